@@ -1,0 +1,131 @@
+#pragma once
+// CArchive: the binary archive format of the system's files and packets.
+// Little-endian numbers, one byte per bool, strings with the 0xFF 0xFFFE
+// Unicode mark and a length prefix, and objects framed with class tags and
+// back-references in one index space shared by classes and objects.
+#include "framework/object.h"
+#include "framework/types.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+class QIODevice;
+
+class CArchiveException : public std::runtime_error {
+public:
+    enum Cause {
+        endOfFile,     // the data ended inside a value
+        badIndex,      // a tag or back-reference names no stored entry
+        badClass,      // an unknown class, or one not of the expected kind
+        badSchema,     // the stored schema differs from the registered one
+        badLength,     // a count or length larger than the data that remains
+        writeFailed,   // the device refused the bytes
+        generic
+    };
+    CArchiveException(Cause cause, const QString& reason);
+    Cause m_cause;
+    QString Reason() const;
+};
+
+class CArchive {
+public:
+    enum Mode { store = 0, load = 1 };
+
+    // The device must be open for writing (store) or reading (load) and
+    // outlive the archive.
+    CArchive(QIODevice* device, Mode mode);
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsStoring() const { return m_mode == store; }
+    bool IsLoading() const { return m_mode == load; }
+    QIODevice* GetDevice() const { return m_device; }
+
+    // Bytes left to read; counts and lengths are checked against it.
+    qint64 BytesRemaining() const;
+
+    CArchive& operator<<(BYTE v);
+    CArchive& operator<<(WORD v);
+    CArchive& operator<<(std::int16_t v);
+    CArchive& operator<<(std::int32_t v);
+    CArchive& operator<<(std::uint32_t v);
+    CArchive& operator<<(std::int64_t v);
+    CArchive& operator<<(std::uint64_t v);
+    CArchive& operator<<(float v);
+    CArchive& operator<<(double v);
+    CArchive& operator<<(bool v);
+    CArchive& operator<<(const QString& v);
+    CArchive& operator<<(const CObject* object) { WriteObject(object); return *this; }
+
+    CArchive& operator>>(BYTE& v);
+    CArchive& operator>>(WORD& v);
+    CArchive& operator>>(std::int16_t& v);
+    CArchive& operator>>(std::int32_t& v);
+    CArchive& operator>>(std::uint32_t& v);
+    CArchive& operator>>(std::int64_t& v);
+    CArchive& operator>>(std::uint64_t& v);
+    CArchive& operator>>(float& v);
+    CArchive& operator>>(double& v);
+    CArchive& operator>>(bool& v);
+    CArchive& operator>>(QString& v);
+
+    void Write(const void* data, qint64 size);
+    void Read(void* data, qint64 size);   // throws endOfFile when short
+
+    // Element counts of arrays: 16 bits, or 0xFFFF and 32 bits when large.
+    void WriteCount(quint32 count);
+    // Throws badLength when the count exceeds the bytes left divided by
+    // minBytesPerElement.
+    quint32 ReadCount(qint64 minBytesPerElement = 1);
+
+    // An object with its class identification, or a back-reference to an
+    // object already written; null writes the null tag.
+    void WriteObject(const CObject* object);
+    // The object read, created by class name; null for the null tag. An
+    // object or class not of the expected kind throws badClass. The caller
+    // owns a newly created object; a back-reference returns the object read
+    // earlier in this archive.
+    CObject* ReadObject(const CRuntimeClass* expected);
+    template <class T> T* ReadObjectAs() {
+        return static_cast<T*>(ReadObject(RUNTIME_CLASS(T)));
+    }
+
+    // The stored form of a string list: count, then each string.
+    void SerializeStrings(QStringList& strings);
+
+    void Flush();
+
+private:
+    void WriteStringLength(quint64 length, bool unicode);
+    quint64 ReadStringLength(bool& unicode);
+    void WriteClass(const CRuntimeClass* runtimeClass);
+    const CRuntimeClass* ReadClass(const CRuntimeClass* expected, quint32* objectTag);
+    void MapLoaded(const CRuntimeClass* runtimeClass, CObject* object);
+
+    QIODevice* m_device;
+    Mode m_mode;
+    // Storing: index of each class and object written so far (0 is null).
+    QHash<const void*, quint32> m_storeMap;
+    // Loading: each index's class or object, in the order they were read.
+    struct LoadEntry {
+        const CRuntimeClass* runtimeClass = nullptr;
+        CObject* object = nullptr;
+    };
+    std::vector<LoadEntry> m_loadArray;
+    quint32 m_mapCount = 1;
+};
+
+// Loads into a fresh object and hands it over only when the whole record was
+// read, so a record that fails leaves the live object as it was. The
+// exception still reaches the caller.
+template <class T, class Load> void TransactionalLoad(T& live, Load&& load) {
+    T fresh;
+    load(fresh);
+    live = std::move(fresh);
+}
