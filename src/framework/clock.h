@@ -1,0 +1,32 @@
+#pragma once
+// Time and chance, injectable so that tests are deterministic.
+#include <QDateTime>
+#include <functional>
+
+namespace Clock {
+
+// Milliseconds since an arbitrary start; wraps like a 32-bit tick counter,
+// so compare with unsigned differences.
+quint32 GetTickCount();
+// The local date and time.
+QDateTime CurrentLocalTime();
+
+// Tests replace the sources; an empty function restores the real one.
+void SetTickSource(std::function<quint32()> ticks);
+void SetLocalTimeSource(std::function<QDateTime()> now);
+
+} // namespace Clock
+
+namespace RandomSource {
+
+// The next raw 32-bit value.
+quint32 Next();
+// Uniform in [0, 1).
+double Uniform();
+// Uniform integer in [low, high].
+int Bounded(int low, int high);
+// Restarts the sequence: the same seed gives the same values. Before any
+// seed the source is seeded from the system.
+void Seed(quint64 seed);
+
+} // namespace RandomSource
