@@ -92,14 +92,25 @@ public:
     // owns a newly created object; a back-reference returns the object read
     // earlier in this archive.
     CObject* ReadObject(const CRuntimeClass* expected);
+    // As above; created tells a new object (the caller's) from a
+    // back-reference (owned by whoever received it first). Owners that must
+    // not share what they hold refuse back-references to objects they do
+    // not hold. An object whose own Serialize throws is deleted here: only
+    // objects read inside it can have received it, and they go with it.
+    CObject* ReadObject(const CRuntimeClass* expected, bool& created);
     template <class T> T* ReadObjectAs() {
-        return static_cast<T*>(ReadObject(RUNTIME_CLASS(T)));
+        return static_cast<T*>(ReadObject(T::ThisClass()));
     }
 
     // The stored form of a string list: count, then each string.
     void SerializeStrings(QStringList& strings);
 
     void Flush();
+
+    // Throws the archive exception for a record's own checks as well. A
+    // loading archive refuses every read after a failure: objects it handed
+    // out may since have been deleted by the owners unwinding.
+    [[noreturn]] void Fail(CArchiveException::Cause cause, const QString& reason);
 
 private:
     void WriteStringLength(quint64 length, bool unicode);
@@ -113,12 +124,15 @@ private:
     // Storing: index of each class and object written so far (0 is null).
     QHash<const void*, quint32> m_storeMap;
     // Loading: each index's class or object, in the order they were read.
+    // Index 0 and the entries of a failed object hold neither.
     struct LoadEntry {
         const CRuntimeClass* runtimeClass = nullptr;
         CObject* object = nullptr;
     };
     std::vector<LoadEntry> m_loadArray;
     quint32 m_mapCount = 1;
+    bool m_failed = false;
+    int m_depth = 0;   // objects being read inside one another
 };
 
 // Loads into a fresh object and hands it over only when the whole record was

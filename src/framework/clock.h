@@ -23,7 +23,7 @@ namespace RandomSource {
 quint32 Next();
 // Uniform in [0, 1).
 double Uniform();
-// Uniform integer in [low, high].
+// Uniform integer in [low, high]; bounds given the wrong way round are swapped.
 int Bounded(int low, int high);
 // Restarts the sequence: the same seed gives the same values. Before any
 // seed the source is seeded from the system.

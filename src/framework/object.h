@@ -31,6 +31,8 @@ public:
     bool IsSerializable() const;
 
     static const CRuntimeClass classCObject;
+    // RUNTIME_CLASS for templates, where the macro cannot paste the name.
+    static const CRuntimeClass* ThisClass() { return &classCObject; }
 
 protected:
     CObject() = default;
@@ -43,6 +45,7 @@ protected:
 #define DECLARE_DYNAMIC(class_name)                                                               \
 public:                                                                                           \
     static const CRuntimeClass class##class_name;                                                 \
+    static const CRuntimeClass* ThisClass() { return &class##class_name; }                        \
     const CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name)                                                             \
@@ -77,9 +80,9 @@ public:                                                                         
 
 // The object as T when it is of that class or derived from it, else null.
 template <class T> T* DynamicDowncast(CObject* object) {
-    return object && object->IsKindOf(RUNTIME_CLASS(T)) ? static_cast<T*>(object) : nullptr;
+    return object && object->IsKindOf(T::ThisClass()) ? static_cast<T*>(object) : nullptr;
 }
 template <class T> const T* DynamicDowncast(const CObject* object) {
-    return object && object->IsKindOf(RUNTIME_CLASS(T)) ? static_cast<const T*>(object) : nullptr;
+    return object && object->IsKindOf(T::ThisClass()) ? static_cast<const T*>(object) : nullptr;
 }
 #define DYNAMIC_DOWNCAST(class_name, object) DynamicDowncast<class_name>(object)

@@ -1,0 +1,43 @@
+#include "framework/ui/windowrect.h"
+
+#include "framework/settings.h"
+
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+const QString kSection = QStringLiteral("windows");
+
+bool onSomeScreen(const QRect& rect) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return true;
+    for (const QScreen* screen : screens) {
+        if (screen->availableGeometry().intersects(rect))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void SaveWindowRect(const QWidget& window, const QString& key) {
+    AppSettings::SetValue(kSection, key, window.geometry());
+}
+
+bool RestoreWindowRect(QWidget& window, const QString& key) {
+    const QVariant stored = AppSettings::GetValue(kSection, key);
+    if (stored.typeId() != QMetaType::QRect)
+        return false;
+    const QRect rect = stored.toRect();
+    if (!rect.isValid())
+        return false;
+    if (onSomeScreen(rect))
+        window.setGeometry(rect);
+    else
+        window.resize(rect.size());
+    return true;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Window rectangles kept in the settings, section "windows", under a key of
+// the window's own (such as "kestrane_progdlg"), so that a window opens where
+// the operator left it.
+#include <QString>
+
+class QWidget;
+
+void SaveWindowRect(const QWidget& window, const QString& key);
+// False when nothing usable is stored under the key. A rectangle that lies on
+// no screen any more (a monitor was removed) gives the window its size only.
+bool RestoreWindowRect(QWidget& window, const QString& key);

@@ -1,0 +1,47 @@
+#pragma once
+// Waits that keep the thread's events flowing: socket notifications, timers,
+// posted messages and input are all handled while they run, and a handler
+// may start a wait of its own.
+#include "framework/object.h"
+
+// Pauses for `seconds`. With `pump` non-zero every event is handled during
+// the pause; with 0 the thread sleeps and nothing is handled.
+void Delay(double seconds, int pump);
+
+// Handles the events that are waiting now, then returns without blocking.
+void ProcessWaitingMessages();
+
+// Waits until the caller's busy flag is cleared by a reply handler.
+class Blocking : public CObject {
+public:
+    Blocking(double timeout, bool* flag, bool* abortFlag);
+
+    // True when the flag reached its target state; false on abort or time-out
+    // (the caller tells them apart by its abort flag). A flag already in its
+    // target state wins even over a set abort flag.
+    bool Wait();
+
+private:
+    double m_timeout; // seconds
+    bool* m_flag;
+    bool* m_abortFlag;
+    bool m_targetState = false;
+    // Only the wait without a timer ever used this; it keeps the record complete.
+    bool m_setFlagOnTimeout = true;
+};
+
+// Waits until the caller's reply state leaves 0: 1 is success, any other
+// value failure.
+class BlockingTriState : public CObject {
+public:
+    BlockingTriState(double timeout, int* state, bool* abortFlag);
+
+    // True when the state became 1; false when it became anything else, on
+    // abort or on time-out.
+    bool Wait();
+
+private:
+    double m_timeout; // seconds
+    int* m_state;
+    bool* m_abortFlag;
+};

@@ -1,0 +1,97 @@
+#pragma once
+// Small registered classes for the archive tests, each counting its live
+// instances so a test can tell that a failed load leaked nothing, and
+// archives over byte arrays.
+#include "framework/archive.h"
+#include "framework/obarray.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <functional>
+#include <optional>
+
+struct LiveCount {
+    LiveCount() { ++live; }
+    LiveCount(const LiveCount&) { ++live; }
+    LiveCount& operator=(const LiveCount&) = default;
+    ~LiveCount() { --live; }
+    static inline int live = 0;
+};
+
+class ArchiveTestPoint : public CObject {
+    DECLARE_SERIAL(ArchiveTestPoint)
+public:
+    ArchiveTestPoint() = default;
+    ArchiveTestPoint(std::int32_t value, const QString& label) : m_value(value), m_label(label) {}
+    void Serialize(CArchive& ar) override;
+
+    std::int32_t m_value = 0;
+    QString m_label;
+    LiveCount m_count;
+};
+
+class ArchiveTestSpecialPoint : public ArchiveTestPoint {
+    DECLARE_SERIAL(ArchiveTestSpecialPoint)
+public:
+    void Serialize(CArchive& ar) override;
+
+    double m_weight = 0;
+};
+
+class ArchiveTestLabel : public CObject {
+    DECLARE_SERIAL(ArchiveTestLabel)
+public:
+    ArchiveTestLabel() = default;
+    explicit ArchiveTestLabel(const QString& text) : m_text(text) {}
+    void Serialize(CArchive& ar) override;
+
+    QString m_text;
+    LiveCount m_count;
+};
+
+// A name and an owning array of any objects: nests and refers back.
+class ArchiveTestNode : public CObject {
+    DECLARE_SERIAL(ArchiveTestNode)
+public:
+    ArchiveTestNode() = default;
+    explicit ArchiveTestNode(const QString& name) : m_name(name) {}
+    void Serialize(CArchive& ar) override;
+
+    QString m_name;
+    CObArray m_children;
+    LiveCount m_count;
+};
+
+// Creatable by name but not serialisable.
+class ArchiveTestDynamic : public CObject {
+    DECLARE_DYNCREATE(ArchiveTestDynamic)
+};
+
+// The bytes that write leaves in a storing archive.
+QByteArray Stored(const std::function<void(CArchive&)>& write);
+
+// A loading archive over a copy of the bytes.
+class Loader {
+public:
+    explicit Loader(const QByteArray& bytes);
+    CArchive& ar() { return m_archive; }
+    qint64 Remaining() const { return m_archive.BytesRemaining(); }
+
+private:
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    CArchive m_archive;
+};
+
+// The cause of the archive exception that read ends with, or none.
+std::optional<CArchiveException::Cause> LoadError(const QByteArray& bytes,
+                                                  const std::function<void(CArchive&)>& read);
+
+// Hex digits with spaces between fields for reading.
+inline QByteArray Hex(const char* digits) {
+    return QByteArray::fromHex(digits);
+}
+
+// The new-class tag with the class's schema and name, as written before the
+// first object of a class.
+QByteArray NewClassTag(const char* className, WORD schema);
