@@ -1,0 +1,44 @@
+#pragma once
+// A history of dated text entries (how a reflector definition came to be,
+// the results of checks), kept with its owner and stored with it.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CArchive;
+
+class LogWrapper {
+public:
+    struct Entry {
+        QDateTime time; // local time of the entry
+        QString text;
+        QStringList lines;
+        int significance = 0;
+        bool operator==(const Entry& other) const = default;
+    };
+
+    LogWrapper() = default;
+
+    // Appends an entry stamped with the current local time and writes it to
+    // the program's log as well.
+    void AddEntry(const QString& text, int significance);
+    void AddEntry(const QString& text, const QStringList& lines, int significance);
+    void AddEntry(const QStringList& lines, int significance);
+
+    int GetCount() const { return int(m_entries.size()); }
+    bool IsEmpty() const { return m_entries.isEmpty(); }
+    const Entry& GetEntry(int index) const { return m_entries.at(index); }
+    const QList<Entry>& Entries() const { return m_entries; }
+    void Clear() { m_entries.clear(); }
+
+    bool operator==(const LogWrapper& other) const = default;
+
+    // Record: version byte, entry count, then per entry its time (int64
+    // milliseconds since 1970 UTC), significance (int32), text and lines
+    // (count and strings).
+    void Serialize(CArchive& ar);
+
+private:
+    QList<Entry> m_entries;
+};

@@ -1,0 +1,137 @@
+#include "ulvo/stringhelper.h"
+
+#include "framework/archive.h"
+
+#include <QRegularExpression>
+#include <cerrno>
+#include <exception>
+#include <system_error>
+
+namespace {
+
+// More digits than this would not fit a 64-bit count with room for a step.
+constexpr int kMaxNumberDigits = 18;
+
+bool IsAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+int LastSeparator(const QString& path) {
+    return int(qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))));
+}
+
+} // namespace
+
+namespace StringHelper {
+
+int NameCompare(const QString& a, const QString& b) {
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0 ? 1 : 0;
+}
+
+bool IsValidNumString(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?\\s*$"));
+    return number.match(text).hasMatch();
+}
+
+bool IsBlank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
+
+bool DivideNumberedName(const QString& name, QString& stem, QString& numberText) {
+    int start = int(name.size());
+    while (start > 0 && IsAsciiDigit(name[start - 1]) && name.size() - start < kMaxNumberDigits)
+        --start;
+    if (start == name.size())
+        return false;
+    stem = name.left(start);
+    numberText = name.mid(start);
+    return true;
+}
+
+void IncrementName(QString& name, int step) {
+    QString stem;
+    QString numberText;
+    if (!DivideNumberedName(name, stem, numberText)) {
+        if (step > 0)
+            name += QString::number(step);
+        return;
+    }
+    const qint64 value = qMax<qint64>(0, numberText.toLongLong() + step);
+    QString digits = QString::number(value);
+    if (numberText.size() > 1 && numberText.startsWith(QLatin1Char('0')))
+        digits = digits.rightJustified(numberText.size(), QLatin1Char('0'));
+    name = stem + digits;
+}
+
+void IncrementTargetName(QString& name, int step) {
+    int lastDigit = int(name.size()) - 1;
+    while (lastDigit >= 0 && !IsAsciiDigit(name[lastDigit]))
+        --lastDigit;
+    if (lastDigit < 0) {
+        IncrementName(name, step);
+        return;
+    }
+    QString numbered = name.left(lastDigit + 1);
+    IncrementName(numbered, step);
+    name = numbered;
+}
+
+int ReplaceCharacters(QString& text, const QString& characters, QChar replacement) {
+    int replaced = 0;
+    for (QChar& c : text) {
+        if (characters.contains(c)) {
+            c = replacement;
+            ++replaced;
+        }
+    }
+    return replaced;
+}
+
+QString ExtractFilenameFromPathname(const QString& path) {
+    return path.mid(LastSeparator(path) + 1);
+}
+
+bool ExtractDirectoryAndFilenameFromPath(const QString& path, QString& directory,
+                                         QString& filename) {
+    const int separator = LastSeparator(path);
+    if (path.isEmpty() || separator == path.size() - 1)
+        return false;
+    directory = separator < 0 ? QString() : path.left(separator);
+    filename = path.mid(separator + 1);
+    return true;
+}
+
+bool DissectOptionalCollectionAndGroupName(const QString& text, QString& collection,
+                                           QString& name) {
+    const int separator = int(text.indexOf(QStringLiteral("::")));
+    if (separator < 0) {
+        collection.clear();
+        name = text;
+        return false;
+    }
+    collection = text.left(separator);
+    name = text.mid(separator + 2);
+    return true;
+}
+
+QString GetLastErrorTrace(const QString& context) {
+    const int systemError = errno;
+    QString message;
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const CArchiveException& e) {
+            message = e.Reason();
+        } catch (const std::exception& e) {
+            message = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            message = QStringLiteral("unknown exception");
+        }
+    } else {
+        message = QString::fromStdString(std::generic_category().message(systemError));
+    }
+    return context.isEmpty() ? message : context + QStringLiteral(": ") + message;
+}
+
+} // namespace StringHelper

@@ -1,0 +1,18 @@
+#pragma once
+// Small numeric helpers of the geometry and display code.
+
+// Degrees to radians and back.
+inline constexpr double DTR = 3.14159265358979323846 / 180.0;
+inline constexpr double RTD = 180.0 / 3.14159265358979323846;
+
+// Square root that answers 0 for a negative argument (rounding can make a
+// sum of squares minus a square slightly negative).
+double SafeSqrt(double value);
+
+// The angle brought into [0, 360) degrees.
+double UnwrapAngle360(double degrees);
+
+// Prepares a double for fixed-decimal output: representation noise beyond
+// 15 significant digits is dropped and the value is moved one step away
+// from zero, so that a decimal half such as 2.675 rounds up as written.
+double AdjustDoubleForRounding(double value);

@@ -1,0 +1,78 @@
+#include "ulvo/ulvoserialize.h"
+
+#include "framework/archive.h"
+#include "framework/log.h"
+#include "framework/object.h"
+#include "framework/settings.h"
+#include "ulvo/stringhelper.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+constexpr int kMaxUniqueSuffix = 9999;
+} // namespace
+
+namespace UlvoSerialize {
+
+int WriteUsingSerialize(const QString& path, CObject& object) {
+    const QString mapped = DataPaths::MapPath(path);
+    QSaveFile file(mapped);
+    if (!file.open(QIODevice::WriteOnly)) {
+        AppLog::Warning(
+            QStringLiteral("Cannot open %1 for writing: %2").arg(mapped, file.errorString()));
+        return WriteCannotOpen;
+    }
+    try {
+        CArchive ar(&file, CArchive::store);
+        object.Serialize(ar);
+        ar.Flush();
+    } catch (...) {
+        AppLog::Error(StringHelper::GetLastErrorTrace(QStringLiteral("Writing ") + mapped));
+        file.cancelWriting();
+        return WriteError;
+    }
+    // The old file is replaced only here, after every byte was written.
+    if (!file.commit()) {
+        AppLog::Error(QStringLiteral("Writing %1 failed: %2").arg(mapped, file.errorString()));
+        return WriteError;
+    }
+    return WriteOk;
+}
+
+int ReadUsingSerialize(const QString& path, CObject* object) {
+    const QString mapped = DataPaths::MapPath(path);
+    QFile file(mapped);
+    if (object == nullptr || !file.open(QIODevice::ReadOnly))
+        return ReadCannotOpen;
+    try {
+        CArchive ar(&file, CArchive::load);
+        object->Serialize(ar);
+    } catch (...) {
+        AppLog::Warning(StringHelper::GetLastErrorTrace(QStringLiteral("Reading ") + mapped));
+        return ReadIncompatible;
+    }
+    return ReadOk;
+}
+
+int MakeUniquePath(const QString& path, QString& newPath) {
+    QString directory;
+    QString filename;
+    if (!StringHelper::ExtractDirectoryAndFilenameFromPath(path, directory, filename))
+        return 0;
+    const QString prefix = path.left(path.size() - filename.size());
+    const int dot = int(filename.lastIndexOf(QLatin1Char('.')));
+    const QString stem = dot > 0 ? filename.left(dot) : filename;
+    const QString suffix = dot > 0 ? filename.mid(dot) : QString();
+    for (int n = 1; n <= kMaxUniqueSuffix; ++n) {
+        const QString candidate = prefix + stem + QLatin1Char('_') + QString::number(n) + suffix;
+        if (!QFileInfo::exists(DataPaths::MapPath(candidate))) {
+            newPath = candidate;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace UlvoSerialize

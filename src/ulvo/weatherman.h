@@ -1,0 +1,66 @@
+#pragma once
+// One weather reading: air temperature (degrees Celsius), pressure (mmHg)
+// and relative humidity (%), each with its own validity, and the time the
+// reading was taken.
+#include <QtGlobal>
+
+class CArchive;
+
+class WeatherMan {
+public:
+    // A humidity of -42 marked valid means "not read": a caller that wants
+    // no fresh reading passes a record marked so and gets it back unchanged.
+    static constexpr float kNotRead = -42.0f;
+    static constexpr double kMmHgPerInHg = 25.4;
+
+    WeatherMan() = default;
+
+    float GetTemperature() const { return m_temperature; }
+    float GetPressure() const { return m_pressure; }
+    float GetHumidity() const { return m_humidity; }
+    // Each setter stores the value and marks it valid.
+    void SetTemperature(float celsius);
+    void SetPressure(float mmHg);
+    void SetHumidity(float percent);
+
+    bool ValidTemperature() const { return m_temperatureValid; }
+    bool ValidPressure() const { return m_pressureValid; }
+    bool ValidHumidity() const { return m_humidityValid; }
+    bool AllValid() const { return m_temperatureValid && m_pressureValid && m_humidityValid; }
+    // Marks every value invalid; the values and the time stamp stay.
+    void InvalidateAll();
+
+    void MarkNotRead() { SetHumidity(kNotRead); }
+    bool IsMarkedNotRead() const { return m_humidityValid && m_humidity == kNotRead; }
+
+    // Seconds since 1970 (UTC); 0 when none was set.
+    qint64 GetTimeStamp() const { return m_timeStamp; }
+    void SetTimeStamp(qint64 secondsSince1970) { m_timeStamp = secondsSince1970; }
+    // The time stamp becomes now (the framework clock).
+    void StampNow();
+
+    // The units the host and the displays use.
+    float GetTemperatureF() const { return float(CelsiusToFahrenheit(m_temperature)); }
+    void SetTemperatureF(float fahrenheit) {
+        SetTemperature(float(FahrenheitToCelsius(fahrenheit)));
+    }
+    float GetPressureInHg() const { return float(m_pressure / kMmHgPerInHg); }
+    void SetPressureInHg(float inHg) { SetPressure(float(inHg * kMmHgPerInHg)); }
+    static double CelsiusToFahrenheit(double celsius) { return celsius * 9.0 / 5.0 + 32.0; }
+    static double FahrenheitToCelsius(double fahrenheit) { return (fahrenheit - 32.0) * 5.0 / 9.0; }
+
+    bool operator==(const WeatherMan& other) const = default;
+
+    // Record: version byte, temperature, pressure, humidity (floats), the
+    // three validity flags, the time stamp (int64).
+    void Serialize(CArchive& ar);
+
+private:
+    float m_temperature = 0.0f;
+    float m_pressure = 0.0f;
+    float m_humidity = 0.0f;
+    bool m_temperatureValid = false;
+    bool m_pressureValid = false;
+    bool m_humidityValid = false;
+    qint64 m_timeStamp = 0;
+};
