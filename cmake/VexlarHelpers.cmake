@@ -36,6 +36,6 @@ function(vexlar_add_test_folder folder)
   target_link_libraries(${target} PRIVATE testsupport ${ARG_LIBS})
   vexlar_warnings(${target})
   gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
