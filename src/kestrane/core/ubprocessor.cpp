@@ -1,0 +1,641 @@
+#include "kestrane/core/ubprocessor.h"
+
+#include "framework/log.h"
+#include "framework/ui/messagebox.h"
+#include "kestrane/core/ddiscretepttolexceededwarning.h"
+#include "kestrane/core/dfittolexceededwarning.h"
+#include "kestrane/core/trackerwrapperlink.h"
+#include "kestrane/core/units.h"
+#include "ulvo/dlgfontcode.h"
+#include "ulvo/ulvolang.h"
+#include "ulvo/vectorarray.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const double kNotAvailable = std::numeric_limits<double>::quiet_NaN();
+
+const char kRmsExceededFormat[] =
+    "RMS error: %f %s\nOutside RMS rejection tolerance of %f ppm\nDistance measured = %f %s -> "
+    "\nRMS tolerance = %f %s\n\nUse Point anyway?";
+const char kRmsNotAvailableFormat[] =
+    "RMS error: not available\nOutside RMS rejection tolerance of %f ppm\nDistance measured = %f "
+    "%s -> \nRMS tolerance = %f %s\n\nUse Point anyway?";
+const char kOverFilteredFormat[] = "Sigma value of %f has over-filtered data.\nNo samples inside "
+                                   "the filter window!!\n\nMeasurement will not be used.";
+
+// The conversion letters of a printf format in order; false when a '%'
+// starts anything but a plain conversion (widths from arguments, positions,
+// length modifiers, %n).
+bool ConversionsOf(const QString& format, QString& conversions) {
+    static const QRegularExpression conversion(
+        QStringLiteral("%(?:%|[-+ #0]*[0-9]*(?:\\.[0-9]+)?([dfgs]))"));
+    conversions.clear();
+    qsizetype at = 0;
+    while ((at = format.indexOf(QLatin1Char('%'), at)) >= 0) {
+        const QRegularExpressionMatch match =
+            conversion.match(format, at, QRegularExpression::NormalMatch,
+                             QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!match.hasMatch())
+            return false;
+        conversions += match.captured(1);
+        at = match.capturedEnd();
+    }
+    return true;
+}
+
+// The translation of a format, used only when it asks for the same values
+// in the same order: a language file must not decide what printf reads.
+QString TranslatedFormat(const char* english) {
+    const QString source = QString::fromLatin1(english);
+    const QString translated = UlvoLang.Translate(source);
+    QString wanted;
+    QString offered;
+    ConversionsOf(source, wanted);
+    if (ConversionsOf(translated, offered) && offered == wanted)
+        return translated;
+    AppLog::Warning(QStringLiteral("Translation of \"%1\" asks for other values; shown in English")
+                        .arg(source));
+    return source;
+}
+
+template <typename... Args> QString Format(const QString& format, Args... args) {
+    return QString::asprintf(format.toUtf8().constData(), args...);
+}
+
+void ReportOverFiltered(double sigma) {
+    AfxMessageBox(Format(TranslatedFormat(kOverFilteredFormat), sigma), MB_OK | MB_ICONERROR);
+}
+
+// Mean rotation (degrees) and the standard deviations of position (inches)
+// and rotation of the frames; false when the deviations cannot be formed.
+bool FrameStatistics(const TransformArray& frames, Vector& rotation, double& positionRms,
+                     double& rotationRms) {
+    Transform mean;
+    if (frames.Average(mean))
+        rotation = mean.GetRotation();
+    Vector positionDeviation;
+    Vector rotationDeviation;
+    if (!frames.StandardDeviationMeanZero(positionDeviation, rotationDeviation))
+        return false;
+    positionRms = positionDeviation.Length();
+    rotationRms = rotationDeviation.Length();
+    return true;
+}
+
+// Range and angles of a point in inches, the range in metres.
+Vector PolarInMeters(const Vector& xyzInches) {
+    Vector dhv = xyzInches.XYZtoRTP();
+    dhv.x *= Units::InchesToLocal;
+    return dhv;
+}
+
+} // namespace
+
+UBProcessor::UBProcessor(bool quietMode, bool quietModeMin, double quietModeMinVal)
+    : m_quietMode(quietMode), m_quietModeMin(quietModeMin), m_quietModeMinVal(quietModeMinVal) {}
+
+UBProcessor::~UBProcessor() = default;
+
+void UBProcessor::AddPtToProcessDataSet(const TkrData& point) {
+    m_processSet.AddPt(point);
+}
+
+void UBProcessor::AddPtToStoredDataSet(const TkrData& point) {
+    m_storedSet.AddPt(point);
+}
+
+void UBProcessor::AppendProcessDataSet(const TkrDataSet& points) {
+    m_processSet.Append(points);
+}
+
+void UBProcessor::AppendStoredDataSet(const TkrDataSet& points) {
+    m_storedSet.Append(points);
+}
+
+void UBProcessor::SetProcessDataSet(const TkrDataSet& points) {
+    m_processSet = points;
+}
+
+void UBProcessor::SetStoredDataSet(const TkrDataSet& points) {
+    m_storedSet = points;
+}
+
+void UBProcessor::ClearProcessDataSet() {
+    m_processSet.Clear();
+}
+
+void UBProcessor::ClearStoredDataSet() {
+    m_storedSet.Clear();
+}
+
+void UBProcessor::ClearTkrDataSet() {
+    m_sampleSet.Clear();
+}
+
+void UBProcessor::HandOffDataSet(TkrDataSet& from) {
+    from.HandOffData(m_storedSet);
+}
+
+bool UBProcessor::ShaveStoredData(std::int64_t count) {
+    return m_storedSet.ShaveData(count);
+}
+
+int UBProcessor::XYZVecArrayFromStoredData(VectorArray& out) const {
+    return m_storedSet.MakeVectorArrayXYZ(out);
+}
+
+int UBProcessor::XYZVecArrayFromTkrData(VectorArray& out) const {
+    return m_sampleSet.MakeVectorArrayXYZ(out);
+}
+
+void UBProcessor::SetConfigAndMeasTimeOut(bool enabled, double seconds) {
+    m_configAndMeasTimeOutEnabled = enabled;
+    m_configAndMeasTimeOut = seconds;
+}
+
+void UBProcessor::GetConfigAndMeasTimeOut(bool& enabled, double& seconds) const {
+    enabled = m_configAndMeasTimeOutEnabled;
+    seconds = m_configAndMeasTimeOut;
+}
+
+bool UBProcessor::GetSinglePointResultsFromTkrData(Vector& xyz, Vector& dhv, double& rms,
+                                                   int& filteredOut, bool sigmaFilter, double sigma,
+                                                   bool dhvFromXyz, bool unwrapped,
+                                                   bool& rmsAvailable) {
+    filteredOut = 0;
+    VectorArray xyzs;
+    if (m_sampleSet.MakeVectorArrayXYZ(xyzs) == 0)
+        return false;
+    if (xyzs.GetSize() == 1) {
+        const TkrData& sample = *m_sampleSet.GetAt(0);
+        dhv = sample.dhv;
+        xyz = sample.Getxyz();
+        rms = 0.0;
+        rmsAvailable = true;
+        return true;
+    }
+
+    VectorArray dhvs;
+    if (unwrapped)
+        m_sampleSet.MakeVectorArrayUnwrappedDHV(dhvs);
+    else
+        m_sampleSet.MakeVectorArrayDHV(dhvs);
+    xyz = xyzs.Average();
+    dhv = dhvs.Average();
+    Vector deviation;
+    rmsAvailable = xyzs.StandardDeviationMeanZero(deviation);
+    double rmsInches = deviation.Length();
+
+    if (rmsAvailable && sigmaFilter) {
+        const double limit = sigma * rmsInches;
+        VectorArray keptXyzs;
+        VectorArray keptDhvs;
+        for (int i = 0; i < xyzs.GetSize(); ++i) {
+            if (xyzs[i].Distance(xyz) > limit) {
+                ++filteredOut;
+                continue;
+            }
+            keptXyzs.Add(xyzs[i]);
+            keptDhvs.Add(dhvs[i]);
+        }
+        if (filteredOut > 0) {
+            if (keptXyzs.IsEmpty()) {
+                ReportOverFiltered(sigma);
+                return false;
+            }
+            xyz = keptXyzs.Average();
+            dhv = keptDhvs.Average();
+            // A single sample left has no deviation to show.
+            rmsAvailable = keptXyzs.StandardDeviationMeanZero(deviation);
+            rmsInches = deviation.Length();
+        }
+    }
+
+    rms = rmsAvailable ? rmsInches * Units::InchesToLocal : kNotAvailable;
+    if (dhvFromXyz)
+        dhv = PolarInMeters(xyz);
+    return true;
+}
+
+bool UBProcessor::GetSingleFrameResultsFromTkrData(Vector& xyz, Vector& dhv, Vector& rotation,
+                                                   double& positionRms, double& rotationRms,
+                                                   int& filteredOut, bool sigmaFilter, double sigma,
+                                                   bool dhvFromXyz, bool& rmsAvailable) {
+    filteredOut = 0;
+    VectorArray xyzs;
+    if (m_sampleSet.MakeVectorArrayXYZ(xyzs) == 0)
+        return false;
+    if (xyzs.GetSize() == 1) {
+        const TkrData& sample = *m_sampleSet.GetAt(0);
+        dhv = sample.dhv;
+        xyz = sample.Getxyz();
+        rotation = Vector(sample.r1, sample.r2, sample.r3);
+        positionRms = 0.0;
+        rotationRms = 0.0;
+        rmsAvailable = true;
+        return true;
+    }
+
+    VectorArray dhvs;
+    m_sampleSet.MakeVectorArrayUnwrappedDHV(dhvs);
+    VectorArray rotations;
+    m_sampleSet.MakeVectorArrayROT(rotations);
+    xyz = xyzs.Average();
+    dhv = dhvs.Average();
+    TransformArray frames;
+    m_sampleSet.MakeTransformArray(frames);
+    double positionRmsInches = 0.0;
+    rmsAvailable = FrameStatistics(frames, rotation, positionRmsInches, rotationRms);
+
+    if (rmsAvailable && sigmaFilter) {
+        const double limit = sigma * positionRmsInches;
+        VectorArray keptXyzs;
+        VectorArray keptDhvs;
+        TransformArray keptFrames;
+        for (int i = 0; i < xyzs.GetSize(); ++i) {
+            if (xyzs[i].Distance(xyz) > limit) {
+                ++filteredOut;
+                continue;
+            }
+            keptXyzs.Add(xyzs[i]);
+            keptDhvs.Add(dhvs[i]);
+            keptFrames.Add(Transform(rotations[i], xyzs[i]));
+        }
+        if (filteredOut > 0) {
+            if (keptXyzs.IsEmpty()) {
+                ReportOverFiltered(sigma);
+                return false;
+            }
+            xyz = keptXyzs.Average();
+            dhv = keptDhvs.Average();
+            rmsAvailable = FrameStatistics(keptFrames, rotation, positionRmsInches, rotationRms);
+        }
+    }
+
+    positionRms = rmsAvailable ? positionRmsInches * Units::InchesToLocal : kNotAvailable;
+    if (!rmsAvailable)
+        rotationRms = kNotAvailable;
+    if (dhvFromXyz)
+        dhv = PolarInMeters(xyz);
+    return true;
+}
+
+bool UBProcessor::GetAvgRotationMagnitudeFromTkrData(double& magnitude) const {
+    VectorArray rotations;
+    if (m_sampleSet.MakeVectorArrayROT(rotations) == 0)
+        return false;
+    magnitude = rotations.Average().Length();
+    return true;
+}
+
+bool UBProcessor::CheckDiscretePtTolAndConfirm(const double& rms, const double& ppm,
+                                               const Vector& dhv, bool rmsAvailable) {
+    const bool available = rmsAvailable && !std::isnan(rms);
+    // The monitor and the program only ever see measured values.
+    if (m_wrapper && available) {
+        OnRMSUpdate(rms);
+        if (!m_wrapper->ShowRMSInMonitor(rms))
+            return false;
+    }
+
+    m_errorWasReported = false;
+    const double tolerance = dhv.x * ppm / 1000000.0;
+    const bool exceedsTolerance = !available || rms > tolerance;
+    const bool exceedsMinimum = !available || rms > m_quietModeMinVal;
+    if (!exceedsTolerance || m_quietMode || (m_quietModeMin && !exceedsMinimum))
+        return true;
+
+    const double metersPerUnit = Units::UnitToMeters[Units::distunit];
+    const QByteArray unitName = Units::DistUnitNames[Units::distunit].toUtf8();
+    const QString text =
+        available ? Format(TranslatedFormat(kRmsExceededFormat), rms / metersPerUnit,
+                           unitName.constData(), ppm, dhv.x / metersPerUnit, unitName.constData(),
+                           tolerance / metersPerUnit, unitName.constData())
+                  : Format(TranslatedFormat(kRmsNotAvailableFormat), ppm, dhv.x / metersPerUnit,
+                           unitName.constData(), tolerance / metersPerUnit, unitName.constData());
+
+    DDiscretePtTolExceededWarning dlg(text);
+    dlg.quietMode = m_quietMode;
+    dlg.quietModeMin = m_quietModeMin;
+    dlg.quietModeMinVal = m_quietModeMinVal / metersPerUnit;
+    DlgFontCode::PreModalWithFont(&dlg);
+    const bool usePoint = dlg.DoModal() == IDOK;
+    m_quietMode = dlg.quietMode;
+    m_quietModeMin = dlg.quietModeMin;
+    m_quietModeMinVal = dlg.quietModeMinVal * metersPerUnit;
+    m_errorWasReported = true;
+    return usePoint;
+}
+
+bool UBProcessor::AskUser_UseFitWhenToleranceExceeded(const QString& message) {
+    DFitTolExceededWarning dlg(message);
+    dlg.quietMode = m_quietMode;
+    DlgFontCode::PreModalWithFont(&dlg);
+    const bool useFit = dlg.DoModal() == IDOK;
+    m_quietMode = dlg.quietMode;
+    m_errorWasReported = true;
+    return useFit;
+}
+
+bool UBProcessor::StoreCheckedPoint(bool is6D, const Vector& xyz, const Vector& dhv,
+                                    const Vector& rotation, double rms, bool rmsAvailable,
+                                    double ppm) {
+    TkrData point;
+    point.dhv = dhv;
+    if (is6D) {
+        point.r1 = rotation.x;
+        point.r2 = rotation.y;
+        point.r3 = rotation.z;
+        point.hasRotation = true;
+    }
+    point.Setxyz();
+    xyz.Debug();
+    if (!CheckDiscretePtTolAndConfirm(rms, ppm, dhv, rmsAvailable))
+        return false;
+    AddPtToStoredDataSet(point);
+    ++m_pointsReceived;
+    return true;
+}
+
+bool UBProcessor::ProcessDiscretePt(double ppm, Vector& xyz, Vector& dhv, double& rms,
+                                    Vector& rotation, int& filteredOut, bool sigmaFilter,
+                                    double sigma, bool, bool dhvFromXyz, bool unwrapped,
+                                    const QString&) {
+    const bool is6D = m_wrapper && m_wrapper->IsActiveTarget6D();
+    bool rmsAvailable = false;
+    bool ok = false;
+    if (is6D) {
+        double rotationRms = 0.0;
+        ok = GetSingleFrameResultsFromTkrData(xyz, dhv, rotation, rms, rotationRms, filteredOut,
+                                              sigmaFilter, sigma, dhvFromXyz, rmsAvailable);
+    } else {
+        ok = GetSinglePointResultsFromTkrData(xyz, dhv, rms, filteredOut, sigmaFilter, sigma,
+                                              dhvFromXyz, unwrapped, rmsAvailable);
+    }
+    ClearTkrDataSet();
+    return ok && StoreCheckedPoint(is6D, xyz, dhv, rotation, rms, rmsAvailable, ppm);
+}
+
+bool UBProcessor::ProcessDiscretePtSampledOnController(double ppm, double controllerRms,
+                                                       const QString&, const QString&, Vector& xyz,
+                                                       Vector& dhv, Vector& rotation, bool,
+                                                       bool unwrapped) {
+    double magnitude = 0.0;
+    const bool is6D = GetAvgRotationMagnitudeFromTkrData(magnitude) && magnitude > 0.0;
+    int filteredOut = 0;
+    bool rmsAvailable = false;
+    bool ok = false;
+    if (is6D) {
+        double positionRms = 0.0;
+        double rotationRms = 0.0;
+        ok = GetSingleFrameResultsFromTkrData(xyz, dhv, rotation, positionRms, rotationRms,
+                                              filteredOut, false, 3.0, false, rmsAvailable);
+    } else {
+        double rms = 0.0;
+        ok = GetSinglePointResultsFromTkrData(xyz, dhv, rms, filteredOut, false, 3.0, false,
+                                              unwrapped, rmsAvailable);
+    }
+    ClearTkrDataSet();
+    // The controller judged its own samples: its RMS is the one checked.
+    return ok && StoreCheckedPoint(is6D, xyz, dhv, rotation, controllerRms, true, ppm);
+}
+
+bool UBProcessor::ProcessHiddenPt(const Vector&, const Vector&, const double&, const double&,
+                                  const QString&, bool, const Vector&, const Vector&) {
+    return false;
+}
+
+bool UBProcessor::ProcessFrame(Transform&, QString&, QStringList&, int, bool) {
+    return false;
+}
+
+void UBProcessor::OnRequestMeasureDuringUpdate() {}
+
+void UBProcessor::OnScanData(TkrDataSet& incoming) {
+    if (incoming.IsEmpty())
+        return;
+    m_pointsReceived += int(incoming.GetSize());
+    incoming.HandOffData(m_storedSet);
+}
+
+void UBProcessor::OnDiscreteData(TkrDataSet& incoming, int needed, bool& done) {
+    done = false;
+    const std::int64_t have = m_sampleSet.GetSize();
+    if (have >= needed) {
+        done = true;
+        return;
+    }
+    if (incoming.IsEmpty())
+        return;
+    const std::int64_t surplus = have + incoming.GetSize() - needed;
+    if (surplus > 0)
+        incoming.ShaveData(surplus);
+    incoming.HandOffData(m_sampleSet);
+    m_pointsReceived = int(m_sampleSet.GetSize());
+    done = m_sampleSet.GetSize() >= needed;
+}
+
+bool UBProcessor::OnCrossPt(const TkrData&, const QString&, const double&, const double&) {
+    return false;
+}
+
+bool UBProcessor::SendUpdate(const TkrData&) {
+    return false;
+}
+
+void UBProcessor::OnReportDataAvailable(const QStringList&) {}
+
+double UBProcessor::GetInstScaleFactor() {
+    return 1.0;
+}
+
+bool UBProcessor::SendingPts() {
+    return false;
+}
+
+bool UBProcessor::SendingUpdates() {
+    return false;
+}
+
+bool UBProcessor::SendingFrameUpdates() {
+    return false;
+}
+
+bool UBProcessor::SendingCloudPts() {
+    return false;
+}
+
+bool UBProcessor::SendingAutoProxPts() {
+    return false;
+}
+
+int UBProcessor::GetCloudBufferSize() {
+    return 0;
+}
+
+bool UBProcessor::PollingOnly() {
+    return false;
+}
+
+bool UBProcessor::OpIs6D() {
+    return false;
+}
+
+bool UBProcessor::Sending6DUpdates() {
+    return false;
+}
+
+bool UBProcessor::MeasuringProjectionPlane() {
+    return false;
+}
+
+bool UBProcessor::IsProjectedPlanePoint() {
+    return false;
+}
+
+int UBProcessor::ProjectionPlanePtsNeeded() {
+    return 0;
+}
+
+bool UBProcessor::FitProjectionPlane() {
+    return false;
+}
+
+bool UBProcessor::MeasuringShiftPlane() {
+    return false;
+}
+
+int UBProcessor::ShiftPlanePtsNeeded() {
+    return 0;
+}
+
+bool UBProcessor::IsShiftPlanePoint() {
+    return false;
+}
+
+bool UBProcessor::FitShiftPlane() {
+    return false;
+}
+
+bool UBProcessor::FitShankPlane() {
+    return false;
+}
+
+bool UBProcessor::IsShankPoint() {
+    return false;
+}
+
+bool UBProcessor::MeasuringShankPlane() {
+    return false;
+}
+
+bool UBProcessor::IsShankPlanePoint() {
+    return false;
+}
+
+bool UBProcessor::ShankMeasHasPlaneDefined() {
+    return false;
+}
+
+int UBProcessor::ShankPlanePtsNeeded() {
+    return 0;
+}
+
+void UBProcessor::OnActiveRemoteChanged(const QString&) {}
+
+void UBProcessor::OnDoneWithFrameSampling() {}
+
+bool UBProcessor::Is3PlanePoint() {
+    return false;
+}
+
+bool UBProcessor::MeasuringPlane1() {
+    return false;
+}
+
+int UBProcessor::Plane1PtsNeeded() {
+    return 0;
+}
+
+bool UBProcessor::MeasuringPlane2() {
+    return false;
+}
+
+int UBProcessor::Plane2PtsNeeded() {
+    return 0;
+}
+
+bool UBProcessor::MeasuringPlane3() {
+    return false;
+}
+
+int UBProcessor::Plane3PtsNeeded() {
+    return 0;
+}
+
+bool UBProcessor::FitPlane1() {
+    return false;
+}
+
+bool UBProcessor::FitPlane2() {
+    return false;
+}
+
+bool UBProcessor::FitPlane3() {
+    return false;
+}
+
+bool UBProcessor::IsSPCircleMeas() {
+    return false;
+}
+
+bool UBProcessor::SPCircMeasHasPlaneDefined() {
+    return false;
+}
+
+bool UBProcessor::MeasuringSPCircIntersectionPlane() {
+    return false;
+}
+
+int UBProcessor::SPCircIntersectionPlanePtsNeeded() {
+    return 0;
+}
+
+bool UBProcessor::OpSetToSendProjectionPlane() {
+    return false;
+}
+
+bool UBProcessor::IsSendPointsOp() {
+    return false;
+}
+
+bool UBProcessor::FitSPCircIntersectionPlane() {
+    return false;
+}
+
+void UBProcessor::OnRMSUpdate(const double&) {}
+
+void UBProcessor::OnWaitingForMove() {}
+
+void UBProcessor::OnWaitingForStable() {}
+
+void UBProcessor::OnMeasuring() {}
+
+void UBProcessor::OnBirdBathDataAvailable(const QStringList&) {}
+
+void UBProcessor::OnADMDataAvailable(const QStringList&) {}
+
+void UBProcessor::OnOpsDataAvailable(const QStringList&) {}
+
+// 0.75 inch.
+double UBProcessor::GetRadialOffset() {
+    return 0.01905;
+}
+
+double UBProcessor::GetPlanarOffset() {
+    return 0.01905;
+}
