@@ -1,5 +1,7 @@
 #include "framework/ui/dialog.h"
 
+#include "framework/grid/gridctrlbase.h"
+
 #include "framework/log.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
@@ -141,6 +143,8 @@ QWidget* Dialog::addGrid(int id, Place where) {
                             .arg(id));
         return nullptr;
     }
+    if (auto* gridCtrl = qobject_cast<GridCtrlBase*>(grid))
+        gridCtrl->SetDlgCtrlID(id);
     return placeControl(id, grid, where);
 }
 

@@ -1,0 +1,226 @@
+#include "entity_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The profile record's parts before and after the part array.
+QByteArray ProfileHead(const QString& name, BYTE version, bool activeTarget) {
+    RecordBytes bytes;
+    bytes.Raw(EntityPart(QStringLiteral("Profile"), name)).Byte(version);
+    if (version >= 1)
+        bytes.Bool(activeTarget);
+    return bytes;
+}
+
+QByteArray ProfileTail(BYTE version, int image, int iterations, int toolbar, bool show) {
+    RecordBytes bytes;
+    if (version >= 2)
+        bytes.Int(image);
+    if (version >= 3)
+        bytes.Int(iterations);
+    if (version >= 4)
+        bytes.Int(toolbar);
+    if (version >= 5)
+        bytes.Bool(show);
+    return bytes;
+}
+
+// A profile of the three base part classes; its target carries the sample
+// reflector with two face offsets.
+std::unique_ptr<MProfile> SampleProfile() {
+    auto profile = std::make_unique<MProfile>();
+    profile->name = QStringLiteral("Probe Profile");
+    profile->activeTarget = false;
+    profile->show = false;
+    auto target = std::make_unique<MTarget>();
+    target->name = QStringLiteral("Probe A");
+    *target->reflector = SampleReflector();
+    auto acquisition = std::make_unique<MAcquisition>();
+    acquisition->points.SetValue(3);
+    auto operation = std::make_unique<MOperation>();
+    operation->probeName = QStringLiteral("B-Probe");
+    profile->AddPart(std::move(target));
+    profile->AddPart(std::move(acquisition));
+    profile->AddPart(std::move(operation));
+    profile->SetImageIndex(3);
+    profile->SetIterations(4);
+    profile->SetToolbarQSIndex(2);
+    return profile;
+}
+
+// The sample's part array inside a record of its own: MTarget takes index 1
+// and its object 2, FaceOffset 3 with objects 4 and 5, MAcquisition 6 and
+// its object 7, MOperation 8 and its object 9.
+QByteArray SamplePartsBytes() {
+    const auto profile = SampleProfile();
+    return RecordBytes()
+        .Word(3)
+        .NewClass("MTarget")
+        .Raw(EntityPart(QStringLiteral("Target"), QStringLiteral("Probe A")))
+        .Byte(3)
+        .Bool(false)
+        .Double(0.01905)
+        .Double(0.0)
+        .Double(0.01905)
+        .Raw(SampleReflectorBytes(3))
+        .EmptyLogRecord()
+        .Int(0)
+        .Int(0)
+        .NewClass("MAcquisition")
+        .Raw(BareRecord(*profile->GetAc()))
+        .NewClass("MOperation")
+        .Raw(BareRecord(*profile->GetOp()));
+}
+
+QByteArray SampleProfileBytes(BYTE version) {
+    return RecordBytes()
+        .Raw(ProfileHead(QStringLiteral("Probe Profile"), version, false))
+        .Raw(SamplePartsBytes())
+        .Raw(ProfileTail(version, 3, 4, 2, false));
+}
+
+TEST(MProfile, NewProfile) {
+    const MProfile profile;
+    EXPECT_EQ(profile.GetPartCount(), 0);
+    EXPECT_TRUE(profile.activeTarget);
+    EXPECT_TRUE(profile.show);
+    EXPECT_EQ(profile.GetImageIndex(), 0);
+    EXPECT_EQ(profile.GetToolbarQSIndex(), 0);
+    EXPECT_EQ(profile.GetIterations(), 1);
+    EXPECT_EQ(profile.targetChoice.GetName(), QStringLiteral("Target"));
+    EXPECT_EQ(profile.acquisitionChoice.GetName(), QStringLiteral("Acquisition"));
+    EXPECT_EQ(profile.operationChoice.GetName(), QStringLiteral("Operation"));
+    EXPECT_TRUE(profile.targetChoice.GetOptions().isEmpty());
+}
+
+TEST(MProfileRecord, CurrentVersionBytesAsDocumented) {
+    auto sample = SampleProfile();
+    EXPECT_EQ(BareRecord(*sample), SampleProfileBytes(5));
+
+    MProfile loaded;
+    EXPECT_EQ(LoadBareRecord(SampleProfileBytes(5), loaded), 0);
+    EXPECT_EQ(BareRecord(loaded), SampleProfileBytes(5));
+    EXPECT_FALSE(loaded.activeTarget);
+    EXPECT_FALSE(loaded.show);
+    ASSERT_EQ(loaded.GetPartCount(), 3);
+    EXPECT_EQ(loaded.GetTarg()->reflector->faceOffsets->GetCount(), 2);
+    EXPECT_EQ(loaded.GetAc()->points.GetValue(), 3);
+    EXPECT_EQ(loaded.GetOp()->probeName, QStringLiteral("B-Probe"));
+}
+
+TEST(MProfileRecord, OlderVersionsLeaveAbsentFieldsAtTheirDefaults) {
+    for (BYTE version : {BYTE(0), BYTE(2), BYTE(4)}) {
+        SCOPED_TRACE(version);
+        MProfile fresh;
+        EXPECT_EQ(LoadBareRecord(SampleProfileBytes(version), fresh), 0);
+        ASSERT_EQ(fresh.GetPartCount(), 3);
+        EXPECT_EQ(fresh.GetTarg()->name, QStringLiteral("Probe A"));
+        EXPECT_EQ(fresh.activeTarget, version < 1);
+        EXPECT_EQ(fresh.GetImageIndex(), version >= 2 ? 3 : 0);
+        EXPECT_EQ(fresh.GetIterations(), version >= 3 ? 4 : 1);
+        EXPECT_EQ(fresh.GetToolbarQSIndex(), version >= 4 ? 2 : 0);
+        EXPECT_TRUE(fresh.show);
+
+        // On a live profile the absent fields keep its values.
+        MProfile live;
+        live.activeTarget = false;
+        live.SetImageIndex(1);
+        live.SetIterations(9);
+        live.SetToolbarQSIndex(1);
+        EXPECT_EQ(LoadBareRecord(SampleProfileBytes(version), live), 0);
+        EXPECT_FALSE(live.activeTarget);
+        EXPECT_EQ(live.GetImageIndex(), version >= 2 ? 3 : 1);
+        EXPECT_EQ(live.GetIterations(), version >= 3 ? 4 : 9);
+        EXPECT_EQ(live.GetToolbarQSIndex(), version >= 4 ? 2 : 1);
+    }
+}
+
+TEST(MProfileRecord, TruncatedRecordLeavesTheProfileAndItsParts) {
+    const QByteArray full = SampleProfileBytes(5);
+    const auto reference = MakeSampleProfile(QStringLiteral("Live"));
+    const QByteArray before = BareRecord(*reference);
+    const int acquisitions = TestPointAcquisition::live;
+    for (qsizetype length = 0; length < full.size(); ++length) {
+        MProfile live(*reference);
+        const MEntity* parts[] = {live.GetTarg(), live.GetAc(), live.GetOp()};
+        EXPECT_THROW(LoadBareRecord(full.left(length), live), CArchiveException) << length;
+        EXPECT_EQ(BareRecord(live), before) << length;
+        EXPECT_EQ(live.GetTarg(), parts[0]);
+        EXPECT_EQ(live.GetAc(), parts[1]);
+        EXPECT_EQ(live.GetOp(), parts[2]);
+    }
+    EXPECT_EQ(TestPointAcquisition::live, acquisitions);
+}
+
+TEST(MProfileRecord, PartsAreOfTheirKindsAndBelongToTheProfile) {
+    const QByteArray head = ProfileHead(QStringLiteral("P"), 5, true);
+    const QByteArray tail = ProfileTail(5, 0, 1, 0, true);
+    MTarget target;
+    MAcquisition acquisition;
+    MOperation operation;
+    const QByteArray targetPart = RecordBytes().NewClass("MTarget").Raw(BareRecord(target));
+    const QByteArray acquisitionPart =
+        RecordBytes().NewClass("MAcquisition").Raw(BareRecord(acquisition));
+    const QByteArray operationPart =
+        RecordBytes().NewClass("MOperation").Raw(BareRecord(operation));
+    const struct {
+        const char* what;
+        QByteArray parts;
+        CArchiveException::Cause cause;
+    } cases[] = {
+        {"an operation where the acquisition belongs",
+         RecordBytes().Word(3).Raw(targetPart).Raw(operationPart).Raw(operationPart),
+         CArchiveException::badClass},
+        {"a fourth part",
+         RecordBytes()
+             .Word(4)
+             .Raw(targetPart)
+             .Raw(acquisitionPart)
+             .Raw(operationPart)
+             .Raw(operationPart),
+         CArchiveException::badLength},
+        {"a null part", RecordBytes().Word(3).Raw(targetPart).Word(0).Raw(operationPart),
+         CArchiveException::badIndex},
+        {"the target again, by back-reference",
+         RecordBytes().Word(3).Raw(targetPart).ObjectRef(2).Raw(operationPart),
+         CArchiveException::badClass},
+        {"an unknown class",
+         RecordBytes()
+             .Word(3)
+             .Raw(targetPart)
+             .NewClass("MAcquisitionX")
+             .Raw(BareRecord(acquisition)),
+         CArchiveException::badClass},
+        {"a back-reference to no object", RecordBytes().Word(3).Raw(targetPart).ObjectRef(0x7000),
+         CArchiveException::badIndex},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto reference = MakeSampleProfile(QStringLiteral("Live"));
+        MProfile live(*reference);
+        const QByteArray before = BareRecord(live);
+        try {
+            LoadBareRecord(RecordBytes().Raw(head).Raw(c.parts).Raw(tail), live);
+            ADD_FAILURE() << "loaded";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, c.cause) << e.what();
+        }
+        EXPECT_EQ(BareRecord(live), before);
+    }
+}
+
+TEST(MProfileRecord, ProfileWithoutPartsRoundTrips) {
+    MProfile empty;
+    const QByteArray bytes = BareRecord(empty);
+    EXPECT_EQ(bytes, RecordBytes()
+                         .Raw(ProfileHead(QStringLiteral("Measurement Profile"), 5, true))
+                         .Word(0)
+                         .Raw(ProfileTail(5, 0, 1, 0, true))
+                         .Bytes());
+    MProfile loaded = *MakeSampleProfile(QStringLiteral("Full"));
+    EXPECT_EQ(LoadBareRecord(bytes, loaded), 0);
+    EXPECT_EQ(loaded.GetPartCount(), 0);
+}
+
+} // namespace
