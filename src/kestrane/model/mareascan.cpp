@@ -1,0 +1,166 @@
+#include "kestrane/model/mareascan.h"
+
+#include "kestrane/model/entityrecord.h"
+#include "kestrane/model/modeltext.h"
+
+using ModelText::SetButton;
+using ModelText::Tr;
+
+IMPLEMENT_SERIAL(MAreaScan, MAcquisition, 0)
+IMPLEMENT_SERIAL(MAreaScanL, MAcquisition, 0)
+
+namespace {
+
+constexpr BYTE kAreaScanVersion = 4;
+constexpr BYTE kAreaScanLVersion = 2;
+
+} // namespace
+
+// MAreaScan
+
+MAreaScan::MAreaScan()
+    : accuracy(Tr("Accuracy"), 0, 0), separateCloudsPerRegion(Tr("Separate Clouds Per Region"), 1),
+      checkSetRegionsButton(Tr("Show Regions"), Tr("Check/Set Regions - OVC")),
+      measurePPtDistancesButton(Tr("Set Distances"), Tr("Measure PPt Distances")),
+      addPerimeterPtsButton(Tr("Select Pts"), Tr("Add Perimeter(s)-VX Pts")),
+      addPerimeterPerimsButton(Tr("Select Perimeters"), Tr("Add Perimeter(s)-VX Perims")),
+      minDistance(Tr("Min Distance"), 0.0), maxDistance(Tr("Max Distance"), 60.0),
+      aoiFilter(Tr("AOI Filter"), 75.0), signalFilter(Tr("Signal Filter"), 1, 0) {
+    accuracy.SetOptions(ModelText::AccuracyOptions());
+    signalFilter.SetOptions(ModelText::SignalFilterOptions());
+    SetTypeName(QStringLiteral("Area Scan"));
+    name = QStringLiteral("Area Scan");
+    m_imageIndex = 10;
+    m_acmode = 14;
+}
+
+MAreaScan::MAreaScan(const MAreaScan& other) : MAreaScan() {
+    *this = other;
+}
+
+MAreaScan::~MAreaScan() = default;
+
+MAreaScan& MAreaScan::operator=(const MAreaScan& other) {
+    if (this == &other)
+        return *this;
+    MAcquisition::operator=(other);
+    accuracy = other.accuracy;
+    separateCloudsPerRegion = other.separateCloudsPerRegion;
+    scanRegions = other.scanRegions;
+    minDistance = other.minDistance;
+    maxDistance = other.maxDistance;
+    aoiFilter = other.aoiFilter;
+    signalFilter = other.signalFilter;
+    return *this;
+}
+
+MAreaScan& MAreaScan::operator=(const MEntity& other) {
+    return *this = SourceOf<MAreaScan>(other);
+}
+
+MAreaScan* MAreaScan::MakeNew() const {
+    return new MAreaScan;
+}
+
+MAreaScan* MAreaScan::MakeNewCopy() const {
+    return new MAreaScan(*this);
+}
+
+void MAreaScan::SetNamesForTranslation() {
+    MAcquisition::SetNamesForTranslation();
+    accuracy.SetText(Tr("Accuracy"), ModelText::AccuracyOptions());
+    separateCloudsPerRegion.SetName(Tr("Separate Clouds Per Region"));
+    SetButton(checkSetRegionsButton, "Show Regions", "Check/Set Regions - OVC");
+    SetButton(addPerimeterPtsButton, "Select Pts", "Add Perimeter(s)-VX Pts");
+    SetButton(addPerimeterPerimsButton, "Select Perimeters", "Add Perimeter(s)-VX Perims");
+    minDistance.SetName(Tr("Min Distance"));
+    maxDistance.SetName(Tr("Max Distance"));
+    aoiFilter.SetName(Tr("AOI Filter"));
+}
+
+void MAreaScan::SerializeRecord(EntityRecord& record) {
+    MAcquisition::SerializeRecord(record);
+    const BYTE version = record.Version(kAreaScanVersion);
+    record.Cell(accuracy);
+    record.Cell(separateCloudsPerRegion);
+    if (version >= 1)
+        record.Object(scanRegions);
+    if (version >= 2) {
+        record.Cell(minDistance);
+        record.Cell(maxDistance);
+    }
+    if (version >= 3)
+        record.Cell(aoiFilter);
+    if (version >= 4)
+        record.Cell(signalFilter);
+}
+
+// MAreaScanL
+
+MAreaScanL::MAreaScanL()
+    : accuracy(Tr("Accuracy"), 0, 0), separateCloudsPerRegion(Tr("Separate Clouds Per Region"), 1),
+      checkSetRegionsButton(Tr("Show Regions"), Tr("Check/Set Regions - OVC")),
+      measurePPtDistancesButton(Tr("Set Distances"), Tr("Measure PPt Distances")),
+      addPerimeterPtsButton(Tr("Select Pts"), Tr("Add Perimeter(s)-VX Pts")),
+      addPerimeterPerimsButton(Tr("Select Perimeters"), Tr("Add Perimeter(s)-VX Perims")),
+      minDistance(Tr("Min Distance"), 0.0), maxDistance(Tr("Max Distance"), 60.0) {
+    accuracy.SetOptions(ModelText::AccuracyOptions());
+    SetTypeName(QStringLiteral("Area Scan"));
+    name = QStringLiteral("Area Scan");
+    m_imageIndex = 10;
+    m_acmode = 21;
+}
+
+MAreaScanL::MAreaScanL(const MAreaScanL& other) : MAreaScanL() {
+    *this = other;
+}
+
+MAreaScanL::~MAreaScanL() = default;
+
+MAreaScanL& MAreaScanL::operator=(const MAreaScanL& other) {
+    if (this == &other)
+        return *this;
+    MAcquisition::operator=(other);
+    accuracy = other.accuracy;
+    separateCloudsPerRegion = other.separateCloudsPerRegion;
+    scanRegions = other.scanRegions;
+    minDistance = other.minDistance;
+    maxDistance = other.maxDistance;
+    return *this;
+}
+
+MAreaScanL& MAreaScanL::operator=(const MEntity& other) {
+    return *this = SourceOf<MAreaScanL>(other);
+}
+
+MAreaScanL* MAreaScanL::MakeNew() const {
+    return new MAreaScanL;
+}
+
+MAreaScanL* MAreaScanL::MakeNewCopy() const {
+    return new MAreaScanL(*this);
+}
+
+void MAreaScanL::SetNamesForTranslation() {
+    MAcquisition::SetNamesForTranslation();
+    accuracy.SetText(Tr("Accuracy"), ModelText::AccuracyOptions());
+    separateCloudsPerRegion.SetName(Tr("Separate Clouds Per Region"));
+    SetButton(checkSetRegionsButton, "Show Regions", "Check/Set Regions - OVC");
+    SetButton(addPerimeterPtsButton, "Select Pts", "Add Perimeter(s)-VX Pts");
+    SetButton(addPerimeterPerimsButton, "Select Perimeters", "Add Perimeter(s)-VX Perims");
+    minDistance.SetName(Tr("Min Distance"));
+    maxDistance.SetName(Tr("Max Distance"));
+}
+
+void MAreaScanL::SerializeRecord(EntityRecord& record) {
+    MAcquisition::SerializeRecord(record);
+    const BYTE version = record.Version(kAreaScanLVersion);
+    record.Cell(accuracy);
+    record.Cell(separateCloudsPerRegion);
+    if (version >= 1)
+        record.Object(scanRegions);
+    if (version >= 2) {
+        record.Cell(minDistance);
+        record.Cell(maxDistance);
+    }
+}

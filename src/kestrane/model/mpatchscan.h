@@ -1,0 +1,64 @@
+#pragma once
+// Patch scans: small square regions of a size and angle around points
+// picked in the host, held as the acquisition's scan regions. MPatchScanL is
+// the variant without the angle-of-incidence and signal filters.
+#include "kestrane/model/macquisition.h"
+
+class MPatchScan : public MAcquisition {
+    DECLARE_SERIAL(MPatchScan)
+public:
+    MPatchScan();
+    MPatchScan(const MPatchScan& other);
+    ~MPatchScan() override;
+
+    // The acquisition's part, the value cells and the scan regions; the
+    // buttons keep their texts.
+    MPatchScan& operator=(const MPatchScan& other);
+    MPatchScan& operator=(const MEntity& other) override;
+    MPatchScan* MakeNew() const override;
+    MPatchScan* MakeNewCopy() const override;
+    // "Signal Filter" keeps its texts.
+    void SetNamesForTranslation() override;
+
+    MParamCombo accuracy; // "Fast", "Standard", "Precise"
+    MParamDoubleLength patchSize;
+    MParamDouble patchAngle; // degrees
+    MParamBool separateCloudsPerPatch;
+    MParamButton addPatchPtsButton;
+    MParamButton viewPatchesButton;
+    MParamDoubleLength minDistance;
+    MParamDoubleLength maxDistance;
+    MParamDouble aoiFilter;   // degrees
+    MParamCombo signalFilter; // "Off", "Low", "Medium", "High"
+
+protected:
+    void SerializeRecord(EntityRecord& record) override;
+};
+
+class MPatchScanL : public MAcquisition {
+    DECLARE_SERIAL(MPatchScanL)
+public:
+    MPatchScanL();
+    MPatchScanL(const MPatchScanL& other);
+    ~MPatchScanL() override;
+
+    // The acquisition's part, the value cells and the scan regions; the
+    // buttons keep their texts.
+    MPatchScanL& operator=(const MPatchScanL& other);
+    MPatchScanL& operator=(const MEntity& other) override;
+    MPatchScanL* MakeNew() const override;
+    MPatchScanL* MakeNewCopy() const override;
+    void SetNamesForTranslation() override;
+
+    MParamCombo accuracy; // "Fast", "Standard", "Precise"
+    MParamDoubleLength patchSize;
+    MParamDouble patchAngle; // degrees
+    MParamBool separateCloudsPerPatch;
+    MParamButton addPatchPtsButton;
+    MParamButton viewPatchesButton;
+    MParamDoubleLength minDistance;
+    MParamDoubleLength maxDistance;
+
+protected:
+    void SerializeRecord(EntityRecord& record) override;
+};
