@@ -2,6 +2,7 @@
 
 #include "framework/archive.h"
 #include "framework/log.h"
+#include "kestrane/core/trackerlowlevel.h"
 
 #include <cmath>
 
@@ -91,6 +92,60 @@ bool Alarms::Recheck(Quantity quantity) {
     const bool lostSensor = quantity == partTemperature && m_partTemperatureNoSensor;
     outOfRange[quantity] = lostSensor || IsOutside(quantity, m_readings[quantity]);
     return !outOfRange[quantity];
+}
+
+bool Alarms::RecheckAll() {
+    const int trackerType = m_driver ? m_driver->GetTrackerType() : -1;
+    for (const Quantity quantity : {airTemperature, airPressure, humidity, partTemperature})
+        Recheck(quantity);
+    if (trackerType == 1) {
+        Recheck(levelX);
+        Recheck(levelY);
+        return true;
+    }
+    if (trackerType == 9 || trackerType == 12 || trackerType == 15)
+        Recheck(controllerBattery);
+    if (trackerType == 9 || trackerType == 12 || trackerType == 13 || trackerType == 15)
+        Recheck(sensorBattery);
+    if (trackerType == 9 || trackerType == 12)
+        return true;
+    if (Recheck(levelX))
+        Recheck(levelY);
+    return true;
+}
+
+bool Alarms::AlarmConditionActive() {
+    RecheckAll();
+    const int trackerType = m_driver ? m_driver->GetTrackerType() : -1;
+    const bool levelMonitorCondition =
+        (trackerType == 9 || trackerType == 12 || trackerType == 14) && levelMonitorStatus != 0;
+    for (const bool raised : outOfRange) {
+        if (raised)
+            return true;
+    }
+    return levelMonitorCondition;
+}
+
+bool Alarms::ReadPartTemperature(double& value) {
+    return m_driver && m_driver->ReadPartTemperature(value);
+}
+
+bool Alarms::ToggleLevelMonitor(bool on, bool& measured) {
+    return m_driver && m_driver->ToggleLevelMonitor(on, measured);
+}
+
+bool Alarms::ResetLevelMonitor() {
+    return m_driver && m_driver->ResetLevelMonitor();
+}
+
+void Alarms::ReadLevelOnce() {
+    if (!m_driver)
+        return;
+    double x = 0.0;
+    double y = 0.0;
+    bool inAccurateRange = true;
+    bool outOfMeasurableRange = false;
+    m_driver->ReadNivel(x, y, inAccurateRange, outOfMeasurableRange);
 }
 
 bool Alarms::IsOutside(Quantity quantity, double value) const {

@@ -79,6 +79,22 @@ public:
     // reading yet is never out of range. Answers false when out of range.
     bool Recheck(Quantity quantity);
 
+    // Re-runs the checks on the stored readings, for the quantities the
+    // driver's tracker type watches; a quantity left out keeps its flag.
+    // Always true.
+    bool RecheckAll();
+    // Re-checks everything; true when a flag stands or, on the LMF trackers
+    // (types 9, 12, 14), the tracker's own level monitoring is not in order.
+    bool AlarmConditionActive();
+
+    // The alarms dialog reaches the driver through these; without a driver
+    // they answer false.
+    bool ReadPartTemperature(double& value);
+    bool ToggleLevelMonitor(bool on, bool& measured);
+    bool ResetLevelMonitor();
+    // One level reading; the driver's reading path checks it.
+    void ReadLevelOnce();
+
     double GetAirTemperature() const { return m_readings[airTemperature]; }
     double GetAirPressure() const { return m_readings[airPressure]; }
     double GetHumidity() const { return m_readings[humidity]; }

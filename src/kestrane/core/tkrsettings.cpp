@@ -1,0 +1,115 @@
+#include "kestrane/core/tkrsettings.h"
+
+#include "framework/archive.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/units.h"
+#include "kestrane/dialogs/tkrsettingsdlg_general.h"
+#include "ulvo/dlgfontcode.h"
+
+#include <algorithm>
+
+IMPLEMENT_SERIAL(TkrSettings, CObject, 0)
+
+namespace {
+
+constexpr BYTE kRecordVersion = 6;
+
+// Metres per search-window unit: on a total station the window is in
+// degrees and passes unchanged.
+double SearchFactor(TrackerLowLevel* driver) {
+    return driver->IsTotalStation() ? 1.0 : Units::UnitToMeters[Units::distunit];
+}
+
+} // namespace
+
+TkrSettings* TkrSettings::MakeNewCopy() const {
+    return new TkrSettings(*this);
+}
+
+double TkrSettings::LimitUpdateRate(double rate) {
+    if (!(rate >= kMinUpdateRate))
+        return kMinUpdateRate;
+    return std::min(rate, kMaxUpdateRate);
+}
+
+void TkrSettings::PopDlg(TrackerLowLevel* driver, int showSpecific, const QString& specificText) {
+    TkrSettingsDlg_General dlg(driver, showSpecific, specificText);
+    const double lengthFactor = Units::UnitToMeters[Units::distunit];
+    double searchFactor = SearchFactor(driver);
+    dlg.seedDistance = admSearchSeedDistance / searchFactor;
+    dlg.radius = admSearchRadius / searchFactor;
+    dlg.admSearchTimeOut = admSearchTimeOut;
+    dlg.waitForTarget = waitForTarget ? 1 : 0;
+    dlg.getStatusTimeOut = getStatusTimeOut;
+    dlg.getSystemInfoTimeOut = getSystemInfoTimeOut;
+    dlg.readWeatherTimeOut = readWeatherTimeOut;
+    dlg.setWeatherTimeOut = setWeatherTimeOut;
+    dlg.homeAtStartUp = homeAtStartUp ? 1 : 0;
+    dlg.updateRate = updateRateWhenNotMeasuring;
+    dlg.sendUpdatesInUDPStream = sendUpdatesInUDPStream ? 1 : 0;
+    dlg.stableTime = stableTime;
+    dlg.stableSpace = stableSpace / lengthFactor;
+
+    DlgFontCode::PreModalWithFont(&dlg);
+    if (dlg.DoModal() != IDOK)
+        return;
+
+    // The driver's own settings dialog may have been opened meanwhile.
+    searchFactor = SearchFactor(driver);
+    admSearchSeedDistance = dlg.seedDistance * searchFactor;
+    admSearchRadius = dlg.radius * searchFactor;
+    admSearchTimeOut = dlg.admSearchTimeOut;
+    waitForTarget = dlg.waitForTarget != 0;
+    getStatusTimeOut = dlg.getStatusTimeOut;
+    getSystemInfoTimeOut = dlg.getSystemInfoTimeOut;
+    readWeatherTimeOut = dlg.readWeatherTimeOut;
+    setWeatherTimeOut = dlg.setWeatherTimeOut;
+    homeAtStartUp = dlg.homeAtStartUp != 0;
+    const double previousRate = updateRateWhenNotMeasuring;
+    updateRateWhenNotMeasuring = LimitUpdateRate(dlg.updateRate);
+    sendUpdatesInUDPStream = dlg.sendUpdatesInUDPStream != 0;
+    stableTime = dlg.stableTime;
+    stableSpace = dlg.stableSpace * lengthFactor;
+
+    // The host restarts its position-update timer only for a new rate.
+    if (updateRateWhenNotMeasuring != previousRate)
+        driver->ToggleUpdateVXWhenNotMeasuring();
+}
+
+void TkrSettings::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << kRecordVersion;
+        ar << beamBreakBehavior << admSearchRadius << admSearchSeedDistance << admSearchTimeOut;
+        ar << getStatusTimeOut << getSystemInfoTimeOut << readWeatherTimeOut << setWeatherTimeOut;
+        ar << homeAtStartUp;
+        ar << updateRateWhenNotMeasuring << updateHostWhenNotMeasuring;
+        ar << autoStartWatchUpdate;
+        ar << stableTime << stableSpace;
+        ar << sendUpdatesInUDPStream;
+        ar << waitForTarget;
+        return;
+    }
+    // Read into a copy, so a record that ends early changes nothing.
+    TkrSettings loaded(*this);
+    BYTE version = 0;
+    ar >> version;
+    ar >> loaded.beamBreakBehavior >> loaded.admSearchRadius >> loaded.admSearchSeedDistance;
+    ar >> loaded.admSearchTimeOut;
+    ar >> loaded.getStatusTimeOut >> loaded.getSystemInfoTimeOut >> loaded.readWeatherTimeOut;
+    ar >> loaded.setWeatherTimeOut;
+    if (version >= 1)
+        ar >> loaded.homeAtStartUp;
+    if (version >= 2)
+        ar >> loaded.updateRateWhenNotMeasuring >> loaded.updateHostWhenNotMeasuring;
+    if (version >= 3)
+        ar >> loaded.autoStartWatchUpdate;
+    if (version >= 4)
+        ar >> loaded.stableTime >> loaded.stableSpace;
+    if (version >= 5)
+        ar >> loaded.sendUpdatesInUDPStream;
+    if (version >= 6)
+        ar >> loaded.waitForTarget;
+    // The host divides by the rate.
+    loaded.updateRateWhenNotMeasuring = LimitUpdateRate(loaded.updateRateWhenNotMeasuring);
+    *this = loaded;
+}

@@ -1,0 +1,175 @@
+// The driver base's weather and level dialogs and its external weather
+// station.
+#include "kestrane/core/trackerlowlevel.h"
+
+#include "framework/clock.h"
+#include "framework/ui/messagebox.h"
+#include "kestrane/core/trackerllcallback.h"
+#include "kestrane/core/units.h"
+#include "kestrane/devices/auxdataweatherstation.h"
+#include "kestrane/devices/dexternalweatherconfigure.h"
+#include "kestrane/devices/dexternalweathersource.h"
+#include "kestrane/devices/levelmeasparamsdlg.h"
+#include "kestrane/devices/weatherdisplaydlg.h"
+#include "kestrane/devices/weathermanualinputdlg.h"
+#include "ulvo/dlgfontcode.h"
+#include "ulvo/ulvolang.h"
+
+#include <algorithm>
+
+namespace {
+
+// The refraction is never reset more often than this.
+constexpr int kMinRefractionResetMinutes = 5;
+
+void StoreReading(WeatherMan& record, double temperature, double pressure, double humidity) {
+    record.SetTemperature(float(temperature));
+    record.SetPressure(float(pressure));
+    record.SetHumidity(float(humidity));
+    record.StampNow();
+}
+
+} // namespace
+
+bool TrackerLowLevel::CheckExternalWeatherSourceConnection() {
+    if (weatherSource != weatherExternal) {
+        externalStationActive = false;
+        return false;
+    }
+    if (!externalStation) {
+        AfxMessageBox(UlvoLang.Translate(QStringLiteral("No External Source connected!")),
+                      MB_OK | MB_ICONWARNING);
+        externalStationActive = false;
+        return false;
+    }
+    if (externalStation->connected)
+        return true;
+    AfxMessageBox(
+        QStringLiteral("%1 %2").arg(externalStation->sourceText,
+                                    UlvoLang.Translate(QStringLiteral("has lost its connection!"))),
+        MB_OK | MB_ICONWARNING);
+    externalStationActive = false;
+    weatherSource = weatherExternalLost;
+    SetWeatherSourceLight();
+    return false;
+}
+
+void TrackerLowLevel::ConfigureExternalWeatherSource() {
+    DExternalWeatherConfigure dlg;
+    dlg.resetOnHome = resetRefractionWhenHomed;
+    dlg.resetPeriodically = resetRefractionPeriodically;
+    dlg.minutes = refractionResetPeriod;
+    DlgFontCode::PreModalWithFont(&dlg);
+    if (dlg.DoModal() != IDOK)
+        return;
+    resetRefractionWhenHomed = dlg.resetOnHome != 0;
+    resetRefractionPeriodically = dlg.resetPeriodically != 0;
+    refractionResetPeriod = dlg.minutes;
+    if (!CheckExternalWeatherSourceConnection()) {
+        AfxMessageBox(
+            UlvoLang.Translate(QStringLiteral(
+                "Cannot confirm external source connection.  Configuration not applied.")),
+            MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!resetRefractionPeriodically)
+        return;
+    refractionResetPeriod = std::max(refractionResetPeriod, kMinRefractionResetMinutes);
+    if (callback)
+        callback->SetGetWeatherTimer(refractionResetPeriod * 60000);
+}
+
+bool TrackerLowLevel::CreateExternalWeatherSource(int kind) {
+    if (kind < stationPerceptionII || kind > stationATMeteoStation)
+        return false;
+    std::unique_ptr<AuxDataWeatherStation> station(AuxDataWeatherStation::CreateKind(kind));
+    if (!station) {
+        AfxMessageBox(
+            UlvoLang.Translate(QStringLiteral("Weather station not available in this build")),
+            MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    externalStation = std::move(station);
+    if (!externalStation->SearchAndConnect())
+        return false;
+    externalStationKind = kind;
+    externalStationActive = true;
+    if (CheckExternalWeatherSourceConnection()) {
+        double temperature = 0.0;
+        double pressure = 0.0;
+        double humidity = 0.0;
+        QString text;
+        if (externalStation->ReadWeather(temperature, pressure, humidity, text))
+            StoreReading(externalWeather, temperature, pressure, humidity);
+    }
+    return true;
+}
+
+void TrackerLowLevel::CloseExternalWeatherSource() {
+    if (callback)
+        callback->KillGetWeatherTimer();
+    if (externalStation) {
+        externalStation->Disconnect();
+        externalStation.reset();
+    }
+    externalStationActive = false;
+}
+
+bool TrackerLowLevel::ReadExternalWeatherSource(double& temperature, double& pressure,
+                                                double& humidity, QString& text) {
+    if (!CheckExternalWeatherSourceConnection())
+        return false;
+    if (!externalStation->ReadWeather(temperature, pressure, humidity, text))
+        return false;
+    StoreReading(externalWeather, temperature, pressure, humidity);
+    return true;
+}
+
+bool TrackerLowLevel::PopExternalWeatherSourceDlg() {
+    DExternalWeatherSource dlg(this);
+    dlg.selectedKind =
+        externalStation && externalStation->connected ? externalStation->stationType : -1;
+    DlgFontCode::PreModalWithFont(&dlg);
+    dlg.DoModal();
+    return externalStation && externalStation->connected;
+}
+
+void TrackerLowLevel::ShowWeatherDisplay() {
+    if (!CheckExternalWeatherSourceConnection())
+        return;
+    WeatherDisplayDlg dlg(this, externalStation->sourceText, 2.0, true);
+    DlgFontCode::PreModalWithFont(&dlg);
+    dlg.DoModal();
+}
+
+void TrackerLowLevel::PopWeatherManualInputDlg() {
+    WeatherManualInputDlg dlg;
+    const double pressureFactor = Units::UnitTommHg[Units::pressunit];
+    dlg.temperature = Units::GetTempinDisplayUnits(manualWeather.GetTemperature());
+    dlg.pressure = manualWeather.GetPressure() / pressureFactor;
+    dlg.humidity = manualWeather.GetHumidity();
+    const QDateTime lastSet = QDateTime::fromSecsSinceEpoch(manualWeather.GetTimeStamp());
+    dlg.note = QStringLiteral("%1 %2 %3")
+                   .arg(UlvoLang.Translate(QStringLiteral("Last Set")),
+                        lastSet.toString(QStringLiteral("MM/dd/yyyy")),
+                        lastSet.toString(QStringLiteral("HH:mm:ss")));
+    DlgFontCode::PreModalWithFont(&dlg);
+    if (dlg.DoModal() != IDOK)
+        return;
+    StoreReading(manualWeather, Units::GetTempinBaseUnits(dlg.temperature),
+                 dlg.pressure * pressureFactor, dlg.humidity);
+}
+
+void TrackerLowLevel::PopLevelMeasParamsDlg(const QString& notes) {
+    LevelMeasParamsDlg dlg;
+    dlg.helpText = notes;
+    dlg.dwellTime = levelDwell;
+    dlg.samples = levelSamples;
+    dlg.deviationTolerance = levelDeviationTolerance;
+    DlgFontCode::PreModalWithFont(&dlg);
+    if (dlg.DoModal() != IDOK)
+        return;
+    levelDwell = dlg.dwellTime;
+    levelSamples = dlg.samples;
+    levelDeviationTolerance = dlg.deviationTolerance;
+}

@@ -1,0 +1,25 @@
+#include "kestrane/devices/auxdatadeviceinterface.h"
+
+#include "framework/archive.h"
+
+IMPLEMENT_SERIAL(AuxDataDeviceInterface, CObject, 0)
+
+void AuxDataDeviceInterface::Serialize(CArchive& ar) {
+    BYTE version = 0;
+    if (ar.IsStoring())
+        ar << version;
+    else
+        ar >> version;
+}
+
+bool AuxDataDeviceInterface::SearchAndConnect() {
+    return false;
+}
+
+bool AuxDataDeviceInterface::Disconnect() {
+    return false;
+}
+
+bool AuxDataDeviceInterface::HasItemList() {
+    return false;
+}
