@@ -292,11 +292,13 @@ TEST_F(TrackerLowLevelWaits, SimulatedWaitLastsItsTimeAndEndsOnAStop) {
     EXPECT_TRUE(driver.SimulatedWait(0.5, false));
     EXPECT_GE(driver.now - start, 500u);
 
+    // The pending stops belong to this test: they must not fire in a later one.
+    QObject context;
     // A stop that arrives as an event ends a pumping wait...
-    QTimer::singleShot(0, [this] { driver.stopFlag = true; });
+    QTimer::singleShot(0, &context, [this] { driver.stopFlag = true; });
     EXPECT_FALSE(driver.SimulatedWait(30.0, true));
     // ...while one that does not pump never sees it.
-    QTimer::singleShot(0, [this] { driver.stopFlag = true; });
+    QTimer::singleShot(0, &context, [this] { driver.stopFlag = true; });
     EXPECT_TRUE(driver.SimulatedWait(0.2, false));
 }
 

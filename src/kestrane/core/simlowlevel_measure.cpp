@@ -1,0 +1,148 @@
+// The simulated measurements: discrete points about the stored position,
+// and temporal and spatial scans over a small patch in front of it.
+#include "kestrane/core/simlowlevel.h"
+
+#include "framework/clock.h"
+#include "framework/waits.h"
+#include "kestrane/core/reflector.h"
+#include "kestrane/core/tkrstatus.h"
+
+namespace {
+// The C library's rand() range that the scan formulas divide by.
+constexpr int kRandMax = 32767;
+constexpr double kInchesToMetres = 0.0254;
+constexpr int kSubstitutionInterval = 30;
+} // namespace
+
+bool SimLowLevel::CanMeasure() {
+    if (simStatus->started && simStatus->validDistance && simStatus->tracking)
+        return true;
+    AbortProcess();
+    return false;
+}
+
+void SimLowLevel::StoreMadeUpPoint(Vector dhv, double time, const Reflector& active) {
+    AddObservationNoise(dhv, dhv);
+    dhv.x -= active.distanceOffset;
+    StorePoint(dhv, time, active);
+}
+
+void SimLowLevel::StorePoint(const Vector& dhv, double time, const Reflector& active) {
+    if (active.is6D) {
+        double rx = 0.0, ry = 0.0, rz = 0.0;
+        SimulateProbeOrientation(dhv, rx, ry, rz);
+        dataReady.AddPt(dhv, rx, ry, rz, time);
+    } else {
+        dataReady.AddPt(dhv, time);
+    }
+}
+
+bool SimLowLevel::TakeSimulationPoint(Vector& dhv) {
+    if (simulationData.IsEmpty())
+        return false;
+    const Vector metres = simulationData.GetAt(0) * kInchesToMetres;
+    simulationData.RemoveAt(0);
+    AddObservationNoise(metres.XYZtoRTP(), dhv);
+    return true;
+}
+
+Vector SimLowLevel::RandomScanDirection() {
+    const int r1 = RandomSource::Bounded(0, kRandMax);
+    const int r2 = RandomSource::Bounded(0, kRandMax);
+    return Vector(0.5, 150.0 + 30.0 * r1 / kRandMax, 85.0 + 5.0 * r2 / kRandMax);
+}
+
+bool SimLowLevel::MeasureDiscretePt(double rate, int count, bool) {
+    if (!CanMeasure())
+        return false;
+    dataReady.Clear();
+    const Vector base = currentPosition;
+    Reflector active;
+    GetActiveReflector(active);
+    for (int i = 0; i < count; ++i) {
+        if (abortFlag) {
+            Delay(0.5, true);
+            return false;
+        }
+        if (stopFlag) {
+            Delay(0.5, true);
+            break;
+        }
+        if (!removeSimulationDelays && rate > 0.0)
+            Delay(1.0 / rate, true);
+        StoreMadeUpPoint(base, 0.0, active);
+        OnDataReady();
+    }
+    return true;
+}
+
+bool SimLowLevel::MeasureTemporalScan(double rate, int, int, bool) {
+    if (!CanMeasure())
+        return false;
+    dataReady.Clear();
+    Reflector active;
+    GetActiveReflector(active);
+    const QDateTime start = Clock::CurrentLocalTime();
+    double lastStamp = -1.0;
+    int count = 0;
+    while (true) {
+        if (!removeSimulationDelays && rate > 0.0 && 1.0 / rate > 0.01)
+            Delay(1.0 / rate, true);
+        ProcessWaitingMessages();
+        if (abortFlag)
+            return false;
+        if (stopFlag)
+            return true;
+        Vector dhv;
+        bool substituted = false;
+        if (++count % kSubstitutionInterval == 0)
+            substituted = TakeSimulationPoint(dhv);
+        // Time stamps from the clock in milliseconds; they must keep rising.
+        double stamp = start.msecsTo(Clock::CurrentLocalTime()) / 1000.0;
+        if (stamp <= lastStamp)
+            stamp = lastStamp + 0.0001;
+        lastStamp = stamp;
+        if (substituted)
+            StorePoint(dhv, stamp, active);
+        else
+            StoreMadeUpPoint(RandomScanDirection(), stamp, active);
+        OnDataReady();
+    }
+}
+
+bool SimLowLevel::MeasureSpatialScan(double spacing, double rate, int, int, bool) {
+    if (!CanMeasure())
+        return false;
+    dataReady.Clear();
+    Reflector active;
+    GetActiveReflector(active);
+    Vector lastAccepted(0.0, 0.0, 0.0);
+    const quint32 start = Clock::GetTickCount();
+    int accepted = 0;
+    if (!removeSimulationDelays && rate > 0.0)
+        Delay(1.0 / rate, true);
+    while (!abortFlag) {
+        if (stopFlag)
+            return true;
+        ProcessWaitingMessages();
+        const Vector position = currentPosition.RTPtoXYZ() + RandomScanDirection().RTPtoXYZ();
+        Vector dhv = position.XYZtoRTP();
+        AddObservationNoise(dhv, dhv);
+        dhv.x -= active.distanceOffset;
+        if (dhv.RTPtoXYZ().Distance(lastAccepted.RTPtoXYZ()) >= spacing) {
+            const double stamp = (Clock::GetTickCount() - start) / 1000.0;
+            Vector taken;
+            if (++accepted % kSubstitutionInterval == 0 && TakeSimulationPoint(taken)) {
+                lastAccepted = taken;
+                StorePoint(taken, stamp, active);
+            } else {
+                lastAccepted = dhv;
+                StorePoint(dhv, stamp, active);
+            }
+            OnDataReady();
+        }
+        if (!removeSimulationDelays && rate > 0.0)
+            Delay(1.0 / rate, true);
+    }
+    return false;
+}

@@ -1,0 +1,35 @@
+#include "kestrane/dialogs/simulated4buttonremote.h"
+
+#include "kestrane/core/simlowlevel.h"
+#include "ulvo/ulvolang.h"
+
+Simulated4ButtonRemote::Simulated4ButtonRemote(SimLowLevel* driver, ModelessDialogTracker& tracker,
+                                               QWidget* parent)
+    : Dialog(IDD, parent), m_driver(driver), m_helper(tracker, this) {
+    SetPersistKey(QStringLiteral("kestrane_simulate4buttonremotedlg"));
+    SetWindowText(QStringLiteral("Simulated Remote Control"));
+    addButton(IDC_BUTTON_A, QStringLiteral("Button A"), Place{0, 0});
+    addButton(IDC_BUTTON_B, QStringLiteral("Button B"), Place{0, 1});
+    addButton(IDC_BUTTON_C, QStringLiteral("Button C"), Place{1, 0});
+    addButton(IDC_BUTTON_D, QStringLiteral("Button D"), Place{1, 1});
+    addStatic(IDC_STATIC,
+              QStringLiteral("NOTE: Being a dialog in the main thread, this remote simulator "
+                             "cannot perform operations  (e.g. pause, resume, stop) on active "
+                             "modal processes. A real remote is needed for those!"),
+              Place{2, 0, 1, 2});
+
+    OnCommand(IDC_BUTTON_A, [this] { m_driver->OnTriggerButton1Pressed(); });
+    OnCommand(IDC_BUTTON_B, [this] { m_driver->OnTriggerButton2Pressed(); });
+    OnCommand(IDC_BUTTON_C, [this] { m_driver->OnTriggerButton3Pressed(); });
+    OnCommand(IDC_BUTTON_D, [this] { m_driver->OnTriggerButton4Pressed(); });
+}
+
+bool Simulated4ButtonRemote::OnInitDialog() {
+    Dialog::OnInitDialog();
+    UlvoLang.Translate(this, 1);
+    return true;
+}
+
+void Simulated4ButtonRemote::PostNcDestroy() {
+    deleteLater();
+}

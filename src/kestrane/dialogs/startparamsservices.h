@@ -1,0 +1,42 @@
+#pragma once
+// What the start-parameter dialogs ask of the computer: its serial ports,
+// the AT402 discovery program and ping. Each can be replaced, so the dialogs
+// run the same way in tests.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class DataExchange;
+class IPAddressField;
+
+namespace StartParamsServices {
+
+using PortLister = std::function<QStringList()>;
+using PingRunner = std::function<bool(const QString& address)>;
+
+// The serial port names of this computer (QSerialPortInfo), or the lister set.
+QStringList ListSerialPorts();
+void SetPortLister(PortLister lister); // empty: back to the system's ports
+
+// The number a port name carries: "COM" (any case) followed by digits, with
+// ":" allowed among them ("COM10:"); -1 for any other name.
+int PortNumberFromName(const QString& name);
+
+// Pings the address; true when it answered.
+bool Ping(const QString& address);
+void SetPingRunner(PingRunner runner); // empty: back to DoPingCommand
+
+// The discovery program: an absolute path in the setting "paths/Discover402IPs";
+// empty when none is configured.
+QString DiscoveryProgram();
+// Where the program writes its trackers, one a line.
+QString DiscoveryResultFile();
+// Runs the program and waits for it. The old result file is removed first,
+// so only a file this run wrote is read; false when the program is not
+// configured, fails to start, or does not end with exit code 0.
+bool RunDiscovery(QStringList& lines);
+
+} // namespace StartParamsServices
+
+// The address control: a.b.c.d text. A text that is no address fails the exchange.
+void DDX_IPAddress(DataExchange& dx, int id, IPAddressField& address);

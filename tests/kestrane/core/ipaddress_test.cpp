@@ -1,0 +1,57 @@
+#include "kestrane/core/ipaddressfield.h"
+
+#include "framework/archive.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ParseCase {
+    const char* text;
+    bool ok;
+    IPAddressField expected; // the address after the call, from 1.2.3.4
+};
+
+class SetFromStringTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(SetFromStringTest, ParsesOrLeavesAddressUnchanged) {
+    const ParseCase& c = GetParam();
+    IPAddressField address(1, 2, 3, 4);
+    EXPECT_EQ(address.SetFromString(QString::fromLatin1(c.text)), c.ok) << c.text;
+    EXPECT_EQ(address.GetAsString(), c.expected.GetAsString()) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SetFromStringTest,
+    ::testing::Values(
+        ParseCase{"192.168.0.1", true, {192, 168, 0, 1}}, ParseCase{"0.0.0.0", true, {0, 0, 0, 0}},
+        ParseCase{"255.255.255.255", true, {255, 255, 255, 255}},
+        ParseCase{" 10. 0.0.7 ", true, {10, 0, 0, 7}}, ParseCase{"10.0.0.x", false, {1, 2, 3, 4}},
+        // An octet above 255 is refused, not wrapped to 44.
+        ParseCase{"300.1.1.1", false, {1, 2, 3, 4}}, ParseCase{"1.1.1.256", false, {1, 2, 3, 4}},
+        // A failure late in the text leaves the first bytes alone.
+        ParseCase{"192.168.1", false, {1, 2, 3, 4}}, ParseCase{"1.2.3.4.5", false, {1, 2, 3, 4}},
+        ParseCase{"-1.2.3.4", false, {1, 2, 3, 4}}, ParseCase{"1e2.2.3.4", false, {1, 2, 3, 4}},
+        ParseCase{"", false, {1, 2, 3, 4}}, ParseCase{"...", false, {1, 2, 3, 4}}));
+
+TEST(IPAddressFieldTest, ArchiveIsTwoVersionBytesThenTheOctets) {
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        IPAddressField(192, 168, 0, 13).Serialize(ar);
+        ar.Flush();
+    }
+    EXPECT_EQ(bytes, QByteArray::fromHex("0000c0a8000d"));
+
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load);
+    IPAddressField loaded;
+    loaded.Serialize(ar);
+    EXPECT_EQ(loaded.GetAsString(), QStringLiteral("192.168.0.13"));
+}
+
+} // namespace
