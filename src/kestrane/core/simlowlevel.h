@@ -39,6 +39,7 @@ public:
     bool IFMGoToLock(const Vector& xyz) override;
     bool IFMGoToWaitLock(const Vector& xyz) override;
     bool PopCameraView() override;
+    bool PopDriveADMUI() override;
     bool ChangeFace() override;
     bool IsPowerLockAvailable() override;
     bool HasSurfaceScan() override;

@@ -1,0 +1,17 @@
+#include "kestrane/core/simlowlevel.h"
+
+#include "kestrane/core/tkrstatus.h"
+#include "kestrane/dialogs/driveadm_kbd_dlg.h"
+
+bool SimLowLevel::PopDriveADMUI() {
+    if (!simStatus->started)
+        return false;
+    PollPosition(drivePosition, true);
+    // The simulator has no camera, motors, scan or rotation to offer.
+    DriveADM_Kbd_Dlg dialog(this, false, false, false, driveDialogSetting, false, false, false,
+                            false, true);
+    dialog.DoModal();
+    UpdateTkrStatus();
+    driveDialogSetting = dialog.jogStepScale;
+    return simStatus->validDistance;
+}
