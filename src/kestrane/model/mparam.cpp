@@ -108,6 +108,20 @@ template <class ReadOwn> void MParam::LoadRecord(CArchive& ar, ReadOwn&& readOwn
     }
 }
 
+void MParam::SerializeInt32(CArchive& ar, int& value) {
+    if (ar.IsStoring()) {
+        MParam::Serialize(ar);
+        ar << BYTE(0) << std::int32_t(value);
+        return;
+    }
+    LoadRecord(ar, [&] {
+        BYTE version = 0;
+        std::int32_t read = 0;
+        ar >> version >> read;
+        value = read;
+    });
+}
+
 void MParam::Serialize(CArchive& ar) {
     CGridCell::Serialize(ar);
     if (ar.IsStoring()) {
@@ -148,17 +162,7 @@ MParamBool::MParamBool() = default;
 MParamBool::MParamBool(const QString& name, int value) : MParam(name), m_value(value) {}
 
 void MParamBool::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        MParam::Serialize(ar);
-        ar << BYTE(0) << std::int32_t(m_value);
-        return;
-    }
-    LoadRecord(ar, [&] {
-        BYTE version = 0;
-        std::int32_t value = 0;
-        ar >> version >> value;
-        m_value = value;
-    });
+    SerializeInt32(ar, m_value);
 }
 
 MParam& MParamBool::operator=(const MParam& other) {
@@ -181,7 +185,6 @@ QString MParamBool::GetValAsString() const {
 void MParamBool::SetValFromString(const QString& text) {
     // The word this cell shows in the current language reads back as true too.
     m_value = StringHelper::NameCompare(text, QStringLiteral("True")) ||
-                      StringHelper::NameCompare(text, QStringLiteral("TRUE")) ||
                       StringHelper::NameCompare(text, UlvoLang.Translate(QStringLiteral("True")))
                   ? 1
                   : 0;
@@ -194,17 +197,7 @@ MParamInt::MParamInt() = default;
 MParamInt::MParamInt(const QString& name, int value) : MParam(name), m_value(value) {}
 
 void MParamInt::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        MParam::Serialize(ar);
-        ar << BYTE(0) << std::int32_t(m_value);
-        return;
-    }
-    LoadRecord(ar, [&] {
-        BYTE version = 0;
-        std::int32_t value = 0;
-        ar >> version >> value;
-        m_value = value;
-    });
+    SerializeInt32(ar, m_value);
 }
 
 MParam& MParamInt::operator=(const MParam& other) {

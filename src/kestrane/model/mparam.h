@@ -41,6 +41,8 @@ protected:
     // Loads the base record and then the class's own part; when any of it
     // fails the name is put back, so the cell stays as it was.
     template <class ReadOwn> void LoadRecord(CArchive& ar, ReadOwn&& readOwn);
+    // The record of a cell whose own part is one 32-bit integer.
+    void SerializeInt32(CArchive& ar, int& value);
 
 private:
     QString m_name;
