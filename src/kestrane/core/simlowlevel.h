@@ -71,6 +71,7 @@ public:
     bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
                     QStringList& messages) override;
     void LevelSetUp() override;
+    void MonitorLevel(bool resetOptions) override;
     bool MeasureLevel(Transform& frame, QString& prompt, QStringList& report) override;
     bool ReadNivel(double& x, double& y, bool& inAccurateRange,
                    bool& outOfMeasurableRange) override;

@@ -1,5 +1,6 @@
 #include "kestrane/core/simlowlevel.h"
 
+#include "kestrane/checks/dlevelmonitor.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/dialogs/driveadm_kbd_dlg.h"
 
@@ -14,4 +15,8 @@ bool SimLowLevel::PopDriveADMUI() {
     UpdateTkrStatus();
     driveDialogSetting = dialog.jogStepScale;
     return simStatus->validDistance;
+}
+
+void SimLowLevel::MonitorLevel(bool resetOptions) {
+    DLevelMonitor::OpenModeless(this, 2, resetOptions);
 }

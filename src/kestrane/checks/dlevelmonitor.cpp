@@ -1,0 +1,445 @@
+#include "kestrane/checks/dlevelmonitor.h"
+
+#include "framework/clock.h"
+#include "framework/ui/messagebox.h"
+#include "kestrane/checks/watchcontrol.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/units.h"
+#include "ulvo/dlgfontcode.h"
+#include "ulvo/newcolorstatic.h"
+#include "ulvo/ulvoddx.h"
+#include "ulvo/ulvolang.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QLocale>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr int kFirstPeriod = 1500; // ms, the slider's middle position
+constexpr int kPeriodTimesPosition = 75000;
+
+// Every level monitor of the process shares it: the driver calls of an
+// update pump messages, and a tick of any monitor may arrive meanwhile.
+bool updating = false;
+
+class UpdateGuard {
+public:
+    UpdateGuard() { updating = true; }
+    ~UpdateGuard() { updating = false; }
+    UpdateGuard(const UpdateGuard&) = delete;
+    UpdateGuard& operator=(const UpdateGuard&) = delete;
+};
+
+QString Tr(const char* text) {
+    return UlvoLang.Translate(QString::fromLatin1(text));
+}
+
+// The local time as C's "%c" writes it: "Thu Mar 14 09:26:53 2024".
+QString CTimeText(const QDateTime& time) {
+    const QLocale c = QLocale::c();
+    return c.toString(time, QStringLiteral("ddd MMM")) +
+           QString::asprintf(" %2d ", time.date().day()) +
+           c.toString(time, QStringLiteral("HH:mm:ss yyyy"));
+}
+
+QString LevelUnitName() {
+    return Units::AngUnitNames[Units::levelangunit];
+}
+
+} // namespace
+
+DLevelMonitor::DLevelMonitor(TrackerLowLevel* driver, int axisCount, bool resetOptions,
+                             QWidget* parent)
+    : Dialog(IDD, parent), lineCount(axisCount + 1), resetOptions(resetOptions), m_driver(driver),
+      m_watch(new WatchControl(this)), m_slider(new QSlider(Qt::Horizontal)),
+      m_maximum(new NewColorStatic), m_maximumTime(new NewColorStatic), m_timer(new QTimer(this)) {
+    SetPersistKey(QStringLiteral("kestrane_levelmonitordlg"));
+    SetWindowText(QStringLiteral("Current Position"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setMinimumSize(520, 360);
+
+    addStatic(IDC_STATIC, QStringLiteral("Update Rate"), Place{0, 0});
+    addStatic(IDC_RATE_LEFT, QString(), Place{0, 1});
+    addControl(IDC_RATE_SLIDER, m_slider, Place{0, 2, 1, 2});
+    addStatic(IDC_RATE_RIGHT, QString(), Place{0, 4});
+    addStatic(IDC_STATIC, QStringLiteral("Show"), Place{0, 5});
+    addEdit(IDC_DECIMALS, Place{0, 6});
+    addStatic(IDC_STATIC, QStringLiteral("decimal places"), Place{0, 7});
+    addCheck(IDC_ALARM, QStringLiteral("Alarm"), Place{1, 0});
+    addRadio(IDC_SHOW_VALUES, QStringLiteral("Display Level Values"), true, Place{1, 1, 1, 2});
+    addRadio(IDC_SHOW_DELTAS, QStringLiteral("Display Deltas  Threshold"), false,
+             Place{1, 3, 1, 2});
+    addEdit(IDC_THRESHOLD, Place{1, 5});
+    addButton(IDC_SET_BASELINE, QStringLiteral("Set Baseline"), Place{1, 6, 1, 2});
+    addStatic(IDC_BASELINE_X, QString(), Place{2, 1, 1, 3});
+    addStatic(IDC_BASELINE_Y, QString(), Place{2, 4, 1, 4});
+    addControl(IDC_MAXIMUM, m_maximum, Place{3, 0, 1, 4});
+    addControl(IDC_MAXIMUM_TIME, m_maximumTime, Place{3, 4, 1, 4});
+    // Hidden and disabled: it makes Enter in an edit a command of its own.
+    QPushButton* enter = addButton(IDC_DEFAULT, QStringLiteral("Default"), Place{0, 8});
+    enter->setEnabled(false);
+    enter->hide();
+
+    connect(m_slider, &QSlider::sliderReleased, this,
+            [this] { m_timer->start(kPeriodTimesPosition / std::max(1, m_slider->value())); });
+    connect(m_timer, &QTimer::timeout, this, [this] { OnTimer(kUpdateTimer); });
+    OnCommand(IDC_ALARM, [this] { OnAlarm(); });
+    OnCommand(IDC_SHOW_VALUES, [this] { OnShowValues(); });
+    OnCommand(IDC_SHOW_DELTAS, [this] { OnShowDeltas(); });
+    OnCommand(IDC_SET_BASELINE, [this] { OnSetBaseline(); });
+    OnCommand(IDC_DEFAULT, [this] { OnDefault(); });
+}
+
+DLevelMonitor::~DLevelMonitor() = default;
+
+DLevelMonitor* DLevelMonitor::OpenModeless(TrackerLowLevel* driver, int axisCount,
+                                           bool resetOptions) {
+    if (!driver)
+        return nullptr;
+    driver->dialogTracker.CloseDialog();
+    auto* monitor = new DLevelMonitor(driver, axisCount, resetOptions);
+    monitor->m_ownsItself = true;
+    monitor->m_helper = std::make_unique<ModelessDialogHelper>(driver->dialogTracker, monitor);
+    DlgFontCode::PreModelessWithFont(monitor);
+    return monitor;
+}
+
+bool DLevelMonitor::OnInitDialog() {
+    Dialog::OnInitDialog();
+    alarmOn = m_driver->levelMonitorAlarm;
+    threshold = m_driver->levelMonitorThreshold;
+    baselineX = m_driver->levelMonitorBaselineX;
+    baselineY = m_driver->levelMonitorBaselineY;
+    displayDeltas = m_driver->levelMonitorDisplayDeltas;
+    if (resetOptions) {
+        alarmOn = false;
+        displayDeltas = false;
+    }
+    // The edits show the driver's values, so the first update cannot take
+    // the constructor's back.
+    UpdateData(false);
+
+    CheckDlgButton(IDC_ALARM, alarmOn ? 1 : 0);
+    EnableAlarmControls(alarmOn);
+    CheckDlgButton(IDC_SHOW_DELTAS, displayDeltas ? 1 : 0);
+    CheckDlgButton(IDC_SHOW_VALUES, displayDeltas ? 0 : 1);
+
+    const QString arcSec = Tr("Arc Sec");
+    SetDlgItemText(IDC_BASELINE_X,
+                   QString::asprintf("%.*f ", decimals, baselineX) + arcSec + QLatin1Char(' '));
+    if (lineCount >= 3)
+        SetDlgItemText(IDC_BASELINE_Y,
+                       QString::asprintf("%.*f ", decimals, baselineY) + arcSec + QLatin1Char(' '));
+
+    PlaceWatch();
+    m_watch->Init(this);
+    m_watch->ConfigureFull();
+    m_watch->boxes[0]->SetLines(lineCount);
+
+    m_slider->setRange(20, 100);
+    m_slider->setValue(50);
+    SetDlgItemText(IDC_RATE_RIGHT, QStringLiteral("1.25/sec"));
+    SetDlgItemText(IDC_RATE_LEFT, QStringLiteral("0.25/sec"));
+
+    UlvoLang.Translate(this, 1);
+    m_driver->ResetMeasurementState();
+    m_timer->start(kFirstPeriod);
+    return true;
+}
+
+void DLevelMonitor::DoDataExchange(DataExchange& dx) {
+    Dialog::DoDataExchange(dx);
+    UlvoDDXFunctions::DDX_TextUlvo(dx, IDC_DECIMALS, decimals);
+    DDV_MinMaxInt(dx, decimals, 0, kMaxDecimals);
+    UlvoDDXFunctions::DDX_TextUlvo(dx, IDC_THRESHOLD, threshold);
+}
+
+void DLevelMonitor::OnOK() {
+    OnDefault();
+}
+
+void DLevelMonitor::OnCancel() {
+    m_timer->stop();
+    if (m_driver)
+        m_driver->StopLevelMonitor();
+    if (m_ownsItself)
+        DestroyWindow();
+    else
+        Dialog::OnCancel();
+}
+
+void DLevelMonitor::PostNcDestroy() {
+    m_timer->stop();
+    if (!m_ownsItself)
+        return;
+    // The driver may be going: nothing may reach it until the window is deleted.
+    m_driver = nullptr;
+    deleteLater();
+}
+
+void DLevelMonitor::resizeEvent(QResizeEvent* event) {
+    Dialog::resizeEvent(event);
+    Paint();
+}
+
+void DLevelMonitor::showEvent(QShowEvent* event) {
+    Dialog::showEvent(event);
+    // The rectangle restored on showing came while the window was hidden.
+    Paint();
+}
+
+void DLevelMonitor::OnTimer(UINT_PTR id) {
+    if (id != kUpdateTimer || !m_driver)
+        return;
+    if (m_driver->IsTrackerMeasuring())
+        return;
+    if (m_driver->IsTrackerBusy() && m_driver->GetTkrStatus().started)
+        return;
+    m_driver->abortFlag = false;
+    if (Update(false))
+        Paint();
+}
+
+int DLevelMonitor::UpdatePeriod() const {
+    return m_timer->isActive() ? m_timer->interval() : 0;
+}
+
+bool DLevelMonitor::Update(bool clear) {
+    if (updating || !m_driver)
+        return false;
+    const UpdateGuard guard;
+    TakeControlValues();
+
+    QString azimuthLine = QStringLiteral(" TkrAz ----- ");
+    Vector position;
+    if (m_driver->PollPosition(position, true)) {
+        double azimuth = position.y;
+        double elevation = position.z;
+        QString azimuthText;
+        QString elevationText;
+        Units::MakeAngleDisplayString(azimuth, elevation, &azimuthText, &elevationText, decimals);
+        azimuthLine =
+            QStringLiteral(" TkrAz %1 %2 ").arg(azimuthText, Units::AngUnitNames[Units::angunit]);
+    }
+
+    double x = 0.0;
+    double y = 0.0;
+    bool accurate = true;
+    bool outOfRange = false;
+    QString xLine;
+    QString yLine;
+    QString maxXText;
+    QString maxYText;
+    if (!m_driver->ReadNivel(x, y, accurate, outOfRange)) {
+        if (outOfRange) {
+            xLine = QStringLiteral("LevelX OUT OF RANGE");
+            yLine = QStringLiteral("LevelY OUT OF RANGE");
+        } else if (displayDeltas) {
+            xLine = QStringLiteral("DLevelX ----- ");
+            yLine = QStringLiteral("DLevelY ----- ");
+        } else {
+            xLine = QStringLiteral("LevelX ----- ");
+            yLine = QStringLiteral("LevelY ----- ");
+        }
+    } else {
+        if (outOfRange) {
+            outOfRangeSeen = true;
+            StampObserved();
+        }
+        double dx = x;
+        double dy = y;
+        if (displayDeltas) {
+            dx = x - baselineX;
+            dy = y - baselineY;
+        }
+        if (std::fabs(dx) > std::fabs(maxX)) {
+            maxX = dx;
+            StampObserved();
+        }
+        if (std::fabs(dy) > std::fabs(maxY) && lineCount > 2) {
+            maxY = dy;
+            StampObserved();
+        }
+        const QString unit = LevelUnitName();
+        if (!outOfRangeSeen) {
+            QString maxXValue;
+            QString maxYValue;
+            Units::MakeLevelAngleDisplayString(maxX / 3600.0, maxY / 3600.0, &maxXValue, &maxYValue,
+                                               decimals);
+            maxXText = QStringLiteral("MaxX %1 %2 ").arg(maxXValue, unit);
+            maxYText = QStringLiteral("MaxY %1").arg(maxYValue);
+        } else {
+            maxXText = QStringLiteral("Max OUT OF RANGE");
+        }
+        QString xValue;
+        QString yValue;
+        Units::MakeLevelAngleDisplayString(dx / 3600.0, dy / 3600.0, &xValue, &yValue, decimals);
+        xLine = QStringLiteral("LevelX %1 %2 ").arg(xValue, unit);
+        yLine = QStringLiteral("LevelY %1 %2 ").arg(yValue, unit);
+        // The distance from the baseline counts in either display mode.
+        if (alarmOn && (threshold < std::fabs(x - baselineX) ||
+                        (lineCount > 2 && threshold < std::fabs(y - baselineY))))
+            thresholdExceeded = true;
+    }
+
+    if (clear) {
+        if (TextBox* box = Box()) {
+            for (QString& line : box->lines)
+                line.clear();
+        }
+        ResetMaxima();
+        return true;
+    }
+    SetLine(0, azimuthLine);
+    SetLine(1, xLine);
+    if (lineCount >= 3) {
+        SetLine(2, yLine);
+        SetDlgItemText(IDC_MAXIMUM, maxXText + maxYText);
+    } else {
+        SetDlgItemText(IDC_MAXIMUM, maxXText);
+    }
+    SetDlgItemText(IDC_MAXIMUM_TIME, observed);
+    m_watch->SetBkColor(!accurate || thresholdExceeded ? kYellow : kGreen);
+    if (outOfRangeSeen) {
+        m_watch->SetBkColor(kRed);
+        m_maximum->SetTextColor(Qt::red);
+        m_maximumTime->SetTextColor(Qt::red);
+        if (alarmOn) {
+            MessageBeep(MB_ICONHAND);
+            QApplication::alert(this, 0);
+        }
+    }
+    return true;
+}
+
+void DLevelMonitor::ResetMaxima() {
+    maxX = 0.0;
+    maxY = 0.0;
+    observed.clear();
+    SetDlgItemText(IDC_MAXIMUM, QString());
+    SetDlgItemText(IDC_MAXIMUM_TIME, QString());
+    outOfRangeSeen = false;
+    thresholdExceeded = false;
+    m_maximum->SetTextColor(Qt::black);
+    m_maximumTime->SetTextColor(Qt::black);
+}
+
+void DLevelMonitor::EnableAlarmControls(bool enable) {
+    for (int id : {IDC_SET_BASELINE, IDC_BASELINE_X, IDC_BASELINE_Y, IDC_SHOW_VALUES,
+                   IDC_SHOW_DELTAS, IDC_THRESHOLD})
+        EnableItem(id, enable);
+}
+
+void DLevelMonitor::Paint() {
+    if (isMinimized() || !isVisible())
+        return;
+    m_watch->Draw(this);
+}
+
+void DLevelMonitor::TakeControlValues() {
+    bool ok = false;
+    const int decimalsRead = GetDlgItemText(IDC_DECIMALS).trimmed().toInt(&ok);
+    if (ok && decimalsRead >= 0 && decimalsRead <= kMaxDecimals)
+        decimals = decimalsRead;
+    const double thresholdRead =
+        QLocale::c().toDouble(GetDlgItemText(IDC_THRESHOLD).trimmed(), &ok);
+    if (ok && std::isfinite(thresholdRead))
+        threshold = thresholdRead;
+}
+
+void DLevelMonitor::StoreSettings() {
+    if (!m_driver)
+        return;
+    m_driver->levelMonitorAlarm = alarmOn;
+    m_driver->levelMonitorThreshold = threshold;
+    m_driver->levelMonitorBaselineX = baselineX;
+    m_driver->levelMonitorBaselineY = baselineY;
+    m_driver->levelMonitorDisplayDeltas = displayDeltas;
+}
+
+void DLevelMonitor::StampObserved() {
+    observed = QStringLiteral("Observed %1")
+                   .arg(QStringLiteral("(%1)").arg(CTimeText(Clock::CurrentLocalTime())));
+}
+
+TextBox* DLevelMonitor::Box() const {
+    return m_watch->boxes.GetSize() > 0 ? m_watch->boxes[0] : nullptr;
+}
+
+void DLevelMonitor::SetLine(int index, const QString& text) {
+    // A monitor of fewer axes has no line for the others.
+    TextBox* box = Box();
+    if (box && index < box->lines.size())
+        box->lines[index] = text;
+}
+
+void DLevelMonitor::PlaceWatch() {
+    // The controls take the top of the window; the watch fills the rest,
+    // and keeps its distances to the edges from here on.
+    resize(std::max(570, minimumWidth()), std::max(420, minimumHeight()));
+    QLayout* main = layout();
+    main->activate();
+    const int gap = std::max(0, main->spacing());
+    const int top = main->itemAt(0)->geometry().bottom() + 1 + gap;
+    const QMargins edges = main->contentsMargins();
+    m_watch->setGeometry(edges.left(), top, width() - edges.left() - edges.right(),
+                         height() - top - edges.bottom());
+}
+
+void DLevelMonitor::OnAlarm() {
+    alarmOn = IsDlgButtonChecked(IDC_ALARM) != 0;
+    EnableAlarmControls(alarmOn);
+    StoreSettings();
+}
+
+void DLevelMonitor::OnShowValues() {
+    CheckDlgButton(IDC_SHOW_DELTAS, 0);
+    displayDeltas = false;
+    ResetMaxima();
+    StoreSettings();
+}
+
+void DLevelMonitor::OnShowDeltas() {
+    CheckDlgButton(IDC_SHOW_VALUES, 0);
+    displayDeltas = true;
+    ResetMaxima();
+    StoreSettings();
+}
+
+void DLevelMonitor::OnSetBaseline() {
+    if (!m_driver)
+        return;
+    // A reading that fails keeps the baseline shown and stored as it was.
+    double x = 0.0;
+    double y = 0.0;
+    if (!m_driver->CheckLevelDataRange(x, y))
+        return;
+    baselineX = x;
+    baselineY = y;
+    QString xText;
+    QString yText;
+    Units::MakeLevelAngleDisplayString(baselineX / 3600.0, baselineY / 3600.0, &xText, &yText,
+                                       decimals);
+    SetDlgItemText(IDC_BASELINE_X, QStringLiteral("%1 %2 ").arg(xText, LevelUnitName()));
+    if (lineCount >= 3)
+        SetDlgItemText(IDC_BASELINE_Y, QStringLiteral("%1 %2 ").arg(yText, LevelUnitName()));
+    ResetMaxima();
+    StoreSettings();
+}
+
+void DLevelMonitor::OnDefault() {
+    const int keptDecimals = decimals;
+    // The range check runs after the value is read: a refused count is undone.
+    if (!UpdateData(true) && (decimals < 0 || decimals > kMaxDecimals))
+        decimals = keptDecimals;
+    StoreSettings();
+}
