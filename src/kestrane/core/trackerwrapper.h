@@ -1,0 +1,572 @@
+#pragma once
+// The tracker service behind the facade: it owns the current instrument
+// driver, the driver's callback, the hidden messenger window with the
+// service's timers, the active-process manager, the remote reset positions
+// and the weather parameters, and keeps the RMS monitor's settings. Calls
+// from the program go down through it to the driver; the driver's reports
+// come up through the callback and are relayed to the owner's messenger.
+//
+// Lengths are metres, as the drivers report them; the facade converts to
+// and from inches. Position updates sent to the host are inches.
+#include "framework/object.h"
+#include "framework/types.h"
+#include "kestrane/core/trackerwrapperlink.h"
+#include "ulvo/modelessdialog.h"
+#include "ulvo/transform.h"
+#include "ulvo/vector.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class ActiveProcessManager;
+class CObArray;
+class MSinglePt;
+class Reflector;
+class ReflectorWrapper;
+class RemoteIFMReset;
+class RemoteIFMResetSet;
+class ScanPolyLines;
+class ScanRegions;
+class TkrData;
+class TkrDataSet;
+class TkrStartParams;
+class TkrWeatherParams;
+class TrackerLLCallBack;
+class TrackerLLCallBackTW;
+class TrackerLowLevel;
+class TrackerWrapperOwner;
+class TWWindowsMessenger;
+class UBMessenger;
+class UBProcessor;
+class VectorArray;
+class VXIPCloud;
+class VXIPImage;
+class VXIPScanStripeCloud;
+class VXIPScanStripeCloudE57;
+class WeatherMan;
+
+class TrackerWrapper : public CObject, public TrackerWrapperLink {
+    DECLARE_DYNCREATE(TrackerWrapper)
+public:
+    // Timers of the messenger window.
+    static constexpr UINT_PTR kWeatherTimer = 32780;
+    static constexpr UINT_PTR kPositionTimer = 32781;
+    static constexpr UINT_PTR kBeamStateTimer = 32782;
+    static constexpr UINT kBeamStatePeriodMs = 200;
+
+    // RMS monitor defaults: 0.0005 in and 0.0015 in.
+    static constexpr int kRMSDecimalPlaces = 4;
+    static constexpr double kRMSWarningLimit = 1.27e-05;
+    static constexpr double kRMSOutLimit = 3.81e-05;
+
+    static constexpr BYTE kRecordVersion = 4;
+
+    // The simulator as first driver, the own callback, a new process
+    // manager; no messenger window yet.
+    TrackerWrapper();
+    // Stops the position timer, then deletes the driver, its callback, a
+    // held process, the process manager and the messenger window, the remote
+    // positions, the remote reset acquisition and the weather parameters.
+    ~TrackerWrapper() override;
+    TrackerWrapper(const TrackerWrapper&) = delete;
+    TrackerWrapper& operator=(const TrackerWrapper&) = delete;
+
+    // ---- Ownership and driver ------------------------------------------
+
+    // The current driver; null for the tracker types that have none.
+    TrackerLowLevel* GetDriver() const { return m_driver.get(); }
+    int GetTrackerType() const { return m_trackerType; }
+    // Deletes the old driver first, then stores make(callback) (null for the
+    // types without a driver) and sets the tracker type. Timers, the window,
+    // the remote positions and the weather parameters stay.
+    void ReplaceDriver(const std::function<TrackerLowLevel*(TrackerLLCallBack*)>& make,
+                       int trackerType);
+    TrackerLLCallBackTW* GetCallBack() const { return m_callback.get(); }
+    TWWindowsMessenger* GetWindowsMessenger() const { return m_messenger.get(); }
+    ActiveProcessManager* GetProcessManager() const { return m_processManager.get(); }
+
+    // The facade; not owned.
+    void SetOwner(TrackerWrapperOwner* owner) { m_owner = owner; }
+    TrackerWrapperOwner* GetOwner() const { return m_owner; }
+    // The owner's messenger; null without an owner.
+    UBMessenger* GetHostMessenger() const;
+
+    // Set at each start-up.
+    QString GetTrackerDescription() const { return m_trackerDescription; }
+    QString GetHostIdentification() const { return m_hostIdentification; }
+
+    RemoteIFMResetSet* GetRemoteResetSet() const { return m_remoteResets.get(); }
+    MSinglePt* GetRemoteResetAcquisition() const { return m_remoteResetAcquisition.get(); }
+    bool GetUseNearestRemote() const { return m_useNearestRemote; }
+    void SetUseNearestRemote(bool on) { m_useNearestRemote = on; }
+    bool IsBeamRecoveryPending() const { return m_beamRecoveryPending; }
+
+    // Units, the driver (a default driver base's record when there is no
+    // driver, so the layout never changes), the remote positions, the
+    // remote reset acquisition, then version byte 4 and the own fields. A
+    // record that fails to load leaves the wrapper as it was.
+    void Serialize(CArchive& ar) override;
+
+    virtual void ShowTrackerStatus();
+    virtual void ShowTrackerUtilities();
+
+    // ---- Forwards to the driver; without one they answer false, nothing,
+    // or -1 for the weather source ------------------------------------------
+
+    bool ApplyMeasurementMode();
+    bool ApplyScanLineChanges(ScanPolyLines& lines, bool flag);
+    bool ApplyScanRegionChanges(ScanRegions& regions, bool flag);
+    bool BeamIntensity(double& intensity);
+    bool BubbleLevel();
+    bool CanDoRuvavGoAndMeasure();
+    bool CanOnlyDoDiscreteMeasurementOnController();
+    bool CanShutDownTracker();
+    bool CloseCameraView();
+    bool ConnectLMFIO(const QString& address);
+    bool DeselectActiveProbeTipByName(const QString& name);
+    bool DisconnectLMFIO();
+    bool DisconnectTracker();
+    void EditTrackerSettings();
+    bool EnsureInFrontFace();
+    bool GetCloudDataSendingPeriod(double& period);
+    bool GetCurrentFace(QString& face);
+    bool GetLevelCompStatusAndUpdateButton();
+    bool GetMeasurementImpedimentList(QString& list);
+    bool GetOppositeFace(QString& face);
+    bool GetReflectorCenterForBeamReset(Vector& centre);
+    bool GetStationaryMeasMode(double& seconds, bool& flag);
+    bool GetStatus(QStringList& lines, bool problemsOnly);
+    bool GetSysInfo(QStringList& lines);
+    bool GetTMACMultiFaceNumFacesAndLockedFaceIndex(long& faces, long& lockedFace, QString& text);
+    int GetWeatherSource();
+    bool GetWRTLStatusAndChannel(bool& status, int& channel);
+    bool HasDiscreteMeasurementOnController();
+    bool HasLevelComp();
+    bool HasSurfaceScan();
+    bool InitTracker();
+    bool IsCameraViewOpen();
+    bool IsExternalTriggerSet();
+    bool IsLaserWarmedUp();
+    bool IsLMFRDSAutoSwitchingOn();
+    bool IsLockedOnIProbe();
+    bool IsOKToSend6DProbeModel();
+    bool IsOKtoSet3dTargetActive();
+    bool IsOKtoSet6dTargetActive();
+    bool IsPowerLockAvailable();
+    bool IsPowerLockOn();
+    bool IsRobotProgActive();
+    bool IsRunningProbeManagement();
+    bool IsScannerActive();
+    bool IsTotalStation();
+    bool IsTrackingOn();
+    bool IsValid6DStatus();
+    bool Jog(const Vector& delta, bool relative, bool second, bool report, bool fourth);
+    bool LevelCompFlagIsOn();
+    void LevelSetUp();
+    bool LoadCurrentScanLines(ScanPolyLines& lines);
+    bool LoadCurrentScanRegions(ScanRegions& regions);
+    bool MeasureAllYouCanSee();
+    bool MeasureCameraScan();
+    bool NeedADMReset();
+    bool PerformIVisionMultiSMRMeasurement();
+    void PerformVirtualLevel();
+    bool PointAtAndGetPos(const Vector& xyz, Vector& reached);
+    bool PopCameraView();
+    bool PopDriveADMUI();
+    void PopIProbeGlbDlg();
+    void PopIProbeOffsetDlg();
+    bool PopIVisionDlg();
+    bool PopProbeManagement();
+    void PopTrackerSpecificSettingsDlg();
+    bool PowerSearch(bool flag, int value);
+    bool ReadPartTemperature(double& value);
+    bool ReInitTracker(bool flag);
+    bool RunAutoCompNoUI(bool flag);
+    bool RunAutomatedMfcrChecks_Cals();
+    bool RunCompIT();
+    bool RunFaroDirectAngularAccuracyCheck();
+    bool RunFaroDirectIFMADMCheck();
+    bool RunFaroDirectSelfComp();
+    bool RunFaroNoUIAAC();
+    bool RunFaroNoUIQuickCompensation();
+    bool RunInnovoTeach();
+    bool RunInnovoTeachMeasurement();
+    bool RunInSimulation();
+    void RunPostInitStep();
+    bool SelectTkrCompensation(const QString& name);
+    bool SendRobotGo(double value);
+    bool SetAnglesOnly(bool on);
+    bool SetDistanceMode_Faro(int mode);
+    bool SetExternalTrigger();
+    bool SetExternalTriggerForTMACTouchProbe(bool on);
+    bool SetHardwareAcquisitionMode(int mode);
+    void SetInnovoMeasDurationSeconds(double seconds);
+    void SetInnovoMultiMeasTimeoutSeconds(double seconds);
+    bool SetInnovoTeachMeasIterations(int iterations);
+    bool SetInnovoTeachMeasXMLPath(QString path);
+    bool SetInstForSVIMeas();
+    bool SetInternalTrigger();
+    bool SetLevelCompAndReInitIfNeeded(bool on);
+    bool SetMeasureWithNoTip(bool on);
+    bool SetMotorModeTracking();
+    bool SetReflectorParametersViaRemoteMeasCommand(const QString& first, const QString& second);
+    bool SetRunInSimulation();
+    bool SetScanLinesWithOVC(ScanPolyLines& lines);
+    bool SetScannerProfile(const QString& profile);
+    bool SetScanRegionsWithOVC(ScanRegions& regions);
+    void SetSimulationDataArray(const VectorArray& data);
+    bool SetStartParams(TkrStartParams& params);
+    bool SetStationaryMeasMode(const double& seconds, const bool& flag);
+    void SetToRunWithoutInitRequirements();
+    bool SetTrackerIP(const QString& address);
+    void SetTrackerName(const QString& name);
+    bool SetWRTLChannel(int channel);
+    bool ShowOptionToUseSavedVLFrame(bool flag);
+    bool ShutDownTracker();
+    bool StartScannerMeasurement();
+    bool StopScannerMeasurement();
+    bool SwitchToLMF();
+    bool SwitchToRDS();
+    void TellTkrToInitAtStartUp();
+    bool TerminateTracker();
+    bool TkrCanStreamData();
+    bool ToggleHoldPositionNoBeamLock(unsigned char on);
+    bool ToggleLaser(unsigned char on);
+    bool ToggleLMFRDSAutoSwitching(bool on);
+    bool ToggleMotors(unsigned char on);
+    bool TogglePowerLock(bool on);
+    bool ToggleSendReflectorPositions(bool on);
+    bool ToggleSpiralSearch(bool on);
+    bool ToggleTracking(bool on);
+    bool TrackerSleep(const QDateTime& until);
+    bool TrackerSpecificOpChecks_Cals();
+    bool TriggerIProbeMeas();
+    bool UpdateAreaScanRegionsInOVC(ScanRegions& regions);
+    bool UpdateLinesInOVC(ScanPolyLines& lines);
+    bool UpdatePatchScanRegionsInOVC(ScanRegions& regions);
+    bool WaitForRobotPosReached(double seconds);
+
+    bool EnableIVision();
+    bool DisableIVision();
+    void MonitorLevel();
+    bool PointAtNoUI(const Vector& target);
+    bool ReloadMfcrReflectorsAndProbes();
+    bool SetTrackerForUseWithAutomationInterface();
+    bool GetSVISettings(double& first, double& second, double& third, bool& flag, double& fifth);
+    // The estimated time of a scan with the named scan profile, seconds.
+    bool GetEstimatedScanTime(const QString& scanProfileName, double& seconds);
+
+    // ---- Driver members --------------------------------------------------
+
+    double GetADMSearchRadius() const;
+    void SetADMSearchRadius(const double& radius);
+    double GetADMSeedDistance() const;
+    // Tracker type 4 stores a seed below 0.166 m as 0.5 m.
+    void SetADMSeedDistance(const double& distance);
+    // Whole seconds: the value is truncated.
+    double GetADMTimeout() const;
+    void SetADMTimeout(const double& seconds);
+    bool GetADMWaitForTarget() const;
+    void SetADMWaitForTarget(bool on);
+    int GetBeamBreakBehavior() const;
+    bool GetAutoStartWatchUpdate() const;
+    void SetAutoStartWatchUpdate(bool on);
+    bool GetUpdateVXWhenNotMeasuring() const;
+    int GetDistanceMode_Faro() const;
+    double GetControllerSamplingRMSErr() const;
+    QString GetControllerSamplingInputParams() const;
+    QString GetControllerSamplingOutputParams() const;
+    void BlockScannerData(bool on);
+    void EnableFaroCameraSearch(bool on);
+    void SetExternalTTLTrigger(bool on);
+    void SetHomeAtStartup(bool on);
+    bool GetHomeAtStartup() const;
+    void SetIteratingDiscretePts(bool on);
+    bool SetLineScanThinningFactor(int factor);
+    bool ToggleLineScanMinAngleFilter(bool on);
+    bool SetMinAngFilterParameters(const double& minAngle, const double& maxDistance);
+    void SetTimeStampOffsetFromVX(double offset, bool use);
+    void SetDefault3DReflectorSizeString(const QString& size);
+    bool IsSendingUpdatesInUDPStream() const;
+    void ToggleSendUpdatesInUDPStream(bool on);
+
+    bool AlarmConditionActive();
+    bool CheckPartTempMonitorShutdownState();
+    void ReopenPartTempMonitor();
+    void ShowWeatherDisplay();
+    ReflectorWrapper* GetCurrentReflectors();
+    bool SetCurrentReflectors(const ReflectorWrapper& library);
+    bool GetReflector(const QString& name, Reflector& out);
+    bool SetRetroReflector(const Reflector& reflector);
+    void UpdateBeamState();
+    void MonitorPartTemperature();
+
+    // Distance (m) and angles (degrees).
+    Vector GetLastGoodTkrPosDHV() const;
+    // Inches.
+    Vector GetLastGoodTkrPosXYZ() const;
+    void SetLastGoodTkrPos(const Vector& dhv);
+    // "tkr" without a driver.
+    QString GetTrackerName() const;
+    QString GetTrackerSN();
+    QString GetTrackerIP();
+    bool HasADM();
+    bool HasIFM();
+    bool HasOverviewCamera();
+    bool IsStarted();
+    bool IsOnRetro();
+    bool IsValidPeripheralStarted();
+
+    // ---- Status --------------------------------------------------------
+
+    // The driver is busy, or a process is held.
+    bool IsBusy();
+    // A measurement or a position poll runs.
+    bool IsMeasuring() const { return m_measuring || m_polling; }
+    bool ValidDist();
+    bool ValidIFMDist();
+    // The acquisition of the running process: an area, nova or perimeter
+    // scan; a line scan; the third is always false.
+    bool IsAreaScanAcquisition();
+    bool IsLineScanAcquisition();
+    bool IsOtherScanAcquisition();
+    bool TkrHasA6DReflector();
+    bool TkrHasAMfcrReflector();
+    int GetUserInteractionMode();
+
+    // ---- Reflectors and remote positions ---------------------------------
+
+    bool GetActiveReflector(Reflector& out);
+    QString GetActiveReflectorName();
+    bool SetActiveReflectorByName(const QString& name);
+    void SetActiveReflectorAndTargetInUI(const QString& reflectorName, const QString& targetName);
+    void SetActiveTargetToMatchActiveReflector(bool flag);
+    void OnMfcrRetrosReloaded(QStringList& reflectorNames);
+    bool IsActiveTarget6D() override;
+
+    void AddRemotePt(const RemoteIFMReset& position);
+    bool RemoveRemotePt(const QString& name);
+    bool IsARemoteHomeSet() const;
+    bool SetActiveRemote(const QString& name);
+    QString GetActiveRemoteName() const;
+    void ClearRemoteResetDefs(UBProcessor* processor);
+
+    // ---- RMS monitor -----------------------------------------------------
+
+    // The monitor window comes with the monitor dialogs; until then it is
+    // never open and these act on the stored settings only.
+    bool RMSMonitorIsPopped() const;
+    void MinimizeRMSMonitorWindow();
+    void RestoreRMSMonitorWindow();
+    void ClearRMSMonitor();
+    void UpdateRMSMonitor(const QString& text);
+    bool ShowRMSInMonitor(double rms) override;
+    // Metres.
+    void GetRMSMonitorSettings(double& warning, double& out, bool& dontUse);
+    void SetRMSMonitorThresholds(const double& out, const double& warning);
+    void SetRMSMonitorSettings(const double& warning, const double& out, bool dontUse);
+    bool CheckRMSMonitorShutdownState();
+    int GetRMSDecimalPlaces() const { return m_rmsDecimalPlaces; }
+    void SetRMSDecimalPlaces(int places) { m_rmsDecimalPlaces = places; }
+    bool RMSMonitorWasOpen() const { return m_rmsMonitorWasOpen; }
+
+    // ---- Other -----------------------------------------------------------
+
+    Vector GetClosureBaseline() const { return m_closureBaseline; }
+    QString GetClosureBaselineName() const { return m_closureBaseline.name; }
+    void SetClosureBaseline(const QString& name, const Vector& baseline);
+    void SetQuietModeSettings(bool quietMode, bool quietModeMin, double quietModeMinVal);
+    void BeepUser(const int& kind);
+    bool SetLevelCompOn(bool on);
+    // Accepts 0 to 2: stores it in the driver's settings, applies it on the
+    // driver, and 1 switches the automatic recovery after a beam break on.
+    bool SetBeamBreakBehavior(int behavior);
+    void InitFor6DBeamRecovery();
+
+    // ---- Running process -------------------------------------------------
+
+    // Stops the running process, else the driver (with the opposite flag).
+    bool Stop(bool done);
+    // Tracker events for the running process.
+    void OnTargetMismatch();
+    void AbortProcessDelayed();
+    bool AbortProcess();
+    bool PauseProcessAndWaitForStable();
+    void ShowWaitForLock();
+
+    // ---- Host relays: without an owner they do nothing and answer false,
+    // zero or empty ------------------------------------------------------
+
+    QString GetAName(const QString& prompt);
+    bool GetCurrentScanLines(ScanPolyLines& lines);
+    bool GetCurrentScanRegions(ScanRegions& regions);
+    bool GetPtUsingVXIPParamsAndSendToVX();
+    Transform GetTkrToWorking();
+    Transform GetTkrToWorld();
+    QString GetWorkingDirectory();
+    bool IsRunWithoutHardwareSet();
+    bool IsSendMeasWithUpdateSet();
+    int LockContainer(bool incrementGroup);
+    int UnLockContainer();
+    void On6DStatusChange(bool is6D);
+    void OnAutomationData(const TkrData& data);
+    void OnBatteryStatus(const double& sensorLevel, const double& controllerLevel);
+    void OnCircleForVX(Transform& frame, double radius, double arcAngle, QString& name,
+                       QStringList& notes);
+    void OnCylinderForVX(Vector& axisPoint, Vector& axisDirection, double radius, QString& name,
+                         QStringList& notes);
+    void OnImage(VXIPImage& image);
+    void OnLineForVX(Vector& start, Vector& end, unsigned char kind, QString& name,
+                     QStringList& notes);
+    void OnLineScannerMeasurementE57ForVX(VXIPScanStripeCloudE57& stripes, bool advanceGroup);
+    void OnLineScannerMeasurementForVX(VXIPScanStripeCloud& stripes, bool advanceGroup);
+    void OnMeasurementLineForVX(Vector& start, Vector& end);
+    void OnPlaneForVX(Transform& frame, CObArray& points, QString& name, QStringList& notes);
+    void OnPosUpdate(const TkrData& data, bool flag);
+    void OnPowerLockStatusChanged();
+    void OnReportDataAvailable(const QStringList& lines);
+    void OnSaveSettings();
+    void OnScannerMeasurementForVX(VXIPCloud& cloud, bool advanceGroup);
+    void OnSetVXIRCBeamStateWaiting();
+    void OnSlotForVX(Transform& frame, double firstLength, double secondLength, int kind,
+                     QString& name, QStringList& notes);
+    void OnSphereForVX(Vector& centre, double radius, QString& name, QStringList& notes);
+    void Program4ButtonRemote(const QString& program);
+    void ProgramAPIButton(const QString& program);
+    void ProgramRuvavScannerButtons(const QString& program);
+    void Remove6DTargetModel();
+    bool RemoveMeasureProfileByName(const QString& profileName, QString& message);
+    bool SelectMeasureProfileByName(const QString& profileName, QString& message);
+    void SendUnsolicitedMeasurementNotificationToVXIRC(bool measuring);
+    bool SetCurrentScanLines(const ScanPolyLines& lines);
+    bool SetCurrentScanRegions(const ScanRegions& regions);
+    void SetLevelCompButtonStatus(bool on, bool enabled);
+    bool SetMeasProfileQuickSelectFromName(const QString& profileName, const int& index);
+    void UpdateVXIRCLevelCompStatus(bool on);
+    void UpdateVXIRCStatus();
+    void UpdateVXIRCStatusErrorMsg(const QString& message, bool isError);
+    void UpdateVXIRCStatusFlag(bool value, int index);
+    void UpdateTrackingStatus();
+
+    // The host's single point, with the RMS monitor's display, the
+    // don't-use flag and the internal station's weather.
+    void OnMeasurementForVX(const Vector& dhv, const Transform& frame, int& kind);
+    // The host's point set, with the active reflector's size and the
+    // internal station's weather.
+    void OnMeasurementsForVX(TkrDataSet& points, int kind);
+
+    // ---- Lights --------------------------------------------------------
+
+    void SetTrafficLightRed();
+    void SetTrafficLightYellow();
+    void SetTrafficLightIFM();
+    void SetTrafficLightADM();
+    // By the driver's weather source: 0 yellow, 1 and 2 green, else red.
+    void SetWeatherSourceLight();
+
+    // ---- Button events: posted to the messenger window, relayed to the
+    // host when the window handles them -------------------------------------
+
+    void OnTriggerButtonPressed();
+    void OnTriggerButton1Pressed();
+    void OnTriggerButton2Pressed();
+    void OnTriggerButton3Pressed();
+    void OnTriggerButton4Pressed();
+    void OnRuvavScannerButton1Pressed();
+    void OnRuvavScannerButton2Pressed();
+    void OnRuvavScannerButton3Pressed();
+    void OnRuvavScannerButton4Pressed();
+    void OnAPIButtonEvent1();
+    void OnAPIButtonEvent2();
+    void OnAPIButtonEvent3();
+    // Run by the messenger window for the messages the wrapper posted to
+    // itself: a beam-break recovery, or the host messenger's operation for a
+    // button. False for any other message.
+    bool OnWindowMessage(UINT message);
+
+    // Beam-break recovery: posts the recovery that the driver's beam-break
+    // behaviour asks for, when the driver's automatic recovery is on.
+    void AutoIFM();
+
+    // ---- Weather, timers and polls ----------------------------------------
+
+    // Creates the messenger window unless it exists; false when that fails.
+    bool EnsureMessengerWindow();
+    void SetCheckStatusTimer(const int& ms);
+    void KillCheckStatusTimer();
+    void SetGetWeatherTimer(const int& ms);
+    void KillGetWeatherTimer();
+    // Stores the flag in the driver and starts the position timer, or has
+    // the driver stream positions itself, by tracker type.
+    void SetUpdateVXWhenNotMeasuring(bool on);
+    // 1000 / the driver's update rate, in whole milliseconds.
+    UINT PositionTimerPeriod() const;
+
+    bool PollPosition(Vector& dhv, bool flag);
+    bool FastPollPosition(Vector& dhv, bool flag);
+    bool LookForTarget(const Vector& target);
+
+    bool ReadWeather(double& temperature, double& pressure, double& humidity, QString& source);
+    bool ReadWeather(WeatherMan& weather, QString& source);
+    TkrWeatherParams GetWeatherParams();
+    bool RefreshWeatherParams();
+    // The caller owns the result.
+    TkrWeatherParams* ReadWeatherParams();
+    bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
+                    QStringList& lines);
+    void SetWeatherFromSource();
+    void ShowCurrentWeatherValuesAndSource();
+    void PopAlarmsDlg();
+
+    // The timer ticks of the messenger window.
+    void OnPositionTimer();
+    // A beam state the beam-state timer has not acted on yet.
+    void OnBeamStateChanged(int state);
+
+private:
+    // Processes that come with the wrapper's process operations; until then
+    // each logs that it is not part of this build.
+    void RunAutoHomeAfterBeamBreak();
+    void RunAutoSearchAfterBeamBreak();
+
+    void PostToWindow(UINT message);
+    // Timers need the window: before it exists they are not started.
+    void SetWindowTimer(UINT_PTR id, int ms);
+    void RestartPositionTimer();
+    // The driver's alarm ranges; their verdict does not change a reading.
+    void CheckWeatherRanges(double temperature, double pressure, double humidity);
+    // The process manager's tracker event, when a process runs.
+    void TrackerEvent(int code);
+    void LoadRecord(CArchive& ar);
+    void StoreRecord(CArchive& ar);
+    void WriteDriverRecord(CArchive& ar);
+    void ReadDriverRecord(CArchive& ar);
+
+    // Members, in their documented order.
+    std::unique_ptr<ActiveProcessManager> m_processManager;
+    ModelessDialogTracker m_waitDialogTracker;
+    QString m_trackerDescription;
+    QString m_hostIdentification;
+    bool m_useNearestRemote = false;
+    TrackerWrapperOwner* m_owner = nullptr;
+    bool m_beamRecoveryPending = false;
+    std::unique_ptr<TrackerLowLevel> m_driver;
+    std::unique_ptr<TrackerLLCallBackTW> m_callback;
+    std::unique_ptr<TWWindowsMessenger> m_messenger;
+    std::unique_ptr<RemoteIFMResetSet> m_remoteResets;
+    std::unique_ptr<MSinglePt> m_remoteResetAcquisition;
+    VectorNamed m_closureBaseline;
+    bool m_measuring = false;
+    bool m_polling = false;
+    std::unique_ptr<TkrWeatherParams> m_weatherParams;
+    int m_trackerType = 5;
+    ModelessDialogTracker m_rmsMonitorTracker;
+    int m_rmsDecimalPlaces = kRMSDecimalPlaces;
+    double m_rmsWarningLimit = kRMSWarningLimit;
+    double m_rmsOutLimit = kRMSOutLimit;
+    bool m_dontUseOutOfTolerance = false;
+    bool m_rmsMonitorWasOpen = false;
+};

@@ -1,0 +1,151 @@
+#include "kestrane/process/activeprocessmanager.h"
+
+#include "framework/log.h"
+#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/core/ubprocessor.h"
+#include "kestrane/process/notificationobject.h"
+
+bool ActiveProcessManager::Take(TrackerWrapper* wrapper, const NotificationObject& prototype) {
+    // Taking a second process would lose the running one and its dialog.
+    if (m_process) {
+        AppLog::Warning(QStringLiteral("A tracker process was started while another one runs; "
+                                       "the new one is refused"));
+        return false;
+    }
+    m_process = prototype.MakeNewCopy();
+    m_process->SetOwner(wrapper);
+    return true;
+}
+
+UBProcessor* ActiveProcessManager::MakeQuietProcessor() const {
+    return new UBProcessor(true, false, 0.0);
+}
+
+bool ActiveProcessManager::StartProcess(TrackerWrapper* wrapper, NotificationObject& prototype) {
+    return Take(wrapper, prototype);
+}
+
+bool ActiveProcessManager::StartProcess(TrackerWrapper* wrapper, NotificationObject& prototype,
+                                        DriveInstructions& instructions) {
+    if (!Take(wrapper, prototype))
+        return false;
+    m_process->SetDriveInstructions(instructions);
+    return true;
+}
+
+bool ActiveProcessManager::StartProcess(TrackerWrapper* wrapper, NotificationObject& prototype,
+                                        MAcquisition& acquisition, Reflector& reflector) {
+    if (!Take(wrapper, prototype))
+        return false;
+    m_process->SetAcquisition(acquisition);
+    m_process->SetReflector(reflector);
+    m_process->SetProcessor(MakeQuietProcessor());
+    return true;
+}
+
+bool ActiveProcessManager::StartProcess(TrackerWrapper* wrapper, NotificationObject& prototype,
+                                        MAcquisition& acquisition, Reflector& reflector,
+                                        UBProcessor* processor) {
+    if (!Take(wrapper, prototype))
+        return false;
+    m_process->SetAcquisition(acquisition);
+    m_process->SetReflector(reflector);
+    m_process->SetProcessor(processor);
+    if (wrapper)
+        m_process->SetMeasurementTransform(wrapper->GetTkrToWorking());
+    return true;
+}
+
+bool ActiveProcessManager::StartProcess(TrackerWrapper* wrapper, NotificationObject& prototype,
+                                        MAcquisition& acquisition, RemoteIFMReset& reset) {
+    if (!Take(wrapper, prototype))
+        return false;
+    m_process->SetAcquisition(acquisition);
+    m_process->SetRemoteIFMReset(reset);
+    m_process->SetProcessor(MakeQuietProcessor());
+    return true;
+}
+
+bool ActiveProcessManager::StartProcess(TrackerWrapper* wrapper, NotificationObject& prototype,
+                                        UBProcessor* processor) {
+    if (!Take(wrapper, prototype))
+        return false;
+    m_process->SetProcessor(processor);
+    return true;
+}
+
+bool ActiveProcessManager::StartProcess(TrackerWrapper* wrapper, NotificationObject& prototype,
+                                        const bool* waitFlag) {
+    if (!Take(wrapper, prototype))
+        return false;
+    m_process->SetWaitFlag(waitFlag);
+    return true;
+}
+
+MAcquisition* ActiveProcessManager::GetAcquisition() const {
+    return m_process ? m_process->GetAcquisition() : nullptr;
+}
+
+bool ActiveProcessManager::GetEndState(TkrProcessEndState& out) const {
+    if (!m_process)
+        return false;
+    out = m_process->GetEndState();
+    return true;
+}
+
+void ActiveProcessManager::ClearProcess() {
+    delete m_process;
+    m_process = nullptr;
+}
+
+void ActiveProcessManager::StopProcess(bool done) {
+    if (m_process)
+        m_process->Stop(done);
+}
+
+void ActiveProcessManager::OnUserEnd(bool done) {
+    if (m_process)
+        m_process->OnUserEnd(done);
+}
+
+void ActiveProcessManager::PauseProcess() {
+    if (!m_process)
+        return;
+    const TrackerWrapper* owner = m_process->GetOwner();
+    const int type = owner ? owner->GetTrackerType() : -1;
+    m_process->PauseProcess(type != 8 && type != 10 && type != 13);
+}
+
+bool ActiveProcessManager::PauseProcessAndWaitForMoveAndStable() {
+    if (!m_process)
+        return false;
+    m_process->PauseProcessAndWaitForMoveAndStable();
+    return true;
+}
+
+bool ActiveProcessManager::PauseProcessAndWaitForStable() {
+    if (!m_process)
+        return false;
+    m_process->PauseProcessAndWaitForStable();
+    return true;
+}
+
+void ActiveProcessManager::ResumeProcess(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_process)
+        m_process->ResumeProcess(message, wParam, lParam);
+}
+
+bool ActiveProcessManager::IsProcessPaused() const {
+    return m_process && m_process->IsPaused();
+}
+
+void ActiveProcessManager::OnTrackerEvent(int event) {
+    if (m_process)
+        m_process->OnTrackerEvent(event);
+}
+
+void ActiveProcessManager::ShowWaitForLock() {
+    if (m_process)
+        m_process->ShowWaitForLock();
+}

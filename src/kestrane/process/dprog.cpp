@@ -1,0 +1,307 @@
+#include "kestrane/process/dprog.h"
+
+#include "framework/log.h"
+#include "kestrane/checks/colortext.h"
+#include "kestrane/checks/textbox.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/core/ubmessenger.h"
+#include "kestrane/core/ubprocessor.h"
+#include "kestrane/core/units.h"
+#include "kestrane/process/activeprocessmanager.h"
+#include "kestrane/process/notificationobject.h"
+#include "ulvo/dialoghotkeyhelper.h"
+#include "ulvo/dlgfontcode.h"
+#include "ulvo/persistentwnd.h"
+#include "ulvo/stringhelper.h"
+#include "ulvo/ulvolang.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QIcon>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSlider>
+#include <QTimerEvent>
+
+namespace {
+
+const QString kWindowsSection = QStringLiteral("windows");
+const QString kRectKey = QStringLiteral("kestrane_progdlg");
+constexpr int kRectOptions = PersistentWnd::kPosition | PersistentWnd::kOnScreen;
+constexpr int kSmallIcon = 128;
+
+} // namespace
+
+DProg::DProg(TrackerWrapper* wrapper, ActiveProcessManager* manager, QWidget* parent)
+    : Dialog(IDD, parent), m_wrapper(wrapper), m_manager(manager) {
+    SetWindowText(QStringLiteral("Progress"));
+    // The process closes the dialog; no operator is needed for that.
+    SetEndsItself(true);
+
+    addStatic(IDC_PROMPT, QString(), {0, 0, 1, 3})->setWordWrap(true);
+
+    m_busySlider = new QSlider(Qt::Horizontal, this);
+    m_busySlider->setTickPosition(QSlider::NoTicks);
+    addControl(IDC_BUSY_SLIDER, m_busySlider, {1, 0, 1, 3});
+    m_busySlider->setEnabled(false);
+    m_busySlider->hide();
+    m_progress = new QProgressBar(this);
+    m_progress->setTextVisible(false);
+    addControl(IDC_PROGRESS, m_progress, {1, 0, 1, 3});
+    m_progress->hide();
+
+    addStatic(IDC_RANGE_LOW, QString(), {2, 0});
+    QLabel* status = addStatic(IDC_STATUS, QString(), {2, 1});
+    status->setAlignment(Qt::AlignCenter);
+    status->setWordWrap(true);
+    addStatic(IDC_COUNT, QString(), {2, 2})->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    m_colorText = new ColorText(this);
+    // One status line.
+    m_colorText->GetBox()->SetLines(1);
+    addControl(IDC_COLOR_STATUS, m_colorText, {3, 0, 1, 3});
+
+    m_bufferProgress = new QProgressBar(this);
+    m_bufferProgress->setTextVisible(false);
+    addControl(IDC_BUFFER_PROGRESS, m_bufferProgress, {4, 0, 1, 3});
+    m_bufferProgress->hide();
+    addStatic(IDC_BUFFER_TEXT, QStringLiteral("Buffered Data"), {5, 1, 1, 2})->hide();
+
+    addButton(IDC_MEASURE, QStringLiteral("Measure [F3]"), {6, 0})->hide();
+    addButton(IDC_PAUSE, QStringLiteral("Pause [F4]"), {7, 0})->hide();
+    addButton(IDOK, QStringLiteral("Done [F5]"), {7, 1});
+    addButton(IDCANCEL, QStringLiteral("Abort [F6]"), {7, 2});
+    addStatic(IDC_TRACKER_ID, QString(), {8, 0, 1, 3});
+
+    OnCommand(IDC_PAUSE, [this] { OnPause(); });
+    OnCommand(IDC_MEASURE, [this] { OnMeasure(); });
+}
+
+DProg::~DProg() = default;
+
+int DProg::DoModal() {
+    DlgFontCode::PreModalWithFont(this);
+    const int result = Dialog::DoModal();
+    if (m_wrapper) {
+        if (UBMessenger* messenger = m_wrapper->GetHostMessenger())
+            messenger->OnProcessStopped();
+    }
+    PersistentWnd::SaveWndRect(kWindowsSection, kRectKey, this, kRectOptions);
+    return result;
+}
+
+bool DProg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    if (NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr) {
+        process->SetDialog(this);
+        process->InitDialog();
+    }
+    const QString icon = QStringLiteral(":/icons/%1.png").arg(kSmallIcon);
+    if (QFile::exists(icon))
+        setWindowIcon(QIcon(icon));
+    if (!Units::toolBarModeOn)
+        UlvoLang.Translate(this, 1);
+    m_hotkeys = std::make_unique<CDialogHotkeyHelper>();
+    m_hotkeys->Init(this);
+    m_startTimer.start(10, this);
+    return true;
+}
+
+void DProg::showEvent(QShowEvent* event) {
+    Dialog::showEvent(event);
+    if (Units::toolBarModeOn)
+        setWindowState(windowState() | Qt::WindowMinimized);
+    else if (!event->spontaneous())
+        PersistentWnd::RestoreWndRect(kWindowsSection, kRectKey, this, kRectOptions);
+    m_shown = true;
+}
+
+void DProg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_startTimer.timerId())
+        OnTimer(kStartTimer);
+    else if (event->timerId() == m_busyTimer.timerId())
+        OnTimer(kBusyTimer);
+    else
+        Dialog::timerEvent(event);
+}
+
+void DProg::OnTimer(UINT_PTR id) {
+    if (id == kStartTimer) {
+        // The process may end the dialog at once, which only counts once it shows.
+        if (!m_shown)
+            return;
+        m_startTimer.stop();
+        if (!Units::toolBarModeOn && m_wrapper) {
+            const QString host = m_wrapper->GetHostIdentification();
+            const QString tracker = m_wrapper->GetTrackerDescription();
+            SetDlgItemText(IDC_TRACKER_ID,
+                           host.isEmpty() ? tracker : host + QStringLiteral("  ") + tracker);
+        }
+        if (m_wrapper) {
+            if (UBMessenger* messenger = m_wrapper->GetHostMessenger())
+                messenger->OnProcessStarted();
+        }
+        if (NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr)
+            process->Start();
+    } else if (id == kBusyTimer) {
+        const int pos = m_busySlider->value();
+        const bool down = (pos <= m_lastBusyPos || pos >= m_rangeHigh) && pos != m_rangeLow;
+        m_busySlider->setValue(down ? pos - 1 : pos + 1);
+        m_lastBusyPos = pos;
+    }
+}
+
+void DProg::SetProgressRange(int high, int low) {
+    m_rangeHigh = high;
+    m_rangeLow = low;
+    ShowItem(IDOK, false);
+    m_busySlider->hide();
+    m_progress->show();
+    m_progress->setRange(low, high);
+    SetDlgItemText(IDC_RANGE_LOW, QString::asprintf("%d", low));
+}
+
+void DProg::SetProgress(int pos) {
+    if (!m_progress->isVisibleTo(this))
+        return;
+    m_progress->setValue(pos);
+    SetDlgItemText(IDC_COUNT, QString::asprintf("%d", pos));
+}
+
+void DProg::StartBusyIndicator() {
+    m_progress->hide();
+    ShowItem(IDC_RANGE_LOW, false);
+    ShowItem(IDC_COUNT, false);
+    m_rangeLow = 0;
+    m_rangeHigh = 24;
+    m_busySlider->setRange(0, 24);
+    m_lastBusyPos = 0;
+    m_busySlider->setValue(12);
+    m_busyTimer.start(50, this);
+    m_busySlider->show();
+}
+
+void DProg::SetBufferProgress(int pos, int high, int low) {
+    if (m_suppressBufferDisplay)
+        return;
+    m_bufferProgress->setRange(low, high);
+    m_bufferProgress->show();
+    ShowItem(IDC_BUFFER_TEXT, true);
+    m_bufferProgress->setValue(pos);
+}
+
+void DProg::SetBufferText(const QString& text) {
+    if (m_suppressBufferDisplay)
+        return;
+    ShowItem(IDC_BUFFER_TEXT, true);
+    SetDlgItemText(IDC_BUFFER_TEXT, text);
+}
+
+void DProg::SetPromptText(const QString& text) {
+    SetDlgItemText(IDC_PROMPT, text);
+}
+
+void DProg::SetStatusText(const QString& text) {
+    SetDlgItemText(IDC_STATUS, text);
+}
+
+void DProg::EnablePause(bool enable) {
+    if (GetDlgItem(IDC_PAUSE)->isVisibleTo(this))
+        EnableItem(IDC_PAUSE, enable);
+}
+
+void DProg::EndOK() {
+    EndWith(IDOK);
+}
+
+void DProg::EndCancel() {
+    EndWith(IDCANCEL);
+}
+
+void DProg::EndWith(int result) {
+    try {
+        EndDialog(result);
+    } catch (...) {
+        AppLog::Error(StringHelper::GetLastErrorTrace(QStringLiteral("DProg::EndDialog")));
+    }
+}
+
+void DProg::SetStatusMeasuring() {
+    SetColorStatus(QStringLiteral("     Measuring"), 0x50FF00, true);
+}
+
+void DProg::SetStatusPaused() {
+    SetColorStatus(QStringLiteral("      Paused"), 0x5000FF, true);
+}
+
+void DProg::SetStatusWaitForLock() {
+    SetColorStatus(QStringLiteral("Wait for Lock"), 0x6969FF, true);
+}
+
+void DProg::SetStatusWaitForMove() {
+    SetColorStatus(QStringLiteral("Wait for Move"), 0x00FFFF, false);
+}
+
+void DProg::SetStatusWaitForStable() {
+    SetColorStatus(QStringLiteral("Wait for Stable"), 0xFFFF64, true);
+}
+
+void DProg::ClearStatus() {
+    SetColorStatus(QString(), RefFromColor(palette().color(QPalette::Button)), true);
+}
+
+void DProg::SetColorStatus(const QString& text, COLORREF colour, bool toRMSMonitor) {
+    m_colorText->SetText(text, colour, true);
+    if (CanRedraw())
+        m_colorText->Redraw();
+    if (!toRMSMonitor || !m_wrapper)
+        return;
+    NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr;
+    if (process && process->ShowsStatusInRMSMonitor())
+        m_wrapper->UpdateRMSMonitor(text);
+}
+
+bool DProg::CanRedraw() const {
+    return isVisible() && !isMinimized();
+}
+
+void DProg::OnOK() {
+    if (m_manager)
+        m_manager->OnUserEnd(true);
+    EndDialog(IDOK);
+    if (NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr)
+        process->SetDialog(nullptr);
+}
+
+void DProg::OnCancel() {
+    if (m_manager)
+        m_manager->OnUserEnd(false);
+    EndDialog(IDCANCEL);
+    if (NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr)
+        process->SetDialog(nullptr);
+}
+
+void DProg::closeEvent(QCloseEvent* event) {
+    // The close box counts as Abort.
+    OnCancel();
+    event->accept();
+}
+
+void DProg::OnPause() {
+    if (!m_manager)
+        return;
+    if (m_manager->IsProcessPaused())
+        m_manager->ResumeProcess(0, 0, 0);
+    else
+        m_manager->PauseProcess();
+}
+
+void DProg::OnMeasure() {
+    if (!m_wrapper || !m_wrapper->ValidDist())
+        return;
+    NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr;
+    if (UBProcessor* processor = process ? process->GetProcessor() : nullptr)
+        processor->OnRequestMeasureDuringUpdate();
+}

@@ -1,0 +1,174 @@
+#include "kestrane/process/homeno.h"
+
+#include "framework/waits.h"
+#include "kestrane/core/reflector.h"
+#include "kestrane/core/tkrdataset.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/core/ubprocessor.h"
+#include "kestrane/model/msinglept.h"
+#include "kestrane/process/dprog.h"
+#include "ulvo/ulvolang.h"
+#include "ulvo/vectorarray.h"
+
+namespace {
+
+QString Tr(const char* text) {
+    return UlvoLang.Translate(QString::fromLatin1(text));
+}
+
+// Trackers whose home needs no closure baseline.
+bool SkipsBaseline(int trackerType) {
+    switch (trackerType) {
+    case 9:
+    case 12:
+    case 14:
+    case 15:
+    case 16:
+    case 23:
+    case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Trackers that deliver one sample for the whole baseline point.
+bool SamplesOnce(int trackerType) {
+    return trackerType == 14 || trackerType == 16 || trackerType == 25;
+}
+
+} // namespace
+
+HomeNO::~HomeNO() {
+    delete m_processor;
+    m_processor = nullptr;
+}
+
+NotificationObject* HomeNO::MakeNewCopy() const {
+    NotificationObject* copy = new HomeNO;
+    *copy = *this;
+    return copy;
+}
+
+void HomeNO::InitDialog() {
+    if (!m_dialog)
+        return;
+    const bool station = m_owner && m_owner->IsTotalStation();
+    SetTitle(Tr(station ? "Power Search" : "Tracker Home"));
+    m_dialog->StartBusyIndicator();
+    m_dialog->ShowItem(IDOK, false);
+    const QString prompt = m_reflector ? m_reflector->name : QString();
+    SetPromptText(prompt);
+    if (station)
+        SetStatusText(Tr("Performing Power Search"));
+    else if (prompt.contains(QStringLiteral("6Probe")))
+        SetStatusText(Tr("Calling Faro Probe Management..."));
+    else
+        SetStatusText(Tr("Setting Home..."));
+}
+
+bool HomeNO::Start() {
+    TrackerLowLevel* driver = m_owner ? m_owner->GetDriver() : nullptr;
+    if (!driver || !m_reflector)
+        return Finish(false);
+    driver->ResetMeasurementState();
+    if (!driver->Home(*m_reflector, m_homeArg))
+        return Finish(false);
+
+    const int type = m_owner->GetTrackerType();
+    if (m_reflector->is6D || SkipsBaseline(type) || m_owner->IsTotalStation())
+        return Finish(true);
+
+    if (!WaitPass(0.5))
+        return false;
+    SetStatusText(Tr("Measuring Closure Baseline"));
+    ShowMeasuring();
+    if (type == 2 && !WaitPass(1.0))
+        return false;
+
+    // A six-degree-of-freedom target that the driver made active has no baseline.
+    Reflector active;
+    driver->GetActiveReflector(active);
+    if (active.is6D)
+        return Finish(true);
+
+    // Nothing reaches the driver once the process has ended.
+    if (!m_dialog)
+        return false;
+    if (!MeasureBaseline(*driver))
+        return Finish(false);
+    if (!WaitForBaseline())
+        return false;
+    return Finish(SetClosureBaseline(m_reflector->name));
+}
+
+bool HomeNO::OnData(TkrDataSet& data) {
+    MSinglePt* acquisition = BaselineAcquisition();
+    // Samples after the point is complete belong to no baseline.
+    if (!acquisition || !m_processor || m_pointComplete) {
+        data.Clear();
+        return false;
+    }
+    if (m_owner && SamplesOnce(m_owner->GetTrackerType()))
+        acquisition->samplesPerPt.SetValue(1);
+    const int needed = acquisition->samplesPerPt.GetValue();
+
+    bool complete = false;
+    m_processor->OnDiscreteData(data, needed, complete);
+    data.Clear();
+    VectorArray samples;
+    const int held = m_processor->XYZVecArrayFromTkrData(samples);
+
+    SetBufferProgress(held, needed, 0);
+    SetBufferText(QString::asprintf("%s %d", qUtf8Printable(Tr("Baseline sample ")), held));
+    if (complete) {
+        Delay(0.1, 1);
+        m_baseline = samples.Average();
+        m_pointComplete = true;
+    }
+    return true;
+}
+
+bool HomeNO::SetClosureBaseline(const QString& name) {
+    MSinglePt* acquisition = BaselineAcquisition();
+    Vector xyz;
+    Vector dhv;
+    Vector rotation;
+    double rms = 0.0;
+    int filteredOut = 0;
+    const bool accepted = acquisition && m_processor && m_owner &&
+                          m_processor->ProcessDiscretePt(acquisition->ppmTolerance.GetValue(), xyz,
+                                                         dhv, rms, rotation, filteredOut, false,
+                                                         3.0, false, false, false, QString());
+    if (!accepted) {
+        // A rejected point is no baseline: the one stored before stays.
+        SetStatusText(Tr("Could not set Closure Baseline"));
+        Delay(1.0, 1);
+        return false;
+    }
+    m_owner->SetLastGoodTkrPos(dhv);
+    m_owner->SetClosureBaseline(name, dhv);
+    return true;
+}
+
+MSinglePt* HomeNO::BaselineAcquisition() const {
+    return dynamic_cast<MSinglePt*>(m_acquisition);
+}
+
+bool HomeNO::MeasureBaseline(TrackerLowLevel& driver) {
+    const MSinglePt* acquisition = BaselineAcquisition();
+    if (!acquisition || !m_processor)
+        return false;
+    m_pointComplete = false;
+    return driver.MeasureDiscretePt(acquisition->sampleRate.GetValue(),
+                                    acquisition->samplesPerPt.GetValue(), false);
+}
+
+bool HomeNO::WaitForBaseline() {
+    while (!m_pointComplete) {
+        if (!WaitPass(0.1))
+            return false;
+    }
+    return true;
+}

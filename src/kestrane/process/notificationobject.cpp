@@ -1,0 +1,331 @@
+#include "kestrane/process/notificationobject.h"
+
+#include "framework/waits.h"
+#include "kestrane/checks/remoteifmreset.h"
+#include "kestrane/core/reflector.h"
+#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/core/ubprocessor.h"
+#include "kestrane/model/macquisition.h"
+#include "kestrane/process/dprog.h"
+#include "kestrane/process/nowindowsmessenger.h"
+
+NotificationObject::NotificationObject()
+    : m_messenger(new NOWindowsMessenger(this)), m_endState(new TkrProcessEndState) {}
+
+NotificationObject::~NotificationObject() {
+    delete m_acquisition;
+    delete m_reflector;
+    delete m_remoteReset;
+    delete m_endState;
+    delete m_messenger;
+    m_dialog = nullptr;
+}
+
+void NotificationObject::operator=(const NotificationObject& other) {
+    if (this == &other)
+        return;
+    m_returnFace = other.m_returnFace;
+    m_homeArg = other.m_homeArg;
+    m_processor = other.m_processor;
+    m_owner = other.m_owner;
+    m_acquisition = other.m_acquisition;
+    m_reflector = other.m_reflector;
+    m_remoteReset = other.m_remoteReset;
+    m_driveInstructions = other.m_driveInstructions;
+    m_iteration = other.m_iteration;
+    m_stableTime = other.m_stableTime;
+    m_stableDistance = other.m_stableDistance;
+}
+
+NotificationObject* NotificationObject::MakeNewCopy() const {
+    NotificationObject* copy = new NotificationObject;
+    *copy = *this;
+    return copy;
+}
+
+void NotificationObject::Debug() {
+    if (m_acquisition)
+        m_acquisition->Debug();
+    if (m_reflector)
+        m_reflector->Debug();
+    if (m_remoteReset)
+        m_remoteReset->Debug();
+    m_driveInstructions.Debug();
+}
+
+void NotificationObject::InitDialog() {}
+
+bool NotificationObject::SetTitle(const QString& text) {
+    if (!m_dialog)
+        return false;
+    m_dialog->SetWindowText(CaptionFor(text));
+    return true;
+}
+
+bool NotificationObject::SetPromptText(const QString& text) {
+    if (!m_dialog)
+        return false;
+    m_dialog->SetPromptText(text);
+    return true;
+}
+
+bool NotificationObject::SetStatusText(const QString& text) {
+    if (!m_dialog)
+        return false;
+    m_dialog->SetStatusText(text);
+    return true;
+}
+
+bool NotificationObject::Start() {
+    return false;
+}
+
+bool NotificationObject::PauseProcess(bool) {
+    return false;
+}
+
+bool NotificationObject::PauseProcessAndWaitForMoveAndStable() {
+    return false;
+}
+
+bool NotificationObject::PauseProcessAndWaitForStable() {
+    return false;
+}
+
+bool NotificationObject::ResumeProcess(UINT, WPARAM, LPARAM) {
+    return false;
+}
+
+bool NotificationObject::OnUserEnd(bool done) {
+    // A step that finds the dialog gone after the operator's Done must not
+    // turn it into an abort, nor stop the driver a second time.
+    if (m_ended)
+        return done;
+    m_ended = true;
+    EndWithCode(done ? TkrProcessEndState::EndStateUserDone
+                     : TkrProcessEndState::EndStateUserAbort);
+    ApplyRMSMonitorRule();
+    return done;
+}
+
+bool NotificationObject::SetEndState(bool ok) {
+    if (m_ended)
+        return ok;
+    int code = m_endState->ProcessEndCode;
+    if (ok)
+        code = TkrProcessEndState::EndStateOk;
+    else if (code == TkrProcessEndState::EndStateOk)
+        code = TkrProcessEndState::EndStateFailed;
+    EndWithCode(code);
+    ApplyRMSMonitorRule();
+    return ok;
+}
+
+void NotificationObject::OnTrackerEvent(int event) {
+    switch (event) {
+    case 1:
+        if (m_owner)
+            m_owner->BeepUser(64);
+        break;
+    case 2:
+        Finish(false);
+        break;
+    case 3:
+        Delay(0.5, 1);
+        Finish(false);
+        break;
+    default:
+        break;
+    }
+}
+
+bool NotificationObject::Finish(bool ok) {
+    if (m_finishCalled)
+        return ok;
+    if (!m_ended)
+        ApplyRMSMonitorRule();
+    m_finishCalled = true;
+    // Before the dialog has shown, the end waits for the operator to close it.
+    if (m_dialog && m_dialog->isVisible() && m_dialog->IsShown()) {
+        m_ended = true;
+        m_endState->ProcessEndCode =
+            ok ? TkrProcessEndState::EndStateOk : TkrProcessEndState::EndStateFailed;
+        DProg* dialog = m_dialog;
+        m_dialog = nullptr;
+        if (ok)
+            dialog->EndOK();
+        else
+            dialog->EndCancel();
+    }
+    return ok;
+}
+
+bool NotificationObject::Stop(bool done) {
+    if (!m_dialog)
+        return done;
+    DProg* dialog = m_dialog;
+    m_dialog = nullptr;
+    const bool first = !m_ended;
+    m_ended = true;
+    const int code =
+        done ? TkrProcessEndState::EndStateUserDone : TkrProcessEndState::EndStateUserAbort;
+    if (first)
+        m_endState->ProcessEndCode = code;
+    if (done)
+        dialog->EndOK();
+    else
+        dialog->EndCancel();
+    if (first) {
+        EndWithCode(code);
+        ApplyRMSMonitorRule();
+    }
+    return done;
+}
+
+bool NotificationObject::OnData(TkrDataSet&) {
+    return false;
+}
+
+bool NotificationObject::DriverSetPromptText(const QString& text) {
+    return SetPromptText(text);
+}
+
+bool NotificationObject::DriverSetStatusText(const QString& text) {
+    return SetStatusText(text);
+}
+
+bool NotificationObject::SetBufferText(const QString& text) {
+    if (!m_dialog)
+        return false;
+    m_dialog->SetBufferText(text);
+    return true;
+}
+
+bool NotificationObject::ShowsStatusInRMSMonitor() {
+    return true;
+}
+
+bool NotificationObject::PassesDataThrough() {
+    return false;
+}
+
+void NotificationObject::SetAcquisition(MAcquisition& acquisition) {
+    delete m_acquisition;
+    m_acquisition = acquisition.MakeNewCopy();
+}
+
+void NotificationObject::SetReflector(Reflector& reflector) {
+    delete m_reflector;
+    m_reflector = reflector.MakeNewCopy();
+}
+
+void NotificationObject::SetRemoteIFMReset(RemoteIFMReset& reset) {
+    delete m_remoteReset;
+    m_remoteReset = new RemoteIFMReset;
+    *m_remoteReset = reset;
+}
+
+void NotificationObject::SetDriveInstructions(DriveInstructions& instructions) {
+    m_driveInstructions = instructions;
+}
+
+void NotificationObject::SetProcessor(UBProcessor* processor) {
+    m_processor = processor;
+    if (m_processor)
+        m_processor->SetTrackerWrapper(m_owner);
+}
+
+bool NotificationObject::SetProgressRange(int high, int low) {
+    if (!m_dialog)
+        return false;
+    m_dialog->SetProgressRange(high, low);
+    if (m_processor && m_processor->OpSetToSendProjectionPlane())
+        m_dialog->ShowItem(IDOK, true);
+    return true;
+}
+
+bool NotificationObject::SetProgress(int pos) {
+    if (!m_dialog)
+        return false;
+    m_dialog->SetProgress(pos);
+    return true;
+}
+
+bool NotificationObject::SetBufferProgress(int pos, int high, int low) {
+    if (!m_dialog)
+        return false;
+    m_dialog->SetBufferProgress(pos, high, low);
+    return true;
+}
+
+bool NotificationObject::ShowMeasuring() {
+    if (!m_dialog)
+        return false;
+    if (m_processor)
+        m_processor->OnMeasuring();
+    // The processor may have ended the process meanwhile.
+    if (m_dialog)
+        m_dialog->SetStatusMeasuring();
+    return true;
+}
+
+bool NotificationObject::ShowPaused() {
+    if (!m_dialog)
+        return false;
+    m_dialog->SetStatusPaused();
+    SetStatusText(QString());
+    return true;
+}
+
+bool NotificationObject::ShowWaitForLock() {
+    if (!m_dialog)
+        return false;
+    m_dialog->SetStatusWaitForLock();
+    return true;
+}
+
+bool NotificationObject::ShowWaitForMove() {
+    if (!m_dialog)
+        return false;
+    if (m_processor)
+        m_processor->OnWaitingForMove();
+    if (m_dialog)
+        m_dialog->SetStatusWaitForMove();
+    return true;
+}
+
+QString NotificationObject::CaptionFor(const QString& text) const {
+    return m_iteration == 0 ? text : QString::asprintf("%s  %d", qUtf8Printable(text), m_iteration);
+}
+
+bool NotificationObject::WaitPass(double seconds) {
+    Delay(seconds, 1);
+    return m_dialog != nullptr;
+}
+
+bool NotificationObject::KeepsRMSMonitorReading() const {
+    if (!m_acquisition)
+        return true;
+    const int mode = m_acquisition->GetAcmode();
+    return m_acquisition->points.GetValue() == 1 && (mode == 0 || mode == 1 || mode == 11);
+}
+
+void NotificationObject::ClearRMSMonitor() {
+    if (m_owner)
+        m_owner->ClearRMSMonitor();
+}
+
+void NotificationObject::ApplyRMSMonitorRule() {
+    if (!KeepsRMSMonitorReading())
+        ClearRMSMonitor();
+}
+
+void NotificationObject::EndWithCode(int code) {
+    m_endState->ProcessEndCode = code;
+    if (!m_owner)
+        return;
+    if (TrackerLowLevel* driver = m_owner->GetDriver())
+        driver->PassProcessEndState(code);
+}

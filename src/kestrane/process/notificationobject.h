@@ -1,0 +1,159 @@
+#pragma once
+// One running tracker process: a start-up, a home, a drive, a face change, a
+// level reading or one acquisition of a measurement profile. The active-process
+// manager holds a clone of the wrapper's prototype; the progress dialog starts
+// it and is its whole user interface until it ends. Everything runs on the
+// user-interface thread; waits pump messages, so the dialog's buttons, driver
+// callbacks and posted continue messages may end the process while a step
+// waits. A step learns of that through the dialog member, which is null once
+// the dialog has been closed.
+#include "framework/object.h"
+#include "framework/types.h"
+#include "kestrane/core/driveinstructions.h"
+#include "ulvo/transform.h"
+
+#include <QString>
+
+class DProg;
+class MAcquisition;
+class NOWindowsMessenger;
+class Reflector;
+class RemoteIFMReset;
+class TkrDataSet;
+class TkrProcessEndState;
+class TrackerWrapper;
+class UBProcessor;
+
+class NotificationObject : public CObject {
+public:
+    NotificationObject();
+    // Deletes the acquisition, reflector and remote-reset copies, the end
+    // state and the messenger window.
+    ~NotificationObject() override;
+    NotificationObject(const NotificationObject&) = delete;
+
+    // Copies the settings and the pointers of processor, acquisition,
+    // reflector and remote reset (not the objects): only ever made from a
+    // fresh prototype, whose pointers are still null.
+    virtual void operator=(const NotificationObject& other);
+    // A new object of the same class, assigned from this one; the caller owns it.
+    virtual NotificationObject* MakeNewCopy() const;
+    virtual void Debug();
+    // Caption, texts and indicators; called by the dialog as it initialises.
+    virtual void InitDialog();
+    virtual bool SetTitle(const QString& text);
+    virtual bool SetPromptText(const QString& text);
+    virtual bool SetStatusText(const QString& text);
+    // Runs the process; called by the dialog once it shows.
+    virtual bool Start();
+    virtual bool PauseProcess(bool stopTracker);
+    virtual bool PauseProcessAndWaitForMoveAndStable();
+    virtual bool PauseProcessAndWaitForStable();
+    // The continue step after a wait (WM_APP + 5 on the messenger window, and
+    // the dialog's Pause button while paused).
+    virtual bool ResumeProcess(UINT message, WPARAM wParam, LPARAM lParam);
+    // The dialog's Done (true), Abort and close (false): end state 2 or 3.
+    virtual bool OnUserEnd(bool done);
+    // Code 0, or 1 unless the code is set already.
+    virtual bool SetEndState(bool ok);
+    // 0 beam lost, 1 beam found again, 2 abort, 3 abort after a short delay,
+    // 4 wrong target.
+    virtual void OnTrackerEvent(int event);
+    // The process's own end: code 0 or 1 and the dialog closed; once only.
+    virtual bool Finish(bool ok);
+    // The caller's stop: end state 2 or 3 and the dialog closed.
+    virtual bool Stop(bool done);
+    virtual bool OnData(TkrDataSet& data);
+    virtual bool DriverSetPromptText(const QString& text);
+    virtual bool DriverSetStatusText(const QString& text);
+    virtual bool SetBufferText(const QString& text);
+    // The dialog copies its coloured status texts to the RMS monitor.
+    virtual bool ShowsStatusInRMSMonitor();
+    // The driver's data goes to the host as if no process ran.
+    virtual bool PassesDataThrough();
+
+    // The process owns the copies it is given.
+    void SetAcquisition(MAcquisition& acquisition);
+    void SetReflector(Reflector& reflector);
+    void SetRemoteIFMReset(RemoteIFMReset& reset);
+    void SetDriveInstructions(DriveInstructions& instructions);
+    // Lent; the processor reports to the owner, so set the owner first.
+    void SetProcessor(UBProcessor* processor);
+    MAcquisition* GetAcquisition() const { return m_acquisition; }
+    Reflector* GetReflector() const { return m_reflector; }
+    RemoteIFMReset* GetRemoteIFMReset() const { return m_remoteReset; }
+    const DriveInstructions& GetDriveInstructions() const { return m_driveInstructions; }
+    UBProcessor* GetProcessor() const { return m_processor; }
+    void SetOwner(TrackerWrapper* owner) { m_owner = owner; }
+    TrackerWrapper* GetOwner() const { return m_owner; }
+
+    // Set by the dialog while it shows this process.
+    void SetDialog(DProg* dialog) { m_dialog = dialog; }
+    DProg* GetDialog() const { return m_dialog; }
+    NOWindowsMessenger* GetMessenger() const { return m_messenger; }
+    const TkrProcessEndState& GetEndState() const { return *m_endState; }
+    // The end is settled: by the user, the caller's stop or the process's own
+    // Finish. Later end calls change neither the code nor the driver.
+    bool HasEnded() const { return m_ended; }
+    bool IsPaused() const { return m_paused; }
+    // The outside flag BlockingWithUI waits on; the caller keeps it alive.
+    void SetWaitFlag(const bool* flag) { m_waitFlag = flag; }
+    void SetMeasurementTransform(const Transform& transform) { m_measTransform = transform; }
+    const Transform& GetMeasurementTransform() const { return m_measTransform; }
+    void SetIteration(int iteration) { m_iteration = iteration; }
+    int GetIteration() const { return m_iteration; }
+    void SetHomeArgument(double value) { m_homeArg = value; }
+    void SetStableTime(double seconds) { m_stableTime = seconds; }
+    void SetStableDistance(double metres) { m_stableDistance = metres; }
+
+    // Dialog operations; each is false and does nothing once the dialog is gone.
+    bool SetProgressRange(int high, int low);
+    bool SetProgress(int pos);
+    bool SetBufferProgress(int pos, int high, int low);
+    bool ShowMeasuring();
+    bool ShowPaused();
+    bool ShowWaitForLock();
+    bool ShowWaitForMove();
+
+protected:
+    // The caption for a text: with a non-zero iteration the text, two blanks
+    // and the iteration.
+    QString CaptionFor(const QString& text) const;
+    // Pumps messages for `seconds`; false once the dialog is gone. The end
+    // state then stays as whoever closed the dialog set it.
+    bool WaitPass(double seconds);
+    // Whoever ends the process clears the RMS monitor, unless the process
+    // measures a single discrete, stable or steady point, whose reading stays.
+    bool KeepsRMSMonitorReading() const;
+    // The owner's monitor, cleared by that rule.
+    virtual void ClearRMSMonitor();
+
+    DProg* m_dialog = nullptr;
+    bool m_returnFace = true;
+    double m_homeArg = 0.0;
+    UBProcessor* m_processor = nullptr;
+    NOWindowsMessenger* m_messenger;
+    TrackerWrapper* m_owner = nullptr;
+    MAcquisition* m_acquisition = nullptr;
+    Reflector* m_reflector = nullptr;
+    RemoteIFMReset* m_remoteReset = nullptr;
+    DriveInstructions m_driveInstructions;
+    const bool* m_waitFlag = nullptr;
+    TkrProcessEndState* m_endState;
+    Transform m_measTransform;
+    bool m_paused = false;
+    bool m_waitingForMove = false;
+    bool m_preparingToMeasure = false;
+    bool m_pointComplete = false;
+    bool m_finishCalled = false;
+    int m_iteration = 0;
+    double m_stableTime = 1.0;         // seconds
+    double m_stableDistance = 0.00254; // metres
+
+private:
+    void ApplyRMSMonitorRule();
+    // Sets the code and hands it to the driver.
+    void EndWithCode(int code);
+
+    bool m_ended = false;
+};

@@ -1,0 +1,81 @@
+#include "kestrane/process/starttrackerno.h"
+
+#include "framework/ui/messagebox.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/core/units.h"
+#include "kestrane/process/dprog.h"
+#include "ulvo/ulvolang.h"
+
+#include <QDateTime>
+
+namespace {
+
+QString Tr(const char* text) {
+    return UlvoLang.Translate(QString::fromLatin1(text));
+}
+
+// The instruments that keep no values of their own for manual weather.
+bool ShowsWeatherValues(int trackerType) {
+    return trackerType != 4 && trackerType != 11;
+}
+
+QString ManualWeatherText(const WeatherMan& weather) {
+    // A record without a time of setting says so rather than showing 1970.
+    QString time = QStringLiteral("--:--:--");
+    QString date = QStringLiteral("--/--/----");
+    if (weather.GetTimeStamp() != 0) {
+        const QDateTime set = QDateTime::fromSecsSinceEpoch(weather.GetTimeStamp()).toLocalTime();
+        if (set.isValid()) {
+            time = set.toString(QStringLiteral("HH:mm:ss"));
+            date = set.toString(QStringLiteral("MM/dd/yyyy"));
+        }
+    }
+    return QString::asprintf(
+        "%s\n%s:\n%s = %4.1f %s\n%s = %4.1f %s\n%s = %3.1f %%\n%s %s %s",
+        qUtf8Printable(Tr("Weather set for Manual Input.")), qUtf8Printable(Tr("Values")),
+        qUtf8Printable(Tr("Temperature")), Units::GetTempinDisplayUnits(weather.GetTemperature()),
+        qUtf8Printable(Units::TempUnitNames[Units::tempunit]), qUtf8Printable(Tr("Pressure")),
+        weather.GetPressure() / Units::UnitTommHg[Units::pressunit],
+        qUtf8Printable(Units::PressUnitNames[Units::pressunit]), qUtf8Printable(Tr("Humidity")),
+        double(weather.GetHumidity()), qUtf8Printable(Tr("Set at")), qUtf8Printable(time),
+        qUtf8Printable(date));
+}
+
+} // namespace
+
+NotificationObject* StartTrackerNO::MakeNewCopy() const {
+    NotificationObject* copy = new StartTrackerNO;
+    *copy = *this;
+    return copy;
+}
+
+void StartTrackerNO::InitDialog() {
+    if (!m_dialog)
+        return;
+    const bool station = m_owner && m_owner->IsTotalStation();
+    SetTitle(Tr(station ? "Total Station Start Up" : "Tracker Start Up"));
+    m_dialog->StartBusyIndicator();
+    m_dialog->ShowItem(IDOK, false);
+    SetPromptText(QStringLiteral("\n") +
+                  Tr(station ? "Starting Total Station..." : "Starting Tracker..."));
+    SetStatusText(QString());
+}
+
+bool StartTrackerNO::Start() {
+    if (m_dialog)
+        m_dialog->ClearStatus();
+    TrackerLowLevel* driver = m_owner ? m_owner->GetDriver() : nullptr;
+    // The driver reports its own errors.
+    if (!driver || !driver->StartTracker())
+        return Finish(false);
+    if (driver->GetWeatherSource() == TrackerLowLevel::weatherManual) {
+        const QString text =
+            ShowsWeatherValues(m_owner->GetTrackerType())
+                ? ManualWeatherText(driver->manualWeather)
+                : Tr("Weather set for Manual Input.\n\nDouble click weather traffic light, or go "
+                     "to Devices>>Weather to change.");
+        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    }
+    return Finish(true);
+}

@@ -1,0 +1,262 @@
+// The progress dialog: its indicators, the coloured status line, tool-bar
+// mode, its rectangle and its buttons.
+#include "processtestsupport.h"
+
+#include "framework/grid/gridtypes.h"
+#include "framework/settings.h"
+#include "kestrane/checks/colortext.h"
+#include "kestrane/core/units.h"
+#include "ulvo/ulvolang.h"
+
+#include <QFile>
+#include <QProgressBar>
+#include <QRect>
+#include <QSlider>
+#include <QTemporaryDir>
+
+namespace {
+
+using DProgRunTest = ProcessFixture;
+
+QSlider* Slider(const DProg& dialog) {
+    return qobject_cast<QSlider*>(dialog.GetDlgItem(DProg::IDC_BUSY_SLIDER));
+}
+
+QProgressBar* Bar(const DProg& dialog, int id) {
+    return qobject_cast<QProgressBar*>(dialog.GetDlgItem(id));
+}
+
+bool Hidden(const DProg& dialog, int id) {
+    return dialog.GetDlgItem(id)->isHidden();
+}
+
+TEST(DProgTest, TheBusySliderClimbsFromTwelveToTwentyFourThenFallsToZeroAndTurns) {
+    DProg dialog(nullptr, nullptr);
+    ASSERT_TRUE(Hidden(dialog, DProg::IDC_BUSY_SLIDER));
+
+    dialog.StartBusyIndicator();
+
+    EXPECT_FALSE(Hidden(dialog, DProg::IDC_BUSY_SLIDER));
+    EXPECT_TRUE(Hidden(dialog, DProg::IDC_PROGRESS));
+    EXPECT_TRUE(Hidden(dialog, DProg::IDC_RANGE_LOW));
+    EXPECT_TRUE(Hidden(dialog, DProg::IDC_COUNT));
+    QList<int> positions{Slider(dialog)->value()};
+    for (int tick = 0; tick < 38; ++tick) {
+        dialog.OnTimer(DProg::kBusyTimer);
+        positions.append(Slider(dialog)->value());
+    }
+    QList<int> expected;
+    for (int p = 12; p <= 24; ++p)
+        expected.append(p);
+    for (int p = 23; p >= 0; --p)
+        expected.append(p);
+    expected.append({1, 2});
+    EXPECT_EQ(positions, expected);
+}
+
+TEST(DProgTest, ARangeHidesDoneAndShowsItsLowEndAndTheCount) {
+    DProg dialog(nullptr, nullptr);
+    dialog.StartBusyIndicator();
+    dialog.SetProgress(5);
+    EXPECT_EQ(dialog.GetDlgItemText(DProg::IDC_COUNT), QString());
+
+    dialog.SetProgressRange(50, 0);
+    dialog.SetProgress(17);
+
+    EXPECT_TRUE(Hidden(dialog, IDOK));
+    EXPECT_TRUE(Hidden(dialog, DProg::IDC_BUSY_SLIDER));
+    EXPECT_FALSE(Hidden(dialog, DProg::IDC_PROGRESS));
+    EXPECT_EQ(dialog.GetDlgItemText(DProg::IDC_RANGE_LOW), QStringLiteral("0"));
+    EXPECT_EQ(dialog.GetDlgItemText(DProg::IDC_COUNT), QStringLiteral("17"));
+    EXPECT_EQ(Bar(dialog, DProg::IDC_PROGRESS)->maximum(), 50);
+    EXPECT_EQ(Bar(dialog, DProg::IDC_PROGRESS)->value(), 17);
+}
+
+// A processor that sends a projection plane wants "Done [F5]" while a range runs.
+class PlaneProcessor : public UBProcessor {
+public:
+    PlaneProcessor() : UBProcessor(false, false, 0.0) {}
+    bool OpSetToSendProjectionPlane() override { return sendsPlane; }
+    void OnMeasuring() override { ++measuring; }
+    void OnWaitingForMove() override { ++waitingForMove; }
+    void OnRequestMeasureDuringUpdate() override { ++measureRequests; }
+    bool sendsPlane = false;
+    int measuring = 0;
+    int waitingForMove = 0;
+    int measureRequests = 0;
+};
+
+TEST(DProgTest, TheProcessShowsDoneAgainWhenItsProcessorSendsAProjectionPlane) {
+    for (const bool plane : {false, true}) {
+        SCOPED_TRACE(plane);
+        DProg dialog(nullptr, nullptr);
+        Probe probe;
+        TestProcess process(&probe);
+        PlaneProcessor processor;
+        processor.sendsPlane = plane;
+        process.SetProcessor(&processor);
+        process.SetDialog(&dialog);
+
+        EXPECT_TRUE(process.SetProgressRange(50, 0));
+
+        EXPECT_EQ(Hidden(dialog, IDOK), !plane);
+        EXPECT_FALSE(Hidden(dialog, DProg::IDC_PROGRESS));
+    }
+}
+
+TEST(DProgTest, SuppressedBufferDisplayKeepsTheBufferBarAndLabelHidden) {
+    for (const bool suppress : {true, false}) {
+        SCOPED_TRACE(suppress);
+        DProg dialog(nullptr, nullptr);
+        dialog.SetSuppressBufferDisplay(suppress);
+
+        dialog.SetBufferProgress(7, 20, 2);
+        dialog.SetBufferText(QStringLiteral("7 buffered"));
+
+        EXPECT_EQ(Hidden(dialog, DProg::IDC_BUFFER_PROGRESS), suppress);
+        EXPECT_EQ(Hidden(dialog, DProg::IDC_BUFFER_TEXT), suppress);
+        if (!suppress) {
+            EXPECT_EQ(Bar(dialog, DProg::IDC_BUFFER_PROGRESS)->value(), 7);
+            EXPECT_EQ(Bar(dialog, DProg::IDC_BUFFER_PROGRESS)->minimum(), 2);
+            EXPECT_EQ(dialog.GetDlgItemText(DProg::IDC_BUFFER_TEXT), QStringLiteral("7 buffered"));
+        }
+    }
+}
+
+struct StatusCase {
+    const char* name;
+    std::function<void(DProg&)> set;
+    QString text;
+    COLORREF colour;
+};
+
+TEST(DProgTest, TheColouredStatusLineShowsEachStatusInItsColour) {
+    const StatusCase cases[] = {
+        {"measuring", [](DProg& d) { d.SetStatusMeasuring(); }, "     Measuring", 0x50FF00},
+        {"paused", [](DProg& d) { d.SetStatusPaused(); }, "      Paused", 0x5000FF},
+        {"lock", [](DProg& d) { d.SetStatusWaitForLock(); }, "Wait for Lock", 0x6969FF},
+        {"move", [](DProg& d) { d.SetStatusWaitForMove(); }, "Wait for Move", 0x00FFFF},
+        {"stable", [](DProg& d) { d.SetStatusWaitForStable(); }, "Wait for Stable", 0xFFFF64},
+    };
+    for (const StatusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DProg dialog(nullptr, nullptr);
+        c.set(dialog);
+        EXPECT_EQ(dialog.GetColorText()->GetText(), c.text);
+        EXPECT_EQ(dialog.GetColorText()->GetColour(), c.colour);
+        dialog.ClearStatus();
+        EXPECT_EQ(dialog.GetColorText()->GetText(), QString());
+    }
+}
+
+TEST(DProgTest, ThePauseButtonIsEnabledOrDisabledOnlyWhileShown) {
+    DProg dialog(nullptr, nullptr);
+    dialog.EnablePause(false);
+    EXPECT_TRUE(dialog.GetDlgItem(DProg::IDC_PAUSE)->isEnabled());
+
+    dialog.ShowItem(DProg::IDC_PAUSE, true);
+    dialog.EnablePause(false);
+    EXPECT_FALSE(dialog.GetDlgItem(DProg::IDC_PAUSE)->isEnabled());
+}
+
+TEST_F(DProgRunTest, TheProcessShowsMeasuringAndWaitForMoveAfterTellingItsProcessor) {
+    PlaneProcessor processor;
+    probe.start = [&](NotificationObject& p) {
+        p.ShowWaitForMove();
+        EXPECT_EQ(p.GetDialog()->GetColorText()->GetText(), QStringLiteral("Wait for Move"));
+        p.ShowMeasuring();
+        EXPECT_EQ(p.GetDialog()->GetColorText()->GetText(), QStringLiteral("     Measuring"));
+        p.SetStatusText(QStringLiteral("status"));
+        p.ShowPaused();
+        EXPECT_EQ(p.GetDialog()->GetColorText()->GetText(), QStringLiteral("      Paused"));
+        EXPECT_EQ(p.GetDialog()->GetDlgItemText(DProg::IDC_STATUS), QString());
+        p.ShowWaitForLock();
+        EXPECT_EQ(p.GetDialog()->GetColorText()->GetText(), QStringLiteral("Wait for Lock"));
+        return p.Finish(true);
+    };
+    ASSERT_TRUE(
+        manager()->StartProcess(&wrapper, *std::make_unique<TestProcess>(&probe), &processor));
+
+    EXPECT_EQ(RunDialog(), IDOK);
+    EXPECT_EQ(processor.measuring, 1);
+    EXPECT_EQ(processor.waitingForMove, 1);
+}
+
+TEST_F(DProgRunTest, MeasureAsksTheProcessorOnlyWithAValidDistance) {
+    PlaneProcessor processor;
+    probe.start = [&](NotificationObject& p) {
+        p.GetDialog()->ShowItem(DProg::IDC_MEASURE, true);
+        p.GetDialog()->ClickButton(DProg::IDC_MEASURE);
+        driver()->validDistance = true;
+        p.GetDialog()->ClickButton(DProg::IDC_MEASURE);
+        return p.Finish(true);
+    };
+    ASSERT_TRUE(
+        manager()->StartProcess(&wrapper, *std::make_unique<TestProcess>(&probe), &processor));
+
+    RunDialog();
+    EXPECT_EQ(processor.measureRequests, 1);
+}
+
+// A language in which the dialog's own texts read differently.
+class Translated {
+public:
+    Translated() {
+        const QString path = m_dir.filePath(QStringLiteral("Test.txt"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Abort [F6]\tAbbruch [F6]\nProgress\tFortschritt\n");
+        file.close();
+        EXPECT_TRUE(UlvoLang.LoadLanguageFile(path));
+    }
+    ~Translated() { UlvoLang.Clear(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TEST_F(DProgRunTest, InToolBarModeTheDialogOpensMinimisedUntranslatedAndStillStarts) {
+    for (const bool toolBar : {true, false}) {
+        SCOPED_TRACE(toolBar);
+        Translated language;
+        Units::toolBarModeOn = toolBar;
+        Probe local;
+        ASSERT_TRUE(manager()->StartProcess(&wrapper, *std::make_unique<TestProcess>(&local)));
+        DProg dialog(&wrapper, manager());
+
+        EXPECT_EQ(RunDialog(dialog), IDOK);
+        Units::toolBarModeOn = false;
+
+        EXPECT_EQ(local.starts, 1);
+        EXPECT_EQ(local.minimizedAtStart, toolBar);
+        EXPECT_EQ(dialog.GetDlgItemText(IDCANCEL),
+                  toolBar ? QStringLiteral("Abort [F6]") : QStringLiteral("Abbruch [F6]"));
+        EXPECT_EQ(dialog.GetWindowText(),
+                  toolBar ? QStringLiteral("Progress") : QStringLiteral("Fortschritt"));
+        if (toolBar) {
+            EXPECT_EQ(local.trackerIdAtStart, QString());
+        }
+        manager()->ClearProcess();
+    }
+}
+
+TEST_F(DProgRunTest, TheRectangleIsRestoredWhenShownAndSavedWhenTheDialogCloses) {
+    const QRect stored(40, 60, 300, 280);
+    AppSettings::SetValue(QStringLiteral("windows"), QStringLiteral("kestrane_progdlg"), stored);
+    QPoint atStart;
+    probe.start = [&](NotificationObject& p) {
+        atStart = p.GetDialog()->geometry().topLeft();
+        p.GetDialog()->setGeometry(QRect(QPoint(70, 90), p.GetDialog()->size()));
+        return p.Finish(true);
+    };
+    ASSERT_TRUE(manager()->StartProcess(&wrapper, *std::make_unique<TestProcess>(&probe)));
+
+    RunDialog();
+
+    EXPECT_EQ(atStart, stored.topLeft());
+    const QVariant saved =
+        AppSettings::GetValue(QStringLiteral("windows"), QStringLiteral("kestrane_progdlg"));
+    EXPECT_EQ(saved.toRect().topLeft(), QPoint(70, 90));
+}
+
+} // namespace
