@@ -264,16 +264,17 @@ void TrackerLLCallBackTW::SetWeatherSourceLight() {
 }
 
 void TrackerLLCallBackTW::RestartTracker() {
-    RestartTrackerNotBuilt();
+    m_wrapper->RestartTracker();
 }
 
 bool TrackerLLCallBackTW::GoHome(double homeArgument) {
-    return GoHomeNotBuilt(homeArgument);
+    return m_wrapper->Home(homeArgument);
 }
 
-bool TrackerLLCallBackTW::WaitForProcessDoneOrUserStop(bool*, const QString&, const QString&,
-                                                       const QString&, bool) {
-    return WaitForProcessDoneOrUserStopNotBuilt();
+bool TrackerLLCallBackTW::WaitForProcessDoneOrUserStop(bool* flag, const QString& title,
+                                                       const QString& prompt, const QString& status,
+                                                       bool showMeasuring) {
+    return m_wrapper->WaitForProcessDoneOrUserStop(flag, title, prompt, status, showMeasuring);
 }
 
 int TrackerLLCallBackTW::GetTrackerType() {
@@ -519,21 +520,4 @@ bool TrackerLLCallBackTW::ADMSearchLock(double radius, double seedDistance, int 
     TkrProcessEndState endState;
     return owner->ADMSearchLock(endState, radius * kMetresToInches, seedDistance * kMetresToInches,
                                 timeOut);
-}
-
-void TrackerLLCallBackTW::RestartTrackerNotBuilt() {
-    AppLog::Warning(
-        QStringLiteral("TrackerLLCallBackTW: restarting the tracker is not part of this build."));
-}
-
-bool TrackerLLCallBackTW::GoHomeNotBuilt(double) {
-    AppLog::Warning(
-        QStringLiteral("TrackerLLCallBackTW: the home process is not part of this build."));
-    return false;
-}
-
-bool TrackerLLCallBackTW::WaitForProcessDoneOrUserStopNotBuilt() {
-    AppLog::Warning(QStringLiteral(
-        "TrackerLLCallBackTW: the wait under the progress dialog is not part of this build."));
-    return false;
 }

@@ -139,11 +139,6 @@ public:
 private:
     // The process the wrapper's manager runs, or null.
     NotificationObject* RunningProcess() const;
-    // Process operations of the wrapper that come later; until then each
-    // logs that it is not part of this build and reports failure.
-    void RestartTrackerNotBuilt();
-    bool GoHomeNotBuilt(double homeArgument);
-    bool WaitForProcessDoneOrUserStopNotBuilt();
 
     TrackerWrapper* m_wrapper;
 };

@@ -2,10 +2,10 @@
 
 #include "framework/archive.h"
 #include "framework/clock.h"
-#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/checks/alarms.h"
+#include "kestrane/checks/dparttempmonitor.h"
 #include "kestrane/checks/remoteifmreset.h"
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
@@ -192,14 +192,12 @@ bool TrackerLowLevel::CheckPartTempMonitorShutdownState() {
 
 void TrackerLowLevel::ReopenPartTempMonitor() {
     if (partTempMonitorWasOpen && !partTempMonitorTracker.IsAlreadyPopped(false))
-        AppLog::Warning(QStringLiteral(
-            "TrackerLowLevel: the part temperature monitor is not part of this build."));
+        DPartTempMonitor::OpenModeless(this, false);
 }
 
 void TrackerLowLevel::MonitorPartTemperature() {
     if (!partTempMonitorTracker.IsAlreadyPopped(true))
-        AppLog::Warning(QStringLiteral(
-            "TrackerLowLevel: the part temperature monitor is not part of this build."));
+        DPartTempMonitor::OpenModeless(this, false);
 }
 
 bool TrackerLowLevel::CheckLevelDataRange(double& x, double& y) {

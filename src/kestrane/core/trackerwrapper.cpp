@@ -1,6 +1,5 @@
 #include "kestrane/core/trackerwrapper.h"
 
-#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/checks/remoteifmreset.h"
@@ -320,6 +319,9 @@ bool TrackerWrapper::Stop(bool done) {
         m_processManager->StopProcess(done);
         return true;
     }
+    // Without a process the only measurement is a scan without a dialog,
+    // which ends here.
+    m_measuring = false;
     return m_driver && m_driver->Stop(!done);
 }
 
@@ -375,16 +377,4 @@ void TrackerWrapper::AutoIFM() {
     default:
         break;
     }
-}
-
-void TrackerWrapper::RunAutoHomeAfterBeamBreak() {
-    AppLog::Warning(QStringLiteral(
-        "TrackerWrapper: the automatic home after a beam break is not part of this build."));
-    m_beamRecoveryPending = false;
-}
-
-void TrackerWrapper::RunAutoSearchAfterBeamBreak() {
-    AppLog::Warning(QStringLiteral(
-        "TrackerWrapper: the automatic search after a beam break is not part of this build."));
-    m_beamRecoveryPending = false;
 }

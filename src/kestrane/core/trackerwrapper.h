@@ -23,6 +23,9 @@
 
 class ActiveProcessManager;
 class CObArray;
+class DRMSMonitor;
+class DriveInstructions;
+class MAcquisition;
 class MSinglePt;
 class Reflector;
 class ReflectorWrapper;
@@ -32,6 +35,7 @@ class ScanPolyLines;
 class ScanRegions;
 class TkrData;
 class TkrDataSet;
+class TkrProcessEndState;
 class TkrStartParams;
 class TkrWeatherParams;
 class TrackerLLCallBack;
@@ -356,8 +360,15 @@ public:
 
     // ---- RMS monitor -----------------------------------------------------
 
-    // The monitor window comes with the monitor dialogs; until then it is
-    // never open and these act on the stored settings only.
+    // Opens the monitor window with the stored settings unless it is open.
+    void PopRMSMonitor();
+    // Closes the open monitor, keeping its settings, else opens it.
+    void ToggleRMSMonitor();
+    // Opens the monitor when it was open at the last shutdown.
+    void ReopenRMSMonitor();
+    // Open also while hidden (tool-bar mode, minimised): the window records
+    // unseen. The operations below act on an open window and on the stored
+    // settings otherwise.
     bool RMSMonitorIsPopped() const;
     void MinimizeRMSMonitorWindow();
     void RestoreRMSMonitorWindow();
@@ -371,6 +382,7 @@ public:
     bool CheckRMSMonitorShutdownState();
     int GetRMSDecimalPlaces() const { return m_rmsDecimalPlaces; }
     void SetRMSDecimalPlaces(int places) { m_rmsDecimalPlaces = places; }
+    void SetRMSDontUseOutOfTolerance(bool on) { m_dontUseOutOfTolerance = on; }
     bool RMSMonitorWasOpen() const { return m_rmsMonitorWasOpen; }
 
     // ---- Other -----------------------------------------------------------
@@ -396,6 +408,83 @@ public:
     bool AbortProcess();
     bool PauseProcessAndWaitForStable();
     void ShowWaitForLock();
+
+    // ---- Processes: each runs one process object under the modal progress
+    // dialog and answers whether the dialog ended with OK. A start the process
+    // manager refuses (a process is held already) ends with end state 1 and
+    // no dialog ------------------------------------------------------------
+
+    // Creates the messenger window, starts the beam-state poll, runs the
+    // start-up process, then sets up weather, position updates and the
+    // tracker description whatever the process answered.
+    bool StartTracker();
+    // Lets the tracker go, waits 2 s and starts it again.
+    bool RestartTracker();
+    // The process the acquisition's mode asks for, with the caller's
+    // processor; refused while a measurement or a position poll runs.
+    bool DoMeasurement(MAcquisition* acquisition, UBProcessor* processor,
+                       TkrProcessEndState& endState, int iteration);
+    // Starts a continuous temporal scan (acquisition mode 3) without a
+    // dialog; a scan running already is stopped first. The scan counts as a
+    // measurement until it is stopped (Stop) or the driver's call returns
+    // with it over.
+    bool DoMeasurementNoUI(MAcquisition* acquisition);
+    // The discrete point and the go-and-measure point come with their
+    // processes; until then they fail with end state 1. Lengths are metres.
+    bool MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
+                           int& count, Vector& backXyz, Vector& backDhv, double& backValue,
+                           int& backCount, WeatherMan& weather, int samples, double rate,
+                           bool onController, bool frontBack, int sendAs, double ppm,
+                           bool outlierRejection, double outlierSigma, bool a, bool b, double c,
+                           bool d);
+    // With the cells of the given acquisition.
+    bool MeasureDiscretePt(Vector& xyz, Vector& dhv, double& value, int& count, Vector& backXyz,
+                           Vector& backDhv, double& backValue, int& backCount,
+                           MSinglePt* acquisition, bool a, bool b, double c, bool d);
+    bool RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
+                           int& count, Vector& backXyz, Vector& backDhv, double& backValue,
+                           int& backCount, const Vector& target, double seconds, bool frontBack,
+                           int sendAs);
+    // Homes with the reflector and the value the driver takes; OK marks the
+    // last distance reset as made at home.
+    bool Home(const Reflector& reflector, double value);
+    // With the active reflector.
+    bool Home(double value);
+    // Drives to the active remote position (with the use-nearest flag, the
+    // stored one nearest the beam first) and locks on there; false without
+    // a dialog when no remote position is set.
+    bool GoRemote();
+    // Drives as the arguments say (metres); a time-out below 1 takes the
+    // driver's ADM time-out. On success a target longer than 1 mm goes to
+    // the host as a position.
+    bool GoTo(TkrProcessEndState& endState, const Vector& target, bool lock, bool waitForLock,
+              bool admSearch, bool admDistance, bool pointAtOption, bool searchHere,
+              double seedDistance, double searchRadius, int timeOut);
+    bool RunDriveProcess(TkrProcessEndState& endState, DriveInstructions& instructions);
+    // An ADM search and lock where the beam points, with the driver's values.
+    bool ADMResetHere();
+    bool ChangeFace();
+    // The level frame reaches the caller through the processor; the other
+    // arguments are not touched.
+    bool MeasureLevel(Transform& frame, QString& name, QStringList& lines, UBProcessor* processor);
+    // A modal wait while *flag stays true; false when the operator stopped it.
+    bool WaitForProcessDoneOrUserStop(bool* flag, const QString& title, const QString& prompt,
+                                      const QString& status, bool showMeasuring);
+    // Opens the modeless wait window over the running flag, which it shares
+    // with the caller; closes it instead when it is open.
+    void ModelessWaitForProcessDoneOrUserStop(std::shared_ptr<const bool> running,
+                                              const QString& title, const QString& prompt, bool);
+    void CloseModelessWaitForProc();
+    // The posted beam-break recoveries (WM_APP + 5 and + 6).
+    void AutoHomeAfterBeamBreak();
+    void AutoSearchAfterBeamBreak();
+
+    // The process manager's operations of the same names.
+    void PauseProcess();
+    bool PauseProcessAndWaitForMoveAndStable();
+    void ResumeProcess();
+    bool ActiveProcessIsPaused() const;
+    void ClearProcMgr();
 
     // ---- Host relays: without an owner they do nothing and answer false,
     // zero or empty ------------------------------------------------------
@@ -520,6 +609,11 @@ public:
     void SetWeatherFromSource();
     void ShowCurrentWeatherValuesAndSource();
     void PopAlarmsDlg();
+    // The weather source dialog; after OK the driver's manual values are
+    // applied (not on tracker type 4).
+    void WeatherSetUp();
+    // The dialog comparing the stored weather reading with fresh ones.
+    void ShowCurrentWeatherInfoAndDeltas();
 
     // The timer ticks of the messenger window.
     void OnPositionTimer();
@@ -527,10 +621,17 @@ public:
     void OnBeamStateChanged(int state);
 
 private:
-    // Processes that come with the wrapper's process operations; until then
-    // each logs that it is not part of this build.
-    void RunAutoHomeAfterBeamBreak();
-    void RunAutoSearchAfterBeamBreak();
+    // The open monitor window, else null.
+    DRMSMonitor* RMSMonitor() const;
+    // The progress dialog over the held process; true when it ended with OK.
+    bool RunProgressDialog();
+    // Common runner: the dialog over a started process, its end state
+    // (when asked for), the process deleted. A start the manager refused
+    // ends with end state 1 and no dialog.
+    bool RunStartedProcess(bool started, TkrProcessEndState* endState);
+    // The measurement operations whose process object comes with a later
+    // acquisition: the message, end state 1, false.
+    bool NoProcessObject(TkrProcessEndState* endState);
 
     void PostToWindow(UINT message);
     // Timers need the window: before it exists they are not started.

@@ -423,11 +423,11 @@ void TrackerWrapper::PostToWindow(UINT message) {
 
 bool TrackerWrapper::OnWindowMessage(UINT message) {
     if (message == TWWindowsMessenger::kAutoHomeMessage) {
-        RunAutoHomeAfterBeamBreak();
+        AutoHomeAfterBeamBreak();
         return true;
     }
     if (message == TWWindowsMessenger::kAutoSearchMessage) {
-        RunAutoSearchAfterBeamBreak();
+        AutoSearchAfterBeamBreak();
         return true;
     }
     const ButtonRelay relay = ButtonRelayFor(message);

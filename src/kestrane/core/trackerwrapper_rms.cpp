@@ -1,39 +1,44 @@
 #include "kestrane/core/trackerwrapper.h"
 
-#include "framework/ui/dialog.h"
-
-// The monitor window comes with the monitor dialogs. Until it does, no
-// window registers with the monitor's tracker, the monitor counts as
-// closed, and the operations below keep to the stored settings.
+#include "kestrane/checks/drmsmonitor.h"
+#include "kestrane/core/units.h"
 
 bool TrackerWrapper::RMSMonitorIsPopped() const {
-    return m_rmsMonitorTracker.IsAlreadyPopped(false);
+    return RMSMonitor() != nullptr;
 }
 
 void TrackerWrapper::MinimizeRMSMonitorWindow() {
-    if (Dialog* monitor = m_rmsMonitorTracker.GetDlg())
-        monitor->hide();
+    if (DRMSMonitor* monitor = RMSMonitor())
+        monitor->MinimizeWindow();
 }
 
 void TrackerWrapper::RestoreRMSMonitorWindow() {
-    if (Dialog* monitor = m_rmsMonitorTracker.GetDlg())
-        monitor->show();
+    if (DRMSMonitor* monitor = RMSMonitor())
+        monitor->RestoreWindow();
 }
 
 void TrackerWrapper::ClearRMSMonitor() {
-    // A closed monitor shows nothing to clear.
+    if (DRMSMonitor* monitor = RMSMonitor())
+        monitor->ClearDisplay();
 }
 
-void TrackerWrapper::UpdateRMSMonitor(const QString&) {
-    // A closed monitor has no message line.
+void TrackerWrapper::UpdateRMSMonitor(const QString& text) {
+    if (DRMSMonitor* monitor = RMSMonitor())
+        monitor->SetMessageText(text);
 }
 
-bool TrackerWrapper::ShowRMSInMonitor(double) {
+bool TrackerWrapper::ShowRMSInMonitor(double rms) {
     // A closed monitor rejects no point.
-    return true;
+    DRMSMonitor* monitor = RMSMonitor();
+    return monitor ? monitor->ShowRMS(rms) : true;
 }
 
 void TrackerWrapper::GetRMSMonitorSettings(double& warning, double& out, bool& dontUse) {
+    DRMSMonitor* monitor = RMSMonitor();
+    if (monitor && !Units::toolBarModeOn) {
+        monitor->GetSettings(warning, out, dontUse);
+        return;
+    }
     warning = m_rmsWarningLimit;
     out = m_rmsOutLimit;
     dontUse = m_dontUseOutOfTolerance;
@@ -48,6 +53,8 @@ void TrackerWrapper::SetRMSMonitorSettings(const double& warning, const double& 
     m_rmsWarningLimit = warning;
     m_rmsOutLimit = out;
     m_dontUseOutOfTolerance = dontUse;
+    if (DRMSMonitor* monitor = RMSMonitor())
+        monitor->SetSettings(warning, out, dontUse);
 }
 
 bool TrackerWrapper::CheckRMSMonitorShutdownState() {

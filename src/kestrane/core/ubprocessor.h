@@ -50,6 +50,9 @@ public:
     void ClearTkrDataSet();
     TkrDataSet& GetProcessDataSet() { return m_processSet; }
     TkrDataSet& GetStoredDataSet() { return m_storedSet; }
+    // The weather record kept with the processor; the wrapper reads the
+    // weather into it before a measurement.
+    WeatherMan& GetWeatherMan() { return m_weather; }
     // Moves every point of from into the stored set; from ends empty.
     void HandOffDataSet(TkrDataSet& from);
     bool ShaveStoredData(std::int64_t count);

@@ -477,19 +477,6 @@ TEST(TrackerLLCallBackTWTest, LightsGoToTheOwner) {
     EXPECT_TRUE(AppLog::TakeRecentLines().join("\n").contains("beam broken without an owner"));
 }
 
-TEST(TrackerLLCallBackTWTest, ProcessOperationsOfTheNextStageFailAndSaySo) {
-    RecordedWrapper w;
-    TrackerLLCallBack& callback = *w.wrapper.GetCallBack();
-    AppLog::TakeRecentLines();
-    callback.RestartTracker();
-    EXPECT_FALSE(callback.GoHome(0.0));
-    bool flag = true;
-    EXPECT_FALSE(callback.WaitForProcessDoneOrUserStop(&flag, "t", "p", "s", false));
-    const QString log = AppLog::TakeRecentLines().join("\n");
-    EXPECT_EQ(log.count("not part of this build"), 3) << qPrintable(log);
-    EXPECT_TRUE(w.driver->calls.isEmpty());
-}
-
 TEST(TrackerLLCallBackTWTest, QuestionsAndSettingsAnsweredByTheWrapper) {
     RecordedWrapper w(16);
     TrackerLLCallBack& callback = *w.wrapper.GetCallBack();

@@ -468,18 +468,22 @@ TEST(TrackerLowLevelServices, AlarmConditionsComeFromTheAlarms) {
     EXPECT_TRUE(driver.AlarmConditionActive());
 }
 
-TEST(TrackerLowLevelServices, ThePartTemperatureMonitorIsNotPartOfThisBuild) {
+TEST(TrackerLowLevelServices, ThePartTemperatureMonitorOpensOnceAndReopensWhenItWasOpen) {
     TrackerLowLevel driver;
-    AppLog::TakeRecentLines();
     EXPECT_FALSE(driver.CheckPartTempMonitorShutdownState());
-    driver.MonitorPartTemperature();
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("not part of this build"));
     // Nothing to reopen unless it was open at shutdown.
     driver.ReopenPartTempMonitor();
-    EXPECT_FALSE(AppLog::TakeRecentLines().join('\n').contains("not part of this build"));
-    driver.partTempMonitorWasOpen = true;
+    EXPECT_EQ(driver.partTempMonitorTracker.GetDlg(), nullptr);
+    driver.MonitorPartTemperature();
+    Dialog* monitor = driver.partTempMonitorTracker.GetDlg();
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->GetDialogId(), 3053);
+    driver.MonitorPartTemperature();
+    EXPECT_EQ(driver.partTempMonitorTracker.GetDlg(), monitor);
+    EXPECT_TRUE(driver.CheckPartTempMonitorShutdownState());
+    driver.partTempMonitorTracker.CloseDialog();
     driver.ReopenPartTempMonitor();
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("not part of this build"));
+    EXPECT_NE(driver.partTempMonitorTracker.GetDlg(), nullptr);
 }
 
 // Units are process-wide: the test leaves them as it found them.

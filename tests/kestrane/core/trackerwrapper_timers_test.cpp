@@ -298,15 +298,14 @@ TEST(WrapperRecoveryTest, ABrokenBeamOutsideAProcessPostsTheRecoveryOfTheBehavio
         window.SetBeamState(TWWindowsMessenger::BeamBroken);
         window.CheckBeamState();
         EXPECT_EQ(w.wrapper.IsBeamRecoveryPending(), c.message != 0) << c.behavior;
-        AppLog::TakeRecentLines();
+        // Switched off meanwhile, a posted home only ends the recovery; the
+        // recoveries themselves are tested with the wrapper's processes.
+        w.driver->stateByte0 = 0;
         ProcessWaitingMessages();
         EXPECT_EQ(spy.seen, c.message
                                 ? QStringList{QStringLiteral("0x%1,0,0").arg(c.message, 0, 16)}
                                 : QStringList())
             << c.behavior;
-        // The recovery itself comes with the wrapper's processes.
-        EXPECT_EQ(AppLog::TakeRecentLines().join("\n").contains("not part of this build"),
-                  c.message != 0);
         EXPECT_FALSE(w.wrapper.IsBeamRecoveryPending()) << c.behavior;
     }
 }

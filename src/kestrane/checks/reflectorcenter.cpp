@@ -1,0 +1,39 @@
+#include "kestrane/checks/reflectorcenter.h"
+
+#include "framework/archive.h"
+#include "ulvo/ulvolang.h"
+
+IMPLEMENT_SERIAL(ReflectorCenter, OpCheck, 0)
+
+namespace {
+constexpr BYTE kRecordVersion = 0;
+} // namespace
+
+ReflectorCenter::ReflectorCenter() : ReflectorCenter(nullptr) {}
+
+ReflectorCenter::ReflectorCenter(TrackerWrapper* wrapper) : OpCheck(wrapper) {
+    GetAcquisition()->name = UlvoLang.Translate(QStringLiteral("Reflector Center Baseline"));
+    GetSecondAcquisition()->name = UlvoLang.Translate(QStringLiteral("Reflector Center"));
+}
+
+ReflectorCenter::~ReflectorCenter() = default;
+
+void ReflectorCenter::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        OpCheck::Serialize(ar);
+        results.Serialize(ar);
+        ar << kRecordVersion;
+        return;
+    }
+    LoadedBase loaded = LoadBase(ar);
+    LogWrapper loadedResults;
+    loadedResults.Serialize(ar);
+    BYTE version = 0;
+    ar >> version;
+    CommitBase(loaded);
+    results = loadedResults;
+}
+
+bool ReflectorCenter::RunCheck(UBProcessor*) {
+    return NotInThisBuild(QStringLiteral("Reflector-centre check"));
+}

@@ -1,0 +1,286 @@
+// The facade's life, the driver factory and the tracker type.
+#include "kestrane/core/tkruserbox.h"
+
+#include "framework/log.h"
+#include "framework/ui/messagebox.h"
+#include "kestrane/checks/admcheck_cal.h"
+#include "kestrane/checks/ballbar.h"
+#include "kestrane/checks/closure.h"
+#include "kestrane/checks/drift.h"
+#include "kestrane/checks/ifmcheck_cal.h"
+#include "kestrane/checks/reflectorcenter.h"
+#include "kestrane/checks/twoface.h"
+#include "kestrane/core/simlowlevel.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/core/ubmessenger.h"
+#include "ulvo/dotnet.h"
+#include "ulvo/ulvolang.h"
+
+#include <QRegularExpression>
+#include <iterator>
+
+IMPLEMENT_SERIAL(TkrUserBox, CObject, 0)
+
+namespace {
+
+QString Tr(const char* text) {
+    return UlvoLang.Translate(QString::fromUtf8(text));
+}
+
+enum class Step { Create, NoDriver, Refuse };
+
+using MakeDriver = TrackerLowLevel* (*)(TrackerLLCallBack* callback, int type);
+
+// One tracker type of the factory. A family's driver joins the build by
+// giving its row a maker; until then its types are left without a driver.
+struct FactoryRow {
+    Step step;
+    const char* family;
+    MakeDriver make;
+    // The wrapper's tracker type once the driver exists; -1 the type itself.
+    int wrapperType;
+};
+
+TrackerLowLevel* MakeTrackerSimulator(TrackerLLCallBack* callback, int) {
+    return new SimLowLevel(callback, false);
+}
+
+TrackerLowLevel* MakeTotalStationSimulator(TrackerLLCallBack* callback, int) {
+    return new SimLowLevel(callback, true);
+}
+
+constexpr FactoryRow kNoDriver{Step::NoDriver, nullptr, nullptr, -1};
+constexpr FactoryRow kRefused{Step::Refuse, nullptr, nullptr, -1};
+constexpr FactoryRow kTrackerSimulator{Step::Create, "simulator", MakeTrackerSimulator, 5};
+constexpr FactoryRow kTotalStation{Step::Create, "total station", nullptr, -1};
+constexpr FactoryRow kATSL{Step::Create, "ATS-L", nullptr, TkrUserBox::kATSLTrackerType};
+
+constexpr FactoryRow kFactory[] = {
+    {Step::Create, "TP-Link", nullptr, 0},                     // 0
+    {Step::Create, "emScon", nullptr, 1},                      // 1
+    kNoDriver,                                                 // 2
+    kTrackerSimulator,                                         // 3
+    kNoDriver,                                                 // 4
+    kTrackerSimulator,                                         // 5
+    kNoDriver,                                                 // 6
+    kNoDriver,                                                 // 7
+    kRefused,                                                  // 8
+    {Step::Create, "emScon AT401", nullptr, 9},                // 9
+    kTrackerSimulator,                                         // 10
+    kNoDriver,                                                 // 11
+    {Step::Create, "emScon AT402", nullptr, 12},               // 12
+    kRefused,                                                  // 13
+    {Step::Create, "LMF AT9x0", nullptr, 14},                  // 14
+    {Step::Create, "emScon AT403", nullptr, 15},               // 15
+    kATSL,                                                     // 16
+    kTotalStation,                                             // 17
+    kTotalStation,                                             // 18
+    kTotalStation,                                             // 19
+    kTotalStation,                                             // 20
+    kTotalStation,                                             // 21
+    kTotalStation,                                             // 22
+    {Step::Create, "LMF AT500", nullptr, 23},                  // 23
+    {Step::Create, "simulator", MakeTotalStationSimulator, 5}, // 24
+    kATSL,                                                     // 25
+};
+static_assert(std::size(kFactory) == TkrUserBox::kATSLTrackerType + 1);
+
+bool InRange(int type) {
+    return static_cast<unsigned>(type) <= static_cast<unsigned>(TkrUserBox::kATSLTrackerType);
+}
+
+// The LMF trackers stand on the automation layer that needs .NET.
+bool NeedsDotNet(int type) {
+    return type == 14 || type == 16 || type == 23 || type == TkrUserBox::kATSLTrackerType;
+}
+
+// A version text read as a decimal number from its leading digits ("4.7.2"
+// is 4.7); text without leading digits reads as 0.
+double LeadingNumber(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^\\d+(\\.\\d+)?"));
+    return number.match(text.trimmed()).captured(0).toDouble();
+}
+
+} // namespace
+
+TkrUserBox::TkrUserBox(UBMessenger* messenger)
+    : m_messenger(messenger ? messenger : new UBMessenger),
+      m_wrapper(std::make_unique<TrackerWrapper>()) {
+    m_wrapper->SetOwner(this);
+    m_closure = std::make_unique<Closure>(m_wrapper.get());
+    m_admCheck = std::make_unique<ADMcheck_cal>(m_wrapper.get());
+    m_ifmCheck = std::make_unique<IFMcheck_cal>(m_wrapper.get());
+    m_ballBar = std::make_unique<BallBar>(m_wrapper.get());
+    m_drift = std::make_unique<Drift>(m_wrapper.get());
+    m_twoFace = std::make_unique<TwoFace>(m_wrapper.get());
+    m_reflectorCenter = std::make_unique<ReflectorCenter>(m_wrapper.get());
+}
+
+TkrUserBox::TkrUserBox() : TkrUserBox(nullptr) {}
+
+TkrUserBox::~TkrUserBox() {
+    m_wrapper->DisconnectTracker();
+    // The checks only point at the wrapper; they go first so that none of
+    // them outlives it.
+    m_closure.reset();
+    m_admCheck.reset();
+    m_ifmCheck.reset();
+    m_ballBar.reset();
+    m_drift.reset();
+    m_twoFace.reset();
+    m_reflectorCenter.reset();
+    // The driver may still report to the messenger while it shuts down.
+    m_wrapper.reset();
+    m_messenger.reset();
+}
+
+// ---- Tracker type ------------------------------------------------------------
+
+int TkrUserBox::StoredType(int type) {
+    return InRange(type) ? type : kDefaultTrackerType;
+}
+
+QString TkrUserBox::MissingDriverFamily(int type) {
+    if (!InRange(type))
+        return {};
+    const FactoryRow& row = kFactory[type];
+    if (row.step != Step::Create || row.make)
+        return {};
+    return QString::fromUtf8(row.family);
+}
+
+bool TkrUserBox::SetTrackerType(int type) {
+    const bool inRange = InRange(type);
+    m_trackerType = StoredType(type);
+    const FactoryRow& row = kFactory[m_trackerType];
+
+    if (row.step == Step::Refuse) {
+        AfxMessageBox(
+            Tr("You must run the API Device Interface with this tracker.\n\nInterface will close."),
+            MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    if (row.step == Step::NoDriver || !row.make) {
+        if (row.step == Step::Create)
+            AppLog::Warning(
+                QStringLiteral("Tracker type %1: the %2 driver is not part of this build.")
+                    .arg(m_trackerType)
+                    .arg(QString::fromUtf8(row.family)));
+        m_wrapper->ReplaceDriver(nullptr, m_wrapper->GetTrackerType());
+        return inRange;
+    }
+    const int created = m_trackerType;
+    const MakeDriver make = row.make;
+    m_wrapper->ReplaceDriver(
+        [make, created](TrackerLLCallBack* callback) { return make(callback, created); },
+        row.wrapperType < 0 ? created : row.wrapperType);
+    return inRange;
+}
+
+bool TkrUserBox::CheckSystemRequirements(int type) {
+    m_trackerType = StoredType(type);
+    if (!NeedsDotNet(m_trackerType))
+        return InRange(type);
+
+    for (const QString& version : InstalledDotNetVersions()) {
+        if (LeadingNumber(version) >= 4.5)
+            return true;
+    }
+    MessageBox(Tr("This tracker requires .Net version 4.5 or greater to be installed on this pc."),
+               Tr("Need .Net Install"), MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+    return false;
+}
+
+QStringList TkrUserBox::InstalledDotNetVersions() const {
+    return GetInstalledDotNetVersions();
+}
+
+bool TkrUserBox::StartTracker() {
+    const QString family = MissingDriverFamily(m_trackerType);
+    if (!family.isEmpty()) {
+        AfxMessageBox(Tr("The %1 tracker driver is not part of this build, so the tracker cannot "
+                         "be started.\nRun the simulator instead.")
+                          .arg(family),
+                      MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    return m_wrapper->StartTracker();
+}
+
+bool TkrUserBox::RestartTracker() {
+    if (!MissingDriverFamily(m_trackerType).isEmpty())
+        return StartTracker();
+    return m_wrapper->RestartTracker();
+}
+
+bool TkrUserBox::HasHome() const {
+    switch (m_trackerType) {
+    case 9:
+    case 12:
+    case 14:
+    case 15:
+    case 16:
+    case 23:
+    case kATSLTrackerType:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QString TkrUserBox::GetLevelCompName() {
+    if (m_wrapper->IsTotalStation())
+        return Tr("Tilt Compensation");
+    switch (m_trackerType) {
+    case 9:
+    case 12:
+    case 15:
+        return Tr("Level Compensation");
+    case 14:
+    case 16:
+    case 23:
+    case kATSLTrackerType:
+        return Tr("OTG (Orient to Gravity)");
+    case 2:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+    case 13:
+        return Tr("Virtual Level (Saved Transform from VL)");
+    case 5:
+        return Tr("Level Compensation (Sim)");
+    default:
+        return Tr("No Level Comp");
+    }
+}
+
+// ---- Beam and light notifications from the wrapper ----------------------------
+
+void TkrUserBox::OnBeamBreak() {
+    m_messenger->OnBeamBreak();
+}
+
+void TkrUserBox::OnBeamReturn() {
+    m_messenger->OnBeamReturn();
+}
+
+void TkrUserBox::OnBeamSetADM() {
+    m_messenger->OnBeamSetADM();
+}
+
+void TkrUserBox::OnBeamSetIFM() {
+    m_messenger->OnBeamSetIFM();
+}
+
+void TkrUserBox::OnSmallAuxLightGreen() {
+    m_messenger->OnSmallAuxLightGreen();
+}
+
+void TkrUserBox::OnSmallAuxLightRed() {
+    m_messenger->OnSmallAuxLightRed();
+}
+
+void TkrUserBox::OnSmallAuxLightYellow() {
+    m_messenger->OnSmallAuxLightYellow();
+}

@@ -1,0 +1,65 @@
+// The wrapper's monitor windows and weather dialogs.
+#include "kestrane/core/trackerwrapper.h"
+
+#include "framework/ui/messagebox.h"
+#include "kestrane/checks/drmsmonitor.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/devices/weatherdeltasdlg.h"
+#include "kestrane/devices/weathersourcedlg.h"
+#include "ulvo/dlgfontcode.h"
+#include "ulvo/ulvolang.h"
+
+DRMSMonitor* TrackerWrapper::RMSMonitor() const {
+    return qobject_cast<DRMSMonitor*>(m_rmsMonitorTracker.GetDlg());
+}
+
+void TrackerWrapper::PopRMSMonitor() {
+    if (RMSMonitor())
+        return;
+    DRMSMonitor::OpenModeless(this, m_rmsMonitorTracker, m_rmsDecimalPlaces, m_rmsWarningLimit,
+                              m_rmsOutLimit, m_dontUseOutOfTolerance);
+}
+
+void TrackerWrapper::ToggleRMSMonitor() {
+    DRMSMonitor* monitor = RMSMonitor();
+    if (!monitor) {
+        PopRMSMonitor();
+        return;
+    }
+    monitor->StoreSettings();
+    m_rmsMonitorTracker.CloseDialog();
+}
+
+void TrackerWrapper::ReopenRMSMonitor() {
+    if (m_rmsMonitorWasOpen)
+        PopRMSMonitor();
+}
+
+void TrackerWrapper::WeatherSetUp() {
+    WeatherSourceDlg dlg(this);
+    DlgFontCode::PreModalWithFont(&dlg);
+    if (dlg.DoModal() != IDOK || m_trackerType == 4 || !m_driver)
+        return;
+    // The dialog leaves the values to apply in the driver's manual record.
+    const double temperature = m_driver->manualWeather.GetTemperature();
+    const double pressure = m_driver->manualWeather.GetPressure();
+    const double humidity = m_driver->manualWeather.GetHumidity();
+    QStringList lines;
+    if (m_driver->SetWeather(temperature, pressure, humidity, lines)) {
+        OnReportDataAvailable(lines);
+    } else {
+        int failed = TrackerLowLevel::weatherExternalLost;
+        QString error;
+        m_driver->SetWeatherSource(failed, error);
+        AfxMessageBox(UlvoLang.Translate(QStringLiteral(
+                          "Could not Set Weather Source.\nEnsure connections, etc.")),
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
+    SetWeatherSourceLight();
+}
+
+void TrackerWrapper::ShowCurrentWeatherInfoAndDeltas() {
+    WeatherDeltasDlg dlg(this);
+    DlgFontCode::PreModalWithFont(&dlg);
+    dlg.DoModal();
+}

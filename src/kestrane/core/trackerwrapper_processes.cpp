@@ -1,0 +1,583 @@
+// The wrapper's processes: each builds a prototype process object, hands it
+// to the process manager (which keeps a clone), runs the progress dialog
+// over it, reads the end state back and clears the manager. Also the
+// automatic recovery after a beam break and the modeless wait window.
+#include "kestrane/core/trackerwrapper.h"
+
+#include "framework/log.h"
+#include "framework/ui/messagebox.h"
+#include "framework/waits.h"
+#include "kestrane/checks/remoteifmreset.h"
+#include "kestrane/checks/remoteifmresetset.h"
+#include "kestrane/core/driveinstructions.h"
+#include "kestrane/core/reflector.h"
+#include "kestrane/core/reflectorwrapper.h"
+#include "kestrane/core/tkrdata.h"
+#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/twwindowsmessenger.h"
+#include "kestrane/core/ubmessenger.h"
+#include "kestrane/core/ubprocessor.h"
+#include "kestrane/dialogs/dmodelesstester.h"
+#include "kestrane/model/msinglept.h"
+#include "kestrane/process/activeprocessmanager.h"
+#include "kestrane/process/blockingwithui.h"
+#include "kestrane/process/changefaceno.h"
+#include "kestrane/process/dprog.h"
+#include "kestrane/process/driveno.h"
+#include "kestrane/process/homeno.h"
+#include "kestrane/process/levelmeasno.h"
+#include "kestrane/process/makenotificationobject.h"
+#include "kestrane/process/remoteno.h"
+#include "kestrane/process/starttrackerno.h"
+#include "ulvo/stringhelper.h"
+#include "ulvo/ulvolang.h"
+#include "ulvo/weatherman.h"
+
+#include <memory>
+
+namespace {
+
+constexpr double kMetresToInches = 39.37007874015748;
+constexpr int kTemporalScanMode = 3;
+constexpr int kBeepDone = 48;
+
+QString Tr(const char* text) {
+    return UlvoLang.Translate(QString::fromLatin1(text));
+}
+
+// The tracker types whose drivers send the host their positions themselves
+// once the tracker has started.
+bool StreamsPositionsAfterStart(int type) {
+    switch (type) {
+    case 1:
+    case 9:
+    case 12:
+    case 14:
+    case 15:
+    case 16:
+    case 23:
+    case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The tracker types whose position timer stays off after a measurement
+// under a profile.
+bool KeepsPositionTimerOffAfterMeasurement(int type) {
+    switch (type) {
+    case 1:
+    case 4:
+    case 9:
+    case 11:
+    case 12:
+    case 14:
+    case 16:
+    case 23:
+    case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The tracker types that keep their connection over a restart.
+bool KeepsConnectionOverRestart(int type) {
+    return type == 14 || type == 16 || type == 23 || type == 25;
+}
+
+// The tracker types that initialise at start-up without being told.
+bool InitialisesItself(int type) {
+    switch (type) {
+    case 1:
+    case 9:
+    case 12:
+    case 14:
+    case 15:
+    case 16:
+    case 23:
+    case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SetFailed(TkrProcessEndState* endState) {
+    if (endState)
+        endState->ProcessEndCode = TkrProcessEndState::EndStateFailed;
+}
+
+} // namespace
+
+// ---- Common runner ---------------------------------------------------------
+
+bool TrackerWrapper::RunProgressDialog() {
+    DProg dialog(this, m_processManager.get());
+    return dialog.DoModal() == IDOK;
+}
+
+bool TrackerWrapper::RunStartedProcess(bool started, TkrProcessEndState* endState) {
+    if (!started) {
+        AppLog::Warning(QStringLiteral(
+            "TrackerWrapper: a process was requested while another one runs; refused."));
+        SetFailed(endState);
+        return false;
+    }
+    const bool ok = RunProgressDialog();
+    if (endState)
+        m_processManager->GetEndState(*endState);
+    m_processManager->ClearProcess();
+    return ok;
+}
+
+bool TrackerWrapper::NoProcessObject(TkrProcessEndState* endState) {
+    AfxMessageBox(Tr("No appropriate Notification Object available."));
+    SetFailed(endState);
+    return false;
+}
+
+// ---- Start-up ----------------------------------------------------------------
+
+bool TrackerWrapper::StartTracker() {
+    EnsureMessengerWindow();
+    SetCheckStatusTimer(kBeamStatePeriodMs);
+
+    StartTrackerNO prototype;
+    const bool ok = RunStartedProcess(m_processManager->StartProcess(this, prototype), nullptr);
+    if (!m_driver)
+        return ok;
+
+    if (m_driver->GetWeatherSource() == TrackerLowLevel::weatherExternal) {
+        if (!m_driver->CreateExternalWeatherSource(m_driver->externalStationKind)) {
+            m_driver->weatherSource = TrackerLowLevel::weatherManual;
+            m_driver->PopWeatherManualInputDlg();
+        }
+        if (m_driver->resetRefractionPeriodically)
+            SetGetWeatherTimer(m_driver->refractionResetPeriod * 60000);
+    }
+    if (m_trackerType == 2 || m_trackerType == 8)
+        Delay(0.2, 0);
+    m_driver->UpdateTkrStatus();
+    WeatherMan weather;
+    QString source;
+    ReadWeather(weather, source);
+    SetWeatherSourceLight();
+
+    const bool updateHost = m_driver->settings.updateHostWhenNotMeasuring;
+    if (StreamsPositionsAfterStart(m_trackerType))
+        m_driver->ToggleSendReflectorPositions(updateHost);
+    else if (m_trackerType != 4 && m_trackerType != 11 && updateHost)
+        RestartPositionTimer();
+
+    m_driver->UpdateTkrSystemInfo();
+    m_trackerDescription = QString::asprintf("%s %s", qUtf8Printable(m_driver->trackerName),
+                                             qUtf8Printable(m_driver->GetTkrSystemInfo().serial));
+    if (UBMessenger* host = GetHostMessenger())
+        m_hostIdentification = host->GetInstrumentIdentificationFromHighLevel();
+    return ok;
+}
+
+bool TrackerWrapper::RestartTracker() {
+    if (m_driver && !KeepsConnectionOverRestart(m_trackerType)) {
+        m_driver->DisconnectTracker();
+        m_driver->TerminateTracker();
+    }
+    Delay(2.0, 0);
+    if (m_driver && !InitialisesItself(m_trackerType))
+        m_driver->TellTkrToInitAtStartUp();
+    return StartTracker();
+}
+
+// ---- Measurements --------------------------------------------------------------
+
+bool TrackerWrapper::DoMeasurement(MAcquisition* acquisition, UBProcessor* processor,
+                                   TkrProcessEndState& endState, int iteration) {
+    if (m_measuring || m_polling)
+        return false;
+    if (!m_driver || !processor) {
+        AppLog::Warning(
+            QStringLiteral("TrackerWrapper: a measurement needs a driver and a processor."));
+        SetFailed(&endState);
+        return false;
+    }
+    m_measuring = true;
+    std::unique_ptr<NotificationObject> prototype(acquisition ? MakeNotificationObject(*acquisition)
+                                                              : nullptr);
+    if (!prototype) {
+        NoProcessObject(&endState);
+        m_measuring = false;
+        return false;
+    }
+    // Start-up makes the window; before it no process can run.
+    if (!m_messenger->IsWindowCreated()) {
+        SetFailed(&endState);
+        m_measuring = false;
+        return false;
+    }
+    m_messenger->KillTimer(kPositionTimer);
+    prototype->SetIteration(iteration);
+    prototype->SetStableTime(m_driver->settings.stableTime);
+    prototype->SetStableDistance(m_driver->settings.stableSpace);
+    Reflector reflector;
+    m_driver->GetActiveReflector(reflector);
+    const bool started =
+        m_processManager->StartProcess(this, *prototype, *acquisition, reflector, processor);
+    prototype.reset();
+
+    bool ok = false;
+    if (started) {
+        QString source;
+        ReadWeather(processor->GetWeatherMan(), source);
+        ok = RunProgressDialog();
+        if (processor->OpIs6D())
+            processor->OnDoneWithFrameSampling();
+        m_processManager->GetEndState(endState);
+        if (m_driver)
+            m_driver->AfterMeasurement();
+        if (m_trackerType != 9 && m_trackerType != 12)
+            Delay(0.5, 1);
+        m_processManager->ClearProcess();
+        if (ok)
+            BeepUser(kBeepDone);
+    } else {
+        RunStartedProcess(false, &endState);
+    }
+    m_measuring = false;
+
+    if (started && m_driver && !m_driver->GetTkrStatus().validDistance) {
+        Delay(0.2, 0);
+        Delay(0.5, 1);
+        AutoIFM();
+    }
+    if (m_driver && m_driver->settings.updateHostWhenNotMeasuring &&
+        !KeepsPositionTimerOffAfterMeasurement(m_trackerType))
+        RestartPositionTimer();
+    return ok;
+}
+
+bool TrackerWrapper::DoMeasurementNoUI(MAcquisition* acquisition) {
+    if (!m_driver)
+        return false;
+    if (m_measuring || m_polling) {
+        if (m_processManager->GetProcess()) {
+            m_processManager->StopProcess(false);
+        } else {
+            m_driver->Stop(true);
+            m_measuring = false;
+        }
+        Delay(0.5, 0);
+    }
+    m_driver->ResetMeasurementState();
+    if (!acquisition || acquisition->GetAcmode() != kTemporalScanMode)
+        return false;
+
+    const int points =
+        acquisition->stopTrigger.GetValue() == 1 || acquisition->stopTrigger.GetValue() == 2
+            ? 0
+            : acquisition->points.GetValue();
+    // Set before the driver's call: a driver may run the whole scan inside
+    // it, and a stop meanwhile must find the scan counted.
+    m_measuring = true;
+    const bool started = m_driver->MeasureTemporalScan(
+        acquisition->sampleRate.GetValue(), acquisition->samplesPerPt.GetValue(), points,
+        acquisition->pauseAtBeamBreak.GetValue() != 0);
+    // A failed start, or a call that came back with the scan stopped, leaves
+    // nothing running.
+    if (!started || m_driver->stopFlag)
+        m_measuring = false;
+    if (!started)
+        return false;
+    Delay(1.0, 1);
+    return true;
+}
+
+bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector&, Vector&, double&,
+                                       int&, Vector&, Vector&, double&, int&, WeatherMan&, int,
+                                       double, bool, bool, int, double, bool, double, bool, bool,
+                                       double, bool) {
+    if (m_measuring || m_polling)
+        return false;
+    return NoProcessObject(&endState);
+}
+
+bool TrackerWrapper::MeasureDiscretePt(Vector& xyz, Vector& dhv, double& value, int& count,
+                                       Vector& backXyz, Vector& backDhv, double& backValue,
+                                       int& backCount, MSinglePt* acquisition, bool a, bool b,
+                                       double c, bool d) {
+    if (m_measuring || m_polling || !acquisition)
+        return false;
+    TkrProcessEndState endState;
+    WeatherMan weather;
+    return MeasureDiscretePt(
+        endState, xyz, dhv, value, count, backXyz, backDhv, backValue, backCount, weather,
+        acquisition->samplesPerPt.GetValue(), acquisition->sampleRate.GetValue(),
+        acquisition->sampleOnController.GetValue() != 0, acquisition->frontBack.GetValue() != 0,
+        acquisition->sendFtBkPointsAs.GetValue(), acquisition->ppmTolerance.GetValue(),
+        acquisition->autoOutlierRejection.GetValue() != 0,
+        acquisition->autoOutlierThreshold.GetValue(), a, b, c, d);
+}
+
+bool TrackerWrapper::RuvavGoAndMeasure(TkrProcessEndState& endState, Vector&, Vector&, double&,
+                                       int&, Vector&, Vector&, double&, int&, const Vector&, double,
+                                       bool, int) {
+    if (m_measuring || m_polling)
+        return false;
+    return NoProcessObject(&endState);
+}
+
+// ---- Home and remote -------------------------------------------------------------
+
+bool TrackerWrapper::Home(const Reflector& reflector, double value) {
+    if (!m_driver)
+        return false;
+    HomeNO prototype;
+    prototype.SetHomeArgument(value);
+    MSinglePt acquisition;
+    Reflector copy = reflector;
+    const bool ok = RunStartedProcess(
+        m_processManager->StartProcess(this, prototype, acquisition, copy), nullptr);
+    if (ok && m_driver)
+        m_driver->stateByte2 = 1;
+    return ok;
+}
+
+bool TrackerWrapper::Home(double value) {
+    if (!m_driver)
+        return false;
+    Reflector active;
+    m_driver->GetActiveReflector(active);
+    return Home(active, value);
+}
+
+bool TrackerWrapper::GoRemote() {
+    if (!m_driver)
+        return false;
+    const UlvoObArray<RemoteIFMReset>& positions = m_remoteResets->positions;
+    Vector polled;
+    // A poll is refused while a measurement or another poll runs.
+    if (m_useNearestRemote && PollPosition(polled, true)) {
+        const bool valid = ValidDist();
+        Vector xyz;
+        if (valid)
+            xyz = polled.RTPtoXYZ();
+        double best = 10000.0;
+        int bestIndex = 0;
+        for (int i = 0; i < positions.GetSize(); ++i) {
+            const Vector& stored = positions.GetAt(i)->position;
+            // Without a valid distance the beam direction is taken at the
+            // stored position's range.
+            if (!valid) {
+                Vector ranged = polled;
+                ranged.x = stored.Length();
+                xyz = ranged.RTPtoXYZ();
+            }
+            const double distance = xyz.Distance(stored);
+            if (distance < best) {
+                best = distance;
+                bestIndex = i;
+            }
+        }
+        if (positions.GetSize() > 0) {
+            *m_driver->remoteIFMReset = *positions.GetAt(bestIndex);
+            m_driver->remoteIFMReset->name = QStringLiteral("NEAREST");
+        }
+    }
+    if (!m_driver->remoteIFMReset->set)
+        return false;
+
+    RemoteNO prototype;
+    MSinglePt acquisition;
+    RemoteIFMReset remote = *m_driver->remoteIFMReset;
+    const bool ok = RunStartedProcess(
+        m_processManager->StartProcess(this, prototype, acquisition, remote), nullptr);
+    if (!ok || !m_driver)
+        return ok;
+
+    m_driver->stateByte2 = 0;
+    ReflectorWrapper* library = m_driver->GetCurrentReflectors();
+    if (!StringHelper::NameCompare(remote.retroName, library->GetActiveReflectorName())) {
+        QString found;
+        if (library->FindReflectorWithStringsInName(remote.retroName, QString(), found) &&
+            library->SetActiveReflectorByName(found))
+            SetActiveTargetToMatchActiveReflector(false);
+    }
+    return true;
+}
+
+// ---- Drives ----------------------------------------------------------------------
+
+bool TrackerWrapper::GoTo(TkrProcessEndState& endState, const Vector& target, bool lock,
+                          bool waitForLock, bool admSearch, bool admDistance, bool pointAtOption,
+                          bool searchHere, double seedDistance, double searchRadius, int timeOut) {
+    if (m_processManager->GetProcess() || !m_driver) {
+        SetFailed(&endState);
+        return false;
+    }
+    DriveInstructions instructions;
+    instructions.target.SetVector(target);
+    instructions.ifmLock = lock;
+    instructions.waitForTarget = waitForLock;
+    instructions.admSearch = admSearch;
+    instructions.pointAtOption = pointAtOption;
+    instructions.searchAroundCurrentDirection = searchHere;
+    instructions.seedDistance = seedDistance;
+    instructions.searchRadius = searchRadius;
+    instructions.timeOut = timeOut < 1 ? static_cast<int>(GetADMTimeout()) : timeOut;
+    instructions.Debug();
+    if (!RunDriveProcess(endState, instructions))
+        return false;
+
+    const double length = target.Length();
+    if (!admDistance && length > 1.0)
+        SetADMSeedDistance(length);
+    if (length > 0.001) {
+        // The host's frame turns the other way about Z.
+        TkrData data;
+        data.dhv = Vector(target.x * kMetresToInches, -target.y * kMetresToInches,
+                          target.z * kMetresToInches)
+                       .XYZtoRTP();
+        data.Debug();
+        if (m_owner)
+            OnPosUpdate(data, true);
+    }
+    return true;
+}
+
+bool TrackerWrapper::RunDriveProcess(TkrProcessEndState& endState,
+                                     DriveInstructions& instructions) {
+    DriveNO prototype;
+    return RunStartedProcess(m_processManager->StartProcess(this, prototype, instructions),
+                             &endState);
+}
+
+bool TrackerWrapper::ADMResetHere() {
+    if (m_processManager->GetProcess() || !m_driver)
+        return false;
+    DriveInstructions instructions;
+    instructions.ifmLock = true;
+    instructions.admSearch = true;
+    instructions.searchAroundCurrentDirection = true;
+    instructions.searchRadius = GetADMSearchRadius();
+    instructions.seedDistance = GetADMSeedDistance();
+    instructions.timeOut = static_cast<int>(GetADMTimeout());
+    instructions.Debug();
+    TkrProcessEndState endState;
+    return RunDriveProcess(endState, instructions);
+}
+
+// ---- Face change, level, waits ---------------------------------------------------
+
+bool TrackerWrapper::ChangeFace() {
+    ChangeFaceNO prototype;
+    TkrProcessEndState endState;
+    return RunStartedProcess(m_processManager->StartProcess(this, prototype), &endState);
+}
+
+bool TrackerWrapper::MeasureLevel(Transform&, QString&, QStringList&, UBProcessor* processor) {
+    if (!processor)
+        return false;
+    LevelMeasNO prototype;
+    return RunStartedProcess(m_processManager->StartProcess(this, prototype, processor), nullptr);
+}
+
+bool TrackerWrapper::WaitForProcessDoneOrUserStop(bool* flag, const QString& title,
+                                                  const QString& prompt, const QString& status,
+                                                  bool showMeasuring) {
+    BlockingWithUI prototype;
+    if (!m_processManager->StartProcess(this, prototype, flag))
+        return RunStartedProcess(false, nullptr);
+    // The texts go to the held copy, which shows them as its dialog opens.
+    if (auto* wait = dynamic_cast<BlockingWithUI*>(m_processManager->GetProcess())) {
+        wait->SetTitle(title);
+        wait->SetPromptText(prompt);
+        wait->SetStatusText(status);
+        wait->SetShowMeasuring(showMeasuring);
+    }
+    return RunStartedProcess(true, nullptr);
+}
+
+void TrackerWrapper::ModelessWaitForProcessDoneOrUserStop(std::shared_ptr<const bool> running,
+                                                          const QString& title,
+                                                          const QString& prompt, bool) {
+    if (m_waitDialogTracker.IsAlreadyPopped(false)) {
+        m_waitDialogTracker.CloseDialog();
+        return;
+    }
+    auto* window =
+        new DModelessTester(m_waitDialogTracker, m_owner, std::move(running), title, prompt);
+    window->Open();
+}
+
+void TrackerWrapper::CloseModelessWaitForProc() {
+    if (m_waitDialogTracker.IsAlreadyPopped(false))
+        m_waitDialogTracker.CloseDialog();
+}
+
+// ---- Beam-break recovery ---------------------------------------------------------
+
+void TrackerWrapper::AutoHomeAfterBeamBreak() {
+    if (!m_driver || !m_driver->stateByte0) {
+        m_beamRecoveryPending = false;
+        return;
+    }
+    if (UBMessenger* host = GetHostMessenger())
+        host->SendAutoHomingNotificationToVXIRC(true);
+    const bool atHome = m_driver->stateByte2 != 0;
+    if (!m_processManager->GetProcess()) {
+        if (atHome)
+            Home(0.0);
+        else
+            GoRemote();
+    } else {
+        // Under a running process the driver moves itself, without a dialog.
+        m_driver->ResetMeasurementState();
+        if (!atHome && m_driver->remoteIFMReset->set)
+            m_driver->IFMGoToWaitLock(m_driver->remoteIFMReset->position);
+        else
+            m_driver->HasHome(0.0);
+        if (m_trackerType == 1)
+            Delay(1.0, 0);
+    }
+    if (UBMessenger* host = GetHostMessenger())
+        host->SendAutoHomingNotificationToVXIRC(false);
+    m_beamRecoveryPending = false;
+}
+
+void TrackerWrapper::AutoSearchAfterBeamBreak() {
+    if (m_processManager->GetProcess()) {
+        if (m_driver)
+            m_driver->ServiceActiveProcess();
+        m_beamRecoveryPending = false;
+        return;
+    }
+    DriveInstructions instructions;
+    instructions.serviceRunningProcess = true;
+    TkrProcessEndState endState;
+    RunDriveProcess(endState, instructions);
+    m_beamRecoveryPending = false;
+}
+
+// ---- Process manager -------------------------------------------------------------
+
+void TrackerWrapper::PauseProcess() {
+    m_processManager->PauseProcess();
+}
+
+bool TrackerWrapper::PauseProcessAndWaitForMoveAndStable() {
+    return m_processManager->PauseProcessAndWaitForMoveAndStable();
+}
+
+void TrackerWrapper::ResumeProcess() {
+    m_processManager->ResumeProcess(0, 0, 0);
+}
+
+bool TrackerWrapper::ActiveProcessIsPaused() const {
+    return m_processManager->IsProcessPaused();
+}
+
+void TrackerWrapper::ClearProcMgr() {
+    m_processManager->ClearProcess();
+}

@@ -1,0 +1,87 @@
+#include "kestrane/checks/admcheck_cal.h"
+#include "kestrane/checks/ballbar.h"
+#include "kestrane/checks/closure.h"
+#include "kestrane/checks/drift.h"
+#include "kestrane/checks/ifmcheck_cal.h"
+#include "kestrane/checks/opcheck.h"
+#include "kestrane/checks/reflectorcenter.h"
+#include "kestrane/checks/twoface.h"
+
+#include "framework/log.h"
+#include "framework/ui/messagebox.h"
+#include "kestrane/core/ubprocessor.h"
+#include "opchecksupport.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RunCase {
+    const char* name;
+    std::function<bool(TrackerWrapper*, UBProcessor*)> run;
+    // Empty when the run has nothing to say.
+    const char* logged;
+};
+
+template <class T> std::function<bool(TrackerWrapper*, UBProcessor*)> RunOne() {
+    return [](TrackerWrapper* wrapper, UBProcessor* processor) {
+        T check(wrapper);
+        OpCheck& base = check;
+        return base.RunCheck(processor);
+    };
+}
+
+template <class T> std::function<bool(TrackerWrapper*, UBProcessor*)> RunWithReflectors() {
+    return [](TrackerWrapper* wrapper, UBProcessor* processor) {
+        T check(wrapper);
+        Reflector initial;
+        initial.name = "SMR";
+        Reflector result;
+        result.name = "untouched";
+        QStringList report{"untouched"};
+        const bool ran = check.RunCheck(processor, initial, result, report);
+        EXPECT_EQ(result.name, "untouched");
+        EXPECT_EQ(report, QStringList{"untouched"});
+        return ran;
+    };
+}
+
+TEST(CheckRuns, EachRunAnswersFalseAndSaysWhy) {
+    const QList<RunCase> cases = {
+        {"OpCheck", RunOne<OpCheck>(), ""},
+        {"BallBar", RunOne<BallBar>(), ""},
+        {"ADMcheck_cal single", RunOne<ADMcheck_cal>(), ""},
+        {"IFMcheck_cal single", RunOne<IFMcheck_cal>(), ""},
+        {"Closure", RunOne<Closure>(), "Closure check: the check dialog is not part of this build"},
+        {"Drift", RunOne<Drift>(), "Drift check: the check dialog is not part of this build"},
+        {"TwoFace", RunOne<TwoFace>(),
+         "Two-face check: the check dialog is not part of this build"},
+        {"ReflectorCenter", RunOne<ReflectorCenter>(),
+         "Reflector-centre check: the check dialog is not part of this build"},
+        {"ADMcheck_cal", RunWithReflectors<ADMcheck_cal>(),
+         "ADM check: the check dialog is not part of this build"},
+        {"IFMcheck_cal", RunWithReflectors<IFMcheck_cal>(),
+         "IFM check: the check dialog is not part of this build"},
+        {"ADMcheck_cal here",
+         [](TrackerWrapper* wrapper, UBProcessor*) { return ADMcheck_cal(wrapper).OpCheckHere(); },
+         "ADM check at the current position: the ADM search and IFM lock it drives with are "
+         "not part of this build"},
+    };
+    CheckWrapper tracker;
+    UBProcessor processor(false, false, 0.0);
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxScript boxes;
+        AppLog::TakeRecentLines();
+        EXPECT_FALSE(c.run(&tracker.wrapper, &processor));
+        const QString logged = AppLog::TakeRecentLines().join('\n');
+        if (*c.logged)
+            EXPECT_TRUE(logged.contains(QString::fromLatin1(c.logged))) << logged.toStdString();
+        else
+            EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
+        EXPECT_TRUE(boxes.Boxes().isEmpty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,517 @@
+// The tracker service facade: the driver factory for every tracker type, the
+// system requirements, start-up and post-initialisation per type, the unit
+// boundary, the checks it runs itself, and its settings.
+#include "kestrane/core/tkruserbox.h"
+
+#include "framework/log.h"
+#include "framework/ui/messagebox.h"
+#include "kestrane/core/recordingmessenger.h"
+#include "kestrane/core/simlowlevel.h"
+#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/core/units.h"
+#include "ulvo/trafficlight.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The units are process-wide: each test puts them back.
+class UnitsGuard {
+public:
+    UnitsGuard()
+        : m_dist(Units::distunit), m_ang(Units::angunit), m_temp(Units::tempunit),
+          m_press(Units::pressunit) {}
+    ~UnitsGuard() {
+        Units::distunit = m_dist;
+        Units::angunit = m_ang;
+        Units::tempunit = m_temp;
+        Units::pressunit = m_press;
+    }
+
+private:
+    int m_dist, m_ang, m_temp, m_press;
+};
+
+enum class Driver { None, Tracker, TotalStation };
+
+Driver DriverOf(TkrUserBox& box) {
+    auto* sim = dynamic_cast<SimLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+    if (!box.GetTrackerWrapper()->GetDriver())
+        return Driver::None;
+    EXPECT_NE(sim, nullptr) << "only the simulators are part of this build";
+    return sim && sim->totalStation ? Driver::TotalStation : Driver::Tracker;
+}
+
+// A facade whose .NET versions the test chooses.
+class DotNetBox : public TkrUserBox {
+public:
+    explicit DotNetBox(QStringList versions) : m_versions(std::move(versions)) {}
+
+protected:
+    QStringList InstalledDotNetVersions() const override { return m_versions; }
+
+private:
+    QStringList m_versions;
+};
+
+// The driver the factory made, with fast position updates so that the
+// wrapper's end stays short once its window exists.
+void UseFastUpdates(TkrUserBox& box) {
+    if (TrackerLowLevel* driver = box.GetTrackerWrapper()->GetDriver())
+        driver->settings.updateRateWhenNotMeasuring = 10.0;
+}
+
+} // namespace
+
+// ---- Driver factory --------------------------------------------------------------
+
+TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
+    struct Case {
+        int type;
+        bool result;
+        int stored;
+        Driver driver;
+        int wrapperType;
+        bool refused;
+        bool notBuilt; // the family's driver is not part of this build
+    };
+    const Case cases[] = {
+        {-1, false, 5, Driver::Tracker, 5, false, false},
+        {0, true, 0, Driver::None, 5, false, true},
+        {1, true, 1, Driver::None, 5, false, true},
+        {2, true, 2, Driver::None, 5, false, false},
+        {3, true, 3, Driver::Tracker, 5, false, false},
+        {4, true, 4, Driver::None, 5, false, false},
+        {5, true, 5, Driver::Tracker, 5, false, false},
+        {6, true, 6, Driver::None, 5, false, false},
+        {7, true, 7, Driver::None, 5, false, false},
+        {8, false, 8, Driver::Tracker, 5, true, false},
+        {9, true, 9, Driver::None, 5, false, true},
+        {10, true, 10, Driver::Tracker, 5, false, false},
+        {11, true, 11, Driver::None, 5, false, false},
+        {12, true, 12, Driver::None, 5, false, true},
+        {13, false, 13, Driver::Tracker, 5, true, false},
+        {14, true, 14, Driver::None, 5, false, true},
+        {15, true, 15, Driver::None, 5, false, true},
+        {16, true, 16, Driver::None, 5, false, true},
+        {17, true, 17, Driver::None, 5, false, true},
+        {18, true, 18, Driver::None, 5, false, true},
+        {19, true, 19, Driver::None, 5, false, true},
+        {20, true, 20, Driver::None, 5, false, true},
+        {21, true, 21, Driver::None, 5, false, true},
+        {22, true, 22, Driver::None, 5, false, true},
+        {23, true, 23, Driver::None, 5, false, true},
+        {24, true, 24, Driver::TotalStation, 5, false, false},
+        {25, true, 25, Driver::None, 5, false, true},
+        {26, false, 5, Driver::Tracker, 5, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TkrUserBox box;
+        const TrackerLowLevel* before = box.GetTrackerWrapper()->GetDriver();
+        MessageBoxScript boxes;
+        AppLog::TakeRecentLines();
+
+        EXPECT_EQ(box.SetTrackerType(c.type), c.result);
+        EXPECT_EQ(box.GetTrackerType(), c.stored);
+        EXPECT_EQ(DriverOf(box), c.driver);
+        EXPECT_EQ(box.GetTrackerWrapper()->GetTrackerType(), c.wrapperType);
+        if (c.refused) {
+            EXPECT_EQ(box.GetTrackerWrapper()->GetDriver(), before) << "the driver stays";
+            ASSERT_EQ(boxes.Boxes().size(), 1);
+            EXPECT_EQ(boxes.Boxes()[0].text,
+                      "You must run the API Device Interface with this tracker.\n\n"
+                      "Interface will close.");
+            EXPECT_EQ(boxes.Boxes()[0].icon, MB_ICONSTOP);
+        } else {
+            EXPECT_TRUE(boxes.Boxes().isEmpty());
+        }
+        const bool logged = AppLog::TakeRecentLines().join('\n').contains(
+            QStringLiteral("driver is not part of this build"));
+        EXPECT_EQ(logged, c.notBuilt);
+    }
+}
+
+TEST(TkrUserBoxFactoryTest, ANewTypeReplacesTheDriverAndTheSimulatorComesBack) {
+    TkrUserBox box;
+    ASSERT_TRUE(box.SetTrackerType(24));
+    ASSERT_EQ(DriverOf(box), Driver::TotalStation);
+    // A tracker whose driver is not built: signed on without a driver ...
+    ASSERT_TRUE(box.SetTrackerType(16));
+    EXPECT_EQ(DriverOf(box), Driver::None);
+    EXPECT_EQ(box.GetTrackerType(), 16);
+    // ... then asked to simulate.
+    ASSERT_TRUE(box.SetTrackerType(5));
+    EXPECT_EQ(DriverOf(box), Driver::Tracker);
+    // A refusal without a driver keeps none.
+    ASSERT_TRUE(box.SetTrackerType(2));
+    MessageBoxScript boxes;
+    EXPECT_FALSE(box.SetTrackerType(13));
+    EXPECT_EQ(DriverOf(box), Driver::None);
+}
+
+TEST(TkrUserBoxFactoryTest, CheckSystemRequirementsStoresTheTypeAndChecksDotNet) {
+    struct Case {
+        int type;
+        QStringList versions;
+        bool result;
+        int stored;
+        bool message;
+    };
+    const Case cases[] = {
+        {16, {"4.0", "4.8"}, true, 16, false},
+        {16, {"4.0"}, false, 16, true},
+        {25, {"4.0"}, false, 25, true},
+        {25, {"4.5"}, true, 25, false},
+        {14, {"4.7.2"}, true, 14, false},
+        {23, {"2.0", "3.5"}, false, 23, true},
+        {23, {}, false, 23, true},
+        {23, {"v4.8"}, false, 23, true},
+        {5, {}, true, 5, false},
+        {0, {}, true, 0, false},
+        {8, {}, true, 8, false},
+        {24, {}, true, 24, false},
+        {30, {"4.8"}, false, 5, false},
+        {-1, {"4.8"}, false, 5, false},
+        {26, {}, false, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(c.versions.join(',').toStdString());
+        DotNetBox box(c.versions);
+        const TrackerLowLevel* before = box.GetTrackerWrapper()->GetDriver();
+        MessageBoxScript boxes;
+
+        EXPECT_EQ(box.CheckSystemRequirements(c.type), c.result);
+        EXPECT_EQ(box.GetTrackerType(), c.stored);
+        EXPECT_EQ(box.GetTrackerWrapper()->GetDriver(), before) << "no driver changes";
+        ASSERT_EQ(boxes.Boxes().size(), c.message ? 1 : 0);
+        if (c.message) {
+            EXPECT_EQ(boxes.Boxes()[0].text, "This tracker requires .Net version 4.5 or greater "
+                                             "to be installed on this pc.");
+            EXPECT_EQ(boxes.Boxes()[0].caption, "Need .Net Install");
+            EXPECT_EQ(boxes.Boxes()[0].icon, MB_ICONERROR);
+        }
+    }
+}
+
+TEST(TkrUserBoxFactoryTest, TheAutomationLayerOfThisBuildMeetsTheRequirement) {
+    TkrUserBox box;
+    EXPECT_TRUE(box.CheckSystemRequirements(16));
+    EXPECT_TRUE(box.CheckSystemRequirements(25));
+}
+
+TEST(TkrUserBoxFactoryTest, HomeNestAndLevelCompensationByType) {
+    struct Case {
+        int type;
+        bool hasHome;
+        QString levelComp;
+    };
+    const Case cases[] = {
+        {0, true, "No Level Comp"},
+        {5, true, "Level Compensation (Sim)"},
+        {3, true, "No Level Comp"},
+        {9, false, "Level Compensation"},
+        {12, false, "Level Compensation"},
+        {15, false, "Level Compensation"},
+        {14, false, "OTG (Orient to Gravity)"},
+        {16, false, "OTG (Orient to Gravity)"},
+        {23, false, "OTG (Orient to Gravity)"},
+        {25, false, "OTG (Orient to Gravity)"},
+        {2, true, "Virtual Level (Saved Transform from VL)"},
+        {10, true, "Virtual Level (Saved Transform from VL)"},
+        {11, true, "No Level Comp"},
+        {24, true, "Tilt Compensation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TkrUserBox box;
+        box.SetTrackerType(c.type);
+        EXPECT_EQ(box.HasHome(), c.hasHome);
+        EXPECT_EQ(box.GetLevelCompName(), c.levelComp);
+    }
+}
+
+// ---- Start-up and post-initialisation ----------------------------------------------
+
+TEST(TkrUserBoxStartTest, StartAndPostInitOperationsForEveryType) {
+    UnitsGuard guard;
+    for (int type = -1; type <= 26; ++type) {
+        SCOPED_TRACE(type);
+        TkrUserBox box;
+        MessageBoxScript boxes;
+        box.SetTrackerType(type);
+        UseFastUpdates(box);
+        const bool hasDriver = box.GetTrackerWrapper()->GetDriver() != nullptr;
+        const int stored = box.GetTrackerType();
+        const bool notBuilt =
+            !hasDriver && stored != 2 && stored != 4 && stored != 6 && stored != 7 && stored != 11;
+        const qsizetype boxesBefore = boxes.Boxes().size();
+
+        const bool started = box.StartTracker();
+        if (notBuilt) {
+            EXPECT_FALSE(started);
+            ASSERT_EQ(boxes.Boxes().size(), boxesBefore + 1);
+            EXPECT_TRUE(boxes.Boxes().last().text.contains("not part of this build"));
+            EXPECT_FALSE(box.RestartTracker());
+        }
+        if (hasDriver) {
+            EXPECT_TRUE(started);
+        }
+        // A driver answers true (the simulators, and the refused 8 and 13
+        // that keep theirs); without one nothing was brought up.
+        EXPECT_EQ(box.PerformPostInitOperations(), hasDriver);
+        EXPECT_EQ(box.GetTrackerWrapper()->GetDriver() != nullptr, hasDriver);
+    }
+}
+
+TEST(TkrUserBoxStartTest, PostInitAppliesTheHostUnitsWithOrWithoutADriver) {
+    struct Case {
+        int type;
+        int hostTemp;
+        int hostDist;
+        int temp;
+        int press;
+        int dist;
+        bool result;
+    };
+    // Before each case: temperature 0 (C), pressure 0 (mmHg), distance 1 (in).
+    const Case cases[] = {
+        {5, 1, 2, 1, 2, 2, true},   // F with inHg, metres
+        {5, 0, 4, 0, 4, 4, true},   // C with hPa, mm
+        {5, -1, -1, 0, 0, 1, true}, // nothing asked
+        {2, 1, 0, 1, 2, 0, false},  // no driver: the units still apply
+        {16, 1, 3, 1, 2, 3, false}, // driver not built: likewise
+        {24, -1, 2, 0, 0, 2, true}, // the simulated total station
+        {5, 7, 9, 0, 0, 1, true},   // outside the tables: ignored
+        {5, -5, -3, 0, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        UnitsGuard guard;
+        Units::tempunit = 0;
+        Units::pressunit = 0;
+        Units::distunit = 1;
+        TkrUserBox box;
+        MessageBoxScript boxes;
+        box.SetTrackerType(c.type);
+        UseFastUpdates(box);
+        box.hostTempUnit = c.hostTemp;
+        box.hostDistUnit = c.hostDist;
+        EXPECT_EQ(box.PerformPostInitOperations(), c.result);
+        EXPECT_EQ(Units::tempunit, c.temp);
+        EXPECT_EQ(Units::pressunit, c.press);
+        EXPECT_EQ(Units::distunit, c.dist);
+    }
+}
+
+TEST(TkrUserBoxStartTest, PostInitRunsTheDriverStepsOfTheFacadeType) {
+    // The requirements check stores a type without replacing the
+    // simulator, so the simulator answers for the steps of type 11.
+    TkrUserBox box;
+    UseFastUpdates(box);
+    box.CheckSystemRequirements(11);
+    box.SetHomeAtStartup(false);
+    EXPECT_FALSE(box.PerformPostInitOperations()) << "type 11 without home at start-up";
+    box.CheckSystemRequirements(9);
+    EXPECT_TRUE(box.PerformPostInitOperations());
+}
+
+// ---- Drives in inches on the simulator ------------------------------------------------
+
+TEST(TkrUserBoxDriveTest, HomeDriveAndPointAtInInchesEndToEnd) {
+    MessageBoxScript boxes;
+    TkrUserBox box;
+    ASSERT_TRUE(box.SetTrackerType(5));
+    UseFastUpdates(box);
+    ASSERT_TRUE(box.StartTracker());
+    ASSERT_TRUE(box.Home(0.0));
+    ASSERT_TRUE(box.IsStarted());
+
+    const Vector target(92.5, 56.4525, -39.2468); // inches
+    const double length = target.Length();
+    Vector dhv;
+    // The simulator adds distance noise of about 1e-5 of the range.
+    const double noise = 0.01; // inches
+
+    TkrProcessEndState pointed;
+    ASSERT_TRUE(box.PointAt(pointed, target, false));
+    ASSERT_TRUE(box.PollPosition(dhv, true));
+    EXPECT_NEAR(dhv.x, length, noise) << "the distance comes back in inches";
+    // A drive to a target further than a metre leaves its length as seed.
+    EXPECT_NEAR(box.GetADMSeedDistance(), length, 1e-9);
+    EXPECT_NEAR(box.GetLastGoodTkrPosDHV().x, length, noise);
+
+    const Vector near(20.0, -10.0, 5.0);
+    TkrProcessEndState locked;
+    ASSERT_TRUE(box.IFMGoToLock(locked, near));
+    ASSERT_TRUE(box.PollPosition(dhv, true));
+    EXPECT_NEAR(dhv.x, near.Length(), noise);
+
+    TkrProcessEndState searched;
+    ASSERT_TRUE(box.ADMGoToSearchLock(searched, target, 2.0, 10, false));
+    ASSERT_TRUE(box.PollPosition(dhv, true));
+    EXPECT_NEAR(dhv.x, length, noise);
+}
+
+TEST(TkrUserBoxDriveTest, LengthsCrossTheBoundaryInInches) {
+    TkrUserBox box;
+    TrackerWrapper& wrapper = *box.GetTrackerWrapper();
+
+    box.SetADMSearchRadius(1.5);
+    EXPECT_NEAR(wrapper.GetADMSearchRadius(), 0.0381, 1e-12);
+    EXPECT_NEAR(box.GetADMSearchRadius(), 1.5, 1e-12);
+    box.SetADMSeedDistance(300.0);
+    EXPECT_NEAR(wrapper.GetADMSeedDistance(), 7.62, 1e-12);
+    EXPECT_NEAR(box.GetADMSeedDistance(), 300.0, 1e-9);
+
+    wrapper.SetLastGoodTkrPos(Vector(2.54, 10.0, 20.0));
+    const Vector dhv = box.GetLastGoodTkrPosDHV();
+    EXPECT_NEAR(dhv.x, 100.0, 1e-9);
+    EXPECT_EQ(dhv.y, 10.0);
+    EXPECT_EQ(dhv.z, 20.0);
+
+    double out = 0.0;
+    double warning = 0.0;
+    box.GetRMSMonitorThresholds(out, warning);
+    EXPECT_EQ(out, 3.81e-05);
+    EXPECT_EQ(warning, 1.27e-05);
+    box.SetRMSMonitorThresholds(5.0e-05, 2.0e-05);
+    box.GetRMSMonitorThresholds(out, warning);
+    EXPECT_EQ(out, 5.0e-05);
+    EXPECT_EQ(warning, 2.0e-05);
+}
+
+TEST(TkrUserBoxDriveTest, WithoutADriverNothingIsConvertedOrTouched) {
+    TkrUserBox box;
+    ASSERT_TRUE(box.SetTrackerType(2));
+    Vector dhv(1.0, 2.0, 3.0);
+    EXPECT_FALSE(box.PollPosition(dhv, true));
+    EXPECT_EQ(dhv, Vector(1.0, 2.0, 3.0)) << "a failed poll leaves the vector unconverted";
+    EXPECT_FALSE(box.FastPollPosition(dhv, true));
+    EXPECT_EQ(dhv, Vector(1.0, 2.0, 3.0));
+    TkrProcessEndState endState;
+    EXPECT_FALSE(box.PointAt(endState, Vector(10, 0, 0), false));
+    EXPECT_FALSE(box.Home(0.0));
+    EXPECT_FALSE(box.InitFor6DBeamRecovery());
+    EXPECT_EQ(box.GetCurrentReflectors(), nullptr);
+    EXPECT_EQ(box.GetClosureBaseline(), Vector());
+}
+
+TEST(TkrUserBoxDriveTest, ArgumentChecksRefuseWithoutPassingOn) {
+    TkrUserBox box;
+    EXPECT_FALSE(box.SetMinAngFilterParameters(-0.1, 1.0));
+    EXPECT_FALSE(box.SetMinAngFilterParameters(1.0, -0.1));
+    EXPECT_TRUE(box.SetMinAngFilterParameters(0.0, 0.0));
+    EXPECT_FALSE(box.SetReflectorParametersViaRemoteMeasCommand("", "x"));
+    EXPECT_FALSE(box.SetReflectorParametersViaRemoteMeasCommand("x", ""));
+}
+
+// ---- Checks and settings -----------------------------------------------------------------
+
+TEST(TkrUserBoxCheckTest, ClosureOnATrackerWithoutANestOnlyReports) {
+    for (int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        auto* messenger = new RecordingMessenger;
+        messenger->intAnswer = mode;
+        TkrUserBox box(messenger);
+        box.SetTrackerType(16);
+        MessageBoxScript boxes;
+
+        EXPECT_TRUE(box.ClosureOpCheck(nullptr));
+        if (mode == 2) {
+            EXPECT_TRUE(boxes.Boxes().isEmpty()) << "no operator to tell";
+        } else {
+            ASSERT_EQ(boxes.Boxes().size(), 1);
+            EXPECT_EQ(boxes.Boxes()[0].caption, "No Tracker Mounted Nest");
+            EXPECT_EQ(boxes.Boxes()[0].text,
+                      "This tracker has no SMR nest, so Closure check does not apply.\n"
+                      "You may want to perform a drift check.");
+            EXPECT_EQ(boxes.Boxes()[0].icon, MB_ICONERROR);
+        }
+        const auto reports = messenger->CallsOf(QStringLiteral("OnReportDataAvailable"));
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_EQ(reports[0],
+                  "OnReportDataAvailable([No Tracker Mounted Nest|Attempted Closure Check. This "
+                  "tracker has no smr nest, so Closure Check does not apply.])");
+    }
+}
+
+TEST(TkrUserBoxSettingsTest, ProgramSideSettingsAndTheirDefaults) {
+    TkrUserBox box;
+    EXPECT_TRUE(box.GetQuietMode());
+    EXPECT_FALSE(box.GetQuietModeMin());
+    EXPECT_EQ(box.GetQuietModeMinVal(), 2.54e-05);
+    EXPECT_FALSE(box.GetDeletePtConfirmationOff());
+    EXPECT_FALSE(box.WasInToolBarMode());
+    EXPECT_EQ(box.GetLiveDataDecimalPlaces(), 4);
+    EXPECT_EQ(box.GetTrackerType(), 5);
+    EXPECT_EQ(box.hostTempUnit, -1);
+    EXPECT_EQ(box.hostDistUnit, -1);
+    EXPECT_EQ(box.GetVersion(), "2023.05.12");
+    EXPECT_EQ(box.GetTrackerWrapper()->GetOwner(), &box);
+
+    // The wrapper's process objects set the quiet-mode values through it.
+    box.GetTrackerWrapper()->SetQuietModeSettings(false, true, 1.0e-4);
+    EXPECT_FALSE(box.GetQuietMode());
+    EXPECT_TRUE(box.GetQuietModeMin());
+    EXPECT_EQ(box.GetQuietModeMinVal(), 1.0e-4);
+}
+
+TEST(TkrUserBoxSettingsTest, UnitSettersAcceptOnlyTheirTables) {
+    UnitsGuard guard;
+    struct Case {
+        bool (TkrUserBox::*set)(int);
+        int* unit;
+        int count;
+    };
+    TkrUserBox box;
+    const Case cases[] = {
+        {&TkrUserBox::SetDistUnit, &Units::distunit, Units::kDistUnits},
+        {&TkrUserBox::SetAngUnit, &Units::angunit, Units::kAngUnits},
+        {&TkrUserBox::SetPressUnit, &Units::pressunit, Units::kPressUnits},
+        {&TkrUserBox::SetTempUnit, &Units::tempunit, Units::kTempUnits},
+    };
+    for (const Case& c : cases) {
+        for (int unit = -1; unit <= c.count; ++unit) {
+            SCOPED_TRACE(unit);
+            *c.unit = 0;
+            const bool accepted = unit >= 0 && unit < c.count;
+            EXPECT_EQ((box.*c.set)(unit), accepted);
+            EXPECT_EQ(*c.unit, accepted ? unit : 0);
+        }
+    }
+}
+
+TEST(TkrUserBoxSettingsTest, LightsReachTheMessenger) {
+    auto* messenger = new RecordingMessenger;
+    TkrUserBox box(messenger);
+    SmallTrafficLightStaticCtrl beam;
+    SmallTrafficLightStaticCtrl source;
+    messenger->InitSmallTrafficLight(&beam);
+    messenger->InitSmallAuxTrafficLight(&source);
+
+    TrackerWrapper& wrapper = *box.GetTrackerWrapper();
+    wrapper.SetTrafficLightIFM();
+    EXPECT_EQ(beam.GetState(), TrafficLightStaticCtrl::Green);
+    wrapper.SetTrafficLightADM();
+    EXPECT_EQ(beam.GetState(), TrafficLightStaticCtrl::GreenAdm);
+    wrapper.SetTrafficLightYellow();
+    EXPECT_EQ(beam.GetState(), TrafficLightStaticCtrl::Yellow);
+    wrapper.SetTrafficLightRed();
+    EXPECT_EQ(beam.GetState(), TrafficLightStaticCtrl::Red);
+
+    TrackerWrapperOwner& owner = box;
+    owner.OnSmallAuxLightGreen();
+    EXPECT_EQ(source.GetState(), TrafficLightStaticCtrl::Green);
+    owner.OnSmallAuxLightYellow();
+    EXPECT_EQ(source.GetState(), TrafficLightStaticCtrl::Yellow);
+    owner.OnSmallAuxLightRed();
+    EXPECT_EQ(source.GetState(), TrafficLightStaticCtrl::Red);
+
+    box.StopVXMeasurement();
+    EXPECT_EQ(messenger->Count(QStringLiteral("StopVXMeasurement")), 1);
+    EXPECT_EQ(recording::Arg(box.GetTkrToWorking()), recording::Arg(messenger->transformAnswer));
+}
