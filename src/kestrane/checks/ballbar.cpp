@@ -1,6 +1,5 @@
 #include "kestrane/checks/ballbar.h"
 
-#include "framework/archive.h"
 #include "kestrane/model/mspatialscan.h"
 #include "ulvo/ulvolang.h"
 
@@ -19,15 +18,7 @@ BallBar::BallBar(TrackerWrapper* wrapper) : OpCheck(wrapper, new MSpatialScan) {
 BallBar::~BallBar() = default;
 
 void BallBar::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        OpCheck::Serialize(ar);
-        ar << kRecordVersion;
-        return;
-    }
-    LoadedBase loaded = LoadBase(ar);
-    BYTE version = 0;
-    ar >> version;
-    CommitBase(loaded);
+    SerializeBaseAndVersion(ar, kRecordVersion);
 }
 
 bool BallBar::ValidateAcquisition(bool) {

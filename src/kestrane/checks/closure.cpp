@@ -1,6 +1,5 @@
 #include "kestrane/checks/closure.h"
 
-#include "framework/archive.h"
 #include "ulvo/ulvolang.h"
 
 IMPLEMENT_SERIAL(Closure, OpCheck, 0)
@@ -18,15 +17,7 @@ Closure::Closure(TrackerWrapper* wrapper) : OpCheck(wrapper) {
 Closure::~Closure() = default;
 
 void Closure::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        OpCheck::Serialize(ar);
-        ar << kRecordVersion;
-        return;
-    }
-    LoadedBase loaded = LoadBase(ar);
-    BYTE version = 0;
-    ar >> version;
-    CommitBase(loaded);
+    SerializeBaseAndVersion(ar, kRecordVersion);
 }
 
 bool Closure::RunCheck(UBProcessor*) {

@@ -1,19 +1,14 @@
 #include "kestrane/checks/dlevelmonitor.h"
 
 #include "framework/clock.h"
-#include "framework/ui/messagebox.h"
 #include "kestrane/checks/watchcontrol.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/units.h"
-#include "ulvo/dlgfontcode.h"
 #include "ulvo/newcolorstatic.h"
 #include "ulvo/ulvoddx.h"
 #include "ulvo/ulvolang.h"
 
-#include <QApplication>
-#include <QLayout>
 #include <QLocale>
-#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
@@ -21,23 +16,12 @@
 
 namespace {
 
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr int kFirstPeriod = 1500; // ms, the slider's middle position
 constexpr int kPeriodTimesPosition = 75000;
 
 // Every level monitor of the process shares it: the driver calls of an
 // update pump messages, and a tick of any monitor may arrive meanwhile.
 bool updating = false;
-
-class UpdateGuard {
-public:
-    UpdateGuard() { updating = true; }
-    ~UpdateGuard() { updating = false; }
-    UpdateGuard(const UpdateGuard&) = delete;
-    UpdateGuard& operator=(const UpdateGuard&) = delete;
-};
 
 QString Tr(const char* text) {
     return UlvoLang.Translate(QString::fromLatin1(text));
@@ -59,12 +43,11 @@ QString LevelUnitName() {
 
 DLevelMonitor::DLevelMonitor(TrackerLowLevel* driver, int axisCount, bool resetOptions,
                              QWidget* parent)
-    : Dialog(IDD, parent), lineCount(axisCount + 1), resetOptions(resetOptions), m_driver(driver),
-      m_watch(new WatchControl(this)), m_slider(new QSlider(Qt::Horizontal)),
-      m_maximum(new NewColorStatic), m_maximumTime(new NewColorStatic), m_timer(new QTimer(this)) {
-    SetPersistKey(QStringLiteral("kestrane_levelmonitordlg"));
-    SetWindowText(QStringLiteral("Current Position"));
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    : WatchWindow(IDD, QStringLiteral("kestrane_levelmonitordlg"),
+                  QStringLiteral("Current Position"), nullptr, parent),
+      lineCount(axisCount + 1), resetOptions(resetOptions), m_driver(driver),
+      m_slider(new QSlider(Qt::Horizontal)), m_maximum(new NewColorStatic),
+      m_maximumTime(new NewColorStatic), m_timer(new QTimer(this)) {
     setMinimumSize(520, 360);
 
     addStatic(IDC_STATIC, QStringLiteral("Update Rate"), Place{0, 0});
@@ -84,10 +67,7 @@ DLevelMonitor::DLevelMonitor(TrackerLowLevel* driver, int axisCount, bool resetO
     addStatic(IDC_BASELINE_Y, QString(), Place{2, 4, 1, 4});
     addControl(IDC_MAXIMUM, m_maximum, Place{3, 0, 1, 4});
     addControl(IDC_MAXIMUM_TIME, m_maximumTime, Place{3, 4, 1, 4});
-    // Hidden and disabled: it makes Enter in an edit a command of its own.
-    QPushButton* enter = addButton(IDC_DEFAULT, QStringLiteral("Default"), Place{0, 8});
-    enter->setEnabled(false);
-    enter->hide();
+    AddHiddenDefault(IDC_DEFAULT, QStringLiteral("Default"), Place{0, 8});
 
     connect(m_slider, &QSlider::sliderReleased, this,
             [this] { m_timer->start(kPeriodTimesPosition / std::max(1, m_slider->value())); });
@@ -99,17 +79,14 @@ DLevelMonitor::DLevelMonitor(TrackerLowLevel* driver, int axisCount, bool resetO
     OnCommand(IDC_DEFAULT, [this] { OnDefault(); });
 }
 
-DLevelMonitor::~DLevelMonitor() = default;
-
 DLevelMonitor* DLevelMonitor::OpenModeless(TrackerLowLevel* driver, int axisCount,
                                            bool resetOptions) {
     if (!driver)
         return nullptr;
     driver->dialogTracker.CloseDialog();
     auto* monitor = new DLevelMonitor(driver, axisCount, resetOptions);
-    monitor->m_ownsItself = true;
-    monitor->m_helper = std::make_unique<ModelessDialogHelper>(driver->dialogTracker, monitor);
-    DlgFontCode::PreModelessWithFont(monitor);
+    monitor->KeepWith(driver->dialogTracker);
+    monitor->ShowModeless();
     return monitor;
 }
 
@@ -140,10 +117,7 @@ bool DLevelMonitor::OnInitDialog() {
         SetDlgItemText(IDC_BASELINE_Y,
                        QString::asprintf("%.*f ", decimals, baselineY) + arcSec + QLatin1Char(' '));
 
-    PlaceWatch();
-    m_watch->Init(this);
-    m_watch->ConfigureFull();
-    m_watch->boxes[0]->SetLines(lineCount);
+    SetUpWatch(570, 420, lineCount);
 
     m_slider->setRange(20, 100);
     m_slider->setValue(50);
@@ -158,8 +132,7 @@ bool DLevelMonitor::OnInitDialog() {
 
 void DLevelMonitor::DoDataExchange(DataExchange& dx) {
     Dialog::DoDataExchange(dx);
-    UlvoDDXFunctions::DDX_TextUlvo(dx, IDC_DECIMALS, decimals);
-    DDV_MinMaxInt(dx, decimals, 0, kMaxDecimals);
+    ExchangeDecimals(dx, IDC_DECIMALS, decimals);
     UlvoDDXFunctions::DDX_TextUlvo(dx, IDC_THRESHOLD, threshold);
 }
 
@@ -171,7 +144,7 @@ void DLevelMonitor::OnCancel() {
     m_timer->stop();
     if (m_driver)
         m_driver->StopLevelMonitor();
-    if (m_ownsItself)
+    if (OwnsItself())
         DestroyWindow();
     else
         Dialog::OnCancel();
@@ -179,22 +152,11 @@ void DLevelMonitor::OnCancel() {
 
 void DLevelMonitor::PostNcDestroy() {
     m_timer->stop();
-    if (!m_ownsItself)
+    if (!OwnsItself())
         return;
     // The driver may be going: nothing may reach it until the window is deleted.
     m_driver = nullptr;
     deleteLater();
-}
-
-void DLevelMonitor::resizeEvent(QResizeEvent* event) {
-    Dialog::resizeEvent(event);
-    Paint();
-}
-
-void DLevelMonitor::showEvent(QShowEvent* event) {
-    Dialog::showEvent(event);
-    // The rectangle restored on showing came while the window was hidden.
-    Paint();
 }
 
 void DLevelMonitor::OnTimer(UINT_PTR id) {
@@ -216,7 +178,7 @@ int DLevelMonitor::UpdatePeriod() const {
 bool DLevelMonitor::Update(bool clear) {
     if (updating || !m_driver)
         return false;
-    const UpdateGuard guard;
+    const FlagGuard guard(updating);
     TakeControlValues();
 
     QString azimuthLine = QStringLiteral(" TkrAz ----- ");
@@ -292,10 +254,7 @@ bool DLevelMonitor::Update(bool clear) {
     }
 
     if (clear) {
-        if (TextBox* box = Box()) {
-            for (QString& line : box->lines)
-                line.clear();
-        }
+        ClearLines();
         ResetMaxima();
         return true;
     }
@@ -313,10 +272,8 @@ bool DLevelMonitor::Update(bool clear) {
         m_watch->SetBkColor(kRed);
         m_maximum->SetTextColor(Qt::red);
         m_maximumTime->SetTextColor(Qt::red);
-        if (alarmOn) {
-            MessageBeep(MB_ICONHAND);
-            QApplication::alert(this, 0);
-        }
+        if (alarmOn)
+            SoundAlarm();
     }
     return true;
 }
@@ -339,21 +296,9 @@ void DLevelMonitor::EnableAlarmControls(bool enable) {
         EnableItem(id, enable);
 }
 
-void DLevelMonitor::Paint() {
-    if (isMinimized() || !isVisible())
-        return;
-    m_watch->Draw(this);
-}
-
 void DLevelMonitor::TakeControlValues() {
-    bool ok = false;
-    const int decimalsRead = GetDlgItemText(IDC_DECIMALS).trimmed().toInt(&ok);
-    if (ok && decimalsRead >= 0 && decimalsRead <= kMaxDecimals)
-        decimals = decimalsRead;
-    const double thresholdRead =
-        QLocale::c().toDouble(GetDlgItemText(IDC_THRESHOLD).trimmed(), &ok);
-    if (ok && std::isfinite(thresholdRead))
-        threshold = thresholdRead;
+    ReadDecimals(IDC_DECIMALS, decimals);
+    ReadNumber(IDC_THRESHOLD, threshold);
 }
 
 void DLevelMonitor::StoreSettings() {
@@ -369,30 +314,6 @@ void DLevelMonitor::StoreSettings() {
 void DLevelMonitor::StampObserved() {
     observed = QStringLiteral("Observed %1")
                    .arg(QStringLiteral("(%1)").arg(CTimeText(Clock::CurrentLocalTime())));
-}
-
-TextBox* DLevelMonitor::Box() const {
-    return m_watch->boxes.GetSize() > 0 ? m_watch->boxes[0] : nullptr;
-}
-
-void DLevelMonitor::SetLine(int index, const QString& text) {
-    // A monitor of fewer axes has no line for the others.
-    TextBox* box = Box();
-    if (box && index < box->lines.size())
-        box->lines[index] = text;
-}
-
-void DLevelMonitor::PlaceWatch() {
-    // The controls take the top of the window; the watch fills the rest,
-    // and keeps its distances to the edges from here on.
-    resize(std::max(570, minimumWidth()), std::max(420, minimumHeight()));
-    QLayout* main = layout();
-    main->activate();
-    const int gap = std::max(0, main->spacing());
-    const int top = main->itemAt(0)->geometry().bottom() + 1 + gap;
-    const QMargins edges = main->contentsMargins();
-    m_watch->setGeometry(edges.left(), top, width() - edges.left() - edges.right(),
-                         height() - top - edges.bottom());
 }
 
 void DLevelMonitor::OnAlarm() {
@@ -437,9 +358,6 @@ void DLevelMonitor::OnSetBaseline() {
 }
 
 void DLevelMonitor::OnDefault() {
-    const int keptDecimals = decimals;
-    // The range check runs after the value is read: a refused count is undone.
-    if (!UpdateData(true) && (decimals < 0 || decimals > kMaxDecimals))
-        decimals = keptDecimals;
+    UpdateDataKeepingDecimals(decimals);
     StoreSettings();
 }

@@ -5,20 +5,16 @@
 // with its time, and raises an alarm when the sensor goes out of range or a
 // delta passes the threshold. Its alarm switch, threshold, baseline and
 // display mode live in the driver between openings.
-#include "framework/ui/dialog.h"
-#include "ulvo/modelessdialog.h"
+#include "kestrane/checks/watchwindow.h"
 
 #include <QString>
-#include <memory>
 
 class NewColorStatic;
 class QSlider;
 class QTimer;
-class TextBox;
 class TrackerLowLevel;
-class WatchControl;
 
-class DLevelMonitor : public Dialog {
+class DLevelMonitor : public WatchWindow {
     Q_OBJECT
 public:
     static constexpr int IDD = 3037;
@@ -38,14 +34,12 @@ public:
     static constexpr int IDC_MAXIMUM_TIME = 3283;
     static constexpr int IDC_DEFAULT = 3091;
     static constexpr UINT_PTR kUpdateTimer = 1025;
-    static constexpr int kMaxDecimals = 15;
 
     // One line for the tracker azimuth and one per level axis. With
     // resetOptions the window opens with the alarm and the delta mode off.
     // The driver is not owned and must outlive the window.
     DLevelMonitor(TrackerLowLevel* driver, int axisCount, bool resetOptions,
                   QWidget* parent = nullptr);
-    ~DLevelMonitor() override;
 
     // Opens a modeless monitor for the driver and shows it. The window
     // deletes itself when closed and is closed when the driver goes; one
@@ -63,7 +57,6 @@ public:
     void OnTimer(UINT_PTR id);
     // The period of the update timer in milliseconds, 0 when it is stopped.
     int UpdatePeriod() const;
-    WatchControl* GetWatch() const { return m_watch; }
 
     int lineCount;
     int decimals = 4;
@@ -87,20 +80,13 @@ protected:
     // Closing the window.
     void OnCancel() override;
     void PostNcDestroy() override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void Paint();
     // The edits' values, quietly: text that is not a valid number leaves
     // its member as it was.
     void TakeControlValues();
     void StoreSettings();
     void StampObserved();
-    // Box 0 of the watch once the window is initialised, else null.
-    TextBox* Box() const;
-    void SetLine(int index, const QString& text);
-    void PlaceWatch();
     void OnAlarm();
     void OnShowValues();
     void OnShowDeltas();
@@ -108,11 +94,8 @@ private:
     void OnDefault();
 
     TrackerLowLevel* m_driver;
-    WatchControl* m_watch;
     QSlider* m_slider;
     NewColorStatic* m_maximum;
     NewColorStatic* m_maximumTime;
     QTimer* m_timer;
-    bool m_ownsItself = false;
-    std::unique_ptr<ModelessDialogHelper> m_helper;
 };

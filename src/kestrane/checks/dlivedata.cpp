@@ -6,8 +6,6 @@
 #include "ulvo/ulvoddx.h"
 #include "ulvo/ulvolang.h"
 
-#include <QLayout>
-#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
@@ -22,14 +20,6 @@ constexpr double kMetresPerInch = 0.0254;
 // another window may arrive meanwhile.
 bool updating = false;
 
-class UpdateGuard {
-public:
-    UpdateGuard() { updating = true; }
-    ~UpdateGuard() { updating = false; }
-    UpdateGuard(const UpdateGuard&) = delete;
-    UpdateGuard& operator=(const UpdateGuard&) = delete;
-};
-
 Transform InMetres(const Transform& frame) {
     Transform scaled(frame);
     scaled.Scale(kMetresPerInch);
@@ -39,12 +29,10 @@ Transform InMetres(const Transform& frame) {
 } // namespace
 
 DLiveData::DLiveData(TrackerWrapper* owner, const Transform& frame, QWidget* parent)
-    : Dialog(IDD, parent), m_owner(owner), m_frame(InMetres(frame)),
-      m_watch(new WatchControl(this)), m_slider(new QSlider(Qt::Horizontal)),
+    : WatchWindow(IDD, QStringLiteral("kestrane_livedatadlg"), QStringLiteral("Current Position"),
+                  nullptr, parent),
+      m_owner(owner), m_frame(InMetres(frame)), m_slider(new QSlider(Qt::Horizontal)),
       m_timer(new QTimer(this)) {
-    SetPersistKey(QStringLiteral("kestrane_livedatadlg"));
-    SetWindowText(QStringLiteral("Current Position"));
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
     addStatic(IDC_STATIC, QStringLiteral("Update Rate"), Place{0, 0});
     addStatic(IDC_RATE_LEFT, QString(), Place{0, 1});
@@ -58,10 +46,8 @@ DLiveData::DLiveData(TrackerWrapper* owner, const Transform& frame, QWidget* par
     addEdit(IDC_DECIMALS, Place{3, 1});
     addStatic(IDC_STATIC, QStringLiteral("decimal places"), Place{3, 2});
     addButton(IDC_HOME, QStringLiteral("Home"), Place{3, 4});
-    // Hidden and disabled: Enter in an edit goes to it and does nothing.
-    QPushButton* enter = addButton(IDC_DEFAULT, QStringLiteral("Default"), Place{0, 5});
-    enter->setEnabled(false);
-    enter->hide();
+    // Enter in an edit goes to it and does nothing.
+    AddHiddenDefault(IDC_DEFAULT, QStringLiteral("Default"), Place{0, 5});
 
     connect(m_slider, &QSlider::sliderReleased, this, [this] { m_timer->start(SliderPeriod()); });
     connect(m_timer, &QTimer::timeout, this, [this] { OnTimer(kUpdateTimer); });
@@ -70,10 +56,7 @@ DLiveData::DLiveData(TrackerWrapper* owner, const Transform& frame, QWidget* par
 
 bool DLiveData::OnInitDialog() {
     Dialog::OnInitDialog();
-    PlaceWatch();
-    m_watch->Init(this);
-    m_watch->ConfigureFull();
-    m_watch->boxes[0]->SetLines(3);
+    SetUpWatch(400, 420, 3);
     m_slider->setRange(20, 100);
     m_slider->setValue(50);
     SetDlgItemText(IDC_RATE_RIGHT, QStringLiteral("1.25/sec"));
@@ -86,8 +69,7 @@ bool DLiveData::OnInitDialog() {
 void DLiveData::DoDataExchange(DataExchange& dx) {
     Dialog::DoDataExchange(dx);
     DDX_Radio(dx, IDC_CARTESIAN, mode);
-    UlvoDDXFunctions::DDX_TextUlvo(dx, IDC_DECIMALS, decimals);
-    DDV_MinMaxInt(dx, decimals, 0, kMaxDecimals);
+    ExchangeDecimals(dx, IDC_DECIMALS, decimals);
 }
 
 void DLiveData::OnOK() {}
@@ -96,16 +78,6 @@ void DLiveData::done(int result) {
     // The timer dies with the window, not with the object.
     m_timer->stop();
     Dialog::done(result);
-}
-
-void DLiveData::resizeEvent(QResizeEvent* event) {
-    Dialog::resizeEvent(event);
-    Paint();
-}
-
-void DLiveData::showEvent(QShowEvent* event) {
-    Dialog::showEvent(event);
-    Paint();
 }
 
 void DLiveData::OnTimer(UINT_PTR id) {
@@ -122,7 +94,7 @@ int DLiveData::UpdatePeriod() const {
 bool DLiveData::Update(bool clear) {
     if (updating || !m_owner)
         return false;
-    const UpdateGuard guard;
+    const FlagGuard guard(updating);
     Vector dhv;
     if (!m_owner->PollPosition(dhv, true))
         return false;
@@ -130,8 +102,7 @@ bool DLiveData::Update(bool clear) {
     if (!box)
         return false;
     if (clear) {
-        for (QString& line : box->lines)
-            line.clear();
+        ClearLines();
         return true;
     }
     TakeControlValues();
@@ -159,35 +130,9 @@ bool DLiveData::Update(bool clear) {
     return true;
 }
 
-void DLiveData::Paint() {
-    if (isMinimized() || !isVisible())
-        return;
-    m_watch->Draw(this);
-}
-
 void DLiveData::TakeControlValues() {
-    bool ok = false;
-    const int decimalsRead = GetDlgItemText(IDC_DECIMALS).trimmed().toInt(&ok);
-    if (ok && decimalsRead >= 0 && decimalsRead <= kMaxDecimals)
-        decimals = decimalsRead;
+    ReadDecimals(IDC_DECIMALS, decimals);
     mode = IsDlgButtonChecked(IDC_CARTESIAN) != 0 ? 0 : 1;
-}
-
-void DLiveData::PlaceWatch() {
-    // The controls take the top of the window; the watch fills the rest,
-    // and keeps its distances to the edges from here on.
-    resize(std::max(400, minimumWidth()), std::max(420, minimumHeight()));
-    QLayout* main = layout();
-    main->activate();
-    const int gap = std::max(0, main->spacing());
-    const int top = main->itemAt(0)->geometry().bottom() + 1 + gap;
-    const QMargins edges = main->contentsMargins();
-    m_watch->setGeometry(edges.left(), top, width() - edges.left() - edges.right(),
-                         height() - top - edges.bottom());
-}
-
-TextBox* DLiveData::Box() const {
-    return m_watch->boxes.GetSize() > 0 ? m_watch->boxes[0] : nullptr;
 }
 
 int DLiveData::SliderPeriod() const {

@@ -3,16 +3,14 @@
 // text, in the host's working frame as X, Y, Z or in the tracker's own frame
 // as distance, azimuth and elevation, polled at an adjustable rate; with a
 // button that sends the tracker home. Run modally on the tracker wrapper.
-#include "framework/ui/dialog.h"
+#include "kestrane/checks/watchwindow.h"
 #include "ulvo/transform.h"
 
 class QSlider;
 class QTimer;
-class TextBox;
 class TrackerWrapper;
-class WatchControl;
 
-class DLiveData : public Dialog {
+class DLiveData : public WatchWindow {
     Q_OBJECT
 public:
     static constexpr int IDD = 164;
@@ -26,7 +24,6 @@ public:
     static constexpr int IDC_DECIMALS = 3085;
     static constexpr int IDC_DEFAULT = 3091;
     static constexpr UINT_PTR kUpdateTimer = 1025;
-    static constexpr int kMaxDecimals = 15;
 
     // frame: the working frame, translation in inches. The owner is not
     // owned and must outlive the window.
@@ -39,7 +36,6 @@ public:
     void OnTimer(UINT_PTR id);
     // The period of the update timer in milliseconds, 0 when it is stopped.
     int UpdatePeriod() const;
-    WatchControl* GetWatch() const { return m_watch; }
     // The working frame, translation in metres.
     const Transform& GetFrame() const { return m_frame; }
 
@@ -52,22 +48,16 @@ protected:
     // Enter does nothing.
     void OnOK() override;
     void done(int result) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void Paint();
     // The controls' values, quietly: a count that is not a valid number
     // leaves decimals as it was.
     void TakeControlValues();
-    void PlaceWatch();
-    TextBox* Box() const;
     int SliderPeriod() const;
     void OnHome();
 
     TrackerWrapper* m_owner;
     Transform m_frame;
-    WatchControl* m_watch;
     QSlider* m_slider;
     QTimer* m_timer;
 };

@@ -1,41 +1,24 @@
 #include "kestrane/checks/dparttempmonitor.h"
 
-#include "framework/ui/messagebox.h"
 #include "kestrane/checks/watchcontrol.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/units.h"
-#include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvoddx.h"
 #include "ulvo/ulvolang.h"
 
-#include <QApplication>
-#include <QLayout>
-#include <QLocale>
 #include <QPointer>
-#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr int kFirstPeriod = 8000; // ms, the slider's middle position
 constexpr int kPeriodTimesPosition = 400000;
 
 // Every part-temperature monitor of the process shares it: the sensor
 // reading pumps messages, and a tick of any monitor may arrive meanwhile.
 bool updating = false;
-
-class UpdateGuard {
-public:
-    UpdateGuard() { updating = true; }
-    ~UpdateGuard() { updating = false; }
-    UpdateGuard(const UpdateGuard&) = delete;
-    UpdateGuard& operator=(const UpdateGuard&) = delete;
-};
 
 QString Tr(const char* text) {
     return UlvoLang.Translate(QString::fromLatin1(text));
@@ -55,12 +38,10 @@ QString Fixed(int decimals, double value) {
 
 DPartTempMonitor::DPartTempMonitor(TrackerLowLevel* driver, ModelessDialogTracker& tracker,
                                    bool resetOptions, QWidget* parent)
-    : Dialog(IDD, parent), ModelessDialogHelper(tracker, this), resetOptions(resetOptions),
-      m_driver(driver), m_watch(new WatchControl(this)), m_slider(new QSlider(Qt::Horizontal)),
+    : WatchWindow(IDD, QStringLiteral("kestrane_parttempmonitordlg"),
+                  QStringLiteral("Part Temperature"), &tracker, parent),
+      resetOptions(resetOptions), m_driver(driver), m_slider(new QSlider(Qt::Horizontal)),
       m_timer(new QTimer(this)) {
-    SetPersistKey(QStringLiteral("kestrane_parttempmonitordlg"));
-    SetWindowText(QStringLiteral("Part Temperature"));
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setMinimumSize(560, 320);
 
     addStatic(IDC_STATIC, QStringLiteral("Update Rate (Updates/Sec)"), Place{0, 0});
@@ -81,10 +62,7 @@ DPartTempMonitor::DPartTempMonitor(TrackerLowLevel* driver, ModelessDialogTracke
     addEdit(IDC_LOW, Place{2, 2});
     addStatic(IDC_STATIC, QStringLiteral("Hi"), Place{2, 3});
     addEdit(IDC_HIGH, Place{2, 4});
-    // Hidden and disabled: it makes Enter in an edit a command of its own.
-    QPushButton* enter = addButton(IDC_DEFAULT, QStringLiteral("Default"), Place{0, 9});
-    enter->setEnabled(false);
-    enter->hide();
+    AddHiddenDefault(IDC_DEFAULT, QStringLiteral("Default"), Place{0, 9});
 
     connect(m_slider, &QSlider::sliderReleased, this, [this] {
         const double period = double(kPeriodTimesPosition) / std::max(1, m_slider->value());
@@ -103,17 +81,13 @@ DPartTempMonitor* DPartTempMonitor::OpenModeless(TrackerLowLevel* driver, bool r
     if (!driver)
         return nullptr;
     auto* monitor = new DPartTempMonitor(driver, driver->partTempMonitorTracker, resetOptions);
-    monitor->m_ownsItself = true;
-    DlgFontCode::PreModelessWithFont(monitor);
+    monitor->ShowModeless();
     return monitor;
 }
 
 bool DPartTempMonitor::OnInitDialog() {
     Dialog::OnInitDialog();
-    PlaceWatch();
-    m_watch->Init(this);
-    m_watch->ConfigureFull();
-    m_watch->boxes[0]->SetLines(lineCount);
+    SetUpWatch(600, 400, lineCount);
 
     alarmOn = m_driver->partTempAlarm;
     low = m_driver->partTempLow;
@@ -148,8 +122,7 @@ bool DPartTempMonitor::OnInitDialog() {
 
 void DPartTempMonitor::DoDataExchange(DataExchange& dx) {
     Dialog::DoDataExchange(dx);
-    UlvoDDXFunctions::DDX_TextUlvo(dx, IDC_DECIMALS, decimals);
-    DDV_MinMaxInt(dx, decimals, 0, kMaxDecimals);
+    ExchangeDecimals(dx, IDC_DECIMALS, decimals);
     UlvoDDXFunctions::DDX_TextUlvo(dx, IDC_LOW, lowShown);
     UlvoDDXFunctions::DDX_TextUlvo(dx, IDC_HIGH, highShown);
 }
@@ -166,25 +139,10 @@ void DPartTempMonitor::PostNcDestroy() {
     m_timer->stop();
     // Closed by the operator, the settings go to the driver. Closed through
     // the driver's tracker, the driver may be going and is left alone.
-    if (ModelessDialogTracker* tracker = GetTracker()) {
+    if (GetTracker())
         StoreSettings();
-        // Let go now: the object itself goes later.
-        tracker->CloseDialog();
-    }
     m_driver = nullptr;
-    if (m_ownsItself)
-        deleteLater();
-}
-
-void DPartTempMonitor::resizeEvent(QResizeEvent* event) {
-    Dialog::resizeEvent(event);
-    Paint();
-}
-
-void DPartTempMonitor::showEvent(QShowEvent* event) {
-    Dialog::showEvent(event);
-    // The rectangle restored on showing came while the window was hidden.
-    Paint();
+    ReleaseModeless();
 }
 
 void DPartTempMonitor::OnTimer(UINT_PTR id) {
@@ -204,7 +162,7 @@ int DPartTempMonitor::UpdatePeriod() const {
 bool DPartTempMonitor::Update(bool clear) {
     if (updating || !m_driver)
         return false;
-    const UpdateGuard guard;
+    const FlagGuard guard(updating);
     TakeControlValues();
 
     const QPointer<DPartTempMonitor> alive(this);
@@ -241,20 +199,14 @@ bool DPartTempMonitor::Update(bool clear) {
                              : QStringLiteral("PartTemp %1 %2 ").arg(Fixed(decimals, shown), unit);
     }
 
-    TextBox* box = Box();
     if (clear) {
-        if (box) {
-            for (QString& text : box->lines)
-                text.clear();
-        }
+        ClearLines();
         return true;
     }
-    if (box && !box->lines.isEmpty())
-        box->lines[0] = line;
+    SetLine(0, line);
     if (exceeded) {
         m_watch->SetBkColor(kRed);
-        MessageBeep(MB_ICONHAND);
-        QApplication::alert(this, 0);
+        SoundAlarm();
     } else {
         m_watch->SetBkColor(kGreen);
     }
@@ -267,28 +219,13 @@ void DPartTempMonitor::EnableAlarmControls(bool enable) {
         EnableItem(id, enable);
 }
 
-void DPartTempMonitor::Paint() {
-    if (isMinimized() || !isVisible())
-        return;
-    m_watch->Draw(this);
-}
-
 void DPartTempMonitor::TakeControlValues() {
-    bool ok = false;
-    const int decimalsRead = GetDlgItemText(IDC_DECIMALS).trimmed().toInt(&ok);
-    if (ok && decimalsRead >= 0 && decimalsRead <= kMaxDecimals)
-        decimals = decimalsRead;
+    ReadDecimals(IDC_DECIMALS, decimals);
     // The alarm follows the thresholds the window shows.
-    const double lowRead = QLocale::c().toDouble(GetDlgItemText(IDC_LOW).trimmed(), &ok);
-    if (ok && std::isfinite(lowRead)) {
-        lowShown = lowRead;
+    if (ReadNumber(IDC_LOW, lowShown))
         low = Units::GetTempinBaseUnits(lowShown);
-    }
-    const double highRead = QLocale::c().toDouble(GetDlgItemText(IDC_HIGH).trimmed(), &ok);
-    if (ok && std::isfinite(highRead)) {
-        highShown = highRead;
+    if (ReadNumber(IDC_HIGH, highShown))
         high = Units::GetTempinBaseUnits(highShown);
-    }
 }
 
 void DPartTempMonitor::StoreSettings() {
@@ -310,23 +247,6 @@ void DPartTempMonitor::ShowBaseline() {
 
 void DPartTempMonitor::SetRateLabel(double periodMs) {
     SetDlgItemText(IDC_RATE, QStringLiteral("1/%1sec").arg(Fixed(3, periodMs / 1000.0)));
-}
-
-void DPartTempMonitor::PlaceWatch() {
-    // The controls take the top of the window; the watch fills the rest,
-    // and keeps its distances to the edges from here on.
-    resize(std::max(600, minimumWidth()), std::max(400, minimumHeight()));
-    QLayout* main = layout();
-    main->activate();
-    const int gap = std::max(0, main->spacing());
-    const int top = main->itemAt(0)->geometry().bottom() + 1 + gap;
-    const QMargins edges = main->contentsMargins();
-    m_watch->setGeometry(edges.left(), top, width() - edges.left() - edges.right(),
-                         height() - top - edges.bottom());
-}
-
-TextBox* DPartTempMonitor::Box() const {
-    return m_watch->boxes.GetSize() > 0 ? m_watch->boxes[0] : nullptr;
 }
 
 void DPartTempMonitor::OnAlarm() {
@@ -362,9 +282,6 @@ void DPartTempMonitor::OnSetBaseline() {
 }
 
 void DPartTempMonitor::OnDefault() {
-    const int keptDecimals = decimals;
-    // The range check runs after the value is read: a refused count is undone.
-    if (!UpdateData(true) && (decimals < 0 || decimals > kMaxDecimals))
-        decimals = keptDecimals;
+    UpdateDataKeepingDecimals(decimals);
     StoreSettings();
 }

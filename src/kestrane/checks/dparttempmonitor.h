@@ -5,16 +5,13 @@
 // thresholds, and reports every reading to the host. Its alarm switch,
 // thresholds, baseline and display mode live in the driver between
 // openings; at most one is open per driver (the driver's tracker keeps it).
-#include "framework/ui/dialog.h"
-#include "ulvo/modelessdialog.h"
+#include "kestrane/checks/watchwindow.h"
 
 class QSlider;
 class QTimer;
-class TextBox;
 class TrackerLowLevel;
-class WatchControl;
 
-class DPartTempMonitor : public Dialog, public ModelessDialogHelper {
+class DPartTempMonitor : public WatchWindow {
     Q_OBJECT
 public:
     static constexpr int IDD = 3053;
@@ -33,7 +30,6 @@ public:
     static constexpr int IDC_RATE = 3233;
     static constexpr int IDC_DEFAULT = 3091;
     static constexpr UINT_PTR kUpdateTimer = 1025;
-    static constexpr int kMaxDecimals = 15;
 
     // With resetOptions the window opens with the alarm and the delta mode
     // off. The driver is not owned and must outlive the window.
@@ -52,7 +48,6 @@ public:
     void OnTimer(UINT_PTR id);
     // The period of the update timer in milliseconds, 0 when it is stopped.
     int UpdatePeriod() const;
-    WatchControl* GetWatch() const { return m_watch; }
     // The baseline button and label, both display buttons and both
     // threshold edits, together.
     void EnableAlarmControls(bool enable);
@@ -76,11 +71,8 @@ protected:
     // Closing the window.
     void OnCancel() override;
     void PostNcDestroy() override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void Paint();
     // The edits' values, quietly: text that is not a valid number leaves
     // its member as it was.
     void TakeControlValues();
@@ -88,8 +80,6 @@ private:
     void StoreSettings();
     void ShowBaseline();
     void SetRateLabel(double periodMs);
-    void PlaceWatch();
-    TextBox* Box() const;
     void OnAlarm();
     void OnShowValue();
     void OnShowDeltas();
@@ -97,8 +87,6 @@ private:
     void OnDefault();
 
     TrackerLowLevel* m_driver;
-    WatchControl* m_watch;
     QSlider* m_slider;
     QTimer* m_timer;
-    bool m_ownsItself = false;
 };

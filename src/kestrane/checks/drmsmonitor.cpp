@@ -4,37 +4,19 @@
 #include "kestrane/checks/watchcontrol.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/units.h"
-#include "ulvo/dlgfontcode.h"
 #include "ulvo/newcolorstatic.h"
 #include "ulvo/ulvoddx.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvomath.h"
 
 #include <QApplication>
-#include <QLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
-#include <QPushButton>
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-
 // Shared by every RMS monitor of the process.
 bool showing = false;
-
-class ShowGuard {
-public:
-    ShowGuard() { showing = true; }
-    ~ShowGuard() { showing = false; }
-    ShowGuard(const ShowGuard&) = delete;
-    ShowGuard& operator=(const ShowGuard&) = delete;
-};
 
 double DistanceFactor() {
     return Units::UnitToMeters[Units::distunit];
@@ -50,11 +32,9 @@ void SetEditGround(QLineEdit* edit, COLORREF colour) {
 } // namespace
 
 DRMSMonitor::DRMSMonitor(TrackerWrapper* owner, ModelessDialogTracker& tracker, QWidget* parent)
-    : Dialog(IDD, parent), ModelessDialogHelper(tracker, this), m_owner(owner),
-      m_watch(new WatchControl(this)) {
-    SetPersistKey(QStringLiteral("kestrane_rmsmonitordlg"));
-    SetWindowText(QStringLiteral("RMS Monitor"));
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    : WatchWindow(IDD, QStringLiteral("kestrane_rmsmonitordlg"), QStringLiteral("RMS Monitor"),
+                  &tracker, parent),
+      m_owner(owner) {
     setMinimumSize(300, 350);
 
     auto* warningLabel = new NewColorStatic;
@@ -69,22 +49,19 @@ DRMSMonitor::DRMSMonitor(TrackerWrapper* owner, ModelessDialogTracker& tracker, 
     addStatic(IDC_STATIC, QStringLiteral("Show"), Place{3, 0});
     addEdit(IDC_DECIMALS, Place{3, 1});
     addStatic(IDC_STATIC, QStringLiteral("decimal places"), Place{3, 2});
-    // Hidden: Enter in an edit goes to it, and it has no command.
-    QPushButton* enter = addButton(IDC_DEFAULT, QStringLiteral("def"), Place{0, 3});
-    enter->setEnabled(false);
-    enter->hide();
+    // Enter in an edit goes to it, and it has no command.
+    AddHiddenDefault(IDC_DEFAULT, QStringLiteral("def"), Place{0, 3});
 }
 
 DRMSMonitor* DRMSMonitor::OpenModeless(TrackerWrapper* owner, ModelessDialogTracker& tracker,
                                        int decimals, double warningMetres, double outMetres,
                                        bool dontUseOut) {
     auto* monitor = new DRMSMonitor(owner, tracker);
-    monitor->m_ownsItself = true;
     monitor->decimals = decimals;
     monitor->warningLevel = warningMetres / DistanceFactor();
     monitor->outLevel = outMetres / DistanceFactor();
     monitor->dontUse = dontUseOut ? 1 : 0;
-    DlgFontCode::PreModelessWithFont(monitor);
+    monitor->ShowModeless();
     return monitor;
 }
 
@@ -92,10 +69,7 @@ bool DRMSMonitor::OnInitDialog() {
     Dialog::OnInitDialog();
     SetEditGround(m_warningEdit, kYellow);
     SetEditGround(m_outEdit, kRed);
-    PlaceWatch();
-    m_watch->Init(this);
-    m_watch->ConfigureFull();
-    m_watch->boxes[0]->SetLines(lineCount);
+    SetUpWatch(320, 380, lineCount);
     UlvoLang.Translate(this, 1);
     return true;
 }
@@ -105,8 +79,7 @@ void DRMSMonitor::DoDataExchange(DataExchange& dx) {
     UlvoDDXFunctions::DDX_TextUlvo(dx, IDC_WARNING, warningLevel);
     UlvoDDXFunctions::DDX_TextUlvo(dx, IDC_OUT, outLevel);
     DDX_Check(dx, IDC_DONT_USE, dontUse);
-    UlvoDDXFunctions::DDX_TextUlvo(dx, IDC_DECIMALS, decimals);
-    DDV_MinMaxInt(dx, decimals, 0, kMaxDecimals);
+    ExchangeDecimals(dx, IDC_DECIMALS, decimals);
 }
 
 void DRMSMonitor::OnOK() {}
@@ -118,15 +91,10 @@ void DRMSMonitor::OnCancel() {
 void DRMSMonitor::PostNcDestroy() {
     // Closed by the operator, the settings go to the owner. Closed through
     // the tracker, the owner has taken them first or is going.
-    if (ModelessDialogTracker* tracker = GetTracker()) {
+    if (GetTracker())
         StoreSettings();
-        // Let go now, so the owner sees the monitor closed: the object
-        // itself goes later.
-        tracker->CloseDialog();
-    }
     m_owner = nullptr;
-    if (m_ownsItself)
-        deleteLater();
+    ReleaseModeless();
 }
 
 void DRMSMonitor::setVisible(bool visible) {
@@ -135,20 +103,10 @@ void DRMSMonitor::setVisible(bool visible) {
         Dialog::setVisible(false);
 }
 
-void DRMSMonitor::resizeEvent(QResizeEvent* event) {
-    Dialog::resizeEvent(event);
-    Paint();
-}
-
-void DRMSMonitor::showEvent(QShowEvent* event) {
-    Dialog::showEvent(event);
-    Paint();
-}
-
 bool DRMSMonitor::ShowRMS(double rms) {
     if (showing)
         return false;
-    const ShowGuard guard;
+    const FlagGuard guard(showing);
     TakeControlValues();
     const double factor = DistanceFactor();
     if (m_owner) {
@@ -212,45 +170,9 @@ void DRMSMonitor::StoreSettings() {
     m_owner->SetRMSDontUseOutOfTolerance(dontUse != 0);
 }
 
-void DRMSMonitor::Paint() {
-    if (isMinimized() || !isVisible())
-        return;
-    m_watch->Draw(this);
-}
-
 void DRMSMonitor::TakeControlValues() {
-    bool ok = false;
-    const int decimalsRead = GetDlgItemText(IDC_DECIMALS).trimmed().toInt(&ok);
-    if (ok && decimalsRead >= 0 && decimalsRead <= kMaxDecimals)
-        decimals = decimalsRead;
-    const double warningRead = QLocale::c().toDouble(GetDlgItemText(IDC_WARNING).trimmed(), &ok);
-    if (ok && std::isfinite(warningRead))
-        warningLevel = warningRead;
-    const double outRead = QLocale::c().toDouble(GetDlgItemText(IDC_OUT).trimmed(), &ok);
-    if (ok && std::isfinite(outRead))
-        outLevel = outRead;
+    ReadDecimals(IDC_DECIMALS, decimals);
+    ReadNumber(IDC_WARNING, warningLevel);
+    ReadNumber(IDC_OUT, outLevel);
     dontUse = IsDlgButtonChecked(IDC_DONT_USE) != 0 ? 1 : 0;
-}
-
-void DRMSMonitor::PlaceWatch() {
-    // The controls take the top of the window; the watch fills the rest,
-    // and keeps its distances to the edges from here on.
-    resize(std::max(320, minimumWidth()), std::max(380, minimumHeight()));
-    QLayout* main = layout();
-    main->activate();
-    const int gap = std::max(0, main->spacing());
-    const int top = main->itemAt(0)->geometry().bottom() + 1 + gap;
-    const QMargins edges = main->contentsMargins();
-    m_watch->setGeometry(edges.left(), top, width() - edges.left() - edges.right(),
-                         height() - top - edges.bottom());
-}
-
-TextBox* DRMSMonitor::Box() const {
-    return m_watch->boxes.GetSize() > 0 ? m_watch->boxes[0] : nullptr;
-}
-
-void DRMSMonitor::SetLine(int index, const QString& text) {
-    TextBox* box = Box();
-    if (box && index < box->lines.size())
-        box->lines[index] = text;
 }

@@ -4,17 +4,14 @@
 // with the switch that makes out-of-tolerance points be discarded. It has no
 // timer: the tracker wrapper pushes values into it, keeps its settings
 // between openings and keeps the one open window with its tracker.
-#include "framework/ui/dialog.h"
-#include "ulvo/modelessdialog.h"
+#include "kestrane/checks/watchwindow.h"
 
 #include <QString>
 
 class QLineEdit;
-class TextBox;
 class TrackerWrapper;
-class WatchControl;
 
-class DRMSMonitor : public Dialog, public ModelessDialogHelper {
+class DRMSMonitor : public WatchWindow {
     Q_OBJECT
 public:
     static constexpr int IDD = 3054;
@@ -26,7 +23,6 @@ public:
     static constexpr int IDC_OUT = 3242;
     static constexpr int IDC_DECIMALS = 3243;
     static constexpr int IDC_DEFAULT = 1110;
-    static constexpr int kMaxDecimals = 15;
 
     // The owner is not owned and must outlive the window, or close it
     // through the tracker first.
@@ -56,7 +52,6 @@ public:
     // Takes the controls and writes the decimals, both levels and the switch
     // into the owner.
     void StoreSettings();
-    WatchControl* GetWatch() const { return m_watch; }
 
     // Shown at once in tool-bar mode too, the window then hides again and
     // records unseen.
@@ -76,21 +71,13 @@ protected:
     // Closing the window.
     void OnCancel() override;
     void PostNcDestroy() override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void Paint();
     // The edits and the check box, quietly: text that is not a valid
     // number leaves its member as it was.
     void TakeControlValues();
-    void PlaceWatch();
-    TextBox* Box() const;
-    void SetLine(int index, const QString& text);
 
     TrackerWrapper* m_owner;
-    WatchControl* m_watch;
     QLineEdit* m_warningEdit;
     QLineEdit* m_outEdit;
-    bool m_ownsItself = false;
 };

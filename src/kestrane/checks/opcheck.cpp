@@ -62,6 +62,17 @@ void OpCheck::CommitBase(LoadedBase& loaded) {
         m_secondAcquisition = std::move(loaded.secondAcquisition);
 }
 
+void OpCheck::SerializeBaseAndVersion(CArchive& ar, BYTE version) {
+    if (ar.IsStoring()) {
+        OpCheck::Serialize(ar);
+        ar << version;
+        return;
+    }
+    LoadedBase loaded = LoadBase(ar);
+    ar >> version;
+    CommitBase(loaded);
+}
+
 bool OpCheck::ValidateAcquisition(bool showMessage) {
     return ApplyCheckRules(m_acquisition.get(), showMessage);
 }

@@ -64,6 +64,9 @@ protected:
     };
     LoadedBase LoadBase(CArchive& ar) const;
     void CommitBase(LoadedBase& loaded);
+    // The record of a check with nothing of its own: the base part and a
+    // version byte.
+    void SerializeBaseAndVersion(CArchive& ar, BYTE version);
 
     // The log line of a check whose dialog is not part of this build; false.
     static bool NotInThisBuild(const QString& check);

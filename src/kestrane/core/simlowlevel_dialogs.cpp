@@ -7,7 +7,7 @@
 bool SimLowLevel::PopDriveADMUI() {
     if (!simStatus->started)
         return false;
-    PollPosition(drivePosition, true);
+    PollPosition(lastGoodPosition, true);
     // The simulator has no camera, motors, scan or rotation to offer.
     DriveADM_Kbd_Dlg dialog(this, false, false, false, driveDialogSetting, false, false, false,
                             false, true);

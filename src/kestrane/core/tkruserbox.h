@@ -485,6 +485,8 @@ private:
     bool RunPostInitSteps();
     void LoadRecord(CArchive& ar);
     void StoreRecord(CArchive& ar);
+    // The wrapper's and the checks' records, which both directions share.
+    void SerializeParts(CArchive& ar);
 
     // Members, in their documented order.
     std::unique_ptr<UBMessenger> m_messenger;

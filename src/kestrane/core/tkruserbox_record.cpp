@@ -10,38 +10,22 @@
 #include "kestrane/checks/ifmcheck_cal.h"
 #include "kestrane/checks/reflectorcenter.h"
 #include "kestrane/checks/twoface.h"
+#include "kestrane/core/recordrollback.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/units.h"
 #include "plimbar/gfitprofilewrapper.h"
 
-#include <QBuffer>
 #include <cstdint>
 
 void TkrUserBox::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        StoreRecord(ar);
-        return;
-    }
     // A record that ends early or fails its checks leaves the facade, its
-    // wrapper and its checks as they were: they are put back from a copy.
-    QBuffer snapshot;
-    snapshot.open(QIODevice::ReadWrite);
-    {
-        CArchive copy(&snapshot, CArchive::store);
-        StoreRecord(copy);
-        copy.Flush();
-    }
-    try {
-        LoadRecord(ar);
-    } catch (...) {
-        snapshot.seek(0);
-        CArchive copy(&snapshot, CArchive::load);
-        LoadRecord(copy);
-        throw;
-    }
+    // wrapper and its checks as they were.
+    SerializeAllOrNothing(
+        ar, [this](CArchive& record) { StoreRecord(record); },
+        [this](CArchive& record) { LoadRecord(record); });
 }
 
-void TkrUserBox::StoreRecord(CArchive& ar) {
+void TkrUserBox::SerializeParts(CArchive& ar) {
     m_wrapper->Serialize(ar);
     m_closure->Serialize(ar);
     m_admCheck->Serialize(ar);
@@ -49,6 +33,10 @@ void TkrUserBox::StoreRecord(CArchive& ar) {
     m_ballBar->Serialize(ar);
     m_drift->Serialize(ar);
     m_twoFace->Serialize(ar);
+}
+
+void TkrUserBox::StoreRecord(CArchive& ar) {
+    SerializeParts(ar);
     ar << kRecordVersion << m_quietMode << std::int32_t(m_liveDataDecimalPlaces);
     ar << m_quietModeMin << m_quietModeMinVal;
     m_reflectorCenter->Serialize(ar);
@@ -56,13 +44,7 @@ void TkrUserBox::StoreRecord(CArchive& ar) {
 }
 
 void TkrUserBox::LoadRecord(CArchive& ar) {
-    m_wrapper->Serialize(ar);
-    m_closure->Serialize(ar);
-    m_admCheck->Serialize(ar);
-    m_ifmCheck->Serialize(ar);
-    m_ballBar->Serialize(ar);
-    m_drift->Serialize(ar);
-    m_twoFace->Serialize(ar);
+    SerializeParts(ar);
     // A later version reads as the newest this facade knows.
     BYTE version = 0;
     ar >> version;
@@ -85,14 +67,25 @@ void TkrUserBox::LoadRecord(CArchive& ar) {
 
 // ---- Display units -------------------------------------------------------------
 
+namespace {
+
+// A unit out of range is refused and changes nothing.
+bool SetUnit(int& current, int count, int unit) {
+    if (unit < 0 || unit >= count)
+        return false;
+    current = unit;
+    return true;
+}
+
+} // namespace
+
 void TkrUserBox::EditUnits() {
     Units::Edit();
 }
 
 bool TkrUserBox::SetDistUnit(int unit) {
-    if (unit < 0 || unit >= Units::kDistUnits)
+    if (!SetUnit(Units::distunit, Units::kDistUnits, unit))
         return false;
-    Units::distunit = unit;
     // The fitting library reports in the same unit: display units per inch.
     GFitProfileWrapper().SetLinearDisplayUnits(Units::InchesToLocal / Units::UnitToMeters[unit],
                                                Units::DistUnitNames[unit]);
@@ -100,22 +93,13 @@ bool TkrUserBox::SetDistUnit(int unit) {
 }
 
 bool TkrUserBox::SetAngUnit(int unit) {
-    if (unit < 0 || unit >= Units::kAngUnits)
-        return false;
-    Units::angunit = unit;
-    return true;
+    return SetUnit(Units::angunit, Units::kAngUnits, unit);
 }
 
 bool TkrUserBox::SetPressUnit(int unit) {
-    if (unit < 0 || unit >= Units::kPressUnits)
-        return false;
-    Units::pressunit = unit;
-    return true;
+    return SetUnit(Units::pressunit, Units::kPressUnits, unit);
 }
 
 bool TkrUserBox::SetTempUnit(int unit) {
-    if (unit < 0 || unit >= Units::kTempUnits)
-        return false;
-    Units::tempunit = unit;
-    return true;
+    return SetUnit(Units::tempunit, Units::kTempUnits, unit);
 }

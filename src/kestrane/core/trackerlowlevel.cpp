@@ -7,6 +7,7 @@
 #include "kestrane/checks/alarms.h"
 #include "kestrane/checks/dparttempmonitor.h"
 #include "kestrane/checks/remoteifmreset.h"
+#include "kestrane/core/recordrollback.h"
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkrdata.h"
@@ -14,7 +15,6 @@
 #include "kestrane/devices/auxdataweatherstation.h"
 #include "ulvo/ulvolang.h"
 
-#include <QBuffer>
 #include <QLocale>
 #include <cmath>
 
@@ -118,22 +118,10 @@ void TrackerLowLevel::Serialize(CArchive& ar) {
 
 void TrackerLowLevel::Load(CArchive& ar) {
     // A record that ends early or fails its checks leaves the driver as it
-    // was: the fields read so far are put back from a copy of the record.
-    QBuffer snapshot;
-    snapshot.open(QIODevice::ReadWrite);
-    {
-        CArchive copy(&snapshot, CArchive::store);
-        TrackerLowLevel::Serialize(copy);
-        copy.Flush();
-    }
-    try {
-        LoadFields(ar);
-    } catch (...) {
-        snapshot.seek(0);
-        CArchive copy(&snapshot, CArchive::load);
-        LoadFields(copy);
-        throw;
-    }
+    // was.
+    SerializeAllOrNothing(
+        ar, [this](CArchive& record) { TrackerLowLevel::Serialize(record); },
+        [this](CArchive& record) { LoadFields(record); });
 }
 
 void TrackerLowLevel::LoadFields(CArchive& ar) {

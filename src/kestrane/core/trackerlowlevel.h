@@ -516,12 +516,16 @@ public:
     double levelMonitorBaselineY = 0.0;
     bool levelMonitorDisplayDeltas = false;
     QString driverString;
-    BYTE stateByte0 = 0;
+    // After a beam break the wrapper homes or goes remote by itself.
+    BYTE autoRecoverAfterBeamBreak = 0;
     bool moveEndedLocked = false; // cleared when a motion starts, set when it ends locked
-    BYTE stateByte2 = 1;
+    // The last distance reset was made at home, not at a remote position.
+    BYTE lastResetAtHome = 1;
     bool cameraViewOpen = false;
     int spareInt = 0;
-    Vector drivePosition; // filled by the drivers' PollPosition
+    // Distance and two angles: each successful poll stores it, the wrapper
+    // reads and sets it.
+    Vector lastGoodPosition;
     TkrSettings settings;
     QString trackerName;
     std::unique_ptr<RemoteIFMReset> remoteIFMReset;
@@ -552,8 +556,9 @@ public:
     int storedInt = 0;
     TkrStatus status;
     TkrSystemInfo systemInfo;
-    QString driverString2;
-    QString driverString3;
+    // What the last sampling on the controller was asked for and gave.
+    QString controllerSamplingInputParams;
+    QString controllerSamplingOutputParams;
     double ControllerSamplingRMSErr = 0.0;
 
 protected:

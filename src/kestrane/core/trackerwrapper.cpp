@@ -301,7 +301,7 @@ bool TrackerWrapper::SetBeamBreakBehavior(int behavior) {
     m_driver->settings.beamBreakBehavior = behavior;
     m_driver->SetBeamBreakBehavior(behavior);
     if (behavior == 1)
-        m_driver->stateByte0 = 1;
+        m_driver->autoRecoverAfterBeamBreak = 1;
     return true;
 }
 
@@ -357,7 +357,7 @@ void TrackerWrapper::ShowWaitForLock() {
 // ---- Beam-break recovery ---------------------------------------------------
 
 void TrackerWrapper::AutoIFM() {
-    if (!m_driver || !m_driver->stateByte0)
+    if (!m_driver || !m_driver->autoRecoverAfterBeamBreak)
         return;
     if (IsActiveTarget6D() || m_beamRecoveryPending)
         return;

@@ -637,14 +637,22 @@ private:
     // Timers need the window: before it exists they are not started.
     void SetWindowTimer(UINT_PTR id, int ms);
     void RestartPositionTimer();
+    // One of the driver's polls: refused while measuring (but on types 8
+    // and 13); a successful one becomes the driver's last good position.
+    bool RunPoll(bool (TrackerLowLevel::*poll)(Vector&, bool), Vector& dhv, bool flag);
+    // The driver's internal or external weather source, read into its stored
+    // values and copied to weather, its ranges checked; values marked to be
+    // taken as they stand are copied unread and unchecked.
+    bool ReadWeatherSource(bool (TrackerLowLevel::*read)(double&, double&, double&, QString&),
+                           WeatherMan TrackerLowLevel::*stored, WeatherMan& weather,
+                           QString& source);
     // The driver's alarm ranges; their verdict does not change a reading.
     void CheckWeatherRanges(double temperature, double pressure, double humidity);
     // The process manager's tracker event, when a process runs.
     void TrackerEvent(int code);
     void LoadRecord(CArchive& ar);
     void StoreRecord(CArchive& ar);
-    void WriteDriverRecord(CArchive& ar);
-    void ReadDriverRecord(CArchive& ar);
+    void SerializeDriverRecord(CArchive& ar);
 
     // Members, in their documented order.
     std::unique_ptr<ActiveProcessManager> m_processManager;

@@ -652,11 +652,11 @@ double TrackerWrapper::GetControllerSamplingRMSErr() const {
 }
 
 QString TrackerWrapper::GetControllerSamplingInputParams() const {
-    return m_driver ? m_driver->driverString2 : QString();
+    return m_driver ? m_driver->controllerSamplingInputParams : QString();
 }
 
 QString TrackerWrapper::GetControllerSamplingOutputParams() const {
-    return m_driver ? m_driver->driverString3 : QString();
+    return m_driver ? m_driver->controllerSamplingOutputParams : QString();
 }
 
 void TrackerWrapper::BlockScannerData(bool on) {
@@ -774,7 +774,7 @@ void TrackerWrapper::MonitorPartTemperature() {
 }
 
 Vector TrackerWrapper::GetLastGoodTkrPosDHV() const {
-    return m_driver ? m_driver->drivePosition : Vector();
+    return m_driver ? m_driver->lastGoodPosition : Vector();
 }
 
 Vector TrackerWrapper::GetLastGoodTkrPosXYZ() const {
@@ -783,7 +783,7 @@ Vector TrackerWrapper::GetLastGoodTkrPosXYZ() const {
 
 void TrackerWrapper::SetLastGoodTkrPos(const Vector& dhv) {
     if (m_driver)
-        m_driver->drivePosition = dhv;
+        m_driver->lastGoodPosition = dhv;
 }
 
 QString TrackerWrapper::GetTrackerName() const {

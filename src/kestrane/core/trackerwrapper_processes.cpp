@@ -23,6 +23,7 @@
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/blockingwithui.h"
 #include "kestrane/process/changefaceno.h"
+#include "kestrane/process/discreteptno.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/driveno.h"
 #include "kestrane/process/homeno.h"
@@ -294,13 +295,73 @@ bool TrackerWrapper::DoMeasurementNoUI(MAcquisition* acquisition) {
     return true;
 }
 
-bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector&, Vector&, double&,
-                                       int&, Vector&, Vector&, double&, int&, WeatherMan&, int,
-                                       double, bool, bool, int, double, bool, double, bool, bool,
-                                       double, bool) {
-    if (m_measuring || m_polling)
+bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Vector& dhv,
+                                       double& value, int&, Vector& backXyz, Vector& backDhv,
+                                       double& backValue, int&, WeatherMan& weather, int samples,
+                                       double rate, bool onController, bool frontBack, int sendAs,
+                                       double ppm, bool outlierRejection, double outlierSigma,
+                                       bool a, bool b, double c, bool d) {
+    if (m_measuring || m_polling || !m_driver)
         return false;
-    return NoProcessObject(&endState);
+    // Position updates go on while a 6D target is measured.
+    if (m_trackerType != 8 && m_trackerType != 13 && !IsActiveTarget6D())
+        m_messenger->KillTimer(kPositionTimer);
+    m_measuring = true;
+
+    MSinglePt acquisition;
+    acquisition.samplesPerPt.SetValue(samples);
+    acquisition.sampleRate.SetValue(rate);
+    acquisition.sampleOnController.SetValue(onController);
+    acquisition.frontBack.SetValue(frontBack);
+    acquisition.sendFtBkPointsAs.SetValue(sendAs);
+    acquisition.ppmTolerance.SetValue(ppm);
+    acquisition.autoOutlierRejection.SetValue(outlierRejection);
+    acquisition.autoOutlierThreshold.SetValue(outlierSigma);
+    auto prototype = std::make_unique<DiscretePtNO>();
+    prototype->SetReturnFace(d);
+    UBProcessor processor(!a, !b, c);
+    Reflector reflector;
+    m_driver->GetActiveReflector(reflector);
+    const bool started =
+        m_processManager->StartProcess(this, *prototype, acquisition, reflector, &processor);
+    prototype.reset();
+
+    bool ok = false;
+    if (started) {
+        processor.GetWeatherMan() = weather;
+        QString source;
+        ReadWeather(processor.GetWeatherMan(), source);
+        weather = processor.GetWeatherMan();
+        ok = RunProgressDialog();
+        if (ok) {
+            if (const auto* process =
+                    dynamic_cast<const DiscretePtNO*>(m_processManager->GetProcess())) {
+                xyz = process->GetFirst().xyz;
+                dhv = process->GetFirst().dhv;
+                value = process->GetFirst().rms;
+                if (frontBack) {
+                    backXyz = process->GetSecond().xyz;
+                    backDhv = process->GetSecond().dhv;
+                    backValue = process->GetSecond().rms;
+                }
+            }
+            BeepUser(kBeepDone);
+        }
+        m_processManager->GetEndState(endState);
+        m_processManager->ClearProcess();
+    } else {
+        RunStartedProcess(false, &endState);
+    }
+    m_measuring = false;
+
+    if (started && m_driver && !m_driver->GetTkrStatus().validDistance) {
+        Delay(0.2, 0);
+        AutoIFM();
+    }
+    if (m_driver && m_driver->settings.updateHostWhenNotMeasuring &&
+        !KeepsPositionTimerOffAfterMeasurement(m_trackerType) && m_trackerType != 15)
+        RestartPositionTimer();
+    return ok;
 }
 
 bool TrackerWrapper::MeasureDiscretePt(Vector& xyz, Vector& dhv, double& value, int& count,
@@ -340,7 +401,7 @@ bool TrackerWrapper::Home(const Reflector& reflector, double value) {
     const bool ok = RunStartedProcess(
         m_processManager->StartProcess(this, prototype, acquisition, copy), nullptr);
     if (ok && m_driver)
-        m_driver->stateByte2 = 1;
+        m_driver->lastResetAtHome = 1;
     return ok;
 }
 
@@ -396,7 +457,7 @@ bool TrackerWrapper::GoRemote() {
     if (!ok || !m_driver)
         return ok;
 
-    m_driver->stateByte2 = 0;
+    m_driver->lastResetAtHome = 0;
     ReflectorWrapper* library = m_driver->GetCurrentReflectors();
     if (!StringHelper::NameCompare(remote.retroName, library->GetActiveReflectorName())) {
         QString found;
@@ -519,13 +580,13 @@ void TrackerWrapper::CloseModelessWaitForProc() {
 // ---- Beam-break recovery ---------------------------------------------------------
 
 void TrackerWrapper::AutoHomeAfterBeamBreak() {
-    if (!m_driver || !m_driver->stateByte0) {
+    if (!m_driver || !m_driver->autoRecoverAfterBeamBreak) {
         m_beamRecoveryPending = false;
         return;
     }
     if (UBMessenger* host = GetHostMessenger())
         host->SendAutoHomingNotificationToVXIRC(true);
-    const bool atHome = m_driver->stateByte2 != 0;
+    const bool atHome = m_driver->lastResetAtHome != 0;
     if (!m_processManager->GetProcess()) {
         if (atHome)
             Home(0.0);

@@ -3,12 +3,12 @@
 
 #include "framework/archive.h"
 #include "kestrane/checks/remoteifmresetset.h"
+#include "kestrane/core/recordrollback.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/units.h"
 #include "kestrane/devices/tkrweatherparams.h"
 #include "kestrane/model/msinglept.h"
 
-#include <QBuffer>
 #include <cstdint>
 
 namespace {
@@ -20,30 +20,14 @@ constexpr BYTE kReservedByte = 0;
 } // namespace
 
 void TrackerWrapper::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        StoreRecord(ar);
-        return;
-    }
     // A record that ends early or fails its checks leaves the wrapper, its
-    // driver and the units as they were: they are put back from a copy.
-    QBuffer snapshot;
-    snapshot.open(QIODevice::ReadWrite);
-    {
-        CArchive copy(&snapshot, CArchive::store);
-        StoreRecord(copy);
-        copy.Flush();
-    }
-    try {
-        LoadRecord(ar);
-    } catch (...) {
-        snapshot.seek(0);
-        CArchive copy(&snapshot, CArchive::load);
-        LoadRecord(copy);
-        throw;
-    }
+    // driver and the units as they were.
+    SerializeAllOrNothing(
+        ar, [this](CArchive& record) { StoreRecord(record); },
+        [this](CArchive& record) { LoadRecord(record); });
 }
 
-void TrackerWrapper::WriteDriverRecord(CArchive& ar) {
+void TrackerWrapper::SerializeDriverRecord(CArchive& ar) {
     if (m_driver) {
         m_driver->Serialize(ar);
         return;
@@ -53,19 +37,10 @@ void TrackerWrapper::WriteDriverRecord(CArchive& ar) {
     placeholder.Serialize(ar);
 }
 
-void TrackerWrapper::ReadDriverRecord(CArchive& ar) {
-    if (m_driver) {
-        m_driver->Serialize(ar);
-        return;
-    }
-    TrackerLowLevel placeholder;
-    placeholder.Serialize(ar);
-}
-
 void TrackerWrapper::StoreRecord(CArchive& ar) {
     Units units;
     units.Serialize(ar);
-    WriteDriverRecord(ar);
+    SerializeDriverRecord(ar);
     m_remoteResets->Serialize(ar);
     m_remoteResetAcquisition->Serialize(ar);
     ar << kRecordVersion << m_useNearestRemote;
@@ -78,7 +53,7 @@ void TrackerWrapper::StoreRecord(CArchive& ar) {
 void TrackerWrapper::LoadRecord(CArchive& ar) {
     Units units;
     units.Serialize(ar);
-    ReadDriverRecord(ar);
+    SerializeDriverRecord(ar);
     m_remoteResets->Serialize(ar);
     m_remoteResetAcquisition->Serialize(ar);
     BYTE version = 0;

@@ -105,6 +105,14 @@ void TrackerWrapper::SetUpdateVXWhenNotMeasuring(bool on) {
 // ---- Polls -------------------------------------------------------------------
 
 bool TrackerWrapper::PollPosition(Vector& dhv, bool flag) {
+    return RunPoll(&TrackerLowLevel::PollPosition, dhv, flag);
+}
+
+bool TrackerWrapper::FastPollPosition(Vector& dhv, bool flag) {
+    return RunPoll(&TrackerLowLevel::FastPollPosition, dhv, flag);
+}
+
+bool TrackerWrapper::RunPoll(bool (TrackerLowLevel::*poll)(Vector&, bool), Vector& dhv, bool flag) {
     if (IsMeasuring() && m_trackerType != 8 && m_trackerType != 13)
         return false;
     if (!m_driver)
@@ -112,23 +120,9 @@ bool TrackerWrapper::PollPosition(Vector& dhv, bool flag) {
     // A poll inside a poll (types 8 and 13) leaves the outer one's flag.
     const bool wasPolling = m_polling;
     m_polling = true;
-    const bool polled = m_driver->PollPosition(dhv, flag);
+    const bool polled = (m_driver.get()->*poll)(dhv, flag);
     if (polled)
-        m_driver->drivePosition = dhv;
-    m_polling = wasPolling;
-    return polled;
-}
-
-bool TrackerWrapper::FastPollPosition(Vector& dhv, bool flag) {
-    if (IsMeasuring() && m_trackerType != 8 && m_trackerType != 13)
-        return false;
-    if (!m_driver)
-        return false;
-    const bool wasPolling = m_polling;
-    m_polling = true;
-    const bool polled = m_driver->FastPollPosition(dhv, flag);
-    if (polled)
-        m_driver->drivePosition = dhv;
+        m_driver->lastGoodPosition = dhv;
     m_polling = wasPolling;
     return polled;
 }
@@ -227,34 +221,38 @@ bool TrackerWrapper::ReadWeather(double& temperature, double& pressure, double& 
 bool TrackerWrapper::ReadWeather(WeatherMan& weather, QString& source) {
     if (!m_driver)
         return false;
-    double temperature = 0.0;
-    double pressure = 0.0;
-    double humidity = 0.0;
     switch (m_driver->GetWeatherSource()) {
     case TrackerLowLevel::weatherManual:
         weather = m_driver->manualWeather;
         source = kManualSource;
-        break;
+        CheckWeatherRanges(weather.GetTemperature(), weather.GetPressure(), weather.GetHumidity());
+        return true;
     case TrackerLowLevel::weatherInternal:
-        weather = m_driver->internalWeather;
-        // A stored humidity of -42 marks values to be taken as they stand.
-        if (weather.IsMarkedNotRead())
-            return true;
-        if (!m_driver->ReadWeatherSourceStatus(temperature, pressure, humidity, source))
-            return false;
-        weather = m_driver->internalWeather;
-        break;
+        return ReadWeatherSource(&TrackerLowLevel::ReadWeatherSourceStatus,
+                                 &TrackerLowLevel::internalWeather, weather, source);
     case TrackerLowLevel::weatherExternal:
-        weather = m_driver->externalWeather;
-        if (weather.IsMarkedNotRead())
-            return true;
-        if (!m_driver->ReadExternalWeatherSource(temperature, pressure, humidity, source))
-            return false;
-        weather = m_driver->externalWeather;
-        break;
+        return ReadWeatherSource(&TrackerLowLevel::ReadExternalWeatherSource,
+                                 &TrackerLowLevel::externalWeather, weather, source);
     default:
         return false;
     }
+}
+
+bool TrackerWrapper::ReadWeatherSource(bool (TrackerLowLevel::*read)(double&, double&, double&,
+                                                                     QString&),
+                                       WeatherMan TrackerLowLevel::*stored, WeatherMan& weather,
+                                       QString& source) {
+    weather = m_driver.get()->*stored;
+    // A stored humidity of -42 marks values to be taken as they stand.
+    if (weather.IsMarkedNotRead())
+        return true;
+    double temperature = 0.0;
+    double pressure = 0.0;
+    double humidity = 0.0;
+    if (!(m_driver.get()->*read)(temperature, pressure, humidity, source))
+        return false;
+    // The source reads into the driver's record of it.
+    weather = m_driver.get()->*stored;
     CheckWeatherRanges(weather.GetTemperature(), weather.GetPressure(), weather.GetHumidity());
     return true;
 }

@@ -49,6 +49,10 @@ public:
     // Empties the sample set.
     void ClearTkrDataSet();
     TkrDataSet& GetProcessDataSet() { return m_processSet; }
+    // The samples of the point being measured.
+    TkrDataSet& GetTkrDataSet() { return m_sampleSet; }
+    // Samples or points taken so far.
+    int GetPointsReceived() const { return m_pointsReceived; }
     TkrDataSet& GetStoredDataSet() { return m_storedSet; }
     // The weather record kept with the processor; the wrapper reads the
     // weather into it before a measurement.

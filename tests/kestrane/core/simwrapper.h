@@ -8,6 +8,7 @@
 #include "kestrane/core/testowner.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/process/dprog.h"
+#include "support/commandloggingsim.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,26 +17,15 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-class LoggingSim : public SimLowLevel {
+class LoggingSim : public CommandLoggingSim {
 public:
-    explicit LoggingSim(TrackerLLCallBack* callback) : SimLowLevel(callback, false) {
+    explicit LoggingSim(TrackerLLCallBack* callback) : CommandLoggingSim(callback, false) {
         settings.updateRateWhenNotMeasuring = 10.0;
     }
 
-    // "Name(arguments)" for each command, in order.
-    QStringList commands;
-    // Runs as a command starts, before the simulator acts.
-    std::function<void(const QString& name)> onCommand;
     // The temporal scan starts and returns, as a driver that scans in the
     // background does, instead of scanning inside the call.
     bool scanInBackground = false;
-
-    QStringList CommandNames() const {
-        QStringList names;
-        for (const QString& command : commands)
-            names << command.section(QLatin1Char('('), 0, 0);
-        return names;
-    }
 
     // Started with its reflectors (the nest active), locked on with a
     // valid distance.
@@ -54,9 +44,6 @@ public:
         UpdateBeamState();
     }
 
-    bool StartTracker() override {
-        return Run(QStringLiteral("StartTracker()"), [&] { return SimLowLevel::StartTracker(); });
-    }
     bool DisconnectTracker() override {
         return Run(QStringLiteral("DisconnectTracker()"),
                    [&] { return SimLowLevel::DisconnectTracker(); });
@@ -71,49 +58,9 @@ public:
             return true;
         });
     }
-    bool Home(const Reflector& reflector, double value) override {
-        return Run(QStringLiteral("Home(%1,%2)").arg(reflector.name).arg(value),
-                   [&] { return SimLowLevel::Home(reflector, value); });
-    }
     bool HasHome(double value) override {
         return Run(QStringLiteral("HasHome(%1)").arg(value),
                    [&] { return SimLowLevel::HasHome(value); });
-    }
-    bool ServiceActiveProcess() override {
-        return Run(QStringLiteral("ServiceActiveProcess()"),
-                   [&] { return SimLowLevel::ServiceActiveProcess(); });
-    }
-    bool PointAt(const Vector& xyz, bool option) override {
-        return Run(QStringLiteral("PointAt(%1,%2)").arg(Text(xyz)).arg(option),
-                   [&] { return SimLowLevel::PointAt(xyz, option); });
-    }
-    bool ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut, bool wait) override {
-        return Run(QStringLiteral("ADMGoToSearchLock(%1,%2,%3,%4)")
-                       .arg(Text(xyz))
-                       .arg(radius)
-                       .arg(timeOut)
-                       .arg(wait),
-                   [&] { return SimLowLevel::ADMGoToSearchLock(xyz, radius, timeOut, wait); });
-    }
-    bool ADMSearchLock(double radius, double seedDistance, int timeOut) override {
-        return Run(
-            QStringLiteral("ADMSearchLock(%1,%2,%3)").arg(radius).arg(seedDistance).arg(timeOut),
-            [&] { return SimLowLevel::ADMSearchLock(radius, seedDistance, timeOut); });
-    }
-    bool IFMGoToLock(const Vector& xyz) override {
-        return Run(QStringLiteral("IFMGoToLock(%1)").arg(Text(xyz)),
-                   [&] { return SimLowLevel::IFMGoToLock(xyz); });
-    }
-    bool IFMGoToWaitLock(const Vector& xyz) override {
-        return Run(QStringLiteral("IFMGoToWaitLock(%1)").arg(Text(xyz)),
-                   [&] { return SimLowLevel::IFMGoToWaitLock(xyz); });
-    }
-    bool ChangeFace() override {
-        return Run(QStringLiteral("ChangeFace()"), [&] { return SimLowLevel::ChangeFace(); });
-    }
-    bool MeasureLevel(Transform& frame, QString& prompt, QStringList& report) override {
-        return Run(QStringLiteral("MeasureLevel()"),
-                   [&] { return SimLowLevel::MeasureLevel(frame, prompt, report); });
     }
     bool MeasureTemporalScan(double rate, int samples, int pointLimit,
                              bool pauseAtBeamBreak) override {
@@ -142,24 +89,6 @@ public:
         commands << QStringLiteral("Stop(%1)").arg(endState);
         return SimLowLevel::Stop(endState);
     }
-
-private:
-    static QString Text(const Vector& v) {
-        return QStringLiteral("%1 %2 %3").arg(v.x).arg(v.y).arg(v.z);
-    }
-    bool Run(const QString& command, const std::function<bool()>& simulate) {
-        if (m_depth > 0)
-            return simulate();
-        commands << command;
-        if (onCommand)
-            onCommand(command.section(QLatin1Char('('), 0, 0));
-        ++m_depth;
-        const bool ok = simulate();
-        --m_depth;
-        return ok;
-    }
-
-    int m_depth = 0;
 };
 
 // A wrapper over the logging simulator with a recording owner. The owner is

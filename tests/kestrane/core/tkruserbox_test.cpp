@@ -10,29 +10,13 @@
 #include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/units.h"
+#include "support/unitsguard.h"
 #include "ulvo/trafficlight.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-// The units are process-wide: each test puts them back.
-class UnitsGuard {
-public:
-    UnitsGuard()
-        : m_dist(Units::distunit), m_ang(Units::angunit), m_temp(Units::tempunit),
-          m_press(Units::pressunit) {}
-    ~UnitsGuard() {
-        Units::distunit = m_dist;
-        Units::angunit = m_ang;
-        Units::tempunit = m_temp;
-        Units::pressunit = m_press;
-    }
-
-private:
-    int m_dist, m_ang, m_temp, m_press;
-};
 
 enum class Driver { None, Tracker, TotalStation };
 

@@ -210,7 +210,7 @@ TEST(TrackerLowLevel, TheConstructorSetsTheDocumentedDefaults) {
     EXPECT_EQ(driver.DistanceMode_Faro, 2);
     EXPECT_TRUE(driver.FaroCameraSearch);
     EXPECT_TRUE(driver.firstFlag);
-    EXPECT_EQ(driver.stateByte2, 1);
+    EXPECT_EQ(driver.lastResetAtHome, 1);
     EXPECT_FALSE(driver.cameraViewOpen);
     EXPECT_NE(driver.alarms, nullptr);
     EXPECT_EQ(driver.alarms->GetDriver(), &driver);

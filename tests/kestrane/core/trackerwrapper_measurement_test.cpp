@@ -207,7 +207,7 @@ TEST(WrapperDoMeasurementTest, ALostDistanceAfterwardsStartsTheRecovery) {
     RegisteredProcess registered;
     SimWrapper w;
     w.sim->Lock();
-    w.sim->stateByte0 = 1;
+    w.sim->autoRecoverAfterBeamBreak = 1;
     w.sim->settings.beamBreakBehavior = 2;
     w.wrapper.EnsureMessengerWindow();
     registered.seen.finishOk = true;
@@ -218,7 +218,7 @@ TEST(WrapperDoMeasurementTest, ALostDistanceAfterwardsStartsTheRecovery) {
     EXPECT_TRUE(w.wrapper.IsBeamRecoveryPending());
 }
 
-TEST(WrapperDoMeasurementTest, TheDiscreteAndGoAndMeasurePointsAreNotAvailableYet) {
+TEST(WrapperDoMeasurementTest, TheGoAndMeasurePointIsNotAvailableYet) {
     SimWrapper w;
     w.sim->Lock();
     w.wrapper.EnsureMessengerWindow();
@@ -227,25 +227,37 @@ TEST(WrapperDoMeasurementTest, TheDiscreteAndGoAndMeasurePointsAreNotAvailableYe
     Vector xyz(1, 1, 1), dhv, backXyz(2, 2, 2), backDhv;
     double value = 0.5, backValue = 0.5;
     int count = 3, backCount = 3;
-    WeatherMan weather;
-    EXPECT_FALSE(w.wrapper.MeasureDiscretePt(endState, xyz, dhv, value, count, backXyz, backDhv,
-                                             backValue, backCount, weather, 10, 100.0, false, false,
-                                             0, 20.0, false, 3.0, false, false, 0.0, true));
-    EXPECT_EQ(endState.ProcessEndCode, 1);
-    endState.ProcessEndCode = 0;
     EXPECT_FALSE(w.wrapper.RuvavGoAndMeasure(endState, xyz, dhv, value, count, backXyz, backDhv,
                                              backValue, backCount, Vector(1, 2, 3), 1.0, false, 0));
     EXPECT_EQ(endState.ProcessEndCode, 1);
-    MSinglePt point;
-    EXPECT_FALSE(w.wrapper.MeasureDiscretePt(xyz, dhv, value, count, backXyz, backDhv, backValue,
-                                             backCount, &point, false, false, 0.0, true));
-    ASSERT_EQ(boxes.Boxes().size(), 3);
-    for (const MessageBoxRecord& box : boxes.Boxes())
-        EXPECT_EQ(box.text, QStringLiteral("No appropriate Notification Object available."));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes().at(0).text,
+              QStringLiteral("No appropriate Notification Object available."));
     EXPECT_EQ(xyz.x, 1.0) << "results untouched";
-    EXPECT_EQ(count, 3);
     EXPECT_FALSE(w.wrapper.IsMeasuring());
     EXPECT_EQ(w.DialogsRun(), 0);
+}
+
+TEST(WrapperDoMeasurementTest, TheProfileFormOfTheDiscretePointMeasuresBothFaces) {
+    SimWrapper w;
+    w.sim->Lock();
+    w.wrapper.EnsureMessengerWindow();
+    Vector xyz, dhv, backXyz, backDhv;
+    double value = -1.0, backValue = -1.0;
+    int count = 3, backCount = 3;
+    MSinglePt point;
+    point.sampleOnController.SetValue(false);
+    point.samplesPerPt.SetValue(3);
+    point.frontBack.SetValue(true);
+    point.ppmTolerance.SetValue(1.0e6);
+    EXPECT_TRUE(w.wrapper.MeasureDiscretePt(xyz, dhv, value, count, backXyz, backDhv, backValue,
+                                            backCount, &point, false, false, 0.0, true));
+    EXPECT_GT(dhv.x, 0.0);
+    EXPECT_GT(backDhv.x, 0.0);
+    EXPECT_GE(value, 0.0);
+    EXPECT_EQ(count, 3) << "the counts are not written";
+    EXPECT_FALSE(w.wrapper.IsMeasuring());
+    EXPECT_EQ(w.DialogsRun(), 1);
 }
 
 // ---- The scan without a dialog ----------------------------------------------------------
@@ -331,8 +343,8 @@ TEST(WrapperRecoveryTest, AutoIFMPostsAndTheWindowRunsTheRecoveryOnce) {
         DialogWatchdog watchdog;
         SimWrapper w;
         w.sim->Lock();
-        w.sim->stateByte0 = 1;
-        w.sim->stateByte2 = c.atHome ? 1 : 0;
+        w.sim->autoRecoverAfterBeamBreak = 1;
+        w.sim->lastResetAtHome = c.atHome ? 1 : 0;
         w.sim->settings.beamBreakBehavior = c.behavior;
         w.wrapper.AddRemotePt(RemoteIFMReset("Post", "1.5\"", Vector(3.0, 0.0, 0.0), "", 0));
         w.wrapper.SetActiveRemote("Post");
@@ -368,8 +380,8 @@ TEST(WrapperRecoveryTest, UnderARunningProcessTheDriverRecoversWithoutADialog) {
     for (const Case& c : cases) {
         SimWrapper w;
         w.sim->Lock();
-        w.sim->stateByte0 = 1;
-        w.sim->stateByte2 = c.atHome ? 1 : 0;
+        w.sim->autoRecoverAfterBeamBreak = 1;
+        w.sim->lastResetAtHome = c.atHome ? 1 : 0;
         w.wrapper.AddRemotePt(RemoteIFMReset("Post", "1.5\"", Vector(3.0, 0.0, 0.0), "", 0));
         w.wrapper.SetActiveRemote("Post");
         Seen seen;
@@ -389,11 +401,11 @@ TEST(WrapperRecoveryTest, UnderARunningProcessTheDriverRecoversWithoutADialog) {
 TEST(WrapperRecoveryTest, ARecoverySwitchedOffMeanwhileOnlyEnds) {
     SimWrapper w;
     w.sim->Lock();
-    w.sim->stateByte0 = 1;
+    w.sim->autoRecoverAfterBeamBreak = 1;
     w.sim->settings.beamBreakBehavior = 1;
     w.wrapper.EnsureMessengerWindow();
     w.wrapper.AutoIFM();
-    w.sim->stateByte0 = 0;
+    w.sim->autoRecoverAfterBeamBreak = 0;
     ASSERT_TRUE(PumpUntil([&] { return !w.wrapper.IsBeamRecoveryPending(); }));
     EXPECT_TRUE(w.sim->commands.isEmpty());
     EXPECT_EQ(w.owner.messenger.Count("SendAutoHomingNotificationToVXIRC"), 0);
@@ -406,7 +418,7 @@ TEST(WrapperRecoveryTest, TheBeamStateTickRecoversABeamBrokenOutsideAProcess) {
     w.sim->Lock();
     w.sim->UpdateBeamState();
     ASSERT_TRUE(PumpUntil([&] { return w.owner.Count("OnBeamSetIFM") > 0; }));
-    w.sim->stateByte0 = 1;
+    w.sim->autoRecoverAfterBeamBreak = 1;
     w.sim->settings.beamBreakBehavior = 1;
     w.sim->commands.clear();
 

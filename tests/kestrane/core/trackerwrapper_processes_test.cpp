@@ -141,10 +141,10 @@ TEST(WrapperHomeTest, HomesWithTheActiveReflectorAndMarksTheResetAtHome) {
     DialogWatchdog watchdog;
     SimWrapper w;
     w.sim->Lock();
-    w.sim->stateByte2 = 0;
+    w.sim->lastResetAtHome = 0;
     ASSERT_TRUE(w.wrapper.Home(0.25));
     EXPECT_EQ(w.sim->commands, QStringList{"Home(" + kNest + ",0.25)"});
-    EXPECT_EQ(w.sim->stateByte2, 1);
+    EXPECT_EQ(w.sim->lastResetAtHome, 1);
     EXPECT_EQ(w.wrapper.GetClosureBaselineName(), kNest);
     EXPECT_EQ(w.DialogsRun(), 1);
 }
@@ -164,10 +164,10 @@ TEST(WrapperHomeTest, TheDriverAsksForAHomeWithTheActiveReflector) {
 TEST(WrapperHomeTest, AFailedHomeLeavesTheResetFlag) {
     DialogWatchdog watchdog;
     SimWrapper w; // not started: the simulator refuses
-    w.sim->stateByte2 = 0;
+    w.sim->lastResetAtHome = 0;
     MessageBoxScript boxes;
     EXPECT_FALSE(w.wrapper.Home(0.0));
-    EXPECT_EQ(w.sim->stateByte2, 0);
+    EXPECT_EQ(w.sim->lastResetAtHome, 0);
     ASSERT_EQ(boxes.Boxes().size(), 1);
     EXPECT_EQ(boxes.Boxes().at(0).text, QStringLiteral("Tracker is not started (Sim.)!"));
 }
@@ -178,7 +178,7 @@ TEST(WrapperHomeTest, ARejectedBaselineKeepsTheOldOneAndTheHomeFails) {
     DialogWatchdog watchdog;
     SimWrapper w;
     w.sim->Lock();
-    w.sim->stateByte2 = 0;
+    w.sim->lastResetAtHome = 0;
     w.sim->distanceNoise = 0.01;
     w.wrapper.SetClosureBaseline("Old", Vector(1.0, 2.0, 3.0));
     w.wrapper.SetRMSMonitorSettings(1.0e-6, 2.0e-6, true);
@@ -188,7 +188,7 @@ TEST(WrapperHomeTest, ARejectedBaselineKeepsTheOldOneAndTheHomeFails) {
     EXPECT_EQ(w.wrapper.GetClosureBaselineName(), QStringLiteral("Old"));
     EXPECT_EQ(w.wrapper.GetClosureBaseline().x, 1.0);
     EXPECT_EQ(w.wrapper.GetClosureBaseline().z, 3.0);
-    EXPECT_EQ(w.sim->stateByte2, 0);
+    EXPECT_EQ(w.sim->lastResetAtHome, 0);
 }
 
 // ---- Remote reset ----------------------------------------------------------------
@@ -208,7 +208,7 @@ TEST(WrapperGoRemoteTest, TheNearestStoredPositionIsChosenAndReset) {
         w.sim->Lock();
         w.sim->currentPosition = Vector(4.0, 0.0, 90.0);
         w.sim->simStatus->validDistance = c.validDistance;
-        w.sim->stateByte2 = 1;
+        w.sim->lastResetAtHome = 1;
         w.wrapper.AddRemotePt(RemoteIFMReset("Far", "0.5\"", Vector(4.0, 0.0, 9.0), "", 0));
         w.wrapper.AddRemotePt(RemoteIFMReset("Along", "0.5\"", alongBeam, "", 1));
         w.wrapper.AddRemotePt(RemoteIFMReset("Beside", "0.5\"", besideBeam, "", 2));
@@ -217,7 +217,7 @@ TEST(WrapperGoRemoteTest, TheNearestStoredPositionIsChosenAndReset) {
         EXPECT_EQ(w.wrapper.GetActiveRemoteName(), QStringLiteral("NEAREST"));
         EXPECT_EQ(w.sim->remoteIFMReset->position.Distance(c.chosen), 0.0) << c.validDistance;
         EXPECT_EQ(w.sim->commands.filter("IFMGoToWaitLock").size(), 1);
-        EXPECT_EQ(w.sim->stateByte2, 0);
+        EXPECT_EQ(w.sim->lastResetAtHome, 0);
         EXPECT_EQ(w.wrapper.GetClosureBaselineName(), QStringLiteral("NEAREST"));
         // The remote was set with the small nest: it becomes the active reflector.
         EXPECT_EQ(w.wrapper.GetActiveReflectorName(), kSmallNest);

@@ -11,29 +11,13 @@
 #include "kestrane/core/units.h"
 #include "kestrane/devices/tkrweatherparams.h"
 #include "kestrane/model/msinglept.h"
+#include "support/unitsguard.h"
 
 #include <gtest/gtest.h>
 
 using namespace ArchiveBytes;
 
 namespace {
-
-// The units are process-wide: each test puts them back.
-class UnitsGuard {
-public:
-    UnitsGuard()
-        : m_dist(Units::distunit), m_ang(Units::angunit), m_temp(Units::tempunit),
-          m_press(Units::pressunit) {}
-    ~UnitsGuard() {
-        Units::distunit = m_dist;
-        Units::angunit = m_ang;
-        Units::tempunit = m_temp;
-        Units::pressunit = m_press;
-    }
-
-private:
-    int m_dist, m_ang, m_temp, m_press;
-};
 
 QByteArray UnitsRecord(int dist, int ang, int temp, int press) {
     return Byte(0) + Dword(dist) + Dword(ang) + Dword(temp) + Dword(press);

@@ -191,8 +191,8 @@ TEST(TrackerWrapperTest, DriverSettingsAreReadAndWrittenInPlace) {
     d.DistanceMode_Faro = 3;
     EXPECT_EQ(w.wrapper.GetDistanceMode_Faro(), 3);
     d.ControllerSamplingRMSErr = 0.25;
-    d.driverString2 = "in";
-    d.driverString3 = "out";
+    d.controllerSamplingInputParams = "in";
+    d.controllerSamplingOutputParams = "out";
     EXPECT_DOUBLE_EQ(w.wrapper.GetControllerSamplingRMSErr(), 0.25);
     EXPECT_EQ(w.wrapper.GetControllerSamplingInputParams(), "in");
     EXPECT_EQ(w.wrapper.GetControllerSamplingOutputParams(), "out");
@@ -203,7 +203,7 @@ TEST(TrackerWrapperTest, DriverSettingsAreReadAndWrittenInPlace) {
 TEST(TrackerWrapperTest, LastGoodPositionInMetresAndInches) {
     RecordedWrapper w;
     w.wrapper.SetLastGoodTkrPos(Vector(2.0, 90.0, 90.0));
-    EXPECT_EQ(w.driver->drivePosition, Vector(2.0, 90.0, 90.0));
+    EXPECT_EQ(w.driver->lastGoodPosition, Vector(2.0, 90.0, 90.0));
     EXPECT_EQ(w.wrapper.GetLastGoodTkrPosDHV(), Vector(2.0, 90.0, 90.0));
     const Vector xyz = w.wrapper.GetLastGoodTkrPosXYZ();
     EXPECT_NEAR(xyz.x, 0.0, 1e-9);
@@ -465,9 +465,9 @@ TEST(TrackerWrapperTest, BeamBreakBehaviour) {
 
     EXPECT_TRUE(w.wrapper.SetBeamBreakBehavior(1));
     EXPECT_EQ(w.driver->settings.beamBreakBehavior, 1);
-    EXPECT_EQ(w.driver->stateByte0, 1) << "automatic recovery on";
+    EXPECT_EQ(w.driver->autoRecoverAfterBeamBreak, 1) << "automatic recovery on";
     EXPECT_TRUE(w.wrapper.SetBeamBreakBehavior(0));
-    EXPECT_EQ(w.driver->stateByte0, 1) << "stays on";
+    EXPECT_EQ(w.driver->autoRecoverAfterBeamBreak, 1) << "stays on";
     EXPECT_EQ(w.driver->CallsOf("SetBeamBreakBehavior"),
               (QStringList{"SetBeamBreakBehavior(1)", "SetBeamBreakBehavior(0)"}));
 

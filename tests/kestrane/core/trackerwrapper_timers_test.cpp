@@ -16,6 +16,7 @@
 #include "kestrane/devices/tkrweatherparams.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/notificationobject.h"
+#include "support/unitsguard.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -29,20 +30,6 @@ constexpr double kInches = 39.37007874015748;
 constexpr int kWaitMs = 3000;
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 30, 15), Qt::LocalTime);
-
-// The display units are process-wide: a test puts them back.
-class UnitsGuard {
-public:
-    UnitsGuard() : m_temp(Units::tempunit), m_press(Units::pressunit) {}
-    ~UnitsGuard() {
-        Units::tempunit = m_temp;
-        Units::pressunit = m_press;
-    }
-
-private:
-    int m_temp;
-    int m_press;
-};
 
 // A process that records the tracker events it receives.
 class EventProcess : public NotificationObject {
@@ -253,7 +240,7 @@ TEST(WrapperBeamStateTest, DuringAProcessTheBeamStateBecomesAProcessEvent) {
     QList<int> events;
     EventProcess prototype(&events);
     ASSERT_TRUE(w.wrapper.GetProcessManager()->StartProcess(&w.wrapper, prototype));
-    w.driver->stateByte0 = 1;
+    w.driver->autoRecoverAfterBeamBreak = 1;
     w.driver->settings.beamBreakBehavior = 2;
     TWWindowsMessenger& window = *w.wrapper.GetWindowsMessenger();
     window.SetBeamState(TWWindowsMessenger::BeamValidIFM);
@@ -290,7 +277,7 @@ TEST(WrapperRecoveryTest, ABrokenBeamOutsideAProcessPostsTheRecoveryOfTheBehavio
         RecordedWrapper w;
         ASSERT_TRUE(w.wrapper.EnsureMessengerWindow());
         MessageSpy spy(*w.wrapper.GetWindowsMessenger());
-        w.driver->stateByte0 = 1;
+        w.driver->autoRecoverAfterBeamBreak = 1;
         w.driver->settings.beamBreakBehavior = c.behavior;
         TWWindowsMessenger& window = *w.wrapper.GetWindowsMessenger();
         window.SetBeamState(TWWindowsMessenger::BeamOnRetro);
@@ -300,7 +287,7 @@ TEST(WrapperRecoveryTest, ABrokenBeamOutsideAProcessPostsTheRecoveryOfTheBehavio
         EXPECT_EQ(w.wrapper.IsBeamRecoveryPending(), c.message != 0) << c.behavior;
         // Switched off meanwhile, a posted home only ends the recovery; the
         // recoveries themselves are tested with the wrapper's processes.
-        w.driver->stateByte0 = 0;
+        w.driver->autoRecoverAfterBeamBreak = 0;
         ProcessWaitingMessages();
         EXPECT_EQ(spy.seen, c.message
                                 ? QStringList{QStringLiteral("0x%1,0,0").arg(c.message, 0, 16)}
@@ -321,7 +308,7 @@ TEST(WrapperRecoveryTest, NoRecoveryWhenOffForA6DTargetOrWhileOneIsPending) {
     {
         RecordedWrapper w;
         w.wrapper.EnsureMessengerWindow();
-        w.driver->stateByte0 = 1;
+        w.driver->autoRecoverAfterBeamBreak = 1;
         Reflector probe;
         probe.name = "T-Probe";
         probe.is6D = true;
@@ -333,7 +320,7 @@ TEST(WrapperRecoveryTest, NoRecoveryWhenOffForA6DTargetOrWhileOneIsPending) {
     RecordedWrapper w;
     w.wrapper.EnsureMessengerWindow();
     MessageSpy spy(*w.wrapper.GetWindowsMessenger());
-    w.driver->stateByte0 = 1;
+    w.driver->autoRecoverAfterBeamBreak = 1;
     w.wrapper.AutoIFM();
     w.wrapper.AutoIFM();
     ProcessWaitingMessages();

@@ -147,8 +147,8 @@ TEST_F(SimDriveADMTest, JoggingLeavesNoValidDistanceAndTheSliderIsKept) {
     sim.currentPosition.Set(2.0, 10.0, 90.0);
     EXPECT_FALSE(sim.PopDriveADMUI());
     EXPECT_EQ(sim.driveDialogSetting, 420);
-    EXPECT_GT(sim.drivePosition.x, 1.9);
-    EXPECT_NEAR(sim.drivePosition.y, 10.0, 0.01);
+    EXPECT_GT(sim.lastGoodPosition.x, 1.9);
+    EXPECT_NEAR(sim.lastGoodPosition.y, 10.0, 0.01);
 }
 
 TEST(SimDriveADMNotStartedTest, NoDialogBeforeTheTrackerStarts) {

@@ -11,27 +11,21 @@
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/tkrstatus.h"
-#include "kestrane/core/units.h"
+#include "support/commandloggingsim.h"
+#include "support/unitsguard.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <utility>
 
-// The simulator, logging each command a process gives it (not the calls the
-// simulator makes to itself) and every end state handed to it.
-class ScriptedSim : public SimLowLevel {
+// The simulator, logging each command a process gives it and every end
+// state handed to it.
+class ScriptedSim : public CommandLoggingSim {
 public:
     ScriptedSim(TrackerLLCallBack* callback, QList<int>* stops, bool totalStation)
-        : SimLowLevel(callback, totalStation), m_stops(stops) {}
+        : CommandLoggingSim(callback, totalStation), m_stops(stops) {}
 
-    // "Name(arguments)" for each command, in order.
-    QStringList commands;
-    // Commands, by name, that fail without reaching the simulator.
-    QSet<QString> refused;
-    // Runs as a command starts, before the simulator acts.
-    std::function<void(const QString& name)> onCommand;
     // How many samples a discrete point delivers at most; -1 all it was asked for.
     int sampleLimit = -1;
     // Runs after each sample of a discrete point has been delivered.
@@ -39,56 +33,10 @@ public:
     // The stability answer; unset, the simulator's.
     std::function<bool()> stable;
 
-    QStringList CommandNames() const {
-        QStringList names;
-        for (const QString& command : commands)
-            names << command.section(QLatin1Char('('), 0, 0);
-        return names;
-    }
-
     void ResetMeasurementState() override {
-        if (m_depth == 0)
+        if (!InCommand())
             commands << QStringLiteral("ResetMeasurementState()");
         SimLowLevel::ResetMeasurementState();
-    }
-    bool StartTracker() override {
-        return Run(QStringLiteral("StartTracker()"), [&] { return SimLowLevel::StartTracker(); });
-    }
-    bool Home(const Reflector& reflector, double value) override {
-        return Run(QStringLiteral("Home(%1,%2)").arg(reflector.name).arg(value),
-                   [&] { return SimLowLevel::Home(reflector, value); });
-    }
-    bool ServiceActiveProcess() override {
-        return Run(QStringLiteral("ServiceActiveProcess()"),
-                   [&] { return SimLowLevel::ServiceActiveProcess(); });
-    }
-    bool PointAt(const Vector& xyz, bool cameraView) override {
-        return Run(QStringLiteral("PointAt(%1,%2)").arg(Text(xyz)).arg(cameraView),
-                   [&] { return SimLowLevel::PointAt(xyz, cameraView); });
-    }
-    bool ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut, bool wait) override {
-        return Run(QStringLiteral("ADMGoToSearchLock(%1,%2,%3,%4)")
-                       .arg(Text(xyz))
-                       .arg(radius)
-                       .arg(timeOut)
-                       .arg(wait),
-                   [&] { return SimLowLevel::ADMGoToSearchLock(xyz, radius, timeOut, wait); });
-    }
-    bool ADMSearchLock(double radius, double seedDistance, int timeOut) override {
-        return Run(
-            QStringLiteral("ADMSearchLock(%1,%2,%3)").arg(radius).arg(seedDistance).arg(timeOut),
-            [&] { return SimLowLevel::ADMSearchLock(radius, seedDistance, timeOut); });
-    }
-    bool IFMGoToLock(const Vector& xyz) override {
-        return Run(QStringLiteral("IFMGoToLock(%1)").arg(Text(xyz)),
-                   [&] { return SimLowLevel::IFMGoToLock(xyz); });
-    }
-    bool IFMGoToWaitLock(const Vector& xyz) override {
-        return Run(QStringLiteral("IFMGoToWaitLock(%1)").arg(Text(xyz)),
-                   [&] { return SimLowLevel::IFMGoToWaitLock(xyz); });
-    }
-    bool ChangeFace() override {
-        return Run(QStringLiteral("ChangeFace()"), [&] { return SimLowLevel::ChangeFace(); });
     }
     // One sample at a time, so that a limit can hold the point incomplete.
     bool MeasureDiscretePt(double rate, int count, bool onController) override {
@@ -110,36 +58,13 @@ public:
             return stable ? stable() : SimLowLevel::IsPositionStable(seconds, tolerance);
         });
     }
-    bool MeasureLevel(Transform& frame, QString& prompt, QStringList& report) override {
-        return Run(QStringLiteral("MeasureLevel()"),
-                   [&] { return SimLowLevel::MeasureLevel(frame, prompt, report); });
-    }
     bool Stop(int endState) override {
         m_stops->append(endState);
         return SimLowLevel::Stop(endState);
     }
 
 private:
-    static QString Text(const Vector& v) {
-        return QStringLiteral("%1 %2 %3").arg(v.x).arg(v.y).arg(v.z);
-    }
-    bool Run(const QString& command, const std::function<bool()>& simulate) {
-        if (m_depth > 0)
-            return simulate();
-        commands << command;
-        const QString name = command.section(QLatin1Char('('), 0, 0);
-        if (onCommand)
-            onCommand(name);
-        if (refused.contains(name))
-            return false;
-        ++m_depth;
-        const bool ok = simulate();
-        --m_depth;
-        return ok;
-    }
-
     QList<int>* m_stops;
-    int m_depth = 0;
 };
 
 // What the progress dialog showed at one moment.
@@ -181,23 +106,6 @@ public:
         return false;
     }
     int refusals = 0;
-};
-
-// Keeps the process-wide display units of a test from leaking into others.
-class UnitsGuard {
-public:
-    UnitsGuard()
-        : m_dist(Units::distunit), m_ang(Units::angunit), m_temp(Units::tempunit),
-          m_press(Units::pressunit) {}
-    ~UnitsGuard() {
-        Units::distunit = m_dist;
-        Units::angunit = m_ang;
-        Units::tempunit = m_temp;
-        Units::pressunit = m_press;
-    }
-
-private:
-    int m_dist, m_ang, m_temp, m_press;
 };
 
 class TrackerProcessTest : public ProcessFixture {

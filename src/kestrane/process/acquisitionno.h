@@ -1,0 +1,50 @@
+#pragma once
+// The base of every process that runs one acquisition of a measurement
+// profile: the preparation before the first measurement, the reaction to
+// beam loss and recovery, the pause that may stop the tracker, and the
+// message-pumping waits the acquisitions share. Beam events arrive while a
+// wait pumps messages; the flags are how the two sides cooperate.
+#include "kestrane/process/notificationobject.h"
+
+class TrackerLowLevel;
+
+class AcquisitionNO : public NotificationObject {
+public:
+    AcquisitionNO() = default;
+    ~AcquisitionNO() override = default;
+
+    bool PauseProcess(bool stopTracker) override;
+    // 0 beam lost, 1 beam found, 2 abort, 3 abort after 0.5 s, 4 target mismatch.
+    void OnTrackerEvent(int event) override;
+    // False stops the start.
+    virtual bool PrepareToMeasure();
+
+    // Counts down whole seconds; a pause restarts the count after the resume.
+    bool DelayBeforeMeasure(int seconds);
+    bool WaitForMoveAndStable(double stableTime, double stableDistance);
+    // The move-and-stable wait after the beam has come back.
+    bool StableRestart(double stableTime, double stableDistance, const QString& prompt);
+    bool WaitForValidDistance();
+
+    bool IsDriving() const { return m_driving; }
+
+protected:
+    TrackerLowLevel* Driver() const;
+    int TrackerType() const;
+    bool ValidDistance() const;
+    bool PausesAtBeamBreak() const;
+    // Why the beam is lost, by reflector and beam-break behaviour; may be empty.
+    QString BeamLossReport() const;
+    // Hides a visible "Done [F5]" and disables a visible "Pause [F4]",
+    // remembering which were visible.
+    void HideButtons(bool& doneShown, bool& pauseShown);
+    void RestoreButtons(bool doneShown, bool pauseShown);
+    void EnablePauseButton(bool enable);
+    // Handles the waiting events; false once the dialog is gone.
+    bool Pump();
+    bool StableWait(double stableTime, double stableDistance, bool restart);
+
+    // Set while the process itself moves the tracker; beam losses are ignored then.
+    bool m_driving = false;
+    bool m_secondFlag = false;
+};

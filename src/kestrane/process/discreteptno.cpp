@@ -1,0 +1,512 @@
+#include "kestrane/process/discreteptno.h"
+
+#include "framework/waits.h"
+#include "kestrane/core/reflector.h"
+#include "kestrane/core/tkrdata.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/core/ubprocessor.h"
+#include "kestrane/core/units.h"
+#include "kestrane/model/msinglept.h"
+#include "kestrane/process/dprog.h"
+#include "kestrane/process/makenotificationobject.h"
+#include "ulvo/ulvolang.h"
+#include "ulvo/ulvomath.h"
+
+namespace {
+
+constexpr int kDiscretePointMode = 0;
+constexpr int kSingleAvgPt = 1;
+constexpr int kSeparateObs = 0;
+
+QString Tr(const char* text) {
+    return UlvoLang.Translate(QString::fromLatin1(text));
+}
+
+struct PlaneTexts {
+    const char* status;
+    const char* resume;
+    const char* monitor;
+};
+
+const PlaneTexts kPlanes[] = {
+    {"Projection Plane", "Resume to Measure Projection Plane", "Plane Pt."},
+    {"Intersection Plane", "Resume to Measure Intersection Plane", "Plane Pt."},
+    {"Shift Plane", "Resume to Measure Shift Plane", "Plane Pt."},
+    {"Shank Plane", "Resume to Measure Shank Plane", "Plane Pt."},
+    {"Plane 1", "Resume to Measure Plane 1", "Plane1 Pt."},
+    {"Plane 2", "Resume to Measure Plane 2", "Plane2 Pt."},
+    {"Plane 3", "Resume to Measure Plane 3", "Plane3 Pt."},
+};
+
+QString CountText(const QString& label, int point, int of) {
+    return QString::asprintf("%s %d %s %d", qUtf8Printable(label), point, qUtf8Printable(Tr("of")),
+                             of);
+}
+
+[[maybe_unused]] const bool kRegistered =
+    NotificationObjectFactory::Register(kDiscretePointMode, [] { return new DiscretePtNO; });
+
+} // namespace
+
+DiscretePtNO::DiscretePtNO() {
+    m_first.rms = 0.0;
+    m_first.rejected = 0;
+}
+
+NotificationObject* DiscretePtNO::MakeNewCopy() const {
+    NotificationObject* copy = new DiscretePtNO;
+    *copy = *this;
+    return copy;
+}
+
+MSinglePt* DiscretePtNO::SinglePt() const {
+    return dynamic_cast<MSinglePt*>(m_acquisition);
+}
+
+int DiscretePtNO::SamplesPerPoint() const {
+    const MSinglePt* acq = SinglePt();
+    if (!acq)
+        return 1;
+    int samples = acq->sampleOnController.GetValue() ? 1 : acq->samplesPerPt.GetValue();
+    if (acq->frontBack.GetValue() && acq->sendFtBkPointsAs.GetValue() == kSingleAvgPt)
+        samples *= 2;
+    return samples;
+}
+
+int DiscretePtNO::StoredCount() const {
+    return m_processor ? int(m_processor->GetStoredDataSet().GetSize()) : 0;
+}
+
+int DiscretePtNO::PlaneState() const {
+    if (!m_processor)
+        return -1;
+    UBProcessor& p = *m_processor;
+    const bool states[] = {p.MeasuringProjectionPlane(), p.MeasuringSPCircIntersectionPlane(),
+                           p.MeasuringShiftPlane(),      p.MeasuringShankPlane(),
+                           p.MeasuringPlane1(),          p.MeasuringPlane2(),
+                           p.MeasuringPlane3()};
+    for (int i = 0; i < int(std::size(states)); ++i) {
+        if (states[i])
+            return i;
+    }
+    return -1;
+}
+
+int DiscretePtNO::PlanePointsNeeded(int state) const {
+    UBProcessor& p = *m_processor;
+    switch (state) {
+    case 0:
+        return p.ProjectionPlanePtsNeeded();
+    case 1:
+        return p.SPCircIntersectionPlanePtsNeeded();
+    case 2:
+        return p.ShiftPlanePtsNeeded();
+    case 3:
+        return p.ShankPlanePtsNeeded();
+    case 4:
+        return p.Plane1PtsNeeded();
+    case 5:
+        return p.Plane2PtsNeeded();
+    default:
+        return p.Plane3PtsNeeded();
+    }
+}
+
+// A plain reflector on these trackers needs no operator between points.
+bool DiscretePtNO::SelfResumingReflector() const {
+    TrackerLowLevel* driver = Driver();
+    const int type = TrackerType();
+    if (!driver || (type != 8 && type != 10 && type != 13))
+        return false;
+    Reflector active;
+    return driver->GetActiveReflector(active).reflectorType == 3;
+}
+
+QString DiscretePtNO::MeasuringPrompt() const {
+    const MSinglePt* acq = SinglePt();
+    QString prompt = QString::asprintf("\n%s %s", qUtf8Printable(Tr("Measuring ")),
+                                       qUtf8Printable(acq ? acq->name : QString()));
+    if (acq && !acq->sampleOnController.GetValue())
+        prompt += QString::asprintf(", %d %s", acq->samplesPerPt.GetValue(),
+                                    qUtf8Printable(Tr("samples")));
+    return prompt;
+}
+
+QString DiscretePtNO::PlaneStatusText(int state, int point) const {
+    const MSinglePt* acq = SinglePt();
+    return QString::asprintf("%s %s %s\n", qUtf8Printable(Tr("Measuring ")),
+                             qUtf8Printable(acq ? acq->name : QString()),
+                             qUtf8Printable(Tr(kPlanes[state].status))) +
+           CountText(Tr("   Point"), point, PlanePointsNeeded(state));
+}
+
+void DiscretePtNO::Complete() {
+    if (m_processor && m_owner) {
+        TkrDataSet& stored = m_processor->GetStoredDataSet();
+        if (!stored.IsEmpty())
+            m_owner->SetLastGoodTkrPos(stored.GetAt(stored.GetSize() - 1)->dhv);
+    }
+    Finish(true);
+}
+
+void DiscretePtNO::InitDialog() {
+    SetTitle(Tr("Discrete Point Measurement"));
+    if (!m_dialog)
+        return;
+    m_dialog->ShowItem(DProg::IDC_PAUSE, true);
+    if (m_owner && m_owner->IsLockedOnIProbe())
+        m_dialog->ShowItem(DProg::IDC_MEASURE, true);
+    if (MSinglePt* acq = SinglePt(); acq && m_owner) {
+        if (!m_owner->HasDiscreteMeasurementOnController())
+            acq->sampleOnController.SetValue(false);
+        if (m_owner->CanOnlyDoDiscreteMeasurementOnController())
+            acq->sampleOnController.SetValue(true);
+    }
+    if (const int state = PlaneState(); state >= 0) {
+        SetStatusText(PlaneStatusText(state, 1));
+        if (m_owner)
+            m_owner->UpdateRMSMonitor(
+                CountText(Tr(kPlanes[state].monitor), 1, PlanePointsNeeded(state)));
+    }
+    SetPromptText(MeasuringPrompt());
+}
+
+bool DiscretePtNO::Start() {
+    MSinglePt* acq = SinglePt();
+    if (!acq || !PrepareToMeasure())
+        return Finish(false);
+    if (!m_dialog)
+        return false;
+    const bool frontBack = acq->frontBack.GetValue() != 0;
+    if (frontBack)
+        m_driving = true;
+    SetProgressRange(SamplesPerPoint(), 0);
+    if (m_processor && m_processor->OpSetToSendProjectionPlane())
+        m_dialog->ShowItem(IDOK, true);
+
+    const int type = TrackerType();
+    if ((type == 12 || type == 15) && Driver()) {
+        Reflector active;
+        if (Driver()->GetActiveReflector(active).is6D && m_processor &&
+            !m_processor->IsSendPointsOp())
+            return true;
+    }
+    if (!MeasurePoint(acq->samplesPerPt.GetValue()))
+        return Finish(false);
+
+    const int points = acq->points.GetValue();
+    const int needed =
+        frontBack && acq->sendFtBkPointsAs.GetValue() == kSeparateObs ? points * 2 : points;
+    if (PlaneState() >= 0)
+        return true;
+    const int count = m_processor && m_processor->SendingUpdates()
+                          ? m_processor->GetPointsReceived()
+                          : StoredCount();
+    if (count < needed || points == 0)
+        return true;
+    Complete();
+    return true;
+}
+
+bool DiscretePtNO::MeasurePoint(int samples) {
+    MSinglePt* acq = SinglePt();
+    TrackerLowLevel* driver = Driver();
+    if (!m_dialog || !acq || !driver)
+        return false;
+    const bool frontBack = acq->frontBack.GetValue() != 0;
+    const bool onController = acq->sampleOnController.GetValue() != 0;
+    const bool separate = acq->sendFtBkPointsAs.GetValue() == kSeparateObs;
+
+    driver->ResetMeasurementState();
+    const bool driverFlag = driver->firstFlag;
+    if (frontBack)
+        driver->firstFlag = false;
+    if (onController)
+        samples = acq->samplesPerPt.GetValue();
+    ShowMeasuring();
+
+    const double rate = acq->sampleRate.GetValue();
+    auto failed = [this] {
+        if (StoredCount() == 0)
+            Finish(false);
+        return false;
+    };
+    if (driver->MeasureDiscretePt(rate, samples, onController)) {
+        if (onController && m_owner)
+            m_first.rms = m_owner->GetControllerSamplingRMSErr();
+        if (!frontBack)
+            return ProcessMeasuredPoint(*acq, driverFlag, false, false);
+        if (separate && !ProcessMeasuredPoint(*acq, driverFlag, true, false))
+            return false;
+    } else {
+        failed();
+        if (!frontBack)
+            return false;
+    }
+
+    // The second face; the driver may have gone with the dialog meanwhile.
+    driver = Driver();
+    if (!driver || !m_dialog)
+        return false;
+    if (!driver->ChangeFace()) {
+        m_paused = true;
+        return false;
+    }
+    if (driver->IsTotalStation() && !driver->ConfirmBackFaceShot()) {
+        m_paused = true;
+        return false;
+    }
+    SetPromptText(MeasuringPrompt());
+    driver->ResetMeasurementState();
+    if (!driver->MeasureDiscretePt(rate, samples, onController))
+        return failed();
+    const bool ok = ProcessMeasuredPoint(*acq, driverFlag, false, true);
+    if (m_returnFace) {
+        if (TrackerLowLevel* current = Driver())
+            current->ChangeFace();
+    }
+    return ok;
+}
+
+bool DiscretePtNO::OnData(TkrDataSet& samples) {
+    if (!m_dialog)
+        return false;
+    MSinglePt* acq = SinglePt();
+    TrackerLowLevel* driver = Driver();
+    const int type = TrackerType();
+    bool sixD = false;
+    if (driver && (type == 12 || type == 15)) {
+        Reflector active;
+        sixD = driver->GetActiveReflector(active).is6D;
+    }
+    if (m_paused && !sixD) {
+        samples.Clear();
+        return false;
+    }
+    const bool ok = ProcessData(samples, SamplesPerPoint(), acq && acq->frontBack.GetValue() != 0);
+    if (sixD && acq) {
+        ProcessMeasuredPoint(*acq, driver->firstFlag, false, false);
+        const int points = acq->points.GetValue();
+        if (PlaneState() < 0 && points != 0 && StoredCount() >= points)
+            Complete();
+    }
+    return ok;
+}
+
+bool DiscretePtNO::PauseProcess(bool stopTracker) {
+    if (stopTracker) {
+        TrackerLowLevel* driver = Driver();
+        if (!driver || !driver->Stop(3))
+            return false;
+    }
+    m_paused = true;
+    if (!m_dialog)
+        return true;
+    m_dialog->SetDlgItemText(DProg::IDC_PAUSE, Tr("Resume [F4]"));
+    ShowPaused();
+    return true;
+}
+
+bool DiscretePtNO::ResumeProcess(UINT, WPARAM, LPARAM) {
+    if (m_finished)
+        return true;
+    m_paused = false;
+    MSinglePt* acq = SinglePt();
+    if (!acq)
+        return false;
+    const bool frontBack = acq->frontBack.GetValue() != 0;
+    int samplesPerPt = acq->samplesPerPt.GetValue();
+    if (frontBack && acq->sendFtBkPointsAs.GetValue() == kSingleAvgPt)
+        samplesPerPt *= 2;
+    const int remaining =
+        samplesPerPt - (m_processor ? int(m_processor->GetTkrDataSet().GetSize()) : 0);
+    auto have = [&] { return frontBack ? StoredCount() / 2 : StoredCount(); };
+    const int points = acq->points.GetValue();
+    const int state = PlaneState();
+    if (state < 0 && points != 0 && have() >= points) {
+        Complete();
+        m_finished = true;
+        return true;
+    }
+    const bool sending = m_processor && m_processor->SendingUpdates();
+    if (state >= 0)
+        SetStatusText(PlaneStatusText(state, have() + 1));
+    else if (points < 2 || sending)
+        SetStatusText(QString());
+    else
+        SetStatusText(QString::asprintf("Measuring pt. %d of %d", have() + 1, points));
+    if (m_dialog)
+        m_dialog->SetDlgItemText(DProg::IDC_PAUSE, Tr("Pause [F4]"));
+    if (m_preparingToMeasure) {
+        EnablePauseButton(false);
+        if (m_waitingForMove) {
+            ShowWaitForMove();
+            SetStatusText(Tr("Waiting for Retro to move..."));
+        }
+        return true;
+    }
+
+    MeasurePoint(remaining);
+    if (sending) {
+        const int sent =
+            frontBack ? m_processor->GetPointsReceived() / 2 : m_processor->GetPointsReceived();
+        if (sent < points || points == 0)
+            return true;
+    } else if (PlaneState() >= 0 || have() < points || points == 0) {
+        return true;
+    }
+    Complete();
+    return true;
+}
+
+bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag, bool firstOfTwo,
+                                        bool secondFace) {
+    const int type = TrackerType();
+    if (type != 9 && type != 12) {
+        while (!m_pointComplete) {
+            Delay(0.01, 1);
+            if (m_paused)
+                return true;
+            if (!m_dialog)
+                return false;
+        }
+    }
+    if (!m_processor)
+        return false;
+    m_pointComplete = false;
+
+    const bool frontBack = acquisition.frontBack.GetValue() != 0;
+    const int sendAs = acquisition.sendFtBkPointsAs.GetValue();
+    const bool twoFaceAverage = frontBack && sendAs == kSingleAvgPt;
+    const double ppm = acquisition.ppmTolerance.GetValue();
+    Result& set = secondFace ? m_second : m_first;
+    bool accepted = false;
+    if (!acquisition.sampleOnController.GetValue()) {
+        accepted = m_processor->ProcessDiscretePt(
+            ppm, set.xyz, set.dhv, set.rms, set.orientation, set.rejected,
+            acquisition.autoOutlierRejection.GetValue() != 0,
+            acquisition.autoOutlierThreshold.GetValue(), firstOfTwo, sendAs == kSingleAvgPt,
+            twoFaceAverage, QString());
+    } else {
+        QString inputs = m_owner ? m_owner->GetControllerSamplingInputParams() : QString();
+        if (frontBack)
+            inputs =
+                QString::asprintf("%s, %s=%s,%s", qUtf8Printable(inputs),
+                                  qUtf8Printable(acquisition.frontBack.GetName()),
+                                  qUtf8Printable(acquisition.frontBack.GetValAsString()),
+                                  qUtf8Printable(acquisition.sendFtBkPointsAs.GetValAsString()));
+        QString outputs = m_owner ? m_owner->GetControllerSamplingOutputParams() : QString();
+        if (secondFace) {
+            TkrDataSet& samples = m_processor->GetTkrDataSet();
+            if (samples.GetSize() == 2) {
+                m_first.dhv = samples.GetAt(0)->dhv;
+                m_second.dhv = samples.GetAt(1)->dhv;
+                const Vector diff = m_first.dhv - m_second.dhv;
+                double dH = diff.y;
+                double dV = diff.z;
+                QString hText;
+                QString vText;
+                Units::MakeAngleDisplayString(dH, dV, &hText, &vText, 6);
+                const double dD =
+                    AdjustDoubleForRounding(diff.x / Units::UnitToMeters[Units::distunit]);
+                outputs = QString::asprintf(
+                    "dH=%s,dV=%s %s,dD=%.*f %s", qUtf8Printable(hText), qUtf8Printable(vText),
+                    qUtf8Printable(Units::AngUnitNames[Units::angunit]), 6, dD,
+                    qUtf8Printable(Units::DistUnitNames[Units::distunit]));
+            }
+        }
+        set.rms = m_owner ? m_owner->GetControllerSamplingRMSErr() : 0.0;
+        accepted = m_processor->ProcessDiscretePtSampledOnController(
+            ppm, set.rms, inputs, outputs, set.xyz, set.dhv, set.orientation, firstOfTwo,
+            twoFaceAverage);
+    }
+
+    if (m_processor->ErrorWasReported() && m_owner)
+        m_owner->SetQuietModeSettings(m_processor->GetQuietMode(), m_processor->GetQuietModeMin(),
+                                      m_processor->GetQuietModeMinVal());
+
+    const int points = acquisition.points.GetValue();
+    const int state = PlaneState();
+    if (state < 0 && !accepted) {
+        if (points == 1)
+            Finish(false);
+        else
+            PauseProcess(false);
+        return false;
+    }
+
+    auto restoreFlag = [&] {
+        if (TrackerLowLevel* driver = Driver())
+            driver->firstFlag = driverFlag;
+        return true;
+    };
+    if (firstOfTwo || sendAs != kSeparateObs)
+        return restoreFlag();
+    if (frontBack)
+        EnablePauseButton(false);
+
+    const int needed = frontBack ? points * 2 : points;
+    const int stored = StoredCount();
+    const int have = frontBack ? stored / 2 : stored;
+    const bool selfResuming = SelfResumingReflector();
+    auto resume = [this] { ResumeProcess(0, 0, 0); };
+    constexpr const char* kHitMeasure = "Hit 'Measure' first to send a point.";
+
+    if (m_processor->SendingUpdates()) {
+        const int sentAll = m_processor->GetPointsReceived();
+        const int sent = frontBack ? sentAll / 2 : sentAll;
+        if (needed != 0 && sent >= needed) {
+            Finish(true);
+            return restoreFlag();
+        }
+        if (sentAll >= needed && points != 0)
+            return restoreFlag();
+        PauseProcess(false);
+        if (type == 9 || type == 12 || selfResuming)
+            resume();
+        else if (sentAll < needed)
+            SetStatusText(QString::asprintf("Resume to measure pt. %d of %d\n%s", sent + 1, points,
+                                            kHitMeasure));
+        else if (points == 0)
+            SetStatusText(QString::asprintf("Resume to measure pt. %d\n%s", sent + 1, kHitMeasure));
+        else
+            SetStatusText(QString());
+        return restoreFlag();
+    }
+
+    if (state >= 0) {
+        const int planeNeeded = PlanePointsNeeded(state);
+        PauseProcess(false);
+        if (selfResuming)
+            resume();
+        else
+            SetStatusText(Tr(kPlanes[state].resume) + QStringLiteral("\n") +
+                          CountText(Tr("   Point"), have + 1, planeNeeded));
+        if (m_owner)
+            m_owner->UpdateRMSMonitor(CountText(Tr(kPlanes[state].monitor), have + 1, planeNeeded));
+        return restoreFlag();
+    }
+    if (m_processor->Is3PlanePoint()) {
+        Finish(true);
+        return restoreFlag();
+    }
+    if (stored >= needed && points != 0 && !m_processor->IsProjectedPlanePoint())
+        return restoreFlag();
+    PauseProcess(false);
+    if (selfResuming) {
+        resume();
+    } else if (stored < needed) {
+        SetStatusText(QString::asprintf("Resume to measure pt. %d of %d", have + 1, points));
+        if (m_owner)
+            m_owner->UpdateRMSMonitor(CountText(Tr("Pt."), have + 1, points));
+    } else if (points == 0) {
+        SetStatusText(QString::asprintf("Resume to measure pt. %d", have + 1));
+        if (m_owner)
+            m_owner->UpdateRMSMonitor(
+                QString::asprintf("%s %d", qUtf8Printable(Tr("Pt.")), have + 1));
+    } else {
+        SetStatusText(QString());
+    }
+    return restoreFlag();
+}

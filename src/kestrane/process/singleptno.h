@@ -1,0 +1,32 @@
+#pragma once
+// The base of the processes that measure averaged single points. It holds
+// the results of one point, measured once or on both faces, and forwards the
+// driver's samples to the result processor, which says when a point's
+// samples are complete.
+#include "kestrane/process/acquisitionno.h"
+#include "ulvo/vector.h"
+
+class SinglePtNO : public AcquisitionNO {
+public:
+    SinglePtNO() = default;
+    ~SinglePtNO() override = default;
+
+    bool ShowsStatusInRMSMonitor() override;
+    // Always true; twoFaces has no effect here.
+    virtual bool ProcessData(TkrDataSet& samples, int samplesPerPoint, bool twoFaces);
+
+    // One result set: a point on one face, or one face of a two-face point.
+    struct Result {
+        Vector xyz; // inches, tracker frame
+        Vector dhv; // metres and degrees
+        double rms = 0.0;
+        Vector orientation;
+        int rejected = 0;
+    };
+    const Result& GetFirst() const { return m_first; }
+    const Result& GetSecond() const { return m_second; }
+
+protected:
+    Result m_first;
+    Result m_second;
+};
