@@ -451,6 +451,12 @@ bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag,
     const int have = frontBack ? stored / 2 : stored;
     const bool selfResuming = SelfResumingReflector();
     auto resume = [this] { ResumeProcess(0, 0, 0); };
+    // The button stays off while the point is measured; the pause for the
+    // next point must leave the operator a way to resume.
+    auto pauseForNext = [this] {
+        PauseProcess(false);
+        EnablePauseButton(true);
+    };
     constexpr const char* kHitMeasure = "Hit 'Measure' first to send a point.";
 
     if (m_processor->SendingUpdates()) {
@@ -462,7 +468,7 @@ bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag,
         }
         if (sentAll >= needed && points != 0)
             return restoreFlag();
-        PauseProcess(false);
+        pauseForNext();
         if (type == 9 || type == 12 || selfResuming)
             resume();
         else if (sentAll < needed)
@@ -477,7 +483,7 @@ bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag,
 
     if (state >= 0) {
         const int planeNeeded = PlanePointsNeeded(state);
-        PauseProcess(false);
+        pauseForNext();
         if (selfResuming)
             resume();
         else
@@ -493,7 +499,7 @@ bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag,
     }
     if (stored >= needed && points != 0 && !m_processor->IsProjectedPlanePoint())
         return restoreFlag();
-    PauseProcess(false);
+    pauseForNext();
     if (selfResuming) {
         resume();
     } else if (stored < needed) {

@@ -26,12 +26,28 @@ public:
     QList<bool> finishes;
 };
 
-// Answers as an operation that collects a projection plane first.
+// Answers as an operation that collects one plane (by its place in the
+// point step's order) first, each with its own point count.
 class PlaneProcessor : public UBProcessor {
 public:
-    PlaneProcessor() : UBProcessor(true, false, 0.0) {}
-    bool MeasuringProjectionPlane() override { return true; }
+    explicit PlaneProcessor(int plane) : UBProcessor(true, false, 0.0), m_plane(plane) {}
+    bool MeasuringProjectionPlane() override { return m_plane == 0; }
+    bool MeasuringSPCircIntersectionPlane() override { return m_plane == 1; }
+    bool MeasuringShiftPlane() override { return m_plane == 2; }
+    bool MeasuringShankPlane() override { return m_plane == 3; }
+    bool MeasuringPlane1() override { return m_plane == 4; }
+    bool MeasuringPlane2() override { return m_plane == 5; }
+    bool MeasuringPlane3() override { return m_plane == 6; }
     int ProjectionPlanePtsNeeded() override { return 4; }
+    int SPCircIntersectionPlanePtsNeeded() override { return 5; }
+    int ShiftPlanePtsNeeded() override { return 6; }
+    int ShankPlanePtsNeeded() override { return 7; }
+    int Plane1PtsNeeded() override { return 8; }
+    int Plane2PtsNeeded() override { return 9; }
+    int Plane3PtsNeeded() override { return 3; }
+
+private:
+    int m_plane;
 };
 
 class DiscretePtTest : public TrackerProcessTest {
@@ -97,6 +113,31 @@ TEST_F(DiscretePtTest, TwoPointsOnBothFacesAsSeparateObservationsStoreFour) {
     EXPECT_EQ(pausedTexts.size(), 1);
 }
 
+// The operator resumes from the pause between two-face points with the button;
+// a refused click (disabled button) ends the run so the test cannot hang.
+TEST_F(DiscretePtTest, OperatorResumesTwoFacePointsWithThePauseButton) {
+    acquisition.points.SetValue(2);
+    acquisition.frontBack.SetValue(true);
+    acquisition.sendFtBkPointsAs.SetValue(0);
+    QList<bool> clicks;
+    auto* timer = new QTimer(&timers);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [this, &clicks] {
+        NotificationObject* process = held();
+        if (!process || !process->GetDialog() || !process->IsPaused())
+            return;
+        const bool clicked = process->GetDialog()->ClickButton(DProg::IDC_PAUSE);
+        clicks.append(clicked);
+        if (!clicked)
+            process->GetDialog()->ClickButton(IDCANCEL);
+    });
+    timer->start();
+    const Outcome outcome = RunPoint(processor);
+    EXPECT_EQ(clicks, QList<bool>{true});
+    EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateOk);
+    EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 4);
+}
+
 TEST_F(DiscretePtTest, NoPointCountPausesAfterEachPointUntilDone) {
     acquisition.points.SetValue(0);
     ResumePauses(2, IDOK);
@@ -124,26 +165,99 @@ TEST_F(DiscretePtTest, RefusedSinglePointFails) {
     EXPECT_EQ(refusing.refusals, 1);
 }
 
-TEST_F(DiscretePtTest, ProjectionPlaneResumeTextAndMonitorCount) {
-    PlaneProcessor plane;
-    acquisition.points.SetValue(1);
+// The pause after the first point of each plane names the plane and its count.
+TEST_F(DiscretePtTest, PlanePointResumeTexts) {
+    const QString texts[] = {
+        QStringLiteral("Resume to Measure Projection Plane\n   Point 2 of 4"),
+        QStringLiteral("Resume to Measure Intersection Plane\n   Point 2 of 5"),
+        QStringLiteral("Resume to Measure Shift Plane\n   Point 2 of 6"),
+        QStringLiteral("Resume to Measure Shank Plane\n   Point 2 of 7"),
+        QStringLiteral("Resume to Measure Plane 1\n   Point 2 of 8"),
+        QStringLiteral("Resume to Measure Plane 2\n   Point 2 of 9"),
+        QStringLiteral("Resume to Measure Plane 3\n   Point 2 of 3"),
+    };
     ResumePauses(0, IDCANCEL);
-    const Outcome outcome = RunPoint(plane);
-    EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateUserAbort);
-    ASSERT_EQ(pausedTexts.size(), 1);
-    EXPECT_EQ(pausedTexts.first(),
-              QStringLiteral("Resume to Measure Projection Plane\n   Point 2 of 4"));
+    acquisition.points.SetValue(1);
+    for (int plane = 0; plane < int(std::size(texts)); ++plane) {
+        pausedTexts.clear();
+        PlaneProcessor processor(plane);
+        const Outcome outcome = RunPoint(processor);
+        EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateUserAbort) << plane;
+        EXPECT_EQ(pausedTexts, QStringList{texts[plane]}) << plane;
+    }
 }
 
-TEST_F(DiscretePtTest, DelayBeforeMeasureCountsWholeSeconds) {
-    acquisition.points.SetValue(1);
-    acquisition.delayBeforeMeas.SetValue(1.9);
-    QElapsedTimer clock;
-    clock.start();
-    const Outcome outcome = RunPoint(processor);
-    EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateOk);
-    EXPECT_GE(clock.elapsed(), 1000);
-    EXPECT_LT(clock.elapsed(), 1800);
+// The delay counts whole seconds of the setting. Each run is measured against
+// one without a delay, so the time of the point itself does not count.
+TEST_F(DiscretePtTest, DelayBeforeMeasureTable) {
+    const auto runFor = [this](double delay) {
+        acquisition.points.SetValue(1);
+        acquisition.delayBeforeMeas.SetValue(delay);
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome = RunPoint(processor);
+        EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateOk) << delay;
+        return clock.elapsed();
+    };
+    const qint64 base = runFor(0.0);
+    const struct {
+        double delay;
+        qint64 atLeast;
+        qint64 below;
+    } cases[] = {
+        {0.9, -1000, 800},
+        {2.9, 1900, 2800},
+    };
+    for (const auto& c : cases) {
+        const qint64 extra = runFor(c.delay) - base;
+        EXPECT_GE(extra, c.atLeast) << c.delay;
+        EXPECT_LT(extra, c.below) << c.delay;
+    }
+}
+
+// The operator's Done during the delay or the distance wait with a time-out:
+// the dialog's end stands and the driver hears it once.
+TEST_F(DiscretePtTest, DoneDuringAWaitKeepsTheUserDoneEnd) {
+    enum class Wait { Delay, ValidDistance };
+    const Wait waits[] = {Wait::Delay, Wait::ValidDistance};
+    const QString expected[] = {QStringLiteral("Delay, "),
+                                QStringLiteral("Waiting for distance set...")};
+    for (const Wait wait : waits) {
+        UseSim(1);
+        Lock();
+        stops.clear();
+        MSinglePt point;
+        point.sampleOnController.SetValue(false);
+        point.samplesPerPt.SetValue(3);
+        point.points.SetValue(2);
+        UBProcessor local(true, false, 0.0);
+        if (wait == Wait::Delay) {
+            point.delayBeforeMeas.SetValue(5.0);
+        } else {
+            sim->simStatus->validDistance = false;
+            local.SetConfigAndMeasTimeOut(true, 5.0);
+        }
+        // The texts at the click show which wait was running.
+        QString shown;
+        QTimer::singleShot(200, &timers, [this, &shown] {
+            if (NotificationObject* process = held(); process && process->GetDialog()) {
+                DProg& dialog = *process->GetDialog();
+                shown = dialog.GetDlgItemText(DProg::IDC_PROMPT) + QStringLiteral("|") +
+                        dialog.GetDlgItemText(DProg::IDC_STATUS);
+                dialog.ClickButton(IDOK);
+            }
+        });
+        DiscretePtNO prototype;
+        Reflector reflector;
+        sim->GetActiveReflector(reflector);
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome = Run(prototype, point, reflector, &local);
+        EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateUserDone) << int(wait);
+        EXPECT_EQ(stops, QList<int>{TkrProcessEndState::EndStateUserDone}) << int(wait);
+        EXPECT_LT(clock.elapsed(), 4500) << int(wait); // the time-out is 5 s
+        EXPECT_TRUE(shown.contains(expected[int(wait)])) << shown.toStdString();
+    }
 }
 
 TEST_F(DiscretePtTest, ValidDistanceWaitEndsAtTheTimeOut) {
