@@ -112,6 +112,7 @@ public:
 
 private:
     void ReportPosition();
+    bool PointAndLockWithIFM(const Vector& xyz, const char* text);
     bool CanMeasure();
     // Noise and the active reflector's ADM offset, then StorePoint.
     void StoreMadeUpPoint(Vector dhv, double time, const Reflector& active);

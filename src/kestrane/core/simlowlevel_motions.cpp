@@ -111,26 +111,18 @@ bool SimLowLevel::Jog(const Vector& delta, bool relative, bool, bool report, boo
 }
 
 bool SimLowLevel::IFMGoToLock(const Vector& xyz) {
-    if (!simStatus->started)
-        return false;
-    SetStatusText(Tr("\nPoint and Lock..."));
-    if (!SimulatedWait(kMotionSeconds, true))
-        return false;
-    simStatus->onRetro = true;
-    simStatus->validDistance = true;
-    simStatus->tracking = true;
-    simStatus->distanceLastSetWithADM = false;
-    SetStatusText(QString());
-    OnBeamValidIFMDistance();
-    ConvertXYZToTrackerAngles(xyz, currentPosition);
-    ReportPosition();
-    return true;
+    return PointAndLockWithIFM(xyz, "\nPoint and Lock...");
 }
 
 bool SimLowLevel::IFMGoToWaitLock(const Vector& xyz) {
+    return PointAndLockWithIFM(xyz, "\nPoint, Wait, and Lock...");
+}
+
+// The simulated target is always there, so waiting for it changes nothing.
+bool SimLowLevel::PointAndLockWithIFM(const Vector& xyz, const char* text) {
     if (!simStatus->started)
         return false;
-    SetStatusText(Tr("\nPoint, Wait, and Lock..."));
+    SetStatusText(Tr(text));
     if (!SimulatedWait(kMotionSeconds, true))
         return false;
     simStatus->onRetro = true;
