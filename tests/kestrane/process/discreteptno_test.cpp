@@ -215,48 +215,85 @@ TEST_F(DiscretePtTest, DelayBeforeMeasureTable) {
     }
 }
 
-// The operator's Done during the delay or the distance wait with a time-out:
-// the dialog's end stands and the driver hears it once.
+// The operator's Done during each wait: the dialog's end stands and the
+// driver hears it once. The stable restart runs on a beam found while the
+// process is paused for the next point; the target never leaves, so only Done
+// ends the move-and-stable waits.
 TEST_F(DiscretePtTest, DoneDuringAWaitKeepsTheUserDoneEnd) {
-    enum class Wait { Delay, ValidDistance };
-    const Wait waits[] = {Wait::Delay, Wait::ValidDistance};
-    const QString expected[] = {QStringLiteral("Delay, "),
-                                QStringLiteral("Waiting for distance set...")};
-    for (const Wait wait : waits) {
+    enum class Wait { Delay, ValidDistance, MoveAndStable, StableRestart };
+    const struct {
+        Wait wait;
+        QString shown;
+    } cases[] = {
+        {Wait::Delay, QStringLiteral("|Delay, ")},
+        {Wait::ValidDistance, QStringLiteral("|Waiting for distance set...")},
+        {Wait::MoveAndStable, QStringLiteral("|Waiting for Retro to move...")},
+        {Wait::StableRestart,
+         QStringLiteral("Beam Found.  Performing Stable Restart.|Waiting for Retro to move...")},
+    };
+    for (const auto& c : cases) {
         UseSim(1);
         Lock();
+        sim->stable = [] { return true; };
         stops.clear();
         MSinglePt point;
         point.sampleOnController.SetValue(false);
         point.samplesPerPt.SetValue(3);
         point.points.SetValue(2);
         UBProcessor local(true, false, 0.0);
-        if (wait == Wait::Delay) {
+        switch (c.wait) {
+        case Wait::Delay:
             point.delayBeforeMeas.SetValue(5.0);
-        } else {
+            break;
+        case Wait::ValidDistance:
             sim->simStatus->validDistance = false;
             local.SetConfigAndMeasTimeOut(true, 5.0);
+            break;
+        case Wait::MoveAndStable:
+            point.startTrigger.SetValue(1);
+            break;
+        case Wait::StableRestart:
+            point.pauseAtBeamBreak.SetValue(true);
+            point.stableRecovery.SetValue(true);
+            break;
         }
         // The texts at the click show which wait was running.
         QString shown;
-        QTimer::singleShot(200, &timers, [this, &shown] {
+        const auto clickDone = [this, &shown] {
             if (NotificationObject* process = held(); process && process->GetDialog()) {
                 DProg& dialog = *process->GetDialog();
                 shown = dialog.GetDlgItemText(DProg::IDC_PROMPT) + QStringLiteral("|") +
                         dialog.GetDlgItemText(DProg::IDC_STATUS);
                 dialog.ClickButton(IDOK);
             }
+        };
+        // The beam-found event runs its wait inside this timer's slot, so
+        // the click comes from a timer of its own.
+        auto* timer = new QTimer(&timers);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            NotificationObject* process = held();
+            if (!process || !process->GetDialog() || !process->IsPaused())
+                return;
+            timer->stop();
+            QTimer::singleShot(200, &timers, clickDone);
+            manager()->OnTrackerEvent(1);
         });
+        if (c.wait == Wait::StableRestart)
+            timer->start(10);
+        else
+            QTimer::singleShot(200, &timers, clickDone);
         DiscretePtNO prototype;
         Reflector reflector;
         sim->GetActiveReflector(reflector);
         QElapsedTimer clock;
         clock.start();
         const Outcome outcome = Run(prototype, point, reflector, &local);
-        EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateUserDone) << int(wait);
-        EXPECT_EQ(stops, QList<int>{TkrProcessEndState::EndStateUserDone}) << int(wait);
-        EXPECT_LT(clock.elapsed(), 4500) << int(wait); // the time-out is 5 s
-        EXPECT_TRUE(shown.contains(expected[int(wait)])) << shown.toStdString();
+        delete timer;
+        const int wait = int(c.wait);
+        EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateUserDone) << wait;
+        EXPECT_EQ(stops, QList<int>{TkrProcessEndState::EndStateUserDone}) << wait;
+        EXPECT_LT(clock.elapsed(), 4500) << wait; // the time-outs are 5 s
+        EXPECT_TRUE(shown.contains(c.shown)) << wait << " " << shown.toStdString();
     }
 }
 
@@ -365,6 +402,36 @@ TEST_F(DiscretePtTest, BeamFoundWhilePausedByFlags) {
         // A posted resume clears the pause (the point it measures fails without a dialog).
         EXPECT_EQ(!process.IsPaused(), c.posted) << c.type;
     }
+}
+
+// A pause during the delay (the host's, through the manager) holds the count;
+// after the resume the delay runs its whole length again.
+TEST_F(DiscretePtTest, PauseDuringTheDelayRestartsItAfterTheResume) {
+    acquisition.points.SetValue(1);
+    acquisition.delayBeforeMeas.SetValue(1.0);
+    QElapsedTimer clock;
+    qint64 resumedAt = -1;
+    qint64 measuredAt = -1;
+    QString pausedStatus;
+    QTimer::singleShot(300, &timers, [this] { manager()->PauseProcess(); });
+    QTimer::singleShot(600, &timers, [&] {
+        if (NotificationObject* process = held(); process && process->IsPaused()) {
+            pausedStatus = process->GetDialog()->GetColorText()->GetText();
+            process->GetMessenger()->PostMessage(NOWindowsMessenger::kContinueMessage);
+            resumedAt = clock.elapsed();
+        }
+    });
+    onCommand = [&](const QString& name) {
+        if (measuredAt < 0 && name.startsWith(QStringLiteral("MeasureDiscretePt")))
+            measuredAt = clock.elapsed();
+    };
+    clock.start();
+    const Outcome outcome = RunPoint(processor);
+    EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateOk);
+    EXPECT_EQ(pausedStatus.trimmed(), QStringLiteral("Paused"));
+    ASSERT_GE(resumedAt, 0);
+    EXPECT_GE(measuredAt - resumedAt, 950);
+    EXPECT_LT(measuredAt - resumedAt, 1800);
 }
 
 } // namespace
