@@ -28,6 +28,9 @@ TEST_F(ActiveProcessManagerTest, ASecondStartWhileOneIsHeldIsRefusedAndTheHeldOn
     EXPECT_EQ(held(), nullptr);
     EXPECT_EQ(probe.deleted, 2); // the prototype and the clone
     EXPECT_TRUE(manager()->StartProcess(&wrapper, *std::make_unique<TestProcess>(&second)));
+    // The held clone reports to `second`, which ends with this body.
+    manager()->ClearProcess();
+    EXPECT_EQ(second.deleted, 3);
 }
 
 struct PauseCase {
