@@ -434,4 +434,43 @@ TEST_F(DiscretePtTest, PauseDuringTheDelayRestartsItAfterTheResume) {
     EXPECT_LT(measuredAt - resumedAt, 1800);
 }
 
+// Type 1 with "Pause @ BeamBreak" and "Stable Recovery": a beam found while
+// paused resumes only once the target has left, moved and settled again.
+TEST_F(DiscretePtTest, StableRecoveryResumesAfterTheTargetMovedAndSettled) {
+    acquisition.points.SetValue(2);
+    acquisition.pauseAtBeamBreak.SetValue(true);
+    acquisition.stableRecovery.SetValue(true);
+    // Still there for five answers, moving for five, then settled.
+    int answers = 0;
+    sim->stable = [&answers] {
+        ++answers;
+        return answers <= 5 || answers > 10;
+    };
+    int answersAtSecondPoint = -1;
+    int measures = 0;
+    onCommand = [&](const QString& name) {
+        if (name == QStringLiteral("MeasureDiscretePt") && ++measures == 2)
+            answersAtSecondPoint = answers;
+    };
+    QString prompt;
+    auto* timer = new QTimer(&timers);
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        NotificationObject* process = held();
+        if (!process || !process->GetDialog() || !process->IsPaused())
+            return;
+        timer->stop();
+        QTimer::singleShot(0, &timers, [&] {
+            if (NotificationObject* running = held(); running && running->GetDialog())
+                prompt = running->GetDialog()->GetDlgItemText(DProg::IDC_PROMPT);
+        });
+        manager()->OnTrackerEvent(1);
+    });
+    timer->start(10);
+    const Outcome outcome = RunPoint(processor);
+    EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateOk);
+    EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 2);
+    EXPECT_GT(answersAtSecondPoint, 10);
+    EXPECT_EQ(prompt, QStringLiteral("Beam Found.  Performing Stable Restart."));
+}
+
 } // namespace
