@@ -84,3 +84,8 @@ private:
 
 // The program's one language object.
 extern UlvoLanguageSupport UlvoLang;
+
+// One of this program's fixed English texts in the operator's language.
+inline QString Tr(const char* text) {
+    return UlvoLang.Translate(QString::fromUtf8(text));
+}

@@ -23,10 +23,6 @@ constexpr int kPeriodTimesPosition = 75000;
 // update pump messages, and a tick of any monitor may arrive meanwhile.
 bool updating = false;
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 // The local time as C's "%c" writes it: "Thu Mar 14 09:26:53 2024".
 QString CTimeText(const QDateTime& time) {
     const QLocale c = QLocale::c();

@@ -20,10 +20,6 @@ constexpr int kPeriodTimesPosition = 400000;
 // reading pumps messages, and a tick of any monitor may arrive meanwhile.
 bool updating = false;
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 QString UnitName() {
     return Units::TempUnitNames[Units::tempunit];
 }

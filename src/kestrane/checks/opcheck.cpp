@@ -13,10 +13,6 @@ namespace {
 constexpr BYTE kRecordVersion = 1;
 constexpr double kMetersPerInch = 0.0254;
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 } // namespace
 
 OpCheck::OpCheck() : OpCheck(nullptr) {}

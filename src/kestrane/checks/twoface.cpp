@@ -15,10 +15,6 @@ namespace {
 
 constexpr BYTE kRecordVersion = 0;
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 } // namespace
 
 void TwoFaceData::ComputeDeltas() {

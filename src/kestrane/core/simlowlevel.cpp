@@ -15,12 +15,6 @@
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 
-namespace {
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-} // namespace
-
 SimLowLevel::SimLowLevel(TrackerLLCallBack* callback, bool totalStation)
     : TrackerLowLevel(callback), levelMeas(std::make_unique<LevelMeasWrapper>(this, 1)),
       simStatus(std::make_unique<RuvavESStatus>()), startParams(std::make_unique<IPStartParams>()),

@@ -8,9 +8,6 @@
 #include "ulvo/ulvolang.h"
 
 namespace {
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
 constexpr double kMotionSeconds = 1.75;
 constexpr double kJogSeconds = 0.75;
 } // namespace

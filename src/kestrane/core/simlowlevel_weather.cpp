@@ -11,12 +11,6 @@
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 
-namespace {
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-} // namespace
-
 const char* const SimLowLevel::kLevelSetUpHelp =
     "THIS EXAMPLE SIMULATES THE NIVEL LEVEL\n\n   CONNECTING THE NIVEL\nThe nivel must be "
     "connected through the tracker barrel and enabled.\nIf the nivel is connected, but attempts "

@@ -7,7 +7,7 @@
 namespace {
 
 void AddLine(QStringList& lines, bool flag, const char* whenSet, const char* whenClear) {
-    lines.append(UlvoLang.Translate(QString::fromLatin1(flag ? whenSet : whenClear)));
+    lines.append(Tr(flag ? whenSet : whenClear));
 }
 
 // A line that reports only a fault unless the full report is asked for.
@@ -61,7 +61,7 @@ bool RuvavESStatus::MakeReport(QStringList& lines, bool problemsOnly) const {
         "Laser Processor: LaserHeatingUp",    "Laser Processor: LaserReady",
         "Laser Processor: UnableToStabilize", "Laser Processor: LaserOff"};
     if (laserProcessorState >= 0 && laserProcessorState < int(std::size(laserStates)))
-        lines.append(UlvoLang.Translate(QString::fromLatin1(laserStates[laserProcessorState])));
+        lines.append(Tr(laserStates[laserProcessorState]));
     if (!problemsOnly) {
         AddLine(lines, reflectorFound, "Reflector Found", "Reflector NOT Found");
         AddLine(lines, status6DValid, "6D Status IS Valid", "6D Status NOT Valid");

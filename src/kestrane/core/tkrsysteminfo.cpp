@@ -10,7 +10,7 @@ template <typename... Args> QString Format(const QString& format, Args... args) 
 
 // A translated format with one text value.
 QString TextLine(const char* format, const QString& value) {
-    return Format(UlvoLang.Translate(QString::fromLatin1(format)), qUtf8Printable(value));
+    return Format(Tr(format), qUtf8Printable(value));
 }
 
 void AddTextLineIfSet(QStringList& lines, const char* format, const QString& value) {
@@ -20,7 +20,7 @@ void AddTextLineIfSet(QStringList& lines, const char* format, const QString& val
 
 // The emScon kind's lines: translated label, then the value, then the suffix.
 QString LabelFormat(const char* label, const char* specifier, const QString& suffix = QString()) {
-    return UlvoLang.Translate(QString::fromLatin1(label)) + QString::fromLatin1(specifier) + suffix;
+    return Tr(label) + QString::fromLatin1(specifier) + suffix;
 }
 
 void AddLabelTextIfSet(QStringList& lines, const char* label, const QString& value,
@@ -30,7 +30,7 @@ void AddLabelTextIfSet(QStringList& lines, const char* label, const QString& val
 }
 
 void AddFlagLine(QStringList& lines, bool flag, const char* whenSet, const char* whenClear) {
-    lines.append(UlvoLang.Translate(QString::fromLatin1(flag ? whenSet : whenClear)));
+    lines.append(Tr(flag ? whenSet : whenClear));
 }
 
 // Weather station, camera and level, shared by the emScon kinds.
@@ -66,14 +66,13 @@ QString YesNo(bool flag) {
 }
 
 void AddOptionLine(QStringList& lines, const char* name, bool flag) {
-    lines.append(Format(UlvoLang.Translate(QStringLiteral("\t%s: %s")),
-                        qUtf8Printable(UlvoLang.Translate(QString::fromLatin1(name))),
+    lines.append(Format(UlvoLang.Translate(QStringLiteral("\t%s: %s")), qUtf8Printable(Tr(name)),
                         qUtf8Printable(YesNo(flag))));
 }
 
 void AddNumberLine(QStringList& lines, const char* name, int value) {
-    lines.append(Format(UlvoLang.Translate(QStringLiteral("\t%s: %d")),
-                        qUtf8Printable(UlvoLang.Translate(QString::fromLatin1(name))), value));
+    lines.append(
+        Format(UlvoLang.Translate(QStringLiteral("\t%s: %d")), qUtf8Printable(Tr(name)), value));
 }
 
 } // namespace

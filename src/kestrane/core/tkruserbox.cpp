@@ -23,10 +23,6 @@ IMPLEMENT_SERIAL(TkrUserBox, CObject, 0)
 
 namespace {
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 enum class Step { Create, NoDriver, Refuse };
 
 using MakeDriver = TrackerLowLevel* (*)(TrackerLLCallBack* callback, int type);

@@ -30,10 +30,6 @@ constexpr double kDriveSearchRadius = 0.0381;
 constexpr double kDriveSeedDistance = 7.62;
 constexpr long kDriverTimeOut = -1;
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 double ToMetres(double inches) {
     return inches * Units::InchesToLocal;
 }

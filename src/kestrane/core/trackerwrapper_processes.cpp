@@ -43,10 +43,6 @@ constexpr double kMetresToInches = 39.37007874015748;
 constexpr int kTemporalScanMode = 3;
 constexpr int kBeepDone = 48;
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 // The tracker types whose drivers send the host their positions themselves
 // once the tracker has started.
 bool StreamsPositionsAfterStart(int type) {

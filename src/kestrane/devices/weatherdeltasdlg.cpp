@@ -15,10 +15,6 @@ enum Column { kLabel, kInitial, kCurrent, kDelta, kUnits };
 constexpr int kColumnWidth = 80;
 const QString kNoTime = QStringLiteral("--:--:--");
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 QString Fixed(double value) {
     return QString::asprintf("%.*f", WeatherDeltasDlg::kDecimals, value);
 }

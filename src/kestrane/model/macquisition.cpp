@@ -9,10 +9,6 @@ namespace {
 
 constexpr BYTE kAcquisitionVersion = 4;
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 QStringList TrList(std::initializer_list<const char*> texts) {
     QStringList list;
     for (const char* text : texts)

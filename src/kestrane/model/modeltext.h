@@ -11,9 +11,7 @@
 
 namespace ModelText {
 
-inline QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
+using ::Tr;
 
 inline QStringList TrList(std::initializer_list<const char*> texts) {
     QStringList list;

@@ -9,10 +9,6 @@ namespace {
 
 constexpr BYTE kOperationVersion = 6;
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 // The host plane goes into the plane member, which then is no longer
 // fitted to measured points.
 bool TakeHostPlane(PlaneHolder& holder, VXIPGeomPlane& plane) {

@@ -21,10 +21,6 @@ bool IsQuickSelectIndex(int index) {
     return index >= 0 && index <= 4;
 }
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 } // namespace
 
 MProfile::MProfile()

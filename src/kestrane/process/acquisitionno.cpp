@@ -20,10 +20,6 @@ constexpr int kStartTriggerDelay = 0;
 constexpr int kStartTriggerStable = 1;
 constexpr int kAutoSphereMode = 5;
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 // Drivers that recover the beam themselves and are resumed by the beam-found
 // event according to the acquisition's recovery flags.
 bool RecoversByFlags(int type) {

@@ -19,10 +19,6 @@ constexpr int kDiscretePointMode = 0;
 constexpr int kSingleAvgPt = 1;
 constexpr int kSeparateObs = 0;
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 struct PlaneTexts {
     const char* status;
     const char* resume;

@@ -11,10 +11,6 @@
 
 namespace {
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 QString ModeText(const DriveInstructions& drive) {
     QString text;
     if (drive.admSearch && drive.searchAroundCurrentDirection)

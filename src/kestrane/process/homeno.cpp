@@ -13,10 +13,6 @@
 
 namespace {
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 // Trackers whose home needs no closure baseline.
 bool SkipsBaseline(int trackerType) {
     switch (trackerType) {

@@ -8,10 +8,6 @@
 
 namespace {
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 // Trackers whose lock on the remote needs no closure baseline.
 bool SkipsBaseline(int trackerType) {
     return trackerType == 9 || trackerType == 12 || trackerType == 15;

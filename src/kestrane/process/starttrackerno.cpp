@@ -11,10 +11,6 @@
 
 namespace {
 
-QString Tr(const char* text) {
-    return UlvoLang.Translate(QString::fromLatin1(text));
-}
-
 // The instruments that keep no values of their own for manual weather.
 bool ShowsWeatherValues(int trackerType) {
     return trackerType != 4 && trackerType != 11;
