@@ -8,6 +8,7 @@
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/trackerllcallbacktw.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "kestrane/core/twwindowsmessenger.h"
 #include "kestrane/core/ubmessenger.h"
@@ -30,18 +31,7 @@ namespace {
 // Tracker types whose drivers report their status themselves, so the last
 // report stands without asking the tracker again.
 bool ReportsStatusItself(int type) {
-    switch (type) {
-    case 1:
-    case 9:
-    case 12:
-    case 15:
-    case 16:
-    case 23:
-    case 25:
-        return true;
-    default:
-        return false;
-    }
+    return IsTrackerTypeIn(type, {1, 9, 12, 15, 16, 23, 25});
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "kestrane/core/tkrdata.h"
 #include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/twwindowsmessenger.h"
 #include "kestrane/core/ubmessenger.h"
 #include "kestrane/core/ubprocessor.h"
@@ -46,60 +47,23 @@ constexpr int kBeepDone = 48;
 // The tracker types whose drivers send the host their positions themselves
 // once the tracker has started.
 bool StreamsPositionsAfterStart(int type) {
-    switch (type) {
-    case 1:
-    case 9:
-    case 12:
-    case 14:
-    case 15:
-    case 16:
-    case 23:
-    case 25:
-        return true;
-    default:
-        return false;
-    }
+    return IsTrackerTypeIn(type, {1, 9, 12, 14, 15, 16, 23, 25});
 }
 
 // The tracker types whose position timer stays off after a measurement
 // under a profile.
 bool KeepsPositionTimerOffAfterMeasurement(int type) {
-    switch (type) {
-    case 1:
-    case 4:
-    case 9:
-    case 11:
-    case 12:
-    case 14:
-    case 16:
-    case 23:
-    case 25:
-        return true;
-    default:
-        return false;
-    }
+    return IsTrackerTypeIn(type, {1, 4, 9, 11, 12, 14, 16, 23, 25});
 }
 
 // The tracker types that keep their connection over a restart.
 bool KeepsConnectionOverRestart(int type) {
-    return type == 14 || type == 16 || type == 23 || type == 25;
+    return IsTrackerTypeIn(type, {14, 16, 23, 25});
 }
 
 // The tracker types that initialise at start-up without being told.
 bool InitialisesItself(int type) {
-    switch (type) {
-    case 1:
-    case 9:
-    case 12:
-    case 14:
-    case 15:
-    case 16:
-    case 23:
-    case 25:
-        return true;
-    default:
-        return false;
-    }
+    return IsTrackerTypeIn(type, {1, 9, 12, 14, 15, 16, 23, 25});
 }
 
 void SetFailed(TkrProcessEndState* endState) {

@@ -7,6 +7,7 @@
 #include "kestrane/checks/alarms.h"
 #include "kestrane/core/tkrdata.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "kestrane/core/twwindowsmessenger.h"
 #include "kestrane/core/ubmessenger.h"
@@ -29,20 +30,7 @@ template <typename... Args> QString Format(const QString& format, Args... args) 
 // Tracker types that poll their own positions for the host: the position
 // timer does not run for them.
 bool StreamsOwnPositions(int type) {
-    switch (type) {
-    case 1:
-    case 4:
-    case 9:
-    case 11:
-    case 12:
-    case 14:
-    case 15:
-    case 16:
-    case 23:
-        return true;
-    default:
-        return false;
-    }
+    return IsTrackerTypeIn(type, {1, 4, 9, 11, 12, 14, 15, 16, 23});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "framework/waits.h"
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/model/macquisition.h"
@@ -23,22 +24,7 @@ constexpr int kAutoSphereMode = 5;
 // Drivers that recover the beam themselves and are resumed by the beam-found
 // event according to the acquisition's recovery flags.
 bool RecoversByFlags(int type) {
-    switch (type) {
-    case 1:
-    case 4:
-    case 8:
-    case 10:
-    case 11:
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 23:
-    case 25:
-        return true;
-    default:
-        return false;
-    }
+    return IsTrackerTypeIn(type, {1, 4, 8, 10, 11, 13, 14, 15, 16, 23, 25});
 }
 
 } // namespace

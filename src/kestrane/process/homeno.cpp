@@ -4,6 +4,7 @@
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/tkrdataset.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/model/msinglept.h"
@@ -15,23 +16,12 @@ namespace {
 
 // Trackers whose home needs no closure baseline.
 bool SkipsBaseline(int trackerType) {
-    switch (trackerType) {
-    case 9:
-    case 12:
-    case 14:
-    case 15:
-    case 16:
-    case 23:
-    case 25:
-        return true;
-    default:
-        return false;
-    }
+    return IsTrackerTypeIn(trackerType, {9, 12, 14, 15, 16, 23, 25});
 }
 
 // Trackers that deliver one sample for the whole baseline point.
 bool SamplesOnce(int trackerType) {
-    return trackerType == 14 || trackerType == 16 || trackerType == 25;
+    return IsTrackerTypeIn(trackerType, {14, 16, 25});
 }
 
 } // namespace
