@@ -53,6 +53,9 @@ public:
     TkrDataSet& GetTkrDataSet() { return m_sampleSet; }
     // Samples or points taken so far.
     int GetPointsReceived() const { return m_pointsReceived; }
+    // Points sent to the host; the program's processor counts each one as it
+    // sends it, the base sends none.
+    int GetPointsSent() const { return m_pointsSent; }
     TkrDataSet& GetStoredDataSet() { return m_storedSet; }
     // The weather record kept with the processor; the wrapper reads the
     // weather into it before a measurement.
@@ -185,6 +188,7 @@ protected:
     // The samples of the point being measured.
     TkrDataSet m_sampleSet;
     int m_pointsReceived = 0;
+    int m_pointsSent = 0;
     // Kept with the processor for the program's use.
     WeatherMan m_weather;
     TrackerWrapperLink* m_wrapper = nullptr;

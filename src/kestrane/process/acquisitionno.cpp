@@ -154,6 +154,10 @@ bool AcquisitionNO::PrepareToMeasure() {
 }
 
 bool AcquisitionNO::PauseProcess(bool stopTracker) {
+    return Pause(stopTracker, true);
+}
+
+bool AcquisitionNO::Pause(bool stopTracker, bool disableMeasure) {
     if (stopTracker) {
         TrackerLowLevel* driver = Driver();
         if (!driver || !driver->Stop(3))
@@ -162,7 +166,7 @@ bool AcquisitionNO::PauseProcess(bool stopTracker) {
     m_paused = true;
     if (!m_dialog)
         return true;
-    if (m_processor && m_processor->SendingUpdates())
+    if (disableMeasure && m_processor && m_processor->SendingUpdates())
         m_dialog->EnableItem(DProg::IDC_MEASURE, false);
     m_dialog->SetDlgItemText(DProg::IDC_PAUSE, Tr("Resume [F4]"));
     ShowPaused();

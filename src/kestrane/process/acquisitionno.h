@@ -43,6 +43,8 @@ protected:
     // Handles the waiting events; false once the dialog is gone.
     bool Pump();
     bool StableWait(double stableTime, double stableDistance, bool restart);
+    // The pause; a process that sends updates may leave "Measure [F3]" enabled.
+    bool Pause(bool stopTracker, bool disableMeasure);
 
     // Set while the process itself moves the tracker; beam losses are ignored then.
     bool m_driving = false;

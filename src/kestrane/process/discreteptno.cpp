@@ -196,9 +196,8 @@ bool DiscretePtNO::Start() {
         frontBack && acq->sendFtBkPointsAs.GetValue() == kSeparateObs ? points * 2 : points;
     if (PlaneState() >= 0)
         return true;
-    const int count = m_processor && m_processor->SendingUpdates()
-                          ? m_processor->GetPointsReceived()
-                          : StoredCount();
+    const int count =
+        m_processor && m_processor->SendingUpdates() ? m_processor->GetPointsSent() : StoredCount();
     if (count < needed || points == 0)
         return true;
     Complete();
@@ -290,18 +289,9 @@ bool DiscretePtNO::OnData(TkrDataSet& samples) {
     return ok;
 }
 
+// "Measure [F3]" stays as it is: the operator sends the next point with it.
 bool DiscretePtNO::PauseProcess(bool stopTracker) {
-    if (stopTracker) {
-        TrackerLowLevel* driver = Driver();
-        if (!driver || !driver->Stop(3))
-            return false;
-    }
-    m_paused = true;
-    if (!m_dialog)
-        return true;
-    m_dialog->SetDlgItemText(DProg::IDC_PAUSE, Tr("Resume [F4]"));
-    ShowPaused();
-    return true;
+    return Pause(stopTracker, false);
 }
 
 bool DiscretePtNO::ResumeProcess(UINT, WPARAM, LPARAM) {
@@ -346,7 +336,7 @@ bool DiscretePtNO::ResumeProcess(UINT, WPARAM, LPARAM) {
     MeasurePoint(remaining);
     if (sending) {
         const int sent =
-            frontBack ? m_processor->GetPointsReceived() / 2 : m_processor->GetPointsReceived();
+            frontBack ? m_processor->GetPointsSent() / 2 : m_processor->GetPointsSent();
         if (sent < points || points == 0)
             return true;
     } else if (PlaneState() >= 0 || have() < points || points == 0) {
@@ -456,7 +446,7 @@ bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag,
     constexpr const char* kHitMeasure = "Hit 'Measure' first to send a point.";
 
     if (m_processor->SendingUpdates()) {
-        const int sentAll = m_processor->GetPointsReceived();
+        const int sentAll = m_processor->GetPointsSent();
         const int sent = frontBack ? sentAll / 2 : sentAll;
         if (needed != 0 && sent >= needed) {
             Finish(true);

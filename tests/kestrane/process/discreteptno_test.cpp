@@ -74,6 +74,8 @@ protected:
             if (!process || !process->GetDialog() || !process->IsPaused())
                 return;
             pausedTexts << process->GetDialog()->GetDlgItemText(DProg::IDC_STATUS);
+            if (afterPause)
+                afterPause(*process->GetDialog());
             if (pausedTexts.size() > times)
                 process->GetDialog()->ClickButton(last);
             else
@@ -92,6 +94,8 @@ protected:
     MSinglePt acquisition;
     UBProcessor processor{true, false, 0.0};
     QStringList pausedTexts;
+    // Looks at the dialog at each pause, before it is resumed.
+    std::function<void(DProg&)> afterPause;
 };
 
 TEST_F(DiscretePtTest, RegisteredForTheDiscretePointMode) {
@@ -471,6 +475,41 @@ TEST_F(DiscretePtTest, StableRecoveryResumesAfterTheTargetMovedAndSettled) {
     EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 2);
     EXPECT_GT(answersAtSecondPoint, 10);
     EXPECT_EQ(prompt, QStringLiteral("Beam Found.  Performing Stable Restart."));
+}
+
+// A processor that sends updates, sending each point it accepts. The sent
+// count decides: one point sent of two pauses with "Measure [F3]" left
+// enabled for the operator; the second finishes.
+TEST_F(DiscretePtTest, SendingUpdatesCountsThePointsSent) {
+    class Sending : public UBProcessor {
+    public:
+        Sending() : UBProcessor(true, false, 0.0) {}
+        bool SendingUpdates() override { return true; }
+        bool ProcessDiscretePt(double ppm, Vector& xyz, Vector& dhv, double& rms, Vector& frame,
+                               int& rejected, bool sigmaFilter, double sigma, bool firstOfPair,
+                               bool toPolar, bool unwrapped, const QString& info) override {
+            const bool accepted =
+                UBProcessor::ProcessDiscretePt(ppm, xyz, dhv, rms, frame, rejected, sigmaFilter,
+                                               sigma, firstOfPair, toPolar, unwrapped, info);
+            if (accepted)
+                ++m_pointsSent;
+            return accepted;
+        }
+    } sending;
+    acquisition.points.SetValue(2);
+    bool measureEnabled = false;
+    ResumePauses(1, IDCANCEL);
+    afterPause = [&](DProg& dialog) {
+        measureEnabled = dialog.GetDlgItem(DProg::IDC_MEASURE)->isEnabled() &&
+                         dialog.GetDlgItem(DProg::IDC_MEASURE)->isVisibleTo(&dialog);
+    };
+    const Outcome outcome = RunPoint(sending);
+    EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateOk);
+    EXPECT_EQ(sending.GetPointsSent(), 2);
+    EXPECT_TRUE(measureEnabled);
+    EXPECT_EQ(pausedTexts,
+              QStringList{QStringLiteral(
+                  "Resume to measure pt. 2 of 2\nHit 'Measure' first to send a point.")});
 }
 
 } // namespace
