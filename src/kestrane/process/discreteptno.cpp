@@ -10,6 +10,7 @@
 #include "kestrane/model/msinglept.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/makenotificationobject.h"
+#include "kestrane/process/nowindowsmessenger.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvomath.h"
 
@@ -169,6 +170,20 @@ void DiscretePtNO::InitDialog() {
 }
 
 bool DiscretePtNO::Start() {
+    const bool ok = StartFirstPoint();
+    PostDueResume();
+    return ok;
+}
+
+void DiscretePtNO::PostDueResume() {
+    if (!m_resumeDue)
+        return;
+    m_resumeDue = false;
+    if (m_dialog && !m_finished)
+        m_messenger->PostMessage(NOWindowsMessenger::kContinueMessage);
+}
+
+bool DiscretePtNO::StartFirstPoint() {
     MSinglePt* acq = SinglePt();
     if (!acq || !PrepareToMeasure())
         return Finish(false);
@@ -285,6 +300,7 @@ bool DiscretePtNO::OnData(TkrDataSet& samples) {
         const int points = acq->points.GetValue();
         if (PlaneState() < 0 && points != 0 && StoredCount() >= points)
             Complete();
+        PostDueResume();
     }
     return ok;
 }
@@ -295,6 +311,12 @@ bool DiscretePtNO::PauseProcess(bool stopTracker) {
 }
 
 bool DiscretePtNO::ResumeProcess(UINT, WPARAM, LPARAM) {
+    const bool ok = ResumeNextPoint();
+    PostDueResume();
+    return ok;
+}
+
+bool DiscretePtNO::ResumeNextPoint() {
     if (m_finished)
         return true;
     m_paused = false;
@@ -436,7 +458,7 @@ bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag,
     const int stored = StoredCount();
     const int have = frontBack ? stored / 2 : stored;
     const bool selfResuming = SelfResumingReflector();
-    auto resume = [this] { ResumeProcess(0, 0, 0); };
+    auto resume = [this] { m_resumeDue = true; };
     // The button stays off while the point is measured; the pause for the
     // next point must leave the operator a way to resume.
     auto pauseForNext = [this] {

@@ -42,6 +42,14 @@ private:
     QString MeasuringPrompt() const;
     QString PlaneStatusText(int state, int point) const;
     void Complete();
+    bool StartFirstPoint();
+    bool ResumeNextPoint();
+    // A point step that resumes at once leaves the resume due; it is posted
+    // once the step is over, so that each point starts from the event loop:
+    // calling it from inside the step nested one point in the next, without
+    // end, and kept the window from handling the operator's Done.
+    void PostDueResume();
 
     bool m_finished = false;
+    bool m_resumeDue = false;
 };

@@ -50,6 +50,23 @@ private:
     int m_plane;
 };
 
+// A processor that sends updates and sends each point it accepts.
+class SendingProcessor : public UBProcessor {
+public:
+    SendingProcessor() : UBProcessor(true, false, 0.0) {}
+    bool SendingUpdates() override { return true; }
+    bool ProcessDiscretePt(double ppm, Vector& xyz, Vector& dhv, double& rms, Vector& frame,
+                           int& rejected, bool sigmaFilter, double sigma, bool firstOfPair,
+                           bool toPolar, bool unwrapped, const QString& info) override {
+        const bool accepted =
+            UBProcessor::ProcessDiscretePt(ppm, xyz, dhv, rms, frame, rejected, sigmaFilter, sigma,
+                                           firstOfPair, toPolar, unwrapped, info);
+        if (accepted)
+            ++m_pointsSent;
+        return accepted;
+    }
+};
+
 class DiscretePtTest : public TrackerProcessTest {
 protected:
     void SetUp() override {
@@ -481,21 +498,7 @@ TEST_F(DiscretePtTest, StableRecoveryResumesAfterTheTargetMovedAndSettled) {
 // count decides: one point sent of two pauses with "Measure [F3]" left
 // enabled for the operator; the second finishes.
 TEST_F(DiscretePtTest, SendingUpdatesCountsThePointsSent) {
-    class Sending : public UBProcessor {
-    public:
-        Sending() : UBProcessor(true, false, 0.0) {}
-        bool SendingUpdates() override { return true; }
-        bool ProcessDiscretePt(double ppm, Vector& xyz, Vector& dhv, double& rms, Vector& frame,
-                               int& rejected, bool sigmaFilter, double sigma, bool firstOfPair,
-                               bool toPolar, bool unwrapped, const QString& info) override {
-            const bool accepted =
-                UBProcessor::ProcessDiscretePt(ppm, xyz, dhv, rms, frame, rejected, sigmaFilter,
-                                               sigma, firstOfPair, toPolar, unwrapped, info);
-            if (accepted)
-                ++m_pointsSent;
-            return accepted;
-        }
-    } sending;
+    SendingProcessor sending;
     acquisition.points.SetValue(2);
     bool measureEnabled = false;
     ResumePauses(1, IDCANCEL);
@@ -510,6 +513,46 @@ TEST_F(DiscretePtTest, SendingUpdatesCountsThePointsSent) {
     EXPECT_EQ(pausedTexts,
               QStringList{QStringLiteral(
                   "Resume to measure pt. 2 of 2\nHit 'Measure' first to send a point.")});
+}
+
+// Points that follow each other without the operator (a plain reflector on
+// types 8, 10 and 13; types 9 and 12 while sending updates) run on until
+// Done, however many there are, and the window still takes the click.
+TEST_F(DiscretePtTest, SelfResumingPointsRunUntilDone) {
+    constexpr int kPoints = 20000;
+    const struct {
+        int type;
+        bool plainReflector;
+        bool sending;
+    } cases[] = {{10, true, false}, {9, false, true}};
+    for (const auto& c : cases) {
+        UseSim(c.type);
+        Lock();
+        if (c.plainReflector) {
+            Reflector plain;
+            sim->GetActiveReflector(plain);
+            plain.reflectorType = 3;
+            sim->GetCurrentReflectors()->SetReflector(plain);
+        }
+        MSinglePt point;
+        point.sampleOnController.SetValue(false);
+        point.samplesPerPt.SetValue(1);
+        point.points.SetValue(0);
+        int measured = 0;
+        onCommand = [&](const QString& name) {
+            if (name == QStringLiteral("MeasureDiscretePt") && ++measured == kPoints)
+                ClickSoon(IDOK);
+        };
+        UBProcessor quiet(true, false, 0.0);
+        SendingProcessor sending;
+        UBProcessor& processor = c.sending ? sending : quiet;
+        DiscretePtNO prototype;
+        Reflector reflector;
+        sim->GetActiveReflector(reflector);
+        const Outcome outcome = Run(prototype, point, reflector, &processor);
+        EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateUserDone) << c.type;
+        EXPECT_GE(processor.GetStoredDataSet().GetSize(), kPoints) << c.type;
+    }
 }
 
 } // namespace
