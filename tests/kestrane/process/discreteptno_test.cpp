@@ -555,4 +555,18 @@ TEST_F(DiscretePtTest, SelfResumingPointsRunUntilDone) {
     }
 }
 
+// "Single Avg Pt": both faces' samples make one point; the face turns there
+// and back, and one point of one finishes.
+TEST_F(DiscretePtTest, BothFacesAsOneAveragedPoint) {
+    acquisition.points.SetValue(1);
+    acquisition.frontBack.SetValue(true);
+    acquisition.sendFtBkPointsAs.SetValue(1);
+    const Outcome outcome = RunPoint(processor);
+    EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateOk);
+    EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 1);
+    EXPECT_EQ(sim->CommandNames().count(QStringLiteral("ChangeFace")), 2);
+    EXPECT_EQ(sim->commands.filter(QStringLiteral("MeasureDiscretePt(100,3,")).size(), 2);
+    EXPECT_TRUE(processor.GetTkrDataSet().IsEmpty());
+}
+
 } // namespace
