@@ -569,4 +569,34 @@ TEST_F(DiscretePtTest, BothFacesAsOneAveragedPoint) {
     EXPECT_TRUE(processor.GetTkrDataSet().IsEmpty());
 }
 
+// A point whose samples stop coming holds the step: the operator's Done
+// ends it with nothing stored; a beam loss (without "Pause @ BeamBreak")
+// lets the step go on with the samples it has.
+TEST_F(DiscretePtTest, AnIncompletePointWaitsForDoneOrABeamLoss) {
+    const struct {
+        bool beamLoss;
+        int code;
+        qsizetype stored;
+    } cases[] = {{false, TkrProcessEndState::EndStateUserDone, 0},
+                 {true, TkrProcessEndState::EndStateOk, 1}};
+    for (const auto& c : cases) {
+        UseSim(1).sampleLimit = 1;
+        Lock();
+        UBProcessor local(true, false, 0.0);
+        acquisition.points.SetValue(1);
+        QTimer::singleShot(100, &timers, [this, &c] {
+            NotificationObject* process = held();
+            if (!process || !process->GetDialog())
+                return;
+            if (c.beamLoss)
+                manager()->OnTrackerEvent(0);
+            else
+                process->GetDialog()->ClickButton(IDOK);
+        });
+        const Outcome outcome = RunPoint(local);
+        EXPECT_EQ(outcome.code, c.code) << c.beamLoss;
+        EXPECT_EQ(local.GetStoredDataSet().GetSize(), c.stored) << c.beamLoss;
+    }
+}
+
 } // namespace
