@@ -1,7 +1,8 @@
 #pragma once
-// The .NET versions a tracker's automation layer may ask for. The automation
-// layers that stood on .NET are our own here (src/vendor), built with the
-// system, so the answer is the one version they stand in for.
+// The installed .NET versions, asked before a tracker whose automation layer
+// needs .NET is chosen. This build runs no .NET and reads nothing from the
+// computer: the answer is fixed, the one version that layer was written
+// for, so the requirement always holds.
 #include <QStringList>
 
 // The installed versions as texts, newest last ("4.8").
