@@ -116,7 +116,9 @@ public:
     bool DoMeasurement(MAcquisition* acquisition, UBProcessor* processor,
                        TkrProcessEndState& endState, int iteration);
     bool DoMeasurementNoUI(MAcquisition* acquisition);
-    // The distances of both distance-and-angles results come back in inches.
+    // The distance of each distance-and-angles result the measurement wrote
+    // comes back in inches: the front face's on success, the back face's
+    // with Front/Back as well. What was not written keeps the caller's value.
     bool MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, WeatherMan& weather, int samples, double rate,
@@ -129,7 +131,8 @@ public:
                            int& backCount, int samples, double rate, bool onController,
                            bool frontBack, int sendAs, double ppm, bool outlierRejection,
                            double outlierSigma, bool a, bool b, double c, bool d);
-    // The target is inches; the last argument is not used by the wrapper.
+    // The target is inches; the results come back as MeasureDiscretePt's.
+    // The last argument is not used by the wrapper.
     bool RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, const Vector& target, double seconds, bool frontBack,
@@ -187,7 +190,7 @@ public:
     // On success the distance is inches.
     bool PollPosition(Vector& dhv, bool flag);
     bool FastPollPosition(Vector& dhv, bool flag);
-    // Distance inches, angles degrees.
+    // Distance inches, angles degrees, both ways.
     Vector GetLastGoodTkrPosDHV();
     Vector GetLastGoodTkrPosXYZ();
     void SetLastGoodTkrPos(Vector& dhv);

@@ -47,6 +47,21 @@ void DistanceToInches(Vector& dhv) {
     dhv.x = ToInches(dhv.x);
 }
 
+Vector DistanceToMetres(const Vector& dhv) {
+    return Vector(ToMetres(dhv.x), dhv.y, dhv.z);
+}
+
+// A point measurement writes the front face's distance-and-angles only when
+// it succeeds, the back face's only with Front/Back as well; what it did not
+// write is still the caller's own value and is left as it is.
+void WrittenDistancesToInches(bool ok, bool frontBack, Vector& dhv, Vector& backDhv) {
+    if (!ok)
+        return;
+    DistanceToInches(dhv);
+    if (frontBack)
+        DistanceToInches(backDhv);
+}
+
 } // namespace
 
 // ---- Set-up, start and shut-down -------------------------------------------------
@@ -173,8 +188,7 @@ bool TkrUserBox::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Ve
     const bool ok = m_wrapper->MeasureDiscretePt(
         endState, xyz, dhv, value, count, backXyz, backDhv, backValue, backCount, weather, samples,
         rate, onController, frontBack, sendAs, ppm, outlierRejection, outlierSigma, a, b, c, d);
-    DistanceToInches(dhv);
-    DistanceToInches(backDhv);
+    WrittenDistancesToInches(ok, frontBack, dhv, backDhv);
     return ok;
 }
 
@@ -194,9 +208,11 @@ bool TkrUserBox::RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Ve
                                    double& value, int& count, Vector& backXyz, Vector& backDhv,
                                    double& backValue, int& backCount, const Vector& target,
                                    double seconds, bool frontBack, int sendAs, long) {
-    return m_wrapper->RuvavGoAndMeasure(endState, xyz, dhv, value, count, backXyz, backDhv,
-                                        backValue, backCount, ToMetres(target), seconds, frontBack,
-                                        sendAs);
+    const bool ok =
+        m_wrapper->RuvavGoAndMeasure(endState, xyz, dhv, value, count, backXyz, backDhv, backValue,
+                                     backCount, ToMetres(target), seconds, frontBack, sendAs);
+    WrittenDistancesToInches(ok, frontBack, dhv, backDhv);
+    return ok;
 }
 
 bool TkrUserBox::CanDoRuvavGoAndMeasure() {
@@ -396,7 +412,7 @@ Vector TkrUserBox::GetLastGoodTkrPosXYZ() {
 }
 
 void TkrUserBox::SetLastGoodTkrPos(Vector& dhv) {
-    m_wrapper->SetLastGoodTkrPos(dhv);
+    m_wrapper->SetLastGoodTkrPos(DistanceToMetres(dhv));
 }
 
 bool TkrUserBox::ValidDist() {

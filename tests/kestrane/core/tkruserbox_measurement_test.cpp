@@ -1,5 +1,6 @@
 // Measurements through the facade: the discrete point by acquisition and by
-// arguments, on both faces, with the host's inches.
+// arguments, on both faces, with the host's inches, and what the facade
+// converts of the results a measurement did or did not write.
 #include "kestrane/core/tkruserbox.h"
 
 #include "framework/ui/messagebox.h"
@@ -14,6 +15,7 @@
 #include "support/unitsguard.h"
 
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,6 +92,102 @@ TEST_F(TkrUserBoxMeasurementTest, DiscretePointOnBothFacesComesBackInInches) {
     EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
     EXPECT_NEAR(dhv.x, inches, 0.01);
     EXPECT_NEAR(backDhv.x, inches, 0.01);
+}
+
+// What a call left in one of the caller's distance-and-angles vectors.
+enum class Left { Untouched, MeasuredInches, GivenInches };
+
+TEST_F(TkrUserBoxMeasurementTest, EveryDistanceCrossesTheFacadeInInchesOnlyWhenWritten) {
+    // The caller's own values before each call; a measurement that does not
+    // write a vector must leave them exactly, unconverted.
+    const Vector kCallersOwn(123.0, 45.0, 67.0);
+    const Vector kGiven(250.0, 30.0, 80.0); // inches
+    const double measuredInches = sim->currentPosition.x / kMetresPerInch;
+
+    auto measure = [this](Vector& dhv, Vector& backDhv, bool frontBack) {
+        TkrProcessEndState endState;
+        Vector xyz, backXyz;
+        double rms = 0.0, backRms = 0.0;
+        int count = 0, backCount = 0;
+        return box.MeasureDiscretePt(endState, xyz, dhv, rms, count, backXyz, backDhv, backRms,
+                                     backCount, 3, 100.0, false, frontBack, 0, 1.0e6, false, 3.0,
+                                     false, false, 0.0, true);
+    };
+
+    const struct {
+        const char* name;
+        std::function<bool(Vector& dhv, Vector& backDhv)> call;
+        bool result;
+        Left front;
+        Left back;
+    } cases[] = {
+        {"refused while another point is measured",
+         [&](Vector& dhv, Vector& backDhv) {
+             bool nested = true;
+             // Runs inside the running point's progress dialog; the context
+             // drops it should it not have run by the end of this call.
+             QObject context;
+             QTimer::singleShot(0, &context, [&] { nested = measure(dhv, backDhv, true); });
+             Vector running, runningBack;
+             EXPECT_TRUE(measure(running, runningBack, false));
+             return nested;
+         },
+         false, Left::Untouched, Left::Untouched},
+        {"Front/Back off",
+         [&](Vector& dhv, Vector& backDhv) { return measure(dhv, backDhv, false); }, true,
+         Left::MeasuredInches, Left::Untouched},
+        {"Front/Back on", [&](Vector& dhv, Vector& backDhv) { return measure(dhv, backDhv, true); },
+         true, Left::MeasuredInches, Left::MeasuredInches},
+        {"go-and-measure, which has no process in this build",
+         [&](Vector& dhv, Vector& backDhv) {
+             TkrProcessEndState endState;
+             Vector xyz, backXyz;
+             double rms = 0.0, backRms = 0.0;
+             int count = 0, backCount = 0;
+             return box.RuvavGoAndMeasure(endState, xyz, dhv, rms, count, backXyz, backDhv, backRms,
+                                          backCount, Vector(40.0, 0.0, 0.0), 1.0, true, 0, 0);
+         },
+         false, Left::Untouched, Left::Untouched},
+        {"last good position round trip",
+         [&](Vector& dhv, Vector&) {
+             Vector given = kGiven;
+             box.SetLastGoodTkrPos(given);
+             EXPECT_EQ(given, kGiven) << "the caller's vector is not converted in place";
+             EXPECT_NEAR(sim->lastGoodPosition.x, kGiven.x * kMetresPerInch, 1e-12)
+                 << "the driver keeps metres";
+             dhv = box.GetLastGoodTkrPosDHV();
+             return true;
+         },
+         true, Left::GivenInches, Left::Untouched},
+    };
+
+    auto expectLeft = [&](const char* face, const Vector& v, Left left) {
+        SCOPED_TRACE(face);
+        switch (left) {
+        case Left::Untouched:
+            EXPECT_EQ(v, kCallersOwn);
+            break;
+        case Left::MeasuredInches:
+            EXPECT_NEAR(v.x, measuredInches, 0.01);
+            break;
+        case Left::GivenInches:
+            EXPECT_NEAR(v.x, kGiven.x, 1e-9);
+            EXPECT_EQ(v.y, kGiven.y);
+            EXPECT_EQ(v.z, kGiven.z);
+            break;
+        }
+    };
+
+    ResumeWithTheButton();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vector dhv = kCallersOwn;
+        Vector backDhv = kCallersOwn;
+        EXPECT_EQ(c.call(dhv, backDhv), c.result);
+        expectLeft("front face", dhv, c.front);
+        expectLeft("back face", backDhv, c.back);
+    }
+    EXPECT_FALSE(clicks.contains(false));
 }
 
 } // namespace
