@@ -279,7 +279,9 @@ public:
     bool SetWRTLChannel(int channel);
     QString GetControllerSamplingInputParams();
     QString GetControllerSamplingOutputParams();
-    double GetControllerSamplingRMSErr() const;
+    // The RMS of the controller's own sampling of the last point, metres.
+    // False, rms untouched, while none is available.
+    bool GetControllerSamplingRMSErr(double& rms) const;
 
     // ---- Reflectors, probes and remote reset positions ---------------------------
 
@@ -310,6 +312,8 @@ public:
     std::int64_t AddRemotePt(RemoteIFMReset& position);
     bool RemoveRemotePt(const QString& name);
     void ClearRemoteResetDefs(UBProcessor* processor);
+    // False: the editing dialog is not part of this build.
+    bool EditRemoteResetDefinitions(UBProcessor* processor);
     QString GetActiveRemoteName();
     bool SetActiveRemote(const QString& name);
     bool IsARemoteHomeSet();

@@ -23,6 +23,8 @@
 #include "ulvo/ulvolang.h"
 #include "ulvo/weatherman.h"
 
+#include <cmath>
+
 namespace {
 
 // The drives' defaults: 1.5 in search radius, 300 in seed distance.
@@ -731,8 +733,12 @@ QString TkrUserBox::GetControllerSamplingOutputParams() {
     return m_wrapper->GetControllerSamplingOutputParams();
 }
 
-double TkrUserBox::GetControllerSamplingRMSErr() const {
-    return m_wrapper->GetControllerSamplingRMSErr();
+bool TkrUserBox::GetControllerSamplingRMSErr(double& rms) const {
+    const double value = m_wrapper->GetControllerSamplingRMSErr();
+    if (std::isnan(value))
+        return false;
+    rms = value;
+    return true;
 }
 
 // ---- Reflectors, probes and remote reset positions -------------------------------------
@@ -835,6 +841,10 @@ bool TkrUserBox::RemoveRemotePt(const QString& name) {
 
 void TkrUserBox::ClearRemoteResetDefs(UBProcessor* processor) {
     m_wrapper->ClearRemoteResetDefs(processor);
+}
+
+bool TkrUserBox::EditRemoteResetDefinitions(UBProcessor* processor) {
+    return m_wrapper->EditRemoteResetDefinitions(processor);
 }
 
 QString TkrUserBox::GetActiveRemoteName() {

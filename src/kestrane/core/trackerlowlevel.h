@@ -556,7 +556,8 @@ public:
     int storedInt = 0;
     TkrStatus status;
     TkrSystemInfo systemInfo;
-    // What the last sampling on the controller was asked for and gave.
+    // What the last sampling on the controller was asked for and gave; the
+    // RMS is metres, NaN when the controller gave none.
     QString controllerSamplingInputParams;
     QString controllerSamplingOutputParams;
     double ControllerSamplingRMSErr = 0.0;

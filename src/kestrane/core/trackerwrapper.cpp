@@ -1,5 +1,6 @@
 #include "kestrane/core/trackerwrapper.h"
 
+#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/checks/remoteifmreset.h"
@@ -234,6 +235,12 @@ void TrackerWrapper::ClearRemoteResetDefs(UBProcessor* processor) {
     m_driver->remoteIFMReset->SetBlank();
     if (processor)
         processor->OnActiveRemoteChanged(m_driver->remoteIFMReset->name);
+}
+
+bool TrackerWrapper::EditRemoteResetDefinitions(UBProcessor*) {
+    AppLog::Warning(QStringLiteral(
+        "The remote reset positions dialog is not part of this build; nothing changed."));
+    return false;
 }
 
 // ---- Other -----------------------------------------------------------------

@@ -280,6 +280,8 @@ public:
     void SetAutoStartWatchUpdate(bool on);
     bool GetUpdateVXWhenNotMeasuring() const;
     int GetDistanceMode_Faro() const;
+    // Metres; NaN while none is available (no driver, or the controller
+    // gave none).
     double GetControllerSamplingRMSErr() const;
     QString GetControllerSamplingInputParams() const;
     QString GetControllerSamplingOutputParams() const;
@@ -357,6 +359,9 @@ public:
     bool SetActiveRemote(const QString& name);
     QString GetActiveRemoteName() const;
     void ClearRemoteResetDefs(UBProcessor* processor);
+    // The editing dialog is not part of this build: logs so and answers
+    // false; the positions and the active one stay as they are.
+    bool EditRemoteResetDefinitions(UBProcessor* processor);
 
     // ---- RMS monitor -----------------------------------------------------
 

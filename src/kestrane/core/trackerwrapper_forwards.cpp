@@ -4,6 +4,8 @@
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/trackerlowlevel.h"
 
+#include <limits>
+
 // Without a driver every forward answers false, 0 or nothing.
 
 bool TrackerWrapper::ApplyMeasurementMode() {
@@ -648,7 +650,7 @@ int TrackerWrapper::GetDistanceMode_Faro() const {
 }
 
 double TrackerWrapper::GetControllerSamplingRMSErr() const {
-    return m_driver ? m_driver->ControllerSamplingRMSErr : 0.0;
+    return m_driver ? m_driver->ControllerSamplingRMSErr : std::numeric_limits<double>::quiet_NaN();
 }
 
 QString TrackerWrapper::GetControllerSamplingInputParams() const {

@@ -5,15 +5,18 @@
 
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
+#include "kestrane/checks/remoteifmreset.h"
 #include "kestrane/core/recordingmessenger.h"
 #include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "kestrane/core/ubprocessor.h"
 #include "kestrane/core/units.h"
 #include "support/unitsguard.h"
 #include "ulvo/trafficlight.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -382,6 +385,57 @@ TEST(TkrUserBoxDriveTest, WithoutADriverNothingIsConvertedOrTouched) {
     EXPECT_FALSE(box.InitFor6DBeamRecovery());
     EXPECT_EQ(box.GetCurrentReflectors(), nullptr);
     EXPECT_EQ(box.GetClosureBaseline(), Vector());
+}
+
+TEST(TkrUserBoxDriveTest, AnRmsThatIsNotAvailableIsAnsweredByTheResult) {
+    const double kCallersOwn = -7.0;
+    const double kNotAvailable = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        int trackerType;
+        double driverRms; // metres
+        bool result;
+        double rms;
+    } cases[] = {
+        {"the controller's RMS", 5, 2.5e-05, true, 2.5e-05},
+        {"none from the controller", 5, kNotAvailable, false, kCallersOwn},
+        {"no driver", 2, 0.0, false, kCallersOwn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TkrUserBox box;
+        ASSERT_TRUE(box.SetTrackerType(c.trackerType));
+        if (TrackerLowLevel* driver = box.GetTrackerWrapper()->GetDriver())
+            driver->ControllerSamplingRMSErr = c.driverRms;
+        double rms = kCallersOwn;
+        EXPECT_EQ(box.GetControllerSamplingRMSErr(rms), c.result);
+        EXPECT_EQ(rms, c.rms);
+    }
+}
+
+TEST(TkrUserBoxDriveTest, EditingRemoteResetPositionsIsNotPartOfThisBuild) {
+    class RemoteProcessor : public UBProcessor {
+    public:
+        RemoteProcessor() : UBProcessor(true, false, 0.0) {}
+        void OnActiveRemoteChanged(const QString& name) override { remotes.append(name); }
+        QStringList remotes;
+    };
+    TkrUserBox box;
+    RemoteIFMReset left("Left", "SMR", Vector(1, 2, 3), "", 0);
+    box.AddRemotePt(left);
+    ASSERT_TRUE(box.SetActiveRemote("Left"));
+    RemoteProcessor processor;
+    AppLog::TakeRecentLines();
+
+    EXPECT_FALSE(box.EditRemoteResetDefinitions(&processor));
+    const QStringList logged = AppLog::TakeRecentLines();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].endsWith(
+        "The remote reset positions dialog is not part of this build; nothing changed."))
+        << logged[0].toStdString();
+    EXPECT_TRUE(box.IsARemoteHomeSet());
+    EXPECT_EQ(box.GetActiveRemoteName(), "Left");
+    EXPECT_TRUE(processor.remotes.isEmpty());
 }
 
 TEST(TkrUserBoxDriveTest, ArgumentChecksRefuseWithoutPassingOn) {
