@@ -83,10 +83,7 @@ TrackerLowLevel::TrackerLowLevel() : TrackerLowLevel(nullptr) {}
 TrackerLowLevel::~TrackerLowLevel() {
     reflectors.reset();
     remoteIFMReset.reset();
-    if (externalStation) {
-        externalStation->Disconnect();
-        externalStation.reset();
-    }
+    DropExternalStation();
     alarms.reset();
 }
 

@@ -371,6 +371,10 @@ public:
     bool PopExternalWeatherSourceDlg();
     void ShowWeatherDisplay();
     AuxDataWeatherStation* GetExternalWeatherStation() const { return externalStation.get(); }
+    // Up while the tracker service's weather set-up dialog is open; drivers
+    // then leave the weather source to the operator.
+    bool IsWeatherSetUpInProgress() const { return m_weatherSetUpInProgress; }
+    void SetWeatherSetUpInProgress(bool on) { m_weatherSetUpInProgress = on; }
 
     bool CheckLevelDataRange(double& x, double& y);
     // A pause of the simulator; false as soon as the stop flag is up.
@@ -568,4 +572,8 @@ protected:
 private:
     void Load(CArchive& ar);
     void LoadFields(CArchive& ar);
+    // Tells the external station to let go of its port, then deletes it.
+    void DropExternalStation();
+
+    bool m_weatherSetUpInProgress = false;
 };

@@ -89,6 +89,9 @@ bool TrackerLowLevel::CreateExternalWeatherSource(int kind) {
             MB_OK | MB_ICONWARNING);
         return false;
     }
+    // The old station lets go of its port before the new one searches the
+    // ports.
+    DropExternalStation();
     externalStation = std::move(station);
     if (!externalStation->SearchAndConnect())
         return false;
@@ -108,11 +111,15 @@ bool TrackerLowLevel::CreateExternalWeatherSource(int kind) {
 void TrackerLowLevel::CloseExternalWeatherSource() {
     if (callback)
         callback->KillGetWeatherTimer();
-    if (externalStation) {
-        externalStation->Disconnect();
-        externalStation.reset();
-    }
+    DropExternalStation();
     externalStationActive = false;
+}
+
+void TrackerLowLevel::DropExternalStation() {
+    if (!externalStation)
+        return;
+    externalStation->Disconnect();
+    externalStation.reset();
 }
 
 bool TrackerLowLevel::ReadExternalWeatherSource(double& temperature, double& pressure,

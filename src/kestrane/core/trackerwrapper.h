@@ -615,7 +615,8 @@ public:
     void ShowCurrentWeatherValuesAndSource();
     void PopAlarmsDlg();
     // The weather source dialog; after OK the driver's manual values are
-    // applied (not on tracker type 4).
+    // applied (not on tracker type 4). The driver's weather-set-up flag is
+    // up for as long as this runs.
     void WeatherSetUp();
     // The dialog comparing the stored weather reading with fresh ones.
     void ShowCurrentWeatherInfoAndDeltas();

@@ -9,6 +9,8 @@
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 
+#include <QScopeGuard>
+
 DRMSMonitor* TrackerWrapper::RMSMonitor() const {
     return qobject_cast<DRMSMonitor*>(m_rmsMonitorTracker.GetDlg());
 }
@@ -36,6 +38,14 @@ void TrackerWrapper::ReopenRMSMonitor() {
 }
 
 void TrackerWrapper::WeatherSetUp() {
+    if (m_driver)
+        m_driver->SetWeatherSetUpInProgress(true);
+    // Lowered on every way out, on the driver of that moment: a driver that
+    // took over while the dialog was open has never seen it raised.
+    const auto lower = qScopeGuard([this] {
+        if (m_driver)
+            m_driver->SetWeatherSetUpInProgress(false);
+    });
     WeatherSourceDlg dlg(this);
     DlgFontCode::PreModalWithFont(&dlg);
     if (dlg.DoModal() != IDOK || m_trackerType == 4 || !m_driver)

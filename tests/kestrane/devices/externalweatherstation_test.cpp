@@ -15,6 +15,7 @@
 #include "kestrane/devices/weatherdisplaydlg.h"
 #include "support/dialogdriver.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +105,56 @@ TEST_F(ExternalWeatherStation, ANewStationReplacesTheOld) {
     driver.CreateExternalWeatherSource(TrackerLowLevel::stationThommenHM30);
     EXPECT_NE(TestStation::latest, first);
     EXPECT_EQ(driver.GetExternalWeatherStation(), TestStation::latest);
+}
+
+// A station holds its port until it disconnects; each way it goes lets go
+// of the port before the station is deleted, and a replaced station before
+// the new one searches the ports.
+TEST_F(ExternalWeatherStation, AStationIsDisconnectedBeforeItIsDeleted) {
+    using Kind = TrackerLowLevel::ExternalStationKind;
+    const struct {
+        const char* name;
+        std::function<void(TrackerLowLevel& driver)> then;
+        QStringList journal;
+        // What the driver's own end then adds.
+        QStringList atDriversEnd;
+    } cases[] = {
+        {"replaced",
+         [](TrackerLowLevel& d) { d.CreateExternalWeatherSource(Kind::stationThommenHM30); },
+         {"1 search", "1 read", "1 disconnect", "1 destroyed", "2 search", "2 read"},
+         {"2 disconnect", "2 destroyed"}},
+        {"replaced by one that finds nothing",
+         [](TrackerLowLevel& d) {
+             TestStation::finds = false;
+             d.CreateExternalWeatherSource(Kind::stationThommenHM30);
+         },
+         {"1 search", "1 read", "1 disconnect", "1 destroyed", "2 search"},
+         {"2 disconnect", "2 destroyed"}},
+        {"closed",
+         [](TrackerLowLevel& d) { d.CloseExternalWeatherSource(); },
+         {"1 search", "1 read", "1 disconnect", "1 destroyed"},
+         {}},
+        {"a kind without a station class in this build keeps the old",
+         [](TrackerLowLevel& d) { d.CreateExternalWeatherSource(Kind::stationATMeteoStation); },
+         {"1 search", "1 read"},
+         {"1 disconnect", "1 destroyed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestStation::made = 0;
+        TestStation::journal.clear();
+        TestStation::finds = true;
+        {
+            RecordingCallBack other;
+            TrackerLowLevel owner(&other);
+            owner.weatherSource = TrackerLowLevel::weatherExternal;
+            ASSERT_TRUE(owner.CreateExternalWeatherSource(Kind::stationThommenHM30));
+            c.then(owner);
+            EXPECT_EQ(TestStation::journal, c.journal);
+            TestStation::journal.clear();
+        }
+        EXPECT_EQ(TestStation::journal, c.atDriversEnd);
+    }
 }
 
 TEST_F(ExternalWeatherStation, TheConnectionCheck) {

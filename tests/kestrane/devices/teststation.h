@@ -1,31 +1,38 @@
 #pragma once
 // A weather station for tests, registered for a kind while the registration
-// lives: it connects, reads and loses its connection as the test says.
+// lives: it connects, reads and loses its connection as the test says, and
+// records what happens to it in order, its own end included.
 #include "kestrane/devices/auxdataweatherstation.h"
+
+#include <QStringList>
 
 class TestStation : public AuxDataWeatherStation {
 public:
-    TestStation() {
+    TestStation() : number(++made) {
         sourceText = QStringLiteral("Test Station");
         latest = this;
     }
     ~TestStation() override {
+        Note("destroyed");
         if (latest == this)
             latest = nullptr;
     }
 
     bool SearchAndConnect() override {
+        Note("search");
         ++searches;
         connected = finds;
         return finds;
     }
     bool Disconnect() override {
+        Note("disconnect");
         ++disconnects;
         ++totalDisconnects;
         connected = false;
         return true;
     }
     bool ReadWeather(double& t, double& p, double& h, QString& text) override {
+        Note("read");
         ++reads;
         if (!readsOK)
             return false;
@@ -42,6 +49,11 @@ public:
     // The newest station alive, and disconnects of all stations.
     static inline TestStation* latest = nullptr;
     static inline int totalDisconnects = 0;
+    // Stations made so far, and what happened to each: "<number> <event>".
+    static inline int made = 0;
+    static inline QStringList journal;
+
+    const int number;
 
     double temperature = 21.5;
     double pressure = 755.0;
@@ -49,6 +61,11 @@ public:
     int searches = 0;
     int disconnects = 0;
     int reads = 0;
+
+private:
+    void Note(const char* event) const {
+        journal.append(QStringLiteral("%1 %2").arg(number).arg(QLatin1String(event)));
+    }
 };
 
 class TestStationKind {
@@ -57,6 +74,8 @@ public:
         TestStation::finds = true;
         TestStation::readsOK = true;
         TestStation::totalDisconnects = 0;
+        TestStation::made = 0;
+        TestStation::journal.clear();
         AuxDataWeatherStation::RegisterKind(kind, [kind] {
             auto* station = new TestStation;
             station->stationType = kind;

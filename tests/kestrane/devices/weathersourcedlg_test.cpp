@@ -250,4 +250,34 @@ TEST_F(WeatherSourceDlgTest, WeatherSetUpAppliesNothingAfterCancelOrOnTrackerTyp
     EXPECT_EQ(owner.Count("OnSmallAuxLightRed") + owner.Count("OnSmallAuxLightGreen"), 0);
 }
 
+TEST_F(WeatherSourceDlgTest, WeatherSetUpFlagsTheDriverWhileItRunsOnEveryWayOut) {
+    const MessageBoxScript boxes;
+    const struct {
+        const char* name;
+        int trackerType;
+        int button;
+        bool weatherApplies;
+    } cases[] = {
+        {"cancel", 5, IDCANCEL, true},
+        {"OK on tracker type 4", 4, IDOK, true},
+        {"OK, applied", 5, IDOK, true},
+        {"OK, refused by the tracker", 5, IDOK, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseDriverOfType(c.trackerType);
+        driver->weatherApplies = c.weatherApplies;
+        EXPECT_FALSE(driver->IsWeatherSetUpInProgress());
+        bool flaggedWhileOpen = false;
+        const DialogScript close(Dlg::IDD, [&](Dialog& shown) {
+            flaggedWhileOpen = driver->IsWeatherSetUpInProgress();
+            shown.ClickButton(c.button);
+        });
+        wrapper.WeatherSetUp();
+        EXPECT_EQ(close.Runs(), 1);
+        EXPECT_TRUE(flaggedWhileOpen);
+        EXPECT_FALSE(driver->IsWeatherSetUpInProgress());
+    }
+}
+
 } // namespace
