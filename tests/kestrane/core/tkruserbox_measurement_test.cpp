@@ -165,7 +165,7 @@ TEST_F(TkrUserBoxMeasurementTest, EveryDistanceCrossesTheFacadeInInchesOnlyWhenW
         SCOPED_TRACE(face);
         switch (left) {
         case Left::Untouched:
-            EXPECT_EQ(v, kCallersOwn);
+            EXPECT_EQ(v, kCallersOwn) << v.x << ", " << v.y << ", " << v.z;
             break;
         case Left::MeasuredInches:
             EXPECT_NEAR(v.x, measuredInches, 0.01);

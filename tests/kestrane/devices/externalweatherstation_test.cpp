@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -107,6 +108,11 @@ TEST_F(ExternalWeatherStation, ANewStationReplacesTheOld) {
     EXPECT_EQ(driver.GetExternalWeatherStation(), TestStation::latest);
 }
 
+// A journal as one readable line.
+std::string Text(const QStringList& journal) {
+    return journal.join(QStringLiteral(" | ")).toStdString();
+}
+
 // A station holds its port until it disconnects; each way it goes lets go
 // of the port before the station is deleted, and a replaced station before
 // the new one searches the ports.
@@ -150,10 +156,10 @@ TEST_F(ExternalWeatherStation, AStationIsDisconnectedBeforeItIsDeleted) {
             owner.weatherSource = TrackerLowLevel::weatherExternal;
             ASSERT_TRUE(owner.CreateExternalWeatherSource(Kind::stationThommenHM30));
             c.then(owner);
-            EXPECT_EQ(TestStation::journal, c.journal);
+            EXPECT_EQ(Text(TestStation::journal), Text(c.journal));
             TestStation::journal.clear();
         }
-        EXPECT_EQ(TestStation::journal, c.atDriversEnd);
+        EXPECT_EQ(Text(TestStation::journal), Text(c.atDriversEnd));
     }
 }
 
