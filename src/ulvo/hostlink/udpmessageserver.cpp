@@ -1,0 +1,178 @@
+#include "ulvo/hostlink/udpmessageserver.h"
+
+#include "framework/log.h"
+#include "ulvo/hostlink/udpmessagecodec.h"
+
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QObject>
+#include <QScopedValueRollback>
+#include <QUdpSocket>
+#include <algorithm>
+
+namespace {
+
+QString Describe(const QHostAddress& address, quint16 port) {
+    return QStringLiteral("%1:%2").arg(address.toString()).arg(port);
+}
+
+// A sender seen as IPv4-mapped IPv6 compares as the IPv4 address.
+QHostAddress Plain(const QHostAddress& address) {
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    return isIPv4 ? QHostAddress(ipv4) : address;
+}
+
+} // namespace
+
+UDPMessageServer::UDPMessageServer() = default;
+
+UDPMessageServer::~UDPMessageServer() {
+    StopUDPMessageServer();
+}
+
+bool UDPMessageServer::StartUDPMessageServer(quint16 serverPort, quint16 broadcastPort) {
+    StopUDPMessageServer();
+    auto notifier = std::make_unique<QObject>();
+    auto* socket = new QUdpSocket(notifier.get());
+    // Shared, so that every program on this computer hears broadcasts.
+    if (!socket->bind(QHostAddress::AnyIPv4, serverPort,
+                      QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        AppLog::Warning(QStringLiteral("UDP message server: cannot listen on port %1: %2")
+                            .arg(serverPort)
+                            .arg(socket->errorString()));
+        return false;
+    }
+    QObject::connect(socket, &QUdpSocket::readyRead, notifier.get(),
+                     [this] { ReadPendingDatagrams(); });
+    m_notifier = std::move(notifier);
+    m_socket = socket;
+    m_broadcastPort = broadcastPort;
+    return true;
+}
+
+void UDPMessageServer::StopUDPMessageServer() {
+    m_socket = nullptr;
+    if (QObject* notifier = m_notifier.release()) {
+        // Stopped from inside the handler: the socket is still emitting.
+        if (m_reading) {
+            notifier->disconnect();
+            notifier->deleteLater();
+        } else {
+            delete notifier;
+        }
+    }
+    m_clients.clear();
+    m_clientHeard.clear();
+}
+
+bool UDPMessageServer::IsUDPMessageServerRunning() const {
+    return m_socket != nullptr;
+}
+
+quint16 UDPMessageServer::GetServerPort() const {
+    return m_socket ? m_socket->localPort() : 0;
+}
+
+void UDPMessageServer::AddNonClientMessageType(const QString& kind) {
+    m_nonClientTypes.insert(kind);
+}
+
+bool UDPMessageServer::IsNonClientMessageType(const QString& kind) const {
+    return m_nonClientTypes.contains(kind);
+}
+
+bool UDPMessageServer::SendMessageToClients(const QStringList& fields) {
+    if (!m_socket)
+        return false;
+    QByteArray datagram;
+    QString error;
+    if (!EncodeUDPMessage(fields, datagram, &error)) {
+        AppLog::Warning(
+            QStringLiteral("UDP message not sent (%1): %2").arg(error, fields.value(0)));
+        return false;
+    }
+    bool sent = true;
+    // Copied: a failed send must not see the list change under it.
+    const QList<Client> clients = m_clients;
+    for (const Client& client : clients)
+        sent = SendDatagram(datagram, client.address, client.port) && sent;
+    return sent;
+}
+
+bool UDPMessageServer::BroadcastMessage(const QStringList& fields) {
+    QByteArray datagram;
+    QString error;
+    if (!EncodeUDPMessage(fields, datagram, &error)) {
+        AppLog::Warning(
+            QStringLiteral("UDP broadcast not sent (%1): %2").arg(error, fields.value(0)));
+        return false;
+    }
+    return SendDatagram(datagram, m_broadcastAddress, m_broadcastPort);
+}
+
+bool UDPMessageServer::SendDatagram(const QByteArray& datagram, const QHostAddress& address,
+                                    quint16 port) {
+    if (!m_socket)
+        return false;
+    if (m_socket->writeDatagram(datagram, address, port) == datagram.size())
+        return true;
+    AppLog::Warning(QStringLiteral("UDP message to %1 not sent: %2")
+                        .arg(Describe(address, port), m_socket->errorString()));
+    return false;
+}
+
+bool UDPMessageServer::IsOwnDatagram(const QHostAddress& sender, quint16 senderPort) const {
+    if (senderPort != m_socket->localPort())
+        return false;
+    const QHostAddress plain = Plain(sender);
+    if (plain.isLoopback())
+        return true;
+    const QList<QHostAddress> local = QNetworkInterface::allAddresses();
+    return std::any_of(local.begin(), local.end(),
+                       [&plain](const QHostAddress& a) { return Plain(a) == plain; });
+}
+
+void UDPMessageServer::ReadPendingDatagrams() {
+    // The handler may stop the server; each round checks the socket again.
+    const QScopedValueRollback reading(m_reading, true);
+    while (m_socket && m_socket->hasPendingDatagrams()) {
+        // One byte more than allowed tells an oversize datagram from a full one.
+        const QNetworkDatagram received = m_socket->receiveDatagram(kUDPMaxDatagramSize + 1);
+        const QHostAddress sender = Plain(received.senderAddress());
+        const quint16 senderPort = quint16(received.senderPort());
+        if (IsOwnDatagram(sender, senderPort))
+            continue;
+        const UDPDecodeResult message = DecodeUDPMessage(received.data());
+        if (!message.ok) {
+            AppLog::Warning(QStringLiteral("UDP datagram from %1 refused: %2")
+                                .arg(Describe(sender, senderPort), message.error));
+            continue;
+        }
+        if (!IsNonClientMessageType(message.fields.first()))
+            NoteClient(sender, senderPort);
+        m_messageHandled = false;
+        HandleRemoteMessage(message.fields);
+        if (!m_messageHandled)
+            AppLog::Info(QStringLiteral("UDP message from %1 not handled: %2")
+                             .arg(Describe(sender, senderPort), message.fields.first()));
+    }
+}
+
+void UDPMessageServer::NoteClient(const QHostAddress& address, quint16 port) {
+    const quint64 heard = ++m_heardCount;
+    for (qsizetype i = 0; i < m_clients.size(); ++i) {
+        if (m_clients[i].port == port && m_clients[i].address == address) {
+            m_clientHeard[i] = heard;
+            return;
+        }
+    }
+    if (m_clients.size() == kMaxClients) {
+        const auto oldest = std::min_element(m_clientHeard.begin(), m_clientHeard.end());
+        const qsizetype index = oldest - m_clientHeard.begin();
+        m_clients.removeAt(index);
+        m_clientHeard.removeAt(index);
+    }
+    m_clients.append({address, port});
+    m_clientHeard.append(heard);
+}

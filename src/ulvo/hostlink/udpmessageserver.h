@@ -1,0 +1,81 @@
+#pragma once
+// The server of the UDP text protocol (docs/udp-protocol.md). A plain base
+// class, not a QObject, so that a dialog can derive from it beside its
+// dialog class: the sockets report to a small helper object it owns.
+#include <QHostAddress>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QObject;
+class QUdpSocket;
+
+class UDPMessageServer {
+public:
+    static constexpr quint16 kDefaultServerPort = 10001;
+    static constexpr quint16 kDefaultBroadcastPort = 10002;
+    static constexpr int kMaxClients = 64;
+
+    struct Client {
+        QHostAddress address;
+        quint16 port = 0;
+    };
+
+    UDPMessageServer();
+    virtual ~UDPMessageServer();
+    UDPMessageServer(const UDPMessageServer&) = delete;
+    UDPMessageServer& operator=(const UDPMessageServer&) = delete;
+
+    // Listens on the server port (0: any free port) and broadcasts to the
+    // broadcast port. False, logged, when the port cannot be bound.
+    bool StartUDPMessageServer(quint16 serverPort = kDefaultServerPort,
+                               quint16 broadcastPort = kDefaultBroadcastPort);
+    void StopUDPMessageServer();
+    bool IsUDPMessageServerRunning() const;
+    quint16 GetServerPort() const;
+    quint16 GetBroadcastPort() const { return m_broadcastPort; }
+
+    // Senders of messages of these kinds do not become clients.
+    void AddNonClientMessageType(const QString& kind);
+    bool IsNonClientMessageType(const QString& kind) const;
+
+    const QList<Client>& GetClients() const { return m_clients; }
+
+    // True when the server runs and the message went to every client (also
+    // when there are none); a message that cannot be written within the
+    // bounds is refused.
+    bool SendMessageToClients(const QStringList& fields);
+    bool BroadcastMessage(const QStringList& fields);
+    // 255.255.255.255 unless set.
+    void SetBroadcastAddress(const QHostAddress& address) { m_broadcastAddress = address; }
+    QHostAddress GetBroadcastAddress() const { return m_broadcastAddress; }
+
+    // Cleared before each message is handed on; the handler sets it.
+    void SetMessageHandled(bool handled = true) { m_messageHandled = handled; }
+    bool IsMessageHandled() const { return m_messageHandled; }
+
+protected:
+    // One received message, on the user-interface thread.
+    virtual void HandleRemoteMessage(const QStringList& fields) = 0;
+
+private:
+    void ReadPendingDatagrams();
+    void NoteClient(const QHostAddress& address, quint16 port);
+    bool SendDatagram(const QByteArray& datagram, const QHostAddress& address, quint16 port);
+    bool IsOwnDatagram(const QHostAddress& sender, quint16 senderPort) const;
+
+    std::unique_ptr<QObject> m_notifier;
+    QUdpSocket* m_socket = nullptr; // child of the notifier
+    quint16 m_broadcastPort = kDefaultBroadcastPort;
+    QHostAddress m_broadcastAddress{QHostAddress::Broadcast};
+    QSet<QString> m_nonClientTypes;
+    // In the order first heard; the time each was last heard decides which
+    // leaves a full list.
+    QList<Client> m_clients;
+    QList<quint64> m_clientHeard;
+    quint64 m_heardCount = 0;
+    bool m_messageHandled = false;
+    bool m_reading = false;
+};

@@ -1,0 +1,237 @@
+#include "ulvo/hostlink/udpmessageserver.h"
+
+#include "framework/log.h"
+
+#include <QCoreApplication>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QHostAddress kLocal(QHostAddress::LocalHost);
+
+class RecordingServer : public UDPMessageServer {
+public:
+    QList<QStringList> received;
+    QList<bool> handledOnArrival;
+    bool markHandled = true;
+    std::function<void(const QStringList&)> onMessage;
+
+protected:
+    void HandleRemoteMessage(const QStringList& fields) override {
+        handledOnArrival.append(IsMessageHandled());
+        received.append(fields);
+        if (onMessage)
+            onMessage(fields);
+        if (markHandled)
+            SetMessageHandled();
+    }
+};
+
+// A remote program on 127.0.0.1 with a port of the system's choosing.
+std::unique_ptr<QUdpSocket> Peer() {
+    auto socket = std::make_unique<QUdpSocket>();
+    EXPECT_TRUE(socket->bind(kLocal, 0));
+    return socket;
+}
+
+// Loopback datagrams are queued at once; the event loop then hands them to
+// the server. The rounds only bound a failure.
+void DeliverUntil(const std::function<bool()>& done) {
+    for (int round = 0; round < 1000 && !done(); ++round)
+        QCoreApplication::processEvents();
+}
+
+void SendTo(QUdpSocket& from, const QByteArray& datagram, const UDPMessageServer& server) {
+    ASSERT_EQ(from.writeDatagram(datagram, kLocal, server.GetServerPort()), datagram.size());
+}
+
+QList<QByteArray> Take(QUdpSocket& socket) {
+    QList<QByteArray> datagrams;
+    while (socket.hasPendingDatagrams())
+        datagrams.append(socket.receiveDatagram().data());
+    return datagrams;
+}
+
+class UDPMessageServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.StartUDPMessageServer(0, 0));
+        ASSERT_NE(server.GetServerPort(), 0);
+        server.SetBroadcastAddress(kLocal);
+        server.AddNonClientMessageType(QStringLiteral("ANNOUNCE"));
+    }
+
+    void SendAndDeliver(QUdpSocket& from, const QByteArray& datagram) {
+        const qsizetype before = server.received.size();
+        SendTo(from, datagram, server);
+        DeliverUntil([&] { return server.received.size() > before; });
+    }
+
+    RecordingServer server;
+};
+
+TEST(UDPMessageServerDefaults, PortsAreTenThousandOneAndTwo) {
+    EXPECT_EQ(UDPMessageServer::kDefaultServerPort, 10001);
+    EXPECT_EQ(UDPMessageServer::kDefaultBroadcastPort, 10002);
+    RecordingServer server;
+    EXPECT_FALSE(server.IsUDPMessageServerRunning());
+    EXPECT_EQ(server.GetBroadcastAddress(), QHostAddress(QHostAddress::Broadcast));
+}
+
+TEST_F(UDPMessageServerTest, FieldsWithSpacesAndCommasArriveWholeAndTheAnswerIsByteExact) {
+    auto remote = Peer();
+    SendAndDeliver(*remote, "SET-OBS-NAMES,Job 12,\"Left, upper\",P 1");
+    ASSERT_EQ(server.received.size(), 1);
+    EXPECT_EQ(server.received[0],
+              (QStringList{QStringLiteral("SET-OBS-NAMES"), QStringLiteral("Job 12"),
+                           QStringLiteral("Left, upper"), QStringLiteral("P 1")}));
+    ASSERT_EQ(server.GetClients().size(), 1);
+    EXPECT_EQ(server.GetClients()[0].address, kLocal);
+    EXPECT_EQ(server.GetClients()[0].port, remote->localPort());
+
+    ASSERT_TRUE(
+        server.SendMessageToClients({QStringLiteral("CUR-OBS-NAMES"), QStringLiteral("Job 12"),
+                                     QStringLiteral("Left, upper"), QStringLiteral("say \"hi\"")}));
+    EXPECT_EQ(Take(*remote),
+              QList<QByteArray>{"CUR-OBS-NAMES,Job 12,\"Left, upper\",\"say \"\"hi\"\"\""});
+}
+
+TEST_F(UDPMessageServerTest, NonClientKindsAreHandledButTheirSendersGetNothing) {
+    auto announcer = Peer();
+    SendAndDeliver(*announcer, "ANNOUNCE,Panel,Cell 4,PC-7,4000");
+    ASSERT_EQ(server.received.size(), 1);
+    EXPECT_EQ(server.received[0].size(), 5);
+    EXPECT_TRUE(server.GetClients().isEmpty());
+    EXPECT_TRUE(server.IsNonClientMessageType(QStringLiteral("ANNOUNCE")));
+    EXPECT_FALSE(server.IsNonClientMessageType(QStringLiteral("announce")));
+
+    auto remote = Peer();
+    SendAndDeliver(*remote, "PUSH-BTN,STOP");
+    ASSERT_EQ(server.GetClients().size(), 1);
+    EXPECT_EQ(server.GetClients()[0].port, remote->localPort());
+    // The same sender again stays one client.
+    SendAndDeliver(*remote, "PUSH-BTN,MEAS");
+    EXPECT_EQ(server.GetClients().size(), 1);
+
+    ASSERT_TRUE(server.SendMessageToClients({QStringLiteral("IS-MEASURING"), QStringLiteral("0")}));
+    EXPECT_EQ(Take(*remote), QList<QByteArray>{"IS-MEASURING,0"});
+    EXPECT_TRUE(Take(*announcer).isEmpty());
+}
+
+TEST_F(UDPMessageServerTest, BroadcastReachesAClientListeningOnTheBroadcastPort) {
+    auto listener = Peer();
+    RecordingServer broadcaster;
+    ASSERT_TRUE(broadcaster.StartUDPMessageServer(0, listener->localPort()));
+    broadcaster.SetBroadcastAddress(kLocal);
+    SendTo(*listener, "PUSH-BTN,MEAS", broadcaster);
+    DeliverUntil([&] { return !broadcaster.received.isEmpty(); });
+    ASSERT_EQ(broadcaster.GetClients().size(), 1);
+
+    ASSERT_TRUE(broadcaster.BroadcastMessage(
+        {QStringLiteral("ANNOUNCE"), QStringLiteral("Vantorel"), QStringLiteral("Sim Cell 4::0"),
+         QStringLiteral("PC-7"), QStringLiteral("10001")}));
+    const QList<QByteArray> heard = Take(*listener);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0], "ANNOUNCE,Vantorel,Sim Cell 4::0,PC-7,10001");
+}
+
+TEST_F(UDPMessageServerTest, OversizeAndMalformedDatagramsAreRefused) {
+    auto remote = Peer();
+    AppLog::TakeRecentLines();
+    SendTo(*remote, QByteArray(1401, 'A'), server);
+    SendTo(*remote, "A,\"open", server);
+    SendTo(*remote, QByteArray(), server);
+    SendAndDeliver(*remote, QByteArray(1400, 'B'));
+    ASSERT_EQ(server.received.size(), 1);
+    EXPECT_EQ(server.received[0], QStringList{QString(1400, QLatin1Char('B'))});
+    const QString log = AppLog::TakeRecentLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("datagram of 1401 bytes, more than 1400")));
+    EXPECT_TRUE(log.contains(QStringLiteral("field 2 has no closing quote")));
+    EXPECT_TRUE(log.contains(QStringLiteral("empty datagram")));
+    // A refused datagram does not make its sender a client on its own; the
+    // valid one did.
+    EXPECT_EQ(server.GetClients().size(), 1);
+
+    EXPECT_FALSE(
+        server.SendMessageToClients({QStringLiteral("X"), QString(1400, QLatin1Char('x'))}));
+    EXPECT_FALSE(server.BroadcastMessage(QStringList(33, QStringLiteral("X"))));
+    EXPECT_TRUE(Take(*remote).isEmpty());
+}
+
+TEST_F(UDPMessageServerTest, HandledFlagIsClearedForEachMessageAndAnUnhandledOneIsLogged) {
+    auto remote = Peer();
+    SendAndDeliver(*remote, "PUSH-BTN,MEAS");
+    EXPECT_TRUE(server.IsMessageHandled());
+    AppLog::TakeRecentLines();
+    server.markHandled = false;
+    SendAndDeliver(*remote, "WHATEVER");
+    EXPECT_EQ(server.handledOnArrival, (QList<bool>{false, false}));
+    EXPECT_FALSE(server.IsMessageHandled());
+    EXPECT_TRUE(AppLog::TakeRecentLines()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("not handled: WHATEVER")));
+}
+
+TEST_F(UDPMessageServerTest, MessagesArriveInOrder) {
+    auto remote = Peer();
+    for (int i = 0; i < 20; ++i)
+        SendTo(*remote, "N," + QByteArray::number(i), server);
+    DeliverUntil([&] { return server.received.size() == 20; });
+    ASSERT_EQ(server.received.size(), 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(server.received[i][1], QString::number(i));
+}
+
+TEST_F(UDPMessageServerTest, TheClientHeardFromLongestAgoLeavesAFullList) {
+    std::vector<std::unique_ptr<QUdpSocket>> remotes;
+    for (int i = 0; i <= UDPMessageServer::kMaxClients; ++i)
+        remotes.push_back(Peer());
+    for (int i = 0; i < UDPMessageServer::kMaxClients; ++i)
+        SendAndDeliver(*remotes[i], "HELLO");
+    ASSERT_EQ(server.GetClients().size(), UDPMessageServer::kMaxClients);
+    // The first is heard again, so the second is now the oldest.
+    SendAndDeliver(*remotes[0], "HELLO");
+    SendAndDeliver(*remotes.back(), "HELLO");
+    ASSERT_EQ(server.GetClients().size(), UDPMessageServer::kMaxClients);
+    QList<quint16> ports;
+    for (const UDPMessageServer::Client& client : server.GetClients())
+        ports.append(client.port);
+    EXPECT_TRUE(ports.contains(remotes[0]->localPort()));
+    EXPECT_FALSE(ports.contains(remotes[1]->localPort()));
+    EXPECT_TRUE(ports.contains(remotes.back()->localPort()));
+}
+
+TEST(UDPMessageServerLoop, ItsOwnBroadcastComingBackIsIgnored) {
+    RecordingServer looped;
+    ASSERT_TRUE(looped.StartUDPMessageServer(0, 0));
+    // Restarted to broadcast to its own port, so its broadcast comes back.
+    const quint16 port = looped.GetServerPort();
+    ASSERT_TRUE(looped.StartUDPMessageServer(port, port));
+    looped.SetBroadcastAddress(kLocal);
+    ASSERT_TRUE(looped.BroadcastMessage({QStringLiteral("ANNOUNCE"), QStringLiteral("Vantorel")}));
+    auto remote = Peer();
+    SendTo(*remote, "AFTER", looped);
+    DeliverUntil([&] { return !looped.received.isEmpty(); });
+    ASSERT_EQ(looped.received.size(), 1);
+    EXPECT_EQ(looped.received[0], QStringList{QStringLiteral("AFTER")});
+}
+
+TEST_F(UDPMessageServerTest, TheHandlerMayStopTheServer) {
+    auto remote = Peer();
+    server.onMessage = [this](const QStringList&) { server.StopUDPMessageServer(); };
+    SendTo(*remote, "FIRST", server);
+    SendTo(*remote, "SECOND", server);
+    DeliverUntil([&] { return !server.received.isEmpty(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(server.received.size(), 1);
+    EXPECT_FALSE(server.IsUDPMessageServerRunning());
+    EXPECT_TRUE(server.GetClients().isEmpty());
+    EXPECT_FALSE(server.SendMessageToClients({QStringLiteral("X")}));
+    EXPECT_FALSE(server.BroadcastMessage({QStringLiteral("X")}));
+}
+
+} // namespace
