@@ -31,7 +31,7 @@ constexpr Range kRanges[] = {
 
 // Every "serial/portN" setting, by number.
 std::map<int, QString> MappedDevices() {
-    static const QRegularExpression key(QStringLiteral("^port(0|[1-9][0-9]{0,8})$"));
+    static const QRegularExpression key(QStringLiteral("^port(0|[1-9][0-9]*)$"));
     std::map<int, QString> mapped;
     QSettings& store = AppSettings::Store();
     store.beginGroup(kSection);
@@ -39,8 +39,10 @@ std::map<int, QString> MappedDevices() {
     for (const QString& name : keys) {
         const QRegularExpressionMatch match = key.match(name);
         const QString path = store.value(name).toString();
-        if (match.hasMatch() && !path.isEmpty())
-            mapped.emplace(match.captured(1).toInt(), path);
+        bool isInt = false;
+        const int number = match.captured(1).toInt(&isInt);
+        if (match.hasMatch() && isInt && !path.isEmpty())
+            mapped.emplace(number, path);
     }
     store.endGroup();
     return mapped;
@@ -72,6 +74,8 @@ int FixedPortNumber(const QString& devicePath) {
 } // namespace
 
 QString DevicePath(int number) {
+    if (number < 0)
+        return QString();
     const QString mapped =
         AppSettings::GetProfileString(kSection, QStringLiteral("port%1").arg(number));
     return mapped.isEmpty() ? FixedDevicePath(number) : mapped;

@@ -7,8 +7,9 @@
 //   100 to 199  /dev/ttyUSB0 to /dev/ttyUSB99
 //   200 to 299  /dev/ttyACM0 to /dev/ttyACM99
 //
-// The setting "serial/portN" maps the number N to any device path and takes
-// precedence over the fixed ranges (tests map pseudo-terminals this way).
+// The setting "serial/portN" maps the number N (0 or more) to any device
+// path and takes precedence over the fixed ranges (tests map pseudo-terminals
+// this way).
 #include <QString>
 #include <QStringList>
 
