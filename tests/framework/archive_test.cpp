@@ -154,7 +154,7 @@ TEST(Archive, EightBitStringsAreWindows1252) {
         EXPECT_EQ(read[0].unicode(), c.character);
     }
 
-    Loader euro(Hex("06 3132332c343580"));
+    Loader euro(Hex("07 3132332c343580"));
     QString price;
     euro.ar() >> price;
     EXPECT_EQ(price, QStringLiteral("123,45\u20ac"));
