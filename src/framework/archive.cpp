@@ -32,6 +32,24 @@ template <class T> T readLittleEndian(CArchive& ar) {
     return qFromLittleEndian(stored);
 }
 
+// Strings stored without the Unicode mark are in the system's single-byte
+// code page, Windows-1252. It differs from Latin-1 only in 0x80 to 0x9F; its
+// five undefined bytes there keep the Latin-1 code points.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString FromWindows1252(const QByteArray& bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        out[i] = byte >= 0x80 && byte <= 0x9F ? kWindows1252High[byte - 0x80] : char16_t(byte);
+    }
+    return text;
+}
+
 bool canLoadAndStore(const CRuntimeClass* runtimeClass) {
     return runtimeClass->m_wSchema != notSerializable && runtimeClass->m_pfnCreateObject;
 }
@@ -96,6 +114,8 @@ CArchive& CArchive::operator<<(bool v) {
     return *this << BYTE(v ? 1 : 0);
 }
 
+// Always with the Unicode mark, so every character is kept; reading takes
+// both forms.
 CArchive& CArchive::operator<<(const QString& v) {
     WriteStringLength(quint64(v.size()), true);
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
@@ -169,7 +189,7 @@ CArchive& CArchive::operator>>(QString& v) {
     } else {
         QByteArray text(qsizetype(length), Qt::Uninitialized);
         Read(text.data(), qint64(length));
-        v = QString::fromLatin1(text);
+        v = FromWindows1252(text);
     }
     return *this;
 }

@@ -130,6 +130,47 @@ TEST(Archive, ReadsEightBitStringsAndEveryLengthForm) {
     }
 }
 
+// Without the Unicode mark a string is the system's single-byte code page,
+// Windows-1252: 0x80 to 0x9F differ from Latin-1, the rest does not.
+TEST(Archive, EightBitStringsAreWindows1252) {
+    struct Case {
+        BYTE byte;
+        char16_t character;
+    };
+    const Case cases[] = {
+        {0x80, 0x20AC}, {0x81, 0x0081}, {0x82, 0x201A}, {0x83, 0x0192}, {0x84, 0x201E},
+        {0x85, 0x2026}, {0x86, 0x2020}, {0x87, 0x2021}, {0x88, 0x02C6}, {0x89, 0x2030},
+        {0x8A, 0x0160}, {0x8B, 0x2039}, {0x8C, 0x0152}, {0x8D, 0x008D}, {0x8E, 0x017D},
+        {0x8F, 0x008F}, {0x90, 0x0090}, {0x91, 0x2018}, {0x92, 0x2019}, {0x93, 0x201C},
+        {0x94, 0x201D}, {0x95, 0x2022}, {0x96, 0x2013}, {0x97, 0x2014}, {0x98, 0x02DC},
+        {0x99, 0x2122}, {0x9A, 0x0161}, {0x9B, 0x203A}, {0x9C, 0x0153}, {0x9D, 0x009D},
+        {0x9E, 0x017E}, {0x9F, 0x0178}, {0x7F, 0x007F}, {0xA0, 0x00A0}, {0xFF, 0x00FF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.byte));
+        Loader loader(QByteArray(1, char(1)) + QByteArray(1, char(c.byte)));
+        QString read;
+        loader.ar() >> read;
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_EQ(read[0].unicode(), c.character);
+    }
+
+    Loader euro(Hex("07 3132332c343580"));
+    QString price;
+    euro.ar() >> price;
+    EXPECT_EQ(price, QStringLiteral("123,45\u20ac"));
+    EXPECT_EQ(euro.Remaining(), 0);
+}
+
+// Writing always sets the Unicode mark, so what was read without it is
+// written back with it and reads the same again.
+TEST(Archive, AnEightBitStringIsWrittenBackWithTheMark) {
+    Loader loader(Hex("02 8041"));
+    QString read;
+    loader.ar() >> read;
+    const QByteArray bytes = Stored([&](CArchive& ar) { ar << read; });
+    EXPECT_EQ(bytes.toHex(), Hex("fffeff02 ac204100").toHex());
+}
+
 TEST(Archive, NonAsciiStringRoundTripsInCodeUnits) {
     const QString text = QString::fromUtf8("\u00d8 25,4 mm \u2014 \u00b5m \u6d4b\u91cf \U0001F600");
     const QByteArray bytes = Stored([&](CArchive& ar) { ar << text; });

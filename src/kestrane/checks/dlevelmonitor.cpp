@@ -32,7 +32,7 @@ QString CTimeText(const QDateTime& time) {
 }
 
 QString LevelUnitName() {
-    return Units::AngUnitNames[Units::levelangunit];
+    return Units::AngUnitName(Units::levelangunit);
 }
 
 } // namespace
@@ -186,7 +186,7 @@ bool DLevelMonitor::Update(bool clear) {
         QString elevationText;
         Units::MakeAngleDisplayString(azimuth, elevation, &azimuthText, &elevationText, decimals);
         azimuthLine =
-            QStringLiteral(" TkrAz %1 %2 ").arg(azimuthText, Units::AngUnitNames[Units::angunit]);
+            QStringLiteral(" TkrAz %1 %2 ").arg(azimuthText, Units::AngUnitName(Units::angunit));
     }
 
     double x = 0.0;

@@ -106,8 +106,8 @@ bool DLiveData::Update(bool clear) {
         return true;
     }
     TakeControlValues();
-    const double factor = Units::UnitToMeters[Units::distunit];
-    const QString distUnit = Units::DistUnitNames[Units::distunit];
+    const double factor = Units::MetersPerUnit(Units::distunit);
+    const QString distUnit = Units::DistUnitName(Units::distunit);
     const auto length = [this, factor](double metres) {
         return QString::asprintf("%.*f", decimals, metres / factor);
     };
@@ -122,7 +122,7 @@ bool DLiveData::Update(bool clear) {
         QString azimuthText;
         QString elevationText;
         Units::MakeAngleDisplayString(azimuth, elevation, &azimuthText, &elevationText, decimals);
-        const QString angUnit = Units::AngUnitNames[Units::angunit];
+        const QString angUnit = Units::AngUnitName(Units::angunit);
         box->lines = {QStringLiteral(" Dist %1 %2 ").arg(length(dhv.x), distUnit),
                       QStringLiteral(" Az %1 %2 ").arg(azimuthText, angUnit),
                       QStringLiteral(" El %1 %2 ").arg(elevationText, angUnit)};

@@ -21,7 +21,7 @@ constexpr int kPeriodTimesPosition = 400000;
 bool updating = false;
 
 QString UnitName() {
-    return Units::TempUnitNames[Units::tempunit];
+    return Units::TempUnitName(Units::tempunit);
 }
 
 // "%.*f" of a number in the display unit, as the window and its reports

@@ -19,7 +19,7 @@ namespace {
 bool showing = false;
 
 double DistanceFactor() {
-    return Units::UnitToMeters[Units::distunit];
+    return Units::MetersPerUnit(Units::distunit);
 }
 
 // The edits carry the colour of the level they hold.
@@ -114,7 +114,7 @@ bool DRMSMonitor::ShowRMS(double rms) {
         m_owner->SetRMSDontUseOutOfTolerance(dontUse != 0);
     }
     SetLine(0, QString::asprintf("%.*f ", decimals, AdjustDoubleForRounding(rms / factor)) +
-                   Units::DistUnitNames[Units::distunit] + QLatin1Char(' '));
+                   Units::DistUnitName(Units::distunit) + QLatin1Char(' '));
     bool use = true;
     if (rms <= outLevel * factor) {
         m_watch->SetBkColor(rms <= warningLevel * factor ? kGreen : kYellow);

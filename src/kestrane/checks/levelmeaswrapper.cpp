@@ -102,7 +102,7 @@ bool LevelMeasWrapper::ComputeDeviations() {
 bool LevelMeasWrapper::MakeReport(QStringList& lines) {
     ComputeDeviations();
     const double tolerance = m_driver->levelDeviationTolerance;
-    const QString unit = Units::AngUnitNames[Units::levelangunit];
+    const QString unit = Units::AngUnitName(Units::levelangunit);
     lines.append(QStringLiteral("GRAVITY FRAME MEASUREMENT"));
     lines.append(QStringLiteral("Deviations from Average:"));
     lines.append(

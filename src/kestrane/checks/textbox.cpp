@@ -1,7 +1,6 @@
 #include "kestrane/checks/textbox.h"
 
 #include "framework/archive.h"
-#include "ulvo/recordversion.h"
 #include "ulvo/serializelogfont.h"
 
 #include <QFont>
@@ -61,8 +60,10 @@ void TextBox::Serialize(CArchive& ar) {
         ar.SerializeStrings(lines);
         return;
     }
-    const BYTE version = UlvoRecord::ReadVersion(ar, kTextBoxVersion, "TextBox");
-    // A version-0 record has no alternative fill: the loaded copy keeps ours.
+    // Every version after 0 carries the alternative fill; a version-0 record
+    // has none, and the loaded copy keeps ours.
+    BYTE version = 0;
+    ar >> version;
     TextBox loaded(*this);
     std::uint32_t text = 0;
     std::uint32_t fillRef = 0;

@@ -24,9 +24,9 @@ public:
     TextBox& operator=(const TextBox&) = default;
 
     // Version byte 1, label, visible, text colour, fill colour, fill, frame
-    // colour, frame, margin, the alternative fill and its colour (from
-    // version 1), the font, both corners, the lines. A record that cannot be
-    // read whole leaves the box as it was.
+    // colour, frame, margin, the alternative fill and its colour (in every
+    // version but 0), the font, both corners, the lines. A record that cannot
+    // be read whole leaves the box as it was.
     void Serialize(CArchive& ar) override;
 
     // Empties the lines, then appends count lines of one blank.

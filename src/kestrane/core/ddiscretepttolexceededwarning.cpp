@@ -22,7 +22,7 @@ DDiscretePtTolExceededWarning::DDiscretePtTolExceededWarning(const QString& text
 
 bool DDiscretePtTolExceededWarning::OnInitDialog() {
     Dialog::OnInitDialog();
-    SetDlgItemText(IDC_UNITS, Units::DistUnitNames[Units::distunit]);
+    SetDlgItemText(IDC_UNITS, Units::DistUnitName(Units::distunit));
     EnableItem(IDC_QUIET_MODE_MIN_VAL, quietModeMin);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     UlvoLang.Translate(this, 1);

@@ -29,12 +29,12 @@ bool ParseOctet(const QString& text, BYTE& out) {
 
 void IPAddressField::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar << BYTE(0) << BYTE(0) << a << b << c << d;
+        ar << BYTE(0) << a << b << c << d;
     } else {
-        BYTE baseVersion = 0;
+        // The version carries nothing yet and is not tested.
         BYTE version = 0;
         BYTE na = 0, nb = 0, nc = 0, nd = 0;
-        ar >> baseVersion >> version >> na >> nb >> nc >> nd;
+        ar >> version >> na >> nb >> nc >> nd;
         a = na;
         b = nb;
         c = nc;

@@ -16,7 +16,7 @@ public:
         return *this;
     }
 
-    // A version byte for the base part and one for the field, then the four bytes.
+    // Its version byte 0, then the four bytes: five bytes in all.
     void Serialize(CArchive& ar) override;
     virtual void AssertValid() const {}
     virtual void Dump() const {}

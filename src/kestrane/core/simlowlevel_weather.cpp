@@ -111,9 +111,9 @@ bool SimLowLevel::SetWeather(const double& temperature, const double& pressure,
         << Tr("IFM Index = %1, ADM Index = %2").arg(ifmIndex, 0, 'f', 8).arg(admIndex, 0, 'f', 8);
     messages << Tr("Temperature %1 %2, Pressure %3 %4, Humidity %5 pct.")
                     .arg(Units::GetTempinDisplayUnits(t), 0, 'f', 6)
-                    .arg(Units::TempUnitNames[Units::tempunit])
-                    .arg(p / Units::UnitTommHg[Units::pressunit], 0, 'f', 6)
-                    .arg(Units::PressUnitNames[Units::pressunit])
+                    .arg(Units::TempUnitName(Units::tempunit))
+                    .arg(p / Units::MmHgPerUnit(Units::pressunit), 0, 'f', 6)
+                    .arg(Units::PressUnitName(Units::pressunit))
                     .arg(h, 0, 'f', 6);
     return true;
 }

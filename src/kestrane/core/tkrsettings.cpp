@@ -17,7 +17,7 @@ constexpr BYTE kRecordVersion = 6;
 // Metres per search-window unit: on a total station the window is in
 // degrees and passes unchanged.
 double SearchFactor(TrackerLowLevel* driver) {
-    return driver->IsTotalStation() ? 1.0 : Units::UnitToMeters[Units::distunit];
+    return driver->IsTotalStation() ? 1.0 : Units::MetersPerUnit(Units::distunit);
 }
 
 } // namespace
@@ -34,7 +34,7 @@ double TkrSettings::LimitUpdateRate(double rate) {
 
 void TkrSettings::PopDlg(TrackerLowLevel* driver, int showSpecific, const QString& specificText) {
     TkrSettingsDlg_General dlg(driver, showSpecific, specificText);
-    const double lengthFactor = Units::UnitToMeters[Units::distunit];
+    const double lengthFactor = Units::MetersPerUnit(Units::distunit);
     double searchFactor = SearchFactor(driver);
     dlg.seedDistance = admSearchSeedDistance / searchFactor;
     dlg.radius = admSearchRadius / searchFactor;
@@ -66,13 +66,15 @@ void TkrSettings::PopDlg(TrackerLowLevel* driver, int showSpecific, const QStrin
     setWeatherTimeOut = dlg.setWeatherTimeOut;
     homeAtStartUp = dlg.homeAtStartUp != 0;
     const double previousRate = updateRateWhenNotMeasuring;
-    updateRateWhenNotMeasuring = LimitUpdateRate(dlg.updateRate);
+    const double enteredRate = dlg.updateRate;
+    updateRateWhenNotMeasuring = LimitUpdateRate(enteredRate);
     sendUpdatesInUDPStream = dlg.sendUpdatesInUDPStream != 0;
     stableTime = dlg.stableTime;
     stableSpace = dlg.stableSpace * lengthFactor;
 
-    // The host restarts its position-update timer only for a new rate.
-    if (updateRateWhenNotMeasuring != previousRate)
+    // The host restarts its position-update timer only for a new rate; the
+    // rate as entered counts, before the limit.
+    if (enteredRate != previousRate)
         driver->ToggleUpdateVXWhenNotMeasuring();
 }
 
@@ -109,7 +111,7 @@ void TkrSettings::Serialize(CArchive& ar) {
         ar >> loaded.sendUpdatesInUDPStream;
     if (version >= 6)
         ar >> loaded.waitForTarget;
-    // The host divides by the rate.
-    loaded.updateRateWhenNotMeasuring = LimitUpdateRate(loaded.updateRateWhenNotMeasuring);
+    // The rate is kept as stored; the limit belongs to editing, and whoever
+    // divides by the rate guards the division.
     *this = loaded;
 }

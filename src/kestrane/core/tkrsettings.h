@@ -15,8 +15,8 @@ class TrackerLowLevel;
 class TkrSettings : public CObject {
     DECLARE_SERIAL(TkrSettings)
 public:
-    // The host's position stream never runs faster than this, and a rate
-    // at or below zero would stop it dividing by the rate.
+    // Editing keeps the rate within these; a stored rate may be anything, so
+    // the host's position timer brings it within them before dividing.
     static constexpr double kMaxUpdateRate = 10.0;
     static constexpr double kMinUpdateRate = 0.1;
 
@@ -34,7 +34,7 @@ public:
     void PopDlg(TrackerLowLevel* driver, int showSpecific, const QString& specificText);
 
     // Version byte 6, then the fields; an older record leaves the fields it
-    // lacks as they were. A loaded update rate is brought into range.
+    // lacks as they were. Every value is kept as stored, the update rate too.
     void Serialize(CArchive& ar) override;
 
     // The rate brought into (0, 10]: anything at or below zero (or not a

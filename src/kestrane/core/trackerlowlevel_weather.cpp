@@ -151,7 +151,7 @@ void TrackerLowLevel::ShowWeatherDisplay() {
 
 void TrackerLowLevel::PopWeatherManualInputDlg() {
     WeatherManualInputDlg dlg;
-    const double pressureFactor = Units::UnitTommHg[Units::pressunit];
+    const double pressureFactor = Units::MmHgPerUnit(Units::pressunit);
     dlg.temperature = Units::GetTempinDisplayUnits(manualWeather.GetTemperature());
     dlg.pressure = manualWeather.GetPressure() / pressureFactor;
     dlg.humidity = manualWeather.GetHumidity();

@@ -316,15 +316,15 @@ void TrackerWrapper::ShowCurrentWeatherValuesAndSource() {
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    const double pressureFactor = Units::UnitTommHg[Units::pressunit];
+    const double pressureFactor = Units::MmHgPerUnit(Units::pressunit);
     QString text = Format(QStringLiteral("%s=%f %s\n"),
                           qUtf8Printable(UlvoLang.Translate(QStringLiteral("Temperature"))),
                           Units::GetTempinDisplayUnits(temperature),
-                          qUtf8Printable(Units::TempUnitNames[Units::tempunit]));
+                          qUtf8Printable(Units::TempUnitName(Units::tempunit)));
     text +=
         Format(QStringLiteral("%s=%f %s\n"),
                qUtf8Printable(UlvoLang.Translate(QStringLiteral("Pressure"))),
-               pressure / pressureFactor, qUtf8Printable(Units::PressUnitNames[Units::pressunit]));
+               pressure / pressureFactor, qUtf8Printable(Units::PressUnitName(Units::pressunit)));
     text += Format(QStringLiteral("%s=%f %%\n"),
                    qUtf8Printable(UlvoLang.Translate(QStringLiteral("Humidity"))), humidity);
     text += Format(UlvoLang.Translate(QStringLiteral("\nSource: %s\n")), qUtf8Printable(source));

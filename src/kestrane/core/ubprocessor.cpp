@@ -309,8 +309,8 @@ bool UBProcessor::CheckDiscretePtTolAndConfirm(const double& rms, const double& 
     if (!exceedsTolerance || m_quietMode || (m_quietModeMin && !exceedsMinimum))
         return true;
 
-    const double metersPerUnit = Units::UnitToMeters[Units::distunit];
-    const QByteArray unitName = Units::DistUnitNames[Units::distunit].toUtf8();
+    const double metersPerUnit = Units::MetersPerUnit(Units::distunit);
+    const QByteArray unitName = Units::DistUnitName(Units::distunit).toUtf8();
     const QString text =
         available ? Format(TranslatedFormat(kRmsExceededFormat), rms / metersPerUnit,
                            unitName.constData(), ppm, dhv.x / metersPerUnit, unitName.constData(),

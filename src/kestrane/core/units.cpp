@@ -6,6 +6,8 @@
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvomath.h"
 
+#include <QPair>
+#include <QSet>
 #include <cmath>
 
 IMPLEMENT_SERIAL(Units, CObject, 0)
@@ -45,14 +47,31 @@ bool InTable(int index, int size) {
     return index >= 0 && index < size;
 }
 
-// Metres per length unit; an index outside the table counts as the default
-// unit (inches) rather than reading past the table.
-double MetersPerUnit(int unit) {
-    return Units::UnitToMeters[InTable(unit, Units::kDistUnits) ? unit : 1];
+// An index outside its table is logged the first time a conversion or a name
+// stands in for it, not on every use.
+bool InTableOrLogged(int index, int size, const char* family, const char* fallback) {
+    if (InTable(index, size))
+        return true;
+    static QSet<QPair<QByteArray, int>> logged;
+    if (!logged.contains({QByteArray(family), index})) {
+        logged.insert({QByteArray(family), index});
+        AppLog::Warning(QStringLiteral("Units: %1 unit index %2 is outside its table; using %3")
+                            .arg(QLatin1String(family))
+                            .arg(index)
+                            .arg(QLatin1String(fallback)));
+    }
+    return false;
 }
+
+constexpr int kMetres = 2;
+constexpr int kDegrees = 0;
+constexpr int kCelsius = 0;
+constexpr int kMmHg = 0;
 
 // Factor from degrees to an angle unit; degrees for dms and unknown units.
 double DegreesFactor(int unit) {
+    if (!InTableOrLogged(unit, Units::kAngUnits, "angle", "degrees"))
+        return 1.0;
     switch (unit) {
     case 2:
         return Units::pi / 180.0;
@@ -117,19 +136,38 @@ QString AngleText(double degrees, int unit, int decimals) {
                              AdjustDoubleForRounding(degrees * DegreesFactor(unit)));
 }
 
-// Takes a unit index from a file only when it lies inside its table.
-void AcceptIndex(int& unit, std::int32_t stored, int tableSize, const char* name) {
-    if (InTable(stored, tableSize)) {
-        unit = stored;
-        return;
-    }
-    AppLog::Warning(QStringLiteral("Units: stored %1 index %2 is outside its table; keeping %3")
-                        .arg(QLatin1String(name))
-                        .arg(stored)
-                        .arg(unit));
+} // namespace
+
+double Units::MetersPerUnit(int distUnit) {
+    return UnitToMeters[InTableOrLogged(distUnit, kDistUnits, "length", "metres") ? distUnit
+                                                                                  : kMetres];
 }
 
-} // namespace
+QString Units::DistUnitName(int distUnit) {
+    return DistUnitNames[InTableOrLogged(distUnit, kDistUnits, "length", "metres") ? distUnit
+                                                                                   : kMetres];
+}
+
+QString Units::AngUnitName(int angUnit) {
+    return AngUnitNames[InTableOrLogged(angUnit, kAngUnits, "angle", "degrees") ? angUnit
+                                                                                : kDegrees];
+}
+
+QString Units::TempUnitName(int tempUnit) {
+    return TempUnitNames[InTableOrLogged(tempUnit, kTempUnits, "temperature", "Celsius")
+                             ? tempUnit
+                             : kCelsius];
+}
+
+QString Units::PressUnitName(int pressUnit) {
+    return PressUnitNames[InTableOrLogged(pressUnit, kPressUnits, "pressure", "mmHg") ? pressUnit
+                                                                                      : kMmHg];
+}
+
+double Units::MmHgPerUnit(int pressUnit) {
+    return UnitTommHg[InTableOrLogged(pressUnit, kPressUnits, "pressure", "mmHg") ? pressUnit
+                                                                                  : kMmHg];
+}
 
 double Units::CtoF(double c) {
     return c * 9.0 / 5.0 + 32.0;
@@ -281,13 +319,14 @@ void Units::Serialize(CArchive& ar) {
            << std::int32_t(pressunit);
         return;
     }
-    // The version byte carries nothing yet; any value is accepted. All four
-    // ints are read before any is taken, so a short record changes nothing.
+    // The version byte carries nothing yet; any value is accepted, and so is
+    // any index. All four ints are read before any is taken, so a short
+    // record changes nothing.
     BYTE version = 0;
     std::int32_t dist = 0, ang = 0, temp = 0, press = 0;
     ar >> version >> dist >> ang >> temp >> press;
-    AcceptIndex(distunit, dist, kDistUnits, "length unit");
-    AcceptIndex(angunit, ang, kAngUnits, "angle unit");
-    AcceptIndex(tempunit, temp, kTempUnits, "temperature unit");
-    AcceptIndex(pressunit, press, kPressUnits, "pressure unit");
+    distunit = dist;
+    angunit = ang;
+    tempunit = temp;
+    pressunit = press;
 }

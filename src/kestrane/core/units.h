@@ -40,6 +40,16 @@ public:
     static const double InchesToLocal;
     static const double LocalToInches;
 
+    // The table entries for an index. Only an archive brings an index
+    // outside its table; it is kept as read, and these answer metres,
+    // degrees, Celsius and mmHg for it, logging each such index once.
+    static double MetersPerUnit(int distUnit);
+    static QString DistUnitName(int distUnit);
+    static QString AngUnitName(int angUnit);
+    static QString TempUnitName(int tempUnit);
+    static QString PressUnitName(int pressUnit);
+    static double MmHgPerUnit(int pressUnit);
+
     static double CtoF(double c);
     static double FtoC(double f);
     static double GetTempinDisplayUnits(double celsius);
@@ -65,5 +75,7 @@ public:
     static void Edit();
 
     // Byte 0, then distunit, angunit, tempunit and pressunit as four ints.
+    // Loading takes any version byte and any index, so a record reads back
+    // as it was stored.
     void Serialize(CArchive& ar) override;
 };

@@ -24,7 +24,7 @@ double Temperature(const WeatherMan& w) {
 }
 
 double Pressure(const WeatherMan& w) {
-    return w.GetPressure() / Units::UnitTommHg[Units::pressunit];
+    return w.GetPressure() / Units::MmHgPerUnit(Units::pressunit);
 }
 
 double Humidity(const WeatherMan& w) {
@@ -142,8 +142,8 @@ void WeatherDeltasDlg::Refill() {
 
     const RedrawOff redrawOff(m_list);
     m_list->DeleteAllItems();
-    const QString temperatureUnit = Units::TempUnitNames[Units::tempunit];
-    const QString pressureUnit = Units::PressUnitNames[Units::pressunit];
+    const QString temperatureUnit = Units::TempUnitName(Units::tempunit);
+    const QString pressureUnit = Units::PressUnitName(Units::pressunit);
     const struct {
         const char* label;
         QString initial;

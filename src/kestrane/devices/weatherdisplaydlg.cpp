@@ -53,9 +53,8 @@ bool WeatherDisplayDlg::OnInitDialog() {
     m_status->SetTextColor(QColor(255, 51, 50));
     SetDlgItemText(IDC_STATUS, UlvoLang.Translate(QStringLiteral("PLEASE WAIT for First Update")));
     EnableItem(IDOK, false);
-    SetDlgItemText(IDC_TEMPERATURE_UNITS,
-                   UlvoLang.Translate(Units::TempUnitNames[Units::tempunit]));
-    SetDlgItemText(IDC_PRESSURE_UNITS, UlvoLang.Translate(Units::PressUnitNames[Units::pressunit]));
+    SetDlgItemText(IDC_TEMPERATURE_UNITS, UlvoLang.Translate(Units::TempUnitName(Units::tempunit)));
+    SetDlgItemText(IDC_PRESSURE_UNITS, UlvoLang.Translate(Units::PressUnitName(Units::pressunit)));
     m_firstUpdate.start(kFirstUpdateMs);
     return true;
 }
@@ -105,7 +104,7 @@ void WeatherDisplayDlg::Refresh() {
     SetDlgItemText(IDC_TEMPERATURE,
                    QString::asprintf("%3.3f", Units::GetTempinDisplayUnits(temperature)));
     SetDlgItemText(IDC_PRESSURE,
-                   QString::asprintf("%3.3f", pressure / Units::UnitTommHg[Units::pressunit]));
+                   QString::asprintf("%3.3f", pressure / Units::MmHgPerUnit(Units::pressunit)));
     SetDlgItemText(IDC_HUMIDITY, QString::asprintf("%3.3f", humidity));
     EnableItem(IDOK, true);
 }

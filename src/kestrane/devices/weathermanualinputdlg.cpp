@@ -24,9 +24,8 @@ bool WeatherManualInputDlg::OnInitDialog() {
     Dialog::OnInitDialog();
     setWindowFlag(Qt::WindowStaysOnTopHint, Units::toolBarModeOn);
     UlvoLang.Translate(this, 1);
-    SetDlgItemText(IDC_TEMPERATURE_UNITS,
-                   UlvoLang.Translate(Units::TempUnitNames[Units::tempunit]));
-    SetDlgItemText(IDC_PRESSURE_UNITS, UlvoLang.Translate(Units::PressUnitNames[Units::pressunit]));
+    SetDlgItemText(IDC_TEMPERATURE_UNITS, UlvoLang.Translate(Units::TempUnitName(Units::tempunit)));
+    SetDlgItemText(IDC_PRESSURE_UNITS, UlvoLang.Translate(Units::PressUnitName(Units::pressunit)));
     // The note is the caller's text (a date among it), shown as given.
     SetDlgItemText(IDC_NOTE, note);
     return true;

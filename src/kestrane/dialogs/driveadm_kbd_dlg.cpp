@@ -12,7 +12,7 @@ namespace {
 
 // Display units rounded to six places, as the edits show them.
 double RoundedDisplay(double metres) {
-    return QString::asprintf("%.6f", metres / Units::UnitToMeters[Units::distunit]).toDouble();
+    return QString::asprintf("%.6f", metres / Units::MetersPerUnit(Units::distunit)).toDouble();
 }
 
 } // namespace
@@ -50,8 +50,8 @@ DriveADM_Kbd_Dlg::DriveADM_Kbd_Dlg(TrackerLowLevel* driver, bool showCamera, boo
         if (!UpdateData(true) || !m_driver)
             return;
         m_driver->settings.admSearchSeedDistance =
-            seedDistance * Units::UnitToMeters[Units::distunit];
-        m_driver->settings.admSearchRadius = searchRadius * Units::UnitToMeters[Units::distunit];
+            seedDistance * Units::MetersPerUnit(Units::distunit);
+        m_driver->settings.admSearchRadius = searchRadius * Units::MetersPerUnit(Units::distunit);
         m_driver->PopCameraView();
     });
     OnCommand(IDC_RELEASE_MOTORS, [this] {
@@ -93,7 +93,7 @@ bool DriveADM_Kbd_Dlg::OnInitDialog() {
         ShowItem(IDC_MEASURE_ALL, m_showMeasureAll);
     ShowItem(IDC_SCAN, m_showScan);
     UlvoLang.Translate(this, 1);
-    const QString unit = UlvoLang.Translate(Units::DistUnitNames[Units::distunit]);
+    const QString unit = UlvoLang.Translate(Units::DistUnitName(Units::distunit));
     SetDlgItemText(IDC_SEED_UNITS, unit);
     SetDlgItemText(IDC_RADIUS_UNITS, unit);
     if (m_driver) {
@@ -160,7 +160,7 @@ bool DriveADM_Kbd_Dlg::PreTranslateKey(QEvent* event) {
 void DriveADM_Kbd_Dlg::SearchLock() {
     if (!UpdateData(true) || !m_driver)
         return;
-    const double factor = Units::UnitToMeters[Units::distunit];
+    const double factor = Units::MetersPerUnit(Units::distunit);
     m_driver->ADMSearchLock(searchRadius * factor, seedDistance * factor,
                             m_driver->settings.admSearchTimeOut);
 }
@@ -176,7 +176,7 @@ void DriveADM_Kbd_Dlg::Jog() {
         rate *= 0.1;
     if (!UpdateData(true) || !m_driver)
         return;
-    Vector delta(seedDistance * Units::UnitToMeters[Units::distunit], 0.0, 0.0);
+    Vector delta(seedDistance * Units::MetersPerUnit(Units::distunit), 0.0, 0.0);
     if (m_up)
         delta.z -= rate;
     if (m_down)

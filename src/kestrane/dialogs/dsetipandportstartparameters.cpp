@@ -1,5 +1,6 @@
 #include "kestrane/dialogs/dsetipandportstartparameters.h"
 
+#include "framework/serialports.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/tkrstartparams.h"
 #include "kestrane/dialogs/startparamsservices.h"
@@ -29,10 +30,11 @@ DSetIPAndPortStartParameters::DSetIPAndPortStartParameters(const QString& captio
 bool DSetIPAndPortStartParameters::OnInitDialog() {
     ComboResetContent(IDC_PORT_LIST);
     int selection = -1;
-    const QStringList ports = StartParamsServices::ListSerialPorts();
-    for (const QString& name : ports) {
-        const int index = ComboAddString(IDC_PORT_LIST, name);
-        const int number = StartParamsServices::PortNumberFromName(name);
+    const QStringList devices = StartParamsServices::ListSerialPorts();
+    for (const QString& device : devices) {
+        const int number = SerialPorts::PortNumber(device);
+        const int index =
+            ComboAddString(IDC_PORT_LIST, StartParamsServices::PortEntryText(device, number));
         ComboSetItemData(IDC_PORT_LIST, index, static_cast<UINT_PTR>(number));
         if (number >= 0 && number == selectedPort)
             selection = index;

@@ -1,5 +1,6 @@
 #include "kestrane/dialogs/startparamsservices.h"
 
+#include "framework/serialports.h"
 #include "framework/settings.h"
 #include "framework/ui/dataexchange.h"
 #include "framework/ui/dialog.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSerialPortInfo>
 #include <QTextStream>
 
 namespace StartParamsServices {
@@ -30,33 +30,15 @@ constexpr int kPingTimeoutMs = 1000;
 QStringList ListSerialPorts() {
     if (portLister())
         return portLister()();
-    QStringList names;
-    const auto ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& port : ports)
-        names << port.portName();
-    return names;
+    return SerialPorts::AvailableDevices();
 }
 
 void SetPortLister(PortLister lister) {
     portLister() = std::move(lister);
 }
 
-int PortNumberFromName(const QString& name) {
-    if (name.size() <= 3 || !name.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive))
-        return -1;
-    int number = 0;
-    bool digits = false;
-    for (const QChar ch : name.mid(3)) {
-        if (ch == u':')
-            continue;
-        if (ch < u'0' || ch > u'9')
-            return -1;
-        digits = true;
-        number = number * 10 + ch.digitValue();
-        if (number > 0xFFFF)
-            return -1;
-    }
-    return digits ? number : -1;
+QString PortEntryText(const QString& devicePath, int number) {
+    return number < 0 ? devicePath : QStringLiteral("%1: %2").arg(number).arg(devicePath);
 }
 
 bool Ping(const QString& address) {

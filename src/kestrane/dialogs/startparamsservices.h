@@ -14,13 +14,14 @@ namespace StartParamsServices {
 using PortLister = std::function<QStringList()>;
 using PingRunner = std::function<bool(const QString& address)>;
 
-// The serial port names of this computer (QSerialPortInfo), or the lister set.
+// The serial devices of this computer (SerialPorts::AvailableDevices), or
+// those of the lister set.
 QStringList ListSerialPorts();
-void SetPortLister(PortLister lister); // empty: back to the system's ports
+void SetPortLister(PortLister lister); // empty: back to the system's devices
 
-// The number a port name carries: "COM" (any case) followed by digits, with
-// ":" allowed among them ("COM10:"); -1 for any other name.
-int PortNumberFromName(const QString& name);
+// The port list's entry for a device and the number it carries (-1 none):
+// "7: /dev/ttyS6", or the path alone.
+QString PortEntryText(const QString& devicePath, int number);
 
 // Pings the address; true when it answered.
 bool Ping(const QString& address);

@@ -80,7 +80,7 @@ bool TkrSettingsDlg_General::OnInitDialog() {
     UlvoLang.Translate(this, 1);
     SetDlgItemText(IDC_TKR_SPECIFIC, m_specificText);
     ShowItem(IDC_TKR_SPECIFIC, m_showSpecific > 0);
-    const QString distanceUnit = UlvoLang.Translate(Units::DistUnitNames[Units::distunit]);
+    const QString distanceUnit = UlvoLang.Translate(Units::DistUnitName(Units::distunit));
     SetDlgItemText(IDC_STABLE_SPACE_UNITS, distanceUnit);
     // A total station searches in a window of angles.
     const bool totalStation = m_driver && m_driver->IsTotalStation();

@@ -275,9 +275,7 @@ MParamDoubleLength& MParamDoubleLength::operator=(const MParamDoubleLength& othe
 }
 
 double MParamDoubleLength::UnitFactor() {
-    const int unit =
-        Units::distunit >= 0 && Units::distunit < Units::kDistUnits ? Units::distunit : 1;
-    return Units::UnitToMeters[unit];
+    return Units::MetersPerUnit(Units::distunit);
 }
 
 QString MParamDoubleLength::GetValAsString() const {

@@ -20,8 +20,7 @@ constexpr int kLengthPrecision = 6;
 double LengthFactor(bool totalStation) {
     if (totalStation)
         return Units::UnitToMeters[kMillimetres];
-    const int unit = Units::distunit;
-    return Units::UnitToMeters[unit >= 0 && unit < Units::kDistUnits ? unit : 1];
+    return Units::MetersPerUnit(Units::distunit);
 }
 
 bool SetHeader(CGridCtrl& grid, int col, const QString& text) {

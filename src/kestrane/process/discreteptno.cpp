@@ -417,11 +417,11 @@ bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag,
                 QString vText;
                 Units::MakeAngleDisplayString(dH, dV, &hText, &vText, 6);
                 const double dD =
-                    AdjustDoubleForRounding(diff.x / Units::UnitToMeters[Units::distunit]);
+                    AdjustDoubleForRounding(diff.x / Units::MetersPerUnit(Units::distunit));
                 outputs = QString::asprintf(
                     "dH=%s,dV=%s %s,dD=%.*f %s", qUtf8Printable(hText), qUtf8Printable(vText),
-                    qUtf8Printable(Units::AngUnitNames[Units::angunit]), 6, dD,
-                    qUtf8Printable(Units::DistUnitNames[Units::distunit]));
+                    qUtf8Printable(Units::AngUnitName(Units::angunit)), 6, dD,
+                    qUtf8Printable(Units::DistUnitName(Units::distunit)));
             }
         }
         set.rms = m_owner ? m_owner->GetControllerSamplingRMSErr() : 0.0;

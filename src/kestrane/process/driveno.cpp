@@ -61,11 +61,11 @@ void DriveNO::InitDialog() {
                                        Tr("V Search ="), m_driveInstructions.searchRadius,
                                        Units::AngUnitNames[0]));
     } else {
-        const double metresPerUnit = Units::UnitToMeters[Units::distunit];
+        const double metresPerUnit = Units::MetersPerUnit(Units::distunit);
         DriverSetStatusText(
             SearchText(Tr("Search Radius ="), m_driveInstructions.searchRadius / metresPerUnit,
                        Tr("Seed Distance ="), m_driveInstructions.seedDistance / metresPerUnit,
-                       Units::DistUnitNames[Units::distunit]));
+                       Units::DistUnitName(Units::distunit)));
     }
 }
 

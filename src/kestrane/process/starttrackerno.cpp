@@ -31,9 +31,9 @@ QString ManualWeatherText(const WeatherMan& weather) {
         "%s\n%s:\n%s = %4.1f %s\n%s = %4.1f %s\n%s = %3.1f %%\n%s %s %s",
         qUtf8Printable(Tr("Weather set for Manual Input.")), qUtf8Printable(Tr("Values")),
         qUtf8Printable(Tr("Temperature")), Units::GetTempinDisplayUnits(weather.GetTemperature()),
-        qUtf8Printable(Units::TempUnitNames[Units::tempunit]), qUtf8Printable(Tr("Pressure")),
-        weather.GetPressure() / Units::UnitTommHg[Units::pressunit],
-        qUtf8Printable(Units::PressUnitNames[Units::pressunit]), qUtf8Printable(Tr("Humidity")),
+        qUtf8Printable(Units::TempUnitName(Units::tempunit)), qUtf8Printable(Tr("Pressure")),
+        weather.GetPressure() / Units::MmHgPerUnit(Units::pressunit),
+        qUtf8Printable(Units::PressUnitName(Units::pressunit)), qUtf8Printable(Tr("Humidity")),
         double(weather.GetHumidity()), qUtf8Printable(Tr("Set at")), qUtf8Printable(time),
         qUtf8Printable(date));
 }

@@ -172,17 +172,34 @@ TEST(TextBox, VersionZeroHasNoAlternativeFillAndKeepsOurs) {
     EXPECT_EQ(box.lines, QStringList({"line"}));
 }
 
+TEST(TextBox, AHigherVersionReadsTheAlternativeFill) {
+    for (int version : {2, 7, 255}) {
+        SCOPED_TRACE(version);
+        const QByteArray bytes = Head(version, QStringLiteral("later"), 1) + Byte(1) +
+                                 Dword(RGB(1, 2, 3)) + Tail({"x", "y"});
+        TextBox box;
+        EXPECT_EQ(Load(bytes, [&](CArchive& ar) { box.Serialize(ar); }), 0);
+        EXPECT_EQ(box.label, QStringLiteral("later"));
+        EXPECT_EQ(box.useAltFill, 1);
+        EXPECT_EQ(box.altFillColour, RGB(1, 2, 3));
+        EXPECT_EQ(box.font.lfFaceName, QStringLiteral("Book Antiqua"));
+        EXPECT_EQ(box.bottomRight.x, 0.25);
+        EXPECT_EQ(box.lines, QStringList({"x", "y"}));
+        // Written back as the version this program writes.
+        QByteArray current = bytes;
+        current[0] = char(1);
+        EXPECT_EQ(StoreBox(box), current);
+    }
+}
+
 TEST(TextBox, RefusedRecordsLeaveTheBoxAsItWas) {
     const QByteArray full = Head(1, QStringLiteral("new"), 1) + Byte(0) + Dword(0) + Tail({"n"});
-    QByteArray newer = full;
-    newer[0] = char(2);
     QByteArray newerFont = full;
     newerFont[Head(1, QStringLiteral("new"), 1).size() + 5] = char(2);
     const struct {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"newer record", newer},
         {"newer font record", newerFont},
         {"ends in the font", full.left(full.size() - 60)},
         {"ends in the lines", full.left(full.size() - 1)},

@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"-1.2.3.4", false, {1, 2, 3, 4}}, ParseCase{"1e2.2.3.4", false, {1, 2, 3, 4}},
         ParseCase{"", false, {1, 2, 3, 4}}, ParseCase{"...", false, {1, 2, 3, 4}}));
 
-TEST(IPAddressFieldTest, ArchiveIsTwoVersionBytesThenTheOctets) {
+TEST(IPAddressFieldTest, ArchiveIsItsVersionByteThenTheOctets) {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -44,7 +44,7 @@ TEST(IPAddressFieldTest, ArchiveIsTwoVersionBytesThenTheOctets) {
         IPAddressField(192, 168, 0, 13).Serialize(ar);
         ar.Flush();
     }
-    EXPECT_EQ(bytes, QByteArray::fromHex("0000c0a8000d"));
+    EXPECT_EQ(bytes, QByteArray::fromHex("00c0a8000d"));
 
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -52,6 +52,18 @@ TEST(IPAddressFieldTest, ArchiveIsTwoVersionBytesThenTheOctets) {
     IPAddressField loaded;
     loaded.Serialize(ar);
     EXPECT_EQ(loaded.GetAsString(), QStringLiteral("192.168.0.13"));
+    EXPECT_TRUE(buffer.atEnd());
+}
+
+TEST(IPAddressFieldTest, ReadingTakesFiveBytesWhateverTheVersion) {
+    QByteArray bytes = QByteArray::fromHex("070a0b0c0dee");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load);
+    IPAddressField loaded;
+    loaded.Serialize(ar);
+    EXPECT_EQ(loaded.GetAsString(), QStringLiteral("10.11.12.13"));
+    EXPECT_EQ(ar.BytesRemaining(), 1);
 }
 
 } // namespace

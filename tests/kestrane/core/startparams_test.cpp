@@ -49,19 +49,19 @@ TEST(StartParamsRecordTest, EveryKindWritesItsLayout) {
     } cases[] = {
         {&base, "00"},
         {&ip, "00"
-              "00000a000002"
+              "000a000002"
               "00"},
         {&ruvav4xx, "00"
-                    "0000c0a80001"
+                    "00c0a80001"
                     "01"
                     "00"},
         {&lmf, "00"
-               "0000c0a80001"
+               "00c0a80001"
                "02"
                "fffeff0237003700"
                "01000000"},
         {&station, "00"
-                   "0000c0a80001"
+                   "00c0a80001"
                    "01"
                    "07000000"
                    "c0a800"
@@ -75,6 +75,58 @@ TEST(StartParamsRecordTest, EveryKindWritesItsLayout) {
     for (const auto& c : cases)
         EXPECT_EQ(Store(*c.params).toHex(), QByteArray(c.hex))
             << c.params->GetRuntimeClass()->m_lpszClassName;
+}
+
+// Every kind that holds an address: the base byte, the address's own five
+// bytes, then the kind's version and fields.
+TEST(StartParamsRecordTest, EveryKindWithAnAddressReadsItsHandBuiltRecordWhole) {
+    const struct {
+        const char* className;
+        const char* hex;
+        const char* address;
+    } cases[] = {
+        {"IPStartParams",
+         "00"
+         "000a141e28"
+         "00",
+         "10.20.30.40"},
+        {"Ruvav4xxStartParams",
+         "00"
+         "00c0a80a0b"
+         "01"
+         "01",
+         "192.168.10.11"},
+        {"RuvavLMF1StartParams",
+         "00"
+         "0001020304"
+         "02"
+         "fffeff0239003900"
+         "01000000",
+         "1.2.3.4"},
+        {"RuvavTotalStationStartParams",
+         "00"
+         "0005060709"
+         "01"
+         "03000000"
+         "050607"
+         "01",
+         "5.6.7.9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        std::unique_ptr<CObject> made(
+            CRuntimeClass::FromName(QString::fromLatin1(c.className))->CreateObject());
+        auto* params = dynamic_cast<IPStartParams*>(made.get());
+        ASSERT_NE(params, nullptr);
+        QByteArray bytes = QByteArray::fromHex(c.hex);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CArchive ar(&buffer, CArchive::load);
+        params->Serialize(ar);
+        EXPECT_EQ(ar.BytesRemaining(), 0);
+        EXPECT_EQ(params->address.GetAsString(), QString::fromLatin1(c.address));
+        EXPECT_EQ(Store(*params).toHex(), QByteArray(c.hex));
+    }
 }
 
 TEST(StartParamsRecordTest, TotalStationRoundTripKeepsAddressPortAndConnect) {
@@ -92,7 +144,7 @@ TEST(StartParamsRecordTest, TotalStationRoundTripKeepsAddressPortAndConnect) {
 TEST(StartParamsRecordTest, TotalStationRepeatedBytesOverwriteTheAddress) {
     RuvavTotalStationStartParams read;
     Load(read, QByteArray::fromHex("00"
-                                   "000001020304"
+                                   "0001020304"
                                    "01"
                                    "b4040000"
                                    "0a0b0c"
@@ -116,7 +168,7 @@ TEST(StartParamsRecordTest, OlderVersionsReadOnlyTheirFields) {
     RuvavLMF1StartParams lmf;
     lmf.useSerialNumber = 5;
     Load(lmf, QByteArray::fromHex("00"
-                                  "000001020304"
+                                  "0001020304"
                                   "01"
                                   "fffeff0231003200"));
     EXPECT_EQ(lmf.serialNumber, QStringLiteral("12"));
@@ -126,7 +178,7 @@ TEST(StartParamsRecordTest, OlderVersionsReadOnlyTheirFields) {
     Ruvav4xxStartParams ruvav4xx;
     ruvav4xx.inclinationOn = false;
     Load(ruvav4xx, QByteArray::fromHex("00"
-                                       "000001020304"
+                                       "0001020304"
                                        "00"));
     EXPECT_FALSE(ruvav4xx.inclinationOn);
 }
@@ -135,7 +187,7 @@ TEST(StartParamsRecordTest, ShortRecordThrowsAndLeavesObjectUnchanged) {
     RuvavTotalStationStartParams read;
     read.port = 9;
     EXPECT_THROW(Load(read, QByteArray::fromHex("00"
-                                                "000001020304"
+                                                "0001020304"
                                                 "01"
                                                 "07")),
                  CArchiveException);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace ArchiveBytes;
@@ -103,20 +104,21 @@ TEST(TkrSettingsRecord, ARoundTripKeepsEveryField) {
     EXPECT_EQ(StoreSettings(loaded), StoreSettings(settings));
 }
 
-TEST(TkrSettingsRecord, AStoredRateOutsideTheRangeIsBroughtIntoIt) {
+// The limit belongs to editing: a record brings any rate, and it is kept and
+// written back as it came.
+TEST(TkrSettingsRecord, AStoredRateIsKeptAsStored) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const struct {
-        double stored;
-        double loaded;
-    } cases[] = {{0.0, 0.1},   {-3.0, 0.1},  {0.05, 0.1}, {nan, 0.1},
-                 {25.0, 10.0}, {10.0, 10.0}, {0.1, 0.1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.stored);
-        TkrSettings settings;
-        settings.updateRateWhenNotMeasuring = c.stored;
+    for (double rate : {25.0, 10.5, 0.0, -3.0, 0.05, nan}) {
+        SCOPED_TRACE(rate);
+        // The default record with the rate (it follows home at start-up).
+        QByteArray bytes = DefaultRecord();
+        bytes.replace(58, 8, Double(rate));
         TkrSettings loaded;
-        LoadSettings(StoreSettings(settings), loaded);
-        EXPECT_EQ(loaded.updateRateWhenNotMeasuring, c.loaded);
+        EXPECT_EQ(LoadSettings(bytes, loaded), 0);
+        if (!std::isnan(rate)) {
+            EXPECT_EQ(loaded.updateRateWhenNotMeasuring, rate);
+        }
+        EXPECT_EQ(StoreSettings(loaded), bytes);
     }
 }
 
@@ -251,15 +253,28 @@ TEST_F(TkrSettingsPopDlg, TheUpdateRateIsKeptWithinRangeAndTheHostToldOfANewOne)
     }
 }
 
-TEST_F(TkrSettingsPopDlg, ARateAlreadyAtTheLimitStaysUnannounced) {
-    TrackerLowLevel driver(&callback);
-    driver.settings.updateRateWhenNotMeasuring = 10.0;
-    Edit(driver, [](Dialog& dlg) {
-        dlg.SetDlgItemText(3170, "25");
-        dlg.ClickButton(IDOK);
-    });
-    EXPECT_EQ(driver.settings.updateRateWhenNotMeasuring, 10.0);
-    EXPECT_EQ(callback.Count("ToggleUpdateVXWhenNotMeasuring"), 0);
+// The notice compares the rate as entered, before the limit: 25 over a
+// stored 10 is a new rate, though 10 is stored again.
+TEST_F(TkrSettingsPopDlg, TheNoticeComparesTheRateAsEntered) {
+    const struct {
+        double stored;
+        const char* typed;
+        double kept;
+        int notifications;
+    } cases[] = {
+        {10.0, "25", 10.0, 1}, {10.0, "10", 10.0, 0}, {25.0, "25", 10.0, 0}, {25.0, "10", 10.0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        RecordingCallBack host;
+        TrackerLowLevel driver(&host);
+        driver.settings.updateRateWhenNotMeasuring = c.stored;
+        Edit(driver, [&](Dialog& dlg) {
+            dlg.SetDlgItemText(3170, QString::fromLatin1(c.typed));
+            dlg.ClickButton(IDOK);
+        });
+        EXPECT_EQ(driver.settings.updateRateWhenNotMeasuring, c.kept);
+        EXPECT_EQ(host.Count("ToggleUpdateVXWhenNotMeasuring"), c.notifications);
+    }
 }
 
 TEST_F(TkrSettingsPopDlg, CancelLeavesTheSettingsAlone) {

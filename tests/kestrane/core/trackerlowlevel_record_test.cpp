@@ -182,8 +182,8 @@ TEST(TrackerLowLevelRecord, TheSubRecordsComeFirstAndTravelWithTheDriver) {
     TrackerLowLevel loaded;
     EXPECT_EQ(LoadDriver(StoreDriver(driver), loaded), 0);
     EXPECT_EQ(loaded.settings.beamBreakBehavior, 0);
-    // A rate of zero would stop the host's updates.
-    EXPECT_EQ(loaded.settings.updateRateWhenNotMeasuring, 0.1);
+    // Kept as stored: the host's timer guards its own division.
+    EXPECT_EQ(loaded.settings.updateRateWhenNotMeasuring, 0.0);
     EXPECT_EQ(loaded.remoteIFMReset->name, "Door");
     ASSERT_EQ(loaded.GetCurrentReflectors()->GetCount(), 1);
     EXPECT_EQ(loaded.GetCurrentReflectors()->GetAt(0)->name, "CCR 1.5");

@@ -84,11 +84,11 @@ TEST_F(UnitsTest, LengthScales) {
     EXPECT_DOUBLE_EQ(Units::InchesToUnit(), 1.0 / 12.0);
 }
 
-TEST_F(UnitsTest, LengthIndexOutsideTableCountsAsInches) {
-    EXPECT_DOUBLE_EQ(Units::ScaleDistUnits(7, 2), 0.0254);
-    EXPECT_DOUBLE_EQ(Units::ScaleDistUnits(2, -1), 1.0 / 0.0254);
+TEST_F(UnitsTest, LengthIndexOutsideTableCountsAsMetres) {
+    EXPECT_DOUBLE_EQ(Units::ScaleDistUnits(7, 1), 1.0 / 0.0254);
+    EXPECT_DOUBLE_EQ(Units::ScaleDistUnits(4, -1), 0.001);
     Units::distunit = 12;
-    EXPECT_DOUBLE_EQ(Units::InchesToUnit(), 1.0);
+    EXPECT_DOUBLE_EQ(Units::InchesToUnit(), 0.0254);
 }
 
 TEST_F(UnitsTest, PressureTable) {
@@ -272,34 +272,54 @@ TEST_F(UnitsTest, LoadTakesIndicesAndLeavesLevelUnit) {
     EXPECT_TRUE(AppLog::TakeRecentLines().isEmpty());
 }
 
-TEST_F(UnitsTest, LoadRefusesIndicesOutsideTheirTables) {
-    Units::distunit = 1;
-    Units::angunit = 0;
-    Units::tempunit = 1;
-    Units::pressunit = 2;
-    Load(Record(0, 5, -1, 2, 0x7FFFFFFF));
-    EXPECT_EQ(Units::distunit, 1);
-    EXPECT_EQ(Units::angunit, 0);
-    EXPECT_EQ(Units::tempunit, 1);
-    EXPECT_EQ(Units::pressunit, 2);
+// Any index is accepted: the record reads back as it was stored, and the
+// conversions and names stand in with metres, degrees, Celsius and mmHg.
+TEST_F(UnitsTest, IndicesOutsideTheirTablesAreKeptConvertedAndWrittenBack) {
+    const QByteArray stored = Record(0, 5, -1, 2, 0x7FFFFFFF);
+    Load(stored);
+    EXPECT_EQ(Units::distunit, 5);
+    EXPECT_EQ(Units::angunit, -1);
+    EXPECT_EQ(Units::tempunit, 2);
+    EXPECT_EQ(Units::pressunit, 0x7FFFFFFF);
+    EXPECT_TRUE(AppLog::TakeRecentLines().isEmpty());
+
+    EXPECT_EQ(Units::MetersPerUnit(Units::distunit), 1.0);
+    EXPECT_DOUBLE_EQ(Units::InchesToUnit(), 0.0254);
+    EXPECT_EQ(Units::DistUnitName(Units::distunit), "m");
+    EXPECT_EQ(Units::DegreesToUnit(), 1.0);
+    EXPECT_EQ(Units::AngUnitName(Units::angunit), "deg");
+    double h = 370.25, v = 12.5;
+    QString hText, vText;
+    Units::MakeAngleDisplayString(h, v, &hText, &vText, 2);
+    EXPECT_EQ(hText, "10.25");
+    EXPECT_EQ(vText, "12.50");
+    EXPECT_EQ(Units::TempUnitName(Units::tempunit), "C");
+    EXPECT_EQ(Units::GetTempinDisplayUnits(20.0), 0.0);
+    EXPECT_EQ(Units::PressUnitName(Units::pressunit), "mmHg");
+    EXPECT_EQ(Units::MmHgPerUnit(Units::pressunit), 1.0);
+
+    // Each index is logged once, however often it is used.
+    Units::MetersPerUnit(Units::distunit);
+    Units::DegreesToUnit();
+    Units::PressUnitName(Units::pressunit);
     const QStringList logged = AppLog::TakeRecentLines();
-    ASSERT_EQ(logged.size(), 4);
-    EXPECT_TRUE(logged[0].contains("length unit index 5"));
-    EXPECT_TRUE(logged[1].contains("angle unit index -1"));
-    EXPECT_TRUE(logged[2].contains("temperature unit index 2"));
-    EXPECT_TRUE(logged[3].contains("pressure unit index 2147483647"));
-    // Nothing reads outside a table afterwards.
-    EXPECT_EQ(Units::DistUnitNames[Units::distunit], "in");
-    EXPECT_EQ(Units::PressUnitNames[Units::pressunit], "inHg");
+    ASSERT_EQ(logged.size(), 4) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged[0].contains("length unit index 5")) << logged[0].toStdString();
+    EXPECT_TRUE(logged[1].contains("angle unit index -1")) << logged[1].toStdString();
+    EXPECT_TRUE(logged[2].contains("temperature unit index 2")) << logged[2].toStdString();
+    EXPECT_TRUE(logged[3].contains("pressure unit index 2147483647")) << logged[3].toStdString();
+
+    EXPECT_EQ(Store(), stored);
 }
 
-TEST_F(UnitsTest, LoadTakesTheValidIndicesOfAMixedRecord) {
-    Load(Record(0, 0, 6, 0, 1));
+TEST_F(UnitsTest, AMixedRecordReadsBackAsStored) {
+    const QByteArray stored = Record(0, 0, 6, 0, 1);
+    Load(stored);
     EXPECT_EQ(Units::distunit, 0);
-    EXPECT_EQ(Units::angunit, 0);
+    EXPECT_EQ(Units::angunit, 6);
     EXPECT_EQ(Units::tempunit, 0);
     EXPECT_EQ(Units::pressunit, 1);
-    EXPECT_EQ(AppLog::TakeRecentLines().size(), 1);
+    EXPECT_EQ(Store(), stored);
 }
 
 TEST_F(UnitsTest, ShortRecordChangesNothing) {

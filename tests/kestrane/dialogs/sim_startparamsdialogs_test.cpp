@@ -1,3 +1,5 @@
+#include "framework/archive.h"
+#include "framework/serialports.h"
 #include "framework/settings.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
@@ -7,8 +9,11 @@
 #include "kestrane/dialogs/dsetipstartparameters.h"
 #include "kestrane/dialogs/dsetsnoripstartparameters.h"
 #include "kestrane/dialogs/startparamsservices.h"
+#include "support/pseudoterminal.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,8 +23,8 @@ class StartParamsDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartParamsServices::SetPortLister([] {
-            return QStringList{QStringLiteral("COM1"), QStringLiteral("COM7"),
-                               QStringLiteral("COM1A"), QStringLiteral("COM10:")};
+            return QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS6"),
+                               QStringLiteral("/dev/ttyAMA0"), QStringLiteral("/dev/ttyUSB9")};
         });
         StartParamsServices::SetPingRunner([this](const QString& address) {
             pinged << address;
@@ -29,19 +34,88 @@ protected:
     void TearDown() override {
         StartParamsServices::SetPortLister({});
         StartParamsServices::SetPingRunner({});
+        AppSettings::Store().remove(QStringLiteral("serial"));
         AppSettings::WriteProfileString(QStringLiteral("paths"), QStringLiteral("Discover402IPs"),
                                         QString());
     }
     QStringList pinged;
 };
 
-TEST_F(StartParamsDialogsTest, PortNumbersFromNames) {
-    EXPECT_EQ(StartParamsServices::PortNumberFromName(QStringLiteral("COM1")), 1);
-    EXPECT_EQ(StartParamsServices::PortNumberFromName(QStringLiteral("com7")), 7);
-    EXPECT_EQ(StartParamsServices::PortNumberFromName(QStringLiteral("COM1A")), -1);
-    EXPECT_EQ(StartParamsServices::PortNumberFromName(QStringLiteral("COM10:")), 10);
-    EXPECT_EQ(StartParamsServices::PortNumberFromName(QStringLiteral("COM")), -1);
-    EXPECT_EQ(StartParamsServices::PortNumberFromName(QStringLiteral("ttyS0")), -1);
+TEST_F(StartParamsDialogsTest, EveryDeviceIsListedWithItsNumber) {
+    RuvavTotalStationStartParams params;
+    params.port = 1;
+    params.offerTCPIP = false;
+    DialogScript script(DSetIPAndPortStartParameters::IDD, [&](Dialog& d) {
+        const int list = DSetIPAndPortStartParameters::IDC_PORT_LIST;
+        ASSERT_EQ(d.ComboGetCount(list), 4);
+        const QStringList texts = {d.ComboGetLBText(list, 0), d.ComboGetLBText(list, 1),
+                                   d.ComboGetLBText(list, 2), d.ComboGetLBText(list, 3)};
+        EXPECT_EQ(texts, (QStringList{"1: /dev/ttyS0", "7: /dev/ttyS6", "/dev/ttyAMA0",
+                                      "109: /dev/ttyUSB9"}));
+        EXPECT_EQ(int(d.ComboGetItemData(list, 1)), 7);
+        EXPECT_EQ(int(d.ComboGetItemData(list, 2)), -1);
+        EXPECT_EQ(int(d.ComboGetItemData(list, 3)), 109);
+        EXPECT_EQ(d.ComboGetCurSel(list), 0);
+        d.SelectComboItem(list, 3);
+        d.ClickButton(IDOK);
+    });
+    ASSERT_TRUE(params.EditWithDialog(QString()));
+    EXPECT_EQ(params.port, 109);
+    EXPECT_EQ(SerialPorts::DevicePath(params.port), QStringLiteral("/dev/ttyUSB9"));
+}
+
+// A pseudo-terminal mapped by the setting is listed among the computer's
+// devices, chosen, stored and read back as the same device.
+TEST_F(StartParamsDialogsTest, APseudoTerminalChosenThroughTheSettingReadsBack) {
+    StartParamsServices::SetPortLister({});
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.DevicePath().isEmpty());
+    AppSettings::WriteProfileString(QStringLiteral("serial"), QStringLiteral("port57"),
+                                    pty.DevicePath());
+    const QString entry = QStringLiteral("57: ") + pty.DevicePath();
+    const int list = DSetIPAndPortStartParameters::IDC_PORT_LIST;
+
+    RuvavTotalStationStartParams params;
+    params.offerTCPIP = true;
+    {
+        DialogScript script(DSetIPAndPortStartParameters::IDD, [&](Dialog& d) {
+            int index = -1;
+            for (int i = 0; i < d.ComboGetCount(list); ++i) {
+                if (d.ComboGetLBText(list, i) == entry)
+                    index = i;
+            }
+            ASSERT_GE(index, 0);
+            d.SelectComboItem(list, index);
+            d.ClickButton(IDOK);
+        });
+        ASSERT_TRUE(params.EditWithDialog(QString()));
+    }
+    EXPECT_EQ(params.port, 57);
+
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        params.Serialize(ar);
+    }
+    RuvavTotalStationStartParams read;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CArchive ar(&buffer, CArchive::load);
+        read.Serialize(ar);
+    }
+    EXPECT_EQ(read.port, 57);
+    EXPECT_EQ(SerialPorts::DevicePath(read.port), pty.DevicePath());
+
+    read.offerTCPIP = true;
+    DialogScript script(DSetIPAndPortStartParameters::IDD, [&](Dialog& d) {
+        EXPECT_EQ(d.ComboGetLBText(list, d.ComboGetCurSel(list)), entry);
+        d.ClickButton(IDOK);
+    });
+    ASSERT_TRUE(read.EditWithDialog(QString()));
+    EXPECT_EQ(read.port, 57);
 }
 
 TEST_F(StartParamsDialogsTest, TotalStationListsPortsAndTcp) {
@@ -52,7 +126,7 @@ TEST_F(StartParamsDialogsTest, TotalStationListsPortsAndTcp) {
     DialogScript script(DSetIPAndPortStartParameters::IDD, [&](Dialog& d) {
         const int list = DSetIPAndPortStartParameters::IDC_PORT_LIST;
         ASSERT_EQ(d.ComboGetCount(list), 5);
-        EXPECT_EQ(d.ComboGetLBText(list, d.ComboGetCurSel(list)), QStringLiteral("COM7"));
+        EXPECT_EQ(d.ComboGetLBText(list, d.ComboGetCurSel(list)), QStringLiteral("7: /dev/ttyS6"));
         EXPECT_EQ(d.ComboGetLBText(list, 4), QStringLiteral("TCP"));
         EXPECT_FALSE(d.GetDlgItem(DSetIPAndPortStartParameters::IDC_ADDRESS)->isEnabled());
         d.SelectComboItem(list, 4);
@@ -70,11 +144,12 @@ TEST_F(StartParamsDialogsTest, TotalStationListsPortsAndTcp) {
 
 TEST_F(StartParamsDialogsTest, PortWithoutNumberIsListedButCarriesNone) {
     RuvavTotalStationStartParams params;
-    params.port = 10;
+    params.port = 109;
     DialogScript script(DSetIPAndPortStartParameters::IDD, [&](Dialog& d) {
         const int list = DSetIPAndPortStartParameters::IDC_PORT_LIST;
-        EXPECT_EQ(d.ComboGetLBText(list, d.ComboGetCurSel(list)), QStringLiteral("COM10:"));
-        d.SelectComboItem(list, 2); // COM1A
+        EXPECT_EQ(d.ComboGetLBText(list, d.ComboGetCurSel(list)),
+                  QStringLiteral("109: /dev/ttyUSB9"));
+        d.SelectComboItem(list, 2); // /dev/ttyAMA0
         d.ClickButton(IDOK);
     });
     ASSERT_TRUE(params.EditWithDialog(QString()));
