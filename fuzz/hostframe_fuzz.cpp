@@ -3,15 +3,8 @@
 #include "ulvo/hostlink/framecodec.h"
 
 #include <QByteArray>
-#include <QLoggingCategory>
 #include <cstddef>
 #include <cstdint>
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Every dropped frame is logged; at fuzzing rates that is only noise.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false\n*.critical=false"));
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

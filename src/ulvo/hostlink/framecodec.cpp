@@ -1,7 +1,6 @@
 #include "ulvo/hostlink/framecodec.h"
 
 #include "framework/archive.h"
-#include "framework/log.h"
 #include "ulvo/hostlink/packet.h"
 
 #include <QBuffer>
@@ -108,8 +107,9 @@ std::unique_ptr<CObject> FrameDecoder::Next() {
             m_lastError = QStringLiteral("a frame of %1 bytes is over the limit of %2 bytes")
                               .arg(length)
                               .arg(HostFrame::kMaxBodySize);
-            AppLog::Error(QStringLiteral("Host link: %1; closing the connection").arg(m_lastError));
             m_buffer.clear();
+            if (m_report)
+                m_report(m_lastError);
             return nullptr;
         }
         if (m_buffer.size() - kLengthSize < qsizetype(length))
@@ -120,10 +120,14 @@ std::unique_ptr<CObject> FrameDecoder::Next() {
         std::unique_ptr<CObject> packet = HostFrame::DecodeBody(body, &error);
         if (packet)
             return packet;
-        ++m_dropped;
-        m_lastError = error;
-        AppLog::Warning(
-            QStringLiteral("Host link: frame of %1 bytes dropped: %2").arg(length).arg(error));
+        Drop(QStringLiteral("frame of %1 bytes dropped: %2").arg(length).arg(error));
     }
     return nullptr;
+}
+
+void FrameDecoder::Drop(const QString& reason) {
+    ++m_dropped;
+    m_lastError = reason;
+    if (m_report)
+        m_report(reason);
 }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace HostFrame {
@@ -29,6 +30,11 @@ std::unique_ptr<CObject> DecodeBody(const QByteArray& body, QString* error);
 // Cuts a byte stream into frames and decodes them.
 class FrameDecoder {
 public:
+    // Told the reason of every frame dropped and of a failure; the owner of
+    // the connection logs them.
+    using Report = std::function<void(const QString& reason)>;
+    explicit FrameDecoder(Report report = {}) : m_report(std::move(report)) {}
+
     void Append(const QByteArray& bytes) { m_buffer.append(bytes); }
 
     // The next packet of the stream (the caller's), or null when no complete
@@ -45,6 +51,9 @@ public:
     qsizetype BufferedBytes() const { return m_buffer.size(); }
 
 private:
+    void Drop(const QString& reason);
+
+    Report m_report;
     QByteArray m_buffer;
     bool m_failed = false;
     int m_dropped = 0;
