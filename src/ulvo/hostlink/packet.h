@@ -14,6 +14,7 @@ enum class PacketKind {
     measurementRequest, // a request that ends with OnMeasurementDone; sets the pending flag
     notice,             // news from the instrument; never completed
     reply,              // an answer to something the instrument asked
+    ask,                // the instrument asks; the host answers with the same class
     link                // sign-on, heartbeat, completions: the link's own packets
 };
 

@@ -24,10 +24,10 @@ VEXLAR_IMPLEMENT_PACKET(VXIPCGTargetNameChanged, PacketKind::notice, VEXLAR_FIEL
                         VEXLAR_FIELD(group), VEXLAR_FIELD(target))
 VEXLAR_IMPLEMENT_PACKET(VXIPHeartbeat, PacketKind::link, VEXLAR_FIELD(sequence))
 VEXLAR_IMPLEMENT_PACKET(VXIPCloseRequest, PacketKind::request)
-VEXLAR_IMPLEMENT_PACKET(VXIPRemoveLastMeasurement, PacketKind::reply, VEXLAR_FIELD(confirm),
+VEXLAR_IMPLEMENT_PACKET(VXIPRemoveLastMeasurement, PacketKind::ask, VEXLAR_FIELD(confirm),
                         VEXLAR_FIELD(removed))
-VEXLAR_IMPLEMENT_PACKET(VXIPLockContainer, PacketKind::reply, VEXLAR_FIELD(collection),
+VEXLAR_IMPLEMENT_PACKET(VXIPLockContainer, PacketKind::ask, VEXLAR_FIELD(collection),
                         VEXLAR_FIELD(group), VEXLAR_FIELD(result), VEXLAR_FIELD(changed))
-VEXLAR_IMPLEMENT_PACKET(VXIPUnLockContainer, PacketKind::reply, VEXLAR_FIELD(result))
-VEXLAR_IMPLEMENT_PACKET(VXIPJumpVXInstrument, PacketKind::reply, VEXLAR_FIELD(instrumentName),
+VEXLAR_IMPLEMENT_PACKET(VXIPUnLockContainer, PacketKind::ask, VEXLAR_FIELD(result))
+VEXLAR_IMPLEMENT_PACKET(VXIPJumpVXInstrument, PacketKind::ask, VEXLAR_FIELD(instrumentName),
                         VEXLAR_FIELD(index), VEXLAR_FIELD(valid))
