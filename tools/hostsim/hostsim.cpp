@@ -28,7 +28,7 @@ bool HostSim::Listen(QString* error) {
 
 bool HostSim::LoadScript(const QStringList& lines, QString* error) {
     static const QRegularExpression expectPattern(
-        QStringLiteral("^expect\\s+completion\\s+(\\d+)$"));
+        QStringLiteral("^expect\\s+completion\\s+(\\d+)(?:\\s+#(\\d+))?$"));
     static const QRegularExpression answerPattern(QStringLiteral("^answer\\s+(\\S+)\\s+(.+)$"));
     QList<Command> script;
     for (int i = 0; i < lines.size(); ++i) {
@@ -46,7 +46,12 @@ bool HostSim::LoadScript(const QStringList& lines, QString* error) {
         } else if (text == QStringLiteral("close")) {
             script.append({Command::close, lineNumber, {}, {}});
         } else if (const auto m = expectPattern.match(text); m.hasMatch()) {
-            script.append({Command::expectCompletion, lineNumber, {}, {}, m.captured(1).toInt()});
+            script.append({Command::expectCompletion,
+                           lineNumber,
+                           {},
+                           {},
+                           m.captured(1).toInt(),
+                           m.captured(2).toUInt()});
         } else if (const auto a = answerPattern.match(text); a.hasMatch()) {
             QString reason;
             if (!PacketRegistry::Find(a.captured(1)))
@@ -64,6 +69,8 @@ bool HostSim::LoadScript(const QStringList& lines, QString* error) {
     m_script = script;
     m_hasScript = true;
     m_pc = 0;
+    // Loaded during a session: it starts at once.
+    Step();
     return true;
 }
 
@@ -245,7 +252,8 @@ void HostSim::Step() {
             }
             break;
         case Command::expectCompletion: {
-            const auto found = m_completedCodes.constFind(m_lastRequest);
+            const quint32 request = command.request ? command.request : m_lastRequest;
+            const auto found = m_completedCodes.constFind(request);
             if (found == m_completedCodes.constEnd()) {
                 if (!m_waiting) {
                     m_waiting = true;
@@ -256,7 +264,7 @@ void HostSim::Step() {
             if (*found != command.code)
                 Fail(QStringLiteral("line %1: request #%2 completed with %3, expected %4")
                          .arg(command.lineNumber)
-                         .arg(m_lastRequest)
+                         .arg(request)
                          .arg(*found)
                          .arg(command.code));
             break;
@@ -282,7 +290,7 @@ void HostSim::OnWaitTimedOut() {
     else
         Fail(QStringLiteral("line %1: no completion of request #%2")
                  .arg(command.lineNumber)
-                 .arg(m_lastRequest));
+                 .arg(command.request ? command.request : m_lastRequest));
     m_waiting = false;
     ++m_pc;
     Step();

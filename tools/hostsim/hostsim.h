@@ -85,9 +85,10 @@ private:
     struct Command {
         enum Kind { send, waitReady, expectCompletion, answer, close } kind;
         int lineNumber;
-        QString text; // the packet line
-        QString ask;  // answer: the ask's class
-        int code = 0; // expectCompletion
+        QString text;        // the packet line
+        QString ask;         // answer: the ask's class
+        int code = 0;        // expectCompletion: the code expected
+        quint32 request = 0; // and of which request; 0 for the last one sent
     };
 
     void OnNewConnection();

@@ -182,32 +182,46 @@ TEST_F(HostLink, HostPlaceAndInteractionModeAreKept) {
 
 // The completion table: which request each completion ends.
 TEST_F(HostLink, CompletionsEndTheInnermostRunningRequestOnce) {
-    Start({
-        QStringLiteral("wait ready"),
-        // A stop inside a measurement that waits: the stop ends first.
-        QStringLiteral("VXIPMPConfigureAndMeasure wait=true measure=true"),
-        QStringLiteral("VXIPTriggerProbeMeasurement kind=0"),
-        QStringLiteral("expect completion 2"),
-        // Completed at once; its measurement ends later, outside the handler.
-        QStringLiteral("VXIPMPConfigureAndMeasure wait=false"),
-        QStringLiteral("expect completion 2"),
-        // Not overridden: refused.
-        QStringLiteral("VXIPGetMeasProfileList"),
-        QStringLiteral("expect completion 3"),
-        QStringLiteral("VXIPCloseRequest"),
-        QStringLiteral("expect completion 3"),
-        // Left open by its handler.
-        QStringLiteral("VXIPPointAt distance=1"),
-    });
+    Start();
+    // Completed at once; its measurement ends later, outside the handler,
+    // followed by a stray completion: both go out unsolicited.
+    QString error;
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPMPConfigureAndMeasure wait=false"), &error));
+    ASSERT_TRUE(PumpUntil([this] { return sim->UnsolicitedCompletions() == 2; }));
+    ASSERT_TRUE(sim->LoadScript(
+        {
+            // A stop inside a measurement that waits: the stop ends first.
+            QStringLiteral("VXIPMPConfigureAndMeasure wait=true measure=true"),
+            QStringLiteral("VXIPTriggerProbeMeasurement kind=0"),
+            QStringLiteral("expect completion 2"),
+            QStringLiteral("expect completion 2 #2"),
+            // Not overridden: refused.
+            QStringLiteral("VXIPGetMeasProfileList"),
+            QStringLiteral("expect completion 3"),
+            QStringLiteral("VXIPCloseRequest"),
+            QStringLiteral("expect completion 3"),
+            // Left open by its handler.
+            QStringLiteral("VXIPPointAt distance=1"),
+        },
+        &error));
     RunScript();
     EXPECT_EQ(instrument.stopsSeen, 1);
     EXPECT_EQ(sim->FailedExpectations(), 0) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPProcessCompleted #2 code=2")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPMeasurementDone #1 code=2")));
-    EXPECT_LT(lines.indexOf(QStringLiteral("<- VXIPProcessCompleted #2 code=2")),
-              lines.indexOf(QStringLiteral("<- VXIPMeasurementDone #1 code=2")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPMeasurementDone code=2")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPProcessCompleted code=4")));
+    const QStringList expected = {
+        QStringLiteral("<- VXIPProcessCompleted #1 code=2"),
+        QStringLiteral("<- VXIPMeasurementDone code=2"),
+        QStringLiteral("<- VXIPProcessCompleted code=4"),
+        QStringLiteral("<- VXIPProcessCompleted #3 code=2"),
+        QStringLiteral("<- VXIPMeasurementDone #2 code=2"),
+    };
+    qsizetype at = 0;
+    for (const QString& line : expected) {
+        const qsizetype found = lines.indexOf(line, at);
+        EXPECT_GE(found, at) << line.toStdString();
+        at = std::max(at, found);
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPProcessCompleted #4 code=3")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPProcessCompleted #5 code=3")));
     EXPECT_EQ(sim->UnsolicitedCompletions(), 2);
     EXPECT_EQ(sim->Completions(2), 4);
     EXPECT_EQ(sim->Completions(3), 2);
