@@ -6,6 +6,7 @@
 #include "ulvo/hostlink/packets_link.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 
 QuickSock::QuickSock(QObject* parent) : QObject(parent) {}
 
@@ -174,7 +175,9 @@ void QuickSock::Deliver(std::unique_ptr<CObject> packet) {
             return;
         }
     }
-    if (Holding()) {
+    // Heartbeats are never held back: a long wait must not look like a
+    // silent host.
+    if (Holding() && !packet->IsKindOf(RUNTIME_CLASS(VXIPHeartbeat))) {
         m_heldBack.push_back(std::move(packet));
         return;
     }

@@ -2,6 +2,7 @@
 // host emulator's core in the same process.
 #include "framework/clock.h"
 #include "framework/log.h"
+#include "framework/obarray.h"
 #include "framework/waits.h"
 #include "hostsim.h"
 #include "ulvo/hostlink/packets_link.h"
@@ -28,6 +29,17 @@ bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
     Blocking(seconds, &busy, &abort).Wait();
     return done();
 }
+
+// The program's clock, held still by the test and restored afterwards.
+struct FakeTicks {
+    quint32 now = 1000;
+    FakeTicks() {
+        Clock::SetTickSource([this] { return now; });
+    }
+    ~FakeTicks() { Clock::SetTickSource({}); }
+    FakeTicks(const FakeTicks&) = delete;
+    FakeTicks& operator=(const FakeTicks&) = delete;
+};
 
 class TestInstrument : public VXInstBase {
 public:
@@ -300,8 +312,8 @@ TEST_F(HostLink, HeldBackPacketsFollowTheWait) {
 }
 
 TEST_F(HostLink, HeartbeatLossIsReportedOnceAndSendingResumesWithTheHeartbeat) {
-    quint32 now = 1000;
-    Clock::SetTickSource([&now] { return now; });
+    FakeTicks ticks;
+    quint32& now = ticks.now;
     options.heartbeat = false;
     instrument.SetHeartbeatCheckInterval(0);
     Start();
@@ -326,7 +338,83 @@ TEST_F(HostLink, HeartbeatLossIsReportedOnceAndSendingResumesWithTheHeartbeat) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
         return l.startsWith(QStringLiteral("<- VXIPHeartbeat"));
     }));
-    Clock::SetTickSource({});
+}
+
+TEST_F(HostLink, PacketArrayGoesOutWholeOrNotAtAll) {
+    Start();
+    QuickSock* sock = instrument.GetQuickSock();
+    CObArray packets;
+    auto* first = new VXIPMeasurementInitiated;
+    first->target = QStringLiteral("p1");
+    auto* second = new VXIPMeasurementInitiated;
+    second->target = QStringLiteral("p2");
+    packets.Add(first);
+    packets.Add(second);
+    EXPECT_EQ(sock->SendPackets(packets), 1);
+    ASSERT_TRUE(PumpUntil([this] {
+        return lines.contains(QStringLiteral("<- VXIPMeasurementInitiated collection=\"\" "
+                                             "group=\"\" target=\"p2\" profile=\"\""));
+    }));
+    EXPECT_LT(lines.indexOf(QStringLiteral("<- VXIPMeasurementInitiated collection=\"\" "
+                                           "group=\"\" target=\"p1\" profile=\"\"")),
+              lines.indexOf(QStringLiteral("<- VXIPMeasurementInitiated collection=\"\" "
+                                           "group=\"\" target=\"p2\" profile=\"\"")));
+
+    CObArray mixed;
+    mixed.Add(new VXIPAutoMeasFailed);
+    mixed.Add(new CObArray);
+    EXPECT_EQ(sock->SendPackets(mixed), 0);
+    instrument.SignalInterfaceReady();
+    ASSERT_TRUE(
+        PumpUntil([this] { return lines.contains(QStringLiteral("<- VXIPInterfaceReady")); }));
+    EXPECT_FALSE(lines.contains(QStringLiteral("<- VXIPAutoMeasFailed")));
+}
+
+TEST_F(HostLink, BusyHelperMarksTheLinkBusyForItsLifetime) {
+    Start();
+    {
+        VXInstBase::InterfaceBusyHelper busy(&instrument);
+        ASSERT_TRUE(PumpUntil(
+            [this] { return lines.contains(QStringLiteral("<- VXIPInterfaceBusy busy=true")); }));
+        EXPECT_FALSE(lines.contains(QStringLiteral("<- VXIPInterfaceBusy busy=false")));
+    }
+    EXPECT_TRUE(PumpUntil(
+        [this] { return lines.contains(QStringLiteral("<- VXIPInterfaceBusy busy=false")); }));
+}
+
+TEST_F(HostLink, PendingFlagLastsWhileAMeasurementRequestAwaitsItsCompletion) {
+    Start();
+    QString error;
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPMPConfigureAndMeasure wait=true"), &error));
+    // The measurement's handler waits inside this pump; the stop goes out
+    // once the flag shows.
+    bool stopSent = false;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!stopSent && instrument.IsRequestPending())
+            stopSent = sim->Send(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"), nullptr);
+        return stopSent && sim->OpenRequests().isEmpty();
+    }));
+    EXPECT_FALSE(instrument.IsRequestPending());
+    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPMeasurementDone #1 code=2")));
+}
+
+TEST_F(HostLink, HeartbeatIsNotHeldBackByAWait) {
+    FakeTicks ticks;
+    quint32& now = ticks.now;
+    options.heartbeat = false;
+    instrument.SetHeartbeatCheckInterval(0);
+    Start();
+    now += VXInstBase::kHeartbeatLossMs + 1;
+    ASSERT_TRUE(PumpUntil([this] { return instrument.IsHeartbeatLost(); }));
+    QString error;
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"), &error));
+    sim->SendHeartbeat();
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPGeomPlane name=\"P1\""), &error));
+    std::unique_ptr<CObject> plane(
+        instrument.GetQuickSock()->WaitForQuickSockPacket(RUNTIME_CLASS(VXIPGeomPlane), 0, 0));
+    EXPECT_TRUE(plane);
+    EXPECT_FALSE(instrument.IsHeartbeatLost());
+    EXPECT_EQ(instrument.stopsSeen, 0);
 }
 
 class Settings : public ::testing::Test {
