@@ -126,6 +126,15 @@ int main(int argc, char** argv) {
                   .arg(program.processId()));
     }
 
+    // A program that ends before it ever connected ends the session.
+    QObject::connect(&program, &QProcess::finished, &app, [&](int exitCode) {
+        if (!sim.IsConnected() && !sim.IsFinished()) {
+            Print(QStringLiteral("%1 ended with %2 before connecting")
+                      .arg(parser.value(start))
+                      .arg(exitCode));
+            app.exit(2);
+        }
+    });
     QObject::connect(&sim, &HostSim::finished, &app, [&] {
         if (program.state() != QProcess::NotRunning) {
             const qint64 pid = program.processId();

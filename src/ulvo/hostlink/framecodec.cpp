@@ -98,24 +98,37 @@ std::unique_ptr<CObject> HostFrame::DecodeBody(const QByteArray& body, QString* 
     return packet;
 }
 
+void FrameDecoder::Append(const QByteArray& bytes) {
+    if (m_read > 0 && m_read >= m_buffer.size() / 2) {
+        m_buffer.remove(0, m_read);
+        m_read = 0;
+    }
+    m_buffer.append(bytes);
+}
+
 std::unique_ptr<CObject> FrameDecoder::Next() {
-    while (!m_failed && m_buffer.size() >= kLengthSize) {
-        const quint32 length =
-            qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(m_buffer.constData()));
+    while (!m_failed && BufferedBytes() >= kLengthSize) {
+        const quint32 length = qFromLittleEndian<quint32>(
+            reinterpret_cast<const uchar*>(m_buffer.constData() + m_read));
         if (length > HostFrame::kMaxBodySize) {
             m_failed = true;
             m_lastError = QStringLiteral("a frame of %1 bytes is over the limit of %2 bytes")
                               .arg(length)
                               .arg(HostFrame::kMaxBodySize);
             m_buffer.clear();
+            m_read = 0;
             if (m_report)
                 m_report(m_lastError);
             return nullptr;
         }
-        if (m_buffer.size() - kLengthSize < qsizetype(length))
+        if (BufferedBytes() - kLengthSize < qsizetype(length))
             return nullptr;
-        const QByteArray body = m_buffer.mid(kLengthSize, length);
-        m_buffer.remove(0, kLengthSize + qsizetype(length));
+        const QByteArray body = m_buffer.mid(m_read + kLengthSize, length);
+        m_read += kLengthSize + qsizetype(length);
+        if (m_read == m_buffer.size()) {
+            m_buffer.clear();
+            m_read = 0;
+        }
         QString error;
         std::unique_ptr<CObject> packet = HostFrame::DecodeBody(body, &error);
         if (packet)

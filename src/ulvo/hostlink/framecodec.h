@@ -35,7 +35,7 @@ public:
     using Report = std::function<void(const QString& reason)>;
     explicit FrameDecoder(Report report = {}) : m_report(std::move(report)) {}
 
-    void Append(const QByteArray& bytes) { m_buffer.append(bytes); }
+    void Append(const QByteArray& bytes);
 
     // The next packet of the stream (the caller's), or null when no complete
     // frame is waiting or the stream has failed. Bad frames on the way are
@@ -48,13 +48,16 @@ public:
     // The reason of the last frame dropped or of the failure.
     QString LastError() const { return m_lastError; }
     int DroppedFrames() const { return m_dropped; }
-    qsizetype BufferedBytes() const { return m_buffer.size(); }
+    qsizetype BufferedBytes() const { return m_buffer.size() - m_read; }
 
 private:
     void Drop(const QString& reason);
 
     Report m_report;
     QByteArray m_buffer;
+    // Frames taken so far from the front of the buffer; dropped from it only
+    // now and then, so a burst of small frames is not copied once per frame.
+    qsizetype m_read = 0;
     bool m_failed = false;
     int m_dropped = 0;
     QString m_lastError;
