@@ -150,7 +150,7 @@ void QuickSock::DeliverNext() {
     } else if (m_decoder) {
         packet = m_decoder->Next();
         if (m_decoder->Failed()) {
-            ReportError(m_decoder->LastError());
+            // The decoder has logged why; the stream cannot go on.
             if (m_socket)
                 m_socket->abort();
             OnDisconnected();

@@ -5,6 +5,7 @@
 #include "framework/obarray.h"
 #include "framework/waits.h"
 #include "hostsim.h"
+#include "ulvo/hostlink/framecodec.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/hostlink/packets_requests.h"
 #include "ulvo/hostlink/vxinstbase.h"
@@ -13,6 +14,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -415,6 +418,42 @@ TEST_F(HostLink, HeartbeatIsNotHeldBackByAWait) {
     EXPECT_TRUE(plane);
     EXPECT_FALSE(instrument.IsHeartbeatLost());
     EXPECT_EQ(instrument.stopsSeen, 0);
+}
+
+// A raw peer that writes bytes of its choosing: a bad frame is dropped and
+// logged with the link alive; a length over the limit closes the link.
+TEST(HostLinkFrames, BadFrameIsDroppedAndOverLongLengthClosesTheLink) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    TestInstrument instrument;
+    instrument.m_hostAddress = QStringLiteral("127.0.0.1");
+    instrument.m_port = server.serverPort();
+    ASSERT_TRUE(instrument.ConnectToVX());
+    ASSERT_TRUE(PumpUntil([&] { return server.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    AppLog::TakeRecentLines();
+
+    QByteArray badFrame = QByteArray::fromHex("0900000000000000000000000000");
+    badFrame.resize(13);
+    VXIPUserInteractionMode mode;
+    mode.mode3 = 2;
+    QByteArray goodFrame;
+    ASSERT_TRUE(HostFrame::Encode(mode, goodFrame, nullptr));
+    peer->write(badFrame + goodFrame);
+    ASSERT_TRUE(PumpUntil([&] {
+        int m1 = 0, m2 = 0, m3 = 0;
+        instrument.GetVXInteractionMode(m1, m2, m3);
+        return m3 == 2;
+    }));
+    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(QStringLiteral("dropped")));
+    EXPECT_TRUE(instrument.GetQuickSock()->IsConnected());
+    EXPECT_EQ(instrument.GetQuickSock()->DroppedFrames(), 1);
+
+    peer->write(QByteArray::fromHex("01000001"));
+    ASSERT_TRUE(PumpUntil([&] { return !instrument.GetQuickSock()->IsConnected(); }));
+    const QString logged = AppLog::TakeRecentLines().join('\n');
+    EXPECT_TRUE(logged.contains(QStringLiteral("over the limit"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("link lost"))) << logged.toStdString();
 }
 
 class Settings : public ::testing::Test {
