@@ -1,0 +1,146 @@
+#include "ulvo/hostlink/framecodec.h"
+
+#include "framework/archive.h"
+#include "ulvo/hostlink/packet.h"
+
+#include <QBuffer>
+#include <QtEndian>
+
+namespace {
+
+constexpr quint16 kNewClassTag = 0xFFFF;
+constexpr int kLengthSize = 4;
+
+std::unique_ptr<CObject> Refuse(QString* error, const QString& reason) {
+    if (error)
+        *error = reason;
+    return nullptr;
+}
+
+// The class named by a body's new-class tag, without creating anything; null
+// with the reason when the top is anything else or no packet class.
+const PacketClassInfo* TopPacketClass(const QByteArray& body, QString* error) {
+    if (body.size() < 6) {
+        Refuse(error, QStringLiteral("a body of %1 bytes holds no class").arg(body.size()));
+        return nullptr;
+    }
+    const auto* data = reinterpret_cast<const uchar*>(body.constData());
+    const quint16 tag = qFromLittleEndian<quint16>(data);
+    if (tag != kNewClassTag) {
+        Refuse(error, QStringLiteral("a frame must start with a new class, not tag 0x%1")
+                          .arg(tag, 4, 16, QLatin1Char('0')));
+        return nullptr;
+    }
+    const quint16 nameLength = qFromLittleEndian<quint16>(data + 4);
+    if (nameLength > body.size() - 6) {
+        Refuse(error, QStringLiteral("a class name of %1 characters is longer than the body")
+                          .arg(nameLength));
+        return nullptr;
+    }
+    const QString name = QString::fromLatin1(body.constData() + 6, nameLength);
+    const PacketClassInfo* info = PacketRegistry::Find(name);
+    if (!info)
+        Refuse(error, QStringLiteral("%1 is no packet class").arg(name));
+    return info;
+}
+
+} // namespace
+
+bool HostFrame::Encode(const CObject& packet, QByteArray& frame, QString* error) {
+    if (!PacketRegistry::Find(packet.GetRuntimeClass())) {
+        Refuse(error,
+               QStringLiteral("%1 is no packet class").arg(packet.GetRuntimeClass()->ClassName()));
+        return false;
+    }
+    QByteArray body;
+    {
+        QBuffer buffer(&body);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        try {
+            ar.WriteObject(&packet);
+        } catch (const CArchiveException& e) {
+            Refuse(error, e.Reason());
+            return false;
+        }
+    }
+    if (quint64(body.size()) > kMaxBodySize) {
+        Refuse(error, QStringLiteral("a %1 of %2 bytes is over the frame limit of %3 bytes")
+                          .arg(packet.GetRuntimeClass()->ClassName())
+                          .arg(body.size())
+                          .arg(kMaxBodySize));
+        return false;
+    }
+    frame.resize(kLengthSize);
+    qToLittleEndian<quint32>(quint32(body.size()), frame.data());
+    frame.append(body);
+    return true;
+}
+
+std::unique_ptr<CObject> HostFrame::DecodeBody(const QByteArray& body, QString* error) {
+    const PacketClassInfo* info = TopPacketClass(body, error);
+    if (!info)
+        return nullptr;
+    QByteArray data = body;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    std::unique_ptr<CObject> packet;
+    try {
+        CArchive ar(&buffer, CArchive::load);
+        packet.reset(ar.ReadObject(info->runtimeClass));
+    } catch (const CArchiveException& e) {
+        return Refuse(error, QStringLiteral("%1: %2").arg(info->ClassName(), e.Reason()));
+    }
+    if (buffer.bytesAvailable() > 0)
+        return Refuse(error, QStringLiteral("%1 leaves %2 bytes of its frame unread")
+                                 .arg(info->ClassName())
+                                 .arg(buffer.bytesAvailable()));
+    return packet;
+}
+
+void FrameDecoder::Append(const QByteArray& bytes) {
+    if (m_read > 0 && m_read >= m_buffer.size() / 2) {
+        m_buffer.remove(0, m_read);
+        m_read = 0;
+    }
+    m_buffer.append(bytes);
+}
+
+std::unique_ptr<CObject> FrameDecoder::Next() {
+    while (!m_failed && BufferedBytes() >= kLengthSize) {
+        const quint32 length = qFromLittleEndian<quint32>(
+            reinterpret_cast<const uchar*>(m_buffer.constData() + m_read));
+        if (length > HostFrame::kMaxBodySize) {
+            m_failed = true;
+            m_lastError = QStringLiteral("a frame of %1 bytes is over the limit of %2 bytes")
+                              .arg(length)
+                              .arg(HostFrame::kMaxBodySize);
+            m_buffer.clear();
+            m_read = 0;
+            if (m_report)
+                m_report(m_lastError);
+            return nullptr;
+        }
+        if (BufferedBytes() - kLengthSize < qsizetype(length))
+            return nullptr;
+        const QByteArray body = m_buffer.mid(m_read + kLengthSize, length);
+        m_read += kLengthSize + qsizetype(length);
+        if (m_read == m_buffer.size()) {
+            m_buffer.clear();
+            m_read = 0;
+        }
+        QString error;
+        std::unique_ptr<CObject> packet = HostFrame::DecodeBody(body, &error);
+        if (packet)
+            return packet;
+        Drop(QStringLiteral("frame of %1 bytes dropped: %2").arg(length).arg(error));
+    }
+    return nullptr;
+}
+
+void FrameDecoder::Drop(const QString& reason) {
+    ++m_dropped;
+    m_lastError = reason;
+    if (m_report)
+        m_report(reason);
+}

@@ -1,0 +1,106 @@
+#include "ulvo/hostlink/packetfield.h"
+
+#include <QJsonDocument>
+
+void SerializeFields(const FieldTable& fields, void* owner, CArchive& ar) {
+    for (const PacketField& field : fields)
+        field.serialize(owner, ar);
+}
+
+QJsonObject FieldsToJson(const FieldTable& fields, const void* owner) {
+    QJsonObject object;
+    for (const PacketField& field : fields)
+        object.insert(field.name, field.toJson(owner));
+    return object;
+}
+
+QString JsonValueText(const QJsonValue& value) {
+    // A document holds only arrays and objects: wrap the value and strip the
+    // brackets again.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+QString FieldsToJsonText(const FieldTable& fields, const void* owner) {
+    QStringList parts;
+    for (const PacketField& field : fields)
+        parts.append(JsonValueText(field.name) + QLatin1Char(':') +
+                     JsonValueText(field.toJson(owner)));
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+bool FieldCodec<QStringList>::FromJson(const QJsonValue& j, QStringList& v) {
+    if (!j.isArray())
+        return false;
+    QStringList read;
+    for (const QJsonValue& element : j.toArray()) {
+        if (!element.isString())
+            return false;
+        read.append(element.toString());
+    }
+    v = std::move(read);
+    return true;
+}
+
+namespace {
+
+bool Numbers(const QJsonValue& j, qsizetype count, std::vector<double>& out) {
+    if (!j.isArray() || j.toArray().size() != count)
+        return false;
+    out.clear();
+    for (const QJsonValue& element : j.toArray()) {
+        if (!element.isDouble())
+            return false;
+        out.push_back(element.toDouble());
+    }
+    return true;
+}
+
+} // namespace
+
+bool FieldCodec<Vector>::FromJson(const QJsonValue& j, Vector& v) {
+    std::vector<double> n;
+    if (!Numbers(j, 3, n))
+        return false;
+    v = Vector(n[0], n[1], n[2]);
+    return true;
+}
+
+QJsonValue FieldCodec<Transform>::ToJson(const Transform& v) {
+    QJsonArray array;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            array.append(v.GetElement(row, column));
+    return array;
+}
+
+bool FieldCodec<Transform>::FromJson(const QJsonValue& j, Transform& v) {
+    std::vector<double> n;
+    if (!Numbers(j, 16, n))
+        return false;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            v.SetElement(row, column, n[std::size_t(row * 4 + column)]);
+    return true;
+}
+
+QJsonValue FieldCodec<VectorArray>::ToJson(const VectorArray& v) {
+    QJsonArray array;
+    for (int i = 0; i < v.GetSize(); ++i)
+        array.append(FieldCodec<Vector>::ToJson(v.GetAt(i)));
+    return array;
+}
+
+bool FieldCodec<VectorArray>::FromJson(const QJsonValue& j, VectorArray& v) {
+    if (!j.isArray())
+        return false;
+    VectorArray read;
+    for (const QJsonValue& element : j.toArray()) {
+        Vector point;
+        if (!FieldCodec<Vector>::FromJson(element, point))
+            return false;
+        read.Add(point);
+    }
+    v = std::move(read);
+    return true;
+}

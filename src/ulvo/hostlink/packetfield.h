@@ -1,0 +1,228 @@
+#pragma once
+// The field tables of host packets. One table per packet class (and per item
+// struct) says which members go on the wire, in which order, and under which
+// names they are printed and parsed. The packet's Serialize, hostsim's
+// printing and its script parser all read the same table.
+#include "framework/archive.h"
+#include "framework/types.h"
+#include "ulvo/transform.h"
+#include "ulvo/vector.h"
+#include "ulvo/vectorarray.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+// One field. The functions receive the owner (the packet or item) as a void
+// pointer that was made from a pointer to the exact class the field was
+// declared for.
+struct PacketField {
+    QString name;
+    std::function<void(void* owner, CArchive& ar)> serialize;
+    std::function<QJsonValue(const void* owner)> toJson;
+    // False when the value does not fit the field (wrong type, out of range).
+    std::function<bool(void* owner, const QJsonValue& value)> fromJson;
+
+    // Owner is the class the table belongs to; the member may be one of its bases'.
+    template <class Owner, class M, class Declared>
+    static PacketField Of(const char* name, M Declared::*member);
+};
+
+using FieldTable = std::vector<PacketField>;
+
+// Serialises every field of the table in order.
+void SerializeFields(const FieldTable& fields, void* owner, CArchive& ar);
+// The fields as a JSON object (member order is the table's in ToJsonText).
+QJsonObject FieldsToJson(const FieldTable& fields, const void* owner);
+// The fields as compact JSON text in table order: {"a":1,"b":"x"}.
+QString FieldsToJsonText(const FieldTable& fields, const void* owner);
+// Compact JSON text of one value.
+QString JsonValueText(const QJsonValue& value);
+
+// How each member type goes on the wire and into JSON.
+template <class M, class Enable = void> struct FieldCodec;
+
+template <> struct FieldCodec<bool> {
+    static void Serialize(CArchive& ar, bool& v) {
+        if (ar.IsStoring())
+            ar << v;
+        else
+            ar >> v;
+    }
+    static QJsonValue ToJson(bool v) { return v; }
+    static bool FromJson(const QJsonValue& j, bool& v) {
+        if (!j.isBool())
+            return false;
+        v = j.toBool();
+        return true;
+    }
+};
+
+// Integers: JSON numbers that are whole and inside the type's range.
+template <class M>
+struct FieldCodec<M, std::enable_if_t<std::is_integral_v<M> && !std::is_same_v<M, bool>>> {
+    static void Serialize(CArchive& ar, M& v) {
+        if (ar.IsStoring())
+            ar << v;
+        else
+            ar >> v;
+    }
+    static QJsonValue ToJson(M v) { return double(v); }
+    static bool FromJson(const QJsonValue& j, M& v) {
+        if (!j.isDouble())
+            return false;
+        const double d = j.toDouble();
+        if (d != std::floor(d) || d < double(std::numeric_limits<M>::min()) ||
+            d > double(std::numeric_limits<M>::max()))
+            return false;
+        v = M(d);
+        return true;
+    }
+};
+
+template <class M> struct FieldCodec<M, std::enable_if_t<std::is_floating_point_v<M>>> {
+    static void Serialize(CArchive& ar, M& v) {
+        if (ar.IsStoring())
+            ar << v;
+        else
+            ar >> v;
+    }
+    static QJsonValue ToJson(M v) { return double(v); }
+    static bool FromJson(const QJsonValue& j, M& v) {
+        if (!j.isDouble())
+            return false;
+        v = M(j.toDouble());
+        return true;
+    }
+};
+
+template <> struct FieldCodec<QString> {
+    static void Serialize(CArchive& ar, QString& v) {
+        if (ar.IsStoring())
+            ar << v;
+        else
+            ar >> v;
+    }
+    static QJsonValue ToJson(const QString& v) { return v; }
+    static bool FromJson(const QJsonValue& j, QString& v) {
+        if (!j.isString())
+            return false;
+        v = j.toString();
+        return true;
+    }
+};
+
+template <> struct FieldCodec<QStringList> {
+    static void Serialize(CArchive& ar, QStringList& v) { ar.SerializeStrings(v); }
+    static QJsonValue ToJson(const QStringList& v) { return QJsonArray::fromStringList(v); }
+    static bool FromJson(const QJsonValue& j, QStringList& v);
+};
+
+template <> struct FieldCodec<Vector> {
+    static void Serialize(CArchive& ar, Vector& v) { v.Serialize(ar); }
+    static QJsonValue ToJson(const Vector& v) { return QJsonArray{v.x, v.y, v.z}; }
+    static bool FromJson(const QJsonValue& j, Vector& v);
+};
+
+template <> struct FieldCodec<Transform> {
+    static void Serialize(CArchive& ar, Transform& v) { v.Serialize(ar); }
+    static QJsonValue ToJson(const Transform& v);
+    static bool FromJson(const QJsonValue& j, Transform& v);
+};
+
+template <> struct FieldCodec<VectorArray> {
+    static void Serialize(CArchive& ar, VectorArray& v) { v.Serialize(ar); }
+    static QJsonValue ToJson(const VectorArray& v);
+    static bool FromJson(const QJsonValue& j, VectorArray& v);
+};
+
+// A list of items: a plain struct with `static const FieldTable& Fields()`.
+// Written as a count, then each item's fields; the count is bounded by the
+// bytes that remain (an item takes at least one byte).
+template <class Item> struct FieldCodec<std::vector<Item>> {
+    static void Serialize(CArchive& ar, std::vector<Item>& v) {
+        if (ar.IsStoring()) {
+            ar.WriteCount(quint32(v.size()));
+            for (Item& item : v)
+                SerializeFields(Item::Fields(), &item, ar);
+            return;
+        }
+        const quint32 count = ar.ReadCount(1);
+        std::vector<Item> read;
+        for (quint32 i = 0; i < count; ++i) {
+            Item item;
+            SerializeFields(Item::Fields(), &item, ar);
+            read.push_back(std::move(item));
+        }
+        v = std::move(read);
+    }
+    static QJsonValue ToJson(const std::vector<Item>& v) {
+        QJsonArray array;
+        for (const Item& item : v)
+            array.append(FieldsToJson(Item::Fields(), &item));
+        return array;
+    }
+    static bool FromJson(const QJsonValue& j, std::vector<Item>& v) {
+        if (!j.isArray())
+            return false;
+        std::vector<Item> read;
+        for (const QJsonValue& element : j.toArray()) {
+            if (!element.isObject())
+                return false;
+            Item item;
+            const QJsonObject object = element.toObject();
+            for (const PacketField& field : Item::Fields()) {
+                const auto found = object.find(field.name);
+                if (found != object.end() && !field.fromJson(&item, *found))
+                    return false;
+            }
+            for (auto it = object.begin(); it != object.end(); ++it) {
+                bool known = false;
+                for (const PacketField& field : Item::Fields())
+                    known = known || field.name == it.key();
+                if (!known)
+                    return false;
+            }
+            read.push_back(std::move(item));
+        }
+        v = std::move(read);
+        return true;
+    }
+};
+
+template <class Owner, class M, class Declared>
+PacketField PacketField::Of(const char* name, M Declared::*member) {
+    static_assert(std::is_base_of_v<Declared, Owner>);
+    using Codec = FieldCodec<M>;
+    return PacketField{QString::fromLatin1(name),
+                       [member](void* owner, CArchive& ar) {
+                           Codec::Serialize(ar, static_cast<Owner*>(owner)->*member);
+                       },
+                       [member](const void* owner) {
+                           return QJsonValue(
+                               Codec::ToJson(static_cast<const Owner*>(owner)->*member));
+                       },
+                       [member](void* owner, const QJsonValue& value) {
+                           return Codec::FromJson(value, static_cast<Owner*>(owner)->*member);
+                       }};
+}
+
+// A field named after its member, inside VEXLAR_IMPLEMENT_PACKET or
+// VEXLAR_IMPLEMENT_ITEM (where FieldOwner names the class).
+#define VEXLAR_FIELD(member) PacketField::Of<FieldOwner>(#member, &FieldOwner::member)
+
+// Defines Item::Fields() for an item struct.
+#define VEXLAR_IMPLEMENT_ITEM(item_name, ...)                                                      \
+    const FieldTable& item_name::Fields() {                                                        \
+        using FieldOwner [[maybe_unused]] = item_name;                                             \
+        static const FieldTable fields{__VA_ARGS__};                                               \
+        return fields;                                                                             \
+    }

@@ -1,0 +1,203 @@
+#include "ulvo/hostlink/quicksock.h"
+
+#include "framework/log.h"
+#include "framework/obarray.h"
+#include "framework/waits.h"
+#include "ulvo/hostlink/packets_link.h"
+
+#include <QTcpSocket>
+#include <algorithm>
+
+QuickSock::QuickSock(QObject* parent) : QObject(parent) {}
+
+QuickSock::~QuickSock() {
+    if (m_socket) {
+        m_socket->disconnect(this);
+        delete m_socket.data();
+    }
+}
+
+bool QuickSock::Connect(const QString& address, int port, double timeoutSeconds) {
+    auto* socket = new QTcpSocket;
+    bool connecting = true;
+    const auto settled = [&connecting] { connecting = false; };
+    QObject::connect(socket, &QTcpSocket::connected, this, settled);
+    QObject::connect(socket, &QTcpSocket::errorOccurred, this, settled);
+    socket->connectToHost(address, quint16(port));
+    Blocking(timeoutSeconds, &connecting, nullptr).Wait();
+    socket->disconnect(this);
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        AppLog::Warning(QStringLiteral("Host link: could not connect to %1:%2: %3")
+                            .arg(address)
+                            .arg(port)
+                            .arg(socket->errorString()));
+        delete socket;
+        return false;
+    }
+    Attach(socket);
+    return true;
+}
+
+void QuickSock::Attach(QTcpSocket* socket) {
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->deleteLater();
+    }
+    m_socket = socket;
+    m_linkLost = false;
+    m_decoder = std::make_unique<FrameDecoder>([](const QString& reason) {
+        AppLog::Warning(QStringLiteral("Host link: %1").arg(reason));
+    });
+    QObject::connect(socket, &QTcpSocket::readyRead, this, &QuickSock::OnReadyRead);
+    QObject::connect(socket, &QTcpSocket::disconnected, this, &QuickSock::OnDisconnected);
+    QObject::connect(socket, &QTcpSocket::errorOccurred, this,
+                     [this](QAbstractSocket::SocketError error) {
+                         if (error != QAbstractSocket::RemoteHostClosedError)
+                             ReportError(m_socket ? m_socket->errorString() : QString());
+                     });
+    if (socket->bytesAvailable() > 0)
+        OnReadyRead();
+}
+
+void QuickSock::Close() {
+    if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->disconnectFromHost();
+}
+
+bool QuickSock::IsConnected() const {
+    return m_socket && !m_linkLost && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+int QuickSock::SendPacket(CObject& packet) {
+    if (!IsConnected())
+        return 0;
+    if (m_sendingHeld && !packet.IsKindOf(RUNTIME_CLASS(VXIPHeartbeat)))
+        return 0;
+    QByteArray frame;
+    QString error;
+    if (!HostFrame::Encode(packet, frame, &error)) {
+        AppLog::Error(QStringLiteral("Host link: not sent: %1").arg(error));
+        return 0;
+    }
+    return WriteFrames(frame) ? 1 : 0;
+}
+
+int QuickSock::SendPackets(CObArray& packets) {
+    if (!IsConnected() || m_sendingHeld)
+        return 0;
+    QByteArray frames;
+    for (CObject* packet : packets) {
+        QByteArray frame;
+        QString error;
+        if (!packet || !HostFrame::Encode(*packet, frame, &error)) {
+            AppLog::Error(QStringLiteral("Host link: packets not sent: %1").arg(error));
+            return 0;
+        }
+        frames.append(frame);
+    }
+    return WriteFrames(frames) ? 1 : 0;
+}
+
+bool QuickSock::WriteFrames(const QByteArray& frames) {
+    if (m_socket->write(frames) != frames.size()) {
+        ReportError(m_socket->errorString());
+        return false;
+    }
+    return true;
+}
+
+CObject* QuickSock::WaitForQuickSockPacket(const CRuntimeClass* runtimeClass, double timeoutSeconds,
+                                           int flag) {
+    if (!IsConnected())
+        return nullptr;
+    Waiter waiter{runtimeClass, flag == 0, nullptr};
+    m_waiters.push_back(&waiter);
+    Blocking(timeoutSeconds > 0 ? timeoutSeconds : kDefaultWaitSeconds, &waiter.waiting, nullptr)
+        .Wait();
+    m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &waiter));
+    if (!Holding() && !m_heldBack.empty()) {
+        // What arrived during the wait goes out in order, after it.
+        QMetaObject::invokeMethod(this, &QuickSock::DeliverNext, Qt::QueuedConnection);
+        m_deliveryPosted = true;
+    }
+    if (!waiter.packet && !IsConnected())
+        AppLog::Warning(QStringLiteral("Host link: link lost while waiting for %1")
+                            .arg(runtimeClass->ClassName()));
+    return waiter.packet.release();
+}
+
+bool QuickSock::Holding() const {
+    return std::any_of(m_waiters.begin(), m_waiters.end(),
+                       [](const Waiter* w) { return w->holdOthers; });
+}
+
+void QuickSock::OnReadyRead() {
+    if (!m_socket || !m_decoder)
+        return;
+    m_decoder->Append(m_socket->readAll());
+    if (!m_deliveryPosted) {
+        m_deliveryPosted = true;
+        QMetaObject::invokeMethod(this, &QuickSock::DeliverNext, Qt::QueuedConnection);
+    }
+}
+
+void QuickSock::DeliverNext() {
+    m_deliveryPosted = false;
+    std::unique_ptr<CObject> packet;
+    if (!Holding() && !m_heldBack.empty()) {
+        packet = std::move(m_heldBack.front());
+        m_heldBack.pop_front();
+    } else if (m_decoder) {
+        packet = m_decoder->Next();
+        if (m_decoder->Failed()) {
+            // The decoder has logged why; the stream cannot go on.
+            if (m_socket)
+                m_socket->abort();
+            OnDisconnected();
+            return;
+        }
+    }
+    if (!packet)
+        return;
+    // The next packet gets its own event before this one's handler runs, so
+    // a handler that waits still sees the packets behind its own.
+    m_deliveryPosted = true;
+    QMetaObject::invokeMethod(this, &QuickSock::DeliverNext, Qt::QueuedConnection);
+    Deliver(std::move(packet));
+}
+
+void QuickSock::Deliver(std::unique_ptr<CObject> packet) {
+    for (auto it = m_waiters.rbegin(); it != m_waiters.rend(); ++it) {
+        Waiter* waiter = *it;
+        if (waiter->waiting && packet->IsKindOf(waiter->runtimeClass)) {
+            waiter->packet = std::move(packet);
+            waiter->waiting = false;
+            return;
+        }
+    }
+    // Heartbeats are never held back: a long wait must not look like a
+    // silent host.
+    if (Holding() && !packet->IsKindOf(RUNTIME_CLASS(VXIPHeartbeat))) {
+        m_heldBack.push_back(std::move(packet));
+        return;
+    }
+    if (m_packetHandler)
+        m_packetHandler(std::move(packet));
+}
+
+void QuickSock::OnDisconnected() {
+    if (m_linkLost)
+        return;
+    m_linkLost = true;
+    for (Waiter* waiter : m_waiters)
+        waiter->waiting = false;
+    if (m_linkLostHandler)
+        m_linkLostHandler(QStringLiteral("the connection closed"));
+}
+
+void QuickSock::ReportError(const QString& text) {
+    if (m_errorHandler)
+        m_errorHandler(text);
+    else
+        AppLog::Warning(QStringLiteral("Host link: %1").arg(text));
+}

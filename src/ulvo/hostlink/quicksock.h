@@ -1,0 +1,96 @@
+#pragma once
+// QuickSock: the packet socket of the host link, a QTcpSocket on the event
+// loop. It frames outgoing packets, decodes incoming ones one at a time
+// (each delivery is its own posted event, so a handler that waits still sees
+// the packets behind its own), hands awaited classes to their waiters and
+// the rest to its owner.
+#include "framework/object.h"
+#include "ulvo/hostlink/framecodec.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CObArray;
+
+class QuickSock : public QObject {
+    Q_OBJECT
+public:
+    // A wait for a packet with time-out 0 waits this long.
+    static constexpr double kDefaultWaitSeconds = 30.0;
+
+    explicit QuickSock(QObject* parent = nullptr);
+    ~QuickSock() override;
+
+    // Connects to the host; false when the connection was refused or took
+    // longer than the time-out (seconds).
+    bool Connect(const QString& address, int port, double timeoutSeconds);
+    // Serves a connection already made (the host's side of the link); takes
+    // the socket.
+    void Attach(QTcpSocket* socket);
+    // Closes once everything written so far has gone out.
+    void Close();
+    bool IsConnected() const;
+    QTcpSocket* Socket() const { return m_socket; }
+
+    // Non-zero when the packet's frame went to the socket.
+    int SendPacket(CObject& packet);
+    // Every packet of the array in one write; non-zero when all went.
+    int SendPackets(CObArray& packets);
+    // While held, every send but the heartbeat's is refused.
+    void SetSendingHeld(bool held) { m_sendingHeld = held; }
+    bool IsSendingHeld() const { return m_sendingHeld; }
+
+    // Handles events until a packet of the class (or derived from it) arrives
+    // and returns it (the caller's); null on time-out or when the link drops.
+    // A time-out of 0 means kDefaultWaitSeconds. With flag 0, other packets
+    // that arrive meanwhile are held back and delivered after the wait; with
+    // any other flag they are delivered as usual.
+    CObject* WaitForQuickSockPacket(const CRuntimeClass* runtimeClass, double timeoutSeconds,
+                                    int flag);
+
+    // Where packets, errors and the end of the link go.
+    void SetPacketHandler(std::function<void(std::unique_ptr<CObject>)> handler) {
+        m_packetHandler = std::move(handler);
+    }
+    void SetErrorHandler(std::function<void(const QString&)> handler) {
+        m_errorHandler = std::move(handler);
+    }
+    void SetLinkLostHandler(std::function<void(const QString&)> handler) {
+        m_linkLostHandler = std::move(handler);
+    }
+
+    int DroppedFrames() const { return m_decoder ? m_decoder->DroppedFrames() : 0; }
+
+private:
+    struct Waiter {
+        const CRuntimeClass* runtimeClass;
+        bool holdOthers;
+        std::unique_ptr<CObject> packet;
+        bool waiting = true;
+    };
+
+    void OnReadyRead();
+    void DeliverNext();
+    void Deliver(std::unique_ptr<CObject> packet);
+    void OnDisconnected();
+    void ReportError(const QString& text);
+    bool WriteFrames(const QByteArray& frames);
+    bool Holding() const;
+
+    QPointer<QTcpSocket> m_socket;
+    std::unique_ptr<FrameDecoder> m_decoder;
+    bool m_sendingHeld = false;
+    bool m_linkLost = false;
+    bool m_deliveryPosted = false;
+    std::vector<Waiter*> m_waiters;
+    std::deque<std::unique_ptr<CObject>> m_heldBack;
+    std::function<void(std::unique_ptr<CObject>)> m_packetHandler;
+    std::function<void(const QString&)> m_errorHandler;
+    std::function<void(const QString&)> m_linkLostHandler;
+};

@@ -1,0 +1,593 @@
+#include "ulvo/hostlink/vxinstbase.h"
+
+#include "framework/archive.h"
+#include "framework/clock.h"
+#include "framework/log.h"
+#include "ulvo/hostlink/packets_link.h"
+#include "ulvo/ulvoserialize.h"
+#include "ulvo/vxipgeom.h"
+
+#include <QDir>
+#include <QFile>
+
+IMPLEMENT_DYNAMIC(VXInstBase, CObject)
+
+namespace {
+
+QString Describe(const CObject* packet) {
+    if (!packet)
+        return QStringLiteral("(none)");
+    const std::uint32_t number = RequestNumberOf(*packet);
+    return number ? QStringLiteral("%1 #%2").arg(packet->GetRuntimeClass()->ClassName()).arg(number)
+                  : packet->GetRuntimeClass()->ClassName();
+}
+
+} // namespace
+
+#define VEXLAR_HOST_HANDLER_BASE(name)                                                             \
+    void VXInstBase::name(CObject* packet) {                                                       \
+        NotHandled(#name, packet);                                                                 \
+    }
+
+VEXLAR_HOST_HANDLER_BASE(OnMPCommandString)
+VEXLAR_HOST_HANDLER_BASE(OnMPConfigureAndMeasure)
+VEXLAR_HOST_HANDLER_BASE(OnMultiMeasVectorInput)
+VEXLAR_HOST_HANDLER_BASE(OnPointAt)
+VEXLAR_HOST_HANDLER_BASE(OnUpdateRequest)
+VEXLAR_HOST_HANDLER_BASE(OnSetCollectionGroupTarget)
+VEXLAR_HOST_HANDLER_BASE(OnSaveLoadProfiles)
+VEXLAR_HOST_HANDLER_BASE(OnInstrumentAction)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPWindowPos)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPWindowState)
+VEXLAR_HOST_HANDLER_BASE(On6DStreamUpdates)
+VEXLAR_HOST_HANDLER_BASE(OnRequestedObject)
+VEXLAR_HOST_HANDLER_BASE(OnRequestedMultipleObjects)
+VEXLAR_HOST_HANDLER_BASE(OnMPScanWithinPerimeter)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPRequestPoints)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPRequestPerimeters)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPCreateDynamicReference)
+VEXLAR_HOST_HANDLER_BASE(OnMeasureBatchOfPoints)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPCloudViewControl)
+VEXLAR_HOST_HANDLER_BASE(OnVXPPMachineCommand)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPAlignmentProjector)
+VEXLAR_HOST_HANDLER_BASE(OnDynamicBeamRecovery)
+VEXLAR_HOST_HANDLER_BASE(OnTriggerProbeMeasurement)
+VEXLAR_HOST_HANDLER_BASE(OnADMSearchLock)
+VEXLAR_HOST_HANDLER_BASE(OnADMPointCheck)
+VEXLAR_HOST_HANDLER_BASE(OnGetAirTemperature)
+VEXLAR_HOST_HANDLER_BASE(OnReadPartTemperature)
+VEXLAR_HOST_HANDLER_BASE(OnSetWeather)
+VEXLAR_HOST_HANDLER_BASE(OnGetBeamStatus)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPPointGroup)
+VEXLAR_HOST_HANDLER_BASE(OnMeasBatchOfVectors)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPMeasureSpecifiedGeometry)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPConstructMirrorFromPlane)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPImage)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPProjector)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPProjectorCAL)
+VEXLAR_HOST_HANDLER_BASE(OnSetUnits)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPContextSensitiveMeasurement)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPOffsetAzimuthMeasurements)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPAutoMeasProximity)
+VEXLAR_HOST_HANDLER_BASE(OnSignOnAcknowledged)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPContainerList)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPCollectionList)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPSetMeasMode)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPCloudSendingParameters)
+VEXLAR_HOST_HANDLER_BASE(OnMPResult)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPOpCheck)
+VEXLAR_HOST_HANDLER_BASE(OnSetMeasProfile)
+VEXLAR_HOST_HANDLER_BASE(OnMPSetOffsetFrame)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPLRHardwareConnect)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPLRHardwareDisconnect)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPLRVerifyHardwareConnectionRequest)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPLRSetRedLaserIntensity)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPLRSelfTest)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPLRSelfTestLinearization)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPLRSelfTestFlipTest)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPLRSelfTestLOSep)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPLRGetMostRecentSNRInfo)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPLRActivateMcmCalibration)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPLRGetActiveMcmCalibration)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPCloudInfo)
+VEXLAR_HOST_HANDLER_BASE(OnVXIPMakeVectorGroupSubset)
+VEXLAR_HOST_HANDLER_BASE(OnGetMeasProfileList)
+VEXLAR_HOST_HANDLER_BASE(OnWRTLChannel)
+VEXLAR_HOST_HANDLER_BASE(OnMPMultiMeasure)
+VEXLAR_HOST_HANDLER_BASE(OnGetEstimatedScanTime)
+VEXLAR_HOST_HANDLER_BASE(OnToolbarModeChanged)
+VEXLAR_HOST_HANDLER_BASE(OnOVCScan)
+VEXLAR_HOST_HANDLER_BASE(OnToolbarAction)
+VEXLAR_HOST_HANDLER_BASE(OnVXIRCVisibility)
+VEXLAR_HOST_HANDLER_BASE(OnAttributesRequest)
+VEXLAR_HOST_HANDLER_BASE(OnVXIRCPacket)
+#undef VEXLAR_HOST_HANDLER_BASE
+
+// The packet classes the host sends and their handlers, in the handlers'
+// slot order; docs/host-link.md lists the same.
+const QHash<QString, VXInstBase::Handler>& VXInstBase::DispatchTable() {
+    static const QHash<QString, Handler> table{
+        {QStringLiteral("VXIPMPCommandString"), &VXInstBase::OnMPCommandString},
+        {QStringLiteral("VXIPMPConfigureAndMeasure"), &VXInstBase::OnMPConfigureAndMeasure},
+        {QStringLiteral("VXIPMultiMeasVectorInput"), &VXInstBase::OnMultiMeasVectorInput},
+        {QStringLiteral("VXIPPointAt"), &VXInstBase::OnPointAt},
+        {QStringLiteral("VXIPUpdateRequest"), &VXInstBase::OnUpdateRequest},
+        {QStringLiteral("VXIPSetCollectionGroupTarget"), &VXInstBase::OnSetCollectionGroupTarget},
+        {QStringLiteral("VXIPSaveLoadProfiles"), &VXInstBase::OnSaveLoadProfiles},
+        {QStringLiteral("VXIPInstrumentAction"), &VXInstBase::OnInstrumentAction},
+        {QStringLiteral("VXIPWindowPos"), &VXInstBase::OnVXIPWindowPos},
+        {QStringLiteral("VXIPWindowState"), &VXInstBase::OnVXIPWindowState},
+        {QStringLiteral("VXIP6DStreamUpdates"), &VXInstBase::On6DStreamUpdates},
+        {QStringLiteral("VXIPGeomFrame"), &VXInstBase::OnRequestedObject},
+        {QStringLiteral("VXIPGeomPlane"), &VXInstBase::OnRequestedObject},
+        {QStringLiteral("VXIPGeomLine"), &VXInstBase::OnRequestedObject},
+        {QStringLiteral("VXIPGeomCylinder"), &VXInstBase::OnRequestedObject},
+        {QStringLiteral("VXIPGeomSphere"), &VXInstBase::OnRequestedObject},
+        {QStringLiteral("VXIPGeomCircle"), &VXInstBase::OnRequestedObject},
+        {QStringLiteral("VXIPRequestMultipleObjects"), &VXInstBase::OnRequestedMultipleObjects},
+        {QStringLiteral("VXIPMPScanWithinPerimeter"), &VXInstBase::OnMPScanWithinPerimeter},
+        {QStringLiteral("VXIPRequestPoints"), &VXInstBase::OnVXIPRequestPoints},
+        {QStringLiteral("VXIPRequestPerimeters"), &VXInstBase::OnVXIPRequestPerimeters},
+        {QStringLiteral("VXIPCreateDynamicReference"), &VXInstBase::OnVXIPCreateDynamicReference},
+        {QStringLiteral("VXIPMeasureBatchOfPoints"), &VXInstBase::OnMeasureBatchOfPoints},
+        {QStringLiteral("VXIPCloudViewControl"), &VXInstBase::OnVXIPCloudViewControl},
+        {QStringLiteral("VXPPMachineCommand"), &VXInstBase::OnVXPPMachineCommand},
+        {QStringLiteral("VXIPAlignmentProjector"), &VXInstBase::OnVXIPAlignmentProjector},
+        {QStringLiteral("VXIPDynamicBeamRecovery"), &VXInstBase::OnDynamicBeamRecovery},
+        {QStringLiteral("VXIPTriggerProbeMeasurement"), &VXInstBase::OnTriggerProbeMeasurement},
+        {QStringLiteral("VXIPADMSearchLock"), &VXInstBase::OnADMSearchLock},
+        {QStringLiteral("VXIPADMPointCheck"), &VXInstBase::OnADMPointCheck},
+        {QStringLiteral("VXIPGetAirTemperature"), &VXInstBase::OnGetAirTemperature},
+        {QStringLiteral("VXIPReadPartTemperature"), &VXInstBase::OnReadPartTemperature},
+        {QStringLiteral("VXIPSetWeather"), &VXInstBase::OnSetWeather},
+        {QStringLiteral("VXIPGetBeamStatus"), &VXInstBase::OnGetBeamStatus},
+        {QStringLiteral("VXIPPointGroup"), &VXInstBase::OnVXIPPointGroup},
+        {QStringLiteral("VXIPMeasBatchOfVectors"), &VXInstBase::OnMeasBatchOfVectors},
+        {QStringLiteral("VXIPMeasureSpecifiedGeometry"),
+         &VXInstBase::OnVXIPMeasureSpecifiedGeometry},
+        {QStringLiteral("VXIPConstructMirrorFromPlane"),
+         &VXInstBase::OnVXIPConstructMirrorFromPlane},
+        {QStringLiteral("VXIPImage"), &VXInstBase::OnVXIPImage},
+        {QStringLiteral("VXIPProjector"), &VXInstBase::OnVXIPProjector},
+        {QStringLiteral("VXIPProjectorCAL"), &VXInstBase::OnVXIPProjectorCAL},
+        {QStringLiteral("VXIPSetUnits"), &VXInstBase::OnSetUnits},
+        {QStringLiteral("VXIPContextSensitiveMeasurement"),
+         &VXInstBase::OnVXIPContextSensitiveMeasurement},
+        {QStringLiteral("VXIPOffsetAzimuthMeasurements"),
+         &VXInstBase::OnVXIPOffsetAzimuthMeasurements},
+        {QStringLiteral("VXIPAutoMeasProximity"), &VXInstBase::OnVXIPAutoMeasProximity},
+        {QStringLiteral("VXIPInstBaseAndWorking"), &VXInstBase::OnVXIPInstBaseAndWorking},
+        {QStringLiteral("VXIPSignOnAcknowledged"), &VXInstBase::OnSignOnAcknowledged},
+        {QStringLiteral("VXIPContainerList"), &VXInstBase::OnVXIPContainerList},
+        {QStringLiteral("VXIPCollectionList"), &VXInstBase::OnVXIPCollectionList},
+        {QStringLiteral("VXIPSetMeasMode"), &VXInstBase::OnVXIPSetMeasMode},
+        {QStringLiteral("VXIPCloudSendingParameters"), &VXInstBase::OnVXIPCloudSendingParameters},
+        {QStringLiteral("VXIPMPResult"), &VXInstBase::OnMPResult},
+        {QStringLiteral("VXIPOpCheck"), &VXInstBase::OnVXIPOpCheck},
+        {QStringLiteral("VXIPSetMeasProfile"), &VXInstBase::OnSetMeasProfile},
+        {QStringLiteral("VXIPMPSetOffsetFrame"), &VXInstBase::OnMPSetOffsetFrame},
+        {QStringLiteral("VXIPLRHardwareConnect"), &VXInstBase::OnVXIPLRHardwareConnect},
+        {QStringLiteral("VXIPLRHardwareDisconnect"), &VXInstBase::OnVXIPLRHardwareDisconnect},
+        {QStringLiteral("VXIPLRVerifyHardwareConnectionRequest"),
+         &VXInstBase::OnVXIPLRVerifyHardwareConnectionRequest},
+        {QStringLiteral("VXIPLRSetRedLaserIntensity"), &VXInstBase::OnVXIPLRSetRedLaserIntensity},
+        {QStringLiteral("VXIPLRSelfTest"), &VXInstBase::OnVXIPLRSelfTest},
+        {QStringLiteral("VXIPLRSelfTestLinearization"), &VXInstBase::OnVXIPLRSelfTestLinearization},
+        {QStringLiteral("VXIPLRSelfTestFlipTest"), &VXInstBase::OnVXIPLRSelfTestFlipTest},
+        {QStringLiteral("VXIPLRSelfTestLOSep"), &VXInstBase::OnVXIPLRSelfTestLOSep},
+        {QStringLiteral("VXIPLRGetMostRecentSNRInfo"), &VXInstBase::OnVXIPLRGetMostRecentSNRInfo},
+        {QStringLiteral("VXIPLRActivateMcmCalibration"),
+         &VXInstBase::OnVXIPLRActivateMcmCalibration},
+        {QStringLiteral("VXIPLRGetActiveMcmCalibration"),
+         &VXInstBase::OnVXIPLRGetActiveMcmCalibration},
+        {QStringLiteral("VXIPCloudInfo"), &VXInstBase::OnVXIPCloudInfo},
+        {QStringLiteral("VXIPMakeVectorGroupSubset"), &VXInstBase::OnVXIPMakeVectorGroupSubset},
+        {QStringLiteral("VXIPGetMeasProfileList"), &VXInstBase::OnGetMeasProfileList},
+        {QStringLiteral("VXIPWRTLChannel"), &VXInstBase::OnWRTLChannel},
+        {QStringLiteral("VXIPMPMultiMeasure"), &VXInstBase::OnMPMultiMeasure},
+        {QStringLiteral("VXIPGetEstimatedScanTime"), &VXInstBase::OnGetEstimatedScanTime},
+        {QStringLiteral("VXIPToolbarModeChanged"), &VXInstBase::OnToolbarModeChanged},
+        {QStringLiteral("VXIPOVCScan"), &VXInstBase::OnOVCScan},
+        {QStringLiteral("VXIRCActionTracker"), &VXInstBase::OnToolbarAction},
+        {QStringLiteral("VXIRCVisibility"), &VXInstBase::OnVXIRCVisibility},
+        {QStringLiteral("VXIPAttributesRequest"), &VXInstBase::OnAttributesRequest},
+        {QStringLiteral("VXIPJumpVXInstrument"), &VXInstBase::OnVXIPJumpVXInstrument},
+        {QStringLiteral("VXIPCloseRequest"), &VXInstBase::OnCloseRequest},
+    };
+    return table;
+}
+
+VXInstBase::VXInstBase(int major, int minor)
+    : m_version(QStringLiteral("%1.%2").arg(major).arg(minor)),
+      m_quickSock(std::make_unique<QuickSock>()) {
+    m_quickSock->SetPacketHandler(
+        [this](std::unique_ptr<CObject> packet) { Dispatch(std::move(packet)); });
+    m_quickSock->SetErrorHandler([this](const QString& text) { netError(text); });
+    m_quickSock->SetLinkLostHandler([this](const QString& reason) { OnLinkLost(reason); });
+    m_heartbeatTimer.setInterval(kHeartbeatCheckMs);
+    QObject::connect(&m_heartbeatTimer, &QTimer::timeout, m_quickSock.get(),
+                     [this] { CheckHeartbeat(); });
+}
+
+VXInstBase::~VXInstBase() {
+    m_heartbeatTimer.stop();
+}
+
+void VXInstBase::NotHandled(const char* handler, CObject* packet) {
+    AppLog::Warning(QStringLiteral("Host link: %1 is not handled by this instrument (%2)")
+                        .arg(Describe(packet), QString::fromLatin1(handler)));
+    if (packet && RequestNumberOf(*packet))
+        ProcessCompleted(completionFailed);
+}
+
+void VXInstBase::Dispatch(std::unique_ptr<CObject> packet) {
+    if (auto* heartbeat = DynamicDowncast<VXIPHeartbeat>(packet.get())) {
+        m_lastHeartbeatReceived = Clock::GetTickCount();
+        if (m_heartbeatLost) {
+            m_heartbeatLost = false;
+            m_quickSock->SetSendingHeld(false);
+            AppLog::Info(
+                QStringLiteral("Host link: heartbeat recovered (%1)").arg(heartbeat->sequence));
+        }
+        return;
+    }
+    if (auto* mode = DynamicDowncast<VXIPUserInteractionMode>(packet.get())) {
+        m_interactionMode[0] = mode->mode1;
+        m_interactionMode[1] = mode->mode2;
+        m_interactionMode[2] = mode->mode3;
+        return;
+    }
+    if (auto* ack = DynamicDowncast<VXIPSignOnAcknowledged>(packet.get())) {
+        m_signOnNumber = ack->number;
+        m_signOnText1 = ack->text1;
+        m_signOnText2 = ack->text2;
+        m_collection = ack->collection;
+        m_arrayIndex = ack->arrayIndex;
+        m_fullName = ack->fullName;
+    }
+
+    const QString className = packet->GetRuntimeClass()->ClassName();
+    Handler handler = DispatchTable().value(className);
+    if (!handler && className.startsWith(QStringLiteral("VXIRC")))
+        handler = &VXInstBase::OnVXIRCPacket;
+    const PacketClassInfo* info = PacketRegistry::Find(packet->GetRuntimeClass());
+    m_running.push_back({RequestNumberOf(*packet), false});
+    if (info && info->kind == PacketKind::measurementRequest)
+        m_requestPending = true;
+    if (handler)
+        (this->*handler)(packet.get());
+    else
+        NotHandled("no handler", packet.get());
+    m_running.pop_back();
+    if (m_running.empty() && m_closeAfterHandlers) {
+        m_closeAfterHandlers = false;
+        m_quickSock->Close();
+    }
+}
+
+void VXInstBase::Complete(CObject& completion, int code, const char* what) {
+    std::uint32_t number = 0;
+    for (auto it = m_running.rbegin(); it != m_running.rend(); ++it) {
+        if (!it->completed) {
+            it->completed = true;
+            number = it->number;
+            break;
+        }
+    }
+    SetRequestNumber(completion, number);
+    if (!number)
+        AppLog::Info(QStringLiteral("Host link: %1(%2) goes out unsolicited")
+                         .arg(QString::fromLatin1(what))
+                         .arg(code));
+    if (!IsConnectedToVX() || !m_quickSock->SendPacket(completion))
+        AppLog::Warning(QStringLiteral("Host link: %1(%2) for request %3 could not be sent")
+                            .arg(QString::fromLatin1(what))
+                            .arg(code)
+                            .arg(number));
+}
+
+void VXInstBase::ProcessCompleted(int code) {
+    VXIPProcessCompleted completion;
+    completion.code = code;
+    Complete(completion, code, "ProcessCompleted");
+}
+
+void VXInstBase::OnMeasurementDone(int code) {
+    m_requestPending = false;
+    VXIPMeasurementDone done;
+    done.code = code;
+    Complete(done, code, "OnMeasurementDone");
+}
+
+bool VXInstBase::SendNotice(CObject& packet) {
+    return IsConnectedToVX() && m_quickSock->SendPacket(packet);
+}
+
+void VXInstBase::OnMeasurementInitiated(const QString& collection, const QString& group,
+                                        const QString& target, const QString& profile) {
+    VXIPMeasurementInitiated notice;
+    notice.collection = collection;
+    notice.group = group;
+    notice.target = target;
+    notice.profile = profile;
+    SendNotice(notice);
+}
+
+void VXInstBase::SendAutoMeasFailedMsg() {
+    VXIPAutoMeasFailed notice;
+    SendNotice(notice);
+}
+
+void VXInstBase::SetInterfaceBusy(bool busy) {
+    VXIPInterfaceBusy notice;
+    notice.busy = busy;
+    SendNotice(notice);
+}
+
+void VXInstBase::SignalInterfaceReady() {
+    VXIPInterfaceReady notice;
+    SendNotice(notice);
+}
+
+void VXInstBase::SignalInterfaceFailed() {
+    VXIPInterfaceFailed notice;
+    SendNotice(notice);
+}
+
+void VXInstBase::SetVXToolbarVisible(bool visible) {
+    VXIPToolbarVisible notice;
+    notice.visible = visible;
+    SendNotice(notice);
+}
+
+void VXInstBase::OnCGTargetNameChanged() {
+    VXIPCGTargetNameChanged notice;
+    GetCollectionGroupTargetNames(notice.collection, notice.group, notice.target);
+    SendNotice(notice);
+}
+
+bool VXInstBase::SendVXIRCPacket(CObject& packet) {
+    return SendNotice(packet);
+}
+
+VXInstBase::InterfaceBusyHelper::InterfaceBusyHelper(VXInstBase* instrument)
+    : m_instrument(instrument) {
+    m_instrument->SetInterfaceBusy(true);
+}
+
+VXInstBase::InterfaceBusyHelper::~InterfaceBusyHelper() {
+    m_instrument->SetInterfaceBusy(false);
+}
+
+bool VXInstBase::RemoveLastMeasurementInVX(bool confirm) {
+    VXIPRemoveLastMeasurement ask;
+    ask.confirm = confirm;
+    if (!SendNotice(ask))
+        return false;
+    std::unique_ptr<CObject> answer(
+        m_quickSock->WaitForQuickSockPacket(RUNTIME_CLASS(VXIPRemoveLastMeasurement), 0, 1));
+    const auto* reply = DynamicDowncast<VXIPRemoveLastMeasurement>(answer.get());
+    return reply && reply->removed;
+}
+
+int VXInstBase::LockContainer(const QString& collection, const QString& group, int* changed) {
+    VXIPLockContainer ask;
+    ask.collection = collection;
+    ask.group = group;
+    if (!SendNotice(ask))
+        return 0;
+    std::unique_ptr<CObject> answer(
+        m_quickSock->WaitForQuickSockPacket(RUNTIME_CLASS(VXIPLockContainer), 0, 1));
+    const auto* reply = DynamicDowncast<VXIPLockContainer>(answer.get());
+    if (!reply)
+        return 0;
+    if (changed)
+        *changed = reply->changed;
+    return reply->result;
+}
+
+int VXInstBase::UnLockContainer() {
+    VXIPUnLockContainer ask;
+    if (!SendNotice(ask))
+        return 0;
+    std::unique_ptr<CObject> answer(
+        m_quickSock->WaitForQuickSockPacket(RUNTIME_CLASS(VXIPUnLockContainer), 0, 1));
+    const auto* reply = DynamicDowncast<VXIPUnLockContainer>(answer.get());
+    return reply ? reply->result : 0;
+}
+
+bool VXInstBase::RequestVXConnectionJump(const QString& instrumentName, int index) {
+    VXIPJumpVXInstrument ask;
+    ask.instrumentName = instrumentName;
+    ask.index = index;
+    return SendNotice(ask);
+}
+
+void VXInstBase::OnVXIPJumpVXInstrument(CObject* packet) {
+    const auto* jump = DynamicDowncast<VXIPJumpVXInstrument>(packet);
+    if (!jump || !jump->valid) {
+        AppLog::Warning(
+            QStringLiteral("Host link: invalid jump to instrument %1").arg(Describe(packet)));
+        return;
+    }
+    m_instrumentName = jump->instrumentName;
+    m_instrumentIndex = jump->index;
+    AppLog::Info(QStringLiteral("Host link: now instrument %1::%2")
+                     .arg(m_instrumentName)
+                     .arg(m_instrumentIndex));
+}
+
+void VXInstBase::GetVXInteractionMode(int& mode1, int& mode2, int& mode3) const {
+    mode1 = m_interactionMode[0];
+    mode2 = m_interactionMode[1];
+    mode3 = m_interactionMode[2];
+}
+
+void VXInstBase::OnInstToWorkingTransform() {}
+
+void VXInstBase::OnVXIPInstBaseAndWorking(CObject* packet) {
+    const auto* place = DynamicDowncast<VXIPInstBaseAndWorking>(packet);
+    if (!place)
+        return;
+    const bool workingChanged = !place->working.IsEqual(m_instToWorking, 0.0);
+    m_base = place->base;
+    m_instToWorking = place->working;
+    m_unitFactor = place->unitFactor;
+    m_scaleFactor = place->scaleFactor;
+    if (workingChanged)
+        OnInstToWorkingTransform();
+}
+
+void VXInstBase::OnHeartbeatStopped() {
+    AppLog::Warning(QStringLiteral("Host link: the host's heartbeat stopped; nothing is sent "
+                                   "until it returns"));
+}
+
+void VXInstBase::OnCloseRequest(CObject* packet) {
+    AppLog::Warning(QStringLiteral("Host link: the host asked to close (%1); this instrument "
+                                   "does not close on request")
+                        .arg(Describe(packet)));
+    if (packet && RequestNumberOf(*packet))
+        ProcessCompleted(completionFailed);
+}
+
+void VXInstBase::GetCapabilityFlags(int& flag1, int& flag2) {
+    flag1 = 0;
+    flag2 = 0;
+}
+
+void VXInstBase::GetCollectionGroupTargetNames(QString& collection, QString& group,
+                                               QString& target) {
+    collection.clear();
+    group.clear();
+    target.clear();
+}
+
+void VXInstBase::netError(const QString& text) {
+    AppLog::Warning(QStringLiteral("Host link: network error: %1").arg(text));
+}
+
+void VXInstBase::criticalNetError(const QString& text) {
+    AppLog::Error(QStringLiteral("Host link: link lost: %1").arg(text));
+}
+
+void VXInstBase::OnLinkLost(const QString& reason) {
+    m_heartbeatTimer.stop();
+    criticalNetError(reason);
+}
+
+bool VXInstBase::ConnectToVX() {
+    return m_quickSock->Connect(m_hostAddress, m_port, kConnectTimeoutSeconds);
+}
+
+void VXInstBase::DisconnectFromVX() {
+    m_heartbeatTimer.stop();
+    if (!m_running.empty()) {
+        m_closeAfterHandlers = true;
+        return;
+    }
+    m_quickSock->Close();
+}
+
+int VXInstBase::IsConnectedToVX() const {
+    return m_quickSock->IsConnected() && !m_heartbeatLost ? 1 : 0;
+}
+
+bool VXInstBase::ActivateInstQuickSock() {
+    if (!m_quickSock->IsConnected())
+        return false;
+    VXIPSignOn signOn;
+    signOn.instrumentName = m_instrumentName;
+    signOn.index = m_instrumentIndex;
+    int flag1 = 0;
+    int flag2 = 0;
+    GetCapabilityFlags(flag1, flag2);
+    signOn.capability1 = flag1;
+    signOn.capability2 = flag2;
+    signOn.version = m_version;
+    if (!m_quickSock->SendPacket(signOn))
+        return false;
+    m_heartbeatLost = false;
+    m_lastHeartbeatReceived = m_lastHeartbeatSent = Clock::GetTickCount();
+    m_heartbeatTimer.start();
+    return true;
+}
+
+void VXInstBase::CheckHeartbeat() {
+    const quint32 now = Clock::GetTickCount();
+    if (now - m_lastHeartbeatSent >= kHeartbeatPeriodMs) {
+        VXIPHeartbeat heartbeat;
+        heartbeat.sequence = ++m_heartbeatSequence;
+        m_quickSock->SendPacket(heartbeat);
+        m_lastHeartbeatSent = now;
+    }
+    if (!m_heartbeatLost && now - m_lastHeartbeatReceived > kHeartbeatLossMs) {
+        m_heartbeatLost = true;
+        m_quickSock->SetSendingHeld(true);
+        AppLog::Warning(QStringLiteral("Host link: no heartbeat from the host for %1 ms")
+                            .arg(now - m_lastHeartbeatReceived));
+        OnHeartbeatStopped();
+    }
+}
+
+QString VXInstBase::SettingsFilePath() const {
+    return QDir(m_persistenceFolder).filePath(m_settingsFileName);
+}
+
+bool VXInstBase::DoInitInstanceStuff(bool skipSettings) {
+    return skipSettings || LoadSettings(false);
+}
+
+bool VXInstBase::LoadSettings(bool quiet) {
+    const QString path = SettingsFilePath();
+    if (!QFile::exists(path)) {
+        AppLog::Info(QStringLiteral("No settings file %1; the defaults stand").arg(path));
+        return true;
+    }
+    const int result = UlvoSerialize::ReadUsingSerialize(path, this);
+    if (result != UlvoSerialize::ReadOk) {
+        AppLog::Error(QStringLiteral("The settings file %1 could not be read").arg(path));
+        return false;
+    }
+    if (!quiet)
+        AppLog::Info(QStringLiteral("Settings read from %1").arg(path));
+    return true;
+}
+
+bool VXInstBase::SaveSettings() {
+    if (!SaveSettingsNoTTS())
+        return false;
+    AppLog::Info(QStringLiteral("Settings saved to %1").arg(SettingsFilePath()));
+    return true;
+}
+
+bool VXInstBase::SaveSettingsNoTTS() {
+    const QString path = SettingsFilePath();
+    if (UlvoSerialize::WriteUsingSerialize(path, *this) != UlvoSerialize::WriteOk) {
+        AppLog::Error(QStringLiteral("The settings file %1 could not be written").arg(path));
+        return false;
+    }
+    return true;
+}
+
+void VXInstBase::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << kSettingsVersion << m_hostAddress << m_instrumentName << std::int32_t(m_port);
+        return;
+    }
+    BYTE version = 0;
+    ar >> version;
+    if (version > kSettingsVersion)
+        ar.Fail(CArchiveException::badSchema,
+                QStringLiteral("the instrument's base part is at version %1, this program reads "
+                               "up to %2")
+                    .arg(version)
+                    .arg(kSettingsVersion));
+    QString hostAddress;
+    QString instrumentName;
+    std::int32_t port = 0;
+    ar >> hostAddress >> instrumentName >> port;
+    m_hostAddress = hostAddress;
+    m_instrumentName = instrumentName;
+    m_port = port;
+}

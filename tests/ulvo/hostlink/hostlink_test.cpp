@@ -1,0 +1,533 @@
+// The host link end to end over loopback: a VXInstBase subclass against the
+// host emulator's core in the same process.
+#include "framework/clock.h"
+#include "framework/log.h"
+#include "framework/obarray.h"
+#include "framework/waits.h"
+#include "hostsim.h"
+#include "ulvo/hostlink/framecodec.h"
+#include "ulvo/hostlink/packets_link.h"
+#include "ulvo/hostlink/packets_requests.h"
+#include "ulvo/hostlink/vxinstbase.h"
+#include "ulvo/vxipgeom.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
+    bool busy = !done();
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] { busy = !done(); });
+    poll.start();
+    bool abort = false;
+    Blocking(seconds, &busy, &abort).Wait();
+    return done();
+}
+
+// The program's clock, held still by the test and restored afterwards.
+struct FakeTicks {
+    quint32 now = 1000;
+    FakeTicks() {
+        Clock::SetTickSource([this] { return now; });
+    }
+    ~FakeTicks() { Clock::SetTickSource({}); }
+    FakeTicks(const FakeTicks&) = delete;
+    FakeTicks& operator=(const FakeTicks&) = delete;
+};
+
+class TestInstrument : public VXInstBase {
+public:
+    bool signedOn = false;
+    int stopsSeen = 0;
+    bool stopRequested = false;
+    int heartbeatStops = 0;
+    int workingChanges = 0;
+    bool failSerialize = false;
+    QString note;
+
+    void OnSignOnAcknowledged(CObject*) override {
+        VXIPFlags flags;
+        flags.flag1 = 5;
+        flags.flag2 = 1;
+        GetQuickSock()->SendPacket(flags);
+        signedOn = true;
+    }
+
+    // With the wait flag the measurement runs until a stop arrives; without
+    // it the request completes at once and the measurement ends later.
+    void OnMPConfigureAndMeasure(CObject* packet) override {
+        const auto* request = DynamicDowncast<VXIPMPConfigureAndMeasure>(packet);
+        if (!request->wait) {
+            ProcessCompleted(2);
+            // The measurement ends after the handler, with a stray completion
+            // after it; both go out unsolicited.
+            QTimer::singleShot(0, GetQuickSock(), [this] {
+                OnMeasurementDone(2);
+                ProcessCompleted(4);
+            });
+            return;
+        }
+        bool measuring = true;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] { measuring = !stopRequested; });
+        poll.start();
+        Blocking(5.0, &measuring, nullptr).Wait();
+        OnMeasurementDone(stopRequested ? 2 : 3);
+    }
+
+    void OnTriggerProbeMeasurement(CObject*) override {
+        ++stopsSeen;
+        stopRequested = true;
+        ProcessCompleted(2);
+    }
+
+    // Left open on purpose.
+    void OnPointAt(CObject*) override {}
+
+    // Answers, then closes the link from inside the handler.
+    void OnSetCollectionGroupTarget(CObject* packet) override {
+        GetQuickSock()->SendPacket(*packet);
+        DisconnectFromVX();
+        ProcessCompleted(2);
+    }
+
+    void OnHeartbeatStopped() override {
+        ++heartbeatStops;
+        VXInstBase::OnHeartbeatStopped();
+    }
+
+    void OnInstToWorkingTransform() override { ++workingChanges; }
+
+    void Serialize(CArchive& ar) override {
+        VXInstBase::Serialize(ar);
+        if (ar.IsStoring()) {
+            if (failSerialize)
+                ar.Fail(CArchiveException::writeFailed, QStringLiteral("test failure"));
+            ar << note;
+        } else {
+            ar >> note;
+        }
+    }
+};
+
+class HostLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        options.code = 214;
+        options.number = 7;
+        options.text1 = QStringLiteral("VX");
+        options.text2 = QStringLiteral("Signed on as Tracker 1");
+        options.collection = QStringLiteral("Part A");
+        options.arrayIndex = 3;
+        options.fullName = QStringLiteral("Tracker 1 (Ruvav)");
+        options.timeoutSeconds = 5.0;
+    }
+
+    void Start(const QStringList& script = {}) {
+        sim = std::make_unique<HostSim>(options, [this](const QString& line) { lines << line; });
+        QString error;
+        ASSERT_TRUE(sim->Listen(&error)) << error.toStdString();
+        if (!script.isEmpty()) {
+            ASSERT_TRUE(sim->LoadScript(script, &error)) << error.toStdString();
+        }
+        instrument.m_hostAddress = QStringLiteral("127.0.0.1");
+        instrument.m_port = sim->Port();
+        instrument.m_instrumentName = QStringLiteral("Tracker 1");
+        ASSERT_TRUE(instrument.ConnectToVX());
+        ASSERT_TRUE(instrument.ActivateInstQuickSock());
+        ASSERT_TRUE(PumpUntil([this] { return sim->IsReady(); }));
+    }
+
+    void RunScript() {
+        ASSERT_TRUE(PumpUntil([this] { return sim->IsFinished(); }));
+    }
+
+    HostSimOptions options;
+    QStringList lines;
+    std::unique_ptr<HostSim> sim;
+    TestInstrument instrument;
+};
+
+TEST_F(HostLink, SignOnIsAcknowledgedAndAnsweredWithFiveOne) {
+    Start();
+    EXPECT_TRUE(instrument.signedOn);
+    EXPECT_EQ(instrument.GetInstrumentCollection(), QStringLiteral("Part A"));
+    EXPECT_EQ(instrument.GetInstrumentArrayIndex(), 3);
+    EXPECT_EQ(instrument.GetInstrumentFullName(), QStringLiteral("Tracker 1 (Ruvav)"));
+    EXPECT_EQ(instrument.GetSignOnNumber(), 7);
+    EXPECT_EQ(instrument.GetSignOnText2(), QStringLiteral("Signed on as Tracker 1"));
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "<- VXIPSignOn instrumentName=\"Tracker 1\" index=0 capability1=0 capability2=0 "
+        "version=\"1.1\"")));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("-> VXIPSignOnAcknowledged code=214 number=7 text1=\"VX\" "
+                       "text2=\"Signed on as Tracker 1\" collection=\"Part A\" arrayIndex=3 "
+                       "fullName=\"Tracker 1 (Ruvav)\"")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPFlags flag1=5 flag2=1")));
+    EXPECT_TRUE(instrument.IsConnectedToVX());
+}
+
+TEST_F(HostLink, HostPlaceAndInteractionModeAreKept) {
+    Start();
+    QString error;
+    ASSERT_TRUE(
+        sim->Send(QStringLiteral("VXIPUserInteractionMode mode1=1 mode2=0 mode3=2"), &error));
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPInstBaseAndWorking "
+                                         "working=[1,0,0,10,0,1,0,0,0,0,1,0,0,0,0,1] "
+                                         "unitFactor=0.5 scaleFactor=1.25"),
+                          &error));
+    ASSERT_TRUE(PumpUntil([this] { return instrument.workingChanges == 1; }));
+    int m1 = 0, m2 = 0, m3 = 0;
+    instrument.GetVXInteractionMode(m1, m2, m3);
+    EXPECT_EQ(m3, 2);
+    EXPECT_EQ(instrument.GetInstToWorkingTransform().GetElement(0, 3), 10.0);
+    EXPECT_EQ(instrument.GetInstrumentScaleFactor(), 1.25);
+    EXPECT_EQ(instrument.GetInstrumentUnitFactor(), 0.5);
+}
+
+// The completion table: which request each completion ends.
+TEST_F(HostLink, CompletionsEndTheInnermostRunningRequestOnce) {
+    Start();
+    // Completed at once; its measurement ends later, outside the handler,
+    // followed by a stray completion: both go out unsolicited.
+    QString error;
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPMPConfigureAndMeasure wait=false"), &error));
+    ASSERT_TRUE(PumpUntil([this] { return sim->UnsolicitedCompletions() == 2; }));
+    ASSERT_TRUE(sim->LoadScript(
+        {
+            // A stop inside a measurement that waits: the stop ends first.
+            QStringLiteral("VXIPMPConfigureAndMeasure wait=true measure=true"),
+            QStringLiteral("VXIPTriggerProbeMeasurement kind=0"),
+            QStringLiteral("expect completion 2"),
+            QStringLiteral("expect completion 2 #2"),
+            // Not overridden: refused.
+            QStringLiteral("VXIPGetMeasProfileList"),
+            QStringLiteral("expect completion 3"),
+            QStringLiteral("VXIPCloseRequest"),
+            QStringLiteral("expect completion 3"),
+            // Left open by its handler.
+            QStringLiteral("VXIPPointAt distance=1"),
+        },
+        &error));
+    RunScript();
+    EXPECT_EQ(instrument.stopsSeen, 1);
+    EXPECT_EQ(sim->FailedExpectations(), 0) << lines.join('\n').toStdString();
+    const QStringList expected = {
+        QStringLiteral("<- VXIPProcessCompleted #1 code=2"),
+        QStringLiteral("<- VXIPMeasurementDone code=2"),
+        QStringLiteral("<- VXIPProcessCompleted code=4"),
+        QStringLiteral("<- VXIPProcessCompleted #3 code=2"),
+        QStringLiteral("<- VXIPMeasurementDone #2 code=2"),
+    };
+    qsizetype at = 0;
+    for (const QString& line : expected) {
+        const qsizetype found = lines.indexOf(line, at);
+        EXPECT_GE(found, at) << line.toStdString();
+        at = std::max(at, found);
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPProcessCompleted #4 code=3")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPProcessCompleted #5 code=3")));
+    EXPECT_EQ(sim->UnsolicitedCompletions(), 2);
+    EXPECT_EQ(sim->Completions(2), 4);
+    EXPECT_EQ(sim->Completions(3), 2);
+    EXPECT_EQ(sim->Completions(4), 1);
+    ASSERT_EQ(sim->OpenRequests().size(), 1);
+    EXPECT_EQ(sim->OpenRequests().value(6), QStringLiteral("VXIPPointAt"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("summary: requests left open 1 (#6 VXIPPointAt)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("summary: unsolicited completions 2")));
+    EXPECT_EQ(sim->ExitCode(), 0);
+    EXPECT_FALSE(instrument.IsRequestPending());
+}
+
+TEST_F(HostLink, FailedExpectationIsCountedAndGivesExitCodeOne) {
+    Start({QStringLiteral("wait ready"), QStringLiteral("VXIPGetMeasProfileList"),
+           QStringLiteral("expect completion 2")});
+    RunScript();
+    EXPECT_EQ(sim->FailedExpectations(), 1);
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("FAILED line 3: request #1 completed with 3, expected 2")));
+    EXPECT_EQ(sim->ExitCode(), 1);
+}
+
+TEST_F(HostLink, DisconnectInsideAHandlerClosesAfterItsRepliesAreWritten) {
+    Start();
+    QString error;
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPSetCollectionGroupTarget collection=\"C\" "
+                                         "group=\"G\" target=\"t\""),
+                          &error));
+    ASSERT_TRUE(PumpUntil([this] { return !sim->IsConnected(); }));
+    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPSetCollectionGroupTarget #1 "
+                                              "collection=\"C\" group=\"G\" target=\"t\"")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPProcessCompleted #1 code=2")));
+    EXPECT_TRUE(PumpUntil([this] { return !instrument.IsConnectedToVX(); }));
+}
+
+TEST_F(HostLink, WaitForPacketAnsweredTimedOutOrDropped) {
+    Start();
+    QString error;
+    ASSERT_TRUE(sim->SetAnswer(QStringLiteral("VXIPLockContainer"),
+                               QStringLiteral("VXIPLockContainer result=1 changed=1"), &error));
+    int changed = 0;
+    EXPECT_EQ(instrument.LockContainer(QStringLiteral("C"), QStringLiteral("G"), &changed), 1);
+    EXPECT_EQ(changed, 1);
+    // Without an answer in the script the host refuses.
+    EXPECT_FALSE(instrument.RemoveLastMeasurementInVX(true));
+    EXPECT_TRUE(lines.contains(QStringLiteral("-> VXIPRemoveLastMeasurement confirm=false "
+                                              "removed=false")));
+
+    QuickSock* sock = instrument.GetQuickSock();
+    EXPECT_EQ(sock->WaitForQuickSockPacket(RUNTIME_CLASS(VXIPGeomPlane), 0.05, 1), nullptr);
+
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPGeomPlane name=\"P1\""), &error));
+    std::unique_ptr<CObject> plane(
+        sock->WaitForQuickSockPacket(RUNTIME_CLASS(VXIPGeomPlane), 0, 1));
+    ASSERT_TRUE(plane);
+    EXPECT_EQ(static_cast<VXIPGeomPlane*>(plane.get())->name, QStringLiteral("P1"));
+
+    QTimer::singleShot(0, sim.get(), [this] { sim->CloseConnection(); });
+    QElapsedTimer started;
+    started.start();
+    EXPECT_EQ(sock->WaitForQuickSockPacket(RUNTIME_CLASS(VXIPGeomPlane), 0, 1), nullptr);
+    EXPECT_LT(started.elapsed(), 5000);
+    EXPECT_FALSE(instrument.IsConnectedToVX());
+}
+
+TEST_F(HostLink, HeldBackPacketsFollowTheWait) {
+    Start();
+    QString error;
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"), &error));
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPGeomPlane name=\"P1\""), &error));
+    std::unique_ptr<CObject> plane(
+        instrument.GetQuickSock()->WaitForQuickSockPacket(RUNTIME_CLASS(VXIPGeomPlane), 0, 0));
+    ASSERT_TRUE(plane);
+    EXPECT_EQ(instrument.stopsSeen, 0);
+    EXPECT_TRUE(PumpUntil([this] { return instrument.stopsSeen == 1; }));
+}
+
+TEST_F(HostLink, HeartbeatLossIsReportedOnceAndSendingResumesWithTheHeartbeat) {
+    FakeTicks ticks;
+    quint32& now = ticks.now;
+    options.heartbeat = false;
+    instrument.SetHeartbeatCheckInterval(0);
+    Start();
+    now += VXInstBase::kHeartbeatLossMs + 1;
+    ASSERT_TRUE(PumpUntil([this] { return instrument.heartbeatStops == 1; }));
+    now += 2 * VXInstBase::kHeartbeatLossMs;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(instrument.heartbeatStops, 1);
+    EXPECT_FALSE(instrument.IsConnectedToVX());
+    instrument.SendAutoMeasFailedMsg();
+    VXIPAutoMeasFailed direct;
+    EXPECT_EQ(instrument.GetQuickSock()->SendPacket(direct), 0);
+
+    sim->SendHeartbeat();
+    ASSERT_TRUE(PumpUntil([this] { return instrument.IsConnectedToVX() != 0; }));
+    EXPECT_EQ(instrument.heartbeatStops, 1);
+    instrument.SendAutoMeasFailedMsg();
+    ASSERT_TRUE(
+        PumpUntil([this] { return lines.contains(QStringLiteral("<- VXIPAutoMeasFailed")); }));
+    EXPECT_EQ(lines.count(QStringLiteral("<- VXIPAutoMeasFailed")), 1);
+    // The instrument's own heartbeat went on during the loss.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+        return l.startsWith(QStringLiteral("<- VXIPHeartbeat"));
+    }));
+}
+
+TEST_F(HostLink, PacketArrayGoesOutWholeOrNotAtAll) {
+    Start();
+    QuickSock* sock = instrument.GetQuickSock();
+    CObArray packets;
+    auto* first = new VXIPMeasurementInitiated;
+    first->target = QStringLiteral("p1");
+    auto* second = new VXIPMeasurementInitiated;
+    second->target = QStringLiteral("p2");
+    packets.Add(first);
+    packets.Add(second);
+    EXPECT_EQ(sock->SendPackets(packets), 1);
+    ASSERT_TRUE(PumpUntil([this] {
+        return lines.contains(QStringLiteral("<- VXIPMeasurementInitiated collection=\"\" "
+                                             "group=\"\" target=\"p2\" profile=\"\""));
+    }));
+    EXPECT_LT(lines.indexOf(QStringLiteral("<- VXIPMeasurementInitiated collection=\"\" "
+                                           "group=\"\" target=\"p1\" profile=\"\"")),
+              lines.indexOf(QStringLiteral("<- VXIPMeasurementInitiated collection=\"\" "
+                                           "group=\"\" target=\"p2\" profile=\"\"")));
+
+    CObArray mixed;
+    mixed.Add(new VXIPAutoMeasFailed);
+    mixed.Add(new CObArray);
+    EXPECT_EQ(sock->SendPackets(mixed), 0);
+    instrument.SignalInterfaceReady();
+    ASSERT_TRUE(
+        PumpUntil([this] { return lines.contains(QStringLiteral("<- VXIPInterfaceReady")); }));
+    EXPECT_FALSE(lines.contains(QStringLiteral("<- VXIPAutoMeasFailed")));
+}
+
+TEST_F(HostLink, BusyHelperMarksTheLinkBusyForItsLifetime) {
+    Start();
+    {
+        VXInstBase::InterfaceBusyHelper busy(&instrument);
+        ASSERT_TRUE(PumpUntil(
+            [this] { return lines.contains(QStringLiteral("<- VXIPInterfaceBusy busy=true")); }));
+        EXPECT_FALSE(lines.contains(QStringLiteral("<- VXIPInterfaceBusy busy=false")));
+    }
+    EXPECT_TRUE(PumpUntil(
+        [this] { return lines.contains(QStringLiteral("<- VXIPInterfaceBusy busy=false")); }));
+}
+
+TEST_F(HostLink, PendingFlagLastsWhileAMeasurementRequestAwaitsItsCompletion) {
+    Start();
+    QString error;
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPMPConfigureAndMeasure wait=true"), &error));
+    // The measurement's handler waits inside this pump; the stop goes out
+    // once the flag shows.
+    bool stopSent = false;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!stopSent && instrument.IsRequestPending())
+            stopSent = sim->Send(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"), nullptr);
+        return stopSent && sim->OpenRequests().isEmpty();
+    }));
+    EXPECT_FALSE(instrument.IsRequestPending());
+    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPMeasurementDone #1 code=2")));
+}
+
+TEST_F(HostLink, HeartbeatIsNotHeldBackByAWait) {
+    FakeTicks ticks;
+    quint32& now = ticks.now;
+    options.heartbeat = false;
+    instrument.SetHeartbeatCheckInterval(0);
+    Start();
+    now += VXInstBase::kHeartbeatLossMs + 1;
+    ASSERT_TRUE(PumpUntil([this] { return instrument.IsHeartbeatLost(); }));
+    QString error;
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"), &error));
+    sim->SendHeartbeat();
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPGeomPlane name=\"P1\""), &error));
+    std::unique_ptr<CObject> plane(
+        instrument.GetQuickSock()->WaitForQuickSockPacket(RUNTIME_CLASS(VXIPGeomPlane), 0, 0));
+    EXPECT_TRUE(plane);
+    EXPECT_FALSE(instrument.IsHeartbeatLost());
+    EXPECT_EQ(instrument.stopsSeen, 0);
+}
+
+// A raw peer that writes bytes of its choosing: a bad frame is dropped and
+// logged with the link alive; a length over the limit closes the link.
+TEST(HostLinkFrames, BadFrameIsDroppedAndOverLongLengthClosesTheLink) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    TestInstrument instrument;
+    instrument.m_hostAddress = QStringLiteral("127.0.0.1");
+    instrument.m_port = server.serverPort();
+    ASSERT_TRUE(instrument.ConnectToVX());
+    ASSERT_TRUE(PumpUntil([&] { return server.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    AppLog::TakeRecentLines();
+
+    QByteArray badFrame = QByteArray::fromHex("0900000000000000000000000000");
+    badFrame.resize(13);
+    VXIPUserInteractionMode mode;
+    mode.mode3 = 2;
+    QByteArray goodFrame;
+    ASSERT_TRUE(HostFrame::Encode(mode, goodFrame, nullptr));
+    peer->write(badFrame + goodFrame);
+    ASSERT_TRUE(PumpUntil([&] {
+        int m1 = 0, m2 = 0, m3 = 0;
+        instrument.GetVXInteractionMode(m1, m2, m3);
+        return m3 == 2;
+    }));
+    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(QStringLiteral("dropped")));
+    EXPECT_TRUE(instrument.GetQuickSock()->IsConnected());
+    EXPECT_EQ(instrument.GetQuickSock()->DroppedFrames(), 1);
+
+    peer->write(QByteArray::fromHex("01000001"));
+    ASSERT_TRUE(PumpUntil([&] { return !instrument.GetQuickSock()->IsConnected(); }));
+    const QString logged = AppLog::TakeRecentLines().join('\n');
+    EXPECT_TRUE(logged.contains(QStringLiteral("over the limit"))) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("link lost"))) << logged.toStdString();
+}
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        instrument.m_persistenceFolder = dir.path();
+        instrument.m_settingsFileName = QStringLiteral("VX_Simulator_TkrSettings.bin");
+    }
+    QTemporaryDir dir;
+    TestInstrument instrument;
+};
+
+TEST_F(Settings, MissingFileIsNoError) {
+    instrument.m_hostAddress = QStringLiteral("10.0.0.2");
+    EXPECT_TRUE(instrument.DoInitInstanceStuff(false));
+    EXPECT_EQ(instrument.m_hostAddress, QStringLiteral("10.0.0.2"));
+}
+
+TEST_F(Settings, RoundTripKeepsTheBasePartAndTheInstrumentsOwn) {
+    instrument.m_hostAddress = QStringLiteral("10.0.0.2");
+    instrument.m_instrumentName = QStringLiteral("Tracker 1");
+    instrument.m_port = 4711;
+    instrument.note = QStringLiteral("own");
+    ASSERT_TRUE(instrument.SaveSettings());
+    QFile file(instrument.SettingsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // Version 1, then the host address.
+    EXPECT_EQ(bytes.left(4).toHex().toStdString(), "01fffeff");
+
+    TestInstrument loaded;
+    loaded.m_persistenceFolder = instrument.m_persistenceFolder;
+    loaded.m_settingsFileName = instrument.m_settingsFileName;
+    EXPECT_TRUE(loaded.LoadSettings(false));
+    EXPECT_EQ(loaded.m_hostAddress, QStringLiteral("10.0.0.2"));
+    EXPECT_EQ(loaded.m_instrumentName, QStringLiteral("Tracker 1"));
+    EXPECT_EQ(loaded.m_port, 4711);
+    EXPECT_EQ(loaded.note, QStringLiteral("own"));
+}
+
+TEST_F(Settings, FailedWriteKeepsTheOldFile) {
+    instrument.note = QStringLiteral("old");
+    ASSERT_TRUE(instrument.SaveSettingsNoTTS());
+    instrument.note = QStringLiteral("new");
+    instrument.failSerialize = true;
+    EXPECT_FALSE(instrument.SaveSettings());
+    TestInstrument loaded;
+    loaded.m_persistenceFolder = instrument.m_persistenceFolder;
+    loaded.m_settingsFileName = instrument.m_settingsFileName;
+    EXPECT_TRUE(loaded.LoadSettings(true));
+    EXPECT_EQ(loaded.note, QStringLiteral("old"));
+}
+
+TEST_F(Settings, UnreadableFileIsLoggedAndReportedNotThrown) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"newer version", QByteArray::fromHex("02")},
+        {"cut inside a text", QByteArray::fromHex("01fffeff05410042")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(instrument.SettingsFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        AppLog::TakeRecentLines();
+        EXPECT_FALSE(instrument.LoadSettings(false));
+        EXPECT_TRUE(
+            AppLog::TakeRecentLines().join('\n').contains(QStringLiteral("could not be read")));
+    }
+}
+
+} // namespace

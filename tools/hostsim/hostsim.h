@@ -1,0 +1,128 @@
+#pragma once
+// The host emulator's core: listens for the instrument program, answers its
+// sign-on, runs a script of packets and waits, answers the instrument's asks,
+// prints every packet and keeps the tally for the summary. Event-driven: it
+// never waits itself, so tests and benchmarks run it in their own process.
+#include "framework/object.h"
+#include "framework/types.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class QuickSock;
+
+struct HostSimOptions {
+    quint16 port = 0; // 0: a free port
+    WORD code = 0;    // the host instrument-type code of the acknowledgement
+    WORD number = 0;
+    QString text1;
+    QString text2;
+    QString collection;
+    int arrayIndex = 0;
+    QString fullName;
+    bool json = false;
+    // How long a wait of the script may take.
+    double timeoutSeconds = 10.0;
+    bool heartbeat = true;
+};
+
+class HostSim : public QObject {
+    Q_OBJECT
+public:
+    using Output = std::function<void(const QString& line)>;
+
+    HostSim(HostSimOptions options, Output output);
+    ~HostSim() override;
+
+    bool Listen(QString* error);
+    quint16 Port() const { return m_server.serverPort(); }
+
+    // Takes the script; false with "line n: reason" when a line is not a
+    // packet or command. Without a script the session runs until the
+    // instrument closes.
+    bool LoadScript(const QStringList& lines, QString* error);
+
+    // Sends one packet at once (a script line's packet); requests are
+    // numbered when they carry no number.
+    bool Send(const QString& line, QString* error);
+    // From now on the instrument's packets of class ask are answered with
+    // the packet of this line.
+    bool SetAnswer(const QString& ask, const QString& line, QString* error);
+    void SendHeartbeat();
+    void SetHeartbeat(bool on);
+    void CloseConnection();
+
+    bool IsConnected() const;
+    bool IsReady() const { return m_ready; }
+    bool IsFinished() const { return m_finished; }
+
+    // The tally.
+    int Completions(int code) const { return m_completions.value(code); }
+    QMap<quint32, QString> OpenRequests() const { return m_open; }
+    int UnsolicitedCompletions() const { return m_unsolicited; }
+    int FailedExpectations() const { return m_failedExpectations; }
+    QStringList Summary() const;
+    // 0 when every expectation held, 1 when one failed, 2 when the script
+    // could not run to its end.
+    int ExitCode() const;
+
+    // The readable or JSON line of a packet, with its direction.
+    static QString Line(const CObject& packet, bool fromInstrument, bool json);
+
+signals:
+    void finished();
+    void packetReceived(const QString& className);
+
+private:
+    struct Command {
+        enum Kind { send, waitReady, expectCompletion, answer, close } kind;
+        int lineNumber;
+        QString text;        // the packet line
+        QString ask;         // answer: the ask's class
+        int code = 0;        // expectCompletion: the code expected
+        quint32 request = 0; // and of which request; 0 for the last one sent
+    };
+
+    void OnNewConnection();
+    void OnPacket(std::unique_ptr<CObject> packet);
+    void OnLinkLost();
+    void Step();
+    void OnWaitTimedOut();
+    void Fail(const QString& text);
+    void Finish();
+    void Print(const CObject& packet, bool fromInstrument);
+    bool SendPacket(CObject& packet);
+
+    HostSimOptions m_options;
+    Output m_output;
+    QTcpServer m_server;
+    std::unique_ptr<QuickSock> m_sock;
+    QTimer m_heartbeatTimer;
+    QTimer m_waitTimer;
+    std::uint32_t m_heartbeatSequence = 0;
+
+    QList<Command> m_script;
+    bool m_hasScript = false;
+    int m_pc = 0;
+    bool m_waiting = false;
+    bool m_scriptBroken = false;
+    QHash<QString, QString> m_answers;
+
+    bool m_ready = false;
+    bool m_finished = false;
+    quint32 m_nextRequest = 1;
+    quint32 m_lastRequest = 0;
+    QMap<quint32, QString> m_open;
+    QHash<quint32, int> m_completedCodes;
+    QHash<int, int> m_completions;
+    int m_unsolicited = 0;
+    int m_failedExpectations = 0;
+};
