@@ -28,7 +28,6 @@ struct VXIPBatchVector {
 struct VXIPProximityElement {
     QString name;
     Vector position;
-    // The feature is a shank direction rather than a point.
     bool shank = false;
     double value = 0.0;
 
