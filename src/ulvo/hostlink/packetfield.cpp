@@ -1,6 +1,7 @@
 #include "ulvo/hostlink/packetfield.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 
 void SerializeFields(const FieldTable& fields, void* owner, CArchive& ar) {
     for (const PacketField& field : fields)
@@ -102,5 +103,61 @@ bool FieldCodec<VectorArray>::FromJson(const QJsonValue& j, VectorArray& v) {
         read.Add(point);
     }
     v = std::move(read);
+    return true;
+}
+
+bool ItemFromJson(const FieldTable& fields, void* item, const QJsonValue& value) {
+    if (!value.isObject())
+        return false;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto field = std::find_if(fields.begin(), fields.end(),
+                                        [&](const PacketField& f) { return f.name == it.key(); });
+        if (field == fields.end() || !field->fromJson(item, *it))
+            return false;
+    }
+    return true;
+}
+
+QJsonValue FieldCodec<WeatherMan>::ToJson(const WeatherMan& v) {
+    const auto valueOrNull = [](bool valid, float value) {
+        return valid ? QJsonValue(double(value)) : QJsonValue();
+    };
+    return QJsonObject{
+        {QStringLiteral("temperature"), valueOrNull(v.ValidTemperature(), v.GetTemperature())},
+        {QStringLiteral("pressure"), valueOrNull(v.ValidPressure(), v.GetPressure())},
+        {QStringLiteral("humidity"), valueOrNull(v.ValidHumidity(), v.GetHumidity())},
+        {QStringLiteral("timeStamp"), double(v.GetTimeStamp())}};
+}
+
+bool FieldCodec<WeatherMan>::FromJson(const QJsonValue& j, WeatherMan& v) {
+    if (!j.isObject())
+        return false;
+    const QJsonObject object = j.toObject();
+    WeatherMan read;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString& key = it.key();
+        if (key == QLatin1String("timeStamp")) {
+            qint64 stamp = 0;
+            if (!FieldCodec<qint64>::FromJson(*it, stamp))
+                return false;
+            read.SetTimeStamp(stamp);
+            continue;
+        }
+        if (it->isNull())
+            continue;
+        if (!it->isDouble())
+            return false;
+        const float value = float(it->toDouble());
+        if (key == QLatin1String("temperature"))
+            read.SetTemperature(value);
+        else if (key == QLatin1String("pressure"))
+            read.SetPressure(value);
+        else if (key == QLatin1String("humidity"))
+            read.SetHumidity(value);
+        else
+            return false;
+    }
+    v = read;
     return true;
 }

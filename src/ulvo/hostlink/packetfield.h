@@ -8,6 +8,7 @@
 #include "ulvo/transform.h"
 #include "ulvo/vector.h"
 #include "ulvo/vectorarray.h"
+#include "ulvo/weatherman.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -192,6 +194,86 @@ template <class Item> struct FieldCodec<std::vector<Item>> {
                     return false;
             }
             read.push_back(std::move(item));
+        }
+        v = std::move(read);
+        return true;
+    }
+};
+
+// One weather reading as its own record; in text an object whose values are
+// null while not valid: {"humidity":45,"pressure":760,"temperature":20.5,"timeStamp":0}.
+template <> struct FieldCodec<WeatherMan> {
+    static void Serialize(CArchive& ar, WeatherMan& v) { v.Serialize(ar); }
+    static QJsonValue ToJson(const WeatherMan& v);
+    static bool FromJson(const QJsonValue& j, WeatherMan& v);
+};
+
+// A struct with a field table of its own, held once: its fields in order,
+// in text one object.
+template <class Item>
+concept HasFieldTable = requires {
+    Item::Fields();
+};
+
+bool ItemFromJson(const FieldTable& fields, void* item, const QJsonValue& value);
+
+template <HasFieldTable Item> struct FieldCodec<Item> {
+    static void Serialize(CArchive& ar, Item& v) { SerializeFields(Item::Fields(), &v, ar); }
+    static QJsonValue ToJson(const Item& v) { return FieldsToJson(Item::Fields(), &v); }
+    static bool FromJson(const QJsonValue& j, Item& v) {
+        Item read;
+        if (!ItemFromJson(Item::Fields(), &read, j))
+            return false;
+        v = std::move(read);
+        return true;
+    }
+};
+
+// Registered packet objects (the geometry items) in text:
+// {"class":"VXIPGeomPlane","fields":{...}}. Null when the value names no
+// packet class derived from expected or its fields do not fit.
+QJsonValue PacketObjectToJson(const CObject& object);
+std::unique_ptr<CObject> PacketObjectFromJson(const QJsonValue& value,
+                                              const CRuntimeClass* expected);
+
+// A list of objects of one class family, each written with its class so a
+// list can mix them (planes, cylinders, spheres). The list owns what it
+// read: a back-reference fails the record.
+template <class T> struct FieldCodec<std::vector<std::unique_ptr<T>>> {
+    static void Serialize(CArchive& ar, std::vector<std::unique_ptr<T>>& v) {
+        if (ar.IsStoring()) {
+            ar.WriteCount(quint32(v.size()));
+            for (const std::unique_ptr<T>& object : v)
+                ar.WriteObject(object.get());
+            return;
+        }
+        const quint32 count = ar.ReadCount(2);
+        std::vector<std::unique_ptr<T>> read;
+        for (quint32 i = 0; i < count; ++i) {
+            bool created = false;
+            CObject* object = ar.ReadObject(T::ThisClass(), created);
+            if (!object || !created)
+                ar.Fail(CArchiveException::badClass,
+                        QStringLiteral("an object list holds a null or shared object"));
+            read.emplace_back(static_cast<T*>(object));
+        }
+        v = std::move(read);
+    }
+    static QJsonValue ToJson(const std::vector<std::unique_ptr<T>>& v) {
+        QJsonArray array;
+        for (const std::unique_ptr<T>& object : v)
+            array.append(PacketObjectToJson(*object));
+        return array;
+    }
+    static bool FromJson(const QJsonValue& j, std::vector<std::unique_ptr<T>>& v) {
+        if (!j.isArray())
+            return false;
+        std::vector<std::unique_ptr<T>> read;
+        for (const QJsonValue& element : j.toArray()) {
+            std::unique_ptr<CObject> object = PacketObjectFromJson(element, T::ThisClass());
+            if (!object)
+                return false;
+            read.emplace_back(static_cast<T*>(object.release()));
         }
         v = std::move(read);
         return true;
