@@ -6,9 +6,15 @@
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkrdata.h"
+#include "kestrane/core/units.h"
+#include "kestrane/devices/teststation.h"
 #include "recordingcallback.h"
+#include "support/unitsguard.h"
+#include "ulvo/ulvolang.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -356,6 +362,59 @@ TEST_F(SimLowLevelTest, WeatherReportsAndIndices) {
     EXPECT_TRUE(report[3].startsWith(QStringLiteral("Temperature ")));
     EXPECT_FLOAT_EQ(sim.manualWeather.GetTemperature(), 21.0f);
     EXPECT_DOUBLE_EQ(sim.ifmIndex, nIFM);
+}
+
+// The report's texts are printf texts: translated as they stand, then
+// filled in.
+TEST_F(SimLowLevelTest, WeatherReportTextsFillTheTranslatedPrintfTexts) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Deutsch.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Conditions Read from %s (external):\tBedingungen von %s (extern):\n"
+               "IFM Index = %1.8f, ADM Index = %1.8f\tIFM-Index = %1.8f, ADM-Index = %1.8f\n"
+               "Temperature %f %s, Pressure %f %s, Humidity %f pct.\t"
+               "Temperatur %f %s, Druck %f %s, Feuchte %f Proz.\n");
+    file.close();
+    ASSERT_TRUE(UlvoLang.LoadLanguageFile(path));
+    struct LanguageReset {
+        ~LanguageReset() { UlvoLang.Clear(); }
+    } languageReset;
+    UnitsGuard units;
+    Units::tempunit = 1;  // F
+    Units::pressunit = 4; // hPA(mbar)
+    Start();
+
+    const auto indices = [](double t, double p, double h) {
+        double nIFM = 0.0, nADM = 0.0;
+        TrackerLowLevel::CalcRefractiveIndices(t, p, h, nIFM, nADM);
+        return QString::asprintf("IFM-Index = %1.8f, ADM-Index = %1.8f", nIFM, nADM);
+    };
+    int manual = TrackerLowLevel::weatherManual;
+    QString error;
+    ASSERT_TRUE(sim.SetWeatherSource(manual, error));
+    QStringList report;
+    ASSERT_TRUE(sim.SetWeather(21.0, 750.0, 40.0, report));
+    EXPECT_EQ(report, (QStringList{
+                          QStringLiteral("SIMULATION: Refractive Index Set!"),
+                          QStringLiteral("Manually entered conditions:"),
+                          indices(21.0, 750.0, 40.0),
+                          QStringLiteral("Temperatur 69.800000 F, Druck 999.917763 hPA(mbar), "
+                                         "Feuchte 40.000000 Proz."),
+                      }));
+
+    TestStationKind station(TrackerLowLevel::stationThommenHM30);
+    sim.weatherSource = TrackerLowLevel::weatherExternal;
+    ASSERT_TRUE(sim.CreateExternalWeatherSource(TrackerLowLevel::stationThommenHM30));
+    report.clear();
+    ASSERT_TRUE(sim.SetWeather(0.0, 0.0, 0.0, report));
+    ASSERT_EQ(report.size(), 4);
+    EXPECT_EQ(report[1], QStringLiteral("Bedingungen von Test Station (extern):"));
+    EXPECT_EQ(report[2], indices(21.5, 755.0, 45.0));
+    EXPECT_EQ(report[3], QString::asprintf("Temperatur %f F, Druck %f hPA(mbar), Feuchte "
+                                           "45.000000 Proz.",
+                                           21.5 * 1.8 + 32.0, 755.0 / 0.7500616827041697));
 }
 
 TEST_F(SimLowLevelTest, NivelReadingFollowsTheSecondOfTheMinute) {
