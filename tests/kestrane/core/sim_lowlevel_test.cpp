@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -299,6 +300,89 @@ TEST_F(SimLowLevelTest, StopEndStateDecidesTheScanResult) {
     EXPECT_EQ(sim.dataReady.GetSize(), 3); // the collected points stay
     sim.ResetMeasurementState();
     EXPECT_FALSE(sim.MeasureSpatialScan(0.0, 1000.0, 1, 0, false));
+}
+
+// Time that passes only while the event loop turns: each pass moves the
+// tick count and the local time on by one millisecond, so waits that read
+// the clock last their clock time without any real sleeping.
+class VirtualClock {
+public:
+    VirtualClock() {
+        Clock::SetTickSource([this] { return m_now; });
+        Clock::SetLocalTimeSource([this] { return kStart.addMSecs(m_now); });
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            ++m_now;
+            if (onTick)
+                onTick(m_now);
+        });
+        m_tick.start(0);
+    }
+    ~VirtualClock() {
+        Clock::SetTickSource({});
+        Clock::SetLocalTimeSource({});
+    }
+    VirtualClock(const VirtualClock&) = delete;
+    VirtualClock& operator=(const VirtualClock&) = delete;
+
+    quint32 Now() const { return m_now; }
+    std::function<void(quint32 now)> onTick;
+
+private:
+    inline static const QDateTime kStart{QDate(2026, 5, 1), QTime(10, 0)};
+    quint32 m_now = 0;
+    QTimer m_tick;
+};
+
+TEST_F(SimLowLevelTest, TemporalScanKeepsItsRateWithDelaysRemoved) {
+    Start();
+    ASSERT_TRUE(sim.removeSimulationDelays);
+    callback.stopAfter = 100000;
+    VirtualClock clock;
+    bool stopped = false;
+    clock.onTick = [&](quint32 now) {
+        if (now >= 5000 && !stopped) {
+            stopped = true;
+            sim.Stop(2);
+        }
+    };
+    QElapsedTimer real;
+    real.start();
+    ASSERT_TRUE(sim.MeasureTemporalScan(10.0, 1, 0, false));
+    EXPECT_LT(real.elapsed(), 5000) << "the clock's time, not the real one";
+    // 10 points a second for 5 s.
+    const std::int64_t points = sim.dataReady.GetSize();
+    EXPECT_GE(points, 45);
+    EXPECT_LE(points, 50);
+    for (std::int64_t i = 1; i < points; ++i) {
+        const double step =
+            sim.dataReady.GetAt(i)->timeStamp - sim.dataReady.GetAt(i - 1)->timeStamp;
+        EXPECT_NEAR(step, 0.1, 0.01) << i;
+    }
+}
+
+TEST_F(SimLowLevelTest, DiscretePointsAndSpatialScanKeepTheirRateWithDelaysRemoved) {
+    Start();
+    ASSERT_TRUE(sim.removeSimulationDelays);
+    {
+        VirtualClock clock;
+        ASSERT_TRUE(sim.MeasureDiscretePt(2.0, 4, false));
+        EXPECT_EQ(sim.dataReady.GetSize(), 4);
+        // Four samples at 2 a second.
+        EXPECT_GE(clock.Now(), 2000u);
+        EXPECT_LT(clock.Now(), 2100u);
+    }
+    {
+        VirtualClock clock;
+        callback.stopAfter = 10;
+        ASSERT_TRUE(sim.MeasureSpatialScan(0.0, 10.0, 1, 0, false));
+        ASSERT_EQ(sim.dataReady.GetSize(), 10);
+        EXPECT_NEAR(sim.dataReady.GetAt(0)->timeStamp, 0.1, 0.01);
+        for (int i = 1; i < 10; ++i) {
+            const double step =
+                sim.dataReady.GetAt(i)->timeStamp - sim.dataReady.GetAt(i - 1)->timeStamp;
+            EXPECT_NEAR(step, 0.1, 0.01) << i;
+        }
+    }
 }
 
 TEST_F(SimLowLevelTest, SpatialScanKeepsItsSpacingAndSubstitutes) {
