@@ -95,7 +95,7 @@ bool SimLowLevel::MeasureDiscretePt(double rate, int count, bool) {
     return true;
 }
 
-bool SimLowLevel::MeasureTemporalScan(double rate, int, int, bool) {
+bool SimLowLevel::MeasureTemporalScan(double rate, int, int pointLimit, bool) {
     if (!CanMeasure())
         return false;
     dataReady.Clear();
@@ -126,6 +126,12 @@ bool SimLowLevel::MeasureTemporalScan(double rate, int, int, bool) {
         else
             StoreMadeUpPoint(RandomScanDirection(), stamp, active);
         OnDataReady();
+        // A point limit ends the scan here, as an instrument's own does:
+        // whoever started it learns through the callback.
+        if (pointLimit > 0 && count >= pointLimit) {
+            OnScanEnded();
+            return true;
+        }
     }
 }
 

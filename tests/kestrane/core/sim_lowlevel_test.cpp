@@ -385,6 +385,21 @@ TEST_F(SimLowLevelTest, DiscretePointsAndSpatialScanKeepTheirRateWithDelaysRemov
     }
 }
 
+TEST_F(SimLowLevelTest, TemporalScanEndsAtItsPointLimitAndSaysSo) {
+    Start();
+    callback.stopAfter = 100000;
+    ASSERT_TRUE(sim.MeasureTemporalScan(1000.0, 1, 7, false));
+    EXPECT_EQ(sim.dataReady.GetSize(), 7);
+    EXPECT_EQ(callback.Count("OnScanEnded"), 1);
+
+    // A scan stopped before its limit was ended by whoever stopped it.
+    callback.stopAfter = 3;
+    sim.ResetMeasurementState();
+    ASSERT_TRUE(sim.MeasureTemporalScan(1000.0, 1, 7, false));
+    EXPECT_EQ(sim.dataReady.GetSize(), 3);
+    EXPECT_EQ(callback.Count("OnScanEnded"), 1);
+}
+
 TEST_F(SimLowLevelTest, SpatialScanKeepsItsSpacingAndSubstitutes) {
     Start();
     // The candidates lie 0.5 m from the position in a small patch, so a wide
