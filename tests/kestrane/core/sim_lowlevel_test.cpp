@@ -10,6 +10,7 @@
 #include "kestrane/devices/teststation.h"
 #include "recordingcallback.h"
 #include "support/unitsguard.h"
+#include "support/virtualclock.h"
 #include "ulvo/ulvolang.h"
 
 #include <QElapsedTimer>
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -301,37 +301,6 @@ TEST_F(SimLowLevelTest, StopEndStateDecidesTheScanResult) {
     sim.ResetMeasurementState();
     EXPECT_FALSE(sim.MeasureSpatialScan(0.0, 1000.0, 1, 0, false));
 }
-
-// Time that passes only while the event loop turns: each pass moves the
-// tick count and the local time on by one millisecond, so waits that read
-// the clock last their clock time without any real sleeping.
-class VirtualClock {
-public:
-    VirtualClock() {
-        Clock::SetTickSource([this] { return m_now; });
-        Clock::SetLocalTimeSource([this] { return kStart.addMSecs(m_now); });
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            ++m_now;
-            if (onTick)
-                onTick(m_now);
-        });
-        m_tick.start(0);
-    }
-    ~VirtualClock() {
-        Clock::SetTickSource({});
-        Clock::SetLocalTimeSource({});
-    }
-    VirtualClock(const VirtualClock&) = delete;
-    VirtualClock& operator=(const VirtualClock&) = delete;
-
-    quint32 Now() const { return m_now; }
-    std::function<void(quint32 now)> onTick;
-
-private:
-    inline static const QDateTime kStart{QDate(2026, 5, 1), QTime(10, 0)};
-    quint32 m_now = 0;
-    QTimer m_tick;
-};
 
 TEST_F(SimLowLevelTest, TemporalScanKeepsItsRateWithDelaysRemoved) {
     Start();
