@@ -1,8 +1,8 @@
 #pragma once
 // Time that passes only while the event loop turns: each pass moves the
-// tick count and the local time on by one millisecond. Waits that read the
-// clock then last their clock time without any real sleeping, however long
-// that time is.
+// tick count and the local time on by a step (one millisecond unless told).
+// Waits that read the clock then last their clock time without any real
+// sleeping, however long that time is.
 #include "framework/clock.h"
 
 #include <QDateTime>
@@ -12,11 +12,11 @@
 
 class VirtualClock {
 public:
-    VirtualClock() {
+    explicit VirtualClock(quint32 stepMs = 1) : m_step(stepMs) {
         Clock::SetTickSource([this] { return m_now; });
         Clock::SetLocalTimeSource([this] { return kStart.addMSecs(m_now); });
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            ++m_now;
+            m_now += m_step;
             if (onTick)
                 onTick(m_now);
         });
@@ -36,6 +36,7 @@ public:
 
 private:
     inline static const QDateTime kStart{QDate(2026, 5, 1), QTime(10, 0)};
+    quint32 m_step;
     quint32 m_now = 0;
     QTimer m_tick;
 };

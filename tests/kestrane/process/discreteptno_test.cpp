@@ -521,9 +521,10 @@ TEST_F(DiscretePtTest, SendingUpdatesCountsThePointsSent) {
 // Done, however many there are, and the window still takes the click.
 TEST_F(DiscretePtTest, SelfResumingPointsRunUntilDone) {
     constexpr int kPoints = 20000;
-    // The samples keep their rate: on a clock of the test's own, the many
-    // points need no real time.
-    VirtualClock clock;
+    // The samples keep their rate: on a clock of the test's own that moves
+    // a sample's time on each turn of the event loop, the many points need
+    // no real time.
+    VirtualClock clock(10);
     const struct {
         int type;
         bool plainReflector;
