@@ -189,7 +189,10 @@ void OrthonormalBasis(const Vector3d& a, Vector3d& u, Vector3d& v) {
 void PrincipalAxes(const Matrix3Xd& points, Vector3d& centroid, Matrix3d& axes,
                    Vector3d& singular) {
     centroid = points.rowwise().mean();
-    const Eigen::MatrixX3d centred = (points.colwise() - centroid).transpose();
+    // Fewer than three points give fewer than three singular values; rows of
+    // zeros make up the three without changing the axes or the spread.
+    Eigen::MatrixX3d centred = Eigen::MatrixX3d::Zero(std::max<Index>(points.cols(), 3), 3);
+    centred.topRows(points.cols()) = (points.colwise() - centroid).transpose();
     Eigen::JacobiSVD<Eigen::MatrixX3d> svd(centred, Eigen::ComputeFullV);
     axes = svd.matrixV();
     singular = svd.singularValues();

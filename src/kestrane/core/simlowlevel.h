@@ -2,7 +2,8 @@
 // The driver that needs no hardware: a simulated laser tracker or, for
 // tracker type 24, a simulated total station. Measurements are made up from
 // a stored position plus Gaussian noise and reported through the callback
-// as a real driver's are. Its pauses obey the remove-simulation-delays flag.
+// as a real driver's are. Its pauses obey the remove-simulation-delays flag;
+// the measurements keep their rate whatever the flag says.
 #include "kestrane/core/trackerlowlevel.h"
 #include "ulvo/randomdatagenerator.h"
 #include "ulvo/vectorarray.h"
@@ -122,4 +123,8 @@ private:
     bool TakeSimulationPoint(Vector& dhv);
     Vector RandomScanDirection();
     bool BusyFrame(double timeout);
+    // The measurements' waits: `seconds` of the clock's time, handling
+    // events meanwhile; a stop does not cut them short, and they last
+    // whether or not simulation delays are removed.
+    void WaitOnClock(double seconds);
 };

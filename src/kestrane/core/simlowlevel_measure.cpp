@@ -7,12 +7,31 @@
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/tkrstatus.h"
 
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+
 namespace {
 // The C library's rand() range that the scan formulas divide by.
 constexpr int kRandMax = 32767;
 constexpr double kInchesToMetres = 0.0254;
 constexpr int kSubstitutionInterval = 30;
+// The longest a wait blocks before it reads the clock again.
+constexpr int kWaitStepMs = 10;
 } // namespace
+
+void SimLowLevel::WaitOnClock(double seconds) {
+    const double ms = seconds * 1000.0;
+    const quint32 start = Clock::GetTickCount();
+    QEventLoop loop;
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (quint32 elapsed = 0; elapsed < ms; elapsed = Clock::GetTickCount() - start) {
+        wake.start(std::clamp(int(ms - elapsed), 1, kWaitStepMs));
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
 
 bool SimLowLevel::CanMeasure() {
     if (simStatus->started && simStatus->validDistance && simStatus->tracking)
@@ -61,22 +80,22 @@ bool SimLowLevel::MeasureDiscretePt(double rate, int count, bool) {
     GetActiveReflector(active);
     for (int i = 0; i < count; ++i) {
         if (abortFlag) {
-            Delay(0.5, true);
+            WaitOnClock(0.5);
             return false;
         }
         if (stopFlag) {
-            Delay(0.5, true);
+            WaitOnClock(0.5);
             break;
         }
-        if (!removeSimulationDelays && rate > 0.0)
-            Delay(1.0 / rate, true);
+        if (rate > 0.0)
+            WaitOnClock(1.0 / rate);
         StoreMadeUpPoint(base, 0.0, active);
         OnDataReady();
     }
     return true;
 }
 
-bool SimLowLevel::MeasureTemporalScan(double rate, int, int, bool) {
+bool SimLowLevel::MeasureTemporalScan(double rate, int, int pointLimit, bool) {
     if (!CanMeasure())
         return false;
     dataReady.Clear();
@@ -86,8 +105,8 @@ bool SimLowLevel::MeasureTemporalScan(double rate, int, int, bool) {
     double lastStamp = -1.0;
     int count = 0;
     while (true) {
-        if (!removeSimulationDelays && rate > 0.0 && 1.0 / rate > 0.01)
-            Delay(1.0 / rate, true);
+        if (rate > 0.0 && 1.0 / rate > 0.01)
+            WaitOnClock(1.0 / rate);
         ProcessWaitingMessages();
         if (abortFlag)
             return false;
@@ -107,6 +126,12 @@ bool SimLowLevel::MeasureTemporalScan(double rate, int, int, bool) {
         else
             StoreMadeUpPoint(RandomScanDirection(), stamp, active);
         OnDataReady();
+        // A point limit ends the scan here, as an instrument's own does:
+        // whoever started it learns through the callback.
+        if (pointLimit > 0 && count >= pointLimit) {
+            OnScanEnded();
+            return true;
+        }
     }
 }
 
@@ -119,8 +144,8 @@ bool SimLowLevel::MeasureSpatialScan(double spacing, double rate, int, int, bool
     Vector lastAccepted(0.0, 0.0, 0.0);
     const quint32 start = Clock::GetTickCount();
     int accepted = 0;
-    if (!removeSimulationDelays && rate > 0.0)
-        Delay(1.0 / rate, true);
+    if (rate > 0.0)
+        WaitOnClock(1.0 / rate);
     while (!abortFlag) {
         if (stopFlag)
             return true;
@@ -141,8 +166,8 @@ bool SimLowLevel::MeasureSpatialScan(double spacing, double rate, int, int, bool
             }
             OnDataReady();
         }
-        if (!removeSimulationDelays && rate > 0.0)
-            Delay(1.0 / rate, true);
+        if (rate > 0.0)
+            WaitOnClock(1.0 / rate);
     }
     return false;
 }

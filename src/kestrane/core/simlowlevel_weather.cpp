@@ -103,18 +103,18 @@ bool SimLowLevel::SetWeather(const double& temperature, const double& pressure,
     else if (weatherSource == weatherInternal)
         messages << Tr("Temperature and pressure conditions read from SIMULATED internal source:");
     else
-        messages << Tr("Conditions Read from %1 (external):").arg(sourceName);
+        messages << QString::asprintf(qUtf8Printable(Tr("Conditions Read from %s (external):")),
+                                      qUtf8Printable(sourceName));
     QString text;
     QStringList report;
     SetRefractiveIndices(t, p, h, text, report);
-    messages
-        << Tr("IFM Index = %1, ADM Index = %2").arg(ifmIndex, 0, 'f', 8).arg(admIndex, 0, 'f', 8);
-    messages << Tr("Temperature %1 %2, Pressure %3 %4, Humidity %5 pct.")
-                    .arg(Units::GetTempinDisplayUnits(t), 0, 'f', 6)
-                    .arg(Units::TempUnitName(Units::tempunit))
-                    .arg(p / Units::MmHgPerUnit(Units::pressunit), 0, 'f', 6)
-                    .arg(Units::PressUnitName(Units::pressunit))
-                    .arg(h, 0, 'f', 6);
+    messages << QString::asprintf(qUtf8Printable(Tr("IFM Index = %1.8f, ADM Index = %1.8f")),
+                                  ifmIndex, admIndex);
+    messages << QString::asprintf(
+        qUtf8Printable(Tr("Temperature %f %s, Pressure %f %s, Humidity %f pct.")),
+        Units::GetTempinDisplayUnits(t), qUtf8Printable(Units::TempUnitName(Units::tempunit)),
+        p / Units::MmHgPerUnit(Units::pressunit),
+        qUtf8Printable(Units::PressUnitName(Units::pressunit)), h);
     return true;
 }
 

@@ -156,6 +156,9 @@ public:
     // Keeps its place among the operations; nothing calls it.
     virtual bool SpareEntry() = 0;
     virtual void UpdateTrackingStatus() = 0;
+    // A scan the driver runs on its own ended by itself (its point limit,
+    // the instrument): it measures no more.
+    virtual void OnScanEnded() = 0;
 
 protected:
     TrackerLLCallBack() = default;

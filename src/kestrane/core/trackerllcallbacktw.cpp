@@ -479,6 +479,10 @@ void TrackerLLCallBackTW::UpdateTrackingStatus() {
     m_wrapper->UpdateTrackingStatus();
 }
 
+void TrackerLLCallBackTW::OnScanEnded() {
+    m_wrapper->OnScanEnded();
+}
+
 bool TrackerLLCallBackTW::OnDataReady(TkrDataSet& points) {
     NotificationObject* process = RunningProcess();
     if (process && !process->PassesDataThrough())

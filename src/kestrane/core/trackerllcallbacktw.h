@@ -135,6 +135,7 @@ public:
     void KillGetWeatherTimer() override;
     bool SpareEntry() override;
     void UpdateTrackingStatus() override;
+    void OnScanEnded() override;
 
 private:
     // The process the wrapper's manager runs, or null.

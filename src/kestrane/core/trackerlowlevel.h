@@ -484,6 +484,7 @@ public:
     void SetActiveTargetToMatchActiveReflector(bool flag);
     void SetWeatherFromSource();
     void UpdateTrackingStatus();
+    void OnScanEnded();
     // Hands the data-ready set to the callback.
     bool OnDataReady();
 

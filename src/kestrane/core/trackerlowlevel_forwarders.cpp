@@ -369,6 +369,11 @@ void TrackerLowLevel::UpdateTrackingStatus() {
         callback->UpdateTrackingStatus();
 }
 
+void TrackerLowLevel::OnScanEnded() {
+    if (callback)
+        callback->OnScanEnded();
+}
+
 bool TrackerLowLevel::OnDataReady() {
     return callback ? callback->OnDataReady(dataReady) : false;
 }

@@ -338,6 +338,12 @@ void TrackerWrapper::AbortProcessDelayed() {
     TrackerEvent(3);
 }
 
+void TrackerWrapper::OnScanEnded() {
+    // A process's scan ends with its process, which clears the flag then.
+    if (!m_processManager->GetProcess())
+        m_measuring = false;
+}
+
 bool TrackerWrapper::AbortProcess() {
     TrackerEvent(2);
     return true;

@@ -411,6 +411,9 @@ public:
     void OnTargetMismatch();
     void AbortProcessDelayed();
     bool AbortProcess();
+    // The driver's scan ended by itself; one started without a process
+    // measures no more.
+    void OnScanEnded();
     bool PauseProcessAndWaitForStable();
     void ShowWaitForLock();
 

@@ -86,6 +86,40 @@ bool FrameStatistics(const TransformArray& frames, Vector& rotation, double& pos
     return true;
 }
 
+// The mean of distance-and-angles samples, the horizontal angle taken on
+// the circle: samples either side of the 0/360 seam would otherwise average
+// to the far side of the tracker. Each angle is taken within 180 degrees of
+// the first, and the mean goes back into the range the samples use
+// ((-180, 180] when any is negative, else [0, 360)). Samples that need no
+// turn add up exactly as a plain mean does.
+Vector AverageDHV(const VectorArray& dhvs) {
+    if (dhvs.IsEmpty())
+        return {};
+    VectorArray aligned = dhvs;
+    const double first = dhvs[0].y;
+    bool signedRange = false;
+    for (int i = 0; i < aligned.GetSize(); ++i) {
+        double& h = aligned[i].y;
+        signedRange = signedRange || h < 0.0;
+        if (h - first > 180.0)
+            h -= 360.0;
+        else if (h - first < -180.0)
+            h += 360.0;
+    }
+    Vector mean = aligned.Average();
+    if (signedRange) {
+        if (mean.y <= -180.0)
+            mean.y += 360.0;
+        else if (mean.y > 180.0)
+            mean.y -= 360.0;
+    } else if (mean.y < 0.0) {
+        mean.y += 360.0;
+    } else if (mean.y >= 360.0) {
+        mean.y -= 360.0;
+    }
+    return mean;
+}
+
 // Range and angles of a point in inches, the range in metres.
 Vector PolarInMeters(const Vector& xyzInches) {
     Vector dhv = xyzInches.XYZtoRTP();
@@ -185,7 +219,7 @@ bool UBProcessor::GetSinglePointResultsFromTkrData(Vector& xyz, Vector& dhv, dou
     else
         m_sampleSet.MakeVectorArrayDHV(dhvs);
     xyz = xyzs.Average();
-    dhv = dhvs.Average();
+    dhv = AverageDHV(dhvs);
     Vector deviation;
     rmsAvailable = xyzs.StandardDeviationMeanZero(deviation);
     double rmsInches = deviation.Length();
@@ -208,7 +242,7 @@ bool UBProcessor::GetSinglePointResultsFromTkrData(Vector& xyz, Vector& dhv, dou
                 return false;
             }
             xyz = keptXyzs.Average();
-            dhv = keptDhvs.Average();
+            dhv = AverageDHV(keptDhvs);
             // A single sample left has no deviation to show.
             rmsAvailable = keptXyzs.StandardDeviationMeanZero(deviation);
             rmsInches = deviation.Length();
@@ -245,7 +279,7 @@ bool UBProcessor::GetSingleFrameResultsFromTkrData(Vector& xyz, Vector& dhv, Vec
     VectorArray rotations;
     m_sampleSet.MakeVectorArrayROT(rotations);
     xyz = xyzs.Average();
-    dhv = dhvs.Average();
+    dhv = AverageDHV(dhvs);
     TransformArray frames;
     m_sampleSet.MakeTransformArray(frames);
     double positionRmsInches = 0.0;
@@ -271,7 +305,7 @@ bool UBProcessor::GetSingleFrameResultsFromTkrData(Vector& xyz, Vector& dhv, Vec
                 return false;
             }
             xyz = keptXyzs.Average();
-            dhv = keptDhvs.Average();
+            dhv = AverageDHV(keptDhvs);
             rmsAvailable = FrameStatistics(keptFrames, rotation, positionRmsInches, rotationRms);
         }
     }

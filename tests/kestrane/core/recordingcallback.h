@@ -426,6 +426,8 @@ public:
 
     void UpdateTrackingStatus() override { Record("UpdateTrackingStatus", {}); }
 
+    void OnScanEnded() override { Record("OnScanEnded", {}); }
+
 private:
     static QString Arg(bool value) {
         return value ? QStringLiteral("true") : QStringLiteral("false");

@@ -6,9 +6,16 @@
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkrdata.h"
+#include "kestrane/core/units.h"
+#include "kestrane/devices/teststation.h"
 #include "recordingcallback.h"
+#include "support/unitsguard.h"
+#include "support/virtualclock.h"
+#include "ulvo/ulvolang.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -295,6 +302,73 @@ TEST_F(SimLowLevelTest, StopEndStateDecidesTheScanResult) {
     EXPECT_FALSE(sim.MeasureSpatialScan(0.0, 1000.0, 1, 0, false));
 }
 
+TEST_F(SimLowLevelTest, TemporalScanKeepsItsRateWithDelaysRemoved) {
+    Start();
+    ASSERT_TRUE(sim.removeSimulationDelays);
+    callback.stopAfter = 100000;
+    VirtualClock clock;
+    bool stopped = false;
+    clock.onTick = [&](quint32 now) {
+        if (now >= 5000 && !stopped) {
+            stopped = true;
+            sim.Stop(2);
+        }
+    };
+    QElapsedTimer real;
+    real.start();
+    ASSERT_TRUE(sim.MeasureTemporalScan(10.0, 1, 0, false));
+    EXPECT_LT(real.elapsed(), 5000) << "the clock's time, not the real one";
+    // 10 points a second for 5 s.
+    const std::int64_t points = sim.dataReady.GetSize();
+    EXPECT_GE(points, 45);
+    EXPECT_LE(points, 50);
+    for (std::int64_t i = 1; i < points; ++i) {
+        const double step =
+            sim.dataReady.GetAt(i)->timeStamp - sim.dataReady.GetAt(i - 1)->timeStamp;
+        EXPECT_NEAR(step, 0.1, 0.01) << i;
+    }
+}
+
+TEST_F(SimLowLevelTest, DiscretePointsAndSpatialScanKeepTheirRateWithDelaysRemoved) {
+    Start();
+    ASSERT_TRUE(sim.removeSimulationDelays);
+    {
+        VirtualClock clock;
+        ASSERT_TRUE(sim.MeasureDiscretePt(2.0, 4, false));
+        EXPECT_EQ(sim.dataReady.GetSize(), 4);
+        // Four samples at 2 a second.
+        EXPECT_GE(clock.Now(), 2000u);
+        EXPECT_LT(clock.Now(), 2100u);
+    }
+    {
+        VirtualClock clock;
+        callback.stopAfter = 10;
+        ASSERT_TRUE(sim.MeasureSpatialScan(0.0, 10.0, 1, 0, false));
+        ASSERT_EQ(sim.dataReady.GetSize(), 10);
+        EXPECT_NEAR(sim.dataReady.GetAt(0)->timeStamp, 0.1, 0.01);
+        for (int i = 1; i < 10; ++i) {
+            const double step =
+                sim.dataReady.GetAt(i)->timeStamp - sim.dataReady.GetAt(i - 1)->timeStamp;
+            EXPECT_NEAR(step, 0.1, 0.01) << i;
+        }
+    }
+}
+
+TEST_F(SimLowLevelTest, TemporalScanEndsAtItsPointLimitAndSaysSo) {
+    Start();
+    callback.stopAfter = 100000;
+    ASSERT_TRUE(sim.MeasureTemporalScan(1000.0, 1, 7, false));
+    EXPECT_EQ(sim.dataReady.GetSize(), 7);
+    EXPECT_EQ(callback.Count("OnScanEnded"), 1);
+
+    // A scan stopped before its limit was ended by whoever stopped it.
+    callback.stopAfter = 3;
+    sim.ResetMeasurementState();
+    ASSERT_TRUE(sim.MeasureTemporalScan(1000.0, 1, 7, false));
+    EXPECT_EQ(sim.dataReady.GetSize(), 3);
+    EXPECT_EQ(callback.Count("OnScanEnded"), 1);
+}
+
 TEST_F(SimLowLevelTest, SpatialScanKeepsItsSpacingAndSubstitutes) {
     Start();
     // The candidates lie 0.5 m from the position in a small patch, so a wide
@@ -356,6 +430,59 @@ TEST_F(SimLowLevelTest, WeatherReportsAndIndices) {
     EXPECT_TRUE(report[3].startsWith(QStringLiteral("Temperature ")));
     EXPECT_FLOAT_EQ(sim.manualWeather.GetTemperature(), 21.0f);
     EXPECT_DOUBLE_EQ(sim.ifmIndex, nIFM);
+}
+
+// The report's texts are printf texts: translated as they stand, then
+// filled in.
+TEST_F(SimLowLevelTest, WeatherReportTextsFillTheTranslatedPrintfTexts) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Deutsch.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Conditions Read from %s (external):\tBedingungen von %s (extern):\n"
+               "IFM Index = %1.8f, ADM Index = %1.8f\tIFM-Index = %1.8f, ADM-Index = %1.8f\n"
+               "Temperature %f %s, Pressure %f %s, Humidity %f pct.\t"
+               "Temperatur %f %s, Druck %f %s, Feuchte %f Proz.\n");
+    file.close();
+    ASSERT_TRUE(UlvoLang.LoadLanguageFile(path));
+    struct LanguageReset {
+        ~LanguageReset() { UlvoLang.Clear(); }
+    } languageReset;
+    UnitsGuard units;
+    Units::tempunit = 1;  // F
+    Units::pressunit = 4; // hPA(mbar)
+    Start();
+
+    const auto indices = [](double t, double p, double h) {
+        double nIFM = 0.0, nADM = 0.0;
+        TrackerLowLevel::CalcRefractiveIndices(t, p, h, nIFM, nADM);
+        return QString::asprintf("IFM-Index = %1.8f, ADM-Index = %1.8f", nIFM, nADM);
+    };
+    int manual = TrackerLowLevel::weatherManual;
+    QString error;
+    ASSERT_TRUE(sim.SetWeatherSource(manual, error));
+    QStringList report;
+    ASSERT_TRUE(sim.SetWeather(21.0, 750.0, 40.0, report));
+    EXPECT_EQ(report, (QStringList{
+                          QStringLiteral("SIMULATION: Refractive Index Set!"),
+                          QStringLiteral("Manually entered conditions:"),
+                          indices(21.0, 750.0, 40.0),
+                          QStringLiteral("Temperatur 69.800000 F, Druck 999.917763 hPA(mbar), "
+                                         "Feuchte 40.000000 Proz."),
+                      }));
+
+    TestStationKind station(TrackerLowLevel::stationThommenHM30);
+    sim.weatherSource = TrackerLowLevel::weatherExternal;
+    ASSERT_TRUE(sim.CreateExternalWeatherSource(TrackerLowLevel::stationThommenHM30));
+    report.clear();
+    ASSERT_TRUE(sim.SetWeather(0.0, 0.0, 0.0, report));
+    ASSERT_EQ(report.size(), 4);
+    EXPECT_EQ(report[1], QStringLiteral("Bedingungen von Test Station (extern):"));
+    EXPECT_EQ(report[2], indices(21.5, 755.0, 45.0));
+    EXPECT_EQ(report[3], QString::asprintf("Temperatur %f F, Druck %f hPA(mbar), Feuchte "
+                                           "45.000000 Proz.",
+                                           21.5 * 1.8 + 32.0, 755.0 / 0.7500616827041697));
 }
 
 TEST_F(SimLowLevelTest, NivelReadingFollowsTheSecondOfTheMinute) {

@@ -176,6 +176,122 @@ TEST_F(UBProcessorTest, UnwrappedAveragesTheAnglesInTheirPrincipalRange) {
     }
 }
 
+// The horizontal angle is averaged on the circle. Sets that do not cross
+// the seam of their range give the plain mean to the last bit.
+TEST_F(UBProcessorTest, HorizontalAngleSeamTable) {
+    const struct {
+        const char* name;
+        QList<double> h; // degrees, as the samples carry them
+        bool unwrapped;
+        bool crossesSeam;
+        double expected; // for the sets that cross their seam
+    } cases[] = {
+        {"either side of 0/360", {359.9999, 0.0001}, false, true, 0.0},
+        {"either side of 0/360, unwrapped", {359.9999, 0.0001}, true, true, 0.0},
+        {"three, mean beyond 360", {359.9, 359.95, 0.2}, false, true, 0.0166666666666667},
+        {"three, mostly above 0", {0.3, 359.8, 0.1}, false, true, 0.0666666666666667},
+        {"either side of 180, signed", {-179.9999, 179.9999}, false, true, 180.0},
+        {"either side of 180, signed, mean beyond 180",
+         {179.99, -179.9, -179.95},
+         false,
+         true,
+         -179.9533333333333},
+        {"either side of 0, signed", {-0.0002, 0.0001}, false, false, 0.0},
+        {"near 360 only", {359.9998, 359.9999, 359.99995}, false, false, 0.0},
+        {"near 0 only", {0.0001, 0.0003, 0.0002}, false, false, 0.0},
+        {"anywhere else", {123.4567, 123.4571, 123.4569, 123.4566}, false, false, 0.0},
+        {"anywhere else, unwrapped", {271.25, 271.2503}, true, false, 0.0},
+        {"signed, away from the seam", {-15.1, -14.9, -15.05}, false, false, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestProcessor processor;
+        TkrDataSet incoming;
+        VectorArray stored;
+        for (const double h : c.h) {
+            incoming.AddPt(Vector(10.0, h, 80.0), 0.0);
+            stored.Add(Vector(10.0, h, 80.0));
+        }
+        processor.Deliver(incoming);
+        Vector xyz, dhv;
+        double rms = 0.0;
+        int filteredOut = 0;
+        bool available = false;
+        ASSERT_TRUE(processor.GetSinglePointResultsFromTkrData(xyz, dhv, rms, filteredOut, false,
+                                                               3.0, false, c.unwrapped, available));
+        if (c.crossesSeam) {
+            EXPECT_NEAR(std::remainder(dhv.y - c.expected, 360.0), 0.0, 1e-9) << dhv.y;
+            // The mean angles point where the mean point lies, not across the tracker.
+            EXPECT_LT((dhv.RTPtoXYZ() / kInch).Distance(xyz), 0.01);
+            const bool signedRange = c.h.first() < 0.0 || c.h.last() < 0.0;
+            EXPECT_TRUE(signedRange ? dhv.y > -180.0 && dhv.y <= 180.0
+                                    : dhv.y >= 0.0 && dhv.y < 360.0)
+                << dhv.y;
+        } else {
+            VectorArray dhvs;
+            for (int i = 0; i < stored.GetSize(); ++i)
+                dhvs.Add(c.unwrapped ? stored[i].RTPtoXYZ().XYZtoRTP() : stored[i]);
+            const Vector plain = dhvs.Average();
+            EXPECT_EQ(dhv.x, plain.x);
+            EXPECT_EQ(dhv.y, plain.y);
+            EXPECT_EQ(dhv.z, plain.z);
+        }
+    }
+}
+
+// A point measured across the seam is stored where it was measured, also
+// as a 6D frame and after the sigma filter.
+TEST_F(UBProcessorTest, PointsAcrossTheSeamAreStoredWhereTheyWereMeasured) {
+    const Vector expected = Vector(10.0, 0.0, 80.0).RTPtoXYZ() / kInch;
+    {
+        TestProcessor processor;
+        TkrDataSet incoming;
+        incoming.AddPt(Vector(10.0, 359.9999, 80.0), 0.0);
+        incoming.AddPt(Vector(10.0, 0.0001, 80.0), 0.0);
+        processor.Deliver(incoming);
+        Vector xyz, dhv, rotation;
+        double rms = 0.0;
+        int filteredOut = 0;
+        ASSERT_TRUE(processor.ProcessDiscretePt(1e6, xyz, dhv, rms, rotation, filteredOut, false,
+                                                3.0, false, false, false, QStringLiteral("p")));
+        ASSERT_EQ(processor.GetStoredDataSet().GetSize(), 1);
+        EXPECT_LT(processor.GetStoredDataSet().GetAt(0)->Getxyz().Distance(expected), 1e-6);
+    }
+    {
+        TestProcessor processor;
+        TkrDataSet incoming;
+        incoming.AddPt(Vector(10.0, 359.9999, 80.0), 0.0, 0.0, 5.0, 0.0);
+        incoming.AddPt(Vector(10.0, 0.0001, 80.0), 0.0, 0.0, 5.0, 0.0);
+        processor.Deliver(incoming);
+        Vector xyz, dhv, rotation;
+        double positionRms = 0.0;
+        double rotationRms = 0.0;
+        int filteredOut = 0;
+        bool available = false;
+        ASSERT_TRUE(processor.GetSingleFrameResultsFromTkrData(xyz, dhv, rotation, positionRms,
+                                                               rotationRms, filteredOut, false, 3.0,
+                                                               false, available));
+        EXPECT_NEAR(std::remainder(dhv.y, 360.0), 0.0, 1e-9) << dhv.y;
+    }
+    {
+        // Four close samples either side of the seam and one far out.
+        TestProcessor processor;
+        TkrDataSet incoming;
+        for (const double h : {359.9999, 0.0001, 359.9998, 0.0002})
+            incoming.AddPt(Vector(10.0, h, 80.0), 0.0);
+        incoming.AddPt(Vector(10.0, 0.5, 80.0), 0.0);
+        processor.Deliver(incoming);
+        Vector xyz, dhv;
+        double rms = 0.0;
+        int filteredOut = 0;
+        bool available = false;
+        ASSERT_TRUE(processor.GetSinglePointResultsFromTkrData(xyz, dhv, rms, filteredOut, true,
+                                                               1.5, false, false, available));
+        EXPECT_EQ(filteredOut, 1);
+        EXPECT_NEAR(std::remainder(dhv.y, 360.0), 0.0, 1e-9) << dhv.y;
+    }
+}
+
 TEST_F(UBProcessorTest, SigmaFilterLeavesOutSamplesBeyondSigmaTimesRms) {
     // Mean x 102; deviations -2 (four times) and +8; rms sqrt(20) = 4.47 inches.
     const QList<Vector> samples = {Vector(100, 0, 50), Vector(100, 0, 50), Vector(100, 0, 50),

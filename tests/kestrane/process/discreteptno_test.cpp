@@ -8,6 +8,7 @@
 #include "kestrane/process/nowindowsmessenger.h"
 
 #include "framework/waits.h"
+#include "support/virtualclock.h"
 
 #include <QElapsedTimer>
 
@@ -520,6 +521,10 @@ TEST_F(DiscretePtTest, SendingUpdatesCountsThePointsSent) {
 // Done, however many there are, and the window still takes the click.
 TEST_F(DiscretePtTest, SelfResumingPointsRunUntilDone) {
     constexpr int kPoints = 20000;
+    // The samples keep their rate: on a clock of the test's own that moves
+    // a sample's time on each turn of the event loop, the many points need
+    // no real time.
+    VirtualClock clock(10);
     const struct {
         int type;
         bool plainReflector;
@@ -539,8 +544,10 @@ TEST_F(DiscretePtTest, SelfResumingPointsRunUntilDone) {
         point.samplesPerPt.SetValue(1);
         point.points.SetValue(0);
         int measured = 0;
+        // Done comes while the point after the last one counted waits for
+        // its sample.
         onCommand = [&](const QString& name) {
-            if (name == QStringLiteral("MeasureDiscretePt") && ++measured == kPoints)
+            if (name == QStringLiteral("MeasureDiscretePt") && ++measured == kPoints + 1)
                 ClickSoon(IDOK);
         };
         UBProcessor quiet(true, false, 0.0);

@@ -1,0 +1,42 @@
+#pragma once
+// Time that passes only while the event loop turns: each pass moves the
+// tick count and the local time on by a step (one millisecond unless told).
+// Waits that read the clock then last their clock time without any real
+// sleeping, however long that time is.
+#include "framework/clock.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+class VirtualClock {
+public:
+    explicit VirtualClock(quint32 stepMs = 1) : m_step(stepMs) {
+        Clock::SetTickSource([this] { return m_now; });
+        Clock::SetLocalTimeSource([this] { return kStart.addMSecs(m_now); });
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            m_now += m_step;
+            if (onTick)
+                onTick(m_now);
+        });
+        m_tick.start(0);
+    }
+    ~VirtualClock() {
+        Clock::SetTickSource({});
+        Clock::SetLocalTimeSource({});
+    }
+    VirtualClock(const VirtualClock&) = delete;
+    VirtualClock& operator=(const VirtualClock&) = delete;
+
+    // Milliseconds since the clock was made.
+    quint32 Now() const { return m_now; }
+    // Called on every pass with the new time.
+    std::function<void(quint32 now)> onTick;
+
+private:
+    inline static const QDateTime kStart{QDate(2026, 5, 1), QTime(10, 0)};
+    quint32 m_step;
+    quint32 m_now = 0;
+    QTimer m_tick;
+};
