@@ -189,30 +189,31 @@ TEST_F(TkrUserBoxMeasurementTest, EveryDistanceCrossesTheFacadeInInchesOnlyWhenW
         expectLeft("back face", backDhv, c.back);
     }
     EXPECT_FALSE(clicks.contains(false));
-    // A scan started without a process that the driver ends by itself at its
-    // point limit leaves the tracker free for the next measurement.
-    TEST_F(TkrUserBoxMeasurementTest,
-           ABackgroundScanEndedAtItsPointLimitLetsTheNextMeasurementRun) {
-        MTemporalScan scan;
-        scan.sampleRate.SetValue(1000.0);
-        scan.stopTrigger.SetValue(0);
-        scan.points.SetValue(5);
-        ASSERT_TRUE(box.DoMeasurementNoUI(&scan));
-        EXPECT_EQ(sim->dataReady.GetSize(), 5);
-        EXPECT_FALSE(box.IsMeasuring());
+}
 
-        MSinglePt acquisition;
-        acquisition.sampleOnController.SetValue(false);
-        acquisition.samplesPerPt.SetValue(3);
-        acquisition.points.SetValue(1);
-        acquisition.frontBack.SetValue(false);
-        UBProcessor processor(true, false, 0.0);
-        TkrProcessEndState endState;
-        endState.ProcessEndCode = -1;
-        ResumeWithTheButton();
-        box.DoMeasurement(&acquisition, &processor, endState, 0);
-        EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
-        EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 1);
-    }
+// A scan started without a process that the driver ends by itself at its
+// point limit leaves the tracker free for the next measurement.
+TEST_F(TkrUserBoxMeasurementTest, ABackgroundScanEndedAtItsPointLimitLetsTheNextMeasurementRun) {
+    MTemporalScan scan;
+    scan.sampleRate.SetValue(1000.0);
+    scan.stopTrigger.SetValue(0);
+    scan.points.SetValue(5);
+    ASSERT_TRUE(box.DoMeasurementNoUI(&scan));
+    EXPECT_EQ(sim->dataReady.GetSize(), 5);
+    EXPECT_FALSE(box.IsMeasuring());
+
+    MSinglePt acquisition;
+    acquisition.sampleOnController.SetValue(false);
+    acquisition.samplesPerPt.SetValue(3);
+    acquisition.points.SetValue(1);
+    acquisition.frontBack.SetValue(false);
+    UBProcessor processor(true, false, 0.0);
+    TkrProcessEndState endState;
+    endState.ProcessEndCode = -1;
+    ResumeWithTheButton();
+    box.DoMeasurement(&acquisition, &processor, endState, 0);
+    EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
+    EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 1);
+}
 
 } // namespace
