@@ -284,7 +284,8 @@ TEST(OperationDefaults, GeometryMakersFitWithTheirOwnProfile) {
 TEST(OperationDefaults, SphereMakerLocksItsProfilesRadius) {
     MMakeSphere sphere;
     sphere.SetLockRadius(true);
-    EXPECT_TRUE(sphere.SetLockRadiusValue(0.5));
+    // Metres in, the profile's inches out.
+    EXPECT_TRUE(sphere.SetLockRadiusValue(0.0127));
     EXPECT_TRUE(sphere.sphereProfile.GetLockRadius());
     EXPECT_DOUBLE_EQ(sphere.sphereProfile.GetLockRadiusValue(), 0.5);
     EXPECT_FALSE(sphere.SetLockRadiusValue(-1.0));
