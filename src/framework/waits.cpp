@@ -13,6 +13,17 @@
 
 namespace {
 
+thread_local int runningWaits = 0;
+
+// Counts one running wait for as long as it lives.
+class WaitScope {
+public:
+    WaitScope() { ++runningWaits; }
+    ~WaitScope() { --runningWaits; }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+};
+
 // Whole milliseconds of a wait; anything not above zero (NaN included) is 0,
 // and absurdly long waits are capped far beyond any real use.
 qint64 ToMilliseconds(double seconds) {
@@ -29,6 +40,7 @@ qint64 ToMilliseconds(double seconds) {
 // checked before sleeping, so a time-out of 0 makes one pass only.
 bool PumpUntil(double timeout, const std::function<std::optional<bool>()>& settled,
                const bool* abortFlag) {
+    const WaitScope scope;
     const QDeadlineTimer deadline(ToMilliseconds(timeout), Qt::PreciseTimer);
     // Only wakes the event loop when nothing else arrives before the deadline;
     // re-armed should it fire early or the wait be longer than one timer can run.
@@ -76,6 +88,7 @@ void Delay(double seconds, int pump) {
 }
 
 void ProcessWaitingMessages() {
+    const WaitScope scope;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -105,4 +118,8 @@ bool BlockingTriState::Wait() {
             return std::nullopt;
         },
         m_abortFlag);
+}
+
+int RunningWaits() {
+    return runningWaits;
 }

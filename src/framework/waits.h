@@ -11,6 +11,11 @@ void Delay(double seconds, int pump);
 // Handles the events that are waiting now, then returns without blocking.
 void ProcessWaitingMessages();
 
+// How many of the waits above run on this thread now. Whatever an event
+// handled during a wait does, the operation that started the wait is still
+// on the stack below it.
+int RunningWaits();
+
 // Waits until the caller's busy flag is cleared by a reply handler.
 class Blocking : public CObject {
 public:

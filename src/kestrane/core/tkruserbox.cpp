@@ -146,6 +146,13 @@ QString TkrUserBox::MissingDriverFamily(int type) {
 }
 
 bool TkrUserBox::SetTrackerType(int type) {
+    // The old driver would be deleted under the call or process that uses it.
+    if (m_wrapper->IsDriverInUse()) {
+        const QString text = Tr("The tracker type cannot be changed while the tracker is busy.");
+        AppLog::Warning(QStringLiteral("Tracker type %1 refused: the tracker is busy.").arg(type));
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     const bool inRange = InRange(type);
     m_trackerType = StoredType(type);
     const FactoryRow& row = kFactory[m_trackerType];

@@ -71,7 +71,8 @@ public:
     // a type outside 0 to 25 (stored as 5, the simulator created) and for
     // the refused types 8 and 13 (the driver stays). A type whose driver is
     // not part of this build is left without a driver, as the types that
-    // have none.
+    // have none. Refused (false, logged, told to the operator; type and
+    // driver stay) while a process runs or a driver call is under way.
     bool SetTrackerType(int type);
     int GetTrackerType() const { return m_trackerType; }
     // Stores the type as SetTrackerType does without touching the driver;

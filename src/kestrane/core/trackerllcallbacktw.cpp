@@ -485,8 +485,10 @@ void TrackerLLCallBackTW::OnScanEnded() {
 
 bool TrackerLLCallBackTW::OnDataReady(TkrDataSet& points) {
     NotificationObject* process = RunningProcess();
-    if (process && !process->PassesDataThrough())
+    if (process && !process->PassesDataThrough()) {
+        const NotificationObject::RunningStep step(process);
         return process->OnData(points);
+    }
     TrackerLowLevel* driver = m_wrapper->GetDriver();
     if (!driver || points.IsEmpty())
         return false;

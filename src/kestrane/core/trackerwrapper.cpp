@@ -68,14 +68,21 @@ TrackerWrapper::~TrackerWrapper() {
     m_weatherParams.reset();
 }
 
-void TrackerWrapper::ReplaceDriver(const std::function<TrackerLowLevel*(TrackerLLCallBack*)>& make,
+bool TrackerWrapper::ReplaceDriver(const std::function<TrackerLowLevel*(TrackerLLCallBack*)>& make,
                                    int trackerType) {
+    if (IsDriverInUse())
+        return false;
     // The old driver is gone before the new one exists: both may claim the
     // same instrument connection.
     m_driver.reset();
     if (make)
         m_driver.reset(make(m_callback.get()));
     m_trackerType = trackerType;
+    return true;
+}
+
+bool TrackerWrapper::IsDriverInUse() const {
+    return m_processManager->GetProcess() != nullptr || RunningWaits() > 0;
 }
 
 UBMessenger* TrackerWrapper::GetHostMessenger() const {

@@ -8,6 +8,7 @@
 //
 // Lengths are metres, as the drivers report them; the facade converts to
 // and from inches. Position updates sent to the host are inches.
+#include "framework/grid/gridtypes.h"
 #include "framework/object.h"
 #include "framework/types.h"
 #include "kestrane/core/trackerwrapperlink.h"
@@ -85,9 +86,13 @@ public:
     int GetTrackerType() const { return m_trackerType; }
     // Deletes the old driver first, then stores make(callback) (null for the
     // types without a driver) and sets the tracker type. Timers, the window,
-    // the remote positions and the weather parameters stay.
-    void ReplaceDriver(const std::function<TrackerLowLevel*(TrackerLLCallBack*)>& make,
+    // the remote positions and the weather parameters stay. Refused (false,
+    // nothing changes) while the driver is in use.
+    bool ReplaceDriver(const std::function<TrackerLowLevel*(TrackerLLCallBack*)>& make,
                        int trackerType);
+    // A process is held, or a wait runs: a driver call or a process step is
+    // then suspended below the caller and still uses the driver.
+    bool IsDriverInUse() const;
     TrackerLLCallBackTW* GetCallBack() const { return m_callback.get(); }
     TWWindowsMessenger* GetWindowsMessenger() const { return m_messenger.get(); }
     ActiveProcessManager* GetProcessManager() const { return m_processManager.get(); }
@@ -378,7 +383,9 @@ public:
     void MinimizeRMSMonitorWindow();
     void RestoreRMSMonitorWindow();
     void ClearRMSMonitor();
-    void UpdateRMSMonitor(const QString& text);
+    // The text, with the colour its caller shows it in, for the open
+    // monitor's message line; that line draws every text in its own colour.
+    void UpdateRMSMonitor(const QString& text, COLORREF colour);
     bool ShowRMSInMonitor(double rms) override;
     // Metres.
     void GetRMSMonitorSettings(double& warning, double& out, bool& dontUse);

@@ -22,7 +22,7 @@ void TrackerWrapper::ClearRMSMonitor() {
         monitor->ClearDisplay();
 }
 
-void TrackerWrapper::UpdateRMSMonitor(const QString& text) {
+void TrackerWrapper::UpdateRMSMonitor(const QString& text, COLORREF) {
     if (DRMSMonitor* monitor = RMSMonitor())
         monitor->SetMessageText(text);
 }

@@ -6,6 +6,12 @@
 
 #include <stdexcept>
 
+namespace {
+
+constexpr int kDefaultQuickSelectIndex = 0;
+
+} // namespace
+
 IMPLEMENT_SERIAL(MEntity, CObject, 0)
 
 namespace {
@@ -96,4 +102,17 @@ void MEntity::ThrowWrongClass(const MEntity& other, const CRuntimeClass* expecte
         QStringLiteral("cannot assign a %1 to a %2")
             .arg(other.GetRuntimeClass()->ClassName(), expected->ClassName())
             .toStdString());
+}
+
+int MEntity::UsableQuickSelectIndex(int stored, bool& logged, const char* what) const {
+    if (stored >= 0 && stored <= 4)
+        return stored;
+    if (!logged) {
+        logged = true;
+        AppLog::Warning(QStringLiteral("\"%1\": the stored %2 %3 lies outside 0 to 4; %4 is used")
+                            .arg(name, QLatin1String(what))
+                            .arg(stored)
+                            .arg(kDefaultQuickSelectIndex));
+    }
+    return kDefaultQuickSelectIndex;
 }

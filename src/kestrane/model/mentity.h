@@ -56,6 +56,12 @@ public:
     bool active = false;
 
 protected:
+    // A quick-select, toolbar or image index as it is used: the stored one
+    // when it lies in 0 to 4, otherwise the default, the first time logged.
+    // A record may hold an index its setter refuses; it is kept as stored,
+    // so the entity writes it back unchanged.
+    int UsableQuickSelectIndex(int stored, bool& logged, const char* what) const;
+
     // Writes or reads this class's part of the record after its base's.
     virtual void SerializeRecord(EntityRecord& record);
     // Throws std::invalid_argument unless other is a T or derived from it.

@@ -1,5 +1,6 @@
 #include "kestrane/model/mmakegeom.h"
 
+#include "kestrane/core/units.h"
 #include "kestrane/model/entityrecord.h"
 #include "kestrane/model/modeltext.h"
 
@@ -207,6 +208,10 @@ MMakeSphere::MMakeSphere(const MMakeSphere& other) : MMakeSphere() {
 }
 
 MMakeSphere::~MMakeSphere() = default;
+
+bool MMakeSphere::SetLockRadiusValue(const double& metres) {
+    return sphereProfile.SetLockRadiusValue(metres * Units::LocalToInches);
+}
 
 MMakeSphere& MMakeSphere::operator=(const MMakeSphere& other) {
     if (this == &other)

@@ -96,12 +96,12 @@ public:
     // The sphere profile's settings dialog; its answer.
     int PopFitParamsDlg() override;
 
-    // Into the sphere profile, which holds the radius in inches.
+    // Into the sphere profile.
     void SetLockRadius(const bool& lock) { sphereProfile.SetLockRadius(lock); }
-    // False, and the radius unchanged, unless the value is positive and finite.
-    bool SetLockRadiusValue(const double& inches) {
-        return sphereProfile.SetLockRadiusValue(inches);
-    }
+    // The radius in metres, as every entity holds lengths; the profile of
+    // the fitting library keeps it in inches. False, and the radius
+    // unchanged, unless the value is positive and finite.
+    bool SetLockRadiusValue(const double& metres);
 
     GFSphereProfile sphereProfile;
 

@@ -1,6 +1,7 @@
 #include "kestrane/model/mparam.h"
 
 #include "framework/archive.h"
+#include "framework/log.h"
 #include "kestrane/core/units.h"
 #include "kestrane/model/cformat.h"
 #include "ulvo/stringhelper.h"
@@ -291,7 +292,23 @@ void MParamDoubleLength::SetValFromString(const QString& text) {
 MParamCombo::MParamCombo() = default;
 
 MParamCombo::MParamCombo(const QString& name, int selected, int type)
-    : MParam(name), m_selected(selected), m_type(type) {}
+    : MParam(name), m_selected(selected), m_type(type), m_default(selected) {}
+
+int MParamCombo::GetValue() const {
+    // Without options there is nothing to check the index against yet.
+    if (!m_fromRecord || m_options.isEmpty() || (m_selected >= 0 && m_selected < m_options.size()))
+        return m_selected;
+    if (!m_outsideLogged) {
+        m_outsideLogged = true;
+        AppLog::Warning(QStringLiteral("Combo \"%1\": the stored index %2 lies outside its %3 "
+                                       "options; %4 is used")
+                            .arg(GetName())
+                            .arg(m_selected)
+                            .arg(m_options.size())
+                            .arg(m_default));
+    }
+    return m_default;
+}
 
 void MParamCombo::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
@@ -306,6 +323,7 @@ void MParamCombo::Serialize(CArchive& ar) {
         ar >> version >> selected >> type;
         m_selected = selected;
         m_type = type;
+        m_fromRecord = true;
     });
 }
 
@@ -315,6 +333,7 @@ MParam& MParamCombo::operator=(const MParam& other) {
         m_options = same->m_options;
         m_selected = same->m_selected;
         m_type = same->m_type;
+        m_fromRecord = same->m_fromRecord;
     }
     return *this;
 }
@@ -324,18 +343,20 @@ MParamCombo& MParamCombo::operator=(const MParamCombo& other) {
     m_options = other.m_options;
     m_selected = other.m_selected;
     m_type = other.m_type;
+    m_fromRecord = other.m_fromRecord;
     return *this;
 }
 
 QString MParamCombo::GetValAsString() const {
-    if (m_selected < 0 || m_selected >= m_options.size())
+    const int selected = GetValue();
+    if (selected < 0 || selected >= m_options.size())
         throw std::invalid_argument(
             QStringLiteral("MParamCombo \"%1\": index %2 outside %3 options")
                 .arg(GetName())
-                .arg(m_selected)
+                .arg(selected)
                 .arg(m_options.size())
                 .toStdString());
-    return m_options.at(m_selected);
+    return m_options.at(selected);
 }
 
 void MParamCombo::SetValFromString(const QString& text) {

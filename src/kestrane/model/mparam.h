@@ -144,8 +144,8 @@ public:
     void Serialize(CArchive& ar) override;
     MParam& operator=(const MParam& other) override;
     MParamCombo& operator=(const MParamCombo& other);
-    // The option at the selected index; std::invalid_argument when the
-    // index lies outside the options.
+    // The option at the selected index (GetValue); std::invalid_argument
+    // when the cell has no option there.
     QString GetValAsString() const override;
     // Selects the last option that names the same as the text; no match
     // keeps the selection.
@@ -155,8 +155,15 @@ public:
     // Sets the name and replaces the options; the selection stays.
     void SetText(const QString& name, const QStringList& options);
 
-    int GetValue() const { return m_selected; }
-    void SetValue(int selected) { m_selected = selected; }
+    // The selected index as it is used. A record may hold one outside the
+    // options: it stays as stored (and is written back so, also by copies)
+    // while every use takes the constructor's index instead, logged the
+    // first time.
+    int GetValue() const;
+    void SetValue(int selected) {
+        m_selected = selected;
+        m_fromRecord = false;
+    }
     int GetType() const { return m_type; }
     void SetType(int type) { m_type = type; }
     const QStringList& GetOptions() const { return m_options; }
@@ -167,6 +174,10 @@ private:
     QStringList m_options;
     int m_selected = 0;
     int m_type = 0;
+    int m_default = 0;
+    // The index was read from a record (or copied from a cell whose was).
+    bool m_fromRecord = false;
+    mutable bool m_outsideLogged = false;
 };
 
 // A button row: the name is the caption shown in the value column, the

@@ -147,6 +147,14 @@ void MProfile::AddPart(std::unique_ptr<MEntity> part) {
     m_parts.Add(part.release());
 }
 
+int MProfile::GetImageIndex() const {
+    return UsableQuickSelectIndex(m_imageIndex, m_imageIndexLogged, "image index");
+}
+
+int MProfile::GetToolbarQSIndex() const {
+    return UsableQuickSelectIndex(m_toolbarQSIndex, m_toolbarQSIndexLogged, "toolbar index");
+}
+
 bool MProfile::SetImageIndex(const int& index) {
     if (!IsQuickSelectIndex(index))
         return false;

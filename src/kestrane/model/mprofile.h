@@ -54,10 +54,11 @@ public:
     // part of the wrong kind, or a fourth, throws std::invalid_argument.
     void AddPart(std::unique_ptr<MEntity> part);
 
-    int GetImageIndex() const { return m_imageIndex; }
+    // An index read from a record outside 0 to 4 is used as 0.
+    int GetImageIndex() const;
     // Each refuses a value outside 0 to 4, leaving the index.
     bool SetImageIndex(const int& index);
-    int GetToolbarQSIndex() const { return m_toolbarQSIndex; }
+    int GetToolbarQSIndex() const;
     bool SetToolbarQSIndex(const int& index);
     int GetIterations() const { return m_iterations; }
     void SetIterations(const int& iterations) { m_iterations = iterations; }
@@ -83,4 +84,6 @@ private:
     int m_imageIndex = 0;
     int m_toolbarQSIndex = 0;
     int m_iterations = 1;
+    mutable bool m_imageIndexLogged = false;
+    mutable bool m_toolbarQSIndexLogged = false;
 };

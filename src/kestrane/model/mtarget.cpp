@@ -72,6 +72,14 @@ void MTarget::Debug() const {
     reflector->Debug();
 }
 
+int MTarget::GetQSIndex() const {
+    return UsableQuickSelectIndex(m_qsIndex, m_qsIndexLogged, "quick-select index");
+}
+
+int MTarget::GetToolbarQSIndex() const {
+    return UsableQuickSelectIndex(m_toolbarQSIndex, m_toolbarQSIndexLogged, "toolbar index");
+}
+
 bool MTarget::SetQSIndex(const int& index) {
     if (!IsQuickSelectIndex(index))
         return false;

@@ -27,10 +27,11 @@ public:
     // The reflector's debug output.
     void Debug() const override;
 
-    int GetQSIndex() const { return m_qsIndex; }
+    // An index read from a record outside 0 to 4 is used as 0.
+    int GetQSIndex() const;
     // Each refuses a value outside 0 to 4, leaving the index.
     bool SetQSIndex(const int& index);
-    int GetToolbarQSIndex() const { return m_toolbarQSIndex; }
+    int GetToolbarQSIndex() const;
     bool SetToolbarQSIndex(const int& index);
 
     // Probe radius plus the extra planar offset.
@@ -55,4 +56,6 @@ protected:
 private:
     int m_qsIndex = 0;
     int m_toolbarQSIndex = 0;
+    mutable bool m_qsIndexLogged = false;
+    mutable bool m_toolbarQSIndexLogged = false;
 };

@@ -29,10 +29,6 @@ bool RecoversByFlags(int type) {
 
 } // namespace
 
-TrackerLowLevel* AcquisitionNO::Driver() const {
-    return m_owner ? m_owner->GetDriver() : nullptr;
-}
-
 int AcquisitionNO::TrackerType() const {
     return m_owner ? m_owner->GetTrackerType() : 0;
 }
@@ -305,8 +301,7 @@ bool AcquisitionNO::StableRestart(double stableTime, double stableDistance, cons
 }
 
 bool AcquisitionNO::StableWait(double stableTime, double stableDistance, bool restart) {
-    TrackerLowLevel* driver = Driver();
-    if (!m_dialog || !driver)
+    if (!m_dialog || !Driver())
         return false;
     bool doneShown = false;
     bool pauseShown = false;
@@ -317,10 +312,12 @@ bool AcquisitionNO::StableWait(double stableTime, double stableDistance, bool re
         SetStatusText(Tr("Waiting for Retro to move..."));
         ShowWaitForMove();
     };
+    // Fetched anew after every wait.
     auto isStable = [&] {
         double seconds = stableTime;
         double metres = stableDistance;
-        return driver->IsPositionStable(seconds, metres);
+        TrackerLowLevel* driver = Driver();
+        return driver && driver->IsPositionStable(seconds, metres);
     };
     // The restart runs while the process is paused by the beam loss.
     auto paused = [&] { return !restart && m_paused; };
@@ -333,7 +330,7 @@ bool AcquisitionNO::StableWait(double stableTime, double stableDistance, bool re
     const double pass = restart ? 0.1 : 0.001;
 
     m_waitingForMove = true;
-    driver->stopFlag = false;
+    Driver()->stopFlag = false;
     announceMove();
     bool moved = false;
     while (m_waitingForMove) {

@@ -29,7 +29,6 @@ public:
     bool IsDriving() const { return m_driving; }
 
 protected:
-    TrackerLowLevel* Driver() const;
     int TrackerType() const;
     bool ValidDistance() const;
     bool PausesAtBeamBreak() const;

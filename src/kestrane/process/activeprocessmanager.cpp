@@ -95,18 +95,23 @@ bool ActiveProcessManager::GetEndState(TkrProcessEndState& out) const {
 }
 
 void ActiveProcessManager::ClearProcess() {
-    delete m_process;
+    // A step still running below the caller finishes with its object.
+    NotificationObject::Release(m_process);
     m_process = nullptr;
 }
 
 void ActiveProcessManager::StopProcess(bool done) {
-    if (m_process)
+    if (m_process) {
+        const NotificationObject::RunningStep step(m_process);
         m_process->Stop(done);
+    }
 }
 
 void ActiveProcessManager::OnUserEnd(bool done) {
-    if (m_process)
+    if (m_process) {
+        const NotificationObject::RunningStep step(m_process);
         m_process->OnUserEnd(done);
+    }
 }
 
 void ActiveProcessManager::PauseProcess() {
@@ -114,12 +119,14 @@ void ActiveProcessManager::PauseProcess() {
         return;
     const TrackerWrapper* owner = m_process->GetOwner();
     const int type = owner ? owner->GetTrackerType() : -1;
+    const NotificationObject::RunningStep step(m_process);
     m_process->PauseProcess(type != 8 && type != 10 && type != 13);
 }
 
 bool ActiveProcessManager::PauseProcessAndWaitForMoveAndStable() {
     if (!m_process)
         return false;
+    const NotificationObject::RunningStep step(m_process);
     m_process->PauseProcessAndWaitForMoveAndStable();
     return true;
 }
@@ -127,13 +134,16 @@ bool ActiveProcessManager::PauseProcessAndWaitForMoveAndStable() {
 bool ActiveProcessManager::PauseProcessAndWaitForStable() {
     if (!m_process)
         return false;
+    const NotificationObject::RunningStep step(m_process);
     m_process->PauseProcessAndWaitForStable();
     return true;
 }
 
 void ActiveProcessManager::ResumeProcess(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_process)
+    if (m_process) {
+        const NotificationObject::RunningStep step(m_process);
         m_process->ResumeProcess(message, wParam, lParam);
+    }
 }
 
 bool ActiveProcessManager::IsProcessPaused() const {
@@ -141,8 +151,10 @@ bool ActiveProcessManager::IsProcessPaused() const {
 }
 
 void ActiveProcessManager::OnTrackerEvent(int event) {
-    if (m_process)
+    if (m_process) {
+        const NotificationObject::RunningStep step(m_process);
         m_process->OnTrackerEvent(event);
+    }
 }
 
 void ActiveProcessManager::ShowWaitForLock() {

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kDiscretePointMode = 0;
+// The point labels in the RMS monitor.
+constexpr COLORREF kMonitorLabelColour = 0xFFCD96;
 constexpr int kSingleAvgPt = 1;
 constexpr int kSeparateObs = 0;
 
@@ -164,7 +166,8 @@ void DiscretePtNO::InitDialog() {
         SetStatusText(PlaneStatusText(state, 1));
         if (m_owner)
             m_owner->UpdateRMSMonitor(
-                CountText(Tr(kPlanes[state].monitor), 1, PlanePointsNeeded(state)));
+                CountText(Tr(kPlanes[state].monitor), 1, PlanePointsNeeded(state)),
+                kMonitorLabelColour);
     }
     SetPromptText(MeasuringPrompt());
 }
@@ -267,12 +270,17 @@ bool DiscretePtNO::MeasurePoint(int samples) {
         m_paused = true;
         return false;
     }
+    // The operator may have ended the process while the face changed.
+    driver = Driver();
+    if (!driver || !m_dialog)
+        return false;
     SetPromptText(MeasuringPrompt());
     driver->ResetMeasurementState();
     if (!driver->MeasureDiscretePt(rate, samples, onController))
         return failed();
     const bool ok = ProcessMeasuredPoint(*acq, driverFlag, false, true);
-    if (m_returnFace) {
+    // Once the process has ended, the driver hears nothing more from it.
+    if (m_returnFace && m_dialog && !HasEnded()) {
         if (TrackerLowLevel* current = Driver())
             current->ChangeFace();
     }
@@ -498,7 +506,8 @@ bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag,
             SetStatusText(Tr(kPlanes[state].resume) + QStringLiteral("\n") +
                           CountText(Tr("   Point"), have + 1, planeNeeded));
         if (m_owner)
-            m_owner->UpdateRMSMonitor(CountText(Tr(kPlanes[state].monitor), have + 1, planeNeeded));
+            m_owner->UpdateRMSMonitor(CountText(Tr(kPlanes[state].monitor), have + 1, planeNeeded),
+                                      kMonitorLabelColour);
         return restoreFlag();
     }
     if (m_processor->Is3PlanePoint()) {
@@ -513,12 +522,13 @@ bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag,
     } else if (stored < needed) {
         SetStatusText(QString::asprintf("Resume to measure pt. %d of %d", have + 1, points));
         if (m_owner)
-            m_owner->UpdateRMSMonitor(CountText(Tr("Pt."), have + 1, points));
+            m_owner->UpdateRMSMonitor(CountText(Tr("Pt."), have + 1, points), kMonitorLabelColour);
     } else if (points == 0) {
         SetStatusText(QString::asprintf("Resume to measure pt. %d", have + 1));
         if (m_owner)
             m_owner->UpdateRMSMonitor(
-                QString::asprintf("%s %d", qUtf8Printable(Tr("Pt.")), have + 1));
+                QString::asprintf("%s %d", qUtf8Printable(Tr("Pt.")), have + 1),
+                kMonitorLabelColour);
     } else {
         SetStatusText(QString());
     }

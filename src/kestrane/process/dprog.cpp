@@ -84,6 +84,11 @@ DProg::~DProg() = default;
 int DProg::DoModal() {
     DlgFontCode::PreModalWithFont(this);
     const int result = Dialog::DoModal();
+    // A process that outlives this dialog must not reach it.
+    if (NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr) {
+        if (process->GetDialog() == this)
+            process->SetDialog(nullptr);
+    }
     if (m_wrapper) {
         if (UBMessenger* messenger = m_wrapper->GetHostMessenger())
             messenger->OnProcessStopped();
@@ -143,8 +148,10 @@ void DProg::OnTimer(UINT_PTR id) {
             if (UBMessenger* messenger = m_wrapper->GetHostMessenger())
                 messenger->OnProcessStarted();
         }
-        if (NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr)
+        if (NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr) {
+            const NotificationObject::RunningStep step(process);
             process->Start();
+        }
     } else if (id == kBusyTimer) {
         const int pos = m_busySlider->value();
         const bool down = (pos <= m_lastBusyPos || pos >= m_rangeHigh) && pos != m_rangeLow;
@@ -260,7 +267,7 @@ void DProg::SetColorStatus(const QString& text, COLORREF colour, bool toRMSMonit
         return;
     NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr;
     if (process && process->ShowsStatusInRMSMonitor())
-        m_wrapper->UpdateRMSMonitor(text);
+        m_wrapper->UpdateRMSMonitor(text, colour);
 }
 
 bool DProg::CanRedraw() const {

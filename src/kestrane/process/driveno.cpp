@@ -93,12 +93,11 @@ bool DriveNO::Start() {
 }
 
 bool DriveNO::PauseProcessAndWaitForStable() {
-    TrackerLowLevel* driver = m_owner ? m_owner->GetDriver() : nullptr;
-    if (!m_dialog || !driver)
+    if (!m_dialog || !Driver())
         return false;
     ShowPaused();
 
-    driver->stopFlag = false;
+    Driver()->stopFlag = false;
     SetStatusText(Tr("Waiting for Stable Condition..."));
     if (m_processor)
         m_processor->OnWaitingForStable();
@@ -107,10 +106,14 @@ bool DriveNO::PauseProcessAndWaitForStable() {
 
     // The operator's Done or Abort stays as the dialog set it, and the driver
     // hears nothing more from this wait.
+    TrackerLowLevel* driver = nullptr;
     do {
         if (!WaitPass(0.1))
             return false;
-    } while (!driver->IsPositionStable(m_stableTime, m_stableDistance));
+        driver = Driver();
+    } while (driver && !driver->IsPositionStable(m_stableTime, m_stableDistance));
+    if (!driver)
+        return Finish(false);
     if (!m_dialog)
         return false;
     SetStatusText(QString());

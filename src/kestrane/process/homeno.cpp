@@ -55,7 +55,7 @@ void HomeNO::InitDialog() {
 }
 
 bool HomeNO::Start() {
-    TrackerLowLevel* driver = m_owner ? m_owner->GetDriver() : nullptr;
+    TrackerLowLevel* driver = Driver();
     if (!driver || !m_reflector)
         return Finish(false);
     driver->ResetMeasurementState();
@@ -73,6 +73,10 @@ bool HomeNO::Start() {
     if (type == 2 && !WaitPass(1.0))
         return false;
 
+    // The driver is fetched again after the waits, never kept across them.
+    driver = Driver();
+    if (!driver)
+        return Finish(false);
     // A six-degree-of-freedom target that the driver made active has no baseline.
     Reflector active;
     driver->GetActiveReflector(active);
@@ -82,7 +86,7 @@ bool HomeNO::Start() {
     // Nothing reaches the driver once the process has ended.
     if (!m_dialog)
         return false;
-    if (!MeasureBaseline(*driver))
+    if (!MeasureBaseline())
         return Finish(false);
     if (!WaitForBaseline())
         return false;
@@ -142,13 +146,14 @@ MSinglePt* HomeNO::BaselineAcquisition() const {
     return dynamic_cast<MSinglePt*>(m_acquisition);
 }
 
-bool HomeNO::MeasureBaseline(TrackerLowLevel& driver) {
+bool HomeNO::MeasureBaseline() {
     const MSinglePt* acquisition = BaselineAcquisition();
-    if (!acquisition || !m_processor)
+    TrackerLowLevel* driver = Driver();
+    if (!acquisition || !m_processor || !driver)
         return false;
     m_pointComplete = false;
-    return driver.MeasureDiscretePt(acquisition->sampleRate.GetValue(),
-                                    acquisition->samplesPerPt.GetValue(), false);
+    return driver->MeasureDiscretePt(acquisition->sampleRate.GetValue(),
+                                     acquisition->samplesPerPt.GetValue(), false);
 }
 
 bool HomeNO::WaitForBaseline() {

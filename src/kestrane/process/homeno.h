@@ -7,7 +7,6 @@
 #include "ulvo/vector.h"
 
 class MSinglePt;
-class TrackerLowLevel;
 
 class HomeNO : public NotificationObject {
 public:
@@ -33,7 +32,7 @@ protected:
     // the process was given none.
     MSinglePt* BaselineAcquisition() const;
     // Asks the driver for the baseline samples; false when it refuses.
-    bool MeasureBaseline(TrackerLowLevel& driver);
+    bool MeasureBaseline();
     // Pumps messages until the samples are in; false once the dialog is gone.
     bool WaitForBaseline();
 

@@ -104,6 +104,9 @@ bool NotificationObject::OnUserEnd(bool done) {
     if (m_ended)
         return done;
     m_ended = true;
+    // The dialog closes itself; the process leaves it before the driver
+    // stops, so that nothing the driver reports meanwhile reaches it.
+    m_dialog = nullptr;
     EndWithCode(done ? TkrProcessEndState::EndStateUserDone
                      : TkrProcessEndState::EndStateUserAbort);
     ApplyRMSMonitorRule();
@@ -144,9 +147,11 @@ void NotificationObject::OnTrackerEvent(int event) {
 bool NotificationObject::Finish(bool ok) {
     if (m_finishCalled)
         return ok;
-    if (!m_ended)
-        ApplyRMSMonitorRule();
     m_finishCalled = true;
+    // An end already settled by the operator or the caller's stop is final.
+    if (m_ended)
+        return ok;
+    ApplyRMSMonitorRule();
     // Before the dialog has shown, the end waits for the operator to close it.
     if (m_dialog && m_dialog->isVisible() && m_dialog->IsShown()) {
         m_ended = true;
@@ -294,6 +299,29 @@ bool NotificationObject::ShowWaitForMove() {
     if (m_dialog)
         m_dialog->SetStatusWaitForMove();
     return true;
+}
+
+NotificationObject::RunningStep::RunningStep(NotificationObject* process) : m_process(process) {
+    if (m_process)
+        ++m_process->m_runningSteps;
+}
+
+NotificationObject::RunningStep::~RunningStep() {
+    if (m_process && --m_process->m_runningSteps == 0 && m_process->m_released)
+        delete m_process;
+}
+
+void NotificationObject::Release(NotificationObject* process) {
+    if (!process)
+        return;
+    if (process->IsRunning())
+        process->m_released = true;
+    else
+        delete process;
+}
+
+TrackerLowLevel* NotificationObject::Driver() const {
+    return m_owner ? m_owner->GetDriver() : nullptr;
 }
 
 QString NotificationObject::CaptionFor(const QString& text) const {

@@ -21,6 +21,7 @@ class Reflector;
 class RemoteIFMReset;
 class TkrDataSet;
 class TkrProcessEndState;
+class TrackerLowLevel;
 class TrackerWrapper;
 class UBProcessor;
 
@@ -96,6 +97,25 @@ public:
     // Finish. Later end calls change neither the code nor the driver.
     bool HasEnded() const { return m_ended; }
     bool IsPaused() const { return m_paused; }
+
+    // Marks a step of the process as running for as long as it lives: the
+    // dialog's start, a resume, the driver's data and events, the manager's
+    // requests. A step that waits lets others run, and one of them may clear
+    // the process meanwhile.
+    class RunningStep {
+    public:
+        explicit RunningStep(NotificationObject* process);
+        ~RunningStep();
+        RunningStep(const RunningStep&) = delete;
+        RunningStep& operator=(const RunningStep&) = delete;
+
+    private:
+        NotificationObject* m_process;
+    };
+    bool IsRunning() const { return m_runningSteps > 0; }
+    // Deletes the process now, or, while a step of it runs, once the last
+    // running step has returned.
+    static void Release(NotificationObject* process);
     // The outside flag BlockingWithUI waits on; the caller keeps it alive.
     void SetWaitFlag(const bool* flag) { m_waitFlag = flag; }
     void SetMeasurementTransform(const Transform& transform) { m_measTransform = transform; }
@@ -116,6 +136,9 @@ public:
     bool ShowWaitForMove();
 
 protected:
+    // The owner's current driver. A step fetches it again after every wait
+    // rather than keeping it across one.
+    TrackerLowLevel* Driver() const;
     // The caption for a text: with a non-zero iteration the text, two blanks
     // and the iteration.
     QString CaptionFor(const QString& text) const;
@@ -156,4 +179,6 @@ private:
     void EndWithCode(int code);
 
     bool m_ended = false;
+    int m_runningSteps = 0;
+    bool m_released = false;
 };

@@ -17,9 +17,14 @@ void NOWindowsMessenger::StopTickTimer() {
 }
 
 LRESULT NOWindowsMessenger::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == kContinueMessage && m_owner)
+    const LRESULT result = MessengerWindow::WindowProc(msg, wParam, lParam);
+    if (msg == kContinueMessage && m_owner) {
+        // A process cleared during the step is deleted with this window when
+        // the step returns; nothing here runs after that.
+        const NotificationObject::RunningStep step(m_owner);
         m_owner->ResumeProcess(msg, wParam, lParam);
-    return MessengerWindow::WindowProc(msg, wParam, lParam);
+    }
+    return result;
 }
 
 void NOWindowsMessenger::OnTimer(UINT_PTR id) {

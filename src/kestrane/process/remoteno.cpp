@@ -49,7 +49,7 @@ bool RemoteNO::Start() {
     if (!WaitPass(0.5))
         return false;
     SetStatusText(Tr("Measuring Closure Baseline"));
-    if (!MeasureBaseline(*driver)) {
+    if (!MeasureBaseline()) {
         m_owner->BeepUser(kBeepError);
         return Finish(false);
     }

@@ -171,7 +171,7 @@ TEST_F(DRMSMonitorTest, MessageLineClearingHidingAndShowing) {
     Dlg* monitor = Pop();
     ASSERT_NE(monitor, nullptr);
     wrapper->ShowRMSInMonitor(0.0001 * kInch);
-    wrapper->UpdateRMSMonitor(QStringLiteral("Measuring..."));
+    wrapper->UpdateRMSMonitor(QStringLiteral("Measuring..."), 0xFFCD96);
     EXPECT_EQ(Lines(*monitor), QStringList({"0.0001 in ", "Measuring..."}));
     wrapper->ClearRMSMonitor();
     EXPECT_EQ(Lines(*monitor), QStringList({"", ""}));

@@ -23,10 +23,22 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
+// The records are allocated with the non-throwing form, which must come
+// from the same allocator as the delete above.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 void operator delete(void* p) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 

@@ -3,6 +3,7 @@
 // converts of the results a measurement did or did not write.
 #include "kestrane/core/tkruserbox.h"
 
+#include "framework/archive.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/tkrprocessendstate.h"
@@ -15,6 +16,7 @@
 #include "kestrane/process/notificationobject.h"
 #include "support/unitsguard.h"
 
+#include <QBuffer>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -22,6 +24,32 @@
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;
+
+// The simulator as a tracker that samples discrete points on its controller.
+class ControllerSamplingSim : public SimLowLevel {
+public:
+    explicit ControllerSamplingSim(TrackerLLCallBack* callback) : SimLowLevel(callback, false) {}
+    bool HasDiscreteMeasurementOnController() override { return true; }
+};
+
+QByteArray Record(CObject& object) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        CArchive ar(&buffer, CArchive::store);
+        object.Serialize(ar);
+        ar.Flush();
+    }
+    return buffer.data();
+}
+
+void Read(CObject& object, const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load);
+    object.Serialize(ar);
+}
 
 class TkrUserBoxMeasurementTest : public ::testing::Test {
 protected:
@@ -207,13 +235,42 @@ TEST_F(TkrUserBoxMeasurementTest, ABackgroundScanEndedAtItsPointLimitLetsTheNext
     acquisition.samplesPerPt.SetValue(3);
     acquisition.points.SetValue(1);
     acquisition.frontBack.SetValue(false);
-    UBProcessor processor(true, false, 0.0);
-    TkrProcessEndState endState;
-    endState.ProcessEndCode = -1;
-    ResumeWithTheButton();
-    box.DoMeasurement(&acquisition, &processor, endState, 0);
-    EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
-    EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 1);
-}
+    // "Send Ft/Bk Points As " read from a file with index 99: the point on both
+    // faces is measured as the cell's default ("Separate Obs") and nothing is
+    // thrown out of the dialog.
+    TEST_F(TkrUserBoxMeasurementTest, AStoredComboIndexOutsideItsOptionsIsMeasuredAsTheDefault) {
+        box.GetTrackerWrapper()->ReplaceDriver(
+            [](TrackerLLCallBack* callback) { return new ControllerSamplingSim(callback); }, 5);
+        sim = dynamic_cast<SimLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+        ASSERT_NE(sim, nullptr);
+        sim->settings.updateRateWhenNotMeasuring = 10.0;
+        ASSERT_TRUE(box.StartTracker());
+        sim->simStatus->validDistance = true;
+        sim->simStatus->tracking = true;
+        sim->simStatus->onRetro = true;
+
+        MSinglePt written;
+        written.sampleOnController.SetValue(true);
+        written.samplesPerPt.SetValue(3);
+        written.points.SetValue(1);
+        written.frontBack.SetValue(true);
+        written.sendFtBkPointsAs.SetValue(99);
+        const QByteArray bytes = Record(written);
+        MSinglePt acquisition;
+        Read(acquisition, bytes);
+        ASSERT_EQ(Record(acquisition), bytes) << "read back as stored";
+
+        UBProcessor processor(true, false, 0.0);
+        TkrProcessEndState endState;
+        endState.ProcessEndCode = -1;
+        ResumeWithTheButton();
+        box.DoMeasurement(&acquisition, &processor, endState, 0);
+        EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
+        EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 1);
+        EXPECT_NO_THROW(box.DoMeasurement(&acquisition, &processor, endState, 0));
+        EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
+        EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 2) << "both faces as separate points";
+        EXPECT_EQ(Record(acquisition), bytes);
+    }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
+#include "framework/waits.h"
 #include "kestrane/checks/remoteifmreset.h"
 #include "kestrane/core/recordingmessenger.h"
 #include "kestrane/core/simlowlevel.h"
@@ -12,9 +13,11 @@
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/core/units.h"
+#include "kestrane/process/activeprocessmanager.h"
 #include "support/unitsguard.h"
 #include "ulvo/trafficlight.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -341,6 +344,65 @@ TEST(TkrUserBoxDriveTest, HomeDriveAndPointAtInInchesEndToEnd) {
     ASSERT_TRUE(box.ADMGoToSearchLock(searched, target, 2.0, 10, false));
     ASSERT_TRUE(box.PollPosition(dhv, true));
     EXPECT_NEAR(dhv.x, length, noise);
+}
+
+// ---- Type changes only between processes ------------------------------------------
+
+TEST(TkrUserBoxTypeChangeTest, ATimerInsideHomeAsksForANewTypeAndIsRefused) {
+    MessageBoxScript boxes;
+    TkrUserBox box;
+    ASSERT_TRUE(box.SetTrackerType(5));
+    UseFastUpdates(box);
+    ASSERT_TRUE(box.StartTracker());
+    TrackerWrapper& wrapper = *box.GetTrackerWrapper();
+    const TrackerLowLevel* driver = wrapper.GetDriver();
+
+    // Asks once the home process waits, with the driver below it on the stack.
+    int asked = 0;
+    bool answer = true;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (asked == 0 && RunningWaits() > 0 && wrapper.GetProcessManager()->GetProcess()) {
+            ++asked;
+            answer = box.SetTrackerType(3);
+        }
+    });
+    timer.start(0);
+    const qsizetype before = boxes.Boxes().size();
+    EXPECT_TRUE(box.Home(0.0)) << "the home goes on with its driver";
+    timer.stop();
+
+    ASSERT_EQ(asked, 1);
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(box.GetTrackerType(), 5);
+    EXPECT_EQ(wrapper.GetDriver(), driver);
+    ASSERT_EQ(boxes.Boxes().size(), before + 1);
+    EXPECT_EQ(boxes.Boxes().last().text,
+              QStringLiteral("The tracker type cannot be changed while the tracker is busy."));
+
+    // Between processes the change goes through.
+    EXPECT_TRUE(box.SetTrackerType(3));
+    EXPECT_EQ(box.GetTrackerType(), 3);
+    EXPECT_NE(wrapper.GetDriver(), nullptr);
+}
+
+TEST(TkrUserBoxTypeChangeTest, AnEventHandledInsideAWaitWithoutAProcessIsRefusedToo) {
+    MessageBoxScript boxes;
+    TkrUserBox box;
+    ASSERT_TRUE(box.SetTrackerType(5));
+    const TrackerLowLevel* driver = box.GetTrackerWrapper()->GetDriver();
+    bool asked = false;
+    bool answer = true;
+    QTimer::singleShot(0, [&] {
+        asked = true;
+        answer = box.SetTrackerType(10);
+    });
+    while (!asked)
+        ProcessWaitingMessages();
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(box.GetTrackerType(), 5);
+    EXPECT_EQ(box.GetTrackerWrapper()->GetDriver(), driver);
+    EXPECT_EQ(boxes.Boxes().size(), 1);
 }
 
 TEST(TkrUserBoxDriveTest, LengthsCrossTheBoundaryInInches) {

@@ -10,6 +10,7 @@
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/testowner.h"
 #include "kestrane/core/twwindowsmessenger.h"
+#include "kestrane/core/ubprocessor.h"
 #include "kestrane/model/mareascan.h"
 #include "kestrane/model/mlinescan.h"
 #include "kestrane/model/msinglept.h"
@@ -338,13 +339,15 @@ TEST(TrackerLLCallBackTWTest, TheRunningAcquisitionTellsTheScanKind) {
     for (const Case& c : {Case{[] { return new MAreaScan; }, true, false},
                           Case{[] { return new MLineScan; }, false, true},
                           Case{[] { return new MSinglePt; }, false, false}}) {
+        // Lent to the process, so it outlives the wrapper.
+        UBProcessor processor(true, false, 0.0);
         RecordedWrapper w;
         recording::Recorder log;
         RecordingProcess prototype(&log, true);
         std::unique_ptr<MAcquisition> acquisition(c.make());
         Reflector reflector;
         ASSERT_TRUE(w.wrapper.GetProcessManager()->StartProcess(&w.wrapper, prototype, *acquisition,
-                                                                reflector));
+                                                                reflector, &processor));
         TrackerLLCallBack& callback = *w.wrapper.GetCallBack();
         EXPECT_EQ(callback.IsAreaScanAcquisition(), c.area);
         EXPECT_EQ(callback.IsLineScanAcquisition(), c.line);

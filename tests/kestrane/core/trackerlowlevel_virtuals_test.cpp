@@ -744,7 +744,12 @@ TEST(TrackerLowLevelVirtuals, ABareDriverAnswersEveryOperationAsTheBase) {
             texts.append(box.text);
         EXPECT_EQ(texts, op.boxes);
         EXPECT_EQ(boxes.Planned(), 0);
-        EXPECT_EQ(shown, op.dialog ? QList<int>{op.dialog} : QList<int>{});
+        // Two empty lists are not compared: Qt's comparison then hands null
+        // pointers to memcmp.
+        if (op.dialog)
+            EXPECT_EQ(shown, QList<int>{op.dialog});
+        else
+            EXPECT_TRUE(shown.isEmpty());
         if (op.after)
             op.after(driver);
     }

@@ -298,7 +298,7 @@ TEST(TrackerWrapperTest, AClosedRMSMonitorRejectsNothingAndIsRecordedClosed) {
     TrackerWrapper wrapper;
     EXPECT_TRUE(wrapper.ShowRMSInMonitor(1.0));
     wrapper.ClearRMSMonitor();
-    wrapper.UpdateRMSMonitor("text");
+    wrapper.UpdateRMSMonitor("text", 0xFFCD96);
     wrapper.MinimizeRMSMonitorWindow();
     wrapper.RestoreRMSMonitorWindow();
     EXPECT_FALSE(wrapper.CheckRMSMonitorShutdownState());

@@ -80,12 +80,14 @@ TEST(MParamRecord, EveryKindReadsBackWhatItWrote) {
     MParamDouble sameAsLength(QStringLiteral("Stable Space"), 0.000381);
     EXPECT_EQ(Store(l), Store(sameAsLength));
     MParamCombo c2;
-    c2.SetOptions({QStringLiteral("kept")});
+    const QStringList kept{QStringLiteral("kept 0"), QStringLiteral("kept 1"),
+                           QStringLiteral("kept 2")};
+    c2.SetOptions(kept);
     Load(c2, Store(c));
     EXPECT_EQ(c2.GetName(), QStringLiteral("Accuracy"));
     EXPECT_EQ(c2.GetValue(), 2);
     EXPECT_EQ(c2.GetType(), 7);
-    EXPECT_EQ(c2.GetOptions(), QStringList{QStringLiteral("kept")}); // options are not stored
+    EXPECT_EQ(c2.GetOptions(), kept); // options are not stored
     MParamButton k2;
     Load(k2, Store(k));
     EXPECT_EQ(k2.GetName(), QStringLiteral("Show Regions"));

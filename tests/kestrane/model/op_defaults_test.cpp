@@ -8,6 +8,7 @@
 #include "model2_expect.h"
 #include "model2_support.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -283,7 +284,8 @@ TEST(OperationDefaults, GeometryMakersFitWithTheirOwnProfile) {
 TEST(OperationDefaults, SphereMakerLocksItsProfilesRadius) {
     MMakeSphere sphere;
     sphere.SetLockRadius(true);
-    EXPECT_TRUE(sphere.SetLockRadiusValue(0.5));
+    // Metres in, the profile's inches out.
+    EXPECT_TRUE(sphere.SetLockRadiusValue(0.0127));
     EXPECT_TRUE(sphere.sphereProfile.GetLockRadius());
     EXPECT_DOUBLE_EQ(sphere.sphereProfile.GetLockRadiusValue(), 0.5);
     EXPECT_FALSE(sphere.SetLockRadiusValue(-1.0));
@@ -329,6 +331,24 @@ TEST(OperationDefaults, RunTimeClassesDeriveAsTheFamilyDoes) {
         SCOPED_TRACE(NameOf(c).toStdString());
         EXPECT_EQ(c.runtimeClass->m_wSchema, 0u);
         EXPECT_EQ(CRuntimeClass::FromName(NameOf(c)), c.runtimeClass);
+    }
+}
+
+TEST(OperationDefaults, TheSphereMakerTakesItsLockRadiusInMetres) {
+    const struct {
+        double metres;
+        bool accepted;
+        double inches; // what the fit profile then holds
+    } cases[] = {{0.00635, true, 0.25},
+                 {0.0254, true, 1.0},
+                 {0.0, false, 0.25},
+                 {-0.01, false, 0.25},
+                 {std::nan(""), false, 0.25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.metres);
+        MMakeSphere sphere;
+        EXPECT_EQ(sphere.SetLockRadiusValue(c.metres), c.accepted);
+        EXPECT_NEAR(sphere.sphereProfile.GetLockRadiusValue(), c.inches, 1e-12);
     }
 }
 

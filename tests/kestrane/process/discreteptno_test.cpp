@@ -576,6 +576,63 @@ TEST_F(DiscretePtTest, BothFacesAsOneAveragedPoint) {
     EXPECT_TRUE(processor.GetTkrDataSet().IsEmpty());
 }
 
+// The operator ends the process while the back face is being sampled: the
+// end stays the operator's and the tracker is not turned back to the first
+// face, nor told anything after its stop.
+TEST_F(DiscretePtTest, AnEndDuringTheBackFaceSamplesTurnsTheFaceNoMore) {
+    const struct {
+        int sendAs;
+        int button;
+        int result;
+        int code;
+    } cases[] = {
+        {0, IDOK, IDOK, TkrProcessEndState::EndStateUserDone},
+        {1, IDOK, IDOK, TkrProcessEndState::EndStateUserDone},
+        {0, IDCANCEL, IDCANCEL, TkrProcessEndState::EndStateUserAbort},
+        {1, IDCANCEL, IDCANCEL, TkrProcessEndState::EndStateUserAbort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sendAs * 10 + c.button);
+        UseSim(1);
+        Lock();
+        stops.clear();
+        MSinglePt point;
+        point.sampleOnController.SetValue(false);
+        point.samplesPerPt.SetValue(3);
+        point.points.SetValue(1);
+        point.frontBack.SetValue(true);
+        point.sendFtBkPointsAs.SetValue(c.sendAs);
+        QStringList afterEnd;
+        bool ended = false;
+        sim->afterSample = [&] {
+            NotificationObject* process = held();
+            if (ended || !process || !process->GetDialog() ||
+                sim->CommandNames().count(QStringLiteral("ChangeFace")) != 1)
+                return;
+            ended = true;
+            process->GetDialog()->ClickButton(c.button);
+        };
+        const qsizetype before = sim->commands.size();
+        onCommand = [&](const QString& name) {
+            if (ended)
+                afterEnd << name;
+        };
+        UBProcessor local(true, false, 0.0);
+        DiscretePtNO prototype;
+        Reflector reflector;
+        sim->GetActiveReflector(reflector);
+        const Outcome outcome = Run(prototype, point, reflector, &local);
+        onCommand = nullptr;
+
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_EQ(sim->commands.mid(before).filter(QStringLiteral("ChangeFace")).size(), 1);
+        EXPECT_TRUE(afterEnd.isEmpty()) << afterEnd.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(stops, QList<int>{c.code});
+    }
+}
+
 // A point whose samples stop coming holds the step: the operator's Done
 // ends it with nothing stored; a beam loss (without "Pause @ BeamBreak")
 // lets the step go on with the samples it has.

@@ -116,6 +116,79 @@ TEST_F(ProcessLifecycleTest, AnOutsideStopClosesTheDialogAndStopsTheDriverOnce) 
     }
 }
 
+// A driver that reports while it stops: an abort request (which finishes
+// with failure) or a completed point (which finishes with success). The end
+// the operator or the caller chose stays, and nothing more reaches the driver.
+TEST_F(ProcessLifecycleTest, AReportDuringTheDriversStopLeavesTheEndAsItWas) {
+    const struct {
+        const char* name;
+        std::function<void(DProg&)> end;
+        std::function<void()> report;
+        int result;
+        int code;
+    } cases[] = {
+        {"done, then an abort request", [](DProg& d) { d.ClickButton(IDOK); },
+         [this] { manager()->OnTrackerEvent(2); }, IDOK, TkrProcessEndState::EndStateUserDone},
+        {"abort, then a completed point", [](DProg& d) { d.ClickButton(IDCANCEL); },
+         [this] { held()->Finish(true); }, IDCANCEL, TkrProcessEndState::EndStateUserAbort},
+        {"abort, then an abort request", [](DProg& d) { d.ClickButton(IDCANCEL); },
+         [this] { manager()->OnTrackerEvent(2); }, IDCANCEL, TkrProcessEndState::EndStateUserAbort},
+        {"caller's done, then an abort request", [this](DProg&) { manager()->StopProcess(true); },
+         [this] { manager()->OnTrackerEvent(2); }, IDOK, TkrProcessEndState::EndStateUserDone},
+        {"caller's abort, then a completed point",
+         [this](DProg&) { manager()->StopProcess(false); }, [this] { held()->Finish(true); },
+         IDCANCEL, TkrProcessEndState::EndStateUserAbort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stops.clear();
+        bool dialogLeftBeforeStop = false;
+        driver()->duringStop = [&] {
+            dialogLeftBeforeStop = held()->GetDialog() == nullptr;
+            c.report();
+        };
+        Probe local;
+        local.start = [&](NotificationObject& p) {
+            WaitUntilDialogGone(p, [&](int pass) {
+                if (pass == 1)
+                    c.end(*p.GetDialog());
+            });
+            return false;
+        };
+        ASSERT_TRUE(manager()->StartProcess(&wrapper, *std::make_unique<TestProcess>(&local)));
+
+        EXPECT_EQ(RunDialog(), c.result);
+
+        EXPECT_TRUE(dialogLeftBeforeStop);
+        EXPECT_EQ(endCode(), c.code);
+        EXPECT_EQ(stops, QList<int>{c.code});
+        manager()->ClearProcess();
+    }
+    driver()->duringStop = nullptr;
+}
+
+// The manager is cleared while a step of its process still waits: the
+// process lives on until that step returns, then goes.
+TEST_F(ProcessLifecycleTest, ClearingWhileAStepWaitsDeletesTheProcessOnceTheStepReturns) {
+    int deletedDuringStep = -1;
+    probe.start = [&](NotificationObject& p) {
+        p.Finish(true);
+        manager()->ClearProcess();
+        static_cast<TestProcess&>(p).WaitPass(0.001);
+        deletedDuringStep = probe.deleted;
+        return true;
+    };
+    ASSERT_TRUE(manager()->StartProcess(&wrapper, *std::make_unique<TestProcess>(&probe)));
+    const int prototypes = probe.deleted;
+
+    DProg dialog(&wrapper, manager());
+    EXPECT_EQ(RunDialog(dialog), IDOK);
+
+    EXPECT_EQ(deletedDuringStep, prototypes);
+    EXPECT_EQ(held(), nullptr);
+    EXPECT_EQ(probe.deleted, prototypes + 1);
+}
+
 TEST_F(ProcessLifecycleTest, AnAbortEventDuringAWaitClosesWithFailureAndTheStepLeaves) {
     probe.start = [&](NotificationObject& p) {
         const bool kept = WaitUntilDialogGone(p, [&](int pass) {

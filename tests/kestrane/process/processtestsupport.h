@@ -102,6 +102,8 @@ public:
         : SimLowLevel(callback, false), m_stops(stops) {}
     bool Stop(int endState) override {
         m_stops->append(endState);
+        if (duringStop)
+            duringStop();
         return SimLowLevel::Stop(endState);
     }
     bool UpdateTkrStatus() override {
@@ -111,6 +113,8 @@ public:
     }
 
     bool validDistance = false;
+    // Runs inside each stop, as a driver that reports while it stops.
+    std::function<void()> duringStop;
 
 private:
     QList<int>* m_stops;
