@@ -235,42 +235,48 @@ TEST_F(TkrUserBoxMeasurementTest, ABackgroundScanEndedAtItsPointLimitLetsTheNext
     acquisition.samplesPerPt.SetValue(3);
     acquisition.points.SetValue(1);
     acquisition.frontBack.SetValue(false);
-    // "Send Ft/Bk Points As " read from a file with index 99: the point on both
-    // faces is measured as the cell's default ("Separate Obs") and nothing is
-    // thrown out of the dialog.
-    TEST_F(TkrUserBoxMeasurementTest, AStoredComboIndexOutsideItsOptionsIsMeasuredAsTheDefault) {
-        box.GetTrackerWrapper()->ReplaceDriver(
-            [](TrackerLLCallBack* callback) { return new ControllerSamplingSim(callback); }, 5);
-        sim = dynamic_cast<SimLowLevel*>(box.GetTrackerWrapper()->GetDriver());
-        ASSERT_NE(sim, nullptr);
-        sim->settings.updateRateWhenNotMeasuring = 10.0;
-        ASSERT_TRUE(box.StartTracker());
-        sim->simStatus->validDistance = true;
-        sim->simStatus->tracking = true;
-        sim->simStatus->onRetro = true;
+    UBProcessor processor(true, false, 0.0);
+    TkrProcessEndState endState;
+    endState.ProcessEndCode = -1;
+    ResumeWithTheButton();
+    box.DoMeasurement(&acquisition, &processor, endState, 0);
+    EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
+    EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 1);
+}
 
-        MSinglePt written;
-        written.sampleOnController.SetValue(true);
-        written.samplesPerPt.SetValue(3);
-        written.points.SetValue(1);
-        written.frontBack.SetValue(true);
-        written.sendFtBkPointsAs.SetValue(99);
-        const QByteArray bytes = Record(written);
-        MSinglePt acquisition;
-        Read(acquisition, bytes);
-        ASSERT_EQ(Record(acquisition), bytes) << "read back as stored";
+// "Send Ft/Bk Points As " read from a file with index 99: the point on both
+// faces is measured as the cell's default ("Separate Obs") and nothing is
+// thrown out of the dialog.
+TEST_F(TkrUserBoxMeasurementTest, AStoredComboIndexOutsideItsOptionsIsMeasuredAsTheDefault) {
+    box.GetTrackerWrapper()->ReplaceDriver(
+        [](TrackerLLCallBack* callback) { return new ControllerSamplingSim(callback); }, 5);
+    sim = dynamic_cast<SimLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+    ASSERT_NE(sim, nullptr);
+    sim->settings.updateRateWhenNotMeasuring = 10.0;
+    ASSERT_TRUE(box.StartTracker());
+    sim->simStatus->validDistance = true;
+    sim->simStatus->tracking = true;
+    sim->simStatus->onRetro = true;
 
-        UBProcessor processor(true, false, 0.0);
-        TkrProcessEndState endState;
-        endState.ProcessEndCode = -1;
-        ResumeWithTheButton();
-        box.DoMeasurement(&acquisition, &processor, endState, 0);
-        EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
-        EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 1);
-        EXPECT_NO_THROW(box.DoMeasurement(&acquisition, &processor, endState, 0));
-        EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
-        EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 2) << "both faces as separate points";
-        EXPECT_EQ(Record(acquisition), bytes);
-    }
+    MSinglePt written;
+    written.sampleOnController.SetValue(true);
+    written.samplesPerPt.SetValue(3);
+    written.points.SetValue(1);
+    written.frontBack.SetValue(true);
+    written.sendFtBkPointsAs.SetValue(99);
+    const QByteArray bytes = Record(written);
+    MSinglePt acquisition;
+    Read(acquisition, bytes);
+    ASSERT_EQ(Record(acquisition), bytes) << "read back as stored";
+
+    UBProcessor processor(true, false, 0.0);
+    TkrProcessEndState endState;
+    endState.ProcessEndCode = -1;
+    ResumeWithTheButton();
+    EXPECT_NO_THROW(box.DoMeasurement(&acquisition, &processor, endState, 0));
+    EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
+    EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 2) << "both faces as separate points";
+    EXPECT_EQ(Record(acquisition), bytes);
+}
 
 } // namespace
