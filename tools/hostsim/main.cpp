@@ -108,11 +108,9 @@ int main(int argc, char** argv) {
 
     QProcess program;
     if (parser.isSet(start)) {
-        // The host link's command line (docs/host-link.md).
-        QStringList arguments{QStringLiteral("--host"),       QStringLiteral("127.0.0.1"),
-                              QStringLiteral("--port"),       QString::number(sim.Port()),
-                              QStringLiteral("--instrument"), parser.value(instrument),
-                              QStringLiteral("--index"),      parser.value(index)};
+        // The instrument program's command line (docs/command-line.md).
+        QStringList arguments{QStringLiteral("--host=127.0.0.1:%1").arg(sim.Port()),
+                              QStringLiteral("--instrument=%1").arg(parser.value(instrument))};
         arguments += parser.positionalArguments();
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(parser.value(start), arguments);

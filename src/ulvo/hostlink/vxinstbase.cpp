@@ -346,6 +346,15 @@ void VXInstBase::OnCGTargetNameChanged() {
     SendNotice(notice);
 }
 
+bool VXInstBase::Blast3dUDPData(const Vector& point, double lengthScale, double time) {
+    return m_udpBlaster.Blast3dUDPData(point, lengthScale, time);
+}
+
+bool VXInstBase::Blast6dUDPData(const Transform& frame, double lengthScale, double angleScale,
+                                double time) {
+    return m_udpBlaster.Blast6dUDPData(frame, lengthScale, angleScale, time);
+}
+
 bool VXInstBase::SendVXIRCPacket(CObject& packet) {
     return SendNotice(packet);
 }

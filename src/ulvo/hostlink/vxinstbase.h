@@ -7,7 +7,9 @@
 // archive. docs/host-link.md describes the link.
 #include "framework/object.h"
 #include "framework/types.h"
+#include "ulvo/hostlink/cmdlinesocket.h"
 #include "ulvo/hostlink/quicksock.h"
+#include "ulvo/hostlink/udpdatablaster.h"
 #include "ulvo/transform.h"
 
 #include <QHash>
@@ -188,6 +190,19 @@ public:
         VXInstBase* m_instrument;
     };
 
+    // --- The command line and the UDP data stream ---
+
+    CmdLineSocket& GetCmdLineSocket() {
+        return m_cmdLine;
+    }
+    UDPDataBlaster& GetUDPDataBlaster() {
+        return m_udpBlaster;
+    }
+    // Streams a point or a frame to the UDP listeners (time -1: none); false
+    // when the stream is off or nothing went out.
+    bool Blast3dUDPData(const Vector& point, double lengthScale, double time);
+    bool Blast6dUDPData(const Transform& frame, double lengthScale, double angleScale, double time);
+
     // --- Calls the host answers ---
 
     bool RemoveLastMeasurementInVX(bool confirm);
@@ -274,6 +289,8 @@ private:
     static const QHash<QString, Handler>& DispatchTable();
 
     std::unique_ptr<QuickSock> m_quickSock;
+    CmdLineSocket m_cmdLine;
+    UDPDataBlaster m_udpBlaster;
     std::vector<RunningRequest> m_running;
     bool m_requestPending = false;
     bool m_closeAfterHandlers = false;

@@ -1,5 +1,6 @@
 #include "ulvo/hostlink/udpdatablaster.h"
 
+#include "ulvo/hostlink/vxinstbase.h"
 #include "ulvo/transform.h"
 #include "ulvo/vector.h"
 
@@ -150,6 +151,20 @@ TEST(UDPDataBlaster, ValuesTooLargeForADatagramAreNotSent) {
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].startsWith("6D,"));
     EXPECT_LE(sent[0].size(), 1400);
+}
+
+TEST(UDPDataBlaster, TheInstrumentObjectStreamsThroughItsBlaster) {
+    auto listener = Listener();
+    VXInstBase instrument;
+    EXPECT_FALSE(instrument.Blast3dUDPData(Vector(1, 2, 3), 1, -1)) << "off by default";
+    ASSERT_TRUE(instrument.GetUDPDataBlaster().SetBlastUDPProperties(StreamTo({listener.get()})));
+    EXPECT_TRUE(instrument.Blast3dUDPData(Vector(1, 2, 3), 2, -1));
+    EXPECT_TRUE(instrument.Blast6dUDPData(AboutZ(0, Vector(1, 2, 3)), 1, 1, 7));
+    EXPECT_EQ(Take(*listener),
+              (QList<QByteArray>{
+                  "3D,2.000000,4.000000,6.000000,-1.000000",
+                  "6D,1.000000,2.000000,3.000000,0.000000,0.000000,0.000000,7.000000",
+              }));
 }
 
 } // namespace
