@@ -68,6 +68,13 @@ constexpr int kDegrees = 0;
 constexpr int kCelsius = 0;
 constexpr int kMmHg = 0;
 
+// A table's entry, or the fallback's for an index outside the table.
+template <class T, int N>
+const T& Entry(const T (&table)[N], int index, const char* family, const char* fallbackName,
+               int fallback) {
+    return table[InTableOrLogged(index, N, family, fallbackName) ? index : fallback];
+}
+
 // Factor from degrees to an angle unit; degrees for dms and unknown units.
 double DegreesFactor(int unit) {
     if (!InTableOrLogged(unit, Units::kAngUnits, "angle", "degrees"))
@@ -139,34 +146,27 @@ QString AngleText(double degrees, int unit, int decimals) {
 } // namespace
 
 double Units::MetersPerUnit(int distUnit) {
-    return UnitToMeters[InTableOrLogged(distUnit, kDistUnits, "length", "metres") ? distUnit
-                                                                                  : kMetres];
+    return Entry(UnitToMeters, distUnit, "length", "metres", kMetres);
 }
 
 QString Units::DistUnitName(int distUnit) {
-    return DistUnitNames[InTableOrLogged(distUnit, kDistUnits, "length", "metres") ? distUnit
-                                                                                   : kMetres];
+    return Entry(DistUnitNames, distUnit, "length", "metres", kMetres);
 }
 
 QString Units::AngUnitName(int angUnit) {
-    return AngUnitNames[InTableOrLogged(angUnit, kAngUnits, "angle", "degrees") ? angUnit
-                                                                                : kDegrees];
+    return Entry(AngUnitNames, angUnit, "angle", "degrees", kDegrees);
 }
 
 QString Units::TempUnitName(int tempUnit) {
-    return TempUnitNames[InTableOrLogged(tempUnit, kTempUnits, "temperature", "Celsius")
-                             ? tempUnit
-                             : kCelsius];
+    return Entry(TempUnitNames, tempUnit, "temperature", "Celsius", kCelsius);
 }
 
 QString Units::PressUnitName(int pressUnit) {
-    return PressUnitNames[InTableOrLogged(pressUnit, kPressUnits, "pressure", "mmHg") ? pressUnit
-                                                                                      : kMmHg];
+    return Entry(PressUnitNames, pressUnit, "pressure", "mmHg", kMmHg);
 }
 
 double Units::MmHgPerUnit(int pressUnit) {
-    return UnitTommHg[InTableOrLogged(pressUnit, kPressUnits, "pressure", "mmHg") ? pressUnit
-                                                                                  : kMmHg];
+    return Entry(UnitTommHg, pressUnit, "pressure", "mmHg", kMmHg);
 }
 
 double Units::CtoF(double c) {
