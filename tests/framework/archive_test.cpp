@@ -55,7 +55,7 @@ TEST(Archive, PrimitivesAreLittleEndianAndReadBack) {
     };
     for (const PrimitiveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray bytes = Stored(c.store);
+        const QByteArray bytes = StoreBytes(c.store);
         EXPECT_EQ(bytes.toHex(), c.bytes.toHex());
         Loader loader(bytes);
         EXPECT_TRUE(c.loadsBack(loader.ar()));
@@ -91,7 +91,7 @@ TEST(Archive, StringLengthFormsAreExact) {
         for (qsizetype i = 0; i < c.length; ++i)
             text.append(QChar(char16_t(0x20 + (i * 7919) % 0xD000)));
         const QByteArray prefix = Hex(c.prefix);
-        const QByteArray bytes = Stored([&](CArchive& ar) { ar << text; });
+        const QByteArray bytes = StoreBytes([&](CArchive& ar) { ar << text; });
         ASSERT_EQ(bytes.size(), prefix.size() + 2 * c.length);
         EXPECT_EQ(bytes.left(prefix.size()).toHex(), prefix.toHex());
         EXPECT_TRUE(bytes.mid(prefix.size()) == Utf16Le(text));
@@ -167,13 +167,13 @@ TEST(Archive, AnEightBitStringIsWrittenBackWithTheMark) {
     Loader loader(Hex("02 8041"));
     QString read;
     loader.ar() >> read;
-    const QByteArray bytes = Stored([&](CArchive& ar) { ar << read; });
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { ar << read; });
     EXPECT_EQ(bytes.toHex(), Hex("fffeff02 ac204100").toHex());
 }
 
 TEST(Archive, NonAsciiStringRoundTripsInCodeUnits) {
     const QString text = QString::fromUtf8("\u00d8 25,4 mm \u2014 \u00b5m \u6d4b\u91cf \U0001F600");
-    const QByteArray bytes = Stored([&](CArchive& ar) { ar << text; });
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { ar << text; });
     ASSERT_LT(text.size(), 255);
     EXPECT_EQ(bytes.left(3).toHex(), Hex("fffeff").toHex());
     EXPECT_EQ(BYTE(bytes[3]), text.size());
@@ -186,7 +186,7 @@ TEST(Archive, NonAsciiStringRoundTripsInCodeUnits) {
 
 TEST(Archive, StringListIsCountThenStrings) {
     QStringList strings{QString(), QStringLiteral("Alpha"), QStringLiteral("\u03a9")};
-    const QByteArray bytes = Stored([&](CArchive& ar) { ar.SerializeStrings(strings); });
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { ar.SerializeStrings(strings); });
     EXPECT_EQ(bytes.toHex(),
               Hex("0300 fffeff00 fffeff05 41006c00700068006100 fffeff01 a903").toHex());
 
@@ -206,7 +206,7 @@ TEST(Archive, CountForms) {
         {0, "0000"}, {0xFFFE, "feff"}, {0xFFFF, "ffff ffff0000"}, {70000, "ffff 70110100"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        const QByteArray bytes = Stored([&](CArchive& ar) { ar.WriteCount(c.count); });
+        const QByteArray bytes = StoreBytes([&](CArchive& ar) { ar.WriteCount(c.count); });
         EXPECT_EQ(bytes.toHex(), Hex(c.bytes).toHex());
         Loader loader(bytes + QByteArray(qsizetype(c.count), '\0'));
         EXPECT_EQ(loader.ar().ReadCount(1), c.count);
@@ -253,16 +253,17 @@ TEST(Archive, ObjectsCarryClassTagsAndBackReferences) {
     ArchiveTestPoint first(7, QStringLiteral("a"));
     ArchiveTestLabel label(QStringLiteral("x"));
     ArchiveTestPoint second(8, QString());
-    const QByteArray bytes = Stored([&](CArchive& ar) {
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) {
         ar.WriteObject(&first);
         ar << &label;
         ar.WriteObject(&second);
         ar.WriteObject(&first);
         ar.WriteObject(nullptr);
     });
-    const QByteArray expected = NewClassTag("ArchiveTestPoint", 1) + Hex("07000000 fffeff01 6100") +
-                                NewClassTag("ArchiveTestLabel", 0) + Hex("fffeff01 7800") +
-                                Hex("0180 08000000 fffeff00") + Hex("0200") + Hex("0000");
+    const QByteArray expected =
+        RecordBytes::NewClass("ArchiveTestPoint", 1) + Hex("07000000 fffeff01 6100") +
+        RecordBytes::NewClass("ArchiveTestLabel", 0) + Hex("fffeff01 7800") +
+        Hex("0180 08000000 fffeff00") + Hex("0200") + Hex("0000");
     EXPECT_EQ(bytes.toHex(), expected.toHex());
 
     Loader loader(bytes);
@@ -287,7 +288,7 @@ TEST(Archive, DerivedClassIsAcceptedWhereItsBaseIsExpected) {
     ArchiveTestSpecialPoint special;
     special.m_value = 3;
     special.m_weight = 0.5;
-    Loader loader(Stored([&](CArchive& ar) { ar.WriteObject(&special); }));
+    Loader loader(StoreBytes([&](CArchive& ar) { ar.WriteObject(&special); }));
     std::unique_ptr<ArchiveTestPoint> read(loader.ar().ReadObjectAs<ArchiveTestPoint>());
     auto* asSpecial = DYNAMIC_DOWNCAST(ArchiveTestSpecialPoint, read.get());
     ASSERT_NE(asSpecial, nullptr);
@@ -296,7 +297,7 @@ TEST(Archive, DerivedClassIsAcceptedWhereItsBaseIsExpected) {
 }
 
 TEST(Archive, BadTagsAndClassesAreRefused) {
-    const QByteArray labelRecord = NewClassTag("ArchiveTestLabel", 0) + Hex("fffeff00");
+    const QByteArray labelRecord = RecordBytes::NewClass("ArchiveTestLabel", 0) + Hex("fffeff00");
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -306,13 +307,13 @@ TEST(Archive, BadTagsAndClassesAreRefused) {
     };
     const Case cases[] = {
         {"no data", QByteArray(), 0, RUNTIME_CLASS(CObject), CArchiveException::endOfFile},
-        {"unknown class", NewClassTag("ArchiveTestNobody", 0) + Hex("fffeff00"), 0,
+        {"unknown class", RecordBytes::NewClass("ArchiveTestNobody", 0) + Hex("fffeff00"), 0,
          RUNTIME_CLASS(CObject), CArchiveException::badClass},
-        {"schema differs", NewClassTag("ArchiveTestPoint", 7) + Hex("00000000 fffeff00"), 0,
-         RUNTIME_CLASS(CObject), CArchiveException::badSchema},
+        {"schema differs", RecordBytes::NewClass("ArchiveTestPoint", 7) + Hex("00000000 fffeff00"),
+         0, RUNTIME_CLASS(CObject), CArchiveException::badSchema},
         {"class not expected", labelRecord, 0, RUNTIME_CLASS(ArchiveTestPoint),
          CArchiveException::badClass},
-        {"class not serialisable", NewClassTag("ArchiveTestDynamic", 0xFFFF), 0,
+        {"class not serialisable", RecordBytes::NewClass("ArchiveTestDynamic", 0xFFFF), 0,
          RUNTIME_CLASS(CObject), CArchiveException::badClass},
         {"class name beyond the data", Hex("ffff 0000 ff00 4142"), 0, RUNTIME_CLASS(CObject),
          CArchiveException::badLength},
@@ -348,7 +349,7 @@ TEST(Archive, BadTagsAndClassesAreRefused) {
 }
 
 TEST(Archive, ExceptionNamesItsReason) {
-    Loader loader(NewClassTag("ArchiveTestNobody", 0));
+    Loader loader(RecordBytes::NewClass("ArchiveTestNobody", 0));
     try {
         loader.ar().ReadObject(RUNTIME_CLASS(CObject));
         FAIL() << "an unknown class was accepted";
@@ -414,13 +415,14 @@ TEST(Archive, ObjectRefersBackToItselfWhileBeingWritten) {
     auto* root = new ArchiveTestNode(QStringLiteral("root"));
     root->m_children.Add(new ArchiveTestLabel(QStringLiteral("a")));
     root->m_children.Add(root);
-    const QByteArray bytes = Stored([&](CArchive& ar) { ar.WriteObject(root); });
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { ar.WriteObject(root); });
     root->m_children.TakeAt(1);
     delete root;
 
     EXPECT_EQ(bytes.toHex(),
-              (NewClassTag("ArchiveTestNode", 0) + Hex("fffeff04 72006f006f007400") + Hex("0200") +
-               NewClassTag("ArchiveTestLabel", 0) + Hex("fffeff01 6100") + Hex("0200"))
+              (RecordBytes::NewClass("ArchiveTestNode", 0) + Hex("fffeff04 72006f006f007400") +
+               Hex("0200") + RecordBytes::NewClass("ArchiveTestLabel", 0) + Hex("fffeff01 6100") +
+               Hex("0200"))
                   .toHex());
     // An owning array must not take its own owner: the read fails and the
     // node is deleted once, with the label it already holds.
@@ -438,7 +440,7 @@ TEST(Archive, NestingWithoutEndIsRefused) {
             node->m_children.Add(child);
             node = child;
         }
-        return Stored([&](CArchive& ar) { ar.WriteObject(top.get()); });
+        return StoreBytes([&](CArchive& ar) { ar.WriteObject(top.get()); });
     };
     const QByteArray shallow = chain(100);
     Loader loader(shallow);
@@ -464,7 +466,7 @@ QByteArray MixedArchive() {
     child->m_children.Add(new ArchiveTestLabel(QStringLiteral("y")));
     root.m_children.Add(child);
     QStringList strings{QStringLiteral("one"), QStringLiteral("two")};
-    return Stored([&](CArchive& ar) {
+    return StoreBytes([&](CArchive& ar) {
         ar << QStringLiteral("Kestrane");
         ar.WriteObject(&root);
         ar.SerializeStrings(strings);
@@ -534,12 +536,13 @@ TEST(Archive, IndicesFromTheBigFormOn) {
     array.Add(array[0x7FFD]);     // index 0x7FFF, the first that needs the DWORD
     array.Add(array[0x7FFC]);     // index 0x7FFE
     array.Add(array[0]);          // index 2
-    const QByteArray bytes = Stored([&](CArchive& ar) { array.Serialize(ar); });
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { array.Serialize(ar); });
 
-    QByteArray expected = Hex("0680") + NewClassTag("ArchiveTestLabel", 0) + Hex("fffeff00");
+    QByteArray expected =
+        Hex("0680") + RecordBytes::NewClass("ArchiveTestLabel", 0) + Hex("fffeff00");
     for (int i = 1; i < labels; ++i)
         expected += Hex("0180 fffeff00");
-    expected += NewClassTag("ArchiveTestPoint", 1) + Hex("01000000 fffeff00");
+    expected += RecordBytes::NewClass("ArchiveTestPoint", 1) + Hex("01000000 fffeff00");
     expected += Hex("ff7f 02800080 02000000 fffeff00");
     expected += Hex("ff7f 01800000 ff7f ff7f0000 fe7f 0200");
     EXPECT_TRUE(bytes == expected);
@@ -564,7 +567,7 @@ struct Record {
 
 TEST(Archive, TransactionalLoadKeepsTheLiveObjectWhenLoadingFails) {
     const Record stored{QStringLiteral("new"), {QStringLiteral("a")}, 5};
-    const QByteArray bytes = Stored([&](CArchive& ar) {
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) {
         Record r = stored;
         ar << r.name;
         ar.SerializeStrings(r.strings);

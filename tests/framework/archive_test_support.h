@@ -1,14 +1,9 @@
 #pragma once
 // Small registered classes for the archive tests, each counting its live
-// instances so a test can tell that a failed load leaked nothing, and
-// archives over byte arrays.
+// instances so a test can tell that a failed load leaked nothing.
 #include "framework/archive.h"
 #include "framework/obarray.h"
-
-#include <QBuffer>
-#include <QByteArray>
-#include <functional>
-#include <optional>
+#include "support/recordbytes.h"
 
 struct LiveCount {
     LiveCount() { ++live; }
@@ -67,31 +62,7 @@ class ArchiveTestDynamic : public CObject {
     DECLARE_DYNCREATE(ArchiveTestDynamic)
 };
 
-// The bytes that write leaves in a storing archive.
-QByteArray Stored(const std::function<void(CArchive&)>& write);
-
-// A loading archive over a copy of the bytes.
-class Loader {
-public:
-    explicit Loader(const QByteArray& bytes);
-    CArchive& ar() { return m_archive; }
-    qint64 Remaining() const { return m_archive.BytesRemaining(); }
-
-private:
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    CArchive m_archive;
-};
-
-// The cause of the archive exception that read ends with, or none.
-std::optional<CArchiveException::Cause> LoadError(const QByteArray& bytes,
-                                                  const std::function<void(CArchive&)>& read);
-
 // Hex digits with spaces between fields for reading.
 inline QByteArray Hex(const char* digits) {
     return QByteArray::fromHex(digits);
 }
-
-// The new-class tag with the class's schema and name, as written before the
-// first object of a class.
-QByteArray NewClassTag(const char* className, WORD schema);

@@ -56,11 +56,11 @@ TEST(CObArray, StoresCountThenObjectsWithClassTagsAndBackReferences) {
     array.Add(first);
     array.Add(nullptr);
     array.Add(new ArchiveTestLabel(QStringLiteral("y")));
-    const QByteArray bytes = Stored([&](CArchive& ar) { array.Serialize(ar); });
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { array.Serialize(ar); });
 
-    const QByteArray expected = Hex("0600") + NewClassTag("ArchiveTestPoint", 1) +
+    const QByteArray expected = Hex("0600") + RecordBytes::NewClass("ArchiveTestPoint", 1) +
                                 Hex("07000000 fffeff01 6100") + // class 1, object 2
-                                NewClassTag("ArchiveTestLabel", 0) +
+                                RecordBytes::NewClass("ArchiveTestLabel", 0) +
                                 Hex("fffeff01 7800") +               // class 3, object 4
                                 Hex("0180 08000000 fffeff01 6200") + // object 5
                                 Hex("0200") +                        // object 2 again
@@ -85,9 +85,9 @@ TEST(CObArray, StoresCountThenObjectsWithClassTagsAndBackReferences) {
 TEST(CObArray, IsItselfASerialClass) {
     CObArray array;
     array.Add(new ArchiveTestLabel(QStringLiteral("z")));
-    const QByteArray bytes = Stored([&](CArchive& ar) { ar.WriteObject(&array); });
-    EXPECT_EQ(bytes.toHex(), (NewClassTag("CObArray", 0) + Hex("0100") +
-                              NewClassTag("ArchiveTestLabel", 0) + Hex("fffeff01 7a00"))
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { ar.WriteObject(&array); });
+    EXPECT_EQ(bytes.toHex(), (RecordBytes::NewClass("CObArray", 0) + Hex("0100") +
+                              RecordBytes::NewClass("ArchiveTestLabel", 0) + Hex("fffeff01 7a00"))
                                  .toHex());
     Loader loader(bytes);
     std::unique_ptr<CObArray> read(loader.ar().ReadObjectAs<CObArray>());
@@ -98,7 +98,7 @@ TEST(CObArray, IsItselfASerialClass) {
 TEST(CObArray, LoadingReplacesWhatWasHeld) {
     CObArray stored;
     stored.Add(new ArchiveTestLabel(QStringLiteral("new")));
-    const QByteArray bytes = Stored([&](CArchive& ar) { stored.Serialize(ar); });
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { stored.Serialize(ar); });
     stored.DeleteAll();
 
     CObArray array;
@@ -115,9 +115,9 @@ TEST(CObArray, AcceptsOnlyItsElementClass) {
     CObArray stored;
     stored.Add(new ArchiveTestPoint(1, QString()));
     stored.Add(new ArchiveTestSpecialPoint);
-    const QByteArray pointsOnly = Stored([&](CArchive& ar) { stored.Serialize(ar); });
+    const QByteArray pointsOnly = StoreBytes([&](CArchive& ar) { stored.Serialize(ar); });
     stored.Add(new ArchiveTestLabel);
-    const QByteArray withLabel = Stored([&](CArchive& ar) { stored.Serialize(ar); });
+    const QByteArray withLabel = StoreBytes([&](CArchive& ar) { stored.Serialize(ar); });
     stored.DeleteAll();
 
     CObArray points(RUNTIME_CLASS(ArchiveTestPoint));
@@ -138,7 +138,7 @@ TEST(CObArray, FailingMidwayLeavesItEmptyAndLeaksNothing) {
     stored.Add(point);
     stored.Add(point);
     stored.Add(new ArchiveTestLabel(QStringLiteral("cut short")));
-    const QByteArray bytes = Stored([&](CArchive& ar) { stored.Serialize(ar); });
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { stored.Serialize(ar); });
     stored.DeleteAll();
 
     CObArray array;
@@ -152,7 +152,7 @@ TEST(CObArray, FailingMidwayLeavesItEmptyAndLeaksNothing) {
 TEST(CObArray, RefusesAnObjectOwnedOutsideIt) {
     // An object read before the array, then referred to from inside it.
     const QByteArray bytes =
-        NewClassTag("ArchiveTestLabel", 0) + Hex("fffeff00") + Hex("0100") + Hex("0200");
+        RecordBytes::NewClass("ArchiveTestLabel", 0) + Hex("fffeff00") + Hex("0100") + Hex("0200");
     std::unique_ptr<CObject> outside;
     CObArray array;
     EXPECT_EQ(LoadError(bytes,

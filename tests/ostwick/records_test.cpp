@@ -9,22 +9,40 @@
 #include "ostwick/shankpoint.h"
 #include "ostwick/shiftplane.h"
 #include "ostwick/singlepointcircle.h"
-#include "recordtest.h"
+#include "support/recordbytes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-using OstwickTest::Doubles;
-using OstwickTest::ExpectRoundTripAndRefusals;
-using OstwickTest::LoadBytes;
-using OstwickTest::StoreBytes;
 
 QByteArray Bytes(std::initializer_list<int> values) {
     QByteArray bytes;
     for (const int v : values)
         bytes.append(char(v));
     return bytes;
+}
+
+QByteArray Doubles(std::initializer_list<double> values) {
+    QByteArray bytes;
+    for (const double v : values)
+        bytes += RecordBytes::Double(v);
+    return bytes;
+}
+
+// Loads the whole of bytes; fails the test when bytes are left over.
+template <class T> void LoadWhole(T& object, const QByteArray& bytes) {
+    EXPECT_EQ(LoadRecord(bytes, object), 0);
+}
+
+// The sample's record reads back to the same record over a different live
+// object, and every shorter prefix of it is refused, leaving the live
+// object as it was.
+template <class T> void ExpectRoundTripAndRefusals(const T& sample, const T& live) {
+    const QByteArray bytes = StoreRecord(sample);
+    T loaded = live;
+    LoadWhole(loaded, bytes);
+    EXPECT_EQ(StoreRecord(loaded), bytes);
+    ExpectTransactionalLoad(sample, live);
 }
 
 Transform Frame(const Vector& rotation, const Vector& translation) {
@@ -120,7 +138,7 @@ TEST(OstwickRecords, PlaneHolderFieldsSurviveButFittedDoesNot) {
     plane.fitted = true;
     plane.shiftValue = 0.5;
     ShiftPlane loaded;
-    LoadBytes(loaded, StoreBytes(plane));
+    LoadWhole(loaded, StoreRecord(plane));
     EXPECT_TRUE(loaded.HasPlaneDefined());
     EXPECT_TRUE(loaded.fitToPoints);
     EXPECT_EQ(loaded.pointsNeeded, 5);
@@ -139,14 +157,14 @@ TEST(OstwickRecords, DefaultProjectionPlaneBytes) {
     expected += Bytes({0xFF, 0xFE, 0xFF, 0x00});
     expected += Doubles({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0});
     expected += Bytes({0x00, 0x00, 0x00, 0x00});
-    EXPECT_EQ(StoreBytes(ProjectionPlane()), expected);
+    EXPECT_EQ(StoreRecord(ProjectionPlane()), expected);
 }
 
 TEST(OstwickRecords, ShiftPlaneAppendsItsOwnPart) {
     ShiftPlane plane;
     plane.shiftValue = 2.0;
-    const QByteArray bytes = StoreBytes(plane);
-    EXPECT_EQ(bytes.left(bytes.size() - 9), StoreBytes(ProjectionPlane()));
+    const QByteArray bytes = StoreRecord(plane);
+    EXPECT_EQ(bytes.left(bytes.size() - 9), StoreRecord(ProjectionPlane()));
     EXPECT_EQ(bytes.right(9), Bytes({0x00}) + Doubles({2.0}));
 }
 
@@ -161,7 +179,7 @@ TEST(OstwickRecords, ScanShapesRoundTripAndRefuseShortRecords) {
 
 TEST(OstwickRecords, ScanShapeValuesSurvive) {
     ScanRegions regions;
-    LoadBytes(regions, StoreBytes(FilledRegions()));
+    LoadWhole(regions, StoreRecord(FilledRegions()));
     ASSERT_EQ(regions.GetRegionCount(), 2);
     const ScanRegion& first = regions.GetRegion(0);
     EXPECT_EQ(first.lineSpacing, 0.002);
@@ -174,7 +192,7 @@ TEST(OstwickRecords, ScanShapeValuesSurvive) {
     EXPECT_EQ(regions.GetSavedPatchPts().GetSize(), 1);
 
     ScanPolyLines lines;
-    LoadBytes(lines, StoreBytes(FilledLines()));
+    LoadWhole(lines, StoreRecord(FilledLines()));
     ASSERT_EQ(lines.GetPolyLinesCount(), 2);
     EXPECT_EQ(lines.GetPolyLines(1).lineToLineMode, 1);
     EXPECT_EQ(lines.GetPolyLines(1).lineToLineDistance, 0.003);
@@ -187,7 +205,7 @@ TEST(OstwickRecords, ScanPerimeterAndRegionBytes) {
     perimeter.newPerimeter = false;
     perimeter.points.Add(Vector(1, 2, 3));
     const QByteArray perimeterBytes = Bytes({0x00, 0x01, 0x00, 0x01, 0x00}) + Doubles({1, 2, 3});
-    EXPECT_EQ(StoreBytes(perimeter), perimeterBytes);
+    EXPECT_EQ(StoreRecord(perimeter), perimeterBytes);
 
     ScanRegion region;
     region.lineSpacing = 0.5;
@@ -197,7 +215,7 @@ TEST(OstwickRecords, ScanPerimeterAndRegionBytes) {
     region.AddPerimeter() = perimeter;
     const QByteArray regionBytes = Bytes({0x00}) + Doubles({0.5, 0.25, 100.0}) + Bytes({0x01}) +
                                    Doubles({0.125}) + Bytes({0x00, 0x01, 0x00}) + perimeterBytes;
-    EXPECT_EQ(StoreBytes(region), regionBytes);
+    EXPECT_EQ(StoreRecord(region), regionBytes);
 }
 
 TEST(OstwickRecords, PolyLinesBytes) {
@@ -211,7 +229,7 @@ TEST(OstwickRecords, PolyLinesBytes) {
     const QByteArray expected = Bytes({0x00}) + Doubles({1, 2, 3, 4}) +
                                 Bytes({0x01, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00}) +
                                 Bytes({0x00, 0x01, 0x00, 0x00});
-    EXPECT_EQ(StoreBytes(group), expected);
+    EXPECT_EQ(StoreRecord(group), expected);
 }
 
 TEST(OstwickRecords, TriggersRoundTripAndRefuseShortRecords) {
@@ -225,7 +243,7 @@ TEST(OstwickRecords, TriggersRoundTripAndRefuseShortRecords) {
                                TriggerSphere());
 
     GeometryTrigger loaded;
-    LoadBytes(loaded, StoreBytes(triggers));
+    LoadWhole(loaded, StoreRecord(triggers));
     ASSERT_EQ(loaded.GetTriggerCount(), 3);
     EXPECT_EQ(loaded.GetTrigger(1).GetKind(), TriggerGeom::cylinder);
     EXPECT_EQ(loaded.GetTrigger(2).name, QStringLiteral("S"));
@@ -244,13 +262,13 @@ TEST(OstwickRecords, TriggerSetBytesTagEachTrigger) {
                           Doubles({1.0}) + Bytes({0xFF, 0xFE, 0xFF, 0x02, 'i', 0, 'n', 0}) +
                           Doubles({1.0}) + Bytes({0x01, 0x00});
     expected += Bytes({0x03, 0x00, 0xFF, 0xFE, 0xFF, 0x00}) + Doubles({1, 2, 3, 4});
-    EXPECT_EQ(StoreBytes(triggers), expected);
+    EXPECT_EQ(StoreRecord(triggers), expected);
 
     QByteArray unknown = expected;
     unknown[int(expected.size()) - 38] = char(0x09);
     GeometryTrigger live = FilledTriggers();
     try {
-        LoadBytes(live, unknown);
+        LoadWhole(live, unknown);
         FAIL() << "an unknown trigger kind was accepted";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::badClass);
@@ -259,10 +277,10 @@ TEST(OstwickRecords, TriggerSetBytesTagEachTrigger) {
 }
 
 TEST(OstwickRecords, FilterRecordIsAVersionByte) {
-    EXPECT_EQ(StoreBytes(ScanLineFilter()), Bytes({0x00}));
+    EXPECT_EQ(StoreRecord(ScanLineFilter()), Bytes({0x00}));
     ScanLineFilter filter;
-    LoadBytes(filter, Bytes({0x00}));
-    EXPECT_THROW(LoadBytes(filter, QByteArray()), CArchiveException);
+    LoadWhole(filter, Bytes({0x00}));
+    EXPECT_THROW(LoadWhole(filter, QByteArray()), CArchiveException);
 }
 
 TEST(OstwickRecords, NewerVersionsAreRefused) {
@@ -275,39 +293,39 @@ TEST(OstwickRecords, NewerVersionsAreRefused) {
         {"plane",
          [](const QByteArray& b) {
              ProjectionPlane p;
-             LoadBytes(p, b);
+             LoadWhole(p, b);
          },
-         StoreBytes(ProjectionPlane())},
+         StoreRecord(ProjectionPlane())},
         {"shift part",
          [](const QByteArray& b) {
              ShiftPlane p;
-             LoadBytes(p, b);
+             LoadWhole(p, b);
          },
-         StoreBytes(ShiftPlane())},
+         StoreRecord(ShiftPlane())},
         {"regions",
          [](const QByteArray& b) {
              ScanRegions r;
-             LoadBytes(r, b);
+             LoadWhole(r, b);
          },
-         StoreBytes(ScanRegions())},
+         StoreRecord(ScanRegions())},
         {"lines",
          [](const QByteArray& b) {
              ScanPolyLines l;
-             LoadBytes(l, b);
+             LoadWhole(l, b);
          },
-         StoreBytes(ScanPolyLines())},
+         StoreRecord(ScanPolyLines())},
         {"triggers",
          [](const QByteArray& b) {
              GeometryTrigger t;
-             LoadBytes(t, b);
+             LoadWhole(t, b);
          },
-         StoreBytes(GeometryTrigger())},
+         StoreRecord(GeometryTrigger())},
         {"filter",
          [](const QByteArray& b) {
              ScanLineFilter f;
-             LoadBytes(f, b);
+             LoadWhole(f, b);
          },
-         StoreBytes(ScanLineFilter())},
+         StoreRecord(ScanLineFilter())},
     };
     for (const Case& c : cases) {
         QByteArray newer = c.record;
@@ -328,7 +346,7 @@ TEST(OstwickRecords, CountsLargerThanTheDataAreRefused) {
     const QByteArray record = Bytes({0x00, 0x60, 0xEA, 0x00, 0x00, 0x00, 0x00});
     ScanRegions live = FilledRegions();
     try {
-        LoadBytes(live, record);
+        LoadWhole(live, record);
         FAIL() << "the count was believed";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::badLength);
@@ -337,11 +355,7 @@ TEST(OstwickRecords, CountsLargerThanTheDataAreRefused) {
 }
 
 TEST(OstwickRecords, RecordsFollowEachOtherInOneArchive) {
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        CArchive ar(&buffer, CArchive::store);
+    const QByteArray bytes = StoreBytes([](CArchive& ar) {
         auto plane = FilledPlane<ProjectionPlane>();
         auto regions = FilledRegions();
         auto triggers = FilledTriggers();
@@ -349,19 +363,17 @@ TEST(OstwickRecords, RecordsFollowEachOtherInOneArchive) {
         regions.Serialize(ar);
         triggers.Serialize(ar);
         ar << std::int32_t(0x12345678);
-        ar.Flush();
-    }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
+    });
     ProjectionPlane plane;
     ScanRegions regions;
     GeometryTrigger triggers;
-    plane.Serialize(ar);
-    regions.Serialize(ar);
-    triggers.Serialize(ar);
     std::int32_t marker = 0;
-    ar >> marker;
+    LoadBytes(bytes, [&](CArchive& ar) {
+        plane.Serialize(ar);
+        regions.Serialize(ar);
+        triggers.Serialize(ar);
+        ar >> marker;
+    });
     EXPECT_EQ(marker, 0x12345678);
     EXPECT_EQ(regions.GetRegionCount(), 2);
     EXPECT_EQ(triggers.GetTriggerCount(), 3);

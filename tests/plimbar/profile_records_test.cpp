@@ -1,7 +1,7 @@
 // Fit profile records: the documented bytes, round trips of every class,
 // and loads that fail leaving the live profile as it was.
 #include "plimbar/gfitprofile.h"
-#include "recordbytes.h"
+#include "support/recordbytes.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 namespace {
 
 // The common part of a profile record as docs/plimbar-records.md gives it.
-Bytes BaseRecord(int type, const QString& name, double tolerance, bool cardinal, bool offset,
-                 bool geometry, int mode, int shared) {
-    Bytes b;
+ByteBuilder BaseRecord(int type, const QString& name, double tolerance, bool cardinal, bool offset,
+                       bool geometry, int mode, int shared) {
+    ByteBuilder b;
     b.Byte(1).Int32(type).String(name).Double(tolerance);
     b.Bool(cardinal).Bool(offset).Bool(geometry).Int32(mode).Int32(shared);
     return b;
@@ -34,8 +34,8 @@ TEST(ProfileRecord, SphereBytesAreAsDocumented) {
             .Byte(1)
             .Bool(true)
             .Double(0.5)
-            .Data();
-    EXPECT_EQ(Store(profile).toHex(' '), expected.toHex(' '));
+            .Bytes();
+    EXPECT_EQ(StoreRecord(profile).toHex(' '), expected.toHex(' '));
 }
 
 TEST(ProfileRecord, CircleAndPlaneBytesAreAsDocumented) {
@@ -47,17 +47,17 @@ TEST(ProfileRecord, CircleAndPlaneBytesAreAsDocumented) {
             .Byte(1)
             .Int32(1)
             .String(QStringLiteral("P1"))
-            .Data();
-    EXPECT_EQ(Store(circle).toHex(' '), expected.toHex(' '));
+            .Bytes();
+    EXPECT_EQ(StoreRecord(circle).toHex(' '), expected.toHex(' '));
 
     GFPlaneProfile plane;
-    EXPECT_EQ(Store(plane),
+    EXPECT_EQ(StoreRecord(plane),
               BaseRecord(2, QStringLiteral("Default Plane"), 0.01, false, false, true, 1, 0)
                   .Byte(1)
-                  .Data());
+                  .Bytes());
     GFitProfile base;
-    EXPECT_EQ(Store(base),
-              BaseRecord(-1, QStringLiteral("Default"), 0.01, true, false, false, 1, 0).Data());
+    EXPECT_EQ(StoreRecord(base),
+              BaseRecord(-1, QStringLiteral("Default"), 0.01, true, false, false, 1, 0).Bytes());
 }
 
 // Every class: changed settings survive a round trip and fill a default
@@ -90,10 +90,10 @@ class ProfileRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(ProfileRoundTrip, EverySettingSurvives) {
     std::unique_ptr<GFitProfile> sample = Changed(GetParam().make());
-    const QByteArray bytes = Store(*sample);
+    const QByteArray bytes = StoreRecord(*sample);
     std::unique_ptr<GFitProfile> loaded = GetParam().make();
-    EXPECT_EQ(Load(bytes, *loaded), 0);
-    EXPECT_EQ(Store(*loaded), bytes);
+    EXPECT_EQ(LoadRecord(bytes, *loaded), 0);
+    EXPECT_EQ(StoreRecord(*loaded), bytes);
     EXPECT_EQ(loaded->GetName(), sample->GetName());
     EXPECT_EQ(loaded->GetTolerance(), 0.0123);
     EXPECT_TRUE(loaded->GetMakeoffsetpts());
@@ -103,11 +103,7 @@ TEST_P(ProfileRoundTrip, EverySettingSurvives) {
 
     // Every truncation fails and leaves a live profile untouched.
     std::unique_ptr<GFitProfile> live = GetParam().make();
-    const QByteArray liveBytes = Store(*live);
-    for (qsizetype length = 0; length < bytes.size(); ++length) {
-        EXPECT_THROW(Load(bytes.left(length), *live), CArchiveException) << length;
-        EXPECT_EQ(Store(*live), liveBytes) << length;
-    }
+    ExpectEveryCutRefused(bytes, *live);
 }
 
 const RoundTripCase kClasses[] = {
@@ -129,53 +125,53 @@ INSTANTIATE_TEST_SUITE_P(Classes, ProfileRoundTrip, ::testing::ValuesIn(kClasses
 // refused and the live profile stays as it was.
 TEST(ProfileRecord, RefusesForeignNewerAndOutOfRangeRecords) {
     GFSphereProfile sphere;
-    const QByteArray sphereBytes = Store(sphere);
+    const QByteArray sphereBytes = StoreRecord(sphere);
     GFCircProfile circle;
     circle.SetName(QStringLiteral("Keep"));
-    const QByteArray circleBytes = Store(circle);
+    const QByteArray circleBytes = StoreRecord(circle);
 
     try {
-        Load(sphereBytes, circle);
+        LoadRecord(sphereBytes, circle);
         ADD_FAILURE() << "a sphere record read as a circle";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::badClass);
     }
-    EXPECT_EQ(Store(circle), circleBytes);
+    EXPECT_EQ(StoreRecord(circle), circleBytes);
 
     QByteArray newer = circleBytes;
     newer[0] = 2;
     try {
-        Load(newer, circle);
+        LoadRecord(newer, circle);
         ADD_FAILURE() << "a newer record read";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::badSchema);
     }
     QByteArray newerOwn = circleBytes;
     newerOwn[circleBytes.size() - 4 - 4 - 1] = 2; // the circle part's version byte
-    EXPECT_THROW(Load(newerOwn, circle), CArchiveException);
-    EXPECT_EQ(Store(circle), circleBytes);
+    EXPECT_THROW(LoadRecord(newerOwn, circle), CArchiveException);
+    EXPECT_EQ(StoreRecord(circle), circleBytes);
 
     const auto withMode = [](int mode) {
-        return BaseRecord(2, QStringLiteral("P"), 0.01, true, false, true, mode, 0).Byte(1).Data();
+        return BaseRecord(2, QStringLiteral("P"), 0.01, true, false, true, mode, 0).Byte(1).Bytes();
     };
     GFPlaneProfile plane;
-    const QByteArray planeBytes = Store(plane);
-    EXPECT_THROW(Load(withMode(3), plane), CArchiveException);
-    EXPECT_THROW(Load(withMode(-1), plane), CArchiveException);
-    EXPECT_EQ(Store(plane), planeBytes);
-    EXPECT_EQ(Load(withMode(0), plane), 0);
+    const QByteArray planeBytes = StoreRecord(plane);
+    EXPECT_THROW(LoadRecord(withMode(3), plane), CArchiveException);
+    EXPECT_THROW(LoadRecord(withMode(-1), plane), CArchiveException);
+    EXPECT_EQ(StoreRecord(plane), planeBytes);
+    EXPECT_EQ(LoadRecord(withMode(0), plane), 0);
     EXPECT_EQ(plane.GetOffsetMode(), GFitProfile::OffsetInside);
 
     const QByteArray negativeTolerance =
-        BaseRecord(2, QStringLiteral("P"), -0.5, true, false, true, 1, 0).Byte(1).Data();
-    EXPECT_THROW(Load(negativeTolerance, plane), CArchiveException);
+        BaseRecord(2, QStringLiteral("P"), -0.5, true, false, true, 1, 0).Byte(1).Bytes();
+    EXPECT_THROW(LoadRecord(negativeTolerance, plane), CArchiveException);
     const QByteArray zeroLock = BaseRecord(3, QStringLiteral("S"), 0.01, true, false, true, 1, 0)
                                     .Byte(1)
                                     .Bool(true)
                                     .Double(0.0)
-                                    .Data();
-    EXPECT_THROW(Load(zeroLock, sphere), CArchiveException);
-    EXPECT_EQ(Store(sphere), sphereBytes);
+                                    .Bytes();
+    EXPECT_THROW(LoadRecord(zeroLock, sphere), CArchiveException);
+    EXPECT_EQ(StoreRecord(sphere), sphereBytes);
 }
 
 // Assignment through the base class copies every setting of the class;
@@ -194,7 +190,7 @@ TEST(ProfileAssignment, CopiesEverySettingThroughTheBase) {
     EXPECT_TRUE(target.GetLockRadius());
     EXPECT_EQ(target.GetLockRadiusValue(), 0.375);
     EXPECT_FALSE(target.IsSelected());
-    EXPECT_EQ(Store(target), Store(source));
+    EXPECT_EQ(StoreRecord(target), StoreRecord(source));
 
     GFCircProfile circle;
     circle.SetPlaneReference(QStringLiteral("Stays"));
@@ -206,7 +202,7 @@ TEST(ProfileAssignment, CopiesEverySettingThroughTheBase) {
 
     std::unique_ptr<GFitProfile> clone = CloneFitProfile(source);
     EXPECT_TRUE(clone->IsKindOf(RUNTIME_CLASS(GFSphereProfile)));
-    EXPECT_EQ(Store(*clone), Store(source));
+    EXPECT_EQ(StoreRecord(*clone), StoreRecord(source));
 }
 
 TEST(ProfileSettings, DefaultsCompatibilityAndRefusals) {

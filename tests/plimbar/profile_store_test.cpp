@@ -1,7 +1,7 @@
 // The program's store of fit profiles: defaults, adding, names, selection
 // and its record.
 #include "plimbar/gfitprofilewrapper.h"
-#include "recordbytes.h"
+#include "support/recordbytes.h"
 
 #include <gtest/gtest.h>
 
@@ -98,14 +98,14 @@ TEST(ProfileStore, RecordRoundTripAndBytes) {
     store.SetSelectedIndex(0);
     GFLineProfile line;
     line.SetName(QStringLiteral("L"));
-    const QByteArray expected = Bytes()
+    const QByteArray expected = ByteBuilder()
                                     .Byte(1)
                                     .Raw(QByteArray::fromHex("0100")) // count
                                     .Int32(GFitLine)
-                                    .Raw(Store(line))
+                                    .Raw(StoreRecord(line))
                                     .Int32(0)
-                                    .Data();
-    EXPECT_EQ(Store(store).toHex(' '), expected.toHex(' '));
+                                    .Bytes();
+    EXPECT_EQ(StoreRecord(store).toHex(' '), expected.toHex(' '));
 
     GFitProfileWrapper full;
     full.MakeDefaultProfiles();
@@ -113,10 +113,10 @@ TEST(ProfileStore, RecordRoundTripAndBytes) {
     sphere->SetOffsetMode(GFitProfile::OffsetNone);
     DYNAMIC_DOWNCAST(GFSphereProfile, sphere)->SetLockRadius(true);
     full.SetSelectedIndex(6);
-    const QByteArray bytes = Store(full);
+    const QByteArray bytes = StoreRecord(full);
     GFitProfileWrapper loaded;
-    EXPECT_EQ(Load(bytes, loaded), 0);
-    EXPECT_EQ(Store(loaded), bytes);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
+    EXPECT_EQ(StoreRecord(loaded), bytes);
     EXPECT_EQ(Names(loaded), Names(full));
     EXPECT_EQ(loaded.GetSelectedIndex(), 6);
     EXPECT_TRUE(loaded.GetAt(6)->IsKindOf(RUNTIME_CLASS(GFSphereProfile)));
@@ -126,20 +126,17 @@ TEST(ProfileStore, RecordRoundTripAndBytes) {
 TEST(ProfileStore, FailedLoadLeavesTheStoreAsItWas) {
     GFitProfileWrapper sample;
     sample.MakeDefaultProfiles();
-    const QByteArray bytes = Store(sample);
+    const QByteArray bytes = StoreRecord(sample);
     GFitProfileWrapper live;
     live.AddProfile(GFitPlane, QStringLiteral("Mine"));
-    const QByteArray liveBytes = Store(live);
-    for (qsizetype length = 0; length < bytes.size(); ++length) {
-        EXPECT_THROW(Load(bytes.left(length), live), CArchiveException) << length;
-        EXPECT_EQ(Store(live), liveBytes) << length;
-    }
+    const QByteArray liveBytes = StoreRecord(live);
+    ExpectEveryCutRefused(bytes, live);
 
     // An unknown kind, and a count larger than the data could hold.
     QByteArray unknown = bytes;
     unknown[3] = 4;
     try {
-        Load(unknown, live);
+        LoadRecord(unknown, live);
         ADD_FAILURE() << "kind 4 accepted";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::badClass);
@@ -148,12 +145,12 @@ TEST(ProfileStore, FailedLoadLeavesTheStoreAsItWas) {
     huge[1] = char(0xFF);
     huge[2] = char(0x7F);
     try {
-        Load(huge, live);
+        LoadRecord(huge, live);
         ADD_FAILURE() << "count beyond the data accepted";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::badLength);
     }
-    EXPECT_EQ(Store(live), liveBytes);
+    EXPECT_EQ(StoreRecord(live), liveBytes);
 }
 
 } // namespace

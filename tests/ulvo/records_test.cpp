@@ -1,5 +1,5 @@
 #include "framework/clock.h"
-#include "recordbytes.h"
+#include "support/recordbytes.h"
 #include "ulvo/logwrapper.h"
 #include "ulvo/transform.h"
 #include "ulvo/vector.h"
@@ -199,13 +199,12 @@ TEST(VXIPGeomFrameRecord, TakesNoPlaceInTheObjectTable) {
     // gives the back-reference 2.
     VXIPGeomFrame frame = SampleFrame();
     VXIPGeomSphere sphere;
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    frame.Serialize(ar);
-    ar.WriteObject(&sphere);
-    ar.WriteObject(&sphere);
-    EXPECT_EQ(buffer.data().right(2), Hex("0200"));
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) {
+        frame.Serialize(ar);
+        ar.WriteObject(&sphere);
+        ar.WriteObject(&sphere);
+    });
+    EXPECT_EQ(bytes.right(2), Hex("0200"));
 }
 
 TEST(VXIPGeomFrameRecord, RoundTripAndTransactionalLoad) {
@@ -289,17 +288,9 @@ TEST(VXIPGeomRecords, ClassesAreCreatedByName) {
 TEST(VXIPGeomRecords, ObjectFormRoundTrip) {
     // The host link sends the items with WriteObject; the record inside is the bare one.
     VXIPGeomFrame frame = SampleFrame();
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        CArchive ar(&buffer, CArchive::store);
-        ar.WriteObject(&frame);
-    }
-    QByteArray data = buffer.data();
-    QBuffer input(&data);
-    input.open(QIODevice::ReadOnly);
-    CArchive ar(&input, CArchive::load);
-    const std::unique_ptr<VXIPGeomFrame> loaded(ar.ReadObjectAs<VXIPGeomFrame>());
+    const QByteArray data = StoreBytes([&](CArchive& ar) { ar.WriteObject(&frame); });
+    std::unique_ptr<VXIPGeomFrame> loaded;
+    LoadBytes(data, [&](CArchive& ar) { loaded.reset(ar.ReadObjectAs<VXIPGeomFrame>()); });
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(StoreRecord(*loaded), StoreRecord(frame));
 }

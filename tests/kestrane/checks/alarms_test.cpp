@@ -3,7 +3,7 @@
 #include "framework/log.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
-#include "kestrane/checks/archivebytes.h"
+#include "support/recordbytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <limits>
 #include <memory>
 
-using namespace ArchiveBytes;
+using namespace RecordBytes;
 
 namespace {
 
@@ -260,7 +260,7 @@ TEST(AlarmsRecord, HoldsVersionLimitsAndSwitches) {
     // The first limit spelt out: 27.0 is 0x403B000000000000.
     ASSERT_EQ(DefaultRecord().mid(1, 8), QByteArray::fromHex("0000000000003B40"));
     Alarms alarms(nullptr);
-    EXPECT_EQ(Store([&](CArchive& ar) { alarms.Serialize(ar); }), DefaultRecord());
+    EXPECT_EQ(StoreBytes([&](CArchive& ar) { alarms.Serialize(ar); }), DefaultRecord());
 
     // Readings, flags and the level-monitor state are not part of it.
     alarms.alarmOn[Alarms::humidity] = true;
@@ -273,7 +273,7 @@ TEST(AlarmsRecord, HoldsVersionLimitsAndSwitches) {
     expected[1 + 8 * 14 + Alarms::humidity] = 1;
     expected[1 + 8 * 14 + Alarms::levelY] = 1;
     EXPECT_EQ(expected.size(), 121);
-    EXPECT_EQ(Store([&](CArchive& ar) { alarms.Serialize(ar); }), expected);
+    EXPECT_EQ(StoreBytes([&](CArchive& ar) { alarms.Serialize(ar); }), expected);
 }
 
 TEST(AlarmsRecord, LoadsLimitsAndSwitchesWhateverTheVersion) {
@@ -286,7 +286,7 @@ TEST(AlarmsRecord, LoadsLimitsAndSwitchesWhateverTheVersion) {
     Alarms alarms;
     alarms.alarmOn[Alarms::levelY] = true;
     ASSERT_TRUE(alarms.CheckLevelX(100.0));
-    EXPECT_EQ(Load(bytes, [&](CArchive& ar) { alarms.Serialize(ar); }), 0);
+    EXPECT_EQ(LoadBytes(bytes, [&](CArchive& ar) { alarms.Serialize(ar); }), 0);
     EXPECT_EQ(alarms.limits[Alarms::levelXLow], -12.0);
     EXPECT_EQ(alarms.limits[Alarms::levelXHigh], 3.0);
     EXPECT_TRUE(alarms.alarmOn[Alarms::airTemperature]);
@@ -301,7 +301,7 @@ TEST(AlarmsRecord, AShortRecordChangesNothing) {
     for (qsizetype length = 0; length < full.size(); ++length) {
         SCOPED_TRACE(length);
         Alarms alarms;
-        EXPECT_THROW(Load(full.left(length), [&](CArchive& ar) { alarms.Serialize(ar); }),
+        EXPECT_THROW(LoadBytes(full.left(length), [&](CArchive& ar) { alarms.Serialize(ar); }),
                      CArchiveException);
         EXPECT_EQ(alarms.limits[Alarms::levelXHigh], 360.0);
         EXPECT_EQ(alarms.limits[Alarms::airTemperatureHigh], 27.0);
@@ -313,7 +313,7 @@ TEST(AlarmsRecord, TravelsAsAnObject) {
     Alarms alarms(nullptr);
     alarms.limits[Alarms::humidityHigh] = 75.0;
     alarms.alarmOn[Alarms::sensorBattery] = true;
-    const QByteArray bytes = Store([&](CArchive& ar) { ar.WriteObject(&alarms); });
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { ar.WriteObject(&alarms); });
     const qsizetype body = NewClass("Alarms").size();
     QByteArray expected = NewClass("Alarms") + DefaultRecord();
     expected.replace(body + 1 + 8 * Alarms::humidityHigh, 8, Double(75.0));
@@ -321,7 +321,7 @@ TEST(AlarmsRecord, TravelsAsAnObject) {
     EXPECT_EQ(bytes, expected);
 
     std::unique_ptr<Alarms> loaded;
-    EXPECT_EQ(Load(bytes, [&](CArchive& ar) { loaded.reset(ar.ReadObjectAs<Alarms>()); }), 0);
+    EXPECT_EQ(LoadBytes(bytes, [&](CArchive& ar) { loaded.reset(ar.ReadObjectAs<Alarms>()); }), 0);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->limits, alarms.limits);
     EXPECT_EQ(loaded->alarmOn, alarms.alarmOn);
@@ -333,7 +333,7 @@ TEST(AlarmsDialog, IsNotPartOfThisBuildAndChangesNothing) {
     Alarms alarms(nullptr);
     alarms.alarmOn[Alarms::levelX] = true;
     alarms.CheckLevelX(1.0);
-    const QByteArray before = Store([&](CArchive& ar) { alarms.Serialize(ar); });
+    const QByteArray before = StoreBytes([&](CArchive& ar) { alarms.Serialize(ar); });
 
     alarms.PopDlg();
 
@@ -341,7 +341,7 @@ TEST(AlarmsDialog, IsNotPartOfThisBuildAndChangesNothing) {
     EXPECT_FALSE(alarms.dialogOpen);
     EXPECT_EQ(alarms.GetLevelMonitorStatus(), 0);
     EXPECT_EQ(alarms.GetLevelX(), 1.0);
-    EXPECT_EQ(Store([&](CArchive& ar) { alarms.Serialize(ar); }), before);
+    EXPECT_EQ(StoreBytes([&](CArchive& ar) { alarms.Serialize(ar); }), before);
     const QStringList lines = AppLog::TakeRecentLines();
     EXPECT_TRUE(lines.join('\n').contains("alarms dialog is not part of this build"))
         << lines.join('\n').toStdString();

@@ -5,17 +5,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace ArchiveBytes;
+using namespace RecordBytes;
 
 namespace {
-
-QByteArray StoreObject(CObject& object) {
-    return Store([&](CArchive& ar) { object.Serialize(ar); });
-}
-
-qint64 LoadObject(const QByteArray& bytes, CObject& object) {
-    return Load(bytes, [&](CArchive& ar) { object.Serialize(ar); });
-}
 
 DriftData* MakePoint(const QString& name, const Vector& position, bool inUse, bool refIFM,
                      bool measIFM) {
@@ -40,7 +32,7 @@ QByteArray BasePart() {
     MSinglePt first;
     first.name = "Drift Acquisition";
     MSinglePt second;
-    return Byte(1) + AcquisitionRecord(first) + AcquisitionRecord(second);
+    return Byte(1) + StoreRecord(first) + StoreRecord(second);
 }
 
 TEST(DriftData, ANewPointIsInUseByIFMWithoutAMeasurement) {
@@ -82,10 +74,10 @@ TEST(DriftData, TheRecordHoldsTheReferenceAndFlagsOnly) {
     point->measuredPosition = Vector(1.6, -2.0, 0.25);
     point->ComputeDelta();
     const QByteArray bytes = PointBytes("Drift Pt1", Vector(1.5, -2.0, 0.25), false, true, false);
-    EXPECT_EQ(StoreObject(*point).toHex(), bytes.toHex());
+    EXPECT_EQ(StoreRecord(*point).toHex(), bytes.toHex());
 
     DriftData loaded;
-    EXPECT_EQ(LoadObject(bytes, loaded), 0);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
     EXPECT_EQ(loaded.name, "Drift Pt1");
     EXPECT_EQ(loaded.referencePosition, point->referencePosition);
     EXPECT_EQ(loaded.referenceObservation, point->referenceObservation);
@@ -101,7 +93,7 @@ TEST(DriftData, VersionZeroKeepsTheIFMFlags) {
     point.measuredByIFM = false;
     const QByteArray bytes = VectorRecord(1.0, 2.0, 3.0) + VectorRecord(4.0, 5.0, 6.0) + Byte(0) +
                              String("Old") + Byte(1);
-    EXPECT_EQ(LoadObject(bytes, point), 0);
+    EXPECT_EQ(LoadRecord(bytes, point), 0);
     EXPECT_EQ(point.name, "Old");
     EXPECT_EQ(point.referencePosition, Vector(1.0, 2.0, 3.0));
     EXPECT_FALSE(point.referenceByIFM);
@@ -112,7 +104,7 @@ TEST(DriftData, ARecordThatEndsEarlyChangesNothing) {
     DriftData point;
     point.name = "Kept";
     const QByteArray bytes = PointBytes("Other", Vector(1.0, 1.0, 1.0), true, true, true);
-    EXPECT_THROW(LoadObject(bytes.left(bytes.size() - 1), point), CArchiveException);
+    EXPECT_THROW(LoadRecord(bytes.left(bytes.size() - 1), point), CArchiveException);
     EXPECT_EQ(point.name, "Kept");
     EXPECT_TRUE(point.referencePosition.IsZero());
 }
@@ -125,11 +117,11 @@ TEST(DriftRecord, ThePointsFollowTheBasePartAsAnObjectArray) {
                              PointBytes("A", Vector(1.0, 0.0, 0.0), true, true, true) +
                              ClassRef(1) +
                              PointBytes("B", Vector(0.0, 2.0, 0.5), false, false, true) + Byte(0);
-    EXPECT_EQ(StoreObject(drift).toHex(), bytes.toHex());
+    EXPECT_EQ(StoreRecord(drift).toHex(), bytes.toHex());
 
     Drift loaded;
     loaded.refPts.Add(MakePoint("Gone", Vector(), true, true, true));
-    EXPECT_EQ(LoadObject(bytes, loaded), 0);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
     ASSERT_EQ(loaded.refPts.GetSize(), 2);
     EXPECT_EQ(loaded.refPts[0]->name, "A");
     EXPECT_EQ(loaded.refPts[1]->name, "B");
@@ -152,7 +144,7 @@ TEST(DriftRecord, ARefusedOrShortArrayKeepsThePointsHeld) {
         Drift drift;
         drift.refPts.Add(MakePoint("Kept", Vector(3.0, 0.0, 0.0), true, true, true));
         drift.GetAcquisition()->name = "Mine";
-        EXPECT_THROW(LoadObject(bytes, drift), CArchiveException);
+        EXPECT_THROW(LoadRecord(bytes, drift), CArchiveException);
         ASSERT_EQ(drift.refPts.GetSize(), 1);
         EXPECT_EQ(drift.refPts[0]->name, "Kept");
         EXPECT_EQ(drift.GetAcquisition()->name, "Mine");
@@ -166,7 +158,7 @@ TEST(Drift, ClearRefPtsDeletesEveryPoint) {
     drift.refPts.Add(MakePoint("B", Vector(2.0, 0.0, 0.0), true, true, true));
     drift.ClearRefPts();
     EXPECT_EQ(drift.refPts.GetSize(), 0);
-    EXPECT_EQ(StoreObject(drift), BasePart() + Word(0) + Byte(0));
+    EXPECT_EQ(StoreRecord(drift), BasePart() + Word(0) + Byte(0));
 }
 
 } // namespace

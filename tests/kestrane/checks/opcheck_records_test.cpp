@@ -14,17 +14,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using namespace ArchiveBytes;
+using namespace RecordBytes;
 
 namespace {
-
-QByteArray StoreCheck(OpCheck& check) {
-    return Store([&](CArchive& ar) { check.Serialize(ar); });
-}
-
-qint64 LoadCheck(const QByteArray& bytes, OpCheck& check) {
-    return Load(bytes, [&](CArchive& ar) { check.Serialize(ar); });
-}
 
 // A discrete point's record under the given name, with a few cells away
 // from their defaults when filled.
@@ -36,7 +28,7 @@ QByteArray PointRecord(const QString& name, bool filled = false) {
         point.sampleOnController.SetValue(0);
         point.ppmTolerance.SetValue(7.5);
     }
-    return AcquisitionRecord(point);
+    return StoreRecord(point);
 }
 
 void Fill(MSinglePt& point, const QString& name) {
@@ -53,7 +45,7 @@ QByteArray BasePart(const QString& first, const QString& second = "Discrete Poin
 QByteArray ScanRecord(const QString& name) {
     MSpatialScan scan;
     scan.name = name;
-    return AcquisitionRecord(scan);
+    return StoreRecord(scan);
 }
 
 QByteArray EmptyLog() {
@@ -86,10 +78,10 @@ TEST(OpCheckRecords, DefaultChecksWriteTheirRecordsAndReadThemBack) {
     for (const DefaultRecord& record : records) {
         SCOPED_TRACE(record.className);
         const std::unique_ptr<OpCheck> check(record.make());
-        EXPECT_EQ(StoreCheck(*check).toHex(), record.bytes.toHex());
+        EXPECT_EQ(StoreRecord(*check).toHex(), record.bytes.toHex());
         const std::unique_ptr<OpCheck> loaded(record.make());
-        EXPECT_EQ(LoadCheck(record.bytes, *loaded), 0);
-        EXPECT_EQ(StoreCheck(*loaded), record.bytes);
+        EXPECT_EQ(LoadRecord(record.bytes, *loaded), 0);
+        EXPECT_EQ(StoreRecord(*loaded), record.bytes);
     }
 }
 
@@ -97,11 +89,11 @@ TEST(OpCheckRecords, BothAcquisitionsAreStoredAndReadBack) {
     OpCheck check;
     Fill(*check.GetSecondAcquisition(), "Second");
     const QByteArray bytes = Byte(1) + PointRecord("Discrete Point") + PointRecord("Second", true);
-    EXPECT_EQ(StoreCheck(check), bytes);
+    EXPECT_EQ(StoreRecord(check), bytes);
 
     OpCheck loaded;
     MSinglePt* before = loaded.GetSecondAcquisition();
-    EXPECT_EQ(LoadCheck(bytes, loaded), 0);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
     EXPECT_EQ(loaded.GetSecondAcquisition()->name, "Second");
     EXPECT_EQ(loaded.GetSecondAcquisition()->samplesPerPt.GetValue(), 250);
     EXPECT_EQ(loaded.GetSecondAcquisition()->ppmTolerance.GetValue(), 7.5);
@@ -112,7 +104,7 @@ TEST(OpCheckRecords, VersionZeroKeepsTheSecondAcquisition) {
     OpCheck check;
     Fill(*check.GetSecondAcquisition(), "Kept");
     const QByteArray bytes = Byte(0) + PointRecord("Loaded", true);
-    EXPECT_EQ(LoadCheck(bytes, check), 0);
+    EXPECT_EQ(LoadRecord(bytes, check), 0);
     EXPECT_EQ(check.GetAcquisition()->name, "Loaded");
     EXPECT_EQ(check.GetAcquisition()->samplesPerPt.GetValue(), 250);
     EXPECT_EQ(check.GetSecondAcquisition()->name, "Kept");
@@ -122,9 +114,9 @@ TEST(OpCheckRecords, VersionZeroKeepsTheSecondAcquisition) {
 TEST(OpCheckRecords, TheWrapperIsNeitherStoredNorChangedByALoad) {
     CheckWrapper tracker;
     Closure check(&tracker.wrapper);
-    const QByteArray bytes = StoreCheck(check);
+    const QByteArray bytes = StoreRecord(check);
     EXPECT_EQ(bytes, BasePart("Closure Acquisition") + Byte(0));
-    EXPECT_EQ(LoadCheck(bytes, check), 0);
+    EXPECT_EQ(LoadRecord(bytes, check), 0);
     EXPECT_EQ(check.GetTrackerWrapper(), &tracker.wrapper);
 }
 
@@ -135,9 +127,9 @@ TEST(OpCheckRecords, ARecordThatEndsEarlyChangesNothing) {
     ADMcheck_cal other;
     Fill(*static_cast<MSinglePt*>(other.GetAcquisition()), "Other");
     other.tolerance = 0.002;
-    const QByteArray bytes = StoreCheck(other);
+    const QByteArray bytes = StoreRecord(other);
     // Cut inside the tolerance: both acquisitions were read by then.
-    EXPECT_THROW(LoadCheck(bytes.left(bytes.size() - 3), check), CArchiveException);
+    EXPECT_THROW(LoadRecord(bytes.left(bytes.size() - 3), check), CArchiveException);
     EXPECT_EQ(check.GetAcquisition()->name, "ADM Check/Cal. Acquisition");
     EXPECT_EQ(check.GetAcquisition()->samplesPerPt.GetValue(), samples);
     EXPECT_EQ(check.tolerance, 0.001);
@@ -151,9 +143,9 @@ TEST(ADMcheckCalRecord, AFilledCheckWritesItsTolerance) {
     check.tolerance = 0.0005;
     const QByteArray bytes = Byte(1) + PointRecord("ADM", true) + PointRecord("Discrete Point") +
                              Byte(1) + Double(0.0005);
-    EXPECT_EQ(StoreCheck(check), bytes);
+    EXPECT_EQ(StoreRecord(check), bytes);
     ADMcheck_cal loaded;
-    EXPECT_EQ(LoadCheck(bytes, loaded), 0);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
     EXPECT_EQ(loaded.tolerance, 0.0005);
     EXPECT_EQ(loaded.GetAcquisition()->name, "ADM");
 }
@@ -161,7 +153,7 @@ TEST(ADMcheckCalRecord, AFilledCheckWritesItsTolerance) {
 TEST(ADMcheckCalRecord, VersionZeroKeepsTheTolerance) {
     ADMcheck_cal check;
     check.tolerance = 0.003;
-    EXPECT_EQ(LoadCheck(BasePart("Old") + Byte(0), check), 0);
+    EXPECT_EQ(LoadRecord(BasePart("Old") + Byte(0), check), 0);
     EXPECT_EQ(check.tolerance, 0.003);
     EXPECT_EQ(check.GetAcquisition()->name, "Old");
 }
@@ -179,9 +171,9 @@ TEST(IFMcheckCalRecord, AFilledCheckWritesItsScaleBar) {
     check.reflector.name = "SMR";
     const QByteArray bytes = BasePart("IFM Check/Cal. Acquisition") + Byte(1) + Dword(4) +
                              Double(6.5) + Double(20.0) + Dword(0) + Double(39.37);
-    EXPECT_EQ(StoreCheck(check), bytes);
+    EXPECT_EQ(StoreRecord(check), bytes);
     IFMcheck_cal loaded;
-    EXPECT_EQ(LoadCheck(bytes, loaded), 0);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
     EXPECT_EQ(loaded.scaleBarMaterial, 4);
     EXPECT_EQ(loaded.scaleBarExpansion, 6.5);
     EXPECT_EQ(loaded.scaleBarNominalTemperature, 20.0);
@@ -193,7 +185,7 @@ TEST(IFMcheckCalRecord, AFilledCheckWritesItsScaleBar) {
 
 TEST(IFMcheckCalRecord, VersionZeroLeavesTheScaleBarDefaults) {
     IFMcheck_cal check;
-    EXPECT_EQ(LoadCheck(BasePart("Old") + Byte(0), check), 0);
+    EXPECT_EQ(LoadRecord(BasePart("Old") + Byte(0), check), 0);
     EXPECT_EQ(check.scaleBarMaterial, 2);
     EXPECT_EQ(check.scaleBarExpansion, 0.8);
     EXPECT_EQ(check.scaleBarNominalTemperature, 68.0);
@@ -205,7 +197,7 @@ TEST(IFMcheckCalRecord, VersionZeroLeavesTheScaleBarDefaults) {
 
 TEST(ClosureRecord, ItsVersionByteIsReadAndIgnored) {
     Closure check;
-    EXPECT_EQ(LoadCheck(BasePart("Any") + Byte(7), check), 0);
+    EXPECT_EQ(LoadRecord(BasePart("Any") + Byte(7), check), 0);
     EXPECT_EQ(check.GetAcquisition()->name, "Any");
 }
 
@@ -219,11 +211,11 @@ TEST(BallBarRecord, TheScanIsStoredAndReadBack) {
     expected.SetIncrement(0.01);
     expected.points.SetValue(300);
     const QByteArray bytes =
-        Byte(1) + AcquisitionRecord(expected) + PointRecord("Discrete Point") + Byte(0);
-    EXPECT_EQ(StoreCheck(check), bytes);
+        Byte(1) + StoreRecord(expected) + PointRecord("Discrete Point") + Byte(0);
+    EXPECT_EQ(StoreRecord(check), bytes);
 
     BallBar loaded;
-    EXPECT_EQ(LoadCheck(bytes, loaded), 0);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
     const auto* loadedScan = DYNAMIC_DOWNCAST(MSpatialScan, loaded.GetAcquisition());
     ASSERT_NE(loadedScan, nullptr);
     EXPECT_EQ(loadedScan->GetIncrement(), 0.01);
@@ -233,9 +225,9 @@ TEST(BallBarRecord, TheScanIsStoredAndReadBack) {
 TEST(BallBarRecord, RunningTheCheckChangesNothing) {
     CheckWrapper tracker;
     BallBar check(&tracker.wrapper);
-    const QByteArray before = StoreCheck(check);
+    const QByteArray before = StoreRecord(check);
     EXPECT_FALSE(check.RunCheck(nullptr));
-    EXPECT_EQ(StoreCheck(check), before);
+    EXPECT_EQ(StoreRecord(check), before);
 }
 
 TEST(TwoFaceRecord, ThresholdAndBandFollowTheVersionByte) {
@@ -244,9 +236,9 @@ TEST(TwoFaceRecord, ThresholdAndBandFollowTheVersionByte) {
     check.warningBand = 25.0;
     const QByteArray bytes =
         BasePart("TwoFace Acquisition") + Byte(0) + Double(0.02) + Double(25.0);
-    EXPECT_EQ(StoreCheck(check), bytes);
+    EXPECT_EQ(StoreRecord(check), bytes);
     TwoFace loaded;
-    EXPECT_EQ(LoadCheck(bytes, loaded), 0);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
     EXPECT_EQ(loaded.threshold, 0.02);
     EXPECT_EQ(loaded.warningBand, 25.0);
 }
@@ -259,10 +251,10 @@ TEST(ReflectorCenterRecord, TheResultsLogIsStoredAndReadBack) {
                            Word(2) + String("Reflector definition 'SMR'") + String("x");
     const QByteArray bytes =
         BasePart("Reflector Center Baseline", "Reflector Center") + log + Byte(0);
-    EXPECT_EQ(StoreCheck(check).toHex(), bytes.toHex());
+    EXPECT_EQ(StoreRecord(check).toHex(), bytes.toHex());
 
     ReflectorCenter loaded;
-    EXPECT_EQ(LoadCheck(bytes, loaded), 0);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
     EXPECT_EQ(loaded.results, check.results);
 }
 
@@ -272,8 +264,8 @@ TEST(ReflectorCenterRecord, ARecordThatEndsEarlyKeepsTheResults) {
     const LogWrapper before = check.results;
     ReflectorCenter other;
     other.results.AddEntry(QStringLiteral("other"), 100);
-    const QByteArray bytes = StoreCheck(other);
-    EXPECT_THROW(LoadCheck(bytes.left(bytes.size() - 1), check), CArchiveException);
+    const QByteArray bytes = StoreRecord(other);
+    EXPECT_THROW(LoadRecord(bytes.left(bytes.size() - 1), check), CArchiveException);
     EXPECT_EQ(check.results, before);
 }
 

@@ -2,10 +2,10 @@
 // What the check tests share: the simulator answering the sampling and
 // distance questions the checks ask as a test sets them, a tracker wrapper
 // over it, and the record bytes of an acquisition.
-#include "kestrane/checks/archivebytes.h"
 #include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/model/macquisition.h"
+#include "support/recordbytes.h"
 
 class CheckSim : public SimLowLevel {
 public:
@@ -41,8 +41,3 @@ public:
     TrackerWrapper wrapper;
     CheckSim* sim = nullptr;
 };
-
-// An acquisition's own record, as the model writes it.
-inline QByteArray AcquisitionRecord(MAcquisition& acquisition) {
-    return ArchiveBytes::Store([&](CArchive& ar) { acquisition.Serialize(ar); });
-}

@@ -2,13 +2,13 @@
 #include "kestrane/checks/remoteifmresetset.h"
 
 #include "framework/obarray.h"
-#include "kestrane/checks/archivebytes.h"
+#include "support/recordbytes.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-using namespace ArchiveBytes;
+using namespace RecordBytes;
 
 namespace {
 
@@ -24,14 +24,6 @@ QByteArray SampleRecord(int version = 1) {
     if (version != 0)
         bytes += String("1.5in SMR");
     return bytes;
-}
-
-QByteArray StoreReset(RemoteIFMReset& reset) {
-    return Store([&](CArchive& ar) { reset.Serialize(ar); });
-}
-
-qint64 LoadReset(const QByteArray& bytes, RemoteIFMReset& reset) {
-    return Load(bytes, [&](CArchive& ar) { reset.Serialize(ar); });
 }
 
 void ExpectSame(const RemoteIFMReset& a, const RemoteIFMReset& b) {
@@ -85,23 +77,23 @@ TEST(RemoteIFMReset, CopiesTakeEveryField) {
 
 TEST(RemoteIFMResetRecord, IsLaidOutFieldByField) {
     RemoteIFMReset reset = Sample();
-    EXPECT_EQ(StoreReset(reset), SampleRecord());
+    EXPECT_EQ(StoreRecord(reset), SampleRecord());
 
     RemoteIFMReset blank;
-    EXPECT_EQ(StoreReset(blank), VectorRecord(0, 0, 0) + Word(0) + Byte(1) + String("None Set") +
-                                     String("") + Byte(0) + Dword(0xFFFFFFFF) + String(""));
+    EXPECT_EQ(StoreRecord(blank), VectorRecord(0, 0, 0) + Word(0) + Byte(1) + String("None Set") +
+                                      String("") + Byte(0) + Dword(0xFFFFFFFF) + String(""));
 }
 
 TEST(RemoteIFMResetRecord, LoadsEveryField) {
     RemoteIFMReset loaded;
-    EXPECT_EQ(LoadReset(SampleRecord(), loaded), 0);
+    EXPECT_EQ(LoadRecord(SampleRecord(), loaded), 0);
     ExpectSame(loaded, Sample());
 }
 
 TEST(RemoteIFMResetRecord, VersionZeroHasNoRetroNameAndKeepsTheOneHeld) {
     RemoteIFMReset loaded;
     loaded.retroName = "kept";
-    EXPECT_EQ(LoadReset(SampleRecord(0), loaded), 0);
+    EXPECT_EQ(LoadRecord(SampleRecord(0), loaded), 0);
     EXPECT_EQ(loaded.retroName, "kept");
     EXPECT_EQ(loaded.name, "pos 1");
     EXPECT_EQ(loaded.notes, "by the door");
@@ -114,12 +106,12 @@ TEST(RemoteIFMResetRecord, AShortRecordChangesNothing) {
     const QByteArray full = SampleRecord();
     RemoteIFMReset live("live", "retro", Vector(9, 9, 9), "notes", 3);
     live.textLines = QStringList{"kept"};
-    const QByteArray liveBytes = StoreReset(live);
+    const QByteArray liveBytes = StoreRecord(live);
     for (qsizetype length = 0; length < full.size(); ++length) {
         SCOPED_TRACE(length);
         RemoteIFMReset target = live;
-        EXPECT_THROW(LoadReset(full.left(length), target), CArchiveException);
-        EXPECT_EQ(StoreReset(target), liveBytes);
+        EXPECT_THROW(LoadRecord(full.left(length), target), CArchiveException);
+        EXPECT_EQ(StoreRecord(target), liveBytes);
     }
 }
 
@@ -207,10 +199,10 @@ TEST(RemoteIFMResetSet, CopyingItselfKeepsItsPositions) {
 
 TEST(RemoteIFMResetSetRecord, IsAnObjectArrayAndAVersionByte) {
     RemoteIFMResetSet empty;
-    EXPECT_EQ(Store([&](CArchive& ar) { empty.Serialize(ar); }), Word(0) + Byte(0));
+    EXPECT_EQ(StoreBytes([&](CArchive& ar) { empty.Serialize(ar); }), Word(0) + Byte(0));
 
     const std::unique_ptr<RemoteIFMResetSet> set(TwoPositions());
-    EXPECT_EQ(Store([&](CArchive& ar) { set->Serialize(ar); }), TwoPositionsRecord());
+    EXPECT_EQ(StoreBytes([&](CArchive& ar) { set->Serialize(ar); }), TwoPositionsRecord());
 }
 
 TEST(RemoteIFMResetSetRecord, LoadsThePositions) {
@@ -218,7 +210,7 @@ TEST(RemoteIFMResetSetRecord, LoadsThePositions) {
     set.Add(RemoteIFMReset("old", "", Vector(), "", 0));
     QByteArray bytes = TwoPositionsRecord();
     bytes[bytes.size() - 1] = 5; // the version byte is not tested
-    EXPECT_EQ(Load(bytes, [&](CArchive& ar) { set.Serialize(ar); }), 0);
+    EXPECT_EQ(LoadBytes(bytes, [&](CArchive& ar) { set.Serialize(ar); }), 0);
     ASSERT_EQ(set.positions.GetSize(), 2);
     ExpectSame(*set.positions[0], Sample());
     EXPECT_EQ(set.positions[1]->name, "pos 2");
@@ -227,7 +219,7 @@ TEST(RemoteIFMResetSetRecord, LoadsThePositions) {
 
 TEST(RemoteIFMResetSetRecord, TravelsInsideItsOwnersRecordAsAnObject) {
     const std::unique_ptr<RemoteIFMResetSet> set(TwoPositions());
-    const QByteArray bytes = Store([&](CArchive& ar) { ar.WriteObject(set.get()); });
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { ar.WriteObject(set.get()); });
     // The set is class 1 and object 2; its positions' class is 3.
     const QByteArray second = VectorRecord(4.0, 5.0, 6.0) + Word(0) + Byte(1) + String("pos 2") +
                               String("") + Byte(1) + Dword(0) + String("0.5in SMR");
@@ -236,7 +228,8 @@ TEST(RemoteIFMResetSetRecord, TravelsInsideItsOwnersRecordAsAnObject) {
 
     std::unique_ptr<RemoteIFMResetSet> loaded;
     EXPECT_EQ(
-        Load(bytes, [&](CArchive& ar) { loaded.reset(ar.ReadObjectAs<RemoteIFMResetSet>()); }), 0);
+        LoadBytes(bytes, [&](CArchive& ar) { loaded.reset(ar.ReadObjectAs<RemoteIFMResetSet>()); }),
+        0);
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(loaded->positions.GetSize(), 2);
     ExpectSame(*loaded->positions[0], Sample());
@@ -260,7 +253,8 @@ TEST(RemoteIFMResetSetRecord, RefusesWhatIsNotAListOfDistinctPositions) {
         SCOPED_TRACE(c.what);
         RemoteIFMResetSet live;
         live.Add(Sample());
-        EXPECT_THROW(Load(c.bytes, [&](CArchive& ar) { live.Serialize(ar); }), CArchiveException);
+        EXPECT_THROW(LoadBytes(c.bytes, [&](CArchive& ar) { live.Serialize(ar); }),
+                     CArchiveException);
         ASSERT_EQ(live.positions.GetSize(), 1);
         ExpectSame(*live.positions[0], Sample());
     }
@@ -272,7 +266,7 @@ TEST(RemoteIFMResetSetRecord, AShortRecordChangesNothing) {
         SCOPED_TRACE(length);
         RemoteIFMResetSet live;
         live.Add(RemoteIFMReset("live", "", Vector(1, 1, 1), "", 0));
-        EXPECT_THROW(Load(full.left(length), [&](CArchive& ar) { live.Serialize(ar); }),
+        EXPECT_THROW(LoadBytes(full.left(length), [&](CArchive& ar) { live.Serialize(ar); }),
                      CArchiveException);
         ASSERT_EQ(live.positions.GetSize(), 1);
         EXPECT_EQ(live.positions[0]->name, "live");

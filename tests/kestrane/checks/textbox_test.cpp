@@ -1,6 +1,6 @@
 #include "kestrane/checks/textbox.h"
 
-#include "archivebytes.h"
+#include "support/recordbytes.h"
 #include "ulvo/serializelogfont.h"
 
 #include <QImage>
@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace ArchiveBytes;
+using namespace RecordBytes;
 
 QByteArray Int32(qint32 value) {
     return LittleEndian(value);
@@ -40,10 +40,6 @@ QByteArray Tail(const QStringList& lines) {
     for (const QString& line : lines)
         bytes += String(line);
     return bytes;
-}
-
-QByteArray StoreBox(TextBox& box) {
-    return Store([&](CArchive& ar) { box.Serialize(ar); });
 }
 
 QImage Canvas(int width, int height) {
@@ -96,7 +92,7 @@ TEST(TextBox, DefaultRecordIsByteExact) {
     TextBox box;
     const QByteArray expected =
         Head(1, QString(), 1) + Byte(0) + Dword(0x000000FF) + Tail(QStringList());
-    EXPECT_EQ(StoreBox(box).toHex(' '), expected.toHex(' '));
+    EXPECT_EQ(StoreRecord(box).toHex(' '), expected.toHex(' '));
 }
 
 TEST(TextBox, FontRecordIsTheBaseLibrarysLayout) {
@@ -106,10 +102,10 @@ TEST(TextBox, FontRecordIsTheBaseLibrarysLayout) {
         QByteArray::fromHex("01 F0FFFFFF 00000000 00000000 00000000 BC020000"
                             "FF000000 03020112"
                             "FFFEFF05 4100 7200 6900 6100 6C00");
-    const QByteArray bytes = Store([&](CArchive& ar) { SerializeLOGFONT(ar, font); });
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { SerializeLOGFONT(ar, font); });
     EXPECT_EQ(bytes.toHex(' '), expected.toHex(' '));
     LOGFONT loaded;
-    EXPECT_EQ(Load(bytes, [&](CArchive& ar) { SerializeLOGFONT(ar, loaded); }), 0);
+    EXPECT_EQ(LoadBytes(bytes, [&](CArchive& ar) { SerializeLOGFONT(ar, loaded); }), 0);
     EXPECT_EQ(loaded, font);
 }
 
@@ -139,12 +135,12 @@ TEST(TextBox, FilledRecordIsByteExactAndReadsBack) {
         LogFontRecord(24, 400, 0, QStringLiteral("Arial")) + Vector2DRecord(0.5, 0.125) +
         Vector2DRecord(1.0, 0.75) + Word(2) + String(QStringLiteral("a")) +
         String(QStringLiteral("bc"));
-    const QByteArray bytes = StoreBox(box);
+    const QByteArray bytes = StoreRecord(box);
     ASSERT_EQ(bytes.toHex(' '), expected.toHex(' '));
 
     TextBox loaded;
-    EXPECT_EQ(Load(bytes, [&](CArchive& ar) { loaded.Serialize(ar); }), 0);
-    EXPECT_EQ(StoreBox(loaded), bytes);
+    EXPECT_EQ(LoadBytes(bytes, [&](CArchive& ar) { loaded.Serialize(ar); }), 0);
+    EXPECT_EQ(StoreRecord(loaded), bytes);
     EXPECT_EQ(loaded.font, box.font);
     EXPECT_EQ(loaded.lines, box.lines);
 }
@@ -152,10 +148,10 @@ TEST(TextBox, FilledRecordIsByteExactAndReadsBack) {
 TEST(TextBox, LoadingKeepsTheStoredSwitchBytes) {
     const QByteArray bytes = Head(1, QString(), 2) + Byte(3) + Dword(7) + Tail({"x"});
     TextBox box;
-    ASSERT_EQ(Load(bytes, [&](CArchive& ar) { box.Serialize(ar); }), 0);
+    ASSERT_EQ(LoadBytes(bytes, [&](CArchive& ar) { box.Serialize(ar); }), 0);
     EXPECT_EQ(box.visible, 2);
     EXPECT_EQ(box.useAltFill, 3);
-    EXPECT_EQ(StoreBox(box), bytes);
+    EXPECT_EQ(StoreRecord(box), bytes);
 }
 
 TEST(TextBox, VersionZeroHasNoAlternativeFillAndKeepsOurs) {
@@ -164,7 +160,7 @@ TEST(TextBox, VersionZeroHasNoAlternativeFillAndKeepsOurs) {
     box.altFillColour = RGB(9, 8, 7);
     // The font record follows the margin directly.
     const QByteArray bytes = Head(0, QStringLiteral("v0"), 1) + Tail({"line"});
-    EXPECT_EQ(Load(bytes, [&](CArchive& ar) { box.Serialize(ar); }), 0);
+    EXPECT_EQ(LoadBytes(bytes, [&](CArchive& ar) { box.Serialize(ar); }), 0);
     EXPECT_EQ(box.useAltFill, 1);
     EXPECT_EQ(box.altFillColour, RGB(9, 8, 7));
     EXPECT_EQ(box.label, QStringLiteral("v0"));
@@ -178,7 +174,7 @@ TEST(TextBox, AHigherVersionReadsTheAlternativeFill) {
         const QByteArray bytes = Head(version, QStringLiteral("later"), 1) + Byte(1) +
                                  Dword(RGB(1, 2, 3)) + Tail({"x", "y"});
         TextBox box;
-        EXPECT_EQ(Load(bytes, [&](CArchive& ar) { box.Serialize(ar); }), 0);
+        EXPECT_EQ(LoadBytes(bytes, [&](CArchive& ar) { box.Serialize(ar); }), 0);
         EXPECT_EQ(box.label, QStringLiteral("later"));
         EXPECT_EQ(box.useAltFill, 1);
         EXPECT_EQ(box.altFillColour, RGB(1, 2, 3));
@@ -188,7 +184,7 @@ TEST(TextBox, AHigherVersionReadsTheAlternativeFill) {
         // Written back as the version this program writes.
         QByteArray current = bytes;
         current[0] = char(1);
-        EXPECT_EQ(StoreBox(box), current);
+        EXPECT_EQ(StoreRecord(box), current);
     }
 }
 
@@ -209,9 +205,10 @@ TEST(TextBox, RefusedRecordsLeaveTheBoxAsItWas) {
         TextBox box;
         box.label = QStringLiteral("old");
         box.lines = {QStringLiteral("kept")};
-        const QByteArray before = StoreBox(box);
-        EXPECT_THROW(Load(c.bytes, [&](CArchive& ar) { box.Serialize(ar); }), CArchiveException);
-        EXPECT_EQ(StoreBox(box), before);
+        const QByteArray before = StoreRecord(box);
+        EXPECT_THROW(LoadBytes(c.bytes, [&](CArchive& ar) { box.Serialize(ar); }),
+                     CArchiveException);
+        EXPECT_EQ(StoreRecord(box), before);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "kestrane/core/ipaddressfield.h"
+#include "support/recordbytes.h"
 
 #include "framework/archive.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,34 +36,20 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"", false, {1, 2, 3, 4}}, ParseCase{"...", false, {1, 2, 3, 4}}));
 
 TEST(IPAddressFieldTest, ArchiveIsItsVersionByteThenTheOctets) {
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        CArchive ar(&buffer, CArchive::store);
-        IPAddressField(192, 168, 0, 13).Serialize(ar);
-        ar.Flush();
-    }
+    const QByteArray bytes = StoreRecord(IPAddressField(192, 168, 0, 13));
     EXPECT_EQ(bytes, QByteArray::fromHex("00c0a8000d"));
 
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
     IPAddressField loaded;
-    loaded.Serialize(ar);
+    const qint64 left = LoadRecord(bytes, loaded);
     EXPECT_EQ(loaded.GetAsString(), QStringLiteral("192.168.0.13"));
-    EXPECT_TRUE(buffer.atEnd());
+    EXPECT_EQ(left, 0);
 }
 
 TEST(IPAddressFieldTest, ReadingTakesFiveBytesWhateverTheVersion) {
-    QByteArray bytes = QByteArray::fromHex("070a0b0c0dee");
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
     IPAddressField loaded;
-    loaded.Serialize(ar);
+    const qint64 left = LoadRecord(QByteArray::fromHex("070a0b0c0dee"), loaded);
     EXPECT_EQ(loaded.GetAsString(), QStringLiteral("10.11.12.13"));
-    EXPECT_EQ(ar.BytesRemaining(), 1);
+    EXPECT_EQ(left, 1);
 }
 
 } // namespace

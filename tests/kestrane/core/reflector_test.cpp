@@ -7,21 +7,21 @@ namespace {
 
 // The fields of versions 0 and 1: everything up to the second probe code.
 QByteArray OldReflectorBytes(BYTE version) {
-    return RecordBytes()
+    return ByteBuilder()
         .VectorRecord(2.0, 10.0, 80.0)
-        .EmptyLogRecord()
+        .Raw(EmptyLogRecord())
         .Byte(version)
-        .Text(QStringLiteral("1.5in SMR"))
+        .String(QStringLiteral("1.5in SMR"))
         .Double(0.01905)
         .Bool(true)
         .Bool(false)
         .Double(0.001)
         .Bool(false)
         .Double(0.0005)
-        .Int(4)
-        .Int(2)
-        .Int(3)
-        .Int(4);
+        .Int32(4)
+        .Int32(2)
+        .Int32(3)
+        .Int32(4);
 }
 
 void ExpectOldFields(const Reflector& r) {
@@ -67,11 +67,11 @@ TEST(Reflector, DefaultDefinition) {
 
 TEST(ReflectorRecord, Version8BytesAsDocumented) {
     Reflector sample = SampleReflector();
-    EXPECT_EQ(BareRecord(sample), SampleReflectorBytes());
+    EXPECT_EQ(StoreRecord(sample), SampleReflectorBytes());
 
     Reflector loaded;
-    EXPECT_EQ(LoadBareRecord(SampleReflectorBytes(), loaded), 0);
-    EXPECT_EQ(BareRecord(loaded), SampleReflectorBytes());
+    EXPECT_EQ(LoadRecord(SampleReflectorBytes(), loaded), 0);
+    EXPECT_EQ(StoreRecord(loaded), SampleReflectorBytes());
     EXPECT_EQ(loaded.name, QStringLiteral("B-Probe~Tip1"));
     EXPECT_EQ(loaded.currentFaceId, 7);
     EXPECT_DOUBLE_EQ(loaded.shankLength, 0.05);
@@ -90,7 +90,7 @@ TEST(ReflectorRecord, Versions0And1CarryTheSameFields) {
     for (BYTE version : {BYTE(0), BYTE(1)}) {
         SCOPED_TRACE(version);
         Reflector loaded;
-        EXPECT_EQ(LoadBareRecord(OldReflectorBytes(version), loaded), 0);
+        EXPECT_EQ(LoadRecord(OldReflectorBytes(version), loaded), 0);
         ExpectOldFields(loaded);
         // Later groups keep the new object's values.
         EXPECT_EQ(loaded.mfcrSerialNumber, 0);
@@ -105,9 +105,9 @@ TEST(ReflectorRecord, Versions0And1CarryTheSameFields) {
 }
 
 TEST(ReflectorRecord, Version4LeavesFaceOffsetsAndShankAsTheyWere) {
-    const QByteArray v4 = RecordBytes().Raw(OldReflectorBytes(4)).Int(777).Bool(false).Bool(true);
+    const QByteArray v4 = ByteBuilder().Raw(OldReflectorBytes(4)).Int32(777).Bool(false).Bool(true);
     Reflector fresh;
-    EXPECT_EQ(LoadBareRecord(v4, fresh), 0);
+    EXPECT_EQ(LoadRecord(v4, fresh), 0);
     ExpectOldFields(fresh);
     EXPECT_EQ(fresh.mfcrSerialNumber, 777);
     EXPECT_FALSE(fresh.isSelectable);
@@ -118,7 +118,7 @@ TEST(ReflectorRecord, Version4LeavesFaceOffsetsAndShankAsTheyWere) {
 
     // On a definition that has them, the absent groups stay as they were.
     Reflector live = SampleReflector();
-    EXPECT_EQ(LoadBareRecord(v4, live), 0);
+    EXPECT_EQ(LoadRecord(v4, live), 0);
     ExpectOldFields(live);
     EXPECT_EQ(live.faceOffsets->GetCount(), 2);
     EXPECT_EQ(live.currentFaceId, 7);
@@ -131,8 +131,8 @@ TEST(ReflectorRecord, NewerVersionReadsTheVersion8Fields) {
     QByteArray bytes = SampleReflectorBytes();
     bytes[25 + 3] = char(9); // the version byte after the vector and the empty log
     Reflector loaded;
-    EXPECT_EQ(LoadBareRecord(bytes, loaded), 0);
-    EXPECT_EQ(BareRecord(loaded), SampleReflectorBytes());
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
+    EXPECT_EQ(StoreRecord(loaded), SampleReflectorBytes());
 }
 
 TEST(ReflectorRecord, TruncatedRecordLeavesTheDefinition) {
@@ -141,29 +141,24 @@ TEST(ReflectorRecord, TruncatedRecordLeavesTheDefinition) {
     reference.name = QStringLiteral("Live");
     FaceOffset face = Offset(1, "F1");
     reference.faceOffsets->AddOffset(face);
-    const QByteArray liveBytes = BareRecord(reference);
-    for (qsizetype length = 0; length < full.size(); ++length) {
-        Reflector live(reference);
-        EXPECT_THROW(LoadBareRecord(full.left(length), live), CArchiveException) << length;
-        EXPECT_EQ(BareRecord(live), liveBytes) << length;
-    }
+    ExpectEveryCutRefused(full, reference);
 }
 
 TEST(ReflectorRecord, FaceOffsetListHoldingOneObjectTwiceIsRefused) {
     QByteArray bytes = SampleReflectorBytes();
     // Replace the second element by a back-reference to the first (index 2).
-    const QByteArray secondElement = RecordBytes()
+    const QByteArray secondElement = ByteBuilder()
                                          .ClassRef(1)
                                          .Byte(0)
-                                         .Text(QStringLiteral("Not Set"))
-                                         .Int(7)
+                                         .String(QStringLiteral("Not Set"))
+                                         .Int32(7)
                                          .Bool(false)
-                                         .TransformRecord(Transform());
+                                         .Raw(TransformRecord(Transform()));
     const qsizetype at = bytes.indexOf(secondElement);
     ASSERT_GT(at, 0);
-    bytes.replace(at, secondElement.size(), RecordBytes().ObjectRef(2).Bytes());
+    bytes.replace(at, secondElement.size(), ByteBuilder().ObjectRef(2).Bytes());
     Reflector live;
-    EXPECT_THROW(LoadBareRecord(bytes, live), CArchiveException);
+    EXPECT_THROW(LoadRecord(bytes, live), CArchiveException);
     EXPECT_EQ(live.faceOffsets->GetCount(), 0);
     EXPECT_EQ(live.name, QString());
 }
@@ -173,17 +168,17 @@ TEST(ReflectorRecord, FaceOffsetListRefusesOtherClasses) {
     const qsizetype at = bytes.indexOf("FaceOffset");
     ASSERT_GT(at, 0);
     // The same length, a registered class that is no face offset.
-    bytes.replace(at - 2, 12, RecordBytes().Word(9).Raw("Reflector").Bytes());
+    bytes.replace(at - 2, 12, ByteBuilder().Word(9).Raw("Reflector").Bytes());
     Reflector live = SampleReflector();
-    const QByteArray before = BareRecord(live);
-    EXPECT_THROW(LoadBareRecord(bytes, live), CArchiveException);
-    EXPECT_EQ(BareRecord(live), before);
+    const QByteArray before = StoreRecord(live);
+    EXPECT_THROW(LoadRecord(bytes, live), CArchiveException);
+    EXPECT_EQ(StoreRecord(live), before);
 }
 
 TEST(Reflector, CopiesAreDeep) {
     const Reflector source = SampleReflector();
     Reflector copy(source);
-    EXPECT_EQ(BareRecord(copy), SampleReflectorBytes());
+    EXPECT_EQ(StoreRecord(copy), SampleReflectorBytes());
     ASSERT_TRUE(copy.faceOffsets->SetUsingID(3, Offset(3, "Changed")));
     FaceOffset face;
     ASSERT_TRUE(source.faceOffsets->GetUsingID(3, face));
@@ -197,7 +192,7 @@ TEST(Reflector, CopiesAreDeep) {
     Reflector assigned;
     assigned = source;
     EXPECT_NE(assigned.faceOffsets.get(), source.faceOffsets.get());
-    EXPECT_EQ(BareRecord(assigned), SampleReflectorBytes());
+    EXPECT_EQ(StoreRecord(assigned), SampleReflectorBytes());
     assigned = assigned;
     EXPECT_EQ(assigned.faceOffsets->GetCount(), 2);
 }
@@ -268,16 +263,16 @@ TEST(FaceOffsets, AddedOffsetIsACopy) {
 
 TEST(FaceOffsetRecord, BytesAndRoundTrip) {
     FaceOffset o = Offset(6, "Face6");
-    const QByteArray expected = RecordBytes()
+    const QByteArray expected = ByteBuilder()
                                     .Byte(0)
-                                    .Text(QStringLiteral("Face6"))
-                                    .Int(6)
+                                    .String(QStringLiteral("Face6"))
+                                    .Int32(6)
                                     .Bool(true)
-                                    .TransformRecord(o.transform);
-    EXPECT_EQ(BareRecord(o), expected);
+                                    .Raw(TransformRecord(o.transform));
+    EXPECT_EQ(StoreRecord(o), expected);
     FaceOffset loaded;
-    EXPECT_EQ(LoadBareRecord(expected, loaded), 0);
-    EXPECT_EQ(BareRecord(loaded), expected);
+    EXPECT_EQ(LoadRecord(expected, loaded), 0);
+    EXPECT_EQ(StoreRecord(loaded), expected);
 }
 
 } // namespace

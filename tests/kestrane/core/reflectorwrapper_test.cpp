@@ -67,7 +67,7 @@ QList<bool> ActiveFlags(const ReflectorWrapper& library) {
 }
 
 QByteArray LibraryBytes(const ReflectorWrapper& library) {
-    return BareRecord(library);
+    return StoreRecord(library);
 }
 
 } // namespace
@@ -209,7 +209,7 @@ TEST(ReflectorWrapperEdit, SetReflectorAssignsEveryFieldToTheFirstOfTheName) {
     Reflector changed = SampleReflector();
     changed.name = QStringLiteral(" A");
     ASSERT_TRUE(library.SetReflector(changed));
-    EXPECT_EQ(BareRecord(*library.GetAt(0)), BareRecord(changed));
+    EXPECT_EQ(StoreRecord(*library.GetAt(0)), StoreRecord(changed));
     EXPECT_TRUE(library.GetAt(0)->isActive);
     EXPECT_FALSE(library.GetAt(0)->IsMfcrDef());
     EXPECT_EQ(library.GetAt(1)->name, QStringLiteral("a"));
@@ -355,13 +355,13 @@ TEST(ReflectorWrapperActive, ActiveReflectorCopies) {
     Reflector out = Def("untouched");
     EXPECT_FALSE(library.GetActiveReflector(out));
     EXPECT_EQ(out.name, QStringLiteral("untouched"));
-    EXPECT_EQ(BareRecord(library.GetActiveReflector()), BareRecord(Reflector()));
+    EXPECT_EQ(StoreRecord(library.GetActiveReflector()), StoreRecord(Reflector()));
 
     Reflector sample = SampleReflector();
     library.AddReflector(sample);
     ASSERT_TRUE(library.GetActiveReflector(out));
-    EXPECT_EQ(BareRecord(out), BareRecord(sample));
-    EXPECT_EQ(BareRecord(library.GetActiveReflector()), BareRecord(sample));
+    EXPECT_EQ(StoreRecord(out), StoreRecord(sample));
+    EXPECT_EQ(StoreRecord(library.GetActiveReflector()), StoreRecord(sample));
 }
 
 // ---------------------------------------------------------------- lookups
@@ -532,7 +532,7 @@ TEST(ReflectorWrapperRecord, BytesAreTheObjectArrayThenVersion) {
     library.AddReflector(sample);
     EXPECT_EQ(
         LibraryBytes(library),
-        RecordBytes().Word(1).NewClass("Reflector").Raw(SampleReflectorBytes(3)).Byte(0).Bytes());
+        ByteBuilder().Word(1).NewClass("Reflector").Raw(SampleReflectorBytes(3)).Byte(0).Bytes());
 
     ReflectorWrapper empty;
     EXPECT_EQ(LibraryBytes(empty), QByteArray("\0\0\0", 3));
@@ -541,7 +541,7 @@ TEST(ReflectorWrapperRecord, BytesAreTheObjectArrayThenVersion) {
     CObArray array(RUNTIME_CLASS(Reflector));
     for (int i = 0; i < library.GetCount(); ++i)
         array.Add(library.GetAt(i)->MakeNewCopy());
-    EXPECT_EQ(LibraryBytes(library), RecordBytes().Raw(BareRecord(array)).Byte(0).Bytes());
+    EXPECT_EQ(LibraryBytes(library), ByteBuilder().Raw(StoreRecord(array)).Byte(0).Bytes());
 }
 
 TEST(ReflectorWrapperRecord, LoadingReplacesTheDefinitions) {
@@ -552,15 +552,15 @@ TEST(ReflectorWrapperRecord, LoadingReplacesTheDefinitions) {
 
     ReflectorWrapper loaded;
     Fill(loaded, {Def("old 1"), Def("old 2"), Def("old 3"), Def("old 4")});
-    EXPECT_EQ(LoadBareRecord(bytes, loaded), 0);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
     EXPECT_EQ(Names(loaded), Names(stored));
     EXPECT_EQ(LibraryBytes(loaded), bytes);
     EXPECT_EQ(loaded.GetActiveReflectorName(), QStringLiteral("B-Probe~Tip1"));
 }
 
 TEST(ReflectorWrapperRecord, RefusedRecordsLeaveTheLibrary) {
-    const QByteArray definition = BareRecord(Reflector());
-    const QByteArray faceOffset = BareRecord(FaceOffset());
+    const QByteArray definition = StoreRecord(Reflector());
+    const QByteArray faceOffset = StoreRecord(FaceOffset());
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -568,16 +568,16 @@ TEST(ReflectorWrapperRecord, RefusedRecordsLeaveTheLibrary) {
     };
     const Case cases[] = {
         {"another class",
-         RecordBytes().Word(1).NewClass("FaceOffset").Raw(faceOffset).Byte(0).Bytes(),
+         ByteBuilder().Word(1).NewClass("FaceOffset").Raw(faceOffset).Byte(0).Bytes(),
          CArchiveException::badClass},
-        {"an empty place", RecordBytes().Word(1).Word(0).Byte(0).Bytes(),
+        {"an empty place", ByteBuilder().Word(1).Word(0).Byte(0).Bytes(),
          CArchiveException::badIndex},
         {"one definition twice",
-         RecordBytes().Word(2).NewClass("Reflector").Raw(definition).ObjectRef(2).Byte(0).Bytes(),
+         ByteBuilder().Word(2).NewClass("Reflector").Raw(definition).ObjectRef(2).Byte(0).Bytes(),
          CArchiveException::badIndex},
-        {"no version byte", RecordBytes().Word(1).NewClass("Reflector").Raw(definition).Bytes(),
+        {"no version byte", ByteBuilder().Word(1).NewClass("Reflector").Raw(definition).Bytes(),
          CArchiveException::endOfFile},
-        {"a count beyond the data", RecordBytes().Word(500).Byte(0).Bytes(),
+        {"a count beyond the data", ByteBuilder().Word(500).Byte(0).Bytes(),
          CArchiveException::badLength},
     };
     for (const Case& c : cases) {
@@ -586,7 +586,7 @@ TEST(ReflectorWrapperRecord, RefusedRecordsLeaveTheLibrary) {
         Fill(library, {Def("kept", true, true), Def("also kept", false)});
         const QByteArray before = LibraryBytes(library);
         try {
-            LoadBareRecord(c.bytes, library);
+            LoadRecord(c.bytes, library);
             ADD_FAILURE() << "loaded";
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.m_cause, c.cause) << e.Reason().toStdString();

@@ -1,30 +1,13 @@
 #include "kestrane/core/tkrstartparams.h"
+#include "support/recordbytes.h"
 
 #include "framework/archive.h"
 #include "framework/ui/dialogscript.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-QByteArray Store(TkrStartParams& params) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    params.Serialize(ar);
-    ar.Flush();
-    return bytes;
-}
-
-void Load(TkrStartParams& params, QByteArray bytes) {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    params.Serialize(ar);
-}
 
 TEST(StartParamsRecordTest, EveryKindWritesItsLayout) {
     TkrStartParams base;
@@ -73,7 +56,7 @@ TEST(StartParamsRecordTest, EveryKindWritesItsLayout) {
               "02000000"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Store(*c.params).toHex(), QByteArray(c.hex))
+        EXPECT_EQ(StoreRecord(*c.params).toHex(), QByteArray(c.hex))
             << c.params->GetRuntimeClass()->m_lpszClassName;
 }
 
@@ -118,14 +101,9 @@ TEST(StartParamsRecordTest, EveryKindWithAnAddressReadsItsHandBuiltRecordWhole) 
             CRuntimeClass::FromName(QString::fromLatin1(c.className))->CreateObject());
         auto* params = dynamic_cast<IPStartParams*>(made.get());
         ASSERT_NE(params, nullptr);
-        QByteArray bytes = QByteArray::fromHex(c.hex);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        CArchive ar(&buffer, CArchive::load);
-        params->Serialize(ar);
-        EXPECT_EQ(ar.BytesRemaining(), 0);
+        EXPECT_EQ(LoadRecord(QByteArray::fromHex(c.hex), *params), 0);
         EXPECT_EQ(params->address.GetAsString(), QString::fromLatin1(c.address));
-        EXPECT_EQ(Store(*params).toHex(), QByteArray(c.hex));
+        EXPECT_EQ(StoreRecord(*params).toHex(), QByteArray(c.hex));
     }
 }
 
@@ -135,7 +113,7 @@ TEST(StartParamsRecordTest, TotalStationRoundTripKeepsAddressPortAndConnect) {
     written.port = 3;
     written.connectToTracker = false;
     RuvavTotalStationStartParams read;
-    Load(read, Store(written));
+    LoadRecord(StoreRecord(written), read);
     EXPECT_EQ(read.address.GetAsString(), QStringLiteral("172.16.4.9"));
     EXPECT_EQ(read.port, 3);
     EXPECT_FALSE(read.connectToTracker);
@@ -143,12 +121,13 @@ TEST(StartParamsRecordTest, TotalStationRoundTripKeepsAddressPortAndConnect) {
 
 TEST(StartParamsRecordTest, TotalStationRepeatedBytesOverwriteTheAddress) {
     RuvavTotalStationStartParams read;
-    Load(read, QByteArray::fromHex("00"
+    LoadRecord(QByteArray::fromHex("00"
                                    "0001020304"
                                    "01"
                                    "b4040000"
                                    "0a0b0c"
-                                   "01"));
+                                   "01"),
+               read);
     EXPECT_EQ(read.address.GetAsString(), QStringLiteral("10.11.12.4"));
     EXPECT_EQ(read.port, 1204);
     EXPECT_TRUE(read.connectToTracker);
@@ -159,7 +138,7 @@ TEST(StartParamsRecordTest, IPStartParamsReadBackLeavesConnectAlone) {
     written.address = IPAddressField(192, 168, 5, 6);
     IPStartParams read;
     read.connectToTracker = false;
-    Load(read, Store(written));
+    LoadRecord(StoreRecord(written), read);
     EXPECT_EQ(read.address, written.address);
     EXPECT_FALSE(read.connectToTracker);
 }
@@ -167,29 +146,32 @@ TEST(StartParamsRecordTest, IPStartParamsReadBackLeavesConnectAlone) {
 TEST(StartParamsRecordTest, OlderVersionsReadOnlyTheirFields) {
     RuvavLMF1StartParams lmf;
     lmf.useSerialNumber = 5;
-    Load(lmf, QByteArray::fromHex("00"
-                                  "0001020304"
-                                  "01"
-                                  "fffeff0231003200"));
+    LoadRecord(QByteArray::fromHex("00"
+                                   "0001020304"
+                                   "01"
+                                   "fffeff0231003200"),
+               lmf);
     EXPECT_EQ(lmf.serialNumber, QStringLiteral("12"));
     EXPECT_EQ(lmf.useSerialNumber, 5);
     EXPECT_EQ(lmf.address.GetAsString(), QStringLiteral("1.2.3.4"));
 
     Ruvav4xxStartParams ruvav4xx;
     ruvav4xx.inclinationOn = false;
-    Load(ruvav4xx, QByteArray::fromHex("00"
-                                       "0001020304"
-                                       "00"));
+    LoadRecord(QByteArray::fromHex("00"
+                                   "0001020304"
+                                   "00"),
+               ruvav4xx);
     EXPECT_FALSE(ruvav4xx.inclinationOn);
 }
 
 TEST(StartParamsRecordTest, ShortRecordThrowsAndLeavesObjectUnchanged) {
     RuvavTotalStationStartParams read;
     read.port = 9;
-    EXPECT_THROW(Load(read, QByteArray::fromHex("00"
+    EXPECT_THROW(LoadRecord(QByteArray::fromHex("00"
                                                 "0001020304"
                                                 "01"
-                                                "07")),
+                                                "07"),
+                            read),
                  CArchiveException);
     EXPECT_EQ(read.port, 9);
     EXPECT_EQ(read.address.GetAsString(), QStringLiteral("192.168.0.1"));

@@ -2,18 +2,18 @@
 
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
-#include "kestrane/checks/archivebytes.h"
 #include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/units.h"
 #include "kestrane/dialogs/tkrsettingsdlg_general.h"
+#include "support/recordbytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-using namespace ArchiveBytes;
+using namespace RecordBytes;
 
 namespace {
 
@@ -22,14 +22,6 @@ QByteArray DefaultRecord() {
     return Byte(6) + Dword(2) + Double(0.0381) + Double(7.62) + Dword(40) + Double(2.5) +
            Double(2.5) + Double(2.5) + Double(2.5) + Byte(0) + Double(1.5) + Byte(1) + Byte(0) +
            Double(1.0) + Double(0.00254) + Byte(1) + Byte(0);
-}
-
-QByteArray StoreSettings(TkrSettings& settings) {
-    return Store([&](CArchive& ar) { settings.Serialize(ar); });
-}
-
-qint64 LoadSettings(const QByteArray& bytes, TkrSettings& settings) {
-    return Load(bytes, [&](CArchive& ar) { settings.Serialize(ar); });
 }
 
 // A record of a given version: the fields up to that version, each away
@@ -54,7 +46,7 @@ QByteArray RecordOfVersion(int version) {
 
 TEST(TkrSettingsRecord, DefaultIsEightySixBytesFieldByField) {
     TkrSettings settings;
-    const QByteArray bytes = StoreSettings(settings);
+    const QByteArray bytes = StoreRecord(settings);
     EXPECT_EQ(bytes.size(), 86);
     EXPECT_EQ(bytes, DefaultRecord());
 }
@@ -64,9 +56,9 @@ TEST(TkrSettingsRecord, EveryVersionReadsItsFieldsAndKeepsTheRest) {
         SCOPED_TRACE(version);
         TkrSettings loaded;
         // A version above 6 reads as 6.
-        EXPECT_EQ(LoadSettings(RecordOfVersion(std::min(version, 6)).replace(0, 1, Byte(version)),
-                               loaded),
-                  0);
+        EXPECT_EQ(
+            LoadRecord(RecordOfVersion(std::min(version, 6)).replace(0, 1, Byte(version)), loaded),
+            0);
         const TkrSettings defaults;
         EXPECT_EQ(loaded.beamBreakBehavior, 1);
         EXPECT_EQ(loaded.admSearchRadius, 0.05);
@@ -100,8 +92,8 @@ TEST(TkrSettingsRecord, ARoundTripKeepsEveryField) {
     settings.waitForTarget = true;
     settings.setWeatherTimeOut = 9.0;
     TkrSettings loaded;
-    EXPECT_EQ(LoadSettings(StoreSettings(settings), loaded), 0);
-    EXPECT_EQ(StoreSettings(loaded), StoreSettings(settings));
+    EXPECT_EQ(LoadRecord(StoreRecord(settings), loaded), 0);
+    EXPECT_EQ(StoreRecord(loaded), StoreRecord(settings));
 }
 
 // The limit belongs to editing: a record brings any rate, and it is kept and
@@ -114,11 +106,11 @@ TEST(TkrSettingsRecord, AStoredRateIsKeptAsStored) {
         QByteArray bytes = DefaultRecord();
         bytes.replace(58, 8, Double(rate));
         TkrSettings loaded;
-        EXPECT_EQ(LoadSettings(bytes, loaded), 0);
+        EXPECT_EQ(LoadRecord(bytes, loaded), 0);
         if (!std::isnan(rate)) {
             EXPECT_EQ(loaded.updateRateWhenNotMeasuring, rate);
         }
-        EXPECT_EQ(StoreSettings(loaded), bytes);
+        EXPECT_EQ(StoreRecord(loaded), bytes);
     }
 }
 
@@ -126,9 +118,9 @@ TEST(TkrSettingsRecord, ARecordThatEndsEarlyChangesNothing) {
     TkrSettings loaded;
     loaded.beamBreakBehavior = 0;
     const QByteArray truncated = DefaultRecord().left(40);
-    EXPECT_THROW(LoadSettings(truncated, loaded), CArchiveException);
+    EXPECT_THROW(LoadRecord(truncated, loaded), CArchiveException);
     EXPECT_EQ(loaded.beamBreakBehavior, 0);
-    EXPECT_EQ(StoreSettings(loaded).mid(1, 4), Dword(0));
+    EXPECT_EQ(StoreRecord(loaded).mid(1, 4), Dword(0));
 }
 
 TEST(TkrSettings, CopiesTakeEveryField) {
@@ -136,10 +128,10 @@ TEST(TkrSettings, CopiesTakeEveryField) {
     settings.stableSpace = 0.5;
     settings.waitForTarget = true;
     std::unique_ptr<TkrSettings> copy(settings.MakeNewCopy());
-    EXPECT_EQ(StoreSettings(*copy), StoreSettings(settings));
+    EXPECT_EQ(StoreRecord(*copy), StoreRecord(settings));
     TkrSettings assigned;
     assigned = settings;
-    EXPECT_EQ(StoreSettings(assigned), StoreSettings(settings));
+    EXPECT_EQ(StoreRecord(assigned), StoreRecord(settings));
 }
 
 class TotalStation : public TrackerLowLevel {
@@ -279,13 +271,13 @@ TEST_F(TkrSettingsPopDlg, TheNoticeComparesTheRateAsEntered) {
 
 TEST_F(TkrSettingsPopDlg, CancelLeavesTheSettingsAlone) {
     TrackerLowLevel driver(&callback);
-    const QByteArray before = StoreSettings(driver.settings);
+    const QByteArray before = StoreRecord(driver.settings);
     Edit(driver, [](Dialog& dlg) {
         dlg.SetDlgItemText(3170, "7");
         dlg.SetDlgItemText(1206, "9");
         dlg.ClickButton(IDCANCEL);
     });
-    EXPECT_EQ(StoreSettings(driver.settings), before);
+    EXPECT_EQ(StoreRecord(driver.settings), before);
     EXPECT_EQ(callback.Count("ToggleUpdateVXWhenNotMeasuring"), 0);
 }
 

@@ -2,6 +2,7 @@
 // arguments, on both faces, with the host's inches, and what the facade
 // converts of the results a measurement did or did not write.
 #include "kestrane/core/tkruserbox.h"
+#include "support/recordbytes.h"
 
 #include "framework/archive.h"
 #include "framework/ui/messagebox.h"
@@ -16,7 +17,6 @@
 #include "kestrane/process/notificationobject.h"
 #include "support/unitsguard.h"
 
-#include <QBuffer>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -31,25 +31,6 @@ public:
     explicit ControllerSamplingSim(TrackerLLCallBack* callback) : SimLowLevel(callback, false) {}
     bool HasDiscreteMeasurementOnController() override { return true; }
 };
-
-QByteArray Record(CObject& object) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        CArchive ar(&buffer, CArchive::store);
-        object.Serialize(ar);
-        ar.Flush();
-    }
-    return buffer.data();
-}
-
-void Read(CObject& object, const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    object.Serialize(ar);
-}
 
 class TkrUserBoxMeasurementTest : public ::testing::Test {
 protected:
@@ -264,10 +245,10 @@ TEST_F(TkrUserBoxMeasurementTest, AStoredComboIndexOutsideItsOptionsIsMeasuredAs
     written.points.SetValue(1);
     written.frontBack.SetValue(true);
     written.sendFtBkPointsAs.SetValue(99);
-    const QByteArray bytes = Record(written);
+    const QByteArray bytes = StoreRecord(written);
     MSinglePt acquisition;
-    Read(acquisition, bytes);
-    ASSERT_EQ(Record(acquisition), bytes) << "read back as stored";
+    LoadRecord(bytes, acquisition);
+    ASSERT_EQ(StoreRecord(acquisition), bytes) << "read back as stored";
 
     UBProcessor processor(true, false, 0.0);
     TkrProcessEndState endState;
@@ -276,7 +257,7 @@ TEST_F(TkrUserBoxMeasurementTest, AStoredComboIndexOutsideItsOptionsIsMeasuredAs
     EXPECT_NO_THROW(box.DoMeasurement(&acquisition, &processor, endState, 0));
     EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
     EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 2) << "both faces as separate points";
-    EXPECT_EQ(Record(acquisition), bytes);
+    EXPECT_EQ(StoreRecord(acquisition), bytes);
 }
 
 } // namespace

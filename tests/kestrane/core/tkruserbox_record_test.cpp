@@ -4,7 +4,6 @@
 #include "kestrane/core/tkruserbox.h"
 
 #include "kestrane/checks/admcheck_cal.h"
-#include "kestrane/checks/archivebytes.h"
 #include "kestrane/checks/ballbar.h"
 #include "kestrane/checks/closure.h"
 #include "kestrane/checks/drift.h"
@@ -12,10 +11,11 @@
 #include "kestrane/checks/reflectorcenter.h"
 #include "kestrane/checks/twoface.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "support/recordbytes.h"
 
 #include <gtest/gtest.h>
 
-using namespace ArchiveBytes;
+using namespace RecordBytes;
 
 namespace {
 
@@ -23,7 +23,7 @@ namespace {
 // wrapper's record and the six checks' records of a fresh facade.
 QByteArray Prefix(TkrUserBox& box) {
     TrackerWrapper* wrapper = box.GetTrackerWrapper();
-    return Store([&](CArchive& ar) {
+    return StoreBytes([&](CArchive& ar) {
         wrapper->Serialize(ar);
         Closure(wrapper).Serialize(ar);
         ADMcheck_cal(wrapper).Serialize(ar);
@@ -35,11 +35,8 @@ QByteArray Prefix(TkrUserBox& box) {
 }
 
 QByteArray ReflectorCenterRecord(TkrUserBox& box) {
-    return Store([&](CArchive& ar) { ReflectorCenter(box.GetTrackerWrapper()).Serialize(ar); });
-}
-
-QByteArray StoreBox(TkrUserBox& box) {
-    return Store([&](CArchive& ar) { box.Serialize(ar); });
+    return StoreBytes(
+        [&](CArchive& ar) { ReflectorCenter(box.GetTrackerWrapper()).Serialize(ar); });
 }
 
 struct Settings {
@@ -78,19 +75,19 @@ TEST(TkrUserBoxRecordTest, VersionSixByteForByte) {
     expected += Byte(6) + Byte(0) + Dword(4) + Byte(1) + Double(1.0e-4);
     expected += ReflectorCenterRecord(box);
     expected += Byte(1) + Byte(0);
-    EXPECT_EQ(StoreBox(box).toHex().toStdString(), expected.toHex().toStdString());
+    EXPECT_EQ(StoreRecord(box).toHex().toStdString(), expected.toHex().toStdString());
 }
 
 TEST(TkrUserBoxRecordTest, ARecordReadsBackIntoAnotherFacade) {
     TkrUserBox source;
     const Settings stored{false, 4, true, 5.0e-5, true, true};
     Apply(source, stored);
-    const QByteArray bytes = StoreBox(source);
+    const QByteArray bytes = StoreRecord(source);
 
     TkrUserBox target;
-    EXPECT_EQ(Load(bytes, [&](CArchive& ar) { target.Serialize(ar); }), 0);
+    EXPECT_EQ(LoadBytes(bytes, [&](CArchive& ar) { target.Serialize(ar); }), 0);
     ExpectSettings(target, stored);
-    EXPECT_EQ(StoreBox(target), bytes);
+    EXPECT_EQ(StoreRecord(target), bytes);
 }
 
 TEST(TkrUserBoxRecordTest, OlderVersionsKeepTheFieldsTheyLack) {
@@ -125,11 +122,12 @@ TEST(TkrUserBoxRecordTest, OlderVersionsKeepTheFieldsTheyLack) {
 
         Apply(box, before);
         // The live-data places are set by a record only.
-        Load(Prefix(box) + Byte(2) + Byte(0) + Dword(9), [&](CArchive& ar) { box.Serialize(ar); });
+        LoadBytes(Prefix(box) + Byte(2) + Byte(0) + Dword(9),
+                  [&](CArchive& ar) { box.Serialize(ar); });
         Apply(box, before);
         ExpectSettings(box, before);
 
-        EXPECT_EQ(Load(bytes, [&](CArchive& ar) { box.Serialize(ar); }), 0)
+        EXPECT_EQ(LoadBytes(bytes, [&](CArchive& ar) { box.Serialize(ar); }), 0)
             << "the record is read to its end and no further";
         ExpectSettings(box, c.after);
     }
@@ -138,15 +136,16 @@ TEST(TkrUserBoxRecordTest, OlderVersionsKeepTheFieldsTheyLack) {
 TEST(TkrUserBoxRecordTest, ARecordThatEndsEarlyChangesNothing) {
     TkrUserBox source;
     Apply(source, {false, 4, true, 1.0e-4, true, true});
-    const QByteArray bytes = StoreBox(source);
+    const QByteArray bytes = StoreRecord(source);
 
     TkrUserBox box;
-    const QByteArray fresh = StoreBox(box);
+    const QByteArray fresh = StoreRecord(box);
     for (const qsizetype cut : {qsizetype(1), qsizetype(9), qsizetype(bytes.size() / 2)}) {
         SCOPED_TRACE(cut);
-        EXPECT_THROW(Load(bytes.left(bytes.size() - cut), [&](CArchive& ar) { box.Serialize(ar); }),
-                     CArchiveException);
+        EXPECT_THROW(
+            LoadBytes(bytes.left(bytes.size() - cut), [&](CArchive& ar) { box.Serialize(ar); }),
+            CArchiveException);
         ExpectSettings(box, {true, 4, false, 2.54e-05, false, false});
-        EXPECT_EQ(StoreBox(box), fresh);
+        EXPECT_EQ(StoreRecord(box), fresh);
     }
 }

@@ -1,15 +1,15 @@
 #include "kestrane/core/trackerlowlevel.h"
 
 #include "kestrane/checks/alarms.h"
-#include "kestrane/checks/archivebytes.h"
 #include "kestrane/checks/remoteifmreset.h"
 #include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
+#include "support/recordbytes.h"
 
 #include <gtest/gtest.h>
 
-using namespace ArchiveBytes;
+using namespace RecordBytes;
 
 namespace {
 
@@ -78,23 +78,15 @@ QByteArray Record(int version, bool changed) {
            BaseFields(version, changed);
 }
 
-QByteArray StoreDriver(TrackerLowLevel& driver) {
-    return Store([&](CArchive& ar) { driver.Serialize(ar); });
-}
-
-qint64 LoadDriver(const QByteArray& bytes, TrackerLowLevel& driver) {
-    return Load(bytes, [&](CArchive& ar) { driver.Serialize(ar); });
-}
-
 TEST(TrackerLowLevelRecord, AFreshDriverWritesVersionThirteenFieldByField) {
     RecordingCallBack callback;
     TrackerLowLevel driver(&callback);
-    EXPECT_EQ(StoreDriver(driver), Record(13, false));
+    EXPECT_EQ(StoreRecord(driver), Record(13, false));
 }
 
 TEST(TrackerLowLevelRecord, EveryFieldComesBack) {
     TrackerLowLevel loaded;
-    EXPECT_EQ(LoadDriver(Record(13, true), loaded), 0);
+    EXPECT_EQ(LoadRecord(Record(13, true), loaded), 0);
     EXPECT_EQ(loaded.weatherSource, 0);
     EXPECT_EQ(loaded.storedInt, 77);
     EXPECT_EQ(loaded.manualWeather.GetTemperature(), 18.5f);
@@ -127,7 +119,7 @@ TEST(TrackerLowLevelRecord, EveryFieldComesBack) {
     EXPECT_EQ(loaded.lineScanMinAngle, 30.0);
     EXPECT_EQ(loaded.lineScanMaxDistance, 0.002);
     // Stored again, the record is the same bytes.
-    EXPECT_EQ(StoreDriver(loaded), Record(13, true));
+    EXPECT_EQ(StoreRecord(loaded), Record(13, true));
 }
 
 // An older record leaves what it lacks at the defaults: loading the changed
@@ -137,11 +129,11 @@ TEST(TrackerLowLevelRecord, OlderVersionsLeaveLaterFieldsAtTheirDefaults) {
     for (const int version : {0, 1, 4, 8, 12}) {
         SCOPED_TRACE(version);
         TrackerLowLevel loaded;
-        EXPECT_EQ(LoadDriver(Record(version, true), loaded), 0);
+        EXPECT_EQ(LoadRecord(Record(version, true), loaded), 0);
         const QByteArray changed = BaseFields(13, true);
         const QByteArray defaults = BaseFields(13, false);
         const int split = BaseFields(version, true).size();
-        EXPECT_EQ(StoreDriver(loaded), DefaultSettingsRecord() + BlankResetRecord() +
+        EXPECT_EQ(StoreRecord(loaded), DefaultSettingsRecord() + BlankResetRecord() +
                                            EmptyLibraryRecord() + changed.left(split) +
                                            defaults.mid(split));
     }
@@ -149,7 +141,7 @@ TEST(TrackerLowLevelRecord, OlderVersionsLeaveLaterFieldsAtTheirDefaults) {
 
 TEST(TrackerLowLevelRecord, AVersionOneRecordKeepsTheDocumentedDefaults) {
     TrackerLowLevel loaded;
-    LoadDriver(Record(1, true), loaded);
+    LoadRecord(Record(1, true), loaded);
     EXPECT_EQ(loaded.weatherSource, 0);
     EXPECT_EQ(loaded.storedInt, 77);
     EXPECT_EQ(loaded.manualWeather.GetHumidity(), 55.0f);
@@ -166,7 +158,7 @@ TEST(TrackerLowLevelRecord, AVersionAboveThirteenReadsAsThirteen) {
     const int versionAt = Record(0, true).size() - BaseFields(0, true).size();
     bytes[versionAt] = char(14);
     TrackerLowLevel loaded;
-    EXPECT_EQ(LoadDriver(bytes, loaded), 0);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
     EXPECT_EQ(loaded.lineScanMaxDistance, 0.002);
 }
 
@@ -180,7 +172,7 @@ TEST(TrackerLowLevelRecord, TheSubRecordsComeFirstAndTravelWithTheDriver) {
     cat.name = "CCR 1.5";
     driver.GetCurrentReflectors()->AddReflector(cat);
     TrackerLowLevel loaded;
-    EXPECT_EQ(LoadDriver(StoreDriver(driver), loaded), 0);
+    EXPECT_EQ(LoadRecord(StoreRecord(driver), loaded), 0);
     EXPECT_EQ(loaded.settings.beamBreakBehavior, 0);
     // Kept as stored: the host's timer guards its own division.
     EXPECT_EQ(loaded.settings.updateRateWhenNotMeasuring, 0.0);
@@ -194,9 +186,9 @@ TEST(TrackerLowLevelRecord, ARecordThatEndsEarlyChangesNothing) {
     for (const int cut : {40, int(full.size()) - 30, int(full.size()) - 1}) {
         SCOPED_TRACE(cut);
         TrackerLowLevel loaded;
-        const QByteArray before = StoreDriver(loaded);
-        EXPECT_THROW(LoadDriver(full.left(cut), loaded), CArchiveException);
-        EXPECT_EQ(StoreDriver(loaded), before);
+        const QByteArray before = StoreRecord(loaded);
+        EXPECT_THROW(LoadRecord(full.left(cut), loaded), CArchiveException);
+        EXPECT_EQ(StoreRecord(loaded), before);
     }
 }
 

@@ -4,18 +4,18 @@
 // without a driver.
 #include "kestrane/core/trackerwrapper.h"
 
-#include "kestrane/checks/archivebytes.h"
 #include "kestrane/checks/remoteifmreset.h"
 #include "kestrane/checks/remoteifmresetset.h"
 #include "kestrane/core/testowner.h"
 #include "kestrane/core/units.h"
 #include "kestrane/devices/tkrweatherparams.h"
 #include "kestrane/model/msinglept.h"
+#include "support/recordbytes.h"
 #include "support/unitsguard.h"
 
 #include <gtest/gtest.h>
 
-using namespace ArchiveBytes;
+using namespace RecordBytes;
 
 namespace {
 
@@ -57,14 +57,10 @@ QByteArray OwnPart(const OwnFields& f) {
     return bytes;
 }
 
-QByteArray StoreWrapper(TrackerWrapper& wrapper) {
-    return Store([&](CArchive& ar) { wrapper.Serialize(ar); });
-}
-
 // The parts before the wrapper's own fields, as a fresh wrapper writes them.
 QByteArray FreshPrefix() {
     RecordedWrapper donor;
-    const QByteArray whole = StoreWrapper(donor.wrapper);
+    const QByteArray whole = StoreRecord(donor.wrapper);
     return whole.left(whole.size() - OwnPart(OwnFields()).size());
 }
 
@@ -84,7 +80,7 @@ TEST(TrackerWrapperRecordTest, PartsInOrderThenTheOwnFieldsAtVersionFour) {
     w.wrapper.SetRMSMonitorSettings(2.0e-5, 5.0e-5, true);
 
     QByteArray expected = UnitsRecord(3, 1, 0, 4);
-    expected += Store([&](CArchive& ar) {
+    expected += StoreBytes([&](CArchive& ar) {
         w.driver->Serialize(ar);
         w.wrapper.GetRemoteResetSet()->Serialize(ar);
         w.wrapper.GetRemoteResetAcquisition()->Serialize(ar);
@@ -96,7 +92,7 @@ TEST(TrackerWrapperRecordTest, PartsInOrderThenTheOwnFieldsAtVersionFour) {
     own.out = 5.0e-5;
     own.dontUse = 1;
     expected += OwnPart(own);
-    EXPECT_EQ(StoreWrapper(w.wrapper).toHex().toStdString(), expected.toHex().toStdString());
+    EXPECT_EQ(StoreRecord(w.wrapper).toHex().toStdString(), expected.toHex().toStdString());
 }
 
 TEST(TrackerWrapperRecordTest, WithoutADriverADefaultDriverBaseRecordKeepsItsPlace) {
@@ -105,13 +101,13 @@ TEST(TrackerWrapperRecordTest, WithoutADriverADefaultDriverBaseRecordKeepsItsPla
         [](TrackerLLCallBack* callback) { return new TrackerLowLevel(callback); }, 4);
     TrackerWrapper without;
     without.ReplaceDriver({}, 4);
-    const QByteArray bytes = StoreWrapper(without);
-    EXPECT_EQ(bytes.toHex().toStdString(), StoreWrapper(withBase).toHex().toStdString());
+    const QByteArray bytes = StoreRecord(without);
+    EXPECT_EQ(bytes.toHex().toStdString(), StoreRecord(withBase).toHex().toStdString());
 
     TrackerLowLevel base;
     QByteArray expected =
         UnitsRecord(Units::distunit, Units::angunit, Units::tempunit, Units::pressunit);
-    expected += Store([&](CArchive& ar) {
+    expected += StoreBytes([&](CArchive& ar) {
         base.Serialize(ar);
         without.GetRemoteResetSet()->Serialize(ar);
         without.GetRemoteResetAcquisition()->Serialize(ar);
@@ -129,13 +125,13 @@ TEST(TrackerWrapperRecordTest, ARecordReadsBackWithAndWithoutADriver) {
     source.wrapper.SetUseNearestRemote(true);
     source.wrapper.SetRMSDecimalPlaces(2);
     source.wrapper.SetRMSMonitorSettings(1.0e-5, 9.0e-5, true);
-    QByteArray bytes = StoreWrapper(source.wrapper);
+    QByteArray bytes = StoreRecord(source.wrapper);
 
     for (const bool withDriver : {true, false}) {
         RecordedWrapper target;
         if (!withDriver)
             target.wrapper.ReplaceDriver({}, 2);
-        EXPECT_EQ(Load(bytes, [&](CArchive& ar) { target.wrapper.Serialize(ar); }), 0);
+        EXPECT_EQ(LoadBytes(bytes, [&](CArchive& ar) { target.wrapper.Serialize(ar); }), 0);
         if (withDriver) {
             EXPECT_EQ(target.driver->driveDialogSetting, 420);
         }
@@ -151,7 +147,7 @@ TEST(TrackerWrapperRecordTest, ARecordReadsBackWithAndWithoutADriver) {
         EXPECT_DOUBLE_EQ(out, 9.0e-5);
         EXPECT_TRUE(dontUse);
         if (withDriver) {
-            EXPECT_EQ(StoreWrapper(target.wrapper).toHex().toStdString(),
+            EXPECT_EQ(StoreRecord(target.wrapper).toHex().toStdString(),
                       bytes.toHex().toStdString());
         }
     }
@@ -179,7 +175,7 @@ TEST(TrackerWrapperRecordTest, OlderVersionsReadWhatTheyHold) {
         const QByteArray trailer = QByteArray::fromHex("A5A5");
         const QByteArray bytes = FreshPrefix() + OwnPart(f) + trailer;
         // The version byte of a newer record than this build's reads as 4.
-        EXPECT_EQ(Load(bytes, [&](CArchive& ar) { w.wrapper.Serialize(ar); }), trailer.size())
+        EXPECT_EQ(LoadBytes(bytes, [&](CArchive& ar) { w.wrapper.Serialize(ar); }), trailer.size())
             << version;
 
         EXPECT_TRUE(w.wrapper.GetUseNearestRemote()) << version;
@@ -200,7 +196,7 @@ TEST(TrackerWrapperRecordTest, OlderVersionsReadWhatTheyHold) {
         }
         EXPECT_EQ(w.wrapper.RMSMonitorWasOpen(), version >= 4) << version;
         // The weather parameters come back with the record from version 1.
-        const QByteArray stored = StoreWrapper(w.wrapper);
+        const QByteArray stored = StoreRecord(w.wrapper);
         const QByteArray ownStored = stored.mid(FreshPrefix().size());
         EXPECT_EQ(ownStored.mid(2, weather.size()) == weather, version >= 1) << version;
     }
@@ -213,21 +209,21 @@ TEST(TrackerWrapperRecordTest, AShortRecordLeavesTheWrapperItsDriverAndTheUnitsA
     source.wrapper.SetUseNearestRemote(true);
     source.wrapper.AddRemotePt(RemoteIFMReset("Far", "CCR", Vector(4, 5, 6), "", 3));
     Units::distunit = 4;
-    const QByteArray bytes = StoreWrapper(source.wrapper);
+    const QByteArray bytes = StoreRecord(source.wrapper);
     Units::distunit = 2;
 
     RecordedWrapper target;
     target.wrapper.SetRMSDecimalPlaces(7);
-    const QByteArray before = StoreWrapper(target.wrapper);
-    EXPECT_THROW(
-        Load(bytes.left(bytes.size() - 3), [&](CArchive& ar) { target.wrapper.Serialize(ar); }),
-        CArchiveException);
+    const QByteArray before = StoreRecord(target.wrapper);
+    EXPECT_THROW(LoadBytes(bytes.left(bytes.size() - 3),
+                           [&](CArchive& ar) { target.wrapper.Serialize(ar); }),
+                 CArchiveException);
     EXPECT_EQ(Units::distunit, 2);
     EXPECT_EQ(target.driver->driveDialogSetting, 300);
     EXPECT_FALSE(target.wrapper.GetUseNearestRemote());
     EXPECT_FALSE(target.wrapper.IsARemoteHomeSet());
     EXPECT_EQ(target.wrapper.GetRMSDecimalPlaces(), 7);
-    EXPECT_EQ(StoreWrapper(target.wrapper).toHex().toStdString(), before.toHex().toStdString());
+    EXPECT_EQ(StoreRecord(target.wrapper).toHex().toStdString(), before.toHex().toStdString());
 }
 
 } // namespace

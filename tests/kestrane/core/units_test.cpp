@@ -1,11 +1,11 @@
 #include "kestrane/core/units.h"
+#include "support/recordbytes.h"
 
 #include "framework/archive.h"
 #include "framework/log.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <cmath>
 #include <tuple>
 
@@ -31,35 +31,14 @@ private:
     QList<int> m_saved;
 };
 
-QByteArray Store() {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        CArchive ar(&buffer, CArchive::store);
-        Units units;
-        units.Serialize(ar);
-        ar.Flush();
-    }
-    return bytes;
-}
-
-void Load(const QByteArray& bytes) {
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
+// Loads the bytes into the process-wide units.
+void LoadUnits(const QByteArray& bytes) {
     Units units;
-    units.Serialize(ar);
+    LoadRecord(bytes, units);
 }
 
 QByteArray Record(BYTE version, qint32 dist, qint32 ang, qint32 temp, qint32 press) {
-    QByteArray bytes(1, char(version));
-    for (qint32 v : {dist, ang, temp, press}) {
-        for (int i = 0; i < 4; ++i)
-            bytes.append(char((quint32(v) >> (8 * i)) & 0xFF));
-    }
-    return bytes;
+    return ByteBuilder().Byte(version).Int32(dist).Int32(ang).Int32(temp).Int32(press);
 }
 
 TEST_F(UnitsTest, DefaultsAndTables) {
@@ -258,12 +237,12 @@ TEST_F(UnitsTest, ArchiveRecordIsSeventeenBytes) {
                                                     "01000000"
                                                     "00000000"
                                                     "04000000");
-    EXPECT_EQ(Store(), expected);
+    EXPECT_EQ(StoreRecord(Units()), expected);
 }
 
 TEST_F(UnitsTest, LoadTakesIndicesAndLeavesLevelUnit) {
     Units::levelangunit = 5;
-    Load(Record(7, 4, 2, 0, 3)); // any version byte is accepted
+    LoadUnits(Record(7, 4, 2, 0, 3)); // any version byte is accepted
     EXPECT_EQ(Units::distunit, 4);
     EXPECT_EQ(Units::angunit, 2);
     EXPECT_EQ(Units::tempunit, 0);
@@ -276,7 +255,7 @@ TEST_F(UnitsTest, LoadTakesIndicesAndLeavesLevelUnit) {
 // conversions and names stand in with metres, degrees, Celsius and mmHg.
 TEST_F(UnitsTest, IndicesOutsideTheirTablesAreKeptConvertedAndWrittenBack) {
     const QByteArray stored = Record(0, 5, -1, 2, 0x7FFFFFFF);
-    Load(stored);
+    LoadUnits(stored);
     EXPECT_EQ(Units::distunit, 5);
     EXPECT_EQ(Units::angunit, -1);
     EXPECT_EQ(Units::tempunit, 2);
@@ -309,23 +288,23 @@ TEST_F(UnitsTest, IndicesOutsideTheirTablesAreKeptConvertedAndWrittenBack) {
     EXPECT_TRUE(logged[2].contains("temperature unit index 2")) << logged[2].toStdString();
     EXPECT_TRUE(logged[3].contains("pressure unit index 2147483647")) << logged[3].toStdString();
 
-    EXPECT_EQ(Store(), stored);
+    EXPECT_EQ(StoreRecord(Units()), stored);
 }
 
 TEST_F(UnitsTest, AMixedRecordReadsBackAsStored) {
     const QByteArray stored = Record(0, 0, 6, 0, 1);
-    Load(stored);
+    LoadUnits(stored);
     EXPECT_EQ(Units::distunit, 0);
     EXPECT_EQ(Units::angunit, 6);
     EXPECT_EQ(Units::tempunit, 0);
     EXPECT_EQ(Units::pressunit, 1);
-    EXPECT_EQ(Store(), stored);
+    EXPECT_EQ(StoreRecord(Units()), stored);
 }
 
 TEST_F(UnitsTest, ShortRecordChangesNothing) {
     Units::distunit = 3;
     Units::angunit = 2;
-    EXPECT_THROW(Load(Record(0, 0, 5, 1, 1).left(12)), CArchiveException);
+    EXPECT_THROW(LoadUnits(Record(0, 0, 5, 1, 1).left(12)), CArchiveException);
     EXPECT_EQ(Units::distunit, 3);
     EXPECT_EQ(Units::angunit, 2);
 }

@@ -6,7 +6,6 @@
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/checks/archivebytes.h"
 #include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/units.h"
 #include "kestrane/devices/dexternalweatherconfigure.h"
@@ -14,6 +13,7 @@
 #include "kestrane/devices/teststation.h"
 #include "kestrane/devices/weatherdisplaydlg.h"
 #include "support/dialogdriver.h"
+#include "support/recordbytes.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -395,10 +395,10 @@ TEST_F(ExternalWeatherStation, TheWeatherDisplayOpensOnlyForAConnectedStation) {
 }
 
 TEST(AuxDataWeatherStationRecord, IsOneVersionByte) {
-    using namespace ArchiveBytes;
+    using namespace RecordBytes;
     AuxDataWeatherStation station;
-    EXPECT_EQ(Store([&](CArchive& ar) { station.Serialize(ar); }), Byte(0));
-    EXPECT_EQ(Load(Byte(3), [&](CArchive& ar) { station.Serialize(ar); }), 0);
+    EXPECT_EQ(StoreBytes([&](CArchive& ar) { station.Serialize(ar); }), Byte(0));
+    EXPECT_EQ(LoadBytes(Byte(3), [&](CArchive& ar) { station.Serialize(ar); }), 0);
     EXPECT_EQ(station.stationType, -1);
     EXPECT_FALSE(station.connected);
     EXPECT_FALSE(station.SearchAndConnect());

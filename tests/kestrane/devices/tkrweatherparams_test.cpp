@@ -1,12 +1,12 @@
 #include "kestrane/devices/tkrweatherparams.h"
 
-#include "kestrane/checks/archivebytes.h"
+#include "support/recordbytes.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-using namespace ArchiveBytes;
+using namespace RecordBytes;
 
 namespace {
 
@@ -24,14 +24,6 @@ TkrWeatherParams Sample() {
 QByteArray SampleWeatherRecord() {
     return Byte(1) + Float(20.5f) + Float(760.25f) + Float(0.0f) + Byte(1) + Byte(1) + Byte(0) +
            Int64(1700000000);
-}
-
-QByteArray StoreParams(TkrWeatherParams& params) {
-    return Store([&](CArchive& ar) { params.Serialize(ar); });
-}
-
-qint64 LoadParams(const QByteArray& bytes, TkrWeatherParams& params) {
-    return Load(bytes, [&](CArchive& ar) { params.Serialize(ar); });
 }
 
 TEST(TkrWeatherParams, StartsWithoutAReading) {
@@ -57,16 +49,16 @@ TEST(TkrWeatherParams, ACopyIsNotReadButAnAssignedOneIs) {
 
 TEST(TkrWeatherParamsRecord, IsVersionSourceReadAndWeather) {
     TkrWeatherParams params = Sample();
-    EXPECT_EQ(StoreParams(params), Byte(1) + String("Manual") + Byte(1) + SampleWeatherRecord());
+    EXPECT_EQ(StoreRecord(params), Byte(1) + String("Manual") + Byte(1) + SampleWeatherRecord());
 
     TkrWeatherParams empty;
-    EXPECT_EQ(StoreParams(empty), Byte(1) + String("") + Byte(0) + Byte(1) + QByteArray(12, '\0') +
+    EXPECT_EQ(StoreRecord(empty), Byte(1) + String("") + Byte(0) + Byte(1) + QByteArray(12, '\0') +
                                       QByteArray(3, '\0') + Int64(0));
 }
 
 TEST(TkrWeatherParamsRecord, LoadsEveryField) {
     TkrWeatherParams loaded;
-    EXPECT_EQ(LoadParams(Byte(1) + String("Manual") + Byte(1) + SampleWeatherRecord(), loaded), 0);
+    EXPECT_EQ(LoadRecord(Byte(1) + String("Manual") + Byte(1) + SampleWeatherRecord(), loaded), 0);
     EXPECT_TRUE(loaded.read);
     EXPECT_EQ(loaded.GetSource(), "Manual");
     EXPECT_EQ(loaded.weather, Sample().weather);
@@ -78,7 +70,7 @@ TEST(TkrWeatherParamsRecord, VersionZeroHasNoReadByteAndKeepsTheFlag) {
         SCOPED_TRACE(held);
         TkrWeatherParams loaded;
         loaded.read = held;
-        EXPECT_EQ(LoadParams(bytes, loaded), 0);
+        EXPECT_EQ(LoadRecord(bytes, loaded), 0);
         EXPECT_EQ(loaded.read, held);
         EXPECT_EQ(loaded.GetSource(), "Station");
         EXPECT_EQ(loaded.weather, Sample().weather);
@@ -92,7 +84,7 @@ TEST(TkrWeatherParamsRecord, AShortRecordChangesNothing) {
         TkrWeatherParams live;
         live.SetSource("live");
         live.weather.SetHumidity(45.0f);
-        EXPECT_THROW(LoadParams(full.left(length), live), CArchiveException);
+        EXPECT_THROW(LoadRecord(full.left(length), live), CArchiveException);
         EXPECT_FALSE(live.read);
         EXPECT_EQ(live.GetSource(), "live");
         EXPECT_EQ(live.weather.GetHumidity(), 45.0f);
@@ -102,12 +94,13 @@ TEST(TkrWeatherParamsRecord, AShortRecordChangesNothing) {
 
 TEST(TkrWeatherParamsRecord, TravelsAsAnObject) {
     TkrWeatherParams params = Sample();
-    const QByteArray bytes = Store([&](CArchive& ar) { ar.WriteObject(&params); });
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { ar.WriteObject(&params); });
     EXPECT_EQ(bytes, NewClass("TkrWeatherParams") + Byte(1) + String("Manual") + Byte(1) +
                          SampleWeatherRecord());
     std::unique_ptr<TkrWeatherParams> loaded;
-    EXPECT_EQ(Load(bytes, [&](CArchive& ar) { loaded.reset(ar.ReadObjectAs<TkrWeatherParams>()); }),
-              0);
+    EXPECT_EQ(
+        LoadBytes(bytes, [&](CArchive& ar) { loaded.reset(ar.ReadObjectAs<TkrWeatherParams>()); }),
+        0);
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(loaded->read);
     EXPECT_EQ(loaded->GetSource(), "Manual");

@@ -10,8 +10,8 @@
 #include "kestrane/dialogs/dsetsnoripstartparameters.h"
 #include "kestrane/dialogs/startparamsservices.h"
 #include "support/pseudoterminal.h"
+#include "support/recordbytes.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -92,20 +92,8 @@ TEST_F(StartParamsDialogsTest, APseudoTerminalChosenThroughTheSettingReadsBack) 
     }
     EXPECT_EQ(params.port, 57);
 
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        CArchive ar(&buffer, CArchive::store);
-        params.Serialize(ar);
-    }
     RuvavTotalStationStartParams read;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        CArchive ar(&buffer, CArchive::load);
-        read.Serialize(ar);
-    }
+    LoadRecord(StoreRecord(params), read);
     EXPECT_EQ(read.port, 57);
     EXPECT_EQ(SerialPorts::DevicePath(read.port), pty.DevicePath());
 

@@ -14,7 +14,7 @@
 namespace {
 
 QByteArray CrossSectionRecord(BYTE version, bool useClosestPoint) {
-    RecordBytes bytes;
+    ByteBuilder bytes;
     bytes.Raw(EntityPart(QStringLiteral("Cross Section"), QStringLiteral("Cross Section")))
         .Raw(AcquisitionPart({.image = 4, .samples = 1, .points = 25}))
         .Byte(version)
@@ -28,17 +28,17 @@ QByteArray CrossSectionRecord(BYTE version, bool useClosestPoint) {
 
 TEST(AcquisitionRecords, CrossSectionIsAPlainPart) {
     MCrossSection section;
-    EXPECT_EQ(BareRecord(section), CrossSectionRecord(1, false));
+    EXPECT_EQ(StoreRecord(section), CrossSectionRecord(1, false));
 
     MCrossSection loaded;
-    ASSERT_EQ(LoadBareRecord(CrossSectionRecord(1, true), loaded), 0);
+    ASSERT_EQ(LoadRecord(CrossSectionRecord(1, true), loaded), 0);
     EXPECT_EQ(loaded.useClosestPoint.GetValue(), 1);
 
     // Version 0 has no "Use Closest Point": the object keeps what it has.
     MCrossSection old;
     old.useClosestPoint.SetValue(1);
     old.axisCrossValue.SetValue(0.5);
-    ASSERT_EQ(LoadBareRecord(CrossSectionRecord(0, false), old), 0);
+    ASSERT_EQ(LoadRecord(CrossSectionRecord(0, false), old), 0);
     EXPECT_EQ(old.useClosestPoint.GetValue(), 1);
     EXPECT_DOUBLE_EQ(old.axisCrossValue.GetValue(), 0.0);
     EXPECT_EQ(old.points.GetValue(), 25);
@@ -50,11 +50,11 @@ TEST(AcquisitionRecords, DiscretePointCellsAndItsOldLayout) {
     EXPECT_EQ(front.size(), 30);
 
     const QByteArray head =
-        RecordBytes()
+        ByteBuilder()
             .Raw(EntityPart(QStringLiteral("Discrete Point"), QStringLiteral("Discrete Point")))
             .Raw(AcquisitionPart({.image = 0, .points = 1}));
     const QByteArray current =
-        RecordBytes()
+        ByteBuilder()
             .Raw(head)
             .Byte(4)
             .Raw(DoubleCell(QStringLiteral("PPM Tolerance"), 20.0))
@@ -64,17 +64,17 @@ TEST(AcquisitionRecords, DiscretePointCellsAndItsOldLayout) {
             .Raw(DoubleCell(QStringLiteral("Auto-Outlier Threshold (Sigma)"), 3.0))
             .Raw(ComboCell(QStringLiteral("Send Ft/Bk Points As "), 0, 0));
     MSinglePt point;
-    EXPECT_EQ(BareRecord(point), current);
+    EXPECT_EQ(StoreRecord(point), current);
 
     // Version 0 kept the point count right after its version byte.
-    const QByteArray v0 = RecordBytes()
+    const QByteArray v0 = ByteBuilder()
                               .Raw(head)
                               .Byte(0)
                               .Raw(IntCell(QStringLiteral("Points"), 4))
                               .Raw(DoubleCell(QStringLiteral("PPM Tolerance"), 12.0))
                               .Raw(front);
     MSinglePt old;
-    ASSERT_EQ(LoadBareRecord(v0, old), 0);
+    ASSERT_EQ(LoadRecord(v0, old), 0);
     EXPECT_EQ(old.points.GetValue(), 4);
     EXPECT_DOUBLE_EQ(old.ppmTolerance.GetValue(), 12.0);
     EXPECT_EQ(old.frontBack.GetValue(), 1);
@@ -83,20 +83,20 @@ TEST(AcquisitionRecords, DiscretePointCellsAndItsOldLayout) {
     EXPECT_EQ(old.sampleOnController.GetValue(), 1);
     EXPECT_DOUBLE_EQ(old.autoOutlierThreshold.GetValue(), 3.0);
 
-    const QByteArray v1 = RecordBytes()
+    const QByteArray v1 = ByteBuilder()
                               .Raw(head)
                               .Byte(1)
                               .Raw(DoubleCell(QStringLiteral("PPM Tolerance"), 12.0))
                               .Raw(front);
     MSinglePt version1;
-    ASSERT_EQ(LoadBareRecord(v1, version1), 0);
+    ASSERT_EQ(LoadRecord(v1, version1), 0);
     EXPECT_EQ(version1.points.GetValue(), 1);
     EXPECT_EQ(version1.sampleOnController.GetValue(), 1);
 }
 
 TEST(AcquisitionRecords, MeasureTimePointStoresItsCountTwice) {
     const QByteArray bytes =
-        RecordBytes()
+        ByteBuilder()
             .Raw(EntityPart(QStringLiteral("Measure Time Discrete Point"),
                             QStringLiteral("Meas Time Discrete Point")))
             .Raw(AcquisitionPart({.image = 0, .samples = 200, .points = 5}))
@@ -111,17 +111,17 @@ TEST(AcquisitionRecords, MeasureTimePointStoresItsCountTwice) {
             .Raw(DoubleCell(QStringLiteral("Measure Time (Sec)"), 2.0))
             .Raw(IntCell(QStringLiteral("Points"), 9));
     MMeasTimeSinglePt loaded;
-    ASSERT_EQ(LoadBareRecord(bytes, loaded), 0);
+    ASSERT_EQ(LoadRecord(bytes, loaded), 0);
     EXPECT_EQ(loaded.points.GetValue(), 9);
     loaded.points.SetValue(5);
     QByteArray written = bytes;
     written.chop(IntCell(QStringLiteral("Points"), 9).size());
     written.append(IntCell(QStringLiteral("Points"), 5));
-    EXPECT_EQ(BareRecord(loaded), written);
+    EXPECT_EQ(StoreRecord(loaded), written);
 }
 
 QByteArray SteadyCells(bool firstFound, bool secondFound) {
-    return RecordBytes()
+    return ByteBuilder()
         .Raw(DoubleCell(QStringLiteral("RMS Requirement"), 0.0000508))
         .Raw(IntCell(QStringLiteral("Retries"), 5))
         .Raw(DoubleCell(QStringLiteral("Sec. Between Retries"), 2.5))
@@ -132,29 +132,29 @@ QByteArray SteadyCells(bool firstFound, bool secondFound) {
 
 TEST(AcquisitionRecords, SteadyPointStoresACellTwice) {
     const QByteArray head =
-        RecordBytes()
+        ByteBuilder()
             .Raw(EntityPart(QStringLiteral("Steady Point"), QStringLiteral("Steady Point")))
             .Raw(AcquisitionPart({.image = 9, .points = 1, .pause = true}));
     MSteadyPt steady;
-    EXPECT_EQ(BareRecord(steady), RecordBytes()
-                                      .Raw(head)
-                                      .Byte(1)
-                                      .Raw(SteadyCells(false, false))
-                                      .Raw(BoolCell(QStringLiteral("Stable Iterations"), false))
-                                      .Bytes());
+    EXPECT_EQ(StoreRecord(steady), ByteBuilder()
+                                       .Raw(head)
+                                       .Byte(1)
+                                       .Raw(SteadyCells(false, false))
+                                       .Raw(BoolCell(QStringLiteral("Stable Iterations"), false))
+                                       .Bytes());
 
     // The second copy is the one that counts; version 0 has no "Stable
     // Iterations", which keeps its value.
-    const QByteArray v0 = RecordBytes().Raw(head).Byte(0).Raw(SteadyCells(false, true));
+    const QByteArray v0 = ByteBuilder().Raw(head).Byte(0).Raw(SteadyCells(false, true));
     MSteadyPt old;
     old.stableIterations.SetValue(1);
-    ASSERT_EQ(LoadBareRecord(v0, old), 0);
+    ASSERT_EQ(LoadRecord(v0, old), 0);
     EXPECT_EQ(old.measureWhenBeamFound.GetValue(), 1);
     EXPECT_EQ(old.stableIterations.GetValue(), 1);
 }
 
 TEST(AcquisitionRecords, MeasureTimeSteadyPointSkipsTheSteadyPart) {
-    RecordBytes head;
+    ByteBuilder head;
     head.Raw(EntityPart(QStringLiteral("Measure Time Steady Point"),
                         QStringLiteral("Measure Time Steady Point")))
         .Raw(AcquisitionPart({.image = 9, .samples = 50, .points = 1, .pause = true}))
@@ -166,19 +166,19 @@ TEST(AcquisitionRecords, MeasureTimeSteadyPointSkipsTheSteadyPart) {
     cells.replace(cells.indexOf(off), off.size(),
                   BoolCell(QStringLiteral("Sample On Controller"), true));
     MMeasTimeSteadyPt steady;
-    EXPECT_EQ(BareRecord(steady), RecordBytes()
-                                      .Raw(cells)
-                                      .Byte(1)
-                                      .Raw(DoubleCell(QStringLiteral("Measure Time (Sec)"), 0.5))
-                                      .Raw(BoolCell(QStringLiteral("Stable Iterations"), false))
-                                      .Bytes());
+    EXPECT_EQ(StoreRecord(steady), ByteBuilder()
+                                       .Raw(cells)
+                                       .Byte(1)
+                                       .Raw(DoubleCell(QStringLiteral("Measure Time (Sec)"), 0.5))
+                                       .Raw(BoolCell(QStringLiteral("Stable Iterations"), false))
+                                       .Bytes());
 
     // Its second part at version 0: the measure time alone.
     MMeasTimeSteadyPt old;
     old.stableIterations.SetValue(1);
-    ASSERT_EQ(LoadBareRecord(RecordBytes().Raw(cells).Byte(0).Raw(
-                                 DoubleCell(QStringLiteral("Measure Time (Sec)"), 1.25)),
-                             old),
+    ASSERT_EQ(LoadRecord(ByteBuilder().Raw(cells).Byte(0).Raw(
+                             DoubleCell(QStringLiteral("Measure Time (Sec)"), 1.25)),
+                         old),
               0);
     EXPECT_DOUBLE_EQ(old.measureTime.GetValue(), 1.25);
     EXPECT_EQ(old.stableIterations.GetValue(), 1);
@@ -186,7 +186,7 @@ TEST(AcquisitionRecords, MeasureTimeSteadyPointSkipsTheSteadyPart) {
 
 TEST(AcquisitionRecords, EdgePlaneStandsBeforeTheVersionByte) {
     const QByteArray expected =
-        RecordBytes()
+        ByteBuilder()
             .Raw(EntityPart(QStringLiteral("Edge Points"), QStringLiteral("Edge Points")))
             .Raw(AcquisitionPart(
                 {.image = 8, .samples = 2, .rate = 10.0, .points = 1, .pause = true}))
@@ -197,20 +197,20 @@ TEST(AcquisitionRecords, EdgePlaneStandsBeforeTheVersionByte) {
             .Raw(ButtonCell(QStringLiteral("None Set"), QStringLiteral("Edge Plane")));
     EXPECT_EQ(DefaultPlane().size(), 113);
     MEdgePoints edge;
-    EXPECT_EQ(BareRecord(edge), expected);
+    EXPECT_EQ(StoreRecord(edge), expected);
 
     MEdgePoints source;
     source.projectionPlane.SetHostPlaneName(QStringLiteral("Edge"));
     source.edgePlaneButton.SetName(QStringLiteral("Edge"));
     MEdgePoints loaded;
-    ASSERT_EQ(LoadBareRecord(BareRecord(source), loaded), 0);
+    ASSERT_EQ(LoadRecord(StoreRecord(source), loaded), 0);
     EXPECT_EQ(loaded.projectionPlane.GetHostPlaneName(), QStringLiteral("Edge"));
     EXPECT_EQ(loaded.edgePlaneButton.GetName(), QStringLiteral("Edge"));
     EXPECT_EQ(loaded.edgePlaneButton.GetLabel(), QStringLiteral("Edge Plane"));
 }
 
 QByteArray ExternalTriggerRecord(BYTE version) {
-    RecordBytes bytes;
+    ByteBuilder bytes;
     bytes.Raw(EntityPart(QStringLiteral("Custom Trigger"), QStringLiteral("Custom Trigger")))
         .Raw(AcquisitionPart({.image = 3,
                               .samples = 1,
@@ -239,7 +239,7 @@ TEST(AcquisitionRecords, CustomTriggerAndItsOlderVersions) {
     MExternalTrigger trigger;
     trigger.clockSource.SetValue(1);
     trigger.startStopSource.SetValue(1);
-    EXPECT_EQ(BareRecord(trigger), ExternalTriggerRecord(3));
+    EXPECT_EQ(StoreRecord(trigger), ExternalTriggerRecord(3));
 
     for (BYTE version = 0; version < 3; ++version) {
         SCOPED_TRACE(version);
@@ -247,7 +247,7 @@ TEST(AcquisitionRecords, CustomTriggerAndItsOlderVersions) {
         old.internalSourceMeasFreq.SetValue(99.0);
         old.packetRate.SetValue(3);
         old.noBuffering.SetValue(1);
-        ASSERT_EQ(LoadBareRecord(ExternalTriggerRecord(version), old), 0);
+        ASSERT_EQ(LoadRecord(ExternalTriggerRecord(version), old), 0);
         EXPECT_EQ(old.clockSource.GetValue(), 1);
         EXPECT_EQ(old.startStopSource.GetValue(), 1);
         EXPECT_DOUBLE_EQ(old.internalSourceMeasFreq.GetValue(), version >= 1 ? 250.0 : 99.0);
@@ -258,8 +258,8 @@ TEST(AcquisitionRecords, CustomTriggerAndItsOlderVersions) {
 
 TEST(AcquisitionRecords, TouchTriggerIsItsPlaneAndAVersionByte) {
     MTouchTrigger touch;
-    EXPECT_EQ(BareRecord(touch),
-              RecordBytes()
+    EXPECT_EQ(StoreRecord(touch),
+              ByteBuilder()
                   .Raw(EntityPart(QStringLiteral("Touch Trigger"), QStringLiteral("Touch Trigger")))
                   .Raw(AcquisitionPart({.image = 7,
                                         .samples = 1,

@@ -23,10 +23,10 @@ MAcquisition SampleAcquisition() {
 
 // The acquisition's own part of the sample's record at the given version.
 QByteArray SampleAcquisitionBytes(BYTE version) {
-    RecordBytes bytes;
+    ByteBuilder bytes;
     bytes.Raw(EntityPart(QStringLiteral("Base Entity"), QStringLiteral("Scan A")))
         .Byte(version)
-        .Int(-1)
+        .Int32(-1)
         .Raw(IntCell(QStringLiteral("Samples/Pt."), 7))
         .Raw(DoubleCell(QStringLiteral("Delay Before Meas"), 0.25))
         .Raw(DoubleCell(QStringLiteral("Sample Rate (Hz)"), 12.5))
@@ -69,11 +69,11 @@ TEST(MAcquisition, NewAcquisition) {
 
 TEST(MAcquisitionRecord, Version4BytesAsDocumented) {
     MAcquisition sample = SampleAcquisition();
-    EXPECT_EQ(BareRecord(sample), SampleAcquisitionBytes(4));
+    EXPECT_EQ(StoreRecord(sample), SampleAcquisitionBytes(4));
 
     MAcquisition loaded;
-    EXPECT_EQ(LoadBareRecord(SampleAcquisitionBytes(4), loaded), 0);
-    EXPECT_EQ(BareRecord(loaded), SampleAcquisitionBytes(4));
+    EXPECT_EQ(LoadRecord(SampleAcquisitionBytes(4), loaded), 0);
+    EXPECT_EQ(StoreRecord(loaded), SampleAcquisitionBytes(4));
     EXPECT_EQ(loaded.sampleOnController.GetValue(), 0) << "not in the base record";
     EXPECT_EQ(loaded.GetAcmode(), -1) << "the mode comes from the class, not the record";
     EXPECT_EQ(loaded.startTrigger.GetOptions().size(), 2) << "options stay the constructor's";
@@ -83,7 +83,7 @@ TEST(MAcquisitionRecord, OlderVersionsKeepTheConstructorValues) {
     for (BYTE version = 0; version < 4; ++version) {
         SCOPED_TRACE(version);
         MAcquisition loaded;
-        EXPECT_EQ(LoadBareRecord(SampleAcquisitionBytes(version), loaded), 0);
+        EXPECT_EQ(LoadRecord(SampleAcquisitionBytes(version), loaded), 0);
         EXPECT_EQ(loaded.samplesPerPt.GetValue(), 7);
         EXPECT_DOUBLE_EQ(loaded.sampleRate.GetValue(), 12.5);
         EXPECT_EQ(loaded.stopTrigger.GetValue(), 2);
@@ -96,13 +96,8 @@ TEST(MAcquisitionRecord, OlderVersionsKeepTheConstructorValues) {
 
 TEST(MAcquisitionRecord, TruncatedRecordLeavesTheAcquisition) {
     const QByteArray full = SampleAcquisitionBytes(4);
-    MAcquisition reference;
-    const QByteArray before = BareRecord(reference);
-    for (qsizetype length = 0; length < full.size(); ++length) {
-        MAcquisition live;
-        EXPECT_THROW(LoadBareRecord(full.left(length), live), CArchiveException) << length;
-        EXPECT_EQ(BareRecord(live), before) << length;
-    }
+    MAcquisition live;
+    ExpectEveryCutRefused(full, live);
 }
 
 TEST(MAcquisition, AssignmentCopiesCellsModeAndFlag) {

@@ -10,25 +10,25 @@ const QString kBase = QStringLiteral("Base Entity");
 
 TEST(MEntityRecord, BytesAsDocumented) {
     MEntity entity;
-    EXPECT_EQ(BareRecord(entity), EntityPart(kBase, kBase));
+    EXPECT_EQ(StoreRecord(entity), EntityPart(kBase, kBase));
 
     entity.name = QStringLiteral("Mine");
     entity.SetTypeName(QStringLiteral("Kind"));
     const QByteArray expected =
-        RecordBytes().Byte(0).Text(QStringLiteral("Kind")).Text(QStringLiteral("Mine"));
-    EXPECT_EQ(BareRecord(entity), expected);
+        ByteBuilder().Byte(0).String(QStringLiteral("Kind")).String(QStringLiteral("Mine"));
+    EXPECT_EQ(StoreRecord(entity), expected);
 
     MEntity loaded;
-    EXPECT_EQ(LoadBareRecord(expected, loaded), 0);
+    EXPECT_EQ(LoadRecord(expected, loaded), 0);
     EXPECT_EQ(loaded.GetTypeName(), QStringLiteral("Kind"));
     EXPECT_EQ(loaded.name, QStringLiteral("Mine"));
 }
 
 TEST(MEntityRecord, VersionByteIsNotChecked) {
     const QByteArray bytes =
-        RecordBytes().Byte(7).Text(QStringLiteral("Kind")).Text(QStringLiteral("Mine"));
+        ByteBuilder().Byte(7).String(QStringLiteral("Kind")).String(QStringLiteral("Mine"));
     MEntity loaded;
-    EXPECT_EQ(LoadBareRecord(bytes, loaded), 0);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
     EXPECT_EQ(loaded.name, QStringLiteral("Mine"));
 }
 
@@ -36,7 +36,7 @@ TEST(MEntityRecord, TruncatedRecordLeavesTheEntity) {
     const QByteArray full = EntityPart(QStringLiteral("Kind"), QStringLiteral("Mine"));
     for (qsizetype length = 0; length < full.size(); ++length) {
         MEntity live;
-        EXPECT_THROW(LoadBareRecord(full.left(length), live), CArchiveException) << length;
+        EXPECT_THROW(LoadRecord(full.left(length), live), CArchiveException) << length;
         EXPECT_EQ(live.GetTypeName(), kBase) << length;
         EXPECT_EQ(live.name, kBase) << length;
     }
@@ -179,7 +179,7 @@ TEST(MEntity, VirtualAssignmentMatchesTheTypedOne) {
     typed = source;
     TestPointAcquisition virtualised;
     static_cast<MEntity&>(virtualised) = source;
-    EXPECT_EQ(BareRecord(virtualised), BareRecord(typed));
+    EXPECT_EQ(StoreRecord(virtualised), StoreRecord(typed));
     EXPECT_DOUBLE_EQ(virtualised.measureTime.GetValue(), 3.25);
 }
 

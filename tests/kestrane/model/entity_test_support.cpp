@@ -5,13 +5,13 @@
 IMPLEMENT_SERIAL(TestPointAcquisition, MAcquisition, 0)
 IMPLEMENT_SERIAL(TestSendOperation, MOperation, 0)
 
-RecordBytes& CellName(RecordBytes& bytes, const QString& name) {
-    return bytes.Byte(0).Text(name).Byte(0);
+ByteBuilder& CellName(ByteBuilder& bytes, const QString& name) {
+    return bytes.Byte(0).String(name).Byte(0);
 }
 
 QByteArray IntCell(const QString& name, int value) {
-    RecordBytes bytes;
-    return CellName(bytes, name).Int(value);
+    ByteBuilder bytes;
+    return CellName(bytes, name).Int32(value);
 }
 
 QByteArray BoolCell(const QString& name, bool value) {
@@ -19,17 +19,17 @@ QByteArray BoolCell(const QString& name, bool value) {
 }
 
 QByteArray DoubleCell(const QString& name, double value) {
-    RecordBytes bytes;
+    ByteBuilder bytes;
     return CellName(bytes, name).Double(value);
 }
 
 QByteArray ComboCell(const QString& name, int selected, int type) {
-    RecordBytes bytes;
-    return CellName(bytes, name).Int(selected).Int(type);
+    ByteBuilder bytes;
+    return CellName(bytes, name).Int32(selected).Int32(type);
 }
 
 QByteArray EntityPart(const QString& typeName, const QString& name) {
-    return RecordBytes().Byte(0).Text(typeName).Text(name);
+    return ByteBuilder().Byte(0).String(typeName).String(name);
 }
 
 TestPointAcquisition::TestPointAcquisition()
@@ -127,8 +127,4 @@ std::unique_ptr<MProfile> MakeSampleProfile(const QString& name) {
     profile->SetImageIndex(2);
     profile->SetIterations(3);
     return profile;
-}
-
-QByteArray FramedRecord(const CObject* object) {
-    return StoredBytes([&](CArchive& ar) { ar.WriteObject(object); });
 }

@@ -13,7 +13,7 @@
 #include <memory>
 
 // Cell records: the name part, then the value part, each with version 0.
-RecordBytes& CellName(RecordBytes& bytes, const QString& name);
+ByteBuilder& CellName(ByteBuilder& bytes, const QString& name);
 QByteArray IntCell(const QString& name, int value);
 QByteArray BoolCell(const QString& name, bool value);
 QByteArray DoubleCell(const QString& name, double value);
@@ -60,6 +60,3 @@ public:
 // A profile with a target, a test acquisition and a test operation, each
 // with values away from their defaults.
 std::unique_ptr<MProfile> MakeSampleProfile(const QString& name);
-
-// Objects stored and loaded with class identification (WriteObject).
-QByteArray FramedRecord(const CObject* object);

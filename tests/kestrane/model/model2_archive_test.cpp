@@ -46,12 +46,12 @@ void FillProfiles(UlvoObArray<MProfile>& profiles) {
 TEST(Model2Archive, EveryClassInAProfileArray) {
     UlvoObArray<MProfile> profiles(RUNTIME_CLASS(MProfile));
     FillProfiles(profiles);
-    const QByteArray bytes = StoredBytes([&](CArchive& ar) { profiles.Serialize(ar); });
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { profiles.Serialize(ar); });
 
     // Each class is named once, where its first object stands.
     for (const EntityClass& c : AllEntityClasses()) {
         const QByteArray name = NameOf(c).toLatin1();
-        RecordBytes tag;
+        ByteBuilder tag;
         tag.Word(0).Word(WORD(name.size())).Raw(name);
         EXPECT_EQ(bytes.count(tag.Bytes()), 1) << name.constData();
     }
@@ -69,14 +69,14 @@ TEST(Model2Archive, EveryClassInAProfileArray) {
     }
 
     // What was read writes the same bytes again.
-    EXPECT_EQ(StoredBytes([&](CArchive& ar) { loaded.Serialize(ar); }), bytes);
+    EXPECT_EQ(StoreBytes([&](CArchive& ar) { loaded.Serialize(ar); }), bytes);
 }
 
 TEST(Model2Archive, ALoadedGeometryMakerSendsWhatItsCellSays) {
     UlvoObArray<MProfile> profiles(RUNTIME_CLASS(MProfile));
     FillProfiles(profiles);
     UlvoObArray<MProfile> loaded(RUNTIME_CLASS(MProfile));
-    ASSERT_EQ(LoadBytes(StoredBytes([&](CArchive& ar) { profiles.Serialize(ar); }),
+    ASSERT_EQ(LoadBytes(StoreBytes([&](CArchive& ar) { profiles.Serialize(ar); }),
                         [&](CArchive& ar) { loaded.Serialize(ar); }),
               0);
     int makers = 0;

@@ -4,11 +4,11 @@
 #include "entity_test_support.h"
 
 inline QByteArray ButtonCell(const QString& caption, const QString& label) {
-    return RecordBytes().Byte(0).Text(caption).Byte(1).Text(label);
+    return ByteBuilder().Byte(0).String(caption).Byte(1).String(label);
 }
 
 // The identity frame: 12 doubles, row by row.
-inline RecordBytes& IdentityFrame(RecordBytes& bytes) {
+inline ByteBuilder& IdentityFrame(ByteBuilder& bytes) {
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 4; ++column)
             bytes.Double(row == column ? 1.0 : 0.0);
@@ -17,8 +17,8 @@ inline RecordBytes& IdentityFrame(RecordBytes& bytes) {
 
 // A default plane of the measurement library: 113 bytes.
 inline QByteArray DefaultPlane() {
-    RecordBytes bytes;
-    bytes.Byte(0).Bool(false).Int(3).Bool(false).Bool(false).Bool(false).Text(QString());
+    ByteBuilder bytes;
+    bytes.Byte(0).Bool(false).Int32(3).Bool(false).Bool(false).Bool(false).String(QString());
     IdentityFrame(bytes);
     return bytes.Word(0).Word(0);
 }
@@ -38,9 +38,9 @@ struct AcquisitionValues {
 
 // The acquisition's part at version 4.
 inline QByteArray AcquisitionPart(const AcquisitionValues& v) {
-    return RecordBytes()
+    return ByteBuilder()
         .Byte(4)
-        .Int(v.image)
+        .Int32(v.image)
         .Raw(IntCell(QStringLiteral("Samples/Pt."), v.samples))
         .Raw(DoubleCell(QStringLiteral("Delay Before Meas"), v.delay))
         .Raw(DoubleCell(QStringLiteral("Sample Rate (Hz)"), v.rate))
@@ -55,10 +55,10 @@ inline QByteArray AcquisitionPart(const AcquisitionValues& v) {
 // The default offset frame: version, name, collection, no notes, the
 // identity, offsets 0 and flags clear.
 inline QByteArray DefaultOffsetFrame() {
-    RecordBytes bytes;
-    bytes.Byte(1).Text(QStringLiteral("None Set")).Text(QString()).Word(0);
-    bytes.TransformRecord(Transform());
-    return bytes.Int(0).Int(0).Bool(false).Bool(false).Int(0).Int(0);
+    ByteBuilder bytes;
+    bytes.Byte(1).String(QStringLiteral("None Set")).String(QString()).Word(0);
+    bytes.Raw(TransformRecord(Transform()));
+    return bytes.Int32(0).Int32(0).Bool(false).Bool(false).Int32(0).Int32(0);
 }
 
 struct OperationValues {
@@ -71,14 +71,14 @@ struct OperationValues {
 
 // The operation's part at version 6, of an operation as constructed.
 inline QByteArray OperationPart(const OperationValues& v) {
-    return RecordBytes()
+    return ByteBuilder()
         .Byte(6)
-        .Int(v.image)
-        .Int(v.fitKind)
+        .Int32(v.image)
+        .Int32(v.fitKind)
         .Raw(DefaultOffsetFrame())
-        .TransformRecord(Transform())
-        .TransformRecord(Transform())
-        .Text(QStringLiteral("none set"))
+        .Raw(TransformRecord(Transform()))
+        .Raw(TransformRecord(Transform()))
+        .String(QStringLiteral("none set"))
         .Raw(ComboCell(QStringLiteral("Frames To Send "), 0, 0))
         .Double(0.0)
         .Raw(BoolCell(QStringLiteral("Lock Radius"), false))

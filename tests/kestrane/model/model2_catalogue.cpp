@@ -46,7 +46,7 @@ MOperation& Op(MEntity& e) {
 
 RecordPart AcquisitionPart() {
     return {V(4),
-            P([](MEntity& e) { return RecordBytes().Int(Acq(e).GetImageIndex()).Bytes(); }),
+            P([](MEntity& e) { return ByteBuilder().Int32(Acq(e).GetImageIndex()).Bytes(); }),
             C(Cell(&MAcquisition::samplesPerPt)),
             C(Cell(&MAcquisition::delayBeforeMeas)),
             C(Cell(&MAcquisition::sampleRate)),
@@ -55,19 +55,19 @@ RecordPart AcquisitionPart() {
             C(Cell(&MAcquisition::points), 1),
             C(Cell(&MAcquisition::pauseAtBeamBreak), 2),
             C(Cell(&MAcquisition::stableRecovery), 3),
-            P([](MEntity& e) { return RecordBytes().Bool(Acq(e).loop).Bytes(); }, 4)};
+            P([](MEntity& e) { return ByteBuilder().Bool(Acq(e).loop).Bytes(); }, 4)};
 }
 
 RecordPart OperationPart() {
     return {V(6),
-            P([](MEntity& e) { return RecordBytes().Int(Op(e).GetImageIndex()).Bytes(); }),
-            P([](MEntity& e) { return RecordBytes().Int(Op(e).GetFitGeometryKind()).Bytes(); }),
+            P([](MEntity& e) { return ByteBuilder().Int32(Op(e).GetImageIndex()).Bytes(); }),
+            P([](MEntity& e) { return ByteBuilder().Int32(Op(e).GetFitGeometryKind()).Bytes(); }),
             O(Embedded(&MOperation::referenceFrame), 1),
             O(Embedded(&MOperation::measuredFrame), 1),
             O(Embedded(&MOperation::offsetFrame), 1),
-            P([](MEntity& e) { return RecordBytes().Text(Op(e).probeName).Bytes(); }, 1),
+            P([](MEntity& e) { return ByteBuilder().String(Op(e).probeName).Bytes(); }, 1),
             C(Cell(&MOperation::framesToSend), 2),
-            P([](MEntity& e) { return RecordBytes().Double(Op(e).probeRadius).Bytes(); }, 3),
+            P([](MEntity& e) { return ByteBuilder().Double(Op(e).probeRadius).Bytes(); }, 3),
             C(Cell(&MOperation::lockRadius), 4),
             C(Cell(&MOperation::lockedRadius), 4),
             C(Cell(&MOperation::patchShift), 5),

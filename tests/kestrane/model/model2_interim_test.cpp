@@ -14,7 +14,7 @@ TEST(Model2Interim, NoGridAndNoDialogYet) {
         SCOPED_TRACE(NameOf(c).toStdString());
         std::unique_ptr<MEntity> entity = Create(c);
         TouchAll(*entity);
-        const QByteArray record = BareRecord(*entity);
+        const QByteArray record = StoreRecord(*entity);
 
         CGridCtrl grid;
         EXPECT_FALSE(entity->BuildGrid(grid, 1, 1));
@@ -33,7 +33,7 @@ TEST(Model2Interim, NoGridAndNoDialogYet) {
         std::unique_ptr<MEntity> state(entity->GetAppropriateState());
         EXPECT_EQ(state->GetRuntimeClass(), c.runtimeClass);
         EXPECT_NE(state.get(), entity.get());
-        EXPECT_EQ(BareRecord(*entity), record);
+        EXPECT_EQ(StoreRecord(*entity), record);
     }
 }
 

@@ -48,9 +48,9 @@ TEST(Model2Records, EveryClassWritesItsLayout) {
     for (const EntityClass& c : AllEntityClasses()) {
         SCOPED_TRACE(NameOf(c).toStdString());
         std::unique_ptr<MEntity> entity = Create(c);
-        EXPECT_EQ(BareRecord(*entity), LayoutRecord(*entity, c));
+        EXPECT_EQ(StoreRecord(*entity), LayoutRecord(*entity, c));
         TouchAll(*entity);
-        EXPECT_EQ(BareRecord(*entity), LayoutRecord(*entity, c));
+        EXPECT_EQ(StoreRecord(*entity), LayoutRecord(*entity, c));
     }
 }
 
@@ -61,11 +61,11 @@ TEST(Model2Records, EveryClassReadsBackWhatItStores) {
         TouchAll(*source);
         std::unique_ptr<MEntity> loaded = Create(c);
         std::unique_ptr<MEntity> untouched = Create(c);
-        ASSERT_EQ(LoadBareRecord(BareRecord(*source), *loaded), 0);
+        ASSERT_EQ(LoadRecord(StoreRecord(*source), *loaded), 0);
         ExpectLoaded(*loaded, *source, *untouched, CellsInRecord(*source, c),
                      ObjectsInRecord(*source, c));
         EXPECT_EQ(FieldDumps(*loaded), ExpectedFields(*source));
-        EXPECT_EQ(BareRecord(*loaded), BareRecord(*source));
+        EXPECT_EQ(StoreRecord(*loaded), StoreRecord(*source));
     }
 }
 
@@ -85,7 +85,7 @@ TEST(Model2Records, OtherVersionsReadWhatTheyHold) {
                 const QByteArray bytes = LayoutRecord(*source, c, part, version);
                 std::unique_ptr<MEntity> loaded = Create(c);
                 std::unique_ptr<MEntity> untouched = Create(c);
-                ASSERT_EQ(LoadBareRecord(bytes, *loaded), 0);
+                ASSERT_EQ(LoadRecord(bytes, *loaded), 0);
                 ExpectLoaded(*loaded, *source, *untouched, CellsInRecord(*source, c, part, version),
                              ObjectsInRecord(*source, c, part, version));
                 ++cases;
@@ -100,17 +100,17 @@ TEST(Model2Records, ACutRecordLeavesTheEntityAsItWas) {
         SCOPED_TRACE(NameOf(c).toStdString());
         std::unique_ptr<MEntity> source = Create(c);
         TouchAll(*source);
-        const QByteArray bytes = BareRecord(*source);
+        const QByteArray bytes = StoreRecord(*source);
         std::unique_ptr<MEntity> live = Create(c);
-        const QByteArray before = BareRecord(*live);
+        const QByteArray before = StoreRecord(*live);
         const QStringList beforeFields = FieldDumps(*live);
         // Every cut near the end, where the class's own part lies, and a
         // spread over the rest.
         for (qsizetype length = 0; length < bytes.size(); ++length) {
             if (length < bytes.size() - 600 && length % 37 != 0)
                 continue;
-            EXPECT_THROW(LoadBareRecord(bytes.left(length), *live), CArchiveException) << length;
-            ASSERT_EQ(BareRecord(*live), before) << length;
+            EXPECT_THROW(LoadRecord(bytes.left(length), *live), CArchiveException) << length;
+            ASSERT_EQ(StoreRecord(*live), before) << length;
         }
         EXPECT_EQ(FieldDumps(*live), beforeFields);
     }

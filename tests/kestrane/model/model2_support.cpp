@@ -341,8 +341,8 @@ std::unique_ptr<MEntity> StoredTouched(const EntityClass& entityClass) {
 
 QByteArray LayoutRecord(MEntity& entity, const EntityClass& entityClass, int partIndex,
                         int version) {
-    RecordBytes bytes;
-    bytes.Byte(0).Text(entity.GetTypeName()).Text(entity.name);
+    ByteBuilder bytes;
+    bytes.Byte(0).String(entity.GetTypeName()).String(entity.name);
     WalkLayout(entityClass, partIndex, version,
                [&](const RecordField& field, BYTE partVersion, bool present) {
                    if (!present)
@@ -352,7 +352,7 @@ QByteArray LayoutRecord(MEntity& entity, const EntityClass& entityClass, int par
                        bytes.Byte(partVersion);
                        break;
                    case RecordField::CellField:
-                       bytes.Raw(BareRecord(field.cell(entity)));
+                       bytes.Raw(StoreRecord(field.cell(entity)));
                        break;
                    case RecordField::ObjectField:
                        bytes.Raw(field.object.bytes(entity));

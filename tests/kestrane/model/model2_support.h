@@ -44,7 +44,7 @@ template <class E, class O> EmbeddedRef Embedded(O E::*member) {
     };
     ref.bytes = [member](MEntity& entity) {
         O& object = static_cast<E&>(entity).*member;
-        return StoredBytes([&](CArchive& ar) { object.Serialize(ar); });
+        return StoreRecord(object);
     };
     ref.touch = [member](MEntity& entity) {
         O& object = static_cast<E&>(entity).*member;

@@ -227,7 +227,7 @@ TEST(Model2Translation, ALoadedProfileShowsTheCurrentLanguage) {
     saved.minDistance.SetName(QStringLiteral("Min. Abstand"));
     saved.minDistance.SetValue(1.5);
     MNovaScan loaded;
-    ASSERT_EQ(LoadBareRecord(BareRecord(saved), loaded), 0);
+    ASSERT_EQ(LoadRecord(StoreRecord(saved), loaded), 0);
     EXPECT_EQ(loaded.minDistance.GetName(), QStringLiteral("Min. Abstand"));
     loaded.SetNamesForTranslation();
     EXPECT_EQ(loaded.minDistance.GetName(), QStringLiteral("Min Distance"));

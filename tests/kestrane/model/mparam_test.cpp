@@ -2,9 +2,9 @@
 #include "framework/archive.h"
 #include "kestrane/core/units.h"
 #include "kestrane/model/mparam.h"
+#include "support/recordbytes.h"
 #include "ulvo/ulvolang.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <climits>
@@ -12,25 +12,6 @@
 #include <stdexcept>
 
 namespace {
-
-QByteArray Store(CObject& object) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        CArchive ar(&buffer, CArchive::store);
-        object.Serialize(ar);
-        ar.Flush();
-    }
-    return buffer.data();
-}
-
-void Load(CObject& object, const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    object.Serialize(ar);
-}
 
 QByteArray Utf16(const char* text) {
     QByteArray bytes;
@@ -49,7 +30,7 @@ TEST(MParamRecord, BoolFrontBackTrueIsThirtyBytes) {
     MParamBool cell(QStringLiteral("Front/Back"), 1);
     const QByteArray expected =
         QByteArray::fromHex("00FFFEFF0A") + Utf16("Front/Back") + QByteArray::fromHex("0001000000");
-    const QByteArray bytes = Store(cell);
+    const QByteArray bytes = StoreRecord(cell);
     EXPECT_EQ(bytes.size(), 30);
     EXPECT_EQ(bytes.toHex(), expected.toHex());
 }
@@ -64,68 +45,68 @@ TEST(MParamRecord, EveryKindReadsBackWhatItWrote) {
     MParamButton k(QStringLiteral("Show Regions"), QStringLiteral("Check/Set Regions - OVC"));
 
     MParamBool b2;
-    Load(b2, Store(b));
+    LoadRecord(StoreRecord(b), b2);
     EXPECT_EQ(b2.GetName(), b.GetName());
     EXPECT_EQ(b2.GetValue(), 1);
     MParamInt i2;
-    Load(i2, Store(i));
+    LoadRecord(StoreRecord(i), i2);
     EXPECT_EQ(i2.GetName(), QStringLiteral("Points"));
     EXPECT_EQ(i2.GetValue(), -123456);
     MParamDouble d2;
-    Load(d2, Store(d));
+    LoadRecord(StoreRecord(d), d2);
     EXPECT_EQ(d2.GetValue(), 20.125);
     MParamDoubleLength l2;
-    Load(l2, Store(l));
+    LoadRecord(StoreRecord(l), l2);
     EXPECT_EQ(l2.GetValue(), 0.000381);
     MParamDouble sameAsLength(QStringLiteral("Stable Space"), 0.000381);
-    EXPECT_EQ(Store(l), Store(sameAsLength));
+    EXPECT_EQ(StoreRecord(l), StoreRecord(sameAsLength));
     MParamCombo c2;
     const QStringList kept{QStringLiteral("kept 0"), QStringLiteral("kept 1"),
                            QStringLiteral("kept 2")};
     c2.SetOptions(kept);
-    Load(c2, Store(c));
+    LoadRecord(StoreRecord(c), c2);
     EXPECT_EQ(c2.GetName(), QStringLiteral("Accuracy"));
     EXPECT_EQ(c2.GetValue(), 2);
     EXPECT_EQ(c2.GetType(), 7);
     EXPECT_EQ(c2.GetOptions(), kept); // options are not stored
     MParamButton k2;
-    Load(k2, Store(k));
+    LoadRecord(StoreRecord(k), k2);
     EXPECT_EQ(k2.GetName(), QStringLiteral("Show Regions"));
     EXPECT_EQ(k2.GetLabel(), QStringLiteral("Check/Set Regions - OVC"));
 }
 
 TEST(MParamRecord, ComboAndButtonLayouts) {
     MParamCombo c(QStringLiteral("X"), 1, 2);
-    EXPECT_EQ(Store(c).toHex(), (QByteArray::fromHex("00FFFEFF01") + Utf16("X") +
-                                 QByteArray::fromHex("00"
-                                                     "01000000"
-                                                     "02000000"))
-                                    .toHex());
+    EXPECT_EQ(StoreRecord(c).toHex(), (QByteArray::fromHex("00FFFEFF01") + Utf16("X") +
+                                       QByteArray::fromHex("00"
+                                                           "01000000"
+                                                           "02000000"))
+                                          .toHex());
     MParamButton k(QStringLiteral("A"), QStringLiteral("B"));
-    EXPECT_EQ(Store(k).toHex(), (QByteArray::fromHex("00FFFEFF01") + Utf16("A") +
-                                 QByteArray::fromHex("01FFFEFF01") + Utf16("B"))
-                                    .toHex());
+    EXPECT_EQ(StoreRecord(k).toHex(), (QByteArray::fromHex("00FFFEFF01") + Utf16("A") +
+                                       QByteArray::fromHex("01FFFEFF01") + Utf16("B"))
+                                          .toHex());
 }
 
 TEST(MParamRecord, ButtonRecordOfVersionZeroKeepsTheLabel) {
     MParamButton k(QStringLiteral("old"), QStringLiteral("label"));
-    Load(k, QByteArray::fromHex("00FFFEFF03") + Utf16("new") + QByteArray::fromHex("00"));
+    LoadRecord(QByteArray::fromHex("00FFFEFF03") + Utf16("new") + QByteArray::fromHex("00"), k);
     EXPECT_EQ(k.GetName(), QStringLiteral("new"));
     EXPECT_EQ(k.GetLabel(), QStringLiteral("label"));
 }
 
 TEST(MParamRecord, ATruncatedRecordLeavesTheCellAsItWas) {
     MParamInt source(QStringLiteral("Retries"), 5);
-    const QByteArray bytes = Store(source);
+    const QByteArray bytes = StoreRecord(source);
     MParamInt cell(QStringLiteral("Points"), 50);
-    EXPECT_THROW(Load(cell, bytes.left(bytes.size() - 2)), CArchiveException);
+    EXPECT_THROW(LoadRecord(bytes.left(bytes.size() - 2), cell), CArchiveException);
     EXPECT_EQ(cell.GetName(), QStringLiteral("Points"));
     EXPECT_EQ(cell.GetValue(), 50);
 
     MParamButton button(QStringLiteral("caption"), QStringLiteral("label"));
     MParamButton other(QStringLiteral("c2"), QStringLiteral("l2"));
-    const QByteArray buttonBytes = Store(other);
-    EXPECT_THROW(Load(button, buttonBytes.left(buttonBytes.size() - 1)), CArchiveException);
+    const QByteArray buttonBytes = StoreRecord(other);
+    EXPECT_THROW(LoadRecord(buttonBytes.left(buttonBytes.size() - 1), button), CArchiveException);
     EXPECT_EQ(button.GetName(), QStringLiteral("caption"));
     EXPECT_EQ(button.GetLabel(), QStringLiteral("label"));
 }

@@ -14,11 +14,11 @@ namespace {
 
 TEST(OperationRecords, SendPointsIsTheOperationRecord) {
     const QByteArray expected =
-        RecordBytes()
+        ByteBuilder()
             .Raw(EntityPart(QStringLiteral("Send Points"), QStringLiteral("Send Points to VX")))
             .Raw(OperationPart({.image = 0}));
     MSendPoints send;
-    EXPECT_EQ(BareRecord(send), expected);
+    EXPECT_EQ(StoreRecord(send), expected);
     // The other operations without a part differ by names and picture only.
     const struct {
         std::unique_ptr<MOperation> operation;
@@ -32,8 +32,8 @@ TEST(OperationRecords, SendPointsIsTheOperationRecord) {
                   {std::make_unique<MPoll>(), "Poll", "Poll Data", 9}};
     for (const auto& other : others) {
         SCOPED_TRACE(other.typeName);
-        EXPECT_EQ(BareRecord(*other.operation),
-                  RecordBytes()
+        EXPECT_EQ(StoreRecord(*other.operation),
+                  ByteBuilder()
                       .Raw(EntityPart(QString::fromLatin1(other.typeName),
                                       QString::fromLatin1(other.name)))
                       .Raw(OperationPart({.image = other.image}))
@@ -43,12 +43,12 @@ TEST(OperationRecords, SendPointsIsTheOperationRecord) {
     // The operation's part at version 0: the picture and the fit kind only.
     MSendPoints old;
     old.shankRadius.SetValue(0.001);
-    const QByteArray v0 = RecordBytes()
+    const QByteArray v0 = ByteBuilder()
                               .Raw(EntityPart(QStringLiteral("Send Points"), QStringLiteral("Old")))
                               .Byte(0)
-                              .Int(4)
-                              .Int(-1);
-    ASSERT_EQ(LoadBareRecord(v0, old), 0);
+                              .Int32(4)
+                              .Int32(-1);
+    ASSERT_EQ(LoadRecord(v0, old), 0);
     EXPECT_EQ(old.name, QStringLiteral("Old"));
     EXPECT_EQ(old.GetImageIndex(), 4);
     EXPECT_EQ(old.probeName, QStringLiteral("none set"));
@@ -57,7 +57,7 @@ TEST(OperationRecords, SendPointsIsTheOperationRecord) {
 }
 
 QByteArray MakePlaneRecord(BYTE makeGeomVersion, bool makeCentroid) {
-    RecordBytes bytes;
+    ByteBuilder bytes;
     bytes.Raw(EntityPart(QStringLiteral("Plane"), QStringLiteral("Make a Plane")))
         .Raw(OperationPart({.image = 2, .fitKind = 2}))
         .Byte(makeGeomVersion)
@@ -74,17 +74,17 @@ QByteArray MakePlaneRecord(BYTE makeGeomVersion, bool makeCentroid) {
         bytes.Raw(DefaultPlane());
     GFPlaneProfile profile;
     profile.SetName(QStringLiteral("Flat"));
-    return bytes.Raw(BareRecord(profile));
+    return bytes.Raw(StoreRecord(profile));
 }
 
 TEST(OperationRecords, GeometryMakerHasNoVersionByteOfItsOwn) {
     MMakePlane plane;
     plane.sendMeasuredPoints.SetValue(1);
     plane.planeProfile.SetName(QStringLiteral("Flat"));
-    EXPECT_EQ(BareRecord(plane), MakePlaneRecord(3, false));
+    EXPECT_EQ(StoreRecord(plane), MakePlaneRecord(3, false));
 
     MMakePlane loaded;
-    ASSERT_EQ(LoadBareRecord(MakePlaneRecord(3, true), loaded), 0);
+    ASSERT_EQ(LoadRecord(MakePlaneRecord(3, true), loaded), 0);
     EXPECT_EQ(loaded.makeCardinalPts.GetValue(), 1);
     EXPECT_EQ(loaded.planeProfile.GetName(), QStringLiteral("Flat"));
     EXPECT_EQ(loaded.sendMeasuredPoints.GetValue(), 1);
@@ -92,7 +92,7 @@ TEST(OperationRecords, GeometryMakerHasNoVersionByteOfItsOwn) {
     // Version 0 of the maker's part: the make cells keep the constructor's
     // values ("Make Centroid Pt" off, "Make Geometry" on).
     MMakePlane old;
-    ASSERT_EQ(LoadBareRecord(MakePlaneRecord(0, true), old), 0);
+    ASSERT_EQ(LoadRecord(MakePlaneRecord(0, true), old), 0);
     EXPECT_EQ(old.makeCardinalPts.GetValue(), 0);
     EXPECT_EQ(old.makeGeometry.GetValue(), 1);
     EXPECT_EQ(old.planeProfile.GetName(), QStringLiteral("Flat"));
@@ -101,51 +101,51 @@ TEST(OperationRecords, GeometryMakerHasNoVersionByteOfItsOwn) {
 
 TEST(OperationRecords, ShankPointsStoreTwoCellsTwice) {
     const QByteArray head =
-        RecordBytes()
+        ByteBuilder()
             .Raw(EntityPart(QStringLiteral("MShankPoints"), QStringLiteral("Shank Points")))
             .Raw(OperationPart({.image = 12, .useShank = true}));
     MShankPoints shank;
-    EXPECT_EQ(BareRecord(shank), RecordBytes()
-                                     .Raw(head)
-                                     .Raw(DefaultPlane())
-                                     .Raw(BoolCell(QStringLiteral("Override Shank Rad"), false))
-                                     .Raw(DoubleCell(QStringLiteral("Shank Radius"), 0.003))
-                                     .Byte(0)
-                                     .Bytes());
+    EXPECT_EQ(StoreRecord(shank), ByteBuilder()
+                                      .Raw(head)
+                                      .Raw(DefaultPlane())
+                                      .Raw(BoolCell(QStringLiteral("Override Shank Rad"), false))
+                                      .Raw(DoubleCell(QStringLiteral("Shank Radius"), 0.003))
+                                      .Byte(0)
+                                      .Bytes());
 
     // The copies in the shank part come last and count.
-    const QByteArray twice = RecordBytes()
+    const QByteArray twice = ByteBuilder()
                                  .Raw(head)
                                  .Raw(DefaultPlane())
                                  .Raw(BoolCell(QStringLiteral("Override Shank Rad"), true))
                                  .Raw(DoubleCell(QStringLiteral("Shank Radius"), 0.005))
                                  .Byte(0);
     MShankPoints loaded;
-    ASSERT_EQ(LoadBareRecord(twice, loaded), 0);
+    ASSERT_EQ(LoadRecord(twice, loaded), 0);
     EXPECT_EQ(loaded.overrideShankRad.GetValue(), 1);
     EXPECT_DOUBLE_EQ(loaded.shankRadius.GetValue(), 0.005);
 
     MShankPointsBottomSurface bottom;
-    EXPECT_EQ(BareRecord(bottom), RecordBytes()
-                                      .Raw(EntityPart(QStringLiteral("MShankPointsBottomSurface"),
-                                                      QStringLiteral("Shank Points Bottom")))
-                                      .Raw(OperationPart({.image = 13,
-                                                          .useShank = true,
-                                                          .patchShift = 0.00091186,
-                                                          .patchShiftName = "Thickness"}))
-                                      .Raw(DefaultPlane())
-                                      .Raw(BoolCell(QStringLiteral("Override Shank Rad"), false))
-                                      .Raw(DoubleCell(QStringLiteral("Shank Radius"), 0.003))
-                                      .Byte(0)
-                                      .Byte(0)
-                                      .Bytes());
+    EXPECT_EQ(StoreRecord(bottom), ByteBuilder()
+                                       .Raw(EntityPart(QStringLiteral("MShankPointsBottomSurface"),
+                                                       QStringLiteral("Shank Points Bottom")))
+                                       .Raw(OperationPart({.image = 13,
+                                                           .useShank = true,
+                                                           .patchShift = 0.00091186,
+                                                           .patchShiftName = "Thickness"}))
+                                       .Raw(DefaultPlane())
+                                       .Raw(BoolCell(QStringLiteral("Override Shank Rad"), false))
+                                       .Raw(DoubleCell(QStringLiteral("Shank Radius"), 0.003))
+                                       .Byte(0)
+                                       .Byte(0)
+                                       .Bytes());
 }
 
 TEST(OperationRecords, ShiftPointsStoreTheirPlaneAndCellsFirst) {
-    RecordBytes shiftPlane;
+    ByteBuilder shiftPlane;
     shiftPlane.Raw(DefaultPlane()).Byte(0).Double(0.0);
     const QByteArray expected =
-        RecordBytes()
+        ByteBuilder()
             .Raw(EntityPart(QStringLiteral("MPlaneShiftPoints"), QStringLiteral("Shift Points")))
             .Raw(OperationPart({.image = 2}))
             .Raw(shiftPlane)
@@ -153,14 +153,14 @@ TEST(OperationRecords, ShiftPointsStoreTheirPlaneAndCellsFirst) {
             .Raw(BoolCell(QStringLiteral("Send Measured Pts."), false))
             .Byte(0);
     MPlaneShiftPoints shift;
-    EXPECT_EQ(BareRecord(shift), expected);
+    EXPECT_EQ(StoreRecord(shift), expected);
 
     MPlaneShiftPoints source;
     source.shiftValue.SetValue(0.01);
     source.shiftPlane.shiftValue = 0.4;
     source.sendMeasuredPts.SetValue(1);
     MPlaneShiftPoints loaded;
-    ASSERT_EQ(LoadBareRecord(BareRecord(source), loaded), 0);
+    ASSERT_EQ(LoadRecord(StoreRecord(source), loaded), 0);
     EXPECT_DOUBLE_EQ(loaded.shiftValue.GetValue(), 0.01);
     EXPECT_DOUBLE_EQ(loaded.shiftPlane.shiftValue, 0.4);
     EXPECT_EQ(loaded.sendMeasuredPts.GetValue(), 1);
@@ -168,12 +168,12 @@ TEST(OperationRecords, ShiftPointsStoreTheirPlaneAndCellsFirst) {
 
 TEST(OperationRecords, ThreePlanePointStoresItsPlanesFirst) {
     M3PlanePoint point;
-    RecordBytes plane;
-    plane.Byte(0).Bool(true).Int(3).Bool(false).Bool(false).Bool(false).Text(
+    ByteBuilder plane;
+    plane.Byte(0).Bool(true).Int32(3).Bool(false).Bool(false).Bool(false).String(
         QStringLiteral("Fit to Pts."));
     IdentityFrame(plane).Word(0).Word(0);
-    EXPECT_EQ(BareRecord(point),
-              RecordBytes()
+    EXPECT_EQ(StoreRecord(point),
+              ByteBuilder()
                   .Raw(EntityPart(QStringLiteral("M3PlanePoint"), QStringLiteral("3-Plane Point")))
                   .Raw(OperationPart({.image = 11}))
                   .Raw(plane)

@@ -24,21 +24,21 @@ MOperation SampleOperation() {
 }
 
 QByteArray FrameBytes(VXIPGeomFrame frame) {
-    return BareRecord(frame);
+    return StoreRecord(frame);
 }
 
 QByteArray SampleOperationBytes(BYTE version) {
     const MOperation sample = SampleOperation();
-    RecordBytes bytes;
+    ByteBuilder bytes;
     bytes.Raw(EntityPart(QStringLiteral("Base Entity"), QStringLiteral("Frames")))
         .Byte(version)
-        .Int(1)
-        .Int(-1);
+        .Int32(1)
+        .Int32(-1);
     if (version >= 1)
         bytes.Raw(FrameBytes(sample.referenceFrame))
-            .TransformRecord(sample.measuredFrame)
-            .TransformRecord(sample.offsetFrame)
-            .Text(QStringLiteral("B-Probe"));
+            .Raw(TransformRecord(sample.measuredFrame))
+            .Raw(TransformRecord(sample.offsetFrame))
+            .String(QStringLiteral("B-Probe"));
     if (version >= 2)
         bytes.Raw(ComboCell(QStringLiteral("Frames To Send "), 2, 0));
     if (version >= 3)
@@ -89,11 +89,11 @@ TEST(MOperation, NewOperation) {
 
 TEST(MOperationRecord, Version6BytesAsDocumented) {
     MOperation sample = SampleOperation();
-    EXPECT_EQ(BareRecord(sample), SampleOperationBytes(6));
+    EXPECT_EQ(StoreRecord(sample), SampleOperationBytes(6));
 
     MOperation loaded;
-    EXPECT_EQ(LoadBareRecord(SampleOperationBytes(6), loaded), 0);
-    EXPECT_EQ(BareRecord(loaded), SampleOperationBytes(6));
+    EXPECT_EQ(LoadRecord(SampleOperationBytes(6), loaded), 0);
+    EXPECT_EQ(StoreRecord(loaded), SampleOperationBytes(6));
     EXPECT_EQ(loaded.referenceFrame.name, QStringLiteral("Tool"));
     EXPECT_EQ(loaded.probeName, QStringLiteral("B-Probe"));
 }
@@ -102,7 +102,7 @@ TEST(MOperationRecord, OlderVersionsKeepTheConstructorValues) {
     for (BYTE version = 0; version < 6; ++version) {
         SCOPED_TRACE(version);
         MOperation loaded;
-        EXPECT_EQ(LoadBareRecord(SampleOperationBytes(version), loaded), 0);
+        EXPECT_EQ(LoadRecord(SampleOperationBytes(version), loaded), 0);
         EXPECT_EQ(loaded.name, QStringLiteral("Frames"));
         EXPECT_EQ(loaded.probeName, version >= 1 ? "B-Probe" : "none set");
         EXPECT_EQ(loaded.referenceFrame.name, version >= 1 ? "Tool" : "None Set");
@@ -118,13 +118,8 @@ TEST(MOperationRecord, OlderVersionsKeepTheConstructorValues) {
 
 TEST(MOperationRecord, TruncatedRecordLeavesTheOperation) {
     const QByteArray full = SampleOperationBytes(6);
-    MOperation reference;
-    const QByteArray before = BareRecord(reference);
-    for (qsizetype length = 0; length < full.size(); ++length) {
-        MOperation live;
-        EXPECT_THROW(LoadBareRecord(full.left(length), live), CArchiveException) << length;
-        EXPECT_EQ(BareRecord(live), before) << length;
-    }
+    MOperation live;
+    ExpectEveryCutRefused(full, live);
 }
 
 TEST(MOperation, AssignmentCopiesTheSharedPartOnly) {
@@ -136,7 +131,7 @@ TEST(MOperation, AssignmentCopiesTheSharedPartOnly) {
 
     MOperation destination;
     destination = source;
-    EXPECT_EQ(BareRecord(destination), BareRecord(source));
+    EXPECT_EQ(StoreRecord(destination), StoreRecord(source));
     EXPECT_DOUBLE_EQ(destination.shiftValue.GetValue(), 0.25);
     EXPECT_EQ(destination.GetCloudBufferSize(), 2000);
     EXPECT_EQ(destination.sendMeasuredPoints.GetValue(), 0);

@@ -22,7 +22,7 @@ struct ProfileList {
 };
 
 QByteArray Head(const MProfile& p) {
-    return RecordBytes()
+    return ByteBuilder()
         .Raw(EntityPart(QStringLiteral("Profile"), p.name))
         .Byte(5)
         .Bool(p.activeTarget)
@@ -30,10 +30,10 @@ QByteArray Head(const MProfile& p) {
 }
 
 QByteArray Tail(const MProfile& p) {
-    return RecordBytes()
-        .Int(p.GetImageIndex())
-        .Int(p.GetIterations())
-        .Int(p.GetToolbarQSIndex())
+    return ByteBuilder()
+        .Int32(p.GetImageIndex())
+        .Int32(p.GetIterations())
+        .Int32(p.GetToolbarQSIndex())
         .Bool(p.show);
 }
 
@@ -48,37 +48,37 @@ struct ListBytes {
         const MProfile& p1 = *list.profiles[0];
         const MProfile& p2 = *list.profiles[1];
         const MProfile& p3 = *list.profiles[2];
-        first = RecordBytes()
+        first = ByteBuilder()
                     .NewClass("MProfile")
                     .Raw(Head(p1))
                     .NewClass("MTarget")
-                    .Raw(BareRecord(*p1.GetTarg()))
+                    .Raw(StoreRecord(*p1.GetTarg()))
                     .NewClass("TestPointAcquisition")
-                    .Raw(BareRecord(*p1.GetAc()))
+                    .Raw(StoreRecord(*p1.GetAc()))
                     .NewClass("TestSendOperation")
-                    .Raw(BareRecord(*p1.GetOp()))
+                    .Raw(StoreRecord(*p1.GetOp()))
                     .Raw(Tail(p1));
-        second = RecordBytes()
+        second = ByteBuilder()
                      .ClassRef(1)
                      .Raw(Head(p2))
                      .ClassRef(3)
-                     .Raw(BareRecord(*p2.GetTarg()))
+                     .Raw(StoreRecord(*p2.GetTarg()))
                      .NewClass("MAcquisition")
-                     .Raw(BareRecord(*p2.GetAc()))
+                     .Raw(StoreRecord(*p2.GetAc()))
                      .ClassRef(7)
-                     .Raw(BareRecord(*p2.GetOp()))
+                     .Raw(StoreRecord(*p2.GetOp()))
                      .Raw(Tail(p2));
-        thirdHead = RecordBytes().ClassRef(1).Raw(Head(p3));
-        thirdTarget = RecordBytes().ClassRef(3).Raw(BareRecord(*p3.GetTarg()));
-        thirdRest = RecordBytes()
+        thirdHead = ByteBuilder().ClassRef(1).Raw(Head(p3));
+        thirdTarget = ByteBuilder().ClassRef(3).Raw(StoreRecord(*p3.GetTarg()));
+        thirdRest = ByteBuilder()
                         .ClassRef(5)
-                        .Raw(BareRecord(*p3.GetAc()))
+                        .Raw(StoreRecord(*p3.GetAc()))
                         .ClassRef(7)
-                        .Raw(BareRecord(*p3.GetOp()))
+                        .Raw(StoreRecord(*p3.GetOp()))
                         .Raw(Tail(p3));
     }
     QByteArray All(const QByteArray& target3) const {
-        return RecordBytes().Word(3).Raw(first).Raw(second).Raw(thirdHead).Raw(target3).Raw(
+        return ByteBuilder().Word(3).Raw(first).Raw(second).Raw(thirdHead).Raw(target3).Raw(
             thirdRest);
     }
     QByteArray All() const { return All(thirdTarget); }
@@ -96,19 +96,15 @@ void LoadList(const QByteArray& bytes, UlvoObArray<MProfile>& live) {
         live.Add(fresh.TakeAt(0));
 }
 
-QByteArray StoreList(UlvoObArray<MProfile>& list) {
-    return StoredBytes([&](CArchive& ar) { list.Serialize(ar); });
-}
-
 TEST(ProfileArchive, ClassTagsAndBackReferences) {
     ProfileList list;
     const ListBytes expected(list);
-    EXPECT_EQ(StoreList(list.profiles), expected.All());
+    EXPECT_EQ(StoreRecord(list.profiles), expected.All());
 
     UlvoObArray<MProfile> loaded(RUNTIME_CLASS(MProfile));
     LoadList(expected.All(), loaded);
     ASSERT_EQ(loaded.GetSize(), 3);
-    EXPECT_EQ(StoreList(loaded), expected.All());
+    EXPECT_EQ(StoreRecord(loaded), expected.All());
     const CRuntimeClass* acquisitionClasses[] = {RUNTIME_CLASS(TestPointAcquisition),
                                                  RUNTIME_CLASS(MAcquisition),
                                                  RUNTIME_CLASS(TestPointAcquisition)};
@@ -129,7 +125,7 @@ TEST(ProfileArchive, ClassTagsAndBackReferences) {
 TEST(ProfileArchive, TruncatedArchiveFailsCleanly) {
     ProfileList list;
     const QByteArray full = ListBytes(list).All();
-    const QByteArray before = StoreList(list.profiles);
+    const QByteArray before = StoreRecord(list.profiles);
     const MProfile* first = list.profiles[0];
     const MEntity* firstTarget = first->GetTarg();
     const int acquisitions = TestPointAcquisition::live;
@@ -139,7 +135,7 @@ TEST(ProfileArchive, TruncatedArchiveFailsCleanly) {
         EXPECT_EQ(TestPointAcquisition::live, acquisitions) << length;
         EXPECT_EQ(TestSendOperation::live, operations) << length;
     }
-    EXPECT_EQ(StoreList(list.profiles), before);
+    EXPECT_EQ(StoreRecord(list.profiles), before);
     EXPECT_EQ(list.profiles[0], first);
     EXPECT_EQ(list.profiles[0]->GetTarg(), firstTarget);
 }
@@ -147,7 +143,7 @@ TEST(ProfileArchive, TruncatedArchiveFailsCleanly) {
 TEST(ProfileArchive, CorruptedArchivesFailCleanly) {
     ProfileList list;
     const ListBytes bytes(list);
-    const QByteArray before = StoreList(list.profiles);
+    const QByteArray before = StoreRecord(list.profiles);
     const int acquisitions = TestPointAcquisition::live;
     QByteArray unknownClass = bytes.All();
     unknownClass.replace("TestSendOperation", "TestSendOperatiox");
@@ -159,11 +155,11 @@ TEST(ProfileArchive, CorruptedArchivesFailCleanly) {
         CArchiveException::Cause cause;
     } cases[] = {
         // The third profile's target refers back to the first profile's.
-        {"a part shared with another profile", bytes.All(RecordBytes().ObjectRef(4)),
+        {"a part shared with another profile", bytes.All(ByteBuilder().ObjectRef(4)),
          CArchiveException::badIndex},
-        {"a profile where a target belongs", bytes.All(RecordBytes().ObjectRef(9)),
+        {"a profile where a target belongs", bytes.All(ByteBuilder().ObjectRef(9)),
          CArchiveException::badClass},
-        {"a class reference to an object", bytes.All(RecordBytes().ClassRef(4)),
+        {"a class reference to an object", bytes.All(ByteBuilder().ClassRef(4)),
          CArchiveException::badIndex},
         {"an unknown class", unknownClass, CArchiveException::badClass},
         {"another schema", badSchema, CArchiveException::badSchema},
@@ -176,7 +172,7 @@ TEST(ProfileArchive, CorruptedArchivesFailCleanly) {
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.m_cause, c.cause) << e.what();
         }
-        EXPECT_EQ(StoreList(list.profiles), before);
+        EXPECT_EQ(StoreRecord(list.profiles), before);
         EXPECT_EQ(TestPointAcquisition::live, acquisitions);
     }
 }

@@ -144,7 +144,7 @@ TEST(MProfileCopy, CopyTakesNameValuesAndNewParts) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_NE(copyParts[i], sourceParts[i]);
         EXPECT_EQ(copyParts[i]->GetRuntimeClass(), sourceParts[i]->GetRuntimeClass());
-        EXPECT_EQ(BareRecord(*copyParts[i]), BareRecord(*sourceParts[i]));
+        EXPECT_EQ(StoreRecord(*copyParts[i]), StoreRecord(*sourceParts[i]));
     }
 
     source.reset();
@@ -158,7 +158,7 @@ TEST(MProfileCopy, ChangingTheCopyLeavesTheSource) {
     face.id = 1;
     source->GetTarg()->reflector->faceOffsets->AddOffset(face);
     source->targetChoice.SetOptions({QStringLiteral("Active")});
-    const QByteArray before = BareRecord(*source);
+    const QByteArray before = StoreRecord(*source);
 
     std::unique_ptr<MProfile> copy(source->MakeNewCopy());
     copy->name = QStringLiteral("Changed");
@@ -170,7 +170,7 @@ TEST(MProfileCopy, ChangingTheCopyLeavesTheSource) {
     copy->GetOp()->referenceFrame.name = QStringLiteral("Changed");
     copy->targetChoice.AddOption(QStringLiteral("More"));
 
-    EXPECT_EQ(BareRecord(*source), before);
+    EXPECT_EQ(StoreRecord(*source), before);
     FaceOffset kept;
     ASSERT_TRUE(source->GetTarg()->reflector->faceOffsets->GetUsingID(1, kept));
     EXPECT_EQ(kept.name, QStringLiteral("Not Set"));
@@ -180,26 +180,26 @@ TEST(MProfileCopy, ChangingTheCopyLeavesTheSource) {
 TEST(MProfileCopy, SelfAssignmentChangesNothing) {
     auto profile = MakeSampleProfile(QStringLiteral("Self"));
     profile->activeTarget = false;
-    const QByteArray before = BareRecord(*profile);
+    const QByteArray before = StoreRecord(*profile);
     const MEntity* target = profile->GetTarg();
     MProfile& same = *profile;
     *profile = same;
     static_cast<MEntity&>(*profile) = same;
-    EXPECT_EQ(BareRecord(*profile), before);
+    EXPECT_EQ(StoreRecord(*profile), before);
     EXPECT_EQ(profile->GetTarg(), target);
     EXPECT_FALSE(profile->activeTarget);
 }
 
 TEST(MProfileCopy, SourceWithTooFewPartsChangesNothing) {
     auto destination = MakeSampleProfile(QStringLiteral("Destination"));
-    const QByteArray before = BareRecord(*destination);
+    const QByteArray before = StoreRecord(*destination);
     const MEntity* parts[] = {destination->GetTarg(), destination->GetAc(), destination->GetOp()};
     const int acquisitions = TestPointAcquisition::live;
 
     const auto partial = TargetOnlyProfile();
     EXPECT_THROW(*destination = *partial, std::invalid_argument);
     EXPECT_THROW(static_cast<MEntity&>(*destination) = MProfile(), std::invalid_argument);
-    EXPECT_EQ(BareRecord(*destination), before);
+    EXPECT_EQ(StoreRecord(*destination), before);
     EXPECT_EQ(destination->GetTarg(), parts[0]);
     EXPECT_EQ(destination->GetAc(), parts[1]);
     EXPECT_EQ(destination->GetOp(), parts[2]);

@@ -6,7 +6,7 @@ namespace {
 
 // The profile record's parts before and after the part array.
 QByteArray ProfileHead(const QString& name, BYTE version, bool activeTarget) {
-    RecordBytes bytes;
+    ByteBuilder bytes;
     bytes.Raw(EntityPart(QStringLiteral("Profile"), name)).Byte(version);
     if (version >= 1)
         bytes.Bool(activeTarget);
@@ -14,13 +14,13 @@ QByteArray ProfileHead(const QString& name, BYTE version, bool activeTarget) {
 }
 
 QByteArray ProfileTail(BYTE version, int image, int iterations, int toolbar, bool show) {
-    RecordBytes bytes;
+    ByteBuilder bytes;
     if (version >= 2)
-        bytes.Int(image);
+        bytes.Int32(image);
     if (version >= 3)
-        bytes.Int(iterations);
+        bytes.Int32(iterations);
     if (version >= 4)
-        bytes.Int(toolbar);
+        bytes.Int32(toolbar);
     if (version >= 5)
         bytes.Bool(show);
     return bytes;
@@ -54,7 +54,7 @@ std::unique_ptr<MProfile> SampleProfile() {
 // its object 7, MOperation 8 and its object 9.
 QByteArray SamplePartsBytes() {
     const auto profile = SampleProfile();
-    return RecordBytes()
+    return ByteBuilder()
         .Word(3)
         .NewClass("MTarget")
         .Raw(EntityPart(QStringLiteral("Target"), QStringLiteral("Probe A")))
@@ -64,17 +64,17 @@ QByteArray SamplePartsBytes() {
         .Double(0.0)
         .Double(0.01905)
         .Raw(SampleReflectorBytes(3))
-        .EmptyLogRecord()
-        .Int(0)
-        .Int(0)
+        .Raw(EmptyLogRecord())
+        .Int32(0)
+        .Int32(0)
         .NewClass("MAcquisition")
-        .Raw(BareRecord(*profile->GetAc()))
+        .Raw(StoreRecord(*profile->GetAc()))
         .NewClass("MOperation")
-        .Raw(BareRecord(*profile->GetOp()));
+        .Raw(StoreRecord(*profile->GetOp()));
 }
 
 QByteArray SampleProfileBytes(BYTE version) {
-    return RecordBytes()
+    return ByteBuilder()
         .Raw(ProfileHead(QStringLiteral("Probe Profile"), version, false))
         .Raw(SamplePartsBytes())
         .Raw(ProfileTail(version, 3, 4, 2, false));
@@ -96,11 +96,11 @@ TEST(MProfile, NewProfile) {
 
 TEST(MProfileRecord, CurrentVersionBytesAsDocumented) {
     auto sample = SampleProfile();
-    EXPECT_EQ(BareRecord(*sample), SampleProfileBytes(5));
+    EXPECT_EQ(StoreRecord(*sample), SampleProfileBytes(5));
 
     MProfile loaded;
-    EXPECT_EQ(LoadBareRecord(SampleProfileBytes(5), loaded), 0);
-    EXPECT_EQ(BareRecord(loaded), SampleProfileBytes(5));
+    EXPECT_EQ(LoadRecord(SampleProfileBytes(5), loaded), 0);
+    EXPECT_EQ(StoreRecord(loaded), SampleProfileBytes(5));
     EXPECT_FALSE(loaded.activeTarget);
     EXPECT_FALSE(loaded.show);
     ASSERT_EQ(loaded.GetPartCount(), 3);
@@ -113,7 +113,7 @@ TEST(MProfileRecord, OlderVersionsLeaveAbsentFieldsAtTheirDefaults) {
     for (BYTE version : {BYTE(0), BYTE(2), BYTE(4)}) {
         SCOPED_TRACE(version);
         MProfile fresh;
-        EXPECT_EQ(LoadBareRecord(SampleProfileBytes(version), fresh), 0);
+        EXPECT_EQ(LoadRecord(SampleProfileBytes(version), fresh), 0);
         ASSERT_EQ(fresh.GetPartCount(), 3);
         EXPECT_EQ(fresh.GetTarg()->name, QStringLiteral("Probe A"));
         EXPECT_EQ(fresh.activeTarget, version < 1);
@@ -128,7 +128,7 @@ TEST(MProfileRecord, OlderVersionsLeaveAbsentFieldsAtTheirDefaults) {
         live.SetImageIndex(1);
         live.SetIterations(9);
         live.SetToolbarQSIndex(1);
-        EXPECT_EQ(LoadBareRecord(SampleProfileBytes(version), live), 0);
+        EXPECT_EQ(LoadRecord(SampleProfileBytes(version), live), 0);
         EXPECT_FALSE(live.activeTarget);
         EXPECT_EQ(live.GetImageIndex(), version >= 2 ? 3 : 1);
         EXPECT_EQ(live.GetIterations(), version >= 3 ? 4 : 9);
@@ -139,13 +139,13 @@ TEST(MProfileRecord, OlderVersionsLeaveAbsentFieldsAtTheirDefaults) {
 TEST(MProfileRecord, TruncatedRecordLeavesTheProfileAndItsParts) {
     const QByteArray full = SampleProfileBytes(5);
     const auto reference = MakeSampleProfile(QStringLiteral("Live"));
-    const QByteArray before = BareRecord(*reference);
+    const QByteArray before = StoreRecord(*reference);
     const int acquisitions = TestPointAcquisition::live;
     for (qsizetype length = 0; length < full.size(); ++length) {
         MProfile live(*reference);
         const MEntity* parts[] = {live.GetTarg(), live.GetAc(), live.GetOp()};
-        EXPECT_THROW(LoadBareRecord(full.left(length), live), CArchiveException) << length;
-        EXPECT_EQ(BareRecord(live), before) << length;
+        EXPECT_THROW(LoadRecord(full.left(length), live), CArchiveException) << length;
+        EXPECT_EQ(StoreRecord(live), before) << length;
         EXPECT_EQ(live.GetTarg(), parts[0]);
         EXPECT_EQ(live.GetAc(), parts[1]);
         EXPECT_EQ(live.GetOp(), parts[2]);
@@ -159,67 +159,67 @@ TEST(MProfileRecord, PartsAreOfTheirKindsAndBelongToTheProfile) {
     MTarget target;
     MAcquisition acquisition;
     MOperation operation;
-    const QByteArray targetPart = RecordBytes().NewClass("MTarget").Raw(BareRecord(target));
+    const QByteArray targetPart = ByteBuilder().NewClass("MTarget").Raw(StoreRecord(target));
     const QByteArray acquisitionPart =
-        RecordBytes().NewClass("MAcquisition").Raw(BareRecord(acquisition));
+        ByteBuilder().NewClass("MAcquisition").Raw(StoreRecord(acquisition));
     const QByteArray operationPart =
-        RecordBytes().NewClass("MOperation").Raw(BareRecord(operation));
+        ByteBuilder().NewClass("MOperation").Raw(StoreRecord(operation));
     const struct {
         const char* what;
         QByteArray parts;
         CArchiveException::Cause cause;
     } cases[] = {
         {"an operation where the acquisition belongs",
-         RecordBytes().Word(3).Raw(targetPart).Raw(operationPart).Raw(operationPart),
+         ByteBuilder().Word(3).Raw(targetPart).Raw(operationPart).Raw(operationPart),
          CArchiveException::badClass},
         {"a fourth part",
-         RecordBytes()
+         ByteBuilder()
              .Word(4)
              .Raw(targetPart)
              .Raw(acquisitionPart)
              .Raw(operationPart)
              .Raw(operationPart),
          CArchiveException::badLength},
-        {"a null part", RecordBytes().Word(3).Raw(targetPart).Word(0).Raw(operationPart),
+        {"a null part", ByteBuilder().Word(3).Raw(targetPart).Word(0).Raw(operationPart),
          CArchiveException::badIndex},
         {"the target again, by back-reference",
-         RecordBytes().Word(3).Raw(targetPart).ObjectRef(2).Raw(operationPart),
+         ByteBuilder().Word(3).Raw(targetPart).ObjectRef(2).Raw(operationPart),
          CArchiveException::badClass},
         {"an unknown class",
-         RecordBytes()
+         ByteBuilder()
              .Word(3)
              .Raw(targetPart)
              .NewClass("MAcquisitionX")
-             .Raw(BareRecord(acquisition)),
+             .Raw(StoreRecord(acquisition)),
          CArchiveException::badClass},
-        {"a back-reference to no object", RecordBytes().Word(3).Raw(targetPart).ObjectRef(0x7000),
+        {"a back-reference to no object", ByteBuilder().Word(3).Raw(targetPart).ObjectRef(0x7000),
          CArchiveException::badIndex},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto reference = MakeSampleProfile(QStringLiteral("Live"));
         MProfile live(*reference);
-        const QByteArray before = BareRecord(live);
+        const QByteArray before = StoreRecord(live);
         try {
-            LoadBareRecord(RecordBytes().Raw(head).Raw(c.parts).Raw(tail), live);
+            LoadRecord(ByteBuilder().Raw(head).Raw(c.parts).Raw(tail), live);
             ADD_FAILURE() << "loaded";
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.m_cause, c.cause) << e.what();
         }
-        EXPECT_EQ(BareRecord(live), before);
+        EXPECT_EQ(StoreRecord(live), before);
     }
 }
 
 TEST(MProfileRecord, ProfileWithoutPartsRoundTrips) {
     MProfile empty;
-    const QByteArray bytes = BareRecord(empty);
-    EXPECT_EQ(bytes, RecordBytes()
+    const QByteArray bytes = StoreRecord(empty);
+    EXPECT_EQ(bytes, ByteBuilder()
                          .Raw(ProfileHead(QStringLiteral("Measurement Profile"), 5, true))
                          .Word(0)
                          .Raw(ProfileTail(5, 0, 1, 0, true))
                          .Bytes());
     MProfile loaded = *MakeSampleProfile(QStringLiteral("Full"));
-    EXPECT_EQ(LoadBareRecord(bytes, loaded), 0);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
     EXPECT_EQ(loaded.GetPartCount(), 0);
 }
 

@@ -48,16 +48,16 @@ TEST(StoredIndexes, QuickSelectToolbarAndImageIndexesOutsideTheirRangeAreUsedAsZ
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(stored));
             const std::unique_ptr<MEntity> fresh = c.make();
             EXPECT_FALSE(c.set(*fresh, stored)) << "the setter refuses it";
-            const QByteArray bytes = Patched(BareRecord(*fresh), c.fromEnd, stored);
+            const QByteArray bytes = Patched(StoreRecord(*fresh), c.fromEnd, stored);
 
             const std::unique_ptr<MEntity> loaded = c.make();
             AppLog::TakeRecentLines();
-            ASSERT_EQ(LoadBareRecord(bytes, *loaded), 0);
+            ASSERT_EQ(LoadRecord(bytes, *loaded), 0);
             EXPECT_EQ(c.get(*loaded), 0);
             EXPECT_EQ(c.get(*loaded), 0);
             EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("lies outside")).size(), 1)
                 << "logged once";
-            EXPECT_EQ(BareRecord(*loaded), bytes) << "written back as stored";
+            EXPECT_EQ(StoreRecord(*loaded), bytes) << "written back as stored";
             // A valid index set afterwards is used as it is.
             EXPECT_TRUE(c.set(*loaded, 3));
             EXPECT_EQ(c.get(*loaded), 3);
@@ -69,22 +69,22 @@ TEST(StoredIndexes, AComboIndexOutsideItsOptionsIsUsedAsTheConstructorsIndex) {
     MParamCombo written(QStringLiteral("Send Ft/Bk Points As "), 1, 0);
     written.SetOptions({QStringLiteral("Separate Obs"), QStringLiteral("Single Avg Pt")});
     written.SetValue(99);
-    const QByteArray bytes = BareRecord(written);
+    const QByteArray bytes = StoreRecord(written);
 
     MParamCombo read(QStringLiteral("Send Ft/Bk Points As "), 1, 0);
     read.SetOptions({QStringLiteral("Separate Obs"), QStringLiteral("Single Avg Pt")});
     AppLog::TakeRecentLines();
-    ASSERT_EQ(LoadBareRecord(bytes, read), 0);
+    ASSERT_EQ(LoadRecord(bytes, read), 0);
     EXPECT_EQ(read.GetValue(), 1);
     EXPECT_EQ(read.GetValAsString(), QStringLiteral("Single Avg Pt"));
     EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("lies outside")).size(), 1);
-    EXPECT_EQ(BareRecord(read), bytes);
+    EXPECT_EQ(StoreRecord(read), bytes);
 
     // A copy keeps the stored index and uses it the same way.
     MParamCombo copy(QStringLiteral("Send Ft/Bk Points As "), 1, 0);
     copy = read;
     EXPECT_EQ(copy.GetValue(), 1);
-    EXPECT_EQ(BareRecord(copy), bytes);
+    EXPECT_EQ(StoreRecord(copy), bytes);
 }
 
 } // namespace

@@ -19,8 +19,8 @@ MTarget SampleTarget() {
 }
 
 // The target's own part up to the reflector.
-RecordBytes TargetHead(BYTE version) {
-    RecordBytes bytes;
+ByteBuilder TargetHead(BYTE version) {
+    ByteBuilder bytes;
     bytes.Raw(EntityPart(QStringLiteral("Target"), QStringLiteral("Probe A")))
         .Byte(version)
         .Bool(true);
@@ -33,9 +33,9 @@ QByteArray SampleTargetBytes() {
         .Double(0.002)
         .Double(0.004)
         .Raw(SampleReflectorBytes(1))
-        .EmptyLogRecord()
-        .Int(3)
-        .Int(4);
+        .Raw(EmptyLogRecord())
+        .Int32(3)
+        .Int32(4);
 }
 
 TEST(MTarget, NewTarget) {
@@ -56,11 +56,11 @@ TEST(MTarget, NewTarget) {
 
 TEST(MTargetRecord, Version3BytesAsDocumented) {
     MTarget sample = SampleTarget();
-    EXPECT_EQ(BareRecord(sample), SampleTargetBytes());
+    EXPECT_EQ(StoreRecord(sample), SampleTargetBytes());
 
     MTarget loaded;
-    EXPECT_EQ(LoadBareRecord(SampleTargetBytes(), loaded), 0);
-    EXPECT_EQ(BareRecord(loaded), SampleTargetBytes());
+    EXPECT_EQ(LoadRecord(SampleTargetBytes(), loaded), 0);
+    EXPECT_EQ(StoreRecord(loaded), SampleTargetBytes());
     EXPECT_TRUE(loaded.active);
     EXPECT_EQ(loaded.reflector->faceOffsets->GetCount(), 2);
     EXPECT_EQ(loaded.GetQSIndex(), 3);
@@ -70,7 +70,7 @@ TEST(MTargetRecord, Version3BytesAsDocumented) {
 TEST(MTargetRecord, OlderVersionsKeepAbsentFields) {
     // Version 0: the active flag alone.
     MTarget v0;
-    EXPECT_EQ(LoadBareRecord(TargetHead(0), v0), 0);
+    EXPECT_EQ(LoadRecord(TargetHead(0), v0), 0);
     EXPECT_TRUE(v0.active);
     EXPECT_EQ(v0.name, QStringLiteral("Probe A"));
     EXPECT_DOUBLE_EQ(v0.probeRadius, 0.01905);
@@ -84,11 +84,11 @@ TEST(MTargetRecord, OlderVersionsKeepAbsentFields) {
                                    .Double(0.002)
                                    .Double(0.004)
                                    .Raw(SampleReflectorBytes(1))
-                                   .EmptyLogRecord()
-                                   .Int(3);
+                                   .Raw(EmptyLogRecord())
+                                   .Int32(3);
     MTarget v2;
     ASSERT_TRUE(v2.SetToolbarQSIndex(2));
-    EXPECT_EQ(LoadBareRecord(v2Bytes, v2), 0);
+    EXPECT_EQ(LoadRecord(v2Bytes, v2), 0);
     EXPECT_EQ(v2.GetQSIndex(), 3);
     EXPECT_EQ(v2.GetToolbarQSIndex(), 2);
     EXPECT_EQ(v2.reflector->name, QStringLiteral("B-Probe~Tip1"));
@@ -97,12 +97,12 @@ TEST(MTargetRecord, OlderVersionsKeepAbsentFields) {
 TEST(MTargetRecord, TruncatedRecordLeavesTheTarget) {
     const QByteArray full = SampleTargetBytes();
     MTarget reference;
-    const QByteArray before = BareRecord(reference);
+    const QByteArray before = StoreRecord(reference);
     for (qsizetype length = 0; length < full.size(); ++length) {
         MTarget live;
         const Reflector* reflector = live.reflector.get();
-        EXPECT_THROW(LoadBareRecord(full.left(length), live), CArchiveException) << length;
-        EXPECT_EQ(BareRecord(live), before) << length;
+        EXPECT_THROW(LoadRecord(full.left(length), live), CArchiveException) << length;
+        EXPECT_EQ(StoreRecord(live), before) << length;
         EXPECT_EQ(live.reflector.get(), reflector);
     }
 }
@@ -123,7 +123,7 @@ TEST(MTarget, AssignmentCopiesItsFieldsButNotTheSelectionOrLog) {
     EXPECT_DOUBLE_EQ(destination.lateralOffset, 0.004);
     EXPECT_EQ(destination.GetQSIndex(), 3);
     EXPECT_EQ(destination.GetToolbarQSIndex(), 4);
-    EXPECT_EQ(BareRecord(*destination.reflector), SampleReflectorBytes());
+    EXPECT_EQ(StoreRecord(*destination.reflector), SampleReflectorBytes());
     EXPECT_EQ(destination.reflectorName.GetValue(), 0);
     EXPECT_EQ(destination.reflectorName.GetOptions(), QStringList{QStringLiteral("Active")});
     EXPECT_TRUE(destination.log.IsEmpty());
@@ -139,7 +139,7 @@ TEST(MTarget, CopiesAreDeep) {
     face.name = QStringLiteral("Changed");
     ASSERT_TRUE(copy->reflector->faceOffsets->SetUsingID(3, face));
     copy->probeRadius = 1.0;
-    EXPECT_EQ(BareRecord(source), SampleTargetBytes());
+    EXPECT_EQ(StoreRecord(source), SampleTargetBytes());
 }
 
 TEST(MTarget, QuickSelectIndexesTakeZeroToFour) {

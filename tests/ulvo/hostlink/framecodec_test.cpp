@@ -1,11 +1,11 @@
 #include "framework/archive.h"
 #include "framework/obarray.h"
+#include "support/recordbytes.h"
 #include "ulvo/hostlink/framecodec.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/hostlink/packets_requests.h"
 #include "ulvo/hostlink/packettext.h"
 
-#include <QBuffer>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -30,14 +30,6 @@ QByteArray Frame(const QByteArray& body) {
     QByteArray frame(4, '\0');
     qToLittleEndian<quint32>(quint32(body.size()), frame.data());
     return frame + body;
-}
-
-QByteArray ObjectBody(const CObject& object) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    ar.WriteObject(&object);
-    return buffer.data();
 }
 
 QByteArray FlagsFrame(int flag1, int flag2) {
@@ -95,7 +87,7 @@ TEST(FrameDecoder, BodyCutAtEveryByteIsDroppedAndTheNextFrameStillArrives) {
     VXIPGetMeasProfileList list;
     list.targetNames = {QStringLiteral("t1"), QStringLiteral("t2")};
     list.profileNames = {QStringLiteral("p")};
-    const QByteArray body = ObjectBody(list);
+    const QByteArray body = StoreObject(list);
     for (qsizetype length = 1; length < body.size(); ++length) {
         SCOPED_TRACE(length);
         FrameDecoder decoder;
@@ -111,11 +103,11 @@ TEST(FrameDecoder, BodyCutAtEveryByteIsDroppedAndTheNextFrameStillArrives) {
 
 TEST(FrameDecoder, BadFramesAreDroppedWithAClearReason) {
     VXIPGetMeasProfileList list;
-    QByteArray hugeCount = ObjectBody(list);
+    QByteArray hugeCount = StoreObject(list);
     // The target-name count, set to 0xFFFF followed by a 32-bit count.
     hugeCount.chop(4);
     hugeCount += Hex("FFFF FFFFFF7F 0000");
-    QByteArray otherSchema = ObjectBody(VXIPFlags());
+    QByteArray otherSchema = StoreObject(VXIPFlags());
     otherSchema[2] = 2;
     const struct {
         const char* name;
@@ -130,11 +122,11 @@ TEST(FrameDecoder, BadFramesAreDroppedWithAClearReason) {
         {"name longer than body", Hex("FFFF 0100 4000") + QByteArray("VXIPFlags"),
          "longer than the body"},
         {"unknown class", Hex("FFFF 0100 0600") + QByteArray("VXIPNo"), "VXIPNo is no packet"},
-        {"registered non-packet", ObjectBody(HostLinkProbeObject()),
+        {"registered non-packet", StoreObject(HostLinkProbeObject()),
          "HostLinkProbeObject is no packet"},
-        {"object array", ObjectBody(CObArray()), "CObArray is no packet"},
+        {"object array", StoreObject(CObArray()), "CObArray is no packet"},
         {"schema mismatch", otherSchema, "schema"},
-        {"left-over bytes", ObjectBody(VXIPFlags()) + Hex("00"), "leaves 1 bytes"},
+        {"left-over bytes", StoreObject(VXIPFlags()) + Hex("00"), "leaves 1 bytes"},
         {"count beyond the body", hugeCount, "VXIPGetMeasProfileList"},
     };
     for (const auto& c : cases) {

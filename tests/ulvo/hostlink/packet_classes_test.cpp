@@ -2,6 +2,7 @@
 // groups: one sample of each with every field away from its default, through
 // the wire and through text; the cloud's blocks; one byte-exact measurement.
 #include "framework/archive.h"
+#include "support/recordbytes.h"
 #include "ulvo/hostlink/packet.h"
 #include "ulvo/hostlink/packets_hostrequests.h"
 #include "ulvo/hostlink/packets_measurement.h"
@@ -10,7 +11,6 @@
 #include "ulvo/hostlink/packettext.h"
 #include "ulvo/vxipgeom.h"
 
-#include <QBuffer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,24 +20,6 @@ namespace {
 
 QByteArray Hex(const char* text) {
     return QByteArray::fromHex(QByteArray(text).replace(' ', "").replace('\n', ""));
-}
-
-QByteArray WriteObjectBytes(const CObject& packet) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    ar.WriteObject(&packet);
-    return buffer.data();
-}
-
-std::unique_ptr<CObject> ReadObjectBytes(const QByteArray& bytes) {
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    std::unique_ptr<CObject> object(ar.ReadObject(nullptr));
-    EXPECT_EQ(buffer.bytesAvailable(), 0);
-    return object;
 }
 
 Transform Shifted(double x, double y, double z) {
@@ -465,13 +447,13 @@ TEST(PacketClasses, SamplesSurviveTheWire) {
     for (const Sample& sample : Samples()) {
         SCOPED_TRACE(sample.className);
         std::unique_ptr<CObject> packet = sample.make();
-        const QByteArray bytes = WriteObjectBytes(*packet);
-        std::unique_ptr<CObject> back = ReadObjectBytes(bytes);
+        const QByteArray bytes = StoreObject(*packet);
+        std::unique_ptr<CObject> back = LoadObject(bytes);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->GetRuntimeClass(), packet->GetRuntimeClass());
         EXPECT_EQ(RequestNumberOf(*back), 9u);
         EXPECT_EQ(PacketText::Json(*back).toStdString(), PacketText::Json(*packet).toStdString());
-        EXPECT_EQ(WriteObjectBytes(*back), bytes);
+        EXPECT_EQ(StoreObject(*back), bytes);
     }
 }
 
@@ -484,7 +466,7 @@ TEST(PacketClasses, SamplesSurviveTheReadableText) {
         std::unique_ptr<CObject> parsed = PacketText::Parse(line, &error);
         ASSERT_TRUE(parsed) << line.toStdString() << ": " << error.toStdString();
         EXPECT_EQ(PacketText::Readable(*parsed).toStdString(), line.toStdString());
-        EXPECT_EQ(WriteObjectBytes(*parsed), WriteObjectBytes(*packet));
+        EXPECT_EQ(StoreObject(*parsed), StoreObject(*packet));
     }
 }
 
@@ -528,20 +510,20 @@ TEST(PacketClasses, ObjectListRefusesSharedObjectsAndOtherClasses) {
     auto* sphere = new VXIPGeomSphere;
     packet.objects.emplace_back(sphere);
     packet.objects.emplace_back(sphere); // written again: a back-reference
-    const QByteArray shared = WriteObjectBytes(packet);
+    const QByteArray shared = StoreObject(packet);
     packet.objects.back().release();
-    EXPECT_THROW(ReadObjectBytes(shared), CArchiveException);
+    EXPECT_THROW(LoadObject(shared), CArchiveException);
 
     VXIPRequestMultipleObjects single;
     single.objects.push_back(std::make_unique<VXIPGeomSphere>());
-    QByteArray wrongClass = WriteObjectBytes(single);
+    QByteArray wrongClass = StoreObject(single);
     // A packet class of the same name length in place of the sphere: a class
     // the list does not hold.
     const QByteArray from = QByteArray("\x0E\x00VXIPGeomSphere", 16);
     const QByteArray to = QByteArray("\x0E\x00VXIPPointGroup", 16);
     ASSERT_TRUE(wrongClass.contains(from));
     wrongClass.replace(from, to);
-    EXPECT_THROW(ReadObjectBytes(wrongClass), CArchiveException);
+    EXPECT_THROW(LoadObject(wrongClass), CArchiveException);
 }
 
 TEST(VXIPCloud, AddPointFillsBlocksInOrder) {
@@ -556,7 +538,7 @@ TEST(VXIPCloud, AddPointFillsBlocksInOrder) {
     EXPECT_EQ(cloud.blocks[0].points[7].x, 7.0);
     EXPECT_EQ(cloud.GetPointCount(), VXIPCloud::kBlockSize + 1);
 
-    std::unique_ptr<CObject> back = ReadObjectBytes(WriteObjectBytes(cloud));
+    std::unique_ptr<CObject> back = LoadObject(StoreObject(cloud));
     ASSERT_TRUE(back);
     EXPECT_EQ(DynamicDowncast<VXIPCloud>(back.get())->GetPointCount(), VXIPCloud::kBlockSize + 1);
 }
@@ -615,8 +597,8 @@ TEST(PacketClasses, MeasurementWithOneObservationIsByteExact) {
             "0000000000000000 000000000000F03F 0000000000000000 0000000000000000"
             "0000000000000000 0000000000000000 000000000000F03F 0000000000000000"
             "0100 FFFEFF01 6E00"); // notes ["n"]
-    EXPECT_EQ(WriteObjectBytes(packet).toHex().toStdString(), expected.toHex().toStdString());
-    std::unique_ptr<CObject> back = ReadObjectBytes(expected);
+    EXPECT_EQ(StoreObject(packet).toHex().toStdString(), expected.toHex().toStdString());
+    std::unique_ptr<CObject> back = LoadObject(expected);
     ASSERT_TRUE(back);
     EXPECT_EQ(PacketText::Json(*back), PacketText::Json(packet));
 }

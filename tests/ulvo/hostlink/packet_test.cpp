@@ -1,11 +1,11 @@
 #include "framework/archive.h"
+#include "support/recordbytes.h"
 #include "ulvo/hostlink/packet.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/hostlink/packets_requests.h"
 #include "ulvo/hostlink/packettext.h"
 #include "ulvo/vxipgeom.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -13,24 +13,6 @@ namespace {
 
 QByteArray Hex(const char* text) {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-QByteArray WriteObjectBytes(const CObject& packet) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    CArchive ar(&buffer, CArchive::store);
-    ar.WriteObject(&packet);
-    return buffer.data();
-}
-
-std::unique_ptr<CObject> ReadObjectBytes(const QByteArray& bytes) {
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    CArchive ar(&buffer, CArchive::load);
-    std::unique_ptr<CObject> object(ar.ReadObject(nullptr));
-    EXPECT_EQ(buffer.bytesAvailable(), 0);
-    return object;
 }
 
 std::unique_ptr<CObject> ParseOk(const QString& line) {
@@ -44,8 +26,8 @@ TEST(PacketRecord, FlagsBodyIsRequestNumberThenFieldsInTableOrder) {
     VXIPFlags flags;
     flags.flag1 = 5;
     flags.flag2 = 1;
-    EXPECT_EQ(WriteObjectBytes(flags), Hex("FFFF 0100 0900 565849504"
-                                           "6 6C616773 00000000 05000000 01000000"));
+    EXPECT_EQ(StoreObject(flags), Hex("FFFF 0100 0900 565849504"
+                                      "6 6C616773 00000000 05000000 01000000"));
 }
 
 TEST(PacketRecord, SignOnAcknowledgementCarriesSixteenBitCodeAndNumber) {
@@ -54,7 +36,7 @@ TEST(PacketRecord, SignOnAcknowledgementCarriesSixteenBitCodeAndNumber) {
     ack.code = 214;
     ack.number = 3;
     ack.text1 = QStringLiteral("A");
-    const QByteArray bytes = WriteObjectBytes(ack);
+    const QByteArray bytes = StoreObject(ack);
     const QByteArray header = Hex("FFFF 0100 1600") + QByteArray("VXIPSignOnAcknowledged");
     ASSERT_TRUE(bytes.startsWith(header));
     EXPECT_EQ(bytes.mid(header.size(), 14).toHex().toStdString(),
@@ -88,7 +70,7 @@ TEST(PacketText, LinesSurviveParseWriteReadAndPrint) {
         std::unique_ptr<CObject> packet = ParseOk(line);
         ASSERT_TRUE(packet);
         EXPECT_EQ(PacketText::Readable(*packet).toStdString(), line.toStdString());
-        std::unique_ptr<CObject> back = ReadObjectBytes(WriteObjectBytes(*packet));
+        std::unique_ptr<CObject> back = LoadObject(StoreObject(*packet));
         ASSERT_TRUE(back);
         EXPECT_EQ(PacketText::Readable(*back).toStdString(), line.toStdString());
         EXPECT_EQ(PacketText::Json(*back), PacketText::Json(*packet));
@@ -147,7 +129,7 @@ TEST(PacketRegistry, HoldsPacketsAndGeometryItemsOnly) {
         std::unique_ptr<CObject> fresh(info->runtimeClass->CreateObject());
         ASSERT_TRUE(fresh);
         // A default packet survives the wire and prints the same afterwards.
-        std::unique_ptr<CObject> back = ReadObjectBytes(WriteObjectBytes(*fresh));
+        std::unique_ptr<CObject> back = LoadObject(StoreObject(*fresh));
         ASSERT_TRUE(back);
         EXPECT_EQ(PacketText::Json(*back), PacketText::Json(*fresh));
     }
