@@ -11,6 +11,7 @@
 #include "support/virtualclock.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST_F(DiscretePtTest, PlanePointResumeTexts) {
 }
 
 // The delay counts whole seconds of the setting. Each run is measured against
-// one without a delay, so the time of the point itself does not count.
+// runs without a delay, so the time of the point itself does not count.
 TEST_F(DiscretePtTest, DelayBeforeMeasureTable) {
     const auto runFor = [this](double delay) {
         acquisition.points.SetValue(1);
@@ -221,7 +222,9 @@ TEST_F(DiscretePtTest, DelayBeforeMeasureTable) {
         EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateOk) << delay;
         return clock.elapsed();
     };
-    const qint64 base = runFor(0.0);
+    // The quickest of a few runs without a delay, so that a run slowed by a
+    // busy machine does not eat into the delay measured against it.
+    const qint64 base = std::min({runFor(0.0), runFor(0.0), runFor(0.0)});
     const struct {
         double delay;
         qint64 atLeast;
@@ -644,19 +647,24 @@ TEST_F(DiscretePtTest, AnIncompletePointWaitsForDoneOrABeamLoss) {
     } cases[] = {{false, TkrProcessEndState::EndStateUserDone, 0},
                  {true, TkrProcessEndState::EndStateOk, 1}};
     for (const auto& c : cases) {
-        UseSim(1).sampleLimit = 1;
+        ScriptedSim& sim = UseSim(1);
+        sim.sampleLimit = 1;
+        // Once the last sample is out the point waits for the rest; the end
+        // comes then, however long the process took to get there.
+        sim.afterSample = [this, &c] {
+            QTimer::singleShot(0, &timers, [this, &c] {
+                NotificationObject* process = held();
+                if (!process || !process->GetDialog())
+                    return;
+                if (c.beamLoss)
+                    manager()->OnTrackerEvent(0);
+                else
+                    process->GetDialog()->ClickButton(IDOK);
+            });
+        };
         Lock();
         UBProcessor local(true, false, 0.0);
         acquisition.points.SetValue(1);
-        QTimer::singleShot(100, &timers, [this, &c] {
-            NotificationObject* process = held();
-            if (!process || !process->GetDialog())
-                return;
-            if (c.beamLoss)
-                manager()->OnTrackerEvent(0);
-            else
-                process->GetDialog()->ClickButton(IDOK);
-        });
         const Outcome outcome = RunPoint(local);
         EXPECT_EQ(outcome.code, c.code) << c.beamLoss;
         EXPECT_EQ(local.GetStoredDataSet().GetSize(), c.stored) << c.beamLoss;
