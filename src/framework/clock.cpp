@@ -55,6 +55,10 @@ void Clock::SetTickSource(std::function<quint32()> ticks) {
     tickSource() = std::move(ticks);
 }
 
+bool Clock::TicksInjected() {
+    return bool(tickSource());
+}
+
 void Clock::SetLocalTimeSource(std::function<QDateTime()> now) {
     localTimeSource() = std::move(now);
 }

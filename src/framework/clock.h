@@ -13,6 +13,9 @@ QDateTime CurrentLocalTime();
 
 // Tests replace the sources; an empty function restores the real one.
 void SetTickSource(std::function<quint32()> ticks);
+// True while a replaced tick source stands in for the real one: waits then
+// never block the thread in real time.
+bool TicksInjected();
 void SetLocalTimeSource(std::function<QDateTime()> now);
 
 } // namespace Clock

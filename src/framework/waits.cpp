@@ -1,10 +1,14 @@
 #include "framework/waits.h"
 
+#include "framework/clock.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QThread>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTimer>
+#include <QWaitCondition>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -34,21 +38,71 @@ qint64 ToMilliseconds(double seconds) {
     return static_cast<qint64>(std::llround(std::min(ms, kLongest)));
 }
 
+// The clock's milliseconds since the span began, summed over successive
+// reads so that the tick counter's wrap never cuts a long wait short.
+class ClockSpan {
+public:
+    qint64 Elapsed() {
+        const quint32 now = Clock::GetTickCount();
+        m_total += quint32(now - m_last);
+        m_last = now;
+        return m_total;
+    }
+
+private:
+    quint32 m_last = Clock::GetTickCount();
+    qint64 m_total = 0;
+};
+
+// The clock's count to wait for `ms`. The real tick counter drops the part
+// of a millisecond, so one more tick makes sure the whole time has passed.
+qint64 TicksToWait(qint64 ms) {
+    return ms > 0 && !Clock::TicksInjected() ? ms + 1 : ms;
+}
+
+// The longest a pause without events blocks before it reads the clock again.
+constexpr qint64 kPauseSliceMs = 10;
+
+// Lets `ms` of the clock's time pass with no event handled. On the real
+// clock the thread blocks in short slices; an injected clock is read until
+// it gets there or stands still, since without events nothing else on this
+// thread can move it on.
+void Pause(qint64 ms) {
+    ms = TicksToWait(ms);
+    ClockSpan span;
+    if (Clock::TicksInjected()) {
+        for (qint64 elapsed = 0;;) {
+            const qint64 now = span.Elapsed();
+            if (now >= ms || now == elapsed)
+                return;
+            elapsed = now;
+        }
+    }
+    // Nobody ever wakes this condition: waiting on it only blocks the thread.
+    QMutex mutex;
+    QWaitCondition never;
+    const QMutexLocker lock(&mutex);
+    for (qint64 elapsed = span.Elapsed(); elapsed < ms; elapsed = span.Elapsed())
+        never.wait(&mutex, QDeadlineTimer(std::min(ms - elapsed, kPauseSliceMs), Qt::PreciseTimer));
+}
+
 // Handles events until `settled` gives a result, the abort flag is set or the
-// time is up. After every batch of events the settled test comes first, so a
-// reply in the last batch before the time-out still counts; the deadline is
-// checked before sleeping, so a time-out of 0 makes one pass only.
+// clock's time is up. After every batch of events the settled test comes
+// first, so a reply in the last batch before the time-out still counts; the
+// time is checked before sleeping, so a time-out of 0 makes one pass only.
 bool PumpUntil(double timeout, const std::function<std::optional<bool>()>& settled,
                const bool* abortFlag) {
     const WaitScope scope;
-    const QDeadlineTimer deadline(ToMilliseconds(timeout), Qt::PreciseTimer);
-    // Only wakes the event loop when nothing else arrives before the deadline;
-    // re-armed should it fire early or the wait be longer than one timer can run.
+    const qint64 limit = TicksToWait(ToMilliseconds(timeout));
+    ClockSpan span;
+    // Only wakes the event loop when nothing else arrives before the clock's
+    // time is up; re-armed should it fire early or the wait be longer than
+    // one timer can run.
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
-    const auto arm = [&wake, &deadline] {
-        const qint64 left = deadline.remainingTime();
+    const auto arm = [&wake, &span, limit] {
+        const qint64 left = limit - span.Elapsed();
         if (left > 0)
             wake.start(static_cast<int>(std::min<qint64>(left, INT_MAX)));
     };
@@ -58,7 +112,7 @@ bool PumpUntil(double timeout, const std::function<std::optional<bool>()>& settl
     const auto finished = [&]() -> std::optional<bool> {
         if (const std::optional<bool> result = settled())
             return result;
-        if ((abortFlag && *abortFlag) || deadline.hasExpired())
+        if ((abortFlag && *abortFlag) || span.Elapsed() >= limit)
             return false;
         return std::nullopt;
     };
@@ -80,7 +134,7 @@ bool PumpUntil(double timeout, const std::function<std::optional<bool>()>& settl
 
 void Delay(double seconds, int pump) {
     if (!pump) {
-        QThread::msleep(static_cast<unsigned long>(ToMilliseconds(seconds)));
+        Pause(ToMilliseconds(seconds));
         return;
     }
     PumpUntil(

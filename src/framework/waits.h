@@ -4,8 +4,9 @@
 // may start a wait of its own.
 #include "framework/object.h"
 
-// Pauses for `seconds`. With `pump` non-zero every event is handled during
-// the pause; with 0 the thread sleeps and nothing is handled.
+// Pauses for `seconds` of the clock's time. With `pump` non-zero every event
+// is handled during the pause; with 0 nothing is handled: on the real clock
+// the thread blocks, and an injected clock that stands still ends the pause.
 void Delay(double seconds, int pump);
 
 // Handles the events that are waiting now, then returns without blocking.
@@ -16,7 +17,8 @@ void ProcessWaitingMessages();
 // on the stack below it.
 int RunningWaits();
 
-// Waits until the caller's busy flag is cleared by a reply handler.
+// Waits until the caller's busy flag is cleared by a reply handler; the
+// time-out is the clock's time.
 class Blocking : public CObject {
 public:
     Blocking(double timeout, bool* flag, bool* abortFlag);

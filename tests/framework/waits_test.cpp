@@ -1,5 +1,7 @@
+#include "framework/clock.h"
 #include "framework/messenger.h"
 #include "framework/waits.h"
+#include "support/virtualclock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <ctime>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +20,27 @@ namespace {
 constexpr qint64 kPromptly = 250;
 
 constexpr UINT kReply = WM_APP + 1;
+
+constexpr double kHour = 3600.0;
+constexpr quint32 kHourMs = 3600000;
+
+// A tick source that moves on by a step each time it is read, so that time
+// passes even where no event is handled.
+class SteppingTicks {
+public:
+    explicit SteppingTicks(quint32 stepMs, quint32 start = 0) : m_now(start), m_start(start) {
+        Clock::SetTickSource([this, stepMs] { return m_now += stepMs; });
+    }
+    ~SteppingTicks() { Clock::SetTickSource({}); }
+    SteppingTicks(const SteppingTicks&) = delete;
+    SteppingTicks& operator=(const SteppingTicks&) = delete;
+
+    quint32 Elapsed() const { return m_now - m_start; }
+
+private:
+    quint32 m_now;
+    quint32 m_start;
+};
 
 qint64 ThreadCpuMilliseconds() {
     timespec now{};
@@ -305,4 +329,85 @@ TEST(ProcessWaitingMessages, DispatchesWhatIsWaitingWithoutBlocking) {
     EXPECT_EQ(messages, 3);
     ProcessWaitingMessages();
     EXPECT_LT(clock.elapsed(), kPromptly);
+}
+
+// Every wait, each running out its time on a clock that steps a minute with
+// every turn of the event loop: an hour passes on the clock and none in fact.
+TEST(WaitsOnAnInjectedClock, AnHourRunsOutAtOnce) {
+    const std::function<bool()> waits[] = {
+        [] {
+            Delay(kHour, 1);
+            return false;
+        },
+        [] {
+            bool busy = true;
+            bool abort = false;
+            return Blocking(kHour, &busy, &abort).Wait();
+        },
+        [] {
+            int state = 0;
+            bool abort = false;
+            return BlockingTriState(kHour, &state, &abort).Wait();
+        },
+    };
+    for (const auto& wait : waits) {
+        const VirtualClock clock(60000);
+        QElapsedTimer real;
+        real.start();
+        EXPECT_FALSE(wait());
+        EXPECT_GE(clock.Now(), kHourMs);
+        EXPECT_LT(clock.Now(), kHourMs + 3 * 60000);
+        EXPECT_LT(real.elapsed(), kPromptly);
+    }
+}
+
+TEST(WaitsOnAnInjectedClock, ReplyHalfwayThroughTheClockTimeEndsTheWait) {
+    VirtualClock clock(60000);
+    bool busy = true;
+    bool abort = false;
+    clock.onTick = [&busy](quint32 now) {
+        if (now >= kHourMs / 2)
+            busy = false;
+    };
+    EXPECT_TRUE(Blocking(kHour, &busy, &abort).Wait());
+    EXPECT_GE(clock.Now(), kHourMs / 2);
+    EXPECT_LT(clock.Now(), kHourMs);
+}
+
+TEST(WaitsOnAnInjectedClock, PauseWithoutEventsLastsItsClockTimeAndHandlesNothing) {
+    int messages = 0;
+    MessengerWindow window;
+    window.OnMessage(kReply, [&messages](WPARAM, LPARAM) {
+        ++messages;
+        return LRESULT(0);
+    });
+    window.PostMessage(kReply);
+    // Starting just short of the tick counter's wrap: the pause still lasts
+    // the whole hour.
+    const SteppingTicks ticks(1000, 0xFFFFF000u);
+    QElapsedTimer real;
+    real.start();
+    Delay(kHour, 0);
+    EXPECT_GE(ticks.Elapsed(), kHourMs);
+    EXPECT_LT(ticks.Elapsed(), kHourMs + 2000);
+    EXPECT_LT(real.elapsed(), kPromptly);
+    EXPECT_EQ(messages, 0);
+}
+
+TEST(WaitsOnAnInjectedClock, PauseWithoutEventsEndsWhenTheClockStandsStill) {
+    int messages = 0;
+    MessengerWindow window;
+    window.OnMessage(kReply, [&messages](WPARAM, LPARAM) {
+        ++messages;
+        return LRESULT(0);
+    });
+    window.PostMessage(kReply);
+    // This clock moves only with the event loop, which the pause never turns.
+    const VirtualClock clock;
+    QElapsedTimer real;
+    real.start();
+    Delay(kHour, 0);
+    EXPECT_EQ(clock.Now(), 0u);
+    EXPECT_LT(real.elapsed(), kPromptly);
+    EXPECT_EQ(messages, 0);
 }

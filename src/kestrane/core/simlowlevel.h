@@ -123,8 +123,4 @@ private:
     bool TakeSimulationPoint(Vector& dhv);
     Vector RandomScanDirection();
     bool BusyFrame(double timeout);
-    // The measurements' waits: `seconds` of the clock's time, handling
-    // events meanwhile; a stop does not cut them short, and they last
-    // whether or not simulation delays are removed.
-    void WaitOnClock(double seconds);
 };

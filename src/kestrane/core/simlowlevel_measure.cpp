@@ -7,31 +7,12 @@
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/tkrstatus.h"
 
-#include <QEventLoop>
-#include <QTimer>
-#include <algorithm>
-
 namespace {
 // The C library's rand() range that the scan formulas divide by.
 constexpr int kRandMax = 32767;
 constexpr double kInchesToMetres = 0.0254;
 constexpr int kSubstitutionInterval = 30;
-// The longest a wait blocks before it reads the clock again.
-constexpr int kWaitStepMs = 10;
 } // namespace
-
-void SimLowLevel::WaitOnClock(double seconds) {
-    const double ms = seconds * 1000.0;
-    const quint32 start = Clock::GetTickCount();
-    QEventLoop loop;
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    for (quint32 elapsed = 0; elapsed < ms; elapsed = Clock::GetTickCount() - start) {
-        wake.start(std::clamp(int(ms - elapsed), 1, kWaitStepMs));
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
 
 bool SimLowLevel::CanMeasure() {
     if (simStatus->started && simStatus->validDistance && simStatus->tracking)
@@ -80,15 +61,15 @@ bool SimLowLevel::MeasureDiscretePt(double rate, int count, bool) {
     GetActiveReflector(active);
     for (int i = 0; i < count; ++i) {
         if (abortFlag) {
-            WaitOnClock(0.5);
+            Delay(0.5, 1);
             return false;
         }
         if (stopFlag) {
-            WaitOnClock(0.5);
+            Delay(0.5, 1);
             break;
         }
         if (rate > 0.0)
-            WaitOnClock(1.0 / rate);
+            Delay(1.0 / rate, 1);
         StoreMadeUpPoint(base, 0.0, active);
         OnDataReady();
     }
@@ -106,7 +87,7 @@ bool SimLowLevel::MeasureTemporalScan(double rate, int, int pointLimit, bool) {
     int count = 0;
     while (true) {
         if (rate > 0.0 && 1.0 / rate > 0.01)
-            WaitOnClock(1.0 / rate);
+            Delay(1.0 / rate, 1);
         ProcessWaitingMessages();
         if (abortFlag)
             return false;
@@ -145,7 +126,7 @@ bool SimLowLevel::MeasureSpatialScan(double spacing, double rate, int, int, bool
     const quint32 start = Clock::GetTickCount();
     int accepted = 0;
     if (rate > 0.0)
-        WaitOnClock(1.0 / rate);
+        Delay(1.0 / rate, 1);
     while (!abortFlag) {
         if (stopFlag)
             return true;
@@ -167,7 +148,7 @@ bool SimLowLevel::MeasureSpatialScan(double spacing, double rate, int, int, bool
             OnDataReady();
         }
         if (rate > 0.0)
-            WaitOnClock(1.0 / rate);
+            Delay(1.0 / rate, 1);
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "kestrane/process/acquisitionno.h"
 
+#include "framework/clock.h"
 #include "framework/waits.h"
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/trackerlowlevel.h"
@@ -10,8 +11,6 @@
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/nowindowsmessenger.h"
 #include "ulvo/ulvolang.h"
-
-#include <QElapsedTimer>
 
 namespace {
 
@@ -261,18 +260,18 @@ bool AcquisitionNO::DelayBeforeMeasure(int seconds) {
     SetProgressRange(seconds, 0);
     SetProgress(seconds);
     SetStatusText(QString::asprintf("Delay, %d sec", seconds));
-    QElapsedTimer clock;
-    clock.start();
+    quint32 start = Clock::GetTickCount();
+    const auto elapsed = [&start] { return qint64(quint32(Clock::GetTickCount() - start)); };
     int shown = seconds;
-    while (clock.elapsed() < qint64(seconds) * 1000) {
+    while (elapsed() < qint64(seconds) * 1000) {
         Delay(0.01, 1);
         if (m_paused)
-            clock.restart();
+            start = Clock::GetTickCount();
         else if (!PausesAtBeamBreak() && !ValidDistance())
             return false;
         if (!m_dialog)
             return false;
-        const int remaining = seconds - int(clock.elapsed() / 1000);
+        const int remaining = seconds - int(elapsed() / 1000);
         if (remaining != shown) {
             shown = remaining;
             SetProgress(remaining);
@@ -419,9 +418,8 @@ bool AcquisitionNO::WaitForValidDistance() {
         m_processor->GetConfigAndMeasTimeOut(timeOutEnabled, timeOut);
     if (timeOutEnabled) {
         const qint64 limit = qint64(timeOut * 1000.0);
-        QElapsedTimer clock;
-        clock.start();
-        while (!ValidDistance() && clock.elapsed() < limit) {
+        const quint32 start = Clock::GetTickCount();
+        while (!ValidDistance() && qint64(quint32(Clock::GetTickCount() - start)) < limit) {
             // Nobody waits for the distance once the dialog has closed.
             if (!WaitPass(0.001))
                 return false;
