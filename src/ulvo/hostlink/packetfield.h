@@ -52,13 +52,17 @@ QString JsonValueText(const QJsonValue& value);
 // How each member type goes on the wire and into JSON.
 template <class M, class Enable = void> struct FieldCodec;
 
-template <> struct FieldCodec<bool> {
-    static void Serialize(CArchive& ar, bool& v) {
+// The archive's own form, both ways.
+struct ArchiveFormCodec {
+    template <class M> static void Serialize(CArchive& ar, M& v) {
         if (ar.IsStoring())
             ar << v;
         else
             ar >> v;
     }
+};
+
+template <> struct FieldCodec<bool> : ArchiveFormCodec {
     static QJsonValue ToJson(bool v) { return v; }
     static bool FromJson(const QJsonValue& j, bool& v) {
         if (!j.isBool())
@@ -70,13 +74,8 @@ template <> struct FieldCodec<bool> {
 
 // Integers: JSON numbers that are whole and inside the type's range.
 template <class M>
-struct FieldCodec<M, std::enable_if_t<std::is_integral_v<M> && !std::is_same_v<M, bool>>> {
-    static void Serialize(CArchive& ar, M& v) {
-        if (ar.IsStoring())
-            ar << v;
-        else
-            ar >> v;
-    }
+struct FieldCodec<M, std::enable_if_t<std::is_integral_v<M> && !std::is_same_v<M, bool>>>
+    : ArchiveFormCodec {
     static QJsonValue ToJson(M v) { return double(v); }
     static bool FromJson(const QJsonValue& j, M& v) {
         if (!j.isDouble())
@@ -90,13 +89,8 @@ struct FieldCodec<M, std::enable_if_t<std::is_integral_v<M> && !std::is_same_v<M
     }
 };
 
-template <class M> struct FieldCodec<M, std::enable_if_t<std::is_floating_point_v<M>>> {
-    static void Serialize(CArchive& ar, M& v) {
-        if (ar.IsStoring())
-            ar << v;
-        else
-            ar >> v;
-    }
+template <class M>
+struct FieldCodec<M, std::enable_if_t<std::is_floating_point_v<M>>> : ArchiveFormCodec {
     static QJsonValue ToJson(M v) { return double(v); }
     static bool FromJson(const QJsonValue& j, M& v) {
         if (!j.isDouble())
@@ -106,13 +100,7 @@ template <class M> struct FieldCodec<M, std::enable_if_t<std::is_floating_point_
     }
 };
 
-template <> struct FieldCodec<QString> {
-    static void Serialize(CArchive& ar, QString& v) {
-        if (ar.IsStoring())
-            ar << v;
-        else
-            ar >> v;
-    }
+template <> struct FieldCodec<QString> : ArchiveFormCodec {
     static QJsonValue ToJson(const QString& v) { return v; }
     static bool FromJson(const QJsonValue& j, QString& v) {
         if (!j.isString())
