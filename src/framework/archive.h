@@ -19,12 +19,12 @@ class QIODevice;
 class CArchiveException : public std::runtime_error {
 public:
     enum Cause {
-        endOfFile,     // the data ended inside a value
-        badIndex,      // a tag or back-reference names no stored entry
-        badClass,      // an unknown class, or one not of the expected kind
-        badSchema,     // the stored schema differs from the registered one
-        badLength,     // a count or length larger than the data that remains
-        writeFailed,   // the device refused the bytes
+        endOfFile,   // the data ended inside a value
+        badIndex,    // a tag or back-reference names no stored entry
+        badClass,    // an unknown class, or one not of the expected kind
+        badSchema,   // the stored schema differs from the registered one
+        badLength,   // a count or length larger than the data that remains
+        writeFailed, // the device refused the bytes
         generic
     };
     CArchiveException(Cause cause, const QString& reason);
@@ -61,7 +61,10 @@ public:
     CArchive& operator<<(double v);
     CArchive& operator<<(bool v);
     CArchive& operator<<(const QString& v);
-    CArchive& operator<<(const CObject* object) { WriteObject(object); return *this; }
+    CArchive& operator<<(const CObject* object) {
+        WriteObject(object);
+        return *this;
+    }
 
     CArchive& operator>>(BYTE& v);
     CArchive& operator>>(WORD& v);
@@ -76,7 +79,7 @@ public:
     CArchive& operator>>(QString& v);
 
     void Write(const void* data, qint64 size);
-    void Read(void* data, qint64 size);   // throws endOfFile when short
+    void Read(void* data, qint64 size); // throws endOfFile when short
 
     // Element counts of arrays: 16 bits, or 0xFFFF and 32 bits when large.
     void WriteCount(quint32 count);
@@ -98,9 +101,7 @@ public:
     // not hold. An object whose own Serialize throws is deleted here: only
     // objects read inside it can have received it, and they go with it.
     CObject* ReadObject(const CRuntimeClass* expected, bool& created);
-    template <class T> T* ReadObjectAs() {
-        return static_cast<T*>(ReadObject(T::ThisClass()));
-    }
+    template <class T> T* ReadObjectAs() { return static_cast<T*>(ReadObject(T::ThisClass())); }
 
     // The stored form of a string list: count, then each string.
     void SerializeStrings(QStringList& strings);
@@ -132,7 +133,7 @@ private:
     std::vector<LoadEntry> m_loadArray;
     quint32 m_mapCount = 1;
     bool m_failed = false;
-    int m_depth = 0;   // objects being read inside one another
+    int m_depth = 0; // objects being read inside one another
 };
 
 // Loads into a fresh object and hands it over only when the whole record was

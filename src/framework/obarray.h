@@ -24,7 +24,7 @@ public:
 
     // The array takes ownership of what is added or inserted.
     int Add(CObject* object);
-    void SetAt(int index, CObject* object);   // deletes the element it replaces
+    void SetAt(int index, CObject* object); // deletes the element it replaces
     void InsertAt(int index, CObject* object);
     // Removes without deleting; the caller takes the objects back.
     void RemoveAt(int index, int count = 1);

@@ -8,9 +8,9 @@ class CObject;
 
 struct CRuntimeClass {
     const char* m_lpszClassName;
-    unsigned m_wSchema;                  // 0xFFFF for classes that are not serialisable
-    CObject* (*m_pfnCreateObject)();     // null for classes without dynamic creation
-    const CRuntimeClass* m_pBaseClass;   // null for CObject
+    unsigned m_wSchema;                // 0xFFFF for classes that are not serialisable
+    CObject* (*m_pfnCreateObject)();   // null for classes without dynamic creation
+    const CRuntimeClass* m_pBaseClass; // null for CObject
 
     CObject* CreateObject() const;
     bool IsDerivedFrom(const CRuntimeClass* base) const;
@@ -42,40 +42,48 @@ protected:
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name)                                                               \
-public:                                                                                           \
-    static const CRuntimeClass class##class_name;                                                 \
-    static const CRuntimeClass* ThisClass() { return &class##class_name; }                        \
+#define DECLARE_DYNAMIC(class_name)                                                                \
+public:                                                                                            \
+    static const CRuntimeClass class##class_name;                                                  \
+    static const CRuntimeClass* ThisClass() {                                                      \
+        return &class##class_name;                                                                 \
+    }                                                                                              \
     const CRuntimeClass* GetRuntimeClass() const override;
 
-#define DECLARE_DYNCREATE(class_name)                                                             \
-    DECLARE_DYNAMIC(class_name)                                                                   \
+#define DECLARE_DYNCREATE(class_name)                                                              \
+    DECLARE_DYNAMIC(class_name)                                                                    \
     static CObject* CreateObject();
 
 #define DECLARE_SERIAL(class_name) DECLARE_DYNCREATE(class_name)
 
-#define VEXLAR_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, schema, create)                \
-    const CRuntimeClass class_name::class##class_name = {#class_name, schema, create,             \
-                                                         RUNTIME_CLASS(base_class_name)};         \
-    const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
-
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                            \
-    VEXLAR_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
-
-#define VEXLAR_REGISTER_RUNTIMECLASS(class_name)                                                  \
-    namespace {                                                                                   \
-    const bool registered##class_name =                                                           \
-        (CRuntimeClass::Register(RUNTIME_CLASS(class_name)), true);                               \
+#define VEXLAR_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, schema, create)                 \
+    const CRuntimeClass class_name::class##class_name = {#class_name, schema, create,              \
+                                                         RUNTIME_CLASS(base_class_name)};          \
+    const CRuntimeClass* class_name::GetRuntimeClass() const {                                     \
+        return RUNTIME_CLASS(class_name);                                                          \
     }
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                          \
-    CObject* class_name::CreateObject() { return new class_name; }                                \
-    VEXLAR_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)  \
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                             \
+    VEXLAR_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
+
+#define VEXLAR_REGISTER_RUNTIMECLASS(class_name)                                                   \
+    namespace {                                                                                    \
+    const bool registered##class_name =                                                            \
+        (CRuntimeClass::Register(RUNTIME_CLASS(class_name)), true);                                \
+    }
+
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                           \
+    CObject* class_name::CreateObject() {                                                          \
+        return new class_name;                                                                     \
+    }                                                                                              \
+    VEXLAR_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)   \
     VEXLAR_REGISTER_RUNTIMECLASS(class_name)
 
-#define IMPLEMENT_SERIAL(class_name, base_class_name, schema)                                     \
-    CObject* class_name::CreateObject() { return new class_name; }                                \
-    VEXLAR_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, schema, class_name::CreateObject)  \
+#define IMPLEMENT_SERIAL(class_name, base_class_name, schema)                                      \
+    CObject* class_name::CreateObject() {                                                          \
+        return new class_name;                                                                     \
+    }                                                                                              \
+    VEXLAR_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, schema, class_name::CreateObject)   \
     VEXLAR_REGISTER_RUNTIMECLASS(class_name)
 
 // The object as T when it is of that class or derived from it, else null.

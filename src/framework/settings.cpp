@@ -30,13 +30,16 @@ void SetApplicationName(const QString& application) {
     holder().store.reset();
 }
 
-QString ApplicationName() { return holder().application; }
+QString ApplicationName() {
+    return holder().application;
+}
 
 QSettings& Store() {
     Holder& h = holder();
     if (!h.store) {
         if (h.iniPath.isEmpty())
-            h.store = std::make_unique<QSettings>(QString::fromLatin1(kOrganisation), h.application);
+            h.store =
+                std::make_unique<QSettings>(QString::fromLatin1(kOrganisation), h.application);
         else
             h.store = std::make_unique<QSettings>(h.iniPath, QSettings::IniFormat);
     }
@@ -83,8 +86,8 @@ QString DataRoot() {
     const QString env = qEnvironmentVariable("VEXLAR_DATA");
     if (!env.isEmpty())
         return QDir::cleanPath(env);
-    const QString configured = AppSettings::GetProfileString(QStringLiteral("paths"),
-                                                             QStringLiteral("DataRoot"));
+    const QString configured =
+        AppSettings::GetProfileString(QStringLiteral("paths"), QStringLiteral("DataRoot"));
     if (!configured.isEmpty())
         return QDir::cleanPath(configured);
     return QDir::homePath() + QStringLiteral("/Vexlar Data");

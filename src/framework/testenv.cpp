@@ -11,4 +11,6 @@ TestEnvironment::TestEnvironment() {
     AppSettings::UseFileStore(m_dir.path() + QStringLiteral("/settings.ini"));
 }
 
-TestEnvironment::~TestEnvironment() { AppSettings::UseFileStore(QString()); }
+TestEnvironment::~TestEnvironment() {
+    AppSettings::UseFileStore(QString());
+}

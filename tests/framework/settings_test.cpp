@@ -8,8 +8,10 @@ TEST(DataPaths, MapsWindowsDataFolderIntoTheDataRoot) {
     EXPECT_EQ(DataPaths::MapPath(QStringLiteral("C:\\Vexlar Data\\Profiles\\a.msp")),
               root + QStringLiteral("/Profiles/a.msp"));
     EXPECT_EQ(DataPaths::MapPath(QStringLiteral("c:/VEXLAR DATA")), root);
-    EXPECT_EQ(DataPaths::MapPath(QStringLiteral("Logs\\x.txt")), root + QStringLiteral("/Logs/x.txt"));
-    EXPECT_EQ(DataPaths::MapPath(QStringLiteral("/tmp/elsewhere")), QStringLiteral("/tmp/elsewhere"));
+    EXPECT_EQ(DataPaths::MapPath(QStringLiteral("Logs\\x.txt")),
+              root + QStringLiteral("/Logs/x.txt"));
+    EXPECT_EQ(DataPaths::MapPath(QStringLiteral("/tmp/elsewhere")),
+              QStringLiteral("/tmp/elsewhere"));
 }
 
 TEST(DataPaths, EnvironmentChoosesTheRoot) {

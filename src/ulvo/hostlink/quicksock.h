@@ -9,8 +9,8 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QString>
+#include <QTcpSocket>
 #include <deque>
 #include <functional>
 #include <memory>
