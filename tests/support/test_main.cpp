@@ -1,7 +1,7 @@
 // The one main of every test executable: a QApplication on the offscreen
 // platform, so dialogs and windows run headless, and every test sees a
 // private data root and settings store.
-#include "framework/testenv.h"
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "framework/grid/gridcellcombo.h"
 #include "framework/grid/gridctrlbase.h"
 #include "framework/grid/gridinplacelist.h"
-#include "framework/grid/gridtestsupport.h"
 #include "framework/grid/imagelist.h"
+#include "support/gridtestsupport.h"
 
 #include <QClipboard>
 #include <QImage>

@@ -2,8 +2,8 @@
 // forwarders to the driver.
 #include "kestrane/checks/alarms.h"
 
-#include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "support/kestrane/recordingcallback.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/ubprocessor.h"
-#include "opchecksupport.h"
+#include "support/kestrane/opchecksupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>

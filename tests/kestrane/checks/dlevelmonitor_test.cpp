@@ -4,9 +4,9 @@
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/checks/watchcontrol.h"
-#include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/units.h"
+#include "support/kestrane/recordingcallback.h"
 #include "ulvo/newcolorstatic.h"
 
 #include <QApplication>
@@ -22,15 +22,6 @@
 namespace {
 
 using Dlg = DLevelMonitor;
-
-class MeasuringCallBack : public RecordingCallBack {
-public:
-    bool IsTrackerMeasuring() override {
-        RecordingCallBack::IsTrackerMeasuring();
-        return measuring;
-    }
-    bool measuring = false;
-};
 
 // The simulator with level readings given by the test; without one it reads
 // its own simulated sensor.
@@ -106,7 +97,7 @@ protected:
         sim.readings.append({x, y, ok, accurate, outOfRange});
     }
 
-    MeasuringCallBack callback;
+    RecordingCallBack callback;
     ScriptedSim sim{&callback};
     std::pair<int, int> saved;
 };
@@ -366,7 +357,7 @@ TEST_F(DLevelMonitorTest, TimerSkipsWhileMeasuringOrBusyAfterStart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(monitor->Update(true));
-        callback.measuring = c.measuring;
+        callback.measuringAnswer = c.measuring;
         sim.busyFlag = c.busy;
         sim.GetTkrStatus().started = c.started;
         sim.abortFlag = true;
@@ -376,7 +367,7 @@ TEST_F(DLevelMonitorTest, TimerSkipsWhileMeasuringOrBusyAfterStart) {
     }
     ASSERT_TRUE(monitor->Update(true));
     sim.busyFlag = false;
-    callback.measuring = false;
+    callback.measuringAnswer = false;
     monitor->OnTimer(1026);
     EXPECT_TRUE(Lines(*monitor)[1].isEmpty());
 }

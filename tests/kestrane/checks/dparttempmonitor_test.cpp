@@ -3,9 +3,9 @@
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/checks/watchcontrol.h"
-#include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/units.h"
+#include "support/kestrane/recordingcallback.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -25,15 +25,10 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 
 class ReportingCallBack : public RecordingCallBack {
 public:
-    bool IsTrackerMeasuring() override {
-        RecordingCallBack::IsTrackerMeasuring();
-        return measuring;
-    }
     void OnReportDataAvailable(const QStringList& lines) override {
         RecordingCallBack::OnReportDataAvailable(lines);
         reports.append(lines);
     }
-    bool measuring = false;
     QList<QStringList> reports;
 };
 
@@ -271,7 +266,7 @@ TEST_F(DPartTempMonitorTest, TimerSkipsWhileTheTrackerIsMeasuringOrBusy) {
                  {"busy", false, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        callback.measuring = c.measuring;
+        callback.measuringAnswer = c.measuring;
         sim.busyFlag = c.busy;
         sim.abortFlag = true;
         const int before = sim.reads;
@@ -279,7 +274,7 @@ TEST_F(DPartTempMonitorTest, TimerSkipsWhileTheTrackerIsMeasuringOrBusy) {
         EXPECT_EQ(sim.reads - before, c.reads ? 1 : 0);
         EXPECT_EQ(sim.abortFlag, !c.reads);
     }
-    callback.measuring = false;
+    callback.measuringAnswer = false;
     sim.busyFlag = false;
     const int before = sim.reads;
     monitor->OnTimer(1026);

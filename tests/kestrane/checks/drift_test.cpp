@@ -1,7 +1,7 @@
 #include "kestrane/checks/drift.h"
 #include "kestrane/checks/driftdata.h"
 
-#include "opchecksupport.h"
+#include "support/kestrane/opchecksupport.h"
 
 #include <gtest/gtest.h>
 

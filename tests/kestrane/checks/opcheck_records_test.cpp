@@ -8,7 +8,7 @@
 #include "kestrane/checks/twoface.h"
 
 #include "kestrane/model/mspatialscan.h"
-#include "opchecksupport.h"
+#include "support/kestrane/opchecksupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>

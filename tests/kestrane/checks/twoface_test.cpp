@@ -2,7 +2,7 @@
 
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
-#include "opchecksupport.h"
+#include "support/kestrane/opchecksupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "kestrane/core/reflector.h"
-#include "reflector_bytes.h"
+#include "support/kestrane/reflector_bytes.h"
 
 #include <gtest/gtest.h>
 

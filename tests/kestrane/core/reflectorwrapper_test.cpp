@@ -5,7 +5,7 @@
 #include "kestrane/core/units.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/reflectorgrids.h"
-#include "reflector_bytes.h"
+#include "support/kestrane/reflector_bytes.h"
 
 #include <bit>
 #include <cstdint>

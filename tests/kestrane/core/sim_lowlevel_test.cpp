@@ -7,9 +7,9 @@
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkrdata.h"
 #include "kestrane/core/units.h"
-#include "kestrane/devices/teststation.h"
-#include "recordingcallback.h"
-#include "support/unitsguard.h"
+#include "support/kestrane/recordingcallback.h"
+#include "support/kestrane/teststation.h"
+#include "support/kestrane/unitsguard.h"
 #include "support/virtualclock.h"
 #include "ulvo/ulvolang.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/simlowlevel.h"
-#include "recordingcallback.h"
+#include "support/kestrane/recordingcallback.h"
 
 #include <QCoreApplication>
 #include <QPointer>

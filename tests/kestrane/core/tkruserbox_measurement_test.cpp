@@ -15,7 +15,7 @@
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/notificationobject.h"
-#include "support/unitsguard.h"
+#include "support/kestrane/unitsguard.h"
 
 #include <QTimer>
 #include <functional>

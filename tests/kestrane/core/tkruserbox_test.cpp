@@ -7,14 +7,14 @@
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/core/recordingmessenger.h"
 #include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/core/units.h"
 #include "kestrane/process/activeprocessmanager.h"
-#include "support/unitsguard.h"
+#include "support/kestrane/recordingmessenger.h"
+#include "support/kestrane/unitsguard.h"
 #include "ulvo/trafficlight.h"
 
 #include <QTimer>

@@ -8,7 +8,6 @@
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/core/reflectorwrapper.h"
-#include "kestrane/core/testowner.h"
 #include "kestrane/core/twwindowsmessenger.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/model/mareascan.h"
@@ -16,6 +15,7 @@
 #include "kestrane/model/msinglept.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/notificationobject.h"
+#include "support/kestrane/testowner.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "kestrane/checks/alarms.h"
 #include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
+#include "support/kestrane/recordingcallback.h"
 #include "support/recordbytes.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/makenotificationobject.h"
 #include "kestrane/process/notificationobject.h"
-#include "simwrapper.h"
+#include "support/kestrane/simwrapper.h"
 
 #include "framework/ui/messagebox.h"
 

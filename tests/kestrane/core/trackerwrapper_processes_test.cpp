@@ -8,7 +8,7 @@
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/changefaceno.h"
-#include "simwrapper.h"
+#include "support/kestrane/simwrapper.h"
 
 #include "framework/ui/messagebox.h"
 

@@ -6,12 +6,12 @@
 
 #include "kestrane/checks/remoteifmreset.h"
 #include "kestrane/checks/remoteifmresetset.h"
-#include "kestrane/core/testowner.h"
 #include "kestrane/core/units.h"
 #include "kestrane/devices/tkrweatherparams.h"
 #include "kestrane/model/msinglept.h"
+#include "support/kestrane/testowner.h"
+#include "support/kestrane/unitsguard.h"
 #include "support/recordbytes.h"
-#include "support/unitsguard.h"
 
 #include <gtest/gtest.h>
 

@@ -9,13 +9,13 @@
 #include "kestrane/checks/remoteifmresetset.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/simlowlevel.h"
-#include "kestrane/core/testowner.h"
 #include "kestrane/core/trackerllcallbacktw.h"
 #include "kestrane/core/twwindowsmessenger.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/devices/tkrweatherparams.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/process/activeprocessmanager.h"
+#include "support/kestrane/testowner.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -9,14 +9,14 @@
 #include "framework/waits.h"
 #include "kestrane/checks/alarms.h"
 #include "kestrane/core/reflectorwrapper.h"
-#include "kestrane/core/testowner.h"
 #include "kestrane/core/trackerllcallbacktw.h"
 #include "kestrane/core/units.h"
-#include "kestrane/devices/teststation.h"
 #include "kestrane/devices/tkrweatherparams.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/notificationobject.h"
-#include "support/unitsguard.h"
+#include "support/kestrane/testowner.h"
+#include "support/kestrane/teststation.h"
+#include "support/kestrane/unitsguard.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

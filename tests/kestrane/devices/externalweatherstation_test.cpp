@@ -6,13 +6,13 @@
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/units.h"
 #include "kestrane/devices/dexternalweatherconfigure.h"
 #include "kestrane/devices/dexternalweathersource.h"
-#include "kestrane/devices/teststation.h"
 #include "kestrane/devices/weatherdisplaydlg.h"
 #include "support/dialogdriver.h"
+#include "support/kestrane/recordingcallback.h"
+#include "support/kestrane/teststation.h"
 #include "support/recordbytes.h"
 
 #include <functional>

@@ -2,12 +2,12 @@
 
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/units.h"
 #include "kestrane/devices/dexternalweatherconfigure.h"
-#include "kestrane/devices/teststation.h"
 #include "support/dialogdriver.h"
+#include "support/kestrane/recordingcallback.h"
+#include "support/kestrane/teststation.h"
 
 #include <gtest/gtest.h>
 

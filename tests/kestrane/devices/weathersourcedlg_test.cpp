@@ -3,10 +3,10 @@
 #include "framework/settings.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/testowner.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "support/dialogdriver.h"
+#include "support/kestrane/testowner.h"
 #include "ulvo/newcolorstatic.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "framework/settings.h"
 #include "framework/waits.h"
-#include "kestrane/core/testowner.h"
+#include "support/kestrane/testowner.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "framework/ui/dialogscript.h"
-#include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/simlowlevel.h"
 #include "kestrane/dialogs/simulated4buttonremote.h"
 #include "kestrane/dialogs/tkrsettingsdlg_simulation.h"
+#include "support/kestrane/recordingcallback.h"
 
 #include <gtest/gtest.h>
 

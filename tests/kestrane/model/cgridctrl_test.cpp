@@ -4,13 +4,13 @@
 #include "framework/grid/gridcellcheck.h"
 #include "framework/grid/gridcellcombo.h"
 #include "framework/grid/gridinplacelist.h"
-#include "framework/grid/gridtestsupport.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/units.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/gridcellvc.h"
 #include "kestrane/model/mparam.h"
+#include "support/gridtestsupport.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>

@@ -3,12 +3,12 @@
 // classes that stand for the concrete acquisitions and operations: each has
 // a cell of its own, copies itself and counts its live objects, so tests
 // can follow copies, replacements and what a failed load leaves behind.
-#include "kestrane/core/reflector_bytes.h"
 #include "kestrane/model/macquisition.h"
 #include "kestrane/model/mentity.h"
 #include "kestrane/model/moperation.h"
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/mtarget.h"
+#include "support/kestrane/reflector_bytes.h"
 
 #include <memory>
 

@@ -4,9 +4,9 @@
 // record laid out field by field, and what its copy carries. Records are
 // rebuilt here from the cells' and objects' own records, so a test can
 // compare an entity's record with the layout and read back old versions.
-#include "kestrane/core/reflector_bytes.h"
 #include "kestrane/model/macquisition.h"
 #include "kestrane/model/moperation.h"
+#include "support/kestrane/reflector_bytes.h"
 
 #include <QList>
 #include <QStringList>

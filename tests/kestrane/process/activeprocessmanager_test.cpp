@@ -1,6 +1,6 @@
 // The manager: what each start gives the held clone, the refusal of a second
 // start, pause and resume by tracker type, and the queries without a process.
-#include "processtestsupport.h"
+#include "support/kestrane/processtestsupport.h"
 
 #include "kestrane/checks/remoteifmreset.h"
 #include "kestrane/core/driveinstructions.h"

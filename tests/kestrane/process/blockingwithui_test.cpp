@@ -1,5 +1,5 @@
 // BlockingWithUI: the dialog shows while an outside flag stays set.
-#include "processtestsupport.h"
+#include "support/kestrane/processtestsupport.h"
 
 #include "kestrane/checks/colortext.h"
 #include "kestrane/process/blockingwithui.h"

@@ -1,6 +1,6 @@
 // The discrete point end to end on the simulator, the acquisition base's
 // beam-event reactions, its waits and the point step's resume texts.
-#include "trackerprocesssupport.h"
+#include "support/kestrane/trackerprocesssupport.h"
 
 #include "kestrane/model/msinglept.h"
 #include "kestrane/process/discreteptno.h"

@@ -1,6 +1,6 @@
 // The progress dialog: its indicators, the coloured status line, tool-bar
 // mode, its rectangle and its buttons.
-#include "processtestsupport.h"
+#include "support/kestrane/processtestsupport.h"
 
 #include "framework/grid/gridtypes.h"
 #include "framework/settings.h"

@@ -1,6 +1,6 @@
 // The drive process: one driver command chosen by the drive instructions,
 // its texts, and the host's pause for a stable position while it runs.
-#include "trackerprocesssupport.h"
+#include "support/kestrane/trackerprocesssupport.h"
 
 #include "kestrane/process/driveno.h"
 

@@ -1,5 +1,5 @@
 // The face change and the level measurement: one driver operation each.
-#include "trackerprocesssupport.h"
+#include "support/kestrane/trackerprocesssupport.h"
 
 #include "framework/ui/messagebox.h"
 #include "kestrane/process/changefaceno.h"

@@ -1,6 +1,6 @@
 // The home and remote processes: the move, the closure baseline sampled
 // after it on the trackers that need one, and what is stored.
-#include "trackerprocesssupport.h"
+#include "support/kestrane/trackerprocesssupport.h"
 
 #include "framework/ui/messagebox.h"
 #include "kestrane/checks/remoteifmreset.h"

@@ -1,5 +1,5 @@
 // The process's hidden window: the continue message and the tick timer.
-#include "processtestsupport.h"
+#include "support/kestrane/processtestsupport.h"
 
 #include "framework/waits.h"
 #include "kestrane/process/nowindowsmessenger.h"

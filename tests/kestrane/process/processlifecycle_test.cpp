@@ -1,6 +1,6 @@
 // A process's life under the progress dialog: when it starts, how each end
 // sets the end state and the dialog's result, and what reaches the driver.
-#include "processtestsupport.h"
+#include "support/kestrane/processtestsupport.h"
 
 #include "framework/ui/messagebox.h"
 

@@ -1,6 +1,6 @@
 // Which ends clear the RMS monitor: every end, except for a single discrete,
 // stable or steady point, whose reading stays; and none after the end.
-#include "processtestsupport.h"
+#include "support/kestrane/processtestsupport.h"
 
 #include "kestrane/model/msinglept.h"
 

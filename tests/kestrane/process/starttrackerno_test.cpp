@@ -1,6 +1,6 @@
 // The start-up process: the driver's start framed by the dialog's texts,
 // and the notice about manually entered weather.
-#include "trackerprocesssupport.h"
+#include "support/kestrane/trackerprocesssupport.h"
 
 #include "framework/ui/messagebox.h"
 #include "kestrane/process/starttrackerno.h"

@@ -35,6 +35,7 @@ public:
     QList<Call> calls;
     bool checkTrackerTypeAnswer = true;
     bool admSearchLockAnswer = true;
+    bool measuringAnswer = false;
     int trackerType = 5;
     int userInteractionMode = 0;
     double rmsWarning = 0.0;
@@ -304,7 +305,7 @@ public:
 
     bool IsTrackerMeasuring() override {
         Record("IsTrackerMeasuring", {});
-        return false;
+        return measuringAnswer;
     }
 
     void Program4ButtonRemote(const QString& program) override {

@@ -2,8 +2,8 @@
 // A driver for the wrapper's tests: every operation the wrapper forwards is
 // recorded with its arguments and answers what the test set; polls, status,
 // busy and weather answer from fields the test sets.
-#include "kestrane/core/recorder.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "support/kestrane/recorder.h"
 
 #include <functional>
 

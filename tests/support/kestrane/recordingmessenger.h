@@ -1,8 +1,8 @@
 #pragma once
 // A program messenger for the wrapper's tests: records every report with its
 // arguments and answers its questions from the recorder's fields.
-#include "kestrane/core/recorder.h"
 #include "kestrane/core/ubmessenger.h"
+#include "support/kestrane/recorder.h"
 
 class RecordingMessenger : public UBMessenger, public recording::Recorder {
 public:

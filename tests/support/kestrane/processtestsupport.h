@@ -130,7 +130,8 @@ public:
     int stopped = 0;
 };
 
-class TestOwner : public TrackerWrapperOwner {
+// An owner that stays silent; its host counts process starts and stops.
+class CountingOwner : public TrackerWrapperOwner {
 public:
     UBMessenger* GetMessenger() override { return &host; }
     void OnBeamBreak() override {}
@@ -187,7 +188,7 @@ protected:
     }
 
     QList<int> stops;
-    TestOwner owner;
+    CountingOwner owner;
     TrackerWrapper wrapper;
     Probe probe;
 };

@@ -5,10 +5,10 @@
 // closes a progress dialog that never ends.
 #include "framework/waits.h"
 #include "kestrane/core/simlowlevel.h"
-#include "kestrane/core/testowner.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/process/dprog.h"
-#include "support/commandloggingsim.h"
+#include "support/kestrane/commandloggingsim.h"
+#include "support/kestrane/testowner.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "framework/testenv.h"
+#include "support/testenv.h"
 
 #include "framework/settings.h"
 

@@ -4,15 +4,15 @@
 // process gives it and can refuse one or run a test step as it starts, and a
 // fixture that runs a prototype as the tracker wrapper does: the manager's
 // start overload, the progress dialog, the end state, and clearing.
-#include "processtestsupport.h"
+#include "support/kestrane/processtestsupport.h"
 
 #include "kestrane/checks/colortext.h"
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/tkrstatus.h"
-#include "support/commandloggingsim.h"
-#include "support/unitsguard.h"
+#include "support/kestrane/commandloggingsim.h"
+#include "support/kestrane/unitsguard.h"
 
 #include <QHash>
 #include <QStringList>
