@@ -9,7 +9,6 @@
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/checks/alarms.h"
-#include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkrdata.h"
@@ -17,11 +16,13 @@
 #include "kestrane/devices/weathermanualinputdlg.h"
 #include "ostwick/scanpolylines.h"
 #include "ostwick/scanregions.h"
+#include "support/kestrane/recordingcallback.h"
+#include "ulvo/hostlink/packets_hostrequests.h"
+#include "ulvo/hostlink/packets_measurement.h"
 
 #include <gtest/gtest.h>
 
 #include <QTimer>
-#include <cstddef>
 #include <deque>
 #include <optional>
 
@@ -529,11 +530,6 @@ TEST(TrackerLowLevelServices, CancelledManualWeatherStaysAsItWas) {
     EXPECT_EQ(driver.manualWeather.GetTimeStamp(), 0);
 }
 
-template <class T> T& Unused() {
-    alignas(std::max_align_t) static unsigned char storage[256];
-    return *reinterpret_cast<T*>(storage);
-}
-
 TEST(TrackerLowLevelForwarders, EachReportReachesTheCallbackOperationOfItsName) {
     RecordingCallBack callback;
     TrackerLowLevel driver(&callback);
@@ -550,6 +546,10 @@ TEST(TrackerLowLevelForwarders, EachReportReachesTheCallbackOperationOfItsName) 
     ScanRegions regions;
     ScanPolyLines lines;
     TkrData data;
+    VXIPCloud cloud;
+    VXIPScanStripeCloud stripes;
+    VXIPScanStripeCloudE57 stripesE57;
+    VXIPImage image;
     const struct {
         const char* report;
         std::function<void()> call;
@@ -568,13 +568,13 @@ TEST(TrackerLowLevelForwarders, EachReportReachesTheCallbackOperationOfItsName) 
          [&] { driver.OnMeasurementLineForVX(a, b); },
          {"(1,2,3)", "(4,5,6)"}},
         {"OnScannerMeasurementForVX",
-         [&] { driver.OnScannerMeasurementForVX(Unused<VXIPCloud>(), true); },
+         [&] { driver.OnScannerMeasurementForVX(cloud, true); },
          {"...", "true"}},
         {"OnLineScannerMeasurementForVX",
-         [&] { driver.OnLineScannerMeasurementForVX(Unused<VXIPScanStripeCloud>(), false); },
+         [&] { driver.OnLineScannerMeasurementForVX(stripes, false); },
          {"...", "false"}},
         {"OnLineScannerMeasurementE57ForVX",
-         [&] { driver.OnLineScannerMeasurementE57ForVX(Unused<VXIPScanStripeCloudE57>(), true); },
+         [&] { driver.OnLineScannerMeasurementE57ForVX(stripesE57, true); },
          {"...", "true"}},
         {"OnCircleForVX",
          [&] { driver.OnCircleForVX(frame, 0.5, 90.0, name, notes); },
@@ -585,7 +585,7 @@ TEST(TrackerLowLevelForwarders, EachReportReachesTheCallbackOperationOfItsName) 
         {"OnSlotForVX",
          [&] { driver.OnSlotForVX(frame, 1.0, 2.0, 4, name, notes); },
          {"...", "1", "2", "4", "n", "x"}},
-        {"OnImage", [&] { driver.OnImage(Unused<VXIPImage>()); }, {"..."}},
+        {"OnImage", [&] { driver.OnImage(image); }, {"..."}},
         {"OnPowerLockStatusChanged", [&] { driver.OnPowerLockStatusChanged(); }, {}},
         {"OnBeamValidIFMDistance", [&] { driver.OnBeamValidIFMDistance(); }, {}},
         {"OnBeamValidADMDistance", [&] { driver.OnBeamValidADMDistance(); }, {}},

@@ -5,10 +5,11 @@
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/reflector.h"
+#include "kestrane/core/tkrstartparams.h"
 #include "ostwick/scanpolylines.h"
 #include "ostwick/scanregions.h"
+#include "support/kestrane/recordingcallback.h"
 #include "ulvo/vectorarray.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +33,9 @@ struct Operation {
     std::function<void(Driver&)> after = {};
 };
 
-// An argument the base never reads, of a class that comes with its own
-// component.
-template <class T> T& Unused() {
+// An argument the base never reads, of a scan record that is only declared
+// so far: no object of it can be made yet.
+template <class T> const T& Unused() {
     alignas(std::max_align_t) static unsigned char storage[256];
     return *reinterpret_cast<T*>(storage);
 }
@@ -127,7 +128,10 @@ QList<Operation> Operations() {
         {"GetTrackerIP", [](Driver& d) { return QStringLiteral("[%1]").arg(d.GetTrackerIP()); },
          "[]"},
         False("SetStartParams",
-              [](Driver& d) { return d.SetStartParams(Unused<TkrStartParams>()); }),
+              [](Driver& d) {
+                  TkrStartParams params;
+                  return d.SetStartParams(params);
+              }),
         Nothing("SetToRunWithoutInitRequirements",
                 [](Driver& d) { d.SetToRunWithoutInitRequirements(); }),
         False("RunInSimulation", [](Driver& d) { return d.RunInSimulation(); }),

@@ -3,27 +3,21 @@
 // the caller's own arguments, and answers what that operation answered.
 #include "kestrane/core/trackerwrapper.h"
 
-#include "kestrane/core/testowner.h"
 #include "kestrane/core/tkrstartparams.h"
 #include "ostwick/scanpolylines.h"
 #include "ostwick/scanregions.h"
+#include "support/kestrane/testowner.h"
+#include "ulvo/hostlink/packets_hostrequests.h"
+#include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/vectorarray.h"
 
 #include <QDateTime>
-#include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
 
 using recording::Arg;
 
 namespace {
-
-// An argument of a class that comes with the host link: only its address
-// travels.
-template <class T> T& Unused() {
-    alignas(std::max_align_t) static unsigned char storage[256];
-    return *reinterpret_cast<T*>(storage);
-}
 
 // The arguments a row passes, in two sets of values.
 struct Args {
@@ -66,6 +60,10 @@ struct Args {
     VectorArray array[1];
     TkrStartParams startParams[1];
     CObArray points[1] = {CObArray(RUNTIME_CLASS(CObject))};
+    VXIPCloud cloud[1];
+    VXIPScanStripeCloud stripes[1];
+    VXIPScanStripeCloudE57 stripesE57[1];
+    VXIPImage image[1];
 };
 
 bool Marked(double v) {
@@ -828,11 +826,11 @@ QList<Relay> Relays() {
                                 Arg(a.lines[0])};
          }},
         {"OnImage", "OnImage", "",
-         [](TrackerWrapper& w, Args&) {
-             w.OnImage(Unused<VXIPImage>());
+         [](TrackerWrapper& w, Args& a) {
+             w.OnImage(a.image[0]);
              return QString();
          },
-         [](Args&) { return QStringList{Arg(Unused<VXIPImage>())}; }},
+         [](Args& a) { return QStringList{Arg(a.image[0])}; }},
         {"OnLineForVX", "OnLineForVX", "",
          [](TrackerWrapper& w, Args& a) {
              w.OnLineForVX(a.outV[0], a.outV[1], a.uc[0], a.outS[0], a.lines[0]);
@@ -844,19 +842,19 @@ QList<Relay> Relays() {
          }},
         {"OnLineScannerMeasurementE57ForVX", "OnLineScannerMeasurementE57ForVX", "",
          [](TrackerWrapper& w, Args& a) {
-             w.OnLineScannerMeasurementE57ForVX(Unused<VXIPScanStripeCloudE57>(), a.b[0]);
+             w.OnLineScannerMeasurementE57ForVX(a.stripesE57[0], a.b[0]);
              return QString();
          },
          [](Args& a) {
-             return QStringList{Arg(Unused<VXIPScanStripeCloudE57>()), Arg(a.b[0])};
+             return QStringList{Arg(a.stripesE57[0]), Arg(a.b[0])};
          }},
         {"OnLineScannerMeasurementForVX", "OnLineScannerMeasurementForVX", "",
          [](TrackerWrapper& w, Args& a) {
-             w.OnLineScannerMeasurementForVX(Unused<VXIPScanStripeCloud>(), a.b[0]);
+             w.OnLineScannerMeasurementForVX(a.stripes[0], a.b[0]);
              return QString();
          },
          [](Args& a) {
-             return QStringList{Arg(Unused<VXIPScanStripeCloud>()), Arg(a.b[0])};
+             return QStringList{Arg(a.stripes[0]), Arg(a.b[0])};
          }},
         {"OnMeasurementLineForVX", "OnMeasurementLineForVX", "",
          [](TrackerWrapper& w, Args& a) {
@@ -902,11 +900,11 @@ QList<Relay> Relays() {
          [](Args&) { return QStringList(); }},
         {"OnScannerMeasurementForVX", "OnScannerMeasurementForVX", "",
          [](TrackerWrapper& w, Args& a) {
-             w.OnScannerMeasurementForVX(Unused<VXIPCloud>(), a.b[0]);
+             w.OnScannerMeasurementForVX(a.cloud[0], a.b[0]);
              return QString();
          },
          [](Args& a) {
-             return QStringList{Arg(Unused<VXIPCloud>()), Arg(a.b[0])};
+             return QStringList{Arg(a.cloud[0]), Arg(a.b[0])};
          }},
         {"OnSetVXIRCBeamStateWaiting", "OnSetVXIRCBeamStateWaiting", "",
          [](TrackerWrapper& w, Args&) {
