@@ -4,10 +4,12 @@
 #include "framework/archive.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
 struct ParseCase {
+    const char* name;
     const char* text;
     bool ok;
     IPAddressField expected; // the address after the call, from 1.2.3.4
@@ -23,17 +25,23 @@ TEST_P(SetFromStringTest, ParsesOrLeavesAddressUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SetFromStringTest,
-    ::testing::Values(
-        ParseCase{"192.168.0.1", true, {192, 168, 0, 1}}, ParseCase{"0.0.0.0", true, {0, 0, 0, 0}},
-        ParseCase{"255.255.255.255", true, {255, 255, 255, 255}},
-        ParseCase{" 10. 0.0.7 ", true, {10, 0, 0, 7}}, ParseCase{"10.0.0.x", false, {1, 2, 3, 4}},
-        // An octet above 255 is refused, not wrapped to 44.
-        ParseCase{"300.1.1.1", false, {1, 2, 3, 4}}, ParseCase{"1.1.1.256", false, {1, 2, 3, 4}},
-        // A failure late in the text leaves the first bytes alone.
-        ParseCase{"192.168.1", false, {1, 2, 3, 4}}, ParseCase{"1.2.3.4.5", false, {1, 2, 3, 4}},
-        ParseCase{"-1.2.3.4", false, {1, 2, 3, 4}}, ParseCase{"1e2.2.3.4", false, {1, 2, 3, 4}},
-        ParseCase{"", false, {1, 2, 3, 4}}, ParseCase{"...", false, {1, 2, 3, 4}}));
+    Texts, SetFromStringTest,
+    ::testing::Values(ParseCase{"Private", "192.168.0.1", true, {192, 168, 0, 1}},
+                      ParseCase{"AllZero", "0.0.0.0", true, {0, 0, 0, 0}},
+                      ParseCase{"AllOnes", "255.255.255.255", true, {255, 255, 255, 255}},
+                      ParseCase{"SpacesAroundOctets", " 10. 0.0.7 ", true, {10, 0, 0, 7}},
+                      ParseCase{"LetterOctet", "10.0.0.x", false, {1, 2, 3, 4}},
+                      // An octet above 255 is refused, not wrapped to 44.
+                      ParseCase{"FirstOctetAbove255", "300.1.1.1", false, {1, 2, 3, 4}},
+                      ParseCase{"LastOctetAbove255", "1.1.1.256", false, {1, 2, 3, 4}},
+                      // A failure late in the text leaves the first bytes alone.
+                      ParseCase{"ThreeOctets", "192.168.1", false, {1, 2, 3, 4}},
+                      ParseCase{"FiveOctets", "1.2.3.4.5", false, {1, 2, 3, 4}},
+                      ParseCase{"NegativeOctet", "-1.2.3.4", false, {1, 2, 3, 4}},
+                      ParseCase{"ExponentOctet", "1e2.2.3.4", false, {1, 2, 3, 4}},
+                      ParseCase{"Empty", "", false, {1, 2, 3, 4}},
+                      ParseCase{"DotsOnly", "...", false, {1, 2, 3, 4}}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(IPAddressFieldTest, ArchiveIsItsVersionByteThenTheOctets) {
     const QByteArray bytes = StoreRecord(IPAddressField(192, 168, 0, 13));

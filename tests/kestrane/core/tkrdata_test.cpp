@@ -4,6 +4,7 @@
 #include "kestrane/core/tkrprocessendstate.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -34,6 +35,7 @@ TEST(TkrDataTest, NewRecordHasNoTimeNoRotationAndZeroPoint) {
 }
 
 struct XyzCase {
+    const char* name;
     Vector dhv;
     Vector xyz; // inches
 };
@@ -45,13 +47,15 @@ TEST_P(TkrDataXyz, PointInInchesFromDistanceAndAngles) {
     ExpectNear(data.Getxyz(), GetParam().xyz);
 }
 
-INSTANTIATE_TEST_SUITE_P(AxisConvention, TkrDataXyz,
-                         ::testing::Values(XyzCase{{1, 0, 0}, {0, 0, kInches}},
-                                           XyzCase{{1, 0, 90}, {kInches, 0, 0}},
-                                           XyzCase{{1, 90, 90}, {0, kInches, 0}},
-                                           XyzCase{{2, 180, 90}, {-2 * kInches, 0, 0}},
-                                           XyzCase{{0.0254, 0, 180}, {0, 0, -1}},
-                                           XyzCase{{0, 45, 45}, {0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    AxisConvention, TkrDataXyz,
+    ::testing::Values(XyzCase{"Zenith", {1, 0, 0}, {0, 0, kInches}},
+                      XyzCase{"HorizonAlongX", {1, 0, 90}, {kInches, 0, 0}},
+                      XyzCase{"HorizonAlongY", {1, 90, 90}, {0, kInches, 0}},
+                      XyzCase{"HorizonBehind", {2, 180, 90}, {-2 * kInches, 0, 0}},
+                      XyzCase{"NadirOneInch", {0.0254, 0, 180}, {0, 0, -1}},
+                      XyzCase{"ZeroDistance", {0, 45, 45}, {0, 0, 0}}),
+    [](const ::testing::TestParamInfo<XyzCase>& info) { return std::string(info.param.name); });
 
 TEST(TkrDataTest, PointIsWorkedOutOnceUntilSetxyz) {
     TkrData data;
@@ -94,6 +98,7 @@ TEST(TkrDataTest, AssignmentRecomputesPointFromStaleSource) {
 }
 
 struct HostCase {
+    const char* name;
     Vector dhv;
     Vector host;
 };
@@ -109,10 +114,12 @@ TEST_P(TkrDataHost, DistanceInInchesHorizontalNegated) {
     EXPECT_DOUBLE_EQ(host.z, GetParam().host.z);
 }
 
-INSTANTIATE_TEST_SUITE_P(HostConvention, TkrDataHost,
-                         ::testing::Values(HostCase{{1, 0.5, 0.2}, {kInches, -0.5, 0.2}},
-                                           HostCase{{2.54, -30, 95}, {100.0, 30, 95}},
-                                           HostCase{{0, 359.5, 180}, {0, -359.5, 180}}));
+INSTANTIATE_TEST_SUITE_P(
+    HostConvention, TkrDataHost,
+    ::testing::Values(HostCase{"OneMetre", {1, 0.5, 0.2}, {kInches, -0.5, 0.2}},
+                      HostCase{"NegativeHorizontal", {2.54, -30, 95}, {100.0, 30, 95}},
+                      HostCase{"ZeroDistanceNearlyFullTurn", {0, 359.5, 180}, {0, -359.5, 180}}),
+    [](const ::testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });
 
 TEST(TkrDataTest, TransformWithoutRotationIsTranslationOnly) {
     TkrData data;

@@ -1,6 +1,7 @@
 #include "kestrane/core/tkrdataset.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 #include <QSet>
 #include <atomic>
@@ -135,6 +136,7 @@ TEST(TkrDataSetTest, FailedAllocationReturnsMinusOneAndReleasesTheLock) {
 }
 
 struct ShaveCase {
+    const char* name;
     std::int64_t n;
     bool result;
     QList<double> remaining; // time stamps
@@ -152,12 +154,16 @@ TEST_P(TkrDataSetShave, RemovesNewestRecords) {
     EXPECT_EQ(stamps, GetParam().remaining);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TkrDataSetShave,
-                         ::testing::Values(ShaveCase{0, true, {0, 1, 2}},
-                                           ShaveCase{-4, true, {0, 1, 2}},
-                                           ShaveCase{1, true, {0, 1}}, ShaveCase{2, true, {0}},
-                                           ShaveCase{3, false, {0, 1, 2}},
-                                           ShaveCase{10, false, {0, 1, 2}}));
+INSTANTIATE_TEST_SUITE_P(Counts, TkrDataSetShave,
+                         ::testing::Values(ShaveCase{"None", 0, true, {0, 1, 2}},
+                                           ShaveCase{"NegativeCount", -4, true, {0, 1, 2}},
+                                           ShaveCase{"Newest", 1, true, {0, 1}},
+                                           ShaveCase{"NewestTwo", 2, true, {0}},
+                                           ShaveCase{"AllHeld", 3, false, {0, 1, 2}},
+                                           ShaveCase{"MoreThanHeld", 10, false, {0, 1, 2}}),
+                         [](const ::testing::TestParamInfo<ShaveCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(TkrDataSetTest, ShaveOfEmptySet) {
     TkrDataSet set;

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 using recording::Arg;
 
@@ -113,6 +114,20 @@ struct HandOff {
     bool wholeSet = false; // the set went as one point set of kind 8
 };
 
+// The row's situation as a name: the tracker type and what holds.
+std::string SituationName(const HandOff& c) {
+    std::string name = "Type" + std::to_string(c.type);
+    if (c.is6D)
+        name += "_6D";
+    if (c.cameraViewOpen)
+        name += "_CameraView";
+    if (c.empty)
+        name += "_Empty";
+    if (c.totalStation)
+        name += "_TotalStation";
+    return name;
+}
+
 class OnDataReadyTest : public ::testing::TestWithParam<HandOff> {};
 
 TEST_P(OnDataReadyTest, GoesWhereTheTrackerTypeSends) {
@@ -145,7 +160,7 @@ TEST_P(OnDataReadyTest, GoesWhereTheTrackerTypeSends) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, OnDataReadyTest,
+    Situations, OnDataReadyTest,
     ::testing::Values(
         // type, 6D, camera view, empty, total station -> taken, kind, whole set
         HandOff{12, true, false, false, false, true, 3},
@@ -173,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         HandOff{9, false, false, false, false, false, 0},
         HandOff{24, false, false, false, true, true, 9},
         HandOff{24, false, false, true, true, false, 0},
-        HandOff{17, false, false, false, true, true, 9}));
+        HandOff{17, false, false, false, true, true, 9}),
+    [](const ::testing::TestParamInfo<HandOff>& info) { return SituationName(info.param); });
 
 TEST(TrackerLLCallBackTWTest, AProcessThatTakesDataGetsEverySetEvenAnEmptyOne) {
     for (const bool empty : {true, false}) {
@@ -271,7 +287,10 @@ TEST_P(ButtonTest, BeforeTheWindowExistsGoesNowhere) {
     EXPECT_TRUE(w.owner.messenger.calls.isEmpty()) << button.report;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ButtonTest, ::testing::Range(0, int(Buttons().size())));
+INSTANTIATE_TEST_SUITE_P(Reports, ButtonTest, ::testing::Range(0, int(Buttons().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(Buttons().at(info.param).report);
+                         });
 
 TEST(TrackerLLCallBackTWTest, ButtonsFromTheSimulatedRemoteArriveInOrder) {
     RecordedWrapper w;

@@ -5,6 +5,7 @@
 #include "framework/log.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 #include <cmath>
 #include <tuple>
@@ -76,6 +77,7 @@ TEST_F(UnitsTest, PressureTable) {
 }
 
 struct TempCase {
+    const char* name;
     int unit;
     double display;   // GetTempinDisplayUnits(20)
     double base;      // GetTempinBaseUnits(68)
@@ -91,11 +93,14 @@ TEST_P(UnitsTemperature, ByUnit) {
     EXPECT_DOUBLE_EQ(Units::GetTempinFarenheit(20.0), GetParam().farenheit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnitsTemperature,
-                         ::testing::Values(TempCase{0, 20.0, 68.0, 68.0},
-                                           TempCase{1, 68.0, 20.0, 20.0},
-                                           TempCase{2, 0.0, 0.0, 0.0},
-                                           TempCase{-1, 0.0, 0.0, 0.0}));
+INSTANTIATE_TEST_SUITE_P(Units, UnitsTemperature,
+                         ::testing::Values(TempCase{"Celsius", 0, 20.0, 68.0, 68.0},
+                                           TempCase{"Fahrenheit", 1, 68.0, 20.0, 20.0},
+                                           TempCase{"UnitOutsideTable", 2, 0.0, 0.0, 0.0},
+                                           TempCase{"NegativeUnit", -1, 0.0, 0.0, 0.0}),
+                         [](const ::testing::TestParamInfo<TempCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(UnitsTest, DegreesToUnitByAngleUnit) {
     const QList<QPair<int, double>> cases = {
@@ -108,6 +113,7 @@ TEST_F(UnitsTest, DegreesToUnitByAngleUnit) {
 }
 
 struct AngleCase {
+    const char* name;
     double h;
     double normalised;
     QString text; // decimal degrees, 1 decimal
@@ -129,14 +135,21 @@ TEST_P(UnitsAngleNormalise, WritesTheNormalisedAngleBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, UnitsAngleNormalise,
-    ::testing::Values(AngleCase{725.5, 5.5, "5.5"}, AngleCase{-200.0, 160.0, "160.0"},
-                      AngleCase{270.0, 270.0, "270.0"}, AngleCase{360.0, 360.0, "360.0"},
-                      AngleCase{720.0, 360.0, "360.0"}, AngleCase{-180.0, -180.0, "-180.0"},
-                      AngleCase{-180.5, 179.5, "179.5"}, AngleCase{-720.0, 0.0, "0.0"},
-                      AngleCase{-365.0, -5.0, "-5.0"}, AngleCase{1e9 + 0.5, 280.5, "280.5"}));
+    Angles, UnitsAngleNormalise,
+    ::testing::Values(AngleCase{"OverTwoTurns", 725.5, 5.5, "5.5"},
+                      AngleCase{"MinusTwoHundred", -200.0, 160.0, "160.0"},
+                      AngleCase{"WithinOneTurn", 270.0, 270.0, "270.0"},
+                      AngleCase{"FullTurnStays", 360.0, 360.0, "360.0"},
+                      AngleCase{"TwoTurnsToOne", 720.0, 360.0, "360.0"},
+                      AngleCase{"MinusHalfTurnStays", -180.0, -180.0, "-180.0"},
+                      AngleCase{"BelowMinusHalfTurn", -180.5, 179.5, "179.5"},
+                      AngleCase{"MinusTwoTurns", -720.0, 0.0, "0.0"},
+                      AngleCase{"MinusOneTurnAndFive", -365.0, -5.0, "-5.0"},
+                      AngleCase{"BillionDegrees", 1e9 + 0.5, 280.5, "280.5"}),
+    [](const ::testing::TestParamInfo<AngleCase>& info) { return std::string(info.param.name); });
 
 struct TextCase {
+    const char* name;
     int unit;
     double degrees;
     int decimals;
@@ -163,16 +176,22 @@ TEST_P(UnitsAngleText, ByUnit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, UnitsAngleText,
+    Units, UnitsAngleText,
     ::testing::Values(
-        TextCase{0, 12.345, 2, "12.35"}, TextCase{2, 180.0, 4, "3.1416"},
-        TextCase{3, 90.0, 3, "100.000"}, TextCase{4, 90.0, 1, "1600.0"},
-        TextCase{5, 0.5, 0, "1800"}, TextCase{9, 12.5, 1, "12.5"},
-        TextCase{1, 10.5, 3, " 10  30'  00.0''"}, TextCase{1, 1.0125, 3, "  1  00'  45.0''"},
-        TextCase{1, 0.25, 3, "  0  15'  00.0''"}, TextCase{1, 359.5, 3, "359  30'  00.0''"},
-        TextCase{1, -10.5, 3, "-10  30'  00.0''"}, TextCase{1, -5.75, 3, " -5  45'  00.0''"},
-        TextCase{1, -0.5, 3, " -0  30'  00.0''"}, TextCase{1, -0.0125, 3, " -0  00'  45.0''"},
-        TextCase{1, -200.0, 3, "160  00'  00.0''"}));
+        TextCase{"DegreesRounded", 0, 12.345, 2, "12.35"},
+        TextCase{"Radians", 2, 180.0, 4, "3.1416"}, TextCase{"Gons", 3, 90.0, 3, "100.000"},
+        TextCase{"Mils", 4, 90.0, 1, "1600.0"}, TextCase{"ArcSeconds", 5, 0.5, 0, "1800"},
+        TextCase{"UnitOutsideTableAsDegrees", 9, 12.5, 1, "12.5"},
+        TextCase{"DmsMinutes", 1, 10.5, 3, " 10  30'  00.0''"},
+        TextCase{"DmsSeconds", 1, 1.0125, 3, "  1  00'  45.0''"},
+        TextCase{"DmsBelowOneDegree", 1, 0.25, 3, "  0  15'  00.0''"},
+        TextCase{"DmsThreeDigitDegrees", 1, 359.5, 3, "359  30'  00.0''"},
+        TextCase{"DmsNegative", 1, -10.5, 3, "-10  30'  00.0''"},
+        TextCase{"DmsNegativeOneDigit", 1, -5.75, 3, " -5  45'  00.0''"},
+        TextCase{"DmsNegativeBelowOneDegree", 1, -0.5, 3, " -0  30'  00.0''"},
+        TextCase{"DmsNegativeSecondsOnly", 1, -0.0125, 3, " -0  00'  45.0''"},
+        TextCase{"DmsNormalisedFromMinusTwoHundred", 1, -200.0, 3, "160  00'  00.0''"}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UnitsTest, AngleTextPointersMayBeNull) {
     double h = 370.0, v = 5.0;
@@ -183,6 +202,7 @@ TEST_F(UnitsTest, AngleTextPointersMayBeNull) {
 }
 
 struct LevelCase {
+    const char* name;
     int unit;
     double degrees;
     double value;
@@ -206,12 +226,16 @@ TEST_P(UnitsLevelSplit, ByLevelUnit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, UnitsLevelSplit,
-    ::testing::Values(LevelCase{0, 370.0, 10.0, 0, 0, 0.0}, LevelCase{1, 10.5, 0.0, 10, 30, 0.0},
-                      LevelCase{1, 1.0125, 0.0, 1, 0, 45.0}, LevelCase{2, 180.0, M_PI, 0, 0, 0.0},
-                      LevelCase{3, -200.0, 160.0 * 400 / 360, 0, 0, 0.0},
-                      LevelCase{4, 90.0, 1600.0, 0, 0, 0.0}, LevelCase{5, 0.01, 36.0, 0, 0, 0.0},
-                      LevelCase{6, 45.0, 0.0, 0, 0, 0.0}));
+    Units, UnitsLevelSplit,
+    ::testing::Values(LevelCase{"DegreesNormalised", 0, 370.0, 10.0, 0, 0, 0.0},
+                      LevelCase{"DmsMinutes", 1, 10.5, 0.0, 10, 30, 0.0},
+                      LevelCase{"DmsSeconds", 1, 1.0125, 0.0, 1, 0, 45.0},
+                      LevelCase{"Radians", 2, 180.0, M_PI, 0, 0, 0.0},
+                      LevelCase{"GonsNormalised", 3, -200.0, 160.0 * 400 / 360, 0, 0, 0.0},
+                      LevelCase{"Mils", 4, 90.0, 1600.0, 0, 0, 0.0},
+                      LevelCase{"ArcSeconds", 5, 0.01, 36.0, 0, 0, 0.0},
+                      LevelCase{"UnitOutsideTable", 6, 45.0, 0.0, 0, 0, 0.0}),
+    [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UnitsTest, LevelUnitToDegrees) {
     const QList<std::tuple<int, double, bool, double>> cases = {
