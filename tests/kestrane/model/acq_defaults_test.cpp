@@ -1,12 +1,12 @@
 // What each acquisition's constructor makes: names, picture, acquisition
 // mode and every cell with its default, base cells included.
+#include "cell_dump_texts.h"
+#include "entity_catalogue.h"
 #include "kestrane/model/mareascan.h"
 #include "kestrane/model/mautogeom.h"
 #include "kestrane/model/medgepoints.h"
 #include "kestrane/model/mnovascan.h"
 #include "kestrane/model/mspatialscan.h"
-#include "model2_expect.h"
-#include "model2_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // section), the discrete point's old layout, duplicated cells (steady
 // points) and an embedded object before the version byte (edge points,
 // custom trigger); each with an older version read back.
+#include "entity_record_bytes.h"
 #include "kestrane/model/mcrosssection.h"
 #include "kestrane/model/medgepoints.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/msteadypt.h"
 #include "kestrane/model/mtriggers.h"
-#include "model2_bytes.h"
 
 #include <gtest/gtest.h>
 

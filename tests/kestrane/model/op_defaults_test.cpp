@@ -1,12 +1,12 @@
 // What each operation's constructor makes: names, picture, fit geometry
 // kind, the kind flags and every cell with its default, base cells
 // included.
+#include "cell_dump_texts.h"
+#include "entity_catalogue.h"
 #include "kestrane/model/mmakegeom.h"
 #include "kestrane/model/mplaneops.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/mshankpoints.h"
-#include "model2_expect.h"
-#include "model2_support.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // (send points), no version byte after the base (geometry makers),
 // duplicated cells (shank points) and embedded objects before the version
 // byte (shift points); each with an older version read back.
+#include "entity_record_bytes.h"
 #include "kestrane/model/mmakegeom.h"
 #include "kestrane/model/mplaneops.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/mshankpoints.h"
-#include "model2_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // SetNamesForTranslation on every acquisition and operation: each cell the
 // class names gets its English text through the language object again,
 // the cells it leaves keep their names, and no value or selection moves.
+#include "entity_catalogue.h"
 #include "kestrane/model/mareascan.h"
 #include "kestrane/model/mautogeom.h"
 #include "kestrane/model/mgenericlinescannerscan.h"
@@ -13,7 +14,6 @@
 #include "kestrane/model/mshankpoints.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mspatialscan.h"
-#include "model2_support.h"
 #include "ulvo/ulvolang.h"
 
 #include <QFile>
@@ -155,7 +155,7 @@ QStringList BaseNamesAfterTranslation(const MEntity& entity) {
     return NameDumps(*base);
 }
 
-TEST(Model2Translation, EveryClassNamesItsCellsAgain) {
+TEST(EntityNames, EveryClassNamesItsCellsAgain) {
     for (const EntityClass& c : AllEntityClasses()) {
         SCOPED_TRACE(NameOf(c).toStdString());
         std::unique_ptr<MEntity> entity = Create(c);
@@ -185,7 +185,7 @@ TEST(Model2Translation, EveryClassNamesItsCellsAgain) {
     }
 }
 
-TEST(Model2Translation, NamesComeFromTheLanguageObject) {
+TEST(EntityNames, NamesComeFromTheLanguageObject) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Deutsch.txt"));
     QFile file(path);
@@ -219,7 +219,7 @@ TEST(Model2Translation, NamesComeFromTheLanguageObject) {
     UlvoLang.Clear();
 }
 
-TEST(Model2Translation, ALoadedProfileShowsTheCurrentLanguage) {
+TEST(EntityNames, ALoadedProfileShowsTheCurrentLanguage) {
     // Saved under another language: the record carries the names it had.
     MNovaScan saved;
     saved.scanType.SetText(QStringLiteral("Scantyp"), {QStringLiteral("Rechteck")});

@@ -1,4 +1,4 @@
-#include "model2_support.h"
+#include "entity_catalogue.h"
 
 #include "framework/grid/gridcell.h"
 #include "ostwick/edgepoints.h"

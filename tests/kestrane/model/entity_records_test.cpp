@@ -1,7 +1,7 @@
 // The records of every acquisition and operation class against their
 // layouts: written as laid out, read back, older versions read with what
 // they lack left as it was, and cut records refused without a trace.
-#include "model2_support.h"
+#include "entity_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ QList<int> VersionsToRead(const RecordPart& part) {
     return {};
 }
 
-TEST(Model2Records, EveryClassWritesItsLayout) {
+TEST(EntityRecords, EveryClassWritesItsLayout) {
     for (const EntityClass& c : AllEntityClasses()) {
         SCOPED_TRACE(NameOf(c).toStdString());
         std::unique_ptr<MEntity> entity = Create(c);
@@ -54,7 +54,7 @@ TEST(Model2Records, EveryClassWritesItsLayout) {
     }
 }
 
-TEST(Model2Records, EveryClassReadsBackWhatItStores) {
+TEST(EntityRecords, EveryClassReadsBackWhatItStores) {
     for (const EntityClass& c : AllEntityClasses()) {
         SCOPED_TRACE(NameOf(c).toStdString());
         std::unique_ptr<MEntity> source = Create(c);
@@ -69,7 +69,7 @@ TEST(Model2Records, EveryClassReadsBackWhatItStores) {
     }
 }
 
-TEST(Model2Records, OtherVersionsReadWhatTheyHold) {
+TEST(EntityRecords, OtherVersionsReadWhatTheyHold) {
     int cases = 0;
     for (const EntityClass& c : AllEntityClasses()) {
         // The first part is the acquisition's or operation's own.
@@ -95,7 +95,7 @@ TEST(Model2Records, OtherVersionsReadWhatTheyHold) {
     EXPECT_GT(cases, 60);
 }
 
-TEST(Model2Records, ACutRecordLeavesTheEntityAsItWas) {
+TEST(EntityRecords, ACutRecordLeavesTheEntityAsItWas) {
     for (const EntityClass& c : AllEntityClasses()) {
         SCOPED_TRACE(NameOf(c).toStdString());
         std::unique_ptr<MEntity> source = Create(c);

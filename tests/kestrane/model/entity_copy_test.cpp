@@ -2,11 +2,11 @@
 // default of the class, MakeNewCopy and both assignments carry what the
 // class copies and nothing else, and copies share nothing with their
 // source.
+#include "entity_catalogue.h"
 #include "kestrane/model/mareascan.h"
 #include "kestrane/model/mlinescan.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mstablept.h"
-#include "model2_support.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -47,7 +47,7 @@ void ExpectCopied(MEntity& copy, MEntity& source, const EntityClass& c) {
     }
 }
 
-TEST(Model2Copy, MakeNewGivesADefaultOfTheClass) {
+TEST(EntityCopy, MakeNewGivesADefaultOfTheClass) {
     for (const EntityClass& c : AllEntityClasses()) {
         SCOPED_TRACE(NameOf(c).toStdString());
         std::unique_ptr<MEntity> source = Create(c);
@@ -61,7 +61,7 @@ TEST(Model2Copy, MakeNewGivesADefaultOfTheClass) {
     }
 }
 
-TEST(Model2Copy, CopiesCarryWhatTheClassCopies) {
+TEST(EntityCopy, CopiesCarryWhatTheClassCopies) {
     for (const EntityClass& c : AllEntityClasses()) {
         SCOPED_TRACE(NameOf(c).toStdString());
         std::unique_ptr<MEntity> source = Create(c);
@@ -80,7 +80,7 @@ TEST(Model2Copy, CopiesCarryWhatTheClassCopies) {
     }
 }
 
-TEST(Model2Copy, EveryStoredCellIsCopied) {
+TEST(EntityCopy, EveryStoredCellIsCopied) {
     // A copy set into a profile must hold what the profile file would.
     for (const EntityClass& c : AllEntityClasses()) {
         SCOPED_TRACE(NameOf(c).toStdString());
@@ -91,7 +91,7 @@ TEST(Model2Copy, EveryStoredCellIsCopied) {
     }
 }
 
-TEST(Model2Copy, CopiesShareNothingWithTheirSource) {
+TEST(EntityCopy, CopiesShareNothingWithTheirSource) {
     for (const EntityClass& c : AllEntityClasses()) {
         SCOPED_TRACE(NameOf(c).toStdString());
         std::unique_ptr<MEntity> source = Create(c);
@@ -104,7 +104,7 @@ TEST(Model2Copy, CopiesShareNothingWithTheirSource) {
     }
 }
 
-TEST(Model2Copy, AssignmentTakesTheClassOrItsSubclassesOnly) {
+TEST(EntityCopy, AssignmentTakesTheClassOrItsSubclassesOnly) {
     MSinglePt point;
     point.ppmTolerance.SetValue(7.0);
     MStablePt stable;
@@ -125,7 +125,7 @@ TEST(Model2Copy, AssignmentTakesTheClassOrItsSubclassesOnly) {
     EXPECT_EQ(point.name, QStringLiteral("Meas Time Discrete Point"));
 }
 
-TEST(Model2Copy, AnEntityAssignedFromItselfStaysAsItWas) {
+TEST(EntityCopy, AnEntityAssignedFromItselfStaysAsItWas) {
     for (const EntityClass& c : AllEntityClasses()) {
         SCOPED_TRACE(NameOf(c).toStdString());
         std::unique_ptr<MEntity> entity = Create(c);

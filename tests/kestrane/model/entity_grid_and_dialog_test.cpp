@@ -1,15 +1,15 @@
 // Until the parameter dialog and grids come, every acquisition and
 // operation answers as the entity base does: no grid, a logged note for
 // the dialog, and a plain copy as the state being edited.
+#include "entity_catalogue.h"
 #include "framework/log.h"
 #include "kestrane/model/cgridctrl.h"
-#include "model2_support.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(Model2Interim, NoGridAndNoDialogYet) {
+TEST(EntityGridAndDialog, NoGridAndNoDialogYet) {
     for (const EntityClass& c : AllEntityClasses()) {
         SCOPED_TRACE(NameOf(c).toStdString());
         std::unique_ptr<MEntity> entity = Create(c);

@@ -1,10 +1,10 @@
 // Profiles holding every acquisition and operation class, stored as the
 // profile files store them (an object array), read back and copied.
+#include "entity_catalogue.h"
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mtarget.h"
-#include "model2_support.h"
 #include "ulvo/ulvoobarray.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ void FillProfiles(UlvoObArray<MProfile>& profiles) {
     }
 }
 
-TEST(Model2Archive, EveryClassInAProfileArray) {
+TEST(EntityProfileArray, EveryClassInAProfileArray) {
     UlvoObArray<MProfile> profiles(RUNTIME_CLASS(MProfile));
     FillProfiles(profiles);
     const QByteArray bytes = StoreBytes([&](CArchive& ar) { profiles.Serialize(ar); });
@@ -72,7 +72,7 @@ TEST(Model2Archive, EveryClassInAProfileArray) {
     EXPECT_EQ(StoreBytes([&](CArchive& ar) { loaded.Serialize(ar); }), bytes);
 }
 
-TEST(Model2Archive, ALoadedGeometryMakerSendsWhatItsCellSays) {
+TEST(EntityProfileArray, ALoadedGeometryMakerSendsWhatItsCellSays) {
     UlvoObArray<MProfile> profiles(RUNTIME_CLASS(MProfile));
     FillProfiles(profiles);
     UlvoObArray<MProfile> loaded(RUNTIME_CLASS(MProfile));

@@ -1,6 +1,7 @@
 // The catalogue of the concrete acquisitions and operations: own cells and
 // objects in declaration order, record layouts as the profile files hold
 // them, and what copies carry.
+#include "entity_catalogue.h"
 #include "kestrane/model/mareascan.h"
 #include "kestrane/model/mautogeom.h"
 #include "kestrane/model/mcrosssection.h"
@@ -24,7 +25,6 @@
 #include "kestrane/model/msteadypt.h"
 #include "kestrane/model/mtemporalscan.h"
 #include "kestrane/model/mtriggers.h"
-#include "model2_support.h"
 
 namespace {
 
