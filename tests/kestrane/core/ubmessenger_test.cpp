@@ -10,7 +10,7 @@
 namespace {
 
 // Sees what the base keeps and counts the status updates it triggers.
-class RecordingMessenger : public UBMessenger {
+class BeamWatchingMessenger : public UBMessenger {
 public:
     int BeamState() const { return m_beamState; }
     void OnBeamStatusUpdate() override {
@@ -39,7 +39,7 @@ const BeamCase kBeamCases[] = {
 TEST(UBMessengerTest, BeamReportsSetStateAndBothLightsBeforeTheUpdate) {
     for (const BeamCase& c : kBeamCases) {
         SCOPED_TRACE(c.name);
-        RecordingMessenger messenger;
+        BeamWatchingMessenger messenger;
         TrafficLightStaticCtrl big;
         SmallTrafficLightStaticCtrl small;
         SmallTrafficLightStaticCtrl aux;
@@ -66,7 +66,7 @@ TEST(UBMessengerTest, BeamReportsSetStateAndBothLightsBeforeTheUpdate) {
 TEST(UBMessengerTest, SetTrafficLightRepeatsTheStoredState) {
     for (const BeamCase& c : kBeamCases) {
         SCOPED_TRACE(c.name);
-        RecordingMessenger messenger;
+        BeamWatchingMessenger messenger;
         c.report(messenger);
         TrafficLightStaticCtrl big;
         big.SetState(c.light == TrafficLightStaticCtrl::Red ? TrafficLightStaticCtrl::Green
@@ -82,7 +82,7 @@ TEST(UBMessengerTest, SetTrafficLightRepeatsTheStoredState) {
 }
 
 TEST(UBMessengerTest, ReportsWithoutLightsOnlyKeepTheState) {
-    RecordingMessenger messenger;
+    BeamWatchingMessenger messenger;
     messenger.OnBeamSetADM();
     messenger.OnSmallAuxLightGreen();
     EXPECT_EQ(messenger.BeamState(), 3);
@@ -90,7 +90,7 @@ TEST(UBMessengerTest, ReportsWithoutLightsOnlyKeepTheState) {
 }
 
 TEST(UBMessengerTest, ALightItsWindowDeletedIsNoLongerTouched) {
-    RecordingMessenger messenger;
+    BeamWatchingMessenger messenger;
     auto big = std::make_unique<TrafficLightStaticCtrl>();
     auto aux = std::make_unique<SmallTrafficLightStaticCtrl>();
     messenger.InitTrafficLight(big.get());

@@ -96,7 +96,7 @@ void LoadList(const QByteArray& bytes, UlvoObArray<MProfile>& live) {
         live.Add(fresh.TakeAt(0));
 }
 
-TEST(ProfileArchive, ClassTagsAndBackReferences) {
+TEST(ProfileArray, ClassTagsAndBackReferences) {
     ProfileList list;
     const ListBytes expected(list);
     EXPECT_EQ(StoreRecord(list.profiles), expected.All());
@@ -122,7 +122,7 @@ TEST(ProfileArchive, ClassTagsAndBackReferences) {
     EXPECT_FALSE(loaded[1]->show);
 }
 
-TEST(ProfileArchive, TruncatedArchiveFailsCleanly) {
+TEST(ProfileArray, TruncatedArchiveFailsCleanly) {
     ProfileList list;
     const QByteArray full = ListBytes(list).All();
     const QByteArray before = StoreRecord(list.profiles);
@@ -140,7 +140,7 @@ TEST(ProfileArchive, TruncatedArchiveFailsCleanly) {
     EXPECT_EQ(list.profiles[0]->GetTarg(), firstTarget);
 }
 
-TEST(ProfileArchive, CorruptedArchivesFailCleanly) {
+TEST(ProfileArray, CorruptedArchivesFailCleanly) {
     ProfileList list;
     const ListBytes bytes(list);
     const QByteArray before = StoreRecord(list.profiles);
