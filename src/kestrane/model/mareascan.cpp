@@ -29,7 +29,7 @@ MAreaScan::MAreaScan()
     accuracy.SetOptions(ModelText::AccuracyOptions());
     signalFilter.SetOptions(ModelText::SignalFilterOptions());
     SetTypeName(QStringLiteral("Area Scan"));
-    name = QStringLiteral("Area Scan");
+    name = GetTypeName();
     m_imageIndex = 10;
     m_acmode = 14;
 }
@@ -106,7 +106,7 @@ MAreaScanL::MAreaScanL()
       minDistance(Tr("Min Distance"), 0.0), maxDistance(Tr("Max Distance"), 60.0) {
     accuracy.SetOptions(ModelText::AccuracyOptions());
     SetTypeName(QStringLiteral("Area Scan"));
-    name = QStringLiteral("Area Scan");
+    name = GetTypeName();
     m_imageIndex = 10;
     m_acmode = 21;
 }

@@ -29,7 +29,7 @@ MPatchScan::MPatchScan()
     accuracy.SetOptions(ModelText::AccuracyOptions());
     signalFilter.SetOptions(ModelText::SignalFilterOptions());
     SetTypeName(QStringLiteral("Patch Scan"));
-    name = QStringLiteral("Patch Scan");
+    name = GetTypeName();
     m_imageIndex = 10;
     m_acmode = 17;
 }
@@ -108,7 +108,7 @@ MPatchScanL::MPatchScanL()
       maxDistance(Tr("Max Distance"), 60.0) {
     accuracy.SetOptions(ModelText::AccuracyOptions());
     SetTypeName(QStringLiteral("Patch Scan"));
-    name = QStringLiteral("Patch Scan");
+    name = GetTypeName();
     m_imageIndex = 10;
     m_acmode = 22;
 }
