@@ -19,15 +19,11 @@ constexpr BYTE kAreaScanLVersion = 2;
 // MAreaScan
 
 MAreaScan::MAreaScan()
-    : accuracy(Tr("Accuracy"), 0, 0), separateCloudsPerRegion(Tr("Separate Clouds Per Region"), 1),
+    : separateCloudsPerRegion(Tr("Separate Clouds Per Region"), 1),
       checkSetRegionsButton(Tr("Show Regions"), Tr("Check/Set Regions - OVC")),
       measurePPtDistancesButton(Tr("Set Distances"), Tr("Measure PPt Distances")),
       addPerimeterPtsButton(Tr("Select Pts"), Tr("Add Perimeter(s)-VX Pts")),
-      addPerimeterPerimsButton(Tr("Select Perimeters"), Tr("Add Perimeter(s)-VX Perims")),
-      minDistance(Tr("Min Distance"), 0.0), maxDistance(Tr("Max Distance"), 60.0),
-      aoiFilter(Tr("AOI Filter"), 75.0), signalFilter(Tr("Signal Filter"), 1, 0) {
-    accuracy.SetOptions(ModelText::AccuracyOptions());
-    signalFilter.SetOptions(ModelText::SignalFilterOptions());
+      addPerimeterPerimsButton(Tr("Select Perimeters"), Tr("Add Perimeter(s)-VX Perims")) {
     SetTypeName(QStringLiteral("Area Scan"));
     name = GetTypeName();
     m_imageIndex = 10;
@@ -43,14 +39,8 @@ MAreaScan::~MAreaScan() = default;
 MAreaScan& MAreaScan::operator=(const MAreaScan& other) {
     if (this == &other)
         return *this;
-    MAcquisition::operator=(other);
-    accuracy = other.accuracy;
+    MFilteredRegionScan::operator=(other);
     separateCloudsPerRegion = other.separateCloudsPerRegion;
-    scanRegions = other.scanRegions;
-    minDistance = other.minDistance;
-    maxDistance = other.maxDistance;
-    aoiFilter = other.aoiFilter;
-    signalFilter = other.signalFilter;
     return *this;
 }
 
@@ -67,15 +57,11 @@ MAreaScan* MAreaScan::MakeNewCopy() const {
 }
 
 void MAreaScan::SetNamesForTranslation() {
-    MAcquisition::SetNamesForTranslation();
-    accuracy.SetText(Tr("Accuracy"), ModelText::AccuracyOptions());
+    MFilteredRegionScan::SetNamesForTranslation();
     separateCloudsPerRegion.SetName(Tr("Separate Clouds Per Region"));
     SetButton(checkSetRegionsButton, "Show Regions", "Check/Set Regions - OVC");
     SetButton(addPerimeterPtsButton, "Select Pts", "Add Perimeter(s)-VX Pts");
     SetButton(addPerimeterPerimsButton, "Select Perimeters", "Add Perimeter(s)-VX Perims");
-    minDistance.SetName(Tr("Min Distance"));
-    maxDistance.SetName(Tr("Max Distance"));
-    aoiFilter.SetName(Tr("AOI Filter"));
 }
 
 void MAreaScan::SerializeRecord(EntityRecord& record) {
@@ -98,13 +84,11 @@ void MAreaScan::SerializeRecord(EntityRecord& record) {
 // MAreaScanL
 
 MAreaScanL::MAreaScanL()
-    : accuracy(Tr("Accuracy"), 0, 0), separateCloudsPerRegion(Tr("Separate Clouds Per Region"), 1),
+    : separateCloudsPerRegion(Tr("Separate Clouds Per Region"), 1),
       checkSetRegionsButton(Tr("Show Regions"), Tr("Check/Set Regions - OVC")),
       measurePPtDistancesButton(Tr("Set Distances"), Tr("Measure PPt Distances")),
       addPerimeterPtsButton(Tr("Select Pts"), Tr("Add Perimeter(s)-VX Pts")),
-      addPerimeterPerimsButton(Tr("Select Perimeters"), Tr("Add Perimeter(s)-VX Perims")),
-      minDistance(Tr("Min Distance"), 0.0), maxDistance(Tr("Max Distance"), 60.0) {
-    accuracy.SetOptions(ModelText::AccuracyOptions());
+      addPerimeterPerimsButton(Tr("Select Perimeters"), Tr("Add Perimeter(s)-VX Perims")) {
     SetTypeName(QStringLiteral("Area Scan"));
     name = GetTypeName();
     m_imageIndex = 10;
@@ -120,12 +104,8 @@ MAreaScanL::~MAreaScanL() = default;
 MAreaScanL& MAreaScanL::operator=(const MAreaScanL& other) {
     if (this == &other)
         return *this;
-    MAcquisition::operator=(other);
-    accuracy = other.accuracy;
+    MRegionScan::operator=(other);
     separateCloudsPerRegion = other.separateCloudsPerRegion;
-    scanRegions = other.scanRegions;
-    minDistance = other.minDistance;
-    maxDistance = other.maxDistance;
     return *this;
 }
 
@@ -142,14 +122,11 @@ MAreaScanL* MAreaScanL::MakeNewCopy() const {
 }
 
 void MAreaScanL::SetNamesForTranslation() {
-    MAcquisition::SetNamesForTranslation();
-    accuracy.SetText(Tr("Accuracy"), ModelText::AccuracyOptions());
+    MRegionScan::SetNamesForTranslation();
     separateCloudsPerRegion.SetName(Tr("Separate Clouds Per Region"));
     SetButton(checkSetRegionsButton, "Show Regions", "Check/Set Regions - OVC");
     SetButton(addPerimeterPtsButton, "Select Pts", "Add Perimeter(s)-VX Pts");
     SetButton(addPerimeterPerimsButton, "Select Perimeters", "Add Perimeter(s)-VX Perims");
-    minDistance.SetName(Tr("Min Distance"));
-    maxDistance.SetName(Tr("Max Distance"));
 }
 
 void MAreaScanL::SerializeRecord(EntityRecord& record) {

@@ -3,9 +3,9 @@
 // regions) that the operator defines from points or perimeters taken in the
 // host. MAreaScanL is the variant without the angle-of-incidence and signal
 // filters.
-#include "kestrane/model/macquisition.h"
+#include "kestrane/model/mregionscan.h"
 
-class MAreaScan : public MAcquisition {
+class MAreaScan : public MFilteredRegionScan {
     DECLARE_SERIAL(MAreaScan)
 public:
     MAreaScan();
@@ -21,22 +21,17 @@ public:
     // "Signal Filter" and "Measure PPt Distances" keep their texts.
     void SetNamesForTranslation() override;
 
-    MParamCombo accuracy; // "Fast", "Standard", "Precise"
     MParamBool separateCloudsPerRegion;
     MParamButton checkSetRegionsButton;
     MParamButton measurePPtDistancesButton;
     MParamButton addPerimeterPtsButton;
     MParamButton addPerimeterPerimsButton;
-    MParamDoubleLength minDistance;
-    MParamDoubleLength maxDistance;
-    MParamDouble aoiFilter;   // degrees
-    MParamCombo signalFilter; // "Off", "Low", "Medium", "High"
 
 protected:
     void SerializeRecord(EntityRecord& record) override;
 };
 
-class MAreaScanL : public MAcquisition {
+class MAreaScanL : public MRegionScan {
     DECLARE_SERIAL(MAreaScanL)
 public:
     MAreaScanL();
@@ -52,14 +47,11 @@ public:
     // "Measure PPt Distances" keeps its texts.
     void SetNamesForTranslation() override;
 
-    MParamCombo accuracy; // "Fast", "Standard", "Precise"
     MParamBool separateCloudsPerRegion;
     MParamButton checkSetRegionsButton;
     MParamButton measurePPtDistancesButton;
     MParamButton addPerimeterPtsButton;
     MParamButton addPerimeterPerimsButton;
-    MParamDoubleLength minDistance;
-    MParamDoubleLength maxDistance;
 
 protected:
     void SerializeRecord(EntityRecord& record) override;

@@ -19,15 +19,10 @@ constexpr BYTE kPatchScanLVersion = 2;
 // MPatchScan
 
 MPatchScan::MPatchScan()
-    : accuracy(Tr("Accuracy"), 0, 0), patchSize(Tr("Patch Size"), 0.0254),
-      patchAngle(Tr("Patch Angle"), 45.0),
+    : patchSize(Tr("Patch Size"), 0.0254), patchAngle(Tr("Patch Angle"), 45.0),
       separateCloudsPerPatch(Tr("Separate Clouds Per Patch"), 1),
       addPatchPtsButton(Tr("Select Pts"), Tr("Add Patch(es)-VX Pts")),
-      viewPatchesButton(Tr("OVC"), Tr("View Patches")), minDistance(Tr("Min Distance"), 0.0),
-      maxDistance(Tr("Max Distance"), 60.0), aoiFilter(Tr("AOI Filter"), 75.0),
-      signalFilter(Tr("Signal Filter"), 1, 0) {
-    accuracy.SetOptions(ModelText::AccuracyOptions());
-    signalFilter.SetOptions(ModelText::SignalFilterOptions());
+      viewPatchesButton(Tr("OVC"), Tr("View Patches")) {
     SetTypeName(QStringLiteral("Patch Scan"));
     name = GetTypeName();
     m_imageIndex = 10;
@@ -43,16 +38,10 @@ MPatchScan::~MPatchScan() = default;
 MPatchScan& MPatchScan::operator=(const MPatchScan& other) {
     if (this == &other)
         return *this;
-    MAcquisition::operator=(other);
-    accuracy = other.accuracy;
+    MFilteredRegionScan::operator=(other);
     separateCloudsPerPatch = other.separateCloudsPerPatch;
     patchSize = other.patchSize;
     patchAngle = other.patchAngle;
-    scanRegions = other.scanRegions;
-    minDistance = other.minDistance;
-    maxDistance = other.maxDistance;
-    aoiFilter = other.aoiFilter;
-    signalFilter = other.signalFilter;
     return *this;
 }
 
@@ -69,16 +58,12 @@ MPatchScan* MPatchScan::MakeNewCopy() const {
 }
 
 void MPatchScan::SetNamesForTranslation() {
-    MAcquisition::SetNamesForTranslation();
-    accuracy.SetText(Tr("Accuracy"), ModelText::AccuracyOptions());
+    MFilteredRegionScan::SetNamesForTranslation();
     separateCloudsPerPatch.SetName(Tr("Separate Clouds Per Patch"));
     patchSize.SetName(Tr("Patch Size"));
     patchAngle.SetName(Tr("Patch Angle"));
     SetButton(addPatchPtsButton, "Select Pts", "Add Patch(es)-VX Pts");
     SetButton(viewPatchesButton, "OVC", "View Patches");
-    minDistance.SetName(Tr("Min Distance"));
-    maxDistance.SetName(Tr("Max Distance"));
-    aoiFilter.SetName(Tr("AOI Filter"));
 }
 
 void MPatchScan::SerializeRecord(EntityRecord& record) {
@@ -100,13 +85,10 @@ void MPatchScan::SerializeRecord(EntityRecord& record) {
 // MPatchScanL
 
 MPatchScanL::MPatchScanL()
-    : accuracy(Tr("Accuracy"), 0, 0), patchSize(Tr("Patch Size"), 0.0254),
-      patchAngle(Tr("Patch Angle"), 45.0),
+    : patchSize(Tr("Patch Size"), 0.0254), patchAngle(Tr("Patch Angle"), 45.0),
       separateCloudsPerPatch(Tr("Separate Clouds Per Patch"), 1),
       addPatchPtsButton(Tr("Select Pts"), Tr("Add Patch(es)-VX Pts")),
-      viewPatchesButton(Tr("OVC"), Tr("View Patches")), minDistance(Tr("Min Distance"), 0.0),
-      maxDistance(Tr("Max Distance"), 60.0) {
-    accuracy.SetOptions(ModelText::AccuracyOptions());
+      viewPatchesButton(Tr("OVC"), Tr("View Patches")) {
     SetTypeName(QStringLiteral("Patch Scan"));
     name = GetTypeName();
     m_imageIndex = 10;
@@ -122,14 +104,10 @@ MPatchScanL::~MPatchScanL() = default;
 MPatchScanL& MPatchScanL::operator=(const MPatchScanL& other) {
     if (this == &other)
         return *this;
-    MAcquisition::operator=(other);
-    accuracy = other.accuracy;
+    MRegionScan::operator=(other);
     separateCloudsPerPatch = other.separateCloudsPerPatch;
     patchSize = other.patchSize;
     patchAngle = other.patchAngle;
-    scanRegions = other.scanRegions;
-    minDistance = other.minDistance;
-    maxDistance = other.maxDistance;
     return *this;
 }
 
@@ -146,15 +124,12 @@ MPatchScanL* MPatchScanL::MakeNewCopy() const {
 }
 
 void MPatchScanL::SetNamesForTranslation() {
-    MAcquisition::SetNamesForTranslation();
-    accuracy.SetText(Tr("Accuracy"), ModelText::AccuracyOptions());
+    MRegionScan::SetNamesForTranslation();
     separateCloudsPerPatch.SetName(Tr("Separate Clouds Per Patch"));
     patchSize.SetName(Tr("Patch Size"));
     patchAngle.SetName(Tr("Patch Angle"));
     SetButton(addPatchPtsButton, "Select Pts", "Add Patch(es)-VX Pts");
     SetButton(viewPatchesButton, "OVC", "View Patches");
-    minDistance.SetName(Tr("Min Distance"));
-    maxDistance.SetName(Tr("Max Distance"));
 }
 
 void MPatchScanL::SerializeRecord(EntityRecord& record) {

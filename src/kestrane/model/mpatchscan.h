@@ -2,9 +2,9 @@
 // Patch scans: small square regions of a size and angle around points
 // picked in the host, held as the acquisition's scan regions. MPatchScanL is
 // the variant without the angle-of-incidence and signal filters.
-#include "kestrane/model/macquisition.h"
+#include "kestrane/model/mregionscan.h"
 
-class MPatchScan : public MAcquisition {
+class MPatchScan : public MFilteredRegionScan {
     DECLARE_SERIAL(MPatchScan)
 public:
     MPatchScan();
@@ -20,22 +20,17 @@ public:
     // "Signal Filter" keeps its texts.
     void SetNamesForTranslation() override;
 
-    MParamCombo accuracy; // "Fast", "Standard", "Precise"
     MParamDoubleLength patchSize;
     MParamDouble patchAngle; // degrees
     MParamBool separateCloudsPerPatch;
     MParamButton addPatchPtsButton;
     MParamButton viewPatchesButton;
-    MParamDoubleLength minDistance;
-    MParamDoubleLength maxDistance;
-    MParamDouble aoiFilter;   // degrees
-    MParamCombo signalFilter; // "Off", "Low", "Medium", "High"
 
 protected:
     void SerializeRecord(EntityRecord& record) override;
 };
 
-class MPatchScanL : public MAcquisition {
+class MPatchScanL : public MRegionScan {
     DECLARE_SERIAL(MPatchScanL)
 public:
     MPatchScanL();
@@ -50,14 +45,11 @@ public:
     MPatchScanL* MakeNewCopy() const override;
     void SetNamesForTranslation() override;
 
-    MParamCombo accuracy; // "Fast", "Standard", "Precise"
     MParamDoubleLength patchSize;
     MParamDouble patchAngle; // degrees
     MParamBool separateCloudsPerPatch;
     MParamButton addPatchPtsButton;
     MParamButton viewPatchesButton;
-    MParamDoubleLength minDistance;
-    MParamDoubleLength maxDistance;
 
 protected:
     void SerializeRecord(EntityRecord& record) override;
