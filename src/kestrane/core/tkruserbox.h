@@ -124,14 +124,15 @@ public:
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, WeatherMan& weather, int samples, double rate,
                            bool onController, bool frontBack, int sendAs, double ppm,
-                           bool outlierRejection, double outlierSigma, bool a, bool b, double c,
-                           bool d);
+                           bool outlierRejection, double outlierSigma, bool confirmOutOfTolerance,
+                           bool confirmBelowMinimum, double quietModeMinVal, bool returnFace);
     // With a default weather record.
     bool MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, int samples, double rate, bool onController,
                            bool frontBack, int sendAs, double ppm, bool outlierRejection,
-                           double outlierSigma, bool a, bool b, double c, bool d);
+                           double outlierSigma, bool confirmOutOfTolerance,
+                           bool confirmBelowMinimum, double quietModeMinVal, bool returnFace);
     // The target is inches; the results come back as MeasureDiscretePt's.
     // The last argument is not used by the wrapper.
     bool RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,

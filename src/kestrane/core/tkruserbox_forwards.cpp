@@ -186,10 +186,13 @@ bool TkrUserBox::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Ve
                                    double& backValue, int& backCount, WeatherMan& weather,
                                    int samples, double rate, bool onController, bool frontBack,
                                    int sendAs, double ppm, bool outlierRejection,
-                                   double outlierSigma, bool a, bool b, double c, bool d) {
+                                   double outlierSigma, bool confirmOutOfTolerance,
+                                   bool confirmBelowMinimum, double quietModeMinVal,
+                                   bool returnFace) {
     const bool ok = m_wrapper->MeasureDiscretePt(
         endState, xyz, dhv, value, count, backXyz, backDhv, backValue, backCount, weather, samples,
-        rate, onController, frontBack, sendAs, ppm, outlierRejection, outlierSigma, a, b, c, d);
+        rate, onController, frontBack, sendAs, ppm, outlierRejection, outlierSigma,
+        confirmOutOfTolerance, confirmBelowMinimum, quietModeMinVal, returnFace);
     WrittenDistancesToInches(ok, frontBack, dhv, backDhv);
     return ok;
 }
@@ -198,12 +201,14 @@ bool TkrUserBox::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Ve
                                    double& value, int& count, Vector& backXyz, Vector& backDhv,
                                    double& backValue, int& backCount, int samples, double rate,
                                    bool onController, bool frontBack, int sendAs, double ppm,
-                                   bool outlierRejection, double outlierSigma, bool a, bool b,
-                                   double c, bool d) {
+                                   bool outlierRejection, double outlierSigma,
+                                   bool confirmOutOfTolerance, bool confirmBelowMinimum,
+                                   double quietModeMinVal, bool returnFace) {
     WeatherMan weather;
     return MeasureDiscretePt(endState, xyz, dhv, value, count, backXyz, backDhv, backValue,
                              backCount, weather, samples, rate, onController, frontBack, sendAs,
-                             ppm, outlierRejection, outlierSigma, a, b, c, d);
+                             ppm, outlierRejection, outlierSigma, confirmOutOfTolerance,
+                             confirmBelowMinimum, quietModeMinVal, returnFace);
 }
 
 bool TkrUserBox::RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Vector& dhv,

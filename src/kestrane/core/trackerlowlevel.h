@@ -389,7 +389,7 @@ public:
     bool IsSendingUpdatesInUDPStream() const { return settings.sendUpdatesInUDPStream; }
     void ToggleSendUpdatesInUDPStream(bool on) { settings.sendUpdatesInUDPStream = on; }
 
-    void SendPosUpdate(const TkrData& raw, bool a, bool b);
+    void SendPosUpdate(const TkrData& raw, bool sendAlways, bool evenWhileMeasuring);
     // Signals the beam event that the status record stands for.
     void UpdateBeamState();
     void PassProcessEndState(int endState) { Stop(endState); }

@@ -446,16 +446,20 @@ public:
     bool DoMeasurementNoUI(MAcquisition* acquisition);
     // The discrete point and the go-and-measure point come with their
     // processes; until then they fail with end state 1. Lengths are metres.
+    // The point's processor runs quiet unless confirmOutOfTolerance is set,
+    // and quiet below quietModeMinVal unless confirmBelowMinimum is set;
+    // returnFace goes to the discrete-point process.
     bool MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, WeatherMan& weather, int samples, double rate,
                            bool onController, bool frontBack, int sendAs, double ppm,
-                           bool outlierRejection, double outlierSigma, bool a, bool b, double c,
-                           bool d);
+                           bool outlierRejection, double outlierSigma, bool confirmOutOfTolerance,
+                           bool confirmBelowMinimum, double quietModeMinVal, bool returnFace);
     // With the cells of the given acquisition.
     bool MeasureDiscretePt(Vector& xyz, Vector& dhv, double& value, int& count, Vector& backXyz,
                            Vector& backDhv, double& backValue, int& backCount,
-                           MSinglePt* acquisition, bool a, bool b, double c, bool d);
+                           MSinglePt* acquisition, bool confirmOutOfTolerance,
+                           bool confirmBelowMinimum, double quietModeMinVal, bool returnFace);
     bool RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, const Vector& target, double seconds, bool frontBack,
@@ -529,7 +533,7 @@ public:
     void OnLineScannerMeasurementForVX(VXIPScanStripeCloud& stripes, bool advanceGroup);
     void OnMeasurementLineForVX(Vector& start, Vector& end);
     void OnPlaneForVX(Transform& frame, CObArray& points, QString& name, QStringList& notes);
-    void OnPosUpdate(const TkrData& data, bool flag);
+    void OnPosUpdate(const TkrData& data, bool sendAlways);
     void OnPowerLockStatusChanged();
     void OnReportDataAvailable(const QStringList& lines);
     void OnSaveSettings();
