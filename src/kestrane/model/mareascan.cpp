@@ -16,17 +16,41 @@ constexpr BYTE kAreaScanLVersion = 2;
 
 } // namespace
 
-// MAreaScan
+// MAreaScanCells
 
-MAreaScan::MAreaScan()
+template <class Scan>
+MAreaScanCells<Scan>::MAreaScanCells()
     : separateCloudsPerRegion(Tr("Separate Clouds Per Region"), 1),
       checkSetRegionsButton(Tr("Show Regions"), Tr("Check/Set Regions - OVC")),
       measurePPtDistancesButton(Tr("Set Distances"), Tr("Measure PPt Distances")),
       addPerimeterPtsButton(Tr("Select Pts"), Tr("Add Perimeter(s)-VX Pts")),
       addPerimeterPerimsButton(Tr("Select Perimeters"), Tr("Add Perimeter(s)-VX Perims")) {
-    SetTypeName(QStringLiteral("Area Scan"));
-    name = GetTypeName();
-    m_imageIndex = 10;
+    this->SetTypeName(QStringLiteral("Area Scan"));
+    this->name = this->GetTypeName();
+    this->m_imageIndex = 10;
+}
+
+template <class Scan>
+MAreaScanCells<Scan>& MAreaScanCells<Scan>::operator=(const MAreaScanCells& other) {
+    Scan::operator=(other);
+    separateCloudsPerRegion = other.separateCloudsPerRegion;
+    return *this;
+}
+
+template <class Scan> void MAreaScanCells<Scan>::SetNamesForTranslation() {
+    Scan::SetNamesForTranslation();
+    separateCloudsPerRegion.SetName(Tr("Separate Clouds Per Region"));
+    SetButton(checkSetRegionsButton, "Show Regions", "Check/Set Regions - OVC");
+    SetButton(addPerimeterPtsButton, "Select Pts", "Add Perimeter(s)-VX Pts");
+    SetButton(addPerimeterPerimsButton, "Select Perimeters", "Add Perimeter(s)-VX Perims");
+}
+
+template class MAreaScanCells<MRegionScan>;
+template class MAreaScanCells<MFilteredRegionScan>;
+
+// MAreaScan
+
+MAreaScan::MAreaScan() {
     m_acmode = 14;
 }
 
@@ -39,8 +63,7 @@ MAreaScan::~MAreaScan() = default;
 MAreaScan& MAreaScan::operator=(const MAreaScan& other) {
     if (this == &other)
         return *this;
-    MFilteredRegionScan::operator=(other);
-    separateCloudsPerRegion = other.separateCloudsPerRegion;
+    MAreaScanCells<MFilteredRegionScan>::operator=(other);
     return *this;
 }
 
@@ -54,14 +77,6 @@ MAreaScan* MAreaScan::MakeNew() const {
 
 MAreaScan* MAreaScan::MakeNewCopy() const {
     return new MAreaScan(*this);
-}
-
-void MAreaScan::SetNamesForTranslation() {
-    MFilteredRegionScan::SetNamesForTranslation();
-    separateCloudsPerRegion.SetName(Tr("Separate Clouds Per Region"));
-    SetButton(checkSetRegionsButton, "Show Regions", "Check/Set Regions - OVC");
-    SetButton(addPerimeterPtsButton, "Select Pts", "Add Perimeter(s)-VX Pts");
-    SetButton(addPerimeterPerimsButton, "Select Perimeters", "Add Perimeter(s)-VX Perims");
 }
 
 void MAreaScan::SerializeRecord(EntityRecord& record) {
@@ -83,15 +98,7 @@ void MAreaScan::SerializeRecord(EntityRecord& record) {
 
 // MAreaScanL
 
-MAreaScanL::MAreaScanL()
-    : separateCloudsPerRegion(Tr("Separate Clouds Per Region"), 1),
-      checkSetRegionsButton(Tr("Show Regions"), Tr("Check/Set Regions - OVC")),
-      measurePPtDistancesButton(Tr("Set Distances"), Tr("Measure PPt Distances")),
-      addPerimeterPtsButton(Tr("Select Pts"), Tr("Add Perimeter(s)-VX Pts")),
-      addPerimeterPerimsButton(Tr("Select Perimeters"), Tr("Add Perimeter(s)-VX Perims")) {
-    SetTypeName(QStringLiteral("Area Scan"));
-    name = GetTypeName();
-    m_imageIndex = 10;
+MAreaScanL::MAreaScanL() {
     m_acmode = 21;
 }
 
@@ -104,8 +111,7 @@ MAreaScanL::~MAreaScanL() = default;
 MAreaScanL& MAreaScanL::operator=(const MAreaScanL& other) {
     if (this == &other)
         return *this;
-    MRegionScan::operator=(other);
-    separateCloudsPerRegion = other.separateCloudsPerRegion;
+    MAreaScanCells<MRegionScan>::operator=(other);
     return *this;
 }
 
@@ -119,14 +125,6 @@ MAreaScanL* MAreaScanL::MakeNew() const {
 
 MAreaScanL* MAreaScanL::MakeNewCopy() const {
     return new MAreaScanL(*this);
-}
-
-void MAreaScanL::SetNamesForTranslation() {
-    MRegionScan::SetNamesForTranslation();
-    separateCloudsPerRegion.SetName(Tr("Separate Clouds Per Region"));
-    SetButton(checkSetRegionsButton, "Show Regions", "Check/Set Regions - OVC");
-    SetButton(addPerimeterPtsButton, "Select Pts", "Add Perimeter(s)-VX Pts");
-    SetButton(addPerimeterPerimsButton, "Select Perimeters", "Add Perimeter(s)-VX Perims");
 }
 
 void MAreaScanL::SerializeRecord(EntityRecord& record) {

@@ -16,16 +16,43 @@ constexpr BYTE kPatchScanLVersion = 2;
 
 } // namespace
 
-// MPatchScan
+// MPatchScanCells
 
-MPatchScan::MPatchScan()
+template <class Scan>
+MPatchScanCells<Scan>::MPatchScanCells()
     : patchSize(Tr("Patch Size"), 0.0254), patchAngle(Tr("Patch Angle"), 45.0),
       separateCloudsPerPatch(Tr("Separate Clouds Per Patch"), 1),
       addPatchPtsButton(Tr("Select Pts"), Tr("Add Patch(es)-VX Pts")),
       viewPatchesButton(Tr("OVC"), Tr("View Patches")) {
-    SetTypeName(QStringLiteral("Patch Scan"));
-    name = GetTypeName();
-    m_imageIndex = 10;
+    this->SetTypeName(QStringLiteral("Patch Scan"));
+    this->name = this->GetTypeName();
+    this->m_imageIndex = 10;
+}
+
+template <class Scan>
+MPatchScanCells<Scan>& MPatchScanCells<Scan>::operator=(const MPatchScanCells& other) {
+    Scan::operator=(other);
+    separateCloudsPerPatch = other.separateCloudsPerPatch;
+    patchSize = other.patchSize;
+    patchAngle = other.patchAngle;
+    return *this;
+}
+
+template <class Scan> void MPatchScanCells<Scan>::SetNamesForTranslation() {
+    Scan::SetNamesForTranslation();
+    separateCloudsPerPatch.SetName(Tr("Separate Clouds Per Patch"));
+    patchSize.SetName(Tr("Patch Size"));
+    patchAngle.SetName(Tr("Patch Angle"));
+    SetButton(addPatchPtsButton, "Select Pts", "Add Patch(es)-VX Pts");
+    SetButton(viewPatchesButton, "OVC", "View Patches");
+}
+
+template class MPatchScanCells<MRegionScan>;
+template class MPatchScanCells<MFilteredRegionScan>;
+
+// MPatchScan
+
+MPatchScan::MPatchScan() {
     m_acmode = 17;
 }
 
@@ -38,10 +65,7 @@ MPatchScan::~MPatchScan() = default;
 MPatchScan& MPatchScan::operator=(const MPatchScan& other) {
     if (this == &other)
         return *this;
-    MFilteredRegionScan::operator=(other);
-    separateCloudsPerPatch = other.separateCloudsPerPatch;
-    patchSize = other.patchSize;
-    patchAngle = other.patchAngle;
+    MPatchScanCells<MFilteredRegionScan>::operator=(other);
     return *this;
 }
 
@@ -55,15 +79,6 @@ MPatchScan* MPatchScan::MakeNew() const {
 
 MPatchScan* MPatchScan::MakeNewCopy() const {
     return new MPatchScan(*this);
-}
-
-void MPatchScan::SetNamesForTranslation() {
-    MFilteredRegionScan::SetNamesForTranslation();
-    separateCloudsPerPatch.SetName(Tr("Separate Clouds Per Patch"));
-    patchSize.SetName(Tr("Patch Size"));
-    patchAngle.SetName(Tr("Patch Angle"));
-    SetButton(addPatchPtsButton, "Select Pts", "Add Patch(es)-VX Pts");
-    SetButton(viewPatchesButton, "OVC", "View Patches");
 }
 
 void MPatchScan::SerializeRecord(EntityRecord& record) {
@@ -84,14 +99,7 @@ void MPatchScan::SerializeRecord(EntityRecord& record) {
 
 // MPatchScanL
 
-MPatchScanL::MPatchScanL()
-    : patchSize(Tr("Patch Size"), 0.0254), patchAngle(Tr("Patch Angle"), 45.0),
-      separateCloudsPerPatch(Tr("Separate Clouds Per Patch"), 1),
-      addPatchPtsButton(Tr("Select Pts"), Tr("Add Patch(es)-VX Pts")),
-      viewPatchesButton(Tr("OVC"), Tr("View Patches")) {
-    SetTypeName(QStringLiteral("Patch Scan"));
-    name = GetTypeName();
-    m_imageIndex = 10;
+MPatchScanL::MPatchScanL() {
     m_acmode = 22;
 }
 
@@ -104,10 +112,7 @@ MPatchScanL::~MPatchScanL() = default;
 MPatchScanL& MPatchScanL::operator=(const MPatchScanL& other) {
     if (this == &other)
         return *this;
-    MRegionScan::operator=(other);
-    separateCloudsPerPatch = other.separateCloudsPerPatch;
-    patchSize = other.patchSize;
-    patchAngle = other.patchAngle;
+    MPatchScanCells<MRegionScan>::operator=(other);
     return *this;
 }
 
@@ -121,15 +126,6 @@ MPatchScanL* MPatchScanL::MakeNew() const {
 
 MPatchScanL* MPatchScanL::MakeNewCopy() const {
     return new MPatchScanL(*this);
-}
-
-void MPatchScanL::SetNamesForTranslation() {
-    MRegionScan::SetNamesForTranslation();
-    separateCloudsPerPatch.SetName(Tr("Separate Clouds Per Patch"));
-    patchSize.SetName(Tr("Patch Size"));
-    patchAngle.SetName(Tr("Patch Angle"));
-    SetButton(addPatchPtsButton, "Select Pts", "Add Patch(es)-VX Pts");
-    SetButton(viewPatchesButton, "OVC", "View Patches");
 }
 
 void MPatchScanL::SerializeRecord(EntityRecord& record) {
