@@ -484,6 +484,21 @@ Status RefineAboutAxis(Vector3d& axis, Index m, int maxIterations, VectorXd& res
     return status;
 }
 
+// The most promising trial in best, followed to the full iteration count
+// by refine when its scouting run did not converge; the status of the one
+// taken, or none when there were no trials at all.
+template <class Result, class Refine>
+Status FollowBest(const std::vector<Trial<Result>>& trials, Status none, Trial<Result>& best,
+                  Refine refine) {
+    const int chosen = MostPromising(trials);
+    if (chosen < 0)
+        return trials.empty() ? none : trials.front().status;
+    best = trials[size_t(chosen)];
+    if (best.status != Status::ok)
+        best = refine(best.result);
+    return best.status;
+}
+
 using CylinderTrial = Trial<CylinderResult>;
 
 // Refines one axis start; the tilt and shift are taken in a chart around the
@@ -584,26 +599,22 @@ Status FitCylinder(const Matrix3Xd& points, const VectorXd& offsets, const Cylin
                                             surface > 0.0 ? surface : r, kScoutIterations));
         }
     }
-    const int chosen = MostPromising(trials);
-    if (chosen < 0)
-        return trials.empty() ? Status::coplanar : trials.front().status;
-    const CylinderTrial* best = &trials[size_t(chosen)];
-    CylinderTrial followed;
-    if (best->status != Status::ok) {
-        followed = RefineCylinder(centred, offsets, best->result.axis, best->result.axisPoint,
-                                  best->result.radius, kMaxIterations);
-        best = &followed;
-    }
-    if (best->status != Status::ok)
-        return best->status;
+    CylinderTrial best;
+    const Status status =
+        FollowBest(trials, Status::coplanar, best, [&](const CylinderResult& start) {
+            return RefineCylinder(centred, offsets, start.axis, start.axisPoint, start.radius,
+                                  kMaxIterations);
+        });
+    if (status != Status::ok)
+        return status;
 
-    cylinder = best->result;
+    cylinder = best.result;
     const double first = (centred.col(0) - cylinder.axisPoint).dot(cylinder.axis);
     const double last = (centred.col(points.cols() - 1) - cylinder.axisPoint).dot(cylinder.axis);
     if (last < first)
         cylinder.axis = -cylinder.axis;
     cylinder.axisPoint += centroid;
-    deviations = best->residuals;
+    deviations = best.residuals;
     return Status::ok;
 }
 
@@ -769,21 +780,17 @@ Status FitParaboloid(const Matrix3Xd& points, const VectorXd& offsets,
                                               1.0 / (4.0 * c[3]), kScoutIterations));
         }
     }
-    const int chosen = MostPromising(trials);
-    if (chosen < 0)
-        return trials.empty() ? Status::flat : trials.front().status;
-    const ParaboloidTrial* best = &trials[size_t(chosen)];
-    ParaboloidTrial followed;
-    if (best->status != Status::ok) {
-        followed = RefineParaboloid(centred, offsets, best->result.axis, best->result.vertex,
-                                    best->result.focalLength, kMaxIterations);
-        best = &followed;
-    }
-    if (best->status != Status::ok)
-        return best->status;
-    paraboloid = best->result;
+    ParaboloidTrial best;
+    const Status status =
+        FollowBest(trials, Status::flat, best, [&](const ParaboloidResult& start) {
+            return RefineParaboloid(centred, offsets, start.axis, start.vertex, start.focalLength,
+                                    kMaxIterations);
+        });
+    if (status != Status::ok)
+        return status;
+    paraboloid = best.result;
     paraboloid.vertex += centroid;
-    deviations = best->residuals;
+    deviations = best.residuals;
     return Status::ok;
 }
 
