@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -120,6 +121,37 @@ Vector AverageDHV(const VectorArray& dhvs) {
     return mean;
 }
 
+VectorArray Picked(const VectorArray& all, const std::vector<int>& indices) {
+    VectorArray picked;
+    for (int i : indices)
+        picked.Add(all[i]);
+    return picked;
+}
+
+// The sigma filter: the samples farther than sigma x rms (inches) from xyz
+// are counted in filteredOut and left out, and when any is, xyz and dhv
+// become the means of those kept, whose indices go into kept. False, after
+// telling the operator, when none is left.
+bool FilterSamples(const VectorArray& xyzs, const VectorArray& dhvs, double sigma, double rms,
+                   Vector& xyz, Vector& dhv, int& filteredOut, std::vector<int>& kept) {
+    const double limit = sigma * rms;
+    for (int i = 0; i < xyzs.GetSize(); ++i) {
+        if (xyzs[i].Distance(xyz) > limit)
+            ++filteredOut;
+        else
+            kept.push_back(i);
+    }
+    if (filteredOut == 0)
+        return true;
+    if (kept.empty()) {
+        ReportOverFiltered(sigma);
+        return false;
+    }
+    xyz = Picked(xyzs, kept).Average();
+    dhv = AverageDHV(Picked(dhvs, kept));
+    return true;
+}
+
 // Range and angles of a point in inches, the range in metres.
 Vector PolarInMeters(const Vector& xyzInches) {
     Vector dhv = xyzInches.XYZtoRTP();
@@ -225,26 +257,12 @@ bool UBProcessor::GetSinglePointResultsFromTkrData(Vector& xyz, Vector& dhv, dou
     double rmsInches = deviation.Length();
 
     if (rmsAvailable && sigmaFilter) {
-        const double limit = sigma * rmsInches;
-        VectorArray keptXyzs;
-        VectorArray keptDhvs;
-        for (int i = 0; i < xyzs.GetSize(); ++i) {
-            if (xyzs[i].Distance(xyz) > limit) {
-                ++filteredOut;
-                continue;
-            }
-            keptXyzs.Add(xyzs[i]);
-            keptDhvs.Add(dhvs[i]);
-        }
+        std::vector<int> kept;
+        if (!FilterSamples(xyzs, dhvs, sigma, rmsInches, xyz, dhv, filteredOut, kept))
+            return false;
         if (filteredOut > 0) {
-            if (keptXyzs.IsEmpty()) {
-                ReportOverFiltered(sigma);
-                return false;
-            }
-            xyz = keptXyzs.Average();
-            dhv = AverageDHV(keptDhvs);
             // A single sample left has no deviation to show.
-            rmsAvailable = keptXyzs.StandardDeviationMeanZero(deviation);
+            rmsAvailable = Picked(xyzs, kept).StandardDeviationMeanZero(deviation);
             rmsInches = deviation.Length();
         }
     }
@@ -286,26 +304,13 @@ bool UBProcessor::GetSingleFrameResultsFromTkrData(Vector& xyz, Vector& dhv, Vec
     rmsAvailable = FrameStatistics(frames, rotation, positionRmsInches, rotationRms);
 
     if (rmsAvailable && sigmaFilter) {
-        const double limit = sigma * positionRmsInches;
-        VectorArray keptXyzs;
-        VectorArray keptDhvs;
-        TransformArray keptFrames;
-        for (int i = 0; i < xyzs.GetSize(); ++i) {
-            if (xyzs[i].Distance(xyz) > limit) {
-                ++filteredOut;
-                continue;
-            }
-            keptXyzs.Add(xyzs[i]);
-            keptDhvs.Add(dhvs[i]);
-            keptFrames.Add(Transform(rotations[i], xyzs[i]));
-        }
+        std::vector<int> kept;
+        if (!FilterSamples(xyzs, dhvs, sigma, positionRmsInches, xyz, dhv, filteredOut, kept))
+            return false;
         if (filteredOut > 0) {
-            if (keptXyzs.IsEmpty()) {
-                ReportOverFiltered(sigma);
-                return false;
-            }
-            xyz = keptXyzs.Average();
-            dhv = AverageDHV(keptDhvs);
+            TransformArray keptFrames;
+            for (int i : kept)
+                keptFrames.Add(Transform(rotations[i], xyzs[i]));
             rmsAvailable = FrameStatistics(keptFrames, rotation, positionRmsInches, rotationRms);
         }
     }
