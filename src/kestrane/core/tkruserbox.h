@@ -87,7 +87,7 @@ public:
     void SetTrackerName(const QString& name);
     QString GetTrackerName();
     QString GetTrackerSN();
-    bool SetTrackerForUseWithAutomationInterface(int& code, bool flag);
+    bool SetTrackerForUseWithAutomationInterface(int& error, bool forTouchProbe);
     void TellTkrToInitAtStartUp();
     void SetToRunWithoutInitRequirements();
     void SetHomeAtStartup(bool on);
@@ -95,7 +95,7 @@ public:
     // this build.
     bool StartTracker();
     bool InitTracker();
-    bool ReInitTracker(bool flag);
+    bool ReInitTracker(bool wait);
     bool RestartTracker();
     bool IsStarted();
     bool IsValidPeripheralStarted();
@@ -190,8 +190,8 @@ public:
     // ---- Position and beam ---------------------------------------------------
 
     // On success the distance is inches.
-    bool PollPosition(Vector& dhv, bool flag);
-    bool FastPollPosition(Vector& dhv, bool flag);
+    bool PollPosition(Vector& dhv, bool force);
+    bool FastPollPosition(Vector& dhv, bool force);
     // Distance inches, angles degrees, both ways.
     Vector GetLastGoodTkrPosDHV();
     Vector GetLastGoodTkrPosXYZ();
@@ -348,7 +348,7 @@ public:
     void MonitorLevel();
     bool BubbleLevel();
     void PerformVirtualLevel();
-    bool ShowOptionToUseSavedVLFrame(bool flag);
+    bool ShowOptionToUseSavedVLFrame(bool show);
 
     // ---- Checks and compensations ------------------------------------------------
 

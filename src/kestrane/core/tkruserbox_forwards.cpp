@@ -114,8 +114,8 @@ bool TkrUserBox::InitTracker() {
     return m_wrapper->InitTracker();
 }
 
-bool TkrUserBox::ReInitTracker(bool flag) {
-    return m_wrapper->ReInitTracker(flag);
+bool TkrUserBox::ReInitTracker(bool wait) {
+    return m_wrapper->ReInitTracker(wait);
 }
 
 bool TkrUserBox::IsStarted() {
@@ -394,15 +394,15 @@ bool TkrUserBox::IsRobotProgActive() {
 
 // ---- Position and beam -------------------------------------------------------------
 
-bool TkrUserBox::PollPosition(Vector& dhv, bool flag) {
-    if (!m_wrapper->PollPosition(dhv, flag))
+bool TkrUserBox::PollPosition(Vector& dhv, bool force) {
+    if (!m_wrapper->PollPosition(dhv, force))
         return false;
     DistanceToInches(dhv);
     return true;
 }
 
-bool TkrUserBox::FastPollPosition(Vector& dhv, bool flag) {
-    if (!m_wrapper->FastPollPosition(dhv, flag))
+bool TkrUserBox::FastPollPosition(Vector& dhv, bool force) {
+    if (!m_wrapper->FastPollPosition(dhv, force))
         return false;
     DistanceToInches(dhv);
     return true;
@@ -950,8 +950,8 @@ void TkrUserBox::PerformVirtualLevel() {
     m_wrapper->PerformVirtualLevel();
 }
 
-bool TkrUserBox::ShowOptionToUseSavedVLFrame(bool flag) {
-    return m_wrapper->ShowOptionToUseSavedVLFrame(flag);
+bool TkrUserBox::ShowOptionToUseSavedVLFrame(bool show) {
+    return m_wrapper->ShowOptionToUseSavedVLFrame(show);
 }
 
 // ---- Checks and compensations --------------------------------------------------------------

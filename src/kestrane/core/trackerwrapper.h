@@ -192,7 +192,7 @@ public:
     void PopTrackerSpecificSettingsDlg();
     bool PowerSearch(bool flag, int value);
     bool ReadPartTemperature(double& value);
-    bool ReInitTracker(bool flag);
+    bool ReInitTracker(bool wait);
     bool RunAutoCompNoUI(bool flag);
     bool RunAutomatedMfcrChecks_Cals();
     bool RunCompIT();
@@ -233,7 +233,7 @@ public:
     bool SetTrackerIP(const QString& address);
     void SetTrackerName(const QString& name);
     bool SetWRTLChannel(int channel);
-    bool ShowOptionToUseSavedVLFrame(bool flag);
+    bool ShowOptionToUseSavedVLFrame(bool show);
     bool ShutDownTracker();
     bool StartScannerMeasurement();
     bool StopScannerMeasurement();
@@ -613,8 +613,8 @@ public:
     // 1000 / the driver's update rate, in whole milliseconds.
     UINT PositionTimerPeriod() const;
 
-    bool PollPosition(Vector& dhv, bool flag);
-    bool FastPollPosition(Vector& dhv, bool flag);
+    bool PollPosition(Vector& dhv, bool force);
+    bool FastPollPosition(Vector& dhv, bool force);
     bool LookForTarget(const Vector& target);
 
     bool ReadWeather(double& temperature, double& pressure, double& humidity, QString& source);
@@ -659,7 +659,7 @@ private:
     void RestartPositionTimer();
     // One of the driver's polls: refused while measuring (but on types 8
     // and 13); a successful one becomes the driver's last good position.
-    bool RunPoll(bool (TrackerLowLevel::*poll)(Vector&, bool), Vector& dhv, bool flag);
+    bool RunPoll(bool (TrackerLowLevel::*poll)(Vector&, bool), Vector& dhv, bool force);
     // The driver's internal or external weather source, read into its stored
     // values and copied to weather, its ranges checked; values marked to be
     // taken as they stand are copied unread and unchecked.
