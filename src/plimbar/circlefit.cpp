@@ -62,11 +62,5 @@ void CircleFit::ReportResults(QStringList& notes) const {
 }
 
 bool CircleFit::GetCardinalPts(VectorArray& points, QStringList& names) const {
-    points.RemoveAll();
-    names.clear();
-    if (!IsFitted())
-        return false;
-    points.Add(m_center);
-    names << PlimbarText("Center");
-    return true;
+    return CentreAsCardinalPt(m_center, points, names);
 }

@@ -443,11 +443,63 @@ template <class Trial> int MostPromising(const std::vector<Trial>& trials) {
     return best;
 }
 
-struct CylinderTrial {
-    CylinderResult result;
+template <class Result> struct Trial {
+    Result result;
     VectorXd residuals;
     Status status = Status::notConverged;
 };
+
+// One solve in a chart around the current axis: the first two parameters
+// tilt the axis along u and v, the rest are the shape's own.
+struct ChartSolve {
+    VectorXd start;
+    ResidualFn residuals;
+    JacobianFn jacobian;
+};
+
+// Refines a shape about its axis: each pass solves in a chart around the
+// current axis (setup(axis, u, v) gives the solve), moves the shape onto
+// the solution (move(axis, u, v, x)) and re-centres the chart on the tilted
+// axis, until the tilt vanishes or after four passes. A failed solve ends
+// it with that status.
+template <class Setup, class Move>
+Status RefineAboutAxis(Vector3d& axis, Index m, int maxIterations, VectorXd& residuals, Setup setup,
+                       Move move) {
+    Status status = Status::notConverged;
+    for (int pass = 0; pass < 4; ++pass) {
+        Vector3d u;
+        Vector3d v;
+        OrthonormalBasis(axis, u, v);
+        const ChartSolve solve = setup(axis, u, v);
+        VectorXd x = solve.start;
+        status =
+            LevenbergMarquardt(x, m, solve.residuals, solve.jacobian, residuals, maxIterations);
+        if (status != Status::ok && status != Status::notConverged)
+            return status;
+        move(axis, u, v, x);
+        axis = Tilted(axis, u, v, x[0], x[1]);
+        if (status != Status::ok || (std::abs(x[0]) < 1e-12 && std::abs(x[1]) < 1e-12))
+            break;
+    }
+    return status;
+}
+
+// The most promising trial in best, followed to the full iteration count
+// by refine when its scouting run did not converge; the status of the one
+// taken, or none when there were no trials at all.
+template <class Result, class Refine>
+Status FollowBest(const std::vector<Trial<Result>>& trials, Status none, Trial<Result>& best,
+                  Refine refine) {
+    const int chosen = MostPromising(trials);
+    if (chosen < 0)
+        return trials.empty() ? none : trials.front().status;
+    best = trials[size_t(chosen)];
+    if (best.status != Status::ok)
+        best = refine(best.result);
+    return best.status;
+}
+
+using CylinderTrial = Trial<CylinderResult>;
 
 // Refines one axis start; the tilt and shift are taken in a chart around the
 // current axis and the chart is re-centred after each solve.
@@ -455,12 +507,12 @@ CylinderTrial RefineCylinder(const Matrix3Xd& centred, const VectorXd& offsets, 
                              Vector3d point, double radius, int maxIterations) {
     CylinderTrial trial;
     const Index m = centred.cols();
-    for (int pass = 0; pass < 4; ++pass) {
-        Vector3d u;
-        Vector3d v;
-        OrthonormalBasis(axis, u, v);
+    const auto setup = [&](const Vector3d& axis, const Vector3d& u, const Vector3d& v) {
         point -= point.dot(axis) * axis;
-        const ResidualFn f = [&](const VectorXd& p, VectorXd& r) {
+        ChartSolve solve;
+        solve.start.resize(5);
+        solve.start << 0.0, 0.0, 0.0, 0.0, radius;
+        solve.residuals = [&centred, &offsets, axis, u, v, point](const VectorXd& p, VectorXd& r) {
             const Vector3d d = Tilted(axis, u, v, p[0], p[1]);
             const Vector3d a = point + p[2] * u + p[3] * v;
             const Matrix3Xd q = centred.colwise() - a;
@@ -470,7 +522,8 @@ CylinderTrial RefineCylinder(const Matrix3Xd& centred, const VectorXd& offsets, 
         };
         // The gradient of a point's distance is its radial unit vector e:
         // moving the axis by a moves the distance by -e . a.
-        const JacobianFn jacobian = [&](const VectorXd& p, const VectorXd&, MatrixXd& J) {
+        solve.jacobian = [&centred, m, axis, u, v, point](const VectorXd& p, const VectorXd&,
+                                                          MatrixXd& J) {
             const Vector3d d = Tilted(axis, u, v, p[0], p[1]);
             Vector3d ws;
             Vector3d wt;
@@ -488,17 +541,16 @@ CylinderTrial RefineCylinder(const Matrix3Xd& centred, const VectorXd& offsets, 
                 J(i, 4) = -1.0;
             }
         };
-        VectorXd x(5);
-        x << 0.0, 0.0, 0.0, 0.0, radius;
-        trial.status = LevenbergMarquardt(x, m, f, jacobian, trial.residuals, maxIterations);
-        if (trial.status != Status::ok && trial.status != Status::notConverged)
-            return trial;
-        axis = Tilted(axis, u, v, x[0], x[1]);
+        return solve;
+    };
+    const auto move = [&](const Vector3d&, const Vector3d& u, const Vector3d& v,
+                          const VectorXd& x) {
         point = point + x[2] * u + x[3] * v;
         radius = x[4];
-        if (trial.status != Status::ok || (std::abs(x[0]) < 1e-12 && std::abs(x[1]) < 1e-12))
-            break;
-    }
+    };
+    trial.status = RefineAboutAxis(axis, m, maxIterations, trial.residuals, setup, move);
+    if (trial.status != Status::ok && trial.status != Status::notConverged)
+        return trial;
     point -= point.dot(axis) * axis;
     trial.result.axis = axis;
     trial.result.axisPoint = point;
@@ -547,26 +599,22 @@ Status FitCylinder(const Matrix3Xd& points, const VectorXd& offsets, const Cylin
                                             surface > 0.0 ? surface : r, kScoutIterations));
         }
     }
-    const int chosen = MostPromising(trials);
-    if (chosen < 0)
-        return trials.empty() ? Status::coplanar : trials.front().status;
-    const CylinderTrial* best = &trials[size_t(chosen)];
-    CylinderTrial followed;
-    if (best->status != Status::ok) {
-        followed = RefineCylinder(centred, offsets, best->result.axis, best->result.axisPoint,
-                                  best->result.radius, kMaxIterations);
-        best = &followed;
-    }
-    if (best->status != Status::ok)
-        return best->status;
+    CylinderTrial best;
+    const Status status =
+        FollowBest(trials, Status::coplanar, best, [&](const CylinderResult& start) {
+            return RefineCylinder(centred, offsets, start.axis, start.axisPoint, start.radius,
+                                  kMaxIterations);
+        });
+    if (status != Status::ok)
+        return status;
 
-    cylinder = best->result;
+    cylinder = best.result;
     const double first = (centred.col(0) - cylinder.axisPoint).dot(cylinder.axis);
     const double last = (centred.col(points.cols() - 1) - cylinder.axisPoint).dot(cylinder.axis);
     if (last < first)
         cylinder.axis = -cylinder.axis;
     cylinder.axisPoint += centroid;
-    deviations = best->residuals;
+    deviations = best.residuals;
     return Status::ok;
 }
 
@@ -602,21 +650,18 @@ double ParabolaDistance(double r, double w, double focalLength, double* footR, d
 
 namespace {
 
-struct ParaboloidTrial {
-    ParaboloidResult result;
-    VectorXd residuals;
-    Status status = Status::notConverged;
-};
+using ParaboloidTrial = Trial<ParaboloidResult>;
 
 ParaboloidTrial RefineParaboloid(const Matrix3Xd& centred, const VectorXd& offsets, Vector3d axis,
                                  Vector3d vertex, double focal, int maxIterations) {
     ParaboloidTrial trial;
     const Index m = centred.cols();
-    for (int pass = 0; pass < 4; ++pass) {
-        Vector3d u;
-        Vector3d v;
-        OrthonormalBasis(axis, u, v);
-        const ResidualFn f = [&](const VectorXd& p, VectorXd& r) {
+    const auto setup = [&](const Vector3d& axis, const Vector3d& u, const Vector3d& v) {
+        ChartSolve solve;
+        solve.start.resize(6);
+        solve.start << 0.0, 0.0, 0.0, 0.0, 0.0, focal;
+        solve.residuals = [&centred, &offsets, m, axis, u, v, vertex](const VectorXd& p,
+                                                                      VectorXd& r) {
             if (!(p[5] > 0.0))
                 return false;
             const Vector3d d = Tilted(axis, u, v, p[0], p[1]);
@@ -633,7 +678,8 @@ ParaboloidTrial RefineParaboloid(const Matrix3Xd& centred, const VectorXd& offse
         // The gradient of a point's signed distance is the outward normal n
         // at its foot; the focal length moves the foot (radius t) along the
         // axis by -t^2 / (4 f^2) per unit.
-        const JacobianFn jacobian = [&](const VectorXd& p, const VectorXd&, MatrixXd& J) {
+        solve.jacobian = [&centred, m, axis, u, v, vertex](const VectorXd& p, const VectorXd&,
+                                                           MatrixXd& J) {
             const Vector3d d = Tilted(axis, u, v, p[0], p[1]);
             Vector3d ws;
             Vector3d wt;
@@ -658,17 +704,16 @@ ParaboloidTrial RefineParaboloid(const Matrix3Xd& centred, const VectorXd& offse
                 J(i, 5) = n.dot(d) * foot * foot / (4.0 * focal * focal);
             }
         };
-        VectorXd x(6);
-        x << 0.0, 0.0, 0.0, 0.0, 0.0, focal;
-        trial.status = LevenbergMarquardt(x, m, f, jacobian, trial.residuals, maxIterations);
-        if (trial.status != Status::ok && trial.status != Status::notConverged)
-            return trial;
+        return solve;
+    };
+    const auto move = [&](const Vector3d& axis, const Vector3d& u, const Vector3d& v,
+                          const VectorXd& x) {
         vertex = vertex + x[2] * u + x[3] * v + x[4] * axis;
-        axis = Tilted(axis, u, v, x[0], x[1]);
         focal = x[5];
-        if (trial.status != Status::ok || (std::abs(x[0]) < 1e-12 && std::abs(x[1]) < 1e-12))
-            break;
-    }
+    };
+    trial.status = RefineAboutAxis(axis, m, maxIterations, trial.residuals, setup, move);
+    if (trial.status != Status::ok && trial.status != Status::notConverged)
+        return trial;
     trial.result.axis = axis;
     trial.result.vertex = vertex;
     trial.result.focalLength = focal;
@@ -735,21 +780,17 @@ Status FitParaboloid(const Matrix3Xd& points, const VectorXd& offsets,
                                               1.0 / (4.0 * c[3]), kScoutIterations));
         }
     }
-    const int chosen = MostPromising(trials);
-    if (chosen < 0)
-        return trials.empty() ? Status::flat : trials.front().status;
-    const ParaboloidTrial* best = &trials[size_t(chosen)];
-    ParaboloidTrial followed;
-    if (best->status != Status::ok) {
-        followed = RefineParaboloid(centred, offsets, best->result.axis, best->result.vertex,
-                                    best->result.focalLength, kMaxIterations);
-        best = &followed;
-    }
-    if (best->status != Status::ok)
-        return best->status;
-    paraboloid = best->result;
+    ParaboloidTrial best;
+    const Status status =
+        FollowBest(trials, Status::flat, best, [&](const ParaboloidResult& start) {
+            return RefineParaboloid(centred, offsets, start.axis, start.vertex, start.focalLength,
+                                    kMaxIterations);
+        });
+    if (status != Status::ok)
+        return status;
+    paraboloid = best.result;
     paraboloid.vertex += centroid;
-    deviations = best->residuals;
+    deviations = best.residuals;
     return Status::ok;
 }
 

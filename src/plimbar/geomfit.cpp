@@ -309,3 +309,14 @@ bool GeomFit::GetOffsetPts(VectorArray& points) const {
     }
     return true;
 }
+
+bool GeomFit::CentreAsCardinalPt(const Vector& centre, VectorArray& points,
+                                 QStringList& names) const {
+    points.RemoveAll();
+    names.clear();
+    if (!IsFitted())
+        return false;
+    points.Add(centre);
+    names << PlimbarText("Center");
+    return true;
+}

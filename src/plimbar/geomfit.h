@@ -152,6 +152,9 @@ protected:
     QString Direction(const Vector& direction) const;
     QString Value(double value, int decimals) const;
     const QList<FitPoint>& Points() const { return m_points; }
+    // The cardinal points of a geometry whose one named point is its
+    // centre.
+    bool CentreAsCardinalPt(const Vector& centre, VectorArray& points, QStringList& names) const;
 
 private:
     void ReportPoints(QStringList& notes, int maxPts, bool used) const;

@@ -60,11 +60,5 @@ void SphereFit::ReportResults(QStringList& notes) const {
 }
 
 bool SphereFit::GetCardinalPts(VectorArray& points, QStringList& names) const {
-    points.RemoveAll();
-    names.clear();
-    if (!IsFitted())
-        return false;
-    points.Add(m_center);
-    names << PlimbarText("Center");
-    return true;
+    return CentreAsCardinalPt(m_center, points, names);
 }

@@ -33,34 +33,6 @@ void AddFlagLine(QStringList& lines, bool flag, const char* whenSet, const char*
     lines.append(Tr(flag ? whenSet : whenClear));
 }
 
-// Weather station, camera and level, shared by the emScon kinds.
-void AddEmsconCapabilities(const TkrSystemInfo& info, QStringList& lines) {
-    AddFlagLine(lines, info.weatherStationEnabled, "Weather Station IS Enabled",
-                "Weather Station IS NOT Enabled");
-    AddFlagLine(lines, info.overviewCamera, "Camera IS Enabled", "Camera IS NOT Enabled");
-    AddFlagLine(lines, info.levelEnabled, "Level IS Enabled", "Level IS NOT Enabled");
-}
-
-// The fields both emScon kinds copy beyond their own version texts: not the
-// meteo station, the Nivel identification or anything of the ATR.
-template <class Info> void CopyEmsconCommon(Info& to, const Info& from) {
-    to.systemSoftwareVersion = from.systemSoftwareVersion;
-    to.tpBootVersion = from.tpBootVersion;
-    to.trackerProcessorType = from.trackerProcessorType;
-    to.microprocessorType = from.microprocessorType;
-    to.microprocessorSpeed = from.microprocessorSpeed;
-    to.trackerSensorType = from.trackerSensorType;
-    to.admFirmwareVersion = from.admFirmwareVersion;
-    to.admSerialNumber = from.admSerialNumber;
-    to.probeType = from.probeType;
-    to.probeFirmwareVersion = from.probeFirmwareVersion;
-    to.probeSerialNumber = from.probeSerialNumber;
-    to.probeButtonType = from.probeButtonType;
-    to.probePresent = from.probePresent;
-    to.probeHasWideAngleReceiver = from.probeHasWideAngleReceiver;
-    to.nivelMountOffset = from.nivelMountOffset;
-}
-
 QString YesNo(bool flag) {
     return UlvoLang.Translate(flag ? QStringLiteral("Yes") : QStringLiteral("No"));
 }
@@ -112,6 +84,33 @@ void TkrSystemInfo::CopyFrom(const TkrSystemInfo& other) {
     weatherStationEnabled = other.weatherStationEnabled;
 }
 
+bool RuvavEmsconSystemInfo::AddCapabilityLines(QStringList& lines) const {
+    TkrSystemInfo::AddCapabilityLines(lines);
+    AddFlagLine(lines, weatherStationEnabled, "Weather Station IS Enabled",
+                "Weather Station IS NOT Enabled");
+    AddFlagLine(lines, overviewCamera, "Camera IS Enabled", "Camera IS NOT Enabled");
+    AddFlagLine(lines, levelEnabled, "Level IS Enabled", "Level IS NOT Enabled");
+    return true;
+}
+
+void RuvavEmsconSystemInfo::CopyEmsconFields(const RuvavEmsconSystemInfo& from) {
+    systemSoftwareVersion = from.systemSoftwareVersion;
+    tpBootVersion = from.tpBootVersion;
+    trackerProcessorType = from.trackerProcessorType;
+    microprocessorType = from.microprocessorType;
+    microprocessorSpeed = from.microprocessorSpeed;
+    trackerSensorType = from.trackerSensorType;
+    admFirmwareVersion = from.admFirmwareVersion;
+    admSerialNumber = from.admSerialNumber;
+    probeType = from.probeType;
+    probeFirmwareVersion = from.probeFirmwareVersion;
+    probeSerialNumber = from.probeSerialNumber;
+    probeButtonType = from.probeButtonType;
+    probePresent = from.probePresent;
+    probeHasWideAngleReceiver = from.probeHasWideAngleReceiver;
+    nivelMountOffset = from.nivelMountOffset;
+}
+
 bool RuvavESSystemInfo::AddIdentificationLines(QStringList& lines) const {
     TkrSystemInfo::AddIdentificationLines(lines);
     AddLabelTextIfSet(lines, "emScon Version Number ", versionText,
@@ -160,16 +159,10 @@ bool RuvavESSystemInfo::AddIdentificationLines(QStringList& lines) const {
     return true;
 }
 
-bool RuvavESSystemInfo::AddCapabilityLines(QStringList& lines) const {
-    TkrSystemInfo::AddCapabilityLines(lines);
-    AddEmsconCapabilities(*this, lines);
-    return true;
-}
-
 void RuvavESSystemInfo::CopyFrom(const TkrSystemInfo& other) {
     TkrSystemInfo::CopyFrom(other);
     if (const auto* es = dynamic_cast<const RuvavESSystemInfo*>(&other)) {
-        CopyEmsconCommon(*this, *es);
+        CopyEmsconFields(*es);
         tpFirmwareVersion = es->tpFirmwareVersion;
         lcpFirmwareVersion = es->lcpFirmwareVersion;
     }
@@ -217,16 +210,10 @@ bool RuvavLittleESSystemInfo::AddIdentificationLines(QStringList& lines) const {
     return true;
 }
 
-bool RuvavLittleESSystemInfo::AddCapabilityLines(QStringList& lines) const {
-    TkrSystemInfo::AddCapabilityLines(lines);
-    AddEmsconCapabilities(*this, lines);
-    return true;
-}
-
 void RuvavLittleESSystemInfo::CopyFrom(const TkrSystemInfo& other) {
     TkrSystemInfo::CopyFrom(other);
     if (const auto* little = dynamic_cast<const RuvavLittleESSystemInfo*>(&other))
-        CopyEmsconCommon(*this, *little);
+        CopyEmsconFields(*little);
 }
 
 bool RuvavTPSystemInfo::AddIdentificationLines(QStringList& lines) const {

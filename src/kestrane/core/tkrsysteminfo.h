@@ -33,17 +33,13 @@ public:
     bool weatherStationEnabled = true;
 };
 
-// The emScon trackers.
-class RuvavESSystemInfo : public TkrSystemInfo {
+// The fields both emScon kinds have, and their capability lines.
+class RuvavEmsconSystemInfo : public TkrSystemInfo {
 public:
-    bool AddIdentificationLines(QStringList& lines) const override;
     bool AddCapabilityLines(QStringList& lines) const override;
-    void CopyFrom(const TkrSystemInfo& other) override;
 
     QString systemSoftwareVersion;
     QString tpBootVersion;
-    QString tpFirmwareVersion;
-    QString lcpFirmwareVersion;
     QString trackerProcessorType;
     QString microprocessorType;
     QString microprocessorSpeed;
@@ -69,43 +65,30 @@ public:
     bool probePresent = false;
     bool probeHasWideAngleReceiver = false;
     bool atrPresent = false;
+
+protected:
+    RuvavEmsconSystemInfo() = default;
+    // The fields both kinds copy beyond their own version texts: not the
+    // meteo station, the Nivel identification or anything of the ATR.
+    void CopyEmsconFields(const RuvavEmsconSystemInfo& from);
+};
+
+// The emScon trackers.
+class RuvavESSystemInfo : public RuvavEmsconSystemInfo {
+public:
+    bool AddIdentificationLines(QStringList& lines) const override;
+    void CopyFrom(const TkrSystemInfo& other) override;
+
+    QString tpFirmwareVersion;
+    QString lcpFirmwareVersion;
 };
 
 // The small emScon trackers (AT401 family): the emScon fields without the TP
 // and LCP firmware versions.
-class RuvavLittleESSystemInfo : public TkrSystemInfo {
+class RuvavLittleESSystemInfo : public RuvavEmsconSystemInfo {
 public:
     bool AddIdentificationLines(QStringList& lines) const override;
-    bool AddCapabilityLines(QStringList& lines) const override;
     void CopyFrom(const TkrSystemInfo& other) override;
-
-    QString systemSoftwareVersion;
-    QString tpBootVersion;
-    QString trackerProcessorType;
-    QString microprocessorType;
-    QString microprocessorSpeed;
-    QString trackerSensorType;
-    QString admFirmwareVersion;
-    QString admSerialNumber;
-    QString meteoStation;
-    QString meteoStationFirmware;
-    QString nivelFirmwareVersion;
-    QString nivelSerialNumber;
-    QString probeType;
-    QString probeFirmwareVersion;
-    QString probeSerialNumber;
-    QString probeButtonType;
-    double nivelMountOffset = 0.0; // radians
-    QString atrName;
-    QString atrFirmwareVersion;
-    QString atrHardwareVersion;
-    double atrMaxDistance = 0.0; // m
-    double atrMinDistance = 0.0; // m
-    double atrFieldOfView = 0.0;
-    double atrMaxTrackingSpeed = 0.0; // m/s
-    bool probePresent = false;
-    bool probeHasWideAngleReceiver = false;
-    bool atrPresent = false;
 };
 
 // The TP-Link trackers: ten free texts that the driver fills.

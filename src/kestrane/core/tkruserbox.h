@@ -87,7 +87,7 @@ public:
     void SetTrackerName(const QString& name);
     QString GetTrackerName();
     QString GetTrackerSN();
-    bool SetTrackerForUseWithAutomationInterface(int& code, bool flag);
+    bool SetTrackerForUseWithAutomationInterface(int& error, bool forTouchProbe);
     void TellTkrToInitAtStartUp();
     void SetToRunWithoutInitRequirements();
     void SetHomeAtStartup(bool on);
@@ -95,7 +95,7 @@ public:
     // this build.
     bool StartTracker();
     bool InitTracker();
-    bool ReInitTracker(bool flag);
+    bool ReInitTracker(bool wait);
     bool RestartTracker();
     bool IsStarted();
     bool IsValidPeripheralStarted();
@@ -124,14 +124,15 @@ public:
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, WeatherMan& weather, int samples, double rate,
                            bool onController, bool frontBack, int sendAs, double ppm,
-                           bool outlierRejection, double outlierSigma, bool a, bool b, double c,
-                           bool d);
+                           bool outlierRejection, double outlierSigma, bool confirmOutOfTolerance,
+                           bool confirmBelowMinimum, double quietModeMinVal, bool returnFace);
     // With a default weather record.
     bool MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, int samples, double rate, bool onController,
                            bool frontBack, int sendAs, double ppm, bool outlierRejection,
-                           double outlierSigma, bool a, bool b, double c, bool d);
+                           double outlierSigma, bool confirmOutOfTolerance,
+                           bool confirmBelowMinimum, double quietModeMinVal, bool returnFace);
     // The target is inches; the results come back as MeasureDiscretePt's.
     // The last argument is not used by the wrapper.
     bool RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
@@ -189,8 +190,8 @@ public:
     // ---- Position and beam ---------------------------------------------------
 
     // On success the distance is inches.
-    bool PollPosition(Vector& dhv, bool flag);
-    bool FastPollPosition(Vector& dhv, bool flag);
+    bool PollPosition(Vector& dhv, bool force);
+    bool FastPollPosition(Vector& dhv, bool force);
     // Distance inches, angles degrees, both ways.
     Vector GetLastGoodTkrPosDHV();
     Vector GetLastGoodTkrPosXYZ();
@@ -347,7 +348,7 @@ public:
     void MonitorLevel();
     bool BubbleLevel();
     void PerformVirtualLevel();
-    bool ShowOptionToUseSavedVLFrame(bool flag);
+    bool ShowOptionToUseSavedVLFrame(bool show);
 
     // ---- Checks and compensations ------------------------------------------------
 

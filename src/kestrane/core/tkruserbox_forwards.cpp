@@ -114,8 +114,8 @@ bool TkrUserBox::InitTracker() {
     return m_wrapper->InitTracker();
 }
 
-bool TkrUserBox::ReInitTracker(bool flag) {
-    return m_wrapper->ReInitTracker(flag);
+bool TkrUserBox::ReInitTracker(bool wait) {
+    return m_wrapper->ReInitTracker(wait);
 }
 
 bool TkrUserBox::IsStarted() {
@@ -186,10 +186,13 @@ bool TkrUserBox::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Ve
                                    double& backValue, int& backCount, WeatherMan& weather,
                                    int samples, double rate, bool onController, bool frontBack,
                                    int sendAs, double ppm, bool outlierRejection,
-                                   double outlierSigma, bool a, bool b, double c, bool d) {
+                                   double outlierSigma, bool confirmOutOfTolerance,
+                                   bool confirmBelowMinimum, double quietModeMinVal,
+                                   bool returnFace) {
     const bool ok = m_wrapper->MeasureDiscretePt(
         endState, xyz, dhv, value, count, backXyz, backDhv, backValue, backCount, weather, samples,
-        rate, onController, frontBack, sendAs, ppm, outlierRejection, outlierSigma, a, b, c, d);
+        rate, onController, frontBack, sendAs, ppm, outlierRejection, outlierSigma,
+        confirmOutOfTolerance, confirmBelowMinimum, quietModeMinVal, returnFace);
     WrittenDistancesToInches(ok, frontBack, dhv, backDhv);
     return ok;
 }
@@ -198,12 +201,14 @@ bool TkrUserBox::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Ve
                                    double& value, int& count, Vector& backXyz, Vector& backDhv,
                                    double& backValue, int& backCount, int samples, double rate,
                                    bool onController, bool frontBack, int sendAs, double ppm,
-                                   bool outlierRejection, double outlierSigma, bool a, bool b,
-                                   double c, bool d) {
+                                   bool outlierRejection, double outlierSigma,
+                                   bool confirmOutOfTolerance, bool confirmBelowMinimum,
+                                   double quietModeMinVal, bool returnFace) {
     WeatherMan weather;
     return MeasureDiscretePt(endState, xyz, dhv, value, count, backXyz, backDhv, backValue,
                              backCount, weather, samples, rate, onController, frontBack, sendAs,
-                             ppm, outlierRejection, outlierSigma, a, b, c, d);
+                             ppm, outlierRejection, outlierSigma, confirmOutOfTolerance,
+                             confirmBelowMinimum, quietModeMinVal, returnFace);
 }
 
 bool TkrUserBox::RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Vector& dhv,
@@ -389,15 +394,15 @@ bool TkrUserBox::IsRobotProgActive() {
 
 // ---- Position and beam -------------------------------------------------------------
 
-bool TkrUserBox::PollPosition(Vector& dhv, bool flag) {
-    if (!m_wrapper->PollPosition(dhv, flag))
+bool TkrUserBox::PollPosition(Vector& dhv, bool force) {
+    if (!m_wrapper->PollPosition(dhv, force))
         return false;
     DistanceToInches(dhv);
     return true;
 }
 
-bool TkrUserBox::FastPollPosition(Vector& dhv, bool flag) {
-    if (!m_wrapper->FastPollPosition(dhv, flag))
+bool TkrUserBox::FastPollPosition(Vector& dhv, bool force) {
+    if (!m_wrapper->FastPollPosition(dhv, force))
         return false;
     DistanceToInches(dhv);
     return true;
@@ -945,8 +950,8 @@ void TkrUserBox::PerformVirtualLevel() {
     m_wrapper->PerformVirtualLevel();
 }
 
-bool TkrUserBox::ShowOptionToUseSavedVLFrame(bool flag) {
-    return m_wrapper->ShowOptionToUseSavedVLFrame(flag);
+bool TkrUserBox::ShowOptionToUseSavedVLFrame(bool show) {
+    return m_wrapper->ShowOptionToUseSavedVLFrame(show);
 }
 
 // ---- Checks and compensations --------------------------------------------------------------

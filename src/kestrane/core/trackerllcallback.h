@@ -35,7 +35,10 @@ public:
     // The points the driver collected for a measurement; true when they
     // were taken.
     virtual bool OnDataReady(TkrDataSet& points) = 0;
-    virtual void OnPosUpdate(const TkrData& data, bool a, bool b) = 0;
+    // A position for the host's update stream; sendAlways goes with it to the
+    // host, and without evenWhileMeasuring it is dropped while a measurement
+    // runs.
+    virtual void OnPosUpdate(const TkrData& data, bool sendAlways, bool evenWhileMeasuring) = 0;
     virtual void OnMeasurementForVX(const Vector& dhv, const Transform& frame, int& kind) = 0;
     virtual void OnMeasurementsForVX(TkrDataSet& points, int kind) = 0;
     virtual void OnMeasurementLineForVX(Vector& start, Vector& end) = 0;

@@ -41,10 +41,11 @@ void TrackerLLCallBackTW::Stop(const bool& flag) {
     m_wrapper->Stop(flag);
 }
 
-void TrackerLLCallBackTW::OnPosUpdate(const TkrData& data, bool a, bool b) {
-    if (m_wrapper->IsMeasuring() && !b)
+void TrackerLLCallBackTW::OnPosUpdate(const TkrData& data, bool sendAlways,
+                                      bool evenWhileMeasuring) {
+    if (m_wrapper->IsMeasuring() && !evenWhileMeasuring)
         return;
-    m_wrapper->OnPosUpdate(data, a);
+    m_wrapper->OnPosUpdate(data, sendAlways);
 }
 
 void TrackerLLCallBackTW::OnMeasurementForVX(const Vector& dhv, const Transform& frame, int& kind) {

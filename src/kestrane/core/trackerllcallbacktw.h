@@ -23,7 +23,7 @@ public:
     bool CheckTrackerType(int& code) override;
     void Stop(const bool& flag) override;
     bool OnDataReady(TkrDataSet& points) override;
-    void OnPosUpdate(const TkrData& data, bool a, bool b) override;
+    void OnPosUpdate(const TkrData& data, bool sendAlways, bool evenWhileMeasuring) override;
     void OnMeasurementForVX(const Vector& dhv, const Transform& frame, int& kind) override;
     void OnMeasurementsForVX(TkrDataSet& points, int kind) override;
     void OnMeasurementLineForVX(Vector& start, Vector& end) override;

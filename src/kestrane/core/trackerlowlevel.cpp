@@ -236,14 +236,14 @@ bool TrackerLowLevel::SetRetroReflector(const Reflector& reflector) {
     return reflectors->SetReflector(reflector);
 }
 
-void TrackerLowLevel::SendPosUpdate(const TkrData& raw, bool a, bool b) {
+void TrackerLowLevel::SendPosUpdate(const TkrData& raw, bool sendAlways, bool evenWhileMeasuring) {
     TkrData copy(raw);
     if (!copy.hasRotation) {
         copy.dhv = raw.GetVXdhvInches();
         copy.Setxyz();
     }
     if (callback)
-        callback->OnPosUpdate(copy, a, b);
+        callback->OnPosUpdate(copy, sendAlways, evenWhileMeasuring);
 }
 
 void TrackerLowLevel::UpdateBeamState() {

@@ -75,7 +75,7 @@ public:
     virtual void ToggleUpdateVXWhenNotMeasuring();
     virtual void ResetMeasurementState();
     virtual bool InitTracker();
-    virtual bool ReInitTracker(bool flag);
+    virtual bool ReInitTracker(bool wait);
     virtual bool IsScannerActive();
     virtual void TellTkrToInitAtStartUp();
     virtual bool SetTrackerIP(const QString& address);
@@ -242,8 +242,8 @@ public:
     // True once both angles have stayed within tolerance (degrees) of where
     // they were for the given seconds.
     virtual bool WaitForMove(double& seconds, double& tolerance);
-    virtual bool PollPosition(Vector& dhv, bool flag);
-    virtual bool FastPollPosition(Vector& dhv, bool flag);
+    virtual bool PollPosition(Vector& dhv, bool force);
+    virtual bool FastPollPosition(Vector& dhv, bool force);
     virtual bool GetReflectorCenterForBeamReset(Vector& centre);
     virtual bool SetScannerProfile(const QString& profile);
     virtual bool StartScannerMeasurement();
@@ -255,7 +255,7 @@ public:
     virtual bool SetMotorModeTracking();
     virtual bool IsLockedOnIProbe();
     virtual bool TriggerIProbeMeas();
-    virtual bool ShowOptionToUseSavedVLFrame(bool flag);
+    virtual bool ShowOptionToUseSavedVLFrame(bool show);
     virtual bool ToggleHoldPositionNoBeamLock(unsigned char on);
     virtual bool ToggleLaser(unsigned char on);
     virtual bool Spare08();
@@ -389,7 +389,7 @@ public:
     bool IsSendingUpdatesInUDPStream() const { return settings.sendUpdatesInUDPStream; }
     void ToggleSendUpdatesInUDPStream(bool on) { settings.sendUpdatesInUDPStream = on; }
 
-    void SendPosUpdate(const TkrData& raw, bool a, bool b);
+    void SendPosUpdate(const TkrData& raw, bool sendAlways, bool evenWhileMeasuring);
     // Signals the beam event that the status record stands for.
     void UpdateBeamState();
     void PassProcessEndState(int endState) { Stop(endState); }

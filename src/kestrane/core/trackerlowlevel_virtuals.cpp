@@ -602,8 +602,8 @@ bool TrackerLowLevel::PollPosition(Vector&, bool) {
     return false;
 }
 
-bool TrackerLowLevel::FastPollPosition(Vector& dhv, bool flag) {
-    return PollPosition(dhv, flag);
+bool TrackerLowLevel::FastPollPosition(Vector& dhv, bool force) {
+    return PollPosition(dhv, force);
 }
 
 bool TrackerLowLevel::GetReflectorCenterForBeamReset(Vector&) {

@@ -192,7 +192,7 @@ public:
     void PopTrackerSpecificSettingsDlg();
     bool PowerSearch(bool flag, int value);
     bool ReadPartTemperature(double& value);
-    bool ReInitTracker(bool flag);
+    bool ReInitTracker(bool wait);
     bool RunAutoCompNoUI(bool flag);
     bool RunAutomatedMfcrChecks_Cals();
     bool RunCompIT();
@@ -233,7 +233,7 @@ public:
     bool SetTrackerIP(const QString& address);
     void SetTrackerName(const QString& name);
     bool SetWRTLChannel(int channel);
-    bool ShowOptionToUseSavedVLFrame(bool flag);
+    bool ShowOptionToUseSavedVLFrame(bool show);
     bool ShutDownTracker();
     bool StartScannerMeasurement();
     bool StopScannerMeasurement();
@@ -446,16 +446,20 @@ public:
     bool DoMeasurementNoUI(MAcquisition* acquisition);
     // The discrete point and the go-and-measure point come with their
     // processes; until then they fail with end state 1. Lengths are metres.
+    // The point's processor runs quiet unless confirmOutOfTolerance is set,
+    // and quiet below quietModeMinVal unless confirmBelowMinimum is set;
+    // returnFace goes to the discrete-point process.
     bool MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, WeatherMan& weather, int samples, double rate,
                            bool onController, bool frontBack, int sendAs, double ppm,
-                           bool outlierRejection, double outlierSigma, bool a, bool b, double c,
-                           bool d);
+                           bool outlierRejection, double outlierSigma, bool confirmOutOfTolerance,
+                           bool confirmBelowMinimum, double quietModeMinVal, bool returnFace);
     // With the cells of the given acquisition.
     bool MeasureDiscretePt(Vector& xyz, Vector& dhv, double& value, int& count, Vector& backXyz,
                            Vector& backDhv, double& backValue, int& backCount,
-                           MSinglePt* acquisition, bool a, bool b, double c, bool d);
+                           MSinglePt* acquisition, bool confirmOutOfTolerance,
+                           bool confirmBelowMinimum, double quietModeMinVal, bool returnFace);
     bool RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, const Vector& target, double seconds, bool frontBack,
@@ -529,7 +533,7 @@ public:
     void OnLineScannerMeasurementForVX(VXIPScanStripeCloud& stripes, bool advanceGroup);
     void OnMeasurementLineForVX(Vector& start, Vector& end);
     void OnPlaneForVX(Transform& frame, CObArray& points, QString& name, QStringList& notes);
-    void OnPosUpdate(const TkrData& data, bool flag);
+    void OnPosUpdate(const TkrData& data, bool sendAlways);
     void OnPowerLockStatusChanged();
     void OnReportDataAvailable(const QStringList& lines);
     void OnSaveSettings();
@@ -609,8 +613,8 @@ public:
     // 1000 / the driver's update rate, in whole milliseconds.
     UINT PositionTimerPeriod() const;
 
-    bool PollPosition(Vector& dhv, bool flag);
-    bool FastPollPosition(Vector& dhv, bool flag);
+    bool PollPosition(Vector& dhv, bool force);
+    bool FastPollPosition(Vector& dhv, bool force);
     bool LookForTarget(const Vector& target);
 
     bool ReadWeather(double& temperature, double& pressure, double& humidity, QString& source);
@@ -655,7 +659,7 @@ private:
     void RestartPositionTimer();
     // One of the driver's polls: refused while measuring (but on types 8
     // and 13); a successful one becomes the driver's last good position.
-    bool RunPoll(bool (TrackerLowLevel::*poll)(Vector&, bool), Vector& dhv, bool flag);
+    bool RunPoll(bool (TrackerLowLevel::*poll)(Vector&, bool), Vector& dhv, bool force);
     // The driver's internal or external weather source, read into its stored
     // values and copied to weather, its ranges checked; values marked to be
     // taken as they stand are copied unread and unchecked.

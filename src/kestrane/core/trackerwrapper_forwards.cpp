@@ -285,8 +285,8 @@ bool TrackerWrapper::ReadPartTemperature(double& value) {
     return m_driver && m_driver->ReadPartTemperature(value);
 }
 
-bool TrackerWrapper::ReInitTracker(bool flag) {
-    return m_driver && m_driver->ReInitTracker(flag);
+bool TrackerWrapper::ReInitTracker(bool wait) {
+    return m_driver && m_driver->ReInitTracker(wait);
 }
 
 bool TrackerWrapper::RunAutoCompNoUI(bool flag) {
@@ -456,8 +456,8 @@ bool TrackerWrapper::SetWRTLChannel(int channel) {
     return m_driver && m_driver->SetWRTLChannel(channel);
 }
 
-bool TrackerWrapper::ShowOptionToUseSavedVLFrame(bool flag) {
-    return m_driver && m_driver->ShowOptionToUseSavedVLFrame(flag);
+bool TrackerWrapper::ShowOptionToUseSavedVLFrame(bool show) {
+    return m_driver && m_driver->ShowOptionToUseSavedVLFrame(show);
 }
 
 bool TrackerWrapper::ShutDownTracker() {

@@ -260,7 +260,8 @@ bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz
                                        double& backValue, int&, WeatherMan& weather, int samples,
                                        double rate, bool onController, bool frontBack, int sendAs,
                                        double ppm, bool outlierRejection, double outlierSigma,
-                                       bool a, bool b, double c, bool d) {
+                                       bool confirmOutOfTolerance, bool confirmBelowMinimum,
+                                       double quietModeMinVal, bool returnFace) {
     if (m_measuring || m_polling || !m_driver)
         return false;
     // Position updates go on while a 6D target is measured.
@@ -278,8 +279,8 @@ bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz
     acquisition.autoOutlierRejection.SetValue(outlierRejection);
     acquisition.autoOutlierThreshold.SetValue(outlierSigma);
     auto prototype = std::make_unique<DiscretePtNO>();
-    prototype->SetReturnFace(d);
-    UBProcessor processor(!a, !b, c);
+    prototype->SetReturnFace(returnFace);
+    UBProcessor processor(!confirmOutOfTolerance, !confirmBelowMinimum, quietModeMinVal);
     Reflector reflector;
     m_driver->GetActiveReflector(reflector);
     const bool started =
@@ -326,8 +327,9 @@ bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz
 
 bool TrackerWrapper::MeasureDiscretePt(Vector& xyz, Vector& dhv, double& value, int& count,
                                        Vector& backXyz, Vector& backDhv, double& backValue,
-                                       int& backCount, MSinglePt* acquisition, bool a, bool b,
-                                       double c, bool d) {
+                                       int& backCount, MSinglePt* acquisition,
+                                       bool confirmOutOfTolerance, bool confirmBelowMinimum,
+                                       double quietModeMinVal, bool returnFace) {
     if (m_measuring || m_polling || !acquisition)
         return false;
     TkrProcessEndState endState;
@@ -338,7 +340,8 @@ bool TrackerWrapper::MeasureDiscretePt(Vector& xyz, Vector& dhv, double& value, 
         acquisition->sampleOnController.GetValue() != 0, acquisition->frontBack.GetValue() != 0,
         acquisition->sendFtBkPointsAs.GetValue(), acquisition->ppmTolerance.GetValue(),
         acquisition->autoOutlierRejection.GetValue() != 0,
-        acquisition->autoOutlierThreshold.GetValue(), a, b, c, d);
+        acquisition->autoOutlierThreshold.GetValue(), confirmOutOfTolerance, confirmBelowMinimum,
+        quietModeMinVal, returnFace);
 }
 
 bool TrackerWrapper::RuvavGoAndMeasure(TkrProcessEndState& endState, Vector&, Vector&, double&,

@@ -168,9 +168,9 @@ void TrackerWrapper::OnPlaneForVX(Transform& frame, CObArray& points, QString& n
         host->OnPlaneForVX(frame, points, name, notes);
 }
 
-void TrackerWrapper::OnPosUpdate(const TkrData& data, bool flag) {
+void TrackerWrapper::OnPosUpdate(const TkrData& data, bool sendAlways) {
     if (UBMessenger* host = GetHostMessenger())
-        host->OnPosUpdate(data, flag);
+        host->OnPosUpdate(data, sendAlways);
 }
 
 void TrackerWrapper::OnPowerLockStatusChanged() {

@@ -92,15 +92,16 @@ void TrackerWrapper::SetUpdateVXWhenNotMeasuring(bool on) {
 
 // ---- Polls -------------------------------------------------------------------
 
-bool TrackerWrapper::PollPosition(Vector& dhv, bool flag) {
-    return RunPoll(&TrackerLowLevel::PollPosition, dhv, flag);
+bool TrackerWrapper::PollPosition(Vector& dhv, bool force) {
+    return RunPoll(&TrackerLowLevel::PollPosition, dhv, force);
 }
 
-bool TrackerWrapper::FastPollPosition(Vector& dhv, bool flag) {
-    return RunPoll(&TrackerLowLevel::FastPollPosition, dhv, flag);
+bool TrackerWrapper::FastPollPosition(Vector& dhv, bool force) {
+    return RunPoll(&TrackerLowLevel::FastPollPosition, dhv, force);
 }
 
-bool TrackerWrapper::RunPoll(bool (TrackerLowLevel::*poll)(Vector&, bool), Vector& dhv, bool flag) {
+bool TrackerWrapper::RunPoll(bool (TrackerLowLevel::*poll)(Vector&, bool), Vector& dhv,
+                             bool force) {
     if (IsMeasuring() && m_trackerType != 8 && m_trackerType != 13)
         return false;
     if (!m_driver)
@@ -108,7 +109,7 @@ bool TrackerWrapper::RunPoll(bool (TrackerLowLevel::*poll)(Vector&, bool), Vecto
     // A poll inside a poll (types 8 and 13) leaves the outer one's flag.
     const bool wasPolling = m_polling;
     m_polling = true;
-    const bool polled = (m_driver.get()->*poll)(dhv, flag);
+    const bool polled = (m_driver.get()->*poll)(dhv, force);
     if (polled)
         m_driver->lastGoodPosition = dhv;
     m_polling = wasPolling;

@@ -78,7 +78,7 @@ public:
                                                  const QString& targetName);
     virtual void SetActiveTargetToMatchActiveReflector(bool flag);
     virtual void OnPowerLockStatusChanged();
-    virtual void OnPosUpdate(const TkrData& data, bool flag);
+    virtual void OnPosUpdate(const TkrData& data, bool sendAlways);
     virtual void OnMeasurementForVX(const Vector& dhv, bool dontUse, const Transform& frame,
                                     const float& temperature, const float& pressure,
                                     const float& humidity, const int& kind);

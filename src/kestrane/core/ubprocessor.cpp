@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -120,6 +121,37 @@ Vector AverageDHV(const VectorArray& dhvs) {
     return mean;
 }
 
+VectorArray Picked(const VectorArray& all, const std::vector<int>& indices) {
+    VectorArray picked;
+    for (int i : indices)
+        picked.Add(all[i]);
+    return picked;
+}
+
+// The sigma filter: the samples farther than sigma x rms (inches) from xyz
+// are counted in filteredOut and left out, and when any is, xyz and dhv
+// become the means of those kept, whose indices go into kept. False, after
+// telling the operator, when none is left.
+bool FilterSamples(const VectorArray& xyzs, const VectorArray& dhvs, double sigma, double rms,
+                   Vector& xyz, Vector& dhv, int& filteredOut, std::vector<int>& kept) {
+    const double limit = sigma * rms;
+    for (int i = 0; i < xyzs.GetSize(); ++i) {
+        if (xyzs[i].Distance(xyz) > limit)
+            ++filteredOut;
+        else
+            kept.push_back(i);
+    }
+    if (filteredOut == 0)
+        return true;
+    if (kept.empty()) {
+        ReportOverFiltered(sigma);
+        return false;
+    }
+    xyz = Picked(xyzs, kept).Average();
+    dhv = AverageDHV(Picked(dhvs, kept));
+    return true;
+}
+
 // Range and angles of a point in inches, the range in metres.
 Vector PolarInMeters(const Vector& xyzInches) {
     Vector dhv = xyzInches.XYZtoRTP();
@@ -225,26 +257,12 @@ bool UBProcessor::GetSinglePointResultsFromTkrData(Vector& xyz, Vector& dhv, dou
     double rmsInches = deviation.Length();
 
     if (rmsAvailable && sigmaFilter) {
-        const double limit = sigma * rmsInches;
-        VectorArray keptXyzs;
-        VectorArray keptDhvs;
-        for (int i = 0; i < xyzs.GetSize(); ++i) {
-            if (xyzs[i].Distance(xyz) > limit) {
-                ++filteredOut;
-                continue;
-            }
-            keptXyzs.Add(xyzs[i]);
-            keptDhvs.Add(dhvs[i]);
-        }
+        std::vector<int> kept;
+        if (!FilterSamples(xyzs, dhvs, sigma, rmsInches, xyz, dhv, filteredOut, kept))
+            return false;
         if (filteredOut > 0) {
-            if (keptXyzs.IsEmpty()) {
-                ReportOverFiltered(sigma);
-                return false;
-            }
-            xyz = keptXyzs.Average();
-            dhv = AverageDHV(keptDhvs);
             // A single sample left has no deviation to show.
-            rmsAvailable = keptXyzs.StandardDeviationMeanZero(deviation);
+            rmsAvailable = Picked(xyzs, kept).StandardDeviationMeanZero(deviation);
             rmsInches = deviation.Length();
         }
     }
@@ -286,26 +304,13 @@ bool UBProcessor::GetSingleFrameResultsFromTkrData(Vector& xyz, Vector& dhv, Vec
     rmsAvailable = FrameStatistics(frames, rotation, positionRmsInches, rotationRms);
 
     if (rmsAvailable && sigmaFilter) {
-        const double limit = sigma * positionRmsInches;
-        VectorArray keptXyzs;
-        VectorArray keptDhvs;
-        TransformArray keptFrames;
-        for (int i = 0; i < xyzs.GetSize(); ++i) {
-            if (xyzs[i].Distance(xyz) > limit) {
-                ++filteredOut;
-                continue;
-            }
-            keptXyzs.Add(xyzs[i]);
-            keptDhvs.Add(dhvs[i]);
-            keptFrames.Add(Transform(rotations[i], xyzs[i]));
-        }
+        std::vector<int> kept;
+        if (!FilterSamples(xyzs, dhvs, sigma, positionRmsInches, xyz, dhv, filteredOut, kept))
+            return false;
         if (filteredOut > 0) {
-            if (keptXyzs.IsEmpty()) {
-                ReportOverFiltered(sigma);
-                return false;
-            }
-            xyz = keptXyzs.Average();
-            dhv = AverageDHV(keptDhvs);
+            TransformArray keptFrames;
+            for (int i : kept)
+                keptFrames.Add(Transform(rotations[i], xyzs[i]));
             rmsAvailable = FrameStatistics(keptFrames, rotation, positionRmsInches, rotationRms);
         }
     }
@@ -438,17 +443,6 @@ bool UBProcessor::ProcessDiscretePtSampledOnController(double ppm, double contro
     return ok && StoreCheckedPoint(is6D, xyz, dhv, rotation, controllerRms, true, ppm);
 }
 
-bool UBProcessor::ProcessHiddenPt(const Vector&, const Vector&, const double&, const double&,
-                                  const QString&, bool, const Vector&, const Vector&) {
-    return false;
-}
-
-bool UBProcessor::ProcessFrame(Transform&, QString&, QStringList&, int, bool) {
-    return false;
-}
-
-void UBProcessor::OnRequestMeasureDuringUpdate() {}
-
 void UBProcessor::OnScanData(TkrDataSet& incoming) {
     if (incoming.IsEmpty())
         return;
@@ -471,205 +465,4 @@ void UBProcessor::OnDiscreteData(TkrDataSet& incoming, int needed, bool& done) {
     incoming.HandOffData(m_sampleSet);
     m_pointsReceived = int(m_sampleSet.GetSize());
     done = m_sampleSet.GetSize() >= needed;
-}
-
-bool UBProcessor::OnCrossPt(const TkrData&, const QString&, const double&, const double&) {
-    return false;
-}
-
-bool UBProcessor::SendUpdate(const TkrData&) {
-    return false;
-}
-
-void UBProcessor::OnReportDataAvailable(const QStringList&) {}
-
-double UBProcessor::GetInstScaleFactor() {
-    return 1.0;
-}
-
-bool UBProcessor::SendingPts() {
-    return false;
-}
-
-bool UBProcessor::SendingUpdates() {
-    return false;
-}
-
-bool UBProcessor::SendingFrameUpdates() {
-    return false;
-}
-
-bool UBProcessor::SendingCloudPts() {
-    return false;
-}
-
-bool UBProcessor::SendingAutoProxPts() {
-    return false;
-}
-
-int UBProcessor::GetCloudBufferSize() {
-    return 0;
-}
-
-bool UBProcessor::PollingOnly() {
-    return false;
-}
-
-bool UBProcessor::OpIs6D() {
-    return false;
-}
-
-bool UBProcessor::Sending6DUpdates() {
-    return false;
-}
-
-bool UBProcessor::MeasuringProjectionPlane() {
-    return false;
-}
-
-bool UBProcessor::IsProjectedPlanePoint() {
-    return false;
-}
-
-int UBProcessor::ProjectionPlanePtsNeeded() {
-    return 0;
-}
-
-bool UBProcessor::FitProjectionPlane() {
-    return false;
-}
-
-bool UBProcessor::MeasuringShiftPlane() {
-    return false;
-}
-
-int UBProcessor::ShiftPlanePtsNeeded() {
-    return 0;
-}
-
-bool UBProcessor::IsShiftPlanePoint() {
-    return false;
-}
-
-bool UBProcessor::FitShiftPlane() {
-    return false;
-}
-
-bool UBProcessor::FitShankPlane() {
-    return false;
-}
-
-bool UBProcessor::IsShankPoint() {
-    return false;
-}
-
-bool UBProcessor::MeasuringShankPlane() {
-    return false;
-}
-
-bool UBProcessor::IsShankPlanePoint() {
-    return false;
-}
-
-bool UBProcessor::ShankMeasHasPlaneDefined() {
-    return false;
-}
-
-int UBProcessor::ShankPlanePtsNeeded() {
-    return 0;
-}
-
-void UBProcessor::OnActiveRemoteChanged(const QString&) {}
-
-void UBProcessor::OnDoneWithFrameSampling() {}
-
-bool UBProcessor::Is3PlanePoint() {
-    return false;
-}
-
-bool UBProcessor::MeasuringPlane1() {
-    return false;
-}
-
-int UBProcessor::Plane1PtsNeeded() {
-    return 0;
-}
-
-bool UBProcessor::MeasuringPlane2() {
-    return false;
-}
-
-int UBProcessor::Plane2PtsNeeded() {
-    return 0;
-}
-
-bool UBProcessor::MeasuringPlane3() {
-    return false;
-}
-
-int UBProcessor::Plane3PtsNeeded() {
-    return 0;
-}
-
-bool UBProcessor::FitPlane1() {
-    return false;
-}
-
-bool UBProcessor::FitPlane2() {
-    return false;
-}
-
-bool UBProcessor::FitPlane3() {
-    return false;
-}
-
-bool UBProcessor::IsSPCircleMeas() {
-    return false;
-}
-
-bool UBProcessor::SPCircMeasHasPlaneDefined() {
-    return false;
-}
-
-bool UBProcessor::MeasuringSPCircIntersectionPlane() {
-    return false;
-}
-
-int UBProcessor::SPCircIntersectionPlanePtsNeeded() {
-    return 0;
-}
-
-bool UBProcessor::OpSetToSendProjectionPlane() {
-    return false;
-}
-
-bool UBProcessor::IsSendPointsOp() {
-    return false;
-}
-
-bool UBProcessor::FitSPCircIntersectionPlane() {
-    return false;
-}
-
-void UBProcessor::OnRMSUpdate(const double&) {}
-
-void UBProcessor::OnWaitingForMove() {}
-
-void UBProcessor::OnWaitingForStable() {}
-
-void UBProcessor::OnMeasuring() {}
-
-void UBProcessor::OnBirdBathDataAvailable(const QStringList&) {}
-
-void UBProcessor::OnADMDataAvailable(const QStringList&) {}
-
-void UBProcessor::OnOpsDataAvailable(const QStringList&) {}
-
-// 0.75 inch.
-double UBProcessor::GetRadialOffset() {
-    return 0.01905;
-}
-
-double UBProcessor::GetPlanarOffset() {
-    return 0.01905;
 }

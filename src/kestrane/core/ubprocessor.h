@@ -115,74 +115,83 @@ public:
                                                       const QString& outputParams, Vector& xyz,
                                                       Vector& dhv, Vector& rotation,
                                                       bool firstFaceOfPair, bool unwrapped);
-    virtual bool ProcessHiddenPt(const Vector& hiddenXYZ, const Vector& hiddenPolar,
-                                 const double& planarOffset, const double& radialOffset,
-                                 const QString& info, bool sendMeasuredPts, const Vector& topDHV,
-                                 const Vector& bottomDHV);
-    virtual bool ProcessFrame(Transform& frame, QString& name, QStringList& notes, int a, bool b);
-    virtual void OnRequestMeasureDuringUpdate();
+    virtual bool ProcessHiddenPt(const Vector& /*hiddenXYZ*/, const Vector& /*hiddenPolar*/,
+                                 const double& /*planarOffset*/, const double& /*radialOffset*/,
+                                 const QString& /*info*/, bool /*sendMeasuredPts*/,
+                                 const Vector& /*topDHV*/, const Vector& /*bottomDHV*/) {
+        return false;
+    }
+    // A measured 6D frame; sendProbeModel asks for the probe model to go with
+    // it, withDescription for the acquisition's description.
+    virtual bool ProcessFrame(Transform& /*frame*/, QString& /*name*/, QStringList& /*notes*/,
+                              int /*sendProbeModel*/, bool /*withDescription*/) {
+        return false;
+    }
+    virtual void OnRequestMeasureDuringUpdate() {}
     // Moves the points into the stored set and counts them.
     virtual void OnScanData(TkrDataSet& incoming);
     // Moves up to needed samples into the sample set; done once it holds
     // needed. Surplus incoming samples are dropped from the end.
     virtual void OnDiscreteData(TkrDataSet& incoming, int needed, bool& done);
-    virtual bool OnCrossPt(const TkrData& point, const QString& name, const double& planarOffset,
-                           const double& radialOffset);
-    virtual bool SendUpdate(const TkrData& point);
-    virtual void OnReportDataAvailable(const QStringList& lines);
-    virtual double GetInstScaleFactor();
-    virtual bool SendingPts();
-    virtual bool SendingUpdates();
-    virtual bool SendingFrameUpdates();
-    virtual bool SendingCloudPts();
-    virtual bool SendingAutoProxPts();
-    virtual int GetCloudBufferSize();
-    virtual bool PollingOnly();
-    virtual bool OpIs6D();
-    virtual bool Sending6DUpdates();
-    virtual bool MeasuringProjectionPlane();
-    virtual bool IsProjectedPlanePoint();
-    virtual int ProjectionPlanePtsNeeded();
-    virtual bool FitProjectionPlane();
-    virtual bool MeasuringShiftPlane();
-    virtual int ShiftPlanePtsNeeded();
-    virtual bool IsShiftPlanePoint();
-    virtual bool FitShiftPlane();
-    virtual bool FitShankPlane();
-    virtual bool IsShankPoint();
-    virtual bool MeasuringShankPlane();
-    virtual bool IsShankPlanePoint();
-    virtual bool ShankMeasHasPlaneDefined();
-    virtual int ShankPlanePtsNeeded();
-    virtual void OnActiveRemoteChanged(const QString& remoteName);
-    virtual void OnDoneWithFrameSampling();
-    virtual bool Is3PlanePoint();
-    virtual bool MeasuringPlane1();
-    virtual int Plane1PtsNeeded();
-    virtual bool MeasuringPlane2();
-    virtual int Plane2PtsNeeded();
-    virtual bool MeasuringPlane3();
-    virtual int Plane3PtsNeeded();
-    virtual bool FitPlane1();
-    virtual bool FitPlane2();
-    virtual bool FitPlane3();
-    virtual bool IsSPCircleMeas();
-    virtual bool SPCircMeasHasPlaneDefined();
-    virtual bool MeasuringSPCircIntersectionPlane();
-    virtual int SPCircIntersectionPlanePtsNeeded();
-    virtual bool OpSetToSendProjectionPlane();
-    virtual bool IsSendPointsOp();
-    virtual bool FitSPCircIntersectionPlane();
-    virtual void OnRMSUpdate(const double& rms);
-    virtual void OnWaitingForMove();
-    virtual void OnWaitingForStable();
-    virtual void OnMeasuring();
-    virtual void OnBirdBathDataAvailable(const QStringList& lines);
-    virtual void OnADMDataAvailable(const QStringList& lines);
-    virtual void OnOpsDataAvailable(const QStringList& lines);
+    virtual bool OnCrossPt(const TkrData& /*point*/, const QString& /*name*/,
+                           const double& /*planarOffset*/, const double& /*radialOffset*/) {
+        return false;
+    }
+    virtual bool SendUpdate(const TkrData& /*point*/) { return false; }
+    virtual void OnReportDataAvailable(const QStringList& /*lines*/) {}
+    virtual double GetInstScaleFactor() { return 1.0; }
+    virtual bool SendingPts() { return false; }
+    virtual bool SendingUpdates() { return false; }
+    virtual bool SendingFrameUpdates() { return false; }
+    virtual bool SendingCloudPts() { return false; }
+    virtual bool SendingAutoProxPts() { return false; }
+    virtual int GetCloudBufferSize() { return 0; }
+    virtual bool PollingOnly() { return false; }
+    virtual bool OpIs6D() { return false; }
+    virtual bool Sending6DUpdates() { return false; }
+    virtual bool MeasuringProjectionPlane() { return false; }
+    virtual bool IsProjectedPlanePoint() { return false; }
+    virtual int ProjectionPlanePtsNeeded() { return 0; }
+    virtual bool FitProjectionPlane() { return false; }
+    virtual bool MeasuringShiftPlane() { return false; }
+    virtual int ShiftPlanePtsNeeded() { return 0; }
+    virtual bool IsShiftPlanePoint() { return false; }
+    virtual bool FitShiftPlane() { return false; }
+    virtual bool FitShankPlane() { return false; }
+    virtual bool IsShankPoint() { return false; }
+    virtual bool MeasuringShankPlane() { return false; }
+    virtual bool IsShankPlanePoint() { return false; }
+    virtual bool ShankMeasHasPlaneDefined() { return false; }
+    virtual int ShankPlanePtsNeeded() { return 0; }
+    virtual void OnActiveRemoteChanged(const QString& /*remoteName*/) {}
+    virtual void OnDoneWithFrameSampling() {}
+    virtual bool Is3PlanePoint() { return false; }
+    virtual bool MeasuringPlane1() { return false; }
+    virtual int Plane1PtsNeeded() { return 0; }
+    virtual bool MeasuringPlane2() { return false; }
+    virtual int Plane2PtsNeeded() { return 0; }
+    virtual bool MeasuringPlane3() { return false; }
+    virtual int Plane3PtsNeeded() { return 0; }
+    virtual bool FitPlane1() { return false; }
+    virtual bool FitPlane2() { return false; }
+    virtual bool FitPlane3() { return false; }
+    virtual bool IsSPCircleMeas() { return false; }
+    virtual bool SPCircMeasHasPlaneDefined() { return false; }
+    virtual bool MeasuringSPCircIntersectionPlane() { return false; }
+    virtual int SPCircIntersectionPlanePtsNeeded() { return 0; }
+    virtual bool OpSetToSendProjectionPlane() { return false; }
+    virtual bool IsSendPointsOp() { return false; }
+    virtual bool FitSPCircIntersectionPlane() { return false; }
+    virtual void OnRMSUpdate(const double& /*rms*/) {}
+    virtual void OnWaitingForMove() {}
+    virtual void OnWaitingForStable() {}
+    virtual void OnMeasuring() {}
+    virtual void OnBirdBathDataAvailable(const QStringList& /*lines*/) {}
+    virtual void OnADMDataAvailable(const QStringList& /*lines*/) {}
+    virtual void OnOpsDataAvailable(const QStringList& /*lines*/) {}
     // Metres; the base gives 0.75 inch.
-    virtual double GetRadialOffset();
-    virtual double GetPlanarOffset();
+    virtual double GetRadialOffset() { return 0.01905; }
+    virtual double GetPlanarOffset() { return 0.01905; }
 
 protected:
     // The samples of the point being measured.

@@ -76,11 +76,5 @@ void DSetIPAndPortStartParameters::ApplyEnabling() {
 }
 
 void DSetIPAndPortStartParameters::OnPing() {
-    IPAddressField entered = address;
-    if (!entered.SetFromString(GetDlgItemText(IDC_ADDRESS).trimmed())) {
-        MessageBeep(MB_ICONHAND);
-        return;
-    }
-    address = entered;
-    MessageBeep(StartParamsServices::Ping(address.GetAsString()) ? MB_ICONASTERISK : MB_ICONHAND);
+    StartParamsServices::PingEnteredAddress(*this, IDC_ADDRESS, address);
 }

@@ -4,8 +4,6 @@
 #include "kestrane/dialogs/startparamsservices.h"
 #include "ulvo/ulvolang.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QGuiApplication>
 
 DSetIPStartParameters::DSetIPStartParameters(const QString& caption, bool showInclination,
@@ -77,10 +75,7 @@ void DSetIPStartParameters::OnDiscover() {
         ComboAddString(IDC_TRACKER_LIST, tracker);
     if (trackers.size() >= 2) {
         m_listVisible = true;
-        ShowItem(IDC_TRACKER_LIST, true);
-        EnableItem(IDC_TRACKER_LIST, IsDlgButtonChecked(IDC_CONNECT) == 1);
-        if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(IDC_TRACKER_LIST)))
-            list->view()->setMinimumWidth(2 * list->width());
+        StartParamsServices::ShowTrackerList(*this, IDC_TRACKER_LIST, IDC_CONNECT);
     }
     ComboSetCurSel(IDC_TRACKER_LIST, 0);
     MessageBeep(MB_ICONASTERISK);
@@ -97,11 +92,5 @@ void DSetIPStartParameters::ApplyListSelection() {
 }
 
 void DSetIPStartParameters::OnPing() {
-    IPAddressField entered = address;
-    if (!entered.SetFromString(GetDlgItemText(IDC_ADDRESS).trimmed())) {
-        MessageBeep(MB_ICONHAND);
-        return;
-    }
-    address = entered;
-    MessageBeep(StartParamsServices::Ping(address.GetAsString()) ? MB_ICONASTERISK : MB_ICONHAND);
+    StartParamsServices::PingEnteredAddress(*this, IDC_ADDRESS, address);
 }

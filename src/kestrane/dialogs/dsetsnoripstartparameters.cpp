@@ -4,9 +4,6 @@
 #include "kestrane/dialogs/startparamsservices.h"
 #include "ulvo/ulvolang.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
-
 DSetSNorIPStartParameters::DSetSNorIPStartParameters(const QString& caption, bool showDiscover,
                                                      QWidget* parent)
     : Dialog(IDD, parent), m_showDiscover(showDiscover) {
@@ -106,10 +103,7 @@ void DSetSNorIPStartParameters::OnDiscover() {
     }
     if (kept.size() > 1) {
         m_listVisible = true;
-        ShowItem(IDC_TRACKER_LIST, true);
-        EnableItem(IDC_TRACKER_LIST, IsDlgButtonChecked(IDC_CONNECT) == 1);
-        if (auto* list = qobject_cast<QComboBox*>(GetDlgItem(IDC_TRACKER_LIST)))
-            list->view()->setMinimumWidth(2 * list->width());
+        StartParamsServices::ShowTrackerList(*this, IDC_TRACKER_LIST, IDC_CONNECT);
     } else {
         const QString& entry = kept.first();
         if (useSerialNumber == 1)
@@ -135,11 +129,5 @@ void DSetSNorIPStartParameters::ApplyListSelection() {
 }
 
 void DSetSNorIPStartParameters::OnPing() {
-    IPAddressField entered = address;
-    if (!entered.SetFromString(GetDlgItemText(IDC_ADDRESS).trimmed())) {
-        MessageBeep(MB_ICONHAND);
-        return;
-    }
-    address = entered;
-    MessageBeep(StartParamsServices::Ping(address.GetAsString()) ? MB_ICONASTERISK : MB_ICONHAND);
+    StartParamsServices::PingEnteredAddress(*this, IDC_ADDRESS, address);
 }

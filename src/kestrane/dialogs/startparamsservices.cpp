@@ -4,10 +4,13 @@
 #include "framework/settings.h"
 #include "framework/ui/dataexchange.h"
 #include "framework/ui/dialog.h"
+#include "framework/ui/messagebox.h"
 #include "kestrane/core/ipaddressfield.h"
 #include "ulvo/applauncher.h"
 #include "ulvo/ulvolang.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -49,6 +52,23 @@ bool Ping(const QString& address) {
 
 void SetPingRunner(PingRunner runner) {
     pingRunner() = std::move(runner);
+}
+
+void PingEnteredAddress(Dialog& dialog, int id, IPAddressField& address) {
+    IPAddressField entered = address;
+    if (!entered.SetFromString(dialog.GetDlgItemText(id).trimmed())) {
+        MessageBeep(MB_ICONHAND);
+        return;
+    }
+    address = entered;
+    MessageBeep(Ping(address.GetAsString()) ? MB_ICONASTERISK : MB_ICONHAND);
+}
+
+void ShowTrackerList(Dialog& dialog, int listId, int connectId) {
+    dialog.ShowItem(listId, true);
+    dialog.EnableItem(listId, dialog.IsDlgButtonChecked(connectId) == 1);
+    if (auto* list = qobject_cast<QComboBox*>(dialog.GetDlgItem(listId)))
+        list->view()->setMinimumWidth(2 * list->width());
 }
 
 QString DiscoveryProgram() {

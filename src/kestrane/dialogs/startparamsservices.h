@@ -7,6 +7,7 @@
 #include <functional>
 
 class DataExchange;
+class Dialog;
 class IPAddressField;
 
 namespace StartParamsServices {
@@ -26,6 +27,13 @@ QString PortEntryText(const QString& devicePath, int number);
 // Pings the address; true when it answered.
 bool Ping(const QString& address);
 void SetPingRunner(PingRunner runner); // empty: back to DoPingCommand
+// The ping button: takes the address typed into the dialog's control id
+// and beeps whether it answered; a text that is no address beeps an error
+// and leaves address as it was.
+void PingEnteredAddress(Dialog& dialog, int id, IPAddressField& address);
+// Shows the discovered-tracker list, enabled while the connect box is
+// checked, its drop-down twice as wide as the list.
+void ShowTrackerList(Dialog& dialog, int listId, int connectId);
 
 // The discovery program: an absolute path in the setting "paths/Discover402IPs";
 // empty when none is configured.

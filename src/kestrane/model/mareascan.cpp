@@ -16,21 +16,41 @@ constexpr BYTE kAreaScanLVersion = 2;
 
 } // namespace
 
-// MAreaScan
+// MAreaScanCells
 
-MAreaScan::MAreaScan()
-    : accuracy(Tr("Accuracy"), 0, 0), separateCloudsPerRegion(Tr("Separate Clouds Per Region"), 1),
+template <class Scan>
+MAreaScanCells<Scan>::MAreaScanCells()
+    : separateCloudsPerRegion(Tr("Separate Clouds Per Region"), 1),
       checkSetRegionsButton(Tr("Show Regions"), Tr("Check/Set Regions - OVC")),
       measurePPtDistancesButton(Tr("Set Distances"), Tr("Measure PPt Distances")),
       addPerimeterPtsButton(Tr("Select Pts"), Tr("Add Perimeter(s)-VX Pts")),
-      addPerimeterPerimsButton(Tr("Select Perimeters"), Tr("Add Perimeter(s)-VX Perims")),
-      minDistance(Tr("Min Distance"), 0.0), maxDistance(Tr("Max Distance"), 60.0),
-      aoiFilter(Tr("AOI Filter"), 75.0), signalFilter(Tr("Signal Filter"), 1, 0) {
-    accuracy.SetOptions(ModelText::AccuracyOptions());
-    signalFilter.SetOptions(ModelText::SignalFilterOptions());
-    SetTypeName(QStringLiteral("Area Scan"));
-    name = QStringLiteral("Area Scan");
-    m_imageIndex = 10;
+      addPerimeterPerimsButton(Tr("Select Perimeters"), Tr("Add Perimeter(s)-VX Perims")) {
+    this->SetTypeName(QStringLiteral("Area Scan"));
+    this->name = this->GetTypeName();
+    this->m_imageIndex = 10;
+}
+
+template <class Scan>
+MAreaScanCells<Scan>& MAreaScanCells<Scan>::operator=(const MAreaScanCells& other) {
+    Scan::operator=(other);
+    separateCloudsPerRegion = other.separateCloudsPerRegion;
+    return *this;
+}
+
+template <class Scan> void MAreaScanCells<Scan>::SetNamesForTranslation() {
+    Scan::SetNamesForTranslation();
+    separateCloudsPerRegion.SetName(Tr("Separate Clouds Per Region"));
+    SetButton(checkSetRegionsButton, "Show Regions", "Check/Set Regions - OVC");
+    SetButton(addPerimeterPtsButton, "Select Pts", "Add Perimeter(s)-VX Pts");
+    SetButton(addPerimeterPerimsButton, "Select Perimeters", "Add Perimeter(s)-VX Perims");
+}
+
+template class MAreaScanCells<MRegionScan>;
+template class MAreaScanCells<MFilteredRegionScan>;
+
+// MAreaScan
+
+MAreaScan::MAreaScan() {
     m_acmode = 14;
 }
 
@@ -43,14 +63,7 @@ MAreaScan::~MAreaScan() = default;
 MAreaScan& MAreaScan::operator=(const MAreaScan& other) {
     if (this == &other)
         return *this;
-    MAcquisition::operator=(other);
-    accuracy = other.accuracy;
-    separateCloudsPerRegion = other.separateCloudsPerRegion;
-    scanRegions = other.scanRegions;
-    minDistance = other.minDistance;
-    maxDistance = other.maxDistance;
-    aoiFilter = other.aoiFilter;
-    signalFilter = other.signalFilter;
+    MAreaScanCells<MFilteredRegionScan>::operator=(other);
     return *this;
 }
 
@@ -64,18 +77,6 @@ MAreaScan* MAreaScan::MakeNew() const {
 
 MAreaScan* MAreaScan::MakeNewCopy() const {
     return new MAreaScan(*this);
-}
-
-void MAreaScan::SetNamesForTranslation() {
-    MAcquisition::SetNamesForTranslation();
-    accuracy.SetText(Tr("Accuracy"), ModelText::AccuracyOptions());
-    separateCloudsPerRegion.SetName(Tr("Separate Clouds Per Region"));
-    SetButton(checkSetRegionsButton, "Show Regions", "Check/Set Regions - OVC");
-    SetButton(addPerimeterPtsButton, "Select Pts", "Add Perimeter(s)-VX Pts");
-    SetButton(addPerimeterPerimsButton, "Select Perimeters", "Add Perimeter(s)-VX Perims");
-    minDistance.SetName(Tr("Min Distance"));
-    maxDistance.SetName(Tr("Max Distance"));
-    aoiFilter.SetName(Tr("AOI Filter"));
 }
 
 void MAreaScan::SerializeRecord(EntityRecord& record) {
@@ -97,17 +98,7 @@ void MAreaScan::SerializeRecord(EntityRecord& record) {
 
 // MAreaScanL
 
-MAreaScanL::MAreaScanL()
-    : accuracy(Tr("Accuracy"), 0, 0), separateCloudsPerRegion(Tr("Separate Clouds Per Region"), 1),
-      checkSetRegionsButton(Tr("Show Regions"), Tr("Check/Set Regions - OVC")),
-      measurePPtDistancesButton(Tr("Set Distances"), Tr("Measure PPt Distances")),
-      addPerimeterPtsButton(Tr("Select Pts"), Tr("Add Perimeter(s)-VX Pts")),
-      addPerimeterPerimsButton(Tr("Select Perimeters"), Tr("Add Perimeter(s)-VX Perims")),
-      minDistance(Tr("Min Distance"), 0.0), maxDistance(Tr("Max Distance"), 60.0) {
-    accuracy.SetOptions(ModelText::AccuracyOptions());
-    SetTypeName(QStringLiteral("Area Scan"));
-    name = QStringLiteral("Area Scan");
-    m_imageIndex = 10;
+MAreaScanL::MAreaScanL() {
     m_acmode = 21;
 }
 
@@ -120,12 +111,7 @@ MAreaScanL::~MAreaScanL() = default;
 MAreaScanL& MAreaScanL::operator=(const MAreaScanL& other) {
     if (this == &other)
         return *this;
-    MAcquisition::operator=(other);
-    accuracy = other.accuracy;
-    separateCloudsPerRegion = other.separateCloudsPerRegion;
-    scanRegions = other.scanRegions;
-    minDistance = other.minDistance;
-    maxDistance = other.maxDistance;
+    MAreaScanCells<MRegionScan>::operator=(other);
     return *this;
 }
 
@@ -139,17 +125,6 @@ MAreaScanL* MAreaScanL::MakeNew() const {
 
 MAreaScanL* MAreaScanL::MakeNewCopy() const {
     return new MAreaScanL(*this);
-}
-
-void MAreaScanL::SetNamesForTranslation() {
-    MAcquisition::SetNamesForTranslation();
-    accuracy.SetText(Tr("Accuracy"), ModelText::AccuracyOptions());
-    separateCloudsPerRegion.SetName(Tr("Separate Clouds Per Region"));
-    SetButton(checkSetRegionsButton, "Show Regions", "Check/Set Regions - OVC");
-    SetButton(addPerimeterPtsButton, "Select Pts", "Add Perimeter(s)-VX Pts");
-    SetButton(addPerimeterPerimsButton, "Select Perimeters", "Add Perimeter(s)-VX Perims");
-    minDistance.SetName(Tr("Min Distance"));
-    maxDistance.SetName(Tr("Max Distance"));
 }
 
 void MAreaScanL::SerializeRecord(EntityRecord& record) {

@@ -3,9 +3,28 @@
 // regions) that the operator defines from points or perimeters taken in the
 // host. MAreaScanL is the variant without the angle-of-incidence and signal
 // filters.
-#include "kestrane/model/macquisition.h"
+#include "kestrane/model/mregionscan.h"
 
-class MAreaScan : public MAcquisition {
+// The cells both area scans have over the region scan's; "Measure PPt
+// Distances" keeps its texts.
+template <class Scan> class MAreaScanCells : public Scan {
+public:
+    MParamBool separateCloudsPerRegion;
+    MParamButton checkSetRegionsButton;
+    MParamButton measurePPtDistancesButton;
+    MParamButton addPerimeterPtsButton;
+    MParamButton addPerimeterPerimsButton;
+
+protected:
+    MAreaScanCells();
+    MAreaScanCells(const MAreaScanCells& other) = delete;
+    // The scan's part, the shared cells and these; the buttons keep their
+    // texts.
+    MAreaScanCells& operator=(const MAreaScanCells& other);
+    void SetNamesForTranslation() override;
+};
+
+class MAreaScan : public MAreaScanCells<MFilteredRegionScan> {
     DECLARE_SERIAL(MAreaScan)
 public:
     MAreaScan();
@@ -18,25 +37,12 @@ public:
     MAreaScan& operator=(const MEntity& other) override;
     MAreaScan* MakeNew() const override;
     MAreaScan* MakeNewCopy() const override;
-    // "Signal Filter" and "Measure PPt Distances" keep their texts.
-    void SetNamesForTranslation() override;
-
-    MParamCombo accuracy; // "Fast", "Standard", "Precise"
-    MParamBool separateCloudsPerRegion;
-    MParamButton checkSetRegionsButton;
-    MParamButton measurePPtDistancesButton;
-    MParamButton addPerimeterPtsButton;
-    MParamButton addPerimeterPerimsButton;
-    MParamDoubleLength minDistance;
-    MParamDoubleLength maxDistance;
-    MParamDouble aoiFilter;   // degrees
-    MParamCombo signalFilter; // "Off", "Low", "Medium", "High"
 
 protected:
     void SerializeRecord(EntityRecord& record) override;
 };
 
-class MAreaScanL : public MAcquisition {
+class MAreaScanL : public MAreaScanCells<MRegionScan> {
     DECLARE_SERIAL(MAreaScanL)
 public:
     MAreaScanL();
@@ -49,17 +55,6 @@ public:
     MAreaScanL& operator=(const MEntity& other) override;
     MAreaScanL* MakeNew() const override;
     MAreaScanL* MakeNewCopy() const override;
-    // "Measure PPt Distances" keeps its texts.
-    void SetNamesForTranslation() override;
-
-    MParamCombo accuracy; // "Fast", "Standard", "Precise"
-    MParamBool separateCloudsPerRegion;
-    MParamButton checkSetRegionsButton;
-    MParamButton measurePPtDistancesButton;
-    MParamButton addPerimeterPtsButton;
-    MParamButton addPerimeterPerimsButton;
-    MParamDoubleLength minDistance;
-    MParamDoubleLength maxDistance;
 
 protected:
     void SerializeRecord(EntityRecord& record) override;

@@ -33,7 +33,7 @@ MAutoGeom::MAutoGeom()
     : spatialIncrement(Tr("Spatial Increment"), kDefaultSpatialIncrement),
       fitThreshold(Tr("Fit Threshold"), kDefaultFitThreshold) {
     SetTypeName(QStringLiteral("Auto-Geometry"));
-    name = QStringLiteral("Auto-Geometry");
+    name = GetTypeName();
     points.SetValue(1);
     pauseAtBeamBreak.SetValue(1);
 }
@@ -83,7 +83,7 @@ void MAutoGeom::SerializeRecord(EntityRecord& record) {
 MAutoSphere::MAutoSphere()
     : lockRadius(Tr("Lock Radius"), 1), lockRadValue(Tr("Lock Rad. Value"), kDefaultLockRadValue) {
     SetTypeName(QStringLiteral("Auto-Sphere"));
-    name = QStringLiteral("Auto-Sphere");
+    name = GetTypeName();
     m_imageIndex = 5;
     m_acmode = 5;
 }

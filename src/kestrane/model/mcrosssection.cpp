@@ -19,7 +19,7 @@ MCrossSection::MCrossSection()
       useClosestPoint(Tr("Use Closest Point"), 0) {
     workingFrameAxis.SetOptions(ModelText::AxisOptions());
     SetTypeName(QStringLiteral("Cross Section"));
-    name = QStringLiteral("Cross Section");
+    name = GetTypeName();
     m_imageIndex = 4;
     m_acmode = 4;
     points.SetValue(25);

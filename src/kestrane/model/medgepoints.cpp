@@ -17,7 +17,7 @@ MEdgePoints::MEdgePoints()
     : stableTime(Tr("Stable Time"), 1.0), stableSpace(Tr("Stable Space"), 0.000381),
       edgePlaneButton(Tr("None Set"), Tr("Edge Plane")) {
     SetTypeName(QStringLiteral("Edge Points"));
-    name = QStringLiteral("Edge Points");
+    name = GetTypeName();
     m_imageIndex = 8;
     m_acmode = 10;
     points.SetValue(1);

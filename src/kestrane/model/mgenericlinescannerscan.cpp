@@ -16,7 +16,7 @@ constexpr BYTE kGenericLineScannerScanVersion = 0;
 MGenericLineScannerScan::MGenericLineScannerScan() : noSettings(Tr("No Settings"), 0, 0) {
     noSettings.SetOptions({Tr("No Settings")});
     SetTypeName(QStringLiteral("Line Scanner Scan"));
-    name = QStringLiteral("Line Scanner Scan");
+    name = GetTypeName();
     m_imageIndex = 10;
     m_acmode = 19;
 }

@@ -17,7 +17,7 @@ MGeomTrigger::MGeomTrigger()
     : samplingIncrement(Tr("Sampling Increment"), 0.00254),
       geometryTriggersButton(Tr("None Set"), Tr("Geometry Triggers")) {
     SetTypeName(QStringLiteral("Geometry Trigger"));
-    name = QStringLiteral("Geometry Trigger");
+    name = GetTypeName();
     m_imageIndex = 4;
     m_acmode = 6;
     points.SetValue(25);

@@ -23,7 +23,7 @@ MLineScan::MLineScan()
       minDistance(Tr("Min Distance"), 0.0), maxDistance(Tr("Max Distance"), 60.0) {
     accuracy.SetOptions(ModelText::AccuracyOptions());
     SetTypeName(QStringLiteral("Line Scan"));
-    name = QStringLiteral("Line Scan");
+    name = GetTypeName();
     m_imageIndex = 10;
     m_acmode = 15;
 }

@@ -45,7 +45,7 @@ MNovaScan::MNovaScan()
     scanType.SetOptions(ScanTypeOptions());
     scanRate.SetOptions(ScanRateOptions());
     SetTypeName(QStringLiteral("Nova Scan"));
-    name = QStringLiteral("Nova Scan");
+    name = GetTypeName();
     m_imageIndex = 10;
     m_acmode = 18;
 }

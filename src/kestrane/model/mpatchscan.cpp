@@ -16,21 +16,43 @@ constexpr BYTE kPatchScanLVersion = 2;
 
 } // namespace
 
-// MPatchScan
+// MPatchScanCells
 
-MPatchScan::MPatchScan()
-    : accuracy(Tr("Accuracy"), 0, 0), patchSize(Tr("Patch Size"), 0.0254),
-      patchAngle(Tr("Patch Angle"), 45.0),
+template <class Scan>
+MPatchScanCells<Scan>::MPatchScanCells()
+    : patchSize(Tr("Patch Size"), 0.0254), patchAngle(Tr("Patch Angle"), 45.0),
       separateCloudsPerPatch(Tr("Separate Clouds Per Patch"), 1),
       addPatchPtsButton(Tr("Select Pts"), Tr("Add Patch(es)-VX Pts")),
-      viewPatchesButton(Tr("OVC"), Tr("View Patches")), minDistance(Tr("Min Distance"), 0.0),
-      maxDistance(Tr("Max Distance"), 60.0), aoiFilter(Tr("AOI Filter"), 75.0),
-      signalFilter(Tr("Signal Filter"), 1, 0) {
-    accuracy.SetOptions(ModelText::AccuracyOptions());
-    signalFilter.SetOptions(ModelText::SignalFilterOptions());
-    SetTypeName(QStringLiteral("Patch Scan"));
-    name = QStringLiteral("Patch Scan");
-    m_imageIndex = 10;
+      viewPatchesButton(Tr("OVC"), Tr("View Patches")) {
+    this->SetTypeName(QStringLiteral("Patch Scan"));
+    this->name = this->GetTypeName();
+    this->m_imageIndex = 10;
+}
+
+template <class Scan>
+MPatchScanCells<Scan>& MPatchScanCells<Scan>::operator=(const MPatchScanCells& other) {
+    Scan::operator=(other);
+    separateCloudsPerPatch = other.separateCloudsPerPatch;
+    patchSize = other.patchSize;
+    patchAngle = other.patchAngle;
+    return *this;
+}
+
+template <class Scan> void MPatchScanCells<Scan>::SetNamesForTranslation() {
+    Scan::SetNamesForTranslation();
+    separateCloudsPerPatch.SetName(Tr("Separate Clouds Per Patch"));
+    patchSize.SetName(Tr("Patch Size"));
+    patchAngle.SetName(Tr("Patch Angle"));
+    SetButton(addPatchPtsButton, "Select Pts", "Add Patch(es)-VX Pts");
+    SetButton(viewPatchesButton, "OVC", "View Patches");
+}
+
+template class MPatchScanCells<MRegionScan>;
+template class MPatchScanCells<MFilteredRegionScan>;
+
+// MPatchScan
+
+MPatchScan::MPatchScan() {
     m_acmode = 17;
 }
 
@@ -43,16 +65,7 @@ MPatchScan::~MPatchScan() = default;
 MPatchScan& MPatchScan::operator=(const MPatchScan& other) {
     if (this == &other)
         return *this;
-    MAcquisition::operator=(other);
-    accuracy = other.accuracy;
-    separateCloudsPerPatch = other.separateCloudsPerPatch;
-    patchSize = other.patchSize;
-    patchAngle = other.patchAngle;
-    scanRegions = other.scanRegions;
-    minDistance = other.minDistance;
-    maxDistance = other.maxDistance;
-    aoiFilter = other.aoiFilter;
-    signalFilter = other.signalFilter;
+    MPatchScanCells<MFilteredRegionScan>::operator=(other);
     return *this;
 }
 
@@ -66,19 +79,6 @@ MPatchScan* MPatchScan::MakeNew() const {
 
 MPatchScan* MPatchScan::MakeNewCopy() const {
     return new MPatchScan(*this);
-}
-
-void MPatchScan::SetNamesForTranslation() {
-    MAcquisition::SetNamesForTranslation();
-    accuracy.SetText(Tr("Accuracy"), ModelText::AccuracyOptions());
-    separateCloudsPerPatch.SetName(Tr("Separate Clouds Per Patch"));
-    patchSize.SetName(Tr("Patch Size"));
-    patchAngle.SetName(Tr("Patch Angle"));
-    SetButton(addPatchPtsButton, "Select Pts", "Add Patch(es)-VX Pts");
-    SetButton(viewPatchesButton, "OVC", "View Patches");
-    minDistance.SetName(Tr("Min Distance"));
-    maxDistance.SetName(Tr("Max Distance"));
-    aoiFilter.SetName(Tr("AOI Filter"));
 }
 
 void MPatchScan::SerializeRecord(EntityRecord& record) {
@@ -99,17 +99,7 @@ void MPatchScan::SerializeRecord(EntityRecord& record) {
 
 // MPatchScanL
 
-MPatchScanL::MPatchScanL()
-    : accuracy(Tr("Accuracy"), 0, 0), patchSize(Tr("Patch Size"), 0.0254),
-      patchAngle(Tr("Patch Angle"), 45.0),
-      separateCloudsPerPatch(Tr("Separate Clouds Per Patch"), 1),
-      addPatchPtsButton(Tr("Select Pts"), Tr("Add Patch(es)-VX Pts")),
-      viewPatchesButton(Tr("OVC"), Tr("View Patches")), minDistance(Tr("Min Distance"), 0.0),
-      maxDistance(Tr("Max Distance"), 60.0) {
-    accuracy.SetOptions(ModelText::AccuracyOptions());
-    SetTypeName(QStringLiteral("Patch Scan"));
-    name = QStringLiteral("Patch Scan");
-    m_imageIndex = 10;
+MPatchScanL::MPatchScanL() {
     m_acmode = 22;
 }
 
@@ -122,14 +112,7 @@ MPatchScanL::~MPatchScanL() = default;
 MPatchScanL& MPatchScanL::operator=(const MPatchScanL& other) {
     if (this == &other)
         return *this;
-    MAcquisition::operator=(other);
-    accuracy = other.accuracy;
-    separateCloudsPerPatch = other.separateCloudsPerPatch;
-    patchSize = other.patchSize;
-    patchAngle = other.patchAngle;
-    scanRegions = other.scanRegions;
-    minDistance = other.minDistance;
-    maxDistance = other.maxDistance;
+    MPatchScanCells<MRegionScan>::operator=(other);
     return *this;
 }
 
@@ -143,18 +126,6 @@ MPatchScanL* MPatchScanL::MakeNew() const {
 
 MPatchScanL* MPatchScanL::MakeNewCopy() const {
     return new MPatchScanL(*this);
-}
-
-void MPatchScanL::SetNamesForTranslation() {
-    MAcquisition::SetNamesForTranslation();
-    accuracy.SetText(Tr("Accuracy"), ModelText::AccuracyOptions());
-    separateCloudsPerPatch.SetName(Tr("Separate Clouds Per Patch"));
-    patchSize.SetName(Tr("Patch Size"));
-    patchAngle.SetName(Tr("Patch Angle"));
-    SetButton(addPatchPtsButton, "Select Pts", "Add Patch(es)-VX Pts");
-    SetButton(viewPatchesButton, "OVC", "View Patches");
-    minDistance.SetName(Tr("Min Distance"));
-    maxDistance.SetName(Tr("Max Distance"));
 }
 
 void MPatchScanL::SerializeRecord(EntityRecord& record) {

@@ -2,9 +2,27 @@
 // Patch scans: small square regions of a size and angle around points
 // picked in the host, held as the acquisition's scan regions. MPatchScanL is
 // the variant without the angle-of-incidence and signal filters.
-#include "kestrane/model/macquisition.h"
+#include "kestrane/model/mregionscan.h"
 
-class MPatchScan : public MAcquisition {
+// The cells both patch scans have over the region scan's.
+template <class Scan> class MPatchScanCells : public Scan {
+public:
+    MParamDoubleLength patchSize;
+    MParamDouble patchAngle; // degrees
+    MParamBool separateCloudsPerPatch;
+    MParamButton addPatchPtsButton;
+    MParamButton viewPatchesButton;
+
+protected:
+    MPatchScanCells();
+    MPatchScanCells(const MPatchScanCells& other) = delete;
+    // The scan's part, the shared cells and these; the buttons keep their
+    // texts.
+    MPatchScanCells& operator=(const MPatchScanCells& other);
+    void SetNamesForTranslation() override;
+};
+
+class MPatchScan : public MPatchScanCells<MFilteredRegionScan> {
     DECLARE_SERIAL(MPatchScan)
 public:
     MPatchScan();
@@ -17,25 +35,12 @@ public:
     MPatchScan& operator=(const MEntity& other) override;
     MPatchScan* MakeNew() const override;
     MPatchScan* MakeNewCopy() const override;
-    // "Signal Filter" keeps its texts.
-    void SetNamesForTranslation() override;
-
-    MParamCombo accuracy; // "Fast", "Standard", "Precise"
-    MParamDoubleLength patchSize;
-    MParamDouble patchAngle; // degrees
-    MParamBool separateCloudsPerPatch;
-    MParamButton addPatchPtsButton;
-    MParamButton viewPatchesButton;
-    MParamDoubleLength minDistance;
-    MParamDoubleLength maxDistance;
-    MParamDouble aoiFilter;   // degrees
-    MParamCombo signalFilter; // "Off", "Low", "Medium", "High"
 
 protected:
     void SerializeRecord(EntityRecord& record) override;
 };
 
-class MPatchScanL : public MAcquisition {
+class MPatchScanL : public MPatchScanCells<MRegionScan> {
     DECLARE_SERIAL(MPatchScanL)
 public:
     MPatchScanL();
@@ -48,16 +53,6 @@ public:
     MPatchScanL& operator=(const MEntity& other) override;
     MPatchScanL* MakeNew() const override;
     MPatchScanL* MakeNewCopy() const override;
-    void SetNamesForTranslation() override;
-
-    MParamCombo accuracy; // "Fast", "Standard", "Precise"
-    MParamDoubleLength patchSize;
-    MParamDouble patchAngle; // degrees
-    MParamBool separateCloudsPerPatch;
-    MParamButton addPatchPtsButton;
-    MParamButton viewPatchesButton;
-    MParamDoubleLength minDistance;
-    MParamDoubleLength maxDistance;
 
 protected:
     void SerializeRecord(EntityRecord& record) override;

@@ -26,7 +26,7 @@ MPerimeterScan::MPerimeterScan()
       showRegionsButton(Tr("View/Edit Regions"), Tr("Show Regions")) {
     accuracy.SetOptions(ModelText::AccuracyOptions());
     SetTypeName(QStringLiteral("Perimeter Scan"));
-    name = QStringLiteral("Perimeter Scan");
+    name = GetTypeName();
     m_imageIndex = 10;
     m_acmode = 20;
 }

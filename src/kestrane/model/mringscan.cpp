@@ -20,7 +20,7 @@ MRingScan::MRingScan()
       minDistance(Tr("Min Distance"), 0.0), maxDistance(Tr("Max Distance"), 60.0) {
     accuracy.SetOptions(ModelText::AccuracyOptions());
     SetTypeName(QStringLiteral("Ring Scan"));
-    name = QStringLiteral("Ring Scan");
+    name = GetTypeName();
     m_imageIndex = 10;
     m_acmode = 16;
 }

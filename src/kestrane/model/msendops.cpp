@@ -248,7 +248,7 @@ MPoll* MPoll::MakeNewCopy() const {
 
 MAutoProximity::MAutoProximity() {
     SetTypeName(QStringLiteral("Auto Proximity"));
-    name = QStringLiteral("Auto Proximity");
+    name = GetTypeName();
     m_imageIndex = 0;
     m_sendPoints = true;
     m_sendUpdates = true;

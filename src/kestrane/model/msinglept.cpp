@@ -33,7 +33,7 @@ MSinglePt::MSinglePt()
       autoOutlierThreshold(Tr("Auto-Outlier Threshold (Sigma)"), 3.0) {
     sendFtBkPointsAs.SetOptions(ModelText::SendFtBkOptions());
     SetTypeName(QStringLiteral("Discrete Point"));
-    name = QStringLiteral("Discrete Point");
+    name = GetTypeName();
     m_imageIndex = 0;
     m_acmode = 0;
     points.SetValue(1);
@@ -155,7 +155,7 @@ void MMeasTimeSinglePt::SerializeRecord(EntityRecord& record) {
 MMeasTimeAutoCollimationPt::MMeasTimeAutoCollimationPt()
     : measureTime(Tr("Measure Time (Sec)"), 2.0) {
     SetTypeName(QStringLiteral("Auto-Collimation Point"));
-    name = QStringLiteral("Auto-Collimation Point");
+    name = GetTypeName();
     m_imageIndex = 0;
     m_acmode = 0;
     frontBack.SetValue(1);

@@ -16,7 +16,7 @@ constexpr double kDefaultIncrement = 0.00381;
 
 MSpatialScan::MSpatialScan() : increment(Tr("Increment"), kDefaultIncrement) {
     SetTypeName(QStringLiteral("Spatial Scan"));
-    name = QStringLiteral("Spatial Scan");
+    name = GetTypeName();
     m_imageIndex = 2;
     m_acmode = 2;
     samplesPerPt.SetName(Tr("Points"));

@@ -28,7 +28,7 @@ MStablePt::MStablePt()
       measureWhenBeamFound(Tr("Measure When Beam Found"), 0) {
     sendFtBkPointsAs.SetOptions(ModelText::SendFtBkOptions());
     SetTypeName(QStringLiteral("Stable Point"));
-    name = QStringLiteral("Stable Point");
+    name = GetTypeName();
     m_imageIndex = 1;
     m_acmode = 1;
     points.SetValue(10);

@@ -25,7 +25,7 @@ MSteadyPt::MSteadyPt()
       measureWhenBeamFound(Tr("Measure When Beam Found"), 0),
       stableIterations(Tr("Stable Iterations"), 0) {
     SetTypeName(QStringLiteral("Steady Point"));
-    name = QStringLiteral("Steady Point");
+    name = GetTypeName();
     m_imageIndex = 9;
     m_acmode = 11;
     points.SetValue(1);
@@ -92,7 +92,7 @@ void MSteadyPt::SerializeRecord(EntityRecord& record) {
 
 MMeasTimeSteadyPt::MMeasTimeSteadyPt() : measureTime(Tr("Measure Time (Sec)"), 0.5) {
     SetTypeName(QStringLiteral("Measure Time Steady Point"));
-    name = QStringLiteral("Measure Time Steady Point");
+    name = GetTypeName();
     m_imageIndex = 9;
     m_acmode = 11;
     sampleOnController.SetValue(1);

@@ -12,7 +12,7 @@ constexpr BYTE kTemporalScanVersion = 0;
 
 MTemporalScan::MTemporalScan() {
     SetTypeName(QStringLiteral("Temporal Scan"));
-    name = QStringLiteral("Temporal Scan");
+    name = GetTypeName();
     m_imageIndex = 3;
     m_acmode = 3;
     sampleRate.SetValue(3.0);

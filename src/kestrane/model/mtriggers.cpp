@@ -58,7 +58,7 @@ MExternalTrigger::MExternalTrigger()
     startStopSource.SetOptions(StartStopSourceOptions());
     clockTransmission.SetOptions(ClockTransmissionOptions());
     SetTypeName(QStringLiteral("Custom Trigger"));
-    name = QStringLiteral("Custom Trigger");
+    name = GetTypeName();
     m_imageIndex = 3;
     m_acmode = 12;
     SetTriggeredStream(*this);
@@ -130,7 +130,7 @@ void MExternalTrigger::SerializeRecord(EntityRecord& record) {
 
 MTouchTrigger::MTouchTrigger() {
     SetTypeName(QStringLiteral("Touch Trigger"));
-    name = QStringLiteral("Touch Trigger");
+    name = GetTypeName();
     m_imageIndex = 7;
     m_acmode = 13;
     SetTriggeredStream(*this);

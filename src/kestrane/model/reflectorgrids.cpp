@@ -86,6 +86,26 @@ bool IsDefinitionRow(const CGridCtrl& grid, int row) {
     return row >= 1 && row < grid.GetRowCount();
 }
 
+// The active mark and the name of a reflector row; false when there is no
+// such row or either cell is missing.
+bool ReadActiveAndName(const CGridCtrl& grid, int row, QString& name, bool& active,
+                       int& nameEmpty) {
+    if (row < 1)
+        return false;
+    nameEmpty = 0;
+    if (row >= grid.GetRowCount())
+        return false;
+    const CGridCell* mark = grid.GetCell(row, 0);
+    if (!mark)
+        return false;
+    active = mark->GetImage() != kInactiveImage;
+    const CGridCell* nameCell = grid.GetCell(row, 1);
+    if (!nameCell)
+        return false;
+    name = nameCell->GetText();
+    return true;
+}
+
 } // namespace
 
 int InitializeMfcrReflectorGrid(CGridCtrl& grid, bool totalStation) {
@@ -125,19 +145,8 @@ int AddMfcrReflectorRow(CGridCtrl& grid, const QString& name, const double&, con
 
 int GetMfcrReflectorRow(const CGridCtrl& grid, const int& row, QString& name, double& admOffset,
                         bool& active, int& nameEmpty) {
-    if (row < 1)
+    if (!ReadActiveAndName(grid, row, name, active, nameEmpty))
         return 0;
-    nameEmpty = 0;
-    if (row >= grid.GetRowCount())
-        return 0;
-    const CGridCell* mark = grid.GetCell(row, 0);
-    if (!mark)
-        return 0;
-    active = mark->GetImage() != kInactiveImage;
-    const CGridCell* nameCell = grid.GetCell(row, 1);
-    if (!nameCell)
-        return 0;
-    name = nameCell->GetText();
     admOffset = 0.0;
     return 1;
 }
@@ -194,19 +203,8 @@ int AddUserReflectorRow(CGridCtrl& grid, const QString& name, const double& admO
 
 int GetUserReflectorRow(const CGridCtrl& grid, const int& row, QString& name, double& admOffset,
                         bool& active, int& nameEmpty, bool totalStation) {
-    if (row < 1)
+    if (!ReadActiveAndName(grid, row, name, active, nameEmpty))
         return 0;
-    nameEmpty = 0;
-    if (row >= grid.GetRowCount())
-        return 0;
-    const CGridCell* mark = grid.GetCell(row, 0);
-    if (!mark)
-        return 0;
-    active = mark->GetImage() != kInactiveImage;
-    const CGridCell* nameCell = grid.GetCell(row, 1);
-    if (!nameCell)
-        return 0;
-    name = nameCell->GetText();
     if (name.isEmpty())
         nameEmpty = 1;
     const auto* length = DynamicDowncast<GridCellVC>(grid.GetCell(row, 2));
