@@ -1,5 +1,6 @@
 #include "ulvo/audibleerror.h"
 
+#include "framework/clock.h"
 #include "framework/ui/messagebox.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ AudibleError::AudibleError(QObject* parent)
     : QObject(parent), m_error(std::numeric_limits<double>::quiet_NaN()) {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &AudibleError::Tick);
+    connect(&m_timer, &QTimer::timeout, this, &AudibleError::OnTimer);
 }
 
 void AudibleError::Start() {
@@ -66,5 +67,20 @@ void AudibleError::Tick() {
     const Tone tone = CurrentTone();
     if (tone.audible)
         Beep(tone.frequency, tone.duration);
-    m_timer.start(tone.audible ? tone.periodMs : kSilentPollMs);
+    m_nextBeepAt = Clock::GetTickCount() + quint32(tone.audible ? tone.periodMs : kSilentPollMs);
+    WaitForNextBeep();
+}
+
+void AudibleError::OnTimer() {
+    if (qint32(m_nextBeepAt - Clock::GetTickCount()) > 0)
+        WaitForNextBeep();
+    else
+        Tick();
+}
+
+void AudibleError::WaitForNextBeep() {
+    // An injected clock moves on only while events are handled, so it is
+    // looked at on every pass of the event loop.
+    const qint32 left = qint32(m_nextBeepAt - Clock::GetTickCount());
+    m_timer.start(Clock::TicksInjected() ? 0 : std::max(left, 0));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // An audible guide: a tone repeats faster and higher the smaller an error
 // gets, so the operator can move a reflector onto a wanted point by ear.
-// Tones go through the framework's Beep.
+// Tones go through the framework's Beep; their rhythm follows the injectable
+// clock.
 #include "framework/types.h"
 
 #include <QObject>
@@ -45,9 +46,13 @@ public:
 
 private:
     void Tick();
+    // Beeps once the clock has reached the next beep, else waits on.
+    void OnTimer();
+    void WaitForNextBeep();
 
     double m_range = 0.0;
     double m_tolerance = 0.0;
-    double m_error; // NaN until set: silent
+    double m_error;           // NaN until set: silent
+    quint32 m_nextBeepAt = 0; // the clock's tick count
     QTimer m_timer;
 };

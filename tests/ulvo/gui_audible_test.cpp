@@ -1,9 +1,10 @@
 #include "framework/ui/messagebox.h"
+#include "framework/waits.h"
+#include "support/virtualclock.h"
 #include "ulvo/audibleerror.h"
 #include "ulvo/timerwrapper.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -41,18 +42,22 @@ TEST(AudibleError, PitchAndRepetitionFollowTheError) {
     }
 }
 
+// The windows below are clock time: each Delay lets that much of the
+// virtual clock pass while the tone's timer runs.
 TEST(AudibleError, BeepsThroughTheFrameworkUntilStopped) {
+    VirtualClock clock;
     BeepRecorder recorder;
     AudibleError tone;
     tone.SetParams(10.0, 1.0);
     tone.Start();
-    QTest::qWait(150);
+    Delay(0.15, 1);
     // No error yet: silent, but running.
     EXPECT_TRUE(tone.IsRunning());
     EXPECT_TRUE(recorder.Calls().isEmpty());
 
     tone.SetError(0.2);
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.Calls().size() >= 3, 2000);
+    Delay(2.0, 1);
+    EXPECT_GE(recorder.Calls().size(), 3);
     for (const BeepCall& call : recorder.Calls()) {
         EXPECT_TRUE(call.tone);
         EXPECT_EQ(call.frequency, 2000u);
@@ -61,31 +66,33 @@ TEST(AudibleError, BeepsThroughTheFrameworkUntilStopped) {
 
     tone.SetError(5.5);
     const qsizetype before = recorder.Calls().size();
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.Calls().size() >= before + 2, 3000);
+    Delay(3.0, 1);
+    EXPECT_GE(recorder.Calls().size(), before + 2);
     EXPECT_EQ(recorder.Calls().last().frequency, 1200u);
     EXPECT_EQ(recorder.Calls().last().duration, 150u);
 
     tone.Stop();
     EXPECT_FALSE(tone.IsRunning());
     const qsizetype stopped = recorder.Calls().size();
-    QTest::qWait(700);
+    Delay(0.7, 1);
     EXPECT_EQ(recorder.Calls().size(), stopped);
 }
 
 TEST(AudibleError, RepeatsFasterNearTheTarget) {
+    VirtualClock clock;
     BeepRecorder recorder;
     AudibleError tone;
     tone.SetParams(10.0, 1.0);
     tone.SetError(0.0);
     tone.Start();
-    QTest::qWait(450);
+    Delay(0.45, 1);
     const qsizetype near = recorder.Calls().size();
     tone.Stop();
 
     BeepRecorder farRecorder;
     tone.SetError(9.0);
     tone.Start();
-    QTest::qWait(450);
+    Delay(0.45, 1);
     tone.Stop();
     EXPECT_GE(near, 2);
     EXPECT_LT(farRecorder.Calls().size(), near);

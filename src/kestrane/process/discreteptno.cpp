@@ -14,6 +14,8 @@
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvomath.h"
 
+#include <limits>
+
 namespace {
 
 constexpr int kDiscretePointMode = 0;
@@ -380,157 +382,229 @@ bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag,
                                         bool secondFace) {
     const int type = TrackerType();
     if (type != 9 && type != 12) {
-        while (!m_pointComplete) {
-            Delay(0.01, 1);
-            if (m_paused)
-                return true;
-            if (!m_dialog)
-                return false;
+        switch (WaitForSamples()) {
+        case SamplesWait::Paused:
+            return true;
+        case SamplesWait::DialogGone:
+            return false;
+        case SamplesWait::In:
+            break;
         }
     }
     if (!m_processor)
         return false;
     m_pointComplete = false;
 
+    const bool accepted = HandOverPoint(acquisition, firstOfTwo, secondFace);
+    KeepQuietModeSettings();
+    const int state = PlaneState();
+    if (state < 0 && !accepted) {
+        EndOrPauseAfterRefusal(acquisition.points.GetValue());
+        return false;
+    }
+    if (!firstOfTwo && acquisition.sendFtBkPointsAs.GetValue() == kSeparateObs)
+        RouteAfterPoint(acquisition, type, state);
+    RestoreDriverFlag(driverFlag);
+    return true;
+}
+
+// No time limit: the point's last sample ends the wait, or the operator, the
+// driver or a beam event that pauses or ends the process.
+DiscretePtNO::SamplesWait DiscretePtNO::WaitForSamples() {
+    ++m_sampleWaits;
+    SamplesWait result = SamplesWait::In;
+    while (!m_pointComplete) {
+        m_samplesAwaited = SamplesStillAwaited();
+        Blocking(std::numeric_limits<double>::infinity(), &m_samplesAwaited, nullptr).Wait();
+        if (m_paused) {
+            result = SamplesWait::Paused;
+            break;
+        }
+        if (!m_dialog) {
+            result = SamplesWait::DialogGone;
+            break;
+        }
+    }
+    --m_sampleWaits;
+    m_samplesAwaited = m_sampleWaits > 0 && SamplesStillAwaited();
+    return result;
+}
+
+bool DiscretePtNO::SamplesStillAwaited() const {
+    return !m_pointComplete && !m_paused && m_dialog;
+}
+
+// The driver's samples, the operator's buttons and the beam events all reach
+// the process as steps of their own; each may settle the wait.
+void DiscretePtNO::OnStepReturned() {
+    m_samplesAwaited = m_sampleWaits > 0 && SamplesStillAwaited();
+}
+
+bool DiscretePtNO::HandOverPoint(MSinglePt& acquisition, bool firstOfTwo, bool secondFace) {
     const bool frontBack = acquisition.frontBack.GetValue() != 0;
     const int sendAs = acquisition.sendFtBkPointsAs.GetValue();
     const bool twoFaceAverage = frontBack && sendAs == kSingleAvgPt;
     const double ppm = acquisition.ppmTolerance.GetValue();
     Result& set = secondFace ? m_second : m_first;
-    bool accepted = false;
-    if (!acquisition.sampleOnController.GetValue()) {
-        accepted = m_processor->ProcessDiscretePt(
+    if (!acquisition.sampleOnController.GetValue())
+        return m_processor->ProcessDiscretePt(
             ppm, set.xyz, set.dhv, set.rms, set.orientation, set.rejected,
             acquisition.autoOutlierRejection.GetValue() != 0,
             acquisition.autoOutlierThreshold.GetValue(), firstOfTwo, sendAs == kSingleAvgPt,
             twoFaceAverage, QString());
-    } else {
-        QString inputs = m_owner ? m_owner->GetControllerSamplingInputParams() : QString();
-        if (frontBack)
-            inputs =
-                QString::asprintf("%s, %s=%s,%s", qUtf8Printable(inputs),
-                                  qUtf8Printable(acquisition.frontBack.GetName()),
-                                  qUtf8Printable(acquisition.frontBack.GetValAsString()),
-                                  qUtf8Printable(acquisition.sendFtBkPointsAs.GetValAsString()));
-        QString outputs = m_owner ? m_owner->GetControllerSamplingOutputParams() : QString();
-        if (secondFace) {
-            TkrDataSet& samples = m_processor->GetTkrDataSet();
-            if (samples.GetSize() == 2) {
-                m_first.dhv = samples.GetAt(0)->dhv;
-                m_second.dhv = samples.GetAt(1)->dhv;
-                const Vector diff = m_first.dhv - m_second.dhv;
-                double dH = diff.y;
-                double dV = diff.z;
-                QString hText;
-                QString vText;
-                Units::MakeAngleDisplayString(dH, dV, &hText, &vText, 6);
-                const double dD =
-                    AdjustDoubleForRounding(diff.x / Units::MetersPerUnit(Units::distunit));
-                outputs = QString::asprintf(
-                    "dH=%s,dV=%s %s,dD=%.*f %s", qUtf8Printable(hText), qUtf8Printable(vText),
-                    qUtf8Printable(Units::AngUnitName(Units::angunit)), 6, dD,
-                    qUtf8Printable(Units::DistUnitName(Units::distunit)));
-            }
-        }
-        set.rms = m_owner ? m_owner->GetControllerSamplingRMSErr() : 0.0;
-        accepted = m_processor->ProcessDiscretePtSampledOnController(
-            ppm, set.rms, inputs, outputs, set.xyz, set.dhv, set.orientation, firstOfTwo,
-            twoFaceAverage);
-    }
 
+    const QString inputs = ControllerInputText(acquisition);
+    QString outputs = m_owner ? m_owner->GetControllerSamplingOutputParams() : QString();
+    if (secondFace)
+        FaceDifferenceText(outputs);
+    set.rms = m_owner ? m_owner->GetControllerSamplingRMSErr() : 0.0;
+    return m_processor->ProcessDiscretePtSampledOnController(ppm, set.rms, inputs, outputs, set.xyz,
+                                                             set.dhv, set.orientation, firstOfTwo,
+                                                             twoFaceAverage);
+}
+
+QString DiscretePtNO::ControllerInputText(const MSinglePt& acquisition) const {
+    const QString inputs = m_owner ? m_owner->GetControllerSamplingInputParams() : QString();
+    if (!acquisition.frontBack.GetValue())
+        return inputs;
+    return QString::asprintf("%s, %s=%s,%s", qUtf8Printable(inputs),
+                             qUtf8Printable(acquisition.frontBack.GetName()),
+                             qUtf8Printable(acquisition.frontBack.GetValAsString()),
+                             qUtf8Printable(acquisition.sendFtBkPointsAs.GetValAsString()));
+}
+
+// The controller samples a two-face point as one observation per face; their
+// difference shows how well the faces agree.
+void DiscretePtNO::FaceDifferenceText(QString& outputs) {
+    TkrDataSet& samples = m_processor->GetTkrDataSet();
+    if (samples.GetSize() != 2)
+        return;
+    m_first.dhv = samples.GetAt(0)->dhv;
+    m_second.dhv = samples.GetAt(1)->dhv;
+    const Vector diff = m_first.dhv - m_second.dhv;
+    double dH = diff.y;
+    double dV = diff.z;
+    QString hText;
+    QString vText;
+    Units::MakeAngleDisplayString(dH, dV, &hText, &vText, 6);
+    const double dD = AdjustDoubleForRounding(diff.x / Units::MetersPerUnit(Units::distunit));
+    outputs =
+        QString::asprintf("dH=%s,dV=%s %s,dD=%.*f %s", qUtf8Printable(hText), qUtf8Printable(vText),
+                          qUtf8Printable(Units::AngUnitName(Units::angunit)), 6, dD,
+                          qUtf8Printable(Units::DistUnitName(Units::distunit)));
+}
+
+void DiscretePtNO::KeepQuietModeSettings() {
     if (m_processor->ErrorWasReported() && m_owner)
         m_owner->SetQuietModeSettings(m_processor->GetQuietMode(), m_processor->GetQuietModeMin(),
                                       m_processor->GetQuietModeMinVal());
+}
 
-    const int points = acquisition.points.GetValue();
-    const int state = PlaneState();
-    if (state < 0 && !accepted) {
-        if (points == 1)
-            Finish(false);
-        else
-            PauseProcess(false);
-        return false;
-    }
+// A refused point is measured again; a one-point acquisition has nothing
+// left to measure.
+void DiscretePtNO::EndOrPauseAfterRefusal(int points) {
+    if (points == 1)
+        Finish(false);
+    else
+        PauseProcess(false);
+}
 
-    auto restoreFlag = [&] {
-        if (TrackerLowLevel* driver = Driver())
-            driver->firstFlag = driverFlag;
-        return true;
-    };
-    if (firstOfTwo || sendAs != kSeparateObs)
-        return restoreFlag();
+void DiscretePtNO::RestoreDriverFlag(bool driverFlag) {
+    if (TrackerLowLevel* driver = Driver())
+        driver->firstFlag = driverFlag;
+}
+
+void DiscretePtNO::RouteAfterPoint(const MSinglePt& acquisition, int type, int state) {
+    const bool frontBack = acquisition.frontBack.GetValue() != 0;
     if (frontBack)
         EnablePauseButton(false);
 
-    const int needed = frontBack ? points * 2 : points;
-    const int stored = StoredCount();
-    const int have = frontBack ? stored / 2 : stored;
+    PointCounts counts;
+    counts.frontBack = frontBack;
+    counts.points = acquisition.points.GetValue();
+    counts.needed = frontBack ? counts.points * 2 : counts.points;
+    counts.stored = StoredCount();
+    counts.have = frontBack ? counts.stored / 2 : counts.stored;
     const bool selfResuming = SelfResumingReflector();
-    auto resume = [this] { m_resumeDue = true; };
-    // The button stays off while the point is measured; the pause for the
-    // next point must leave the operator a way to resume.
-    auto pauseForNext = [this] {
-        PauseProcess(false);
-        EnablePauseButton(true);
-    };
-    constexpr const char* kHitMeasure = "Hit 'Measure' first to send a point.";
 
     if (m_processor->SendingUpdates()) {
-        const int sentAll = m_processor->GetPointsSent();
-        const int sent = frontBack ? sentAll / 2 : sentAll;
-        if (needed != 0 && sent >= needed) {
-            Finish(true);
-            return restoreFlag();
-        }
-        if (sentAll >= needed && points != 0)
-            return restoreFlag();
-        pauseForNext();
-        if (type == 9 || type == 12 || selfResuming)
-            resume();
-        else if (sentAll < needed)
-            SetStatusText(QString::asprintf("Resume to measure pt. %d of %d\n%s", sent + 1, points,
-                                            kHitMeasure));
-        else if (points == 0)
-            SetStatusText(QString::asprintf("Resume to measure pt. %d\n%s", sent + 1, kHitMeasure));
-        else
-            SetStatusText(QString());
-        return restoreFlag();
+        RouteWhileSendingUpdates(counts, type == 9 || type == 12 || selfResuming);
+        return;
     }
-
     if (state >= 0) {
-        const int planeNeeded = PlanePointsNeeded(state);
-        pauseForNext();
-        if (selfResuming)
-            resume();
-        else
-            SetStatusText(Tr(kPlanes[state].resume) + QStringLiteral("\n") +
-                          CountText(Tr("   Point"), have + 1, planeNeeded));
-        if (m_owner)
-            m_owner->UpdateRMSMonitor(CountText(Tr(kPlanes[state].monitor), have + 1, planeNeeded),
-                                      kMonitorLabelColour);
-        return restoreFlag();
+        PauseForPlanePoint(state, counts.have, selfResuming);
+        return;
     }
     if (m_processor->Is3PlanePoint()) {
         Finish(true);
-        return restoreFlag();
+        return;
     }
-    if (stored >= needed && points != 0 && !m_processor->IsProjectedPlanePoint())
-        return restoreFlag();
-    pauseForNext();
+    // The caller completes the acquisition.
+    if (counts.stored >= counts.needed && counts.points != 0 &&
+        !m_processor->IsProjectedPlanePoint())
+        return;
+    PauseForNextPoint(counts, selfResuming);
+}
+
+void DiscretePtNO::RouteWhileSendingUpdates(const PointCounts& counts, bool resumesAtOnce) {
+    const int sentAll = m_processor->GetPointsSent();
+    const int sent = counts.frontBack ? sentAll / 2 : sentAll;
+    if (counts.needed != 0 && sent >= counts.needed) {
+        Finish(true);
+        return;
+    }
+    if (sentAll >= counts.needed && counts.points != 0)
+        return;
+    PauseBetweenPoints();
+    constexpr const char* kHitMeasure = "Hit 'Measure' first to send a point.";
+    if (resumesAtOnce)
+        m_resumeDue = true;
+    else if (sentAll < counts.needed)
+        SetStatusText(QString::asprintf("Resume to measure pt. %d of %d\n%s", sent + 1,
+                                        counts.points, kHitMeasure));
+    else if (counts.points == 0)
+        SetStatusText(QString::asprintf("Resume to measure pt. %d\n%s", sent + 1, kHitMeasure));
+    else
+        SetStatusText(QString());
+}
+
+void DiscretePtNO::PauseForPlanePoint(int state, int have, bool selfResuming) {
+    const int planeNeeded = PlanePointsNeeded(state);
+    PauseBetweenPoints();
+    if (selfResuming)
+        m_resumeDue = true;
+    else
+        SetStatusText(Tr(kPlanes[state].resume) + QStringLiteral("\n") +
+                      CountText(Tr("   Point"), have + 1, planeNeeded));
+    if (m_owner)
+        m_owner->UpdateRMSMonitor(CountText(Tr(kPlanes[state].monitor), have + 1, planeNeeded),
+                                  kMonitorLabelColour);
+}
+
+void DiscretePtNO::PauseForNextPoint(const PointCounts& counts, bool selfResuming) {
+    PauseBetweenPoints();
     if (selfResuming) {
-        resume();
-    } else if (stored < needed) {
-        SetStatusText(QString::asprintf("Resume to measure pt. %d of %d", have + 1, points));
+        m_resumeDue = true;
+    } else if (counts.stored < counts.needed) {
+        SetStatusText(
+            QString::asprintf("Resume to measure pt. %d of %d", counts.have + 1, counts.points));
         if (m_owner)
-            m_owner->UpdateRMSMonitor(CountText(Tr("Pt."), have + 1, points), kMonitorLabelColour);
-    } else if (points == 0) {
-        SetStatusText(QString::asprintf("Resume to measure pt. %d", have + 1));
+            m_owner->UpdateRMSMonitor(CountText(Tr("Pt."), counts.have + 1, counts.points),
+                                      kMonitorLabelColour);
+    } else if (counts.points == 0) {
+        SetStatusText(QString::asprintf("Resume to measure pt. %d", counts.have + 1));
         if (m_owner)
             m_owner->UpdateRMSMonitor(
-                QString::asprintf("%s %d", qUtf8Printable(Tr("Pt.")), have + 1),
+                QString::asprintf("%s %d", qUtf8Printable(Tr("Pt.")), counts.have + 1),
                 kMonitorLabelColour);
     } else {
         SetStatusText(QString());
     }
-    return restoreFlag();
+}
+
+// The button stays off while the point is measured; the pause for the next
+// point must leave the operator a way to resume.
+void DiscretePtNO::PauseBetweenPoints() {
+    PauseProcess(false);
+    EnablePauseButton(true);
 }

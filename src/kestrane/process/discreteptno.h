@@ -31,7 +31,21 @@ public:
     // Whether the operator's return to the first face follows a two-face point.
     void SetReturnFace(bool on) { m_returnFace = on; }
 
+protected:
+    void OnStepReturned() override;
+
 private:
+    // How the wait for a point's samples ended.
+    enum class SamplesWait { In, Paused, DialogGone };
+    // What the route after a point counts.
+    struct PointCounts {
+        bool frontBack = false;
+        int points = 0; // "Points"
+        int needed = 0; // stored points that make the acquisition, both faces counted
+        int stored = 0;
+        int have = 0; // stored points, a two-face point counted once
+    };
+
     MSinglePt* SinglePt() const;
     int SamplesPerPoint() const;
     int StoredCount() const;
@@ -50,6 +64,30 @@ private:
     // end, and kept the window from handling the operator's Done.
     void PostDueResume();
 
+    // The point step, in its order: wait for the samples, hand the point to
+    // the processor, then route the acquisition on.
+    SamplesWait WaitForSamples();
+    bool SamplesStillAwaited() const;
+    // The processor's answer: whether it accepted the point.
+    bool HandOverPoint(MSinglePt& acquisition, bool firstOfTwo, bool secondFace);
+    QString ControllerInputText(const MSinglePt& acquisition) const;
+    // Replaces the controller's output text by the difference of the two faces.
+    void FaceDifferenceText(QString& outputs);
+    void KeepQuietModeSettings();
+    void EndOrPauseAfterRefusal(int points);
+    void RestoreDriverFlag(bool driverFlag);
+    // After an accepted point that counts: finish, leave the completion to
+    // the caller, resume at once or pause with a prompt for the next point.
+    void RouteAfterPoint(const MSinglePt& acquisition, int type, int state);
+    void RouteWhileSendingUpdates(const PointCounts& counts, bool resumesAtOnce);
+    void PauseForPlanePoint(int state, int have, bool selfResuming);
+    void PauseForNextPoint(const PointCounts& counts, bool selfResuming);
+    void PauseBetweenPoints();
+
     bool m_finished = false;
     bool m_resumeDue = false;
+    // Point steps waiting for their samples (a sample delivery may run the
+    // step of its own point), and whether the innermost still waits.
+    int m_sampleWaits = 0;
+    bool m_samplesAwaited = false;
 };

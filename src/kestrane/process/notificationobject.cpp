@@ -307,7 +307,10 @@ NotificationObject::RunningStep::RunningStep(NotificationObject* process) : m_pr
 }
 
 NotificationObject::RunningStep::~RunningStep() {
-    if (m_process && --m_process->m_runningSteps == 0 && m_process->m_released)
+    if (!m_process)
+        return;
+    m_process->OnStepReturned();
+    if (--m_process->m_runningSteps == 0 && m_process->m_released)
         delete m_process;
 }
 

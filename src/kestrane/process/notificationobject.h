@@ -145,6 +145,9 @@ protected:
     // Pumps messages for `seconds`; false once the dialog is gone. The end
     // state then stays as whoever closed the dialog set it.
     bool WaitPass(double seconds);
+    // Runs as each running step of this process returns, while the process
+    // lives; a step that waits learns here what the others changed.
+    virtual void OnStepReturned() {}
     // Whoever ends the process clears the RMS monitor, unless the process
     // measures a single discrete, stable or steady point, whose reading stays.
     bool KeepsRMSMonitorReading() const;

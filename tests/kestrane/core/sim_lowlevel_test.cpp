@@ -99,10 +99,9 @@ TEST_F(SimLowLevelTest, NothingMovesOrMeasuresBeforeStart) {
 }
 
 TEST_F(SimLowLevelTest, StartLoadsTrackerReflectorsWithTheNestActive) {
-    QElapsedTimer timer;
-    timer.start();
+    VirtualClock clock;
     ASSERT_TRUE(sim.StartTracker());
-    EXPECT_GE(timer.elapsed(), 450); // the start-up steps keep their time
+    EXPECT_GE(clock.Now(), 450u); // the start-up steps keep their clock time
     EXPECT_TRUE(sim.IsLaserWarmedUp());
     EXPECT_EQ(sim.GetCurrentReflectors()->GetActiveReflectorName(),
               QStringLiteral("1.5\" Tkr Nest"));
@@ -218,12 +217,15 @@ TEST_F(SimLowLevelTest, StopDuringADelayedPauseEndsTheMotion) {
     Start();
     sim.removeSimulationDelays = false;
     sim.stopFlag = false;
-    // The stop arrives from the event loop while the pause waits.
-    QTimer::singleShot(20, [this] { sim.Stop(2); });
-    QElapsedTimer timer;
-    timer.start();
+    // The stop arrives from the event loop while the pause waits, 20 ms of
+    // clock time into it.
+    VirtualClock clock;
+    clock.onTick = [this](quint32 now) {
+        if (now == 20)
+            QTimer::singleShot(0, [this] { sim.Stop(2); });
+    };
     EXPECT_FALSE(sim.PointAt(Vector(1, 0, 0), false));
-    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_LT(clock.Now(), 1500u);
 }
 
 TEST_F(SimLowLevelTest, DiscretePointsLieWithinTheNoiseModel) {

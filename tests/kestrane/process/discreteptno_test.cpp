@@ -10,8 +10,8 @@
 #include "framework/waits.h"
 #include "support/virtualclock.h"
 
-#include <QElapsedTimer>
-#include <algorithm>
+#include <QCoreApplication>
+#include <optional>
 
 namespace {
 
@@ -69,6 +69,25 @@ public:
     }
 };
 
+// Notes the clock's time as the dialog starts the process; the copy the
+// manager runs writes to the same place.
+class ClockedDiscretePt : public DiscretePtNO {
+public:
+    explicit ClockedDiscretePt(std::optional<quint32>* startedAt) : m_startedAt(startedAt) {}
+    NotificationObject* MakeNewCopy() const override {
+        NotificationObject* copy = new ClockedDiscretePt(m_startedAt);
+        *copy = *this;
+        return copy;
+    }
+    bool Start() override {
+        *m_startedAt = Clock::GetTickCount();
+        return DiscretePtNO::Start();
+    }
+
+private:
+    std::optional<quint32>* m_startedAt;
+};
+
 class DiscretePtTest : public TrackerProcessTest {
 protected:
     void SetUp() override {
@@ -109,9 +128,21 @@ protected:
         sim->GetActiveReflector(reflector);
         return Run(prototype, acquisition, reflector, &processor);
     }
+    // As RunPoint; `startedAt` gets the clock's time at the process's start.
+    Outcome RunClockedPoint(MSinglePt& point, UBProcessor& processor) {
+        ClockedDiscretePt prototype(&startedAt);
+        Reflector reflector;
+        sim->GetActiveReflector(reflector);
+        return Run(prototype, point, reflector, &processor);
+    }
+    // Clock milliseconds since the process started; -1 before.
+    qint64 SinceStart(quint32 now) const {
+        return startedAt ? qint64(quint32(now - *startedAt)) : -1;
+    }
 
     MSinglePt acquisition;
     UBProcessor processor{true, false, 0.0};
+    std::optional<quint32> startedAt;
     QStringList pausedTexts;
     // Looks at the dialog at each pause, before it is resumed.
     std::function<void(DProg&)> afterPause;
@@ -210,33 +241,32 @@ TEST_F(DiscretePtTest, PlanePointResumeTexts) {
     }
 }
 
-// The delay counts whole seconds of the setting. Each run is measured against
-// runs without a delay, so the time of the point itself does not count.
+// The delay counts whole seconds of the setting: the point is measured that
+// many seconds of clock time after the process started, and not a second more.
 TEST_F(DiscretePtTest, DelayBeforeMeasureTable) {
-    const auto runFor = [this](double delay) {
-        acquisition.points.SetValue(1);
-        acquisition.delayBeforeMeas.SetValue(delay);
-        QElapsedTimer clock;
-        clock.start();
-        const Outcome outcome = RunPoint(processor);
-        EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateOk) << delay;
-        return clock.elapsed();
-    };
-    // The quickest of a few runs without a delay, so that a run slowed by a
-    // busy machine does not eat into the delay measured against it.
-    const qint64 base = std::min({runFor(0.0), runFor(0.0), runFor(0.0)});
     const struct {
         double delay;
         qint64 atLeast;
         qint64 below;
     } cases[] = {
-        {0.9, -1000, 800},
-        {2.9, 1900, 2800},
+        {0.0, 0, 1000},
+        {0.9, 0, 1000},
+        {2.9, 2000, 3000},
     };
     for (const auto& c : cases) {
-        const qint64 extra = runFor(c.delay) - base;
-        EXPECT_GE(extra, c.atLeast) << c.delay;
-        EXPECT_LT(extra, c.below) << c.delay;
+        VirtualClock clock;
+        qint64 measuredAt = -1;
+        onCommand = [&](const QString& name) {
+            if (measuredAt < 0 && name.startsWith(QStringLiteral("MeasureDiscretePt")))
+                measuredAt = SinceStart(clock.Now());
+        };
+        acquisition.points.SetValue(1);
+        acquisition.delayBeforeMeas.SetValue(c.delay);
+        const Outcome outcome = RunClockedPoint(acquisition, processor);
+        EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateOk) << c.delay;
+        EXPECT_GE(measuredAt, c.atLeast) << c.delay;
+        EXPECT_LT(measuredAt, c.below) << c.delay;
+        onCommand = nullptr;
     }
 }
 
@@ -292,32 +322,40 @@ TEST_F(DiscretePtTest, DoneDuringAWaitKeepsTheUserDoneEnd) {
                 dialog.ClickButton(IDOK);
             }
         };
-        // The beam-found event runs its wait inside this timer's slot, so
-        // the click comes from a timer of its own.
+        // The click comes 200 ms of clock time after the process started, or
+        // after the beam was found, from a timer of its own: the beam-found
+        // event runs its wait inside the slot that raised it.
+        VirtualClock clock;
+        startedAt.reset();
+        // The clock's time the 200 ms count from; none until then.
+        std::optional<quint32> clickFrom;
+        bool clicked = false;
+        clock.onTick = [&](quint32 now) {
+            if (c.wait != Wait::StableRestart)
+                clickFrom = startedAt;
+            if (clicked || !clickFrom || qint64(quint32(now - *clickFrom)) < 200)
+                return;
+            clicked = true;
+            QTimer::singleShot(0, &timers, clickDone);
+        };
         auto* timer = new QTimer(&timers);
         QObject::connect(timer, &QTimer::timeout, [&, timer] {
             NotificationObject* process = held();
             if (!process || !process->GetDialog() || !process->IsPaused())
                 return;
             timer->stop();
-            QTimer::singleShot(200, &timers, clickDone);
+            clickFrom = Clock::GetTickCount();
             manager()->OnTrackerEvent(1);
         });
         if (c.wait == Wait::StableRestart)
             timer->start(10);
-        else
-            QTimer::singleShot(200, &timers, clickDone);
-        DiscretePtNO prototype;
-        Reflector reflector;
-        sim->GetActiveReflector(reflector);
-        QElapsedTimer clock;
-        clock.start();
-        const Outcome outcome = Run(prototype, point, reflector, &local);
+        const Outcome outcome = RunClockedPoint(point, local);
+        const qint64 lasted = SinceStart(clock.Now());
         delete timer;
         const int wait = int(c.wait);
         EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateUserDone) << wait;
         EXPECT_EQ(stops, QList<int>{TkrProcessEndState::EndStateUserDone}) << wait;
-        EXPECT_LT(clock.elapsed(), 4500) << wait; // the time-outs are 5 s
+        EXPECT_LT(lasted, 4500) << wait; // the time-outs are 5 s
         EXPECT_TRUE(shown.contains(c.shown)) << wait << " " << shown.toStdString();
     }
 }
@@ -326,11 +364,11 @@ TEST_F(DiscretePtTest, ValidDistanceWaitEndsAtTheTimeOut) {
     sim->simStatus->validDistance = false;
     processor.SetConfigAndMeasTimeOut(true, 0.2);
     acquisition.points.SetValue(1);
-    QElapsedTimer clock;
-    clock.start();
-    const Outcome outcome = RunPoint(processor);
+    VirtualClock clock;
+    const Outcome outcome = RunClockedPoint(acquisition, processor);
     EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateFailed);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_GE(SinceStart(clock.Now()), 200);
+    EXPECT_LT(SinceStart(clock.Now()), 3000);
     EXPECT_FALSE(sim->CommandNames().contains(QStringLiteral("MeasureDiscretePt")));
 }
 
@@ -423,7 +461,7 @@ TEST_F(DiscretePtTest, BeamFoundWhilePausedByFlags) {
         process.SetAcquisition(acquisition);
         process.PauseProcess(false);
         process.OnTrackerEvent(1);
-        Delay(0.02, 1);
+        QCoreApplication::sendPostedEvents();
         // A posted resume clears the pause (the point it measures fails without a dialog).
         EXPECT_EQ(!process.IsPaused(), c.posted) << c.type;
     }
@@ -434,29 +472,44 @@ TEST_F(DiscretePtTest, BeamFoundWhilePausedByFlags) {
 TEST_F(DiscretePtTest, PauseDuringTheDelayRestartsItAfterTheResume) {
     acquisition.points.SetValue(1);
     acquisition.delayBeforeMeas.SetValue(1.0);
-    QElapsedTimer clock;
+    VirtualClock clock;
     qint64 resumedAt = -1;
     qint64 measuredAt = -1;
     QString pausedStatus;
-    QTimer::singleShot(300, &timers, [this] { manager()->PauseProcess(); });
-    QTimer::singleShot(600, &timers, [&] {
-        if (NotificationObject* process = held(); process && process->IsPaused()) {
-            pausedStatus = process->GetDialog()->GetColorText()->GetText();
-            process->GetMessenger()->PostMessage(NOWindowsMessenger::kContinueMessage);
-            resumedAt = clock.elapsed();
+    bool pauseSent = false;
+    bool resumeSent = false;
+    // The host's pause at 300 ms and resume at 600 ms of clock time, each
+    // from a timer of its own rather than from inside the clock's.
+    clock.onTick = [&](quint32 now) {
+        NotificationObject* process = held();
+        if (!process || !process->GetDialog())
+            return;
+        const qint64 since = SinceStart(now);
+        if (!pauseSent && since >= 300) {
+            pauseSent = true;
+            QTimer::singleShot(0, &timers, [this] { manager()->PauseProcess(); });
+        } else if (pauseSent && !resumeSent && since >= 600 && process->IsPaused()) {
+            resumeSent = true;
+            QTimer::singleShot(0, &timers, [&] {
+                if (NotificationObject* paused = held(); paused && paused->IsPaused()) {
+                    pausedStatus = paused->GetDialog()->GetColorText()->GetText();
+                    paused->GetMessenger()->PostMessage(NOWindowsMessenger::kContinueMessage);
+                    resumedAt = SinceStart(clock.Now());
+                }
+            });
         }
-    });
+    };
     onCommand = [&](const QString& name) {
         if (measuredAt < 0 && name.startsWith(QStringLiteral("MeasureDiscretePt")))
-            measuredAt = clock.elapsed();
+            measuredAt = SinceStart(clock.Now());
     };
-    clock.start();
-    const Outcome outcome = RunPoint(processor);
+    const Outcome outcome = RunClockedPoint(acquisition, processor);
     EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateOk);
     EXPECT_EQ(pausedStatus.trimmed(), QStringLiteral("Paused"));
     ASSERT_GE(resumedAt, 0);
-    EXPECT_GE(measuredAt - resumedAt, 950);
+    EXPECT_GE(measuredAt - resumedAt, 1000);
     EXPECT_LT(measuredAt - resumedAt, 1800);
+    onCommand = nullptr;
 }
 
 // Type 1 with "Pause @ BeamBreak" and "Stable Recovery": a beam found while

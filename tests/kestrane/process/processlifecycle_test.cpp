@@ -3,6 +3,7 @@
 #include "support/kestrane/processtestsupport.h"
 
 #include "framework/ui/messagebox.h"
+#include "support/virtualclock.h"
 
 namespace {
 
@@ -207,16 +208,19 @@ TEST_F(ProcessLifecycleTest, AnAbortEventDuringAWaitClosesWithFailureAndTheStepL
 }
 
 TEST_F(ProcessLifecycleTest, TheDelayedAbortEventWaitsHalfASecondFirst) {
-    QElapsedTimer clock;
+    VirtualClock clock;
+    quint32 startedAt = 0;
+    quint32 endedAt = 0;
     probe.start = [&](NotificationObject& p) {
-        clock.start();
+        startedAt = clock.Now();
         p.OnTrackerEvent(3);
+        endedAt = clock.Now();
         return false;
     };
     ASSERT_TRUE(manager()->StartProcess(&wrapper, *std::make_unique<TestProcess>(&probe)));
 
     EXPECT_EQ(RunDialog(), IDCANCEL);
-    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_GE(endedAt - startedAt, 500u);
     EXPECT_EQ(endCode(), TkrProcessEndState::EndStateFailed);
 }
 
