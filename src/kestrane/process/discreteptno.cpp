@@ -4,6 +4,7 @@
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/tkrdata.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/core/units.h"
@@ -116,7 +117,7 @@ int DiscretePtNO::PlanePointsNeeded(int state) const {
 bool DiscretePtNO::SelfResumingReflector() const {
     TrackerLowLevel* driver = Driver();
     const int type = TrackerType();
-    if (!driver || (type != 8 && type != 10 && type != 13))
+    if (!driver || !TrackerTraits(type).resumesOnReflectorType3)
         return false;
     Reflector active;
     return driver->GetActiveReflector(active).reflectorType == 3;
@@ -200,7 +201,7 @@ bool DiscretePtNO::StartFirstPoint() {
         m_dialog->ShowItem(IDOK, true);
 
     const int type = TrackerType();
-    if ((type == 12 || type == 15) && Driver()) {
+    if (TrackerTraits(type).sixDData == HostDataKind::SixDInline && Driver()) {
         Reflector active;
         if (Driver()->GetActiveReflector(active).is6D && m_processor &&
             !m_processor->IsSendPointsOp())
@@ -294,7 +295,7 @@ bool DiscretePtNO::OnData(TkrDataSet& samples) {
     TrackerLowLevel* driver = Driver();
     const int type = TrackerType();
     bool sixD = false;
-    if (driver && (type == 12 || type == 15)) {
+    if (driver && TrackerTraits(type).sixDData == HostDataKind::SixDInline) {
         Reflector active;
         sixD = driver->GetActiveReflector(active).is6D;
     }
@@ -379,7 +380,7 @@ bool DiscretePtNO::ResumeNextPoint() {
 bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag, bool firstOfTwo,
                                         bool secondFace) {
     const int type = TrackerType();
-    if (type != 9 && type != 12) {
+    if (!TrackerTraits(type).resumesDiscretePoint) {
         while (!m_pointComplete) {
             Delay(0.01, 1);
             if (m_paused)
@@ -485,7 +486,7 @@ bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag,
         if (sentAll >= needed && points != 0)
             return restoreFlag();
         pauseForNext();
-        if (type == 9 || type == 12 || selfResuming)
+        if (TrackerTraits(type).resumesDiscretePoint || selfResuming)
             resume();
         else if (sentAll < needed)
             SetStatusText(QString::asprintf("Resume to measure pt. %d of %d\n%s", sent + 1, points,

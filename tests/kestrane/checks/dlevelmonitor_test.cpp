@@ -5,8 +5,8 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/checks/watchcontrol.h"
 #include "kestrane/core/recordingcallback.h"
-#include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/units.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "ulvo/newcolorstatic.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/checks/watchcontrol.h"
 #include "kestrane/core/recordingcallback.h"
-#include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/units.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 
 #include <QApplication>
 #include <QPointer>

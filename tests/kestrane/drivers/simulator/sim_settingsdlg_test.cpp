@@ -1,8 +1,8 @@
 #include "framework/ui/dialogscript.h"
 #include "kestrane/core/recordingcallback.h"
-#include "kestrane/core/simlowlevel.h"
-#include "kestrane/dialogs/simulated4buttonremote.h"
-#include "kestrane/dialogs/tkrsettingsdlg_simulation.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
+#include "kestrane/drivers/simulator/simulated4buttonremote.h"
+#include "kestrane/drivers/simulator/tkrsettingsdlg_simulation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "kestrane/checks/dlevelmonitor.h"
 
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/simlowlevel.h"
-#include "recordingcallback.h"
+#include "kestrane/core/recordingcallback.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 
 #include <QCoreApplication>
 #include <QPointer>
