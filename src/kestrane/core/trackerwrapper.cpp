@@ -9,6 +9,7 @@
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/trackerllcallbacktw.h"
+#include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "kestrane/core/twwindowsmessenger.h"
