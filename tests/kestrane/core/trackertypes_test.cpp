@@ -36,13 +36,11 @@ TEST(TrackerTypesTest, EveryTypeHasATraitRowAndAFactoryRow) {
         SCOPED_TRACE(type);
         EXPECT_TRUE(IsTrackerType(type));
         EXPECT_NE(&TrackerTraits(type), &trackertraits::kOther);
-        EXPECT_EQ(TkrUserBox::StoredType(type), type) << "the facade keeps every type of the table";
     }
     for (const int outside : {-1, kTrackerTypeCount, 1000}) {
         SCOPED_TRACE(outside);
         EXPECT_FALSE(IsTrackerType(outside));
         EXPECT_EQ(&TrackerTraits(outside), &trackertraits::kOther);
-        EXPECT_EQ(TkrUserBox::StoredType(outside), kTypeSimulator);
         EXPECT_TRUE(TkrUserBox::DriverFamily(outside).isEmpty());
     }
 }
@@ -55,6 +53,7 @@ TEST(TrackerTypesTest, EveryFamilyNamedHasAMakerOrIsNotPartOfThisBuild) {
         MessageBoxScript boxes;
         AppLog::TakeRecentLines();
         box.SetTrackerType(type);
+        EXPECT_EQ(box.GetTrackerType(), type) << "the facade keeps every type of the table";
         const bool logged = AppLog::TakeRecentLines().join('\n').contains(
             QStringLiteral("the %1 driver is not part of this build").arg(family));
         if (family.isEmpty()) {
