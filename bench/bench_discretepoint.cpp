@@ -2,10 +2,10 @@
 // builds the process, the progress dialog runs it headless, the simulator
 // delivers the samples and the result processor averages and stores them.
 #include "framework/testenv.h"
-#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "ulvo/vector.h"
 #include "ulvo/weatherman.h"
 
