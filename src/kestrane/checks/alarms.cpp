@@ -3,6 +3,7 @@
 #include "framework/archive.h"
 #include "framework/log.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackertypes.h"
 
 #include <cmath>
 
@@ -95,30 +96,33 @@ bool Alarms::Recheck(Quantity quantity) {
 }
 
 bool Alarms::RecheckAll() {
-    const int trackerType = m_driver ? m_driver->GetTrackerType() : -1;
+    const TrackerTypeTraits& traits = TrackerTraits(m_driver ? m_driver->GetTrackerType() : -1);
     for (const Quantity quantity : {airTemperature, airPressure, humidity, partTemperature})
         Recheck(quantity);
-    if (trackerType == 1) {
+    if (traits.checksControllerBattery)
+        Recheck(controllerBattery);
+    if (traits.checksSensorBattery)
+        Recheck(sensorBattery);
+    switch (traits.levelAlarms) {
+    case LevelAlarms::Both:
         Recheck(levelX);
         Recheck(levelY);
-        return true;
+        break;
+    case LevelAlarms::YAfterX:
+        if (Recheck(levelX))
+            Recheck(levelY);
+        break;
+    case LevelAlarms::None:
+        break;
     }
-    if (trackerType == 9 || trackerType == 12 || trackerType == 15)
-        Recheck(controllerBattery);
-    if (trackerType == 9 || trackerType == 12 || trackerType == 13 || trackerType == 15)
-        Recheck(sensorBattery);
-    if (trackerType == 9 || trackerType == 12)
-        return true;
-    if (Recheck(levelX))
-        Recheck(levelY);
     return true;
 }
 
 bool Alarms::AlarmConditionActive() {
     RecheckAll();
-    const int trackerType = m_driver ? m_driver->GetTrackerType() : -1;
     const bool levelMonitorCondition =
-        (trackerType == 9 || trackerType == 12 || trackerType == 14) && levelMonitorStatus != 0;
+        TrackerTraits(m_driver ? m_driver->GetTrackerType() : -1).levelMonitorAlarm &&
+        levelMonitorStatus != 0;
     for (const bool raised : outOfRange) {
         if (raised)
             return true;

@@ -10,7 +10,8 @@
 #include "kestrane/checks/ifmcheck_cal.h"
 #include "kestrane/checks/reflectorcenter.h"
 #include "kestrane/checks/twoface.h"
-#include "kestrane/core/simlowlevel.h"
+#include "kestrane/core/driverregistry.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubmessenger.h"
 #include "ulvo/dotnet.h"
@@ -25,69 +26,55 @@ namespace {
 
 enum class Step { Create, NoDriver, Refuse };
 
-using MakeDriver = TrackerLowLevel* (*)(TrackerLLCallBack* callback, int type);
-
-// One tracker type of the factory. A family's driver joins the build by
-// giving its row a maker; until then its types are left without a driver.
+// One tracker type of the factory: the step it runs and the driver family
+// whose registered maker creates its driver. A family no driver folder has
+// registered is not part of this build; its types are left without a driver.
 struct FactoryRow {
     Step step;
-    const char* family;
-    MakeDriver make;
+    std::string_view family;
     // The wrapper's tracker type once the driver exists; -1 the type itself.
     int wrapperType;
 };
 
-TrackerLowLevel* MakeTrackerSimulator(TrackerLLCallBack* callback, int) {
-    return new SimLowLevel(callback, false);
-}
-
-TrackerLowLevel* MakeTotalStationSimulator(TrackerLLCallBack* callback, int) {
-    return new SimLowLevel(callback, true);
-}
-
-constexpr FactoryRow kNoDriver{Step::NoDriver, nullptr, nullptr, -1};
-constexpr FactoryRow kRefused{Step::Refuse, nullptr, nullptr, -1};
-constexpr FactoryRow kTrackerSimulator{Step::Create, "simulator", MakeTrackerSimulator, 5};
-constexpr FactoryRow kTotalStation{Step::Create, "total station", nullptr, -1};
-constexpr FactoryRow kATSL{Step::Create, "ATS-L", nullptr, TkrUserBox::kATSLTrackerType};
+constexpr FactoryRow kNoDriver{Step::NoDriver, {}, -1};
+constexpr FactoryRow kRefused{Step::Refuse, {}, -1};
+constexpr FactoryRow kTrackerSimulator{Step::Create, driverfamily::kTrackerSimulator,
+                                       kTypeSimulator};
+constexpr FactoryRow kTotalStation{Step::Create, driverfamily::kTotalStation, -1};
+constexpr FactoryRow kATSL{Step::Create, driverfamily::kATSL, kTypeATSL};
 
 constexpr FactoryRow kFactory[] = {
-    {Step::Create, "TP-Link", nullptr, 0},                     // 0
-    {Step::Create, "emScon", nullptr, 1},                      // 1
-    kNoDriver,                                                 // 2
-    kTrackerSimulator,                                         // 3
-    kNoDriver,                                                 // 4
-    kTrackerSimulator,                                         // 5
-    kNoDriver,                                                 // 6
-    kNoDriver,                                                 // 7
-    kRefused,                                                  // 8
-    {Step::Create, "emScon AT401", nullptr, 9},                // 9
-    kTrackerSimulator,                                         // 10
-    kNoDriver,                                                 // 11
-    {Step::Create, "emScon AT402", nullptr, 12},               // 12
-    kRefused,                                                  // 13
-    {Step::Create, "LMF AT9x0", nullptr, 14},                  // 14
-    {Step::Create, "emScon AT403", nullptr, 15},               // 15
-    kATSL,                                                     // 16
-    kTotalStation,                                             // 17
-    kTotalStation,                                             // 18
-    kTotalStation,                                             // 19
-    kTotalStation,                                             // 20
-    kTotalStation,                                             // 21
-    kTotalStation,                                             // 22
-    {Step::Create, "LMF AT500", nullptr, 23},                  // 23
-    {Step::Create, "simulator", MakeTotalStationSimulator, 5}, // 24
-    kATSL,                                                     // 25
+    {Step::Create, driverfamily::kTPLink, kTypeTPLink},                   // 0
+    {Step::Create, driverfamily::kEmScon, kTypeEmScon},                   // 1
+    kNoDriver,                                                            // 2
+    kTrackerSimulator,                                                    // 3
+    kNoDriver,                                                            // 4
+    kTrackerSimulator,                                                    // 5
+    kNoDriver,                                                            // 6
+    kNoDriver,                                                            // 7
+    kRefused,                                                             // 8
+    {Step::Create, driverfamily::kEmSconAT401, kTypeEmSconAT401},         // 9
+    kTrackerSimulator,                                                    // 10
+    kNoDriver,                                                            // 11
+    {Step::Create, driverfamily::kEmSconAT402, kTypeEmSconAT402},         // 12
+    kRefused,                                                             // 13
+    {Step::Create, driverfamily::kLmfAT9x0, kTypeLmfAT9x0},               // 14
+    {Step::Create, driverfamily::kEmSconAT403, kTypeEmSconAT403},         // 15
+    kATSL,                                                                // 16
+    kTotalStation,                                                        // 17
+    kTotalStation,                                                        // 18
+    kTotalStation,                                                        // 19
+    kTotalStation,                                                        // 20
+    kTotalStation,                                                        // 21
+    kTotalStation,                                                        // 22
+    {Step::Create, driverfamily::kLmfAT500, kTypeLmfAT500},               // 23
+    {Step::Create, driverfamily::kTotalStationSimulator, kTypeSimulator}, // 24
+    kATSL,                                                                // 25
 };
-static_assert(std::size(kFactory) == TkrUserBox::kATSLTrackerType + 1);
+static_assert(std::size(kFactory) == kTrackerTypeCount, "one factory row per tracker type");
 
 bool InRange(int type) {
     return static_cast<unsigned>(type) <= static_cast<unsigned>(TkrUserBox::kATSLTrackerType);
-}
-
-// The LMF trackers stand on the automation layer that needs .NET.
-bool NeedsDotNet(int type) {
-    return type == 14 || type == 16 || type == 23 || type == TkrUserBox::kATSLTrackerType;
 }
 
 // A version text read as a decimal number from its leading digits ("4.7.2"
@@ -136,13 +123,18 @@ int TkrUserBox::StoredType(int type) {
     return InRange(type) ? type : kDefaultTrackerType;
 }
 
-QString TkrUserBox::MissingDriverFamily(int type) {
+QString TkrUserBox::DriverFamily(int type) {
     if (!InRange(type))
         return {};
-    const FactoryRow& row = kFactory[type];
-    if (row.step != Step::Create || row.make)
+    const std::string_view family = kFactory[type].family;
+    return QString::fromUtf8(family.data(), qsizetype(family.size()));
+}
+
+QString TkrUserBox::MissingDriverFamily(int type) {
+    if (!InRange(type) || kFactory[type].step != Step::Create ||
+        DriverRegistry::Find(kFactory[type].family))
         return {};
-    return QString::fromUtf8(row.family);
+    return DriverFamily(type);
 }
 
 bool TkrUserBox::SetTrackerType(int type) {
@@ -163,17 +155,18 @@ bool TkrUserBox::SetTrackerType(int type) {
             MB_OK | MB_ICONSTOP);
         return false;
     }
-    if (row.step == Step::NoDriver || !row.make) {
+    const DriverRegistry::Maker make =
+        row.step == Step::Create ? DriverRegistry::Find(row.family) : nullptr;
+    if (!make) {
         if (row.step == Step::Create)
             AppLog::Warning(
                 QStringLiteral("Tracker type %1: the %2 driver is not part of this build.")
                     .arg(m_trackerType)
-                    .arg(QString::fromUtf8(row.family)));
+                    .arg(DriverFamily(m_trackerType)));
         m_wrapper->ReplaceDriver(nullptr, m_wrapper->GetTrackerType());
         return inRange;
     }
     const int created = m_trackerType;
-    const MakeDriver make = row.make;
     m_wrapper->ReplaceDriver(
         [make, created](TrackerLLCallBack* callback) { return make(callback, created); },
         row.wrapperType < 0 ? created : row.wrapperType);
@@ -182,7 +175,7 @@ bool TkrUserBox::SetTrackerType(int type) {
 
 bool TkrUserBox::CheckSystemRequirements(int type) {
     m_trackerType = StoredType(type);
-    if (!NeedsDotNet(m_trackerType))
+    if (!TrackerTraits(m_trackerType).needsDotNet)
         return InRange(type);
 
     for (const QString& version : InstalledDotNetVersions()) {
@@ -217,45 +210,25 @@ bool TkrUserBox::RestartTracker() {
 }
 
 bool TkrUserBox::HasHome() const {
-    switch (m_trackerType) {
-    case 9:
-    case 12:
-    case 14:
-    case 15:
-    case 16:
-    case 23:
-    case kATSLTrackerType:
-        return false;
-    default:
-        return true;
-    }
+    return TrackerTraits(m_trackerType).hasHome;
 }
 
 QString TkrUserBox::GetLevelCompName() {
     if (m_wrapper->IsTotalStation())
         return Tr("Tilt Compensation");
-    switch (m_trackerType) {
-    case 9:
-    case 12:
-    case 15:
+    switch (TrackerTraits(m_trackerType).levelComp) {
+    case LevelComp::Level:
         return Tr("Level Compensation");
-    case 14:
-    case 16:
-    case 23:
-    case kATSLTrackerType:
+    case LevelComp::OrientToGravity:
         return Tr("OTG (Orient to Gravity)");
-    case 2:
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-    case 13:
+    case LevelComp::VirtualLevel:
         return Tr("Virtual Level (Saved Transform from VL)");
-    case 5:
+    case LevelComp::Simulated:
         return Tr("Level Compensation (Sim)");
-    default:
-        return Tr("No Level Comp");
+    case LevelComp::None:
+        break;
     }
+    return Tr("No Level Comp");
 }
 
 // ---- Beam and light notifications from the wrapper ----------------------------

@@ -7,6 +7,7 @@
 // here as well and are stored in its record.
 #include "framework/object.h"
 #include "framework/types.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "ulvo/transform.h"
 #include "ulvo/vector.h"
@@ -40,10 +41,10 @@ class WeatherMan;
 class TkrUserBox : public CObject, public TrackerWrapperOwner {
     DECLARE_SERIAL(TkrUserBox)
 public:
-    static constexpr int kDefaultTrackerType = 5;
-    static constexpr int kMaxTrackerType = 24;
+    static constexpr int kDefaultTrackerType = kTypeSimulator;
+    static constexpr int kMaxTrackerType = kTypeTotalStationSimulator;
     // The wrapper's code for the ATS-L tracker, accepted here as well.
-    static constexpr int kATSLTrackerType = 25;
+    static constexpr int kATSLTrackerType = kTypeATSL;
     static constexpr BYTE kRecordVersion = 6;
 
     // Owns the messenger from now on; null gets a default one.
@@ -75,8 +76,14 @@ public:
     // driver stay) while a process runs or a driver call is under way.
     bool SetTrackerType(int type);
     int GetTrackerType() const { return m_trackerType; }
+    // The driver family the type table names for a type; empty for the
+    // types that create no driver and for numbers outside the table.
+    static QString DriverFamily(int type);
+    // The family of a type whose driver is not part of this build (no
+    // driver folder registered it); empty otherwise.
+    static QString MissingDriverFamily(int type);
     // Stores the type as SetTrackerType does without touching the driver;
-    // the LMF trackers (14, 16, 23, 25) need .NET 4.5 or later.
+    // the trackers whose traits say so need .NET 4.5 or later.
     bool CheckSystemRequirements(int type);
     // Run after a successful tracker start: the host's units, the steps the
     // tracker type needs, the monitor windows. False without a driver.
@@ -483,9 +490,6 @@ private:
 
     // The type as the facade keeps it: outside 0 to 25, 5.
     static int StoredType(int type);
-    // The name of the driver family of a type whose driver is not part of
-    // this build; empty otherwise.
-    static QString MissingDriverFamily(int type);
     // Every drive the facade runs; lengths metres.
     bool Drive(TkrProcessEndState& endState, const Vector& target, bool ifmLock, bool waitForTarget,
                bool admSearch, bool searchHere, bool pointAtOption, double searchRadius,

@@ -5,14 +5,15 @@
 
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/twwindowsmessenger.h"
 #include "kestrane/core/units.h"
 
 namespace {
 
-// Where tracker type 4 points before homing, inches.
-const Vector kType4ParkPosition(-3.0, 0.3, -6.0);
+// Where a tracker that parks before homing points first, inches.
+const Vector kParkPosition(-3.0, 0.3, -6.0);
 
 constexpr int kCelsius = 0;
 constexpr int kFahrenheit = 1;
@@ -52,42 +53,35 @@ bool TkrUserBox::PerformPostInitOperations() {
 
 bool TkrUserBox::RunPostInitSteps() {
     const bool homeAtStartup = m_wrapper->GetHomeAtStartup();
-    switch (m_trackerType) {
-    case 0:
-    case 1:
+    switch (TrackerTraits(m_trackerType).postInit) {
+    case PostInitStep::HomeOrBeamState:
         if (homeAtStartup)
             m_wrapper->Home(0.0);
         else
             m_wrapper->UpdateBeamState();
         return true;
-    case 2:
-    case 5:
-    case 6:
-    case 7:
-    case 14:
+    case PostInitStep::HomeIfAsked:
         if (homeAtStartup)
             m_wrapper->Home(0.0);
         return true;
-    case 4: {
+    case PostInitStep::ParkThenHome: {
         if (!homeAtStartup) {
             m_wrapper->RunPostInitStep();
             return true;
         }
         TkrProcessEndState endState;
-        return PointAt(endState, kType4ParkPosition, false) && Home(0.0);
+        return PointAt(endState, kParkPosition, false) && Home(0.0);
     }
-    case 8:
-    case 13:
+    case PostInitStep::ModeThenHome:
         m_wrapper->ApplyMeasurementMode();
         if (homeAtStartup)
             m_wrapper->Home(0.0);
         return true;
-    case 9:
-    case 12:
+    case PostInitStep::ModeThenBeamState:
         m_wrapper->ApplyMeasurementMode();
         m_wrapper->UpdateBeamState();
         return true;
-    case 11: {
+    case PostInitStep::HomeUnless6DIfAsked: {
         if (!homeAtStartup)
             return false;
         Reflector active;
@@ -95,12 +89,13 @@ bool TkrUserBox::RunPostInitSteps() {
             Home(0.0);
         return true;
     }
-    case 15:
+    case PostInitStep::BeamState:
         m_wrapper->UpdateBeamState();
         return true;
-    default:
+    case PostInitStep::Nothing:
         // The simulators and the LMF, ATS-L and total-station trackers
         // need nothing more.
-        return true;
+        break;
     }
+    return true;
 }

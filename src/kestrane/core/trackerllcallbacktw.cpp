@@ -5,6 +5,7 @@
 #include "kestrane/core/tkrdataset.h"
 #include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "kestrane/core/twwindowsmessenger.h"
@@ -494,26 +495,24 @@ bool TrackerLLCallBackTW::OnDataReady(TkrDataSet& points) {
     if (!driver || points.IsEmpty())
         return false;
     const TkrData& point = *points.GetAt(0);
-    const int type = m_wrapper->GetTrackerType();
-    const bool cameraViewType = type == 14 || type == 16 || type == 23 || type == 25;
-    int kind = 0;
-    if (type == 12 || type == 15) {
+    const TrackerTypeTraits& traits = TrackerTraits(m_wrapper->GetTrackerType());
+    HostDataKind dataKind = HostDataKind::TotalStation;
+    if (traits.sixDData == HostDataKind::SixDInline) {
         if (!m_wrapper->IsActiveTarget6D())
             return false;
-        kind = 3;
-    } else if (cameraViewType && driver->cameraViewOpen) {
-        kind = 7;
-    } else if (type == 14) {
-        kind = 8;
+        dataKind = HostDataKind::SixDInline;
+    } else if (traits.cameraView && driver->cameraViewOpen) {
+        dataKind = HostDataKind::CameraView;
+    } else if (traits.sixDData == HostDataKind::SixDStream) {
+        dataKind = HostDataKind::SixDStream;
         if (!m_wrapper->IsActiveTarget6D()) {
-            m_wrapper->OnMeasurementsForVX(points, kind);
+            m_wrapper->OnMeasurementsForVX(points, static_cast<int>(dataKind));
             return true;
         }
-    } else {
-        if (!driver->IsTotalStation())
-            return false;
-        kind = 9;
+    } else if (!driver->IsTotalStation()) {
+        return false;
     }
+    int kind = static_cast<int>(dataKind);
     m_wrapper->OnMeasurementForVX(PointInInches(point), point.MakeTransform(), kind);
     return true;
 }

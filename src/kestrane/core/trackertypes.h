@@ -1,9 +1,346 @@
 #pragma once
-// What differs from one tracker family to the next is decided by short lists
-// of tracker types.
-#include <algorithm>
-#include <initializer_list>
+// The tracker types and what each of them decides. Every choice that depends
+// on the type asks a named trait of its row; no code compares type numbers.
+// The facade and the wrapper keep their own type (the wrapper holds 5 for
+// every simulator and 25 for the ATS-L); both index this one table.
+#include <array>
+#include <cstddef>
 
-inline bool IsTrackerTypeIn(int type, std::initializer_list<int> types) {
-    return std::find(types.begin(), types.end(), type) != types.end();
+enum TrackerType : int {
+    kTypeTPLink = 0,
+    kTypeEmScon = 1,
+    // Trackers reached through the API Device Interface; no driver here.
+    kTypeApi = 2,
+    kTypeSimulatorBasic = 3,
+    // Known by its number only; no driver here. Parks before homing.
+    kTypeParkBeforeHome = 4,
+    kTypeSimulator = 5,
+    kTypeApi6 = 6,
+    kTypeApi7 = 7,
+    // The two models that run only under the API Device Interface: refused.
+    kTypeApiDeviceOnlyA = 8,
+    kTypeEmSconAT401 = 9,
+    // The simulator behaving as an API tracker.
+    kTypeSimulatorApi = 10,
+    // The tracker with Active Seek and probe management; no driver here.
+    kTypeActiveSeek = 11,
+    kTypeEmSconAT402 = 12,
+    kTypeApiDeviceOnlyB = 13,
+    kTypeLmfAT9x0 = 14,
+    kTypeEmSconAT403 = 15,
+    kTypeATS = 16,
+    kTypeTotalStation17 = 17,
+    kTypeTotalStation18 = 18,
+    kTypeTotalStation19 = 19,
+    kTypeTotalStation20 = 20,
+    kTypeTotalStation21 = 21,
+    kTypeTotalStation22 = 22,
+    kTypeLmfAT500 = 23,
+    kTypeTotalStationSimulator = 24,
+    // The wrapper's code for the ATS-L tracker, accepted by the facade too.
+    kTypeATSL = 25,
+};
+
+inline constexpr int kTrackerTypeCount = kTypeATSL + 1;
+
+// The level compensation a tracker offers (the facade's level-comp name).
+enum class LevelComp { None, Level, OrientToGravity, VirtualLevel, Simulated };
+
+// What the facade runs after a successful start (PerformPostInitOperations).
+enum class PostInitStep {
+    Nothing,
+    HomeOrBeamState,     // home if asked at start-up, else the beam-state update
+    HomeIfAsked,         // home if asked at start-up
+    ParkThenHome,        // drive to the park position and home, else the driver's step
+    ModeThenHome,        // the measurement mode, then home if asked
+    ModeThenBeamState,   // the measurement mode, then the beam-state update
+    HomeUnless6DIfAsked, // only with home at start-up: home unless a 6D target is active
+    BeamState,           // the beam-state update
+};
+
+// The host's kind codes for data the driver callback forwards outside a
+// process.
+enum class HostDataKind : int {
+    None = 0,
+    SixDInline = 3,   // a 6D probe's point, answered inline
+    CameraView = 7,   // a point taken from the camera view
+    SixDStream = 8,   // a 6D probe's stream; 3D points go on as a set
+    TotalStation = 9, // a total station's point
+};
+
+// How the alarms recheck the level readings.
+enum class LevelAlarms { None, Both, YAfterX };
+
+struct TrackerTypeTraits {
+    // ---- The facade's decisions ----
+    // A home nest: homing sets a closure baseline and the closure check runs.
+    bool hasHome = true;
+    LevelComp levelComp = LevelComp::None;
+    PostInitStep postInit = PostInitStep::Nothing;
+    // The automation layer underneath needs .NET 4.5 or later.
+    bool needsDotNet = false;
+
+    // ---- The wrapper's decisions ----
+    // The driver reports its status itself; the last report stands.
+    bool reportsStatusItself = false;
+    // The driver streams positions to the host itself once started.
+    bool streamsPositionsAfterStart = false;
+    // Initialises at start-up without being told (restart).
+    bool initialisesItself = false;
+    // Keeps its connection over a restart.
+    bool keepsConnectionOverRestart = false;
+    // A short pause after the start before the first status.
+    bool settlesAfterStart = false;
+    // The position timer runs after the start when the host asks for updates.
+    bool startsPositionTimer = true;
+    // The position timer stays off after a measurement under a profile ...
+    bool positionTimerOffAfterMeasurement = false;
+    // ... and after a discrete point measured for the host.
+    bool positionTimerOffAfterDiscretePoint = false;
+    // Half a second of events after a measurement ends.
+    bool waitsAfterMeasurement = true;
+    // Positions are polled and updated while a measurement runs.
+    bool pollsWhileMeasuring = false;
+    // The driver polls its own positions for the host; no position timer.
+    bool pollsOwnPositions = false;
+    // Reflector positions are switched on and off with the host's updates.
+    bool togglesReflectorPositions = false;
+    // A moment after a measurement before the automatic home.
+    bool pausesBeforeAutoHome = false;
+    // A second after an automatic home under a process.
+    bool settlesAfterAutoHome = false;
+    // A too short ADM search seed distance is raised.
+    bool raisesShortADMSeed = false;
+    // The weather dialog's values are applied to the tracker after OK.
+    bool appliesManualWeather = true;
+    // A camera view whose points the callback forwards.
+    bool cameraView = false;
+    // How a 6D probe's data reaches the host (the callback's kind code).
+    HostDataKind sixDData = HostDataKind::None;
+
+    // ---- The processes' decisions ----
+    // After a beam break the acquisition resumes by its recovery flags.
+    bool recoversByFlags = false;
+    // A beam break under "Pause @ BeamBreak" stops the tracker.
+    bool stopsTrackerAtBeamBreak = false;
+    // The beam found again resumes the acquisition at once.
+    bool resumesAtBeamFound = false;
+    // Pausing a process leaves the tracker running.
+    bool keepsTrackerRunningOnPause = false;
+    // A reflector of type 3 lets discrete points resume by themselves.
+    bool resumesOnReflectorType3 = false;
+    // Discrete points resume by themselves, without waiting for completion.
+    bool resumesDiscretePoint = false;
+    // A second more before the home's closure baseline.
+    bool waitsBeforeBaseline = false;
+    // One sample makes the home's closure baseline.
+    bool samplesBaselineOnce = false;
+    // The remote position needs no closure baseline.
+    bool remoteNeedsNoBaseline = false;
+    // The start shows the manual weather values.
+    bool showsManualWeatherValues = true;
+
+    // ---- The alarms' decisions ----
+    bool checksControllerBattery = false;
+    bool checksSensorBattery = false;
+    LevelAlarms levelAlarms = LevelAlarms::YAfterX;
+    // The level monitor's status raises the alarm condition.
+    bool levelMonitorAlarm = false;
+};
+
+namespace trackertraits {
+
+// Rows shared by several types.
+inline constexpr TrackerTypeTraits kApi{
+    .levelComp = LevelComp::VirtualLevel,
+    .postInit = PostInitStep::HomeIfAsked,
+};
+inline constexpr TrackerTypeTraits kApiDeviceOnly{
+    .levelComp = LevelComp::VirtualLevel,
+    .postInit = PostInitStep::ModeThenHome,
+    .pollsWhileMeasuring = true,
+    .recoversByFlags = true,
+    .keepsTrackerRunningOnPause = true,
+    .resumesOnReflectorType3 = true,
+};
+inline constexpr TrackerTypeTraits kEmSconAT40x{
+    .hasHome = false,
+    .levelComp = LevelComp::Level,
+    .postInit = PostInitStep::ModeThenBeamState,
+    .reportsStatusItself = true,
+    .streamsPositionsAfterStart = true,
+    .initialisesItself = true,
+    .positionTimerOffAfterMeasurement = true,
+    .positionTimerOffAfterDiscretePoint = true,
+    .waitsAfterMeasurement = false,
+    .pollsOwnPositions = true,
+    .togglesReflectorPositions = true,
+    .resumesAtBeamFound = true,
+    .resumesDiscretePoint = true,
+    .remoteNeedsNoBaseline = true,
+    .checksControllerBattery = true,
+    .checksSensorBattery = true,
+    .levelAlarms = LevelAlarms::None,
+    .levelMonitorAlarm = true,
+};
+inline constexpr TrackerTypeTraits kAT401 = kEmSconAT40x;
+inline constexpr TrackerTypeTraits kAT402 = [] {
+    TrackerTypeTraits row = kEmSconAT40x;
+    row.sixDData = HostDataKind::SixDInline;
+    return row;
+}();
+inline constexpr TrackerTypeTraits kLmf{
+    .hasHome = false,
+    .levelComp = LevelComp::OrientToGravity,
+    .needsDotNet = true,
+    .reportsStatusItself = true,
+    .streamsPositionsAfterStart = true,
+    .initialisesItself = true,
+    .keepsConnectionOverRestart = true,
+    .positionTimerOffAfterMeasurement = true,
+    .positionTimerOffAfterDiscretePoint = true,
+    .pollsOwnPositions = true,
+    .togglesReflectorPositions = true,
+    .cameraView = true,
+    .recoversByFlags = true,
+};
+inline constexpr TrackerTypeTraits kNoSteps{};
+inline constexpr TrackerTypeTraits kHostDriven{
+    .startsPositionTimer = false,
+    .positionTimerOffAfterMeasurement = true,
+    .positionTimerOffAfterDiscretePoint = true,
+    .pollsOwnPositions = true,
+    .togglesReflectorPositions = true,
+    .recoversByFlags = true,
+    .stopsTrackerAtBeamBreak = true,
+    .showsManualWeatherValues = false,
+};
+
+// One row per tracker type, in type order.
+inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable{{
+    // 0 TP-Link
+    {.postInit = PostInitStep::HomeOrBeamState},
+    // 1 emScon
+    {.postInit = PostInitStep::HomeOrBeamState,
+     .reportsStatusItself = true,
+     .streamsPositionsAfterStart = true,
+     .initialisesItself = true,
+     .positionTimerOffAfterMeasurement = true,
+     .positionTimerOffAfterDiscretePoint = true,
+     .pollsOwnPositions = true,
+     .togglesReflectorPositions = true,
+     .settlesAfterAutoHome = true,
+     .recoversByFlags = true,
+     .levelAlarms = LevelAlarms::Both},
+    // 2 API
+    [] {
+        TrackerTypeTraits row = kApi;
+        row.settlesAfterStart = true;
+        row.waitsBeforeBaseline = true;
+        return row;
+    }(),
+    // 3 simulator
+    kNoSteps,
+    // 4
+    [] {
+        TrackerTypeTraits row = kHostDriven;
+        row.postInit = PostInitStep::ParkThenHome;
+        row.pausesBeforeAutoHome = true;
+        row.raisesShortADMSeed = true;
+        row.appliesManualWeather = false;
+        return row;
+    }(),
+    // 5 simulator
+    {.levelComp = LevelComp::Simulated, .postInit = PostInitStep::HomeIfAsked},
+    // 6, 7 API
+    kApi,
+    kApi,
+    // 8 API Device Interface only
+    [] {
+        TrackerTypeTraits row = kApiDeviceOnly;
+        row.settlesAfterStart = true;
+        return row;
+    }(),
+    // 9 emScon AT401
+    kAT401,
+    // 10 simulator as an API tracker
+    {.levelComp = LevelComp::VirtualLevel,
+     .recoversByFlags = true,
+     .keepsTrackerRunningOnPause = true,
+     .resumesOnReflectorType3 = true},
+    // 11 Active Seek
+    [] {
+        TrackerTypeTraits row = kHostDriven;
+        row.postInit = PostInitStep::HomeUnless6DIfAsked;
+        return row;
+    }(),
+    // 12 emScon AT402
+    kAT402,
+    // 13 API Device Interface only
+    [] {
+        TrackerTypeTraits row = kApiDeviceOnly;
+        row.checksSensorBattery = true;
+        return row;
+    }(),
+    // 14 LMF AT9x0
+    [] {
+        TrackerTypeTraits row = kLmf;
+        row.postInit = PostInitStep::HomeIfAsked;
+        row.reportsStatusItself = false;
+        row.sixDData = HostDataKind::SixDStream;
+        row.samplesBaselineOnce = true;
+        row.levelMonitorAlarm = true;
+        return row;
+    }(),
+    // 15 emScon AT403
+    [] {
+        TrackerTypeTraits row = kAT402;
+        row.postInit = PostInitStep::BeamState;
+        row.positionTimerOffAfterMeasurement = false;
+        row.waitsAfterMeasurement = true;
+        row.recoversByFlags = true;
+        row.resumesAtBeamFound = false;
+        row.resumesDiscretePoint = false;
+        row.levelAlarms = LevelAlarms::YAfterX;
+        row.levelMonitorAlarm = false;
+        return row;
+    }(),
+    // 16 ATS (the facade's type of the ATS-L)
+    [] {
+        TrackerTypeTraits row = kLmf;
+        row.samplesBaselineOnce = true;
+        return row;
+    }(),
+    // 17 to 22 total stations
+    kNoSteps,
+    kNoSteps,
+    kNoSteps,
+    kNoSteps,
+    kNoSteps,
+    kNoSteps,
+    // 23 LMF AT500
+    kLmf,
+    // 24 total-station simulator
+    kNoSteps,
+    // 25 ATS-L (the wrapper's type)
+    [] {
+        TrackerTypeTraits row = kLmf;
+        row.pollsOwnPositions = false;
+        row.samplesBaselineOnce = true;
+        return row;
+    }(),
+}};
+
+// Any number outside the table: what every list of types left out.
+inline constexpr TrackerTypeTraits kOther{};
+
+} // namespace trackertraits
+
+constexpr bool IsTrackerType(int type) {
+    return type >= 0 && type < kTrackerTypeCount;
+}
+
+constexpr const TrackerTypeTraits& TrackerTraits(int type) {
+    return IsTrackerType(type) ? trackertraits::kTable[static_cast<std::size_t>(type)]
+                               : trackertraits::kOther;
 }

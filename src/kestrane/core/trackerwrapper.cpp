@@ -5,10 +5,11 @@
 #include "framework/waits.h"
 #include "kestrane/checks/remoteifmreset.h"
 #include "kestrane/checks/remoteifmresetset.h"
+#include "kestrane/core/driverregistry.h"
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
-#include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/trackerllcallbacktw.h"
+#include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "kestrane/core/twwindowsmessenger.h"
@@ -27,16 +28,6 @@
 
 IMPLEMENT_DYNCREATE(TrackerWrapper, CObject)
 
-namespace {
-
-// Tracker types whose drivers report their status themselves, so the last
-// report stands without asking the tracker again.
-bool ReportsStatusItself(int type) {
-    return IsTrackerTypeIn(type, {1, 9, 12, 15, 16, 23, 25});
-}
-
-} // namespace
-
 TrackerWrapper::TrackerWrapper()
     : m_processManager(std::make_unique<ActiveProcessManager>()),
       m_callback(std::make_unique<TrackerLLCallBackTW>(this)),
@@ -44,7 +35,9 @@ TrackerWrapper::TrackerWrapper()
       m_remoteResets(std::make_unique<RemoteIFMResetSet>()),
       m_remoteResetAcquisition(std::make_unique<MSinglePt>()),
       m_weatherParams(std::make_unique<TkrWeatherParams>()) {
-    m_driver = std::make_unique<SimLowLevel>(m_callback.get(), false);
+    // The simulator is the first driver, as of type 5.
+    if (const DriverRegistry::Maker make = DriverRegistry::Find(driverfamily::kTrackerSimulator))
+        m_driver.reset(make(m_callback.get(), kTypeSimulator));
     m_closureBaseline.SetName(UlvoLang.Translate(QStringLiteral("No Closure Baseline Set")));
     m_remoteResetAcquisition->name = UlvoLang.Translate(QStringLiteral("Remote Reset Acquisition"));
 }
@@ -110,7 +103,7 @@ bool TrackerWrapper::IsBusy() {
 bool TrackerWrapper::ValidDist() {
     if (!m_driver)
         return false;
-    if (!ReportsStatusItself(m_trackerType) && !m_driver->UpdateTkrStatus())
+    if (!TrackerTraits(m_trackerType).reportsStatusItself && !m_driver->UpdateTkrStatus())
         return false;
     return m_driver->GetTkrStatus().validDistance;
 }
@@ -374,8 +367,7 @@ void TrackerWrapper::AutoIFM() {
     const TkrSettings settings = m_driver->settings;
     switch (settings.beamBreakBehavior) {
     case 1:
-        // The type 4 tracker needs a moment after a measurement before it homes.
-        if (m_trackerType == 4 && m_measuring)
+        if (TrackerTraits(m_trackerType).pausesBeforeAutoHome && m_measuring)
             Delay(1.0, 0);
         m_beamRecoveryPending = true;
         PostToWindow(TWWindowsMessenger::kAutoHomeMessage);

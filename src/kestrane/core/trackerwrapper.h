@@ -11,6 +11,7 @@
 #include "framework/grid/gridtypes.h"
 #include "framework/object.h"
 #include "framework/types.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapperlink.h"
 #include "ulvo/modelessdialog.h"
 #include "ulvo/transform.h"
@@ -691,7 +692,7 @@ private:
     bool m_measuring = false;
     bool m_polling = false;
     std::unique_ptr<TkrWeatherParams> m_weatherParams;
-    int m_trackerType = 5;
+    int m_trackerType = kTypeSimulator;
     ModelessDialogTracker m_rmsMonitorTracker;
     int m_rmsDecimalPlaces = kRMSDecimalPlaces;
     double m_rmsWarningLimit = kRMSWarningLimit;

@@ -3,6 +3,7 @@
 #include "kestrane/checks/remoteifmreset.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackertypes.h"
 
 #include <limits>
 
@@ -605,9 +606,9 @@ double TrackerWrapper::GetADMSeedDistance() const {
 void TrackerWrapper::SetADMSeedDistance(const double& distance) {
     if (!m_driver)
         return;
-    // The type 4 tracker cannot search from closer than this.
+    // Such a tracker cannot search from closer than this.
     m_driver->settings.admSearchSeedDistance =
-        m_trackerType == 4 && distance < 0.166 ? 0.5 : distance;
+        TrackerTraits(m_trackerType).raisesShortADMSeed && distance < 0.166 ? 0.5 : distance;
 }
 
 double TrackerWrapper::GetADMTimeout() const {

@@ -4,6 +4,7 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/checks/drmsmonitor.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/devices/weatherdeltasdlg.h"
 #include "kestrane/devices/weathersourcedlg.h"
 #include "ulvo/dlgfontcode.h"
@@ -48,7 +49,7 @@ void TrackerWrapper::WeatherSetUp() {
     });
     WeatherSourceDlg dlg(this);
     DlgFontCode::PreModalWithFont(&dlg);
-    if (dlg.DoModal() != IDOK || m_trackerType == 4 || !m_driver)
+    if (dlg.DoModal() != IDOK || !TrackerTraits(m_trackerType).appliesManualWeather || !m_driver)
         return;
     // The dialog leaves the values to apply in the driver's manual record.
     const double temperature = m_driver->manualWeather.GetTemperature();

@@ -44,28 +44,6 @@ constexpr double kMetresToInches = 39.37007874015748;
 constexpr int kTemporalScanMode = 3;
 constexpr int kBeepDone = 48;
 
-// The tracker types whose drivers send the host their positions themselves
-// once the tracker has started.
-bool StreamsPositionsAfterStart(int type) {
-    return IsTrackerTypeIn(type, {1, 9, 12, 14, 15, 16, 23, 25});
-}
-
-// The tracker types whose position timer stays off after a measurement
-// under a profile.
-bool KeepsPositionTimerOffAfterMeasurement(int type) {
-    return IsTrackerTypeIn(type, {1, 4, 9, 11, 12, 14, 16, 23, 25});
-}
-
-// The tracker types that keep their connection over a restart.
-bool KeepsConnectionOverRestart(int type) {
-    return IsTrackerTypeIn(type, {14, 16, 23, 25});
-}
-
-// The tracker types that initialise at start-up without being told.
-bool InitialisesItself(int type) {
-    return IsTrackerTypeIn(type, {1, 9, 12, 14, 15, 16, 23, 25});
-}
-
 void SetFailed(TkrProcessEndState* endState) {
     if (endState)
         endState->ProcessEndCode = TkrProcessEndState::EndStateFailed;
@@ -119,7 +97,7 @@ bool TrackerWrapper::StartTracker() {
         if (m_driver->resetRefractionPeriodically)
             SetGetWeatherTimer(m_driver->refractionResetPeriod * 60000);
     }
-    if (m_trackerType == 2 || m_trackerType == 8)
+    if (TrackerTraits(m_trackerType).settlesAfterStart)
         Delay(0.2, 0);
     m_driver->UpdateTkrStatus();
     WeatherMan weather;
@@ -128,9 +106,9 @@ bool TrackerWrapper::StartTracker() {
     SetWeatherSourceLight();
 
     const bool updateHost = m_driver->settings.updateHostWhenNotMeasuring;
-    if (StreamsPositionsAfterStart(m_trackerType))
+    if (TrackerTraits(m_trackerType).streamsPositionsAfterStart)
         m_driver->ToggleSendReflectorPositions(updateHost);
-    else if (m_trackerType != 4 && m_trackerType != 11 && updateHost)
+    else if (TrackerTraits(m_trackerType).startsPositionTimer && updateHost)
         RestartPositionTimer();
 
     m_driver->UpdateTkrSystemInfo();
@@ -142,12 +120,12 @@ bool TrackerWrapper::StartTracker() {
 }
 
 bool TrackerWrapper::RestartTracker() {
-    if (m_driver && !KeepsConnectionOverRestart(m_trackerType)) {
+    if (m_driver && !TrackerTraits(m_trackerType).keepsConnectionOverRestart) {
         m_driver->DisconnectTracker();
         m_driver->TerminateTracker();
     }
     Delay(2.0, 0);
-    if (m_driver && !InitialisesItself(m_trackerType))
+    if (m_driver && !TrackerTraits(m_trackerType).initialisesItself)
         m_driver->TellTkrToInitAtStartUp();
     return StartTracker();
 }
@@ -198,7 +176,7 @@ bool TrackerWrapper::DoMeasurement(MAcquisition* acquisition, UBProcessor* proce
         m_processManager->GetEndState(endState);
         if (m_driver)
             m_driver->AfterMeasurement();
-        if (m_trackerType != 9 && m_trackerType != 12)
+        if (TrackerTraits(m_trackerType).waitsAfterMeasurement)
             Delay(0.5, 1);
         m_processManager->ClearProcess();
         if (ok)
@@ -214,7 +192,7 @@ bool TrackerWrapper::DoMeasurement(MAcquisition* acquisition, UBProcessor* proce
         AutoIFM();
     }
     if (m_driver && m_driver->settings.updateHostWhenNotMeasuring &&
-        !KeepsPositionTimerOffAfterMeasurement(m_trackerType))
+        !TrackerTraits(m_trackerType).positionTimerOffAfterMeasurement)
         RestartPositionTimer();
     return ok;
 }
@@ -265,7 +243,7 @@ bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz
     if (m_measuring || m_polling || !m_driver)
         return false;
     // Position updates go on while a 6D target is measured.
-    if (m_trackerType != 8 && m_trackerType != 13 && !IsActiveTarget6D())
+    if (!TrackerTraits(m_trackerType).pollsWhileMeasuring && !IsActiveTarget6D())
         m_messenger->KillTimer(kPositionTimer);
     m_measuring = true;
 
@@ -320,7 +298,7 @@ bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz
         AutoIFM();
     }
     if (m_driver && m_driver->settings.updateHostWhenNotMeasuring &&
-        !KeepsPositionTimerOffAfterMeasurement(m_trackerType) && m_trackerType != 15)
+        !TrackerTraits(m_trackerType).positionTimerOffAfterDiscretePoint)
         RestartPositionTimer();
     return ok;
 }
@@ -562,7 +540,7 @@ void TrackerWrapper::AutoHomeAfterBeamBreak() {
             m_driver->IFMGoToWaitLock(m_driver->remoteIFMReset->position);
         else
             m_driver->HasHome(0.0);
-        if (m_trackerType == 1)
+        if (TrackerTraits(m_trackerType).settlesAfterAutoHome)
             Delay(1.0, 0);
     }
     if (UBMessenger* host = GetHostMessenger())

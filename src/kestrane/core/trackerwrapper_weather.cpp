@@ -27,12 +27,6 @@ template <typename... Args> QString Format(const QString& format, Args... args) 
     return QString::asprintf(format.toUtf8().constData(), args...);
 }
 
-// Tracker types that poll their own positions for the host: the position
-// timer does not run for them.
-bool StreamsOwnPositions(int type) {
-    return IsTrackerTypeIn(type, {1, 4, 9, 11, 12, 14, 15, 16, 23});
-}
-
 } // namespace
 
 // ---- Timers ------------------------------------------------------------------
@@ -84,9 +78,10 @@ void TrackerWrapper::SetUpdateVXWhenNotMeasuring(bool on) {
     if (!m_driver)
         return;
     m_driver->settings.updateHostWhenNotMeasuring = on;
-    if (on && !StreamsOwnPositions(m_trackerType))
+    const TrackerTypeTraits& traits = TrackerTraits(m_trackerType);
+    if (on && !traits.pollsOwnPositions)
         RestartPositionTimer();
-    if (StreamsOwnPositions(m_trackerType) || m_trackerType == 25)
+    if (traits.togglesReflectorPositions)
         m_driver->ToggleSendReflectorPositions(on);
 }
 
@@ -102,11 +97,11 @@ bool TrackerWrapper::FastPollPosition(Vector& dhv, bool force) {
 
 bool TrackerWrapper::RunPoll(bool (TrackerLowLevel::*poll)(Vector&, bool), Vector& dhv,
                              bool force) {
-    if (IsMeasuring() && m_trackerType != 8 && m_trackerType != 13)
+    if (IsMeasuring() && !TrackerTraits(m_trackerType).pollsWhileMeasuring)
         return false;
     if (!m_driver)
         return false;
-    // A poll inside a poll (types 8 and 13) leaves the outer one's flag.
+    // A poll inside a poll (while measuring) leaves the outer one's flag.
     const bool wasPolling = m_polling;
     m_polling = true;
     const bool polled = (m_driver.get()->*poll)(dhv, force);

@@ -34,9 +34,9 @@ DTkrUserBoxSamples::DTkrUserBoxSamples(QWidget* parent)
 
     TkrUserBox& box = *m_userBox;
     AddSample(IDC_SIM, QStringLiteral("Make a Wrapper, establish SIM"), 0, 0,
-              [&box] { box.SetTrackerType(5); });
+              [&box] { box.SetTrackerType(kTypeSimulator); });
     AddSample(IDC_API, QStringLiteral("Make a Wrapper, establish API"), 0, 1,
-              [&box] { box.SetTrackerType(2); });
+              [&box] { box.SetTrackerType(kTypeApi); });
     AddSample(IDC_START_TRACKER, QStringLiteral("Start Tracker"), 1, 0,
               [&box] { box.StartTracker(); });
     AddSample(IDC_HOME, QStringLiteral("Home"), 1, 1, [&box] { box.Home(0.0); });

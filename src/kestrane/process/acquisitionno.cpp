@@ -20,12 +20,6 @@ constexpr int kStartTriggerDelay = 0;
 constexpr int kStartTriggerStable = 1;
 constexpr int kAutoSphereMode = 5;
 
-// Drivers that recover the beam themselves and are resumed by the beam-found
-// event according to the acquisition's recovery flags.
-bool RecoversByFlags(int type) {
-    return IsTrackerTypeIn(type, {1, 4, 8, 10, 11, 13, 14, 15, 16, 23, 25});
-}
-
 } // namespace
 
 int AcquisitionNO::TrackerType() const {
@@ -194,7 +188,7 @@ void AcquisitionNO::OnTrackerEvent(int event) {
                 Finish(true);
             return;
         }
-        PauseProcess(type == 4 || type == 11);
+        PauseProcess(TrackerTraits(type).stopsTrackerAtBeamBreak);
         if (m_dialog) {
             EnablePauseButton(false);
             SetPromptText(QStringLiteral("Beam Lost."));
@@ -230,9 +224,9 @@ void AcquisitionNO::OnTrackerEvent(int event) {
     if ((m_processor && (m_processor->SendingUpdates() || m_processor->PollingOnly())) ||
         mode == kAutoSphereMode || (m_processor && m_processor->SendingAutoProxPts())) {
         resume();
-    } else if ((type == 9 || type == 12) && (!m_driving || m_paused)) {
+    } else if (TrackerTraits(type).resumesAtBeamFound && (!m_driving || m_paused)) {
         resume();
-    } else if (RecoversByFlags(type)) {
+    } else if (TrackerTraits(type).recoversByFlags) {
         if (!m_paused)
             return;
         const bool stable = m_acquisition && m_acquisition->stableRecovery.GetValue() != 0;

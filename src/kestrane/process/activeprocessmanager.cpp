@@ -2,6 +2,7 @@
 
 #include "framework/log.h"
 #include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/process/notificationobject.h"
@@ -120,7 +121,7 @@ void ActiveProcessManager::PauseProcess() {
     const TrackerWrapper* owner = m_process->GetOwner();
     const int type = owner ? owner->GetTrackerType() : -1;
     const NotificationObject::RunningStep step(m_process);
-    m_process->PauseProcess(type != 8 && type != 10 && type != 13);
+    m_process->PauseProcess(!TrackerTraits(type).keepsTrackerRunningOnPause);
 }
 
 bool ActiveProcessManager::PauseProcessAndWaitForMoveAndStable() {

@@ -4,6 +4,7 @@
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/tkrdata.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/core/units.h"
@@ -118,7 +119,7 @@ int DiscretePtNO::PlanePointsNeeded(int state) const {
 bool DiscretePtNO::SelfResumingReflector() const {
     TrackerLowLevel* driver = Driver();
     const int type = TrackerType();
-    if (!driver || (type != 8 && type != 10 && type != 13))
+    if (!driver || !TrackerTraits(type).resumesOnReflectorType3)
         return false;
     Reflector active;
     return driver->GetActiveReflector(active).reflectorType == 3;
@@ -202,7 +203,7 @@ bool DiscretePtNO::StartFirstPoint() {
         m_dialog->ShowItem(IDOK, true);
 
     const int type = TrackerType();
-    if ((type == 12 || type == 15) && Driver()) {
+    if (TrackerTraits(type).sixDData == HostDataKind::SixDInline && Driver()) {
         Reflector active;
         if (Driver()->GetActiveReflector(active).is6D && m_processor &&
             !m_processor->IsSendPointsOp())
@@ -296,7 +297,7 @@ bool DiscretePtNO::OnData(TkrDataSet& samples) {
     TrackerLowLevel* driver = Driver();
     const int type = TrackerType();
     bool sixD = false;
-    if (driver && (type == 12 || type == 15)) {
+    if (driver && TrackerTraits(type).sixDData == HostDataKind::SixDInline) {
         Reflector active;
         sixD = driver->GetActiveReflector(active).is6D;
     }
@@ -381,7 +382,7 @@ bool DiscretePtNO::ResumeNextPoint() {
 bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag, bool firstOfTwo,
                                         bool secondFace) {
     const int type = TrackerType();
-    if (type != 9 && type != 12) {
+    if (!TrackerTraits(type).resumesDiscretePoint) {
         switch (WaitForSamples()) {
         case SamplesWait::Paused:
             return true;
@@ -528,7 +529,7 @@ void DiscretePtNO::RouteAfterPoint(const MSinglePt& acquisition, int type, int s
     const bool selfResuming = SelfResumingReflector();
 
     if (m_processor->SendingUpdates()) {
-        RouteWhileSendingUpdates(counts, type == 9 || type == 12 || selfResuming);
+        RouteWhileSendingUpdates(counts, TrackerTraits(type).resumesDiscretePoint || selfResuming);
         return;
     }
     if (state >= 0) {

@@ -12,20 +12,6 @@
 #include "ulvo/ulvolang.h"
 #include "ulvo/vectorarray.h"
 
-namespace {
-
-// Trackers whose home needs no closure baseline.
-bool SkipsBaseline(int trackerType) {
-    return IsTrackerTypeIn(trackerType, {9, 12, 14, 15, 16, 23, 25});
-}
-
-// Trackers that deliver one sample for the whole baseline point.
-bool SamplesOnce(int trackerType) {
-    return IsTrackerTypeIn(trackerType, {14, 16, 25});
-}
-
-} // namespace
-
 HomeNO::~HomeNO() {
     delete m_processor;
     m_processor = nullptr;
@@ -63,14 +49,15 @@ bool HomeNO::Start() {
         return Finish(false);
 
     const int type = m_owner->GetTrackerType();
-    if (m_reflector->is6D || SkipsBaseline(type) || m_owner->IsTotalStation())
+    // Without a home nest there is no closure baseline.
+    if (m_reflector->is6D || !TrackerTraits(type).hasHome || m_owner->IsTotalStation())
         return Finish(true);
 
     if (!WaitPass(0.5))
         return false;
     SetStatusText(Tr("Measuring Closure Baseline"));
     ShowMeasuring();
-    if (type == 2 && !WaitPass(1.0))
+    if (TrackerTraits(type).waitsBeforeBaseline && !WaitPass(1.0))
         return false;
 
     // The driver is fetched again after the waits, never kept across them.
@@ -100,7 +87,7 @@ bool HomeNO::OnData(TkrDataSet& data) {
         data.Clear();
         return false;
     }
-    if (m_owner && SamplesOnce(m_owner->GetTrackerType()))
+    if (m_owner && TrackerTraits(m_owner->GetTrackerType()).samplesBaselineOnce)
         acquisition->samplesPerPt.SetValue(1);
     const int needed = acquisition->samplesPerPt.GetValue();
 

@@ -2,16 +2,12 @@
 
 #include "kestrane/checks/remoteifmreset.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/process/dprog.h"
 #include "ulvo/ulvolang.h"
 
 namespace {
-
-// Trackers whose lock on the remote needs no closure baseline.
-bool SkipsBaseline(int trackerType) {
-    return trackerType == 9 || trackerType == 12 || trackerType == 15;
-}
 
 constexpr int kBeepError = 48;
 constexpr int kBeepDone = 64;
@@ -43,7 +39,7 @@ bool RemoteNO::Start() {
     driver->ResetMeasurementState();
     if (!driver->IFMGoToWaitLock(m_remoteReset->position))
         return Finish(false);
-    if (SkipsBaseline(m_owner->GetTrackerType()))
+    if (TrackerTraits(m_owner->GetTrackerType()).remoteNeedsNoBaseline)
         return Finish(true);
 
     if (!WaitPass(0.5))

@@ -2,6 +2,7 @@
 
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/units.h"
 #include "kestrane/process/dprog.h"
@@ -10,11 +11,6 @@
 #include <QDateTime>
 
 namespace {
-
-// The instruments that keep no values of their own for manual weather.
-bool ShowsWeatherValues(int trackerType) {
-    return trackerType != 4 && trackerType != 11;
-}
 
 QString ManualWeatherText(const WeatherMan& weather) {
     // A record without a time of setting says so rather than showing 1970.
@@ -67,7 +63,7 @@ bool StartTrackerNO::Start() {
         return Finish(false);
     if (driver->GetWeatherSource() == TrackerLowLevel::weatherManual) {
         const QString text =
-            ShowsWeatherValues(m_owner->GetTrackerType())
+            TrackerTraits(m_owner->GetTrackerType()).showsManualWeatherValues
                 ? ManualWeatherText(driver->manualWeather)
                 : Tr("Weather set for Manual Input.\n\nDouble click weather traffic light, or go "
                      "to Devices>>Weather to change.");

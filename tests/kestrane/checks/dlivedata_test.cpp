@@ -2,9 +2,9 @@
 
 #include "framework/settings.h"
 #include "kestrane/checks/watchcontrol.h"
-#include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/units.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "support/dialogdriver.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/checks/watchcontrol.h"
-#include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/units.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "support/kestrane/recordingcallback.h"
 
 #include <QApplication>

@@ -6,10 +6,10 @@
 
 #include "framework/archive.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mtemporalscan.h"
 #include "kestrane/process/activeprocessmanager.h"

@@ -7,11 +7,13 @@
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/core/simlowlevel.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
+#include "support/kestrane/recordingmessenger.h"
 #include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/core/units.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "support/kestrane/recordingmessenger.h"
 #include "support/kestrane/unitsguard.h"
@@ -236,8 +238,7 @@ TEST(TkrUserBoxStartTest, StartAndPostInitOperationsForEveryType) {
         UseFastUpdates(box);
         const bool hasDriver = box.GetTrackerWrapper()->GetDriver() != nullptr;
         const int stored = box.GetTrackerType();
-        const bool notBuilt =
-            !hasDriver && stored != 2 && stored != 4 && stored != 6 && stored != 7 && stored != 11;
+        const bool notBuilt = !hasDriver && !TkrUserBox::DriverFamily(stored).isEmpty();
         const qsizetype boxesBefore = boxes.Boxes().size();
 
         const bool started = box.StartTracker();

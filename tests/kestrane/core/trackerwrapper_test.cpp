@@ -8,14 +8,17 @@
 #include "kestrane/checks/remoteifmreset.h"
 #include "kestrane/checks/remoteifmresetset.h"
 #include "kestrane/core/reflectorwrapper.h"
-#include "kestrane/core/simlowlevel.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
+#include "support/kestrane/testowner.h"
 #include "kestrane/core/trackerllcallbacktw.h"
 #include "kestrane/core/twwindowsmessenger.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/devices/tkrweatherparams.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "support/kestrane/testowner.h"
+#include "support/trackertypeset.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -229,14 +232,14 @@ TEST(TrackerWrapperTest, SystemInformationAndStatusFlags) {
 }
 
 TEST(TrackerWrapperTest, ValidDistanceAsksTheTrackerOnlyForTypesThatDoNotReport) {
-    for (const int type : {1, 9, 12, 15, 16, 23, 25}) {
+    for (const int type : TypesWhere(&TrackerTypeTraits::reportsStatusItself, true)) {
         RecordedWrapper w(type);
         w.driver->status.validDistance = true;
         w.driver->answers["UpdateTkrStatus"] = false;
         EXPECT_TRUE(w.wrapper.ValidDist()) << type;
         EXPECT_EQ(w.driver->Count("UpdateTkrStatus"), 0) << type;
     }
-    for (const int type : {0, 5, 14, 17}) {
+    for (const int type : TypesWhere(&TrackerTypeTraits::reportsStatusItself, false)) {
         RecordedWrapper w(type);
         w.driver->status.validDistance = true;
         w.driver->answers["UpdateTkrStatus"] = false;

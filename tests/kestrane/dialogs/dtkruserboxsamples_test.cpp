@@ -5,11 +5,11 @@
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
-#include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubmessenger.h"
-#include "kestrane/dialogs/simulated4buttonremote.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
+#include "kestrane/drivers/simulator/simulated4buttonremote.h"
 #include "ulvo/trafficlight.h"
 #include "ulvo/ulvolang.h"
 

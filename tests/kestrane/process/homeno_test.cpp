@@ -7,6 +7,7 @@
 #include "kestrane/model/msinglept.h"
 #include "kestrane/process/homeno.h"
 #include "kestrane/process/remoteno.h"
+#include "support/trackertypeset.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(HomeTest, TheBaselineLabelCountsEverySampleUpToTheCount) {
 }
 
 TEST_F(HomeTest, TrackersWithoutABaselineFinishRightAfterTheHome) {
-    for (const int type : {9, 12, 14, 15, 16, 23, 25}) {
+    for (const int type : TypesWhere(&TrackerTypeTraits::hasHome, false)) {
         SCOPED_TRACE(type);
         UseSim(type);
 
@@ -267,7 +268,7 @@ TEST_F(HomeTest, ARemoteResetLocksOnTheRemoteAndStoresItsBaseline) {
 }
 
 TEST_F(HomeTest, RemotesOfTrackersWithoutABaselineFinishAtTheLock) {
-    for (const int type : {9, 12, 15}) {
+    for (const int type : TypesWhere(&TrackerTypeTraits::remoteNeedsNoBaseline, true)) {
         SCOPED_TRACE(type);
         UseSim(type);
 
@@ -282,7 +283,7 @@ TEST_F(HomeTest, RemotesOfTrackersWithoutABaselineFinishAtTheLock) {
 // These trackers send one sample for the whole point; the home on them
 // takes no baseline at all.
 TEST_F(HomeTest, RemotesOfSingleSampleTrackersCompleteAtTheFirstSample) {
-    for (const int type : {14, 16, 25}) {
+    for (const int type : TypesWhere(&TrackerTypeTraits::samplesBaselineOnce, true)) {
         SCOPED_TRACE(type);
         UseSim(type);
 

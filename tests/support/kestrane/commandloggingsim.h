@@ -3,7 +3,7 @@
 // each command given to it (not the calls it makes to itself), runs a test
 // step as a command starts, and can refuse commands by name.
 #include "kestrane/core/reflector.h"
-#include "kestrane/core/simlowlevel.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 
 #include <QSet>
 #include <QStringList>

@@ -2,8 +2,8 @@
 // What the check tests share: the simulator answering the sampling and
 // distance questions the checks ask as a test sets them, a tracker wrapper
 // over it, and the record bytes of an acquisition.
-#include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "kestrane/model/macquisition.h"
 #include "support/recordbytes.h"
 

@@ -3,12 +3,12 @@
 // test writes, a simulator driver that records the end states handed to it,
 // a host messenger that counts process starts and stops, and a wrapper over
 // them.
-#include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "kestrane/core/ubmessenger.h"
 #include "kestrane/core/ubprocessor.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/notificationobject.h"

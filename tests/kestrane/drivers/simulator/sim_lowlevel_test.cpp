@@ -1,8 +1,9 @@
-#include "kestrane/core/simlowlevel.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 
 #include "framework/clock.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/checks/levelmeaswrapper.h"
+#include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkrdata.h"

@@ -1,5 +1,5 @@
 // The simulated weather station and level sensor.
-#include "kestrane/core/simlowlevel.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 
 #include "framework/clock.h"
 #include "framework/waits.h"

@@ -1,6 +1,6 @@
 // The simulated motions: each pauses as the instrument would, then moves the
 // stored position and reports the beam state.
-#include "kestrane/core/simlowlevel.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/reflector.h"

@@ -1,7 +1,7 @@
 #include "framework/ui/dialogscript.h"
-#include "kestrane/core/simlowlevel.h"
-#include "kestrane/dialogs/simulated4buttonremote.h"
-#include "kestrane/dialogs/tkrsettingsdlg_simulation.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
+#include "kestrane/drivers/simulator/simulated4buttonremote.h"
+#include "kestrane/drivers/simulator/tkrsettingsdlg_simulation.h"
 #include "support/kestrane/recordingcallback.h"
 
 #include <gtest/gtest.h>

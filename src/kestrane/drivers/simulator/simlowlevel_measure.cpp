@@ -1,6 +1,6 @@
 // The simulated measurements: discrete points about the stored position,
 // and temporal and spatial scans over a small patch in front of it.
-#include "kestrane/core/simlowlevel.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 
 #include "framework/clock.h"
 #include "framework/waits.h"

@@ -1,4 +1,4 @@
-#include "kestrane/core/simlowlevel.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 
 #include "framework/clock.h"
 #include "framework/ui/messagebox.h"
@@ -10,8 +10,8 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/trackerllcallback.h"
 #include "kestrane/core/units.h"
-#include "kestrane/dialogs/simulated4buttonremote.h"
-#include "kestrane/dialogs/tkrsettingsdlg_simulation.h"
+#include "kestrane/drivers/simulator/simulated4buttonremote.h"
+#include "kestrane/drivers/simulator/tkrsettingsdlg_simulation.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 

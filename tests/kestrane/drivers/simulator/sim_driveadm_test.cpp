@@ -1,8 +1,8 @@
 #include "framework/ui/dialogscript.h"
 #include "kestrane/core/reflector.h"
-#include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/units.h"
-#include "kestrane/dialogs/driveadm_kbd_dlg.h"
+#include "kestrane/drivers/simulator/driveadm_kbd_dlg.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "support/kestrane/recordingcallback.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "kestrane/core/simlowlevel.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 
 #include "kestrane/checks/dlevelmonitor.h"
 #include "kestrane/core/tkrstatus.h"
-#include "kestrane/dialogs/driveadm_kbd_dlg.h"
+#include "kestrane/drivers/simulator/driveadm_kbd_dlg.h"
 
 bool SimLowLevel::PopDriveADMUI() {
     if (!simStatus->started)

@@ -1,7 +1,7 @@
 #include "kestrane/checks/dlevelmonitor.h"
 
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/simlowlevel.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "support/kestrane/recordingcallback.h"
 
 #include <QCoreApplication>

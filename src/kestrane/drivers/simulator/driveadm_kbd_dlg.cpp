@@ -1,4 +1,4 @@
-#include "kestrane/dialogs/driveadm_kbd_dlg.h"
+#include "kestrane/drivers/simulator/driveadm_kbd_dlg.h"
 
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/units.h"

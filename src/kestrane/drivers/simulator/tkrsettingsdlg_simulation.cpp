@@ -1,6 +1,6 @@
-#include "kestrane/dialogs/tkrsettingsdlg_simulation.h"
+#include "kestrane/drivers/simulator/tkrsettingsdlg_simulation.h"
 
-#include "kestrane/core/simlowlevel.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "ulvo/ulvolang.h"
 
 TkrSettingsDlg_Simulation::TkrSettingsDlg_Simulation(SimLowLevel* driver, QWidget* parent)

@@ -1,6 +1,6 @@
-#include "kestrane/dialogs/simulated4buttonremote.h"
+#include "kestrane/drivers/simulator/simulated4buttonremote.h"
 
-#include "kestrane/core/simlowlevel.h"
+#include "kestrane/drivers/simulator/simlowlevel.h"
 #include "ulvo/ulvolang.h"
 
 Simulated4ButtonRemote::Simulated4ButtonRemote(SimLowLevel* driver, ModelessDialogTracker& tracker,
