@@ -3,9 +3,10 @@
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
-#include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/checks/remoteifmresetset.h"
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/remoteifmreset.h"
+#include "kestrane/base/remoteifmresetset.h"
+#include "kestrane/core/processmanagerlink.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/trackerllcallbacktw.h"
@@ -20,8 +21,6 @@
 #include "kestrane/model/mnovascan.h"
 #include "kestrane/model/mperimeterscan.h"
 #include "kestrane/model/msinglept.h"
-#include "kestrane/process/activeprocessmanager.h"
-#include "kestrane/process/notificationobject.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 
@@ -38,7 +37,7 @@ bool ReportsStatusItself(int type) {
 } // namespace
 
 TrackerWrapper::TrackerWrapper()
-    : m_processManager(std::make_unique<ActiveProcessManager>()),
+    : m_processManager(MakeProcessManager()),
       m_callback(std::make_unique<TrackerLLCallBackTW>(this)),
       m_messenger(std::make_unique<TWWindowsMessenger>(this)),
       m_remoteResets(std::make_unique<RemoteIFMResetSet>()),
@@ -59,7 +58,7 @@ TrackerWrapper::~TrackerWrapper() {
     // it shuts down.
     m_driver.reset();
     m_callback.reset();
-    if (m_processManager->GetProcess())
+    if (m_processManager->GetRunningProcess())
         m_processManager->ClearProcess();
     m_processManager.reset();
     m_messenger.reset();
@@ -82,7 +81,7 @@ bool TrackerWrapper::ReplaceDriver(const std::function<TrackerLowLevel*(TrackerL
 }
 
 bool TrackerWrapper::IsDriverInUse() const {
-    return m_processManager->GetProcess() != nullptr || RunningWaits() > 0;
+    return m_processManager->GetRunningProcess() != nullptr || RunningWaits() > 0;
 }
 
 UBMessenger* TrackerWrapper::GetHostMessenger() const {
@@ -104,7 +103,7 @@ void TrackerWrapper::ShowTrackerUtilities() {
 bool TrackerWrapper::IsBusy() {
     if (m_driver && m_driver->IsTrackerBusy())
         return true;
-    return m_processManager->GetProcess() != nullptr;
+    return m_processManager->GetRunningProcess() != nullptr;
 }
 
 bool TrackerWrapper::ValidDist() {
@@ -319,7 +318,7 @@ void TrackerWrapper::InitFor6DBeamRecovery() {
 // ---- Running process -------------------------------------------------------
 
 bool TrackerWrapper::Stop(bool done) {
-    if (m_processManager->GetProcess()) {
+    if (m_processManager->GetRunningProcess()) {
         m_processManager->StopProcess(done);
         return true;
     }
@@ -330,7 +329,7 @@ bool TrackerWrapper::Stop(bool done) {
 }
 
 void TrackerWrapper::TrackerEvent(int code) {
-    if (m_processManager->GetProcess())
+    if (m_processManager->GetRunningProcess())
         m_processManager->OnTrackerEvent(code);
 }
 
@@ -339,7 +338,7 @@ void TrackerWrapper::OnTargetMismatch() {
 }
 
 void TrackerWrapper::AbortProcessDelayed() {
-    if (!m_processManager->GetProcess())
+    if (!m_processManager->GetRunningProcess())
         return;
     m_measuring = false;
     TrackerEvent(3);
@@ -347,7 +346,7 @@ void TrackerWrapper::AbortProcessDelayed() {
 
 void TrackerWrapper::OnScanEnded() {
     // A process's scan ends with its process, which clears the flag then.
-    if (!m_processManager->GetProcess())
+    if (!m_processManager->GetRunningProcess())
         m_measuring = false;
 }
 

@@ -2,10 +2,10 @@
 #include "kestrane/core/trackerwrapper.h"
 
 #include "framework/ui/messagebox.h"
-#include "kestrane/checks/drmsmonitor.h"
+#include "kestrane/core/drmsmonitor.h"
 #include "kestrane/core/trackerlowlevel.h"
-#include "kestrane/devices/weatherdeltasdlg.h"
-#include "kestrane/devices/weathersourcedlg.h"
+#include "kestrane/core/weatherdeltasdlg.h"
+#include "kestrane/core/weathersourcedlg.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 

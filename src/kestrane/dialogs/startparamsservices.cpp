@@ -4,7 +4,7 @@
 #include "framework/settings.h"
 #include "framework/ui/dataexchange.h"
 #include "framework/ui/dialog.h"
-#include "kestrane/core/ipaddressfield.h"
+#include "kestrane/base/ipaddressfield.h"
 #include "ulvo/applauncher.h"
 #include "ulvo/ulvolang.h"
 

@@ -3,10 +3,10 @@
 #include "framework/clock.h"
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/checks/watchcontrol.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/simlowlevel.h"
-#include "kestrane/core/units.h"
+#include "kestrane/dialogs/watchcontrol.h"
 #include "ulvo/newcolorstatic.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "kestrane/checks/dlivedata.h"
 
 #include "framework/settings.h"
-#include "kestrane/checks/watchcontrol.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/trackerwrapper.h"
-#include "kestrane/core/units.h"
+#include "kestrane/dialogs/watchcontrol.h"
 #include "support/dialogdriver.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "kestrane/checks/dparttempmonitor.h"
+#include "kestrane/core/dparttempmonitor.h"
 
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/checks/watchcontrol.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/recordingcallback.h"
 #include "kestrane/core/simlowlevel.h"
-#include "kestrane/core/units.h"
+#include "kestrane/dialogs/watchcontrol.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -2,10 +2,10 @@
 
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/recordingcallback.h"
+#include "kestrane/core/tkrsettingsdlg_general.h"
 #include "kestrane/core/trackerlowlevel.h"
-#include "kestrane/core/units.h"
-#include "kestrane/dialogs/tkrsettingsdlg_general.h"
 #include "support/recordbytes.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "framework/archive.h"
 #include "framework/ui/messagebox.h"
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/simlowlevel.h"
-#include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/model/msinglept.h"

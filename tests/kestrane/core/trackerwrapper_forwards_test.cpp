@@ -3,8 +3,8 @@
 // the caller's own arguments, and answers what that operation answered.
 #include "kestrane/core/trackerwrapper.h"
 
+#include "kestrane/base/tkrstartparams.h"
 #include "kestrane/core/testowner.h"
-#include "kestrane/core/tkrstartparams.h"
 #include "ostwick/scanpolylines.h"
 #include "ostwick/scanregions.h"
 #include "ulvo/vectorarray.h"

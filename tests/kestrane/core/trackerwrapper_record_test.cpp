@@ -4,10 +4,10 @@
 // without a driver.
 #include "kestrane/core/trackerwrapper.h"
 
-#include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/checks/remoteifmresetset.h"
+#include "kestrane/base/remoteifmreset.h"
+#include "kestrane/base/remoteifmresetset.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/testowner.h"
-#include "kestrane/core/units.h"
 #include "kestrane/devices/tkrweatherparams.h"
 #include "kestrane/model/msinglept.h"
 #include "support/recordbytes.h"

@@ -5,8 +5,8 @@
 
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/checks/remoteifmresetset.h"
+#include "kestrane/base/remoteifmreset.h"
+#include "kestrane/base/remoteifmresetset.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/testowner.h"

@@ -1,8 +1,8 @@
 #include "framework/ui/dialogscript.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/recordingcallback.h"
-#include "kestrane/core/reflector.h"
 #include "kestrane/core/simlowlevel.h"
-#include "kestrane/core/units.h"
 #include "kestrane/dialogs/driveadm_kbd_dlg.h"
 
 #include <QApplication>
