@@ -2,8 +2,8 @@
 // builds the process, the progress dialog runs it headless, the simulator
 // delivers the samples and the result processor averages and stores them.
 #include "framework/testenv.h"
-#include "kestrane/core/simlowlevel.h"
 #include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/core/simlowlevel.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "ulvo/vector.h"
