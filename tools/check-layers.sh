@@ -11,11 +11,13 @@ doc=docs/layers.md
 # Every quoted include under src/, as "file<TAB>included path".
 includes=$( (grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' src || true) |
     sed -E 's/^([^:]*):[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1\t\2/')
+# Every source file too, with no include, so that a file in an unplaced folder fails.
+files=$(find src -name '*.cpp' -o -name '*.h' | sed 's/$/\t/')
 
-printf '%s\n' "$includes" | awk -F'\t' -v doc="$doc" '
+printf '%s\n%s\n' "$files" "$includes" | awk -F'\t' -v doc="$doc" '
 function trim(s) { gsub(/^[ `]+|[ `]+$/, "", s); return s }
 # The level of a Kestrane folder: its own line, else a "drivers/*" line.
-function folderLevel(f,    fam) {
+function folderLevel(f) {
     if (f in klevel) return klevel[f]
     if (f ~ /^drivers\// && ("drivers/*" in klevel)) return klevel["drivers/*"]
     return ""
@@ -50,9 +52,17 @@ BEGIN {
 }
 {
     file = $1; inc = $2
+    if (file == "") next
     split(file, fp, "/"); lib = fp[2]
     split(inc, ip, "/"); target = ip[1]
-    if (!(lib in llevel)) { bad[++nb] = file ": library \"" lib "\" is not in the order of " doc; next }
+    if (!(lib in llevel)) { if (!(lib in told)) bad[++nb] = "src/" lib ": library is not in the order of " doc; told[lib] = 1; next }
+    if (inc == "") {
+        from = folderOf(substr(file, length("src/kestrane/") + 1))
+        if (lib == "kestrane" && (from == "" || folderLevel(from) == "") && !(("f:" from) in told))
+            bad[++nb] = file ": folder \"" from "\" is not in the order of " doc
+        told["f:" from] = 1
+        next
+    }
     if (index(inc, "/") == 0 || !(target in llevel)) { bad[++nb] = file ": includes \"" inc "\", which names no library of the order"; next }
     if (target != lib) {
         if (llevel[target] >= llevel[lib] && !((file "\t" target) in exc))
@@ -63,7 +73,7 @@ BEGIN {
     if (lib != "kestrane") next
     from = folderOf(substr(file, length("src/kestrane/") + 1))
     to = folderOf(substr(inc, length("kestrane/") + 1))
-    if (from == "" || folderLevel(from) == "") { bad[++nb] = file ": folder \"" from "\" is not in the order of " doc; next }
+    if (from == "" || folderLevel(from) == "") next
     if (to == "" || folderLevel(to) == "") { bad[++nb] = file ": includes " inc ", whose folder is not in the order of " doc; next }
     if (from == to) next
     up = folderLevel(to) >= folderLevel(from)
@@ -79,5 +89,5 @@ END {
         bad[++nb] = ep[1] ": listed in " doc " as including " ep[2] ", but no longer does so upwards; drop the line"
     }
     for (i = 1; i <= nb; i++) print "check-layers: " bad[i] > "/dev/stderr"
-    if (nb) { print "check-layers: " nb " include(s) against the order of " doc > "/dev/stderr"; exit 1 }
+    if (nb) { print "check-layers: " nb " finding(s) against the order of " doc > "/dev/stderr"; exit 1 }
 }'
