@@ -1,7 +1,7 @@
 // One discrete point end to end on the simulator, delays off: the wrapper
 // builds the process, the progress dialog runs it headless, the simulator
 // delivers the samples and the result processor averages and stores them.
-#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/drivers/simulator/simlowlevel.h"

@@ -2,8 +2,8 @@
 // The ADM check and calibration: compares the absolute distance meter with
 // the interferometer at the same points; with enough stations their mean
 // difference becomes the reflector's ADM extra offset.
+#include "kestrane/base/reflector.h"
 #include "kestrane/checks/opcheck.h"
-#include "kestrane/core/reflector.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "kestrane/checks/dlevelmonitor.h"
 
 #include "framework/clock.h"
-#include "kestrane/checks/watchcontrol.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
-#include "kestrane/core/units.h"
+#include "kestrane/dialogs/watchcontrol.h"
 #include "ulvo/newcolorstatic.h"
 #include "ulvo/ulvoddx.h"
 #include "ulvo/ulvolang.h"

@@ -5,7 +5,7 @@
 // with its time, and raises an alarm when the sensor goes out of range or a
 // delta passes the threshold. Its alarm switch, threshold, baseline and
 // display mode live in the driver between openings.
-#include "kestrane/checks/watchwindow.h"
+#include "kestrane/dialogs/watchwindow.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "kestrane/checks/dlivedata.h"
 
-#include "kestrane/checks/watchcontrol.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerwrapper.h"
-#include "kestrane/core/units.h"
+#include "kestrane/dialogs/watchcontrol.h"
 #include "ulvo/ulvoddx.h"
 #include "ulvo/ulvolang.h"
 

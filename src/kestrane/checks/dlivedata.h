@@ -3,7 +3,7 @@
 // text, in the host's working frame as X, Y, Z or in the tracker's own frame
 // as distance, azimuth and elevation, polled at an adjustable rate; with a
 // button that sends the tracker home. Run modally on the tracker wrapper.
-#include "kestrane/checks/watchwindow.h"
+#include "kestrane/dialogs/watchwindow.h"
 #include "ulvo/transform.h"
 
 class QSlider;

@@ -2,8 +2,8 @@
 // The IFM check and home-distance calibration (the bird-bath check): checks
 // and corrects the distance from the tracker to a reflector in its home
 // nest, and keeps the scale-bar check's settings.
+#include "kestrane/base/reflector.h"
 #include "kestrane/checks/opcheck.h"
-#include "kestrane/core/reflector.h"
 
 #include <QStringList>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "framework/archive.h"
 #include "framework/ui/messagebox.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
-#include "kestrane/core/units.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/reflectorgrids.h"
 #include "ulvo/stringhelper.h"

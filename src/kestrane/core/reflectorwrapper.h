@@ -7,7 +7,7 @@
 // Making a definition active tells the driver, which sets the reflector on
 // the instrument.
 #include "framework/object.h"
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/reflector.h"
 #include "ulvo/ulvoobarray.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "kestrane/core/tkrsettings.h"
 
 #include "framework/archive.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/tkrsettingsdlg_general.h"
 #include "kestrane/core/trackerlowlevel.h"
-#include "kestrane/core/units.h"
-#include "kestrane/dialogs/tkrsettingsdlg_general.h"
 #include "ulvo/dlgfontcode.h"
 
 #include <algorithm>

@@ -3,12 +3,12 @@
 // shutdown.
 #include "kestrane/core/tkruserbox.h"
 
-#include "kestrane/core/reflector.h"
-#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/twwindowsmessenger.h"
-#include "kestrane/core/units.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "kestrane/core/tkruserbox.h"
 
 #include "framework/archive.h"
+#include "kestrane/base/recordrollback.h"
+#include "kestrane/base/units.h"
 #include "kestrane/checks/admcheck_cal.h"
 #include "kestrane/checks/ballbar.h"
 #include "kestrane/checks/closure.h"
@@ -10,9 +12,7 @@
 #include "kestrane/checks/ifmcheck_cal.h"
 #include "kestrane/checks/reflectorcenter.h"
 #include "kestrane/checks/twoface.h"
-#include "kestrane/core/recordrollback.h"
 #include "kestrane/core/trackerwrapper.h"
-#include "kestrane/core/units.h"
 #include "plimbar/gfitprofilewrapper.h"
 
 #include <cstdint>

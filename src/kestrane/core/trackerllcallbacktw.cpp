@@ -1,16 +1,16 @@
 #include "kestrane/core/trackerllcallbacktw.h"
 
 #include "framework/log.h"
-#include "kestrane/core/reflector.h"
-#include "kestrane/core/tkrdataset.h"
-#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/tkrdataset.h"
+#include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/core/processmanagerlink.h"
+#include "kestrane/core/runningprocesslink.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "kestrane/core/twwindowsmessenger.h"
-#include "kestrane/process/activeprocessmanager.h"
-#include "kestrane/process/notificationobject.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ TrackerLLCallBackTW::TrackerLLCallBackTW(TrackerWrapper* wrapper) : m_wrapper(wr
 
 TrackerLLCallBackTW::~TrackerLLCallBackTW() = default;
 
-NotificationObject* TrackerLLCallBackTW::RunningProcess() const {
-    return m_wrapper->GetProcessManager()->GetProcess();
+RunningProcessLink* TrackerLLCallBackTW::RunningProcess() const {
+    return m_wrapper->GetProcessLink()->GetRunningProcess();
 }
 
 bool TrackerLLCallBackTW::CheckTrackerType(int&) {
@@ -164,29 +164,29 @@ void TrackerLLCallBackTW::OnBatteryStatus(const double& sensorLevel,
 }
 
 void TrackerLLCallBackTW::SetPromptText(const QString& text) {
-    if (NotificationObject* process = RunningProcess())
+    if (RunningProcessLink* process = RunningProcess())
         process->DriverSetPromptText(text);
 }
 
 void TrackerLLCallBackTW::SetStatusText(const QString& text) {
-    if (NotificationObject* process = RunningProcess())
+    if (RunningProcessLink* process = RunningProcess())
         process->DriverSetStatusText(text);
 }
 
 bool TrackerLLCallBackTW::SetProgress(int position, int range) {
-    NotificationObject* process = RunningProcess();
+    RunningProcessLink* process = RunningProcess();
     if (!process || !process->SetProgressRange(range, 0))
         return false;
     return process->SetProgress(position);
 }
 
 void TrackerLLCallBackTW::SetBufferText(const QString& text) {
-    if (NotificationObject* process = RunningProcess())
+    if (RunningProcessLink* process = RunningProcess())
         process->SetBufferText(text);
 }
 
 void TrackerLLCallBackTW::SetBufferProgress(int position, int range) {
-    if (NotificationObject* process = RunningProcess())
+    if (RunningProcessLink* process = RunningProcess())
         process->SetBufferProgress(position, range, 0);
 }
 
@@ -486,11 +486,9 @@ void TrackerLLCallBackTW::OnScanEnded() {
 }
 
 bool TrackerLLCallBackTW::OnDataReady(TkrDataSet& points) {
-    NotificationObject* process = RunningProcess();
-    if (process && !process->PassesDataThrough()) {
-        const NotificationObject::RunningStep step(process);
-        return process->OnData(points);
-    }
+    RunningProcessLink* process = RunningProcess();
+    if (process && !process->PassesDataThrough())
+        return process->OnDriverData(points);
     TrackerLowLevel* driver = m_wrapper->GetDriver();
     if (!driver || points.IsEmpty())
         return false;

@@ -7,7 +7,7 @@
 // tracker type.
 #include "kestrane/core/trackerllcallback.h"
 
-class NotificationObject;
+class RunningProcessLink;
 class TrackerWrapper;
 
 class TrackerLLCallBackTW : public TrackerLLCallBack {
@@ -139,7 +139,7 @@ public:
 
 private:
     // The process the wrapper's manager runs, or null.
-    NotificationObject* RunningProcess() const;
+    RunningProcessLink* RunningProcess() const;
 
     TrackerWrapper* m_wrapper;
 };

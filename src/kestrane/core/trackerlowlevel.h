@@ -12,7 +12,7 @@
 // seven families derive from this class.
 #include "framework/object.h"
 #include "framework/types.h"
-#include "kestrane/core/tkrdataset.h"
+#include "kestrane/base/tkrdataset.h"
 #include "kestrane/core/tkrsettings.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"

@@ -4,7 +4,7 @@
 #include "kestrane/core/trackerlowlevel.h"
 
 #include "framework/ui/messagebox.h"
-#include "kestrane/checks/alarms.h"
+#include "kestrane/core/alarms.h"
 #include "kestrane/core/trackerllcallback.h"
 #include "ulvo/ulvolang.h"
 

@@ -3,10 +3,11 @@
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
-#include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/checks/remoteifmresetset.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/remoteifmreset.h"
+#include "kestrane/base/remoteifmresetset.h"
 #include "kestrane/core/driverregistry.h"
-#include "kestrane/core/reflector.h"
+#include "kestrane/core/processmanagerlink.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/trackerllcallbacktw.h"
 #include "kestrane/core/trackerlowlevel.h"
@@ -21,15 +22,13 @@
 #include "kestrane/model/mnovascan.h"
 #include "kestrane/model/mperimeterscan.h"
 #include "kestrane/model/msinglept.h"
-#include "kestrane/process/activeprocessmanager.h"
-#include "kestrane/process/notificationobject.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 
 IMPLEMENT_DYNCREATE(TrackerWrapper, CObject)
 
 TrackerWrapper::TrackerWrapper()
-    : m_processManager(std::make_unique<ActiveProcessManager>()),
+    : m_processManager(MakeProcessManager()),
       m_callback(std::make_unique<TrackerLLCallBackTW>(this)),
       m_messenger(std::make_unique<TWWindowsMessenger>(this)),
       m_remoteResets(std::make_unique<RemoteIFMResetSet>()),
@@ -52,7 +51,7 @@ TrackerWrapper::~TrackerWrapper() {
     // it shuts down.
     m_driver.reset();
     m_callback.reset();
-    if (m_processManager->GetProcess())
+    if (m_processManager->GetRunningProcess())
         m_processManager->ClearProcess();
     m_processManager.reset();
     m_messenger.reset();
@@ -75,7 +74,7 @@ bool TrackerWrapper::ReplaceDriver(const std::function<TrackerLowLevel*(TrackerL
 }
 
 bool TrackerWrapper::IsDriverInUse() const {
-    return m_processManager->GetProcess() != nullptr || RunningWaits() > 0;
+    return m_processManager->GetRunningProcess() != nullptr || RunningWaits() > 0;
 }
 
 UBMessenger* TrackerWrapper::GetHostMessenger() const {
@@ -97,7 +96,7 @@ void TrackerWrapper::ShowTrackerUtilities() {
 bool TrackerWrapper::IsBusy() {
     if (m_driver && m_driver->IsTrackerBusy())
         return true;
-    return m_processManager->GetProcess() != nullptr;
+    return m_processManager->GetRunningProcess() != nullptr;
 }
 
 bool TrackerWrapper::ValidDist() {
@@ -312,7 +311,7 @@ void TrackerWrapper::InitFor6DBeamRecovery() {
 // ---- Running process -------------------------------------------------------
 
 bool TrackerWrapper::Stop(bool done) {
-    if (m_processManager->GetProcess()) {
+    if (m_processManager->GetRunningProcess()) {
         m_processManager->StopProcess(done);
         return true;
     }
@@ -323,7 +322,7 @@ bool TrackerWrapper::Stop(bool done) {
 }
 
 void TrackerWrapper::TrackerEvent(int code) {
-    if (m_processManager->GetProcess())
+    if (m_processManager->GetRunningProcess())
         m_processManager->OnTrackerEvent(code);
 }
 
@@ -332,7 +331,7 @@ void TrackerWrapper::OnTargetMismatch() {
 }
 
 void TrackerWrapper::AbortProcessDelayed() {
-    if (!m_processManager->GetProcess())
+    if (!m_processManager->GetRunningProcess())
         return;
     m_measuring = false;
     TrackerEvent(3);
@@ -340,7 +339,7 @@ void TrackerWrapper::AbortProcessDelayed() {
 
 void TrackerWrapper::OnScanEnded() {
     // A process's scan ends with its process, which clears the flag then.
-    if (!m_processManager->GetProcess())
+    if (!m_processManager->GetRunningProcess())
         m_measuring = false;
 }
 

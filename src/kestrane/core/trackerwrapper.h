@@ -24,6 +24,7 @@
 #include <memory>
 
 class ActiveProcessManager;
+class ProcessManagerLink;
 class CObArray;
 class DRMSMonitor;
 class DriveInstructions;
@@ -96,7 +97,10 @@ public:
     bool IsDriverInUse() const;
     TrackerLLCallBackTW* GetCallBack() const { return m_callback.get(); }
     TWWindowsMessenger* GetWindowsMessenger() const { return m_messenger.get(); }
-    ActiveProcessManager* GetProcessManager() const { return m_processManager.get(); }
+    // The manager of the running process; made and known only in the
+    // wrapper's process file, reached elsewhere through its link.
+    ActiveProcessManager* GetProcessManager() const;
+    ProcessManagerLink* GetProcessLink() const { return m_processManager.get(); }
 
     // The facade; not owned.
     void SetOwner(TrackerWrapperOwner* owner) { m_owner = owner; }
@@ -642,6 +646,8 @@ public:
     void OnBeamStateChanged(int state);
 
 private:
+    // The process manager the wrapper owns through its link.
+    static std::unique_ptr<ProcessManagerLink> MakeProcessManager();
     // The open monitor window, else null.
     DRMSMonitor* RMSMonitor() const;
     // The progress dialog over the held process; true when it ended with OK.
@@ -676,7 +682,7 @@ private:
     void SerializeDriverRecord(CArchive& ar);
 
     // Members, in their documented order.
-    std::unique_ptr<ActiveProcessManager> m_processManager;
+    std::unique_ptr<ProcessManagerLink> m_processManager;
     ModelessDialogTracker m_waitDialogTracker;
     QString m_trackerDescription;
     QString m_hostIdentification;

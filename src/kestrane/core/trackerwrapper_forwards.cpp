@@ -1,6 +1,6 @@
 #include "kestrane/core/trackerwrapper.h"
 
-#include "kestrane/checks/remoteifmreset.h"
+#include "kestrane/base/remoteifmreset.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypes.h"

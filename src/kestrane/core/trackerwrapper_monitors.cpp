@@ -2,11 +2,11 @@
 #include "kestrane/core/trackerwrapper.h"
 
 #include "framework/ui/messagebox.h"
-#include "kestrane/checks/drmsmonitor.h"
+#include "kestrane/core/drmsmonitor.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypes.h"
-#include "kestrane/devices/weatherdeltasdlg.h"
-#include "kestrane/devices/weathersourcedlg.h"
+#include "kestrane/core/weatherdeltasdlg.h"
+#include "kestrane/core/weathersourcedlg.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 

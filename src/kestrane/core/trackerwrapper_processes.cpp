@@ -7,19 +7,19 @@
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
-#include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/checks/remoteifmresetset.h"
-#include "kestrane/core/driveinstructions.h"
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/driveinstructions.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/remoteifmreset.h"
+#include "kestrane/base/remoteifmresetset.h"
+#include "kestrane/base/tkrdata.h"
+#include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/core/dmodelesstester.h"
 #include "kestrane/core/reflectorwrapper.h"
-#include "kestrane/core/tkrdata.h"
-#include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/twwindowsmessenger.h"
 #include "kestrane/core/ubmessenger.h"
 #include "kestrane/core/ubprocessor.h"
-#include "kestrane/dialogs/dmodelesstester.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/blockingwithui.h"
@@ -53,8 +53,16 @@ void SetFailed(TkrProcessEndState* endState) {
 
 // ---- Common runner ---------------------------------------------------------
 
+std::unique_ptr<ProcessManagerLink> TrackerWrapper::MakeProcessManager() {
+    return std::make_unique<ActiveProcessManager>();
+}
+
+ActiveProcessManager* TrackerWrapper::GetProcessManager() const {
+    return static_cast<ActiveProcessManager*>(m_processManager.get());
+}
+
 bool TrackerWrapper::RunProgressDialog() {
-    DProg dialog(this, m_processManager.get());
+    DProg dialog(this, GetProcessManager());
     return dialog.DoModal() == IDOK;
 }
 
@@ -67,8 +75,8 @@ bool TrackerWrapper::RunStartedProcess(bool started, TkrProcessEndState* endStat
     }
     const bool ok = RunProgressDialog();
     if (endState)
-        m_processManager->GetEndState(*endState);
-    m_processManager->ClearProcess();
+        GetProcessManager()->GetEndState(*endState);
+    GetProcessManager()->ClearProcess();
     return ok;
 }
 
@@ -85,7 +93,7 @@ bool TrackerWrapper::StartTracker() {
     SetCheckStatusTimer(kBeamStatePeriodMs);
 
     StartTrackerNO prototype;
-    const bool ok = RunStartedProcess(m_processManager->StartProcess(this, prototype), nullptr);
+    const bool ok = RunStartedProcess(GetProcessManager()->StartProcess(this, prototype), nullptr);
     if (!m_driver)
         return ok;
 
@@ -163,7 +171,7 @@ bool TrackerWrapper::DoMeasurement(MAcquisition* acquisition, UBProcessor* proce
     Reflector reflector;
     m_driver->GetActiveReflector(reflector);
     const bool started =
-        m_processManager->StartProcess(this, *prototype, *acquisition, reflector, processor);
+        GetProcessManager()->StartProcess(this, *prototype, *acquisition, reflector, processor);
     prototype.reset();
 
     bool ok = false;
@@ -173,12 +181,12 @@ bool TrackerWrapper::DoMeasurement(MAcquisition* acquisition, UBProcessor* proce
         ok = RunProgressDialog();
         if (processor->OpIs6D())
             processor->OnDoneWithFrameSampling();
-        m_processManager->GetEndState(endState);
+        GetProcessManager()->GetEndState(endState);
         if (m_driver)
             m_driver->AfterMeasurement();
         if (TrackerTraits(m_trackerType).waitsAfterMeasurement)
             Delay(0.5, 1);
-        m_processManager->ClearProcess();
+        GetProcessManager()->ClearProcess();
         if (ok)
             BeepUser(kBeepDone);
     } else {
@@ -201,8 +209,8 @@ bool TrackerWrapper::DoMeasurementNoUI(MAcquisition* acquisition) {
     if (!m_driver)
         return false;
     if (m_measuring || m_polling) {
-        if (m_processManager->GetProcess()) {
-            m_processManager->StopProcess(false);
+        if (GetProcessManager()->GetProcess()) {
+            GetProcessManager()->StopProcess(false);
         } else {
             m_driver->Stop(true);
             m_measuring = false;
@@ -262,7 +270,7 @@ bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz
     Reflector reflector;
     m_driver->GetActiveReflector(reflector);
     const bool started =
-        m_processManager->StartProcess(this, *prototype, acquisition, reflector, &processor);
+        GetProcessManager()->StartProcess(this, *prototype, acquisition, reflector, &processor);
     prototype.reset();
 
     bool ok = false;
@@ -274,7 +282,7 @@ bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz
         ok = RunProgressDialog();
         if (ok) {
             if (const auto* process =
-                    dynamic_cast<const DiscretePtNO*>(m_processManager->GetProcess())) {
+                    dynamic_cast<const DiscretePtNO*>(GetProcessManager()->GetProcess())) {
                 xyz = process->GetFirst().xyz;
                 dhv = process->GetFirst().dhv;
                 value = process->GetFirst().rms;
@@ -286,8 +294,8 @@ bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz
             }
             BeepUser(kBeepDone);
         }
-        m_processManager->GetEndState(endState);
-        m_processManager->ClearProcess();
+        GetProcessManager()->GetEndState(endState);
+        GetProcessManager()->ClearProcess();
     } else {
         RunStartedProcess(false, &endState);
     }
@@ -340,7 +348,7 @@ bool TrackerWrapper::Home(const Reflector& reflector, double value) {
     MSinglePt acquisition;
     Reflector copy = reflector;
     const bool ok = RunStartedProcess(
-        m_processManager->StartProcess(this, prototype, acquisition, copy), nullptr);
+        GetProcessManager()->StartProcess(this, prototype, acquisition, copy), nullptr);
     if (ok && m_driver)
         m_driver->lastResetAtHome = 1;
     return ok;
@@ -394,7 +402,7 @@ bool TrackerWrapper::GoRemote() {
     MSinglePt acquisition;
     RemoteIFMReset remote = *m_driver->remoteIFMReset;
     const bool ok = RunStartedProcess(
-        m_processManager->StartProcess(this, prototype, acquisition, remote), nullptr);
+        GetProcessManager()->StartProcess(this, prototype, acquisition, remote), nullptr);
     if (!ok || !m_driver)
         return ok;
 
@@ -414,7 +422,7 @@ bool TrackerWrapper::GoRemote() {
 bool TrackerWrapper::GoTo(TkrProcessEndState& endState, const Vector& target, bool lock,
                           bool waitForLock, bool admSearch, bool admDistance, bool pointAtOption,
                           bool searchHere, double seedDistance, double searchRadius, int timeOut) {
-    if (m_processManager->GetProcess() || !m_driver) {
+    if (GetProcessManager()->GetProcess() || !m_driver) {
         SetFailed(&endState);
         return false;
     }
@@ -451,12 +459,12 @@ bool TrackerWrapper::GoTo(TkrProcessEndState& endState, const Vector& target, bo
 bool TrackerWrapper::RunDriveProcess(TkrProcessEndState& endState,
                                      DriveInstructions& instructions) {
     DriveNO prototype;
-    return RunStartedProcess(m_processManager->StartProcess(this, prototype, instructions),
+    return RunStartedProcess(GetProcessManager()->StartProcess(this, prototype, instructions),
                              &endState);
 }
 
 bool TrackerWrapper::ADMResetHere() {
-    if (m_processManager->GetProcess() || !m_driver)
+    if (GetProcessManager()->GetProcess() || !m_driver)
         return false;
     DriveInstructions instructions;
     instructions.ifmLock = true;
@@ -475,24 +483,25 @@ bool TrackerWrapper::ADMResetHere() {
 bool TrackerWrapper::ChangeFace() {
     ChangeFaceNO prototype;
     TkrProcessEndState endState;
-    return RunStartedProcess(m_processManager->StartProcess(this, prototype), &endState);
+    return RunStartedProcess(GetProcessManager()->StartProcess(this, prototype), &endState);
 }
 
 bool TrackerWrapper::MeasureLevel(Transform&, QString&, QStringList&, UBProcessor* processor) {
     if (!processor)
         return false;
     LevelMeasNO prototype;
-    return RunStartedProcess(m_processManager->StartProcess(this, prototype, processor), nullptr);
+    return RunStartedProcess(GetProcessManager()->StartProcess(this, prototype, processor),
+                             nullptr);
 }
 
 bool TrackerWrapper::WaitForProcessDoneOrUserStop(bool* flag, const QString& title,
                                                   const QString& prompt, const QString& status,
                                                   bool showMeasuring) {
     BlockingWithUI prototype;
-    if (!m_processManager->StartProcess(this, prototype, flag))
+    if (!GetProcessManager()->StartProcess(this, prototype, flag))
         return RunStartedProcess(false, nullptr);
     // The texts go to the held copy, which shows them as its dialog opens.
-    if (auto* wait = dynamic_cast<BlockingWithUI*>(m_processManager->GetProcess())) {
+    if (auto* wait = dynamic_cast<BlockingWithUI*>(GetProcessManager()->GetProcess())) {
         wait->SetTitle(title);
         wait->SetPromptText(prompt);
         wait->SetStatusText(status);
@@ -528,7 +537,7 @@ void TrackerWrapper::AutoHomeAfterBeamBreak() {
     if (UBMessenger* host = GetHostMessenger())
         host->SendAutoHomingNotificationToVXIRC(true);
     const bool atHome = m_driver->lastResetAtHome != 0;
-    if (!m_processManager->GetProcess()) {
+    if (!GetProcessManager()->GetProcess()) {
         if (atHome)
             Home(0.0);
         else
@@ -549,7 +558,7 @@ void TrackerWrapper::AutoHomeAfterBeamBreak() {
 }
 
 void TrackerWrapper::AutoSearchAfterBeamBreak() {
-    if (m_processManager->GetProcess()) {
+    if (GetProcessManager()->GetProcess()) {
         if (m_driver)
             m_driver->ServiceActiveProcess();
         m_beamRecoveryPending = false;
@@ -565,21 +574,21 @@ void TrackerWrapper::AutoSearchAfterBeamBreak() {
 // ---- Process manager -------------------------------------------------------------
 
 void TrackerWrapper::PauseProcess() {
-    m_processManager->PauseProcess();
+    GetProcessManager()->PauseProcess();
 }
 
 bool TrackerWrapper::PauseProcessAndWaitForMoveAndStable() {
-    return m_processManager->PauseProcessAndWaitForMoveAndStable();
+    return GetProcessManager()->PauseProcessAndWaitForMoveAndStable();
 }
 
 void TrackerWrapper::ResumeProcess() {
-    m_processManager->ResumeProcess(0, 0, 0);
+    GetProcessManager()->ResumeProcess(0, 0, 0);
 }
 
 bool TrackerWrapper::ActiveProcessIsPaused() const {
-    return m_processManager->IsProcessPaused();
+    return GetProcessManager()->IsProcessPaused();
 }
 
 void TrackerWrapper::ClearProcMgr() {
-    m_processManager->ClearProcess();
+    GetProcessManager()->ClearProcess();
 }

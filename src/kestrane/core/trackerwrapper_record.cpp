@@ -2,10 +2,10 @@
 #include "kestrane/core/trackerwrapper.h"
 
 #include "framework/archive.h"
-#include "kestrane/checks/remoteifmresetset.h"
-#include "kestrane/core/recordrollback.h"
+#include "kestrane/base/recordrollback.h"
+#include "kestrane/base/remoteifmresetset.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
-#include "kestrane/core/units.h"
 #include "kestrane/devices/tkrweatherparams.h"
 #include "kestrane/model/msinglept.h"
 

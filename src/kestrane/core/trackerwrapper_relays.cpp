@@ -1,8 +1,8 @@
 #include "kestrane/core/trackerwrapper.h"
 
 #include "framework/log.h"
-#include "kestrane/core/reflector.h"
-#include "kestrane/core/tkrdataset.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/tkrdataset.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "kestrane/core/twwindowsmessenger.h"

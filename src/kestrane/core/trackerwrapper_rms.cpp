@@ -1,7 +1,7 @@
 #include "kestrane/core/trackerwrapper.h"
 
-#include "kestrane/checks/drmsmonitor.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/drmsmonitor.h"
 
 bool TrackerWrapper::RMSMonitorIsPopped() const {
     return RMSMonitor() != nullptr;

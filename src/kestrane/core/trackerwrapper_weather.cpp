@@ -4,16 +4,16 @@
 
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/checks/alarms.h"
-#include "kestrane/core/tkrdata.h"
+#include "kestrane/base/tkrdata.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/alarms.h"
+#include "kestrane/core/processmanagerlink.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "kestrane/core/twwindowsmessenger.h"
 #include "kestrane/core/ubmessenger.h"
-#include "kestrane/core/units.h"
 #include "kestrane/devices/tkrweatherparams.h"
-#include "kestrane/process/activeprocessmanager.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/weatherman.h"
 
@@ -141,7 +141,7 @@ void TrackerWrapper::OnBeamStateChanged(int state) {
     switch (state) {
     case TWWindowsMessenger::BeamBroken:
         m_owner->OnBeamBreak();
-        if (m_processManager->GetProcess()) {
+        if (m_processManager->GetRunningProcess()) {
             if (host)
                 host->OnBeamResetInitiated();
             TrackerEvent(0);
@@ -289,7 +289,7 @@ bool TrackerWrapper::SetWeather(const double& temperature, const double& pressur
 void TrackerWrapper::SetWeatherFromSource() {
     if (!m_driver || !m_driver->CheckExternalWeatherSourceConnection())
         return;
-    if (m_driver->IsTrackerBusy() || m_processManager->GetProcess()) {
+    if (m_driver->IsTrackerBusy() || m_processManager->GetRunningProcess()) {
         m_driver->weatherUpdatePending = true;
         return;
     }

@@ -2,10 +2,10 @@
 
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/ddiscretepttolexceededwarning.h"
-#include "kestrane/core/dfittolexceededwarning.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerwrapperlink.h"
-#include "kestrane/core/units.h"
+#include "kestrane/dialogs/ddiscretepttolexceededwarning.h"
+#include "kestrane/dialogs/dfittolexceededwarning.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/vectorarray.h"

@@ -18,7 +18,7 @@
 // give NaN as its value; the tolerance check treats it as exceeding every
 // tolerance.
 #include "framework/object.h"
-#include "kestrane/core/tkrdataset.h"
+#include "kestrane/base/tkrdataset.h"
 #include "ulvo/transform.h"
 #include "ulvo/vector.h"
 #include "ulvo/weatherman.h"

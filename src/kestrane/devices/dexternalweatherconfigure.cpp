@@ -1,6 +1,6 @@
 #include "kestrane/devices/dexternalweatherconfigure.h"
 
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "ulvo/ulvolang.h"
 
 DExternalWeatherConfigure::DExternalWeatherConfigure(QWidget* parent) : Dialog(IDD, parent) {

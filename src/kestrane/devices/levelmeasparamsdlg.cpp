@@ -1,7 +1,7 @@
 #include "kestrane/devices/levelmeasparamsdlg.h"
 
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "ulvo/picturebutton.h"
 #include "ulvo/ulvolang.h"
 

@@ -1,6 +1,6 @@
 #include "kestrane/devices/weathermanualinputdlg.h"
 
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "ulvo/ulvolang.h"
 
 WeatherManualInputDlg::WeatherManualInputDlg(QWidget* parent) : Dialog(IDD, parent) {

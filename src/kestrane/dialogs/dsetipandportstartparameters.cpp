@@ -2,7 +2,7 @@
 
 #include "framework/serialports.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/tkrstartparams.h"
+#include "kestrane/base/tkrstartparams.h"
 #include "kestrane/dialogs/startparamsservices.h"
 #include "ulvo/ulvolang.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Start parameters of a total station: a serial port, or TCP/IP with an address.
 #include "framework/ui/dialog.h"
-#include "kestrane/core/ipaddressfield.h"
+#include "kestrane/base/ipaddressfield.h"
 
 class DSetIPAndPortStartParameters : public Dialog {
     Q_OBJECT

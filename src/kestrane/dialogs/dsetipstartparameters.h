@@ -3,7 +3,7 @@
 // initialise, and, where the driver offers them, level compensation and the
 // AT402 discovery.
 #include "framework/ui/dialog.h"
-#include "kestrane/core/ipaddressfield.h"
+#include "kestrane/base/ipaddressfield.h"
 
 class DSetIPStartParameters : public Dialog {
     Q_OBJECT

@@ -2,7 +2,7 @@
 // Start parameters of an LMF tracker: reached by its serial number or by its
 // address, with the trackers the driver discovered offered for choice.
 #include "framework/ui/dialog.h"
-#include "kestrane/core/ipaddressfield.h"
+#include "kestrane/base/ipaddressfield.h"
 
 #include <QStringList>
 

@@ -5,7 +5,7 @@
 #include "framework/ui/dataexchange.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/ipaddressfield.h"
+#include "kestrane/base/ipaddressfield.h"
 #include "ulvo/applauncher.h"
 #include "ulvo/ulvolang.h"
 

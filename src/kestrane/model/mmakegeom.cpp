@@ -1,6 +1,6 @@
 #include "kestrane/model/mmakegeom.h"
 
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "kestrane/model/entityrecord.h"
 #include "kestrane/model/modeltext.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/archive.h"
 #include "framework/log.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "kestrane/model/cformat.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"

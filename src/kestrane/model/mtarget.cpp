@@ -1,6 +1,6 @@
 #include "kestrane/model/mtarget.h"
 
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "kestrane/model/entityrecord.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvomath.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What a profile measures with: a reflector or probe definition and the
 // offsets applied to its points. Lengths are metres.
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/model/mentity.h"
 #include "kestrane/model/mparam.h"
 #include "ulvo/logwrapper.h"

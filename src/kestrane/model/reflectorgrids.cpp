@@ -1,6 +1,6 @@
 #include "kestrane/model/reflectorgrids.h"
 
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/gridcellvc.h"
 #include "ulvo/ulvolang.h"

@@ -2,7 +2,7 @@
 
 #include "framework/clock.h"
 #include "framework/waits.h"
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"

@@ -1,7 +1,7 @@
 #include "kestrane/process/activeprocessmanager.h"
 
 #include "framework/log.h"
-#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
@@ -82,6 +82,10 @@ bool ActiveProcessManager::StartProcess(TrackerWrapper* wrapper, NotificationObj
         return false;
     m_process->SetWaitFlag(waitFlag);
     return true;
+}
+
+RunningProcessLink* ActiveProcessManager::GetRunningProcess() const {
+    return m_process;
 }
 
 MAcquisition* ActiveProcessManager::GetAcquisition() const {

@@ -6,6 +6,7 @@
 // process is held the wrapper counts as busy. User-interface thread only.
 #include "framework/object.h"
 #include "framework/types.h"
+#include "kestrane/core/processmanagerlink.h"
 
 class DriveInstructions;
 class MAcquisition;
@@ -16,7 +17,7 @@ class TkrProcessEndState;
 class TrackerWrapper;
 class UBProcessor;
 
-class ActiveProcessManager : public CObject {
+class ActiveProcessManager : public CObject, public ProcessManagerLink {
 public:
     ActiveProcessManager() = default;
     // A held process is not deleted here: the wrapper clears every run.
@@ -51,22 +52,23 @@ public:
     bool StartProcess(TrackerWrapper* wrapper, NotificationObject& prototype, const bool* waitFlag);
 
     NotificationObject* GetProcess() const { return m_process; }
-    MAcquisition* GetAcquisition() const;
+    RunningProcessLink* GetRunningProcess() const override;
+    MAcquisition* GetAcquisition() const override;
     // Copies the process's end state into out; false (out untouched) without one.
     bool GetEndState(TkrProcessEndState& out) const;
     // Deletes the held process.
-    void ClearProcess();
-    void StopProcess(bool done);
+    void ClearProcess() override;
+    void StopProcess(bool done) override;
     void OnUserEnd(bool done);
     // The tracker keeps running for types 8, 10 and 13; every other type stops it.
     void PauseProcess();
     // True when a process was asked.
     bool PauseProcessAndWaitForMoveAndStable();
-    bool PauseProcessAndWaitForStable();
+    bool PauseProcessAndWaitForStable() override;
     void ResumeProcess(UINT message, WPARAM wParam, LPARAM lParam);
     bool IsProcessPaused() const;
-    void OnTrackerEvent(int event);
-    void ShowWaitForLock();
+    void OnTrackerEvent(int event) override;
+    void ShowWaitForLock() override;
 
 private:
     // Clones the prototype for the wrapper; false when a process is held.

@@ -1,10 +1,10 @@
 #include "kestrane/process/driveno.h"
 
 #include "framework/waits.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
-#include "kestrane/core/units.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/nowindowsmessenger.h"
 #include "ulvo/ulvolang.h"

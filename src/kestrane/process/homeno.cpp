@@ -1,8 +1,8 @@
 #include "kestrane/process/homeno.h"
 
 #include "framework/waits.h"
-#include "kestrane/core/reflector.h"
-#include "kestrane/core/tkrdataset.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/tkrdataset.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"

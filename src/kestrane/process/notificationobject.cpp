@@ -1,9 +1,9 @@
 #include "kestrane/process/notificationobject.h"
 
 #include "framework/waits.h"
-#include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/core/reflector.h"
-#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/remoteifmreset.h"
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
@@ -299,6 +299,11 @@ bool NotificationObject::ShowWaitForMove() {
     if (m_dialog)
         m_dialog->SetStatusWaitForMove();
     return true;
+}
+
+bool NotificationObject::OnDriverData(TkrDataSet& data) {
+    const RunningStep step(this);
+    return OnData(data);
 }
 
 NotificationObject::RunningStep::RunningStep(NotificationObject* process) : m_process(process) {

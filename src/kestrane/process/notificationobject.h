@@ -9,7 +9,8 @@
 // the dialog has been closed.
 #include "framework/object.h"
 #include "framework/types.h"
-#include "kestrane/core/driveinstructions.h"
+#include "kestrane/base/driveinstructions.h"
+#include "kestrane/core/runningprocesslink.h"
 #include "ulvo/transform.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ class TrackerLowLevel;
 class TrackerWrapper;
 class UBProcessor;
 
-class NotificationObject : public CObject {
+class NotificationObject : public CObject, public RunningProcessLink {
 public:
     NotificationObject();
     // Deletes the acquisition, reflector and remote-reset copies, the end
@@ -65,13 +66,15 @@ public:
     // The caller's stop: end state 2 or 3 and the dialog closed.
     virtual bool Stop(bool done);
     virtual bool OnData(TkrDataSet& data);
-    virtual bool DriverSetPromptText(const QString& text);
-    virtual bool DriverSetStatusText(const QString& text);
-    virtual bool SetBufferText(const QString& text);
+    bool DriverSetPromptText(const QString& text) override;
+    bool DriverSetStatusText(const QString& text) override;
+    bool SetBufferText(const QString& text) override;
     // The dialog copies its coloured status texts to the RMS monitor.
     virtual bool ShowsStatusInRMSMonitor();
     // The driver's data goes to the host as if no process ran.
-    virtual bool PassesDataThrough();
+    bool PassesDataThrough() override;
+    // OnData as one running step.
+    bool OnDriverData(TkrDataSet& data) override;
 
     // The process owns the copies it is given.
     void SetAcquisition(MAcquisition& acquisition);
@@ -127,9 +130,9 @@ public:
     void SetStableDistance(double metres) { m_stableDistance = metres; }
 
     // Dialog operations; each is false and does nothing once the dialog is gone.
-    bool SetProgressRange(int high, int low);
-    bool SetProgress(int pos);
-    bool SetBufferProgress(int pos, int high, int low);
+    bool SetProgressRange(int high, int low) override;
+    bool SetProgress(int pos) override;
+    bool SetBufferProgress(int pos, int high, int low) override;
     bool ShowMeasuring();
     bool ShowPaused();
     bool ShowWaitForLock();

@@ -1,10 +1,10 @@
 #include "kestrane/process/starttrackerno.h"
 
 #include "framework/ui/messagebox.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
-#include "kestrane/core/units.h"
 #include "kestrane/process/dprog.h"
 #include "ulvo/ulvolang.h"
 

@@ -1,6 +1,6 @@
 // The alarms' re-check of every stored reading by tracker type, and their
 // forwarders to the driver.
-#include "kestrane/checks/alarms.h"
+#include "kestrane/core/alarms.h"
 
 #include "kestrane/core/trackerlowlevel.h"
 #include "support/kestrane/recordingcallback.h"

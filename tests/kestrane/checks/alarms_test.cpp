@@ -1,4 +1,4 @@
-#include "kestrane/checks/alarms.h"
+#include "kestrane/core/alarms.h"
 
 #include "framework/log.h"
 #include "framework/ui/dialog.h"

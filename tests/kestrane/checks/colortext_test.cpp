@@ -1,6 +1,6 @@
-#include "kestrane/checks/colortext.h"
+#include "kestrane/dialogs/colortext.h"
 
-#include "kestrane/checks/textbox.h"
+#include "kestrane/dialogs/textbox.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

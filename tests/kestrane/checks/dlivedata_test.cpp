@@ -1,9 +1,9 @@
 #include "kestrane/checks/dlivedata.h"
 
 #include "framework/settings.h"
-#include "kestrane/checks/watchcontrol.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerwrapper.h"
-#include "kestrane/core/units.h"
+#include "kestrane/dialogs/watchcontrol.h"
 #include "kestrane/drivers/simulator/simlowlevel.h"
 #include "support/dialogdriver.h"
 

@@ -1,9 +1,9 @@
-#include "kestrane/checks/dparttempmonitor.h"
+#include "kestrane/core/dparttempmonitor.h"
 
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/checks/watchcontrol.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
+#include "kestrane/dialogs/watchcontrol.h"
 #include "kestrane/drivers/simulator/simlowlevel.h"
 #include "support/kestrane/recordingcallback.h"
 

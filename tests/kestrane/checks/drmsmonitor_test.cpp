@@ -1,10 +1,10 @@
-#include "kestrane/checks/drmsmonitor.h"
+#include "kestrane/core/drmsmonitor.h"
 
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/checks/watchcontrol.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerwrapper.h"
-#include "kestrane/core/units.h"
+#include "kestrane/dialogs/watchcontrol.h"
 
 #include <QApplication>
 #include <QLineEdit>

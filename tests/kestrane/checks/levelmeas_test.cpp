@@ -1,4 +1,4 @@
-#include "kestrane/checks/levelmeas.h"
+#include "kestrane/base/levelmeas.h"
 
 #include <gtest/gtest.h>
 

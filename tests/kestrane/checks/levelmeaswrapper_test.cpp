@@ -1,7 +1,7 @@
-#include "kestrane/checks/levelmeaswrapper.h"
+#include "kestrane/core/levelmeaswrapper.h"
 
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
-#include "kestrane/core/units.h"
 
 #include <gtest/gtest.h>
 

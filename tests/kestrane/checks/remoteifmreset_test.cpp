@@ -1,5 +1,5 @@
-#include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/checks/remoteifmresetset.h"
+#include "kestrane/base/remoteifmreset.h"
+#include "kestrane/base/remoteifmresetset.h"
 
 #include "framework/obarray.h"
 #include "support/recordbytes.h"

@@ -1,4 +1,4 @@
-#include "kestrane/checks/textbox.h"
+#include "kestrane/dialogs/textbox.h"
 
 #include "support/recordbytes.h"
 #include "ulvo/serializelogfont.h"

@@ -1,4 +1,4 @@
-#include "kestrane/checks/watchcontrol.h"
+#include "kestrane/dialogs/watchcontrol.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "kestrane/core/dsetunits.h"
+#include "kestrane/dialogs/dsetunits.h"
 
 #include "framework/settings.h"
 #include "framework/ui/dialogscript.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 
 #include <gtest/gtest.h>
 

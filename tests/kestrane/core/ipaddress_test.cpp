@@ -1,4 +1,4 @@
-#include "kestrane/core/ipaddressfield.h"
+#include "kestrane/base/ipaddressfield.h"
 #include "support/recordbytes.h"
 
 #include "framework/archive.h"

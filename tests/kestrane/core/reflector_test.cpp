@@ -1,4 +1,5 @@
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/reflector.h"
+#include "reflector_bytes.h"
 #include "support/kestrane/reflector_bytes.h"
 
 #include <gtest/gtest.h>

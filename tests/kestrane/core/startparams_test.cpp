@@ -1,4 +1,4 @@
-#include "kestrane/core/tkrstartparams.h"
+#include "kestrane/base/tkrstartparams.h"
 #include "support/recordbytes.h"
 
 #include "framework/archive.h"

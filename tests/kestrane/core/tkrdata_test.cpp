@@ -1,7 +1,7 @@
-#include "kestrane/core/tkrdata.h"
+#include "kestrane/base/tkrdata.h"
 
-#include "kestrane/core/driveinstructions.h"
-#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/base/driveinstructions.h"
+#include "kestrane/base/tkrprocessendstate.h"
 
 #include <gtest/gtest.h>
 #include <string>

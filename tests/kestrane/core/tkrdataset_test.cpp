@@ -1,4 +1,4 @@
-#include "kestrane/core/tkrdataset.h"
+#include "kestrane/base/tkrdataset.h"
 
 #include <gtest/gtest.h>
 #include <string>

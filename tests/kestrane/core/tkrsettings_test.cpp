@@ -2,9 +2,9 @@
 
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/tkrsettingsdlg_general.h"
 #include "kestrane/core/trackerlowlevel.h"
-#include "kestrane/core/units.h"
-#include "kestrane/dialogs/tkrsettingsdlg_general.h"
 #include "support/kestrane/recordingcallback.h"
 #include "support/recordbytes.h"
 

@@ -6,7 +6,7 @@
 
 #include "framework/archive.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/drivers/simulator/simlowlevel.h"

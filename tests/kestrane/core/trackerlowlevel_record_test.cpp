@@ -1,8 +1,8 @@
 #include "kestrane/core/trackerlowlevel.h"
 
-#include "kestrane/checks/alarms.h"
-#include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/remoteifmreset.h"
+#include "kestrane/core/alarms.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "support/kestrane/recordingcallback.h"
 #include "support/recordbytes.h"

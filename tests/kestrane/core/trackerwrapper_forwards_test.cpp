@@ -3,7 +3,7 @@
 // the caller's own arguments, and answers what that operation answered.
 #include "kestrane/core/trackerwrapper.h"
 
-#include "kestrane/core/tkrstartparams.h"
+#include "kestrane/base/tkrstartparams.h"
 #include "ostwick/scanpolylines.h"
 #include "ostwick/scanregions.h"
 #include "support/kestrane/testowner.h"

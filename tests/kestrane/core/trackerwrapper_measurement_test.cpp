@@ -1,8 +1,8 @@
 // Measurements under a profile, the scan without a dialog and the automatic
 // recovery after a beam break, over the simulator.
-#include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/core/reflector.h"
-#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/remoteifmreset.h"
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/model/macquisition.h"
 #include "kestrane/model/msinglept.h"

@@ -1,8 +1,8 @@
 // The wrapper's processes run end to end over the simulator (delays off):
 // start-up, home, remote reset, drives, face change, level measurement and
 // the waits, each under the real progress dialog.
-#include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/remoteifmreset.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/trackerllcallbacktw.h"
 #include "kestrane/core/ubprocessor.h"

@@ -4,9 +4,9 @@
 // without a driver.
 #include "kestrane/core/trackerwrapper.h"
 
-#include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/checks/remoteifmresetset.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/remoteifmreset.h"
+#include "kestrane/base/remoteifmresetset.h"
+#include "kestrane/base/units.h"
 #include "kestrane/devices/tkrweatherparams.h"
 #include "kestrane/model/msinglept.h"
 #include "support/kestrane/testowner.h"

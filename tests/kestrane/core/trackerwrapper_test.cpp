@@ -5,11 +5,9 @@
 
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/checks/remoteifmresetset.h"
+#include "kestrane/base/remoteifmreset.h"
+#include "kestrane/base/remoteifmresetset.h"
 #include "kestrane/core/reflectorwrapper.h"
-#include "kestrane/drivers/simulator/simlowlevel.h"
-#include "support/kestrane/testowner.h"
 #include "kestrane/core/trackerllcallbacktw.h"
 #include "kestrane/core/twwindowsmessenger.h"
 #include "kestrane/core/ubprocessor.h"

@@ -4,10 +4,10 @@
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/ddiscretepttolexceededwarning.h"
-#include "kestrane/core/dfittolexceededwarning.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerwrapperlink.h"
-#include "kestrane/core/units.h"
+#include "kestrane/dialogs/ddiscretepttolexceededwarning.h"
+#include "kestrane/dialogs/dfittolexceededwarning.h"
 #include "ulvo/ulvolang.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "support/recordbytes.h"
 
 #include "framework/archive.h"

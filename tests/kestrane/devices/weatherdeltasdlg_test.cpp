@@ -1,10 +1,10 @@
-#include "kestrane/devices/weatherdeltasdlg.h"
+#include "kestrane/core/weatherdeltasdlg.h"
 
 #include "framework/settings.h"
 #include "framework/ui/dialogscript.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackerwrapper.h"
-#include "kestrane/core/units.h"
 #include "kestrane/devices/tkrweatherparams.h"
 #include "support/dialogdriver.h"
 

@@ -1,9 +1,9 @@
-#include "kestrane/devices/weatherdisplaydlg.h"
+#include "kestrane/core/weatherdisplaydlg.h"
 
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
-#include "kestrane/core/units.h"
 #include "kestrane/devices/dexternalweatherconfigure.h"
 #include "support/dialogdriver.h"
 #include "support/kestrane/recordingcallback.h"

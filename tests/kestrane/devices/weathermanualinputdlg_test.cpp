@@ -2,7 +2,7 @@
 
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "support/dialogdriver.h"
 
 #include <gtest/gtest.h>

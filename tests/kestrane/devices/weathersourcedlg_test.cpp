@@ -1,4 +1,4 @@
-#include "kestrane/devices/weathersourcedlg.h"
+#include "kestrane/core/weathersourcedlg.h"
 
 #include "framework/settings.h"
 #include "framework/ui/dialogscript.h"

@@ -1,4 +1,4 @@
-#include "kestrane/dialogs/dmodelesstester.h"
+#include "kestrane/core/dmodelesstester.h"
 
 #include "framework/settings.h"
 #include "framework/waits.h"

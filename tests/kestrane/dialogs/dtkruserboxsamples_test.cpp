@@ -1,6 +1,6 @@
 // The sample window: its buttons reach its own facade and report as the
 // operator reads them; closing it deletes the facade with its driver.
-#include "kestrane/dialogs/dtkruserboxsamples.h"
+#include "kestrane/core/dtkruserboxsamples.h"
 
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"

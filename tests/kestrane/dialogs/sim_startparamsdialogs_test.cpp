@@ -4,7 +4,7 @@
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/tkrstartparams.h"
+#include "kestrane/base/tkrstartparams.h"
 #include "kestrane/dialogs/dsetipandportstartparameters.h"
 #include "kestrane/dialogs/dsetipstartparameters.h"
 #include "kestrane/dialogs/dsetsnoripstartparameters.h"

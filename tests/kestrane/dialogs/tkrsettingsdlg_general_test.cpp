@@ -1,8 +1,8 @@
-#include "kestrane/dialogs/tkrsettingsdlg_general.h"
+#include "kestrane/core/tkrsettingsdlg_general.h"
 
 #include "framework/settings.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
-#include "kestrane/core/units.h"
 #include "support/dialogdriver.h"
 
 #include <gtest/gtest.h>

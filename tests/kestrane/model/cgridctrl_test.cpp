@@ -6,7 +6,7 @@
 #include "framework/grid/gridinplacelist.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/gridcellvc.h"
 #include "kestrane/model/mparam.h"

@@ -1,6 +1,6 @@
 // Parameter cells: archive records, text forms, assignment rules.
 #include "framework/archive.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "kestrane/model/mparam.h"
 #include "support/recordbytes.h"
 #include "ulvo/ulvolang.h"

@@ -1,4 +1,4 @@
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/gridcellvc.h"
 #include "kestrane/model/reflectorgrids.h"

@@ -1,5 +1,5 @@
 #include "entity_test_support.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 
 #include <gtest/gtest.h>
 

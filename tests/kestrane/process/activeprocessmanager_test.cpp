@@ -2,9 +2,9 @@
 // start, pause and resume by tracker type, and the queries without a process.
 #include "support/kestrane/processtestsupport.h"
 
-#include "kestrane/checks/remoteifmreset.h"
-#include "kestrane/core/driveinstructions.h"
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/driveinstructions.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/remoteifmreset.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/process/blockingwithui.h"
 

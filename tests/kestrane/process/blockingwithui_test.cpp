@@ -1,7 +1,7 @@
 // BlockingWithUI: the dialog shows while an outside flag stays set.
 #include "support/kestrane/processtestsupport.h"
 
-#include "kestrane/checks/colortext.h"
+#include "kestrane/dialogs/colortext.h"
 #include "kestrane/process/blockingwithui.h"
 
 #include <QSlider>

@@ -4,8 +4,8 @@
 
 #include "framework/grid/gridtypes.h"
 #include "framework/settings.h"
-#include "kestrane/checks/colortext.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
+#include "kestrane/dialogs/colortext.h"
 #include "ulvo/ulvolang.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "support/kestrane/trackerprocesssupport.h"
 
 #include "framework/ui/messagebox.h"
-#include "kestrane/checks/remoteifmreset.h"
+#include "kestrane/base/remoteifmreset.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/process/homeno.h"
 #include "kestrane/process/remoteno.h"

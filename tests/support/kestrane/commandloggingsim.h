@@ -2,7 +2,7 @@
 // The simulator as the wrapper's and the processes' tests drive it: it logs
 // each command given to it (not the calls it makes to itself), runs a test
 // step as a command starts, and can refuse commands by name.
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/drivers/simulator/simlowlevel.h"
 
 #include <QSet>

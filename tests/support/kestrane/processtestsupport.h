@@ -3,7 +3,7 @@
 // test writes, a simulator driver that records the end states handed to it,
 // a host messenger that counts process starts and stops, and a wrapper over
 // them.
-#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "kestrane/core/ubmessenger.h"

@@ -3,8 +3,8 @@
 // with the arguments as text (a class argument by its address, so a test
 // sees that the caller's own object arrived). Reference out-values receive
 // a marker, so a test sees that the caller's own variable was written.
-#include "kestrane/core/reflector.h"
-#include "kestrane/core/tkrdataset.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/tkrdataset.h"
 #include "ulvo/transform.h"
 #include "ulvo/vector.h"
 

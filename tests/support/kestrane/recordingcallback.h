@@ -2,7 +2,7 @@
 // A driver callback for tests: records every report by name with its
 // arguments as text, and answers the questions a driver asks from fields
 // the test sets.
-#include "kestrane/core/tkrdataset.h"
+#include "kestrane/base/tkrdataset.h"
 #include "kestrane/core/trackerllcallback.h"
 
 #include <QString>

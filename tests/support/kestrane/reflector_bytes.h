@@ -1,7 +1,7 @@
 #pragma once
 // Archive bytes built by hand for the record tests of reflectors and of the
 // profile model.
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/reflector.h"
 #include "support/recordbytes.h"
 
 // The base library's Transform record: version 1, then the 3x4 matrix row by

@@ -4,8 +4,6 @@
 // itself), a wrapper with a recording owner over it, and a watchdog that
 // closes a progress dialog that never ends.
 #include "framework/waits.h"
-#include "kestrane/drivers/simulator/simlowlevel.h"
-#include "support/kestrane/testowner.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/drivers/simulator/simlowlevel.h"
 #include "kestrane/process/dprog.h"

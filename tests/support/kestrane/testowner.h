@@ -3,7 +3,7 @@
 // lights, quiet-mode settings and ADM searches it is asked for, with a
 // recording program messenger; and a wrapper set up with both and with a
 // recording driver in place of the simulator.
-#include "kestrane/core/tkrprocessendstate.h"
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "kestrane/core/twwindowsmessenger.h"

@@ -6,11 +6,11 @@
 // start overload, the progress dialog, the end state, and clearing.
 #include "support/kestrane/processtestsupport.h"
 
-#include "kestrane/checks/colortext.h"
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/reflectorwrapper.h"
-#include "kestrane/core/tkrprocessendstate.h"
 #include "kestrane/core/tkrstatus.h"
+#include "kestrane/dialogs/colortext.h"
 #include "support/kestrane/commandloggingsim.h"
 #include "support/kestrane/unitsguard.h"
 

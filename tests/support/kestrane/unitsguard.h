@@ -1,7 +1,7 @@
 #pragma once
 // The display units are process-wide: a test that changes them holds one of
 // these, which puts them back as it goes.
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 
 class UnitsGuard {
 public:

@@ -1,7 +1,7 @@
 #include "kestrane/drivers/simulator/driveadm_kbd_dlg.h"
 
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
-#include "kestrane/core/units.h"
 #include "ulvo/ulvolang.h"
 
 #include <QApplication>

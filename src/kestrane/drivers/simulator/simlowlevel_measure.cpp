@@ -4,7 +4,7 @@
 
 #include "framework/clock.h"
 #include "framework/waits.h"
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/core/tkrstatus.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "kestrane/drivers/simulator/simlowlevel.h"
 
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/reflector.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/core/tkrstatus.h"
 #include "ulvo/ulvolang.h"
 

@@ -3,11 +3,11 @@
 
 #include "framework/clock.h"
 #include "framework/waits.h"
-#include "kestrane/checks/levelmeas.h"
-#include "kestrane/checks/levelmeaswrapper.h"
+#include "kestrane/base/levelmeas.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/levelmeaswrapper.h"
 #include "kestrane/core/tkrstatus.h"
-#include "kestrane/core/units.h"
-#include "kestrane/devices/weatherdisplaydlg.h"
+#include "kestrane/core/weatherdisplaydlg.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 

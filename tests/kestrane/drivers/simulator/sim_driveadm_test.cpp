@@ -1,6 +1,6 @@
 #include "framework/ui/dialogscript.h"
-#include "kestrane/core/reflector.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/units.h"
 #include "kestrane/drivers/simulator/driveadm_kbd_dlg.h"
 #include "kestrane/drivers/simulator/simlowlevel.h"
 #include "support/kestrane/recordingcallback.h"
