@@ -83,6 +83,12 @@ void FakeEmsconServer::OnNewConnection() {
         CloseClient();
         m_client = socket;
         m_incoming.clear();
+        ++connections;
+        clientClosed = false;
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (socket == m_client)
+                clientClosed = true;
+        });
         connect(socket, &QTcpSocket::readyRead, this, &FakeEmsconServer::OnReadyRead);
     }
 }

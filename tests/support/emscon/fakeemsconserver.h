@@ -75,6 +75,9 @@ public:
     void CloseClient();
 
     QList<Received> received;
+    // Connections accepted so far; whether the last one was closed by the driver.
+    int connections = 0;
+    bool clientClosed = false;
     QList<qint32> ReceivedIds() const;
     int CountOf(qint32 commandId) const;
 

@@ -607,16 +607,33 @@ void RuvavESBase::EndWaitOnAnswer(const CommandAnswer& answer) {
             ParameterPending(parameter->parameter) = false;
         }
         break;
-    case cmdGetReflectors:
-    case cmdGetProbes:
-    case cmdGetTipAdapters:
-    case cmdGetActiveTipAdapter:
-    case cmdGetActiveProbe:
-        // The list and probe answers end their waits with their handlers.
+    case cmdGetTrackerStatus:
+    case cmdOpenCameraView:
+    case cmdSetEnvironment:
+    case cmdGetEnvironment:
+    case cmdSetRefractiveIndices:
+    case cmdSetCoordinateSystem:
+    case cmdSetAdmParameters:
+    case cmdStopMeasurement:
+    case cmdMoveNivelToPosition:
+    case cmdGetDirection:
+    case cmdSetStatisticsMode:
+    case cmdGetFirstModuleVersion:
+    case cmdGetSecondModuleVersion:
+    case cmdGetTriggerSource:
+    case cmdGetExternalTriggerParameters:
+    case cmdGetMeasurementStatus:
+    case cmdGetPartTemperature:
+    case cmdGetTrackerInformation:
+    case cmdGetAtrInformation:
+    case cmdGetMeteoStation:
+    case cmdGetVersionText:
+        PendingFlag(id) = false;
         break;
     default:
-        if (id > 0 && id < kCommandSlots)
-            PendingFlag(id) = false;
+        // The list and probe answers end their waits in their handlers, the
+        // go-and-measure wait ends with its point; other answers end only
+        // the general wait.
         break;
     }
     busyFlag = false;
@@ -692,6 +709,10 @@ void RuvavESBase::EndWaitOnFailure(const CommandAnswer& answer) {
         break;
     case cmdStartMeasurement:
         busyFlag = false;
+        break;
+    case cmdGoAndMeasure:
+        if (!m_profile.eventsEndSettingWaits)
+            PendingFlag(id) = false;
         break;
     default:
         // Every other failure leaves its wait to the time-out.
