@@ -452,6 +452,19 @@ bool DecodeHeader(const char* data, qsizetype size, PacketHeader& out) {
     return true;
 }
 
+Frame NextFrame(const char* data, qsizetype available) {
+    PacketHeader header;
+    if (!DecodeHeader(data, available, header))
+        return {Frame::incomplete, 0};
+    if (header.packetSize < kHeaderSize)
+        return {Frame::invalidSize, header.packetSize};
+    if (header.packetSize > kMaxPacketSize)
+        return {Frame::overrun, header.packetSize};
+    if (available < header.packetSize)
+        return {Frame::incomplete, header.packetSize};
+    return {Frame::packet, header.packetSize};
+}
+
 bool DecodeCommandAnswer(const char* data, qsizetype size, CommandAnswer& out) {
     if (size < kAnswerHeaderSize)
         return false;

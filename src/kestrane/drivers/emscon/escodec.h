@@ -178,6 +178,24 @@ struct PacketHeader {
 // Reads the first 8 bytes; false when fewer are there.
 bool DecodeHeader(const char* data, qsizetype size, PacketHeader& out);
 
+// What the bytes at the head of the received stream hold.
+struct Frame {
+    enum Kind {
+        // Not yet a whole header, or not yet the whole packet it declares.
+        incomplete,
+        // A whole packet of packetSize bytes.
+        packet,
+        // A declared size shorter than the header itself.
+        invalidSize,
+        // A declared size above 65,536 bytes.
+        overrun,
+    };
+    Kind kind = incomplete;
+    qint32 packetSize = 0;
+};
+// `data` holds the `available` bytes received and not yet consumed.
+Frame NextFrame(const char* data, qsizetype available);
+
 // Type 1.
 struct ErrorPacket {
     qint32 errorCode = 0;

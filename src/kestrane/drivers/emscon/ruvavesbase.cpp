@@ -200,16 +200,19 @@ bool RuvavESBase::PacketWaiting() const {
     if (!m_socket || !m_socket->HasHandle())
         return false;
     QTcpSocket* socket = m_socket->Handle();
-    const qint64 available = socket->bytesAvailable();
     if (m_skipRemaining > 0)
-        return available > 0;
-    char bytes[kHeaderSize];
-    PacketHeader header;
-    if (socket->peek(bytes, kHeaderSize) < kHeaderSize || !DecodeHeader(bytes, kHeaderSize, header))
-        return false;
-    // A size the link refuses is acted on at once, whatever follows it.
-    return header.packetSize < kHeaderSize || header.packetSize > kMaxPacketSize ||
-           available >= header.packetSize;
+        return socket->bytesAvailable() > 0;
+    return PeekFrame().kind != Frame::incomplete;
+}
+
+Frame RuvavESBase::PeekFrame() const {
+    QTcpSocket* socket = m_socket->Handle();
+    char header[kHeaderSize];
+    const qint64 peeked = socket->peek(header, kHeaderSize);
+    if (peeked < kHeaderSize)
+        return {};
+    // The header's size against everything buffered behind it.
+    return NextFrame(header, std::max<qint64>(peeked, socket->bytesAvailable()));
 }
 
 void RuvavESBase::SkipOverrun() {
@@ -228,31 +231,26 @@ void RuvavESBase::ReceiveOnePacket(int error) {
         if (m_skipRemaining > 0)
             return;
     }
-    char headerBytes[kHeaderSize];
-    const qint64 peeked = socket->peek(headerBytes, kHeaderSize);
-    if (peeked < 0) {
-        m_socket->lastError = int(socket->error());
-        return;
-    }
+    const Frame frame = PeekFrame();
     m_socket->lastError = 0;
-    PacketHeader header;
-    if (!DecodeHeader(headerBytes, peeked, header))
+    switch (frame.kind) {
+    case Frame::incomplete:
+        // The packet is dispatched once it is whole, however many segments
+        // it takes; each arrival posts another notice.
         return;
-    if (header.packetSize < kHeaderSize) {
-        OnInvalidPacket(header.packetSize);
+    case Frame::invalidSize:
+        OnInvalidPacket(frame.packetSize);
         return;
-    }
-    if (header.packetSize > kMaxPacketSize) {
-        m_skipRemaining = header.packetSize;
+    case Frame::overrun:
+        m_skipRemaining = frame.packetSize;
         SkipOverrun();
-        OnOverrun(header.packetSize, header.packetSize - m_skipRemaining);
+        OnOverrun(frame.packetSize, frame.packetSize - m_skipRemaining);
         return;
+    case Frame::packet:
+        break;
     }
-    // The packet is dispatched once it is whole, however many segments it
-    // takes; each arrival posts another notice.
-    if (socket->bytesAvailable() < header.packetSize)
-        return;
-    const int size = int(socket->read(m_receiveBuffer.data(), header.packetSize));
+    const int size = int(socket->read(m_receiveBuffer.data(), frame.packetSize));
+
     try {
         DispatchEsPacket(m_receiveBuffer.data(), size);
     } catch (...) {

@@ -286,6 +286,7 @@ private:
     // Whether the next whole packet, or bytes of a packet being skipped,
     // are waiting in the socket.
     bool PacketWaiting() const;
+    EsCodec::Frame PeekFrame() const;
     void SkipOverrun();
     void OnInvalidPacket(qint32 packetSize);
     void OnOverrun(qint32 packetSize, qint64 skipped);

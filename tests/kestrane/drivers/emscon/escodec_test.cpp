@@ -557,3 +557,30 @@ TEST(EsCodecPackets, DecodePacketChecksTheDeclaredSize) {
     const QByteArray largest = EsWire::Sized(12, 65536);
     EXPECT_TRUE(DecodePacket(largest.constData(), largest.size(), packet));
 }
+
+TEST(EsCodecPackets, Framing) {
+    const QByteArray packet = EsWire::StatusChange(17);
+    struct Case {
+        QByteArray bytes;
+        Frame::Kind kind;
+        qint32 size;
+    };
+    const std::vector<Case> cases = {
+        {{}, Frame::incomplete, 0},
+        {packet.left(7), Frame::incomplete, 0},
+        {packet.left(11), Frame::incomplete, 12},
+        {packet, Frame::packet, 12},
+        {packet + packet.left(3), Frame::packet, 12},
+        {EsWire::PacketDeclaring(-1, 8, {}), Frame::invalidSize, -1},
+        {EsWire::PacketDeclaring(0, 8, {}), Frame::invalidSize, 0},
+        {EsWire::PacketDeclaring(7, 8, {}), Frame::invalidSize, 7},
+        {EsWire::PacketDeclaring(8, 8, {}), Frame::packet, 8},
+        {EsWire::PacketDeclaring(65536, 8, {}), Frame::incomplete, 65536},
+        {EsWire::PacketDeclaring(65537, 8, {}), Frame::overrun, 65537},
+    };
+    for (const Case& c : cases) {
+        const Frame frame = NextFrame(c.bytes.constData(), c.bytes.size());
+        EXPECT_EQ(frame.kind, c.kind) << c.bytes.toHex().constData();
+        EXPECT_EQ(frame.packetSize, c.size) << c.bytes.toHex().constData();
+    }
+}
