@@ -250,12 +250,10 @@ void RuvavESBase::ReceiveOnePacket(int error) {
         break;
     }
     const int size = int(socket->read(m_receiveBuffer.data(), frame.packetSize));
-
     try {
         DispatchEsPacket(m_receiveBuffer.data(), size);
     } catch (...) {
         OnDispatchException();
-        return;
     }
     if (PacketWaiting())
         PostSocketNotice();
