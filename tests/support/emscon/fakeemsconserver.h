@@ -63,6 +63,7 @@ public:
     bool Listen();
     quint16 Port() const { return m_server.serverPort(); }
     bool HasClient() const { return !m_client.isNull(); }
+    QTcpSocket* Client() const { return m_client.data(); }
 
     // Commands without a script are answered with status 0 and no payload.
     void Script(qint32 commandId, const Reply& reply) { m_replies[commandId] = reply; }

@@ -250,13 +250,15 @@ void RuvavESBase::ReceiveOnePacket(int error) {
         break;
     }
     const int size = int(socket->read(m_receiveBuffer.data(), frame.packetSize));
+    // The next packet is announced before this one is handled, so a handler
+    // that waits still receives the packets behind its own.
+    if (PacketWaiting())
+        PostSocketNotice();
     try {
         DispatchEsPacket(m_receiveBuffer.data(), size);
     } catch (...) {
         OnDispatchException();
     }
-    if (PacketWaiting())
-        PostSocketNotice();
 }
 
 void RuvavESBase::OnInvalidPacket(qint32 packetSize) {

@@ -372,9 +372,10 @@ template <typename Payload> Payload Decoded(const QByteArray& packet) {
     EXPECT_TRUE(DecodeCommandAnswer(packet.constData(), packet.size(), answer));
     const Payload* payload = std::get_if<Payload>(&answer.payload);
     EXPECT_NE(payload, nullptr);
+    const Payload decoded = payload ? *payload : Payload{};
     // A byte less than the layout needs is refused.
     EXPECT_FALSE(DecodeCommandAnswer(packet.constData(), packet.size() - 1, answer));
-    return payload ? *payload : Payload{};
+    return decoded;
 }
 
 QByteArray WithText(QByteArray packet, int offset, const QString& text, int characters) {

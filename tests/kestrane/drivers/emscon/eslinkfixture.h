@@ -1,6 +1,7 @@
 #pragma once
 // A driver of each emScon class connected to the fake emScon server, with
 // its packet handlers recording what reached them.
+#include "framework/clock.h"
 #include "framework/log.h"
 #include "framework/messenger.h"
 #include "kestrane/core/recordingcallback.h"
@@ -10,17 +11,20 @@
 #include "kestrane/drivers/emscon/ruvavlittleeslowlevel.h"
 #include "kestrane/drivers/emscon/ruvavpathfindereslowlevel.h"
 #include "support/emscon/fakeemsconserver.h"
-#include "support/virtualclock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 // The driver class with handlers that record the packet types they got.
 template <typename Driver> class RecordingDriver : public Driver {
@@ -70,6 +74,51 @@ inline bool PumpUntil(const std::function<bool()>& condition) {
     return condition();
 }
 
+// Whether nothing is on its way through the socket: written and not yet
+// taken in by the far end.
+inline bool SocketQuiet(QTcpSocket* socket) {
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return true;
+    if (socket->bytesToWrite() > 0)
+        return false;
+    const int fd = int(socket->socketDescriptor());
+    int unsent = 0;
+    int unread = 0;
+    return fd < 0 || (ioctl(fd, SIOCOUTQ, &unsent) == 0 && ioctl(fd, FIONREAD, &unread) == 0 &&
+                      unsent == 0 && unread == 0);
+}
+
+// Time that passes only while the event loop turns and nothing is in flight
+// between the driver and the server: each pass with the link quiet moves the
+// tick count on by a millisecond. Waits then last their clock time without
+// real sleeping, and a reply on its way always arrives before a time-out,
+// however slowly the machine delivers it.
+class LinkClock {
+public:
+    explicit LinkClock(std::function<bool()> quiet) : m_quiet(std::move(quiet)) {
+        Clock::SetTickSource([this] { return m_now; });
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            if (m_quiet && !m_quiet())
+                return;
+            ++m_now;
+            if (onTick)
+                onTick(m_now);
+        });
+        m_tick.start(0);
+    }
+    ~LinkClock() { Clock::SetTickSource({}); }
+    LinkClock(const LinkClock&) = delete;
+    LinkClock& operator=(const LinkClock&) = delete;
+
+    quint32 Now() const { return m_now; }
+    std::function<void(quint32 now)> onTick;
+
+private:
+    std::function<bool()> m_quiet;
+    quint32 m_now = 0;
+    QTimer m_tick;
+};
+
 template <typename Driver> class EsLinkTest : public ::testing::Test {
 protected:
     using Probe = RecordingDriver<Driver>;
@@ -80,6 +129,10 @@ protected:
         driver = NewDriver();
         ASSERT_TRUE(Connect(*driver));
     }
+
+    // The driver goes while the test's clock still runs: its closing waits
+    // take the clock's time.
+    void TearDown() override { driver.reset(); }
 
     std::unique_ptr<Probe> NewDriver() {
         auto made = std::make_unique<Probe>(&callback);
@@ -114,10 +167,13 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return driver->handled.size() >= count; }));
     }
 
-    VirtualClock clock;
     FakeEmsconServer server;
     RecordingCallBack callback;
     std::unique_ptr<Probe> driver;
+    LinkClock clock{[this] {
+        return SocketQuiet(server.Client()) &&
+               (!driver || !driver->GetSocket() || SocketQuiet(driver->GetSocket()->Handle()));
+    }};
 };
 
 using EsDrivers = ::testing::Types<RuvavESLowLevel, Ruvav403ESLowLevel, RuvavLittleESLowLevel,
