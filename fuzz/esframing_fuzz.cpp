@@ -1,0 +1,72 @@
+// The emScon codec on arbitrary bytes: the stream is cut into frames as the
+// drivers' link cuts it (over-long packets skipped, a size below the header
+// ends the stream), every frame is decoded, and every decoder also reads the
+// raw input; nothing may read outside the bytes it was given.
+#include "kestrane/drivers/emscon/escodec.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+using namespace EsCodec;
+
+namespace {
+
+template <typename Body, typename Decode>
+void Try(const char* data, qsizetype size, Decode decode) {
+    Body body;
+    decode(data, size, body);
+}
+
+void EveryDecoder(const char* data, qsizetype size) {
+    Try<CommandAnswer>(data, size, DecodeCommandAnswer);
+    Try<ErrorPacket>(data, size, DecodeErrorPacket);
+    Try<SingleMeasurement>(data, size, DecodeSingleMeasurement);
+    Try<SingleMeasurement>(data, size, DecodeSingleMeasurement2);
+    Try<MultiMeasurement>(data, size, DecodeMultiMeasurement);
+    Try<MultiMeasurement>(data, size, DecodeMultiMeasurement2);
+    Try<ProbeSingleResult>(data, size, DecodeProbeSingleResult);
+    Try<ProbeMultiResult>(data, size, DecodeProbeMultiResult);
+    Try<NivelResult>(data, size, DecodeNivelResult);
+    Try<ReflectorPosition>(data, size, DecodeReflectorPosition);
+    Try<SystemStatusChange>(data, size, DecodeSystemStatusChange);
+    Try<SixDResult>(data, size, DecodeSixDResult);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A copy of exactly the input, so a read past its end is caught.
+    const std::vector<char> bytes(data, data + size);
+    const char* stream = bytes.data();
+    const qsizetype length = qsizetype(bytes.size());
+    EveryDecoder(stream, length);
+
+    ReceivedPacket packet;
+    for (qsizetype at = 0; at < length;) {
+        const Frame frame = NextFrame(stream + at, length - at);
+        if (frame.kind == Frame::incomplete || frame.kind == Frame::invalidSize)
+            break;
+        if (frame.kind == Frame::overrun) {
+            if (frame.packetSize <= kMaxPacketSize)
+                std::abort();
+            at += std::min<qsizetype>(frame.packetSize, length - at);
+            continue;
+        }
+        if (frame.packetSize < kHeaderSize || frame.packetSize > kMaxPacketSize ||
+            frame.packetSize > length - at)
+            std::abort();
+        EveryDecoder(stream + at, frame.packetSize);
+        if (DecodePacket(stream + at, frame.packetSize, packet)) {
+            const auto* multi = std::get_if<MultiMeasurement>(&packet.body);
+            if (multi && 48 + qsizetype(multi->records.size()) * 36 > frame.packetSize)
+                std::abort();
+            const auto* probe = std::get_if<ProbeMultiResult>(&packet.body);
+            if (probe && 72 + qsizetype(probe->records.size()) * 212 > frame.packetSize)
+                std::abort();
+        }
+        at += frame.packetSize;
+    }
+    return 0;
+}

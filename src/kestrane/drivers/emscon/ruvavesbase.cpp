@@ -1,0 +1,437 @@
+#include "kestrane/drivers/emscon/ruvavesbase.h"
+
+#include "framework/log.h"
+#include "framework/messenger.h"
+#include "framework/ui/messagebox.h"
+#include "framework/waits.h"
+#include "kestrane/core/tkrstartparams.h"
+#include "ulvo/ulvolang.h"
+
+#include <QTcpSocket>
+#include <algorithm>
+
+using namespace EsCodec;
+
+namespace {
+
+// The longest a connect may block before it counts as failed.
+constexpr int kConnectTimeoutMs = 10000;
+
+QString Translated(const char* text) {
+    return UlvoLang.Translate(QString::fromUtf8(text));
+}
+
+} // namespace
+
+// ---- ESSocket ---------------------------------------------------------------
+
+RuvavESBase::ESSocket::ESSocket(RuvavESBase& owner, int& instances)
+    : m_owner(owner), m_instances(instances) {
+    ++m_instances;
+}
+
+RuvavESBase::ESSocket::~ESSocket() {
+    Close();
+    --m_instances;
+}
+
+bool RuvavESBase::ESSocket::Create() {
+    if (m_instances != 1)
+        return false;
+    m_handle = std::make_unique<QTcpSocket>();
+    lastError = 0;
+    return true;
+}
+
+bool RuvavESBase::ESSocket::Connect(const QString& address, quint16 port) {
+    if (!m_owner.CreateMessengerWindow()) {
+        AfxMessageBox(Translated(m_owner.m_profile.windowFailureText), MB_ICONERROR);
+        return false;
+    }
+    if (!m_handle)
+        return false;
+    m_handle->connectToHost(address, port);
+    if (!m_handle->waitForConnected(kConnectTimeoutMs)) {
+        lastError = int(m_handle->error());
+        return false;
+    }
+    QObject::connect(m_handle.get(), &QTcpSocket::readyRead, m_owner.m_messenger.get(),
+                     [owner = &m_owner] { owner->PostSocketNotice(); });
+    lastError = 0;
+    return true;
+}
+
+void RuvavESBase::ESSocket::Close() {
+    if (!m_handle)
+        return;
+    lastError = 0;
+    QObject::disconnect(m_handle.get(), nullptr, nullptr, nullptr);
+    m_handle->abort();
+    m_handle.reset();
+}
+
+void RuvavESBase::ESSocket::OnReceive(int error) {
+    m_owner.ReceiveOnePacket(error);
+}
+
+// ---- The driver's link --------------------------------------------------------
+
+RuvavESBase::RuvavESBase(TrackerLLCallBack* callback, const EsLinkProfile& profile,
+                         EsStatusRecord statusRecord, std::unique_ptr<IPStartParams> startParams)
+    : TrackerLowLevel(callback), m_profile(profile),
+      m_messenger(std::make_unique<MessengerWindow>(QString::fromUtf8(profile.messengerName))),
+      m_status(std::move(statusRecord.record)), m_ready(statusRecord.ready),
+      m_startParams(std::move(startParams)), m_receiveBuffer(kMaxPacketSize) {
+    m_state.fill(1);
+    trackerTypeCode = m_profile.trackerTypeCode;
+    stationaryMeasTime = m_profile.stationaryMeasTime;
+    SetTrackerName(Translated(m_profile.trackerName));
+    m_messenger->OnMessage(m_profile.socketNotice, [this](WPARAM, LPARAM lParam) -> LRESULT {
+        if (m_socket)
+            m_socket->OnReceive(int((quint64(lParam) >> 16) & 0xFFFF));
+        return 0;
+    });
+    m_messenger->OnMessage(m_profile.dataReady, [this](WPARAM, LPARAM) -> LRESULT {
+        OnDataMessage();
+        return 0;
+    });
+    settings.readWeatherTimeOut = 10.0;
+}
+
+RuvavESBase::~RuvavESBase() {
+    if (m_status->started) {
+        closing = true;
+        if (m_profile.parksHeadOnClose && parkHeadAtShutDown)
+            EsPark();
+    }
+    // Whatever the park gave, the socket goes: a driver being deleted keeps
+    // nothing open.
+    m_socket.reset();
+    m_messenger->DestroyWindow();
+}
+
+bool RuvavESBase::CreateMessengerWindow() {
+    if (!m_messengerCreated)
+        m_messengerCreated = m_messenger->IsWindow();
+    return m_messengerCreated;
+}
+
+void RuvavESBase::PostSocketNotice() {
+    m_messenger->PostMessage(m_profile.socketNotice, 0, 0);
+}
+
+void RuvavESBase::ReleaseSocket() {
+    if (m_socket)
+        m_socket->Close();
+    m_socket.reset();
+}
+
+bool RuvavESBase::StartTracker() {
+    closing = false;
+    const QString address = m_startParams->address.GetAsString();
+    SetPromptText(Translated("\nConnecting to emScon..."));
+    const QString connecting =
+        Translated("Please wait...\n  Connecting to ES/IP %s").replace("%s", address);
+    SetStatusText(connecting);
+    if (!CreateMessengerWindow()) {
+        if (GetUserInteractionMode() != 2)
+            AfxMessageBox(Translated(m_profile.windowFailureText), MB_ICONERROR);
+        OnReportDataAvailable({connecting});
+        return false;
+    }
+    // A socket held from an earlier start is closed (an invalid packet) or
+    // belongs to a connection that is being replaced: it goes first, so the
+    // new one is the only one of its class.
+    ReleaseSocket();
+    m_socket = std::make_unique<ESSocket>(*this, *m_profile.socketInstances);
+    if (!m_socket->Create()) {
+        SetStatusText(Translated("esSocket->Create returned false... error %d\n")
+                          .replace("%d", QString::number(m_socket->lastError)));
+        m_socket.reset();
+        Delay(1.5, 0);
+        return false;
+    }
+    if (!m_socket->Connect(address, m_port)) {
+        SetStatusText(Translated("esSocket->Connect returned false... error %d\n")
+                          .replace("%d", QString::number(m_socket->lastError)));
+        Delay(1.5, 0);
+        return false;
+    }
+    AppLog::Warning(QStringLiteral("%1: connected to emScon at %2; the tracker start-up is not "
+                                   "part of this build, so the start fails.")
+                        .arg(trackerName, address));
+    return false;
+}
+
+bool RuvavESBase::TerminateTracker() {
+    if (!m_status->started)
+        return false;
+    closing = true;
+    if (m_profile.parksHeadOnClose && parkHeadAtShutDown && !EsPark())
+        return false;
+    ReleaseSocket();
+    return true;
+}
+
+bool RuvavESBase::TransmitPacket(const char* bytes, int length) {
+    if (!m_socket || !m_socket->HasHandle())
+        return false;
+    QTcpSocket* socket = m_socket->Handle();
+    if (socket->write(bytes, length) != length) {
+        m_socket->lastError = int(socket->error());
+        return false;
+    }
+    socket->flush();
+    m_socket->lastError = 0;
+    return true;
+}
+
+bool RuvavESBase::SendCommand(qint32 commandId) {
+    return SendCommand(Command(commandId));
+}
+
+bool RuvavESBase::SendCommand(const CommandPacket& packet) {
+    return TransmitPacket(packet.Data(), packet.size);
+}
+
+// ---- Receiving ------------------------------------------------------------------
+
+bool RuvavESBase::PacketWaiting() const {
+    if (!m_socket || !m_socket->HasHandle())
+        return false;
+    QTcpSocket* socket = m_socket->Handle();
+    if (m_skipRemaining > 0)
+        return socket->bytesAvailable() > 0;
+    return PeekFrame().kind != Frame::incomplete;
+}
+
+Frame RuvavESBase::PeekFrame() const {
+    QTcpSocket* socket = m_socket->Handle();
+    char header[kHeaderSize];
+    const qint64 peeked = socket->peek(header, kHeaderSize);
+    if (peeked < kHeaderSize)
+        return {};
+    // The header's size against everything buffered behind it.
+    return NextFrame(header, std::max<qint64>(peeked, socket->bytesAvailable()));
+}
+
+void RuvavESBase::SkipOverrun() {
+    QTcpSocket* socket = m_socket->Handle();
+    const qint64 skipped = socket->skip(std::min(socket->bytesAvailable(), m_skipRemaining));
+    if (skipped > 0)
+        m_skipRemaining -= skipped;
+}
+
+void RuvavESBase::ReceiveOnePacket(int error) {
+    if (closing || error != 0 || !m_socket || !m_socket->HasHandle())
+        return;
+    QTcpSocket* socket = m_socket->Handle();
+    if (m_skipRemaining > 0) {
+        SkipOverrun();
+        if (m_skipRemaining > 0)
+            return;
+    }
+    const Frame frame = PeekFrame();
+    m_socket->lastError = 0;
+    switch (frame.kind) {
+    case Frame::incomplete:
+        // The packet is dispatched once it is whole, however many segments
+        // it takes; each arrival posts another notice.
+        return;
+    case Frame::invalidSize:
+        OnInvalidPacket(frame.packetSize);
+        return;
+    case Frame::overrun:
+        m_skipRemaining = frame.packetSize;
+        SkipOverrun();
+        OnOverrun(frame.packetSize, frame.packetSize - m_skipRemaining);
+        return;
+    case Frame::packet:
+        break;
+    }
+    const int size = int(socket->read(m_receiveBuffer.data(), frame.packetSize));
+    // The next packet is announced before this one is handled, so a handler
+    // that waits still receives the packets behind its own.
+    if (PacketWaiting())
+        PostSocketNotice();
+    try {
+        DispatchEsPacket(m_receiveBuffer.data(), size);
+    } catch (...) {
+        OnDispatchException();
+    }
+}
+
+void RuvavESBase::OnInvalidPacket(qint32 packetSize) {
+    Stop(0);
+    SetStatusText(QString::asprintf(
+        qPrintable(
+            Translated("Invalid Packet from emScon.\nreported PacketSize=%ld\nCLOSING SOCKET must "
+                       "reset tracker")),
+        long(packetSize)));
+    Delay(0.5, 0);
+    if (m_socket)
+        m_socket->Close();
+}
+
+void RuvavESBase::OnOverrun(qint32 packetSize, qint64 skipped) {
+    Stop(0);
+    SetStatusText(QString::asprintf(
+        qPrintable(Translated("Packet Overrun.\nnBytesRead=%d, nMissing=%d, nPacketSize=%d, "
+                              "nBytesReadTotal=%d")),
+        int(skipped), int(packetSize), int(packetSize), int(skipped)));
+    Delay(1.5, 0);
+    RecoverAfterOverrun();
+    if (PacketWaiting())
+        PostSocketNotice();
+}
+
+void RuvavESBase::RecoverAfterOverrun() {
+    if (m_profile.waitsForStop) {
+        EsStopMeasurement();
+        WaitWhileEsServerBusy(20.0);
+        return;
+    }
+    SendCommand(cmdStopMeasurement);
+}
+
+void RuvavESBase::OnDispatchException() {
+    Stop(0);
+    SetStatusText(
+        Translated("Process Data Exception!\nYou will likely need to reset the Tracker."));
+    Delay(1.5, 0);
+    SendCommand(cmdStopMeasurement);
+}
+
+bool RuvavESBase::DispatchEsPacket(const char* packet, int length) {
+    PacketHeader header;
+    if (!DecodeHeader(packet, length, header))
+        return false;
+    if (quint32(header.packetType) > quint32(m_profile.lastPacketType))
+        return true;
+    ReceivedPacket decoded;
+    if (!DecodePacket(packet, length, decoded)) {
+        AppLog::Warning(QStringLiteral("emScon packet of type %1 and %2 bytes does not hold its "
+                                       "fields; dropped.")
+                            .arg(header.packetType)
+                            .arg(length));
+        return false;
+    }
+    switch (header.packetType) {
+    case typeCommand: {
+        const auto& answer = std::get<CommandAnswer>(decoded.body);
+        if (answer.status != 0) {
+            EndWaitOnFailure(answer);
+            return false;
+        }
+        EndWaitOnAnswer(answer);
+        OnCommandAnswerPacket(answer);
+        return true;
+    }
+    case typeError:
+        OnErrorPacket(std::get<ErrorPacket>(decoded.body));
+        break;
+    case typeSingleMeasurement:
+        OnSingleMeasurementPacket(std::get<SingleMeasurement>(decoded.body));
+        break;
+    case typeMultiMeasurement:
+        OnMultiMeasurementPacket(std::get<MultiMeasurement>(decoded.body));
+        break;
+    case typeProbeSingleResult:
+        OnProbeSingleResultPacket(std::get<ProbeSingleResult>(decoded.body));
+        break;
+    case typeProbeMultiResult:
+        OnProbeMultiResultPacket(std::get<ProbeMultiResult>(decoded.body));
+        break;
+    case typeNivelResult:
+        OnNivelResultPacket(std::get<NivelResult>(decoded.body));
+        break;
+    case typeReflectorPosition:
+        OnReflectorPositionPacket(std::get<ReflectorPosition>(decoded.body));
+        break;
+    case typeSystemStatusChange: {
+        const auto& change = std::get<SystemStatusChange>(decoded.body);
+        if (closing)
+            break;
+        EndWaitOnEvent(change.event);
+        OnSystemStatusChangePacket(change);
+        break;
+    }
+    case typeSingleMeasurement2:
+        OnSingleMeasurement2Packet(std::get<SingleMeasurement>(decoded.body));
+        break;
+    case typeMultiMeasurement2:
+        OnMultiMeasurement2Packet(std::get<MultiMeasurement>(decoded.body));
+        break;
+    case type6DResult:
+        On6DMeasurementPacket(std::get<SixDResult>(decoded.body));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void RuvavESBase::OnDataMessage() {
+    if (m_deliveringData || stopFlag)
+        return;
+    m_deliveringData = true;
+    OnDataReady();
+    m_deliveringData = false;
+}
+
+void RuvavESBase::OnCommandAnswerPacket(const CommandAnswer&) {}
+void RuvavESBase::OnErrorPacket(const ErrorPacket&) {}
+void RuvavESBase::OnSingleMeasurementPacket(const SingleMeasurement&) {}
+void RuvavESBase::OnMultiMeasurementPacket(const MultiMeasurement&) {}
+void RuvavESBase::OnProbeSingleResultPacket(const ProbeSingleResult&) {}
+void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult&) {}
+void RuvavESBase::OnNivelResultPacket(const NivelResult&) {}
+void RuvavESBase::OnReflectorPositionPacket(const ReflectorPosition&) {}
+void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange&) {}
+void RuvavESBase::OnSingleMeasurement2Packet(const SingleMeasurement&) {}
+void RuvavESBase::OnMultiMeasurement2Packet(const MultiMeasurement&) {}
+void RuvavESBase::On6DMeasurementPacket(const SixDResult&) {}
+
+// ---- Operations of the tracker service ----------------------------------------------
+
+TkrStatus& RuvavESBase::GetTkrStatus() {
+    return *m_status;
+}
+
+void RuvavESBase::ResetMeasurementState() {
+    TrackerLowLevel::ResetMeasurementState();
+    busyFlag = false;
+    m_pending.fill(false);
+    m_state.fill(1);
+    m_parameterPending.clear();
+    levelCompPending = false;
+}
+
+bool RuvavESBase::IsTrackerBusy() {
+    return serverBusy;
+}
+
+bool RuvavESBase::Stop(int endState) {
+    if (m_profile.waitsForStop) {
+        if (receivedResults < expectedResults) {
+            EsStopMeasurement();
+            WaitWhileEsServerBusy(20.0);
+        }
+        abortFlag = true;
+        if (endState != 2)
+            stopFlag = true;
+        if (!m_status->started)
+            return false;
+        WaitWhileEsServerBusy(5.0);
+        return true;
+    }
+    abortFlag = true;
+    if (endState != 2)
+        stopFlag = true;
+    if (!m_status->started)
+        return false;
+    if (WaitState(cmdGoToPosition) != 0)
+        SendCommand(cmdStopMeasurement);
+    WaitWhileEsServerWorking(5.0);
+    return true;
+}

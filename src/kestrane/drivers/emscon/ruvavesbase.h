@@ -1,0 +1,321 @@
+#pragma once
+// What the four emScon drivers share: the TCP link to the tracker's emScon
+// server (socket, framing, dispatch of every received packet by its type),
+// the hidden messenger window that turns socket notices and data-ready
+// notices into calls on the user-interface thread, and the synchronous
+// commands with their pending flags and waits. Each driver class gives its
+// differences as an EsLinkProfile and overrides the packet handlers.
+#include "framework/types.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/drivers/emscon/escodec.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+class IPStartParams;
+class MessengerWindow;
+class QTcpSocket;
+
+// The link differences of one driver class.
+struct EsLinkProfile {
+    const char* trackerName;
+    // The controller type the tracker must report, until it has answered.
+    qint32 trackerTypeCode;
+    double stationaryMeasTime; // seconds
+    const char* messengerName;
+    UINT socketNotice;
+    UINT dataReady;
+    const char* windowFailureText;
+    // The highest packet type the driver handles; higher and negative types
+    // are consumed and ignored.
+    qint32 lastPacketType;
+    // Closing the link parks the head first (command 10) when the stored
+    // setting asks for it.
+    bool parksHeadOnClose;
+    // Stop, the overrun recovery and the stop command wait for the stop's
+    // answer and the busy server (AT401, AT402).
+    bool waitsForStop;
+    // The waits of commands 24, 96 and 115 end on status events, command 47
+    // is confirmed by the answer to 48, and the initialisation waits on a
+    // flag rather than a tri-state (the AT9xx driver).
+    bool eventsEndSettingWaits;
+    // Commands refused to an emScon server older than 2.0.
+    bool trackerStatusNeedsVersion2;
+    bool measurementStatusNeedsVersion2;
+    // Senders that answer true, unsent, while there is no socket.
+    bool setSystemParameterTrueWithoutSocket;
+    bool setSystemSettingsTrueWithoutSocket;
+    // A failed set-probe answer ends its wait (not on the AT401).
+    bool setProbeFailureEndsWait;
+    // Time-outs in seconds that differ between the drivers.
+    double weatherSetTimeout;       // 20, 22
+    double setReflectorTimeout;     // 40
+    double searchParametersTimeout; // 43
+    double changeFaceTimeout;       // 53
+    double jogTimeout;              // 57
+    double findReflectorTimeout;    // 63
+    double directionTimeout;        // 66
+    double stopCommandTimeout;      // 52 when waited
+    // Command 122; below 0 the command time-out setting.
+    double measurementStatusTimeout;
+    // Live socket objects of the class; a second one is refused.
+    int* socketInstances;
+};
+
+// A driver's status record with its ready flag, which the waits watch.
+struct EsStatusRecord {
+    std::unique_ptr<TkrStatus> record;
+    bool* ready = nullptr;
+
+    template <typename Status> static EsStatusRecord Of() {
+        auto record = std::make_unique<Status>();
+        bool* ready = &record->ready;
+        return {std::move(record), ready};
+    }
+};
+
+class RuvavESBase : public TrackerLowLevel {
+public:
+    // The driver's socket: one TCP connection to the emScon server. Without
+    // a connection (after Close) it has no handle and cannot connect again.
+    class ESSocket {
+    public:
+        ESSocket(RuvavESBase& owner, int& instances);
+        ~ESSocket();
+        ESSocket(const ESSocket&) = delete;
+        ESSocket& operator=(const ESSocket&) = delete;
+
+        // Opens the stream socket; false when another socket of the class
+        // lives or the socket cannot be made.
+        bool Create();
+        // A blocking connect; afterwards every arrival posts the socket
+        // notice to the owner's messenger window.
+        bool Connect(const QString& address, quint16 port);
+        // Ends the notices and closes the socket; nothing when closed.
+        void Close();
+        // Reads and dispatches at most one packet.
+        void OnReceive(int error);
+
+        bool HasHandle() const { return m_handle != nullptr; }
+        QTcpSocket* Handle() const { return m_handle.get(); }
+        int lastError = 0;
+
+    private:
+        RuvavESBase& m_owner;
+        int& m_instances;
+        std::unique_ptr<QTcpSocket> m_handle;
+    };
+
+    RuvavESBase(TrackerLLCallBack* callback, const EsLinkProfile& profile,
+                EsStatusRecord statusRecord, std::unique_ptr<IPStartParams> startParams);
+    ~RuvavESBase() override;
+
+    // ---- TrackerLowLevel ----------------------------------------------------
+
+    void ResetMeasurementState() override;
+    bool StartTracker() override;
+    bool TerminateTracker() override;
+    bool Stop(int endState) override;
+    TkrStatus& GetTkrStatus() override;
+    bool IsTrackerBusy() override;
+
+    // ---- The link -----------------------------------------------------------
+
+    // One send of the whole packet; false without a socket or when the send
+    // failed (the socket keeps the error).
+    virtual bool TransmitPacket(const char* bytes, int length);
+    // Decodes the packet and hands it to the handler of its type; a packet
+    // that does not fit its layout is logged and dropped unhandled.
+    virtual bool DispatchEsPacket(const char* packet, int length);
+    // The data-ready message: hands the measured points to the tracker
+    // service unless a delivery runs or a stop is requested.
+    void OnDataMessage();
+    // Creates the hidden window on first use; whether it exists.
+    bool CreateMessengerWindow();
+
+    MessengerWindow* GetMessenger() const { return m_messenger.get(); }
+    ESSocket* GetSocket() const { return m_socket.get(); }
+    const EsLinkProfile& Profile() const { return m_profile; }
+    IPStartParams& StartParams() { return *m_startParams; }
+    // The server's port; 700 unless changed.
+    void SetLinkPort(quint16 port) { m_port = port; }
+
+    // ---- Packet handlers; empty until their operations are built ------------
+
+    virtual void OnCommandAnswerPacket(const EsCodec::CommandAnswer& answer);
+    virtual void OnErrorPacket(const EsCodec::ErrorPacket& packet);
+    virtual void OnSingleMeasurementPacket(const EsCodec::SingleMeasurement& packet);
+    virtual void OnMultiMeasurementPacket(const EsCodec::MultiMeasurement& packet);
+    virtual void OnProbeSingleResultPacket(const EsCodec::ProbeSingleResult& packet);
+    virtual void OnProbeMultiResultPacket(const EsCodec::ProbeMultiResult& packet);
+    virtual void OnNivelResultPacket(const EsCodec::NivelResult& packet);
+    virtual void OnReflectorPositionPacket(const EsCodec::ReflectorPosition& packet);
+    virtual void OnSystemStatusChangePacket(const EsCodec::SystemStatusChange& packet);
+    virtual void OnSingleMeasurement2Packet(const EsCodec::SingleMeasurement& packet);
+    virtual void OnMultiMeasurement2Packet(const EsCodec::MultiMeasurement& packet);
+    virtual void On6DMeasurementPacket(const EsCodec::SixDResult& packet);
+
+    // ---- Synchronous commands -------------------------------------------------
+    // Each sends its command and waits as the command catalogue says; true
+    // when the answer came in time and, for a tri-state, reported success.
+
+    bool EsGetSystemStatus();
+    bool EsGetTrackerStatus();
+    bool EsSetLaserTemperatureRange(int range);
+    bool EsSetUnits();
+    bool EsInitialize();
+    bool EsReleaseMotors();
+    bool EsOpenCameraView(double timeout);
+    bool EsPark();
+    bool EsSetEnvironment(double temperature, double pressure, double humidity);
+    // The answer's flag stays the sender's: the weather flag is cleared
+    // again after the wait.
+    bool EsGetEnvironment();
+    bool EsSetRefractiveIndices(double interferometer, double adm);
+    bool EsSetMeasurementMode(int mode);
+    // The mode, 0 when the wait failed.
+    int EsGetMeasurementMode();
+    bool EsSetCoordinateSystem();
+    bool EsSetStationaryParameters(double seconds);
+    bool EsSetContinuousTimeParameters(double rate, int count);
+    bool EsSetContinuousDistanceParameters(double distance, int first, int second);
+    bool EsSetReflector(int reflectorId);
+    bool EsGetReflectors();
+    bool EsSetSearchParameters(double radius, double seconds);
+    bool EsSetAdmParameters(double stabilityTolerance, int retryTimeFrameMs, int retries);
+    bool EsGetAdmParameters();
+    bool EsSetSystemSettings(const EsCodec::SystemSettings& settings);
+    bool EsGetSystemSettings();
+    // Waits until the server is ready, sets the counts and starts; with
+    // `wait` the start's answer is waited for.
+    bool EsStartMeasurement(int expectedResults, bool wait);
+    bool EsStopMeasurement();
+    bool EsChangeFace();
+    bool EsGoToPosition(double horizontal, double vertical, double distance, bool withAdm,
+                        double timeout);
+    // Step in degrees; the horizontal step goes out negated, in radians.
+    bool EsJogByAngles(double horizontalDegrees, double verticalDegrees);
+    bool EsPointAt(double horizontal, double vertical, double distance);
+    bool EsMoveNivelToPosition(int quadrant);
+    bool EsFindReflector(double distance);
+    bool EsGetDirection();
+    bool EsSetStatisticsMode();
+    bool EsSetCameraParameters(int first, int second, int third);
+    bool EsGetCameraParameters();
+    bool EsGetFirstModuleVersion();
+    bool EsGetSystemInformation();
+    bool EsGetSecondModuleVersion();
+    bool EsSetTriggerSource(int source);
+    bool EsGetTriggerSource();
+    bool EsGetFace();
+    bool EsGetProbes(double timeout);
+    bool EsGetTipAdapters();
+    bool EsGetActiveTipAdapter();
+    bool EsSetExternalTriggerParameters(int clockTransition, int mode, int startSignal,
+                                        int minimalDelayMs);
+    bool EsGetExternalTriggerParameters();
+    bool EsGetActiveProbe();
+    bool EsSetSystemParameter(int parameter, int value);
+    // Waits on the parameter's own flag; the value goes where the answer
+    // keeps it.
+    bool EsGetSystemParameter(int parameter);
+    // The stored level-compensation state, false when the wait failed.
+    bool EsGetLevelCompensation();
+    // The stored power-lock mode, -1 when the wait failed.
+    int EsGetPowerLockMode();
+    bool EsSetLevelCompensation(bool on, double timeout);
+    bool EsGetMeasurementStatus();
+    bool EsGetReflectorPosition(double timeout);
+    bool EsGetPartTemperature();
+    bool EsGetTrackerInformation();
+    bool EsGoAndMeasure(double horizontal, double vertical, double distance, double timeout);
+    bool EsSetProbe(int probeId);
+    bool EsGetAtrInformation();
+    bool EsGetVersionText();
+
+    // Fire-and-forget: the packet goes out and no pending state is touched.
+    bool SendCommand(qint32 commandId);
+    bool SendCommand(const EsCodec::CommandPacket& packet);
+
+    // ---- Waits on the server's state -------------------------------------------
+
+    bool WaitSecondsUnlessAborted(double seconds);
+    bool WaitWhileEsNotReady(double seconds);
+    bool WaitWhileEsServerWorking(double seconds);
+    bool WaitWhileEsServerBusy(double seconds);
+
+    // ---- Pending state ------------------------------------------------------------
+
+    // The flag or tri-state each command's wait watches; commands that share
+    // one name the same.
+    bool& PendingFlag(qint32 commandId);
+    int& WaitState(qint32 commandId);
+    bool& ParameterPending(qint32 parameter);
+
+    bool closing = false;
+    bool parkHeadAtShutDown = false;
+    // Set by the server-busy answer and events, watched by the busy waits.
+    bool serverBusy = false;
+    bool levelCompPending = false;
+
+    qint32 trackerTypeCode;
+    double emsconVersion = -1.0;
+    int emsconVersionMajor = -1, emsconVersionMinor = -1, emsconVersionBuild = -1;
+    int measurementMode = -1;
+    int powerLockMode = -1;
+    int expectedResults = 0;
+    int receivedResults = 0;
+    bool measurementRunning = false;
+    double stationaryMeasTime;
+    double searchRadius = 0.0;
+    double searchSeconds = 0.0;
+    EsCodec::SystemSettings systemSettings;
+
+protected:
+    // What a received answer or status event ends; the handlers come after.
+    void EndWaitOnAnswer(const EsCodec::CommandAnswer& answer);
+    void EndWaitOnFailure(const EsCodec::CommandAnswer& answer);
+    void EndWaitOnEvent(qint32 event);
+
+private:
+    friend class ESSocket;
+
+    void ReceiveOnePacket(int error);
+    // Whether the next whole packet, or bytes of a packet being skipped,
+    // are waiting in the socket.
+    bool PacketWaiting() const;
+    EsCodec::Frame PeekFrame() const;
+    void SkipOverrun();
+    void OnInvalidPacket(qint32 packetSize);
+    void OnOverrun(qint32 packetSize, qint64 skipped);
+    void OnDispatchException();
+    void RecoverAfterOverrun();
+    void ReleaseSocket();
+    void PostSocketNotice();
+
+    bool WaitOnFlag(const EsCodec::CommandPacket& packet, bool& flag, double timeout,
+                    bool abortable, bool failOnSendFailure = false);
+    bool WaitOnState(const EsCodec::CommandPacket& packet, int& state, double timeout,
+                     bool abortable, bool failOnSendFailure = false);
+    bool ServerAtLeast(int major, int minor) const;
+
+    const EsLinkProfile& m_profile;
+    std::unique_ptr<MessengerWindow> m_messenger;
+    bool m_messengerCreated = false;
+    std::unique_ptr<TkrStatus> m_status;
+    bool* m_ready;
+    std::unique_ptr<IPStartParams> m_startParams;
+    std::unique_ptr<ESSocket> m_socket;
+    quint16 m_port = 700;
+    std::vector<char> m_receiveBuffer;
+    // Bytes of an over-long packet still to be skipped as they arrive.
+    qint64 m_skipRemaining = 0;
+    bool m_deliveringData = false;
+
+    static constexpr int kCommandSlots = 145;
+    std::array<bool, kCommandSlots> m_pending{};
+    std::array<int, kCommandSlots> m_state;
+    std::map<qint32, bool> m_parameterPending;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// The driver of the AT402 tracker.
+#include "kestrane/drivers/emscon/ruvavesbase.h"
+
+class RuvavPathfinderESLowLevel : public RuvavESBase {
+public:
+    explicit RuvavPathfinderESLowLevel(TrackerLLCallBack* callback);
+    ~RuvavPathfinderESLowLevel() override;
+
+    static const EsLinkProfile kProfile;
+
+private:
+    static int s_socketInstances;
+};

@@ -1,0 +1,150 @@
+#include "support/emscon/fakeemsconserver.h"
+
+#include <QHostAddress>
+#include <QtEndian>
+#include <cstring>
+
+EsWire& EsWire::Int(qint32 value) {
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    m_bytes.append(bytes, 4);
+    return *this;
+}
+
+EsWire& EsWire::Double(double value) {
+    quint64 bits;
+    std::memcpy(&bits, &value, 8);
+    char bytes[8];
+    qToLittleEndian(bits, bytes);
+    m_bytes.append(bytes, 8);
+    return *this;
+}
+
+EsWire& EsWire::Text(const QString& text, int characters) {
+    for (int i = 0; i < characters; ++i) {
+        const quint16 unit = i < text.size() ? text.at(i).unicode() : 0;
+        char bytes[2];
+        qToLittleEndian(unit, bytes);
+        m_bytes.append(bytes, 2);
+    }
+    return *this;
+}
+
+EsWire& EsWire::Zeros(int count) {
+    m_bytes.append(QByteArray(count, '\0'));
+    return *this;
+}
+
+EsWire& EsWire::Bytes(const QByteArray& bytes) {
+    m_bytes.append(bytes);
+    return *this;
+}
+
+QByteArray EsWire::Packet(qint32 type, const QByteArray& body) {
+    return PacketDeclaring(qint32(8 + body.size()), type, body);
+}
+
+QByteArray EsWire::PacketDeclaring(qint32 declared, qint32 type, const QByteArray& body) {
+    EsWire wire;
+    wire.Int(declared).Int(type).Bytes(body);
+    return wire.Data();
+}
+
+QByteArray EsWire::Answer(qint32 commandId, qint32 status, const QByteArray& payload) {
+    EsWire body;
+    body.Int(commandId).Int(status).Bytes(payload);
+    return Packet(0, body.Data());
+}
+
+QByteArray EsWire::StatusChange(qint32 event) {
+    EsWire body;
+    body.Int(event);
+    return Packet(8, body.Data());
+}
+
+QByteArray EsWire::Sized(qint32 type, int size) {
+    return Packet(type, QByteArray(size - 8, '\0'));
+}
+
+FakeEmsconServer::FakeEmsconServer() {
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeEmsconServer::OnNewConnection);
+}
+
+FakeEmsconServer::~FakeEmsconServer() {
+    CloseClient();
+}
+
+bool FakeEmsconServer::Listen() {
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+void FakeEmsconServer::OnNewConnection() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        CloseClient();
+        m_client = socket;
+        m_incoming.clear();
+        ++connections;
+        clientClosed = false;
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (socket == m_client)
+                clientClosed = true;
+        });
+        connect(socket, &QTcpSocket::readyRead, this, &FakeEmsconServer::OnReadyRead);
+    }
+}
+
+void FakeEmsconServer::OnReadyRead() {
+    if (!m_client)
+        return;
+    m_incoming.append(m_client->readAll());
+    while (m_incoming.size() >= 12) {
+        const qint32 size = qFromLittleEndian<qint32>(m_incoming.constData());
+        if (size < 12 || m_incoming.size() < size)
+            return;
+        const QByteArray packet = m_incoming.left(size);
+        m_incoming.remove(0, size);
+        const qint32 id = qFromLittleEndian<qint32>(packet.constData() + 8);
+        received.append({id, packet});
+        const Reply reply = m_replies.value(id, Reply{});
+        if (reply.answer)
+            Send(EsWire::Answer(id, reply.status, reply.payload));
+        for (const QByteArray& bytes : reply.after)
+            Send(bytes);
+    }
+}
+
+void FakeEmsconServer::Send(const QByteArray& bytes) {
+    if (!m_client)
+        return;
+    m_client->write(bytes);
+    m_client->flush();
+}
+
+void FakeEmsconServer::SendAndClose(const QByteArray& bytes) {
+    Send(bytes);
+    if (m_client)
+        m_client->waitForBytesWritten(1000);
+    CloseClient();
+}
+
+void FakeEmsconServer::CloseClient() {
+    if (m_client) {
+        m_client->disconnectFromHost();
+        m_client->deleteLater();
+    }
+    m_client.clear();
+}
+
+QList<qint32> FakeEmsconServer::ReceivedIds() const {
+    QList<qint32> ids;
+    for (const Received& r : received)
+        ids.append(r.commandId);
+    return ids;
+}
+
+int FakeEmsconServer::CountOf(qint32 commandId) const {
+    int count = 0;
+    for (const Received& r : received)
+        count += r.commandId == commandId ? 1 : 0;
+    return count;
+}
