@@ -1,6 +1,7 @@
 #include "kestrane/devices/auxdatadeviceinterface.h"
 
 #include "framework/archive.h"
+#include "ulvo/auxiliarydataitem.h"
 
 IMPLEMENT_SERIAL(AuxDataDeviceInterface, CObject, 0)
 
@@ -13,6 +14,10 @@ void AuxDataDeviceInterface::Serialize(CArchive& ar) {
 }
 
 bool AuxDataDeviceInterface::SearchAndConnect() {
+    return false;
+}
+
+bool AuxDataDeviceInterface::GetItems(UlvoObArray<AuxiliaryDataItem>&, bool&) {
     return false;
 }
 

@@ -22,12 +22,28 @@ public:
 
     // Registers the maker of a kind's station; an empty maker removes it.
     static void RegisterKind(int kind, Maker maker);
+    // The maker registered for the kind; empty when none is.
+    static Maker MakerOf(int kind);
     // A new station of the kind (the caller owns it), or null when no class
     // of this build makes that kind.
     static AuxDataWeatherStation* CreateKind(int kind);
+
+    // Psychrometry: temperatures in degrees Celsius, pressure in hPa,
+    // humidity in percent.
+    static double RelativeHumidityFromWetBulb(const double& dry, const double& wet,
+                                              const double& pressure);
+    // Newton's iteration from the dry temperature, at most 30 steps.
+    static double WetBulbFromRelativeHumidity(const double& dry, const double& humidity,
+                                              const double& pressure);
 
     QString sourceText;     // the station's name, reported with every reading
     bool connected = false; // set by a successful search
     int stationType = -1;   // the kind; -1 for the base
     int highestPort = 0;    // the search tries COM1 up to this port
+
+protected:
+    // Tries COM1 up to the highest port under a progress window until
+    // `probe` finds the station on one (a probe closes a port that does not
+    // answer). Success sets the port name and `connected`.
+    bool SearchPorts(const std::function<bool(int port)>& probe);
 };

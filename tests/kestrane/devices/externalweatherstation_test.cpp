@@ -39,6 +39,7 @@ protected:
     }
 
     TestStationKind thommen{TrackerLowLevel::stationThommenHM30};
+    StationKindWithoutClass noMeteo{TrackerLowLevel::stationATMeteoStation};
     RecordingCallBack callback;
     TrackerLowLevel driver{&callback};
     MessageBoxScript boxes;

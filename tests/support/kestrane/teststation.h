@@ -70,7 +70,8 @@ private:
 
 class TestStationKind {
 public:
-    explicit TestStationKind(int kind) : m_kind(kind) {
+    explicit TestStationKind(int kind)
+        : m_kind(kind), m_previous(AuxDataWeatherStation::MakerOf(kind)) {
         TestStation::finds = true;
         TestStation::readsOK = true;
         TestStation::totalDisconnects = 0;
@@ -82,10 +83,28 @@ public:
             return station;
         });
     }
-    ~TestStationKind() { AuxDataWeatherStation::RegisterKind(m_kind, {}); }
+    // The kind's own station class is made again afterwards.
+    ~TestStationKind() { AuxDataWeatherStation::RegisterKind(m_kind, m_previous); }
     TestStationKind(const TestStationKind&) = delete;
     TestStationKind& operator=(const TestStationKind&) = delete;
 
 private:
     int m_kind;
+    AuxDataWeatherStation::Maker m_previous;
+};
+
+// While alive the kind has no station class: creating it finds none.
+class StationKindWithoutClass {
+public:
+    explicit StationKindWithoutClass(int kind)
+        : m_kind(kind), m_previous(AuxDataWeatherStation::MakerOf(kind)) {
+        AuxDataWeatherStation::RegisterKind(kind, {});
+    }
+    ~StationKindWithoutClass() { AuxDataWeatherStation::RegisterKind(m_kind, m_previous); }
+    StationKindWithoutClass(const StationKindWithoutClass&) = delete;
+    StationKindWithoutClass& operator=(const StationKindWithoutClass&) = delete;
+
+private:
+    int m_kind;
+    AuxDataWeatherStation::Maker m_previous;
 };

@@ -1,0 +1,42 @@
+#pragma once
+// The TCP side of a serial link: text lines that end in LF arrive from the
+// peer, texts go out followed by one zero byte. One character per byte
+// (Latin-1) both ways. Its notifications arrive on the thread that made it.
+#include "ulvo/criticalsection.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QTcpSocket;
+
+class SerialSocket : public QObject {
+    Q_OBJECT
+public:
+    SerialSocket();
+    ~SerialSocket() override;
+
+    // Starts connecting; the outcome arrives later (OnConnect).
+    bool StartConnect(const QString& host, quint16 port);
+    void Close();
+    // The text's bytes and a zero byte, in one send; false on a socket error.
+    bool SendText(const QString& text);
+    // Waits up to the milliseconds for a line, handling only this socket's
+    // notifications; with 0 it only looks. Pops the oldest line.
+    bool WaitLine(QString& line, const double& milliseconds);
+    int ClearLines();
+    int LineCount();
+
+    // The text shown when a connect fails with this (Winsock) error code.
+    static QString ConnectErrorText(int code);
+
+private:
+    void OnReceive();
+    void OnConnectError();
+
+    CriticalSectionWrapper m_lock;
+    QStringList m_receivedLines;
+    QString m_pendingText; // what followed the last LF
+    QTcpSocket* m_socket;
+    bool m_connecting = false;
+};

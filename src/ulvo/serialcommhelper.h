@@ -1,0 +1,60 @@
+#pragma once
+// A serial port used from one thread with blocking, time-limited reads:
+// send a command with the data suffix, read up to a terminator or a fixed
+// number of bytes. Waits take their time from the clock and handle none of
+// the thread's events.
+#include <QByteArray>
+#include <memory>
+
+class QSerialPort;
+
+class SerialCommHelper {
+public:
+    // Line settings: parity 0 none, 1 odd, 2 even; stop bits 1 or 2; flow
+    // control 0 none, 1 XON/XOFF, 2 RTS/CTS.
+    struct LineSettings {
+        int port = 1;
+        int baud = 9600;
+        int parity = 0;
+        int stopBits = 1;
+        int dataBits = 8;
+        int flowControl = 0;
+    };
+
+    SerialCommHelper();
+    ~SerialCommHelper();
+    SerialCommHelper(const SerialCommHelper&) = delete;
+    SerialCommHelper& operator=(const SerialCommHelper&) = delete;
+
+    void Initialize(const LineSettings& settings) { m_settings = settings; }
+    // Opens the port of the settings (a number of the framework's serial
+    // port mapping); false when it does not open.
+    bool Start();
+    void Close();
+    bool IsOpen() const;
+
+    // Appended to every command sent.
+    void SetDataSuffix(const QByteArray& suffix) { m_suffix = suffix; }
+    // The bytes that end a reply read with ReadToTerminator.
+    void SetTerminators(const QByteArray& terminators) { m_terminators = terminators; }
+
+    bool SendCommand(const QByteArray& command);
+    // The bytes before the first terminator, which is consumed; false when
+    // none arrived within the time.
+    bool ReadToTerminator(QByteArray& reply, int timeoutMs);
+    // Exactly `count` bytes, or false when fewer arrived within the time.
+    bool ReadCount(QByteArray& bytes, int count, int timeoutMs);
+    // The terminator that ended the last ReadToTerminator.
+    char LastTerminator() const { return m_lastTerminator; }
+
+private:
+    // Reads until `enough` holds for the buffer or the time is up.
+    template <class Enough> bool Fill(int timeoutMs, Enough enough);
+
+    LineSettings m_settings;
+    QByteArray m_suffix;
+    QByteArray m_terminators;
+    QByteArray m_buffer;
+    char m_lastTerminator = 0;
+    std::unique_ptr<QSerialPort> m_port;
+};

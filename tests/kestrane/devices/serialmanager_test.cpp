@@ -1,0 +1,288 @@
+#include "kestrane/devices/serialmanager.h"
+#include "kestrane/devices/serialsocket.h"
+
+#include "framework/ui/messagebox.h"
+#include "support/ptyend.h"
+#include "support/serialportmap.h"
+#include "support/steppingclock.h"
+
+#include <QCoreApplication>
+#include <QSerialPort>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SerialManagerOnPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(pty.DevicePath().isEmpty());
+        ports.Map(kPort, pty.DevicePath());
+        manager.SetPortSettings(kPort, 9600, 8, 0, 0);
+    }
+
+    static constexpr int kPort = 41;
+    PseudoTerminal pty;
+    SerialPortMap ports;
+    SerialManager manager;
+};
+
+} // namespace
+
+TEST_F(SerialManagerOnPty, WritesTextsAndReadsLinesWithTheirTerminators) {
+    ASSERT_EQ(manager.Connect(), 1);
+    EXPECT_EQ(manager.connected, 1);
+    EXPECT_TRUE(manager.Write(QStringLiteral("GETVALUES\r\n")));
+    EXPECT_EQ(PtyRead(pty, 11), QByteArray("GETVALUES\r\n"));
+
+    ASSERT_TRUE(PtyWrite(pty, "ABC\r\n"));
+    QString line;
+    ASSERT_EQ(manager.ReadLine(line, 5.0f), 1);
+    EXPECT_EQ(line, QStringLiteral("ABC\r"));
+    ASSERT_EQ(manager.ReadLine(line, 5.0f), 1);
+    EXPECT_EQ(line, QStringLiteral("\n"));
+    EXPECT_EQ(manager.GetLineCount(), 0);
+}
+
+TEST_F(SerialManagerOnPty, ReadLineTimesOutOnTheClockWithoutHandlingEvents) {
+    ASSERT_EQ(manager.Connect(), 1);
+    bool delivered = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&delivered] { delivered = true; }, Qt::QueuedConnection);
+    const SteppingClock clock(20);
+    QString line = QStringLiteral("unchanged");
+    EXPECT_EQ(manager.ReadLine(line, 0.5f), 0);
+    EXPECT_GT(clock.Now(), 500u);
+    EXPECT_LE(clock.Now(), 560u);
+    EXPECT_EQ(line, QStringLiteral("unchanged"));
+    EXPECT_FALSE(delivered);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(delivered);
+}
+
+TEST_F(SerialManagerOnPty, ALineQueuedBeforeTheCallIsReturnedAtOnce) {
+    ASSERT_EQ(manager.Connect(), 1);
+    ASSERT_TRUE(PtyWrite(pty, "OK\x03"));
+    QString line;
+    ASSERT_EQ(manager.ReadLine(line, 5.0f), 1);
+    ASSERT_TRUE(PtyWrite(pty, "NEXT\x03"));
+    while (manager.GetLineCount() == 0)
+        QThread::yieldCurrentThread();
+    const SteppingClock clock(1);
+    ASSERT_EQ(manager.ReadLine(line, 0.5f), 1);
+    EXPECT_EQ(line, QStringLiteral("NEXT\x03"));
+    EXPECT_LE(clock.Now(), 2u);
+}
+
+TEST_F(SerialManagerOnPty, ClearLinesDropsQueuedAndPartialLines) {
+    ASSERT_EQ(manager.Connect(), 1);
+    ASSERT_TRUE(PtyWrite(pty, "ONE\rTWO\rPART"));
+    QString line;
+    ASSERT_EQ(manager.ReadLine(line, 5.0f), 1);
+    while (manager.GetLineCount() == 0)
+        QThread::yieldCurrentThread();
+    // The partial line may still be on its way; the next line shows whether
+    // it was dropped.
+    EXPECT_EQ(manager.ClearLines(), 1);
+    ASSERT_TRUE(PtyWrite(pty, "\x03"));
+    ASSERT_EQ(manager.ReadLine(line, 5.0f), 1);
+    EXPECT_TRUE(line == QStringLiteral("\x03") || line == QStringLiteral("PART\x03"))
+        << qPrintable(line);
+}
+
+TEST(SerialManager, ClearLinesWhenNotConnectedAnswersMinusOneAndKeepsTheQueue) {
+    SerialManager manager;
+    manager.receivedLines = {QStringLiteral("kept\r")};
+    EXPECT_EQ(manager.ClearLines(), -1);
+    EXPECT_EQ(manager.receivedLines.size(), 1);
+    EXPECT_EQ(manager.GetLineCount(), 0);
+    QString line;
+    EXPECT_EQ(manager.ReadLine(line, 0.0f), 0);
+    EXPECT_EQ(manager.PopLine(line), 0);
+    EXPECT_FALSE(manager.Write(QStringLiteral("x")));
+}
+
+TEST(SerialManager, APortThatDoesNotOpenLeavesItNotConnected) {
+    SerialPortMap ports;
+    ports.MapMissing(42, 42);
+    SerialManager manager;
+    manager.SetPortSettings(42, 9600, 8, 0, 0);
+    EXPECT_EQ(manager.Connect(), 0);
+    EXPECT_EQ(manager.connected, 0);
+    EXPECT_EQ(manager.Disconnect(), 1);
+}
+
+TEST_F(SerialManagerOnPty, ReconnectsOnAnotherPort) {
+    PseudoTerminal other;
+    ports.Map(kPort + 1, other.DevicePath());
+    ASSERT_EQ(manager.Connect(), 1);
+    manager.SetPortSettings(kPort + 1, 19200, 8, 0, 0);
+    ASSERT_EQ(manager.Connect(), 1);
+    EXPECT_TRUE(manager.Write(QStringLiteral("HI")));
+    EXPECT_EQ(PtyRead(other, 2), QByteArray("HI"));
+    ASSERT_TRUE(PtyWrite(other, "BACK\r"));
+    QString line;
+    ASSERT_EQ(manager.ReadLine(line, 5.0f), 1);
+    EXPECT_EQ(line, QStringLiteral("BACK\r"));
+}
+
+TEST_F(SerialManagerOnPty, DisconnectEndsTheReaderAndFreesThePort) {
+    ASSERT_EQ(manager.Connect(), 1);
+    EXPECT_EQ(manager.Disconnect(), 1);
+    EXPECT_EQ(manager.connected, 0);
+    // The port was held exclusively; once free another opener gets it.
+    QSerialPort again(pty.DevicePath());
+    EXPECT_TRUE(again.open(QIODevice::ReadWrite));
+    again.close();
+    EXPECT_EQ(manager.Connect(), 1);
+}
+
+TEST_F(SerialManagerOnPty, TheHookRunsOnTheReaderThreadAndMayPopTheLine) {
+    class Hooked : public SerialManager {
+    public:
+        QString OnLineReceived() override {
+            hookThread = QThread::currentThread();
+            QString line;
+            if (PopLine(line))
+                popped.append(line);
+            ++calls;
+            return QString();
+        }
+        std::atomic<QThread*> hookThread = nullptr;
+        QStringList popped;
+        std::atomic<int> calls = 0;
+    };
+    Hooked hooked;
+    hooked.SetPortSettings(kPort, 9600, 8, 0, 0);
+    hooked.terminators = QByteArray("\n");
+    ASSERT_EQ(hooked.Connect(), 1);
+    ASSERT_TRUE(PtyWrite(pty, "A\r\nB\n"));
+    while (hooked.calls < 2)
+        QThread::yieldCurrentThread();
+    EXPECT_NE(hooked.hookThread.load(), QThread::currentThread());
+    hooked.Disconnect();
+    EXPECT_EQ(hooked.popped, (QStringList{"A\r\n", "B\n"}));
+}
+
+TEST(SerialManager, LoopbackEchoesWhatIsWritten) {
+    SerialManager manager;
+    manager.noHardware = 1;
+    EXPECT_EQ(manager.Connect(), 1);
+    EXPECT_EQ(manager.connected, 0);
+    EXPECT_EQ(manager.GetLineCount(), 0);
+    EXPECT_TRUE(manager.Write(QStringLiteral("GETSERIALNO\r\n")));
+    EXPECT_EQ(manager.GetLineCount(), 0);
+    QString line;
+    EXPECT_EQ(manager.ReadLine(line, 1.0f), 1);
+    EXPECT_EQ(line, QStringLiteral("GETSERIALNO\r\n"));
+    EXPECT_EQ(manager.ReadLine(line, 1.0f), 1);
+    EXPECT_EQ(line, QStringLiteral("GETSERIALNO\r\n"));
+    EXPECT_EQ(manager.WriteBytes("AB\0CD", 5), 1);
+    EXPECT_EQ(manager.PopLine(line), 1);
+    EXPECT_EQ(line, QStringLiteral("AB"));
+}
+
+namespace {
+
+class SerialManagerOverTcp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        manager.SetNetworkAddress(QStringLiteral("127.0.0.1"), server.serverPort());
+        ASSERT_EQ(manager.Connect(), 1);
+        for (int pass = 0; pass < 100 && !server.hasPendingConnections(); ++pass) {
+            QCoreApplication::processEvents();
+            server.waitForNewConnection(50);
+        }
+        peer = server.nextPendingConnection();
+        ASSERT_NE(peer, nullptr);
+    }
+    void Send(const QByteArray& bytes) {
+        peer->write(bytes);
+        ASSERT_TRUE(peer->waitForBytesWritten(5000));
+    }
+    QStringList ReadAll(int count) {
+        QStringList lines;
+        QString line;
+        while (lines.size() < count && manager.ReadLine(line, 5.0f))
+            lines.append(line);
+        return lines;
+    }
+
+    QTcpServer server;
+    QTcpSocket* peer = nullptr;
+    SerialManager manager;
+};
+
+} // namespace
+
+TEST_F(SerialManagerOverTcp, SegmentsJoinIntoLinesEndingInLF) {
+    Send("AB");
+    QString line;
+    {
+        const SteppingClock clock(20);
+        EXPECT_EQ(manager.ReadLine(line, 0.1f), 0);
+    }
+    Send("C\nDE");
+    Send("F\n");
+    EXPECT_EQ(ReadAll(2), (QStringList{"ABC\n", "DEF\n"}));
+}
+
+TEST_F(SerialManagerOverTcp, TwoLineFeedsMakeNoEmptyLine) {
+    Send("X\n\nY\n");
+    EXPECT_EQ(ReadAll(2), (QStringList{"X\n", "Y\n"}));
+    EXPECT_EQ(manager.GetLineCount(), 0);
+}
+
+TEST_F(SerialManagerOverTcp, AZeroByteEndsTheChunk) {
+    Send(QByteArray("AB\0CD\n", 6));
+    QString line;
+    {
+        const SteppingClock clock(20);
+        EXPECT_EQ(manager.ReadLine(line, 0.1f), 0);
+    }
+    Send("G\n");
+    EXPECT_EQ(ReadAll(1), QStringList{"ABG\n"});
+}
+
+TEST_F(SerialManagerOverTcp, AWrittenTextGoesOutWithAZeroByte) {
+    Send("ready\n");
+    ASSERT_EQ(ReadAll(1), QStringList{"ready\n"});
+    EXPECT_TRUE(manager.Write(QStringLiteral("ABC")));
+    QByteArray got;
+    while (got.size() < 4 && peer->waitForReadyRead(5000))
+        got += peer->readAll();
+    EXPECT_EQ(got, QByteArray("ABC\0", 4));
+    EXPECT_EQ(manager.ClearLines(), 0);
+}
+
+TEST(SerialManagerOverTcpRefused, ARefusedConnectShowsItsBoxAndStaysConnected) {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    MessageBoxScript boxes;
+    SerialManager manager;
+    manager.SetNetworkAddress(QStringLiteral("127.0.0.1"), closedPort);
+    EXPECT_EQ(manager.Connect(), 1);
+    for (int pass = 0; pass < 200 && boxes.Boxes().isEmpty(); ++pass)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              QStringLiteral("The attempt to connect was forcefully rejected.\n"));
+    EXPECT_EQ(manager.connected, 1);
+}
+
+TEST(SerialSocket, ConnectErrorTexts) {
+    EXPECT_EQ(
+        SerialSocket::ConnectErrorText(10060),
+        QStringLiteral("The attempt to connect timed out without establishing a connection. \n"));
+    EXPECT_EQ(SerialSocket::ConnectErrorText(10014),
+              QStringLiteral("The lpSockAddrLen argument is incorrect.\n"));
+    EXPECT_EQ(SerialSocket::ConnectErrorText(11001), QStringLiteral("OnConnect error: 11001"));
+}
