@@ -72,6 +72,9 @@ public:
     LmfPtr(std::nullptr_t) {}
     LmfPtr(std::shared_ptr<T> object) : m_object(std::move(object)) {}
     template <class U>
+    requires std::is_convertible_v<U*, T*> LmfPtr(std::shared_ptr<U> object)
+        : m_object(std::move(object)) {}
+    template <class U>
     requires std::is_convertible_v<U*, T*> LmfPtr(const LmfPtr<U>& other)
         : m_object(other.shared()) {}
 

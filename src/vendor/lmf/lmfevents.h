@@ -32,8 +32,8 @@ struct LmfMeasurementEvents {
     enum : int { MeasurementArrived = 1 }; // sender, results, exception
 };
 
-// The list of unmet preconditions; it shares the measurement sink.
-struct LmfPreconditionsEvents {
+// The unmet preconditions of measuring; they share the measurement sink.
+struct LmfMeasurementConditionsEvents {
     inline static const IID kIid{"{133AC4C1-ADB3-48BB-933A-4006DAE15B66}"};
     enum : int { Changed = 2 }; // list
 };
