@@ -98,6 +98,21 @@ class LmfAT500Tracker;
 class LmfAT9x0Tracker;
 class LmfQuickRelease;
 class LmfTrackerAts600;
+class LmfDuration;
+class LmfShapePoint;
+class LmfShapePoints;
+class LmfScanPerimeter;
+class LmfScanPerimeters;
+class LmfScanRegion;
+class LmfScanRegions;
+class LmfPolyline;
+class LmfPolylines;
+class LmfScanLine;
+class LmfScanLines;
+class LmfAreaScanProfile;
+class LmfLineScanProfile;
+class LmfRingScanProfile;
+class LmfFeatureScanProfile;
 
 // The LMF's own exception, thrown by a failed call or carried by an event.
 class ILmfExceptionCOM : public virtual LmfUnknown {
@@ -963,6 +978,163 @@ public:
     inline static const IID kIid{"{D7576A27-5A29-409D-9081-50D611F8C519}"};
     virtual LmfPtr<LmfQuickRelease> QuickRelease() = 0;
 };
+
+// How long a scan is expected to take.
+class LmfDuration : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfDuration";
+    inline static const IID kIid{"{D273CCDD-104D-4AF5-BFDE-7A505E5A4962}"};
+    virtual double TotalHours() = 0;
+    virtual qint32 Minutes() = 0;
+    virtual qint32 Seconds() = 0;
+    virtual qint32 Milliseconds() = 0;
+    virtual double TotalSeconds() = 0;
+};
+
+// A point of a perimeter or polyline: Hz, V in the angle unit, Distance in the length unit.
+class LmfShapePoint : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfShapePoint";
+    inline static const IID kIid{"{EBC0C46D-6CDB-413D-B2DA-5748576A5208}"};
+    virtual LmfPtr<LmfDoubleReading> Hz() = 0;
+    virtual LmfPtr<LmfDoubleReading> V() = 0;
+    virtual LmfPtr<LmfDoubleReading> Distance() = 0;
+};
+
+// The points of a perimeter or polyline.
+class LmfShapePoints : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfShapePoints";
+    inline static const IID kIid{"{0C826D99-CA80-4A1F-97A6-EED1EAE0C1B6}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfShapePoint> Item(int index) = 0;
+    virtual LmfPtr<LmfShapePoint> Add(double hz, double v, double distance) = 0;
+};
+
+// A closed perimeter of a scan region.
+class LmfScanPerimeter : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanPerimeter";
+    inline static const IID kIid{"{4F6A98F3-2352-43DB-87FD-28ED5BF4B507}"};
+    virtual VARIANT_BOOL Flag() = 0;
+    virtual void SetFlag(VARIANT_BOOL value) = 0;
+    virtual LmfPtr<LmfShapePoints> Points() = 0;
+};
+
+// A region's perimeters; Add returns the new one.
+class LmfScanPerimeters : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanPerimeters";
+    inline static const IID kIid{"{C6C985F5-7BC4-4D66-AD7D-B58CAAA17D97}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfScanPerimeter> Item(int index) = 0;
+    virtual LmfPtr<LmfScanPerimeter> Add() = 0;
+};
+
+// A scan region and its settings, metres.
+class LmfScanRegion : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanRegion";
+    inline static const IID kIid{"{D6067EBE-5340-400F-B9D9-1441B4262E46}"};
+    virtual LmfPtr<LmfScanPerimeters> Perimeters() = 0;
+    virtual LmfPtr<LmfRangedDouble> PointSpacing() = 0;
+    virtual LmfPtr<LmfRangedDouble> LineSpacing() = 0;
+    virtual VARIANT_BOOL Flag() = 0;
+    virtual void SetFlag(VARIANT_BOOL value) = 0;
+    virtual LmfPtr<LmfRangedDouble> GrowShrinkWidth() = 0;
+};
+
+// The regions of the "Area Scan" profile; Add returns the new region, Commit stores the list;
+// raises LmfScanRegionsEvents.
+class LmfScanRegions : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanRegions";
+    inline static const IID kIid{"{760EFBFA-A69C-4B0D-B3D7-657428A56E87}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfScanRegion> Item(int index) = 0;
+    virtual void Clear() = 0;
+    virtual LmfPtr<LmfScanRegion> Add() = 0;
+    virtual void Commit() = 0;
+};
+
+// One polyline of a scan line.
+class LmfPolyline : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPolyline";
+    inline static const IID kIid{"{B6462DF6-496E-46AA-BEC4-F9665BE65C05}"};
+    virtual LmfPtr<LmfShapePoints> Points() = 0;
+};
+
+// A scan line's polylines; Add returns the new one.
+class LmfPolylines : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPolylines";
+    inline static const IID kIid{"{08CF1131-5AA1-48BA-9B42-5E16ADC44A37}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfPolyline> Item(int index) = 0;
+    virtual LmfPtr<LmfPolyline> Add() = 0;
+};
+
+// A scan line and its settings, metres; LineToLineMode 1 when a line-to-line distance is in use.
+class LmfScanLine : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanLine";
+    inline static const IID kIid{"{90F9AD0F-20C6-4498-96C7-BA3EDDFE6D09}"};
+    virtual LmfPtr<LmfPolylines> Polylines() = 0;
+    virtual LmfPtr<LmfEnumSetting> LineToLineMode() = 0;
+    virtual LmfPtr<LmfRangedDouble> PointSpacing() = 0;
+    virtual LmfPtr<LmfRangedDouble> LineToLineDistance() = 0;
+    virtual LmfPtr<LmfRangedDouble> LineWidth() = 0;
+    virtual VARIANT_BOOL Flag() = 0;
+    virtual void SetFlag(VARIANT_BOOL value) = 0;
+};
+
+// The lines of the "Line Scan" profile; Add returns the new line, Commit stores the list; raises
+// LmfScanLinesEvents.
+class LmfScanLines : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanLines";
+    inline static const IID kIid{"{D8DEAF2F-8520-45E8-8CAF-07BCA5209B95}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfScanLine> Item(int index) = 0;
+    virtual void Clear() = 0;
+    virtual LmfPtr<LmfScanLine> Add() = 0;
+    virtual void Commit() = 0;
+};
+
+// "Area Scan".
+class LmfAreaScanProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfAreaScanProfile";
+    inline static const IID kIid{"{E0911044-7708-4773-8A5C-1415151D0AB3}"};
+    virtual LmfPtr<LmfScanRegions> Regions() = 0;
+    virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
+};
+
+// "Line Scan".
+class LmfLineScanProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfLineScanProfile";
+    inline static const IID kIid{"{06A743AD-105B-4958-9CAB-C681323107DC}"};
+    virtual LmfPtr<LmfScanLines> Lines() = 0;
+    virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
+};
+
+// "Ring Scan".
+class LmfRingScanProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfRingScanProfile";
+    inline static const IID kIid{"{DE949260-547A-4530-9B70-9CE841E8ED06}"};
+    virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
+};
+
+// "Feature Scan": only its kind is asked for.
+class LmfFeatureScanProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfFeatureScanProfile";
+    inline static const IID kIid{"{0A6A16BA-6FA0-4789-9D3F-2B487454F79E}"};
+};
+
 // Creates the LMF components; null when creation fails.
 LmfPtr<LmfConnection> CreateConnection();
 LmfPtr<LmfTrackerFinder> CreateTrackerFinder();

@@ -130,7 +130,14 @@ SimPoint Measurement::Sample(bool sixD) const {
 }
 
 std::shared_ptr<LmfMeasurementResult> Measurement::StreamResult(bool sixD) const {
-    const SimPoint p = Sample(sixD);
+    SimPoint p = Sample(sixD);
+    const auto state = Sim();
+    if (state->preciseStamps) {
+        std::copy(std::begin(state->stampFields), std::end(state->stampFields), p.stamp);
+        if (sixD)
+            return std::make_shared<Stamped<Stream6D>>(p);
+        return std::make_shared<Stamped<Stream3D>>(p);
+    }
     if (sixD)
         return std::make_shared<Stream6D>(p);
     return std::make_shared<Stream3D>(p);

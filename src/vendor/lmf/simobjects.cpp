@@ -391,6 +391,10 @@ void Targets::SelectTarget(const std::shared_ptr<LmfTarget>& target) {
           {SelfArg(), target ? Obj(target) : NoObj()});
 }
 
+TargetSearch::~TargetSearch() {
+    SimScheduler::Instance().Cancel(m_job);
+}
+
 void TargetSearch::Start() {
     Enter("LmfTargetSearch", "Start");
     const auto state = Sim();

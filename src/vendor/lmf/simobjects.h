@@ -400,6 +400,7 @@ public:
         : Source(state), radius(std::make_shared<DoubleValue>(state, 0.1)) {
         OfferEvents(LmfTargetSearchEvents::kIid);
     }
+    ~TargetSearch() override;
     LmfPtr<LmfDoubleValue> Radius() override {
         Enter("LmfTargetSearch", "Radius");
         return radius;

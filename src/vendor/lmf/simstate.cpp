@@ -104,7 +104,8 @@ quint32 SimState::Duration(const QString& command) const {
         {"Initialize", 3000},    {"GoHomePosition", 2000},    {"PositionTo", 1000},
         {"GetDirection", 50},    {"TargetSearch", 1500},      {"GetInclinationToGravity", 2000},
         {"ChangeFace", 4000},    {"StationaryPrecise", 5000}, {"StationaryStandard", 2000},
-        {"StationaryFast", 500},
+        {"StationaryFast", 500}, {"AreaScanRegion", 10000},   {"LineScanLine", 5000},
+        {"RingScan", 30000},
     };
     return durations.value(command, defaults.value(command, 0));
 }
@@ -158,10 +159,10 @@ double SimState::Pressure(double mmHg) const {
 }
 
 DATE SimState::Now() {
+    // Local milliseconds since 1970 plus the days from the OLE epoch to 1970.
     const QDateTime now = Clock::CurrentLocalTime();
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), now.timeZone());
-    const qint64 ms = epoch.msecsTo(now);
-    return double(ms) / 86400000.0;
+    const qint64 localMs = now.toMSecsSinceEpoch() + qint64(now.offsetFromUtc()) * 1000;
+    return double(localMs) / 86400000.0 + 25569.0;
 }
 
 bool SimState::TargetNow(double& h, double& v, double& d) const {

@@ -40,6 +40,8 @@ struct SimState : std::enable_shared_from_this<SimState> {
     bool initialized = true;
     bool laserWarmedUp = true;
     bool recording = true;
+    bool preciseStamps = false;
+    qint32 stampFields[5] = {0, 0, 0, 0, 0};
 
     qint32 units[7] = {0, 0, 0, 0, 0, 0, 0};
     qint32 dateTimeFormat = 0, orientationFormat = 0;

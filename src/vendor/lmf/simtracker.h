@@ -57,7 +57,8 @@ public:
     void SetLaserWarmedUp(bool warmedUp);
     // Milliseconds a command takes: "Initialize", "GoHomePosition", "PositionTo",
     // "GetDirection", "TargetSearch", "GetInclinationToGravity", "ChangeFace",
-    // "StationaryPrecise", "StationaryStandard", "StationaryFast".
+    // "StationaryPrecise", "StationaryStandard", "StationaryFast"; and for the
+    // estimated scan times "AreaScanRegion", "LineScanLine", "RingScan".
     void SetDuration(const QString& command, quint32 ms);
 
     // Targets, probes and compensations.
@@ -84,6 +85,10 @@ public:
     void FailNextCompletion(const QString& command, qint32 number);
     void FailNextQuery(const IID& iid, HRESULT hr);
     void RefuseNextAdvise(const IID& iid);
+
+    // Streamed results then carry a precise time stamp (LmfTimeStamp) whose
+    // fields are the given result flags, or none.
+    void SetPreciseTimeStamps(bool on, const QList<qint32>& hoursToMicroseconds = {0, 0, 0, 0, 0});
 
     // Deliveries and events.
     void DeliverMeasurements(int count, int perEvent);

@@ -1,6 +1,7 @@
 #include "vendor/lmf/simtrackerobject.h"
 
 #include "framework/clock.h"
+#include "vendor/lmf/simscan.h"
 #include "vendor/lmf/simscheduler.h"
 
 #include <QDir>
@@ -456,11 +457,12 @@ SimTracker::SimTracker(SimModel model, QString address) : m_state(std::make_shar
     profiles.append(Make<CustomTriggerProfile>(w));
     profiles.append(Make<TouchTriggerProfile>(w));
     if (traits.scans) {
-        for (const char* name : {"Area Scan", "Line Scan", "Ring Scan"})
-            profiles.append(Make<Profile>(w, QString::fromLatin1(name)));
+        profiles.append(Make<AreaScanProfile>(w));
+        profiles.append(Make<LineScanProfile>(w));
+        profiles.append(Make<RingScanProfile>(w));
     }
     if (traits.featureScan)
-        profiles.append(Make<Profile>(w, QStringLiteral("Feature Scan")));
+        profiles.append(Make<FeatureScanProfile>(w));
     objects->measurement->profiles->selected = profiles.first();
     s.objects = objects;
 
@@ -748,6 +750,12 @@ void SimTracker::ClearLog() {
 
 void SimTracker::SetRecording(bool on) {
     m_state->recording = on;
+}
+
+void SimTracker::SetPreciseTimeStamps(bool on, const QList<qint32>& hoursToMicroseconds) {
+    m_state->preciseStamps = on;
+    for (int i = 0; i < 5; ++i)
+        m_state->stampFields[i] = i < hoursToMicroseconds.size() ? hoursToMicroseconds.at(i) : 0;
 }
 
 } // namespace lmf

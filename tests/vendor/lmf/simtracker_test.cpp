@@ -521,3 +521,63 @@ TEST_F(SimTrackerTest, TargetSearchFindsATargetInRangeAndReportsOtherwise) {
     EXPECT_TRUE(sim->IsLocked());
     EXPECT_NEAR(tracker->Direction()->HorizontalAngle()->Value(), 40.0, 1e-9);
 }
+
+TEST_F(SimTrackerTest, ScanRegionsAndLinesAreWrittenCommittedAndReadBack) {
+    const auto tracker = Connect("ats800simulator");
+    SetUnits(tracker);
+    const auto area = Profile(tracker, "Area Scan").Query<LmfAreaScanProfile>();
+    ASSERT_TRUE(area);
+    const auto regions = area->Regions();
+    const auto changed = Listen(U(regions), LmfScanRegionsEvents::kIid);
+    regions->Clear();
+    const auto region = regions->Add();
+    EXPECT_THROW(region->PointSpacing()->SetValue(1.0), LmfComError);
+    region->PointSpacing()->SetValue(0.002);
+    region->SetFlag(VARIANT_FALSE);
+    const auto perimeter = region->Perimeters()->Add();
+    perimeter->Points()->Add(10.0, 80.0, 5.0);
+    perimeter->Points()->Add(12.0, 80.0, 5.0);
+    perimeter->Points()->Add(11.0, 82.0, 5.0);
+    regions->Commit();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(changed->events.size(), 1);
+    ASSERT_EQ(regions->Count(), 1);
+    const auto readBack = regions->Item(0);
+    EXPECT_EQ(readBack->Flag(), VARIANT_FALSE);
+    EXPECT_DOUBLE_EQ(readBack->PointSpacing()->Value(), 0.002);
+    const auto points = readBack->Perimeters()->Item(0)->Points();
+    ASSERT_EQ(points->Count(), 3);
+    EXPECT_DOUBLE_EQ(points->Item(2)->V()->Value(), 82.0);
+    EXPECT_DOUBLE_EQ(area->EstimatedDuration()->TotalSeconds(), 10.0);
+
+    const auto lineProfile = Profile(tracker, "Line Scan").Query<LmfLineScanProfile>();
+    const auto lines = lineProfile->Lines();
+    const auto line = lines->Add();
+    line->LineToLineMode()->SetValue(1);
+    line->Polylines()->Add()->Points()->Add(1.0, 90.0, 3.0);
+    lines->Commit();
+    EXPECT_EQ(lines->Item(0)->Polylines()->Item(0)->Points()->Count(), 1);
+    EXPECT_EQ(lines->Item(0)->LineToLineMode()->Value(), 1);
+    EXPECT_TRUE(Profile(tracker, "Ring Scan").Query<LmfRingScanProfile>());
+    EXPECT_TRUE(Profile(tracker, "Feature Scan").Query<LmfFeatureScanProfile>());
+    EXPECT_FALSE(Profile(tracker, "Stationary").Query<LmfAreaScanProfile>());
+}
+
+TEST_F(SimTrackerTest, StreamedResultsCarryAPreciseTimeStampWhenScripted) {
+    const auto sim = SimTracker::Find("AT960Simulator");
+    const auto tracker = Connect("AT960Simulator");
+    const auto sink = Listen(U(tracker->Measurement()), LmfMeasurementEvents::kIid);
+    sim->DeliverMeasurements(1, 1);
+    sim->SetPreciseTimeStamps(true, {0, 0, 0, 0, 7});
+    sim->DeliverMeasurements(1, 1);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(sink->events.size(), 2);
+    const auto first = sink->events[0].Arg<LmfPtr<LmfUnknown>>(1).Query<LmfMeasurementResults>();
+    EXPECT_FALSE(first->Item(0).Query<LmfTimeStamp>());
+    const auto second = sink->events[1].Arg<LmfPtr<LmfUnknown>>(1).Query<LmfMeasurementResults>();
+    const auto stamp = second->Item(0).Query<LmfTimeStamp>();
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->Hours(), 0);
+    EXPECT_EQ(stamp->Microseconds(), 7);
+    EXPECT_TRUE(second->Item(0).Query<LmfStreamResult3D>());
+}
