@@ -90,6 +90,15 @@ void SimState::Enter(const char* iface, const char* member) {
                           QStringLiteral("The tracker is not connected."));
 }
 
+void SimState::EnterBox(const char* iface, const char* member) {
+    const QString key = QStringLiteral("%1.%2").arg(QLatin1String(iface), QLatin1String(member));
+    Record(key);
+    ThrowScripted(key, iface);
+    if (!ioConnected)
+        throw LmfComError(RPC_E_DISCONNECTED, QString::fromLatin1(iface),
+                          QStringLiteral("The I/O Control Box is not connected."));
+}
+
 qint32 SimState::TakeCompletionFailure(const QString& command) {
     auto it = completionFailures.find(command);
     if (it == completionFailures.end() || it->empty())
@@ -105,7 +114,7 @@ quint32 SimState::Duration(const QString& command) const {
         {"GetDirection", 50},    {"TargetSearch", 1500},      {"GetInclinationToGravity", 2000},
         {"ChangeFace", 4000},    {"StationaryPrecise", 5000}, {"StationaryStandard", 2000},
         {"StationaryFast", 500}, {"AreaScanRegion", 10000},   {"LineScanLine", 5000},
-        {"RingScan", 30000},
+        {"RingScan", 30000},     {"RobotMoveStart", 500},     {"RobotMove", 2000},
     };
     return durations.value(command, defaults.value(command, 0));
 }

@@ -41,6 +41,9 @@ struct SimState : std::enable_shared_from_this<SimState> {
     bool laserWarmedUp = true;
     bool recording = true;
     bool preciseStamps = false;
+    // The I/O Control Box and the robot behind it.
+    bool ioConnected = false;
+    bool robotGo = false, robotProgramActive = true, robotPositionReached = true;
     qint32 stampFields[5] = {0, 0, 0, 0, 0};
 
     qint32 units[7] = {0, 0, 0, 0, 0, 0, 0};
@@ -68,6 +71,8 @@ struct SimState : std::enable_shared_from_this<SimState> {
     // Records the call, throws a scripted failure of it, and refuses every
     // call while the instrument is not connected.
     void Enter(const char* iface, const char* member);
+    // The same for the I/O Control Box, which has a connection of its own.
+    void EnterBox(const char* iface, const char* member);
     void Record(const QString& entry);
     // Throws the scripted failure of `key`, if one is waiting.
     void ThrowScripted(const QString& key, const char* iface);

@@ -58,7 +58,9 @@ public:
     // Milliseconds a command takes: "Initialize", "GoHomePosition", "PositionTo",
     // "GetDirection", "TargetSearch", "GetInclinationToGravity", "ChangeFace",
     // "StationaryPrecise", "StationaryStandard", "StationaryFast"; and for the
-    // estimated scan times "AreaScanRegion", "LineScanLine", "RingScan".
+    // estimated scan times "AreaScanRegion", "LineScanLine", "RingScan"; for
+    // the robot behind an AT9x0's I/O Control Box "RobotMoveStart" (from
+    // "Robot Go" to leaving its position) and "RobotMove" (to reaching the next).
     void SetDuration(const QString& command, quint32 ms);
 
     // Targets, probes and compensations.
@@ -104,6 +106,7 @@ public:
     void RaiseWarning(qint32 number);
     void RaiseInformation(const QString& title);
     void CloseCameraDialog();
+    void SetRobotProgramActive(bool active);
     // Any event of any object this tracker handed out.
     void RaiseEvent(const LmfPtr<LmfUnknown>& source, const IID& iid, int dispid,
                     const EventArgs& args);

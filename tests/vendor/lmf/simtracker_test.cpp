@@ -581,3 +581,28 @@ TEST_F(SimTrackerTest, StreamedResultsCarryAPreciseTimeStampWhenScripted) {
     EXPECT_EQ(stamp->Microseconds(), 7);
     EXPECT_TRUE(second->Item(0).Query<LmfStreamResult3D>());
 }
+
+TEST_F(SimTrackerTest, IoControlBoxHandShakesWithTheRobot) {
+    EXPECT_FALSE(CreateIoConnector()->Connect("at500simulator", 0));
+    const auto box = CreateIoConnector()->Connect("AT960Simulator", 0);
+    ASSERT_TRUE(box);
+    const auto channels = box->Channels();
+    LmfPtr<LmfDigitalOutput> go;
+    LmfPtr<LmfPositionReachedInput> reached;
+    for (int i = 0; i < channels->Count(); ++i) {
+        const auto channel = channels->Item(i);
+        if (channel->Name() == QStringLiteral("Robot Go"))
+            go = channel.Query<LmfDigitalOutput>();
+        if (channel->Name() == QStringLiteral("Robot Position Reached"))
+            reached = channel.Query<LmfPositionReachedInput>();
+    }
+    ASSERT_TRUE(go);
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(reached->State(), VARIANT_TRUE);
+    go->SetState(VARIANT_TRUE);
+    EXPECT_EQ(go->State(), VARIANT_TRUE);
+    ASSERT_TRUE(RunUntil([&] { return reached->State() == VARIANT_FALSE; }, 1000));
+    ASSERT_TRUE(RunUntil([&] { return reached->State() == VARIANT_TRUE; }, 3000));
+    box->Disconnect();
+    EXPECT_THROW(box->Name(), LmfComError);
+}
