@@ -1,0 +1,1212 @@
+#pragma once
+// The LMF automation object model: one interface per object role, each with
+// its identifier. Properties are getters (Set... where the callers write
+// them), methods are members; an object's other roles are found by query
+// (LmfPtr::Query). Lengths, angles, temperatures and pressures come in the
+// units chosen through LmfSettings::Units; times are OLE dates. Every call
+// may throw LmfComError, LmfPtr<ILmfExceptionCOM> or another exception.
+#include "vendor/lmf/lmfcom.h"
+
+namespace lmf {
+
+// The class identifiers the components are created from.
+inline const IID kConnectionClsid{"{D06FD15A-9D96-4E8D-93B6-AF5958C5F1B3}"};
+inline const IID kTrackerFinderClsid{"{FF13CB44-AD0C-458D-80AF-BB6166238541}"};
+
+class ILmfExceptionCOM;
+class LmfError;
+class LmfWarning;
+class LmfInformation;
+class LmfDoubleReading;
+class LmfDoubleValue;
+class LmfDoubleSetting;
+class LmfRangedDouble;
+class LmfRangedInt;
+class LmfIntValue;
+class LmfEnumSetting;
+class LmfBoolSetting;
+class LmfStateFlag;
+class LmfPreciseValue;
+class LmfTrackerInfo;
+class LmfTrackerFinder;
+class LmfConnection;
+class LmfUnits;
+class LmfSettings;
+class LmfSupplyKind;
+class LmfBattery;
+class LmfPowerSupply;
+class LmfPowerSource;
+class LmfMeteoState;
+class LmfMeteoMode;
+class LmfMeteoStation;
+class LmfGravityResult;
+class LmfInclinationReading;
+class LmfInclinationMonitoring;
+class LmfBubbleReadout;
+class LmfBubbleReadoutSource;
+class LmfInclinationSensor;
+class LmfMeasurementCondition;
+class LmfMeasurementConditions;
+class LmfMeasurementStatus;
+class LmfMeasurementProfile;
+class LmfStationaryProfile;
+class LmfContinuousTimeProfile;
+class LmfContinuousDistanceProfile;
+class LmfCustomTriggerProfile;
+class LmfTouchTriggerProfile;
+class LmfMeasurementProfiles;
+class LmfTimeStamp;
+class LmfResultState;
+class LmfMeasurementResult;
+class LmfPrecisePosition;
+class LmfPreciseAngles;
+class LmfPosition;
+class LmfAngles;
+class LmfPointResult3D;
+class LmfPointResult6D;
+class LmfStreamResult3D;
+class LmfStreamResult6D;
+class LmfMeasurementResults;
+class LmfTriggeredMeasurement;
+class LmfTriggeredMeasurements;
+class LmfMeasurement;
+class LmfTarget;
+class LmfReflector;
+class LmfTip;
+class LmfTipType2;
+class LmfTipType3;
+class LmfTips;
+class LmfProbeFace;
+class LmfProbeFaces;
+class LmfProbe;
+class LmfTargets;
+class LmfTargetSearch;
+class LmfTriggerEvent;
+class LmfTrigger;
+class LmfTriggers;
+class LmfTargetDirection;
+class LmfDirections;
+class LmfPowerLock;
+class LmfFace;
+class LmfCameraDialog;
+class LmfDialogs;
+class LmfCompensation;
+class LmfCompensations;
+class LmfDirection;
+class LmfTracker;
+class LmfAT500Tracker;
+class LmfAT9x0Tracker;
+class LmfQuickRelease;
+class LmfTrackerAts600;
+class LmfDuration;
+class LmfShapePoint;
+class LmfShapePoints;
+class LmfScanPerimeter;
+class LmfScanPerimeters;
+class LmfScanRegion;
+class LmfScanRegions;
+class LmfPolyline;
+class LmfPolylines;
+class LmfScanLine;
+class LmfScanLines;
+class LmfAreaScanProfile;
+class LmfLineScanProfile;
+class LmfRingScanProfile;
+class LmfFeatureScanProfile;
+class LmfIoChannel;
+class LmfDigitalInput;
+class LmfPositionReachedInput;
+class LmfDigitalOutput;
+class LmfIoChannels;
+class LmfIoControlBox;
+class LmfIoConnector;
+
+// The LMF's own exception, thrown by a failed call or carried by an event.
+class ILmfExceptionCOM : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "ILmfExceptionCOM";
+    inline static const IID kIid{"{C0F1C844-8DA2-4EC3-84AE-D6C5C004C954}"};
+    virtual qint32 Number() = 0;
+    virtual QString Title() = 0;
+    virtual QString Description() = 0;
+    virtual QString Hint() = 0;
+};
+
+// An error the tracker reports, or the description of a failure number.
+class LmfError : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfError";
+    inline static const IID kIid{"{B295FF29-7430-4E7A-931D-186CB414EA0E}"};
+    virtual QString Title() = 0;
+    virtual QString Description() = 0;
+    virtual QString Hint() = 0;
+    virtual qint32 Number() = 0;
+};
+
+// A warning the tracker reports.
+class LmfWarning : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfWarning";
+    inline static const IID kIid{"{E1523081-197C-42DC-8F13-E92F0D1C2908}"};
+    virtual QString Title() = 0;
+    virtual QString Description() = 0;
+    virtual QString Hint() = 0;
+    virtual qint32 Number() = 0;
+};
+
+// A notice the tracker reports.
+class LmfInformation : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfInformation";
+    inline static const IID kIid{"{1BF8318B-CD86-404C-8694-4DF954ADB35A}"};
+    virtual QString Title() = 0;
+    virtual QString Description() = 0;
+    virtual QString Hint() = 0;
+};
+
+// A measured or reported number, read only.
+class LmfDoubleReading : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfDoubleReading";
+    inline static const IID kIid{"{8346F5F0-4C8F-45A3-9888-3CA87DC709E1}"};
+    virtual double Value() = 0;
+};
+
+// A number the caller may change.
+class LmfDoubleValue : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfDoubleValue";
+    inline static const IID kIid{"{194D36FC-0D5B-48BA-9887-BBEA510549D5}"};
+    virtual double Value() = 0;
+    virtual void SetValue(double value) = 0;
+};
+
+// A named number setting.
+class LmfDoubleSetting : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfDoubleSetting";
+    inline static const IID kIid{"{2BCCF9DD-51F0-44FC-BECE-752B45DA41C0}"};
+    virtual QString Name() = 0;
+    virtual double Value() = 0;
+    virtual void SetValue(double value) = 0;
+};
+
+// A number setting within limits; a value outside them is refused.
+class LmfRangedDouble : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfRangedDouble";
+    inline static const IID kIid{"{05B930A9-1188-4326-BFD1-0873E938BF77}"};
+    virtual double MinValue() = 0;
+    virtual double MaxValue() = 0;
+    virtual double Value() = 0;
+    virtual void SetValue(double value) = 0;
+};
+
+// A whole-number setting within limits; a value outside them is refused.
+class LmfRangedInt : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfRangedInt";
+    inline static const IID kIid{"{EB42AC47-4D4A-4046-9433-74BD89DF3697}"};
+    virtual qint32 MinValue() = 0;
+    virtual qint32 MaxValue() = 0;
+    virtual qint32 Value() = 0;
+    virtual void SetValue(qint32 value) = 0;
+};
+
+// A whole number, read only.
+class LmfIntValue : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfIntValue";
+    inline static const IID kIid{"{AC60B1E4-F324-48C5-AB2D-AF41A94C9402}"};
+    virtual qint32 Value() = 0;
+};
+
+// A setting with a few numbered choices.
+class LmfEnumSetting : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfEnumSetting";
+    inline static const IID kIid{"{A375335F-3F05-4942-A870-8BB200FD4055}"};
+    virtual qint32 Value() = 0;
+    virtual void SetValue(qint32 value) = 0;
+};
+
+// A named on/off setting; raises LmfBoolSettingEvents.
+class LmfBoolSetting : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfBoolSetting";
+    inline static const IID kIid{"{77D9A000-9B8B-4551-A0D7-AA8229D5993A}"};
+    virtual QString Name() = 0;
+    virtual VARIANT_BOOL Value() = 0;
+    virtual void SetValue(VARIANT_BOOL value) = 0;
+};
+
+// A named on/off state the tracker sets; raises LmfStateFlagEvents.
+class LmfStateFlag : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfStateFlag";
+    inline static const IID kIid{"{D83ED4F4-CEDA-443C-BA33-91221A308DAB}"};
+    virtual QString Name() = 0;
+    virtual VARIANT_BOOL Value() = 0;
+};
+
+// A measured number with its standard deviation.
+class LmfPreciseValue : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPreciseValue";
+    inline static const IID kIid{"{ECEB43A9-8FB3-468E-ABB9-2C4CFCCEB247}"};
+    virtual double Value() = 0;
+    virtual LmfPtr<LmfDoubleReading> StandardDeviation() = 0;
+};
+
+// One reachable tracker.
+class LmfTrackerInfo : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTrackerInfo";
+    inline static const IID kIid{"{385BAFBB-050F-44DE-8E29-125465908EF3}"};
+    virtual QString Address() = 0;
+    virtual QString Name() = 0;
+    virtual QString SerialNumber() = 0;
+};
+
+// The trackers reachable from here.
+class LmfTrackerFinder : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTrackerFinder";
+    inline static const IID kIid{"{521C6F95-8594-47B8-82CF-6A97B71F962E}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfTrackerInfo> Item(int index) = 0;
+    virtual void Refresh() = 0;
+};
+
+// Connects to a tracker by address or simulator name; null when nothing answers.
+class LmfConnection : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfConnection";
+    inline static const IID kIid{"{374D9561-9826-43E7-8B19-F2C4DDDA0A23}"};
+    virtual LmfPtr<LmfTracker> Connect(const QString& address) = 0;
+};
+
+// The units the tracker reports in, in the interface's order.
+class LmfUnits : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfUnits";
+    inline static const IID kIid{"{02EDAF0B-1C27-4D22-8716-48922D4BA2D1}"};
+    virtual qint32 LengthUnit() = 0;
+    virtual void SetLengthUnit(qint32 value) = 0;
+    virtual qint32 AngleUnit() = 0;
+    virtual void SetAngleUnit(qint32 value) = 0;
+    virtual qint32 TemperatureUnit() = 0;
+    virtual void SetTemperatureUnit(qint32 value) = 0;
+    virtual qint32 PressureUnit() = 0;
+    virtual void SetPressureUnit(qint32 value) = 0;
+    virtual qint32 HumidityUnit() = 0;
+    virtual void SetHumidityUnit(qint32 value) = 0;
+    virtual qint32 TimeUnit() = 0;
+    virtual void SetTimeUnit(qint32 value) = 0;
+    virtual qint32 PercentUnit() = 0;
+    virtual void SetPercentUnit(qint32 value) = 0;
+};
+
+// The tracker's settings.
+class LmfSettings : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfSettings";
+    inline static const IID kIid{"{98F2C62C-F588-4AFC-94D8-BED9B0E76040}"};
+    virtual LmfPtr<LmfUnits> Units() = 0;
+    virtual qint32 DateTimeFormat() = 0;
+    virtual void SetDateTimeFormat(qint32 value) = 0;
+    virtual qint32 OrientationFormat() = 0;
+    virtual void SetOrientationFormat(qint32 value) = 0;
+};
+
+// What powers the tracker (SupplyKind); raises LmfPowerSupplyKindEvents.
+class LmfSupplyKind : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfSupplyKind";
+    inline static const IID kIid{"{2E93D21A-7068-4B94-B4BA-C5E6B75FADF5}"};
+    virtual qint32 Value() = 0;
+};
+
+// The battery's charge in percent; raises LmfBatteryEvents.
+class LmfBattery : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfBattery";
+    inline static const IID kIid{"{B59E3B5D-6C6C-476F-A128-2C94E4E0279A}"};
+    virtual double Value() = 0;
+};
+
+// The tracker's power state.
+class LmfPowerSupply : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPowerSupply";
+    inline static const IID kIid{"{2C77B88C-1C9A-41A0-98CA-99494162E3D7}"};
+    virtual LmfPtr<LmfSupplyKind> SupplyKind() = 0;
+    virtual LmfPtr<LmfBattery> Battery() = 0;
+};
+
+// The tracker's power source.
+class LmfPowerSource : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPowerSource";
+    inline static const IID kIid{"{72601DF9-9D79-4AE6-9589-6529FFD0E820}"};
+    virtual LmfPtr<LmfPowerSupply> PowerSupply() = 0;
+};
+
+// The meteo station's state: 0 working.
+class LmfMeteoState : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfMeteoState";
+    inline static const IID kIid{"{68F7F28B-26FD-48C3-B785-E1C5ED6DC97E}"};
+    virtual qint32 Number() = 0;
+    virtual QString Text() = 0;
+};
+
+// Where the weather comes from (MeteoMode): 0 manual values, 1 the station.
+class LmfMeteoMode : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfMeteoMode";
+    inline static const IID kIid{"{27169CA1-0E2F-4AB6-A834-A3ABB365AA72}"};
+    virtual qint32 Value() = 0;
+    virtual void SetValue(qint32 value) = 0;
+};
+
+// The tracker's weather station; raises LmfMeteoStationEvents.
+class LmfMeteoStation : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfMeteoStation";
+    inline static const IID kIid{"{96C89404-82AC-44D2-AD08-E18C72EF8EB7}"};
+    virtual LmfPtr<LmfBoolSetting> Enabled() = 0;
+    virtual LmfPtr<LmfMeteoState> State() = 0;
+    virtual LmfPtr<LmfMeteoMode> Mode() = 0;
+    virtual LmfPtr<LmfDoubleReading> Temperature() = 0;
+    virtual LmfPtr<LmfDoubleReading> Pressure() = 0;
+    virtual LmfPtr<LmfDoubleReading> Humidity() = 0;
+    virtual void SetManualValues(double temperature, double pressure, double humidity) = 0;
+    virtual LmfPtr<LmfDoubleReading> ObjectTemperature() = 0;
+};
+
+// The last inclination-to-gravity measurement, degrees.
+class LmfGravityResult : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfGravityResult";
+    inline static const IID kIid{"{1ACBF722-0926-4E89-899A-FA3F6E4EABBD}"};
+    virtual LmfPtr<LmfDoubleReading> FirstAngle() = 0;
+    virtual LmfPtr<LmfDoubleReading> SecondAngle() = 0;
+};
+
+// A current inclination, degrees, with its range flags.
+class LmfInclinationReading : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfInclinationReading";
+    inline static const IID kIid{"{32556433-ACB4-4E4D-AF1E-EDCD4DF37401}"};
+    virtual LmfPtr<LmfDoubleReading> FirstAngle() = 0;
+    virtual LmfPtr<LmfDoubleReading> SecondAngle() = 0;
+    virtual LmfPtr<LmfStateFlag> OutsideAccurateRange() = 0;
+    virtual LmfPtr<LmfStateFlag> OutsideMeasurableRange() = 0;
+};
+
+// The level monitor; raises LmfInclinationMonitoringEvents.
+class LmfInclinationMonitoring : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfInclinationMonitoring";
+    inline static const IID kIid{"{CAE0A630-648D-45DD-BC6B-440C3AF8952E}"};
+    virtual LmfPtr<LmfBoolSetting> Active() = 0;
+    virtual LmfPtr<LmfInclinationReading> CurrentInclination() = 0;
+    virtual LmfPtr<LmfStateFlag> ThresholdExceeded() = 0;
+    virtual LmfPtr<LmfStateFlag> WorkingRangeExceeded() = 0;
+    virtual LmfPtr<LmfDoubleSetting> Threshold() = 0;
+    virtual LmfPtr<LmfDoubleSetting> SecondLimit() = 0;
+    virtual void Reset() = 0;
+};
+
+// One reading of the bubble-level stream.
+class LmfBubbleReadout : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfBubbleReadout";
+    inline static const IID kIid{"{C9B75A59-C45E-46B2-B061-15F72B3B8E06}"};
+    virtual qint32 FirstValue() = 0;
+    virtual qint32 SecondValue() = 0;
+    virtual double TimeStamp() = 0;
+    virtual VARIANT_BOOL FirstFlag() = 0;
+    virtual VARIANT_BOOL SecondFlag() = 0;
+};
+
+// The bubble-level stream; raises LmfBubbleReadoutEvents while started.
+class LmfBubbleReadoutSource : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfBubbleReadoutSource";
+    inline static const IID kIid{"{D3A339A4-1890-4550-A022-B3E381111A07}"};
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+};
+
+// The inclination sensor; raises LmfInclinationSensorEvents.
+class LmfInclinationSensor : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfInclinationSensor";
+    inline static const IID kIid{"{63068BA7-E6B4-4D7E-801B-997E127E7120}"};
+    virtual LmfPtr<LmfBoolSetting> InclinedToGravity() = 0;
+    virtual LmfPtr<LmfGravityResult> InclinationToGravityResult() = 0;
+    virtual LmfPtr<LmfGravityResult> GetInclinationToGravity() = 0;
+    virtual LmfPtr<LmfInclinationMonitoring> Monitoring() = 0;
+    virtual LmfPtr<LmfBubbleReadoutSource> ReadoutSource() = 0;
+};
+
+// One unmet precondition of measuring.
+class LmfMeasurementCondition : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfMeasurementCondition";
+    inline static const IID kIid{"{30658AFF-EAAB-4C58-903E-03A854158597}"};
+    virtual qint32 Number() = 0;
+    virtual QString Title() = 0;
+    virtual QString Description() = 0;
+    virtual QString Hint() = 0;
+};
+
+// The unmet preconditions; raises LmfMeasurementConditionsEvents.
+class LmfMeasurementConditions : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfMeasurementConditions";
+    inline static const IID kIid{"{354A2C4C-A2FC-45CB-99BF-B2590C1C60D3}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfMeasurementCondition> Item(int index) = 0;
+};
+
+// The measurement state: 0 ready, 1 measuring, 2 and 3 not ready; raises
+// LmfMeasurementStatusEvents.
+class LmfMeasurementStatus : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfMeasurementStatus";
+    inline static const IID kIid{"{0CAAD6AF-7692-4495-9F86-2E524AE836F2}"};
+    virtual short Value() = 0;
+    virtual LmfPtr<LmfMeasurementConditions> Conditions() = 0;
+};
+
+// A measurement profile; its kind is found by query.
+class LmfMeasurementProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfMeasurementProfile";
+    inline static const IID kIid{"{BA234E8C-F7D5-4B99-A3A5-6A3707CD0692}"};
+    virtual QString Name() = 0;
+    virtual void Select() = 0;
+};
+
+// "Stationary": Accuracy 0 precise, 1 standard, 2 fast.
+class LmfStationaryProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfStationaryProfile";
+    inline static const IID kIid{"{B8713532-5F32-4439-B9CD-6F2E79E37737}"};
+    virtual LmfPtr<LmfEnumSetting> Accuracy() = 0;
+};
+
+// "Continuous Time": one result every TemporalPeriod milliseconds.
+class LmfContinuousTimeProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfContinuousTimeProfile";
+    inline static const IID kIid{"{95BBE934-1DD1-4CD7-968E-A34823C2BBB4}"};
+    virtual LmfPtr<LmfRangedDouble> TemporalPeriod() = 0;
+};
+
+// "Continuous Distance": one result every SpatialIncrement metres.
+class LmfContinuousDistanceProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfContinuousDistanceProfile";
+    inline static const IID kIid{"{CF6740A2-7AC8-4CF4-AC5E-2A8253515772}"};
+    virtual LmfPtr<LmfRangedDouble> SpatialIncrement() = 0;
+};
+
+// "Custom Trigger"; raises LmfCustomTriggerProfileEvents.
+class LmfCustomTriggerProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfCustomTriggerProfile";
+    inline static const IID kIid{"{D810CF83-67B3-404D-A449-136B4A35A930}"};
+    virtual LmfPtr<LmfEnumSetting> ClockSource() = 0;
+    virtual LmfPtr<LmfEnumSetting> StartStopActiveLevel() = 0;
+    virtual LmfPtr<LmfEnumSetting> StartStopSource() = 0;
+    virtual LmfPtr<LmfEnumSetting> ClockTransmission() = 0;
+    virtual LmfPtr<LmfRangedDouble> MinimalTimeDelay() = 0;
+    virtual LmfPtr<LmfRangedInt> PacketRate() = 0;
+};
+
+// "Touch Trigger": only its kind is asked for.
+class LmfTouchTriggerProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTouchTriggerProfile";
+    inline static const IID kIid{"{A11B1461-F475-4BE7-9702-DB8F33C1BFE9}"};
+};
+
+// The profiles; raises LmfMeasurementProfilesEvents.
+class LmfMeasurementProfiles : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfMeasurementProfiles";
+    inline static const IID kIid{"{0ADE2DEA-08CF-4F2A-B377-9100DB75C627}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfMeasurementProfile> Item(int index) = 0;
+    virtual LmfPtr<LmfMeasurementProfile> Selected() = 0;
+};
+
+// A result's precise time stamp; its five fields are the result's flags.
+class LmfTimeStamp : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTimeStamp";
+    inline static const IID kIid{"{0D205CC2-2457-49D5-8F66-332F40A02809}"};
+    virtual qint32 Hours() = 0;
+    virtual qint32 Minutes() = 0;
+    virtual qint32 Seconds() = 0;
+    virtual qint32 Milliseconds() = 0;
+    virtual qint32 Microseconds() = 0;
+};
+
+// A result's state.
+class LmfResultState : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfResultState";
+    inline static const IID kIid{"{F810A242-D304-45A7-AA59-99456C6A7957}"};
+    virtual qint32 Flag() = 0;
+};
+
+// One result; its kind is found by query, and a result with a precise time stamp answers
+// LmfTimeStamp.
+class LmfMeasurementResult : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfMeasurementResult";
+    inline static const IID kIid{"{79D6C298-B09B-4E8A-A46D-22AD338B8255}"};
+    virtual LmfPtr<LmfResultState> State() = 0;
+};
+
+// A stationary position: angles in the angle unit, distance in the length unit.
+class LmfPrecisePosition : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPrecisePosition";
+    inline static const IID kIid{"{7B3EB270-1ABA-409F-9D5D-843BBD983451}"};
+    virtual LmfPtr<LmfPreciseValue> HorizontalAngle() = 0;
+    virtual LmfPtr<LmfPreciseValue> VerticalAngle() = 0;
+    virtual LmfPtr<LmfPreciseValue> Distance() = 0;
+    virtual LmfPtr<LmfDoubleReading> RmsError() = 0;
+};
+
+// A stationary orientation.
+class LmfPreciseAngles : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPreciseAngles";
+    inline static const IID kIid{"{743838EA-C424-4292-A220-DBB1499664F1}"};
+    virtual LmfPtr<LmfPreciseValue> FirstAngle() = 0;
+    virtual LmfPtr<LmfPreciseValue> SecondAngle() = 0;
+    virtual LmfPtr<LmfPreciseValue> ThirdAngle() = 0;
+};
+
+// A streamed position.
+class LmfPosition : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPosition";
+    inline static const IID kIid{"{E048191C-DF94-4131-BFA7-41ECEE8CC3CD}"};
+    virtual LmfPtr<LmfDoubleReading> HorizontalAngle() = 0;
+    virtual LmfPtr<LmfDoubleReading> VerticalAngle() = 0;
+    virtual LmfPtr<LmfDoubleReading> Distance() = 0;
+};
+
+// A streamed orientation.
+class LmfAngles : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfAngles";
+    inline static const IID kIid{"{E3694A30-27E6-49D1-A9BC-7A8BEFF25268}"};
+    virtual LmfPtr<LmfDoubleReading> FirstAngle() = 0;
+    virtual LmfPtr<LmfDoubleReading> SecondAngle() = 0;
+    virtual LmfPtr<LmfDoubleReading> ThirdAngle() = 0;
+};
+
+// A stationary 3D point.
+class LmfPointResult3D : public LmfMeasurementResult {
+public:
+    static constexpr const char* kName = "LmfPointResult3D";
+    inline static const IID kIid{"{93274CC7-C059-419C-98BB-AFA750698106}"};
+    virtual LmfPtr<LmfPrecisePosition> Position() = 0;
+};
+
+// A stationary 6D point.
+class LmfPointResult6D : public LmfMeasurementResult {
+public:
+    static constexpr const char* kName = "LmfPointResult6D";
+    inline static const IID kIid{"{9663CCEA-9734-4EDD-96D7-809C69DE5F9F}"};
+    virtual LmfPtr<LmfPrecisePosition> Position() = 0;
+    virtual LmfPtr<LmfPreciseAngles> Orientation() = 0;
+};
+
+// A streamed 3D point.
+class LmfStreamResult3D : public LmfMeasurementResult {
+public:
+    static constexpr const char* kName = "LmfStreamResult3D";
+    inline static const IID kIid{"{F3794AF4-913F-40FF-83F5-24CFBB8D13D8}"};
+    virtual DATE TimeStamp() = 0;
+    virtual LmfPtr<LmfPosition> Position() = 0;
+};
+
+// A streamed 6D point.
+class LmfStreamResult6D : public LmfMeasurementResult {
+public:
+    static constexpr const char* kName = "LmfStreamResult6D";
+    inline static const IID kIid{"{7285A3B0-98EA-4720-9EFA-4224FB2E389D}"};
+    virtual DATE TimeStamp() = 0;
+    virtual LmfPtr<LmfPosition> Position() = 0;
+    virtual LmfPtr<LmfAngles> Orientation() = 0;
+};
+
+// The results one event delivers.
+class LmfMeasurementResults : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfMeasurementResults";
+    inline static const IID kIid{"{CF0E7782-4B69-4872-917A-6073379BA751}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfMeasurementResult> Item(int index) = 0;
+};
+
+// One triggered point: angles in radians whatever the units, quaternion scalar first.
+class LmfTriggeredMeasurement : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTriggeredMeasurement";
+    inline static const IID kIid{"{8733CF21-CA56-4F81-BEB9-3CB6B97579C1}"};
+    virtual DATE TimeStamp() = 0;
+    virtual double HorizontalAngle() = 0;
+    virtual double VerticalAngle() = 0;
+    virtual double Distance() = 0;
+    virtual double Q0() = 0;
+    virtual double Q1() = 0;
+    virtual double Q2() = 0;
+    virtual double Q3() = 0;
+};
+
+// The triggered points one event delivers.
+class LmfTriggeredMeasurements : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTriggeredMeasurements";
+    inline static const IID kIid{"{A80D0F4F-5054-422D-9548-A91AA1045DE2}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfTriggeredMeasurement> Item(int index) = 0;
+};
+
+// Measuring; raises LmfMeasurementEvents.
+class LmfMeasurement : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfMeasurement";
+    inline static const IID kIid{"{D0714A74-86BD-4992-9A1C-5B93D6DF05B5}"};
+    virtual LmfPtr<LmfMeasurementProfiles> Profiles() = 0;
+    virtual LmfPtr<LmfMeasurementStatus> Status() = 0;
+    virtual void StartMeasurement() = 0;
+    virtual void StopMeasurement() = 0;
+    virtual VARIANT_BOOL IsMeasuring() = 0;
+    virtual LmfPtr<LmfMeasurementResult>
+    GoAndMeasureStationary(double horizontalAngle, double verticalAngle, double distance,
+                           const LmfPtr<LmfTarget>& target) = 0;
+};
+
+// A target the tracker knows; its kind is found by query.
+class LmfTarget : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTarget";
+    inline static const IID kIid{"{F7870B5C-FAA7-40C3-882B-FEA3EB846C54}"};
+    virtual QString Name() = 0;
+};
+
+// A reflector.
+class LmfReflector : public LmfTarget {
+public:
+    static constexpr const char* kName = "LmfReflector";
+    inline static const IID kIid{"{123F643C-A54C-494E-8323-C97A7278B246}"};
+    virtual QString ProductName() = 0;
+    virtual VARIANT_BOOL Selectable() = 0;
+    virtual LmfPtr<LmfDoubleValue> Radius() = 0;
+    virtual LmfPtr<LmfDoubleValue> AdmOffset() = 0;
+    virtual void Select() = 0;
+};
+
+// A probe tip; kinds 2 and 3 answer LmfTipType2 and LmfTipType3.
+class LmfTip : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTip";
+    inline static const IID kIid{"{4793FBED-D91D-4BCD-B411-AEE39CFCE9A6}"};
+    virtual QString Name() = 0;
+    virtual LmfPtr<LmfIntValue> Number() = 0;
+    virtual void Select() = 0;
+};
+
+// Marks a tip of kind 2.
+class LmfTipType2 : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTipType2";
+    inline static const IID kIid{"{080CCF8F-A4A3-4998-80A5-329368E8715D}"};
+};
+
+// Marks a tip of kind 3.
+class LmfTipType3 : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTipType3";
+    inline static const IID kIid{"{B68ACEB7-4FFB-43FE-8A11-F1E8B8C23353}"};
+};
+
+// A probe's tips.
+class LmfTips : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTips";
+    inline static const IID kIid{"{542EDE51-FD78-448E-A890-D04DA9B1743D}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfTip> Item(int index) = 0;
+    virtual LmfPtr<LmfTip> Selected() = 0;
+};
+
+// A probe's face.
+class LmfProbeFace : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfProbeFace";
+    inline static const IID kIid{"{C8524EC1-58A8-4BC0-8A42-7BB98CFD4E86}"};
+    virtual LmfPtr<LmfIntValue> Id() = 0;
+};
+
+// A probe's faces.
+class LmfProbeFaces : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfProbeFaces";
+    inline static const IID kIid{"{93508599-B4A5-43E9-9A28-B4CC171D549A}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfProbeFace> Item(int index) = 0;
+    virtual LmfPtr<LmfProbeFace> Selected() = 0;
+};
+
+// A probe.
+class LmfProbe : public LmfTarget {
+public:
+    static constexpr const char* kName = "LmfProbe";
+    inline static const IID kIid{"{E46075B2-C598-4BA0-846E-0A82BF9ACB3D}"};
+    virtual QString ProductName() = 0;
+    virtual QString SerialNumber() = 0;
+    virtual VARIANT_BOOL Selectable() = 0;
+    virtual LmfPtr<LmfIntValue> Status() = 0;
+    virtual LmfPtr<LmfTips> Tips() = 0;
+    virtual LmfPtr<LmfProbeFaces> Faces() = 0;
+    virtual void Select() = 0;
+};
+
+// The tracker's targets; raises LmfTargetsEvents.
+class LmfTargets : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTargets";
+    inline static const IID kIid{"{8577E078-7AEC-4171-BAAA-5DE164233891}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfTarget> Item(int index) = 0;
+    virtual LmfPtr<LmfTarget> Selected() = 0;
+    virtual LmfPtr<LmfTarget> PreSelected() = 0;
+    virtual LmfPtr<LmfTarget> FindByName(const QString& name) = 0;
+};
+
+// Searches for a target around the head's direction; raises LmfTargetSearchEvents.
+class LmfTargetSearch : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTargetSearch";
+    inline static const IID kIid{"{95E44C72-9ED6-4D2B-9567-73BBB3797782}"};
+    virtual LmfPtr<LmfDoubleValue> Radius() = 0;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+};
+
+// What a trigger reports: State 2 pressed, the button's index.
+class LmfTriggerEvent : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTriggerEvent";
+    inline static const IID kIid{"{1EF47644-EC1C-4176-9F17-C27A21F4E93D}"};
+    virtual qint32 State() = 0;
+    virtual qint32 ButtonIndex() = 0;
+};
+
+// A trigger source.
+class LmfTrigger : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTrigger";
+    inline static const IID kIid{"{26E8427E-05B2-46D0-94FA-DE96C424304E}"};
+    virtual QString Name() = 0;
+    virtual LmfPtr<LmfBoolSetting> Enabled() = 0;
+};
+
+// The trigger sources; raises LmfTriggersEvents.
+class LmfTriggers : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTriggers";
+    inline static const IID kIid{"{311E3539-8CBC-42DD-9F9B-2BE05BC9B98C}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfTrigger> Item(int index) = 0;
+};
+
+// A direction to a target, degrees.
+class LmfTargetDirection : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTargetDirection";
+    inline static const IID kIid{"{16A82B88-EBEA-465F-89B9-7FC6DFF53F51}"};
+    virtual LmfPtr<LmfDoubleReading> HorizontalAngle() = 0;
+    virtual LmfPtr<LmfDoubleReading> VerticalAngle() = 0;
+};
+
+// Target directions.
+class LmfDirections : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfDirections";
+    inline static const IID kIid{"{D43FFC22-1D69-4C8F-8501-EEC9B077CB1E}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfTargetDirection> Item(int index) = 0;
+};
+
+// Power lock.
+class LmfPowerLock : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPowerLock";
+    inline static const IID kIid{"{1A20D20F-39F5-4D87-BD9E-EC29FB56D800}"};
+    virtual LmfPtr<LmfBoolSetting> Enabled() = 0;
+    virtual LmfPtr<LmfDirections> GetTargetDirections() = 0;
+};
+
+// The tracker's face: 0 face 1.
+class LmfFace : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfFace";
+    inline static const IID kIid{"{1CB23546-708E-47C5-9166-1038D308BAED}"};
+    virtual qint32 Value() = 0;
+    virtual void Change() = 0;
+};
+
+// The camera view; raises LmfCameraDialogEvents when it closes.
+class LmfCameraDialog : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfCameraDialog";
+    inline static const IID kIid{"{96520836-4715-42F3-BF33-C164F9AF9A7A}"};
+    virtual void Show() = 0;
+    virtual void Close() = 0;
+    virtual VARIANT_BOOL IsOpen() = 0;
+};
+
+// The tracker's dialogs.
+class LmfDialogs : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfDialogs";
+    inline static const IID kIid{"{C6E5EF1B-BD68-4598-8F3E-3B021359268E}"};
+    virtual LmfPtr<LmfCameraDialog> CameraViewDialog() = 0;
+};
+
+// A stored compensation.
+class LmfCompensation : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfCompensation";
+    inline static const IID kIid{"{321F9271-A485-4049-8FC6-5A1A176FC830}"};
+    virtual QString Name() = 0;
+    virtual DATE Date() = 0;
+    virtual void Select() = 0;
+};
+
+// The tracker's compensations.
+class LmfCompensations : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfCompensations";
+    inline static const IID kIid{"{951ECB4E-9B18-4713-9684-4D318E5728B7}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfCompensation> Item(int index) = 0;
+    virtual LmfPtr<LmfCompensation> Selected() = 0;
+};
+
+// The head's direction, angles in the angle unit.
+class LmfDirection : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfDirection";
+    inline static const IID kIid{"{7F269669-6FC3-4313-87E8-85A87911D4BA}"};
+    virtual LmfPtr<LmfDoubleReading> HorizontalAngle() = 0;
+    virtual LmfPtr<LmfDoubleReading> VerticalAngle() = 0;
+};
+
+// The connected tracker; raises its model's LmfTrackerEvents.
+class LmfTracker : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTracker";
+    inline static const IID kIid{"{DB97F548-E91E-4214-9440-195666FA0AF9}"};
+    virtual QString Name() = 0;
+    virtual QString SerialNumber() = 0;
+    virtual QString ProductName() = 0;
+    virtual QString FirmwareVersion() = 0;
+    virtual QString ExpectedFirmwareVersion() = 0;
+    virtual VARIANT_BOOL IsCompatibleWithInstalledFirmware() = 0;
+    virtual LmfPtr<LmfSettings> Settings() = 0;
+    virtual LmfPtr<LmfPowerSource> PowerSource() = 0;
+    virtual LmfPtr<LmfMeteoStation> MeteoStation() = 0;
+    virtual LmfPtr<LmfMeasurement> Measurement() = 0;
+    virtual LmfPtr<LmfTargetSearch> TargetSearch() = 0;
+    virtual LmfPtr<LmfTargets> Targets() = 0;
+    virtual LmfPtr<LmfTriggers> Triggers() = 0;
+    virtual LmfPtr<LmfInclinationSensor> InclinationSensor() = 0;
+    virtual LmfPtr<LmfPowerLock> PowerLock() = 0;
+    virtual LmfPtr<LmfFace> Face() = 0;
+    virtual LmfPtr<LmfDialogs> Dialogs() = 0;
+    virtual LmfPtr<LmfCompensations> Compensations() = 0;
+    virtual void Initialize() = 0;
+    virtual void GoHomePosition() = 0;
+    virtual void PositionTo(bool searchTarget, bool isRelative, double horizontalAngle,
+                            double verticalAngle, double distance) = 0;
+    virtual void PositionToTarget(const LmfPtr<LmfTarget>& target, double horizontalAngle,
+                                  double verticalAngle, double distance) = 0;
+    virtual void GetDirection() = 0;
+    virtual LmfPtr<LmfDirection> Direction() = 0;
+    virtual QString GenerateLogFile() = 0;
+    virtual void ShutDown() = 0;
+    virtual void SleepUntil(DATE wakeTime) = 0;
+    virtual void Disconnect() = 0;
+    virtual LmfPtr<LmfError> GetErrorDescription(qint32 number) = 0;
+};
+
+// The AT500's view of the tracker.
+class LmfAT500Tracker : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfAT500Tracker";
+    inline static const IID kIid{"{0F3A2B71-5C8D-4E6F-9A1B-2C3D4E5F6A7B}"};
+};
+
+// The AT9x0's view of the tracker.
+class LmfAT9x0Tracker : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfAT9x0Tracker";
+    inline static const IID kIid{"{561F0669-ECD9-4AC5-920B-B7594E085E2C}"};
+    virtual LmfPtr<LmfStateFlag> QuickRelease() = 0;
+};
+
+// The ATS600's quick release.
+class LmfQuickRelease : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfQuickRelease";
+    inline static const IID kIid{"{CB68F65F-80EF-48D9-BBBA-E2038573A237}"};
+    virtual VARIANT_BOOL IsClosed() = 0;
+};
+
+// The ATS view of the tracker.
+class LmfTrackerAts600 : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfTrackerAts600";
+    inline static const IID kIid{"{D7576A27-5A29-409D-9081-50D611F8C519}"};
+    virtual LmfPtr<LmfQuickRelease> QuickRelease() = 0;
+};
+
+// How long a scan is expected to take.
+class LmfDuration : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfDuration";
+    inline static const IID kIid{"{D273CCDD-104D-4AF5-BFDE-7A505E5A4962}"};
+    virtual double TotalHours() = 0;
+    virtual qint32 Minutes() = 0;
+    virtual qint32 Seconds() = 0;
+    virtual qint32 Milliseconds() = 0;
+    virtual double TotalSeconds() = 0;
+};
+
+// A point of a perimeter or polyline: Hz, V in the angle unit, Distance in the length unit.
+class LmfShapePoint : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfShapePoint";
+    inline static const IID kIid{"{EBC0C46D-6CDB-413D-B2DA-5748576A5208}"};
+    virtual LmfPtr<LmfDoubleReading> Hz() = 0;
+    virtual LmfPtr<LmfDoubleReading> V() = 0;
+    virtual LmfPtr<LmfDoubleReading> Distance() = 0;
+};
+
+// The points of a perimeter or polyline.
+class LmfShapePoints : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfShapePoints";
+    inline static const IID kIid{"{0C826D99-CA80-4A1F-97A6-EED1EAE0C1B6}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfShapePoint> Item(int index) = 0;
+    virtual LmfPtr<LmfShapePoint> Add(double hz, double v, double distance) = 0;
+};
+
+// A closed perimeter of a scan region.
+class LmfScanPerimeter : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanPerimeter";
+    inline static const IID kIid{"{4F6A98F3-2352-43DB-87FD-28ED5BF4B507}"};
+    virtual VARIANT_BOOL Flag() = 0;
+    virtual void SetFlag(VARIANT_BOOL value) = 0;
+    virtual LmfPtr<LmfShapePoints> Points() = 0;
+};
+
+// A region's perimeters; Add returns the new one.
+class LmfScanPerimeters : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanPerimeters";
+    inline static const IID kIid{"{C6C985F5-7BC4-4D66-AD7D-B58CAAA17D97}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfScanPerimeter> Item(int index) = 0;
+    virtual LmfPtr<LmfScanPerimeter> Add() = 0;
+};
+
+// A scan region and its settings, metres.
+class LmfScanRegion : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanRegion";
+    inline static const IID kIid{"{D6067EBE-5340-400F-B9D9-1441B4262E46}"};
+    virtual LmfPtr<LmfScanPerimeters> Perimeters() = 0;
+    virtual LmfPtr<LmfRangedDouble> PointSpacing() = 0;
+    virtual LmfPtr<LmfRangedDouble> LineSpacing() = 0;
+    virtual VARIANT_BOOL Flag() = 0;
+    virtual void SetFlag(VARIANT_BOOL value) = 0;
+    virtual LmfPtr<LmfRangedDouble> GrowShrinkWidth() = 0;
+};
+
+// The regions of the "Area Scan" profile; Add returns the new region, Commit stores the list;
+// raises LmfScanRegionsEvents.
+class LmfScanRegions : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanRegions";
+    inline static const IID kIid{"{760EFBFA-A69C-4B0D-B3D7-657428A56E87}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfScanRegion> Item(int index) = 0;
+    virtual void Clear() = 0;
+    virtual LmfPtr<LmfScanRegion> Add() = 0;
+    virtual void Commit() = 0;
+};
+
+// One polyline of a scan line.
+class LmfPolyline : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPolyline";
+    inline static const IID kIid{"{B6462DF6-496E-46AA-BEC4-F9665BE65C05}"};
+    virtual LmfPtr<LmfShapePoints> Points() = 0;
+};
+
+// A scan line's polylines; Add returns the new one.
+class LmfPolylines : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPolylines";
+    inline static const IID kIid{"{08CF1131-5AA1-48BA-9B42-5E16ADC44A37}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfPolyline> Item(int index) = 0;
+    virtual LmfPtr<LmfPolyline> Add() = 0;
+};
+
+// A scan line and its settings, metres; LineToLineMode 1 when a line-to-line distance is in use.
+class LmfScanLine : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanLine";
+    inline static const IID kIid{"{90F9AD0F-20C6-4498-96C7-BA3EDDFE6D09}"};
+    virtual LmfPtr<LmfPolylines> Polylines() = 0;
+    virtual LmfPtr<LmfEnumSetting> LineToLineMode() = 0;
+    virtual LmfPtr<LmfRangedDouble> PointSpacing() = 0;
+    virtual LmfPtr<LmfRangedDouble> LineToLineDistance() = 0;
+    virtual LmfPtr<LmfRangedDouble> LineWidth() = 0;
+    virtual VARIANT_BOOL Flag() = 0;
+    virtual void SetFlag(VARIANT_BOOL value) = 0;
+};
+
+// The lines of the "Line Scan" profile; Add returns the new line, Commit stores the list; raises
+// LmfScanLinesEvents.
+class LmfScanLines : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanLines";
+    inline static const IID kIid{"{D8DEAF2F-8520-45E8-8CAF-07BCA5209B95}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfScanLine> Item(int index) = 0;
+    virtual void Clear() = 0;
+    virtual LmfPtr<LmfScanLine> Add() = 0;
+    virtual void Commit() = 0;
+};
+
+// "Area Scan".
+class LmfAreaScanProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfAreaScanProfile";
+    inline static const IID kIid{"{E0911044-7708-4773-8A5C-1415151D0AB3}"};
+    virtual LmfPtr<LmfScanRegions> Regions() = 0;
+    virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
+};
+
+// "Line Scan".
+class LmfLineScanProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfLineScanProfile";
+    inline static const IID kIid{"{06A743AD-105B-4958-9CAB-C681323107DC}"};
+    virtual LmfPtr<LmfScanLines> Lines() = 0;
+    virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
+};
+
+// "Ring Scan".
+class LmfRingScanProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfRingScanProfile";
+    inline static const IID kIid{"{DE949260-547A-4530-9B70-9CE841E8ED06}"};
+    virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
+};
+
+// "Feature Scan": only its kind is asked for.
+class LmfFeatureScanProfile : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfFeatureScanProfile";
+    inline static const IID kIid{"{0A6A16BA-6FA0-4789-9D3F-2B487454F79E}"};
+};
+
+// A named channel of the I/O Control Box; its kind is found by query.
+class LmfIoChannel : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfIoChannel";
+    inline static const IID kIid{"{359C0A9A-5D82-4DE3-87AF-6E4F8FAA0715}"};
+    virtual QString Name() = 0;
+};
+
+// A digital input channel.
+class LmfDigitalInput : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfDigitalInput";
+    inline static const IID kIid{"{100F59B8-37CD-47E7-BB73-DC6D637C4BE0}"};
+    virtual VARIANT_BOOL State() = 0;
+};
+
+// The robot's position-reached input.
+class LmfPositionReachedInput : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPositionReachedInput";
+    inline static const IID kIid{"{7F92F0E3-0E48-455D-ADB8-3396D785AE06}"};
+    virtual VARIANT_BOOL State() = 0;
+};
+
+// A digital output channel.
+class LmfDigitalOutput : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfDigitalOutput";
+    inline static const IID kIid{"{A555A986-9AE8-4D79-9F5F-B90B6273BDA8}"};
+    virtual VARIANT_BOOL State() = 0;
+    virtual void SetState(VARIANT_BOOL value) = 0;
+};
+
+// The I/O Control Box's channels.
+class LmfIoChannels : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfIoChannels";
+    inline static const IID kIid{"{449DDC7C-7655-4AB2-866D-6760394F4485}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfIoChannel> Item(int index) = 0;
+};
+
+// The I/O Control Box that hand-shakes with a robot.
+class LmfIoControlBox : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfIoControlBox";
+    inline static const IID kIid{"{93BE610E-A141-4D93-802E-A7DFE3330CF0}"};
+    virtual QString Name() = 0;
+    virtual QString SerialNumber() = 0;
+    virtual VARIANT_BOOL IsCompatibleWithInstalledFirmware() = 0;
+    virtual LmfPtr<LmfIoChannels> Channels() = 0;
+    virtual void Disconnect() = 0;
+};
+
+// Connects to an I/O Control Box by address; null when none answers.
+class LmfIoConnector : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfIoConnector";
+    inline static const IID kIid{"{D6A34C2D-0189-45BA-AF27-D45537F2C86E}"};
+    virtual LmfPtr<LmfIoControlBox> Connect(const QString& address, qint32 options) = 0;
+};
+
+// Creates the LMF components; null when creation fails.
+LmfPtr<LmfConnection> CreateConnection();
+LmfPtr<LmfTrackerFinder> CreateTrackerFinder();
+LmfPtr<LmfIoConnector> CreateIoConnector();
+
+} // namespace lmf

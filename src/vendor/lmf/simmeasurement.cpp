@@ -1,0 +1,264 @@
+#include "vendor/lmf/simmeasurement.h"
+
+#include "framework/clock.h"
+#include "vendor/lmf/simscheduler.h"
+#include "vendor/lmf/simtrackerobject.h"
+
+#include <QTime>
+#include <cmath>
+
+namespace lmf::sim {
+
+LmfPtr<LmfMeasurementCondition> Conditions::Item(int index) {
+    Enter("LmfMeasurementConditions", "Item");
+    CheckIndex(numbers, index, "LmfMeasurementConditions");
+    return std::make_shared<Condition>(numbers.at(index));
+}
+
+void Conditions::Set(qint32 number, bool unmet) {
+    if (numbers.contains(number) == unmet)
+        return;
+    if (unmet)
+        numbers.append(number);
+    else
+        numbers.removeAll(number);
+    Raise(LmfMeasurementConditionsEvents::kIid, LmfMeasurementConditionsEvents::Changed,
+          {SelfArg()});
+}
+
+void Status::Change(short newValue) {
+    if (newValue == value)
+        return;
+    value = newValue;
+    Raise(LmfMeasurementStatusEvents::kIid, LmfMeasurementStatusEvents::Changed,
+          {SelfArg(), EventArg(value)});
+}
+
+void Profile::Select() {
+    Enter("LmfMeasurementProfile", "Select");
+    Sim()->objects->measurement->profiles->SelectProfile(
+        std::dynamic_pointer_cast<Profile>(self.lock()));
+}
+
+CustomTriggerProfile::CustomTriggerProfile(std::weak_ptr<SimState> state)
+    : Profile(state, QStringLiteral("Custom Trigger")),
+      clockSource(std::make_shared<EnumSetting>(state, 0, 2)),
+      startStopActiveLevel(std::make_shared<EnumSetting>(state, 0, 2)),
+      startStopSource(std::make_shared<EnumSetting>(state, 0, 2)),
+      clockTransmission(std::make_shared<EnumSetting>(state, 0, 2)),
+      minimalTimeDelay(std::make_shared<RangedDouble>(state, 0.0, 1000.0, 1.0)),
+      packetRate(std::make_shared<RangedInt>(state, 1, 1000, 10)) {
+    OfferEvents(LmfCustomTriggerProfileEvents::kIid);
+}
+
+LmfPtr<LmfMeasurementProfile> Profiles::Item(int index) {
+    Enter("LmfMeasurementProfiles", "Item");
+    CheckIndex(items, index, "LmfMeasurementProfiles");
+    return items.at(index);
+}
+
+void Profiles::SelectProfile(const std::shared_ptr<Profile>& profile) {
+    if (profile == selected)
+        return;
+    selected = profile;
+    Raise(LmfMeasurementProfilesEvents::kIid, LmfMeasurementProfilesEvents::SelectedChanged,
+          {SelfArg(), Obj(profile)});
+}
+
+std::shared_ptr<Profile> Profiles::Find(const QString& name) const {
+    for (const auto& profile : items)
+        if (profile->ProfileName() == name)
+            return profile;
+    return nullptr;
+}
+
+PrecisePosition::PrecisePosition(const SimPoint& p, double deviation)
+    : m_h(std::make_shared<PreciseValue>(p.h, deviation)),
+      m_v(std::make_shared<PreciseValue>(p.v, deviation)),
+      m_d(std::make_shared<PreciseValue>(p.d, deviation)),
+      m_rms(std::make_shared<Reading>(deviation)) {}
+
+PreciseAngles::PreciseAngles(const SimPoint& p)
+    : m_a(std::make_shared<PreciseValue>(p.a, 0.0)), m_b(std::make_shared<PreciseValue>(p.b, 0.0)),
+      m_c(std::make_shared<PreciseValue>(p.c, 0.0)) {}
+
+LmfPtr<LmfMeasurementResult> Results::Item(int index) {
+    CheckIndex(items, index, "LmfMeasurementResults");
+    return items.at(index);
+}
+
+LmfPtr<LmfTriggeredMeasurement> TriggeredList::Item(int index) {
+    CheckIndex(items, index, "LmfTriggeredMeasurements");
+    return items.at(index);
+}
+
+Measurement::Measurement(std::weak_ptr<SimState> state)
+    : Source(state), profiles(Make<sim::Profiles>(state)), status(Make<sim::Status>(state)) {
+    OfferEvents(LmfMeasurementEvents::kIid);
+}
+
+Measurement::~Measurement() {
+    SimScheduler::Instance().Cancel(m_job);
+}
+
+LmfPtr<LmfMeasurementProfiles> Measurement::Profiles() {
+    Enter("LmfMeasurement", "Profiles");
+    return profiles;
+}
+
+LmfPtr<LmfMeasurementStatus> Measurement::Status() {
+    Enter("LmfMeasurement", "Status");
+    return status;
+}
+
+VARIANT_BOOL Measurement::IsMeasuring() {
+    Enter("LmfMeasurement", "IsMeasuring");
+    return ToVariantBool(measuring);
+}
+
+SimPoint Measurement::Sample(bool sixD) const {
+    const auto state = Sim();
+    SimPoint p;
+    double h = state->headH, v = state->headV, d = 0;
+    state->TargetNow(h, v, d);
+    p.h = state->Angle(h + state->Noise(state->angleNoise));
+    p.v = state->Angle(v + state->Noise(state->angleNoise));
+    p.d = state->Length(d + state->Noise(state->distanceNoise));
+    p.sixD = sixD;
+    p.time = SimState::Now();
+    return p;
+}
+
+std::shared_ptr<LmfMeasurementResult> Measurement::StreamResult(bool sixD) const {
+    SimPoint p = Sample(sixD);
+    const auto state = Sim();
+    if (state->preciseStamps) {
+        std::copy(std::begin(state->stampFields), std::end(state->stampFields), p.stamp);
+        if (sixD)
+            return std::make_shared<Stamped<Stream6D>>(p);
+        return std::make_shared<Stamped<Stream3D>>(p);
+    }
+    if (sixD)
+        return std::make_shared<Stream6D>(p);
+    return std::make_shared<Stream3D>(p);
+}
+
+void Measurement::Arrive(QList<std::shared_ptr<LmfMeasurementResult>> results) {
+    auto collection = std::make_shared<Results>();
+    collection->items = std::move(results);
+    Raise(LmfMeasurementEvents::kIid, LmfMeasurementEvents::MeasurementArrived,
+          {SelfArg(), Obj(collection), NoObj()});
+}
+
+void Measurement::Fail(qint32 number) {
+    Raise(LmfMeasurementEvents::kIid, LmfMeasurementEvents::MeasurementArrived,
+          {SelfArg(), NoObj(), EventArg(LmfPtr<LmfUnknown>(MakeException(number)))});
+}
+
+void Measurement::EndRun(short statusValue) {
+    SimScheduler::Instance().Cancel(m_job);
+    m_job = 0;
+    measuring = false;
+    status->Change(statusValue);
+}
+
+void Measurement::StartMeasurement() {
+    Enter("LmfMeasurement", "StartMeasurement");
+    const auto state = Sim();
+    if (measuring)
+        throw MakeException(200100);
+    if (!state->initialized)
+        throw MakeException(LmfConditionNumber::NotInitialized);
+    if (!state->laserWarmedUp)
+        throw MakeException(LmfConditionNumber::LaserWarmingUp);
+    const auto profile = profiles->selected;
+    const bool sixD = bool(std::dynamic_pointer_cast<Probe>(state->objects->targets->selected));
+    const bool triggered = std::dynamic_pointer_cast<CustomTriggerProfile>(profile) ||
+                           std::dynamic_pointer_cast<TouchTriggerProfile>(profile);
+    if (!triggered && !state->locked)
+        throw MakeException(LmfConditionNumber::NoTarget);
+    measuring = true;
+    status->Change(LmfMeasurementStatusValue::Measuring);
+    if (auto stationary = std::dynamic_pointer_cast<StationaryProfile>(profile)) {
+        static const char* const kDurations[] = {"StationaryPrecise", "StationaryStandard",
+                                                 "StationaryFast"};
+        const qint32 accuracy = std::clamp(stationary->accuracy->value, 0, 2);
+        m_job = SimScheduler::Instance().After(
+            state->Duration(QString::fromLatin1(kDurations[accuracy])), [this, sixD] {
+                m_job = 0;
+                const SimPoint p = Sample(sixD);
+                std::shared_ptr<LmfMeasurementResult> result;
+                if (sixD)
+                    result = std::make_shared<Point6D>(p);
+                else
+                    result = std::make_shared<Point3D>(p);
+                EndRun(LmfMeasurementStatusValue::Ready);
+                Arrive({result});
+            });
+    } else if (auto timed = std::dynamic_pointer_cast<ContinuousTimeProfile>(profile)) {
+        const double period = timed->period->value;
+        const quint32 start = Clock::GetTickCount();
+        m_job = SimScheduler::Instance().After(
+            quint32(std::lround(period)), [this, start, period] { StreamTick(start, 1, period); });
+    } else if (std::dynamic_pointer_cast<ContinuousDistanceProfile>(profile)) {
+        const SimPoint first = Sample(false);
+        m_job = SimScheduler::Instance().After(
+            10, [this, first] { DistanceTick(first.h, first.v, first.d); });
+    }
+}
+
+void Measurement::StreamTick(quint32 start, quint64 index, double period) {
+    m_job = 0;
+    const auto state = m_sim.lock();
+    if (!state || !measuring)
+        return;
+    const bool sixD = bool(std::dynamic_pointer_cast<Probe>(state->objects->targets->selected));
+    Arrive({StreamResult(sixD)});
+    const quint32 next = start + quint32(std::lround(period * double(index + 1)));
+    m_job = SimScheduler::Instance().After(next - Clock::GetTickCount(),
+                                           [=, this] { StreamTick(start, index + 1, period); });
+}
+
+void Measurement::DistanceTick(double lastH, double lastV, double lastD) {
+    m_job = 0;
+    const auto state = m_sim.lock();
+    if (!state || !measuring)
+        return;
+    const auto profile = std::dynamic_pointer_cast<ContinuousDistanceProfile>(profiles->selected);
+    const double increment = profile ? state->Length(profile->increment->value) : 0.0;
+    const SimPoint p = Sample(false);
+    // Chord between the two sightings; angles in the units chosen do not
+    // matter for a small step when the distance dominates.
+    const double toRadians = state->Angle(180.0) / 3.141592653589793;
+    const double dh = (p.h - lastH) / toRadians * p.d;
+    const double dv = (p.v - lastV) / toRadians * p.d;
+    double moved = std::sqrt(dh * dh + dv * dv + (p.d - lastD) * (p.d - lastD));
+    if (moved >= increment && increment > 0) {
+        Arrive({std::make_shared<Stream3D>(p)});
+        lastH = p.h;
+        lastV = p.v;
+        lastD = p.d;
+    }
+    m_job = SimScheduler::Instance().After(10, [=, this] { DistanceTick(lastH, lastV, lastD); });
+}
+
+void Measurement::StopMeasurement() {
+    Enter("LmfMeasurement", "StopMeasurement");
+    if (measuring)
+        EndRun(LmfMeasurementStatusValue::Ready);
+}
+
+LmfPtr<LmfMeasurementResult> Measurement::GoAndMeasureStationary(double horizontalAngle,
+                                                                 double verticalAngle, double,
+                                                                 const LmfPtr<LmfTarget>&) {
+    Enter("LmfMeasurement", "GoAndMeasureStationary");
+    const auto state = Sim();
+    const double toDegrees = 180.0 / state->Angle(180.0);
+    state->headH = horizontalAngle * toDegrees;
+    state->headV = verticalAngle * toDegrees;
+    if (!state->TryLock())
+        throw MakeException(LmfConditionNumber::NoTarget);
+    return std::make_shared<Point3D>(Sample(false));
+}
+
+} // namespace lmf::sim

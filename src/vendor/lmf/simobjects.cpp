@@ -1,0 +1,478 @@
+#include "vendor/lmf/simtrackerobject.h"
+
+#include "framework/clock.h"
+#include "vendor/lmf/simscheduler.h"
+
+#include <cmath>
+
+namespace lmf::sim {
+
+qint32 Units::Get(const char* member, int index) const {
+    Enter("LmfUnits", member);
+    return Sim()->units[index];
+}
+
+void Units::Put(const char* member, int index, qint32 value) {
+    Enter("LmfUnits", member);
+    const auto state = Sim();
+    state->units[index] = value;
+    state->unitWrites.append(value);
+    state->Record(QStringLiteral("unit %1").arg(value));
+}
+
+LmfPtr<LmfUnits> Settings::Units() {
+    Enter("LmfSettings", "Units");
+    return m_units;
+}
+
+qint32 Settings::DateTimeFormat() {
+    Enter("LmfSettings", "DateTimeFormat");
+    return Sim()->dateTimeFormat;
+}
+
+void Settings::SetDateTimeFormat(qint32 value) {
+    Enter("LmfSettings", "SetDateTimeFormat");
+    const auto state = Sim();
+    state->dateTimeFormat = value;
+    state->unitWrites.append(value);
+    state->Record(QStringLiteral("unit %1").arg(value));
+}
+
+qint32 Settings::OrientationFormat() {
+    Enter("LmfSettings", "OrientationFormat");
+    return Sim()->orientationFormat;
+}
+
+void Settings::SetOrientationFormat(qint32 value) {
+    Enter("LmfSettings", "SetOrientationFormat");
+    const auto state = Sim();
+    state->orientationFormat = value;
+    state->unitWrites.append(value);
+    state->Record(QStringLiteral("unit %1").arg(value));
+}
+
+PowerSupply::PowerSupply(std::weak_ptr<SimState> state)
+    : Node(state), kind(Make<sim::SupplyKind>(state)), battery(Make<sim::Battery>(state)) {}
+
+MeteoStation::MeteoStation(std::weak_ptr<SimState> state)
+    : Source(state), enabled(Make<BoolSetting>(state, QStringLiteral("Meteo Station"), true)),
+      mode(std::make_shared<MeteoMode>(state)) {
+    OfferEvents(LmfMeteoStationEvents::kIid);
+}
+
+LmfPtr<LmfBoolSetting> MeteoStation::Enabled() {
+    Enter("LmfMeteoStation", "Enabled");
+    return enabled;
+}
+
+LmfPtr<LmfMeteoState> MeteoStation::State() {
+    Enter("LmfMeteoStation", "State");
+    return std::make_shared<MeteoState>(enabled->value ? 0 : 1,
+                                        enabled->value ? QStringLiteral("Working")
+                                                       : QStringLiteral("Switched off"));
+}
+
+LmfPtr<LmfMeteoMode> MeteoStation::Mode() {
+    Enter("LmfMeteoStation", "Mode");
+    return mode;
+}
+
+LmfPtr<LmfDoubleReading> MeteoStation::Temperature() {
+    Enter("LmfMeteoStation", "Temperature");
+    return std::make_shared<Reading>(Node::Sim()->Temperature(temperature));
+}
+
+LmfPtr<LmfDoubleReading> MeteoStation::Pressure() {
+    Enter("LmfMeteoStation", "Pressure");
+    return std::make_shared<Reading>(Node::Sim()->Pressure(pressure));
+}
+
+LmfPtr<LmfDoubleReading> MeteoStation::Humidity() {
+    Enter("LmfMeteoStation", "Humidity");
+    return std::make_shared<Reading>(humidity);
+}
+
+void MeteoStation::SetManualValues(double t, double p, double h) {
+    Enter("LmfMeteoStation", "SetManualValues");
+    mode->value = LmfMeteoModeValue::Manual;
+    Change(t, p, h);
+}
+
+LmfPtr<LmfDoubleReading> MeteoStation::ObjectTemperature() {
+    Enter("LmfMeteoStation", "ObjectTemperature");
+    return std::make_shared<Reading>(Node::Sim()->Temperature(objectTemperature));
+}
+
+void MeteoStation::Change(double t, double p, double h) {
+    temperature = t;
+    pressure = p;
+    humidity = h;
+    const auto state = Node::Sim();
+    Raise(LmfMeteoStationEvents::kIid, LmfMeteoStationEvents::EnvironmentalValuesChanged,
+          {SelfArg(), EventArg(state->Temperature(t)), EventArg(h), EventArg(state->Pressure(p))});
+}
+
+Monitoring::Monitoring(std::weak_ptr<SimState> state)
+    : Source(state), active(Make<BoolSetting>(state, QStringLiteral("Monitoring"), false)),
+      thresholdExceeded(Make<StateFlag>(state, QStringLiteral("Threshold Exceeded"), false)),
+      workingRangeExceeded(Make<StateFlag>(state, QStringLiteral("Working range exceeded"), false)),
+      outsideAccurate(Make<StateFlag>(state, QStringLiteral("Outside accurate range"), false)),
+      outsideMeasurable(Make<StateFlag>(state, QStringLiteral("Outside measurable range"), false)),
+      threshold(std::make_shared<DoubleSetting>(state, QStringLiteral("Threshold"), 0.01)),
+      secondLimit(std::make_shared<DoubleSetting>(state, QStringLiteral("Second Limit"), 4500.0)) {
+    OfferEvents(LmfInclinationMonitoringEvents::kIid);
+}
+
+LmfPtr<LmfBoolSetting> Monitoring::Active() {
+    Enter("LmfInclinationMonitoring", "Active");
+    return active;
+}
+
+LmfPtr<LmfInclinationReading> Monitoring::CurrentInclination() {
+    Enter("LmfInclinationMonitoring", "CurrentInclination");
+    const auto state = Sim();
+    return std::make_shared<InclinationReading>(state->Angle(first), state->Angle(second),
+                                                outsideAccurate, outsideMeasurable);
+}
+
+LmfPtr<LmfStateFlag> Monitoring::ThresholdExceeded() {
+    Enter("LmfInclinationMonitoring", "ThresholdExceeded");
+    return thresholdExceeded;
+}
+
+LmfPtr<LmfStateFlag> Monitoring::WorkingRangeExceeded() {
+    Enter("LmfInclinationMonitoring", "WorkingRangeExceeded");
+    return workingRangeExceeded;
+}
+
+LmfPtr<LmfDoubleSetting> Monitoring::Threshold() {
+    Enter("LmfInclinationMonitoring", "Threshold");
+    return threshold;
+}
+
+LmfPtr<LmfDoubleSetting> Monitoring::SecondLimit() {
+    Enter("LmfInclinationMonitoring", "SecondLimit");
+    return secondLimit;
+}
+
+void Monitoring::Reset() {
+    Enter("LmfInclinationMonitoring", "Reset");
+    thresholdExceeded->Change(false);
+}
+
+void Monitoring::Change(double a, double b) {
+    first = a;
+    second = b;
+    Raise(LmfInclinationMonitoringEvents::kIid, LmfInclinationMonitoringEvents::InclinationChanged,
+          {SelfArg()});
+    if (active->value && std::hypot(a, b) > threshold->value)
+        thresholdExceeded->Change(true);
+}
+
+ReadoutSource::ReadoutSource(std::weak_ptr<SimState> state) : Source(std::move(state)) {
+    OfferEvents(LmfBubbleReadoutEvents::kIid);
+}
+
+ReadoutSource::~ReadoutSource() {
+    SimScheduler::Instance().Cancel(m_job);
+}
+
+void ReadoutSource::Start() {
+    Enter("LmfBubbleReadoutSource", "Start");
+    if (!m_job)
+        m_job = SimScheduler::Instance().After(kPeriodMs, [this] { Tick(); });
+}
+
+void ReadoutSource::Stop() {
+    Enter("LmfBubbleReadoutSource", "Stop");
+    SimScheduler::Instance().Cancel(m_job);
+    m_job = 0;
+}
+
+void ReadoutSource::Tick() {
+    const auto state = m_sim.lock();
+    if (!state || !state->connected) {
+        m_job = 0;
+        return;
+    }
+    const auto& monitoring = state->objects->inclination->monitoring;
+    Raise(LmfBubbleReadoutEvents::kIid, LmfBubbleReadoutEvents::BubbleReadoutArrived,
+          {SelfArg(),
+           Obj(std::make_shared<BubbleReadout>(qint32(std::lround(monitoring->first * 3600.0)),
+                                               qint32(std::lround(monitoring->second * 3600.0)),
+                                               SimState::Now(), true, true))});
+    m_job = SimScheduler::Instance().After(kPeriodMs, [this] { Tick(); });
+}
+
+InclinationSensor::InclinationSensor(std::weak_ptr<SimState> state)
+    : Source(state),
+      inclinedToGravity(Make<BoolSetting>(state, QStringLiteral("Inclined to gravity"), false)),
+      monitoring(Make<sim::Monitoring>(state)), readout(Make<sim::ReadoutSource>(state)) {
+    OfferEvents(LmfInclinationSensorEvents::kIid);
+}
+
+LmfPtr<LmfBoolSetting> InclinationSensor::InclinedToGravity() {
+    Enter("LmfInclinationSensor", "InclinedToGravity");
+    return inclinedToGravity;
+}
+
+LmfPtr<LmfGravityResult> InclinationSensor::InclinationToGravityResult() {
+    Enter("LmfInclinationSensor", "InclinationToGravityResult");
+    return gravity;
+}
+
+LmfPtr<LmfGravityResult> InclinationSensor::GetInclinationToGravity() {
+    Enter("LmfInclinationSensor", "GetInclinationToGravity");
+    const auto state = Sim();
+    gravity = std::make_shared<GravityResult>(state->Angle(monitoring->first),
+                                              state->Angle(monitoring->second));
+    const qint32 failure = state->TakeCompletionFailure(QStringLiteral("GetInclinationToGravity"));
+    std::weak_ptr<LmfUnknown> weakSelf = self;
+    const auto result = gravity;
+    SimScheduler::Instance().After(
+        state->Duration(QStringLiteral("GetInclinationToGravity")),
+        [this, weakSelf, result, failure] {
+            if (weakSelf.expired())
+                return;
+            Raise(LmfInclinationSensorEvents::kIid,
+                  LmfInclinationSensorEvents::GetInclinationToGravityFinished,
+                  {SelfArg(), failure ? NoObj() : Obj(result),
+                   failure ? EventArg(LmfPtr<LmfUnknown>(MakeException(failure))) : NoObj()});
+        });
+    return gravity;
+}
+
+LmfPtr<LmfInclinationMonitoring> InclinationSensor::Monitoring() {
+    Enter("LmfInclinationSensor", "Monitoring");
+    return monitoring;
+}
+
+LmfPtr<LmfBubbleReadoutSource> InclinationSensor::ReadoutSource() {
+    Enter("LmfInclinationSensor", "ReadoutSource");
+    return readout;
+}
+
+Reflector::Reflector(std::weak_ptr<SimState> state, QString name, double radius)
+    : Node(state), m_name(std::move(name)), m_radius(std::make_shared<DoubleValue>(state, radius)),
+      m_admOffset(std::make_shared<DoubleValue>(state, 0.0)) {}
+
+QString Reflector::Name() {
+    Enter("LmfReflector", "Name");
+    return m_name;
+}
+
+QString Reflector::ProductName() {
+    Enter("LmfReflector", "ProductName");
+    return m_name;
+}
+
+VARIANT_BOOL Reflector::Selectable() {
+    Enter("LmfReflector", "Selectable");
+    return VARIANT_TRUE;
+}
+
+LmfPtr<LmfDoubleValue> Reflector::Radius() {
+    Enter("LmfReflector", "Radius");
+    return m_radius;
+}
+
+LmfPtr<LmfDoubleValue> Reflector::AdmOffset() {
+    Enter("LmfReflector", "AdmOffset");
+    return m_admOffset;
+}
+
+void Reflector::Select() {
+    Enter("LmfReflector", "Select");
+    Sim()->objects->targets->SelectTarget(std::dynamic_pointer_cast<LmfTarget>(self.lock()));
+}
+
+void Tip::Select() {
+    Enter("LmfTip", "Select");
+    const auto state = Sim();
+    const auto me = std::dynamic_pointer_cast<Tip>(self.lock());
+    for (const auto& target : state->objects->targets->items) {
+        auto probe = std::dynamic_pointer_cast<Probe>(target);
+        if (!probe || !probe->tips->items.contains(me))
+            continue;
+        probe->tips->selected = me;
+        state->objects->targets->Raise(LmfTargetsEvents::kIid, LmfTargetsEvents::ActiveTipChanged,
+                                       {state->objects->targets->SelfArg(), Obj(me)});
+    }
+}
+
+LmfPtr<LmfTip> Tips::Item(int index) {
+    Enter("LmfTips", "Item");
+    CheckIndex(items, index, "LmfTips");
+    return items.at(index);
+}
+
+LmfPtr<LmfProbeFace> ProbeFaces::Item(int index) {
+    Enter("LmfProbeFaces", "Item");
+    CheckIndex(items, index, "LmfProbeFaces");
+    return items.at(index);
+}
+
+Probe::Probe(std::weak_ptr<SimState> state, QString name)
+    : Node(state), tips(std::make_shared<sim::Tips>(state)),
+      faces(std::make_shared<ProbeFaces>(state)), m_name(std::move(name)) {}
+
+QString Probe::Name() {
+    Enter("LmfProbe", "Name");
+    return m_name;
+}
+
+QString Probe::ProductName() {
+    Enter("LmfProbe", "ProductName");
+    return m_name;
+}
+
+QString Probe::SerialNumber() {
+    Enter("LmfProbe", "SerialNumber");
+    return QStringLiteral("P-%1").arg(qHash(m_name) % 100000);
+}
+
+VARIANT_BOOL Probe::Selectable() {
+    Enter("LmfProbe", "Selectable");
+    return VARIANT_TRUE;
+}
+
+LmfPtr<LmfIntValue> Probe::Status() {
+    Enter("LmfProbe", "Status");
+    return std::make_shared<IntValue>(0);
+}
+
+LmfPtr<LmfTips> Probe::Tips() {
+    Enter("LmfProbe", "Tips");
+    return tips;
+}
+
+LmfPtr<LmfProbeFaces> Probe::Faces() {
+    Enter("LmfProbe", "Faces");
+    return faces;
+}
+
+void Probe::Select() {
+    Enter("LmfProbe", "Select");
+    Sim()->objects->targets->SelectTarget(std::dynamic_pointer_cast<LmfTarget>(self.lock()));
+}
+
+qint32 Targets::Count() {
+    Enter("LmfTargets", "Count");
+    return qint32(items.size());
+}
+
+LmfPtr<LmfTarget> Targets::Item(int index) {
+    Enter("LmfTargets", "Item");
+    CheckIndex(items, index, "LmfTargets");
+    return items.at(index);
+}
+
+LmfPtr<LmfTarget> Targets::Selected() {
+    Enter("LmfTargets", "Selected");
+    return selected;
+}
+
+LmfPtr<LmfTarget> Targets::PreSelected() {
+    Enter("LmfTargets", "PreSelected");
+    return selected;
+}
+
+LmfPtr<LmfTarget> Targets::FindByName(const QString& name) {
+    Enter("LmfTargets", "FindByName");
+    for (const auto& target : items)
+        if (target->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return target;
+    return nullptr;
+}
+
+void Targets::SelectTarget(const std::shared_ptr<LmfTarget>& target) {
+    selected = target;
+    Raise(LmfTargetsEvents::kIid, LmfTargetsEvents::SelectedChanged,
+          {SelfArg(), target ? Obj(target) : NoObj()});
+}
+
+TargetSearch::~TargetSearch() {
+    SimScheduler::Instance().Cancel(m_job);
+}
+
+void TargetSearch::Start() {
+    Enter("LmfTargetSearch", "Start");
+    const auto state = Sim();
+    const qint32 failure = state->TakeCompletionFailure(QStringLiteral("TargetSearch"));
+    std::weak_ptr<SimState> weakState = state;
+    SimScheduler::Instance().Cancel(m_job);
+    m_job = SimScheduler::Instance().After(
+        state->Duration(QStringLiteral("TargetSearch")), [this, weakState, failure] {
+            m_job = 0;
+            const auto alive = weakState.lock();
+            if (!alive || !alive->connected)
+                return;
+            const double saved = alive->searchRange;
+            alive->searchRange = std::max(saved, radius->Value() * 100.0);
+            const bool found = !failure && alive->TryLock();
+            alive->searchRange = saved;
+            const qint32 number = failure ? failure : 200060;
+            Raise(LmfTargetSearchEvents::kIid, LmfTargetSearchEvents::Finished,
+                  {SelfArg(), found ? Obj(alive->objects->tracker->HeadDirection()) : NoObj(),
+                   found ? NoObj() : EventArg(LmfPtr<LmfUnknown>(MakeException(number)))});
+        });
+}
+
+void TargetSearch::Stop() {
+    Enter("LmfTargetSearch", "Stop");
+    SimScheduler::Instance().Cancel(m_job);
+    m_job = 0;
+}
+
+Triggers::Triggers(std::weak_ptr<SimState> state) : Source(state) {
+    OfferEvents(LmfTriggersEvents::kIid);
+    for (const char* name : {"Remote Control", "Probe Button", "B-Probe Button"})
+        items.append(std::make_shared<Trigger>(state, QString::fromLatin1(name)));
+}
+
+LmfPtr<LmfTrigger> Triggers::Item(int index) {
+    Enter("LmfTriggers", "Item");
+    CheckIndex(items, index, "LmfTriggers");
+    return items.at(index);
+}
+
+LmfPtr<LmfTargetDirection> Directions::Item(int index) {
+    CheckIndex(items, index, "LmfDirections");
+    return items.at(index);
+}
+
+LmfPtr<LmfDirections> PowerLock::GetTargetDirections() {
+    Enter("LmfPowerLock", "GetTargetDirections");
+    auto directions = std::make_shared<Directions>();
+    const auto state = Sim();
+    double h = 0, v = 0, d = 0;
+    if (!state->beamBroken && state->TargetNow(h, v, d))
+        directions->items.append(std::make_shared<TargetDirection>(h, v));
+    return directions;
+}
+
+void Face::Change() {
+    Enter("LmfFace", "Change");
+    value = value == 0 ? 1 : 0;
+}
+
+void CameraDialog::Closed() {
+    if (!open)
+        return;
+    open = false;
+    Raise(LmfCameraDialogEvents::kIid, LmfCameraDialogEvents::Closed, {SelfArg()});
+}
+
+void Compensation::Select() {
+    Enter("LmfCompensation", "Select");
+    const auto state = Sim();
+    state->objects->compensations->selected = std::dynamic_pointer_cast<Compensation>(self.lock());
+}
+
+LmfPtr<LmfCompensation> Compensations::Item(int index) {
+    Enter("LmfCompensations", "Item");
+    CheckIndex(items, index, "LmfCompensations");
+    return items.at(index);
+}
+
+} // namespace lmf::sim

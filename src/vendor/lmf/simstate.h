@@ -1,0 +1,105 @@
+#pragma once
+// The simulated tracker's state, shared by every object it hands out.
+#include "vendor/lmf/lmfenums.h"
+#include "vendor/lmf/simtracker.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <deque>
+#include <memory>
+
+namespace lmf {
+
+class SimSource;
+
+struct SimScriptedFailure {
+    SimFailure kind;
+    HRESULT hr;
+    qint32 number;
+};
+
+struct SimTargetPlacement {
+    double h = 0, v = 90, d = 0;   // degrees, metres, when placed
+    double vh = 0, vv = 0, vd = 0; // per second
+    quint32 placedAt = 0;          // tick of placement
+    bool present = false;
+};
+
+// The per-tracker objects, made once; a new Connect finds them as they were.
+struct SimObjects;
+
+struct SimState : std::enable_shared_from_this<SimState> {
+    SimModel model = SimModel::AT500;
+    QString address;
+    QString name, serialNumber, productName;
+    QString firmware, expectedFirmware;
+    bool compatible = true;
+    bool quickReleaseClosed = true;
+    bool connected = false;
+    bool initialized = true;
+    bool laserWarmedUp = true;
+    bool recording = true;
+    bool preciseStamps = false;
+    // The I/O Control Box and the robot behind it.
+    bool ioConnected = false;
+    bool robotGo = false, robotProgramActive = true, robotPositionReached = true;
+    qint32 stampFields[5] = {0, 0, 0, 0, 0};
+
+    qint32 units[7] = {0, 0, 0, 0, 0, 0, 0};
+    qint32 dateTimeFormat = 0, orientationFormat = 0;
+
+    QHash<QString, quint32> durations;
+    QHash<QString, std::deque<SimScriptedFailure>> failures;
+    QHash<QString, std::deque<qint32>> completionFailures;
+    QHash<IID, std::deque<HRESULT>> queryFailures;
+    QHash<IID, int> refusedAdvises;
+
+    QStringList log;
+    QList<qint32> unitWrites;
+
+    // Head and target.
+    double headH = 0, headV = 90;
+    SimTargetPlacement target;
+    double searchRange = 5.0;
+    double angleNoise = 0.0002, distanceNoise = 0.000005;
+    bool beamBroken = false;
+    bool locked = false;
+
+    std::shared_ptr<SimObjects> objects;
+
+    // Records the call, throws a scripted failure of it, and refuses every
+    // call while the instrument is not connected.
+    void Enter(const char* iface, const char* member);
+    // The same for the I/O Control Box, which has a connection of its own.
+    void EnterBox(const char* iface, const char* member);
+    void Record(const QString& entry);
+    // Throws the scripted failure of `key`, if one is waiting.
+    void ThrowScripted(const QString& key, const char* iface);
+    qint32 TakeCompletionFailure(const QString& command);
+    quint32 Duration(const QString& command) const;
+
+    // Unit conversions from metres, degrees, Celsius and mmHg.
+    double Length(double metres) const;
+    double Angle(double degrees) const;
+    double Temperature(double celsius) const;
+    double Pressure(double mmHg) const;
+    // The clock's local time as an OLE date.
+    static DATE Now();
+
+    // The target where it is now; false when there is none.
+    bool TargetNow(double& h, double& v, double& d) const;
+    // Locks when the target is within the search range of the head and the
+    // beam reaches it; returns whether it is locked.
+    bool TryLock();
+    double Noise(double amplitude) const;
+};
+
+// Texts of the LMF numbers the simulator raises.
+struct SimErrorText {
+    QString title, description, hint;
+};
+SimErrorText SimErrorTexts(qint32 number, bool* known = nullptr);
+LmfPtr<ILmfExceptionCOM> MakeException(qint32 number);
+
+} // namespace lmf

@@ -1,0 +1,128 @@
+#pragma once
+// The simulated LMF tracker behind the component's objects, and the script
+// that tests use to place targets, break the beam, make calls fail, deliver
+// measurements and read back what the callers did.
+//
+// "at500simulator", "AT960Simulator", "ats800simulator" and "ats600simulator"
+// name a default tracker of that model; any other address connects only to a
+// tracker a test registered for it.
+#include "vendor/lmf/connectionpoints.h"
+#include "vendor/lmf/lmfobjects.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace lmf {
+
+enum class SimModel { AT500, AT9x0, AtsL, Ats600 };
+
+// How a scripted failure reaches the caller.
+enum class SimFailure {
+    ComError,      // LmfComError with the given result code
+    LmfException,  // LmfPtr<ILmfExceptionCOM> with the given LMF number
+    NullException, // an empty LmfPtr<ILmfExceptionCOM>
+    Other,         // std::runtime_error
+};
+
+struct SimState;
+
+class SimTracker {
+public:
+    // The tracker that answers the address: a registered one, else the
+    // default tracker of a simulator name (made on first use), else null.
+    static std::shared_ptr<SimTracker> Find(const QString& address);
+    static std::shared_ptr<SimTracker> Register(const QString& address, SimModel model);
+    // Forgets registrations and default trackers; objects already handed out
+    // stay usable but reach no tracker the finder lists.
+    static void ResetAll();
+    // The next CreateConnection or CreateTrackerFinder gives null.
+    static void FailNextCreation();
+
+    explicit SimTracker(SimModel model, QString address);
+    ~SimTracker();
+    SimTracker(const SimTracker&) = delete;
+    SimTracker& operator=(const SimTracker&) = delete;
+
+    SimModel Model() const;
+    QString Address() const;
+    // The tracker object a Connect returns.
+    LmfPtr<LmfTracker> Tracker() const;
+    bool IsConnected() const;
+
+    // Identity and state.
+    void SetIdentity(const QString& name, const QString& serialNumber, const QString& productName);
+    void SetFirmware(const QString& installed, const QString& expected, bool compatible);
+    void SetQuickReleaseClosed(bool closed);
+    void SetInitialized(bool initialized);
+    void SetLaserWarmedUp(bool warmedUp);
+    // Milliseconds a command takes: "Initialize", "GoHomePosition", "PositionTo",
+    // "GetDirection", "TargetSearch", "GetInclinationToGravity", "ChangeFace",
+    // "StationaryPrecise", "StationaryStandard", "StationaryFast"; and for the
+    // estimated scan times "AreaScanRegion", "LineScanLine", "RingScan"; for
+    // the robot behind an AT9x0's I/O Control Box "RobotMoveStart" (from
+    // "Robot Go" to leaving its position) and "RobotMove" (to reaching the next).
+    void SetDuration(const QString& command, quint32 ms);
+
+    // Targets, probes and compensations.
+    void AddReflector(const QString& name, double radius);
+    // Tips of kind 2 and 3 answer LmfTipType2 and LmfTipType3.
+    void AddProbe(const QString& name, const QList<QPair<QString, int>>& tipsAndKinds, int faces);
+    void SetCompensations(const QList<QPair<QString, DATE>>& namesAndDates);
+
+    // The target in front of the tracker (degrees, metres) and its motion per
+    // second; the head locks on when it is within the search range.
+    void PlaceTarget(double horizontalAngle, double verticalAngle, double distance);
+    void SetTargetVelocity(double horizontalPerSecond, double verticalPerSecond,
+                           double distancePerSecond);
+    void SetSearchRange(double degrees);
+    void SetNoise(double angleDegrees, double distanceMetres);
+    void BreakBeam();
+    void RestoreBeam();
+    bool IsLocked() const;
+
+    // The next call of `member` ("LmfTracker.Initialize", ...) fails so.
+    void FailNext(const QString& member, SimFailure kind, HRESULT hr = E_FAIL, qint32 number = 0);
+    // The next command of that name returns but ends by its event with an
+    // exception of the LMF number.
+    void FailNextCompletion(const QString& command, qint32 number);
+    void FailNextQuery(const IID& iid, HRESULT hr);
+    void RefuseNextAdvise(const IID& iid);
+
+    // Streamed results then carry a precise time stamp (LmfTimeStamp) whose
+    // fields are the given result flags, or none.
+    void SetPreciseTimeStamps(bool on, const QList<qint32>& hoursToMicroseconds = {0, 0, 0, 0, 0});
+
+    // Deliveries and events.
+    void DeliverMeasurements(int count, int perEvent);
+    void DeliverTriggeredPoints(int count);
+    void DeliverPosition();
+    void PressTrigger(const QString& triggerName, int buttonIndex);
+    void SetWeather(double temperature, double pressure, double humidity);
+    void SetBattery(double percent);
+    void SetSupplyKind(qint32 kind);
+    void SetInclination(double firstDegrees, double secondDegrees);
+    void SetWorkingRangeExceeded(bool exceeded);
+    void RaiseError(qint32 number);
+    void RaiseWarning(qint32 number);
+    void RaiseInformation(const QString& title);
+    void CloseCameraDialog();
+    void SetRobotProgramActive(bool active);
+    // Any event of any object this tracker handed out.
+    void RaiseEvent(const LmfPtr<LmfUnknown>& source, const IID& iid, int dispid,
+                    const EventArgs& args);
+
+    // What callers did, in order: "Interface.Member" per call, "advise {iid}"
+    // and "unadvise {iid}"; unit writes also as their values alone.
+    QStringList Log() const;
+    QList<qint32> UnitWrites() const;
+    void ClearLog();
+    // Off for timing runs.
+    void SetRecording(bool on);
+
+    std::shared_ptr<SimState> State() const { return m_state; }
+
+private:
+    std::shared_ptr<SimState> m_state;
+};
+
+} // namespace lmf
