@@ -1,7 +1,7 @@
 #include "kestrane/devices/perceptionii.h"
 
 #include "framework/archive.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "kestrane/devices/onereading.h"
 #include "kestrane/devices/weatherreplies.h"
 #include "ulvo/ulvolang.h"

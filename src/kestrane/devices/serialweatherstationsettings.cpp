@@ -1,6 +1,6 @@
 #include "kestrane/devices/serialweatherstationsettings.h"
 
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "kestrane/devices/weatherstation_serial.h"
 #include "ulvo/ulvolang.h"
 

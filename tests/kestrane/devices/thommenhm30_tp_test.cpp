@@ -1,14 +1,14 @@
 // The TP-Link driver's Thommen station and its settings dialog against a
 // fake station on a pseudo-terminal.
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/units.h"
+#include "kestrane/base/units.h"
 #include "kestrane/devices/serialweatherstationsettings.h"
 #include "kestrane/devices/thommenhm30_tp.h"
 #include "support/dialogdriver.h"
 #include "support/fakeweatherstation.h"
+#include "support/kestrane/unitsguard.h"
 #include "support/serialportmap.h"
 #include "support/steppingclock.h"
-#include "support/unitsguard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "kestrane/drivers/emscon/ruvav403eslowlevel.h"
 
-#include "kestrane/core/tkrstartparams.h"
+#include "kestrane/base/tkrstartparams.h"
 #include "kestrane/core/tkrstatus.h"
 
 int Ruvav403ESLowLevel::s_socketInstances = 0;

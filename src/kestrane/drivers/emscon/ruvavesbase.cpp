@@ -4,7 +4,7 @@
 #include "framework/messenger.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
-#include "kestrane/core/tkrstartparams.h"
+#include "kestrane/base/tkrstartparams.h"
 #include "ulvo/ulvolang.h"
 
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #include "kestrane/drivers/emscon/ruvaveslowlevel.h"
 
-#include "kestrane/core/tkrstartparams.h"
+#include "kestrane/base/tkrstartparams.h"
 #include "kestrane/core/tkrstatus.h"
 
 int RuvavESLowLevel::s_socketInstances = 0;

@@ -1,6 +1,6 @@
 #include "kestrane/drivers/emscon/ruvavlittleeslowlevel.h"
 
-#include "kestrane/core/tkrstartparams.h"
+#include "kestrane/base/tkrstartparams.h"
 #include "kestrane/core/tkrstatus.h"
 
 int RuvavLittleESLowLevel::s_socketInstances = 0;

@@ -4,13 +4,13 @@
 #include "framework/clock.h"
 #include "framework/log.h"
 #include "framework/messenger.h"
-#include "kestrane/core/recordingcallback.h"
-#include "kestrane/core/tkrstartparams.h"
+#include "kestrane/base/tkrstartparams.h"
 #include "kestrane/drivers/emscon/ruvav403eslowlevel.h"
 #include "kestrane/drivers/emscon/ruvaveslowlevel.h"
 #include "kestrane/drivers/emscon/ruvavlittleeslowlevel.h"
 #include "kestrane/drivers/emscon/ruvavpathfindereslowlevel.h"
 #include "support/emscon/fakeemsconserver.h"
+#include "support/kestrane/recordingcallback.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
