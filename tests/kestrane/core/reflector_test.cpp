@@ -1,5 +1,4 @@
 #include "kestrane/base/reflector.h"
-#include "reflector_bytes.h"
 #include "support/kestrane/reflector_bytes.h"
 
 #include <gtest/gtest.h>

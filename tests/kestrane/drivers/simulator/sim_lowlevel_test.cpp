@@ -7,7 +7,6 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/levelmeaswrapper.h"
 #include "kestrane/core/reflectorwrapper.h"
-#include "recordingcallback.h"
 #include "support/kestrane/recordingcallback.h"
 #include "support/kestrane/teststation.h"
 #include "support/kestrane/unitsguard.h"
