@@ -581,6 +581,9 @@ TEST_F(DiscretePtTest, SelfResumingPointsRunUntilDone) {
     // a sample's time on each turn of the event loop, the many points need
     // no real time.
     VirtualClock clock(10);
+    // Tens of thousands of points take a few seconds of real time, more on a
+    // loaded machine.
+    dialogLimitMs = 45000;
     const struct {
         int type;
         bool plainReflector;

@@ -172,10 +172,10 @@ protected:
     int endCode() const { return held()->GetEndState().ProcessEndCode; }
 
     // Runs the held process in the progress dialog as the wrapper does; a
-    // dialog that is still open after a few seconds is closed as a failure.
+    // dialog that is still open after `dialogLimitMs` is closed as a failure.
     int RunDialog(DProg& dialog) {
         QPointer<DProg> guarded(&dialog);
-        QTimer::singleShot(5000, &dialog, [guarded] {
+        QTimer::singleShot(dialogLimitMs, &dialog, [guarded] {
             ADD_FAILURE() << "the progress dialog did not end";
             if (guarded)
                 guarded->close();
@@ -187,6 +187,9 @@ protected:
         return RunDialog(dialog);
     }
 
+    // Real time a run may take before the dialog counts as stuck; long runs
+    // on a busy machine set more.
+    int dialogLimitMs = 5000;
     QList<int> stops;
     CountingOwner owner;
     TrackerWrapper wrapper;
