@@ -1,6 +1,7 @@
 #include "framework/ui/dialogscript.h"
 #include "ulvo/ulvoprogress.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -92,7 +93,8 @@ TEST(Progress, NeedsNoOperatorToEnd) {
     progress.SetKeepOnTop(true);
     progress.ChangeVisibility(1, 1);
     progress.Start(QStringLiteral("Will open file location when done.\n\nPlease Wait..."));
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(progress.isVisible());
     EXPECT_EQ(progress.StopNow, 0);
 }
