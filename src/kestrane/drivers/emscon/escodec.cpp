@@ -284,6 +284,10 @@ CommandPacket Command(qint32 id) {
     return CommandWriter(id).Finish();
 }
 
+qint32 CommandIdOf(const CommandPacket& packet) {
+    return qFromLittleEndian<qint32>(packet.bytes.data() + 8);
+}
+
 CommandPacket SetLaserTemperatureRange(qint32 range) {
     return CommandWriter(cmdSetLaserTemperatureRange).Int(range).Finish();
 }

@@ -120,6 +120,8 @@ std::optional<qint32> Milliseconds(double milliseconds);
 
 // Any command without parameters: 12 bytes.
 CommandPacket Command(qint32 id);
+// The command id a built packet carries (after its size and type).
+qint32 CommandIdOf(const CommandPacket& packet);
 
 CommandPacket SetLaserTemperatureRange(qint32 range);
 // The unit codes the drivers always use: 0, 0, 0, 3, 0.

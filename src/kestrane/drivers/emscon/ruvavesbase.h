@@ -251,6 +251,9 @@ public:
     // The flag or tri-state each command's wait watches; commands that share
     // one name the same.
     bool& PendingFlag(qint32 commandId);
+    // Where a failure answer to the command is marked; null outside the
+    // catalogue's ids.
+    bool* FailedSlot(qint32 commandId);
     int& WaitState(qint32 commandId);
     bool& ParameterPending(qint32 parameter);
 
@@ -316,6 +319,9 @@ private:
 
     static constexpr int kCommandSlots = 145;
     std::array<bool, kCommandSlots> m_pending{};
+    // Commands whose last answer was a failure: a flag wait that such an
+    // answer ended reports failure, not success.
+    std::array<bool, kCommandSlots> m_failed{};
     std::array<int, kCommandSlots> m_state;
     std::map<qint32, bool> m_parameterPending;
 };

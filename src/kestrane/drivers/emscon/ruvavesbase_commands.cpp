@@ -51,6 +51,10 @@ bool& RuvavESBase::PendingFlag(qint32 commandId) {
     }
 }
 
+bool* RuvavESBase::FailedSlot(qint32 commandId) {
+    return commandId > 0 && commandId < kCommandSlots ? &m_failed[size_t(commandId)] : nullptr;
+}
+
 int& RuvavESBase::WaitState(qint32 commandId) {
     switch (commandId) {
     case cmdReleaseMotors:
@@ -86,10 +90,14 @@ bool RuvavESBase::WaitOnFlag(const CommandPacket& packet, bool& flag, double tim
     bool never = false;
     if (abortable)
         abortFlag = false;
+    bool* failed = FailedSlot(EsCodec::CommandIdOf(packet));
+    if (failed)
+        *failed = false;
     Blocking wait(timeout, &flag, abortable ? &abortFlag : &never);
     if (!SendCommand(packet) && failOnSendFailure)
         return false;
-    return wait.Wait();
+    const bool ended = wait.Wait();
+    return ended && !(failed && *failed);
 }
 
 bool RuvavESBase::WaitOnState(const CommandPacket& packet, int& state, double timeout,
@@ -641,6 +649,8 @@ void RuvavESBase::EndWaitOnAnswer(const CommandAnswer& answer) {
 
 void RuvavESBase::EndWaitOnFailure(const CommandAnswer& answer) {
     const qint32 id = answer.commandId;
+    if (bool* failed = FailedSlot(id))
+        *failed = true;
     if (answer.status == 1)
         serverBusy = true;
     switch (id) {

@@ -146,6 +146,16 @@ TYPED_TEST(EsCommandTest, AWaitEndsAnsweredFailedTimedOutOrAborted) {
     EXPECT_EQ(d.WaitState(cmdSetReflector), 2);
     EXPECT_LT(this->clock.Now() - start, 1000u);
 
+    // A failure answer that ends a flag wait makes the sender fail, at once;
+    // the next sound answer succeeds again.
+    server.Script(cmdGetEnvironment, Reply{true, 700, {}, {}});
+    start = this->clock.Now();
+    EXPECT_FALSE(d.EsGetEnvironment());
+    EXPECT_LT(this->clock.Now() - start, 1000u);
+    server.Script(cmdGetEnvironment,
+                  AnswerWith(EsWire().Double(20.0).Double(760.0).Double(50.0).Data()));
+    EXPECT_TRUE(d.EsGetEnvironment());
+
     // A failure that the catalogue leaves alone runs into the time-out.
     server.Script(cmdGetSystemInformation, Reply{true, 700, {}, {}});
     start = this->clock.Now();
