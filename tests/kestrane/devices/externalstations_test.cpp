@@ -5,6 +5,7 @@
 #include "kestrane/devices/perceptionii.h"
 #include "kestrane/devices/thommenhm30.h"
 #include "support/fakeweatherstation.h"
+#include "support/otherthread.h"
 #include "support/ptyend.h"
 #include "support/serialportmap.h"
 #include "support/steppingclock.h"
@@ -249,13 +250,11 @@ TEST(ATMeteoStationTest, RepliesAreReadByTheEchoBeforeThem) {
     station.parseState = -1;
     // A values line before any echo is ignored.
     ASSERT_TRUE(PtyWrite(fake.Pty(), "St: 0 T: 9 W: 9 P: 9 H: 9\r\n"));
-    while (station.serial.GetLineCount() < 2)
-        QThread::yieldCurrentThread();
+    ASSERT_TRUE(AwaitOtherThread([&] { return station.serial.GetLineCount() >= 2; }));
     EXPECT_FALSE(station.ProcessReplies());
     EXPECT_EQ(station.values[0], 0.0);
     ASSERT_TRUE(PtyWrite(fake.Pty(), "GETVALUES\r\nSt: 0 T: 21.5 W: 3 P: 1013.25 H: 45\r\n"));
-    while (station.serial.GetLineCount() < 4)
-        QThread::yieldCurrentThread();
+    ASSERT_TRUE(AwaitOtherThread([&] { return station.serial.GetLineCount() >= 4; }));
     EXPECT_TRUE(station.ProcessReplies());
     EXPECT_EQ(station.values[0], 21.5);
     EXPECT_EQ(station.values[1], 3.0);

@@ -2,6 +2,7 @@
 #include "kestrane/devices/serialsocket.h"
 
 #include "framework/ui/messagebox.h"
+#include "support/otherthread.h"
 #include "support/ptyend.h"
 #include "support/serialportmap.h"
 #include "support/steppingclock.h"
@@ -69,8 +70,7 @@ TEST_F(SerialManagerOnPty, ALineQueuedBeforeTheCallIsReturnedAtOnce) {
     QString line;
     ASSERT_EQ(manager.ReadLine(line, 5.0f), 1);
     ASSERT_TRUE(PtyWrite(pty, "NEXT\x03"));
-    while (manager.GetLineCount() == 0)
-        QThread::yieldCurrentThread();
+    ASSERT_TRUE(AwaitOtherThread([&] { return manager.GetLineCount() > 0; }));
     const SteppingClock clock(1);
     ASSERT_EQ(manager.ReadLine(line, 0.5f), 1);
     EXPECT_EQ(line, QStringLiteral("NEXT\x03"));
@@ -82,8 +82,7 @@ TEST_F(SerialManagerOnPty, ClearLinesDropsQueuedAndPartialLines) {
     ASSERT_TRUE(PtyWrite(pty, "ONE\rTWO\rPART"));
     QString line;
     ASSERT_EQ(manager.ReadLine(line, 5.0f), 1);
-    while (manager.GetLineCount() == 0)
-        QThread::yieldCurrentThread();
+    ASSERT_TRUE(AwaitOtherThread([&] { return manager.GetLineCount() > 0; }));
     // The partial line may still be on its way; the next line shows whether
     // it was dropped.
     EXPECT_EQ(manager.ClearLines(), 1);
@@ -160,8 +159,7 @@ TEST_F(SerialManagerOnPty, TheHookRunsOnTheReaderThreadAndMayPopTheLine) {
     hooked.terminators = QByteArray("\n");
     ASSERT_EQ(hooked.Connect(), 1);
     ASSERT_TRUE(PtyWrite(pty, "A\r\nB\n"));
-    while (hooked.calls < 2)
-        QThread::yieldCurrentThread();
+    ASSERT_TRUE(AwaitOtherThread([&] { return hooked.calls >= 2; }));
     EXPECT_NE(hooked.hookThread.load(), QThread::currentThread());
     hooked.Disconnect();
     EXPECT_EQ(hooked.popped, (QStringList{"A\r\n", "B\n"}));
