@@ -15,10 +15,6 @@ double ToInches(double metres) {
     return metres * Units::LocalToInches;
 }
 
-Vector ToMetres(const Vector& inches) {
-    return inches * Units::InchesToLocal;
-}
-
 // Distance-and-angles: only the distance is a length.
 void DistanceToInches(Vector& dhv) {
     dhv.x = ToInches(dhv.x);
