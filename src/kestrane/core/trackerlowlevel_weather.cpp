@@ -15,6 +15,7 @@
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace {
@@ -179,4 +180,53 @@ void TrackerLowLevel::PopLevelMeasParamsDlg(const QString& notes) {
     levelDwell = dlg.dwellTime;
     levelSamples = dlg.samples;
     levelDeviationTolerance = dlg.deviationTolerance;
+}
+
+bool TrackerLowLevel::SetWeatherSource(int& kind, QString& error) {
+    error.clear();
+    if (kind < weatherManual || kind > weatherExternalLost) {
+        error = UlvoLang.Translate(QStringLiteral("Cannot set weather source.  Unsupported type"));
+        return false;
+    }
+    weatherSource = kind;
+    SetWeatherSourceLight();
+    return true;
+}
+
+int TrackerLowLevel::GetWeatherSource() {
+    return weatherSource;
+}
+
+void TrackerLowLevel::PopMeteoStationDlg() {}
+
+bool TrackerLowLevel::ReadWeatherSourceStatus(double&, double&, double&, QString&) {
+    return false;
+}
+
+bool TrackerLowLevel::ReadPartTemperature(double&) {
+    return false;
+}
+
+bool TrackerLowLevel::SetWeather(const double&, const double&, const double&, QStringList&) {
+    return false;
+}
+
+bool TrackerLowLevel::Spare11() {
+    return false;
+}
+
+bool TrackerLowLevel::Spare12() {
+    return false;
+}
+
+bool TrackerLowLevel::Spare13() {
+    return false;
+}
+
+bool TrackerLowLevel::Spare14() {
+    return false;
+}
+
+bool TrackerLowLevel::Spare15() {
+    return false;
 }

@@ -74,3 +74,17 @@ void TrackerWrapper::ShowCurrentWeatherInfoAndDeltas() {
     DlgFontCode::PreModalWithFont(&dlg);
     dlg.DoModal();
 }
+
+void TrackerWrapper::EditTrackerSettings() {
+    if (m_driver)
+        m_driver->EditTrackerSettings();
+}
+
+bool TrackerWrapper::PopDriveADMUI() {
+    return m_driver && m_driver->PopDriveADMUI();
+}
+
+void TrackerWrapper::PopTrackerSpecificSettingsDlg() {
+    if (m_driver)
+        m_driver->PopTrackerSpecificSettingsDlg();
+}

@@ -336,3 +336,30 @@ void TrackerWrapper::PopAlarmsDlg() {
     ReadWeather(weather, source);
     m_driver->PopAlarmsDlg();
 }
+
+int TrackerWrapper::GetWeatherSource() {
+    return m_driver ? m_driver->GetWeatherSource() : -1;
+}
+
+bool TrackerWrapper::ReadPartTemperature(double& value) {
+    return m_driver && m_driver->ReadPartTemperature(value);
+}
+
+bool TrackerWrapper::CheckPartTempMonitorShutdownState() {
+    return m_driver && m_driver->CheckPartTempMonitorShutdownState();
+}
+
+void TrackerWrapper::ReopenPartTempMonitor() {
+    if (m_driver)
+        m_driver->ReopenPartTempMonitor();
+}
+
+void TrackerWrapper::ShowWeatherDisplay() {
+    if (m_driver)
+        m_driver->ShowWeatherDisplay();
+}
+
+void TrackerWrapper::MonitorPartTemperature() {
+    if (m_driver)
+        m_driver->MonitorPartTemperature();
+}

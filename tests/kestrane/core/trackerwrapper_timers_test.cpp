@@ -268,7 +268,7 @@ TEST(WrapperBeamStateTest, WithoutAnOwnerTheBeamStateIsOnlyLogged) {
 
 // ---- Beam-break recovery -----------------------------------------------------
 
-TEST(WrapperRecoveryTest, ABrokenBeamOutsideAProcessPostsTheRecoveryOfTheBehaviour) {
+TEST(WrapperRecoveryPostingTest, ABrokenBeamOutsideAProcessPostsTheRecoveryOfTheBehaviour) {
     struct Case {
         int behavior;
         UINT message; // 0: none
@@ -297,7 +297,7 @@ TEST(WrapperRecoveryTest, ABrokenBeamOutsideAProcessPostsTheRecoveryOfTheBehavio
     }
 }
 
-TEST(WrapperRecoveryTest, NoRecoveryWhenOffForA6DTargetOrWhileOneIsPending) {
+TEST(WrapperRecoveryPostingTest, NoRecoveryWhenOffForA6DTargetOrWhileOneIsPending) {
     {
         RecordedWrapper w;
         w.wrapper.EnsureMessengerWindow();

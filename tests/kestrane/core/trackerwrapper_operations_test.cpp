@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 using recording::Arg;
 
@@ -700,9 +701,9 @@ QString DriverAnswer(Kind kind, const RecordingDriver& driver, bool answer) {
     return QString();
 }
 
-class WrapperForwardTest : public ::testing::TestWithParam<int> {};
+class WrapperDriverOperationTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(WrapperForwardTest, ReachesTheDriverWithTheCallersArgumentsAndAnswer) {
+TEST_P(WrapperDriverOperationTest, ReachesTheDriverWithTheCallersArgumentsAndAnswer) {
     const Forward row = Forwards().at(GetParam());
     const QString driverName = QLatin1String(row.driverName ? row.driverName : row.name);
     for (const bool secondArgs : {false, true}) {
@@ -725,7 +726,7 @@ TEST_P(WrapperForwardTest, ReachesTheDriverWithTheCallersArgumentsAndAnswer) {
     }
 }
 
-TEST_P(WrapperForwardTest, WithoutADriverAnswersNeutrally) {
+TEST_P(WrapperDriverOperationTest, WithoutADriverAnswersNeutrally) {
     const Forward row = Forwards().at(GetParam());
     TestOwner owner;
     TrackerWrapper wrapper;
@@ -740,8 +741,11 @@ TEST_P(WrapperForwardTest, WithoutADriverAnswersNeutrally) {
     EXPECT_EQ(result, neutral.value(row.kind)) << row.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WrapperForwardTest,
-                         ::testing::Range(0, static_cast<int>(Forwards().size())));
+INSTANTIATE_TEST_SUITE_P(Table, WrapperDriverOperationTest,
+                         ::testing::Range(0, static_cast<int>(Forwards().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(Forwards().at(info.param).name);
+                         });
 
 // One host relay and the messenger operation it must reach.
 struct Relay {
@@ -1046,9 +1050,9 @@ QString MessengerAnswer(const Relay& row, const RecordingMessenger& messenger, b
     return Arg(messenger.transformAnswer);
 }
 
-class WrapperRelayTest : public ::testing::TestWithParam<int> {};
+class WrapperHostReportTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(WrapperRelayTest, ReachesTheProgramMessengerUnchanged) {
+TEST_P(WrapperHostReportTest, ReachesTheProgramMessengerUnchanged) {
     const Relay row = Relays().at(GetParam());
     for (const bool secondArgs : {false, true}) {
         for (const bool answer : {true, false}) {
@@ -1068,14 +1072,17 @@ TEST_P(WrapperRelayTest, ReachesTheProgramMessengerUnchanged) {
     }
 }
 
-TEST_P(WrapperRelayTest, WithoutAnOwnerDoesNothing) {
+TEST_P(WrapperHostReportTest, WithoutAnOwnerDoesNothing) {
     const Relay row = Relays().at(GetParam());
     TrackerWrapper wrapper;
     Args args(false);
     EXPECT_EQ(row.run(wrapper, args), QLatin1String(row.withoutOwner)) << row.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WrapperRelayTest,
-                         ::testing::Range(0, static_cast<int>(Relays().size())));
+INSTANTIATE_TEST_SUITE_P(Table, WrapperHostReportTest,
+                         ::testing::Range(0, static_cast<int>(Relays().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(Relays().at(info.param).name);
+                         });
 
 } // namespace

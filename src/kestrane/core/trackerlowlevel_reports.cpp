@@ -1,6 +1,4 @@
-// The one-line reports of a driver: each hands its arguments to the
-// callback operation of the same name. A driver made without a callback
-// reports nowhere and gets the neutral answer.
+// The driver's reports, handed to the callback if it has one.
 #include "kestrane/core/trackerlowlevel.h"
 
 #include "kestrane/core/trackerllcallback.h"

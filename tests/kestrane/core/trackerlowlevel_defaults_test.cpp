@@ -722,7 +722,7 @@ QList<Operation> Operations() {
     };
 }
 
-TEST(TrackerLowLevelVirtuals, ABareDriverAnswersEveryOperationAsTheBase) {
+TEST(TrackerLowLevelDefaultsTest, ABareDriverAnswersEveryOperationAsTheBase) {
     // The dialogs the operations open: each is seen, then cancelled.
     QList<int> shown;
     std::vector<std::unique_ptr<DialogScript>> hooks;
@@ -759,7 +759,7 @@ TEST(TrackerLowLevelVirtuals, ABareDriverAnswersEveryOperationAsTheBase) {
     }
 }
 
-TEST(TrackerLowLevelVirtuals, TheInitialiseQuestionIsAYesNoQuestion) {
+TEST(TrackerLowLevelDefaultsTest, TheInitialiseQuestionIsAYesNoQuestion) {
     RecordingCallBack callback;
     TrackerLowLevel driver(&callback);
     MessageBoxScript boxes({IDYES});
@@ -768,14 +768,14 @@ TEST(TrackerLowLevelVirtuals, TheInitialiseQuestionIsAYesNoQuestion) {
     EXPECT_EQ(boxes.Boxes()[0].buttons, MB_YESNO);
 }
 
-TEST(TrackerLowLevelVirtuals, UnattendedTheInitialiseQuestionTakesItsDefault) {
+TEST(TrackerLowLevelDefaultsTest, UnattendedTheInitialiseQuestionTakesItsDefault) {
     RecordingCallBack callback;
     TrackerLowLevel driver(&callback);
     // No script: the box takes its default answer, Yes.
     EXPECT_TRUE(driver.InitTracker());
 }
 
-TEST(TrackerLowLevelVirtuals, GetStatusReportsTheDriversRecordOnceRefreshed) {
+TEST(TrackerLowLevelDefaultsTest, GetStatusReportsTheDriversRecordOnceRefreshed) {
     class Refreshing : public TrackerLowLevel {
     public:
         using TrackerLowLevel::TrackerLowLevel;
