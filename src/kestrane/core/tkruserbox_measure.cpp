@@ -3,30 +3,16 @@
 
 #include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/base/units.h"
+#include "kestrane/core/facadelengths.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubmessenger.h"
 #include "ulvo/weatherman.h"
 
 #include <cmath>
 
+using namespace facadelengths;
+
 namespace {
-
-double ToMetres(double inches) {
-    return inches * Units::InchesToLocal;
-}
-
-double ToInches(double metres) {
-    return metres * Units::LocalToInches;
-}
-
-Vector ToMetres(const Vector& inches) {
-    return inches * Units::InchesToLocal;
-}
-
-// Distance-and-angles: only the distance is a length.
-void DistanceToInches(Vector& dhv) {
-    dhv.x = ToInches(dhv.x);
-}
 
 // A point measurement writes the front face's distance-and-angles only when
 // it succeeds, the back face's only with Front/Back as well; what it did not

@@ -3,7 +3,10 @@
 
 #include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/base/units.h"
+#include "kestrane/core/facadelengths.h"
 #include "kestrane/core/trackerwrapper.h"
+
+using namespace facadelengths;
 
 namespace {
 
@@ -12,14 +15,6 @@ constexpr double kDriveSearchRadius = 0.0381;
 
 constexpr double kDriveSeedDistance = 7.62;
 constexpr long kDriverTimeOut = -1;
-
-double ToMetres(double inches) {
-    return inches * Units::InchesToLocal;
-}
-
-Vector ToMetres(const Vector& inches) {
-    return inches * Units::InchesToLocal;
-}
 
 } // namespace
 

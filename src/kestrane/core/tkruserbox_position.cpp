@@ -2,29 +2,11 @@
 #include "kestrane/core/tkruserbox.h"
 
 #include "kestrane/base/units.h"
+#include "kestrane/core/facadelengths.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubmessenger.h"
 
-namespace {
-
-double ToMetres(double inches) {
-    return inches * Units::InchesToLocal;
-}
-
-double ToInches(double metres) {
-    return metres * Units::LocalToInches;
-}
-
-// Distance-and-angles: only the distance is a length.
-void DistanceToInches(Vector& dhv) {
-    dhv.x = ToInches(dhv.x);
-}
-
-Vector DistanceToMetres(const Vector& dhv) {
-    return Vector(ToMetres(dhv.x), dhv.y, dhv.z);
-}
-
-} // namespace
+using namespace facadelengths;
 
 bool TkrUserBox::PollPosition(Vector& dhv, bool force) {
     if (!m_wrapper->PollPosition(dhv, force))

@@ -646,6 +646,8 @@ public:
     void OnBeamStateChanged(int state);
 
 private:
+    // A report from the driver that finds no owner to pass it to is logged.
+    static void LogWithoutOwner(const char* report);
     // The process manager the wrapper owns through its link.
     static std::unique_ptr<ProcessManagerLink> MakeProcessManager();
     // The open monitor window, else null.

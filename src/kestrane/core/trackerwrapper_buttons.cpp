@@ -7,10 +7,6 @@
 
 namespace {
 
-void LogWithoutOwner(const char* report) {
-    AppLog::Info(QStringLiteral("TrackerWrapper: %1 without an owner.").arg(QLatin1String(report)));
-}
-
 using ButtonRelay = void (UBMessenger::*)();
 
 // The host messenger's operation for a button message, or null.

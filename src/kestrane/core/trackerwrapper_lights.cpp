@@ -5,13 +5,9 @@
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackerwrapperowner.h"
 
-namespace {
-
-void LogWithoutOwner(const char* report) {
+void TrackerWrapper::LogWithoutOwner(const char* report) {
     AppLog::Info(QStringLiteral("TrackerWrapper: %1 without an owner.").arg(QLatin1String(report)));
 }
-
-} // namespace
 
 void TrackerWrapper::SetTrafficLightRed() {
     if (m_owner)
