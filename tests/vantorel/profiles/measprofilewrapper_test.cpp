@@ -437,3 +437,32 @@ TEST(MeasProfileWrapperWithoutProgram, StepsNeedingTheProgramAreSkippedAndLogged
     EXPECT_EQ(AppLog::TakeRecentLines().size(), 2);
     EXPECT_TRUE(store.RemoveMeasureProfile(0));
 }
+
+TEST_F(MeasProfileWrapperTest, SyncFollowsASixDofReflectorWhereTheTypeSaysSo) {
+    AddTarget(QStringLiteral("A"), QStringLiteral("RA"));
+    AddTarget(QStringLiteral("B"), QStringLiteral("RB"));
+    store.targets[0]->reflector->is6D = true;
+    TkrUserBox box;
+    app.box = &box;
+    for (int type = 0; type < kTrackerTypeCount; ++type) {
+        if (type == kTypeApiDeviceOnlyA || type == kTypeApiDeviceOnlyB)
+            continue;
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(box.SetTrackerType(type));
+        ReflectorWrapper reflectors;
+        for (const char* name : {"RA", "RB"}) {
+            Reflector reflector;
+            reflector.name = QString::fromUtf8(name);
+            reflectors.AddReflector(reflector);
+        }
+        reflectors.GetAt(0)->isActive = true;
+        reflectors.GetAt(0)->probeType = 4;
+        store.targets[0]->active = false;
+        store.targets[1]->active = true;
+        store.SyncActiveTargetToReflector(reflectors, true, true);
+        const bool byKind = TrackerTraits(type).syncsTargetBySixDofKind;
+        EXPECT_EQ(Flags(), (QList<bool>{byKind, !byKind}));
+        EXPECT_EQ(reflectors.GetAt(0)->isActive, byKind);
+        EXPECT_EQ(reflectors.GetAt(1)->isActive, !byKind);
+    }
+}
