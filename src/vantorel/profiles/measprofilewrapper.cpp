@@ -650,6 +650,75 @@ int MeasProfileWrapper::GetCurrentIterations() const {
     return profile ? profile->GetIterations() : 1;
 }
 
+MAcquisition* MeasProfileWrapper::AcquisitionInUse(std::initializer_list<int> modes) const {
+    const MProfile* profile = CurrentCompleteProfile("scan geometry");
+    if (!profile)
+        return nullptr;
+    MAcquisition* acquisition = profile->GetAc();
+    return std::find(modes.begin(), modes.end(), acquisition->GetAcmode()) != modes.end()
+               ? acquisition
+               : nullptr;
+}
+
+bool MeasProfileWrapper::GetCurrentScanPolyLines(ScanPolyLines& polyLines) const {
+    const MAcquisition* acquisition = AcquisitionInUse({15});
+    if (!acquisition)
+        return false;
+    polyLines = acquisition->scanPolyLines;
+    return true;
+}
+
+bool MeasProfileWrapper::GetCurrentScanRegions(ScanRegions& regions) const {
+    const MAcquisition* acquisition = AcquisitionInUse({14, 17, 18, 20});
+    if (!acquisition)
+        return false;
+    regions = acquisition->scanRegions;
+    return true;
+}
+
+bool MeasProfileWrapper::SetCurrentScanPolyLines(const ScanPolyLines& polyLines) {
+    MAcquisition* acquisition = AcquisitionInUse({15});
+    if (!acquisition)
+        return false;
+    acquisition->scanPolyLines = polyLines;
+    return true;
+}
+
+bool MeasProfileWrapper::SetCurrentScanRegions(const ScanRegions& regions) {
+    MAcquisition* acquisition = AcquisitionInUse({14, 17, 18, 20});
+    if (!acquisition)
+        return false;
+    acquisition->scanRegions = regions;
+    return true;
+}
+
+void MeasProfileWrapper::TranslateNames() {
+    autoProximityProfileName = UlvoLang.Translate(QStringLiteral("Auto-Proximity Scan"));
+    trackArmProfileName = UlvoLang.Translate(QStringLiteral("Spatial Scan To VX"));
+    const auto translate = [](MEntity& entity) { UlvoLang.Get(QString(entity.name), entity.name); };
+    for (int i = 0; i < profiles.GetSize(); ++i) {
+        for (MEntity* part : {static_cast<MEntity*>(AcquisitionOf(*profiles[i])),
+                              static_cast<MEntity*>(OperationOf(*profiles[i]))}) {
+            if (!part)
+                continue;
+            part->SetNamesForTranslation();
+            translate(*part);
+        }
+    }
+    for (int i = 0; i < targets.GetSize(); ++i)
+        translate(*targets[i]);
+    for (int i = 0; i < acquisitions.GetSize(); ++i) {
+        acquisitions[i]->SetNamesForTranslation();
+        translate(*acquisitions[i]);
+    }
+    for (int i = 0; i < operations.GetSize(); ++i) {
+        operations[i]->SetNamesForTranslation();
+        translate(*operations[i]);
+    }
+    for (int i = 0; i < profiles.GetSize(); ++i)
+        translate(*profiles[i]);
+}
+
 bool MeasProfileWrapper::SetProfileImageIndexByName(const QString& name, int imageIndex) {
     int index = FindProfile(name);
     if (index < 0)

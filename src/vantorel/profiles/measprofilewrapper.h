@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <memory>
 
 class MSinglePt;
@@ -81,7 +82,15 @@ public:
     MAcquisition* GetCurrentAcquisition();
     MOperation* GetCurrentOperation();
     int GetCurrentIterations() const;
+    // The line-scan poly-lines or the area scan regions of the acquisition
+    // in use; false when its mode has none.
+    bool GetCurrentScanPolyLines(ScanPolyLines& polyLines) const;
+    bool GetCurrentScanRegions(ScanRegions& regions) const;
+    bool SetCurrentScanPolyLines(const ScanPolyLines& polyLines);
+    bool SetCurrentScanRegions(const ScanRegions& regions);
     bool SetProfileImageIndexByName(const QString& name, int imageIndex);
+    // Once at start-up: the names in the operator's language.
+    void TranslateNames();
 
     // Targets.
     void AddTarget(MTarget& target);
@@ -136,7 +145,8 @@ private:
     void TakeOver(MeasProfileWrapper& read);
     // The current profile when it has all three parts; null (logged) otherwise.
     MProfile* CurrentCompleteProfile(const char* what) const;
-    MAcquisition* AcquisitionInUse() const;
+    // The current profile's acquisition when its mode is one of the given.
+    MAcquisition* AcquisitionInUse(std::initializer_list<int> modes) const;
     void ActivateSurfaceTarget();
     void SendInstReport(const QString& title, const QStringList& lines) const;
     void SendTrackerAttributes() const;

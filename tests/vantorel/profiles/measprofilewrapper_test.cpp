@@ -466,3 +466,37 @@ TEST_F(MeasProfileWrapperTest, SyncFollowsASixDofReflectorWhereTheTypeSaysSo) {
         EXPECT_EQ(reflectors.GetAt(1)->isActive, !byKind);
     }
 }
+
+TEST_F(MeasProfileWrapperTest, ScanGeometryGoesOnlyToAcquisitionsThatScanIt) {
+    MSinglePt single;
+    MAreaScan area;
+    MSendPoints send;
+    store.AddProfile(MakeProfile(QStringLiteral("Point"), single, send));
+    store.AddProfile(MakeProfile(QStringLiteral("Area"), area, send));
+    ScanRegions regions;
+    ScanPolyLines polyLines;
+    store.currentProfileIndex = 0;
+    EXPECT_FALSE(store.GetCurrentScanRegions(regions));
+    EXPECT_FALSE(store.SetCurrentScanRegions(regions));
+    EXPECT_FALSE(store.GetCurrentScanPolyLines(polyLines));
+    store.currentProfileIndex = 1;
+    EXPECT_TRUE(store.SetCurrentScanRegions(regions));
+    EXPECT_TRUE(store.GetCurrentScanRegions(regions));
+    EXPECT_FALSE(store.SetCurrentScanPolyLines(polyLines));
+}
+
+TEST_F(MeasProfileWrapperTest, TranslatingNamesResetsTheTwoProfileNames) {
+    MSinglePt single;
+    MSendPoints send;
+    store.AddProfile(MakeProfile(QStringLiteral("Point"), single, send));
+    store.AddAcquisition(single);
+    AddTarget(QStringLiteral("SMR"), QStringLiteral("Ball"));
+    store.autoProximityProfileName = QStringLiteral("Prox");
+    store.trackArmProfileName = QStringLiteral("Arm");
+    store.TranslateNames();
+    EXPECT_EQ(store.autoProximityProfileName, QStringLiteral("Auto-Proximity Scan"));
+    EXPECT_EQ(store.trackArmProfileName, QStringLiteral("Spatial Scan To VX"));
+    EXPECT_EQ(store.profiles[0]->name, QStringLiteral("Point"));
+    EXPECT_EQ(store.targets[0]->name, QStringLiteral("SMR"));
+    EXPECT_EQ(store.acquisitions[0]->name, QStringLiteral("Discrete Point"));
+}
