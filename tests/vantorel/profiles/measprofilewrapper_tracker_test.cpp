@@ -1,5 +1,5 @@
-// Making a 6D probe the active target on a tracker whose type refuses
-// continuous measurement with it, against a small driver the test controls.
+// The store's decisions that ask the tracker, against a small driver the
+// test controls.
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include "framework/ui/messagebox.h"
@@ -27,6 +27,8 @@ public:
             last = nullptr;
     }
     bool IsOKtoSet3dTargetActive() override { return allows3d; }
+    bool HasDiscreteMeasurementOnController() override { return samplesOnController; }
+    bool CanOnlyDoDiscreteMeasurementOnController() override { return onlyOnController; }
     bool SetStationaryMeasMode(const double& seconds, const bool& flag) override {
         stationarySeconds.append(seconds);
         stationaryFlags.append(flag);
@@ -35,6 +37,8 @@ public:
 
     static inline StoreTestDriver* last = nullptr;
     bool allows3d = true;
+    bool samplesOnController = true;
+    bool onlyOnController = false;
     QList<double> stationarySeconds;
     QList<bool> stationaryFlags;
 };
@@ -140,4 +144,32 @@ TEST_F(SixDProbeActivation, ATrackerThatRefusesA3DTargetChangesNoFlag) {
     driver->allows3d = true;
     EXPECT_TRUE(store.SetActiveTarget(QStringLiteral("SMR"), false));
     EXPECT_EQ(Flags(), (QList<bool>{true, false}));
+}
+
+TEST_F(SixDProbeActivation, DiscreteCopiesSampleOnTheControllerAsTheTrackerCan) {
+    ASSERT_NE(driver, nullptr);
+    struct Case {
+        bool can;
+        bool only;
+        bool stored;
+        bool expected;
+    };
+    const Case cases[] = {
+        {false, false, true, false}, {true, false, true, true},  {true, false, false, false},
+        {true, true, false, true},   {false, true, false, true},
+    };
+    MSinglePt single;
+    store.AddProfile(MakeProfile(QStringLiteral("Point"), single));
+    store.currentProfileIndex = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.can << c.only << c.stored);
+        driver->samplesOnController = c.can;
+        driver->onlyOnController = c.only;
+        single.sampleOnController.SetValue(c.stored);
+        store.profiles[1]->SetAc(single);
+        const std::unique_ptr<MAcquisition> copy(store.GetCurrentAcquisition());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->sampleOnController.GetValue() != 0, c.expected);
+        EXPECT_EQ(store.profiles[1]->GetAc()->sampleOnController.GetValue() != 0, c.stored);
+    }
 }
