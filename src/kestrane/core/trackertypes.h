@@ -146,6 +146,19 @@ struct TrackerTypeTraits {
     LevelAlarms levelAlarms = LevelAlarms::YAfterX;
     // The level monitor's status raises the alarm condition.
     bool levelMonitorAlarm = false;
+    // ---- The profile store's decisions ----
+    // An active 6D probe refuses profiles that do not measure standing still.
+    bool sixDProbeNeedsStationaryProfile = false;
+    // Making a profile current sets the hardware acquisition mode.
+    bool setsHardwareModeOnProfileSelect = false;
+    // Applying the current profile sets the hardware acquisition mode.
+    bool setsHardwareModeOnProfileApply = false;
+    // A reloaded 6D reflector hands its offsets to the targets using it.
+    bool copies6DReflectorOffsetsToTargets = false;
+    // The active reflector's kind code 4 or 5 makes its target active.
+    bool syncsTargetBySixDofKind = false;
+    // An active reflector of type 12 makes its target active.
+    bool syncsTargetByReflectorType12 = false;
 };
 
 namespace trackertraits {
@@ -216,8 +229,8 @@ inline constexpr TrackerTypeTraits kHostDriven{
     .showsManualWeatherValues = false,
 };
 
-// One row per tracker type, in type order.
-inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable{{
+// One row per tracker type, in type order, before the profile store's traits.
+inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kRows{{
     // 0 TP-Link
     {.postInit = PostInitStep::HomeOrBeamState},
     // 1 emScon
@@ -330,6 +343,22 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable{{
         return row;
     }(),
 }};
+
+// The rows with the profile store's traits set.
+inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
+    std::array<TrackerTypeTraits, kTrackerTypeCount> table = kRows;
+    for (const TrackerType type : {kTypeEmSconAT403, kTypeLmfAT500})
+        table[type].sixDProbeNeedsStationaryProfile = true;
+    table[kTypeATS].setsHardwareModeOnProfileSelect = true;
+    for (const TrackerType type : {kTypeATS, kTypeATSL})
+        table[type].setsHardwareModeOnProfileApply = true;
+    for (const TrackerType type : {kTypeEmScon, kTypeActiveSeek, kTypeEmSconAT402, kTypeLmfAT9x0,
+                                   kTypeEmSconAT403, kTypeATS, kTypeLmfAT500, kTypeATSL})
+        table[type].copies6DReflectorOffsetsToTargets = true;
+    table[kTypeEmScon].syncsTargetBySixDofKind = true;
+    table[kTypeActiveSeek].syncsTargetByReflectorType12 = true;
+    return table;
+}();
 
 // Any number outside the table: what every list of types left out.
 inline constexpr TrackerTypeTraits kOther{};

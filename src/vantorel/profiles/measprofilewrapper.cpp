@@ -1,0 +1,1099 @@
+#include "vantorel/profiles/measprofilewrapper.h"
+
+#include "framework/archive.h"
+#include "framework/log.h"
+#include "framework/settings.h"
+#include "framework/ui/messagebox.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/reflectorwrapper.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertypes.h"
+#include "kestrane/model/msendops.h"
+#include "kestrane/model/msinglept.h"
+#include "kestrane/model/mstablept.h"
+#include "ulvo/stringhelper.h"
+#include "ulvo/ulvolang.h"
+#include "ulvo/ulvoserialize.h"
+#include "vantorel/app/vantorelapplink.h"
+
+#include <QFile>
+#include <algorithm>
+#include <stdexcept>
+
+IMPLEMENT_SERIAL(MeasProfileWrapper, CObject, 0)
+
+namespace {
+
+bool SameName(const QString& a, const QString& b) {
+    return StringHelper::NameCompare(a, b) != 0;
+}
+
+// Single, stable, high, hidden and steady points.
+bool IsStationaryMode(int mode) {
+    return mode == 0 || mode == 1 || mode == 8 || mode == 9 || mode == 11;
+}
+
+bool IsRegionScanMode(int mode) {
+    return (mode >= 14 && mode <= 18) || mode == 20;
+}
+
+// A profile's parts, null where a short profile lacks one.
+MAcquisition* AcquisitionOf(const MProfile& profile) {
+    return profile.GetPartCount() > 1 ? profile.GetAc() : nullptr;
+}
+MOperation* OperationOf(const MProfile& profile) {
+    return profile.GetPartCount() > 2 ? profile.GetOp() : nullptr;
+}
+
+const TrackerTypeTraits& Traits(TkrUserBox* box) {
+    return TrackerTraits(box ? box->GetTrackerType() : -1);
+}
+
+// The list as written: its count, then each entry as an object record.
+template <class T> void WriteList(CArchive& ar, const UlvoObArray<T>& list) {
+    ar.WriteCount(quint32(list.GetSize()));
+    for (int i = 0; i < list.GetSize(); ++i)
+        ar.WriteObject(list.GetAt(i));
+}
+
+// Each list owns what it holds: an empty entry or one read before (owned by
+// another list or entry) is refused, and only the list's own classes are read.
+template <class T> void ReadList(CArchive& ar, UlvoObArray<T>& list, const QString& what) {
+    const quint32 count = ar.ReadCount(2);
+    for (quint32 i = 0; i < count; ++i) {
+        bool created = false;
+        CObject* object = ar.ReadObject(T::ThisClass(), created);
+        if (!object)
+            ar.Fail(CArchiveException::badClass, QStringLiteral("%1 %2 is empty").arg(what).arg(i));
+        if (!created)
+            ar.Fail(CArchiveException::badIndex,
+                    QStringLiteral("%1 %2 refers to an object read before").arg(what).arg(i));
+        list.Add(static_cast<T*>(object));
+    }
+}
+
+template <class T> void MoveList(UlvoObArray<T>& from, UlvoObArray<T>& to) {
+    to.DeleteAll();
+    while (!from.IsEmpty())
+        to.Add(from.TakeAt(0));
+}
+
+template <class T> int FindLast(const UlvoObArray<T>& list, const QString& name) {
+    for (int i = list.GetSize() - 1; i >= 0; --i)
+        if (SameName(list.GetAt(i)->name, name))
+            return i;
+    return -1;
+}
+
+template <class T> int FindFirst(const UlvoObArray<T>& list, const QString& name) {
+    for (int i = 0; i < list.GetSize(); ++i)
+        if (SameName(list.GetAt(i)->name, name))
+            return i;
+    return -1;
+}
+
+template <class T>
+bool NameExistsElsewhere(const UlvoObArray<T>& list, const QString& name, int skipIndex) {
+    for (int i = 0; i < list.GetSize(); ++i)
+        if (i != skipIndex && SameName(list.GetAt(i)->name, name))
+            return true;
+    return false;
+}
+
+} // namespace
+
+MeasProfileWrapper::MeasProfileWrapper()
+    : homeRecord(std::make_unique<HomeDataBase_BackCompatible>()) {}
+
+MeasProfileWrapper::MeasProfileWrapper(const MeasProfileWrapper& other) : MeasProfileWrapper() {
+    CopyFrom(other);
+    profilesDialogOpen = false;
+    retroAddTargetOption = 0;
+    trackArmProfileName.clear();
+}
+
+MeasProfileWrapper::~MeasProfileWrapper() {
+    targets.DeleteAll();
+    acquisitions.DeleteAll();
+    operations.DeleteAll();
+    profiles.DeleteAll();
+}
+
+// ---- The record ----
+
+void MeasProfileWrapper::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        Store(ar);
+        return;
+    }
+    MeasProfileWrapper read;
+    try {
+        read.Load(ar);
+    } catch (const CArchiveException& e) {
+        AppLog::Warning(
+            QStringLiteral("Profile store record not read: %1").arg(QString::fromUtf8(e.what())));
+        throw;
+    }
+    TakeOver(read);
+}
+
+void MeasProfileWrapper::Store(CArchive& ar) {
+    ar << kRecordVersion << profileFileName << qint32(currentAcquisitionIndex)
+       << qint32(currentOperationIndex) << qint32(currentProfileIndex);
+    WriteList(ar, profiles);
+    WriteList(ar, acquisitions);
+    WriteList(ar, operations);
+    homeRecord->Serialize(ar);
+    WriteList(ar, targets);
+    ar << qint32(retroAddTargetOption) << qint32(reservedSetting) << autoProximityProfileName
+       << trackArmProfileName;
+}
+
+void MeasProfileWrapper::Load(CArchive& ar) {
+    BYTE version = 0;
+    qint32 acquisitionIndex = 0;
+    qint32 operationIndex = 0;
+    qint32 profileIndex = 0;
+    ar >> version >> profileFileName >> acquisitionIndex >> operationIndex >> profileIndex;
+    currentAcquisitionIndex = acquisitionIndex;
+    currentOperationIndex = operationIndex;
+    currentProfileIndex = profileIndex;
+    ReadList(ar, profiles, QStringLiteral("profile"));
+    ReadList(ar, acquisitions, QStringLiteral("acquisition"));
+    ReadList(ar, operations, QStringLiteral("operation"));
+    if (version >= 1)
+        homeRecord->Serialize(ar);
+    if (version >= 2)
+        ReadList(ar, targets, QStringLiteral("target"));
+    qint32 value = 0;
+    if (version >= 3) {
+        ar >> value;
+        retroAddTargetOption = value;
+    }
+    if (version >= 4) {
+        ar >> value;
+        reservedSetting = value;
+    }
+    if (version >= 5)
+        ar >> autoProximityProfileName;
+    if (version >= 6)
+        ar >> trackArmProfileName;
+}
+
+void MeasProfileWrapper::TakeOver(MeasProfileWrapper& read) {
+    MoveList(read.targets, targets);
+    MoveList(read.acquisitions, acquisitions);
+    MoveList(read.operations, operations);
+    MoveList(read.profiles, profiles);
+    profileFileName = read.profileFileName;
+    currentProfileIndex = read.currentProfileIndex;
+    currentAcquisitionIndex = read.currentAcquisitionIndex;
+    currentOperationIndex = read.currentOperationIndex;
+    retroAddTargetOption = read.retroAddTargetOption;
+    reservedSetting = read.reservedSetting;
+    autoProximityProfileName = read.autoProximityProfileName;
+    trackArmProfileName = read.trackArmProfileName;
+    std::swap(homeRecord, read.homeRecord);
+}
+
+bool MeasProfileWrapper::SaveProfiles(const QString& path) {
+    profileFileName = path;
+    const int answer = UlvoSerialize::WriteUsingSerialize(path, *this);
+    if (answer == UlvoSerialize::WriteCannotOpen) {
+        AfxMessageBox(UlvoLang.Translate(QStringLiteral("Could not open profiles for writing.")),
+                      MB_OK);
+        return false;
+    }
+    if (answer == UlvoSerialize::WriteError) {
+        AfxMessageBox(UlvoLang.Translate(QStringLiteral("Error writing profiles.")), MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool MeasProfileWrapper::SaveProfiles(const wchar_t* path) {
+    return SaveProfiles(QString::fromWCharArray(path));
+}
+
+bool MeasProfileWrapper::LoadProfiles(const QString& path) {
+    MeasProfileWrapper read;
+    const int answer = UlvoSerialize::ReadUsingSerialize(path, &read);
+    if (answer == UlvoSerialize::ReadCannotOpen) {
+        AppLog::Warning(
+            QStringLiteral("Profiles not loaded: \"%1\" cannot be opened for reading.").arg(path));
+        return false;
+    }
+    if (answer == UlvoSerialize::ReadIncompatible) {
+        QString newPath;
+        if (UlvoSerialize::MakeUniquePath(path, newPath)) {
+            QFile::rename(DataPaths::MapPath(path), DataPaths::MapPath(newPath));
+            AfxMessageBox(QString::asprintf(
+                              "Profiles not compatible with this version.  File renamed to:\n%s",
+                              qUtf8Printable(newPath)),
+                          MB_OK | MB_ICONERROR);
+        } else {
+            // Without a free name the file stays where it is: it may still
+            // be the only copy of the operator's profiles.
+            AfxMessageBox(UlvoLang.Translate(QStringLiteral(
+                              "Profiles not compatible with this version.  File left unchanged.")),
+                          MB_OK | MB_ICONERROR);
+        }
+        return false;
+    }
+    for (int i = 0; i < read.acquisitions.GetSize(); ++i)
+        if (FindAcquisition(read.acquisitions[i]->name) < 0)
+            AddAcquisition(*read.acquisitions[i]);
+    for (int i = 0; i < read.operations.GetSize(); ++i)
+        if (FindOperation(read.operations[i]->name) < 0)
+            AddOperation(*read.operations[i], false);
+    for (int i = 0; i < read.profiles.GetSize(); ++i) {
+        QString name = read.profiles[i]->name;
+        while (FindProfile(name) >= 0)
+            name += QLatin1Char('*');
+        const int added = AddProfile(*read.profiles[i]);
+        if (added >= 0)
+            profiles[added]->name = name;
+    }
+    return true;
+}
+
+// ---- Lookups ----
+
+int MeasProfileWrapper::FindAcquisition(const QString& name) const {
+    return FindLast(acquisitions, name);
+}
+
+int MeasProfileWrapper::FindOperation(const QString& name) const {
+    return FindLast(operations, name);
+}
+
+int MeasProfileWrapper::FindProfile(const QString& name) const {
+    return FindLast(profiles, name);
+}
+
+bool MeasProfileWrapper::AcquisitionNameExists(const QString& name, int skipIndex) const {
+    return NameExistsElsewhere(acquisitions, name, skipIndex);
+}
+
+bool MeasProfileWrapper::OperationNameExists(const QString& name, int skipIndex) const {
+    return NameExistsElsewhere(operations, name, skipIndex);
+}
+
+bool MeasProfileWrapper::ProfileNameExists(const QString& name, int skipIndex) const {
+    return NameExistsElsewhere(profiles, name, skipIndex);
+}
+
+bool MeasProfileWrapper::GetProfilesUsingAcquisition(const QString& name, QStringList& names,
+                                                     QList<int>& indices) const {
+    for (int i = 0; i < profiles.GetSize(); ++i) {
+        const MAcquisition* acquisition = AcquisitionOf(*profiles[i]);
+        if (acquisition && SameName(acquisition->name, name)) {
+            names.append(profiles[i]->name);
+            indices.append(i);
+        }
+    }
+    return !names.isEmpty();
+}
+
+bool MeasProfileWrapper::GetProfilesUsingOperation(const QString& name, QStringList& names,
+                                                   QList<int>& indices) const {
+    for (int i = 0; i < profiles.GetSize(); ++i) {
+        const MOperation* operation = OperationOf(*profiles[i]);
+        if (operation && SameName(operation->name, name)) {
+            names.append(profiles[i]->name);
+            indices.append(i);
+        }
+    }
+    return !names.isEmpty();
+}
+
+bool MeasProfileWrapper::GetProfilesByOperationType(const QString& typeName, QStringList& names,
+                                                    QList<int>& indices) const {
+    for (int i = 0; i < profiles.GetSize(); ++i) {
+        const MOperation* operation = OperationOf(*profiles[i]);
+        if (operation && SameName(operation->GetTypeName(), typeName)) {
+            names.append(profiles[i]->name);
+            indices.append(i);
+        }
+    }
+    return !names.isEmpty();
+}
+
+bool MeasProfileWrapper::FindProfilesByTypes(const QString& acquisitionType,
+                                             const QString& operationType, QStringList& names,
+                                             QList<int>& indices) const {
+    for (int i = 0; i < profiles.GetSize(); ++i) {
+        const MAcquisition* acquisition = AcquisitionOf(*profiles[i]);
+        const MOperation* operation = OperationOf(*profiles[i]);
+        if (acquisition && operation && SameName(acquisition->GetTypeName(), acquisitionType) &&
+            SameName(operation->GetTypeName(), operationType)) {
+            names.append(profiles[i]->name);
+            indices.append(i);
+        }
+    }
+    return !names.isEmpty();
+}
+
+bool MeasProfileWrapper::GetOperationsUsingFitProfile(const QString& fitProfileName,
+                                                      QStringList& names,
+                                                      QList<int>& indices) const {
+    for (int i = 0; i < operations.GetSize(); ++i) {
+        if (SameName(operations[i]->Getfp().GetName(), fitProfileName)) {
+            names.append(operations[i]->name);
+            indices.append(i);
+        }
+    }
+    return !names.isEmpty();
+}
+
+bool MeasProfileWrapper::GetDiscreteAcquisitionOfProfile(const QString& profileName,
+                                                         MSinglePt& acquisition) const {
+    const int index = FindProfile(profileName);
+    if (index < 0)
+        return false;
+    const MAcquisition* own = AcquisitionOf(*profiles[index]);
+    if (!own || own->GetAcmode() != 0 || !own->IsKindOf(RUNTIME_CLASS(MSinglePt)))
+        return false;
+    acquisition = static_cast<const MSinglePt&>(*own);
+    return true;
+}
+
+QString MeasProfileWrapper::GetCurrentProfileName() const {
+    if (currentProfileIndex < 0 || currentProfileIndex >= profiles.GetSize())
+        return QString();
+    return profiles[currentProfileIndex]->name;
+}
+
+bool MeasProfileWrapper::ShowProfileByName(const QString& name) {
+    const int index = FindFirst(profiles, name);
+    if (index < 0)
+        return false;
+    profiles[index]->show = true;
+    return true;
+}
+
+// ---- Adding and removing ----
+
+void MeasProfileWrapper::AddAcquisition(const MAcquisition& acquisition) {
+    acquisitions.Add(acquisition.MakeNewCopy());
+}
+
+int MeasProfileWrapper::AddOperation(MOperation& operation, bool refuseSendOperations) {
+    if (refuseSendOperations && (SameName(operation.GetTypeName(), QStringLiteral("Send Points")) ||
+                                 SameName(operation.GetTypeName(), QStringLiteral("Send Updates"))))
+        return -1;
+    MOperation* copy = operation.MakeNewCopy();
+    copy->Getfp() = operation.Getfp();
+    return operations.Add(copy);
+}
+
+int MeasProfileWrapper::AddProfile(const MProfile& profile) {
+    std::unique_ptr<MProfile> copy;
+    try {
+        copy = std::make_unique<MProfile>(profile);
+    } catch (const std::invalid_argument& e) {
+        AppLog::Warning(QStringLiteral("Profile \"%1\" not added: %2")
+                            .arg(profile.name, QString::fromUtf8(e.what())));
+        return -1;
+    }
+    QStringList targetNames{QStringLiteral("Active")};
+    for (int i = 0; i < targets.GetSize(); ++i)
+        targetNames.append(targets[i]->name);
+    QStringList acquisitionNames;
+    for (int i = 0; i < acquisitions.GetSize(); ++i)
+        acquisitionNames.append(acquisitions[i]->name);
+    QStringList operationNames;
+    for (int i = 0; i < operations.GetSize(); ++i)
+        operationNames.append(operations[i]->name);
+    copy->targetChoice.SetOptions(targetNames);
+    copy->acquisitionChoice.SetOptions(acquisitionNames);
+    copy->operationChoice.SetOptions(operationNames);
+    return profiles.Add(copy.release());
+}
+
+void MeasProfileWrapper::RemoveAllAcquisitions() {
+    acquisitions.DeleteAll();
+}
+
+void MeasProfileWrapper::RemoveAllOperations() {
+    operations.DeleteAll();
+}
+
+void MeasProfileWrapper::RemoveAllMeasureProfiles() {
+    profiles.DeleteAll();
+    currentProfileIndex = -1;
+}
+
+void MeasProfileWrapper::RemoveAllProfiles() {
+    RemoveAllAcquisitions();
+    RemoveAllOperations();
+    RemoveAllMeasureProfiles();
+}
+
+bool MeasProfileWrapper::RemoveOperation(int index, bool warn) {
+    if (index < 0 || index >= operations.GetSize())
+        return false;
+    const MOperation* operation = operations[index];
+    bool another = false;
+    for (int i = 0; i < operations.GetSize() && !another; ++i)
+        another = i != index && SameName(operations[i]->GetTypeName(), operation->GetTypeName());
+    if (!another) {
+        if (warn)
+            AfxMessageBox(
+                QString::asprintf("Cannot remove %s.\nIt is currently the only %s Operation.",
+                                  qUtf8Printable(operation->name),
+                                  qUtf8Printable(operation->GetTypeName())),
+                MB_OK);
+        return false;
+    }
+    delete operations.TakeAt(index);
+    return true;
+}
+
+bool MeasProfileWrapper::RemoveMeasureProfile(int index) {
+    if (index < 0 || index >= profiles.GetSize())
+        return false;
+    delete profiles.TakeAt(index);
+    // The current profile stays current; removing it leaves the index on the
+    // profile that took its place, kept inside the list.
+    if (currentProfileIndex > index)
+        --currentProfileIndex;
+    currentProfileIndex = std::min(currentProfileIndex, profiles.GetSize() - 1);
+    if (VantorelDlgLink* dialog = VantorelApp::MainDialog())
+        dialog->FillProfileCombo();
+    return true;
+}
+
+bool MeasProfileWrapper::RemoveMeasureProfileByName(const QString& name) {
+    return RemoveMeasureProfile(FindProfile(name));
+}
+
+void MeasProfileWrapper::CopyFrom(const MeasProfileWrapper& other) {
+    currentAcquisitionIndex = other.currentAcquisitionIndex;
+    currentOperationIndex = other.currentOperationIndex;
+    currentProfileIndex = other.currentProfileIndex;
+    retroAddTargetOption = other.retroAddTargetOption;
+    targets.DeleteAll();
+    acquisitions.DeleteAll();
+    operations.DeleteAll();
+    profiles.DeleteAll();
+    for (int i = 0; i < other.targets.GetSize(); ++i) {
+        MTarget copy(*other.targets[i]);
+        AddTarget(copy);
+    }
+    for (int i = 0; i < other.acquisitions.GetSize(); ++i)
+        AddAcquisition(*other.acquisitions[i]);
+    for (int i = 0; i < other.operations.GetSize(); ++i)
+        AddOperation(*other.operations[i], false);
+    for (int i = 0; i < other.profiles.GetSize(); ++i)
+        AddProfile(*other.profiles[i]);
+    autoProximityProfileName = other.autoProximityProfileName;
+}
+
+// ---- The current profile ----
+
+MProfile* MeasProfileWrapper::CurrentCompleteProfile(const char* what) const {
+    if (currentProfileIndex < 0 || currentProfileIndex >= profiles.GetSize()) {
+        AppLog::Warning(QStringLiteral("%1: no current profile.").arg(QLatin1String(what)));
+        return nullptr;
+    }
+    MProfile* profile = profiles[currentProfileIndex];
+    if (profile->GetPartCount() < 3) {
+        AppLog::Warning(
+            QStringLiteral("%1: profile \"%2\" lacks its target, acquisition or operation.")
+                .arg(QLatin1String(what), profile->name));
+        return nullptr;
+    }
+    return profile;
+}
+
+void MeasProfileWrapper::SendInstReport(const QString& title, const QStringList& lines) const {
+    if (VXTrackerLink* instrument = VantorelApp::Instrument()) {
+        instrument->SendInstReport(title, QString(), lines);
+        return;
+    }
+    AppLog::Warning(QStringLiteral("No instrument to report to the host: %1: %2")
+                        .arg(title, lines.join(QLatin1Char(' '))));
+}
+
+void MeasProfileWrapper::SendTrackerAttributes() const {
+    if (VXTrackerLink* instrument = VantorelApp::Instrument())
+        instrument->SendTrackerAttributes();
+    else
+        AppLog::Info(QStringLiteral("No instrument to send the tracker attributes to the host."));
+}
+
+bool MeasProfileWrapper::SetMeasureProfileByName(const QString& name, QString& message) {
+    const int index = FindFirst(profiles, name);
+    if (index < 0) {
+        message =
+            QString::asprintf("Could not find '%s' in measurement profiles.", qUtf8Printable(name));
+        return false;
+    }
+    const MAcquisition* acquisition = AcquisitionOf(*profiles[index]);
+    if (profiles[index]->GetPartCount() < 3 || !acquisition) {
+        message = QStringLiteral("'%1' lacks its target, acquisition or operation.").arg(name);
+        AppLog::Warning(message);
+        return false;
+    }
+    TkrUserBox* box = VantorelApp::TrackerService();
+    const TrackerTypeTraits& traits = Traits(box);
+    const MTarget* active = GetActiveTarget();
+    if (traits.sixDProbeNeedsStationaryProfile && active && active->reflector->is6D &&
+        !IsStationaryMode(acquisition->GetAcmode())) {
+        const QString title = UlvoLang.Translate(QStringLiteral("Error Setting Measure Profile"));
+        const QString line2 =
+            UlvoLang.Translate(QStringLiteral(
+                "The BProbe cannot perform continuous measurements. Cannot set mode to ")) +
+            QString::asprintf("'%s'.", qUtf8Printable(name));
+        SendInstReport(title, {UlvoLang.Translate(QStringLiteral(
+                                   "Attempt to set Continuous Measure Mode when BProbe active.")),
+                               line2});
+        message = line2;
+        VXTrackerLink* instrument = VantorelApp::Instrument();
+        if (!instrument || instrument->GetVXInteractionMode() != 2)
+            MessageBox(line2, title, MB_OK | MB_ICONINFORMATION | MB_TOPMOST | MB_SETFOREGROUND);
+        if (VantorelDlgLink* dialog = VantorelApp::MainDialog())
+            dialog->SelectProfileInCombo(&currentProfileIndex);
+        return false;
+    }
+    currentProfileIndex = index;
+    if (VantorelDlgLink* dialog = VantorelApp::MainDialog())
+        dialog->ShowProfileQuickSelectState(currentProfileIndex);
+    if (box && (traits.setsHardwareModeOnProfileSelect ||
+                (box->IsTotalStation() && box->HasSurfaceScan()))) {
+        const int mode = acquisition->GetAcmode();
+        box->SetHardwareAcquisitionMode(mode);
+        if (IsRegionScanMode(mode))
+            ActivateSurfaceTarget();
+    }
+    return true;
+}
+
+void MeasProfileWrapper::ActivateSurfaceTarget() {
+    for (int i = 0; i < targets.GetSize(); ++i) {
+        if (targets[i]->reflector->reflectorType != 10)
+            continue;
+        const QString reflectorName = targets[i]->reflector->name;
+        MarkActiveTarget(reflectorName, targets[i]->name);
+        if (TkrUserBox* box = VantorelApp::TrackerService())
+            if (ReflectorWrapper* reflectors = box->GetCurrentReflectors())
+                reflectors->SetActiveReflectorByName(reflectorName, false);
+        return;
+    }
+}
+
+void MeasProfileWrapper::ApplyCurrentProfile() {
+    if (currentProfileIndex < 0)
+        currentProfileIndex = 0;
+    MProfile* profile = CurrentCompleteProfile("ApplyCurrentProfile");
+    if (!profile)
+        return;
+    const int acquisitionIndex = FindAcquisition(profile->GetAc()->name);
+    if (acquisitionIndex >= 0)
+        currentAcquisitionIndex = acquisitionIndex;
+    const int operationIndex = FindOperation(profile->GetOp()->name);
+    if (operationIndex >= 0)
+        currentOperationIndex = operationIndex;
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (box && (Traits(box).setsHardwareModeOnProfileApply ||
+                (box->IsTotalStation() && box->HasSurfaceScan()))) {
+        const int mode = profile->GetAc()->GetAcmode();
+        box->SetHardwareAcquisitionMode(mode);
+        if (IsRegionScanMode(mode))
+            ActivateSurfaceTarget();
+    }
+    if (VantorelDlgLink* dialog = VantorelApp::MainDialog())
+        dialog->ShowProfileQuickSelectState(currentProfileIndex);
+}
+
+MAcquisition* MeasProfileWrapper::GetCurrentAcquisition() {
+    const MProfile* profile = CurrentCompleteProfile("GetCurrentAcquisition");
+    if (!profile)
+        return nullptr;
+    MAcquisition* copy = profile->GetAc()->MakeNewCopy();
+    const MTarget* active = GetActiveTarget();
+    const bool sixD = active && active->reflector->is6D;
+    const int mode = copy->GetAcmode();
+    if (mode == 2 && sixD && active->reflector->isTProbe) {
+        copy->startTrigger.SetValue(0);
+        copy->delayBeforeMeas.SetValue(0.0);
+    }
+    if (mode == 0 || mode == 1 || mode == 7) {
+        auto* single = dynamic_cast<MSinglePt*>(copy);
+        auto* stable = dynamic_cast<MStablePt*>(copy);
+        if (sixD) {
+            if (single)
+                single->frontBack.SetValue(false);
+            if (stable)
+                stable->frontBack.SetValue(false);
+        }
+        if (TkrUserBox* box = VantorelApp::TrackerService()) {
+            if (!box->HasDiscreteMeasurementOnController())
+                copy->sampleOnController.SetValue(false);
+            if (box->CanOnlyDoDiscreteMeasurementOnController())
+                copy->sampleOnController.SetValue(true);
+        }
+        if (mode == 1 && stable && stable->measureWhenBeamFound.GetValue())
+            stable->frontBack.SetValue(false);
+    }
+    return copy;
+}
+
+MOperation* MeasProfileWrapper::GetCurrentOperation() {
+    const MProfile* profile = CurrentCompleteProfile("GetCurrentOperation");
+    return profile ? profile->GetOp()->MakeNewCopy() : nullptr;
+}
+
+int MeasProfileWrapper::GetCurrentIterations() const {
+    const MProfile* profile = CurrentCompleteProfile("GetCurrentIterations");
+    return profile ? profile->GetIterations() : 1;
+}
+
+MAcquisition* MeasProfileWrapper::AcquisitionInUse(std::initializer_list<int> modes) const {
+    const MProfile* profile = CurrentCompleteProfile("scan geometry");
+    if (!profile)
+        return nullptr;
+    MAcquisition* acquisition = profile->GetAc();
+    return std::find(modes.begin(), modes.end(), acquisition->GetAcmode()) != modes.end()
+               ? acquisition
+               : nullptr;
+}
+
+bool MeasProfileWrapper::GetCurrentScanPolyLines(ScanPolyLines& polyLines) const {
+    const MAcquisition* acquisition = AcquisitionInUse({15});
+    if (!acquisition)
+        return false;
+    polyLines = acquisition->scanPolyLines;
+    return true;
+}
+
+bool MeasProfileWrapper::GetCurrentScanRegions(ScanRegions& regions) const {
+    const MAcquisition* acquisition = AcquisitionInUse({14, 17, 18, 20});
+    if (!acquisition)
+        return false;
+    regions = acquisition->scanRegions;
+    return true;
+}
+
+bool MeasProfileWrapper::SetCurrentScanPolyLines(const ScanPolyLines& polyLines) {
+    MAcquisition* acquisition = AcquisitionInUse({15});
+    if (!acquisition)
+        return false;
+    acquisition->scanPolyLines = polyLines;
+    return true;
+}
+
+bool MeasProfileWrapper::SetCurrentScanRegions(const ScanRegions& regions) {
+    MAcquisition* acquisition = AcquisitionInUse({14, 17, 18, 20});
+    if (!acquisition)
+        return false;
+    acquisition->scanRegions = regions;
+    return true;
+}
+
+void MeasProfileWrapper::TranslateNames() {
+    autoProximityProfileName = UlvoLang.Translate(QStringLiteral("Auto-Proximity Scan"));
+    trackArmProfileName = UlvoLang.Translate(QStringLiteral("Spatial Scan To VX"));
+    const auto translate = [](MEntity& entity) { UlvoLang.Get(QString(entity.name), entity.name); };
+    for (int i = 0; i < profiles.GetSize(); ++i) {
+        for (MEntity* part : {static_cast<MEntity*>(AcquisitionOf(*profiles[i])),
+                              static_cast<MEntity*>(OperationOf(*profiles[i]))}) {
+            if (!part)
+                continue;
+            part->SetNamesForTranslation();
+            translate(*part);
+        }
+    }
+    for (int i = 0; i < targets.GetSize(); ++i)
+        translate(*targets[i]);
+    for (int i = 0; i < acquisitions.GetSize(); ++i) {
+        acquisitions[i]->SetNamesForTranslation();
+        translate(*acquisitions[i]);
+    }
+    for (int i = 0; i < operations.GetSize(); ++i) {
+        operations[i]->SetNamesForTranslation();
+        translate(*operations[i]);
+    }
+    for (int i = 0; i < profiles.GetSize(); ++i)
+        translate(*profiles[i]);
+}
+
+bool MeasProfileWrapper::SetProfileImageIndexByName(const QString& name, int imageIndex) {
+    int index = FindProfile(name);
+    if (index < 0)
+        return false;
+    VantorelDlgLink* dialog = VantorelApp::MainDialog();
+    if (!dialog) {
+        AppLog::Info(QStringLiteral("No main dialog to give profile \"%1\" its image.").arg(name));
+        return false;
+    }
+    return dialog->SetProfileImageIndex(imageIndex, index);
+}
+
+// ---- Targets ----
+
+void MeasProfileWrapper::AddTarget(MTarget& target) {
+    target.name = MakeUniqueTargetName(target.name, -1);
+    targets.Add(target.MakeNewCopy());
+}
+
+QString MeasProfileWrapper::MakeUniqueTargetName(const QString& name, int skipIndex) const {
+    QString unique = name;
+    while (TargetNameExists(unique, skipIndex))
+        unique.prepend(QLatin1Char('*'));
+    return unique;
+}
+
+bool MeasProfileWrapper::TargetNameExists(const QString& name, int skipIndex) const {
+    return NameExistsElsewhere(targets, name, skipIndex);
+}
+
+int MeasProfileWrapper::FindTarget(const QString& name) const {
+    return FindLast(targets, name);
+}
+
+MTarget* MeasProfileWrapper::GetTarget(const QString& name) {
+    if (!SameName(name, QStringLiteral("Active"))) {
+        const int index = FindFirst(targets, name);
+        return index < 0 ? nullptr : targets[index];
+    }
+    if (MTarget* active = GetActiveTarget())
+        return active;
+    if (!targets.IsEmpty()) {
+        targets[0]->active = true;
+        if (TkrUserBox* box = VantorelApp::TrackerService())
+            if (ReflectorWrapper* reflectors = box->GetCurrentReflectors())
+                SyncActiveTargetToReflector(*reflectors, true, false);
+        return GetActiveTarget();
+    }
+    AfxMessageBox(UlvoLang.Translate(QStringLiteral("You must set an Active Target...")),
+                  MB_OK | MB_ICONINFORMATION);
+    if (VantorelAppLink* app = VantorelApp::Link())
+        app->EnsureActiveTarget();
+    else
+        AppLog::Warning(QStringLiteral("No application to set an active target with."));
+    return GetActiveTarget();
+}
+
+MTarget* MeasProfileWrapper::GetActiveTargetCopy() {
+    const MTarget* active = GetTarget(QStringLiteral("Active"));
+    return active ? active->MakeNewCopy() : nullptr;
+}
+
+bool MeasProfileWrapper::HasActiveTarget() const {
+    return GetActiveTarget() != nullptr;
+}
+
+MTarget* MeasProfileWrapper::GetActiveTarget() const {
+    const int index = GetActiveTargetIndex();
+    return index < targets.GetSize() && targets[index]->active ? targets[index] : nullptr;
+}
+
+int MeasProfileWrapper::GetActiveTargetIndex() const {
+    for (int i = 0; i < targets.GetSize(); ++i)
+        if (targets[i]->active)
+            return i;
+    return 0;
+}
+
+QString MeasProfileWrapper::GetActiveTargetName() const {
+    const MTarget* active = GetActiveTarget();
+    return active ? active->name : QString();
+}
+
+QString MeasProfileWrapper::GetActiveTargetReflectorName() const {
+    const MTarget* active = GetActiveTarget();
+    return active ? active->reflector->name : QString();
+}
+
+bool MeasProfileWrapper::GetActiveTargetInfo(QString& name, QString& reflectorName,
+                                             double& admOffset) const {
+    const MTarget* active = GetActiveTarget();
+    if (!active)
+        return false;
+    name = active->name;
+    reflectorName = active->reflector->name;
+    admOffset = active->ADMOffset();
+    return true;
+}
+
+bool MeasProfileWrapper::GetActiveTargetOffsets(double& planar, double& radial) const {
+    const MTarget* active = GetActiveTarget();
+    if (!active)
+        return false;
+    planar = active->PlanarOffset() * Units::LocalToInches;
+    radial = active->RadialOffset() * Units::LocalToInches;
+    return true;
+}
+
+bool MeasProfileWrapper::FindTargetNameContaining(const QString& text, QString& name,
+                                                  QString& reflectorName) const {
+    if (text.isEmpty())
+        return false;
+    for (int i = 0; i < targets.GetSize(); ++i) {
+        if (targets[i]->name.contains(text)) {
+            name = targets[i]->name;
+            reflectorName = targets[i]->reflector->name;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MeasProfileWrapper::GetTargetsUsingReflector(const QString& reflectorName, QStringList& names,
+                                                  QList<int>& indices) const {
+    for (int i = 0; i < targets.GetSize(); ++i) {
+        if (SameName(targets[i]->reflector->name, reflectorName)) {
+            names.append(targets[i]->name);
+            indices.append(i);
+        }
+    }
+    return !names.isEmpty();
+}
+
+void MeasProfileWrapper::GetTargetNamesUsingReflectors(const QStringList& reflectorNames,
+                                                       QStringList& names) const {
+    for (const QString& reflectorName : reflectorNames)
+        for (int i = 0; i < targets.GetSize(); ++i)
+            if (SameName(targets[i]->reflector->name, reflectorName))
+                names.append(targets[i]->name);
+}
+
+bool MeasProfileWrapper::GetProfilesUsingTarget(const QString&, QStringList& names,
+                                                QList<int>&) const {
+    // Profiles hold their own target copy; none uses a stored target.
+    return !names.isEmpty();
+}
+
+void MeasProfileWrapper::RemoveAllTargets() {
+    targets.DeleteAll();
+}
+
+void MeasProfileWrapper::RemoveTargetsOfReflectors(const QStringList& reflectorNames) {
+    for (int i = targets.GetSize() - 1; i >= 0; --i) {
+        const QString& reflectorName = targets[i]->reflector->name;
+        if (std::any_of(reflectorNames.begin(), reflectorNames.end(),
+                        [&](const QString& name) { return SameName(name, reflectorName); }))
+            delete targets.TakeAt(i);
+    }
+}
+
+void MeasProfileWrapper::MarkActiveTarget(const QString& reflectorName, const QString& targetName) {
+    if (targets.IsEmpty())
+        return;
+    for (int i = 0; i < targets.GetSize(); ++i)
+        targets[i]->active = false;
+    const int index = FindFirst(targets, targetName);
+    if (index < 0)
+        return;
+    targets[index]->active = true;
+    if (VantorelDlgLink* dialog = VantorelApp::MainDialog())
+        dialog->ShowTargetQuickSelectState(index);
+    if (VantorelAppLink* app = VantorelApp::Link()) {
+        app->UpdateHomeButton(reflectorName);
+        app->UpdateMeasureButton();
+    }
+    SendTrackerAttributes();
+}
+
+bool MeasProfileWrapper::SetActiveTarget(const QString& name, bool fromTracker) {
+    const int index = FindFirst(targets, name);
+    if (index < 0)
+        return false;
+    const MTarget* active = GetActiveTarget();
+    if (active && SameName(active->name, name))
+        return true;
+    MTarget* target = targets[index];
+    const QString title = UlvoLang.Translate(QStringLiteral("Error Setting Active Target"));
+    if (!fromTracker && !target->reflector->isSelectable) {
+        SendInstReport(title, {QString::asprintf("%s", qUtf8Printable(name)) +
+                                   UlvoLang.Translate(QStringLiteral(" is not selectable.")),
+                               UlvoLang.Translate(
+                                   QStringLiteral("It must be set by locking the beam onto it."))});
+        return false;
+    }
+    // Every refusal comes before any flag changes.
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!target->reflector->is6D) {
+        if (box && !box->IsOKtoSet3dTargetActive())
+            return false;
+    } else if (box && box->IsStarted() && Traits(box).sixDProbeNeedsStationaryProfile) {
+        const std::unique_ptr<MAcquisition> inUse(GetCurrentAcquisition());
+        if (inUse && box->IsStarted() && !IsStationaryMode(inUse->GetAcmode())) {
+            MessageBeep(MB_ICONERROR);
+            QString message;
+            if (!SetMeasureProfileByName(UlvoLang.Translate(QStringLiteral("Fast Pt. To VX")),
+                                         message)) {
+                SendInstReport(
+                    title, {UlvoLang.Translate(QStringLiteral(
+                                "Attempt to set BProbe active when in Continuous Measure Mode.")),
+                            UlvoLang.Translate(QStringLiteral(
+                                "The BProbe cannot perform continuous measurements, and therefore "
+                                "cannot be set active unless the current measure profile has a "
+                                "stationary measurement Acquisition."))});
+                return false;
+            }
+            if (VantorelDlgLink* dialog = VantorelApp::MainDialog())
+                dialog->FillProfileCombo();
+            SendInstReport(
+                UlvoLang.Translate(QStringLiteral("Measure Profile Reset")),
+                {UlvoLang.Translate(QStringLiteral(
+                     "Attempted to set BProbe active when in Continuous Measure Mode.")),
+                 UlvoLang.Translate(QStringLiteral(
+                     "The BProbe cannot perform continuous measurements. Selected Profile was "
+                     "set to 'Fast Pt. To VX' automatically."))});
+            const MAcquisition* now = profiles[currentProfileIndex]->GetAc();
+            const double rate = now->sampleRate.GetValue();
+            const double seconds = rate > 0.0 ? now->samplesPerPt.GetValue() / rate : 0.0;
+            box->SetStationaryMeasMode(std::max(seconds, 0.5), false);
+        }
+    }
+    for (int i = 0; i < targets.GetSize(); ++i)
+        if (!SameName(targets[i]->name, name))
+            targets[i]->active = false;
+    target->active = true;
+    if (VantorelDlgLink* dialog = VantorelApp::MainDialog())
+        dialog->ShowTargetQuickSelectState(index);
+    return true;
+}
+
+void MeasProfileWrapper::SyncActiveTargetToReflector(ReflectorWrapper& reflectors,
+                                                     bool preferTarget, bool fromTracker) {
+    const bool activeOnEntry = HasActiveTarget();
+    TkrUserBox* box = VantorelApp::TrackerService();
+    const TrackerTypeTraits& traits = Traits(box);
+    const int activeReflector = [&] {
+        for (int r = 0; r < reflectors.GetCount(); ++r)
+            if (reflectors.GetAt(r)->isActive)
+                return r;
+        return -1;
+    }();
+    const Reflector* active = activeReflector >= 0 ? reflectors.GetAt(activeReflector) : nullptr;
+    const bool byReflectorKind =
+        active &&
+        ((traits.syncsTargetBySixDofKind && (active->probeType == 4 || active->probeType == 5)) ||
+         (traits.syncsTargetByReflectorType12 && active->reflectorType == 12));
+    if (byReflectorKind) {
+        bool done = false;
+        for (int r = 0; r < reflectors.GetCount() && !done; ++r) {
+            if (!reflectors.GetAt(r)->isActive)
+                continue;
+            for (int t = 0; t < targets.GetSize() && !done; ++t) {
+                if (SameName(targets[t]->reflector->name, reflectors.GetAt(r)->name)) {
+                    SetActiveTarget(targets[t]->name, fromTracker);
+                    done = true;
+                }
+            }
+        }
+    } else {
+        const bool targetDecides = preferTarget && activeOnEntry;
+        bool walk = true;
+        if (targetDecides) {
+            for (int r = 0; r < reflectors.GetCount(); ++r)
+                reflectors.GetAt(r)->isActive = false;
+        } else if (!active) {
+            walk = false;
+        } else {
+            for (int t = 0; t < targets.GetSize(); ++t)
+                targets[t]->active = false;
+        }
+        bool done = !walk;
+        for (int r = 0; r < reflectors.GetCount() && !done; ++r) {
+            const Reflector* reflector = reflectors.GetAt(r);
+            for (int t = 0; t < targets.GetSize() && !done; ++t) {
+                if (!SameName(targets[t]->reflector->name, reflector->name))
+                    continue;
+                if (targetDecides ? targets[t]->active : reflector->isActive) {
+                    const QString reflectorName = reflector->name;
+                    if (!targetDecides)
+                        SetActiveTarget(targets[t]->name, fromTracker);
+                    reflectors.SetActiveReflectorByName(reflectorName, false);
+                    done = true;
+                }
+            }
+        }
+    }
+    if (activeOnEntry)
+        SendTrackerAttributes();
+}
+
+QString MeasProfileWrapper::TargetNameForReflector(const Reflector& reflector) {
+    const char* format = "SMR: %s";
+    if (reflector.is6D || reflector.reflectorType == 9)
+        format = "%s";
+    else if (reflector.reflectorType == 11 || reflector.reflectorType == 15 ||
+             reflector.reflectorType == 16)
+        format = "Scan Target: %s";
+    else if (reflector.radius == 0.0 || reflector.planarOffset != 0.0)
+        format = "Retro: %s";
+    return QString::asprintf(format, qUtf8Printable(reflector.name));
+}
+
+namespace {
+MTarget TargetForReflector(const Reflector& reflector, bool active) {
+    MTarget target;
+    *target.reflector = reflector;
+    target.active = active;
+    target.probeRadius = reflector.radius;
+    target.extraPlanarOffset = reflector.planarOffset;
+    target.lateralOffset = reflector.radius;
+    target.name = MeasProfileWrapper::TargetNameForReflector(reflector);
+    return target;
+}
+} // namespace
+
+void MeasProfileWrapper::BuildDefaultTargets() {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    const ReflectorWrapper* current = box ? box->GetCurrentReflectors() : nullptr;
+    if (!current) {
+        AppLog::Warning(QStringLiteral("No tracker reflectors to build the default targets from."));
+        return;
+    }
+    const std::unique_ptr<ReflectorWrapper> copy(current->MakeNewCopy());
+    for (int r = 0; r < copy->GetCount(); ++r) {
+        MTarget target = TargetForReflector(*copy->GetAt(r), copy->GetAt(r)->isActive);
+        AddTarget(target);
+    }
+}
+
+void MeasProfileWrapper::UpdateTargetsFromReflectors(const ReflectorWrapper& reflectors) {
+    const bool copiesOffsets =
+        Traits(VantorelApp::TrackerService()).copies6DReflectorOffsetsToTargets;
+    for (int r = 0; r < reflectors.GetCount(); ++r) {
+        const Reflector& reflector = *reflectors.GetAt(r);
+        bool matched = false;
+        for (int t = 0; t < targets.GetSize(); ++t) {
+            MTarget& target = *targets[t];
+            if (!SameName(target.reflector->name, reflector.name))
+                continue;
+            matched = true;
+            if (reflector.is6D && copiesOffsets) {
+                target.extraPlanarOffset = reflector.planarOffset;
+                target.lateralOffset = reflector.radius;
+                target.reflector->shankLength = reflector.shankLength;
+            }
+            target.probeRadius = reflector.radius;
+        }
+        if (!matched) {
+            MTarget target = TargetForReflector(reflector, false);
+            AddTarget(target);
+        }
+    }
+}
+
+void MeasProfileWrapper::UpdateReflectorsFromTargets(ReflectorWrapper& reflectors) const {
+    for (int r = 0; r < reflectors.GetCount(); ++r) {
+        Reflector& reflector = *reflectors.GetAt(r);
+        for (int t = 0; t < targets.GetSize(); ++t) {
+            const MTarget& target = *targets[t];
+            if (!SameName(target.reflector->name, reflector.name))
+                continue;
+            const int count = reflector.faceOffsets->GetCount();
+            if (count > 0 && count == target.reflector->faceOffsets->GetCount()) {
+                *reflector.faceOffsets = *target.reflector->faceOffsets;
+                reflector.log = target.reflector->log;
+            }
+        }
+    }
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The program's store of measurement profiles with the targets,
+// acquisitions and operations they are made from, and which profile is
+// current. The store owns every entity in its lists; what it hands out is a
+// copy the caller deletes.
+#include "framework/object.h"
+#include "framework/types.h"
+#include "kestrane/model/macquisition.h"
+#include "kestrane/model/moperation.h"
+#include "kestrane/model/mprofile.h"
+#include "kestrane/model/mtarget.h"
+#include "ulvo/ulvoobarray.h"
+#include "vantorel/profiles/homedatabase_backcompatible.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <memory>
+
+class MSinglePt;
+class Reflector;
+class ReflectorWrapper;
+
+class MeasProfileWrapper : public CObject {
+    DECLARE_SERIAL(MeasProfileWrapper)
+public:
+    static constexpr BYTE kRecordVersion = 6;
+
+    MeasProfileWrapper();
+    // A working copy for the editing dialogs, through CopyFrom.
+    MeasProfileWrapper(const MeasProfileWrapper& other);
+    MeasProfileWrapper& operator=(const MeasProfileWrapper&) = delete;
+    ~MeasProfileWrapper() override;
+
+    // Loading reads into a fresh store and takes it over only when the whole
+    // record was read; otherwise the archive exception goes on to the caller,
+    // its reason logged, and this store stays as it was.
+    void Serialize(CArchive& ar) override;
+    bool SaveProfiles(const QString& path);
+    bool SaveProfiles(const wchar_t* path);
+    // Merges the file's acquisitions, operations and profiles into the store.
+    bool LoadProfiles(const QString& path);
+
+    // Lookups: the LAST entry with the name, -1 when none.
+    int FindAcquisition(const QString& name) const;
+    int FindOperation(const QString& name) const;
+    int FindProfile(const QString& name) const;
+    bool AcquisitionNameExists(const QString& name, int skipIndex) const;
+    bool OperationNameExists(const QString& name, int skipIndex) const;
+    bool ProfileNameExists(const QString& name, int skipIndex) const;
+    bool GetProfilesUsingAcquisition(const QString& name, QStringList& names,
+                                     QList<int>& indices) const;
+    bool GetProfilesUsingOperation(const QString& name, QStringList& names,
+                                   QList<int>& indices) const;
+    bool GetProfilesByOperationType(const QString& typeName, QStringList& names,
+                                    QList<int>& indices) const;
+    bool FindProfilesByTypes(const QString& acquisitionType, const QString& operationType,
+                             QStringList& names, QList<int>& indices) const;
+    bool GetOperationsUsingFitProfile(const QString& fitProfileName, QStringList& names,
+                                      QList<int>& indices) const;
+    bool GetDiscreteAcquisitionOfProfile(const QString& profileName, MSinglePt& acquisition) const;
+    QString GetCurrentProfileName() const;
+    bool ShowProfileByName(const QString& name);
+
+    void AddAcquisition(const MAcquisition& acquisition);
+    int AddOperation(MOperation& operation, bool refuseSendOperations);
+    int AddProfile(const MProfile& profile);
+    void RemoveAllAcquisitions();
+    void RemoveAllOperations();
+    void RemoveAllMeasureProfiles();
+    void RemoveAllProfiles();
+    bool RemoveOperation(int index, bool warn);
+    bool RemoveMeasureProfile(int index);
+    bool RemoveMeasureProfileByName(const QString& name);
+    void CopyFrom(const MeasProfileWrapper& other);
+
+    bool SetMeasureProfileByName(const QString& name, QString& message);
+    void ApplyCurrentProfile();
+    // New copies of what to measure with; null when the current profile
+    // lacks the part (logged). The caller deletes them.
+    MAcquisition* GetCurrentAcquisition();
+    MOperation* GetCurrentOperation();
+    int GetCurrentIterations() const;
+    // The line-scan poly-lines or the area scan regions of the acquisition
+    // in use; false when its mode has none.
+    bool GetCurrentScanPolyLines(ScanPolyLines& polyLines) const;
+    bool GetCurrentScanRegions(ScanRegions& regions) const;
+    bool SetCurrentScanPolyLines(const ScanPolyLines& polyLines);
+    bool SetCurrentScanRegions(const ScanRegions& regions);
+    bool SetProfileImageIndexByName(const QString& name, int imageIndex);
+    // Once at start-up: the names in the operator's language.
+    void TranslateNames();
+
+    // Targets.
+    void AddTarget(MTarget& target);
+    QString MakeUniqueTargetName(const QString& name, int skipIndex) const;
+    bool TargetNameExists(const QString& name, int skipIndex) const;
+    int FindTarget(const QString& name) const;
+    MTarget* GetTarget(const QString& name);
+    MTarget* GetActiveTargetCopy();
+    bool HasActiveTarget() const;
+    MTarget* GetActiveTarget() const;
+    int GetActiveTargetIndex() const;
+    QString GetActiveTargetName() const;
+    QString GetActiveTargetReflectorName() const;
+    bool GetActiveTargetInfo(QString& name, QString& reflectorName, double& admOffset) const;
+    bool GetActiveTargetOffsets(double& planar, double& radial) const;
+    bool FindTargetNameContaining(const QString& text, QString& name, QString& reflectorName) const;
+    bool GetTargetsUsingReflector(const QString& reflectorName, QStringList& names,
+                                  QList<int>& indices) const;
+    void GetTargetNamesUsingReflectors(const QStringList& reflectorNames, QStringList& names) const;
+    bool GetProfilesUsingTarget(const QString& targetName, QStringList& names,
+                                QList<int>& indices) const;
+    void RemoveAllTargets();
+    void RemoveTargetsOfReflectors(const QStringList& reflectorNames);
+    void MarkActiveTarget(const QString& reflectorName, const QString& targetName);
+    bool SetActiveTarget(const QString& name, bool fromTracker);
+    void SyncActiveTargetToReflector(ReflectorWrapper& reflectors, bool preferTarget,
+                                     bool fromTracker);
+    void BuildDefaultTargets();
+    void UpdateTargetsFromReflectors(const ReflectorWrapper& reflectors);
+    void UpdateReflectorsFromTargets(ReflectorWrapper& reflectors) const;
+    // The name a target made for the reflector takes.
+    static QString TargetNameForReflector(const Reflector& reflector);
+
+    UlvoObArray<MTarget> targets{RUNTIME_CLASS(MTarget)};
+    UlvoObArray<MAcquisition> acquisitions{RUNTIME_CLASS(MAcquisition)};
+    UlvoObArray<MOperation> operations{RUNTIME_CLASS(MOperation)};
+    UlvoObArray<MProfile> profiles{RUNTIME_CLASS(MProfile)};
+    QString profileFileName;
+    int currentProfileIndex = -1;
+    int currentAcquisitionIndex = 0;
+    int currentOperationIndex = 0;
+    int retroAddTargetOption = 0;
+    int reservedSetting = 4;
+    QString autoProximityProfileName = QStringLiteral("Auto-Proximity Scan");
+    QString trackArmProfileName = QStringLiteral("Spatial Scan To VX");
+    bool profilesDialogOpen = false;
+    std::unique_ptr<HomeDataBase_BackCompatible> homeRecord;
+
+private:
+    void Store(CArchive& ar);
+    void Load(CArchive& ar);
+    void TakeOver(MeasProfileWrapper& read);
+    // The current profile when it has all three parts; null (logged) otherwise.
+    MProfile* CurrentCompleteProfile(const char* what) const;
+    // The current profile's acquisition when its mode is one of the given.
+    MAcquisition* AcquisitionInUse(std::initializer_list<int> modes) const;
+    void ActivateSurfaceTarget();
+    void SendInstReport(const QString& title, const QStringList& lines) const;
+    void SendTrackerAttributes() const;
+};

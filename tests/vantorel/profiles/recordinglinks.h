@@ -1,0 +1,69 @@
+#pragma once
+// Recording stand-ins for the application, the main dialog and the
+// instrument, installed as the process-wide application link while alive.
+#include "vantorel/app/vantorelapplink.h"
+
+#include <QList>
+#include <QStringList>
+
+struct InstReport {
+    QString title;
+    QString subtitle;
+    QStringList lines;
+};
+
+class RecordingDlg : public VantorelDlgLink {
+public:
+    void FillProfileCombo() override { calls.append(QStringLiteral("FillProfileCombo")); }
+    void SelectProfileInCombo(int* index) override {
+        calls.append(QStringLiteral("SelectProfileInCombo %1").arg(*index));
+    }
+    bool SetProfileImageIndex(int& image, int& profile) override {
+        calls.append(QStringLiteral("SetProfileImageIndex %1 %2").arg(image).arg(profile));
+        return true;
+    }
+    void ShowProfileQuickSelectState(int index) override {
+        calls.append(QStringLiteral("ShowProfileQuickSelectState %1").arg(index));
+    }
+    void ShowTargetQuickSelectState(int index) override {
+        calls.append(QStringLiteral("ShowTargetQuickSelectState %1").arg(index));
+    }
+    QStringList calls;
+};
+
+class RecordingInstrument : public VXTrackerLink {
+public:
+    void SendInstReport(const QString& title, const QString& subtitle,
+                        const QStringList& lines) override {
+        reports.append({title, subtitle, lines});
+    }
+    void SendTrackerAttributes() override { ++attributesSent; }
+    int GetVXInteractionMode() override { return interactionMode; }
+    QList<InstReport> reports;
+    int attributesSent = 0;
+    int interactionMode = 0;
+};
+
+class RecordingApp : public VantorelAppLink {
+public:
+    RecordingApp() { VantorelApp::SetLink(this); }
+    ~RecordingApp() { VantorelApp::SetLink(nullptr); }
+    RecordingApp(const RecordingApp&) = delete;
+    RecordingApp& operator=(const RecordingApp&) = delete;
+
+    TkrUserBox* GetTrackerService() override { return box; }
+    MeasProfileWrapper* GetProfileStore() override { return store; }
+    VantorelDlgLink* GetMainDialog() override { return dialog; }
+    VXTrackerLink* GetInstrument() override { return instrument; }
+    void UpdateHomeButton(const QString& name) override {
+        calls.append(QStringLiteral("UpdateHomeButton ") + name);
+    }
+    void UpdateMeasureButton() override { calls.append(QStringLiteral("UpdateMeasureButton")); }
+    void EnsureActiveTarget() override { calls.append(QStringLiteral("EnsureActiveTarget")); }
+
+    TkrUserBox* box = nullptr;
+    MeasProfileWrapper* store = nullptr;
+    VantorelDlgLink* dialog = nullptr;
+    VXTrackerLink* instrument = nullptr;
+    QStringList calls;
+};
