@@ -1,26 +1,12 @@
 #include "kestrane/devices/instrument_serial.h"
 
 #include "framework/archive.h"
+#include "kestrane/devices/serialportfields.h"
 
 IMPLEMENT_SERIAL(Instrument_Serial, CObject, 0)
 
 void Instrument_Serial::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        ar << BYTE(0) << portNumber << baudRate << dataBits << parity << stopBits;
-        return;
-    }
-    BYTE version = 0;
-    BYTE port = 0;
-    WORD baud = 0;
-    BYTE data = 0;
-    BYTE par = 0;
-    BYTE stop = 0;
-    ar >> version >> port >> baud >> data >> par >> stop;
-    portNumber = port;
-    baudRate = baud;
-    dataBits = data;
-    parity = par;
-    stopBits = stop;
+    SerializeSerialPortFields(ar, *this);
 }
 
 int Instrument_Serial::Send(QString command) {

@@ -1,26 +1,12 @@
 #include "kestrane/devices/weatherstation_serial.h"
 
 #include "framework/archive.h"
+#include "kestrane/devices/serialportfields.h"
 
 IMPLEMENT_SERIAL(WeatherStation_Serial, WeatherStation, 0)
 
 void WeatherStation_Serial::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        ar << BYTE(0) << portNumber << baudRate << dataBits << parity << stopBits;
-        return;
-    }
-    BYTE version = 0;
-    BYTE port = 0;
-    WORD baud = 0;
-    BYTE data = 0;
-    BYTE par = 0;
-    BYTE stop = 0;
-    ar >> version >> port >> baud >> data >> par >> stop;
-    portNumber = port;
-    baudRate = baud;
-    dataBits = data;
-    parity = par;
-    stopBits = stop;
+    SerializeSerialPortFields(ar, *this);
 }
 
 bool WeatherStation_Serial::PopSettingsDlg(const QString&) {
