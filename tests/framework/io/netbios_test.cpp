@@ -1,0 +1,246 @@
+#include "framework/io/netbios.h"
+
+#include "framework/log.h"
+#include "framework/settings.h"
+#include "support/otherthread.h"
+#include "support/tplink/faketpcontroller.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void SetName(BYTE (&field)[NetBios::kNameSize], const QByteArray& name) {
+    std::memset(field, ' ', sizeof field);
+    std::memcpy(field, name.constData(), size_t(std::min<qsizetype>(name.size(), 16)));
+}
+
+// A port on 127.0.0.1 that nobody listens on: bound, then given up.
+quint16 ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class NetBiosSessionLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NetBios::SetAdapters({0});
+        controller.AcceptName("01/");
+        NetBios::SetAddress("01/", "127.0.0.1", controller.Port());
+    }
+
+    BYTE Command(BYTE command, BYTE adapter = 0) {
+        block = NetBiosControlBlock{};
+        block.command = command;
+        block.adapter = adapter;
+        return NetBiosCommand(block);
+    }
+    BYTE AddName(const QByteArray& name, BYTE adapter = 0) {
+        block = NetBiosControlBlock{};
+        block.command = NetBios::commandAddName;
+        block.adapter = adapter;
+        SetName(block.name, name);
+        return NetBiosCommand(block);
+    }
+    BYTE Call(const QByteArray& remote, BYTE receiveTimeout = 0) {
+        block = NetBiosControlBlock{};
+        block.command = NetBios::commandCall;
+        SetName(block.name, "NBCLIENT00");
+        SetName(block.callName, remote);
+        block.receiveTimeout = receiveTimeout;
+        const BYTE rc = NetBiosCommand(block);
+        session = block.sessionNumber;
+        return rc;
+    }
+    // Reset, add the client's name and call the controller.
+    BYTE Connect(const QByteArray& remote = "01/", BYTE receiveTimeout = 0) {
+        EXPECT_EQ(Command(NetBios::commandReset), NetBios::rcSuccess);
+        EXPECT_EQ(AddName("NBCLIENT00"), NetBios::rcSuccess);
+        return Call(remote, receiveTimeout);
+    }
+    BYTE Send(QByteArray bytes) {
+        NetBiosControlBlock send;
+        send.command = NetBios::commandSend;
+        send.sessionNumber = session;
+        send.buffer = reinterpret_cast<BYTE*>(bytes.data());
+        send.length = WORD(bytes.size());
+        return NetBiosCommand(send);
+    }
+    BYTE Receive(QByteArray& into, WORD capacity = 17000) {
+        into = QByteArray(capacity, '\0');
+        NetBiosControlBlock receive;
+        receive.command = NetBios::commandReceive;
+        receive.sessionNumber = session;
+        receive.buffer = reinterpret_cast<BYTE*>(into.data());
+        receive.length = capacity;
+        const BYTE rc = NetBiosCommand(receive);
+        into.truncate(rc == NetBios::rcSuccess ? receive.length : 0);
+        return rc;
+    }
+    BYTE HangUp() {
+        NetBiosControlBlock hangUp;
+        hangUp.command = NetBios::commandHangUp;
+        hangUp.sessionNumber = session;
+        return NetBiosCommand(hangUp);
+    }
+
+    FakeTPController controller;
+    NetBiosControlBlock block;
+    BYTE session = 0;
+};
+
+} // namespace
+
+TEST_F(NetBiosSessionLayerTest, EnumerationAnswersTheConfiguredAdapters) {
+    NetBiosAdapterList list;
+    block = NetBiosControlBlock{};
+    block.command = NetBios::commandEnumerate;
+    block.buffer = reinterpret_cast<BYTE*>(&list);
+    block.length = sizeof list;
+    ASSERT_EQ(NetBiosCommand(block), NetBios::rcSuccess);
+    EXPECT_EQ(list.length, 1);
+    EXPECT_EQ(list.adapters[0], 0);
+
+    NetBios::SetAdapters({3, 7});
+    list = NetBiosAdapterList{};
+    ASSERT_EQ(NetBiosCommand(block), NetBios::rcSuccess);
+    ASSERT_EQ(list.length, 2);
+    EXPECT_EQ(list.adapters[0], 3);
+    EXPECT_EQ(list.adapters[1], 7);
+    block.length = 2;
+    EXPECT_EQ(NetBiosCommand(block), NetBios::rcBufferLength);
+    EXPECT_EQ(block.returnCode, NetBios::rcBufferLength);
+}
+
+TEST_F(NetBiosSessionLayerTest, AdaptersAndNamesFollowTheirRules) {
+    NetBios::SetAdapters({0, 4});
+    EXPECT_EQ(Command(NetBios::commandReset, 9), NetBios::rcInvalidAdapter);
+    EXPECT_EQ(AddName("NBCLIENT04", 9), NetBios::rcNotReset);
+    ASSERT_EQ(Command(NetBios::commandReset, 4), NetBios::rcSuccess);
+    EXPECT_EQ(AddName("NBCLIENT04", 4), NetBios::rcSuccess);
+    EXPECT_EQ(block.nameNumber, 1);
+    EXPECT_EQ(AddName("NBCLIENT04", 4), NetBios::rcDuplicateName);
+    EXPECT_EQ(AddName("*", 4), NetBios::rcIllegalName);
+    // A reset forgets the adapter's names.
+    ASSERT_EQ(Command(NetBios::commandReset, 4), NetBios::rcSuccess);
+    EXPECT_EQ(AddName("NBCLIENT04", 4), NetBios::rcSuccess);
+    EXPECT_EQ(Command(0x7F), NetBios::rcIllegalCommand);
+}
+
+TEST_F(NetBiosSessionLayerTest, RefusedCalls) {
+    ASSERT_EQ(Command(NetBios::commandReset), NetBios::rcSuccess);
+    // The local name must be on the adapter.
+    EXPECT_EQ(Call("01/"), NetBios::rcNameNotFound);
+    ASSERT_EQ(AddName("NBCLIENT00"), NetBios::rcSuccess);
+
+    // The controller answers another name with a negative response.
+    NetBios::SetAddress("02/", "127.0.0.1", controller.Port());
+    EXPECT_EQ(Call("02/"), NetBios::rcNoAnswer);
+    EXPECT_EQ(session, 0);
+    // No address for the name.
+    EXPECT_EQ(Call("03/"), NetBios::rcNoAnswer);
+    // Nobody listens on the port.
+    NetBios::SetAddress("04/", "127.0.0.1", ClosedPort());
+    EXPECT_EQ(Call("04/"), NetBios::rcNoAnswer);
+    EXPECT_EQ(session, 0);
+    EXPECT_EQ(controller.SessionsAccepted(), 0);
+
+    EXPECT_EQ(Call("01/"), NetBios::rcSuccess);
+    EXPECT_NE(session, 0);
+    EXPECT_EQ(controller.CallingName(), QByteArray("NBCLIENT00      "));
+}
+
+TEST_F(NetBiosSessionLayerTest, NamesResolveThroughTheSettings) {
+    AppSettings::SetValue("NetBIOS", "Names",
+                          QStringList{"05/=10.0.0.5", "06/=10.0.0.6:1139", "07/=h:0", "08/=h:x"});
+    const auto five = NetBios::Resolve("05/             ");
+    ASSERT_TRUE(five);
+    EXPECT_EQ(five->host, "10.0.0.5");
+    EXPECT_EQ(five->port, 139);
+    EXPECT_EQ(NetBios::Resolve("06/")->port, 1139);
+    EXPECT_FALSE(NetBios::Resolve("07/"));
+    EXPECT_FALSE(NetBios::Resolve("08/"));
+    EXPECT_FALSE(NetBios::Resolve("09/"));
+}
+
+TEST_F(NetBiosSessionLayerTest, SendAndReceiveSkippingKeepAlives) {
+    controller.Script("T_STATUS", FakeTPController::Reply::Answer("T_STATUS/reply"));
+    ASSERT_EQ(Connect(), NetBios::rcSuccess);
+    ASSERT_EQ(Send(QByteArray("T_STATUS", 9)), NetBios::rcSuccess);
+    QByteArray reply;
+    ASSERT_EQ(Receive(reply), NetBios::rcSuccess);
+    EXPECT_EQ(reply, "T_STATUS/reply");
+    EXPECT_EQ(controller.Commands(), QList<QByteArray>{QByteArray("T_STATUS", 9)});
+
+    ASSERT_TRUE(controller.SendKeepAlive());
+    ASSERT_TRUE(controller.Send("MEAS/x"));
+    ASSERT_EQ(Receive(reply), NetBios::rcSuccess);
+    EXPECT_EQ(reply, "MEAS/x");
+}
+
+TEST_F(NetBiosSessionLayerTest, AMessageLongerThanTheBufferIsCut) {
+    ASSERT_EQ(Connect(), NetBios::rcSuccess);
+    AppLog::TakeRecentLines();
+    ASSERT_TRUE(controller.Send(QByteArray(40, 'a') + QByteArray(20000, 'b')));
+    ASSERT_TRUE(controller.Send("next"));
+    QByteArray reply;
+    ASSERT_EQ(Receive(reply, 40), NetBios::rcSuccess);
+    EXPECT_EQ(reply, QByteArray(40, 'a'));
+    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("20040 bytes was cut to 40"));
+    ASSERT_EQ(Receive(reply), NetBios::rcSuccess);
+    EXPECT_EQ(reply, "next");
+}
+
+TEST_F(NetBiosSessionLayerTest, HangUpEndsABlockedReceive) {
+    ASSERT_EQ(Connect(), NetBios::rcSuccess);
+    std::atomic<int> rc{-1};
+    std::thread receiver([&] {
+        QByteArray reply;
+        rc = Receive(reply);
+    });
+    EXPECT_EQ(HangUp(), NetBios::rcSuccess);
+    receiver.join();
+    // Blocked when the hang up came, or started after it: either way it fails.
+    EXPECT_TRUE(rc == NetBios::rcSessionClosed || rc == NetBios::rcSessionNumber) << rc;
+    EXPECT_EQ(HangUp(), NetBios::rcSessionNumber);
+    EXPECT_EQ(Send("T_PARK"), NetBios::rcSessionNumber);
+}
+
+TEST_F(NetBiosSessionLayerTest, TheFarEndClosingEndsTheSession) {
+    ASSERT_EQ(Connect(), NetBios::rcSuccess);
+    ASSERT_TRUE(AwaitOtherThread([&] { return controller.HasSession(); }));
+    controller.CloseSession();
+    QByteArray reply;
+    EXPECT_EQ(Receive(reply), NetBios::rcSessionClosed);
+    EXPECT_EQ(Receive(reply), NetBios::rcSessionNumber);
+}
+
+TEST_F(NetBiosSessionLayerTest, AResetClosesTheAdaptersSessions) {
+    ASSERT_EQ(Connect(), NetBios::rcSuccess);
+    ASSERT_EQ(Command(NetBios::commandReset), NetBios::rcSuccess);
+    QByteArray reply;
+    EXPECT_EQ(Receive(reply), NetBios::rcSessionNumber);
+}
+
+TEST_F(NetBiosSessionLayerTest, AReceiveTimeOutKeepsTheSession) {
+    ASSERT_EQ(Connect("01/", 1), NetBios::rcSuccess);
+    QByteArray reply;
+    EXPECT_EQ(Receive(reply), NetBios::rcTimedOut);
+    ASSERT_TRUE(controller.Send("late"));
+    ASSERT_EQ(Receive(reply), NetBios::rcSuccess);
+    EXPECT_EQ(reply, "late");
+}

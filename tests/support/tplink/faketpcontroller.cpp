@@ -1,0 +1,246 @@
+#include "support/tplink/faketpcontroller.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray WithoutTrailingBlanks(QByteArray name) {
+    while (name.endsWith(' '))
+        name.chop(1);
+    return name;
+}
+
+// Header of a session service packet: type, flags with the length's 17th
+// bit, 16-bit length high byte first.
+QByteArray Header(quint8 type, quint32 length) {
+    QByteArray header;
+    header.append(char(type));
+    header.append(char((length >> 16) & 1));
+    header.append(char((length >> 8) & 0xFF));
+    header.append(char(length & 0xFF));
+    return header;
+}
+
+bool ReadExactly(int fd, char* into, qsizetype size) {
+    qsizetype got = 0;
+    while (got < size) {
+        const ssize_t n = ::recv(fd, into + got, size_t(size - got), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += n;
+    }
+    return true;
+}
+
+// The 16 bytes of an encoded name: 32 letters after the length byte.
+QByteArray DecodeName(const char* encoded) {
+    QByteArray name;
+    for (int i = 0; i < 16; ++i)
+        name.append(char(((encoded[1 + 2 * i] - 'A') << 4) | (encoded[2 + 2 * i] - 'A')));
+    return name;
+}
+
+QByteArray CommandName(const QByteArray& command) {
+    QByteArray name = command.left(command.indexOf('\0'));
+    const qsizetype slash = name.indexOf('/');
+    return slash < 0 ? name : name.left(slash);
+}
+
+template <typename T> void AppendRaw(QByteArray& out, T value) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    out.append(bytes, sizeof(T));
+}
+
+} // namespace
+
+FakeTPController::FakeTPController() {
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t size = sizeof address;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(m_listener, 4) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        throw std::runtime_error("the fake controller cannot listen");
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+}
+
+FakeTPController::~FakeTPController() {
+    m_stopping = true;
+    ::shutdown(m_listener, SHUT_RDWR);
+    CloseSession();
+    m_thread.join();
+    ::close(m_listener);
+}
+
+void FakeTPController::AcceptName(const QByteArray& name) {
+    std::lock_guard lock(m_lock);
+    m_acceptedNames.append(WithoutTrailingBlanks(name));
+}
+
+void FakeTPController::Script(const QByteArray& commandName, Reply reply) {
+    std::lock_guard lock(m_lock);
+    m_script.insert(commandName, std::move(reply));
+}
+
+QList<QByteArray> FakeTPController::Commands() const {
+    std::lock_guard lock(m_lock);
+    return m_commands;
+}
+
+int FakeTPController::CommandCount() const {
+    std::lock_guard lock(m_lock);
+    return int(m_commands.size());
+}
+
+QByteArray FakeTPController::CallingName() const {
+    std::lock_guard lock(m_lock);
+    return m_callingName;
+}
+
+bool FakeTPController::WriteRaw(const QByteArray& bytes) {
+    std::lock_guard lock(m_writeLock);
+    const int fd = m_connection.load();
+    if (fd < 0)
+        return false;
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+bool FakeTPController::Send(const QByteArray& payload) {
+    return WriteRaw(Header(0x00, quint32(payload.size())) + payload);
+}
+
+bool FakeTPController::SendKeepAlive() {
+    return WriteRaw(Header(0x85, 0));
+}
+
+bool FakeTPController::ReleaseHeld() {
+    QList<QByteArray> held;
+    {
+        std::lock_guard lock(m_lock);
+        held.swap(m_held);
+    }
+    bool ok = true;
+    for (const QByteArray& bytes : held)
+        ok = Send(bytes) && ok;
+    return ok;
+}
+
+void FakeTPController::CloseSession() {
+    std::lock_guard lock(m_writeLock);
+    const int fd = m_connection.load();
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+void FakeTPController::Serve() {
+    while (!m_stopping) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        Converse(fd);
+        {
+            std::lock_guard lock(m_writeLock);
+            m_connection = -1;
+        }
+        ::close(fd);
+    }
+}
+
+void FakeTPController::Converse(int fd) {
+    char header[4];
+    if (!ReadExactly(fd, header, 4) || quint8(header[0]) != 0x81)
+        return;
+    const quint32 length = (quint32(header[1] & 1) << 16) | (quint32(quint8(header[2])) << 8) |
+                           quint32(quint8(header[3]));
+    if (length != 68)
+        return;
+    char body[68];
+    if (!ReadExactly(fd, body, 68))
+        return;
+    const QByteArray called = WithoutTrailingBlanks(DecodeName(body));
+    bool accepted;
+    {
+        std::lock_guard lock(m_lock);
+        m_callingName = DecodeName(body + 34);
+        accepted = m_acceptedNames.contains(called);
+    }
+    {
+        std::lock_guard lock(m_writeLock);
+        m_connection = fd;
+    }
+    if (!accepted) {
+        WriteRaw(Header(0x83, 1) + char(0x82));
+        return;
+    }
+    WriteRaw(Header(0x82, 0));
+    ++m_accepted;
+    for (;;) {
+        if (!ReadExactly(fd, header, 4))
+            return;
+        const quint32 size = (quint32(header[1] & 1) << 16) | (quint32(quint8(header[2])) << 8) |
+                             quint32(quint8(header[3]));
+        QByteArray message(qsizetype(size), '\0');
+        if (!ReadExactly(fd, message.data(), message.size()))
+            return;
+        if (header[0] != 0x00)
+            continue;
+        Reply reply;
+        {
+            std::lock_guard lock(m_lock);
+            m_commands.append(message);
+            reply = m_script.value(CommandName(message));
+            if (reply.kind == Reply::held)
+                m_held.append(reply.bytes);
+        }
+        if (reply.kind == Reply::answer)
+            Send(reply.bytes);
+    }
+}
+
+QByteArray FakeTPController::ErrorPacket(qint32 code) {
+    QByteArray packet("ERROR/");
+    AppendRaw(packet, code);
+    packet.append('\0');
+    return packet;
+}
+
+QByteArray FakeTPController::MeasPacket(const QList<MeasPoint>& points) {
+    // Name, '/', a 4-byte field, '/', the count, '/', then 33-byte records.
+    QByteArray packet("MEAS/");
+    AppendRaw(packet, qint32(0));
+    packet.append('/');
+    AppendRaw(packet, qint32(points.size()));
+    packet.append('/');
+    for (const MeasPoint& p : points) {
+        packet.append(p.kind);
+        AppendRaw(packet, p.horizontal);
+        AppendRaw(packet, p.vertical);
+        AppendRaw(packet, p.range);
+        packet.append(QByteArray(8, '\0'));
+    }
+    return packet;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// A stand-in for a TP-Link tracker controller on 127.0.0.1: it listens on a
+// free port, speaks the NetBIOS session service with bytes of its own making,
+// accepts a session for the names it is told and refuses any other, records
+// every command it receives and answers each by its name from a script.
+// It serves one connection at a time on a thread of its own, so a caller
+// that blocks on the link never blocks the controller.
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QtGlobal>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+class FakeTPController {
+public:
+    // What the script does with a command.
+    struct Reply {
+        enum Kind { answer, held, none };
+        Kind kind = none;
+        QByteArray bytes;
+        static Reply Answer(QByteArray bytes) { return {answer, std::move(bytes)}; }
+        // Sent only when the test calls ReleaseHeld: a reply that comes late.
+        static Reply Held(QByteArray bytes) { return {held, std::move(bytes)}; }
+        static Reply None() { return {none, {}}; }
+    };
+
+    FakeTPController();
+    ~FakeTPController();
+    FakeTPController(const FakeTPController&) = delete;
+    FakeTPController& operator=(const FakeTPController&) = delete;
+
+    quint16 Port() const { return m_port; }
+
+    // A session request calling `name` (blanks at the end ignored) is
+    // accepted; any other is refused with "called name not present".
+    void AcceptName(const QByteArray& name);
+    // Replaces the script's line for the command name.
+    void Script(const QByteArray& commandName, Reply reply);
+
+    // Every command received so far, whole, in order.
+    QList<QByteArray> Commands() const;
+    int CommandCount() const;
+    // The calling name of the last session request (16 bytes).
+    QByteArray CallingName() const;
+    bool HasSession() const { return m_connection.load() >= 0; }
+    int SessionsAccepted() const { return m_accepted.load(); }
+
+    // Sends on the open session; false without one.
+    bool Send(const QByteArray& payload);
+    bool SendKeepAlive();
+    // Sends every held reply, in the order they were held.
+    bool ReleaseHeld();
+    // Ends the open session from the controller's side.
+    void CloseSession();
+
+    // The packets the controller sends, laid out byte by byte.
+    static QByteArray ErrorPacket(qint32 code);
+    struct MeasPoint {
+        char kind = '0';
+        double horizontal = 0; // radians
+        double vertical = 0;   // radians
+        double range = 0;      // metres
+    };
+    static QByteArray MeasPacket(const QList<MeasPoint>& points);
+
+private:
+    void Serve();
+    void Converse(int fd);
+    bool WriteRaw(const QByteArray& bytes);
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<int> m_connection{-1};
+    std::atomic<int> m_accepted{0};
+    std::atomic<bool> m_stopping{false};
+    mutable std::mutex m_lock;
+    QList<QByteArray> m_acceptedNames;
+    QMap<QByteArray, Reply> m_script;
+    QList<QByteArray> m_commands;
+    QList<QByteArray> m_held;
+    QByteArray m_callingName;
+    std::mutex m_writeLock;
+    std::thread m_thread;
+};
