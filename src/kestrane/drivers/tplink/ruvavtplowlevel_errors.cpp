@@ -1,0 +1,61 @@
+#include "kestrane/drivers/tplink/ruvavtplowlevel.h"
+
+#include <QHash>
+
+QString RuvavTPLowLevel::GetControllerErrorText(int code) const {
+    if (code >= 301 && code <= 309)
+        return QStringLiteral("Command parameter %1 is invalid").arg(code - 300);
+    static const QHash<int, QString> kTexts = {
+        {101, QStringLiteral("BOOT Program too large for BOOT to load")},
+        {102, QStringLiteral("BOOT Program failed, reload or reboot")},
+        {103, QStringLiteral("Invalid Command, Is the Tracker Initialized?")},
+        {104, QStringLiteral("Boot command unable to open file in RAM disk")},
+        {105, QStringLiteral("Boot process interrupted by command")},
+        {110, QStringLiteral("Calibration not set")},
+        {111, QStringLiteral("Tracker not initialized")},
+        {113, QStringLiteral("Calibration parameters sent to the wrong tracker")},
+        {114, QStringLiteral("Target not defined")},
+        {121, QStringLiteral("TP.PGM Software running on a LT Controller")},
+        {122, QStringLiteral("LT.PGM Software running on a SMART310 Controller")},
+        {130, QStringLiteral("ADM not available")},
+        {131, QStringLiteral("Video camera not available")},
+        {132, QStringLiteral("Beam expander lens for radial seraching not available")},
+        {133, QStringLiteral("Nivel level not available")},
+        {199, QStringLiteral("Command not implemented")},
+        {201, QStringLiteral("Input buffer overflow")},
+        {202, QStringLiteral("Communication timeout")},
+        {203, QStringLiteral("Frame Error")},
+        {205, QStringLiteral("LAN communications too slow, try a switch or direct connection.")},
+        {206, QStringLiteral("LAN Naming conflict")},
+        {207, QStringLiteral("No LAN session between TP and AP")},
+        {210, QStringLiteral("Communications failure between TP Laser Control Processor ")},
+        {221, QStringLiteral("Communications between TP and ADM has failed")},
+        {222, QStringLiteral("Communication between TP and Nivel has failed")},
+        {399, QStringLiteral("Several command parameters are invalid")},
+        {701, QStringLiteral("Target Lost")},
+        {702, QStringLiteral("Interferometer Lost Count")},
+        {703, QStringLiteral("Azimuth Limit")},
+        {704, QStringLiteral("Elevation Limit")},
+        {705, QStringLiteral("Positioning Timeout")},
+        {706, QStringLiteral("Abort Command")},
+        {707, QStringLiteral("Invalid Azimuth")},
+        {708, QStringLiteral("Invalid Elevation")},
+        {710, QStringLiteral("Radial Speed OK")},
+        {711, QStringLiteral("Radial Speed Warning")},
+        {712, QStringLiteral("Radial Speed Error")},
+        {720, QStringLiteral("Photosensor Intensity Overflow")},
+        {721, QStringLiteral("Laser Stability Problem, Possible Large Temperaturte Variation")},
+        {722, QStringLiteral("Laser Attempting to Stabilize")},
+        {723, QStringLiteral("Laser Unable to Stabilize")},
+        {724, QStringLiteral("Laser Off")},
+        {731, QStringLiteral("Reflector too close for ADM (<2.0m)")},
+        {732, QStringLiteral("No ADM return signal")},
+        {733, QStringLiteral("ADM timeout")},
+        {734, QStringLiteral("Target Unstable during ADM Measurement")},
+        {735, QStringLiteral("Reflector too far for ADM")},
+        {736, QStringLiteral("Invalid ADM Distance")},
+        {802, QStringLiteral("Motor switch at Controller is off!  Turn motors on and try again.")},
+        {810, QStringLiteral("Cables from the rack to the sensor tube are not connected")},
+    };
+    return kTexts.value(code);
+}
