@@ -190,6 +190,18 @@ TEST_F(NetBiosSessionLayerTest, SendAndReceiveSkippingKeepAlives) {
     ASSERT_TRUE(controller.Send("MEAS/x"));
     ASSERT_EQ(Receive(reply), NetBios::rcSuccess);
     EXPECT_EQ(reply, "MEAS/x");
+
+    // A reply held back arrives behind what the controller sends meanwhile.
+    controller.Script("M_GET", FakeTPController::Reply::Held("M_GET/late"));
+    ASSERT_EQ(Send(QByteArray("M_GET/\1\0\0\0", 11)), NetBios::rcSuccess);
+    ASSERT_TRUE(AwaitOtherThread([&] { return controller.CommandCount() == 2; }));
+    ASSERT_TRUE(controller.Send("U_GOODNEWS/"));
+    ASSERT_TRUE(controller.ReleaseHeld());
+    ASSERT_EQ(Receive(reply), NetBios::rcSuccess);
+    EXPECT_EQ(reply, "U_GOODNEWS/");
+    ASSERT_EQ(Receive(reply), NetBios::rcSuccess);
+    EXPECT_EQ(reply, "M_GET/late");
+    EXPECT_EQ(controller.Commands()[1], QByteArray("M_GET/\1\0\0\0", 11));
 }
 
 TEST_F(NetBiosSessionLayerTest, AMessageLongerThanTheBufferIsCut) {

@@ -297,3 +297,30 @@ TEST_F(TPLinkTest, AClosedSessionEndsTheReceiveThreadSilently) {
     EXPECT_TRUE(driver->TerminateTracker());
     EXPECT_EQ(controller.CommandCount(), 0);
 }
+
+TEST(RuvavTPLowLevelTest, ControllerErrorTexts) {
+    SteppingClock clock{500};
+    RecordingCallBack callback;
+    RuvavTPLowLevel driver(&callback);
+    struct Case {
+        int code;
+        QString text;
+    };
+    const Case cases[] = {
+        {101, "BOOT Program too large for BOOT to load"},
+        {133, "Nivel level not available"},
+        {210, "Communications failure between TP Laser Control Processor "},
+        {301, "Command parameter 1 is invalid"},
+        {309, "Command parameter 9 is invalid"},
+        {399, "Several command parameters are invalid"},
+        {721, "Laser Stability Problem, Possible Large Temperaturte Variation"},
+        {810, "Cables from the rack to the sensor tube are not connected"},
+        {0, ""},
+        {31, ""},
+        {300, ""},
+        {310, ""},
+        {709, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(driver.GetControllerErrorText(c.code), c.text) << c.code;
+}
