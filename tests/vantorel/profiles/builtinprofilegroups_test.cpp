@@ -102,6 +102,8 @@ TEST_F(BuiltInProfileGroups, ToolbarProfilesFollowTheTrackersBranch) {
                 {"Spatial Scan To VX", "MSpatialScan", "Spatial Pts", "MSendPoints", nullptr});
         }
         ExpectSetBuilt(store, fitProfiles, before, expected);
+        // Branch A appends its "Fast Pt" beside the one the store held.
+        EXPECT_EQ(store.FindAcquisition(QStringLiteral("Fast Pt")) > 0, c.branchA);
 
         const QByteArray once = Record(store);
         store.EnsureToolbarProfiles();

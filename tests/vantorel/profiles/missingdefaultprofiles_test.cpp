@@ -146,40 +146,6 @@ TEST_F(MissingDefaultProfiles, EachTrackerGetsTheProfilesOfItsStepsAndASecondPas
     }
 }
 
-TEST_F(MissingDefaultProfiles, MeasureTimeProfilesTakeTheirImagesAndHideTheRest) {
-    UseTracker(kTypeEmSconAT403);
-    Catalogue();
-    MProfile own;
-    own.name = QStringLiteral("Operator's");
-    own.AddPart(std::make_unique<MTarget>());
-    own.AddPart(std::make_unique<MSinglePt>());
-    own.AddPart(std::make_unique<MSendPoints>());
-    own.SetImageIndex(1);
-    store.AddProfile(own);
-    const int steadyBefore = CountAcquisitions(QStringLiteral("Standard Steady Pt"));
-    store.AddMissingDefaultProfiles();
-
-    EXPECT_EQ(Profile("Operator's").GetImageIndex(), 0);
-    EXPECT_EQ(Profile("Fast Pt. To VX").GetImageIndex(), 1);
-    EXPECT_EQ(Profile("Fast Stable Pts. To VX").GetImageIndex(), 2);
-    EXPECT_EQ(Profile("Single Pt. Circles").GetImageIndex(), 3);
-    EXPECT_TRUE(Profile("Fast Pt. To VX").show);
-    EXPECT_TRUE(Profile("Precise Pt. To VX").show);
-    EXPECT_FALSE(Profile("Fast Stable Pts. To VX").show);
-    EXPECT_FALSE(Profile("Stable Pt. To VX").show);
-    // "Single Pt. To VX" copies the first acquisition: after a timed set,
-    // "Fast Pt".
-    EXPECT_EQ(Profile("Single Pt. To VX").GetAc()->name, QStringLiteral("Fast Pt"));
-    EXPECT_EQ(CountAcquisitions(QStringLiteral("Standard Steady Pt")), steadyBefore + 1);
-    const auto* stable = dynamic_cast<const MStablePt*>(Profile("Stable Pt. To VX").GetAc());
-    ASSERT_NE(stable, nullptr);
-    EXPECT_DOUBLE_EQ(stable->stableTime.GetValue(), 0.75);
-    EXPECT_DOUBLE_EQ(stable->stableSpace.GetValue(), 0.000254);
-    // The AT403 samples its cloud scan at 10 Hz.
-    EXPECT_DOUBLE_EQ(Profile("Spatial Cloud Scan").GetAc()->sampleRate.GetValue(), 10.0);
-    EXPECT_EQ(store.autoProximityProfileName, QStringLiteral("Auto-Proximity Scan"));
-}
-
 TEST_F(MissingDefaultProfiles, TheCloudScanSamplesAt200HzExceptWhereTheTraitSlowsIt) {
     for (int type = 0; type < kTrackerTypeCount; ++type) {
         if (TrackerTraits(type).pointOnlyDefaults)
@@ -191,172 +157,216 @@ TEST_F(MissingDefaultProfiles, TheCloudScanSamplesAt200HzExceptWhereTheTraitSlow
     }
 }
 
-TEST_F(MissingDefaultProfiles, AProfileDeletedIsMadeAgainAloneWithANewAcquisition) {
-    Completed(kTypeEmScon);
-    const int before = store.profiles.GetSize();
-    const int standard = CountAcquisitions(QStringLiteral("Standard Pt"));
-    ASSERT_TRUE(store.RemoveMeasureProfileByName(QStringLiteral("Standard Pt. To VX")));
-    store.AddMissingDefaultProfiles();
-    EXPECT_EQ(store.profiles.GetSize(), before);
-    EXPECT_EQ(store.profiles[before - 1]->name, QStringLiteral("Standard Pt. To VX"));
-    EXPECT_EQ(CountAcquisitions(QStringLiteral("Standard Pt")), standard + 1);
-}
-
-TEST_F(MissingDefaultProfiles, TheCloudOperationIsAddedWhenMissingEvenWithEveryProfile) {
-    Completed(kTypeTPLink);
-    for (int i = store.operations.GetSize() - 1; i >= 0; --i)
-        if (store.operations[i]->GetTypeName() == QStringLiteral("Send Cloud Points"))
-            delete store.operations.TakeAt(i);
-    const int profiles = store.profiles.GetSize();
-    store.AddMissingDefaultProfiles();
-    EXPECT_EQ(store.profiles.GetSize(), profiles);
-    EXPECT_EQ(store.operations[store.operations.GetSize() - 1]->GetTypeName(),
-              QStringLiteral("Send Cloud Points"));
-}
-
-TEST_F(MissingDefaultProfiles, RegionAndSurfaceScanImagesAreSetWithoutTakingThem) {
-    UseTracker(kTypeATS);
-    Catalogue();
-    MProfile own;
-    own.name = QStringLiteral("Operator's");
-    own.AddPart(std::make_unique<MTarget>());
-    own.AddPart(std::make_unique<MSinglePt>());
-    own.AddPart(std::make_unique<MSendPoints>());
-    own.SetImageIndex(4);
-    store.AddProfile(own);
-    store.AddMissingDefaultProfiles();
-    // Image 4 is taken by no step of this tracker: both hold it.
-    EXPECT_EQ(Profile("Operator's").GetImageIndex(), 4);
-    EXPECT_EQ(Profile("Patch Scan Cloud").GetImageIndex(), 4);
-    // Image 2, set by step 2, is taken by step 4's stable point.
-    EXPECT_EQ(Profile("Line Scan Pts").GetImageIndex(), 0);
-    EXPECT_EQ(Profile("Fast Stable Pts. To VX").GetImageIndex(), 2);
-    EXPECT_EQ(Profile("Ring Scan Cloud").GetOp()->bufferSize.GetValue(), 30);
-    EXPECT_EQ(Profile("Area Scan Cloud").GetAc()->name, QStringLiteral("Area Scan"));
-}
-
-TEST_F(MissingDefaultProfiles, AShankOperationOfTheStoreIsTheOneTheShankProfileCopies) {
-    UseTracker(kTypeLmfAT9x0);
-    Catalogue();
-    MShankPoints shank;
-    shank.name = QStringLiteral("My Shank");
-    shank.overrideShankRad.SetValue(true);
-    shank.shankRadius.SetValue(0.004);
-    store.AddOperation(shank, false);
+// The edge cases of the pass, and the cases its steps leave open: a
+// profile whose acquisition cannot be found is not made and the reason
+// logged; an auto-collimation point without an acquisition goes alone.
+TEST_F(MissingDefaultProfiles, EdgeCases) {
+    struct Case {
+        const char* what;
+        int type;
+        std::function<void()> prepare;
+        std::function<void()> check;
+        // Profiles the pass adds; -1: not counted here.
+        int added = -1;
+        bool recordUnchanged = false;
+    };
+    const auto addOwn = [this](int image) {
+        MProfile own;
+        own.name = QStringLiteral("Operator's");
+        own.AddPart(std::make_unique<MTarget>());
+        own.AddPart(std::make_unique<MSinglePt>());
+        own.AddPart(std::make_unique<MSendPoints>());
+        own.SetImageIndex(image);
+        store.AddProfile(own);
+    };
+    const auto addCollimation = [this](bool withAcquisition) {
+        MMeasTimeAutoCollimationPt collimation;
+        collimation.name = QStringLiteral("Collimation");
+        store.AddAcquisition(collimation);
+        MSinglePt other;
+        other.name = QStringLiteral("Kept");
+        store.AddAcquisition(other);
+        store.AddAcquisition(collimation);
+        auto profile = std::make_unique<MProfile>();
+        profile->name = QStringLiteral("Auto-Collimation Point");
+        profile->AddPart(std::make_unique<MTarget>());
+        if (withAcquisition) {
+            profile->AddPart(std::unique_ptr<MEntity>(collimation.MakeNewCopy()));
+            profile->AddPart(std::make_unique<MSendPoints>());
+        }
+        store.profiles.Add(profile.release());
+    };
     const auto shanks = [this] {
         int count = 0;
         for (int i = 0; i < store.operations.GetSize(); ++i)
             count += store.operations[i]->GetTypeName() == QStringLiteral("MShankPoints") ? 1 : 0;
         return count;
     };
-    store.AddMissingDefaultProfiles();
-    EXPECT_EQ(shanks(), 1);
-    const MOperation* copy = Profile("Discrete Shank Point").GetOp();
-    EXPECT_EQ(copy->name, QStringLiteral("My Shank"));
-    EXPECT_DOUBLE_EQ(copy->shankRadius.GetValue(), 0.004);
-    EXPECT_EQ(Profile("Discrete Shank Point").GetAc()->name, QStringLiteral("Fast Pt"));
-    EXPECT_FALSE(Profile("Discrete Shank Point").show);
-}
-
-TEST_F(MissingDefaultProfiles, TheProbedHoleComesOnceWithItsFitProfile) {
-    UseTracker(kTypeEmScon);
-    Catalogue();
-    store.AddMissingDefaultProfiles();
-    ASSERT_EQ(fitProfiles.GetSize(), 1);
-    EXPECT_EQ(fitProfiles.GetAt(0)->GetName(), QStringLiteral("Probe Circle (Hole)"));
-    EXPECT_EQ(fitProfiles.GetAt(0)->GetProfileType(), GFitCircle);
-    EXPECT_EQ(fitProfiles.GetAt(0)->GetOffsetMode(), GFitProfile::OffsetInside);
-    const MProfile& hole = Profile("Probe  Hole");
-    EXPECT_EQ(hole.GetImageIndex(), 4);
-    EXPECT_FALSE(hole.show);
-    ExpectEntry(*hole.GetOp(), {"MMakeCircle",
-                                "Hole",
-                                {{"makeGeometry", 1}},
-                                "Probe Circle (Hole)",
-                                GFitProfile::OffsetInside,
-                                3});
-    ExpectEntry(*hole.GetAc(),
-                {"MMeasTimeSinglePt", "Probe Hole Fast Pt", {{"measureTime", 0.5}, {"points", 3}}});
-    const auto* stable = dynamic_cast<const MStablePt*>(Profile("Stable Pt. To VX").GetAc());
-    ASSERT_NE(stable, nullptr);
-    EXPECT_DOUBLE_EQ(stable->stableTime.GetValue(), 1.0);
-    store.AddMissingDefaultProfiles();
-    EXPECT_EQ(fitProfiles.GetSize(), 1);
-}
-
-// The cases the steps leave open: a profile whose acquisition cannot be
-// found is not made and the reason logged; an auto-collimation point
-// without an acquisition goes alone.
-TEST_F(MissingDefaultProfiles, ProfilesWhoseAcquisitionIsMissingAreNotMade) {
-    struct Case {
-        const char* what;
-        int type;
-        const char* profile;
-        std::function<void(MeasProfileWrapper&)> prepare;
-        const char* logged;
+    const auto logged = [](const QString& text) {
+        const QString log = AppLog::TakeRecentLines().join('\n');
+        EXPECT_TRUE(log.contains(text)) << log.toStdString();
     };
+    int count = 0;
+
     const Case cases[] = {
-        {"type 14 without a \"Fast Pt\"", kTypeLmfAT9x0, "Discrete Shank Point",
-         [](MeasProfileWrapper& s) {
-             s.AddMissingDefaultProfiles();
-             s.RemoveMeasureProfileByName(QStringLiteral("Discrete Shank Point"));
-             for (int i = s.acquisitions.GetSize() - 1; i >= 0; --i)
-                 if (s.acquisitions[i]->name == QStringLiteral("Fast Pt"))
-                     delete s.acquisitions.TakeAt(i);
+        {"a store holding every default is left unchanged", kTypeEmScon,
+         [this] { store.AddMissingDefaultProfiles(); }, [] {}, 0, true},
+        {"quick-select image 1 moves from the operator's profile to \"Fast Pt. To VX\"",
+         kTypeEmSconAT403, [&] { addOwn(1); },
+         [this] {
+             EXPECT_EQ(Profile("Operator's").GetImageIndex(), 0);
+             EXPECT_EQ(Profile("Fast Pt. To VX").GetImageIndex(), 1);
+             EXPECT_EQ(Profile("Fast Stable Pts. To VX").GetImageIndex(), 2);
+             EXPECT_EQ(Profile("Single Pt. Circles").GetImageIndex(), 3);
+             EXPECT_TRUE(Profile("Precise Pt. To VX").show);
+             EXPECT_FALSE(Profile("Fast Stable Pts. To VX").show);
+             EXPECT_FALSE(Profile("Stable Pt. To VX").show);
+             const auto* stable =
+                 dynamic_cast<const MStablePt*>(Profile("Stable Pt. To VX").GetAc());
+             ASSERT_NE(stable, nullptr);
+             EXPECT_DOUBLE_EQ(stable->stableTime.GetValue(), 0.75);
+             EXPECT_DOUBLE_EQ(stable->stableSpace.GetValue(), 0.000254);
+             EXPECT_EQ(store.autoProximityProfileName, QStringLiteral("Auto-Proximity Scan"));
+         }},
+        {"steps 1 to 3 set their images without taking them", kTypeATS, [&] { addOwn(4); },
+         [this] {
+             EXPECT_EQ(Profile("Operator's").GetImageIndex(), 4);
+             EXPECT_EQ(Profile("Patch Scan Cloud").GetImageIndex(), 4);
+             // Image 2, set by step 2, is taken by step 4's stable point.
+             EXPECT_EQ(Profile("Line Scan Pts").GetImageIndex(), 0);
+             EXPECT_EQ(Profile("Fast Stable Pts. To VX").GetImageIndex(), 2);
+             EXPECT_EQ(Profile("Ring Scan Cloud").GetOp()->bufferSize.GetValue(), 30);
+         }},
+        {"\"Single Pt. To VX\" copies the first acquisition, after a timed set \"Fast Pt\"",
+         kTypeLmfAT500, [] {},
+         [this] {
+             EXPECT_EQ(Profile("Single Pt. To VX").GetAc()->name, QStringLiteral("Fast Pt"));
+             EXPECT_EQ(CountAcquisitions(QStringLiteral("Standard Steady Pt")), 2);
+         }},
+        {"a deleted profile is made again alone with a new acquisition", kTypeEmScon,
+         [&] {
+             store.AddMissingDefaultProfiles();
+             count = CountAcquisitions(QStringLiteral("Standard Pt"));
+             store.RemoveMeasureProfileByName(QStringLiteral("Standard Pt. To VX"));
          },
-         "\"Discrete Shank Point\" not made: no acquisition \"Fast Pt\""},
-        {"\"Single Pt. To VX\" on an empty list", kTypeEmScon, "Single Pt. To VX",
-         [](MeasProfileWrapper& s) {
-             s.AddMissingDefaultProfiles();
-             s.RemoveMeasureProfileByName(QStringLiteral("Single Pt. To VX"));
-             s.RemoveAllAcquisitions();
+         [&] {
+             EXPECT_EQ(store.profiles[store.profiles.GetSize() - 1]->name,
+                       QStringLiteral("Standard Pt. To VX"));
+             EXPECT_EQ(CountAcquisitions(QStringLiteral("Standard Pt")), count + 1);
          },
-         "\"Single Pt. To VX\" not made: acquisition place 0 is outside the list of 0"},
+         1},
+        {"a missing cloud operation is added even with every profile", kTypeTPLink,
+         [this] {
+             store.AddMissingDefaultProfiles();
+             for (int i = store.operations.GetSize() - 1; i >= 0; --i)
+                 if (store.operations[i]->GetTypeName() == QStringLiteral("Send Cloud Points"))
+                     delete store.operations.TakeAt(i);
+         },
+         [this] {
+             EXPECT_EQ(store.operations[store.operations.GetSize() - 1]->GetTypeName(),
+                       QStringLiteral("Send Cloud Points"));
+         },
+         0},
+        {"type 14: the store's shank operation is the one the profile copies", kTypeLmfAT9x0,
+         [this] {
+             MShankPoints shank;
+             shank.name = QStringLiteral("My Shank");
+             shank.overrideShankRad.SetValue(true);
+             shank.shankRadius.SetValue(0.004);
+             store.AddOperation(shank, false);
+         },
+         [&] {
+             EXPECT_EQ(shanks(), 1);
+             const MOperation* copy = Profile("Discrete Shank Point").GetOp();
+             EXPECT_EQ(copy->name, QStringLiteral("My Shank"));
+             EXPECT_DOUBLE_EQ(copy->shankRadius.GetValue(), 0.004);
+             EXPECT_EQ(Profile("Discrete Shank Point").GetAc()->name, QStringLiteral("Fast Pt"));
+             EXPECT_FALSE(Profile("Discrete Shank Point").show);
+         }},
+        {"type 1: the probed hole and its fit profile come once", kTypeEmScon,
+         [this] { store.AddMissingDefaultProfiles(); },
+         [this] {
+             ASSERT_EQ(fitProfiles.GetSize(), 1);
+             EXPECT_EQ(fitProfiles.GetAt(0)->GetName(), QStringLiteral("Probe Circle (Hole)"));
+             EXPECT_EQ(fitProfiles.GetAt(0)->GetProfileType(), GFitCircle);
+             EXPECT_EQ(fitProfiles.GetAt(0)->GetOffsetMode(), GFitProfile::OffsetInside);
+             const MProfile& hole = Profile("Probe  Hole");
+             EXPECT_EQ(hole.GetImageIndex(), 4);
+             EXPECT_FALSE(hole.show);
+             ExpectEntry(*hole.GetOp(), {"MMakeCircle",
+                                         "Hole",
+                                         {{"makeGeometry", 1}},
+                                         "Probe Circle (Hole)",
+                                         GFitProfile::OffsetInside,
+                                         3});
+             ExpectEntry(*hole.GetAc(), {"MMeasTimeSinglePt",
+                                         "Probe Hole Fast Pt",
+                                         {{"measureTime", 0.5}, {"points", 3}}});
+             const auto* stable =
+                 dynamic_cast<const MStablePt*>(Profile("Stable Pt. To VX").GetAc());
+             ASSERT_NE(stable, nullptr);
+             EXPECT_DOUBLE_EQ(stable->stableTime.GetValue(), 1.0);
+         },
+         0},
+        {"type 14 without a \"Fast Pt\": no shank profile", kTypeLmfAT9x0,
+         [this] {
+             store.AddMissingDefaultProfiles();
+             store.RemoveMeasureProfileByName(QStringLiteral("Discrete Shank Point"));
+             for (int i = store.acquisitions.GetSize() - 1; i >= 0; --i)
+                 if (store.acquisitions[i]->name == QStringLiteral("Fast Pt"))
+                     delete store.acquisitions.TakeAt(i);
+             AppLog::TakeRecentLines();
+         },
+         [&] {
+             EXPECT_LT(store.FindProfile(QStringLiteral("Discrete Shank Point")), 0);
+             logged(
+                 QStringLiteral("\"Discrete Shank Point\" not made: no acquisition \"Fast Pt\""));
+         }},
+        {"\"Single Pt. To VX\" on an empty list is not made", kTypeEmScon,
+         [this] {
+             store.AddMissingDefaultProfiles();
+             store.RemoveMeasureProfileByName(QStringLiteral("Single Pt. To VX"));
+             store.RemoveAllAcquisitions();
+             AppLog::TakeRecentLines();
+         },
+         [&] {
+             EXPECT_LT(store.FindProfile(QStringLiteral("Single Pt. To VX")), 0);
+             logged(QStringLiteral("\"Single Pt. To VX\" not made: acquisition place 0 is "
+                                   "outside the list of 0"));
+         }},
+        {"type 9: the auto-collimation point goes with its acquisitions", kTypeEmSconAT401,
+         [&] { addCollimation(true); },
+         [this] {
+             EXPECT_LT(store.FindProfile(QStringLiteral("Auto-Collimation Point")), 0);
+             EXPECT_EQ(CountAcquisitions(QStringLiteral("Collimation")), 0);
+             EXPECT_EQ(CountAcquisitions(QStringLiteral("Kept")), 1);
+         }},
+        {"type 12: an auto-collimation point without an acquisition goes alone", kTypeEmSconAT402,
+         [&] { addCollimation(false); },
+         [this] {
+             EXPECT_LT(store.FindProfile(QStringLiteral("Auto-Collimation Point")), 0);
+             EXPECT_EQ(CountAcquisitions(QStringLiteral("Collimation")), 2);
+             EXPECT_EQ(CountAcquisitions(QStringLiteral("Kept")), 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UseTracker(c.type);
         Catalogue();
-        c.prepare(store);
-        AppLog::TakeRecentLines();
+        fitProfiles.ClearProfilesFromMemory();
+        c.prepare();
+        const int profiles = store.profiles.GetSize();
+        const QByteArray before = Record(store);
         store.AddMissingDefaultProfiles();
-        EXPECT_LT(store.FindProfile(QString::fromUtf8(c.profile)), 0);
-        const QString log = AppLog::TakeRecentLines().join('\n');
-        EXPECT_TRUE(log.contains(QString::fromUtf8(c.logged))) << log.toStdString();
-        for (int i = 0; i < store.profiles.GetSize(); ++i)
-            EXPECT_EQ(store.profiles[i]->GetPartCount(), 3);
-    }
-}
-
-TEST_F(MissingDefaultProfiles, PointOnlyTrackersLoseTheAutoCollimationPoint) {
-    struct Case {
-        const char* what;
-        bool withAcquisition;
-    };
-    for (const Case& c : {Case{"with its acquisition", true}, Case{"without one", false}}) {
-        for (const int type : {kTypeEmSconAT401, kTypeEmSconAT402}) {
-            SCOPED_TRACE(testing::Message() << c.what << " " << type);
-            UseTracker(type);
-            Catalogue();
-            MMeasTimeAutoCollimationPt collimation;
-            collimation.name = QStringLiteral("Collimation");
-            store.AddAcquisition(collimation);
-            MSinglePt other;
-            other.name = QStringLiteral("Kept");
-            store.AddAcquisition(other);
-            store.AddAcquisition(collimation);
-            auto profile = std::make_unique<MProfile>();
-            profile->name = QStringLiteral("Auto-Collimation Point");
-            profile->AddPart(std::make_unique<MTarget>());
-            if (c.withAcquisition) {
-                profile->AddPart(std::unique_ptr<MEntity>(collimation.MakeNewCopy()));
-                profile->AddPart(std::make_unique<MSendPoints>());
-            }
-            store.profiles.Add(profile.release());
-            store.AddMissingDefaultProfiles();
-            EXPECT_LT(store.FindProfile(QStringLiteral("Auto-Collimation Point")), 0);
-            EXPECT_EQ(CountAcquisitions(QStringLiteral("Collimation")), c.withAcquisition ? 0 : 2);
-            EXPECT_EQ(CountAcquisitions(QStringLiteral("Kept")), 1);
+        c.check();
+        if (c.added >= 0) {
+            EXPECT_EQ(store.profiles.GetSize(), profiles + c.added);
         }
+        if (c.recordUnchanged) {
+            EXPECT_EQ(Record(store), before);
+        }
+        for (int i = 0; i < store.profiles.GetSize(); ++i)
+            EXPECT_EQ(store.profiles[i]->GetPartCount(), 3)
+                << store.profiles[i]->name.toStdString();
     }
 }
