@@ -71,6 +71,15 @@ enum class HostDataKind : int {
 // How the alarms recheck the level readings.
 enum class LevelAlarms { None, Both, YAfterX };
 
+// The program's default acquisition catalogue: the standard set appended to
+// the list, the list kept as it is, or one of the timed sets that replace it
+// (T is the total stations', chosen by asking the tracker).
+enum class DefaultAcquisitionSet { Standard, Kept, TimedE, TimedD, TimedL, TimedS, TimedR, TimedT };
+
+// The program's default profile set: the probe and common sets, or the set
+// of one tracker model.
+enum class DefaultProfileSet { Common, AT401, EmScon, LmfAT9x0, AT402, AT403, ATS, ATSL };
+
 struct TrackerTypeTraits {
     // ---- The facade's decisions ----
     // A home nest: homing sets a closure baseline and the closure check runs.
@@ -159,6 +168,32 @@ struct TrackerTypeTraits {
     bool syncsTargetBySixDofKind = false;
     // An active reflector of type 12 makes its target active.
     bool syncsTargetByReflectorType12 = false;
+
+    // ---- The program's default profiles ----
+    DefaultAcquisitionSet defaultAcquisitions = DefaultAcquisitionSet::Standard;
+    DefaultProfileSet defaultProfiles = DefaultProfileSet::Common;
+    // The type's own defaults are chosen before asking for a total station.
+    bool defaultsBeforeTotalStation = false;
+    // Probe and line-scanner profiles; discrete and stable points sample on
+    // the controller.
+    bool probeDefaults = false;
+    // The point profiles measure for a time ("Fast Pt" and its siblings).
+    bool measureTimeDefaults = false;
+    // Points only: the short operation list, no spatial-scan profile, and
+    // no auto-collimation point profile.
+    bool pointOnlyDefaults = false;
+    // Area, line, ring and patch scan profiles.
+    bool regionScanDefaults = false;
+    // Shank-point and touch-trigger profiles.
+    bool shankDefaults = false;
+    // The "Custom Profile" of the external trigger.
+    bool customTriggerDefault = false;
+    // The 6D 3-plane point and the probed hole.
+    bool probeHoleDefaults = false;
+    // The cloud scan samples at 10 Hz instead of 200 Hz.
+    bool slowCloudScanDefault = false;
+    // "Stable Time" of the measure-time "Stable Pt. To VX", seconds.
+    double stableProfileSeconds = 0.75;
 };
 
 namespace trackertraits {
@@ -357,6 +392,35 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
         table[type].copies6DReflectorOffsetsToTargets = true;
     table[kTypeEmScon].syncsTargetBySixDofKind = true;
     table[kTypeActiveSeek].syncsTargetByReflectorType12 = true;
+
+    const auto defaults = [&table](TrackerType type, DefaultAcquisitionSet acquisitions,
+                                   DefaultProfileSet profiles) {
+        table[type].defaultAcquisitions = acquisitions;
+        table[type].defaultProfiles = profiles;
+        table[type].measureTimeDefaults = true;
+    };
+    defaults(kTypeEmSconAT401, DefaultAcquisitionSet::Kept, DefaultProfileSet::AT401);
+    defaults(kTypeEmScon, DefaultAcquisitionSet::TimedE, DefaultProfileSet::EmScon);
+    defaults(kTypeLmfAT9x0, DefaultAcquisitionSet::TimedL, DefaultProfileSet::LmfAT9x0);
+    defaults(kTypeEmSconAT402, DefaultAcquisitionSet::Kept, DefaultProfileSet::AT402);
+    defaults(kTypeEmSconAT403, DefaultAcquisitionSet::TimedD, DefaultProfileSet::AT403);
+    defaults(kTypeLmfAT500, DefaultAcquisitionSet::TimedD, DefaultProfileSet::AT403);
+    defaults(kTypeATS, DefaultAcquisitionSet::TimedS, DefaultProfileSet::ATS);
+    defaults(kTypeATSL, DefaultAcquisitionSet::TimedR, DefaultProfileSet::ATSL);
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmScon, kTypeLmfAT9x0})
+        table[type].defaultsBeforeTotalStation = true;
+    for (const TrackerType type : {kTypeApiDeviceOnlyA, kTypeApiDeviceOnlyB})
+        table[type].probeDefaults = true;
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
+        table[type].pointOnlyDefaults = true;
+    for (const TrackerType type : {kTypeATS, kTypeATSL})
+        table[type].regionScanDefaults = true;
+    table[kTypeLmfAT9x0].shankDefaults = true;
+    for (const TrackerType type : {kTypeLmfAT9x0, kTypeATS, kTypeLmfAT500, kTypeATSL})
+        table[type].customTriggerDefault = true;
+    table[kTypeEmScon].probeHoleDefaults = true;
+    table[kTypeEmScon].stableProfileSeconds = 1.0;
+    table[kTypeEmSconAT403].slowCloudScanDefault = true;
     return table;
 }();
 

@@ -26,4 +26,8 @@ VXTrackerLink* Instrument() {
     return g_link ? g_link->GetInstrument() : nullptr;
 }
 
+GFitProfileWrapper* FitProfiles() {
+    return g_link ? g_link->GetFitProfileStore() : nullptr;
+}
+
 } // namespace VantorelApp

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class GFitProfileWrapper;
 class MeasProfileWrapper;
 class TkrUserBox;
 
@@ -46,6 +47,9 @@ public:
     virtual void UpdateMeasureButton() = 0;
     // Runs the Reflectors and Targets dialog until a target is active.
     virtual void EnsureActiveTarget() = 0;
+    // The program's fit-profile store; an application without one answers
+    // null.
+    virtual GFitProfileWrapper* GetFitProfileStore() { return nullptr; }
 
 protected:
     ~VantorelAppLink() = default;
@@ -59,4 +63,5 @@ void SetLink(VantorelAppLink* link);
 TkrUserBox* TrackerService();
 VantorelDlgLink* MainDialog();
 VXTrackerLink* Instrument();
+GFitProfileWrapper* FitProfiles();
 } // namespace VantorelApp

@@ -92,6 +92,29 @@ public:
     // Once at start-up: the names in the operator's language.
     void TranslateNames();
 
+    // Defaults. Each asks the application's tracker service when it
+    // reaches a test of the tracker.
+    // The acquisition catalogue of the tracker type.
+    void BuildDefaultAcquisitions();
+    // Appends the default operations.
+    void BuildDefaultOperations();
+    // Appends the tracker type's default profile set.
+    void BuildDefaultProfiles();
+    // Adds the default profiles the tracker supports and the store lacks.
+    void AddMissingDefaultProfiles();
+    // The profiles the host's toolbar mode relies on, each made when missing.
+    void EnsureToolbarProfiles();
+    // The 6D profiles, each made when missing, when the tracker has a 6D
+    // reflector.
+    void Add6DProfiles();
+    // Resets the area-scan profiles of the acquisition mode and deletes the
+    // others with their acquisitions; true when some profile had the mode.
+    bool PurgeRegionScanProfiles(int mode);
+    // The file replaces acquisitions, operations and profiles: they are
+    // removed, the default catalogue rebuilt, then the file merged. Targets
+    // stay. LoadProfiles' answer.
+    bool ReplaceProfilesFromFile(const QString& path);
+
     // Targets.
     void AddTarget(MTarget& target);
     QString MakeUniqueTargetName(const QString& name, int skipIndex) const;

@@ -1,0 +1,186 @@
+// The profile groups the store guarantees itself: the host toolbar's
+// profiles, the 6D profiles, and region-scan profiles reset after start-up;
+// and the replacement of the store's content by a profile file.
+#include "framework/log.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/model/msendops.h"
+#include "kestrane/model/msinglept.h"
+#include "kestrane/model/mspatialscan.h"
+#include "kestrane/model/mstablept.h"
+#include "kestrane/model/mtemporalscan.h"
+#include "ulvo/stringhelper.h"
+#include "vantorel/app/vantorelapplink.h"
+#include "vantorel/profiles/defaultprofilesteps.h"
+#include "vantorel/profiles/measprofilewrapper.h"
+
+#include <stdexcept>
+
+namespace {
+
+using R = DefaultRow;
+using Rows = std::vector<DefaultRowValue>;
+using P = DefaultPart;
+using DefaultParts::EntryPart;
+using DefaultParts::New;
+
+bool SameName(const QString& a, const QString& b) {
+    return StringHelper::NameCompare(a, b) != 0;
+}
+
+void EnsureProfile(MeasProfileWrapper& store, const DefaultSet& set, const DefaultProfile& row) {
+    if (store.FindProfile(QString::fromUtf8(row.name)) < 0)
+        DefaultProfiles::AddProfile(store, set, row);
+}
+
+DefaultPart CopyOf(const MEntity& entity) {
+    DefaultPart part{P::CopyOf};
+    part.entity = &entity;
+    return part;
+}
+
+// Assigns the source into the working entity; a source of another class
+// than its type name promises is logged and skipped.
+void TakeInto(MEntity& working, const MEntity& source) {
+    try {
+        working = source;
+    } catch (const std::invalid_argument& e) {
+        AppLog::Warning(QStringLiteral("\"%1\" not taken for the 6D profiles: %2")
+                            .arg(source.name, QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace
+
+void MeasProfileWrapper::EnsureToolbarProfiles() {
+    const TrackerTypeTraits& traits = DefaultProfiles::Traits();
+    const bool measureTime = traits.measureTimeDefaults || DefaultProfiles::TotalStationDefaults();
+    DefaultSet set;
+    if (measureTime) {
+        set.acquisitions = {
+            {MakeDefault<MMeasTimeSinglePt>, "Fast Pt", {{R::MeasureTime, 0.5}}},
+            {MakeDefault<MMeasTimeStablePt>,
+             "Stable Pt. To VX",
+             {{R::Points, 0},
+              {R::StableSpace, 0.000254},
+              {R::StableTime, traits.stableProfileSeconds}}},
+        };
+    } else {
+        const Rows controller = traits.probeDefaults ? Rows{{R::SampleOnController, 1}} : Rows{};
+        Rows stable = controller;
+        stable.insert(stable.end(),
+                      {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 1.0}});
+        set.acquisitions = {
+            {MakeDefault<MSinglePt>, nullptr, controller},
+            {MakeDefault<MStablePt>, nullptr, stable},
+        };
+    }
+    set.acquisitions.push_back({MakeDefault<MSpatialScan>,
+                                "Spatial Pts",
+                                {{R::StartTrigger, 1},
+                                 {R::StopTrigger, 1},
+                                 {R::PauseAtBeamBreak, 1},
+                                 {R::Increment, 0.00635}}});
+    EnsureProfile(*this, set, {"Single Pt. To VX", EntryPart(0), New<MSendPoints>()});
+    EnsureProfile(*this, set, {"Stable Pt. To VX", EntryPart(1), New<MSendPoints>()});
+    if (!traits.pointOnlyDefaults)
+        EnsureProfile(*this, set, {"Spatial Scan To VX", EntryPart(2), New<MSendPoints>()});
+}
+
+void MeasProfileWrapper::Add6DProfiles() {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!box || !box->TkrHasA6DReflector())
+        return;
+    MSendFrames frames;
+    MSendFrameUpdates frameUpdates;
+    bool hasFrames = false;
+    bool hasFrameUpdates = false;
+    for (int i = 0; i < operations.GetSize(); ++i) {
+        const MOperation& operation = *operations[i];
+        if (SameName(operation.GetTypeName(), QStringLiteral("Send Frames"))) {
+            TakeInto(frames, operation);
+            hasFrames = true;
+        } else if (SameName(operation.GetTypeName(), QStringLiteral("Send Frame Updates"))) {
+            TakeInto(frameUpdates, operation);
+            hasFrameUpdates = true;
+        }
+    }
+    if (!hasFrameUpdates)
+        AddOperation(frameUpdates, false);
+    if (!hasFrames)
+        AddOperation(frames, false);
+
+    const QString singleName = QStringLiteral("Single Pt, Single Sample");
+    MSinglePt single;
+    const int found = FindAcquisition(singleName);
+    if (found >= 0) {
+        TakeInto(single, *acquisitions[found]);
+    } else {
+        single.name = singleName;
+        single.samplesPerPt.SetValue(1);
+        if (DefaultProfiles::Traits().probeDefaults)
+            single.sampleOnController.SetValue(true);
+        AddAcquisition(single);
+    }
+
+    EnsureProfile(*this, {}, {"6D Update", CopyOf(single), CopyOf(frameUpdates)});
+    EnsureProfile(*this, {}, {"6D Discrete Measurement", CopyOf(single), CopyOf(frames)});
+    EnsureProfile(*this, {}, {"6D Scan", New<MSpatialScan>(), CopyOf(frames)});
+    EnsureProfile(*this, {}, {"6D Stream Updates", New<MTemporalScan>(), CopyOf(frameUpdates)});
+}
+
+bool MeasProfileWrapper::PurgeRegionScanProfiles(int mode) {
+    const QStringList kept{QStringLiteral("Area Scan"), QStringLiteral("Area Scan Cloud"),
+                           QStringLiteral("Area Scan Pts"), QStringLiteral("Area Scan Plane")};
+    const auto isKept = [&kept](const QString& name) {
+        for (const QString& k : kept)
+            if (SameName(name, k))
+                return true;
+        return false;
+    };
+    bool any = false;
+    QStringList toClear;
+    QStringList toDelete;
+    for (int i = 0; i < profiles.GetSize();) {
+        MProfile& profile = *profiles[i];
+        MAcquisition* acquisition = profile.GetPartCount() > 1 ? profile.GetAc() : nullptr;
+        if (!acquisition || acquisition->GetAcmode() != mode) {
+            ++i;
+            continue;
+        }
+        any = true;
+        if (isKept(profile.name)) {
+            acquisition->scanRegions.ClearAllRegions();
+            toClear.append(acquisition->name);
+            ++i;
+        } else {
+            toDelete.append(acquisition->name);
+            RemoveMeasureProfile(i);
+        }
+    }
+    if (!any)
+        return false;
+    const auto listed = [](const QStringList& names, const QString& name) {
+        for (const QString& n : names)
+            if (SameName(n, name))
+                return true;
+        return false;
+    };
+    for (int i = 0; i < acquisitions.GetSize();) {
+        MAcquisition& acquisition = *acquisitions[i];
+        if (listed(toClear, acquisition.name))
+            acquisition.scanRegions.ClearAllRegions();
+        if (listed(toDelete, acquisition.name)) {
+            delete acquisitions.TakeAt(i);
+            continue;
+        }
+        ++i;
+    }
+    return true;
+}
+
+bool MeasProfileWrapper::ReplaceProfilesFromFile(const QString& path) {
+    RemoveAllProfiles();
+    BuildDefaultAcquisitions();
+    BuildDefaultOperations();
+    return LoadProfiles(path);
+}

@@ -1,0 +1,151 @@
+#pragma once
+// Default entities and profiles as plain data, and the one routine that puts
+// a default profile together from them. Every default builder (catalogue,
+// default sets, missing-profile pass, built-in groups) states its contents
+// in these structures.
+#include "kestrane/core/trackertypes.h"
+
+#include <utility>
+#include <vector>
+
+class MEntity;
+class MeasProfileWrapper;
+
+// A row of a default entity, named by its label and reached through the
+// member that carries it. Combo rows take the index of their option.
+enum class DefaultRow {
+    MeasureTime,        // "Measure Time (Sec)"
+    Points,             // "Points"
+    SamplesPerPt,       // "Samples/Pt."
+    SampleRate,         // "Sample Rate (Hz)"
+    SampleOnController, // "Sample On Controller"
+    StartTrigger,       // "Start Trigger": 0 " button/delay", 1 " button/stable"
+    StopTrigger,        // "Stop Trigger": 0 " # points", 1 " beam break", 2 " loop"
+    PauseAtBeamBreak,   // "Pause @ BeamBreak"
+    StableSpace,        // "Stable Space", metres
+    StableTime,         // "Stable Time", seconds
+    Increment,          // "Increment", metres
+    MakeGeometry,       // "Make Geometry"
+    BufferSize,         // "Buffer Size"
+};
+
+struct DefaultRowValue {
+    DefaultRow row;
+    double value;
+};
+
+using DefaultMaker = MEntity* (*)();
+template <class T> MEntity* MakeDefault() {
+    return new T;
+}
+
+// An entry appended to the store's acquisition or operation list: a copy of
+// a default object of the class, then named and its rows set.
+struct DefaultEntry {
+    DefaultMaker make = nullptr;
+    // Null: the class's default name stays.
+    const char* name = nullptr;
+    std::vector<DefaultRowValue> rows = {};
+    // Operations: the fit profile becomes a copy of the fit-profile store's
+    // last profile.
+    bool lastFitProfile = false;
+    // Operations: the projection plane is fitted to this many of the
+    // acquisition's points ("Fit to Pts."); 0 leaves the plane as built.
+    int planeFitPoints = 0;
+};
+
+// Where a profile's acquisition or operation comes from.
+struct DefaultPart {
+    enum Kind {
+        New,         // a new default object of the class, in the profile only
+        Entry,       // the set's entry at index is appended, the profile takes a copy
+        Place,       // a copy of the list entry at place index
+        NewThenLast, // a new default object, then replaced by a copy of the list's last entry
+        First,       // a copy of the list's first entry
+        LastNamed,   // a copy of the list's last entry of the name
+        CopyOf,      // a copy of the entity
+    };
+    Kind kind = New;
+    DefaultMaker make = nullptr;
+    int index = 0;
+    // New: rows set on the new object.
+    std::vector<DefaultRowValue> rows = {};
+    const char* name = nullptr;
+    const MEntity* entity = nullptr;
+};
+
+namespace DefaultParts {
+template <class T> DefaultPart New(std::vector<DefaultRowValue> rows = {}) {
+    return {DefaultPart::New, MakeDefault<T>, 0, std::move(rows)};
+}
+inline DefaultPart EntryPart(int index) {
+    return {DefaultPart::Entry, nullptr, index};
+}
+} // namespace DefaultParts
+
+// A fit profile added to the program's fit-profile store: its kind (the fit
+// type) and its offset mode.
+struct DefaultFitProfile {
+    const char* name;
+    int kind;
+    int offsetMode;
+};
+
+struct DefaultProfile {
+    const char* name;
+    DefaultPart acquisition = {};
+    DefaultPart operation = {};
+    // Quick-select image, 0 for none; taken: every other profile holding it
+    // gets 0.
+    int image = 0;
+    bool imageTaken = false;
+    int iterations = 1;
+    bool hidden = false;
+    // The store's auto-proximity profile name becomes this profile's.
+    bool autoProximity = false;
+    // The set's fit profile added before the parts are made; -1 none.
+    int fitProfile = -1;
+};
+
+struct DefaultSet {
+    std::vector<DefaultEntry> acquisitions = {};
+    std::vector<DefaultEntry> operations = {};
+    std::vector<DefaultFitProfile> fitProfiles = {};
+    std::vector<DefaultProfile> profiles = {};
+};
+
+namespace DefaultProfiles {
+
+// The traits of the application's tracker type (of "any other type"
+// without a tracker service).
+const TrackerTypeTraits& Traits();
+// The application's tracker is a total station; false without one.
+bool IsTotalStation();
+// The total station's defaults replace the type's own: asked only of the
+// types whose own defaults are not chosen first.
+bool TotalStationDefaults();
+
+// Writes the row into the member that carries it; false (logged) when the
+// entity's class has no such row.
+bool SetRow(MEntity& entity, const DefaultRowValue& value);
+// Appends the entry to the acquisition list.
+void AppendAcquisition(MeasProfileWrapper& store, const DefaultEntry& entry);
+// Appends the entry through AddOperation; false (logged) when refused.
+bool AppendOperation(MeasProfileWrapper& store, const DefaultEntry& entry,
+                     bool refuseSendOperations);
+// Adds the fit profile to the program's fit-profile store; false (logged)
+// without one.
+bool AddFitProfile(const DefaultFitProfile& fitProfile);
+// Gives the profile the image and takes it from every other profile.
+void TakeImage(MeasProfileWrapper& store, int profileIndex, int image);
+
+// Makes one default profile: target, acquisition, operation, then its
+// flags, and appends it. A place outside its list ends it before anything
+// is appended to the profile list (entries made before stay in their
+// lists): false, with the place and the list's count logged.
+bool AddProfile(MeasProfileWrapper& store, const DefaultSet& set, const DefaultProfile& profile);
+// The set's profiles in order; false when one of them could not be made,
+// which ends the set there.
+bool BuildSet(MeasProfileWrapper& store, const DefaultSet& set);
+
+} // namespace DefaultProfiles

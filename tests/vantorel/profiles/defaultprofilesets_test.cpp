@@ -1,0 +1,174 @@
+// The default profile sets: one harness that builds a tracker's set on a
+// store holding its catalogue and compares everything appended with the
+// set's tables; the dispatch; and the shared steps of a default profile.
+#include "expecteddefaultsets.h"
+#include "framework/log.h"
+#include "kestrane/model/msendops.h"
+#include "kestrane/model/msinglept.h"
+#include "support/trackertypeset.h"
+#include "vantorel/profiles/defaultprofilesteps.h"
+
+namespace {
+
+struct SetCase {
+    const char* what;
+    int type;
+    bool sixD;
+    ExpectedSet expected;
+};
+
+std::vector<SetCase> SetCases() {
+    std::vector<SetCase> cases;
+    for (const bool sixD : {false, true}) {
+        const auto add = [&](const char* what, int type, ExpectedSet set) {
+            if (sixD)
+                set = Concat({set, SixDProfilesExpected(TrackerTraits(type).probeDefaults)});
+            cases.push_back({what, type, sixD, set});
+        };
+        add("type 0: the common set", kTypeTPLink, CommonSetExpected(false));
+        add("type 8: the probe and common sets", kTypeApiDeviceOnlyA,
+            Concat({ProbeSetExpected(), CommonSetExpected(true)}));
+        add("type 13: the probe and common sets", kTypeApiDeviceOnlyB,
+            Concat({ProbeSetExpected(), CommonSetExpected(true)}));
+    }
+    return cases;
+}
+
+class DefaultProfileSets : public DefaultsTest {
+protected:
+    // The store as start-up leaves it before the default profiles: the
+    // catalogue of the type.
+    void Catalogue() {
+        store.RemoveAllProfiles();
+        store.BuildDefaultAcquisitions();
+        store.BuildDefaultOperations();
+    }
+};
+
+} // namespace
+
+TEST_F(DefaultProfileSets, EachSetAppendsWhatItsTablesGive) {
+    for (const SetCase& c : SetCases()) {
+        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.sixD ? "with a 6D reflector" : "without a 6D reflector");
+        tracker.sixDReflector = c.sixD;
+        UseTracker(c.type);
+        Catalogue();
+        fitProfiles.ClearProfilesFromMemory();
+        fitProfiles.MakeDefaultProfiles();
+        const StoreMark before = Mark(store, fitProfiles);
+        store.autoProximityProfileName = QStringLiteral("Other");
+        store.BuildDefaultProfiles();
+        ExpectSetBuilt(store, fitProfiles, before, c.expected);
+        EXPECT_EQ(store.autoProximityProfileName, QStringLiteral("Auto-Proximity Scan"));
+    }
+}
+
+TEST_F(DefaultProfileSets, EveryTypeWithoutASetOfItsOwnGetsTheCommonSet) {
+    for (const int type :
+         TypesWhere(&TrackerTypeTraits::defaultProfiles, DefaultProfileSet::Common)) {
+        SCOPED_TRACE(type);
+        UseTracker(type);
+        Catalogue();
+        const StoreMark before = Mark(store, fitProfiles);
+        store.BuildDefaultProfiles();
+        const bool probe = TrackerTraits(type).probeDefaults;
+        ExpectSetBuilt(store, fitProfiles, before,
+                       probe ? Concat({ProbeSetExpected(), CommonSetExpected(true)})
+                             : CommonSetExpected(false));
+    }
+}
+
+TEST_F(DefaultProfileSets, SetsNotInThisBuildAreLoggedAndBuildNothing) {
+    struct Case {
+        int type;
+        bool totalStation;
+        const char* logged;
+        int totalStationAsked;
+    };
+    const Case cases[] = {
+        {kTypeEmSconAT401, true, "tracker type 9", 0},
+        {kTypeEmScon, true, "tracker type 1", 0},
+        {kTypeLmfAT9x0, true, "tracker type 14", 0},
+        {kTypeTotalStation17, true, "total stations", 1},
+        {kTypeEmSconAT402, true, "total stations", 1},
+        {kTypeATS, true, "total stations", 1},
+        {kTypeEmSconAT402, false, "tracker type 12", 1},
+        {kTypeEmSconAT403, false, "tracker types 15 and 23", 1},
+        {kTypeLmfAT500, false, "tracker types 15 and 23", 1},
+        {kTypeATS, false, "tracker type 16", 1},
+        {kTypeATSL, false, "tracker type 25", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        tracker.totalStation = c.totalStation;
+        UseTracker(c.type);
+        Catalogue();
+        tracker.totalStationAsked = 0;
+        const StoreMark before = Mark(store, fitProfiles);
+        AppLog::TakeRecentLines();
+        store.BuildDefaultProfiles();
+        EXPECT_EQ(tracker.totalStationAsked, c.totalStationAsked);
+        ExpectSetBuilt(store, fitProfiles, before, {});
+        EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
+            QStringLiteral("The default profile set of %1 is not part of this build")
+                .arg(QLatin1String(c.logged))));
+        // The missing-profile pass still completes the store.
+        store.AddMissingDefaultProfiles();
+        EXPECT_GT(store.profiles.GetSize(), 0);
+    }
+}
+
+TEST_F(DefaultProfileSets, ASecondBuildAppendsASecondSetAndTheCopiesStandApart) {
+    UseTracker(kTypeTPLink);
+    Catalogue();
+    store.BuildDefaultProfiles();
+    store.BuildDefaultProfiles();
+    ASSERT_EQ(store.profiles.GetSize(), 60);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(store.profiles[i]->name, store.profiles[i + 30]->name);
+    EXPECT_EQ(fitProfiles.GetSize(), 4);
+
+    const int single = store.FindProfile(QStringLiteral("Single Pt. To VX"));
+    const int a1 = store.acquisitions.GetSize() - 10;
+    store.acquisitions[a1]->name = QStringLiteral("Renamed");
+    store.acquisitions[a1]->samplesPerPt.SetValue(77);
+    EXPECT_EQ(store.profiles[single]->GetAc()->name, MSinglePt().name);
+    EXPECT_NE(store.profiles[single]->GetAc()->samplesPerPt.GetValue(), 77);
+}
+
+TEST_F(DefaultProfileSets, APlaceBeyondTheListEndsTheSetAndLeavesNoProfileWithoutItsParts) {
+    UseTracker(kTypeTPLink);
+    Catalogue();
+    const int acquisitions = store.acquisitions.GetSize();
+    DefaultSet set;
+    set.acquisitions = {{MakeDefault<MSinglePt>, "Made Before"}};
+    set.profiles = {
+        {"First", DefaultParts::EntryPart(0), DefaultParts::New<MSendPoints>()},
+        {"Beyond",
+         {DefaultPart::Place, nullptr, acquisitions + 1},
+         DefaultParts::New<MSendPoints>()},
+        {"Never", DefaultParts::New<MSinglePt>(), DefaultParts::New<MSendPoints>()},
+    };
+    AppLog::TakeRecentLines();
+    bool complete = true;
+    EXPECT_NO_THROW(complete = DefaultProfiles::BuildSet(store, set));
+    EXPECT_FALSE(complete);
+    ASSERT_EQ(store.profiles.GetSize(), 1);
+    EXPECT_EQ(store.profiles[0]->name, QStringLiteral("First"));
+    EXPECT_EQ(store.profiles[0]->GetPartCount(), 3);
+    const QString log = AppLog::TakeRecentLines().join('\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("\"Beyond\" not made: acquisition place %1 is outside "
+                                            "the list of %2")
+                                 .arg(acquisitions + 1)
+                                 .arg(acquisitions + 1)))
+        << log.toStdString();
+
+    // The last entry of an empty list is no place either.
+    store.RemoveAllAcquisitions();
+    const DefaultProfile last{"Last",
+                              {DefaultPart::NewThenLast, MakeDefault<MSinglePt>},
+                              DefaultParts::New<MSendPoints>()};
+    EXPECT_FALSE(DefaultProfiles::AddProfile(store, {}, last));
+    EXPECT_EQ(store.profiles.GetSize(), 1);
+}

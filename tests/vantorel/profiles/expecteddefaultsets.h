@@ -1,0 +1,157 @@
+#pragma once
+// The default profile sets as their tables give them: (a) acquisitions and
+// (b) operations appended to the store's lists with the rows they set, (c)
+// profiles in order, (d) fit profiles with kind and offset mode.
+#include "defaultstestkit.h"
+#include "plimbar/gfitprofile.h"
+
+inline ExpectedSet Concat(std::initializer_list<ExpectedSet> sets) {
+    ExpectedSet all;
+    for (const ExpectedSet& set : sets) {
+        all.acquisitions.insert(all.acquisitions.end(), set.acquisitions.begin(),
+                                set.acquisitions.end());
+        all.operations.insert(all.operations.end(), set.operations.begin(), set.operations.end());
+        all.fitProfiles.insert(all.fitProfiles.end(), set.fitProfiles.begin(),
+                               set.fitProfiles.end());
+        all.profiles.insert(all.profiles.end(), set.profiles.begin(), set.profiles.end());
+    }
+    return all;
+}
+
+inline ExpectedSet ProbeSetExpected() {
+    return {
+        {
+            {"MSinglePt",
+             "Probe Point Acquisition",
+             {{"sampleOnController", 1}, {"samplesPerPt", 50}}},
+            {"MSpatialScan",
+             "Probe Spatial Scan",
+             {{"sampleRate", 25.0}, {"startTrigger", 0}, {"stopTrigger", 1}, {"increment", 0.005}}},
+        },
+        {},
+        {},
+        {
+            {"Probe Discrete Pts. To VX", "MSinglePt", "Probe Point Acquisition", "MSendPoints",
+             nullptr, 0, 10},
+            {"I-Scan Cloud Pts. To VX", "MGenericLineScannerScan", nullptr, "MSendCloudPts",
+             nullptr},
+            {"Probe Spatial Scan Pts. To VX", "MSpatialScan", "Probe Spatial Scan", "MSendPoints",
+             nullptr},
+            {"Probe Inspection Pts. To VX", "MTemporalScan", nullptr, "MSendPoints", nullptr},
+            {"Probe Inspection Updates to VX", "MTemporalScan", nullptr, "MSendUpdates", nullptr},
+        },
+    };
+}
+
+inline ExpectedSet CommonSetExpected(bool onController) {
+    std::vector<MemberIs> controller;
+    if (onController)
+        controller.push_back({"sampleOnController", 1});
+    std::vector<MemberIs> stable = controller;
+    stable.insert(stable.end(), {{"points", 0}, {"stableSpace", 0.000254}, {"stableTime", 1.0}});
+    ExpectedSet set;
+    set.acquisitions = {
+        {"MSinglePt", nullptr, controller},
+        {"MStablePt", nullptr, stable},
+        {"MSpatialScan",
+         "Spatial Pts",
+         {{"startTrigger", 1},
+          {"stopTrigger", 1},
+          {"pauseAtBeamBreak", 1},
+          {"increment", 0.00635}}},
+        {"MTemporalScan", "AutoProx Scan", {{"pauseAtBeamBreak", 1}, {"sampleRate", 30.0}}},
+        {"MSpatialScan",
+         "Cloud Pts/beam brk",
+         {{"sampleRate", 200.0}, {"stopTrigger", 1}, {"increment", 0.00381}}},
+        {"MSpatialScan", "Sp. Scan", {{"startTrigger", 1}, {"pauseAtBeamBreak", 1}}},
+        // "Points" of a spatial scan is its first count cell.
+        {"MSpatialScan",
+         "Spatial Pts/stable start",
+         {{"startTrigger", 1}, {"samplesPerPt", 50}, {"pauseAtBeamBreak", 1}}},
+        {"MTemporallySpacedSinglePts",
+         "Avg Pt for Watch Update",
+         {{"startTrigger", 0}, {"points", 0}}},
+        {"MHiddenPt", nullptr, controller},
+        {"MEdgePoints"},
+    };
+    set.operations = {
+        {"MMakeSphere", "Outside Sphere w_geom", {{"makeGeometry", 1}}},
+        {"MMakeSphere",
+         "No Offset Sphere w_geom",
+         {{"makeGeometry", 1}},
+         "Sphere (no offset)",
+         GFitProfile::OffsetNone},
+        {"MMakeCircle", "Outside Circle", {{"makeGeometry", 1}}},
+        {"MMakeCircle",
+         "Inside Circle",
+         {{"makeGeometry", 1}},
+         "Inside Circle",
+         GFitProfile::OffsetInside,
+         20},
+        {"MMakeCylinder", "Cylinder w_geom", {{"makeGeometry", 1}}},
+        {"MPlaneShiftPoints", "Shift Pts Along Vector"},
+    };
+    set.fitProfiles = {
+        {"Sphere (no offset)", GFitSphere, GFitProfile::OffsetNone},
+        {"Inside Circle", GFitCircle, GFitProfile::OffsetInside},
+    };
+    set.profiles = {
+        {"Watch Update", "MTemporalScan", nullptr, "MSendUpdates", nullptr},
+        {"Single Pt. To VX", "MSinglePt", nullptr, "MSendPoints", nullptr, 1},
+        {"Stable Pt. To VX", "MStablePt", nullptr, "MSendPoints", nullptr, 2},
+        {"Spatial Scan To VX", "MSpatialScan", "Spatial Pts", "MSendPoints", nullptr, 3},
+        {"Auto-Proximity Scan", "MTemporalScan", "AutoProx Scan", "MAutoProximity", nullptr},
+        {"High Point", "MHighPoint", nullptr, "MSendPoints", nullptr},
+        {"Spatial Cloud Scan", "MSpatialScan", "Cloud Pts/beam brk", "MSendCloudPts", nullptr},
+        {"Cross Section To VX", "MCrossSection", nullptr, "MSendPoints", nullptr},
+        {"Poll - Store Internally", "MTemporalScan", nullptr, "MPoll", nullptr},
+        {"Tooling Ball", "MSpatialScan", nullptr, "MMakeSphere", nullptr},
+        {"Scan Sphere (Surface)", "MSpatialScan", nullptr, "MMakeSphere", "Outside Sphere w_geom"},
+        {"Scan Sphere (SMR Center)", "MSpatialScan", nullptr, "MMakeSphere",
+         "No Offset Sphere w_geom"},
+        {"Scan Circle (Pin)", "MSpatialScan", nullptr, "MMakeCircle", "Outside Circle"},
+        {"Scan Circle (Hole)", "MSpatialScan", "Sp. Scan", "MMakeCircle", "Inside Circle"},
+        {"Scan Plane", "MSpatialScan", nullptr, "MMakePlane", nullptr},
+        {"Scan Cylinder", "MSpatialScan", nullptr, "MMakeCylinder", "Cylinder w_geom"},
+        {"Scan Line", "MSpatialScan", nullptr, "MMakeLine", nullptr},
+        {"Stable Pt. Plane", "MStablePt", nullptr, "MMakePlane", nullptr},
+        {"5 Tooling Balls/Stable Start", "MSpatialScan", "Spatial Pts/stable start", "MMakeSphere",
+         nullptr, 0, 5},
+        {"3 Planes/Stable Start", "MSpatialScan", "Spatial Pts/stable start", "MMakePlane", nullptr,
+         0, 3},
+        {"5 Tooling Balls/Auto-Sphere", "MAutoSphere", nullptr, "MMakeSphere", nullptr, 0, 5},
+        {"Geometry Triggered Pts.", "MGeomTrigger", nullptr, "MSendPoints", nullptr},
+        {"Temporally Spaced Discrete Pts.", "MTemporallySpacedSinglePts", nullptr, "MSendPoints",
+         nullptr},
+        {"Watch Update Discrete Pts", "MTemporallySpacedSinglePts", "Avg Pt for Watch Update",
+         "MSendUpdates", nullptr},
+        {"Single Pt. Circles", "MStablePt", nullptr, "MSinglePointCircle", nullptr},
+        {"Hidden Pt. To VX", "MHiddenPt", nullptr, "MSendPoints", nullptr},
+        {"Patch (Projected Points)", "MStablePt", nullptr, "MPlaneProjectionPoints", nullptr},
+        {"Edge Line", "MEdgePoints", nullptr, "MMakeLine", nullptr},
+        {"Scan Shifted Pts", "MSpatialScan", nullptr, "MPlaneShiftPoints",
+         "Shift Pts Along Vector"},
+        {"Steady Pt To VX", "MSteadyPt", nullptr, "MSendPoints", nullptr},
+    };
+    return set;
+}
+
+// What Add6DProfiles appends to a store without frame operations and
+// without "Single Pt, Single Sample".
+inline ExpectedSet SixDProfilesExpected(bool onController) {
+    std::vector<MemberIs> single{{"samplesPerPt", 1}};
+    if (onController)
+        single.push_back({"sampleOnController", 1});
+    return {
+        {{"MSinglePt", "Single Pt, Single Sample", single}},
+        {{"MSendFrameUpdates"}, {"MSendFrames"}},
+        {},
+        {
+            {"6D Update", "MSinglePt", "Single Pt, Single Sample", "MSendFrameUpdates", nullptr},
+            {"6D Discrete Measurement", "MSinglePt", "Single Pt, Single Sample", "MSendFrames",
+             nullptr},
+            {"6D Scan", "MSpatialScan", nullptr, "MSendFrames", nullptr},
+            {"6D Stream Updates", "MTemporalScan", nullptr, "MSendFrameUpdates", nullptr},
+        },
+    };
+}
