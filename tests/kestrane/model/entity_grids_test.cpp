@@ -430,6 +430,21 @@ TEST_F(EntityGrids, MeasureTimeSetsTheSamplingItTakes) {
 }
 
 TEST_F(EntityGrids, GeometryMakerFollowsSendMeasuredPoints) {
+    MMakeGeom geometry;
+    MMakeSphere sphere;
+    MMakeCircle circle;
+    for (MMakeGeom* maker : std::initializer_list<MMakeGeom*>{&geometry, &sphere, &circle}) {
+        SCOPED_TRACE(maker->GetRuntimeClass()->ClassName().toStdString());
+        ASSERT_FALSE(maker->SendPoints());
+        CGridCtrl grid;
+        ASSERT_TRUE(maker->BuildGrid(grid, 1, 1));
+        EXPECT_EQ(grid.GetItemText(3, 1), maker->Getfp().GetName());
+        ASSERT_EQ(TypeNewValue(grid, 2), QStringLiteral("check"));
+        ASSERT_TRUE(maker->GetDataFromGrid(grid));
+        EXPECT_TRUE(maker->SendPoints());
+        EXPECT_EQ(maker->sendMeasuredPoints.GetValue(), 1);
+    }
+
     MMakePlane plane;
     ASSERT_FALSE(plane.SendPoints());
     plane.planeProfile.SetName(QStringLiteral("Tight Plane"));
