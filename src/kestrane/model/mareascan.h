@@ -37,6 +37,9 @@ public:
     MAreaScan& operator=(const MEntity& other) override;
     MAreaScan* MakeNew() const override;
     MAreaScan* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
 
 protected:
     void SerializeRecord(EntityRecord& record) override;
@@ -55,6 +58,9 @@ public:
     MAreaScanL& operator=(const MEntity& other) override;
     MAreaScanL* MakeNew() const override;
     MAreaScanL* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
 
 protected:
     void SerializeRecord(EntityRecord& record) override;

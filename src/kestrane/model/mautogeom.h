@@ -17,6 +17,9 @@ public:
     MAutoGeom& operator=(const MEntity& other) override;
     MAutoGeom* MakeNew() const override;
     MAutoGeom* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamDoubleLength spatialIncrement;
@@ -39,6 +42,9 @@ public:
     MAutoSphere& operator=(const MEntity& other) override;
     MAutoSphere* MakeNew() const override;
     MAutoSphere* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     // The auto-geometry's two cells keep their names.
     void SetNamesForTranslation() override;
 

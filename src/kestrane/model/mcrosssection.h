@@ -15,6 +15,9 @@ public:
     MCrossSection& operator=(const MEntity& other) override;
     MCrossSection* MakeNew() const override;
     MCrossSection* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamDoubleLength samplingIncrement;

@@ -18,6 +18,9 @@ public:
     MEdgePoints& operator=(const MEntity& other) override;
     MEdgePoints* MakeNew() const override;
     MEdgePoints* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     EdgePoints edgePoints;

@@ -2,8 +2,11 @@
 
 #include "framework/archive.h"
 #include "framework/log.h"
+#include "kestrane/model/dentparams.h"
 #include "kestrane/model/entityrecord.h"
+#include "ulvo/dlgfontcode.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -64,15 +67,16 @@ bool MEntity::BuildGrid(CGridCtrl&, int, int) {
 }
 
 void MEntity::EditParams() {
-    AppLog::Warning(QStringLiteral("The parameter dialog is not part of this build; \"%1\" (%2) "
-                                   "is not edited.")
-                        .arg(name, m_typeName));
+    if (m_dialogTracker.IsAlreadyPopped(true))
+        return;
+    DlgFontCode::PreModelessWithFont(new DEntParams(m_dialogTracker, this));
 }
 
 void MEntity::RefreshParamsDlg() {
-    AppLog::Warning(QStringLiteral("The parameter dialog is not part of this build; \"%1\" (%2) "
-                                   "has none to refresh.")
-                        .arg(name, m_typeName));
+    if (!m_dialogTracker.IsAlreadyPopped(true))
+        return;
+    if (auto* dialog = qobject_cast<DEntParams*>(m_dialogTracker.GetDlg()))
+        dialog->RefreshGrid();
 }
 
 bool MEntity::GetDescription(QStringList&) {
@@ -92,9 +96,12 @@ void MEntity::SetNamesForTranslation() {}
 void MEntity::Debug() const {}
 
 MEntity* MEntity::GetAppropriateState() const {
-    // No parameter dialog can be open in this build: the stored values are
-    // the ones the operator sees.
-    return MakeNewCopy();
+    std::unique_ptr<MEntity> copy(MakeNewCopy());
+    // The values being edited in the open dialog are the ones the operator sees.
+    if (m_dialogTracker.IsAlreadyPopped(false))
+        if (auto* dialog = qobject_cast<DEntParams*>(m_dialogTracker.GetDlg()))
+            copy->GetDataFromGrid(dialog->GetGrid());
+    return copy.release();
 }
 
 void MEntity::ThrowWrongClass(const MEntity& other, const CRuntimeClass* expected) {

@@ -15,6 +15,9 @@ public:
     MGenericLineScannerScan& operator=(const MEntity& other) override;
     MGenericLineScannerScan* MakeNew() const override;
     MGenericLineScannerScan* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
 
     MParamCombo noSettings; // the single option "No Settings"
 

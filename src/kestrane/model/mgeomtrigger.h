@@ -16,6 +16,9 @@ public:
     MGeomTrigger& operator=(const MEntity& other) override;
     MGeomTrigger* MakeNew() const override;
     MGeomTrigger* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamDoubleLength samplingIncrement;

@@ -17,6 +17,9 @@ public:
     MHiddenPt& operator=(const MEntity& other) override;
     MHiddenPt* MakeNew() const override;
     MHiddenPt* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     // The discrete point's own cells keep their names.
     void SetNamesForTranslation() override;
 

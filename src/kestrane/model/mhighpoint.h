@@ -16,6 +16,9 @@ public:
     MHighPoint& operator=(const MEntity& other) override;
     MHighPoint* MakeNew() const override;
     MHighPoint* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamDoubleLength samplingIncrement;

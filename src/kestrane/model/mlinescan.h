@@ -16,6 +16,9 @@ public:
     MLineScan& operator=(const MEntity& other) override;
     MLineScan* MakeNew() const override;
     MLineScan* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     // "Separate Clouds Per Line" and "Measure LPt Distances" keep their
     // texts.
     void SetNamesForTranslation() override;

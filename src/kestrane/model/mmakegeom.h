@@ -18,6 +18,8 @@ public:
     MMakeGeom& operator=(const MEntity& other) override;
     MMakeGeom* MakeNew() const override;
     MMakeGeom* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
 
 protected:
     // The names, picture, fit geometry kind, fit profile caption and
@@ -40,6 +42,8 @@ public:
     MMakePlane& operator=(const MEntity& other) override;
     MMakePlane* MakeNew() const override;
     MMakePlane* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
     void SetNamesForTranslation() override;
 
     GFitProfile& Getfp() override { return planeProfile; }
@@ -65,6 +69,8 @@ public:
     MMakeCircle& operator=(const MEntity& other) override;
     MMakeCircle* MakeNew() const override;
     MMakeCircle* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     GFitProfile& Getfp() override { return circleProfile; }

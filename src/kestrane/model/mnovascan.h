@@ -19,6 +19,9 @@ public:
     MNovaScan& operator=(const MEntity& other) override;
     MNovaScan* MakeNew() const override;
     MNovaScan* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamCombo memoryType; // "Internal Memory", "SD Card"

@@ -35,6 +35,9 @@ public:
     MPatchScan& operator=(const MEntity& other) override;
     MPatchScan* MakeNew() const override;
     MPatchScan* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
 
 protected:
     void SerializeRecord(EntityRecord& record) override;
@@ -53,6 +56,9 @@ public:
     MPatchScanL& operator=(const MEntity& other) override;
     MPatchScanL* MakeNew() const override;
     MPatchScanL* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
 
 protected:
     void SerializeRecord(EntityRecord& record) override;

@@ -16,6 +16,9 @@ public:
     MPerimeterScan& operator=(const MEntity& other) override;
     MPerimeterScan* MakeNew() const override;
     MPerimeterScan* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamCombo accuracy; // "Fast", "Standard", "Precise"

@@ -17,6 +17,9 @@ public:
     MSinglePointCircle& operator=(const MEntity& other) override;
     MSinglePointCircle* MakeNew() const override;
     MSinglePointCircle* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
 
 protected:
     // The single-point circle's record stands before the version byte.
@@ -35,6 +38,9 @@ public:
     MPlaneProjectionPoints& operator=(const MEntity& other) override;
     MPlaneProjectionPoints* MakeNew() const override;
     MPlaneProjectionPoints* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
 
 protected:
     // The projection plane's record stands before the version byte.
@@ -53,6 +59,9 @@ public:
     MPlaneShiftPoints& operator=(const MEntity& other) override;
     MPlaneShiftPoints* MakeNew() const override;
     MPlaneShiftPoints* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamBool sendMeasuredPts;
@@ -77,6 +86,9 @@ public:
     M3PlanePoint& operator=(const MEntity& other) override;
     M3PlanePoint* MakeNew() const override;
     M3PlanePoint* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
 
 protected:
     // The three planes' records stand before the version byte.

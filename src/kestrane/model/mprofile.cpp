@@ -4,6 +4,7 @@
 #include "kestrane/model/macquisition.h"
 #include "kestrane/model/moperation.h"
 #include "kestrane/model/mtarget.h"
+#include "kestrane/model/profilegrids.h"
 #include "ulvo/ulvolang.h"
 
 #include <array>
@@ -72,6 +73,11 @@ MProfile* MProfile::MakeNew() const {
 
 MProfile* MProfile::MakeNewCopy() const {
     return new MProfile(*this);
+}
+
+bool MProfile::GetDataFromGrid(CGridCtrl& grid) {
+    return ProfileGrids::GetProfileRow(grid, name, targetChoice, acquisitionChoice, operationChoice,
+                                       show) != 0;
 }
 
 bool MProfile::GetDescription(QStringList&) {

@@ -30,6 +30,9 @@ public:
     MProfile* MakeNew() const override;
     MProfile* MakeNewCopy() const override;
 
+    // Reads the profile grid's row of this profile's name: the acquisition
+    // and operation choices and the show flag; false without such a row.
+    bool GetDataFromGrid(CGridCtrl& grid) override;
     bool GetDescription(QStringList& lines) override;
 
     // The parts; each throws std::invalid_argument while the profile has

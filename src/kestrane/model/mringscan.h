@@ -15,6 +15,9 @@ public:
     MRingScan& operator=(const MEntity& other) override;
     MRingScan* MakeNew() const override;
     MRingScan* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamCombo accuracy; // "Fast", "Standard", "Precise"

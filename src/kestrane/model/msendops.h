@@ -48,6 +48,9 @@ public:
     MSendCloudPts& operator=(const MEntity& other) override;
     MSendCloudPts* MakeNew() const override;
     MSendCloudPts* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
 
 protected:
     void SerializeRecord(EntityRecord& record) override;
@@ -65,6 +68,9 @@ public:
     MSendFrames& operator=(const MEntity& other) override;
     MSendFrames* MakeNew() const override;
     MSendFrames* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
     // The record is the operation's: no part and no version byte of its own.
 };
@@ -81,6 +87,9 @@ public:
     MSendFrameUpdates& operator=(const MEntity& other) override;
     MSendFrameUpdates* MakeNew() const override;
     MSendFrameUpdates* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
     // The record is the operation's: no part and no version byte of its own.
 };
@@ -112,6 +121,9 @@ public:
     MAutoProximity& operator=(const MEntity& other) override;
     MAutoProximity* MakeNew() const override;
     MAutoProximity* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
 
 protected:
     // A lone version byte.

@@ -18,6 +18,9 @@ public:
     MShankPoints& operator=(const MEntity& other) override;
     MShankPoints* MakeNew() const override;
     MShankPoints* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
 
     // The points lie under the material: the bottom surface is measured.
     bool MeasuredUnderMaterial() const { return m_measuredUnderMaterial; }
@@ -43,6 +46,9 @@ public:
     MShankPointsBottomSurface& operator=(const MEntity& other) override;
     MShankPointsBottomSurface* MakeNew() const override;
     MShankPointsBottomSurface* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
 protected:

@@ -16,6 +16,9 @@ public:
     MSinglePt& operator=(const MEntity& other) override;
     MSinglePt* MakeNew() const override;
     MSinglePt* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamDouble ppmTolerance;
@@ -41,6 +44,9 @@ public:
     MMeasTimeSinglePt& operator=(const MEntity& other) override;
     MMeasTimeSinglePt* MakeNew() const override;
     MMeasTimeSinglePt* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamDouble measureTime; // seconds
@@ -62,6 +68,9 @@ public:
     MMeasTimeAutoCollimationPt& operator=(const MEntity& other) override;
     MMeasTimeAutoCollimationPt* MakeNew() const override;
     MMeasTimeAutoCollimationPt* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamDouble measureTime; // seconds
@@ -82,6 +91,9 @@ public:
     MTemporallySpacedSinglePts& operator=(const MEntity& other) override;
     MTemporallySpacedSinglePts* MakeNew() const override;
     MTemporallySpacedSinglePts* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamDouble timeBetweenPts; // seconds
@@ -103,6 +115,9 @@ public:
     MMeasTimeTemporallySpacedSinglePts& operator=(const MEntity& other) override;
     MMeasTimeTemporallySpacedSinglePts* MakeNew() const override;
     MMeasTimeTemporallySpacedSinglePts* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamDouble measureTime; // seconds

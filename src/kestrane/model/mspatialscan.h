@@ -17,6 +17,9 @@ public:
     MSpatialScan& operator=(const MEntity& other) override;
     MSpatialScan* MakeNew() const override;
     MSpatialScan* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     double GetIncrement() const { return increment.GetValue(); }

@@ -15,6 +15,9 @@ public:
     MStablePt& operator=(const MEntity& other) override;
     MStablePt* MakeNew() const override;
     MStablePt* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamDouble ppmTolerance;
@@ -44,6 +47,9 @@ public:
     MMeasTimeStablePt& operator=(const MEntity& other) override;
     MMeasTimeStablePt* MakeNew() const override;
     MMeasTimeStablePt* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamDouble measureTime; // seconds

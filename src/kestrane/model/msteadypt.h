@@ -16,6 +16,9 @@ public:
     MSteadyPt& operator=(const MEntity& other) override;
     MSteadyPt* MakeNew() const override;
     MSteadyPt* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamDoubleLength rmsRequirement;
@@ -44,6 +47,9 @@ public:
     MMeasTimeSteadyPt& operator=(const MEntity& other) override;
     MMeasTimeSteadyPt* MakeNew() const override;
     MMeasTimeSteadyPt* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamDouble measureTime; // seconds

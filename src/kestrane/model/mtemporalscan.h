@@ -15,6 +15,9 @@ public:
     MTemporalScan& operator=(const MEntity& other) override;
     MTemporalScan* MakeNew() const override;
     MTemporalScan* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
 
 protected:
     // A lone version byte.

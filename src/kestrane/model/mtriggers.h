@@ -16,6 +16,9 @@ public:
     MExternalTrigger& operator=(const MEntity& other) override;
     MExternalTrigger* MakeNew() const override;
     MExternalTrigger* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
     void SetNamesForTranslation() override;
 
     MParamCombo clockSource;          // "Internal", "External"
@@ -44,6 +47,9 @@ public:
     MTouchTrigger& operator=(const MEntity& other) override;
     MTouchTrigger* MakeNew() const override;
     MTouchTrigger* MakeNewCopy() const override;
+    bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop) override;
+    bool GetDataFromGrid(CGridCtrl& grid) override;
+    bool GetDescription(QStringList& lines) override;
 
 protected:
     // The projection plane's record, then a lone version byte.

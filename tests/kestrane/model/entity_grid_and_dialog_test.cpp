@@ -1,39 +1,66 @@
-// Until the parameter dialog and grids come, every acquisition and
-// operation answers as the entity base does: no grid, a logged note for
-// the dialog, and a plain copy as the state being edited.
+// Every acquisition and operation opens its parameter dialog on its own
+// grid, once, and its state while the dialog is open is what the grid holds.
 #include "entity_catalogue.h"
-#include "framework/log.h"
 #include "kestrane/model/cgridctrl.h"
+#include "kestrane/model/dentparams.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(EntityGridAndDialog, NoGridAndNoDialogYet) {
+QList<DEntParams*> OpenWindowsOf(const MEntity& entity) {
+    QList<DEntParams*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<DEntParams*>(widget))
+            if (dialog->GetEntity() == &entity && dialog->isVisible())
+                found << dialog;
+    return found;
+}
+
+QStringList Texts(const CGridCtrl& grid) {
+    QStringList texts;
+    for (int row = 0; row < grid.GetRowCount(); ++row)
+        for (int col = 0; col < grid.GetColumnCount(); ++col)
+            texts << grid.GetItemText(row, col);
+    return texts;
+}
+
+// The dumps of every cell but the buttons.
+QStringList ValueDumps(MEntity& entity) {
+    QStringList dumps = CellDumps(entity);
+    dumps.removeIf([](const QString& dump) { return dump.startsWith(QStringLiteral("Button ")); });
+    return dumps;
+}
+
+TEST(EntityGridAndDialog, EveryClassOpensOneDialogOnItsGrid) {
     for (const EntityClass& c : AllEntityClasses()) {
         SCOPED_TRACE(NameOf(c).toStdString());
         std::unique_ptr<MEntity> entity = Create(c);
         TouchAll(*entity);
-        const QByteArray record = StoreRecord(*entity);
 
-        CGridCtrl grid;
-        EXPECT_FALSE(entity->BuildGrid(grid, 1, 1));
-        EXPECT_EQ(grid.GetRowCount(), 0);
-        EXPECT_FALSE(entity->GetDataFromGrid(grid));
-
-        AppLog::TakeRecentLines();
         entity->EditParams();
-        entity->RefreshParamsDlg();
-        const QStringList logged = AppLog::TakeRecentLines();
-        ASSERT_EQ(logged.size(), 2);
-        for (const QString& line : logged)
-            EXPECT_TRUE(line.contains(QStringLiteral("not part of this build")))
-                << line.toStdString();
+        entity->EditParams();
+        const QList<DEntParams*> windows = OpenWindowsOf(*entity);
+        ASSERT_EQ(windows.size(), 1);
+        DEntParams* dialog = windows.first();
+        EXPECT_EQ(dialog->GetWindowText(), entity->name);
 
+        CGridCtrl own;
+        const bool hasRows = entity->BuildGrid(own, 1, 1);
+        EXPECT_EQ(Texts(dialog->GetGrid()), hasRows ? Texts(own) : QStringList());
+
+        // Nothing edited: the state holds the entity's copy's values. (A
+        // geometry maker's copy captions its button after its own fit
+        // profile, which the copy does not carry.)
+        std::unique_ptr<MEntity> copy(entity->MakeNewCopy());
         std::unique_ptr<MEntity> state(entity->GetAppropriateState());
         EXPECT_EQ(state->GetRuntimeClass(), c.runtimeClass);
-        EXPECT_NE(state.get(), entity.get());
-        EXPECT_EQ(StoreRecord(*entity), record);
+        EXPECT_EQ(ValueDumps(*state), ValueDumps(*copy));
+
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(OpenWindowsOf(*entity).isEmpty());
     }
 }
 

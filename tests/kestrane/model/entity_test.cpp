@@ -1,5 +1,5 @@
 #include "entity_test_support.h"
-#include "framework/log.h"
+#include "kestrane/model/cgridctrl.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -183,7 +183,7 @@ TEST(MEntity, VirtualAssignmentMatchesTheTypedOne) {
     EXPECT_DOUBLE_EQ(virtualised.measureTime.GetValue(), 3.25);
 }
 
-TEST(MEntity, GridsAndDialogWaitForTheirOwnBuild) {
+TEST(MEntity, TargetHasNoRowsAndDescribesNothing) {
     MTarget target;
     target.probeRadius = 0.02;
     QStringList lines;
@@ -191,15 +191,11 @@ TEST(MEntity, GridsAndDialogWaitForTheirOwnBuild) {
     EXPECT_TRUE(target.GetDescription(lines));
     EXPECT_TRUE(lines.isEmpty());
 
-    AppLog::TakeRecentLines();
-    target.EditParams();
-    target.RefreshParamsDlg();
-    const QStringList logged = AppLog::TakeRecentLines();
-    ASSERT_EQ(logged.size(), 2);
-    EXPECT_TRUE(logged[0].contains(QStringLiteral("not part of this build")))
-        << logged[0].toStdString();
+    CGridCtrl grid;
+    EXPECT_FALSE(target.BuildGrid(grid, 1, 1));
+    EXPECT_EQ(grid.GetRowCount(), 0);
 
-    // No dialog can be open: the state is a copy of the stored values.
+    // No dialog is open: the state is a copy of the stored values.
     std::unique_ptr<MEntity> state(target.GetAppropriateState());
     ASSERT_EQ(state->GetRuntimeClass(), RUNTIME_CLASS(MTarget));
     EXPECT_NE(state.get(), &target);
