@@ -5,6 +5,7 @@
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mspatialscan.h"
+#include "support/kestrane/reflector_bytes.h"
 #include "support/recordbytes.h"
 
 #include <QDir>
@@ -60,7 +61,191 @@ ByteBuilder Head(int version) {
     return bytes;
 }
 
+// A reflector as constructed, named, with one measured face offset; the face
+// offset's class identification is the caller's, since it depends on what
+// the archive met before.
+Reflector BallReflector() {
+    Reflector reflector;
+    reflector.name = QStringLiteral("Ball 1.5");
+    FaceOffset face;
+    face.id = 1;
+    face.name = QStringLiteral("F1");
+    face.isDefined = true;
+    reflector.faceOffsets->AddOffset(face);
+    return reflector;
+}
+
+QByteArray BallReflectorBytes(const QByteArray& faceClass) {
+    return ByteBuilder()
+        .VectorRecord(0, 0, 0)
+        .Raw(EmptyLogRecord())
+        .Byte(8)
+        .String(QStringLiteral("Ball 1.5"))
+        .Double(0.01905) // radius
+        .Bool(false)     // active
+        .Bool(true)      // maker's definition
+        .Double(0.0)     // ADM offset
+        .Bool(false)     // 6D
+        .Double(0.0)     // planar offset
+        .Int32(2)        // maker's id
+        .Int32(1)        // target type
+        .Int32(1)        // first probe code
+        .Int32(2)        // second probe code
+        .Int32(0)        // maker's serial number
+        .Bool(true)      // selectable
+        .Bool(false)     // T-Probe
+        .Byte(0)         // face offsets: version, count, elements
+        .Word(1)
+        .Raw(faceClass)
+        .Byte(0)
+        .String(QStringLiteral("F1"))
+        .Int32(1)
+        .Bool(true)
+        .Raw(TransformRecord(Transform()))
+        .Int32(-1) // locked face id
+        .String(QString())
+        .Double(0.0)  // shank length
+        .Double(0.0); // version-8 value
+}
+
+// A target's record at version 3 with the offsets as constructed.
+QByteArray TargetBytes(const QString& name, bool active, const QByteArray& reflector) {
+    return ByteBuilder()
+        .Byte(0)
+        .String(QStringLiteral("Target"))
+        .String(name)
+        .Byte(3)
+        .Bool(active)
+        .Double(0.01905)
+        .Double(0.0)
+        .Double(0.01905)
+        .Raw(reflector)
+        .Raw(EmptyLogRecord())
+        .Int32(0)
+        .Int32(0);
+}
+
 } // namespace
+
+// A store with an entry in every list. The archive numbers classes and
+// objects as it meets them: MProfile 1 and its object 2, MTarget 3 and 4,
+// FaceOffset 5 with 6 and 7, MSinglePt 8 and 9, MSendPoints 10 and 11; the
+// catalogue's acquisition and operation and the target list's target refer
+// back to those classes.
+TEST(MeasProfileWrapperRecord, VersionSixWithEveryListIsWrittenByteForByte) {
+    MeasProfileWrapper store;
+    MTarget listTarget;
+    listTarget.name = QStringLiteral("SMR: Ball 1.5");
+    listTarget.active = true;
+    *listTarget.reflector = BallReflector();
+    store.AddTarget(listTarget);
+    MSinglePt single;
+    single.name = QStringLiteral("Fast Pt");
+    store.AddAcquisition(single);
+    MSendPoints send;
+    store.AddOperation(send, false);
+    MProfile profile;
+    profile.name = QStringLiteral("Fast Pt. To VX");
+    profile.SetIterations(2);
+    auto profileTarget = std::make_unique<MTarget>();
+    profileTarget->name = QStringLiteral("Probe A");
+    *profileTarget->reflector = SampleReflector();
+    profile.AddPart(std::move(profileTarget));
+    profile.AddPart(std::make_unique<MSinglePt>());
+    profile.AddPart(std::make_unique<MSendPoints>());
+    store.AddProfile(profile);
+    store.profileFileName = QStringLiteral("/data/profiles.msp");
+    store.currentAcquisitionIndex = 3;
+    store.currentOperationIndex = 2;
+    store.currentProfileIndex = 0;
+    store.retroAddTargetOption = 1;
+    store.reservedSetting = 7;
+    store.autoProximityProfileName = QStringLiteral("Prox");
+    store.trackArmProfileName = QStringLiteral("Arm");
+
+    // The acquisition and operation records are the model's own; what the
+    // store adds around them is spelt out here.
+    const QByteArray singleBody = StoreRecord(*profile.GetAc());
+    const QByteArray sendBody = StoreRecord(*profile.GetOp());
+    const QByteArray catalogueSingle = StoreRecord(*store.acquisitions[0]);
+    const QByteArray catalogueSend = StoreRecord(*store.operations[0]);
+    const QByteArray expected =
+        ByteBuilder()
+            .Byte(6)
+            .String(QStringLiteral("/data/profiles.msp"))
+            .Int32(3)
+            .Int32(2)
+            .Int32(0)
+            // profiles
+            .Word(1)
+            .NewClass("MProfile")
+            .Byte(0)
+            .String(QStringLiteral("Profile"))
+            .String(QStringLiteral("Fast Pt. To VX"))
+            .Byte(5)
+            .Bool(true) // use the active target
+            .Word(3)
+            .NewClass("MTarget")
+            .Raw(TargetBytes(QStringLiteral("Probe A"), false, SampleReflectorBytes(5)))
+            .NewClass("MSinglePt")
+            .Raw(singleBody)
+            .NewClass("MSendPoints")
+            .Raw(sendBody)
+            .Int32(0)   // image
+            .Int32(2)   // iterations
+            .Int32(0)   // toolbar quick-select
+            .Bool(true) // shown
+            // acquisitions
+            .Word(1)
+            .ClassRef(8)
+            .Raw(catalogueSingle)
+            // operations
+            .Word(1)
+            .ClassRef(10)
+            .Raw(catalogueSend)
+            // the home record, bare
+            .Byte(0)
+            .String(QString())
+            .Int32(1)
+            .Double(0.0)
+            .Double(0.01905)
+            .Double(0.0)
+            .Double(0.01905)
+            .Int32(0)
+            .VectorRecord(0, 0, 0)
+            // targets
+            .Word(1)
+            .ClassRef(3)
+            .Raw(TargetBytes(QStringLiteral("SMR: Ball 1.5"), true,
+                             BallReflectorBytes(RecordBytes::ClassRef(5))))
+            .Int32(1) // retro-add option
+            .Int32(7) // reserved setting
+            .String(QStringLiteral("Prox"))
+            .String(QStringLiteral("Arm"));
+    EXPECT_EQ(StoreRecord(store), expected);
+
+    MeasProfileWrapper read;
+    EXPECT_EQ(LoadRecord(expected, read), 0);
+    EXPECT_EQ(read.profileFileName, QStringLiteral("/data/profiles.msp"));
+    EXPECT_EQ(read.currentAcquisitionIndex, 3);
+    EXPECT_EQ(read.currentOperationIndex, 2);
+    EXPECT_EQ(read.currentProfileIndex, 0);
+    ASSERT_EQ(read.profiles.GetSize(), 1);
+    ASSERT_EQ(read.profiles[0]->GetPartCount(), 3);
+    EXPECT_EQ(read.profiles[0]->GetTarg()->reflector->faceOffsets->GetCount(), 2);
+    EXPECT_EQ(read.profiles[0]->GetIterations(), 2);
+    ASSERT_EQ(read.acquisitions.GetSize(), 1);
+    EXPECT_EQ(read.acquisitions[0]->name, QStringLiteral("Fast Pt"));
+    EXPECT_EQ(read.operations.GetSize(), 1);
+    ASSERT_EQ(read.targets.GetSize(), 1);
+    EXPECT_TRUE(read.targets[0]->active);
+    EXPECT_EQ(read.targets[0]->reflector->faceOffsets->GetCount(), 1);
+    EXPECT_EQ(read.retroAddTargetOption, 1);
+    EXPECT_EQ(read.reservedSetting, 7);
+    EXPECT_EQ(read.autoProximityProfileName, QStringLiteral("Prox"));
+    EXPECT_EQ(read.trackArmProfileName, QStringLiteral("Arm"));
+    EXPECT_EQ(StoreRecord(read), expected);
+}
 
 TEST(MeasProfileWrapperRecord, VersionSixIsWrittenFieldByField) {
     MeasProfileWrapper store;
@@ -293,6 +478,38 @@ TEST_F(MeasProfileWrapperFile, ImportingTheSameProfileTwiceAppendsOneStarThenTwo
     EXPECT_EQ(store.operations.GetSize(), 1);
     EXPECT_EQ(store.targets.GetSize(), 1);
     EXPECT_TRUE(boxes.Boxes().isEmpty());
+}
+
+TEST_F(MeasProfileWrapperFile, ImportKeepsTheStoresOwnAcquisitionWhileTheProfileKeepsTheFilesCopy) {
+    MeasProfileWrapper exported;
+    MSinglePt fileSingle;
+    fileSingle.name = QStringLiteral("Fast Pt");
+    fileSingle.samplesPerPt.SetValue(9);
+    exported.AddAcquisition(fileSingle);
+    MSinglePt fileOnly;
+    fileOnly.name = QStringLiteral("Only In File");
+    exported.AddAcquisition(fileOnly);
+    MProfile profile;
+    profile.name = QStringLiteral("Fast Pt. To VX");
+    profile.AddPart(std::make_unique<MTarget>());
+    profile.AddPart(std::make_unique<MSinglePt>(fileSingle));
+    profile.AddPart(std::make_unique<MSendPoints>());
+    exported.AddProfile(profile);
+    ASSERT_TRUE(exported.SaveProfiles(Path(QStringLiteral("p.msp"))));
+
+    MeasProfileWrapper store;
+    MSinglePt own;
+    own.name = QStringLiteral("Fast Pt");
+    own.samplesPerPt.SetValue(4);
+    store.AddAcquisition(own);
+    ASSERT_TRUE(store.LoadProfiles(Path(QStringLiteral("p.msp"))));
+    ASSERT_EQ(store.acquisitions.GetSize(), 2);
+    EXPECT_EQ(store.acquisitions[0]->samplesPerPt.GetValue(), 4);
+    EXPECT_EQ(store.acquisitions[1]->name, QStringLiteral("Only In File"));
+    ASSERT_EQ(store.profiles.GetSize(), 1);
+    EXPECT_EQ(store.profiles[0]->name, QStringLiteral("Fast Pt. To VX"));
+    EXPECT_EQ(store.profiles[0]->GetAc()->name, QStringLiteral("Fast Pt"));
+    EXPECT_EQ(store.profiles[0]->GetAc()->samplesPerPt.GetValue(), 9);
 }
 
 TEST_F(MeasProfileWrapperFile, AFileThatCannotBeOpenedAddsNothingAndAnswersFalse) {
