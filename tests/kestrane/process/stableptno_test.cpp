@@ -280,23 +280,54 @@ TEST_F(StablePtTest, OnThePlainSimulatorUnderAFixedSeedThreePointsComplete) {
 }
 
 // Exposes the reactions to tracker events without a dialog.
-class ObservedStablePt : public StablePtNO {
+template <class Process> class Observed : public Process {
 public:
-    explicit ObservedStablePt(QStringList* log) : m_log(log) {}
+    explicit Observed(QStringList* log) : m_log(log) {}
     bool Finish(bool ok) override {
         *m_log << QStringLiteral("Finish(%1)").arg(ok);
-        return StablePtNO::Finish(ok);
+        return Process::Finish(ok);
     }
     bool PauseProcess(bool) override {
         *m_log << QStringLiteral("Pause");
-        m_paused = true;
+        this->m_paused = true;
         return true;
     }
-    void Prepare(bool preparing) { m_preparingToMeasure = preparing; }
+    void Prepare(bool preparing) { this->m_preparingToMeasure = preparing; }
 
 private:
     QStringList* m_log;
 };
+
+// What one event did to a process: its end, a pause or the beam-found beep.
+template <class Process>
+QStringList EventReaction(TrackerWrapper& wrapper, MAcquisition& acquisition, bool preparing,
+                          int event) {
+    QStringList log;
+    Observed<Process> process(&log);
+    process.SetOwner(&wrapper);
+    process.SetAcquisition(acquisition);
+    process.Prepare(preparing);
+    BeepRecorder beeps;
+    process.OnTrackerEvent(event);
+    for (const BeepCall& call : beeps.Calls())
+        log << QStringLiteral("Beep(%1)").arg(call.kind);
+    return log;
+}
+
+// The reaction of a process that lets the event through.
+QStringList Handled(int event) {
+    switch (event) {
+    case 0:
+        return {QStringLiteral("Pause")};
+    case 1:
+        return {QStringLiteral("Beep(64)")};
+    case 2:
+    case 3:
+        return {QStringLiteral("Finish(0)")};
+    default:
+        return {};
+    }
+}
 
 // Each event under each filter: the driver's aborts end the process at any
 // time; the others are let through only outside the preparation, with
@@ -313,30 +344,39 @@ TEST_F(StablePtTest, EventFilterTable) {
                     const bool ignored =
                         preparing || whenFound || (!frontBack && (type == 9 || type == 12));
                     for (int event = 0; event <= 4; ++event) {
-                        QStringList log;
-                        ObservedStablePt process(&log);
-                        process.SetOwner(&wrapper);
                         MStablePt point;
                         point.frontBack.SetValue(frontBack);
                         point.measureWhenBeamFound.SetValue(whenFound);
-                        process.SetAcquisition(point);
-                        process.Prepare(preparing);
-                        BeepRecorder beeps;
-                        process.OnTrackerEvent(event);
-                        QStringList expected;
-                        if (event == 2 || event == 3)
-                            expected << QStringLiteral("Finish(0)");
-                        else if (!ignored && event == 0)
-                            expected << QStringLiteral("Pause");
-                        else if (!ignored && event == 1)
-                            expected << QStringLiteral("Beep(64)");
-                        for (const BeepCall& call : beeps.Calls())
-                            log << QStringLiteral("Beep(%1)").arg(call.kind);
+                        const QStringList log =
+                            EventReaction<StablePtNO>(wrapper, point, preparing, event);
+                        const bool aborts = event == 2 || event == 3;
+                        const QStringList expected =
+                            aborts || !ignored ? Handled(event) : QStringList();
                         EXPECT_EQ(log, expected)
                             << type << frontBack << whenFound << preparing << event;
                     }
                 }
             }
+        }
+    }
+}
+
+// The timed and steady points: the driver's aborts end them also while
+// they prepare; the other events wait until the preparation is over.
+TEST_F(StablePtTest, TimedAndSteadyPointsEndOnTheDriversAbortsAtAnyTime) {
+    VirtualClock clock;
+    sim->settings.beamBreakBehavior = 0;
+    for (const bool preparing : {false, true}) {
+        for (int event = 0; event <= 4; ++event) {
+            const bool aborts = event == 2 || event == 3;
+            const QStringList expected = aborts || !preparing ? Handled(event) : QStringList();
+            MTemporallySpacedSinglePts timed;
+            EXPECT_EQ(EventReaction<TemporallySpacedSinglePtsNO>(wrapper, timed, preparing, event),
+                      expected)
+                << "timed " << preparing << event;
+            MSteadyPt steady;
+            EXPECT_EQ(EventReaction<SteadyPtNO>(wrapper, steady, preparing, event), expected)
+                << "steady " << preparing << event;
         }
     }
 }

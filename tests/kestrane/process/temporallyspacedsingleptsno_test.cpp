@@ -156,17 +156,21 @@ TEST_F(TemporallySpacedTest, DoneDuringTheCountdownMeasuresNothingMore) {
     acquisition.timeBetweenPts.SetValue(3.0);
     WatchMeasurements(clock);
     int commandsAtDone = -1;
+    quint32 doneAt = 0;
     clock.onTick = [&](quint32 now) {
         NotificationObject* process = held();
         if (commandsAtDone >= 0 || !process || !process->GetDialog() || measuredAt.isEmpty() ||
             now < measuredAt.first() + 1500)
             return;
         commandsAtDone = int(sim->commands.size());
+        doneAt = now;
         process->GetDialog()->ClickButton(IDOK);
     };
     // A countdown that ran on after the click would measure before the run
     // returns: the dialog's loop ends only once the process's step has.
     EXPECT_EQ(RunTimed(), TkrProcessEndState::EndStateUserDone);
+    // The countdown stopped with the dialog, well before its end.
+    EXPECT_LT(clock.Now() - doneAt, 500u);
     EXPECT_EQ(measuredAt.size(), 1);
     ASSERT_GE(commandsAtDone, 0);
     EXPECT_EQ(sim->commands.mid(commandsAtDone).filter(QStringLiteral("MeasureDiscretePt")),
