@@ -228,6 +228,8 @@ bool StablePtNO::LeaveStep(Pass pass) {
 }
 
 bool StablePtNO::MeasurePoints() {
+    if (!m_acquisition)
+        return false;
     const int needed = Needed();
     while (PlaneState() >= 0 || StoredCount() < needed ||
            (needed == 0 && !(m_processor && m_processor->Is3PlanePoint()))) {
@@ -253,6 +255,8 @@ void StablePtNO::SetLastGoodPosition() {
 }
 
 bool StablePtNO::MeasureStablePoint(int samples) {
+    if (!m_acquisition)
+        return false;
     if (!m_dialog) {
         OnUserEnd(false);
         return false;

@@ -248,7 +248,7 @@ bool SteadyPtNO::MeasureAttempt(int samples) {
 }
 
 bool SteadyPtNO::OnData(TkrDataSet& samples) {
-    if (!m_dialog)
+    if (!m_dialog || !m_acquisition)
         return false;
     if (m_paused) {
         samples.Clear();

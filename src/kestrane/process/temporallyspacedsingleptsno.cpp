@@ -72,6 +72,8 @@ bool TemporallySpacedSinglePtsNO::PrepareToMeasure() {
 }
 
 bool TemporallySpacedSinglePtsNO::MeasurePoints() {
+    if (!m_acquisition)
+        return false;
     const int needed = Needed();
     while (needed == 0 || StoredCount() < needed) {
         Delay(kPassSeconds, 1);
@@ -126,6 +128,8 @@ bool TemporallySpacedSinglePtsNO::CountDown(bool& paused) {
 }
 
 bool TemporallySpacedSinglePtsNO::MeasureTimedPoint(int samples) {
+    if (!m_acquisition)
+        return false;
     if (!m_dialog) {
         OnUserEnd(false);
         return false;

@@ -8,8 +8,12 @@
 
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/core/drmsmonitor.h"
+#include "kestrane/dialogs/textbox.h"
+#include "kestrane/dialogs/watchcontrol.h"
 #include "kestrane/process/dprog.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <utility>
 
@@ -19,7 +23,19 @@ struct CommandTexts {
     QString prompt;
     QString status;
     QString buffer;
+    QString monitorLabel;
 };
+
+// The label line of the open RMS monitor; empty when none is open.
+inline QString RMSMonitorLabel() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* monitor = qobject_cast<DRMSMonitor*>(widget);
+        if (!monitor || !monitor->GetWatch() || monitor->GetWatch()->boxes.GetSize() == 0)
+            continue;
+        return monitor->GetWatch()->boxes.GetAt(0)->lines.value(1);
+    }
+    return QString();
+}
 
 // The simulator as it is, logging its measurements and stability tests too.
 class PlainSim : public CommandLoggingSim {
@@ -72,6 +88,7 @@ protected:
                 texts.status = dialog->GetDlgItemText(DProg::IDC_STATUS);
                 texts.buffer = dialog->GetDlgItemText(DProg::IDC_BUFFER_TEXT);
             }
+            texts.monitorLabel = RMSMonitorLabel();
             seen.append(texts);
             if (onCommand)
                 onCommand(name);
@@ -85,6 +102,16 @@ protected:
         auto* plain = static_cast<PlainSim*>(wrapper.GetDriver());
         plain->Lock();
         return *plain;
+    }
+
+    // The RMS monitor's labels as each command of this name started.
+    QStringList LabelsAt(const QString& command) const {
+        QStringList labels;
+        for (const CommandTexts& texts : seen) {
+            if (texts.command == command)
+                labels << texts.monitorLabel;
+        }
+        return labels;
     }
 
     // The prompts as each command of this name started.

@@ -138,7 +138,13 @@ TEST_F(StablePtTest, FrontBackStoresOnePointOrEachFaceWithTheTabledPrompts) {
         UBProcessor local(true, false, 0.0);
         RecordMeasurePlaces();
         measuredAt.clear();
+        wrapper.PopRMSMonitor();
         EXPECT_EQ(RunStable(local), TkrProcessEndState::EndStateOk) << c.frontBack << c.sendAs;
+        wrapper.ToggleRMSMonitor();
+        const QStringList monitorLabels = LabelsAt(QStringLiteral("MeasureDiscretePt"));
+        ASSERT_EQ(monitorLabels.size(), c.measurements);
+        EXPECT_EQ(monitorLabels.first(), QStringLiteral("Point 1 of 5"));
+        EXPECT_EQ(monitorLabels.last(), QStringLiteral("Point 5 of 5"));
         EXPECT_EQ(local.GetStoredDataSet().GetSize(), c.stored) << c.frontBack << c.sendAs;
         const QStringList prompts = PromptsAt(QStringLiteral("MeasureDiscretePt"));
         ASSERT_EQ(prompts.size(), c.measurements) << c.frontBack << c.sendAs;
@@ -161,6 +167,7 @@ TEST_F(StablePtTest, FrontBackStoresOnePointOrEachFaceWithTheTabledPrompts) {
 
 TEST_F(StablePtTest, NoPointCountShowsDoneAndPromptsWithoutTotal) {
     VirtualClock clock;
+    wrapper.PopRMSMonitor();
     sim->SetPath(Vector(1.0, 0.0, 0.0), Nests(6));
     acquisition.points.SetValue(0);
     bool doneShown = false;
@@ -183,6 +190,10 @@ TEST_F(StablePtTest, NoPointCountShowsDoneAndPromptsWithoutTotal) {
                            QStringLiteral("Measuring  Stable Point, 3 samples\n   Point 2"),
                            QStringLiteral("Measuring  Stable Point, 3 samples\n   Point 3")}));
     EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 2);
+    EXPECT_EQ(LabelsAt(QStringLiteral("MeasureDiscretePt")),
+              (QStringList{QStringLiteral("Point 1"), QStringLiteral("Point 2"),
+                           QStringLiteral("Point 3")}));
+    wrapper.ToggleRMSMonitor();
 }
 
 // After each point: a beep, the wait until the reflector has left a 1 cm
