@@ -9,6 +9,7 @@
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/goandmeasureno.h"
+#include "support/kestrane/testowner.h"
 #include "support/kestrane/unitsguard.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,47 @@ TEST(GoAndMeasureOnSimulatorTest, PlainSimulatorEndsAsFailed) {
                                        0));
     EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateFailed);
     EXPECT_TRUE(boxes.Boxes().isEmpty());
+}
+
+// The position timer is always stopped for the command; afterwards it runs
+// again unless the tracker type keeps it off.
+TEST(GoAndMeasureWrapperTest, PositionTimerAfterwardsByTrackerType) {
+    const struct {
+        int type;
+        bool timerAfter;
+    } cases[] = {{5, true}, {23, true}, {14, false}, {15, false}, {25, false}};
+    for (const auto& c : cases) {
+        TestOwner owner;
+        TrackerWrapper wrapper;
+        wrapper.SetOwner(&owner);
+        wrapper.ReplaceDriver([](TrackerLLCallBack* callback) { return new PathSim(callback); },
+                              c.type);
+        auto* sim = static_cast<PathSim*>(wrapper.GetDriver());
+        sim->Lock();
+        sim->settings.updateRateWhenNotMeasuring = 10.0;
+        ASSERT_TRUE(wrapper.EnsureMessengerWindow());
+        wrapper.GetWindowsMessenger()->SetTimer(TrackerWrapper::kPositionTimer, 100);
+        bool timerDuring = true;
+        sim->onCommand = [&](const QString& name) {
+            if (name == QStringLiteral("RuvavGoAndMeasure"))
+                timerDuring =
+                    wrapper.GetWindowsMessenger()->KillTimer(TrackerWrapper::kPositionTimer);
+        };
+        TkrProcessEndState endState;
+        Vector xyz, dhv, backXyz, backDhv;
+        double value = 0.0, backValue = 0.0;
+        int count = 0, backCount = 0;
+        EXPECT_TRUE(wrapper.RuvavGoAndMeasure(endState, xyz, dhv, value, count, backXyz, backDhv,
+                                              backValue, backCount, Vector(1.0, 0.5, 0.2), 1.0,
+                                              false, 0))
+            << c.type;
+        EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk) << c.type;
+        EXPECT_FALSE(timerDuring) << c.type;
+        EXPECT_EQ(wrapper.GetWindowsMessenger()->KillTimer(TrackerWrapper::kPositionTimer),
+                  c.timerAfter)
+            << c.type;
+        wrapper.SetOwner(nullptr);
+    }
 }
 
 } // namespace
