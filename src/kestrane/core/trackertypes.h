@@ -104,8 +104,10 @@ struct TrackerTypeTraits {
     bool startsPositionTimer = true;
     // The position timer stays off after a measurement under a profile ...
     bool positionTimerOffAfterMeasurement = false;
-    // ... and after a discrete point measured for the host.
+    // ... and after a discrete point measured for the host ...
     bool positionTimerOffAfterDiscretePoint = false;
+    // ... and after the tracker's own go-and-measure.
+    bool positionTimerOffAfterGoAndMeasure = false;
     // Half a second of events after a measurement ends.
     bool waitsAfterMeasurement = true;
     // Positions are polled and updated while a measurement runs.
@@ -140,6 +142,12 @@ struct TrackerTypeTraits {
     bool resumesOnReflectorType3 = false;
     // Discrete points resume by themselves, without waiting for completion.
     bool resumesDiscretePoint = false;
+    // Stable and timed points go on without waiting for a point's samples.
+    bool pointStepSkipsCompletionWait = false;
+    // A stable point switches the host's position updates on.
+    bool stablePointUpdatesHost = false;
+    // A one-face stable point takes no notice of tracker events.
+    bool stablePointIgnoresOneFaceBeamEvents = false;
     // A second more before the home's closure baseline.
     bool waitsBeforeBaseline = false;
     // One sample makes the home's closure baseline.
@@ -220,11 +228,14 @@ inline constexpr TrackerTypeTraits kEmSconAT40x{
     .initialisesItself = true,
     .positionTimerOffAfterMeasurement = true,
     .positionTimerOffAfterDiscretePoint = true,
+    .positionTimerOffAfterGoAndMeasure = true,
     .waitsAfterMeasurement = false,
     .pollsOwnPositions = true,
     .togglesReflectorPositions = true,
     .resumesAtBeamFound = true,
     .resumesDiscretePoint = true,
+    .stablePointUpdatesHost = true,
+    .stablePointIgnoresOneFaceBeamEvents = true,
     .remoteNeedsNoBaseline = true,
     .checksControllerBattery = true,
     .checksSensorBattery = true,
@@ -247,6 +258,7 @@ inline constexpr TrackerTypeTraits kLmf{
     .keepsConnectionOverRestart = true,
     .positionTimerOffAfterMeasurement = true,
     .positionTimerOffAfterDiscretePoint = true,
+    .positionTimerOffAfterGoAndMeasure = true,
     .pollsOwnPositions = true,
     .togglesReflectorPositions = true,
     .cameraView = true,
@@ -257,10 +269,12 @@ inline constexpr TrackerTypeTraits kHostDriven{
     .startsPositionTimer = false,
     .positionTimerOffAfterMeasurement = true,
     .positionTimerOffAfterDiscretePoint = true,
+    .positionTimerOffAfterGoAndMeasure = true,
     .pollsOwnPositions = true,
     .togglesReflectorPositions = true,
     .recoversByFlags = true,
     .stopsTrackerAtBeamBreak = true,
+    .pointStepSkipsCompletionWait = true,
     .showsManualWeatherValues = false,
 };
 
@@ -275,6 +289,7 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kRows{{
      .initialisesItself = true,
      .positionTimerOffAfterMeasurement = true,
      .positionTimerOffAfterDiscretePoint = true,
+     .positionTimerOffAfterGoAndMeasure = true,
      .pollsOwnPositions = true,
      .togglesReflectorPositions = true,
      .settlesAfterAutoHome = true,
@@ -349,6 +364,8 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kRows{{
         row.recoversByFlags = true;
         row.resumesAtBeamFound = false;
         row.resumesDiscretePoint = false;
+        row.stablePointUpdatesHost = false;
+        row.stablePointIgnoresOneFaceBeamEvents = false;
         row.levelAlarms = LevelAlarms::YAfterX;
         row.levelMonitorAlarm = false;
         return row;
@@ -367,7 +384,11 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kRows{{
     kNoSteps,
     kNoSteps,
     // 23 LMF AT500
-    kLmf,
+    [] {
+        TrackerTypeTraits row = kLmf;
+        row.positionTimerOffAfterGoAndMeasure = false;
+        return row;
+    }(),
     // 24 total-station simulator
     kNoSteps,
     // 25 ATS-L (the wrapper's type)

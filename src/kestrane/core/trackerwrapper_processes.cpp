@@ -27,6 +27,7 @@
 #include "kestrane/process/discreteptno.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/driveno.h"
+#include "kestrane/process/goandmeasureno.h"
 #include "kestrane/process/homeno.h"
 #include "kestrane/process/levelmeasno.h"
 #include "kestrane/process/makenotificationobject.h"
@@ -43,6 +44,8 @@ namespace {
 constexpr double kMetresToInches = 39.37007874015748;
 constexpr int kTemporalScanMode = 3;
 constexpr int kBeepDone = 48;
+// The samples of the tracker's go-and-measure, taken over its measuring time.
+constexpr int kGoAndMeasureSamples = 100;
 
 void SetFailed(TkrProcessEndState* endState) {
     if (endState)
@@ -330,12 +333,66 @@ bool TrackerWrapper::MeasureDiscretePt(Vector& xyz, Vector& dhv, double& value, 
         quietModeMinVal, returnFace);
 }
 
-bool TrackerWrapper::RuvavGoAndMeasure(TkrProcessEndState& endState, Vector&, Vector&, double&,
-                                       int&, Vector&, Vector&, double&, int&, const Vector&, double,
-                                       bool, int) {
-    if (m_measuring || m_polling)
+bool TrackerWrapper::RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Vector& dhv,
+                                       double& value, int&, Vector& backXyz, Vector& backDhv,
+                                       double& backValue, int&, const Vector& target,
+                                       double seconds, bool frontBack, int sendAs) {
+    if (m_measuring || m_polling || !m_driver)
         return false;
-    return NoProcessObject(&endState);
+    m_messenger->KillTimer(kPositionTimer);
+    m_measuring = true;
+
+    // The controller samples the point for the whole measuring time.
+    MSinglePt acquisition;
+    acquisition.samplesPerPt.SetValue(kGoAndMeasureSamples);
+    acquisition.sampleRate.SetValue(double(kGoAndMeasureSamples) / seconds);
+    acquisition.sampleOnController.SetValue(true);
+    acquisition.frontBack.SetValue(frontBack);
+    acquisition.sendFtBkPointsAs.SetValue(sendAs);
+    auto prototype = std::make_unique<GoAndMeasureNO>();
+    DriveInstructions instructions;
+    static_cast<Vector&>(instructions.target) = target;
+    instructions.target.name = Tr("Drive Point");
+    prototype->SetDriveInstructions(instructions);
+    UBProcessor processor(true, true, 0.0);
+    Reflector reflector;
+    m_driver->GetActiveReflector(reflector);
+    const bool started =
+        GetProcessManager()->StartProcess(this, *prototype, acquisition, reflector, &processor);
+    prototype.reset();
+
+    bool ok = false;
+    if (started) {
+        ok = RunProgressDialog();
+        if (ok) {
+            if (const auto* process =
+                    dynamic_cast<const SinglePtNO*>(GetProcessManager()->GetProcess())) {
+                xyz = process->GetFirst().xyz;
+                dhv = process->GetFirst().dhv;
+                value = process->GetFirst().rms;
+                if (frontBack) {
+                    backXyz = process->GetSecond().xyz;
+                    backDhv = process->GetSecond().dhv;
+                    backValue = process->GetSecond().rms;
+                }
+            }
+            BeepUser(kBeepDone);
+        }
+        GetProcessManager()->GetEndState(endState);
+        GetProcessManager()->ClearProcess();
+    } else {
+        RunStartedProcess(false, &endState);
+    }
+    m_measuring = false;
+
+    if (started && m_driver && !m_driver->GetTkrStatus().validDistance) {
+        Delay(0.2, 0);
+        AutoIFM();
+    }
+    if (m_driver && m_driver->settings.updateHostWhenNotMeasuring &&
+        !TrackerTraits(m_trackerType).positionTimerOffAfterGoAndMeasure)
+        RestartPositionTimer();
+    return ok;
 }
 
 // ---- Home and remote -------------------------------------------------------------

@@ -76,45 +76,6 @@ int DiscretePtNO::SamplesPerPoint() const {
     return samples;
 }
 
-int DiscretePtNO::StoredCount() const {
-    return m_processor ? int(m_processor->GetStoredDataSet().GetSize()) : 0;
-}
-
-int DiscretePtNO::PlaneState() const {
-    if (!m_processor)
-        return -1;
-    UBProcessor& p = *m_processor;
-    const bool states[] = {p.MeasuringProjectionPlane(), p.MeasuringSPCircIntersectionPlane(),
-                           p.MeasuringShiftPlane(),      p.MeasuringShankPlane(),
-                           p.MeasuringPlane1(),          p.MeasuringPlane2(),
-                           p.MeasuringPlane3()};
-    for (int i = 0; i < int(std::size(states)); ++i) {
-        if (states[i])
-            return i;
-    }
-    return -1;
-}
-
-int DiscretePtNO::PlanePointsNeeded(int state) const {
-    UBProcessor& p = *m_processor;
-    switch (state) {
-    case 0:
-        return p.ProjectionPlanePtsNeeded();
-    case 1:
-        return p.SPCircIntersectionPlanePtsNeeded();
-    case 2:
-        return p.ShiftPlanePtsNeeded();
-    case 3:
-        return p.ShankPlanePtsNeeded();
-    case 4:
-        return p.Plane1PtsNeeded();
-    case 5:
-        return p.Plane2PtsNeeded();
-    default:
-        return p.Plane3PtsNeeded();
-    }
-}
-
 // A plain reflector on these trackers needs no operator between points.
 bool DiscretePtNO::SelfResumingReflector() const {
     TrackerLowLevel* driver = Driver();
@@ -550,7 +511,7 @@ void DiscretePtNO::RouteAfterPoint(const MSinglePt& acquisition, int type, int s
 void DiscretePtNO::RouteWhileSendingUpdates(const PointCounts& counts, bool resumesAtOnce) {
     const int sentAll = m_processor->GetPointsSent();
     const int sent = counts.frontBack ? sentAll / 2 : sentAll;
-    if (counts.needed != 0 && sent >= counts.needed) {
+    if (FinishesOnSentCount() && counts.needed != 0 && sent >= counts.needed) {
         Finish(true);
         return;
     }

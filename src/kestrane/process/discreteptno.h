@@ -33,6 +33,21 @@ public:
 
 protected:
     void OnStepReturned() override;
+    // Whether the reflector lets the points resume by themselves.
+    virtual bool SelfResumingReflector() const;
+    // Whether a process that sends updates finishes once the sent points,
+    // a two-face point counted once, reach the needed count.
+    virtual bool FinishesOnSentCount() const { return true; }
+
+    MSinglePt* SinglePt() const;
+    int SamplesPerPoint() const;
+    QString MeasuringPrompt() const;
+    void Complete();
+    // A point step that resumes at once leaves the resume due; it is posted
+    // once the step is over, so that each point starts from the event loop:
+    // calling it from inside the step nested one point in the next, without
+    // end, and kept the window from handling the operator's Done.
+    void PostDueResume();
 
 private:
     // How the wait for a point's samples ended.
@@ -46,23 +61,9 @@ private:
         int have = 0; // stored points, a two-face point counted once
     };
 
-    MSinglePt* SinglePt() const;
-    int SamplesPerPoint() const;
-    int StoredCount() const;
-    // The plane the processor collects points for; -1 for none.
-    int PlaneState() const;
-    int PlanePointsNeeded(int state) const;
-    bool SelfResumingReflector() const;
-    QString MeasuringPrompt() const;
     QString PlaneStatusText(int state, int point) const;
-    void Complete();
     bool StartFirstPoint();
     bool ResumeNextPoint();
-    // A point step that resumes at once leaves the resume due; it is posted
-    // once the step is over, so that each point starts from the event loop:
-    // calling it from inside the step nested one point in the next, without
-    // end, and kept the window from handling the operator's Done.
-    void PostDueResume();
 
     // The point step, in its order: wait for the samples, hand the point to
     // the processor, then route the acquisition on.

@@ -1,6 +1,12 @@
 #include "kestrane/process/singleptno.h"
 
+#include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
+#include "kestrane/process/dprog.h"
+#include "kestrane/process/nowindowsmessenger.h"
+#include "ulvo/ulvolang.h"
+
+#include <iterator>
 
 bool SinglePtNO::ShowsStatusInRMSMonitor() {
     return false;
@@ -12,4 +18,68 @@ bool SinglePtNO::ProcessData(TkrDataSet& samples, int samplesPerPoint, bool) {
         SetProgress(int(m_processor->GetTkrDataSet().GetSize()));
     }
     return true;
+}
+
+int SinglePtNO::StoredCount() const {
+    return m_processor ? int(m_processor->GetStoredDataSet().GetSize()) : 0;
+}
+
+int SinglePtNO::PlaneState() const {
+    if (!m_processor)
+        return -1;
+    UBProcessor& p = *m_processor;
+    const bool states[] = {p.MeasuringProjectionPlane(), p.MeasuringSPCircIntersectionPlane(),
+                           p.MeasuringShiftPlane(),      p.MeasuringShankPlane(),
+                           p.MeasuringPlane1(),          p.MeasuringPlane2(),
+                           p.MeasuringPlane3()};
+    for (int i = 0; i < int(std::size(states)); ++i) {
+        if (states[i])
+            return i;
+    }
+    return -1;
+}
+
+int SinglePtNO::PlanePointsNeeded(int state) const {
+    UBProcessor& p = *m_processor;
+    switch (state) {
+    case 0:
+        return p.ProjectionPlanePtsNeeded();
+    case 1:
+        return p.SPCircIntersectionPlanePtsNeeded();
+    case 2:
+        return p.ShiftPlanePtsNeeded();
+    case 3:
+        return p.ShankPlanePtsNeeded();
+    case 4:
+        return p.Plane1PtsNeeded();
+    case 5:
+        return p.Plane2PtsNeeded();
+    default:
+        return p.Plane3PtsNeeded();
+    }
+}
+
+void SinglePtNO::OnPointTrackerEvent(int event) {
+    if (event == 2 || event == 3) {
+        AcquisitionNO::OnTrackerEvent(event);
+        return;
+    }
+    if (m_preparingToMeasure)
+        return;
+    if (event != 1) {
+        AcquisitionNO::OnTrackerEvent(event);
+        return;
+    }
+    if (m_driving)
+        return;
+    if (m_owner)
+        m_owner->BeepUser(64);
+    EnablePauseButton(true);
+    SetPromptText(Tr("Beam Found."));
+    SetStatusText(QString());
+    m_paused = false;
+    if (m_dialog)
+        m_dialog->SetDlgItemText(DProg::IDC_PAUSE, Tr("Pause [F4]"));
+    SetStatusText(QString());
+    m_messenger->PostMessage(NOWindowsMessenger::kContinueMessage);
 }

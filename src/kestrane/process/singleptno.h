@@ -27,6 +27,17 @@ public:
     const Result& GetSecond() const { return m_second; }
 
 protected:
+    int StoredCount() const;
+    // The plane the processor collects points for, in the order the
+    // processor is asked; -1 for none.
+    int PlaneState() const;
+    int PlanePointsNeeded(int state) const;
+    // The point processes' reaction to tracker events: the driver's aborts
+    // end the process at any time; the rest wait until the preparation is
+    // over; the beam found again resumes the points unless the process
+    // itself is turning the tracker.
+    void OnPointTrackerEvent(int event);
+
     Result m_first;
     Result m_second;
 };

@@ -218,7 +218,9 @@ TEST(WrapperDoMeasurementTest, ALostDistanceAfterwardsStartsTheRecovery) {
     EXPECT_TRUE(w.wrapper.IsBeamRecoveryPending());
 }
 
-TEST(WrapperDoMeasurementTest, TheGoAndMeasurePointIsNotAvailableYet) {
+// The simulator cannot go and measure: the process runs under its dialog and
+// ends as failed, with the results untouched.
+TEST(WrapperDoMeasurementTest, TheGoAndMeasureOnTheSimulatorRunsAndFails) {
     SimWrapper w;
     w.sim->Lock();
     w.wrapper.EnsureMessengerWindow();
@@ -230,12 +232,10 @@ TEST(WrapperDoMeasurementTest, TheGoAndMeasurePointIsNotAvailableYet) {
     EXPECT_FALSE(w.wrapper.RuvavGoAndMeasure(endState, xyz, dhv, value, count, backXyz, backDhv,
                                              backValue, backCount, Vector(1, 2, 3), 1.0, false, 0));
     EXPECT_EQ(endState.ProcessEndCode, 1);
-    ASSERT_EQ(boxes.Boxes().size(), 1);
-    EXPECT_EQ(boxes.Boxes().at(0).text,
-              QStringLiteral("No appropriate Notification Object available."));
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
     EXPECT_EQ(xyz.x, 1.0) << "results untouched";
     EXPECT_FALSE(w.wrapper.IsMeasuring());
-    EXPECT_EQ(w.DialogsRun(), 0);
+    EXPECT_EQ(w.DialogsRun(), 1);
 }
 
 TEST(WrapperDoMeasurementTest, TheProfileFormOfTheDiscretePointMeasuresBothFaces) {

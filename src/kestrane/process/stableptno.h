@@ -1,0 +1,82 @@
+#pragma once
+// The stable-point acquisition: the operator carries the reflector from nest
+// to nest, and each time it has left its last place and come to rest a point
+// is measured, on one face or on both, and handed to the result processor.
+// The processor's stored data set carries the progress, so a pause and a
+// resume go on with the point where the process stopped. The same loop
+// measures the points of the operation's planes.
+#include "kestrane/process/singleptno.h"
+
+class MAcquisition;
+class MParamBool;
+class MParamCombo;
+class MParamDouble;
+class MParamDoubleLength;
+
+class StablePtNO : public SinglePtNO {
+public:
+    StablePtNO();
+    ~StablePtNO() override = default;
+
+    NotificationObject* MakeNewCopy() const override;
+    void InitDialog() override;
+    bool Start() override;
+    bool ResumeProcess(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnTrackerEvent(int event) override;
+    bool OnData(TkrDataSet& samples) override;
+
+    // The point loop; also the continuation after a pause.
+    virtual bool MeasurePoints();
+    // The waits, the measurement and the hand-over of one point.
+    bool MeasureStablePoint(int samples);
+
+protected:
+    // The point cells the stable point shares with the discrete point; the
+    // stability cells are null for an acquisition that has none.
+    struct PointCells {
+        const MParamDouble* ppmTolerance = nullptr;
+        const MParamBool* frontBack = nullptr;
+        const MParamCombo* sendFtBkPointsAs = nullptr;
+        const MParamBool* autoOutlierRejection = nullptr;
+        const MParamDouble* autoOutlierThreshold = nullptr;
+        const MParamDouble* stableTime = nullptr;
+        const MParamDoubleLength* stableSpace = nullptr;
+        const MParamDoubleLength* minMoveFromPrevPt = nullptr;
+        const MParamBool* measureWhenBeamFound = nullptr;
+    };
+    PointCells Cells() const;
+    bool FrontBack() const;
+    // Both faces averaged into one point.
+    bool SingleAvg() const;
+    bool OnController() const;
+    int Points() const;
+    // Stored points that make the acquisition: each face counts with
+    // "Separate Obs".
+    int Needed() const;
+    // The number of the point being measured.
+    int PointNumber() const;
+    // Samples the processor collects for one point.
+    int SamplesPerPoint() const;
+    void ForceControllerSampling();
+    // The prompt and the RMS monitor's label; the point forms only when
+    // `planes` is false.
+    void ShowPointTexts(bool planes);
+    QString SecondFacePrompt() const;
+    void SetProgressRangeForPoint();
+    // The processor takes one face; the process's end follows a refusal of
+    // a one-point acquisition.
+    bool HandOver(bool secondFace, bool firstOfTwo, bool average);
+    bool HandOverOrEnd(bool secondFace, bool firstOfTwo, bool average);
+    // Waits for the processor to hold the whole point.
+    enum class Completion { Complete, Paused, Gone, NotAwaited };
+    Completion WaitForPointComplete();
+    void SetLastGoodPosition();
+    // The checks of every wait pass: a pause shows and leaves the step
+    // (true), a closed dialog ends it (false); otherwise nothing.
+    enum class Pass { Go, Paused, Gone };
+    Pass CheckPass();
+    bool LeaveStep(Pass pass);
+    // The continue step up to the point loop; false when the loop is not
+    // to run (a preparation goes on).
+    bool PrepareResume();
+};
