@@ -46,7 +46,8 @@ CustomTriggerProfile::CustomTriggerProfile(std::weak_ptr<SimState> state)
       startStopActiveLevel(std::make_shared<EnumSetting>(state, 0, 2)),
       startStopSource(std::make_shared<EnumSetting>(state, 0, 2)),
       clockTransmission(std::make_shared<EnumSetting>(state, 0, 2)),
-      minimalTimeDelay(std::make_shared<RangedDouble>(state, 0.0, 1000.0, 1.0)),
+      minimalTimeDelay(std::make_shared<RangedDouble>(state, 0.0, 1000.0, 1.0,
+                                                      QStringLiteral("MinimalTimeDelay"))),
       packetRate(std::make_shared<RangedInt>(state, 1, 1000, 10)) {
     OfferEvents(LmfCustomTriggerProfileEvents::kIid);
 }
@@ -125,12 +126,18 @@ SimPoint Measurement::Sample(bool sixD) const {
     p.v = state->Angle(v + state->Noise(state->angleNoise));
     p.d = state->Length(d + state->Noise(state->distanceNoise));
     p.sixD = sixD;
+    if (sixD) {
+        p.a = state->Angle(state->orientation[0]);
+        p.b = state->Angle(state->orientation[1]);
+        p.c = state->Angle(state->orientation[2]);
+    }
     p.time = SimState::Now();
     return p;
 }
 
-std::shared_ptr<LmfMeasurementResult> Measurement::StreamResult(bool sixD) const {
+std::shared_ptr<LmfMeasurementResult> Measurement::StreamResult(bool sixD, qint32 flag) const {
     SimPoint p = Sample(sixD);
+    p.flag = flag;
     const auto state = Sim();
     if (state->preciseStamps) {
         std::copy(std::begin(state->stampFields), std::end(state->stampFields), p.stamp);
