@@ -81,7 +81,13 @@ class LmfTriggeredMeasurements;
 class LmfMeasurement;
 class LmfTarget;
 class LmfReflector;
+class LmfSurfaceTarget;
+class LmfSphereTarget;
+class LmfPlainScanTarget;
+class LmfValueScanTarget;
+class LmfCameraScanTarget;
 class LmfTip;
+class LmfSelectableTip;
 class LmfTipType2;
 class LmfTipType3;
 class LmfTips;
@@ -111,7 +117,12 @@ class LmfDuration;
 class LmfShapePoint;
 class LmfShapePoints;
 class LmfScanPerimeter;
+class LmfPerimeterPolygon;
 class LmfScanPerimeters;
+class LmfScanFilter;
+class LmfScanFilters;
+class LmfAngleOfIncidenceFilter;
+class LmfSignalFilter;
 class LmfScanRegion;
 class LmfScanRegions;
 class LmfPolyline;
@@ -833,12 +844,51 @@ public:
                            const LmfPtr<LmfTarget>& target) = 0;
 };
 
-// A target the tracker knows; its kind is found by query.
+// A target the tracker knows; its kind is found by query. MeasurementTarget is
+// the object a measurement or a positioning command takes for it.
 class LmfTarget : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfTarget";
     inline static const IID kIid{"{F7870B5C-FAA7-40C3-882B-FEA3EB846C54}"};
     virtual QString Name() = 0;
+    virtual LmfPtr<LmfTarget> MeasurementTarget() = 0;
+};
+
+// A surface measured without a reflector.
+class LmfSurfaceTarget : public LmfTarget {
+public:
+    static constexpr const char* kName = "LmfSurfaceTarget";
+    inline static const IID kIid{"{C4F2498B-0A69-4E03-BD6F-9C75C53504BF}"};
+};
+
+// A sphere of known diameter (length unit).
+class LmfSphereTarget : public LmfTarget {
+public:
+    static constexpr const char* kName = "LmfSphereTarget";
+    inline static const IID kIid{"{5C68156E-9573-4D3E-9A4B-76B4DB947C57}"};
+    virtual LmfPtr<LmfDoubleReading> Diameter() = 0;
+};
+
+// A scan target known by its name only.
+class LmfPlainScanTarget : public LmfTarget {
+public:
+    static constexpr const char* kName = "LmfPlainScanTarget";
+    inline static const IID kIid{"{1CD9F146-9F10-4CF2-B52C-A74167F13A22}"};
+};
+
+// A scan target with one numeric parameter.
+class LmfValueScanTarget : public LmfTarget {
+public:
+    static constexpr const char* kName = "LmfValueScanTarget";
+    inline static const IID kIid{"{480299CA-1F87-46D7-ABF2-EBFAAF01E111}"};
+    virtual LmfPtr<LmfDoubleValue> Parameter() = 0;
+};
+
+// The target the feature scan works with.
+class LmfCameraScanTarget : public LmfTarget {
+public:
+    static constexpr const char* kName = "LmfCameraScanTarget";
+    inline static const IID kIid{"{53A59B85-4CEB-469C-8FF6-3FD1D1CFE08D}"};
 };
 
 // A reflector.
@@ -861,6 +911,17 @@ public:
     virtual QString Name() = 0;
     virtual LmfPtr<LmfIntValue> Number() = 0;
     virtual void Select() = 0;
+};
+
+// A tip the operator selects on the probe (kind 999 to the callers).
+class LmfSelectableTip : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfSelectableTip";
+    inline static const IID kIid{"{E014F50E-6C09-4667-8834-6BCC320B325A}"};
+    virtual QString Name() = 0;
+    virtual LmfPtr<LmfStateFlag> Selectable() = 0;
+    virtual void Select() = 0;
+    virtual void Deselect() = 0;
 };
 
 // Marks a tip of kind 2.
@@ -1086,6 +1147,8 @@ public:
                                   double verticalAngle, double distance) = 0;
     virtual void GetDirection() = 0;
     virtual LmfPtr<LmfDirection> Direction() = 0;
+    // The result the tracker measured last, or null.
+    virtual LmfPtr<LmfMeasurementResult> LastMeasurement() = 0;
     virtual QString GenerateLogFile() = 0;
     virtual void ShutDown() = 0;
     virtual void SleepUntil(DATE wakeTime) = 0;
@@ -1156,24 +1219,65 @@ public:
     virtual LmfPtr<LmfShapePoint> Add(double hz, double v, double distance) = 0;
 };
 
-// A closed perimeter of a scan region.
+// A perimeter of a scan region; its points are those of its polygon kind.
 class LmfScanPerimeter : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfScanPerimeter";
     inline static const IID kIid{"{4F6A98F3-2352-43DB-87FD-28ED5BF4B507}"};
     virtual VARIANT_BOOL Flag() = 0;
     virtual void SetFlag(VARIANT_BOOL value) = 0;
+};
+
+// A perimeter seen as a closed polygon.
+class LmfPerimeterPolygon : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPerimeterPolygon";
+    inline static const IID kIid{"{CB62229F-3984-466A-B9D9-F02006DEC91E}"};
     virtual LmfPtr<LmfShapePoints> Points() = 0;
 };
 
-// A region's perimeters; Add returns the new one.
+// A region's perimeters; Add returns the new one as its polygon.
 class LmfScanPerimeters : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfScanPerimeters";
     inline static const IID kIid{"{C6C985F5-7BC4-4D66-AD7D-B58CAAA17D97}"};
     virtual qint32 Count() = 0;
     virtual LmfPtr<LmfScanPerimeter> Item(int index) = 0;
-    virtual LmfPtr<LmfScanPerimeter> Add() = 0;
+    virtual LmfPtr<LmfPerimeterPolygon> Add() = 0;
+};
+
+// A filter of the area scan; its kind is found by query.
+class LmfScanFilter : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanFilter";
+    inline static const IID kIid{"{ABEA2C12-F117-407E-843B-07F58232647A}"};
+    virtual QString Name() = 0;
+};
+
+// The area scan's filters.
+class LmfScanFilters : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanFilters";
+    inline static const IID kIid{"{6CB4A5C1-9032-44EF-986A-F0BE30428997}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfScanFilter> Item(int index) = 0;
+};
+
+// Drops points seen at a flatter angle than its limit (angle unit).
+class LmfAngleOfIncidenceFilter : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfAngleOfIncidenceFilter";
+    inline static const IID kIid{"{B8AE9D87-0635-4ABC-AEF0-5A213C92AC15}"};
+    virtual LmfPtr<LmfRangedDouble> Limit() = 0;
+};
+
+// Drops points whose signal is below its level, when enabled.
+class LmfSignalFilter : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfSignalFilter";
+    inline static const IID kIid{"{AB997995-9059-40E8-A864-5A64089823EA}"};
+    virtual LmfPtr<LmfBoolSetting> Enabled() = 0;
+    virtual LmfPtr<LmfRangedDouble> Level() = 0;
 };
 
 // A scan region and its settings, metres.
@@ -1247,13 +1351,15 @@ public:
     virtual void Commit() = 0;
 };
 
-// "Area Scan".
+// "Area Scan"; Accuracy 0 precise, 1 standard, 2 fast.
 class LmfAreaScanProfile : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfAreaScanProfile";
     inline static const IID kIid{"{C7B8BEEA-2267-4EB7-929E-29C5D9BC8889}"};
     virtual LmfPtr<LmfScanRegions> Regions() = 0;
     virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
+    virtual LmfPtr<LmfEnumSetting> Accuracy() = 0;
+    virtual LmfPtr<LmfScanFilters> Filters() = 0;
 };
 
 // "Line Scan".
@@ -1265,11 +1371,17 @@ public:
     virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
 };
 
-// "Ring Scan".
+// "Ring Scan": zenith limits in the angle unit, spacings and reference
+// distance in the length unit.
 class LmfRingScanProfile : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfRingScanProfile";
     inline static const IID kIid{"{DE949260-547A-4530-9B70-9CE841E8ED06}"};
+    virtual LmfPtr<LmfRangedDouble> MinimumZenith() = 0;
+    virtual LmfPtr<LmfRangedDouble> MaximumZenith() = 0;
+    virtual LmfPtr<LmfRangedDouble> RingSpacing() = 0;
+    virtual LmfPtr<LmfRangedDouble> PointSpacing() = 0;
+    virtual LmfPtr<LmfRangedDouble> ReferenceDistance() = 0;
     virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
 };
 

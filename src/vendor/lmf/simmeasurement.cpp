@@ -152,6 +152,8 @@ std::shared_ptr<LmfMeasurementResult> Measurement::StreamResult(bool sixD, qint3
 
 void Measurement::Arrive(QList<std::shared_ptr<LmfMeasurementResult>> results) {
     auto collection = std::make_shared<Results>();
+    if (!results.isEmpty())
+        last = results.last();
     collection->items = std::move(results);
     Raise(LmfMeasurementEvents::kIid, LmfMeasurementEvents::MeasurementArrived,
           {SelfArg(), Obj(collection), NoObj()});
@@ -265,7 +267,8 @@ LmfPtr<LmfMeasurementResult> Measurement::GoAndMeasureStationary(double horizont
     state->headV = verticalAngle * toDegrees;
     if (!state->TryLock())
         throw MakeException(LmfConditionNumber::NoTarget);
-    return std::make_shared<Point3D>(Sample(false));
+    last = std::make_shared<Point3D>(Sample(false));
+    return last;
 }
 
 } // namespace lmf::sim

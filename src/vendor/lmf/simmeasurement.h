@@ -469,6 +469,7 @@ public:
     std::shared_ptr<sim::Profiles> profiles;
     std::shared_ptr<sim::Status> status;
     bool measuring = false;
+    std::shared_ptr<LmfMeasurementResult> last;
 
 private:
     void StreamTick(quint32 startTick, quint64 index, double period);

@@ -369,6 +369,26 @@ LmfPtr<LmfDoubleValue> Reflector::AdmOffset() {
     return m_admOffset;
 }
 
+LmfPtr<LmfTarget> Reflector::MeasurementTarget() {
+    Enter("LmfReflector", "MeasurementTarget");
+    return std::dynamic_pointer_cast<LmfTarget>(self.lock());
+}
+
+LmfPtr<LmfTarget> Probe::MeasurementTarget() {
+    Enter("LmfProbe", "MeasurementTarget");
+    return std::dynamic_pointer_cast<LmfTarget>(self.lock());
+}
+
+void SelectableTip::Deselect() {
+    Enter("LmfSelectableTip", "Deselect");
+    const auto state = Sim();
+    const auto me = std::dynamic_pointer_cast<Tip>(self.lock());
+    for (const auto& target : state->objects->targets->items)
+        if (auto probe = std::dynamic_pointer_cast<Probe>(target);
+            probe && probe->tips->selected == me)
+            probe->tips->selected = nullptr;
+}
+
 void Reflector::Select() {
     Enter("LmfReflector", "Select");
     Sim()->objects->targets->SelectTarget(std::dynamic_pointer_cast<LmfTarget>(self.lock()));

@@ -334,6 +334,7 @@ public:
     VARIANT_BOOL Selectable() override;
     LmfPtr<LmfDoubleValue> Radius() override;
     LmfPtr<LmfDoubleValue> AdmOffset() override;
+    LmfPtr<LmfTarget> MeasurementTarget() override;
     void Select() override;
 
 private:
@@ -359,6 +360,79 @@ public:
 private:
     QString m_name;
     std::shared_ptr<IntValue> m_number;
+};
+
+// A tip the operator selects on the probe; Deselect leaves the probe without one.
+class SelectableTip : public Tip, public LmfSelectableTip {
+public:
+    SelectableTip(std::weak_ptr<SimState> state, QString name, qint32 number)
+        : Tip(state, std::move(name), number),
+          m_selectable(Make<StateFlag>(state, QStringLiteral("Selectable"), true)) {}
+    QString Name() override { return Tip::Name(); }
+    void Select() override { Tip::Select(); }
+    LmfPtr<LmfStateFlag> Selectable() override {
+        Enter("LmfSelectableTip", "Selectable");
+        return m_selectable;
+    }
+    void Deselect() override;
+
+private:
+    std::shared_ptr<StateFlag> m_selectable;
+};
+
+// A target of the scan kinds: surface, sphere, plain and valued scan targets
+// and the feature scan's camera target.
+template <class Interface> class ScanTarget : public Node, public Interface {
+public:
+    ScanTarget(std::weak_ptr<SimState> state, QString name, double value)
+        : Node(state), m_name(std::move(name)), m_number(value),
+          m_value(std::make_shared<DoubleValue>(state, value)) {}
+    QString Name() override {
+        Enter(Interface::kName, "Name");
+        return m_name;
+    }
+    LmfPtr<LmfTarget> MeasurementTarget() override {
+        Enter(Interface::kName, "MeasurementTarget");
+        return std::dynamic_pointer_cast<LmfTarget>(self.lock());
+    }
+
+protected:
+    QString m_name;
+    double m_number; // a sphere's diameter, metres
+    std::shared_ptr<DoubleValue> m_value;
+};
+
+class SurfaceTarget : public ScanTarget<LmfSurfaceTarget> {
+public:
+    using ScanTarget::ScanTarget;
+};
+
+class SphereTarget : public ScanTarget<LmfSphereTarget> {
+public:
+    using ScanTarget::ScanTarget;
+    LmfPtr<LmfDoubleReading> Diameter() override {
+        Enter("LmfSphereTarget", "Diameter");
+        return std::make_shared<Reading>(Sim()->Length(m_number));
+    }
+};
+
+class PlainScanTarget : public ScanTarget<LmfPlainScanTarget> {
+public:
+    using ScanTarget::ScanTarget;
+};
+
+class ValueScanTarget : public ScanTarget<LmfValueScanTarget> {
+public:
+    using ScanTarget::ScanTarget;
+    LmfPtr<LmfDoubleValue> Parameter() override {
+        Enter("LmfValueScanTarget", "Parameter");
+        return m_value;
+    }
+};
+
+class CameraScanTarget : public ScanTarget<LmfCameraScanTarget> {
+public:
+    using ScanTarget::ScanTarget;
 };
 
 class TipKind2 : public Tip, public LmfTipType2 {
@@ -421,6 +495,7 @@ public:
     LmfPtr<LmfIntValue> Status() override;
     LmfPtr<LmfTips> Tips() override;
     LmfPtr<LmfProbeFaces> Faces() override;
+    LmfPtr<LmfTarget> MeasurementTarget() override;
     void Select() override;
 
     std::shared_ptr<sim::Tips> tips;

@@ -32,7 +32,7 @@ void Perimeter::SetFlag(VARIANT_BOOL value) {
 }
 
 LmfPtr<LmfShapePoints> Perimeter::Points() {
-    Enter("LmfScanPerimeter", "Points");
+    Enter("LmfPerimeterPolygon", "Points");
     return points;
 }
 
@@ -47,7 +47,7 @@ LmfPtr<LmfScanPerimeter> Perimeters::Item(int index) {
     return items.at(index);
 }
 
-LmfPtr<LmfScanPerimeter> Perimeters::Add() {
+LmfPtr<LmfPerimeterPolygon> Perimeters::Add() {
     Enter("LmfScanPerimeters", "Add");
     items.append(std::make_shared<Perimeter>(m_sim));
     return items.last();

@@ -38,6 +38,9 @@ struct SimFeature {
     int points = 0;
 };
 
+// Targets beside reflectors and probes.
+enum class SimTargetKind { Surface, Sphere, PlainScan, ValueScan, CameraScan };
+
 // How a scripted failure reaches the caller.
 enum class SimFailure {
     ComError,      // LmfComError with the given result code
@@ -94,7 +97,11 @@ public:
 
     // Targets, probes and compensations.
     void AddReflector(const QString& name, double radius);
-    // Tips of kind 2 and 3 answer LmfTipType2 and LmfTipType3.
+    // A target of another kind; `value` is a sphere's diameter (metres) or a
+    // valued scan target's parameter.
+    void AddScanTarget(const QString& name, SimTargetKind kind, double value = 0);
+    // Tips of kind 2 and 3 answer LmfTipType2 and LmfTipType3, of kind 999
+    // LmfSelectableTip.
     void AddProbe(const QString& name, const QList<QPair<QString, int>>& tipsAndKinds, int faces);
     // The selected probe's orientation (degrees), in its 6D results and as the
     // quaternion of its triggered points: the rotation Rz(first) Ry(second) Rx(third).

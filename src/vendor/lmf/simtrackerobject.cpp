@@ -203,6 +203,11 @@ LmfPtr<LmfDirection> TrackerObject::Direction() {
     return HeadDirection();
 }
 
+LmfPtr<LmfMeasurementResult> TrackerObject::LastMeasurement() {
+    Enter("LmfTracker", "LastMeasurement");
+    return Objects().measurement->last;
+}
+
 QString TrackerObject::GenerateLogFile() {
     Enter("LmfTracker", "GenerateLogFile");
     return QDir::temp().filePath(QStringLiteral("%1.lmflog").arg(Sim()->serialNumber));
@@ -563,6 +568,29 @@ void SimTracker::AddReflector(const QString& name, double radius) {
     m_state->objects->targets->items.append(sim::Make<sim::Reflector>(m_state, name, radius));
 }
 
+void SimTracker::AddScanTarget(const QString& name, SimTargetKind kind, double value) {
+    using namespace sim;
+    std::shared_ptr<LmfTarget> target;
+    switch (kind) {
+    case SimTargetKind::Surface:
+        target = Make<SurfaceTarget>(m_state, name, value);
+        break;
+    case SimTargetKind::Sphere:
+        target = Make<SphereTarget>(m_state, name, value);
+        break;
+    case SimTargetKind::PlainScan:
+        target = Make<PlainScanTarget>(m_state, name, value);
+        break;
+    case SimTargetKind::ValueScan:
+        target = Make<ValueScanTarget>(m_state, name, value);
+        break;
+    case SimTargetKind::CameraScan:
+        target = Make<CameraScanTarget>(m_state, name, value);
+        break;
+    }
+    m_state->objects->targets->items.append(target);
+}
+
 void SimTracker::AddProbe(const QString& name, const QList<QPair<QString, int>>& tipsAndKinds,
                           int faces) {
     using namespace sim;
@@ -574,6 +602,8 @@ void SimTracker::AddProbe(const QString& name, const QList<QPair<QString, int>>&
             tip = Make<TipKind2>(m_state, tipName, number);
         else if (kind == 3)
             tip = Make<TipKind3>(m_state, tipName, number);
+        else if (kind == 999)
+            tip = Make<SelectableTip>(m_state, tipName, number);
         else
             tip = Make<Tip>(m_state, tipName, number);
         probe->tips->items.append(tip);
