@@ -93,6 +93,7 @@ class LmfTipType3;
 class LmfTips;
 class LmfProbeFace;
 class LmfProbeFaces;
+class LmfProbeGeometry;
 class LmfProbe;
 class LmfTargets;
 class LmfTargetSearch;
@@ -913,15 +914,16 @@ public:
     virtual void Select() = 0;
 };
 
-// A tip the operator selects on the probe (kind 999 to the callers).
+// A tip the operator selects on the probe (kind 999 to the callers); IsActive
+// while it is the probe's selected tip.
 class LmfSelectableTip : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfSelectableTip";
     inline static const IID kIid{"{E014F50E-6C09-4667-8834-6BCC320B325A}"};
     virtual QString Name() = 0;
-    virtual LmfPtr<LmfStateFlag> Selectable() = 0;
+    virtual LmfPtr<LmfStateFlag> IsActive() = 0;
     virtual void Select() = 0;
-    virtual void Deselect() = 0;
+    virtual void Deactivate() = 0;
 };
 
 // Marks a tip of kind 2.
@@ -966,17 +968,26 @@ public:
     virtual LmfPtr<LmfProbeFace> Selected() = 0;
 };
 
+// A probe's geometry: its ball radius in the length unit.
+class LmfProbeGeometry : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfProbeGeometry";
+    inline static const IID kIid{"{E6E4818D-861D-4576-813D-2629F0B223FB}"};
+    virtual LmfPtr<LmfDoubleValue> Radius() = 0;
+};
+
 // A probe.
 class LmfProbe : public LmfTarget {
 public:
     static constexpr const char* kName = "LmfProbe";
-    inline static const IID kIid{"{7ADD3370-F0BE-42B5-8D81-C34A300AC5FF}"};
+    inline static const IID kIid{"{E46075B2-C598-4BA0-846E-0A82BF9ACB3D}"};
     virtual QString ProductName() = 0;
     virtual QString SerialNumber() = 0;
     virtual VARIANT_BOOL Selectable() = 0;
     virtual LmfPtr<LmfIntValue> Status() = 0;
     virtual LmfPtr<LmfTips> Tips() = 0;
     virtual LmfPtr<LmfProbeFaces> Faces() = 0;
+    virtual LmfPtr<LmfProbeGeometry> Geometry() = 0;
     virtual void Select() = 0;
 };
 
@@ -990,6 +1001,11 @@ public:
     virtual LmfPtr<LmfTarget> Selected() = 0;
     virtual LmfPtr<LmfTarget> PreSelected() = 0;
     virtual LmfPtr<LmfTarget> FindByName(const QString& name) = 0;
+    // The target the tracker falls back on (its standard reflector), or null.
+    virtual LmfPtr<LmfTarget> Fallback() = 0;
+    // The measurement target of the target of that name, or null; the key is
+    // passed on to the controller.
+    virtual LmfPtr<LmfTarget> GetMeasurementTarget(const QString& name, const QString& key) = 0;
 };
 
 // Searches for a target around the head's direction, the seed distance and radius in

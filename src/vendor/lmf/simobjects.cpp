@@ -374,13 +374,30 @@ LmfPtr<LmfTarget> Reflector::MeasurementTarget() {
     return std::dynamic_pointer_cast<LmfTarget>(self.lock());
 }
 
+LmfPtr<LmfProbeGeometry> Probe::Geometry() {
+    Enter("LmfProbe", "Geometry");
+    return geometry;
+}
+
 LmfPtr<LmfTarget> Probe::MeasurementTarget() {
     Enter("LmfProbe", "MeasurementTarget");
     return std::dynamic_pointer_cast<LmfTarget>(self.lock());
 }
 
-void SelectableTip::Deselect() {
-    Enter("LmfSelectableTip", "Deselect");
+LmfPtr<LmfStateFlag> SelectableTip::IsActive() {
+    Enter("LmfSelectableTip", "IsActive");
+    const auto state = Sim();
+    const auto me = std::dynamic_pointer_cast<Tip>(self.lock());
+    bool active = false;
+    for (const auto& target : state->objects->targets->items)
+        if (auto probe = std::dynamic_pointer_cast<Probe>(target))
+            active = active || probe->tips->selected == me;
+    // A reading of the moment, tied to no tracker.
+    return std::make_shared<StateFlag>(std::weak_ptr<SimState>(), QStringLiteral("Active"), active);
+}
+
+void SelectableTip::Deactivate() {
+    Enter("LmfSelectableTip", "Deactivate");
     const auto state = Sim();
     const auto me = std::dynamic_pointer_cast<Tip>(self.lock());
     for (const auto& target : state->objects->targets->items)
@@ -422,7 +439,8 @@ LmfPtr<LmfProbeFace> ProbeFaces::Item(int index) {
 
 Probe::Probe(std::weak_ptr<SimState> state, QString name)
     : Node(state), tips(std::make_shared<sim::Tips>(state)),
-      faces(std::make_shared<ProbeFaces>(state)), m_name(std::move(name)) {}
+      faces(std::make_shared<ProbeFaces>(state)), geometry(std::make_shared<ProbeGeometry>(state)),
+      m_name(std::move(name)) {}
 
 QString Probe::Name() {
     Enter("LmfProbe", "Name");
@@ -490,6 +508,22 @@ LmfPtr<LmfTarget> Targets::FindByName(const QString& name) {
     for (const auto& target : items)
         if (target->Name().compare(name, Qt::CaseInsensitive) == 0)
             return target;
+    return nullptr;
+}
+
+LmfPtr<LmfTarget> Targets::Fallback() {
+    Enter("LmfTargets", "Fallback");
+    for (const auto& target : items)
+        if (std::dynamic_pointer_cast<Reflector>(target))
+            return target;
+    return nullptr;
+}
+
+LmfPtr<LmfTarget> Targets::GetMeasurementTarget(const QString& name, const QString&) {
+    Enter("LmfTargets", "GetMeasurementTarget");
+    for (const auto& target : items)
+        if (target->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return target->MeasurementTarget();
     return nullptr;
 }
 

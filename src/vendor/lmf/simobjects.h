@@ -362,22 +362,14 @@ private:
     std::shared_ptr<IntValue> m_number;
 };
 
-// A tip the operator selects on the probe; Deselect leaves the probe without one.
+// A tip the operator selects on the probe; Deactivate leaves the probe without one.
 class SelectableTip : public Tip, public LmfSelectableTip {
 public:
-    SelectableTip(std::weak_ptr<SimState> state, QString name, qint32 number)
-        : Tip(state, std::move(name), number),
-          m_selectable(Make<StateFlag>(state, QStringLiteral("Selectable"), true)) {}
+    using Tip::Tip;
     QString Name() override { return Tip::Name(); }
     void Select() override { Tip::Select(); }
-    LmfPtr<LmfStateFlag> Selectable() override {
-        Enter("LmfSelectableTip", "Selectable");
-        return m_selectable;
-    }
-    void Deselect() override;
-
-private:
-    std::shared_ptr<StateFlag> m_selectable;
+    LmfPtr<LmfStateFlag> IsActive() override;
+    void Deactivate() override;
 };
 
 // A target of the scan kinds: surface, sphere, plain and valued scan targets
@@ -485,6 +477,17 @@ public:
     QList<std::shared_ptr<ProbeFace>> items;
 };
 
+class ProbeGeometry : public Node, public LmfProbeGeometry {
+public:
+    explicit ProbeGeometry(std::weak_ptr<SimState> state)
+        : Node(state), radius(std::make_shared<DoubleValue>(state, 0.003)) {}
+    LmfPtr<LmfDoubleValue> Radius() override {
+        Enter("LmfProbeGeometry", "Radius");
+        return radius;
+    }
+    std::shared_ptr<DoubleValue> radius;
+};
+
 class Probe : public Node, public LmfProbe {
 public:
     Probe(std::weak_ptr<SimState> state, QString name);
@@ -495,11 +498,13 @@ public:
     LmfPtr<LmfIntValue> Status() override;
     LmfPtr<LmfTips> Tips() override;
     LmfPtr<LmfProbeFaces> Faces() override;
+    LmfPtr<LmfProbeGeometry> Geometry() override;
     LmfPtr<LmfTarget> MeasurementTarget() override;
     void Select() override;
 
     std::shared_ptr<sim::Tips> tips;
     std::shared_ptr<ProbeFaces> faces;
+    std::shared_ptr<ProbeGeometry> geometry;
 
 private:
     QString m_name;
@@ -515,6 +520,8 @@ public:
     LmfPtr<LmfTarget> Selected() override;
     LmfPtr<LmfTarget> PreSelected() override;
     LmfPtr<LmfTarget> FindByName(const QString& name) override;
+    LmfPtr<LmfTarget> Fallback() override;
+    LmfPtr<LmfTarget> GetMeasurementTarget(const QString& name, const QString& key) override;
     // Makes the target the selected one and raises SelectedChanged.
     void SelectTarget(const std::shared_ptr<LmfTarget>& target);
 

@@ -50,6 +50,9 @@ TEST_F(SimTargetsTest, EachTargetKindAnswersItsOwnInterfaceOnly) {
     }
     EXPECT_DOUBLE_EQ(targets->FindByName("Ball 50").Query<LmfSphereTarget>()->Diameter()->Value(),
                      0.05);
+    EXPECT_TRUE(targets->Fallback() == targets->FindByName("RRR 1.5in"));
+    EXPECT_TRUE(targets->GetMeasurementTarget("wall", "1") == targets->FindByName("Wall"));
+    EXPECT_FALSE(targets->GetMeasurementTarget("Nothing", "1"));
     EXPECT_DOUBLE_EQ(
         targets->FindByName("Valued").Query<LmfValueScanTarget>()->Parameter()->Value(), 2.5);
 }
@@ -64,11 +67,14 @@ TEST_F(SimTargetsTest, SelectableTipsAreAKindOfTheirOwn) {
     const auto stylus = tips->Item(1).Query<LmfSelectableTip>();
     ASSERT_TRUE(stylus);
     EXPECT_EQ(stylus->Name(), QStringLiteral("Stylus"));
-    EXPECT_EQ(stylus->Selectable()->Value(), VARIANT_TRUE);
+    EXPECT_EQ(stylus->IsActive()->Value(), VARIANT_FALSE);
     stylus->Select();
     EXPECT_TRUE(tips->Selected() == stylus);
-    stylus->Deselect();
+    EXPECT_EQ(stylus->IsActive()->Value(), VARIANT_TRUE);
+    stylus->Deactivate();
     EXPECT_FALSE(tips->Selected());
+    EXPECT_EQ(stylus->IsActive()->Value(), VARIANT_FALSE);
+    EXPECT_DOUBLE_EQ(probe->Geometry()->Radius()->Value(), 0.003);
 }
 
 TEST_F(SimTargetsTest, TheTrackerKeepsItsLastMeasurement) {
