@@ -1,6 +1,7 @@
 #include "vendor/lmf/simmeasurement.h"
 
 #include "framework/clock.h"
+#include "vendor/lmf/simscan.h"
 #include "vendor/lmf/simscheduler.h"
 #include "vendor/lmf/simtrackerobject.h"
 
@@ -184,7 +185,9 @@ void Measurement::StartMeasurement() {
     const bool sixD = bool(std::dynamic_pointer_cast<Probe>(state->objects->targets->selected));
     const bool triggered = std::dynamic_pointer_cast<CustomTriggerProfile>(profile) ||
                            std::dynamic_pointer_cast<TouchTriggerProfile>(profile);
-    if (!triggered && !state->locked)
+    // A scan measures surfaces and needs no reflector in the beam.
+    const ScanPlan plan = PlanScan(profile);
+    if (!triggered && !plan.scan && !state->locked)
         throw MakeException(LmfConditionNumber::NoTarget);
     measuring = true;
     status->Change(LmfMeasurementStatusValue::Measuring);
@@ -209,11 +212,65 @@ void Measurement::StartMeasurement() {
         const quint32 start = Clock::GetTickCount();
         m_job = SimScheduler::Instance().After(
             quint32(std::lround(period)), [this, start, period] { StreamTick(start, 1, period); });
+    } else if (plan.scan && plan.parts == 0) {
+        EndRun(LmfMeasurementStatusValue::Ready);
+    } else if (plan.scan) {
+        const quint32 start = Clock::GetTickCount();
+        m_job = SimScheduler::Instance().After(kStripeMs,
+                                               [this, start, plan] { ScanTick(start, plan, 1); });
     } else if (std::dynamic_pointer_cast<ContinuousDistanceProfile>(profile)) {
         const SimPoint first = Sample(false);
         m_job = SimScheduler::Instance().After(
             10, [this, first] { DistanceTick(first.h, first.v, first.d); });
     }
+}
+
+Measurement::ScanPlan Measurement::PlanScan(const std::shared_ptr<Profile>& profile) const {
+    const auto state = Sim();
+    if (const auto area = std::dynamic_pointer_cast<AreaScanProfile>(profile))
+        return {true, int(area->regions->items.size()),
+                state->Duration(QStringLiteral("AreaScanRegion")), true};
+    if (const auto line = std::dynamic_pointer_cast<LineScanProfile>(profile))
+        return {true, int(line->lines->items.size()),
+                state->Duration(QStringLiteral("LineScanLine")), false};
+    if (std::dynamic_pointer_cast<RingScanProfile>(profile))
+        return {true, 1, state->Duration(QStringLiteral("RingScan")), false};
+    return {};
+}
+
+void Measurement::ScanTick(quint32 start, ScanPlan plan, qint32 stripe) {
+    m_job = 0;
+    const auto state = m_sim.lock();
+    if (!state || !measuring)
+        return;
+    const quint32 elapsed = Clock::GetTickCount() - start;
+    const quint32 total = plan.msPerPart * quint32(plan.parts);
+    const auto partAt = [&plan](quint32 ms) {
+        return int(
+            std::min<quint32>(ms / std::max<quint32>(plan.msPerPart, 1), quint32(plan.parts - 1)));
+    };
+    const int part = partAt(elapsed);
+    // An area scan numbers its regions and the stripes within each; a line or
+    // ring scan numbers its stripes through the whole scan.
+    QList<std::shared_ptr<LmfMeasurementResult>> stripePoints;
+    for (int i = 0; i < kPointsPerStripe; ++i) {
+        SimPoint p = Sample(false);
+        p.h += state->Angle(0.01 * i);
+        p.v += state->Angle(0.01 * stripe);
+        p.type = LmfMeasurementType::ScanPoint;
+        p.stripe = stripe;
+        p.region = plan.regions ? part + 1 : 1;
+        p.firstSignal = 0.0005;
+        p.secondSignal = 0.05;
+        stripePoints.append(std::make_shared<Stream3D>(p));
+    }
+    Arrive(std::move(stripePoints));
+    if (elapsed + kStripeMs > total) {
+        EndRun(LmfMeasurementStatusValue::Ready);
+        return;
+    }
+    const qint32 next = plan.regions && partAt(elapsed + kStripeMs) != part ? 1 : stripe + 1;
+    m_job = SimScheduler::Instance().After(kStripeMs, [=, this] { ScanTick(start, plan, next); });
 }
 
 void Measurement::StreamTick(quint32 start, quint64 index, double period) {

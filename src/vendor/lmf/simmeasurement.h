@@ -471,7 +471,20 @@ public:
     bool measuring = false;
     std::shared_ptr<LmfMeasurementResult> last;
 
+    // A running scan delivers one stripe of points every kStripeMs for the
+    // durations of its regions, lines or ring, then ends with status 0.
+    static constexpr quint32 kStripeMs = 100;
+    static constexpr int kPointsPerStripe = 10;
+
 private:
+    struct ScanPlan {
+        bool scan = false;
+        int parts = 0; // regions or lines; 1 for a ring
+        quint32 msPerPart = 0;
+        bool regions = false; // the parts are regions
+    };
+    ScanPlan PlanScan(const std::shared_ptr<Profile>& profile) const;
+    void ScanTick(quint32 start, ScanPlan plan, qint32 stripe);
     void StreamTick(quint32 startTick, quint64 index, double period);
     void DistanceTick(double lastH, double lastV, double lastD);
     quint64 m_job = 0;

@@ -278,3 +278,58 @@ TEST_F(SimResultsTest, ProbeStreamsAndTriggeredPointsKeepPreciseTimeStamps) {
     EXPECT_EQ(stamp->Hours(), 1);
     EXPECT_EQ(stamp->Microseconds(), 5);
 }
+
+TEST_F(SimResultsTest, AnAreaScanDeliversStripesRegionByRegionThenEnds) {
+    const auto sim = SimTracker::Find("ats600simulator");
+    const auto tracker = ConnectInDriverUnits("ats600simulator");
+    sim->SetDuration("AreaScanRegion", 300);
+    sim->BreakBeam();
+    LmfPtr<LmfMeasurementProfile> scan;
+    const auto profiles = tracker->Measurement()->Profiles();
+    for (int i = 0; i < profiles->Count(); ++i)
+        if (profiles->Item(i).Query<LmfAreaScanProfile>())
+            scan = profiles->Item(i);
+    ASSERT_TRUE(scan);
+    const auto regions = scan.Query<LmfAreaScanProfile>()->Regions();
+    regions->Add();
+    regions->Add();
+    regions->Commit();
+    scan->Select();
+    const auto measurement = tracker->Measurement();
+    const auto arrived = Listen(U(measurement), LmfMeasurementEvents::kIid);
+    const auto status = Listen(U(measurement->Status()), LmfMeasurementStatusEvents::kIid);
+
+    // A scan needs no reflector in the beam.
+    measurement->StartMeasurement();
+    ASSERT_TRUE(RunUntil([&] { return measurement->IsMeasuring() == VARIANT_FALSE; }, 2000));
+    QCoreApplication::sendPostedEvents();
+
+    ASSERT_EQ(arrived->events.size(), 6);
+    QList<QPair<qint32, qint32>> stripes; // region, stripe
+    for (const auto& event : arrived->events) {
+        const auto points = ResultsOf(event);
+        ASSERT_EQ(points->Count(), 10);
+        const auto info = points->Item(0)->ScanInfo();
+        EXPECT_EQ(info->Type(), LmfMeasurementType::ScanPoint);
+        EXPECT_EQ(points->Item(9)->ScanInfo()->StripeNumber(), info->StripeNumber());
+        stripes.append({info->RegionNumber(), info->StripeNumber()});
+    }
+    EXPECT_EQ(stripes,
+              (QList<QPair<qint32, qint32>>{{1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}, {2, 4}}));
+    const auto changes =
+        status->Of(LmfMeasurementStatusEvents::kIid, LmfMeasurementStatusEvents::Changed);
+    ASSERT_GE(changes.size(), 2);
+    EXPECT_EQ(changes.last().Arg<short>(1), LmfMeasurementStatusValue::Ready);
+}
+
+TEST_F(SimResultsTest, AScanWithNothingDefinedEndsAtOnce) {
+    const auto tracker = ConnectInDriverUnits("ats800simulator");
+    const auto profiles = tracker->Measurement()->Profiles();
+    for (int i = 0; i < profiles->Count(); ++i)
+        if (profiles->Item(i).Query<LmfLineScanProfile>())
+            profiles->Item(i)->Select();
+    const auto measurement = tracker->Measurement();
+    measurement->StartMeasurement();
+    EXPECT_EQ(measurement->IsMeasuring(), VARIANT_FALSE);
+    EXPECT_EQ(measurement->Status()->Value(), LmfMeasurementStatusValue::Ready);
+}
