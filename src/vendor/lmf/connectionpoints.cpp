@@ -107,6 +107,20 @@ int ConnectionPointContainer::ConnectionCount(const IID& iid) const {
     return point == m_state->points.constEnd() ? 0 : int(point->size());
 }
 
+std::function<void()> ConnectionPointContainer::ConnectionEnder() const {
+    std::weak_ptr<State> weak = m_state;
+    return [weak] {
+        const auto state = weak.lock();
+        if (!state)
+            return;
+        // The sinks are released after the points are empty: a sink that goes
+        // may take this object's last owner with it.
+        QHash<IID, std::vector<Connection>> ended;
+        for (auto point = state->points.begin(); point != state->points.end(); ++point)
+            ended.insert(point.key(), std::exchange(point.value(), {}));
+    };
+}
+
 void ConnectionPointContainer::OfferEvents(const IID& iid) {
     m_state->points.insert(iid, {});
 }

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -38,6 +39,10 @@ public:
     bool Unadvise(const IID& iid, const std::shared_ptr<EventSink>& sink, quint32 cookie);
     // How many sinks are joined to the point now (for the simulator's tests).
     int ConnectionCount(const IID& iid) const;
+    // Something that ends every connection of this object when called, as a
+    // server going away does, and does nothing once the object is gone. A sink
+    // that keeps the object it listens to would otherwise keep both alive.
+    std::function<void()> ConnectionEnder() const;
 
 protected:
     // Called once per event interface by the object's constructor.

@@ -43,7 +43,18 @@ struct LmfAccuracy {
     enum : qint32 { Precise = 0, Standard = 1, Fast = 2 };
 };
 struct LmfSupplyKindValue {
-    enum : qint32 { Mains = 0, Battery = 1, External = 2 };
+    enum : qint32 { Mains = 0, Battery = 1, PowerOverEthernet = 2, BatteryProblem = 3 };
+};
+// What a result is (LmfScanPointInfo::Type).
+struct LmfMeasurementType {
+    enum : qint32 {
+        Stream3D = 0,
+        Stream6D = 1,
+        Point3D = 2,
+        Point6D = 3,
+        ScanPoint = 4,
+        Feature = 5
+    };
 };
 struct LmfMeteoModeValue {
     enum : qint32 { Manual = 0, Station = 1 };

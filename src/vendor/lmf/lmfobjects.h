@@ -28,6 +28,7 @@ class LmfBoolSetting;
 class LmfStateFlag;
 class LmfPreciseValue;
 class LmfTrackerInfo;
+class LmfFoundTrackers;
 class LmfTrackerFinder;
 class LmfConnection;
 class LmfUnits;
@@ -38,6 +39,8 @@ class LmfPowerSupply;
 class LmfPowerSource;
 class LmfMeteoState;
 class LmfMeteoMode;
+class LmfMeteoValue;
+class LmfObjectTemperature;
 class LmfMeteoStation;
 class LmfGravityResult;
 class LmfInclinationReading;
@@ -57,6 +60,7 @@ class LmfTouchTriggerProfile;
 class LmfMeasurementProfiles;
 class LmfTimeStamp;
 class LmfResultState;
+class LmfScanPointInfo;
 class LmfMeasurementResult;
 class LmfPrecisePosition;
 class LmfPreciseAngles;
@@ -66,18 +70,30 @@ class LmfPointResult3D;
 class LmfPointResult6D;
 class LmfStreamResult3D;
 class LmfStreamResult6D;
+class LmfDirectionVector;
+class LmfCircleResult;
+class LmfSphereResult;
+class LmfSlotResult;
+class LmfPointFeatureResult;
 class LmfMeasurementResults;
 class LmfTriggeredMeasurement;
 class LmfTriggeredMeasurements;
 class LmfMeasurement;
 class LmfTarget;
 class LmfReflector;
+class LmfSurfaceTarget;
+class LmfSphereTarget;
+class LmfPlainScanTarget;
+class LmfValueScanTarget;
+class LmfCameraScanTarget;
 class LmfTip;
+class LmfSelectableTip;
 class LmfTipType2;
 class LmfTipType3;
 class LmfTips;
 class LmfProbeFace;
 class LmfProbeFaces;
+class LmfProbeGeometry;
 class LmfProbe;
 class LmfTargets;
 class LmfTargetSearch;
@@ -102,7 +118,12 @@ class LmfDuration;
 class LmfShapePoint;
 class LmfShapePoints;
 class LmfScanPerimeter;
+class LmfPerimeterPolygon;
 class LmfScanPerimeters;
+class LmfScanFilter;
+class LmfScanFilters;
+class LmfAngleOfIncidenceFilter;
+class LmfSignalFilter;
 class LmfScanRegion;
 class LmfScanRegions;
 class LmfPolyline;
@@ -136,7 +157,7 @@ public:
 class LmfError : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfError";
-    inline static const IID kIid{"{B295FF29-7430-4E7A-931D-186CB414EA0E}"};
+    inline static const IID kIid{"{39D5FC15-FC71-4367-8126-EF30E5A5A1F0}"};
     virtual QString Title() = 0;
     virtual QString Description() = 0;
     virtual QString Hint() = 0;
@@ -168,7 +189,7 @@ public:
 class LmfDoubleReading : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfDoubleReading";
-    inline static const IID kIid{"{8346F5F0-4C8F-45A3-9888-3CA87DC709E1}"};
+    inline static const IID kIid{"{BE3B4085-F7C1-4478-9B06-846D4C51119D}"};
     virtual double Value() = 0;
 };
 
@@ -234,7 +255,7 @@ public:
 class LmfBoolSetting : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfBoolSetting";
-    inline static const IID kIid{"{77D9A000-9B8B-4551-A0D7-AA8229D5993A}"};
+    inline static const IID kIid{"{91E0E628-BE85-4E7C-99C1-9A510DB20134}"};
     virtual QString Name() = 0;
     virtual VARIANT_BOOL Value() = 0;
     virtual void SetValue(VARIANT_BOOL value) = 0;
@@ -253,7 +274,7 @@ public:
 class LmfPreciseValue : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfPreciseValue";
-    inline static const IID kIid{"{ECEB43A9-8FB3-468E-ABB9-2C4CFCCEB247}"};
+    inline static const IID kIid{"{F10A8403-561F-4297-80BB-14F1B7805683}"};
     virtual double Value() = 0;
     virtual LmfPtr<LmfDoubleReading> StandardDeviation() = 0;
 };
@@ -262,19 +283,30 @@ public:
 class LmfTrackerInfo : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfTrackerInfo";
-    inline static const IID kIid{"{385BAFBB-050F-44DE-8E29-125465908EF3}"};
+    inline static const IID kIid{"{A8E213C5-3BDE-46D2-BC99-9A308EEEE57C}"};
     virtual QString Address() = 0;
     virtual QString Name() = 0;
     virtual QString SerialNumber() = 0;
 };
 
-// The trackers reachable from here.
+// The trackers the finder found.
+class LmfFoundTrackers : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfFoundTrackers";
+    inline static const IID kIid{"{4702BD85-8ABD-4A1F-B857-5FC763B83CE3}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfTrackerInfo> Item(int index) = 0;
+};
+
+// The trackers reachable from here: the finder itself counts them, and hands
+// out the same list as a collection of its own.
 class LmfTrackerFinder : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfTrackerFinder";
     inline static const IID kIid{"{521C6F95-8594-47B8-82CF-6A97B71F962E}"};
     virtual qint32 Count() = 0;
     virtual LmfPtr<LmfTrackerInfo> Item(int index) = 0;
+    virtual LmfPtr<LmfFoundTrackers> Trackers() = 0;
     virtual void Refresh() = 0;
 };
 
@@ -335,21 +367,26 @@ public:
     virtual double Value() = 0;
 };
 
-// The tracker's power state.
+// A power state: its supply kind and battery as event sources, and the same
+// two numbers read directly (Level: percent; State: the supply kind).
 class LmfPowerSupply : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfPowerSupply";
-    inline static const IID kIid{"{2C77B88C-1C9A-41A0-98CA-99494162E3D7}"};
+    inline static const IID kIid{"{6C80BA05-E670-4649-8DF7-F9A9DE7C9B63}"};
     virtual LmfPtr<LmfSupplyKind> SupplyKind() = 0;
     virtual LmfPtr<LmfBattery> Battery() = 0;
+    virtual double Level() = 0;
+    virtual qint32 State() = 0;
 };
 
-// The tracker's power source.
+// The tracker's power source: two power states of the same kind, the
+// tracker's and the second one that the AT500 reads.
 class LmfPowerSource : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfPowerSource";
     inline static const IID kIid{"{72601DF9-9D79-4AE6-9589-6529FFD0E820}"};
     virtual LmfPtr<LmfPowerSupply> PowerSupply() = 0;
+    virtual LmfPtr<LmfPowerSupply> SecondPowerSupply() = 0;
 };
 
 // The meteo station's state: 0 working.
@@ -365,31 +402,56 @@ public:
 class LmfMeteoMode : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfMeteoMode";
-    inline static const IID kIid{"{27169CA1-0E2F-4AB6-A834-A3ABB365AA72}"};
+    inline static const IID kIid{"{CDF9041B-E239-4D25-89DB-258F50C165F8}"};
     virtual qint32 Value() = 0;
     virtual void SetValue(qint32 value) = 0;
 };
 
-// The tracker's weather station; raises LmfMeteoStationEvents.
+// One manually entered weather quantity, within the station's limits; a
+// value outside them is refused.
+class LmfMeteoValue : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfMeteoValue";
+    inline static const IID kIid{"{DE541CEA-9FE3-4D8E-8B7B-05A4A5135E5A}"};
+    virtual double Value() = 0;
+    virtual void SetValue(double value) = 0;
+    virtual double MinValue() = 0;
+    virtual double MaxValue() = 0;
+};
+
+// The part-temperature sensor; Value fails while it is not connected.
+class LmfObjectTemperature : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfObjectTemperature";
+    inline static const IID kIid{"{6149CE47-878E-4268-A604-E52ECD5D3380}"};
+    virtual double Value() = 0;
+    virtual LmfPtr<LmfStateFlag> Connected() = 0;
+};
+
+// The tracker's weather station; raises LmfMeteoStationEvents. The live
+// sensors are Temperature, Pressure and Humidity; the manual values are used
+// while Mode is 0. State's number is 0 in manual mode.
 class LmfMeteoStation : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfMeteoStation";
-    inline static const IID kIid{"{96C89404-82AC-44D2-AD08-E18C72EF8EB7}"};
+    inline static const IID kIid{"{6ACD9435-4659-43FC-BEFC-8C178BC5D726}"};
     virtual LmfPtr<LmfBoolSetting> Enabled() = 0;
     virtual LmfPtr<LmfMeteoState> State() = 0;
     virtual LmfPtr<LmfMeteoMode> Mode() = 0;
     virtual LmfPtr<LmfDoubleReading> Temperature() = 0;
     virtual LmfPtr<LmfDoubleReading> Pressure() = 0;
     virtual LmfPtr<LmfDoubleReading> Humidity() = 0;
-    virtual void SetManualValues(double temperature, double pressure, double humidity) = 0;
-    virtual LmfPtr<LmfDoubleReading> ObjectTemperature() = 0;
+    virtual LmfPtr<LmfMeteoValue> ManualTemperature() = 0;
+    virtual LmfPtr<LmfMeteoValue> ManualPressure() = 0;
+    virtual LmfPtr<LmfMeteoValue> ManualHumidity() = 0;
+    virtual LmfPtr<LmfObjectTemperature> ObjectTemperature() = 0;
 };
 
 // The last inclination-to-gravity measurement, degrees.
 class LmfGravityResult : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfGravityResult";
-    inline static const IID kIid{"{1ACBF722-0926-4E89-899A-FA3F6E4EABBD}"};
+    inline static const IID kIid{"{785E984D-8DB9-415A-9FE5-9790EB09EDA0}"};
     virtual LmfPtr<LmfDoubleReading> FirstAngle() = 0;
     virtual LmfPtr<LmfDoubleReading> SecondAngle() = 0;
 };
@@ -456,7 +518,7 @@ public:
 class LmfMeasurementCondition : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfMeasurementCondition";
-    inline static const IID kIid{"{30658AFF-EAAB-4C58-903E-03A854158597}"};
+    inline static const IID kIid{"{1C72AEB4-E5AE-4742-984F-6DD326648DA6}"};
     virtual qint32 Number() = 0;
     virtual QString Title() = 0;
     virtual QString Description() = 0;
@@ -467,7 +529,7 @@ public:
 class LmfMeasurementConditions : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfMeasurementConditions";
-    inline static const IID kIid{"{354A2C4C-A2FC-45CB-99BF-B2590C1C60D3}"};
+    inline static const IID kIid{"{F52111C9-8B4A-433D-8D2A-F5DD62D26AA1}"};
     virtual qint32 Count() = 0;
     virtual LmfPtr<LmfMeasurementCondition> Item(int index) = 0;
 };
@@ -477,7 +539,7 @@ public:
 class LmfMeasurementStatus : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfMeasurementStatus";
-    inline static const IID kIid{"{0CAAD6AF-7692-4495-9F86-2E524AE836F2}"};
+    inline static const IID kIid{"{8BC54B7F-C51C-4BA8-99CF-C4F9026040A3}"};
     virtual short Value() = 0;
     virtual LmfPtr<LmfMeasurementConditions> Conditions() = 0;
 };
@@ -486,7 +548,7 @@ public:
 class LmfMeasurementProfile : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfMeasurementProfile";
-    inline static const IID kIid{"{BA234E8C-F7D5-4B99-A3A5-6A3707CD0692}"};
+    inline static const IID kIid{"{2703CCF4-9C1C-4E84-9C0E-0A2281E84987}"};
     virtual QString Name() = 0;
     virtual void Select() = 0;
 };
@@ -539,7 +601,7 @@ public:
 class LmfMeasurementProfiles : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfMeasurementProfiles";
-    inline static const IID kIid{"{0ADE2DEA-08CF-4F2A-B377-9100DB75C627}"};
+    inline static const IID kIid{"{453BA83A-03E1-45F0-BF8E-F24B8D0A47BA}"};
     virtual qint32 Count() = 0;
     virtual LmfPtr<LmfMeasurementProfile> Item(int index) = 0;
     virtual LmfPtr<LmfMeasurementProfile> Selected() = 0;
@@ -565,6 +627,20 @@ public:
     virtual qint32 Flag() = 0;
 };
 
+// What a result is (Type, LmfMeasurementType) and, for a scan point, where in
+// the scan it lies and the two signal values; Flag is 0 for a plain point.
+class LmfScanPointInfo : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanPointInfo";
+    inline static const IID kIid{"{5AAF7A52-AB7D-4BE5-AEC3-151DBC933FB4}"};
+    virtual qint32 Type() = 0;
+    virtual qint32 Flag() = 0;
+    virtual qint32 StripeNumber() = 0;
+    virtual qint32 RegionNumber() = 0;
+    virtual LmfPtr<LmfDoubleReading> FirstValue() = 0;
+    virtual LmfPtr<LmfDoubleReading> SecondValue() = 0;
+};
+
 // One result; its kind is found by query, and a result with a precise time stamp answers
 // LmfTimeStamp.
 class LmfMeasurementResult : public virtual LmfUnknown {
@@ -572,13 +648,14 @@ public:
     static constexpr const char* kName = "LmfMeasurementResult";
     inline static const IID kIid{"{79D6C298-B09B-4E8A-A46D-22AD338B8255}"};
     virtual LmfPtr<LmfResultState> State() = 0;
+    virtual LmfPtr<LmfScanPointInfo> ScanInfo() = 0;
 };
 
 // A stationary position: angles in the angle unit, distance in the length unit.
 class LmfPrecisePosition : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfPrecisePosition";
-    inline static const IID kIid{"{7B3EB270-1ABA-409F-9D5D-843BBD983451}"};
+    inline static const IID kIid{"{8B6EAB25-65B9-4FBB-B336-5FCB7B63B05C}"};
     virtual LmfPtr<LmfPreciseValue> HorizontalAngle() = 0;
     virtual LmfPtr<LmfPreciseValue> VerticalAngle() = 0;
     virtual LmfPtr<LmfPreciseValue> Distance() = 0;
@@ -589,7 +666,7 @@ public:
 class LmfPreciseAngles : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfPreciseAngles";
-    inline static const IID kIid{"{743838EA-C424-4292-A220-DBB1499664F1}"};
+    inline static const IID kIid{"{06DA05E0-346E-4D67-9801-BCC75EAACB78}"};
     virtual LmfPtr<LmfPreciseValue> FirstAngle() = 0;
     virtual LmfPtr<LmfPreciseValue> SecondAngle() = 0;
     virtual LmfPtr<LmfPreciseValue> ThirdAngle() = 0;
@@ -599,7 +676,7 @@ public:
 class LmfPosition : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfPosition";
-    inline static const IID kIid{"{E048191C-DF94-4131-BFA7-41ECEE8CC3CD}"};
+    inline static const IID kIid{"{9F542033-8845-469F-B156-C6B400007C4B}"};
     virtual LmfPtr<LmfDoubleReading> HorizontalAngle() = 0;
     virtual LmfPtr<LmfDoubleReading> VerticalAngle() = 0;
     virtual LmfPtr<LmfDoubleReading> Distance() = 0;
@@ -609,7 +686,7 @@ public:
 class LmfAngles : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfAngles";
-    inline static const IID kIid{"{E3694A30-27E6-49D1-A9BC-7A8BEFF25268}"};
+    inline static const IID kIid{"{E1D076A8-8B46-4C78-8FA1-77B02CDC1B2C}"};
     virtual LmfPtr<LmfDoubleReading> FirstAngle() = 0;
     virtual LmfPtr<LmfDoubleReading> SecondAngle() = 0;
     virtual LmfPtr<LmfDoubleReading> ThirdAngle() = 0;
@@ -619,7 +696,7 @@ public:
 class LmfPointResult3D : public LmfMeasurementResult {
 public:
     static constexpr const char* kName = "LmfPointResult3D";
-    inline static const IID kIid{"{93274CC7-C059-419C-98BB-AFA750698106}"};
+    inline static const IID kIid{"{AE4D4E75-C5A1-4FF3-84FC-9F7AA3C9D506}"};
     virtual LmfPtr<LmfPrecisePosition> Position() = 0;
 };
 
@@ -627,7 +704,7 @@ public:
 class LmfPointResult6D : public LmfMeasurementResult {
 public:
     static constexpr const char* kName = "LmfPointResult6D";
-    inline static const IID kIid{"{9663CCEA-9734-4EDD-96D7-809C69DE5F9F}"};
+    inline static const IID kIid{"{C73A5156-3D74-4BA8-969F-032E04523B80}"};
     virtual LmfPtr<LmfPrecisePosition> Position() = 0;
     virtual LmfPtr<LmfPreciseAngles> Orientation() = 0;
 };
@@ -636,7 +713,7 @@ public:
 class LmfStreamResult3D : public LmfMeasurementResult {
 public:
     static constexpr const char* kName = "LmfStreamResult3D";
-    inline static const IID kIid{"{F3794AF4-913F-40FF-83F5-24CFBB8D13D8}"};
+    inline static const IID kIid{"{DF93EE33-A2B7-4816-8031-DF3833B589A7}"};
     virtual DATE TimeStamp() = 0;
     virtual LmfPtr<LmfPosition> Position() = 0;
 };
@@ -645,17 +722,86 @@ public:
 class LmfStreamResult6D : public LmfMeasurementResult {
 public:
     static constexpr const char* kName = "LmfStreamResult6D";
-    inline static const IID kIid{"{7285A3B0-98EA-4720-9EFA-4224FB2E389D}"};
+    inline static const IID kIid{"{3B3AB613-0289-414C-AB45-84C11256B16E}"};
     virtual DATE TimeStamp() = 0;
     virtual LmfPtr<LmfPosition> Position() = 0;
     virtual LmfPtr<LmfAngles> Orientation() = 0;
+};
+
+// A direction of a feature: three components.
+class LmfDirectionVector : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfDirectionVector";
+    inline static const IID kIid{"{C382DC3E-EA03-44EF-AEB3-30B7549CEB3A}"};
+    virtual LmfPtr<LmfDoubleReading> First() = 0;
+    virtual LmfPtr<LmfDoubleReading> Second() = 0;
+    virtual LmfPtr<LmfDoubleReading> Third() = 0;
+};
+
+// A circle the tracker measured: weather at its time, centre, normal,
+// diameter (length unit), the points it was fitted to, its name.
+class LmfCircleResult : public LmfMeasurementResult {
+public:
+    static constexpr const char* kName = "LmfCircleResult";
+    inline static const IID kIid{"{8566E17F-25D1-418A-810B-C8CDBB913D36}"};
+    virtual DATE Time() = 0;
+    virtual LmfPtr<LmfDoubleReading> Temperature() = 0;
+    virtual LmfPtr<LmfDoubleReading> Pressure() = 0;
+    virtual LmfPtr<LmfDoubleReading> Humidity() = 0;
+    virtual LmfPtr<LmfPrecisePosition> Center() = 0;
+    virtual LmfPtr<LmfDirectionVector> Normal() = 0;
+    virtual LmfPtr<LmfDoubleReading> Diameter() = 0;
+    virtual LmfPtr<LmfMeasurementResults> Points() = 0;
+    virtual QString Name() = 0;
+};
+
+// A sphere the tracker measured.
+class LmfSphereResult : public LmfMeasurementResult {
+public:
+    static constexpr const char* kName = "LmfSphereResult";
+    inline static const IID kIid{"{B632BF6F-B66C-448D-B726-327429E563E3}"};
+    virtual DATE Time() = 0;
+    virtual LmfPtr<LmfDoubleReading> Temperature() = 0;
+    virtual LmfPtr<LmfDoubleReading> Pressure() = 0;
+    virtual LmfPtr<LmfDoubleReading> Humidity() = 0;
+    virtual LmfPtr<LmfPrecisePosition> Center() = 0;
+    virtual LmfPtr<LmfDoubleReading> Diameter() = 0;
+    virtual LmfPtr<LmfMeasurementResults> Points() = 0;
+    virtual QString Name() = 0;
+};
+
+// A slot the tracker measured: its two axes and two lengths (length unit).
+class LmfSlotResult : public LmfMeasurementResult {
+public:
+    static constexpr const char* kName = "LmfSlotResult";
+    inline static const IID kIid{"{6ABF78C2-218E-41A9-B993-D5234FCBCBF6}"};
+    virtual DATE Time() = 0;
+    virtual LmfPtr<LmfDoubleReading> Temperature() = 0;
+    virtual LmfPtr<LmfDoubleReading> Pressure() = 0;
+    virtual LmfPtr<LmfDoubleReading> Humidity() = 0;
+    virtual LmfPtr<LmfPrecisePosition> Center() = 0;
+    virtual LmfPtr<LmfDirectionVector> FirstDirection() = 0;
+    virtual LmfPtr<LmfDirectionVector> SecondDirection() = 0;
+    virtual LmfPtr<LmfDoubleReading> FirstLength() = 0;
+    virtual LmfPtr<LmfDoubleReading> SecondLength() = 0;
+    virtual LmfPtr<LmfMeasurementResults> Points() = 0;
+    virtual QString Name() = 0;
+};
+
+// A point feature the tracker measured.
+class LmfPointFeatureResult : public LmfMeasurementResult {
+public:
+    static constexpr const char* kName = "LmfPointFeatureResult";
+    inline static const IID kIid{"{4893A9E2-3679-411F-AAFF-15208C292016}"};
+    virtual LmfPtr<LmfPrecisePosition> Position() = 0;
+    virtual LmfPtr<LmfMeasurementResults> Points() = 0;
 };
 
 // The results one event delivers.
 class LmfMeasurementResults : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfMeasurementResults";
-    inline static const IID kIid{"{CF0E7782-4B69-4872-917A-6073379BA751}"};
+    inline static const IID kIid{"{B2E33C6F-0304-4B3E-87D9-8A3B0F7C26DB}"};
     virtual qint32 Count() = 0;
     virtual LmfPtr<LmfMeasurementResult> Item(int index) = 0;
 };
@@ -664,7 +810,7 @@ public:
 class LmfTriggeredMeasurement : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfTriggeredMeasurement";
-    inline static const IID kIid{"{8733CF21-CA56-4F81-BEB9-3CB6B97579C1}"};
+    inline static const IID kIid{"{66476660-DFEA-4C27-80B1-8AE72C9C296E}"};
     virtual DATE TimeStamp() = 0;
     virtual double HorizontalAngle() = 0;
     virtual double VerticalAngle() = 0;
@@ -679,7 +825,7 @@ public:
 class LmfTriggeredMeasurements : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfTriggeredMeasurements";
-    inline static const IID kIid{"{A80D0F4F-5054-422D-9548-A91AA1045DE2}"};
+    inline static const IID kIid{"{C46428E0-376A-4086-BBFD-DB0A96FD47B9}"};
     virtual qint32 Count() = 0;
     virtual LmfPtr<LmfTriggeredMeasurement> Item(int index) = 0;
 };
@@ -688,7 +834,7 @@ public:
 class LmfMeasurement : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfMeasurement";
-    inline static const IID kIid{"{D0714A74-86BD-4992-9A1C-5B93D6DF05B5}"};
+    inline static const IID kIid{"{845DD079-FAEA-4AF5-BC6F-ACC6E2513B2B}"};
     virtual LmfPtr<LmfMeasurementProfiles> Profiles() = 0;
     virtual LmfPtr<LmfMeasurementStatus> Status() = 0;
     virtual void StartMeasurement() = 0;
@@ -699,12 +845,51 @@ public:
                            const LmfPtr<LmfTarget>& target) = 0;
 };
 
-// A target the tracker knows; its kind is found by query.
+// A target the tracker knows; its kind is found by query. MeasurementTarget is
+// the object a measurement or a positioning command takes for it.
 class LmfTarget : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfTarget";
     inline static const IID kIid{"{F7870B5C-FAA7-40C3-882B-FEA3EB846C54}"};
     virtual QString Name() = 0;
+    virtual LmfPtr<LmfTarget> MeasurementTarget() = 0;
+};
+
+// A surface measured without a reflector.
+class LmfSurfaceTarget : public LmfTarget {
+public:
+    static constexpr const char* kName = "LmfSurfaceTarget";
+    inline static const IID kIid{"{C4F2498B-0A69-4E03-BD6F-9C75C53504BF}"};
+};
+
+// A sphere of known diameter (length unit).
+class LmfSphereTarget : public LmfTarget {
+public:
+    static constexpr const char* kName = "LmfSphereTarget";
+    inline static const IID kIid{"{5C68156E-9573-4D3E-9A4B-76B4DB947C57}"};
+    virtual LmfPtr<LmfDoubleReading> Diameter() = 0;
+};
+
+// A scan target known by its name only.
+class LmfPlainScanTarget : public LmfTarget {
+public:
+    static constexpr const char* kName = "LmfPlainScanTarget";
+    inline static const IID kIid{"{1CD9F146-9F10-4CF2-B52C-A74167F13A22}"};
+};
+
+// A scan target with one numeric parameter.
+class LmfValueScanTarget : public LmfTarget {
+public:
+    static constexpr const char* kName = "LmfValueScanTarget";
+    inline static const IID kIid{"{480299CA-1F87-46D7-ABF2-EBFAAF01E111}"};
+    virtual LmfPtr<LmfDoubleValue> Parameter() = 0;
+};
+
+// The target the feature scan works with.
+class LmfCameraScanTarget : public LmfTarget {
+public:
+    static constexpr const char* kName = "LmfCameraScanTarget";
+    inline static const IID kIid{"{53A59B85-4CEB-469C-8FF6-3FD1D1CFE08D}"};
 };
 
 // A reflector.
@@ -727,6 +912,18 @@ public:
     virtual QString Name() = 0;
     virtual LmfPtr<LmfIntValue> Number() = 0;
     virtual void Select() = 0;
+};
+
+// A tip the operator selects on the probe (kind 999 to the callers); IsActive
+// while it is the probe's selected tip.
+class LmfSelectableTip : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfSelectableTip";
+    inline static const IID kIid{"{E014F50E-6C09-4667-8834-6BCC320B325A}"};
+    virtual QString Name() = 0;
+    virtual LmfPtr<LmfStateFlag> IsActive() = 0;
+    virtual void Select() = 0;
+    virtual void Deactivate() = 0;
 };
 
 // Marks a tip of kind 2.
@@ -771,6 +968,14 @@ public:
     virtual LmfPtr<LmfProbeFace> Selected() = 0;
 };
 
+// A probe's geometry: its ball radius in the length unit.
+class LmfProbeGeometry : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfProbeGeometry";
+    inline static const IID kIid{"{E6E4818D-861D-4576-813D-2629F0B223FB}"};
+    virtual LmfPtr<LmfDoubleValue> Radius() = 0;
+};
+
 // A probe.
 class LmfProbe : public LmfTarget {
 public:
@@ -782,6 +987,7 @@ public:
     virtual LmfPtr<LmfIntValue> Status() = 0;
     virtual LmfPtr<LmfTips> Tips() = 0;
     virtual LmfPtr<LmfProbeFaces> Faces() = 0;
+    virtual LmfPtr<LmfProbeGeometry> Geometry() = 0;
     virtual void Select() = 0;
 };
 
@@ -795,14 +1001,22 @@ public:
     virtual LmfPtr<LmfTarget> Selected() = 0;
     virtual LmfPtr<LmfTarget> PreSelected() = 0;
     virtual LmfPtr<LmfTarget> FindByName(const QString& name) = 0;
+    // The target the tracker falls back on (its standard reflector), or null.
+    virtual LmfPtr<LmfTarget> Fallback() = 0;
+    // The measurement target of the target of that name, or null; the key is
+    // passed on to the controller.
+    virtual LmfPtr<LmfTarget> GetMeasurementTarget(const QString& name, const QString& key) = 0;
 };
 
-// Searches for a target around the head's direction; raises LmfTargetSearchEvents.
+// Searches for a target around the head's direction, the seed distance and radius in
+// the length unit, the time-out in milliseconds; raises LmfTargetSearchEvents.
 class LmfTargetSearch : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfTargetSearch";
-    inline static const IID kIid{"{95E44C72-9ED6-4D2B-9567-73BBB3797782}"};
-    virtual LmfPtr<LmfDoubleValue> Radius() = 0;
+    inline static const IID kIid{"{0D8EB859-3C00-4457-AF7F-E0E9E81339FF}"};
+    virtual LmfPtr<LmfRangedDouble> SeedDistance() = 0;
+    virtual LmfPtr<LmfRangedDouble> Radius() = 0;
+    virtual LmfPtr<LmfRangedDouble> Timeout() = 0;
     virtual void Start() = 0;
     virtual void Stop() = 0;
 };
@@ -838,7 +1052,7 @@ public:
 class LmfTargetDirection : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfTargetDirection";
-    inline static const IID kIid{"{16A82B88-EBEA-465F-89B9-7FC6DFF53F51}"};
+    inline static const IID kIid{"{82C39793-946C-4680-9408-692E7A245563}"};
     virtual LmfPtr<LmfDoubleReading> HorizontalAngle() = 0;
     virtual LmfPtr<LmfDoubleReading> VerticalAngle() = 0;
 };
@@ -847,7 +1061,7 @@ public:
 class LmfDirections : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfDirections";
-    inline static const IID kIid{"{D43FFC22-1D69-4C8F-8501-EEC9B077CB1E}"};
+    inline static const IID kIid{"{6E77DBAE-0BB7-4861-BFB2-BC64851B370A}"};
     virtual qint32 Count() = 0;
     virtual LmfPtr<LmfTargetDirection> Item(int index) = 0;
 };
@@ -856,7 +1070,7 @@ public:
 class LmfPowerLock : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfPowerLock";
-    inline static const IID kIid{"{1A20D20F-39F5-4D87-BD9E-EC29FB56D800}"};
+    inline static const IID kIid{"{5BEB1FAD-5007-4966-A629-5AD22CCF645A}"};
     virtual LmfPtr<LmfBoolSetting> Enabled() = 0;
     virtual LmfPtr<LmfDirections> GetTargetDirections() = 0;
 };
@@ -874,7 +1088,7 @@ public:
 class LmfCameraDialog : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfCameraDialog";
-    inline static const IID kIid{"{96520836-4715-42F3-BF33-C164F9AF9A7A}"};
+    inline static const IID kIid{"{5564E3F1-0C70-4554-8429-F3E19E64F0A6}"};
     virtual void Show() = 0;
     virtual void Close() = 0;
     virtual VARIANT_BOOL IsOpen() = 0;
@@ -884,7 +1098,7 @@ public:
 class LmfDialogs : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfDialogs";
-    inline static const IID kIid{"{C6E5EF1B-BD68-4598-8F3E-3B021359268E}"};
+    inline static const IID kIid{"{FB7A8D4C-CA02-444D-A2F0-BFFD7ECB52FF}"};
     virtual LmfPtr<LmfCameraDialog> CameraViewDialog() = 0;
 };
 
@@ -892,9 +1106,10 @@ public:
 class LmfCompensation : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfCompensation";
-    inline static const IID kIid{"{321F9271-A485-4049-8FC6-5A1A176FC830}"};
+    inline static const IID kIid{"{B5F4C2B1-A5EC-4D76-A64E-DF3FC8FF39F1}"};
     virtual QString Name() = 0;
     virtual DATE Date() = 0;
+    virtual QString Guid() = 0;
     virtual void Select() = 0;
 };
 
@@ -902,7 +1117,7 @@ public:
 class LmfCompensations : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfCompensations";
-    inline static const IID kIid{"{951ECB4E-9B18-4713-9684-4D318E5728B7}"};
+    inline static const IID kIid{"{0F20CF98-E17D-46A8-ACB7-0CD772A337B3}"};
     virtual qint32 Count() = 0;
     virtual LmfPtr<LmfCompensation> Item(int index) = 0;
     virtual LmfPtr<LmfCompensation> Selected() = 0;
@@ -912,7 +1127,7 @@ public:
 class LmfDirection : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfDirection";
-    inline static const IID kIid{"{7F269669-6FC3-4313-87E8-85A87911D4BA}"};
+    inline static const IID kIid{"{3D85A580-A0A2-4D82-AA7F-644AEA61A350}"};
     virtual LmfPtr<LmfDoubleReading> HorizontalAngle() = 0;
     virtual LmfPtr<LmfDoubleReading> VerticalAngle() = 0;
 };
@@ -948,6 +1163,8 @@ public:
                                   double verticalAngle, double distance) = 0;
     virtual void GetDirection() = 0;
     virtual LmfPtr<LmfDirection> Direction() = 0;
+    // The result the tracker measured last, or null.
+    virtual LmfPtr<LmfMeasurementResult> LastMeasurement() = 0;
     virtual QString GenerateLogFile() = 0;
     virtual void ShutDown() = 0;
     virtual void SleepUntil(DATE wakeTime) = 0;
@@ -959,7 +1176,7 @@ public:
 class LmfAT500Tracker : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfAT500Tracker";
-    inline static const IID kIid{"{0F3A2B71-5C8D-4E6F-9A1B-2C3D4E5F6A7B}"};
+    inline static const IID kIid{"{BC3F03F5-BCB7-4520-BE44-66943EE3F1D7}"};
 };
 
 // The AT9x0's view of the tracker.
@@ -1018,24 +1235,65 @@ public:
     virtual LmfPtr<LmfShapePoint> Add(double hz, double v, double distance) = 0;
 };
 
-// A closed perimeter of a scan region.
+// A perimeter of a scan region; its points are those of its polygon kind.
 class LmfScanPerimeter : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfScanPerimeter";
     inline static const IID kIid{"{4F6A98F3-2352-43DB-87FD-28ED5BF4B507}"};
     virtual VARIANT_BOOL Flag() = 0;
     virtual void SetFlag(VARIANT_BOOL value) = 0;
+};
+
+// A perimeter seen as a closed polygon.
+class LmfPerimeterPolygon : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfPerimeterPolygon";
+    inline static const IID kIid{"{CB62229F-3984-466A-B9D9-F02006DEC91E}"};
     virtual LmfPtr<LmfShapePoints> Points() = 0;
 };
 
-// A region's perimeters; Add returns the new one.
+// A region's perimeters; Add returns the new one as its polygon.
 class LmfScanPerimeters : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfScanPerimeters";
     inline static const IID kIid{"{C6C985F5-7BC4-4D66-AD7D-B58CAAA17D97}"};
     virtual qint32 Count() = 0;
     virtual LmfPtr<LmfScanPerimeter> Item(int index) = 0;
-    virtual LmfPtr<LmfScanPerimeter> Add() = 0;
+    virtual LmfPtr<LmfPerimeterPolygon> Add() = 0;
+};
+
+// A filter of the area scan; its kind is found by query.
+class LmfScanFilter : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanFilter";
+    inline static const IID kIid{"{ABEA2C12-F117-407E-843B-07F58232647A}"};
+    virtual QString Name() = 0;
+};
+
+// The area scan's filters.
+class LmfScanFilters : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanFilters";
+    inline static const IID kIid{"{6CB4A5C1-9032-44EF-986A-F0BE30428997}"};
+    virtual qint32 Count() = 0;
+    virtual LmfPtr<LmfScanFilter> Item(int index) = 0;
+};
+
+// Drops points seen at a flatter angle than its limit (angle unit).
+class LmfAngleOfIncidenceFilter : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfAngleOfIncidenceFilter";
+    inline static const IID kIid{"{B8AE9D87-0635-4ABC-AEF0-5A213C92AC15}"};
+    virtual LmfPtr<LmfRangedDouble> Limit() = 0;
+};
+
+// Drops points whose signal is below its level, when enabled.
+class LmfSignalFilter : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfSignalFilter";
+    inline static const IID kIid{"{AB997995-9059-40E8-A864-5A64089823EA}"};
+    virtual LmfPtr<LmfBoolSetting> Enabled() = 0;
+    virtual LmfPtr<LmfRangedDouble> Level() = 0;
 };
 
 // A scan region and its settings, metres.
@@ -1109,29 +1367,37 @@ public:
     virtual void Commit() = 0;
 };
 
-// "Area Scan".
+// "Area Scan"; Accuracy 0 precise, 1 standard, 2 fast.
 class LmfAreaScanProfile : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfAreaScanProfile";
-    inline static const IID kIid{"{E0911044-7708-4773-8A5C-1415151D0AB3}"};
+    inline static const IID kIid{"{C7B8BEEA-2267-4EB7-929E-29C5D9BC8889}"};
     virtual LmfPtr<LmfScanRegions> Regions() = 0;
     virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
+    virtual LmfPtr<LmfEnumSetting> Accuracy() = 0;
+    virtual LmfPtr<LmfScanFilters> Filters() = 0;
 };
 
 // "Line Scan".
 class LmfLineScanProfile : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfLineScanProfile";
-    inline static const IID kIid{"{06A743AD-105B-4958-9CAB-C681323107DC}"};
+    inline static const IID kIid{"{AFFD57B7-E30B-4F95-806D-765E41B679DB}"};
     virtual LmfPtr<LmfScanLines> Lines() = 0;
     virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
 };
 
-// "Ring Scan".
+// "Ring Scan": zenith limits in the angle unit, spacings and reference
+// distance in the length unit.
 class LmfRingScanProfile : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfRingScanProfile";
     inline static const IID kIid{"{DE949260-547A-4530-9B70-9CE841E8ED06}"};
+    virtual LmfPtr<LmfRangedDouble> MinimumZenith() = 0;
+    virtual LmfPtr<LmfRangedDouble> MaximumZenith() = 0;
+    virtual LmfPtr<LmfRangedDouble> RingSpacing() = 0;
+    virtual LmfPtr<LmfRangedDouble> PointSpacing() = 0;
+    virtual LmfPtr<LmfRangedDouble> ReferenceDistance() = 0;
     virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "vendor/lmf/simmeasurement.h"
 
 #include "framework/clock.h"
+#include "vendor/lmf/simscan.h"
 #include "vendor/lmf/simscheduler.h"
 #include "vendor/lmf/simtrackerobject.h"
 
@@ -46,7 +47,8 @@ CustomTriggerProfile::CustomTriggerProfile(std::weak_ptr<SimState> state)
       startStopActiveLevel(std::make_shared<EnumSetting>(state, 0, 2)),
       startStopSource(std::make_shared<EnumSetting>(state, 0, 2)),
       clockTransmission(std::make_shared<EnumSetting>(state, 0, 2)),
-      minimalTimeDelay(std::make_shared<RangedDouble>(state, 0.0, 1000.0, 1.0)),
+      minimalTimeDelay(std::make_shared<RangedDouble>(state, 0.0, 1000.0, 1.0,
+                                                      QStringLiteral("MinimalTimeDelay"))),
       packetRate(std::make_shared<RangedInt>(state, 1, 1000, 10)) {
     OfferEvents(LmfCustomTriggerProfileEvents::kIid);
 }
@@ -125,12 +127,18 @@ SimPoint Measurement::Sample(bool sixD) const {
     p.v = state->Angle(v + state->Noise(state->angleNoise));
     p.d = state->Length(d + state->Noise(state->distanceNoise));
     p.sixD = sixD;
+    if (sixD) {
+        p.a = state->Angle(state->orientation[0]);
+        p.b = state->Angle(state->orientation[1]);
+        p.c = state->Angle(state->orientation[2]);
+    }
     p.time = SimState::Now();
     return p;
 }
 
-std::shared_ptr<LmfMeasurementResult> Measurement::StreamResult(bool sixD) const {
+std::shared_ptr<LmfMeasurementResult> Measurement::StreamResult(bool sixD, qint32 flag) const {
     SimPoint p = Sample(sixD);
+    p.flag = flag;
     const auto state = Sim();
     if (state->preciseStamps) {
         std::copy(std::begin(state->stampFields), std::end(state->stampFields), p.stamp);
@@ -145,6 +153,8 @@ std::shared_ptr<LmfMeasurementResult> Measurement::StreamResult(bool sixD) const
 
 void Measurement::Arrive(QList<std::shared_ptr<LmfMeasurementResult>> results) {
     auto collection = std::make_shared<Results>();
+    if (!results.isEmpty())
+        last = results.last();
     collection->items = std::move(results);
     Raise(LmfMeasurementEvents::kIid, LmfMeasurementEvents::MeasurementArrived,
           {SelfArg(), Obj(collection), NoObj()});
@@ -175,7 +185,9 @@ void Measurement::StartMeasurement() {
     const bool sixD = bool(std::dynamic_pointer_cast<Probe>(state->objects->targets->selected));
     const bool triggered = std::dynamic_pointer_cast<CustomTriggerProfile>(profile) ||
                            std::dynamic_pointer_cast<TouchTriggerProfile>(profile);
-    if (!triggered && !state->locked)
+    // A scan measures surfaces and needs no reflector in the beam.
+    const ScanPlan plan = PlanScan(profile);
+    if (!triggered && !plan.scan && !state->locked)
         throw MakeException(LmfConditionNumber::NoTarget);
     measuring = true;
     status->Change(LmfMeasurementStatusValue::Measuring);
@@ -200,11 +212,65 @@ void Measurement::StartMeasurement() {
         const quint32 start = Clock::GetTickCount();
         m_job = SimScheduler::Instance().After(
             quint32(std::lround(period)), [this, start, period] { StreamTick(start, 1, period); });
+    } else if (plan.scan && plan.parts == 0) {
+        EndRun(LmfMeasurementStatusValue::Ready);
+    } else if (plan.scan) {
+        const quint32 start = Clock::GetTickCount();
+        m_job = SimScheduler::Instance().After(kStripeMs,
+                                               [this, start, plan] { ScanTick(start, plan, 1); });
     } else if (std::dynamic_pointer_cast<ContinuousDistanceProfile>(profile)) {
         const SimPoint first = Sample(false);
         m_job = SimScheduler::Instance().After(
             10, [this, first] { DistanceTick(first.h, first.v, first.d); });
     }
+}
+
+Measurement::ScanPlan Measurement::PlanScan(const std::shared_ptr<Profile>& profile) const {
+    const auto state = Sim();
+    if (const auto area = std::dynamic_pointer_cast<AreaScanProfile>(profile))
+        return {true, int(area->regions->items.size()),
+                state->Duration(QStringLiteral("AreaScanRegion")), true};
+    if (const auto line = std::dynamic_pointer_cast<LineScanProfile>(profile))
+        return {true, int(line->lines->items.size()),
+                state->Duration(QStringLiteral("LineScanLine")), false};
+    if (std::dynamic_pointer_cast<RingScanProfile>(profile))
+        return {true, 1, state->Duration(QStringLiteral("RingScan")), false};
+    return {};
+}
+
+void Measurement::ScanTick(quint32 start, ScanPlan plan, qint32 stripe) {
+    m_job = 0;
+    const auto state = m_sim.lock();
+    if (!state || !measuring)
+        return;
+    const quint32 elapsed = Clock::GetTickCount() - start;
+    const quint32 total = plan.msPerPart * quint32(plan.parts);
+    const auto partAt = [&plan](quint32 ms) {
+        return int(
+            std::min<quint32>(ms / std::max<quint32>(plan.msPerPart, 1), quint32(plan.parts - 1)));
+    };
+    const int part = partAt(elapsed);
+    // An area scan numbers its regions and the stripes within each; a line or
+    // ring scan numbers its stripes through the whole scan.
+    QList<std::shared_ptr<LmfMeasurementResult>> stripePoints;
+    for (int i = 0; i < kPointsPerStripe; ++i) {
+        SimPoint p = Sample(false);
+        p.h += state->Angle(0.01 * i);
+        p.v += state->Angle(0.01 * stripe);
+        p.type = LmfMeasurementType::ScanPoint;
+        p.stripe = stripe;
+        p.region = plan.regions ? part + 1 : 1;
+        p.firstSignal = 0.0005;
+        p.secondSignal = 0.05;
+        stripePoints.append(std::make_shared<Stream3D>(p));
+    }
+    Arrive(std::move(stripePoints));
+    if (elapsed + kStripeMs > total) {
+        EndRun(LmfMeasurementStatusValue::Ready);
+        return;
+    }
+    const qint32 next = plan.regions && partAt(elapsed + kStripeMs) != part ? 1 : stripe + 1;
+    m_job = SimScheduler::Instance().After(kStripeMs, [=, this] { ScanTick(start, plan, next); });
 }
 
 void Measurement::StreamTick(quint32 start, quint64 index, double period) {
@@ -258,7 +324,8 @@ LmfPtr<LmfMeasurementResult> Measurement::GoAndMeasureStationary(double horizont
     state->headV = verticalAngle * toDegrees;
     if (!state->TryLock())
         throw MakeException(LmfConditionNumber::NoTarget);
-    return std::make_shared<Point3D>(Sample(false));
+    last = std::make_shared<Point3D>(Sample(false));
+    return last;
 }
 
 } // namespace lmf::sim

@@ -3,6 +3,8 @@
 // the results it delivers.
 #include "vendor/lmf/simobjects.h"
 
+#include <array>
+
 namespace lmf::sim {
 
 class Condition : public LmfMeasurementCondition {
@@ -83,7 +85,8 @@ class ContinuousTimeProfile : public Profile, public LmfContinuousTimeProfile {
 public:
     explicit ContinuousTimeProfile(std::weak_ptr<SimState> state)
         : Profile(state, QStringLiteral("Continuous Time")),
-          period(std::make_shared<RangedDouble>(state, 1.0, 100000.0, 100.0)) {}
+          period(std::make_shared<RangedDouble>(state, 1.0, 100000.0, 100.0,
+                                                QStringLiteral("TemporalPeriod"))) {}
     LmfPtr<LmfRangedDouble> TemporalPeriod() override {
         Enter("LmfContinuousTimeProfile", "TemporalPeriod");
         return period;
@@ -95,7 +98,8 @@ class ContinuousDistanceProfile : public Profile, public LmfContinuousDistancePr
 public:
     explicit ContinuousDistanceProfile(std::weak_ptr<SimState> state)
         : Profile(state, QStringLiteral("Continuous Distance")),
-          increment(std::make_shared<RangedDouble>(state, 0.0001, 100.0, 0.01)) {}
+          increment(std::make_shared<RangedDouble>(state, 0.0001, 100.0, 0.01,
+                                                   QStringLiteral("SpatialIncrement"))) {}
     LmfPtr<LmfRangedDouble> SpatialIncrement() override {
         Enter("LmfContinuousDistanceProfile", "SpatialIncrement");
         return increment;
@@ -171,6 +175,29 @@ struct SimPoint {
     DATE time = 0;
     qint32 stamp[5] = {0, 0, 0, 0, 0}; // precise time stamp: the result flags
     bool precise = false;
+    // What the result is, and where a scan point lies in its scan.
+    qint32 type = LmfMeasurementType::Stream3D;
+    qint32 flag = 0, stripe = 0, region = 0;
+    double firstSignal = 0, secondSignal = 0;
+    double q[4] = {1, 0, 0, 0}; // orientation of a triggered point, scalar first
+};
+
+class ScanInfo : public LmfScanPointInfo {
+public:
+    explicit ScanInfo(const SimPoint& p) : m_p(p) {}
+    qint32 Type() override { return m_p.type; }
+    qint32 Flag() override { return m_p.flag; }
+    qint32 StripeNumber() override { return m_p.stripe; }
+    qint32 RegionNumber() override { return m_p.region; }
+    LmfPtr<LmfDoubleReading> FirstValue() override {
+        return std::make_shared<Reading>(m_p.firstSignal);
+    }
+    LmfPtr<LmfDoubleReading> SecondValue() override {
+        return std::make_shared<Reading>(m_p.secondSignal);
+    }
+
+private:
+    SimPoint m_p;
 };
 
 class ResultState : public LmfResultState {
@@ -232,32 +259,47 @@ private:
 
 class Point3D : public LmfPointResult3D {
 public:
-    explicit Point3D(const SimPoint& p) : m_position(std::make_shared<PrecisePosition>(p, 1e-6)) {}
+    explicit Point3D(SimPoint p)
+        : p(Typed(p)), m_position(std::make_shared<PrecisePosition>(p, 1e-6)) {}
     LmfPtr<LmfResultState> State() override { return std::make_shared<ResultState>(0); }
+    LmfPtr<LmfScanPointInfo> ScanInfo() override { return std::make_shared<sim::ScanInfo>(p); }
     LmfPtr<LmfPrecisePosition> Position() override { return m_position; }
+    SimPoint p;
 
 private:
+    static SimPoint Typed(SimPoint p) {
+        p.type = LmfMeasurementType::Point3D;
+        return p;
+    }
     LmfPtr<LmfPrecisePosition> m_position;
 };
 
 class Point6D : public LmfPointResult6D {
 public:
     explicit Point6D(const SimPoint& p)
-        : m_position(std::make_shared<PrecisePosition>(p, 1e-6)),
+        : p(Typed(p)), m_position(std::make_shared<PrecisePosition>(p, 1e-6)),
           m_orientation(std::make_shared<PreciseAngles>(p)) {}
     LmfPtr<LmfResultState> State() override { return std::make_shared<ResultState>(0); }
+    LmfPtr<LmfScanPointInfo> ScanInfo() override { return std::make_shared<sim::ScanInfo>(p); }
     LmfPtr<LmfPrecisePosition> Position() override { return m_position; }
     LmfPtr<LmfPreciseAngles> Orientation() override { return m_orientation; }
+    SimPoint p;
 
 private:
+    static SimPoint Typed(SimPoint p) {
+        p.type = LmfMeasurementType::Point6D;
+        return p;
+    }
     LmfPtr<LmfPrecisePosition> m_position;
     LmfPtr<LmfPreciseAngles> m_orientation;
 };
 
+// A streamed 3D point, or a scan point (its scan information says which).
 class Stream3D : public LmfStreamResult3D {
 public:
     explicit Stream3D(const SimPoint& p) : p(p) {}
     LmfPtr<LmfResultState> State() override { return std::make_shared<ResultState>(0); }
+    LmfPtr<LmfScanPointInfo> ScanInfo() override { return std::make_shared<sim::ScanInfo>(p); }
     DATE TimeStamp() override { return p.time; }
     LmfPtr<LmfPosition> Position() override { return std::make_shared<sim::Position>(p); }
     SimPoint p;
@@ -265,8 +307,9 @@ public:
 
 class Stream6D : public LmfStreamResult6D {
 public:
-    explicit Stream6D(const SimPoint& p) : p(p) {}
+    explicit Stream6D(const SimPoint& p) : p(p) { this->p.type = LmfMeasurementType::Stream6D; }
     LmfPtr<LmfResultState> State() override { return std::make_shared<ResultState>(0); }
+    LmfPtr<LmfScanPointInfo> ScanInfo() override { return std::make_shared<sim::ScanInfo>(p); }
     DATE TimeStamp() override { return p.time; }
     LmfPtr<LmfPosition> Position() override { return std::make_shared<sim::Position>(p); }
     LmfPtr<LmfAngles> Orientation() override { return std::make_shared<Angles>(p); }
@@ -291,27 +334,115 @@ public:
     QList<std::shared_ptr<LmfMeasurementResult>> items;
 };
 
+// A triggered point; a probe's carries its orientation, others the identity.
 class Triggered : public LmfTriggeredMeasurement {
 public:
-    explicit Triggered(const SimPoint& p) : m_p(p) {}
-    DATE TimeStamp() override { return m_p.time; }
-    double HorizontalAngle() override { return m_p.h; }
-    double VerticalAngle() override { return m_p.v; }
-    double Distance() override { return m_p.d; }
-    double Q0() override { return 1.0; }
-    double Q1() override { return 0.0; }
-    double Q2() override { return 0.0; }
-    double Q3() override { return 0.0; }
-
-private:
-    SimPoint m_p;
+    explicit Triggered(const SimPoint& p) : p(p) {}
+    DATE TimeStamp() override { return p.time; }
+    double HorizontalAngle() override { return p.h; }
+    double VerticalAngle() override { return p.v; }
+    double Distance() override { return p.d; }
+    double Q0() override { return p.q[0]; }
+    double Q1() override { return p.q[1]; }
+    double Q2() override { return p.q[2]; }
+    double Q3() override { return p.q[3]; }
+    SimPoint p;
 };
 
 class TriggeredList : public LmfTriggeredMeasurements {
 public:
     qint32 Count() override { return qint32(items.size()); }
     LmfPtr<LmfTriggeredMeasurement> Item(int index) override;
-    QList<std::shared_ptr<Triggered>> items;
+    QList<std::shared_ptr<LmfTriggeredMeasurement>> items;
+};
+
+// --- features ---
+
+class DirectionVector : public LmfDirectionVector {
+public:
+    explicit DirectionVector(const std::array<double, 3>& v) : m_v(v) {}
+    LmfPtr<LmfDoubleReading> First() override { return std::make_shared<Reading>(m_v[0]); }
+    LmfPtr<LmfDoubleReading> Second() override { return std::make_shared<Reading>(m_v[1]); }
+    LmfPtr<LmfDoubleReading> Third() override { return std::make_shared<Reading>(m_v[2]); }
+
+private:
+    std::array<double, 3> m_v;
+};
+
+// What every feature result holds, in the units chosen.
+struct SimFeatureValues {
+    SimPoint centre;
+    DATE time = 0;
+    double temperature = 0, pressure = 0, humidity = 0;
+    double diameter = 0, firstLength = 0, secondLength = 0;
+    std::array<double, 3> first{}, second{};
+    QString name;
+    std::shared_ptr<LmfMeasurementResults> points;
+};
+
+template <class Interface> class FeatureBase : public Interface {
+public:
+    explicit FeatureBase(SimFeatureValues values) : f(std::move(values)) {
+        f.centre.type = LmfMeasurementType::Feature;
+    }
+    LmfPtr<LmfResultState> State() override { return std::make_shared<ResultState>(0); }
+    LmfPtr<LmfScanPointInfo> ScanInfo() override {
+        return std::make_shared<sim::ScanInfo>(f.centre);
+    }
+    LmfPtr<LmfMeasurementResults> Points() override { return f.points; }
+
+protected:
+    LmfPtr<LmfPrecisePosition> Centre() const {
+        return std::make_shared<PrecisePosition>(f.centre, 1e-6);
+    }
+    static LmfPtr<LmfDoubleReading> Read(double value) { return std::make_shared<Reading>(value); }
+    SimFeatureValues f;
+};
+
+// Time, weather and name of the circle, sphere and slot.
+template <class Interface> class WeatheredFeature : public FeatureBase<Interface> {
+public:
+    using FeatureBase<Interface>::FeatureBase;
+    DATE Time() override { return this->f.time; }
+    LmfPtr<LmfDoubleReading> Temperature() override { return this->Read(this->f.temperature); }
+    LmfPtr<LmfDoubleReading> Pressure() override { return this->Read(this->f.pressure); }
+    LmfPtr<LmfDoubleReading> Humidity() override { return this->Read(this->f.humidity); }
+    LmfPtr<LmfPrecisePosition> Center() override { return this->Centre(); }
+    QString Name() override { return this->f.name; }
+};
+
+class CircleResult : public WeatheredFeature<LmfCircleResult> {
+public:
+    using WeatheredFeature::WeatheredFeature;
+    LmfPtr<LmfDirectionVector> Normal() override {
+        return std::make_shared<DirectionVector>(f.first);
+    }
+    LmfPtr<LmfDoubleReading> Diameter() override { return Read(f.diameter); }
+};
+
+class SphereResult : public WeatheredFeature<LmfSphereResult> {
+public:
+    using WeatheredFeature::WeatheredFeature;
+    LmfPtr<LmfDoubleReading> Diameter() override { return Read(f.diameter); }
+};
+
+class SlotResult : public WeatheredFeature<LmfSlotResult> {
+public:
+    using WeatheredFeature::WeatheredFeature;
+    LmfPtr<LmfDirectionVector> FirstDirection() override {
+        return std::make_shared<DirectionVector>(f.first);
+    }
+    LmfPtr<LmfDirectionVector> SecondDirection() override {
+        return std::make_shared<DirectionVector>(f.second);
+    }
+    LmfPtr<LmfDoubleReading> FirstLength() override { return Read(f.firstLength); }
+    LmfPtr<LmfDoubleReading> SecondLength() override { return Read(f.secondLength); }
+};
+
+class PointFeatureResult : public FeatureBase<LmfPointFeatureResult> {
+public:
+    using FeatureBase::FeatureBase;
+    LmfPtr<LmfPrecisePosition> Position() override { return Centre(); }
 };
 
 class Measurement : public Source, public LmfMeasurement {
@@ -332,14 +463,28 @@ public:
     // Raises MeasurementArrived with these results, or with the exception.
     void Arrive(QList<std::shared_ptr<LmfMeasurementResult>> results);
     void Fail(qint32 number);
-    std::shared_ptr<LmfMeasurementResult> StreamResult(bool sixD) const;
+    std::shared_ptr<LmfMeasurementResult> StreamResult(bool sixD, qint32 flag = 0) const;
     void EndRun(short status);
 
     std::shared_ptr<sim::Profiles> profiles;
     std::shared_ptr<sim::Status> status;
     bool measuring = false;
+    std::shared_ptr<LmfMeasurementResult> last;
+
+    // A running scan delivers one stripe of points every kStripeMs for the
+    // durations of its regions, lines or ring, then ends with status 0.
+    static constexpr quint32 kStripeMs = 100;
+    static constexpr int kPointsPerStripe = 10;
 
 private:
+    struct ScanPlan {
+        bool scan = false;
+        int parts = 0; // regions or lines; 1 for a ring
+        quint32 msPerPart = 0;
+        bool regions = false; // the parts are regions
+    };
+    ScanPlan PlanScan(const std::shared_ptr<Profile>& profile) const;
+    void ScanTick(quint32 start, ScanPlan plan, qint32 stripe);
     void StreamTick(quint32 startTick, quint64 index, double period);
     void DistanceTick(double lastH, double lastV, double lastD);
     quint64 m_job = 0;

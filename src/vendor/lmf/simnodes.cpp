@@ -28,6 +28,11 @@ std::shared_ptr<SimState> Node::Sim() const {
     return state;
 }
 
+Source::Source(std::weak_ptr<SimState> state) : Node(std::move(state)) {
+    if (const auto sim = m_sim.lock())
+        sim->connectionEnders.push_back(ConnectionEnder());
+}
+
 bool Source::AcceptAdvise(const IID& iid) {
     const auto state = m_sim.lock();
     if (!state)
@@ -44,6 +49,13 @@ bool Source::AcceptAdvise(const IID& iid) {
 void Source::NoteUnadvise(const IID& iid, quint32) {
     if (const auto state = m_sim.lock())
         state->Record(QStringLiteral("unadvise %1").arg(iid.toString()));
+}
+
+std::pair<double, double> RangedDouble::Range() const {
+    const auto state = m_sim.lock();
+    if (!state || m_setting.isEmpty())
+        return {low, high};
+    return state->Limits(m_setting, low, high);
 }
 
 BoolSetting::BoolSetting(std::weak_ptr<SimState> state, QString name, bool value)

@@ -29,9 +29,10 @@ protected:
     bool m_live = false;
 };
 
+// An event source; its connections end with its tracker (SimTracker's end).
 class Source : public Node, public ConnectionPointContainer {
 public:
-    using Node::Node;
+    explicit Source(std::weak_ptr<SimState> state = {});
     void Raise(const IID& iid, int dispid, EventArgs args) const {
         Fire(iid, dispid, std::move(args));
     }
@@ -131,17 +132,21 @@ public:
     double value;
 };
 
+// A ranged number; with a setting name its limits may be scripted
+// (SimTracker::SetLimits).
 class RangedDouble : public Node, public LmfRangedDouble {
 public:
-    RangedDouble(std::weak_ptr<SimState> state, double low, double high, double value)
-        : Node(std::move(state)), low(low), high(high), value(value) {}
+    RangedDouble(std::weak_ptr<SimState> state, double low, double high, double value,
+                 QString setting = {})
+        : Node(std::move(state)), low(low), high(high), value(value),
+          m_setting(std::move(setting)) {}
     double MinValue() override {
         Enter("LmfRangedDouble", "MinValue");
-        return low;
+        return Range().first;
     }
     double MaxValue() override {
         Enter("LmfRangedDouble", "MaxValue");
-        return high;
+        return Range().second;
     }
     double Value() override {
         Enter("LmfRangedDouble", "Value");
@@ -149,12 +154,17 @@ public:
     }
     void SetValue(double newValue) override {
         Enter("LmfRangedDouble", "SetValue");
-        if (newValue < low || newValue > high)
+        const auto [min, max] = Range();
+        if (newValue < min || newValue > max)
             throw LmfComError(E_INVALIDARG, QStringLiteral("LmfRangedDouble"),
                               QStringLiteral("The value is outside its limits."));
         value = newValue;
     }
     double low, high, value;
+
+private:
+    std::pair<double, double> Range() const;
+    QString m_setting;
 };
 
 class RangedInt : public Node, public LmfRangedInt {

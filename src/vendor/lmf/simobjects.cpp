@@ -54,9 +54,77 @@ void Settings::SetOrientationFormat(qint32 value) {
 PowerSupply::PowerSupply(std::weak_ptr<SimState> state)
     : Node(state), kind(Make<sim::SupplyKind>(state)), battery(Make<sim::Battery>(state)) {}
 
+double MeteoValue::ToUnit(double base) const {
+    const auto state = Sim();
+    switch (m_quantity) {
+    case Temperature:
+        return state->Temperature(base);
+    case Pressure:
+        return state->Pressure(base);
+    case Humidity:
+        break;
+    }
+    return base;
+}
+
+double MeteoValue::Value() {
+    Enter("LmfMeteoValue", "Value");
+    return ToUnit(value);
+}
+
+double MeteoValue::MinValue() {
+    Enter("LmfMeteoValue", "MinValue");
+    return ToUnit(Sim()->Limits(m_setting, m_low, m_high).first);
+}
+
+double MeteoValue::MaxValue() {
+    Enter("LmfMeteoValue", "MaxValue");
+    return ToUnit(Sim()->Limits(m_setting, m_low, m_high).second);
+}
+
+void MeteoValue::SetValue(double newValue) {
+    Enter("LmfMeteoValue", "SetValue");
+    const auto state = Sim();
+    const auto [low, high] = state->Limits(m_setting, m_low, m_high);
+    // Back from the unit chosen by the linear map that ToUnit applies.
+    const double zero = ToUnit(0.0);
+    const double base = (newValue - zero) / (ToUnit(1.0) - zero);
+    if (newValue < ToUnit(low) || newValue > ToUnit(high))
+        throw LmfComError(E_INVALIDARG, QStringLiteral("LmfMeteoValue"),
+                          QStringLiteral("The value is outside its limits."));
+    value = base;
+    if (state->objects->meteo->mode->value == LmfMeteoModeValue::Manual)
+        state->objects->meteo->Report();
+}
+
+double ObjectTemperature::Value() {
+    Enter("LmfObjectTemperature", "Value");
+    const auto state = Sim();
+    if (!state->partSensorConnected)
+        throw LmfComError(E_FAIL, QStringLiteral("LmfObjectTemperature"),
+                          QStringLiteral("No part-temperature sensor is connected."));
+    return state->Temperature(state->partTemperature);
+}
+
+void MeteoMode::SetValue(qint32 v) {
+    Enter("LmfMeteoMode", "SetValue");
+    if (v != LmfMeteoModeValue::Manual && v != LmfMeteoModeValue::Station)
+        throw LmfComError(E_INVALIDARG, QStringLiteral("LmfMeteoMode"),
+                          QStringLiteral("No such weather source."));
+    value = v;
+    Sim()->objects->meteo->Report();
+}
+
 MeteoStation::MeteoStation(std::weak_ptr<SimState> state)
     : Source(state), enabled(Make<BoolSetting>(state, QStringLiteral("Meteo Station"), true)),
-      mode(std::make_shared<MeteoMode>(state)) {
+      mode(std::make_shared<MeteoMode>(state)),
+      manual{std::make_shared<MeteoValue>(state, MeteoValue::Temperature, 20.0, -10.0, 50.0,
+                                          QStringLiteral("ManualTemperature")),
+             std::make_shared<MeteoValue>(state, MeteoValue::Pressure, 760.0, 375.0, 825.0,
+                                          QStringLiteral("ManualPressure")),
+             std::make_shared<MeteoValue>(state, MeteoValue::Humidity, 50.0, 0.0, 95.0,
+                                          QStringLiteral("ManualHumidity"))},
+      objectTemperature(std::make_shared<sim::ObjectTemperature>(state)) {
     OfferEvents(LmfMeteoStationEvents::kIid);
 }
 
@@ -67,9 +135,11 @@ LmfPtr<LmfBoolSetting> MeteoStation::Enabled() {
 
 LmfPtr<LmfMeteoState> MeteoStation::State() {
     Enter("LmfMeteoStation", "State");
-    return std::make_shared<MeteoState>(enabled->value ? 0 : 1,
-                                        enabled->value ? QStringLiteral("Working")
-                                                       : QStringLiteral("Switched off"));
+    if (mode->value == LmfMeteoModeValue::Manual)
+        return std::make_shared<MeteoState>(0, QStringLiteral("Manual"));
+    if (!enabled->value)
+        return std::make_shared<MeteoState>(2, QStringLiteral("Switched off"));
+    return std::make_shared<MeteoState>(1, QStringLiteral("Live"));
 }
 
 LmfPtr<LmfMeteoMode> MeteoStation::Mode() {
@@ -92,21 +162,39 @@ LmfPtr<LmfDoubleReading> MeteoStation::Humidity() {
     return std::make_shared<Reading>(humidity);
 }
 
-void MeteoStation::SetManualValues(double t, double p, double h) {
-    Enter("LmfMeteoStation", "SetManualValues");
-    mode->value = LmfMeteoModeValue::Manual;
-    Change(t, p, h);
+LmfPtr<LmfMeteoValue> MeteoStation::ManualTemperature() {
+    Enter("LmfMeteoStation", "ManualTemperature");
+    return manual[MeteoValue::Temperature];
 }
 
-LmfPtr<LmfDoubleReading> MeteoStation::ObjectTemperature() {
+LmfPtr<LmfMeteoValue> MeteoStation::ManualPressure() {
+    Enter("LmfMeteoStation", "ManualPressure");
+    return manual[MeteoValue::Pressure];
+}
+
+LmfPtr<LmfMeteoValue> MeteoStation::ManualHumidity() {
+    Enter("LmfMeteoStation", "ManualHumidity");
+    return manual[MeteoValue::Humidity];
+}
+
+LmfPtr<LmfObjectTemperature> MeteoStation::ObjectTemperature() {
     Enter("LmfMeteoStation", "ObjectTemperature");
-    return std::make_shared<Reading>(Node::Sim()->Temperature(objectTemperature));
+    return objectTemperature;
 }
 
 void MeteoStation::Change(double t, double p, double h) {
     temperature = t;
     pressure = p;
     humidity = h;
+    if (mode->value == LmfMeteoModeValue::Station)
+        Report();
+}
+
+void MeteoStation::Report() {
+    const bool isManual = mode->value == LmfMeteoModeValue::Manual;
+    const double t = isManual ? manual[MeteoValue::Temperature]->value : temperature;
+    const double p = isManual ? manual[MeteoValue::Pressure]->value : pressure;
+    const double h = isManual ? manual[MeteoValue::Humidity]->value : humidity;
     const auto state = Node::Sim();
     Raise(LmfMeteoStationEvents::kIid, LmfMeteoStationEvents::EnvironmentalValuesChanged,
           {SelfArg(), EventArg(state->Temperature(t)), EventArg(h), EventArg(state->Pressure(p))});
@@ -281,6 +369,43 @@ LmfPtr<LmfDoubleValue> Reflector::AdmOffset() {
     return m_admOffset;
 }
 
+LmfPtr<LmfTarget> Reflector::MeasurementTarget() {
+    Enter("LmfReflector", "MeasurementTarget");
+    return std::dynamic_pointer_cast<LmfTarget>(self.lock());
+}
+
+LmfPtr<LmfProbeGeometry> Probe::Geometry() {
+    Enter("LmfProbe", "Geometry");
+    return geometry;
+}
+
+LmfPtr<LmfTarget> Probe::MeasurementTarget() {
+    Enter("LmfProbe", "MeasurementTarget");
+    return std::dynamic_pointer_cast<LmfTarget>(self.lock());
+}
+
+LmfPtr<LmfStateFlag> SelectableTip::IsActive() {
+    Enter("LmfSelectableTip", "IsActive");
+    const auto state = Sim();
+    const auto me = std::dynamic_pointer_cast<Tip>(self.lock());
+    bool active = false;
+    for (const auto& target : state->objects->targets->items)
+        if (auto probe = std::dynamic_pointer_cast<Probe>(target))
+            active = active || probe->tips->selected == me;
+    // A reading of the moment, tied to no tracker.
+    return std::make_shared<StateFlag>(std::weak_ptr<SimState>(), QStringLiteral("Active"), active);
+}
+
+void SelectableTip::Deactivate() {
+    Enter("LmfSelectableTip", "Deactivate");
+    const auto state = Sim();
+    const auto me = std::dynamic_pointer_cast<Tip>(self.lock());
+    for (const auto& target : state->objects->targets->items)
+        if (auto probe = std::dynamic_pointer_cast<Probe>(target);
+            probe && probe->tips->selected == me)
+            probe->tips->selected = nullptr;
+}
+
 void Reflector::Select() {
     Enter("LmfReflector", "Select");
     Sim()->objects->targets->SelectTarget(std::dynamic_pointer_cast<LmfTarget>(self.lock()));
@@ -314,7 +439,8 @@ LmfPtr<LmfProbeFace> ProbeFaces::Item(int index) {
 
 Probe::Probe(std::weak_ptr<SimState> state, QString name)
     : Node(state), tips(std::make_shared<sim::Tips>(state)),
-      faces(std::make_shared<ProbeFaces>(state)), m_name(std::move(name)) {}
+      faces(std::make_shared<ProbeFaces>(state)), geometry(std::make_shared<ProbeGeometry>(state)),
+      m_name(std::move(name)) {}
 
 QString Probe::Name() {
     Enter("LmfProbe", "Name");
@@ -385,6 +511,22 @@ LmfPtr<LmfTarget> Targets::FindByName(const QString& name) {
     return nullptr;
 }
 
+LmfPtr<LmfTarget> Targets::Fallback() {
+    Enter("LmfTargets", "Fallback");
+    for (const auto& target : items)
+        if (std::dynamic_pointer_cast<Reflector>(target))
+            return target;
+    return nullptr;
+}
+
+LmfPtr<LmfTarget> Targets::GetMeasurementTarget(const QString& name, const QString&) {
+    Enter("LmfTargets", "GetMeasurementTarget");
+    for (const auto& target : items)
+        if (target->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return target->MeasurementTarget();
+    return nullptr;
+}
+
 void Targets::SelectTarget(const std::shared_ptr<LmfTarget>& target) {
     selected = target;
     Raise(LmfTargetsEvents::kIid, LmfTargetsEvents::SelectedChanged,
@@ -408,7 +550,7 @@ void TargetSearch::Start() {
             if (!alive || !alive->connected)
                 return;
             const double saved = alive->searchRange;
-            alive->searchRange = std::max(saved, radius->Value() * 100.0);
+            alive->searchRange = std::max(saved, radius->value * 100.0);
             const bool found = !failure && alive->TryLock();
             alive->searchRange = saved;
             const qint32 number = failure ? failure : 200060;

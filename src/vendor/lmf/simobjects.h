@@ -118,6 +118,14 @@ public:
         Enter("LmfPowerSupply", "Battery");
         return battery;
     }
+    double Level() override {
+        Enter("LmfPowerSupply", "Level");
+        return battery->value;
+    }
+    qint32 State() override {
+        Enter("LmfPowerSupply", "State");
+        return kind->value;
+    }
     std::shared_ptr<sim::SupplyKind> kind;
     std::shared_ptr<sim::Battery> battery;
 };
@@ -125,12 +133,17 @@ public:
 class PowerSource : public Node, public LmfPowerSource {
 public:
     explicit PowerSource(std::weak_ptr<SimState> state)
-        : Node(state), supply(std::make_shared<sim::PowerSupply>(state)) {}
+        : Node(state), supplies{std::make_shared<sim::PowerSupply>(state),
+                                std::make_shared<sim::PowerSupply>(state)} {}
     LmfPtr<LmfPowerSupply> PowerSupply() override {
         Enter("LmfPowerSource", "PowerSupply");
-        return supply;
+        return supplies[0];
     }
-    std::shared_ptr<sim::PowerSupply> supply;
+    LmfPtr<LmfPowerSupply> SecondPowerSupply() override {
+        Enter("LmfPowerSource", "SecondPowerSupply");
+        return supplies[1];
+    }
+    std::shared_ptr<sim::PowerSupply> supplies[2];
 };
 
 // --- weather ---
@@ -146,6 +159,7 @@ private:
     QString m_text;
 };
 
+// Choosing the source raises the station's event with the values now in use.
 class MeteoMode : public Node, public LmfMeteoMode {
 public:
     using Node::Node;
@@ -153,11 +167,43 @@ public:
         Enter("LmfMeteoMode", "Value");
         return value;
     }
-    void SetValue(qint32 v) override {
-        Enter("LmfMeteoMode", "SetValue");
-        value = v;
-    }
+    void SetValue(qint32 v) override;
     qint32 value = LmfMeteoModeValue::Station;
+};
+
+// A manual weather quantity in Celsius, mmHg or percent; the caller reads and
+// writes it in the units chosen. Writing it in manual mode raises the
+// station's event with the manual values.
+class MeteoValue : public Node, public LmfMeteoValue {
+public:
+    enum Quantity { Temperature, Pressure, Humidity };
+    MeteoValue(std::weak_ptr<SimState> state, Quantity quantity, double value, double low,
+               double high, QString setting)
+        : Node(std::move(state)), value(value), m_quantity(quantity), m_low(low), m_high(high),
+          m_setting(std::move(setting)) {}
+    double Value() override;
+    void SetValue(double value) override;
+    double MinValue() override;
+    double MaxValue() override;
+    double value;
+
+private:
+    double ToUnit(double base) const;
+    Quantity m_quantity;
+    double m_low, m_high;
+    QString m_setting;
+};
+
+class ObjectTemperature : public Node, public LmfObjectTemperature {
+public:
+    explicit ObjectTemperature(std::weak_ptr<SimState> state)
+        : Node(state), connected(Make<StateFlag>(state, QStringLiteral("Connected"), false)) {}
+    double Value() override;
+    LmfPtr<LmfStateFlag> Connected() override {
+        Enter("LmfObjectTemperature", "Connected");
+        return connected;
+    }
+    std::shared_ptr<StateFlag> connected;
 };
 
 class MeteoStation : public Source, public LmfMeteoStation {
@@ -169,14 +215,21 @@ public:
     LmfPtr<LmfDoubleReading> Temperature() override;
     LmfPtr<LmfDoubleReading> Pressure() override;
     LmfPtr<LmfDoubleReading> Humidity() override;
-    void SetManualValues(double temperature, double pressure, double humidity) override;
-    LmfPtr<LmfDoubleReading> ObjectTemperature() override;
-    // Takes new values (Celsius, mmHg, percent) and raises the event.
+    LmfPtr<LmfMeteoValue> ManualTemperature() override;
+    LmfPtr<LmfMeteoValue> ManualPressure() override;
+    LmfPtr<LmfMeteoValue> ManualHumidity() override;
+    LmfPtr<LmfObjectTemperature> ObjectTemperature() override;
+    // The live sensors read new values (Celsius, mmHg, percent); in station
+    // mode the event reports them.
     void Change(double temperature, double pressure, double humidity);
+    // Raises the event with the values in use: the manual ones in manual mode.
+    void Report();
 
-    double temperature = 20.0, pressure = 760.0, humidity = 50.0, objectTemperature = 20.0;
+    double temperature = 20.0, pressure = 760.0, humidity = 50.0;
     std::shared_ptr<BoolSetting> enabled;
     std::shared_ptr<MeteoMode> mode;
+    std::shared_ptr<MeteoValue> manual[3];
+    std::shared_ptr<sim::ObjectTemperature> objectTemperature;
 };
 
 // --- level ---
@@ -281,6 +334,7 @@ public:
     VARIANT_BOOL Selectable() override;
     LmfPtr<LmfDoubleValue> Radius() override;
     LmfPtr<LmfDoubleValue> AdmOffset() override;
+    LmfPtr<LmfTarget> MeasurementTarget() override;
     void Select() override;
 
 private:
@@ -306,6 +360,71 @@ public:
 private:
     QString m_name;
     std::shared_ptr<IntValue> m_number;
+};
+
+// A tip the operator selects on the probe; Deactivate leaves the probe without one.
+class SelectableTip : public Tip, public LmfSelectableTip {
+public:
+    using Tip::Tip;
+    QString Name() override { return Tip::Name(); }
+    void Select() override { Tip::Select(); }
+    LmfPtr<LmfStateFlag> IsActive() override;
+    void Deactivate() override;
+};
+
+// A target of the scan kinds: surface, sphere, plain and valued scan targets
+// and the feature scan's camera target.
+template <class Interface> class ScanTarget : public Node, public Interface {
+public:
+    ScanTarget(std::weak_ptr<SimState> state, QString name, double value)
+        : Node(state), m_name(std::move(name)), m_number(value),
+          m_value(std::make_shared<DoubleValue>(state, value)) {}
+    QString Name() override {
+        Enter(Interface::kName, "Name");
+        return m_name;
+    }
+    LmfPtr<LmfTarget> MeasurementTarget() override {
+        Enter(Interface::kName, "MeasurementTarget");
+        return std::dynamic_pointer_cast<LmfTarget>(self.lock());
+    }
+
+protected:
+    QString m_name;
+    double m_number; // a sphere's diameter, metres
+    std::shared_ptr<DoubleValue> m_value;
+};
+
+class SurfaceTarget : public ScanTarget<LmfSurfaceTarget> {
+public:
+    using ScanTarget::ScanTarget;
+};
+
+class SphereTarget : public ScanTarget<LmfSphereTarget> {
+public:
+    using ScanTarget::ScanTarget;
+    LmfPtr<LmfDoubleReading> Diameter() override {
+        Enter("LmfSphereTarget", "Diameter");
+        return std::make_shared<Reading>(Sim()->Length(m_number));
+    }
+};
+
+class PlainScanTarget : public ScanTarget<LmfPlainScanTarget> {
+public:
+    using ScanTarget::ScanTarget;
+};
+
+class ValueScanTarget : public ScanTarget<LmfValueScanTarget> {
+public:
+    using ScanTarget::ScanTarget;
+    LmfPtr<LmfDoubleValue> Parameter() override {
+        Enter("LmfValueScanTarget", "Parameter");
+        return m_value;
+    }
+};
+
+class CameraScanTarget : public ScanTarget<LmfCameraScanTarget> {
+public:
+    using ScanTarget::ScanTarget;
 };
 
 class TipKind2 : public Tip, public LmfTipType2 {
@@ -358,6 +477,17 @@ public:
     QList<std::shared_ptr<ProbeFace>> items;
 };
 
+class ProbeGeometry : public Node, public LmfProbeGeometry {
+public:
+    explicit ProbeGeometry(std::weak_ptr<SimState> state)
+        : Node(state), radius(std::make_shared<DoubleValue>(state, 0.003)) {}
+    LmfPtr<LmfDoubleValue> Radius() override {
+        Enter("LmfProbeGeometry", "Radius");
+        return radius;
+    }
+    std::shared_ptr<DoubleValue> radius;
+};
+
 class Probe : public Node, public LmfProbe {
 public:
     Probe(std::weak_ptr<SimState> state, QString name);
@@ -368,10 +498,13 @@ public:
     LmfPtr<LmfIntValue> Status() override;
     LmfPtr<LmfTips> Tips() override;
     LmfPtr<LmfProbeFaces> Faces() override;
+    LmfPtr<LmfProbeGeometry> Geometry() override;
+    LmfPtr<LmfTarget> MeasurementTarget() override;
     void Select() override;
 
     std::shared_ptr<sim::Tips> tips;
     std::shared_ptr<ProbeFaces> faces;
+    std::shared_ptr<ProbeGeometry> geometry;
 
 private:
     QString m_name;
@@ -387,6 +520,8 @@ public:
     LmfPtr<LmfTarget> Selected() override;
     LmfPtr<LmfTarget> PreSelected() override;
     LmfPtr<LmfTarget> FindByName(const QString& name) override;
+    LmfPtr<LmfTarget> Fallback() override;
+    LmfPtr<LmfTarget> GetMeasurementTarget(const QString& name, const QString& key) override;
     // Makes the target the selected one and raises SelectedChanged.
     void SelectTarget(const std::shared_ptr<LmfTarget>& target);
 
@@ -397,17 +532,30 @@ public:
 class TargetSearch : public Source, public LmfTargetSearch {
 public:
     explicit TargetSearch(std::weak_ptr<SimState> state)
-        : Source(state), radius(std::make_shared<DoubleValue>(state, 0.1)) {
+        : Source(state), seedDistance(std::make_shared<RangedDouble>(
+                             state, 0.0, 80.0, 5.0, QStringLiteral("SeedDistance"))),
+          radius(
+              std::make_shared<RangedDouble>(state, 0.0, 1.0, 0.1, QStringLiteral("SearchRadius"))),
+          timeout(std::make_shared<RangedDouble>(state, 500.0, 60000.0, 10000.0,
+                                                 QStringLiteral("SearchTimeout"))) {
         OfferEvents(LmfTargetSearchEvents::kIid);
     }
     ~TargetSearch() override;
-    LmfPtr<LmfDoubleValue> Radius() override {
+    LmfPtr<LmfRangedDouble> SeedDistance() override {
+        Enter("LmfTargetSearch", "SeedDistance");
+        return seedDistance;
+    }
+    LmfPtr<LmfRangedDouble> Radius() override {
         Enter("LmfTargetSearch", "Radius");
         return radius;
     }
+    LmfPtr<LmfRangedDouble> Timeout() override {
+        Enter("LmfTargetSearch", "Timeout");
+        return timeout;
+    }
     void Start() override;
     void Stop() override;
-    std::shared_ptr<DoubleValue> radius;
+    std::shared_ptr<RangedDouble> seedDistance, radius, timeout;
 
 private:
     quint64 m_job = 0;
@@ -541,6 +689,11 @@ public:
     DATE Date() override {
         Enter("LmfCompensation", "Date");
         return m_date;
+    }
+    // The same name gives the same identifier on every run.
+    QString Guid() override {
+        Enter("LmfCompensation", "Guid");
+        return QUuid::createUuidV5(QUuid(), m_name).toString(QUuid::WithBraces).toUpper();
     }
     void Select() override;
 

@@ -32,7 +32,7 @@ void Perimeter::SetFlag(VARIANT_BOOL value) {
 }
 
 LmfPtr<LmfShapePoints> Perimeter::Points() {
-    Enter("LmfScanPerimeter", "Points");
+    Enter("LmfPerimeterPolygon", "Points");
     return points;
 }
 
@@ -47,7 +47,7 @@ LmfPtr<LmfScanPerimeter> Perimeters::Item(int index) {
     return items.at(index);
 }
 
-LmfPtr<LmfScanPerimeter> Perimeters::Add() {
+LmfPtr<LmfPerimeterPolygon> Perimeters::Add() {
     Enter("LmfScanPerimeters", "Add");
     items.append(std::make_shared<Perimeter>(m_sim));
     return items.last();
@@ -55,9 +55,12 @@ LmfPtr<LmfScanPerimeter> Perimeters::Add() {
 
 Region::Region(std::weak_ptr<SimState> state)
     : Node(state), perimeters(std::make_shared<sim::Perimeters>(state)),
-      pointSpacing(std::make_shared<RangedDouble>(state, 0.0001, 0.1, 0.001)),
-      lineSpacing(std::make_shared<RangedDouble>(state, 0.0001, 0.1, 0.001)),
-      growShrinkWidth(std::make_shared<RangedDouble>(state, -0.5, 0.5, 0.0)) {}
+      pointSpacing(std::make_shared<RangedDouble>(state, 0.0001, 0.1, 0.001,
+                                                  QStringLiteral("RegionPointSpacing"))),
+      lineSpacing(std::make_shared<RangedDouble>(state, 0.0001, 0.1, 0.001,
+                                                 QStringLiteral("RegionLineSpacing"))),
+      growShrinkWidth(std::make_shared<RangedDouble>(state, -0.5, 0.5, 0.0,
+                                                     QStringLiteral("GrowShrinkWidth"))) {}
 
 LmfPtr<LmfScanPerimeters> Region::Perimeters() {
     Enter("LmfScanRegion", "Perimeters");
@@ -141,9 +144,12 @@ LmfPtr<LmfPolyline> Polylines::Add() {
 Line::Line(std::weak_ptr<SimState> state)
     : Node(state), polylines(std::make_shared<sim::Polylines>(state)),
       lineToLineMode(std::make_shared<EnumSetting>(state, 0, 2)),
-      pointSpacing(std::make_shared<RangedDouble>(state, 0.0001, 0.1, 0.001)),
-      lineToLineDistance(std::make_shared<RangedDouble>(state, 0.0001, 0.5, 0.01)),
-      lineWidth(std::make_shared<RangedDouble>(state, 0.0, 0.5, 0.0)) {}
+      pointSpacing(std::make_shared<RangedDouble>(state, 0.0001, 0.1, 0.001,
+                                                  QStringLiteral("LinePointSpacing"))),
+      lineToLineDistance(std::make_shared<RangedDouble>(state, 0.0001, 0.5, 0.01,
+                                                        QStringLiteral("LineToLineDistance"))),
+      lineWidth(std::make_shared<RangedDouble>(state, 0.0, 0.5, 0.0, QStringLiteral("LineWidth"))) {
+}
 
 LmfPtr<LmfPolylines> Line::Polylines() {
     Enter("LmfScanLine", "Polylines");

@@ -39,7 +39,7 @@ public:
     QList<std::shared_ptr<ShapePoint>> items;
 };
 
-class Perimeter : public Node, public LmfScanPerimeter {
+class Perimeter : public Node, public LmfScanPerimeter, public LmfPerimeterPolygon {
 public:
     explicit Perimeter(std::weak_ptr<SimState> state)
         : Node(state), points(std::make_shared<ShapePoints>(state)) {}
@@ -55,7 +55,7 @@ public:
     using Node::Node;
     qint32 Count() override;
     LmfPtr<LmfScanPerimeter> Item(int index) override;
-    LmfPtr<LmfScanPerimeter> Add() override;
+    LmfPtr<LmfPerimeterPolygon> Add() override;
     QList<std::shared_ptr<Perimeter>> items;
 };
 
@@ -134,13 +134,80 @@ public:
     QList<std::shared_ptr<Line>> items;
 };
 
+class AngleOfIncidenceFilter : public Node, public LmfScanFilter, public LmfAngleOfIncidenceFilter {
+public:
+    explicit AngleOfIncidenceFilter(std::weak_ptr<SimState> state)
+        : Node(state), limit(std::make_shared<RangedDouble>(state, 0.0, 90.0, 80.0,
+                                                            QStringLiteral("IncidenceLimit"))) {}
+    QString Name() override {
+        Enter("LmfScanFilter", "Name");
+        return QStringLiteral("Angle of Incidence");
+    }
+    LmfPtr<LmfRangedDouble> Limit() override {
+        Enter("LmfAngleOfIncidenceFilter", "Limit");
+        return limit;
+    }
+    std::shared_ptr<RangedDouble> limit;
+};
+
+class SignalFilter : public Node, public LmfScanFilter, public LmfSignalFilter {
+public:
+    explicit SignalFilter(std::weak_ptr<SimState> state)
+        : Node(state), enabled(Make<BoolSetting>(state, QStringLiteral("Signal Filter"), false)),
+          level(std::make_shared<RangedDouble>(state, 0.0, 100.0, 10.0,
+                                               QStringLiteral("SignalLevel"))) {}
+    QString Name() override {
+        Enter("LmfScanFilter", "Name");
+        return QStringLiteral("Signal");
+    }
+    LmfPtr<LmfBoolSetting> Enabled() override {
+        Enter("LmfSignalFilter", "Enabled");
+        return enabled;
+    }
+    LmfPtr<LmfRangedDouble> Level() override {
+        Enter("LmfSignalFilter", "Level");
+        return level;
+    }
+    std::shared_ptr<BoolSetting> enabled;
+    std::shared_ptr<RangedDouble> level;
+};
+
+class Filters : public Node, public LmfScanFilters {
+public:
+    explicit Filters(std::weak_ptr<SimState> state)
+        : Node(state), items{std::make_shared<AngleOfIncidenceFilter>(state),
+                             std::make_shared<SignalFilter>(state)} {}
+    qint32 Count() override {
+        Enter("LmfScanFilters", "Count");
+        return qint32(items.size());
+    }
+    LmfPtr<LmfScanFilter> Item(int index) override {
+        Enter("LmfScanFilters", "Item");
+        CheckIndex(items, index, "LmfScanFilters");
+        return items.at(index);
+    }
+    QList<std::shared_ptr<LmfScanFilter>> items;
+};
+
 class AreaScanProfile : public Profile, public LmfAreaScanProfile {
 public:
     explicit AreaScanProfile(std::weak_ptr<SimState> state)
-        : Profile(state, QStringLiteral("Area Scan")), regions(Make<sim::Regions>(state)) {}
+        : Profile(state, QStringLiteral("Area Scan")), regions(Make<sim::Regions>(state)),
+          accuracy(std::make_shared<EnumSetting>(state, LmfAccuracy::Standard, 3)),
+          filters(std::make_shared<sim::Filters>(state)) {}
     LmfPtr<LmfScanRegions> Regions() override;
     LmfPtr<LmfDuration> EstimatedDuration() override;
+    LmfPtr<LmfEnumSetting> Accuracy() override {
+        Enter("LmfAreaScanProfile", "Accuracy");
+        return accuracy;
+    }
+    LmfPtr<LmfScanFilters> Filters() override {
+        Enter("LmfAreaScanProfile", "Filters");
+        return filters;
+    }
     std::shared_ptr<sim::Regions> regions;
+    std::shared_ptr<EnumSetting> accuracy;
+    std::shared_ptr<sim::Filters> filters;
 };
 
 class LineScanProfile : public Profile, public LmfLineScanProfile {
@@ -155,8 +222,42 @@ public:
 class RingScanProfile : public Profile, public LmfRingScanProfile {
 public:
     explicit RingScanProfile(std::weak_ptr<SimState> state)
-        : Profile(std::move(state), QStringLiteral("Ring Scan")) {}
+        : Profile(state, QStringLiteral("Ring Scan")),
+          minimumZenith(Ranged(state, 0.0, 180.0, 30.0, "MinimumZenith")),
+          maximumZenith(Ranged(state, 0.0, 180.0, 150.0, "MaximumZenith")),
+          ringSpacing(Ranged(state, 0.0001, 1.0, 0.01, "RingSpacing")),
+          pointSpacing(Ranged(state, 0.0001, 0.1, 0.001, "RingPointSpacing")),
+          referenceDistance(Ranged(state, 0.0, 80.0, 5.0, "ReferenceDistance")) {}
+    LmfPtr<LmfRangedDouble> MinimumZenith() override {
+        Enter("LmfRingScanProfile", "MinimumZenith");
+        return minimumZenith;
+    }
+    LmfPtr<LmfRangedDouble> MaximumZenith() override {
+        Enter("LmfRingScanProfile", "MaximumZenith");
+        return maximumZenith;
+    }
+    LmfPtr<LmfRangedDouble> RingSpacing() override {
+        Enter("LmfRingScanProfile", "RingSpacing");
+        return ringSpacing;
+    }
+    LmfPtr<LmfRangedDouble> PointSpacing() override {
+        Enter("LmfRingScanProfile", "PointSpacing");
+        return pointSpacing;
+    }
+    LmfPtr<LmfRangedDouble> ReferenceDistance() override {
+        Enter("LmfRingScanProfile", "ReferenceDistance");
+        return referenceDistance;
+    }
     LmfPtr<LmfDuration> EstimatedDuration() override;
+    std::shared_ptr<RangedDouble> minimumZenith, maximumZenith, ringSpacing, pointSpacing,
+        referenceDistance;
+
+private:
+    static std::shared_ptr<RangedDouble> Ranged(const std::weak_ptr<SimState>& state, double low,
+                                                double high, double value, const char* setting) {
+        return std::make_shared<RangedDouble>(state, low, high, value,
+                                              QString::fromLatin1(setting));
+    }
 };
 
 class FeatureScanProfile : public Profile, public LmfFeatureScanProfile {

@@ -108,6 +108,10 @@ qint32 SimState::TakeCompletionFailure(const QString& command) {
     return number;
 }
 
+std::pair<double, double> SimState::Limits(const QString& setting, double low, double high) const {
+    return limits.value(setting, {low, high});
+}
+
 quint32 SimState::Duration(const QString& command) const {
     static const QHash<QString, quint32> defaults = {
         {"Initialize", 3000},    {"GoHomePosition", 2000},    {"PositionTo", 1000},

@@ -7,11 +7,11 @@
 #include <QList>
 #include <QSet>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace lmf {
-
-class SimSource;
 
 struct SimScriptedFailure {
     SimFailure kind;
@@ -50,6 +50,8 @@ struct SimState : std::enable_shared_from_this<SimState> {
     qint32 dateTimeFormat = 0, orientationFormat = 0;
 
     QHash<QString, quint32> durations;
+    // Scripted limits of ranged settings, by setting name.
+    QHash<QString, std::pair<double, double>> limits;
     QHash<QString, std::deque<SimScriptedFailure>> failures;
     QHash<QString, std::deque<qint32>> completionFailures;
     QHash<IID, std::deque<HRESULT>> queryFailures;
@@ -60,6 +62,11 @@ struct SimState : std::enable_shared_from_this<SimState> {
 
     // Head and target.
     double headH = 0, headV = 90;
+    // A probe's orientation, degrees: first, second, third angle.
+    double orientation[3] = {0, 0, 0};
+    // The part-temperature sensor, Celsius.
+    double partTemperature = 20.0;
+    bool partSensorConnected = false;
     SimTargetPlacement target;
     double searchRange = 5.0;
     double angleNoise = 0.0002, distanceNoise = 0.000005;
@@ -67,6 +74,8 @@ struct SimState : std::enable_shared_from_this<SimState> {
     bool locked = false;
 
     std::shared_ptr<SimObjects> objects;
+    // Ends the connections of every event source the tracker made.
+    std::vector<std::function<void()>> connectionEnders;
 
     // Records the call, throws a scripted failure of it, and refuses every
     // call while the instrument is not connected.
@@ -78,6 +87,8 @@ struct SimState : std::enable_shared_from_this<SimState> {
     void ThrowScripted(const QString& key, const char* iface);
     qint32 TakeCompletionFailure(const QString& command);
     quint32 Duration(const QString& command) const;
+    // The scripted limits of a setting, else its own.
+    std::pair<double, double> Limits(const QString& setting, double low, double high) const;
 
     // Unit conversions from metres, degrees, Celsius and mmHg.
     double Length(double metres) const;

@@ -16,6 +16,31 @@ namespace lmf {
 
 enum class SimModel { AT500, AT9x0, AtsL, Ats600 };
 
+// A scan point to deliver: where it lies (degrees, metres), its place in the
+// scan, its two signal values and its flag.
+struct SimScanPoint {
+    double horizontalAngle = 0, verticalAngle = 90, distance = 1;
+    qint32 stripe = 0, region = 1;
+    double firstSignal = 0, secondSignal = 0;
+    qint32 flag = 0;
+};
+
+// A feature the tracker reports: centre (degrees, metres), metres for the
+// sizes; `first` is a circle's normal or a slot's first axis.
+struct SimFeature {
+    enum Kind { Circle, Sphere, Slot, Point };
+    Kind kind = Circle;
+    QString name;
+    double horizontalAngle = 0, verticalAngle = 90, distance = 1;
+    double diameter = 0, firstLength = 0, secondLength = 0;
+    double first[3] = {0, 0, 1}, second[3] = {1, 0, 0};
+    // Points delivered with the feature, spread around its centre.
+    int points = 0;
+};
+
+// Targets beside reflectors and probes.
+enum class SimTargetKind { Surface, Sphere, PlainScan, ValueScan, CameraScan };
+
 // How a scripted failure reaches the caller.
 enum class SimFailure {
     ComError,      // LmfComError with the given result code
@@ -62,11 +87,25 @@ public:
     // the robot behind an AT9x0's I/O Control Box "RobotMoveStart" (from
     // "Robot Go" to leaving its position) and "RobotMove" (to reaching the next).
     void SetDuration(const QString& command, quint32 ms);
+    // Limits of a ranged setting, in the base units (metres, milliseconds,
+    // Celsius, mmHg, percent): "SeedDistance", "SearchRadius", "SearchTimeout",
+    // "ManualTemperature", "ManualPressure", "ManualHumidity", "TemporalPeriod",
+    // "SpatialIncrement", "MinimalTimeDelay", "RegionPointSpacing",
+    // "RegionLineSpacing", "GrowShrinkWidth", "LinePointSpacing",
+    // "LineToLineDistance", "LineWidth".
+    void SetLimits(const QString& setting, double min, double max);
 
     // Targets, probes and compensations.
     void AddReflector(const QString& name, double radius);
-    // Tips of kind 2 and 3 answer LmfTipType2 and LmfTipType3.
+    // A target of another kind; `value` is a sphere's diameter (metres) or a
+    // valued scan target's parameter.
+    void AddScanTarget(const QString& name, SimTargetKind kind, double value = 0);
+    // Tips of kind 2 and 3 answer LmfTipType2 and LmfTipType3, of kind 999
+    // LmfSelectableTip.
     void AddProbe(const QString& name, const QList<QPair<QString, int>>& tipsAndKinds, int faces);
+    // The selected probe's orientation (degrees), in its 6D results and as the
+    // quaternion of its triggered points: the rotation Rz(first) Ry(second) Rx(third).
+    void SetProbeOrientation(double first, double second, double third);
     void SetCompensations(const QList<QPair<QString, DATE>>& namesAndDates);
 
     // The target in front of the tracker (degrees, metres) and its motion per
@@ -94,12 +133,19 @@ public:
 
     // Deliveries and events.
     void DeliverMeasurements(int count, int perEvent);
+    void DeliverScanPoints(const QList<SimScanPoint>& points, int perEvent);
+    void DeliverFeature(const SimFeature& feature);
     void DeliverTriggeredPoints(int count);
-    void DeliverPosition();
+    // TargetPositionChanged with the position where the head looks; `flag` is
+    // its scan information's flag.
+    void DeliverPosition(qint32 flag = 0);
     void PressTrigger(const QString& triggerName, int buttonIndex);
     void SetWeather(double temperature, double pressure, double humidity);
-    void SetBattery(double percent);
-    void SetSupplyKind(qint32 kind);
+    // Power state 0 is the power source's first, 1 its second.
+    void SetBattery(double percent, int powerState = 0);
+    void SetSupplyKind(qint32 kind, int powerState = 0);
+    // The part-temperature sensor: connected or not, and its reading.
+    void SetPartTemperature(double celsius, bool connected);
     void SetInclination(double firstDegrees, double secondDegrees);
     void SetWorkingRangeExceeded(bool exceeded);
     void RaiseError(qint32 number);

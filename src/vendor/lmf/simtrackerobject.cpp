@@ -5,6 +5,7 @@
 #include "vendor/lmf/simscheduler.h"
 
 #include <QDir>
+#include <array>
 #include <cmath>
 
 namespace lmf::sim {
@@ -202,6 +203,11 @@ LmfPtr<LmfDirection> TrackerObject::Direction() {
     return HeadDirection();
 }
 
+LmfPtr<LmfMeasurementResult> TrackerObject::LastMeasurement() {
+    Enter("LmfTracker", "LastMeasurement");
+    return Objects().measurement->last;
+}
+
 QString TrackerObject::GenerateLogFile() {
     Enter("LmfTracker", "GenerateLogFile");
     return QDir::temp().filePath(QStringLiteral("%1.lmflog").arg(Sim()->serialNumber));
@@ -311,6 +317,20 @@ public:
     }
 };
 
+class FoundTrackers : public LmfFoundTrackers {
+public:
+    explicit FoundTrackers(QList<std::shared_ptr<sim::TrackerInfo>> found)
+        : m_found(std::move(found)) {}
+    qint32 Count() override { return qint32(m_found.size()); }
+    LmfPtr<LmfTrackerInfo> Item(int index) override {
+        sim::CheckIndex(m_found, index, "LmfFoundTrackers");
+        return m_found.at(index);
+    }
+
+private:
+    QList<std::shared_ptr<sim::TrackerInfo>> m_found;
+};
+
 class Finder : public LmfTrackerFinder {
 public:
     Finder() { Refresh(); }
@@ -318,6 +338,9 @@ public:
     LmfPtr<LmfTrackerInfo> Item(int index) override {
         sim::CheckIndex(m_found, index, "LmfTrackerFinder");
         return m_found.at(index);
+    }
+    LmfPtr<LmfFoundTrackers> Trackers() override {
+        return std::make_shared<FoundTrackers>(m_found);
     }
     void Refresh() override {
         m_found.clear();
@@ -470,7 +493,13 @@ SimTracker::SimTracker(SimModel model, QString address) : m_state(std::make_shar
     objects->targets->selected = objects->targets->items.first();
 }
 
-SimTracker::~SimTracker() = default;
+// The objects handed out stay usable, but their sinks are let go: a sink that
+// kept an event's sender would otherwise keep that object, and through it the
+// sink, alive for good.
+SimTracker::~SimTracker() {
+    for (const auto& end : std::exchange(m_state->connectionEnders, {}))
+        end();
+}
 
 SimModel SimTracker::Model() const {
     return m_state->model;
@@ -519,8 +548,47 @@ void SimTracker::SetDuration(const QString& command, quint32 ms) {
     m_state->durations.insert(command, ms);
 }
 
+void SimTracker::SetLimits(const QString& setting, double min, double max) {
+    m_state->limits.insert(setting, {min, max});
+}
+
+void SimTracker::SetProbeOrientation(double first, double second, double third) {
+    m_state->orientation[0] = first;
+    m_state->orientation[1] = second;
+    m_state->orientation[2] = third;
+}
+
+void SimTracker::SetPartTemperature(double celsius, bool connected) {
+    m_state->partTemperature = celsius;
+    m_state->partSensorConnected = connected;
+    m_state->objects->meteo->objectTemperature->connected->Change(connected);
+}
+
 void SimTracker::AddReflector(const QString& name, double radius) {
     m_state->objects->targets->items.append(sim::Make<sim::Reflector>(m_state, name, radius));
+}
+
+void SimTracker::AddScanTarget(const QString& name, SimTargetKind kind, double value) {
+    using namespace sim;
+    std::shared_ptr<LmfTarget> target;
+    switch (kind) {
+    case SimTargetKind::Surface:
+        target = Make<SurfaceTarget>(m_state, name, value);
+        break;
+    case SimTargetKind::Sphere:
+        target = Make<SphereTarget>(m_state, name, value);
+        break;
+    case SimTargetKind::PlainScan:
+        target = Make<PlainScanTarget>(m_state, name, value);
+        break;
+    case SimTargetKind::ValueScan:
+        target = Make<ValueScanTarget>(m_state, name, value);
+        break;
+    case SimTargetKind::CameraScan:
+        target = Make<CameraScanTarget>(m_state, name, value);
+        break;
+    }
+    m_state->objects->targets->items.append(target);
 }
 
 void SimTracker::AddProbe(const QString& name, const QList<QPair<QString, int>>& tipsAndKinds,
@@ -534,6 +602,8 @@ void SimTracker::AddProbe(const QString& name, const QList<QPair<QString, int>>&
             tip = Make<TipKind2>(m_state, tipName, number);
         else if (kind == 3)
             tip = Make<TipKind3>(m_state, tipName, number);
+        else if (kind == 999)
+            tip = Make<SelectableTip>(m_state, tipName, number);
         else
             tip = Make<Tip>(m_state, tipName, number);
         probe->tips->items.append(tip);
@@ -644,14 +714,109 @@ void SimTracker::DeliverMeasurements(int count, int perEvent) {
     }
 }
 
+void SimTracker::DeliverScanPoints(const QList<SimScanPoint>& points, int perEvent) {
+    auto& measurement = *m_state->objects->measurement;
+    const SimState& s = *m_state;
+    perEvent = std::max(1, perEvent);
+    for (qsizetype first = 0; first < points.size(); first += perEvent) {
+        QList<std::shared_ptr<LmfMeasurementResult>> batch;
+        for (const auto& point : points.mid(first, perEvent)) {
+            sim::SimPoint p;
+            p.h = s.Angle(point.horizontalAngle);
+            p.v = s.Angle(point.verticalAngle);
+            p.d = s.Length(point.distance);
+            p.time = SimState::Now();
+            p.type = LmfMeasurementType::ScanPoint;
+            p.stripe = point.stripe;
+            p.region = point.region;
+            p.firstSignal = point.firstSignal;
+            p.secondSignal = point.secondSignal;
+            p.flag = point.flag;
+            batch.append(std::make_shared<sim::Stream3D>(p));
+        }
+        measurement.Arrive(std::move(batch));
+    }
+}
+
+void SimTracker::DeliverFeature(const SimFeature& feature) {
+    using namespace sim;
+    const SimState& s = *m_state;
+    const auto& meteo = *s.objects->meteo;
+    SimFeatureValues f;
+    f.centre.h = s.Angle(feature.horizontalAngle);
+    f.centre.v = s.Angle(feature.verticalAngle);
+    f.centre.d = s.Length(feature.distance);
+    f.time = SimState::Now();
+    f.temperature = s.Temperature(meteo.temperature);
+    f.pressure = s.Pressure(meteo.pressure);
+    f.humidity = meteo.humidity;
+    f.diameter = s.Length(feature.diameter);
+    f.firstLength = s.Length(feature.firstLength);
+    f.secondLength = s.Length(feature.secondLength);
+    std::copy(std::begin(feature.first), std::end(feature.first), f.first.begin());
+    std::copy(std::begin(feature.second), std::end(feature.second), f.second.begin());
+    f.name = feature.name;
+    auto points = std::make_shared<Results>();
+    // The points lie on a small ring around the centre, a hundredth of a degree out.
+    for (int i = 0; i < feature.points; ++i) {
+        const double turn = 2.0 * 3.141592653589793 * i / feature.points;
+        SimPoint p = f.centre;
+        p.h = s.Angle(feature.horizontalAngle + 0.01 * std::cos(turn));
+        p.v = s.Angle(feature.verticalAngle + 0.01 * std::sin(turn));
+        p.time = f.time;
+        points->items.append(std::make_shared<Stream3D>(p));
+    }
+    f.points = points;
+    std::shared_ptr<LmfMeasurementResult> result;
+    switch (feature.kind) {
+    case SimFeature::Circle:
+        result = std::make_shared<CircleResult>(std::move(f));
+        break;
+    case SimFeature::Sphere:
+        result = std::make_shared<SphereResult>(std::move(f));
+        break;
+    case SimFeature::Slot:
+        result = std::make_shared<SlotResult>(std::move(f));
+        break;
+    case SimFeature::Point:
+        result = std::make_shared<PointFeatureResult>(std::move(f));
+        break;
+    }
+    s.objects->measurement->Arrive({result});
+}
+
+namespace {
+
+// The quaternion, scalar first, of Rz(first) Ry(second) Rx(third), angles in degrees.
+std::array<double, 4> OrientationQuaternion(const double degrees[3]) {
+    const double half = 3.141592653589793 / 360.0;
+    const double cz = std::cos(degrees[0] * half), sz = std::sin(degrees[0] * half);
+    const double cy = std::cos(degrees[1] * half), sy = std::sin(degrees[1] * half);
+    const double cx = std::cos(degrees[2] * half), sx = std::sin(degrees[2] * half);
+    return {cz * cy * cx + sz * sy * sx, cz * cy * sx - sz * sy * cx, cz * sy * cx + sz * cy * sx,
+            sz * cy * cx - cz * sy * sx};
+}
+
+} // namespace
+
 void SimTracker::DeliverTriggeredPoints(int count) {
     auto list = std::make_shared<sim::TriggeredList>();
     const double toRadians = 3.141592653589793 / m_state->Angle(180.0);
+    const bool sixD =
+        bool(std::dynamic_pointer_cast<sim::Probe>(m_state->objects->targets->selected));
+    const auto q = OrientationQuaternion(m_state->orientation);
     for (int i = 0; i < count; ++i) {
         sim::SimPoint p = m_state->objects->measurement->Sample(false);
         p.h *= toRadians;
         p.v *= toRadians;
-        list->items.append(std::make_shared<sim::Triggered>(p));
+        if (sixD)
+            std::copy(q.begin(), q.end(), p.q);
+        if (m_state->preciseStamps) {
+            std::copy(std::begin(m_state->stampFields), std::end(m_state->stampFields), p.stamp);
+            list->items.append(std::make_shared<sim::Stamped<sim::Triggered>>(p));
+        } else {
+            list->items.append(std::make_shared<sim::Triggered>(p));
+        }
     }
     for (const auto& profile : m_state->objects->measurement->profiles->items)
         if (std::dynamic_pointer_cast<sim::CustomTriggerProfile>(profile))
@@ -660,11 +825,11 @@ void SimTracker::DeliverTriggeredPoints(int count) {
                            {profile->SelfArg(), sim::Obj(list)});
 }
 
-void SimTracker::DeliverPosition() {
+void SimTracker::DeliverPosition(qint32 flag) {
     const auto& targets = m_state->objects->targets;
     targets->Raise(
         LmfTargetsEvents::kIid, LmfTargetsEvents::TargetPositionChanged,
-        {targets->SelfArg(), sim::Obj(m_state->objects->measurement->StreamResult(false))});
+        {targets->SelfArg(), sim::Obj(m_state->objects->measurement->StreamResult(false, flag))});
 }
 
 void SimTracker::PressTrigger(const QString& triggerName, int buttonIndex) {
@@ -680,15 +845,15 @@ void SimTracker::SetWeather(double temperature, double pressure, double humidity
     m_state->objects->meteo->Change(temperature, pressure, humidity);
 }
 
-void SimTracker::SetBattery(double percent) {
-    auto& battery = *m_state->objects->power->supply->battery;
+void SimTracker::SetBattery(double percent, int powerState) {
+    auto& battery = *m_state->objects->power->supplies[powerState == 1 ? 1 : 0]->battery;
     battery.value = percent;
     battery.Raise(LmfBatteryEvents::kIid, LmfBatteryEvents::Changed,
                   {battery.SelfArg(), EventArg(percent)});
 }
 
-void SimTracker::SetSupplyKind(qint32 kind) {
-    auto& supply = *m_state->objects->power->supply->kind;
+void SimTracker::SetSupplyKind(qint32 kind, int powerState) {
+    auto& supply = *m_state->objects->power->supplies[powerState == 1 ? 1 : 0]->kind;
     supply.value = kind;
     supply.Raise(LmfPowerSupplyKindEvents::kIid, LmfPowerSupplyKindEvents::Changed,
                  {supply.SelfArg(), EventArg(kind)});

@@ -60,6 +60,7 @@ public:
                           double verticalAngle, double distance) override;
     void GetDirection() override;
     LmfPtr<LmfDirection> Direction() override;
+    LmfPtr<LmfMeasurementResult> LastMeasurement() override;
     QString GenerateLogFile() override;
     void ShutDown() override;
     void SleepUntil(DATE wakeTime) override;

@@ -4,6 +4,7 @@
 // removes again, so the real clock is back after each test.
 #include "support/lmf/recordingsink.h"
 #include "support/virtualclock.h"
+#include "vendor/lmf/lmfenums.h"
 #include "vendor/lmf/simtracker.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,23 @@ protected:
     // Connects to the address through a new connection object.
     LmfPtr<LmfTracker> Connect(const QString& address) {
         return CreateConnection()->Connect(address);
+    }
+    // Connects and selects the units every driver family writes: metres,
+    // degrees, Celsius, mmHg, OLE-date times.
+    LmfPtr<LmfTracker> ConnectInDriverUnits(const QString& address) {
+        const auto tracker = Connect(address);
+        const auto settings = tracker->Settings();
+        const auto units = settings->Units();
+        units->SetLengthUnit(LmfLengthUnit::Meter);
+        units->SetAngleUnit(LmfAngleUnit::Degree);
+        units->SetTemperatureUnit(LmfTemperatureUnit::Celsius);
+        units->SetPressureUnit(LmfPressureUnit::MmHg);
+        units->SetHumidityUnit(LmfHumidityUnit::RelativeHumidity);
+        units->SetTimeUnit(LmfTimeUnit::Millisecond);
+        units->SetPercentUnit(LmfPercentUnit::Percent);
+        settings->SetDateTimeFormat(LmfDateTimeFormat::OleDate);
+        settings->SetOrientationFormat(LmfOrientationFormat::Angles);
+        return tracker;
     }
 
     quint32 Now() const { return m_clock->Now(); }

@@ -545,7 +545,7 @@ TEST_F(SimTrackerTest, ScanRegionsAndLinesAreWrittenCommittedAndReadBack) {
     const auto readBack = regions->Item(0);
     EXPECT_EQ(readBack->Flag(), VARIANT_FALSE);
     EXPECT_DOUBLE_EQ(readBack->PointSpacing()->Value(), 0.002);
-    const auto points = readBack->Perimeters()->Item(0)->Points();
+    const auto points = readBack->Perimeters()->Item(0).Query<LmfPerimeterPolygon>()->Points();
     ASSERT_EQ(points->Count(), 3);
     EXPECT_DOUBLE_EQ(points->Item(2)->V()->Value(), 82.0);
     EXPECT_DOUBLE_EQ(area->EstimatedDuration()->TotalSeconds(), 10.0);
