@@ -114,6 +114,9 @@ TEST_F(TrackerDefaultSets, TheAT402MakesNoSecondDiscrete6DProfile) {
     UseTracker(kTypeEmSconAT402);
     Catalogue();
     store.BuildDefaultProfiles();
+    ASSERT_EQ(store.profiles.GetSize(), 23);
+    EXPECT_EQ(store.profiles[22]->GetOp()->framesToSend.GetValue(),
+              MSendFrames().framesToSend.GetValue());
     const int operations = store.operations.GetSize();
     store.BuildDefaultProfiles();
     // The second run finds both frame operations and the 6D profile.
@@ -206,4 +209,17 @@ TEST_F(TrackerDefaultSets, AShortCatalogueEndsTheLmfSetAndTheMissingPassComplete
     for (const char* name :
          {"Precise Stable Pts. To VX", "Stable Pt. To VX", "Custom Profile", "Touch Trigger"})
         EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
+}
+
+TEST_F(TrackerDefaultSets, TheLmfSetTakesWhateverStandsAtTheCataloguePlaces) {
+    UseTracker(kTypeLmfAT9x0);
+    Catalogue();
+    store.acquisitions[0]->name = QStringLiteral("Operator's Pt");
+    store.acquisitions[6]->name = QStringLiteral("Operator's Steady Pt");
+
+    store.BuildDefaultProfiles();
+
+    EXPECT_EQ(store.profiles[0]->GetAc()->name, QStringLiteral("Operator's Pt"));
+    const int steady = store.FindProfile(QStringLiteral("Steady Pt. To VX"));
+    EXPECT_EQ(store.profiles[steady]->GetAc()->name, QStringLiteral("Operator's Steady Pt"));
 }
