@@ -2,51 +2,27 @@
 // profiles, the 6D profiles, and region-scan profiles reset after start-up;
 // and the replacement of the store's content by a profile file.
 #include "framework/log.h"
-#include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mspatialscan.h"
 #include "kestrane/model/mstablept.h"
 #include "kestrane/model/mtemporalscan.h"
 #include "ulvo/stringhelper.h"
-#include "vantorel/app/vantorelapplink.h"
 #include "vantorel/profiles/defaultprofilesteps.h"
 #include "vantorel/profiles/measprofilewrapper.h"
-
-#include <stdexcept>
 
 namespace {
 
 using R = DefaultRow;
 using Rows = std::vector<DefaultRowValue>;
-using P = DefaultPart;
+using DefaultParts::CopyPart;
 using DefaultParts::EntryPart;
 using DefaultParts::New;
+using DefaultProfiles::EnsureProfile;
+using DefaultProfiles::TakeInto;
 
 bool SameName(const QString& a, const QString& b) {
     return StringHelper::NameCompare(a, b) != 0;
-}
-
-void EnsureProfile(MeasProfileWrapper& store, const DefaultSet& set, const DefaultProfile& row) {
-    if (store.FindProfile(QString::fromUtf8(row.name)) < 0)
-        DefaultProfiles::AddProfile(store, set, row);
-}
-
-DefaultPart CopyOf(const MEntity& entity) {
-    DefaultPart part{P::CopyOf};
-    part.entity = &entity;
-    return part;
-}
-
-// Assigns the source into the working entity; a source of another class
-// than its type name promises is logged and skipped.
-void TakeInto(MEntity& working, const MEntity& source) {
-    try {
-        working = source;
-    } catch (const std::invalid_argument& e) {
-        AppLog::Warning(QStringLiteral("\"%1\" not taken for the 6D profiles: %2")
-                            .arg(source.name, QString::fromUtf8(e.what())));
-    }
 }
 
 } // namespace
@@ -87,27 +63,12 @@ void MeasProfileWrapper::EnsureToolbarProfiles() {
 }
 
 void MeasProfileWrapper::Add6DProfiles() {
-    TkrUserBox* box = VantorelApp::TrackerService();
-    if (!box || !box->TkrHasA6DReflector())
+    if (!DefaultProfiles::HasA6DReflector())
         return;
-    MSendFrames frames;
-    MSendFrameUpdates frameUpdates;
-    bool hasFrames = false;
-    bool hasFrameUpdates = false;
-    for (int i = 0; i < operations.GetSize(); ++i) {
-        const MOperation& operation = *operations[i];
-        if (SameName(operation.GetTypeName(), QStringLiteral("Send Frames"))) {
-            TakeInto(frames, operation);
-            hasFrames = true;
-        } else if (SameName(operation.GetTypeName(), QStringLiteral("Send Frame Updates"))) {
-            TakeInto(frameUpdates, operation);
-            hasFrameUpdates = true;
-        }
-    }
-    if (!hasFrameUpdates)
-        AddOperation(frameUpdates, false);
-    if (!hasFrames)
-        AddOperation(frames, false);
+    DefaultProfiles::FrameOperations working;
+    DefaultProfiles::TakeFrameOperations(*this, working);
+    const MSendFrames& frames = working.frames;
+    const MSendFrameUpdates& frameUpdates = working.frameUpdates;
 
     const QString singleName = QStringLiteral("Single Pt, Single Sample");
     MSinglePt single;
@@ -122,10 +83,10 @@ void MeasProfileWrapper::Add6DProfiles() {
         AddAcquisition(single);
     }
 
-    EnsureProfile(*this, {}, {"6D Update", CopyOf(single), CopyOf(frameUpdates)});
-    EnsureProfile(*this, {}, {"6D Discrete Measurement", CopyOf(single), CopyOf(frames)});
-    EnsureProfile(*this, {}, {"6D Scan", New<MSpatialScan>(), CopyOf(frames)});
-    EnsureProfile(*this, {}, {"6D Stream Updates", New<MTemporalScan>(), CopyOf(frameUpdates)});
+    EnsureProfile(*this, {}, {"6D Update", CopyPart(single), CopyPart(frameUpdates)});
+    EnsureProfile(*this, {}, {"6D Discrete Measurement", CopyPart(single), CopyPart(frames)});
+    EnsureProfile(*this, {}, {"6D Scan", New<MSpatialScan>(), CopyPart(frames)});
+    EnsureProfile(*this, {}, {"6D Stream Updates", New<MTemporalScan>(), CopyPart(frameUpdates)});
 }
 
 bool MeasProfileWrapper::PurgeRegionScanProfiles(int mode) {

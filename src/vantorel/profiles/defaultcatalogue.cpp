@@ -165,3 +165,7 @@ void MeasProfileWrapper::BuildDefaultOperations() {
         if (!shortList || InShortList(entry))
             DefaultProfiles::AppendOperation(*this, entry, false);
 }
+
+std::vector<DefaultEntry> DefaultProfiles::TimedAcquisitions(DefaultAcquisitionSet which) {
+    return TimedSet(which);
+}

@@ -138,24 +138,18 @@ DefaultSet CommonSet(bool onController) {
     return set;
 }
 
-// The sets of the other tracker types, by the name the log gives them.
+// The sets not built here, by the name the log gives them.
 const char* SetName(DefaultProfileSet set) {
     switch (set) {
-    case DefaultProfileSet::AT401:
-        return "tracker type 9";
     case DefaultProfileSet::EmScon:
         return "tracker type 1";
-    case DefaultProfileSet::LmfAT9x0:
-        return "tracker type 14";
-    case DefaultProfileSet::AT402:
-        return "tracker type 12";
     case DefaultProfileSet::AT403:
         return "tracker types 15 and 23";
     case DefaultProfileSet::ATS:
         return "tracker type 16";
     case DefaultProfileSet::ATSL:
         return "tracker type 25";
-    case DefaultProfileSet::Common:
+    default:
         break;
     }
     return "common";
@@ -166,17 +160,31 @@ const char* SetName(DefaultProfileSet set) {
 void MeasProfileWrapper::BuildDefaultProfiles() {
     const TrackerTypeTraits& traits = DefaultProfiles::Traits();
     const bool totalStation = DefaultProfiles::TotalStationDefaults();
-    if (totalStation || traits.defaultProfiles != DefaultProfileSet::Common) {
-        AppLog::Warning(
-            QStringLiteral("The default profile set of %1 is not part of this build; no default "
-                           "profiles built.")
-                .arg(totalStation ? QStringLiteral("total stations")
-                                  : QLatin1String(SetName(traits.defaultProfiles))));
-        return;
+    if (!totalStation) {
+        switch (traits.defaultProfiles) {
+        case DefaultProfileSet::AT401:
+            BuildDefaultProfilesType9();
+            return;
+        case DefaultProfileSet::LmfAT9x0:
+            BuildDefaultProfilesType14();
+            return;
+        case DefaultProfileSet::AT402:
+            BuildDefaultProfilesType12();
+            return;
+        case DefaultProfileSet::Common:
+            if (traits.probeDefaults && !DefaultProfiles::BuildSet(*this, ProbeSet()))
+                return;
+            if (!DefaultProfiles::BuildSet(*this, CommonSet(traits.probeDefaults)))
+                return;
+            Add6DProfiles();
+            return;
+        default:
+            break;
+        }
     }
-    if (traits.probeDefaults && !DefaultProfiles::BuildSet(*this, ProbeSet()))
-        return;
-    if (!DefaultProfiles::BuildSet(*this, CommonSet(traits.probeDefaults)))
-        return;
-    Add6DProfiles();
+    AppLog::Warning(
+        QStringLiteral("The default profile set of %1 is not part of this build; no default "
+                       "profiles built.")
+            .arg(totalStation ? QStringLiteral("total stations")
+                              : QLatin1String(SetName(traits.defaultProfiles))));
 }

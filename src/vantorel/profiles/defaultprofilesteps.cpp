@@ -13,6 +13,7 @@
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -128,6 +129,10 @@ template <class T> T* LastNamed(const UlvoObArray<T>& list, const char* name, co
     throw PlaceOutside{QStringLiteral("no %1 \"%2\" among %3")
                            .arg(QLatin1String(what), QString::fromUtf8(name))
                            .arg(list.GetSize())};
+}
+
+bool SameName(const QString& a, const char* b) {
+    return StringHelper::NameCompare(a, QString::fromUtf8(b)) != 0;
 }
 
 template <class T> std::unique_ptr<T> NewPart(const DefaultPart& part) {
@@ -258,9 +263,10 @@ bool AppendOperation(MeasProfileWrapper& store, const DefaultEntry& entry,
                                            "its class's.")
                                 .arg(added.name));
     }
-    if (entry.planeFitPoints > 0) {
+    if (entry.planeFitPoints > 0 || entry.planeFitKeepsCount) {
         added.projectionPlane.fitToPoints = true;
-        added.projectionPlane.pointsNeeded = entry.planeFitPoints;
+        if (entry.planeFitPoints > 0)
+            added.projectionPlane.pointsNeeded = entry.planeFitPoints;
         added.projectionPlane.SetHostPlaneName(kFitToPointsPlane);
     }
     return true;
@@ -324,6 +330,59 @@ bool BuildSet(MeasProfileWrapper& store, const DefaultSet& set) {
         if (!AddProfile(store, set, row))
             return false;
     return true;
+}
+
+void TakeInto(MEntity& working, const MEntity& source) {
+    try {
+        working = source;
+    } catch (const std::invalid_argument& e) {
+        AppLog::Warning(QStringLiteral("\"%1\" not taken for the 6D profiles: %2")
+                            .arg(source.name, QString::fromUtf8(e.what())));
+    }
+}
+
+void EnsureProfile(MeasProfileWrapper& store, const DefaultSet& set,
+                   const DefaultProfile& profile) {
+    if (store.FindProfile(QString::fromUtf8(profile.name)) < 0)
+        AddProfile(store, set, profile);
+}
+
+bool HasA6DReflector() {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    return box && box->TkrHasA6DReflector();
+}
+
+void TakeFrameOperations(MeasProfileWrapper& store, FrameOperations& working) {
+    bool hasFrames = false;
+    bool hasFrameUpdates = false;
+    for (int i = 0; i < store.operations.GetSize(); ++i) {
+        const MOperation& operation = *store.operations[i];
+        if (SameName(operation.GetTypeName(), "Send Frames")) {
+            TakeInto(working.frames, operation);
+            hasFrames = true;
+        } else if (SameName(operation.GetTypeName(), "Send Frame Updates")) {
+            TakeInto(working.frameUpdates, operation);
+            hasFrameUpdates = true;
+        }
+    }
+    if (!hasFrameUpdates)
+        store.AddOperation(working.frameUpdates, false);
+    if (!hasFrames)
+        store.AddOperation(working.frames, false);
+}
+
+bool AddSixDAdditions(MeasProfileWrapper& store, const SixDAdditions& additions) {
+    FrameOperations working;
+    TakeFrameOperations(store, working);
+    DefaultProfile discrete{"6D Discrete Measurement", additions.discreteAcquisition,
+                            DefaultParts::CopyPart(working.frames)};
+    discrete.hidden = additions.discreteHidden;
+    EnsureProfile(store, {}, discrete);
+    DefaultProfile scan{"6D Scan", DefaultParts::New<MSpatialScan>(),
+                        DefaultParts::CopyPart(working.frames)};
+    scan.hidden = additions.scanHidden;
+    EnsureProfile(store, {}, scan);
+    return BuildSet(store, additions.following);
 }
 
 } // namespace DefaultProfiles

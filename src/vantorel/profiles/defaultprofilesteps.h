@@ -4,6 +4,7 @@
 // default sets, missing-profile pass, built-in groups) states its contents
 // in these structures.
 #include "kestrane/core/trackertypes.h"
+#include "kestrane/model/msendops.h"
 
 #include <utility>
 #include <vector>
@@ -52,6 +53,9 @@ struct DefaultEntry {
     // Operations: the projection plane is fitted to this many of the
     // acquisition's points ("Fit to Pts."); 0 leaves the plane as built.
     int planeFitPoints = 0;
+    // Operations: the projection plane is fitted to the acquisition's points
+    // ("Fit to Pts.") and keeps its own point count.
+    bool planeFitKeepsCount = false;
 };
 
 // Where a profile's acquisition or operation comes from.
@@ -80,6 +84,14 @@ template <class T> DefaultPart New(std::vector<DefaultRowValue> rows = {}) {
 }
 inline DefaultPart EntryPart(int index) {
     return {DefaultPart::Entry, nullptr, index};
+}
+inline DefaultPart PlacePart(int place) {
+    return {DefaultPart::Place, nullptr, place};
+}
+inline DefaultPart CopyPart(const MEntity& entity) {
+    DefaultPart part{DefaultPart::CopyOf};
+    part.entity = &entity;
+    return part;
 }
 } // namespace DefaultParts
 
@@ -147,5 +159,40 @@ bool AddProfile(MeasProfileWrapper& store, const DefaultSet& set, const DefaultP
 // The set's profiles in order; false when one of them could not be made,
 // which ends the set there.
 bool BuildSet(MeasProfileWrapper& store, const DefaultSet& set);
+// Makes the profile only when no profile of the store has its name.
+void EnsureProfile(MeasProfileWrapper& store, const DefaultSet& set, const DefaultProfile& profile);
+
+// The entries of a timed acquisition set, in its order.
+std::vector<DefaultEntry> TimedAcquisitions(DefaultAcquisitionSet which);
+
+// Assigns the source into the working entity; a source of another class
+// than its type name promises is logged and skipped.
+void TakeInto(MEntity& working, const MEntity& source);
+
+// The application's tracker knows a 6D reflector; false without a tracker.
+bool HasA6DReflector();
+
+// The operations the 6D profiles send frames with: each takes the store's
+// last operation of its type name; one the store lacks is appended to the
+// operation list as it stands (updates first, refusal off).
+struct FrameOperations {
+    MSendFrames frames;
+    MSendFrameUpdates frameUpdates;
+};
+void TakeFrameOperations(MeasProfileWrapper& store, FrameOperations& working);
+
+// The 6D additions that end several default sets: the frame operations,
+// "6D Discrete Measurement" and "6D Scan", each only when no profile has its
+// name and both sending frames as the store's last frame operation does,
+// then the caller's following profiles. The sets differ in the discrete
+// profile's acquisition, in which of the pair they show and in what follows.
+struct SixDAdditions {
+    DefaultPart discreteAcquisition = {};
+    bool discreteHidden = false;
+    bool scanHidden = false;
+    DefaultSet following = {};
+};
+// False when a following profile could not be made.
+bool AddSixDAdditions(MeasProfileWrapper& store, const SixDAdditions& additions);
 
 } // namespace DefaultProfiles

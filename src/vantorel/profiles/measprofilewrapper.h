@@ -100,6 +100,10 @@ public:
     void BuildDefaultOperations();
     // Appends the tracker type's default profile set.
     void BuildDefaultProfiles();
+    // The sets of the AT401, the AT402 and the LMF AT9x0 trackers.
+    void BuildDefaultProfilesType9();
+    void BuildDefaultProfilesType12();
+    void BuildDefaultProfilesType14();
     // Adds the default profiles the tracker supports and the store lacks.
     void AddMissingDefaultProfiles();
     // The profiles the host's toolbar mode relies on, each made when missing.

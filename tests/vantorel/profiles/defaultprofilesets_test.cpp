@@ -30,6 +30,10 @@ std::vector<SetCase> SetCases() {
             Concat({ProbeSetExpected(), CommonSetExpected(true)}));
         add("type 13: the probe and common sets", kTypeApiDeviceOnlyB,
             Concat({ProbeSetExpected(), CommonSetExpected(true)}));
+        cases.push_back({"type 9: its own set", kTypeEmSconAT401, sixD, AT401SetExpected()});
+        cases.push_back({"type 12: the type-9 set and its 6D profile", kTypeEmSconAT402, sixD,
+                         AT402SetExpected(sixD)});
+        cases.push_back({"type 14: its own set", kTypeLmfAT9x0, sixD, LmfSetExpected(sixD)});
     }
     return cases;
 }
@@ -60,7 +64,12 @@ TEST_F(DefaultProfileSets, EachSetAppendsWhatItsTablesGive) {
         store.autoProximityProfileName = QStringLiteral("Other");
         store.BuildDefaultProfiles();
         ExpectSetBuilt(store, fitProfiles, before, c.expected);
-        EXPECT_EQ(store.autoProximityProfileName, QStringLiteral("Auto-Proximity Scan"));
+        // Only a set with an auto-proximity profile names it.
+        bool autoProximity = false;
+        for (const ExpectedProfile& profile : c.expected.profiles)
+            autoProximity |= QLatin1String(profile.name) == QLatin1String("Auto-Proximity Scan");
+        EXPECT_EQ(store.autoProximityProfileName,
+                  autoProximity ? QStringLiteral("Auto-Proximity Scan") : QStringLiteral("Other"));
     }
 }
 
@@ -87,13 +96,10 @@ TEST_F(DefaultProfileSets, SetsNotInThisBuildAreLoggedAndBuildNothing) {
         int totalStationAsked;
     };
     const Case cases[] = {
-        {kTypeEmSconAT401, true, "tracker type 9", 0},
         {kTypeEmScon, true, "tracker type 1", 0},
-        {kTypeLmfAT9x0, true, "tracker type 14", 0},
         {kTypeTotalStation17, true, "total stations", 1},
         {kTypeEmSconAT402, true, "total stations", 1},
         {kTypeATS, true, "total stations", 1},
-        {kTypeEmSconAT402, false, "tracker type 12", 1},
         {kTypeEmSconAT403, false, "tracker types 15 and 23", 1},
         {kTypeLmfAT500, false, "tracker types 15 and 23", 1},
         {kTypeATS, false, "tracker type 16", 1},

@@ -124,7 +124,8 @@ struct MemberIs {
 
 // An entry appended to a list: class, name (null: the class's default
 // name), the rows the set writes. Operations may name their fit profile
-// (its name and offset mode) and a projection plane fitted to points.
+// (its name and offset mode) and a projection plane fitted to points, to a
+// count or keeping the plane's own.
 struct ExpectedEntry {
     const char* className;
     const char* name = nullptr;
@@ -132,6 +133,7 @@ struct ExpectedEntry {
     const char* fitProfile = nullptr;
     int offsetMode = -1;
     int planePoints = 0;
+    bool planeKeepsCount = false;
 };
 
 struct ExpectedProfile {
@@ -186,9 +188,13 @@ inline void ExpectEntry(const MEntity& entity, const ExpectedEntry& expected) {
             EXPECT_EQ(op.Getfp().GetName(), QString::fromUtf8(expected.fitProfile));
             EXPECT_EQ(op.Getfp().GetOffsetMode(), expected.offsetMode);
         }
-        EXPECT_EQ(op.projectionPlane.fitToPoints, expected.planePoints > 0);
-        if (expected.planePoints > 0) {
-            EXPECT_EQ(op.projectionPlane.pointsNeeded, expected.planePoints);
+        const bool fitted = expected.planePoints > 0 || expected.planeKeepsCount;
+        EXPECT_EQ(op.projectionPlane.fitToPoints, fitted);
+        if (fitted) {
+            const std::unique_ptr<MOperation> fresh(op.MakeNew());
+            EXPECT_EQ(op.projectionPlane.pointsNeeded, expected.planeKeepsCount
+                                                           ? fresh->projectionPlane.pointsNeeded
+                                                           : expected.planePoints);
             EXPECT_EQ(op.projectionPlane.GetHostPlaneName(), QStringLiteral("Fit to Pts."));
         }
     }

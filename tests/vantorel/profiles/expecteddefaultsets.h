@@ -155,3 +155,195 @@ inline ExpectedSet SixDProfilesExpected(bool onController) {
         },
     };
 }
+
+inline ExpectedProfile Hidden(ExpectedProfile profile) {
+    profile.visible = false;
+    return profile;
+}
+
+// The geometry operations b1 to b6 of the sets; the "Inside Circle" plane
+// is fitted to 20 points, or keeps the plane's own count.
+inline std::vector<ExpectedEntry> GeometryOperationsExpected(bool insidePlaneKeepsCount) {
+    ExpectedEntry inside{"MMakeCircle",
+                         "Inside Circle",
+                         {{"makeGeometry", 1}},
+                         "Inside Circle",
+                         GFitProfile::OffsetInside};
+    if (insidePlaneKeepsCount)
+        inside.planeKeepsCount = true;
+    else
+        inside.planePoints = 20;
+    return {
+        {"MMakeSphere", "Outside Sphere w_geom", {{"makeGeometry", 1}}},
+        {"MMakeSphere",
+         "No Offset Sphere w_geom",
+         {{"makeGeometry", 1}},
+         "Sphere (no offset)",
+         GFitProfile::OffsetNone},
+        {"MMakeCircle", "Outside Circle", {{"makeGeometry", 1}}},
+        inside,
+        {"MMakeCylinder", "Cylinder w_geom", {{"makeGeometry", 1}}},
+        {"MPlaneShiftPoints", "Shift Pts Along Vector"},
+    };
+}
+
+inline std::vector<ExpectedFitProfile> GeometryFitProfilesExpected() {
+    return {
+        {"Sphere (no offset)", GFitSphere, GFitProfile::OffsetNone},
+        {"Inside Circle", GFitCircle, GFitProfile::OffsetInside},
+    };
+}
+
+// Tracker type 9: the whole acquisition list (t1 to t9, w1, h1, s1).
+inline ExpectedSet AT401SetExpected() {
+    ExpectedSet set;
+    set.acquisitions = {
+        {"MMeasTimeSinglePt", "Fast Pt", {{"measureTime", 0.5}}},
+        {"MMeasTimeSinglePt", "Standard Pt", {{"measureTime", 2.0}}},
+        {"MMeasTimeSinglePt", "Precise Pt", {{"measureTime", 5.0}}},
+        {"MMeasTimeStablePt", "Fast Stable Pt", {{"measureTime", 0.5}, {"points", 0}}},
+        {"MMeasTimeStablePt", "Standard Stable Pt", {{"measureTime", 2.0}}},
+        {"MMeasTimeStablePt", "Precise Stable Pt", {{"measureTime", 5.0}}},
+        {"MMeasTimeSteadyPt", "Fast Steady Pt", {{"measureTime", 0.5}}},
+        {"MMeasTimeSteadyPt", "Standard Steady Pt", {{"measureTime", 2.0}}},
+        {"MMeasTimeSteadyPt", "Precise Steady Pt", {{"measureTime", 5.0}}},
+        {"MMeasTimeTemporallySpacedSinglePts",
+         "emScon Pt for Watch Update",
+         {{"startTrigger", 0}, {"points", 0}, {"measureTime", 0.5}}},
+        {"MHiddenPt", nullptr, {{"sampleOnController", 1}}},
+        {"MMeasTimeStablePt",
+         "Stable Pt. To VX",
+         {{"points", 0}, {"stableSpace", 0.000254}, {"stableTime", 0.75}}},
+    };
+    set.operations = GeometryOperationsExpected(true);
+    set.fitProfiles = GeometryFitProfilesExpected();
+    const char* t4 = "Fast Stable Pt";
+    const char* stable = "MMeasTimeStablePt";
+    set.profiles = {
+        {"Fast Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr, 1},
+        {"Standard Pt. To VX", "MMeasTimeSinglePt", "Standard Pt", "MSendPoints", nullptr},
+        {"Precise Pt. To VX", "MMeasTimeSinglePt", "Precise Pt", "MSendPoints", nullptr},
+        {"Fast Stable Pts. To VX", stable, t4, "MSendPoints", nullptr, 2},
+        {"Standard Stable Pts. To VX", stable, "Standard Stable Pt", "MSendPoints", nullptr},
+        {"Precise Stable Pts. To VX", stable, "Precise Stable Pt", "MSendPoints", nullptr, 3},
+        {"Steady Pt. To VX", "MMeasTimeSteadyPt", "Fast Steady Pt", "MSendPoints", nullptr},
+        {"Watch Update", "MMeasTimeTemporallySpacedSinglePts", "emScon Pt for Watch Update",
+         "MSendUpdates", nullptr},
+        {"Plane", stable, t4, "MMakePlane", nullptr},
+        {"Tooling Ball", stable, t4, "MMakeSphere", nullptr},
+        {"Scan Sphere (Surface)", stable, t4, "MMakeSphere", "Outside Sphere w_geom"},
+        {"Scan Sphere (SMR Center)", stable, t4, "MMakeSphere", "No Offset Sphere w_geom"},
+        {"Circle (Pin)", stable, t4, "MMakeCircle", "Outside Circle"},
+        {"Circle (Hole)", stable, t4, "MMakeCircle", "Inside Circle", 4},
+        {"Cylinder", stable, t4, "MMakeCylinder", "Cylinder w_geom"},
+        {"Line", stable, t4, "MMakeLine", nullptr},
+        {"Single Pt. Circles", "MStablePt", nullptr, "MSinglePointCircle", nullptr},
+        {"Hidden Pt. To VX", "MHiddenPt", nullptr, "MSendPoints", nullptr},
+        {"Patch (Projected Points)", stable, t4, "MPlaneProjectionPoints", nullptr},
+        {"Measure Shifted Pts", stable, t4, "MPlaneShiftPoints", "Shift Pts Along Vector"},
+        {"Single Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr},
+        {"Stable Pt. To VX", stable, "Stable Pt. To VX", "MSendPoints", nullptr},
+    };
+    return set;
+}
+
+// Tracker type 12: the type-9 set and, with a 6D reflector on a store
+// without frame operations, both frame operations and the 6D discrete
+// profile.
+inline ExpectedSet AT402SetExpected(bool sixD) {
+    if (!sixD)
+        return AT401SetExpected();
+    return Concat(
+        {AT401SetExpected(),
+         {{},
+          {{"MSendFrameUpdates"}, {"MSendFrames"}},
+          {},
+          {{"6D Discrete Measurement", "MMeasTimeSinglePt", "Fast Pt", "MSendFrames", nullptr}}}});
+}
+
+// Tracker type 14 on its catalogue: what is appended after it.
+inline ExpectedSet LmfSetExpected(bool sixD) {
+    ExpectedSet set;
+    set.acquisitions = {
+        {"MSpatialScan",
+         "Spatial Pts",
+         {{"stopTrigger", 1}, {"pauseAtBeamBreak", 1}, {"increment", 0.00635}}},
+        {"MTemporalScan", "AutoProx Scan", {{"pauseAtBeamBreak", 1}, {"sampleRate", 30.0}}},
+        {"MSpatialScan",
+         "Cloud Pts/beam brk",
+         {{"sampleRate", 200.0}, {"stopTrigger", 1}, {"increment", 0.00381}}},
+        {"MSpatialScan", "Spatial Pts/T-Ball", {{"stopTrigger", 1}, {"increment", 0.001}}},
+        {"MSpatialScan", "Sp. Scan", {{"startTrigger", 1}, {"pauseAtBeamBreak", 1}}},
+        // "Points" of a spatial scan is its first count cell.
+        {"MSpatialScan",
+         "Spatial Pts/stable start",
+         {{"startTrigger", 1}, {"samplesPerPt", 50}, {"pauseAtBeamBreak", 1}}},
+        {"MHiddenPt"},
+        {"MEdgePoints"},
+    };
+    set.operations = GeometryOperationsExpected(false);
+    set.fitProfiles = GeometryFitProfilesExpected();
+    const char* fastStable = "Fast Stable Pt";
+    const char* stable = "MMeasTimeStablePt";
+    set.profiles = {
+        {"Fast Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr, 1},
+        {"Standard Pt. To VX", "MMeasTimeSinglePt", "Standard Pt", "MSendPoints", nullptr},
+        {"Precise Pt. To VX", "MMeasTimeSinglePt", "Precise Pt", "MSendPoints", nullptr},
+        {"Fast Stable Pts. To VX", stable, fastStable, "MSendPoints", nullptr, 2},
+        Hidden(
+            {"Standard Stable Pts. To VX", stable, "Standard Stable Pt", "MSendPoints", nullptr}),
+        Hidden({"Precise Stable Pts. To VX", stable, "Precise Stable Pt", "MSendPoints", nullptr}),
+        {"Steady Pt. To VX", "MMeasTimeSteadyPt", "Fast Steady Pt", "MSendPoints", nullptr},
+        {"Spatial Scan To VX", "MSpatialScan", "Spatial Pts", "MSendPoints", nullptr, 3},
+        Hidden(
+            {"Auto-Proximity Scan", "MTemporalScan", "AutoProx Scan", "MAutoProximity", nullptr}),
+        Hidden({"High Point", "MHighPoint", nullptr, "MSendPoints", nullptr}),
+        Hidden(
+            {"Spatial Cloud Scan", "MSpatialScan", "Cloud Pts/beam brk", "MSendCloudPts", nullptr}),
+        Hidden({"Poll - Store Internally", "MTemporalScan", nullptr, "MPoll", nullptr}),
+        Hidden({"Tooling Ball", "MSpatialScan", "Spatial Pts/T-Ball", "MMakeSphere", nullptr}),
+        Hidden({"Scan Sphere (Surface)", "MSpatialScan", nullptr, "MMakeSphere",
+                "Outside Sphere w_geom"}),
+        Hidden({"Scan Sphere (SMR Center)", "MSpatialScan", nullptr, "MMakeSphere",
+                "No Offset Sphere w_geom"}),
+        Hidden({"Scan Circle (Pin)", "MSpatialScan", nullptr, "MMakeCircle", "Outside Circle"}),
+        Hidden({"Scan Circle (Hole)", "MSpatialScan", "Sp. Scan", "MMakeCircle", "Inside Circle"}),
+        Hidden({"Scan Plane", "MSpatialScan", nullptr, "MMakePlane", nullptr}),
+        Hidden({"Scan Cylinder", "MSpatialScan", nullptr, "MMakeCylinder", "Cylinder w_geom"}),
+        Hidden({"Scan Line", "MSpatialScan", nullptr, "MMakeLine", nullptr}),
+        Hidden({"Stable Pt. Plane", stable, fastStable, "MMakePlane", nullptr}),
+        Hidden({"5 Tooling Balls/Stable Start", "MSpatialScan", "Spatial Pts/stable start",
+                "MMakeSphere", nullptr, 0, 5}),
+        Hidden({"3 Planes/Stable Start", "MSpatialScan", "Spatial Pts/stable start", "MMakePlane",
+                nullptr, 0, 3}),
+        Hidden(
+            {"5 Tooling Balls/Auto-Sphere", "MAutoSphere", nullptr, "MMakeSphere", nullptr, 0, 5}),
+        {"Geometry Triggered Pts.", "MGeomTrigger", nullptr, "MSendPoints", nullptr},
+        Hidden({"Temporally Spaced Discrete Pts.", "MMeasTimeTemporallySpacedSinglePts", nullptr,
+                "MSendPoints", nullptr}),
+        {"Watch Update", "MTemporalScan", nullptr, "MSendUpdates", nullptr},
+        Hidden({"Single Pt. Circles", stable, fastStable, "MSinglePointCircle", nullptr}),
+        Hidden({"Hidden Pt. To VX", "MHiddenPt", nullptr, "MSendPoints", nullptr}),
+        Hidden({"Patch (Projected Points)", stable, fastStable, "MPlaneProjectionPoints", nullptr}),
+        Hidden({"Edge Line", "MEdgePoints", nullptr, "MMakeLine", nullptr}),
+        Hidden({"Scan Shifted Pts", "MSpatialScan", nullptr, "MPlaneShiftPoints",
+                "Shift Pts Along Vector"}),
+    };
+    if (!sixD)
+        return set;
+    return Concat(
+        {set,
+         {{{stable,
+            "Stable Pt. To VX",
+            {{"points", 0}, {"stableSpace", 0.000254}, {"stableTime", 1.0}}}},
+          {{"MSendFrameUpdates"}, {"MSendFrames"}},
+          {},
+          {
+              {"6D Discrete Measurement", "MMeasTimeSinglePt", "Fast Pt", "MSendFrames", nullptr},
+              {"6D Scan", "MSpatialScan", nullptr, "MSendFrames", nullptr},
+              Hidden({"Single Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr}),
+              Hidden({"Stable Pt. To VX", stable, "Stable Pt. To VX", "MSendPoints", nullptr}),
+              Hidden({"Custom Profile", "MExternalTrigger", nullptr, "MSendPoints", nullptr}),
+              Hidden({"Touch Trigger", "MTouchTrigger", nullptr, "MSendPoints", nullptr}),
+          }}});
+}

@@ -1,0 +1,120 @@
+// The default profile sets of the AT401 and AT402 trackers: timed point
+// acquisitions in place of the catalogue, every geometry measured with the
+// fast stable point, and for the AT402 a 6D discrete profile.
+#include "kestrane/model/mhiddenpt.h"
+#include "kestrane/model/mmakegeom.h"
+#include "kestrane/model/mplaneops.h"
+#include "kestrane/model/msendops.h"
+#include "kestrane/model/msinglept.h"
+#include "kestrane/model/mstablept.h"
+#include "plimbar/gfitprofile.h"
+#include "vantorel/profiles/defaultprofilesteps.h"
+#include "vantorel/profiles/measprofilewrapper.h"
+
+namespace {
+
+using R = DefaultRow;
+
+using DefaultParts::EntryPart;
+using DefaultParts::New;
+using DefaultParts::PlacePart;
+
+// The point acquisitions a timed set begins with: fast, standard and
+// precise single, stable and steady points, each at its place.
+constexpr int kTimedPoints = 9;
+enum TimedPlace {
+    FastPt,
+    StandardPt,
+    PrecisePt,
+    FastStable,
+    StandardStable,
+    PreciseStable,
+    FastSteady
+};
+
+DefaultSet AT401Set() {
+    DefaultSet set;
+    set.acquisitions = {
+        {MakeDefault<MMeasTimeTemporallySpacedSinglePts>,
+         "emScon Pt for Watch Update",
+         {{R::StartTrigger, 0}, {R::Points, 0}, {R::MeasureTime, 0.5}}},
+        {MakeDefault<MHiddenPt>, nullptr, {{R::SampleOnController, 1}}},
+        {MakeDefault<MMeasTimeStablePt>,
+         "Stable Pt. To VX",
+         {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 0.75}}},
+    };
+    DefaultEntry insideCircle{
+        MakeDefault<MMakeCircle>, "Inside Circle", {{R::MakeGeometry, 1}}, true};
+    insideCircle.planeFitKeepsCount = true;
+    set.operations = {
+        {MakeDefault<MMakeSphere>, "Outside Sphere w_geom", {{R::MakeGeometry, 1}}},
+        {MakeDefault<MMakeSphere>, "No Offset Sphere w_geom", {{R::MakeGeometry, 1}}, true},
+        {MakeDefault<MMakeCircle>, "Outside Circle", {{R::MakeGeometry, 1}}},
+        insideCircle,
+        {MakeDefault<MMakeCylinder>, "Cylinder w_geom", {{R::MakeGeometry, 1}}},
+        {MakeDefault<MPlaneShiftPoints>, "Shift Pts Along Vector"},
+    };
+    set.fitProfiles = {
+        {"Sphere (no offset)", GFitSphere, GFitProfile::OffsetNone},
+        {"Inside Circle", GFitCircle, GFitProfile::OffsetInside},
+    };
+    const DefaultPart stable = PlacePart(FastStable);
+    DefaultProfile sphereCentre{"Scan Sphere (SMR Center)", stable, EntryPart(1)};
+    sphereCentre.fitProfile = 0;
+    DefaultProfile hole{"Circle (Hole)", stable, EntryPart(3), 4};
+    hole.fitProfile = 1;
+    set.profiles = {
+        {"Fast Pt. To VX", PlacePart(FastPt), New<MSendPoints>(), 1},
+        {"Standard Pt. To VX", PlacePart(StandardPt), New<MSendPoints>()},
+        {"Precise Pt. To VX", PlacePart(PrecisePt), New<MSendPoints>()},
+        {"Fast Stable Pts. To VX", stable, New<MSendPoints>(), 2},
+        {"Standard Stable Pts. To VX", PlacePart(StandardStable), New<MSendPoints>()},
+        {"Precise Stable Pts. To VX", PlacePart(PreciseStable), New<MSendPoints>(), 3},
+        {"Steady Pt. To VX", PlacePart(FastSteady), New<MSendPoints>()},
+        {"Watch Update", EntryPart(0), New<MSendUpdates>()},
+        {"Plane", stable, New<MMakePlane>()},
+        {"Tooling Ball", stable, New<MMakeSphere>()},
+        {"Scan Sphere (Surface)", stable, EntryPart(0)},
+        sphereCentre,
+        {"Circle (Pin)", stable, EntryPart(2)},
+        hole,
+        {"Cylinder", stable, EntryPart(4)},
+        {"Line", stable, New<MMakeLine>()},
+        {"Single Pt. Circles", New<MStablePt>(), New<MSinglePointCircle>()},
+        {"Hidden Pt. To VX", EntryPart(1), New<MSendPoints>()},
+        {"Patch (Projected Points)", stable, New<MPlaneProjectionPoints>()},
+        {"Measure Shifted Pts", stable, EntryPart(5)},
+        {"Single Pt. To VX", PlacePart(FastPt), New<MSendPoints>()},
+        {"Stable Pt. To VX", EntryPart(2), New<MSendPoints>()},
+    };
+    return set;
+}
+
+// The acquisition list becomes the timed points (the emScon set's, which
+// keep the class's stable limits), then the set; false when the set ended
+// early.
+bool BuildAT401Set(MeasProfileWrapper& store) {
+    store.RemoveAllAcquisitions();
+    std::vector<DefaultEntry> points =
+        DefaultProfiles::TimedAcquisitions(DefaultAcquisitionSet::TimedE);
+    points.erase(points.begin() + kTimedPoints, points.end());
+    for (const DefaultEntry& entry : points)
+        DefaultProfiles::AppendAcquisition(store, entry);
+    return DefaultProfiles::BuildSet(store, AT401Set());
+}
+
+} // namespace
+
+void MeasProfileWrapper::BuildDefaultProfilesType9() {
+    BuildAT401Set(*this);
+}
+
+void MeasProfileWrapper::BuildDefaultProfilesType12() {
+    if (!BuildAT401Set(*this) || !DefaultProfiles::HasA6DReflector())
+        return;
+    DefaultProfiles::FrameOperations working;
+    DefaultProfiles::TakeFrameOperations(*this, working);
+    DefaultProfiles::EnsureProfile(
+        *this, {},
+        {"6D Discrete Measurement", {DefaultPart::First}, DefaultParts::CopyPart(working.frames)});
+}

@@ -1,0 +1,155 @@
+// The default profile set of the LMF AT9x0 trackers: the catalogue's timed
+// points by their place, scans and geometry of their own, most of them
+// hidden, and the 6D additions when the tracker knows a 6D reflector.
+#include "kestrane/model/mautogeom.h"
+#include "kestrane/model/medgepoints.h"
+#include "kestrane/model/mgeomtrigger.h"
+#include "kestrane/model/mhiddenpt.h"
+#include "kestrane/model/mhighpoint.h"
+#include "kestrane/model/mmakegeom.h"
+#include "kestrane/model/mplaneops.h"
+#include "kestrane/model/msendops.h"
+#include "kestrane/model/msinglept.h"
+#include "kestrane/model/mspatialscan.h"
+#include "kestrane/model/mstablept.h"
+#include "kestrane/model/mtemporalscan.h"
+#include "kestrane/model/mtriggers.h"
+#include "plimbar/gfitprofile.h"
+#include "vantorel/profiles/defaultprofilesteps.h"
+#include "vantorel/profiles/measprofilewrapper.h"
+
+namespace {
+
+using R = DefaultRow;
+using P = DefaultPart;
+
+using DefaultParts::EntryPart;
+using DefaultParts::New;
+using DefaultParts::PlacePart;
+
+// The catalogue's places of the point acquisitions the set takes.
+enum CataloguePlace {
+    FastPt,
+    StandardPt,
+    PrecisePt,
+    FastStable,
+    StandardStable,
+    PreciseStable,
+    FastSteady
+};
+
+DefaultProfile Hidden(DefaultProfile profile) {
+    profile.hidden = true;
+    return profile;
+}
+
+DefaultSet LmfSet() {
+    DefaultSet set;
+    set.acquisitions = {
+        {MakeDefault<MSpatialScan>,
+         "Spatial Pts",
+         {{R::StopTrigger, 1}, {R::PauseAtBeamBreak, 1}, {R::Increment, 0.00635}}},
+        {MakeDefault<MTemporalScan>,
+         "AutoProx Scan",
+         {{R::PauseAtBeamBreak, 1}, {R::SampleRate, 30.0}}},
+        {MakeDefault<MSpatialScan>,
+         "Cloud Pts/beam brk",
+         {{R::SampleRate, 200.0}, {R::StopTrigger, 1}, {R::Increment, 0.00381}}},
+        {MakeDefault<MSpatialScan>,
+         "Spatial Pts/T-Ball",
+         {{R::StopTrigger, 1}, {R::Increment, 0.001}}},
+        {MakeDefault<MSpatialScan>, "Sp. Scan", {{R::StartTrigger, 1}, {R::PauseAtBeamBreak, 1}}},
+        {MakeDefault<MSpatialScan>,
+         "Spatial Pts/stable start",
+         {{R::StartTrigger, 1}, {R::Points, 50}, {R::PauseAtBeamBreak, 1}}},
+        {MakeDefault<MHiddenPt>},
+        {MakeDefault<MEdgePoints>},
+    };
+    set.operations = {
+        {MakeDefault<MMakeSphere>, "Outside Sphere w_geom", {{R::MakeGeometry, 1}}},
+        {MakeDefault<MMakeSphere>, "No Offset Sphere w_geom", {{R::MakeGeometry, 1}}, true},
+        {MakeDefault<MMakeCircle>, "Outside Circle", {{R::MakeGeometry, 1}}},
+        {MakeDefault<MMakeCircle>, "Inside Circle", {{R::MakeGeometry, 1}}, true, 20},
+        {MakeDefault<MMakeCylinder>, "Cylinder w_geom", {{R::MakeGeometry, 1}}},
+        {MakeDefault<MPlaneShiftPoints>, "Shift Pts Along Vector"},
+    };
+    set.fitProfiles = {
+        {"Sphere (no offset)", GFitSphere, GFitProfile::OffsetNone},
+        {"Inside Circle", GFitCircle, GFitProfile::OffsetInside},
+    };
+    const DefaultPart stable = PlacePart(FastStable);
+    DefaultProfile autoProximity{"Auto-Proximity Scan", EntryPart(1), New<MAutoProximity>()};
+    autoProximity.autoProximity = true;
+    DefaultProfile sphereCentre{"Scan Sphere (SMR Center)", New<MSpatialScan>(), EntryPart(1)};
+    sphereCentre.fitProfile = 0;
+    DefaultProfile hole{"Scan Circle (Hole)", EntryPart(4), EntryPart(3)};
+    hole.fitProfile = 1;
+    set.profiles = {
+        {"Fast Pt. To VX", PlacePart(FastPt), New<MSendPoints>(), 1},
+        {"Standard Pt. To VX", PlacePart(StandardPt), New<MSendPoints>()},
+        {"Precise Pt. To VX", PlacePart(PrecisePt), New<MSendPoints>()},
+        {"Fast Stable Pts. To VX", stable, New<MSendPoints>(), 2},
+        Hidden({"Standard Stable Pts. To VX", PlacePart(StandardStable), New<MSendPoints>()}),
+        Hidden({"Precise Stable Pts. To VX", PlacePart(PreciseStable), New<MSendPoints>()}),
+        {"Steady Pt. To VX", PlacePart(FastSteady), New<MSendPoints>()},
+        {"Spatial Scan To VX", EntryPart(0), New<MSendPoints>(), 3},
+        Hidden(autoProximity),
+        Hidden({"High Point", New<MHighPoint>(), New<MSendPoints>()}),
+        Hidden({"Spatial Cloud Scan", EntryPart(2), New<MSendCloudPts>()}),
+        Hidden({"Poll - Store Internally", New<MTemporalScan>(), New<MPoll>()}),
+        Hidden({"Tooling Ball", EntryPart(3), New<MMakeSphere>()}),
+        Hidden({"Scan Sphere (Surface)", New<MSpatialScan>(), EntryPart(0)}),
+        Hidden(sphereCentre),
+        Hidden({"Scan Circle (Pin)", New<MSpatialScan>(), EntryPart(2)}),
+        Hidden(hole),
+        Hidden({"Scan Plane", New<MSpatialScan>(), New<MMakePlane>()}),
+        Hidden({"Scan Cylinder", New<MSpatialScan>(), EntryPart(4)}),
+        Hidden({"Scan Line", New<MSpatialScan>(), New<MMakeLine>()}),
+        Hidden({"Stable Pt. Plane", stable, New<MMakePlane>()}),
+        Hidden({"5 Tooling Balls/Stable Start", EntryPart(5), New<MMakeSphere>(), 0, false, 5}),
+        Hidden({"3 Planes/Stable Start",
+                {P::NewThenLast, MakeDefault<MSpatialScan>},
+                New<MMakePlane>(),
+                0,
+                false,
+                3}),
+        Hidden(
+            {"5 Tooling Balls/Auto-Sphere", New<MAutoSphere>(), New<MMakeSphere>(), 0, false, 5}),
+        {"Geometry Triggered Pts.", New<MGeomTrigger>(), New<MSendPoints>()},
+        Hidden({"Temporally Spaced Discrete Pts.", New<MMeasTimeTemporallySpacedSinglePts>(),
+                New<MSendPoints>()}),
+        {"Watch Update", New<MTemporalScan>(), New<MSendUpdates>()},
+        Hidden({"Single Pt. Circles", stable, New<MSinglePointCircle>()}),
+        Hidden({"Hidden Pt. To VX", EntryPart(6), New<MSendPoints>()}),
+        Hidden({"Patch (Projected Points)", stable, New<MPlaneProjectionPoints>()}),
+        Hidden({"Edge Line", EntryPart(7), New<MMakeLine>()}),
+        Hidden({"Scan Shifted Pts", New<MSpatialScan>(), EntryPart(5)}),
+    };
+    return set;
+}
+
+// What follows the 6D pair: the point profiles the other sets carry, and
+// the trigger profiles, all hidden.
+DefaultSet LmfSixDFollowing() {
+    DefaultSet set;
+    set.acquisitions = {
+        {MakeDefault<MMeasTimeStablePt>,
+         "Stable Pt. To VX",
+         {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 1.0}}},
+    };
+    set.profiles = {
+        Hidden({"Single Pt. To VX", PlacePart(FastPt), New<MSendPoints>()}),
+        Hidden({"Stable Pt. To VX", EntryPart(0), New<MSendPoints>()}),
+        Hidden({"Custom Profile", New<MExternalTrigger>(), New<MSendPoints>()}),
+        Hidden({"Touch Trigger", New<MTouchTrigger>(), New<MSendPoints>()}),
+    };
+    return set;
+}
+
+} // namespace
+
+void MeasProfileWrapper::BuildDefaultProfilesType14() {
+    if (!DefaultProfiles::BuildSet(*this, LmfSet()) || !DefaultProfiles::HasA6DReflector())
+        return;
+    DefaultProfiles::AddSixDAdditions(*this, {PlacePart(FastPt), false, false, LmfSixDFollowing()});
+}
