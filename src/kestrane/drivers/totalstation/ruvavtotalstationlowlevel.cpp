@@ -6,6 +6,7 @@
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
+#include "kestrane/base/recordrollback.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/base/units.h"
@@ -401,46 +402,57 @@ void RuvavTotalStationLowLevel::SetScanParameters(double first, double second, d
 }
 
 void RuvavTotalStationLowLevel::Serialize(CArchive& ar) {
+    // A record that ends early or fails its checks leaves the driver as it
+    // was.
+    SerializeAllOrNothing(
+        ar, [this](CArchive& record) { Store(record); },
+        [this](CArchive& record) { LoadFields(record); });
+}
+
+void RuvavTotalStationLowLevel::Store(CArchive& ar) {
     TrackerLowLevel::Serialize(ar);
     startParams->Serialize(ar);
-    if (ar.IsStoring()) {
-        ar << kVersion << std::int32_t(pointAtWithLaser) << std::int32_t(laserAfterTrackingLoss);
-        ar << tracking << atr << std::int32_t(swing);
-        ar << scanParam1 << scanParam2 << scanParam3 << scanFlag << scanParam5;
-        ar << std::int32_t(anglesOnly) << pauseDuringTwoFace;
-    } else {
-        BYTE version = 0;
-        std::int32_t pointAt = 0;
-        std::int32_t laserAfter = 0;
-        ar >> version >> pointAt >> laserAfter;
-        pointAtWithLaser = pointAt;
-        laserAfterTrackingLoss = laserAfter;
-        std::int32_t skipped = 0;
-        if (version < 4)
-            ar >> skipped;
-        bool trackingRead = false;
-        ar >> trackingRead >> atr;
-        // Tracking is the operator's wish of one session, never of a file.
-        tracking = false;
-        UpdateVXIRCStatusFlag(false, 2);
-        UpdateVXIRCStatusFlag(atr, 1);
-        if (version == 2)
-            ar >> skipped;
-        if (version >= 2) {
-            std::int32_t swingRead = 0;
-            ar >> swingRead;
-            swing = swingRead;
-        }
-        if (version >= 4)
-            ar >> scanParam1 >> scanParam2 >> scanParam3 >> scanFlag >> scanParam5;
-        if (version >= 5) {
-            std::int32_t anglesOnlyRead = 0;
-            ar >> anglesOnlyRead;
-            SetAnglesOnly(anglesOnlyRead != 0);
-        }
-        if (version >= 6)
-            ar >> pauseDuringTwoFace;
+    ar << kVersion << std::int32_t(pointAtWithLaser) << std::int32_t(laserAfterTrackingLoss);
+    ar << tracking << atr << std::int32_t(swing);
+    ar << scanParam1 << scanParam2 << scanParam3 << scanFlag << scanParam5;
+    ar << std::int32_t(anglesOnly) << pauseDuringTwoFace;
+    TrackerLowLevel::Serialize(ar);
+}
+
+void RuvavTotalStationLowLevel::LoadFields(CArchive& ar) {
+    TrackerLowLevel::Serialize(ar);
+    startParams->Serialize(ar);
+    BYTE version = 0;
+    std::int32_t pointAt = 0;
+    std::int32_t laserAfter = 0;
+    ar >> version >> pointAt >> laserAfter;
+    pointAtWithLaser = pointAt;
+    laserAfterTrackingLoss = laserAfter;
+    std::int32_t skipped = 0;
+    if (version < 4)
+        ar >> skipped;
+    bool trackingRead = false;
+    ar >> trackingRead >> atr;
+    // Tracking is the operator's wish of one session, never of a file.
+    tracking = false;
+    UpdateVXIRCStatusFlag(false, 2);
+    UpdateVXIRCStatusFlag(atr, 1);
+    if (version == 2)
+        ar >> skipped;
+    if (version >= 2) {
+        std::int32_t swingRead = 0;
+        ar >> swingRead;
+        swing = swingRead;
     }
+    if (version >= 4)
+        ar >> scanParam1 >> scanParam2 >> scanParam3 >> scanFlag >> scanParam5;
+    if (version >= 5) {
+        std::int32_t anglesOnlyRead = 0;
+        ar >> anglesOnlyRead;
+        SetAnglesOnly(anglesOnlyRead != 0);
+    }
+    if (version >= 6)
+        ar >> pauseDuringTwoFace;
     TrackerLowLevel::Serialize(ar);
 }
 

@@ -183,6 +183,8 @@ public:
 
 private:
     void Initialise(int trackerType);
+    void Store(CArchive& ar);
+    void LoadFields(CArchive& ar);
     bool ConnectAndConfigure();
     void InterimNotBuilt(const char* operation);
 

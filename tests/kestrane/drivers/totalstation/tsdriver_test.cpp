@@ -406,3 +406,26 @@ TEST(TotalStationInterimTest, OperationsOfLaterWorkReportFailure) {
     EXPECT_FALSE(flag);
     EXPECT_EQ(e, 0.5);
 }
+
+TEST(TotalStationRecordTest, ACutRecordLeavesTheDriverAsItWas) {
+    RecordingCallBack sampleCallback;
+    RuvavTotalStationLowLevel sample(&sampleCallback, 17);
+    sample.swing = 7;
+    sample.SetScanParameters(0.5, 0.25, 0.125, true, 2.0);
+    sample.pauseDuringTwoFace = false;
+    const QByteArray full = StoreRecord(sample);
+    // The base record is long; the driver's own block and its edges matter.
+    const qsizetype base =
+        StoreBytes([&](CArchive& ar) { sample.TrackerLowLevel::Serialize(ar); }).size();
+    RecordingCallBack callback;
+    RuvavTotalStationLowLevel live(&callback, 17);
+    const QByteArray liveBytes = StoreRecord(live);
+    for (qsizetype length : {qsizetype(0), base - 1, base + 3, full.size() - base - 1,
+                             full.size() - base + 5, full.size() - 1}) {
+        SCOPED_TRACE(length);
+        EXPECT_THROW(LoadRecord(full.left(length), live), CArchiveException);
+        EXPECT_EQ(StoreRecord(live), liveBytes);
+    }
+    EXPECT_EQ(LoadRecord(full, live), 0);
+    EXPECT_EQ(live.swing, 7);
+}
