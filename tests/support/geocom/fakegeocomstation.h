@@ -12,15 +12,21 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QObject>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
-// A test clock that moves on by a step at each reading and that another
-// thread may look at without moving it.
+// A test clock that moves on by a step at each reading and at each pass of
+// the event loop, and that another thread may look at without moving it.
+// Waits that read it, and waits that handle events, last their clock time
+// with little real time spent.
 class SharedSteppingClock {
 public:
     explicit SharedSteppingClock(quint32 stepMs) : m_step(stepMs) {
         Clock::SetTickSource([this] { return m_now.fetch_add(m_step) + m_step; });
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { m_now.fetch_add(m_step); });
+        m_tick.start(0);
     }
     ~SharedSteppingClock() { Clock::SetTickSource({}); }
     SharedSteppingClock(const SharedSteppingClock&) = delete;
@@ -31,6 +37,7 @@ public:
 private:
     quint32 m_step;
     std::atomic<quint32> m_now{0};
+    QTimer m_tick;
 };
 
 class FakeGeoComStation {

@@ -10,6 +10,7 @@
 #include "support/serialportmap.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -68,14 +69,24 @@ protected:
         }
     }
 
-    // Delivers the posted events until the condition holds.
-    template <typename Condition> bool Deliver(Condition condition, int rounds = 2000) {
-        for (int i = 0; i < rounds && !condition(); ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
+    // Delivers the events until the condition holds; false when `ms` of real
+    // time pass first, so a station that never sends fails the test.
+    template <typename Condition> bool Deliver(Condition condition, int ms = 5000) {
+        const QDeadlineTimer deadline(ms);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            Drain();
             QThread::yieldCurrentThread();
         }
-        return condition();
+        return true;
+    }
+    // Delivers the events waiting now and those they post.
+    static void Drain() {
+        for (int round = 0; round < 10; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
     }
 
     // Starts the driver and forgets the requests of the start.

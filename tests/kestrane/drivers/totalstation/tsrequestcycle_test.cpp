@@ -106,6 +106,27 @@ TEST_P(TotalStationLinkTest, AnErrorCodeIsShownUnderItsContext) {
     EXPECT_EQ(boxes.Boxes()[0].icon, MB_ICONSTOP);
 }
 
+TEST_P(TotalStationLinkTest, ReturnCodesWithEffectsChangeTheDriversFlags) {
+    Start();
+    driver->status.validDistance = true;
+    driver->ReportReturnCode(GeoCom::kNoValidDistance, QStringLiteral("GetSimpleMea"));
+    EXPECT_FALSE(driver->status.validDistance);
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Could not obtain a valid distance."));
+
+    driver->levelCompOn = true;
+    station->Script(2115, {Station::Reply(0, "1")});
+    driver->ReportReturnCode(GeoCom::kNotCorrectedByAllSensors, QStringLiteral("GetSimpleMea"));
+    EXPECT_FALSE(driver->levelCompValid);
+    EXPECT_EQ(callback.CallsOf(QStringLiteral("SetLevelCompButtonStatus")).last().args,
+              (QStringList{QStringLiteral("true"), QStringLiteral("false")}));
+    // Once cleared, the flag is not asked for again.
+    station->ClearRequests();
+    driver->ReportReturnCode(GeoCom::kNotCorrectedByAllSensors, QStringLiteral("GetSimpleMea"));
+    EXPECT_TRUE(station->Requests().isEmpty());
+    EXPECT_EQ(boxes.Boxes().size(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, TotalStationLinkTest,
                          ::testing::Values(Station::Link::Tcp, Station::Link::Pty),
                          [](const auto& info) {
@@ -121,7 +142,7 @@ TEST_P(TotalStationSerialTest, AGsiLineWhileIdleBecomesOnePointOnTheUserInterfac
     Start();
     station->SendUnasked(kGsiLine);
     ASSERT_TRUE(Deliver([&] { return callback.Count(QStringLiteral("OnDataReady")) > 0; }));
-    Deliver([] { return false; }, 50);
+    Drain();
     EXPECT_EQ(callback.Count(QStringLiteral("OnDataReady")), 1);
     ASSERT_EQ(callback.dataReadyThreads.size(), 1);
     EXPECT_EQ(callback.dataReadyThreads[0], QThread::currentThread());
@@ -146,7 +167,7 @@ TEST_P(TotalStationSerialTest, AGsiLineWhileStreamingIsDropped) {
     driver->link.hookSuspended = 0;
     station->SendUnasked("x\r\n");
     ASSERT_TRUE(AwaitOtherThread([&] { return driver->link.GetLineCount() == 0; }));
-    Deliver([] { return false; }, 200);
+    Drain();
     EXPECT_EQ(callback.Count(QStringLiteral("OnDataReady")), 0);
 }
 
@@ -158,7 +179,7 @@ TEST_P(TotalStationSerialTest, AGsiLineDuringARequestIsLeftToTheRequest) {
     double horizontal = 0.0;
     double vertical = 0.0;
     EXPECT_FALSE(driver->GetAngle(horizontal, vertical));
-    Deliver([] { return false; }, 200);
+    Drain();
     EXPECT_EQ(callback.Count(QStringLiteral("OnDataReady")), 0);
     EXPECT_EQ(driver->link.GetLineCount(), 0);
 }
