@@ -34,6 +34,8 @@ int WinsockCode(QAbstractSocket::SocketError error) {
 
 // How often a wait on a test clock reads it again.
 constexpr int kInjectedSliceMs = 10;
+// The longest a text waits for the connection it is sent on.
+constexpr qint64 kConnectWaitMs = 5000;
 
 } // namespace
 
@@ -58,12 +60,34 @@ void SerialSocket::Close() {
 }
 
 bool SerialSocket::SendText(const QString& text) {
+    // A socket refuses bytes while it connects; the text waits for the link.
+    WaitConnected();
     QByteArray bytes = text.toLatin1();
     bytes.append('\0');
     if (m_socket->write(bytes) < 0)
         return false;
     m_socket->flush();
     return true;
+}
+
+bool SerialSocket::WaitConnected() {
+    quint32 last = Clock::GetTickCount();
+    qint64 elapsed = 0;
+    while (m_socket->state() == QAbstractSocket::HostLookupState ||
+           m_socket->state() == QAbstractSocket::ConnectingState) {
+        if (elapsed >= kConnectWaitMs)
+            return false;
+        const bool injected = Clock::TicksInjected();
+        m_socket->waitForConnected(int(injected ? kInjectedSliceMs : kConnectWaitMs - elapsed));
+        const quint32 now = Clock::GetTickCount();
+        const quint32 step = now - last;
+        last = now;
+        elapsed += step;
+        // Nothing on this thread moves a test clock that stands still.
+        if (injected && step == 0)
+            break;
+    }
+    return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 void SerialSocket::OnReceive() {

@@ -19,7 +19,8 @@ public:
     // Starts connecting; the outcome arrives later (OnConnect).
     bool StartConnect(const QString& host, quint16 port);
     void Close();
-    // The text's bytes and a zero byte, in one send; false on a socket error.
+    // The text's bytes and a zero byte, in one send, once a connect under way
+    // has ended; false on a socket error.
     bool SendText(const QString& text);
     // Waits up to the milliseconds for a line, handling only this socket's
     // notifications; with 0 it only looks. Pops the oldest line.
@@ -31,6 +32,9 @@ public:
     static QString ConnectErrorText(int code);
 
 private:
+    // Waits up to five seconds of the clock while the socket connects;
+    // true once it is connected.
+    bool WaitConnected();
     void OnReceive();
     void OnConnectError();
 

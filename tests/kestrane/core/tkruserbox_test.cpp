@@ -24,14 +24,17 @@
 
 namespace {
 
-enum class Driver { None, Tracker, TotalStation };
+// Tracker and TotalStation are the simulator's modes; Instrument is the
+// driver of a real instrument family.
+enum class Driver { None, Tracker, TotalStation, Instrument };
 
 Driver DriverOf(TkrUserBox& box) {
     auto* sim = dynamic_cast<SimLowLevel*>(box.GetTrackerWrapper()->GetDriver());
     if (!box.GetTrackerWrapper()->GetDriver())
         return Driver::None;
-    EXPECT_NE(sim, nullptr) << "only the simulators are part of this build";
-    return sim && sim->totalStation ? Driver::TotalStation : Driver::Tracker;
+    if (!sim)
+        return Driver::Instrument;
+    return sim->totalStation ? Driver::TotalStation : Driver::Tracker;
 }
 
 // A facade whose .NET versions the test chooses.
@@ -86,12 +89,12 @@ TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
         {14, true, 14, Driver::None, 5, false, true},
         {15, true, 15, Driver::None, 5, false, true},
         {16, true, 16, Driver::None, 5, false, true},
-        {17, true, 17, Driver::None, 5, false, true},
-        {18, true, 18, Driver::None, 5, false, true},
-        {19, true, 19, Driver::None, 5, false, true},
-        {20, true, 20, Driver::None, 5, false, true},
-        {21, true, 21, Driver::None, 5, false, true},
-        {22, true, 22, Driver::None, 5, false, true},
+        {17, true, 17, Driver::Instrument, 17, false, false},
+        {18, true, 18, Driver::Instrument, 18, false, false},
+        {19, true, 19, Driver::Instrument, 19, false, false},
+        {20, true, 20, Driver::Instrument, 20, false, false},
+        {21, true, 21, Driver::Instrument, 21, false, false},
+        {22, true, 22, Driver::Instrument, 22, false, false},
         {23, true, 23, Driver::None, 5, false, true},
         {24, true, 24, Driver::TotalStation, 5, false, false},
         {25, true, 25, Driver::None, 5, false, true},

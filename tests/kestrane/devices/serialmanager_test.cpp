@@ -257,6 +257,21 @@ TEST_F(SerialManagerOverTcp, AWrittenTextGoesOutWithAZeroByte) {
     EXPECT_EQ(manager.ClearLines(), 0);
 }
 
+TEST(SerialManagerOverTcpConnecting, ATextWrittenRightAfterConnectGoesOut) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    SerialManager manager;
+    manager.SetNetworkAddress(QStringLiteral("127.0.0.1"), server.serverPort());
+    ASSERT_EQ(manager.Connect(), 1);
+    EXPECT_TRUE(manager.Write(QStringLiteral("%R1Q,5035:\r\n")));
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    QByteArray got;
+    while (got.size() < 13 && peer->waitForReadyRead(5000))
+        got += peer->readAll();
+    EXPECT_EQ(got, QByteArray("%R1Q,5035:\r\n\0", 13));
+}
+
 TEST(SerialManagerOverTcpRefused, ARefusedConnectShowsItsBoxAndStaysConnected) {
     quint16 closedPort = 0;
     {

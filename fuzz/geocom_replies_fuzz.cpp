@@ -1,0 +1,28 @@
+// GeoCOM replies and GSI lines on arbitrary bytes: each line is split as a
+// reply, its fields read as every kind of value, and read as a GSI line;
+// nothing may read outside the text it was given.
+#include "kestrane/drivers/totalstation/geocomcodec.h"
+#include "kestrane/drivers/totalstation/ruvavgsiprocessor.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString line = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
+    QString fields;
+    int returnCode = 0;
+    GeoCom::ParseReply(line, fields, returnCode);
+    GeoCom::TextOfReturnCode(returnCode);
+    for (const QString& text : {fields, line}) {
+        GeoCom::FieldReader reader(text);
+        double real = 0.0;
+        int integer = 0;
+        QString word;
+        while (reader.NextReal(real) && reader.NextInt(integer) && reader.NextText(word)) {
+        }
+    }
+    RuvavGSIProcessor::GSINameVector names;
+    RuvavGSIProcessor::ProcessGSI(line, names);
+    return 0;
+}

@@ -1,0 +1,197 @@
+#pragma once
+// The driver of the Ruvav total stations (tracker types 17 to 22): GeoCOM
+// requests over a serial line or TCP, one request and one reply at a time,
+// with a hidden window that runs the polling timers and hands over the
+// points the station sends by itself.
+#include "kestrane/base/tkrstartparams.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/drivers/totalstation/tsserialmanager.h"
+#include "ostwick/scanregions.h"
+#include "ulvo/criticalsection.h"
+
+#include <QString>
+#include <atomic>
+#include <memory>
+
+class JogKeys;
+class RuvavTotalStationWindowsMessenger;
+class TkrData;
+
+class RuvavTotalStationLowLevel : public TrackerLowLevel {
+    DECLARE_SERIAL(RuvavTotalStationLowLevel)
+public:
+    static constexpr BYTE kVersion = 6;
+    // Measuring states: the timers poll only while idle.
+    enum MeasuringState { stateIdle = 0, stateStreaming = 1, stateBusy = 2 };
+    // The timers of the messenger window.
+    static constexpr UINT_PTR kJogTimer = 1036;
+    static constexpr UINT_PTR kWeatherTimer = 1037;
+    static constexpr UINT_PTR kStreamTimer = 1039;
+    static constexpr UINT_PTR kBatteryTimer = 1040;
+    static constexpr UINT_PTR kPrismTimer = 1041;
+    // Device type bits.
+    static constexpr int kMotorized = 0x4;
+    static constexpr int kAtrBit = 0x8;
+    static constexpr int kEgl = 0x10;
+    static constexpr int kLaserPlumbed = 0x80;
+    static constexpr int kAutoCollimationLamp = 0x100;
+    static constexpr int kLaserPointerBit = 0x200;
+    static constexpr int kPowerSearchBit = 0x800;
+
+    RuvavTotalStationLowLevel(TrackerLLCallBack* callback, int trackerType);
+    RuvavTotalStationLowLevel();
+    ~RuvavTotalStationLowLevel() override;
+
+    // The model name of a tracker type, untranslated.
+    static QString ModelName(int trackerType);
+
+    // ---- Operations of the driver interface ------------------------------
+
+    void Serialize(CArchive& ar) override;
+    bool SetTrackerIP(const QString& address) override;
+    QString GetTrackerIP() override;
+    bool SetStartParams(TkrStartParams& params) override;
+    bool RunInSimulation() override;
+    bool SetRunInSimulation() override;
+    bool StartTracker() override;
+    bool TerminateTracker() override;
+    bool SetActiveReflector(const Reflector& reflector) override;
+    bool ReloadMfcrReflectorsAndProbes(bool notify) override;
+    TkrSystemInfo& GetTkrSystemInfo() override;
+    void EditTrackerSettings() override;
+    void PopTrackerSpecificSettingsDlg() override;
+    void DisplayTkrStatus() override;
+    void TkrUtilities() override;
+    bool PopCameraView() override;
+    bool PopDriveADMUI() override;
+    bool FetchControllerData(int& first, int& second) override;
+    bool SetScanRegionsWithOVC(ScanRegions& regions) override;
+    bool UpdateAreaScanRegionsInOVC(ScanRegions& regions) override;
+    bool LoadCurrentScanRegions(ScanRegions& regions) override;
+    bool GetScanParameters(double& first, double& second, double& third, bool& flag,
+                           double& fifth) override;
+    bool HasSurfaceScan() override;
+    bool IsTotalStation() override { return true; }
+    bool MeasureAllYouCanSee() override;
+    bool ConvertXYZToTrackerAngles(const Vector& xyz, Vector& rtp) override;
+    bool CanShutDownTracker() override { return true; }
+    bool ShutDownTracker() override;
+    bool UpdateTkrStatus() override;
+    bool UpdateTkrSystemInfo() override;
+    bool GetSysInfo(QStringList& lines) override;
+    bool SetWeatherSource(int& kind, QString& error) override;
+    bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
+                    QStringList& messages) override;
+    bool SetLevelCompOn(bool on, bool flag, bool report) override;
+
+    // ---- Operations of its own ---------------------------------------------
+
+    // Splits a reply; in simulation every line is a success (the loopback
+    // reads back the request itself).
+    bool ParseReply(const QString& line, QString& fields, int& returnCode);
+    void ReportReturnCode(const int& returnCode, QString context);
+    void ReportError(QString title, QString text);
+    bool SendStarRAndWaitAck();
+    // On the link's reader thread: reads the GSI lines queued, keeps the
+    // measurement of the last one and posts its hand-over to the window.
+    void ProcessGsiLines(QString& result);
+    void FlushDataSet(bool synchronise);
+
+    bool ResetSerialComPort();
+    bool IsNetworkLink() const { return link.networkMode != 0; }
+    void SetScanParameters(double first, double second, double third, bool flag, double fifth);
+    void ClearScanRegions();
+    bool ReadBattery();
+
+    bool GetAngle(double& horizontal, double& vertical);
+    bool PositionToAngles(const double& horizontal, const double& vertical);
+    bool ToggleLaser(bool on);
+    bool ClearDistance();
+    bool SetAnglesOnly(bool on);
+    bool ReadSpiralWindow(double& horizontal, double& vertical);
+    bool SetSpiralWindow(double horizontal, double vertical);
+    bool StartLock();
+
+    // One keyboard-jog pass with the keys held now; true when the keys ask
+    // for a turn.
+    bool JogPass();
+    // The weather and active-prism polls of the timers: logged once each.
+    void LogPollNotBuilt(UINT_PTR timer);
+
+    // The TCP port that port 1212 of the start parameters connects to.
+    void SetNetworkPort(quint16 port) { networkPort = port; }
+    RuvavTotalStationWindowsMessenger* Messenger() const { return messenger.get(); }
+    RuvavTotalStationStartParams& StartParams() { return *startParams; }
+    JogKeys& Keys() { return *jogKeys; }
+
+    // One request: the reply's return code and fields; `replied` when a line
+    // arrived at all.
+    struct Reply {
+        bool replied = false;
+        bool parsed = false;
+        int returnCode = -1;
+        QString fields;
+        bool Ok() const { return parsed && returnCode == 0; }
+    };
+    Reply Request(const QString& request, float timeout, double waitBefore = 0.0);
+
+    // ---- Members, in their documented order ------------------------------
+
+    ModelessDialogTracker statusDialogTracker;
+    ModelessDialogTracker rotationDialogTracker;
+    std::unique_ptr<TkrData> currentObservation;
+    double scanParam1 = 0.0254;
+    double scanParam2 = 0.000762;
+    double scanParam3 = 0.127;
+    bool scanFlag = false;
+    double scanParam5 = 0.5;
+    std::unique_ptr<RuvavTotalStationWindowsMessenger> messenger;
+    TotalStationSystemInfo tsSystemInfo;
+    TSSerialManager link;
+    ScanRegions scanRegions;
+    std::unique_ptr<RuvavTotalStationStartParams> startParams;
+    CriticalSectionWrapper dataLock;
+    Vector lastStreamedPoint;
+    QString activePrismName;
+    std::atomic<int> measuringState{stateIdle};
+    double storedHorizontal = 0.0; // degrees
+    double storedVertical = 0.0;   // degrees
+    double storedDistance = 0.0;   // metres
+    int anglesOnly = 0;
+    int measurementProgram = -1;
+    bool atr = true;
+    bool pauseDuringTwoFace = true;
+    bool levelCompValid = true;
+    double streamPeriodMs = 0.0;
+    double minimumSpacing = 0.0;
+    int reflectorKind = -1;
+    bool locked = false;
+    bool tracking = false;
+    int serialNumber = 0;
+    int reflectorlessClass = 0;
+    int deviceClass = 0;
+    int deviceTypeBits = 0;
+    int batteryCapacity = 0;
+    int jogSpeed = 3;
+    int streamPointLimit = 0;
+    int streamPointCount = 0;
+    double edmWavelength = -999999.0;
+    int pointAtWithLaser = 0;
+    int laserAfterTrackingLoss = 1;
+    int lockFlyMode = 0;
+    int swing = 1;
+
+private:
+    void Initialise(int trackerType);
+    void Store(CArchive& ar);
+    void LoadFields(CArchive& ar);
+    bool ConnectAndConfigure();
+    void InterimNotBuilt(const char* operation);
+
+    quint16 networkPort = TkrStartParams::kTcpPort;
+    std::unique_ptr<JogKeys> jogKeys;
+    // Whether the current key hold has read the angles yet.
+    bool jogHoldStarted = false;
+    bool weatherPollLogged = false;
+    bool prismPollLogged = false;
+};

@@ -1,0 +1,257 @@
+// The total-station driver's request cycle and the operations made of
+// single requests: replies and their messages, the GSI lines the station
+// sends by itself, angles, turning, the laser pointer and the keyboard jog.
+#include "kestrane/drivers/totalstation/ruvavtotalstationlowlevel.h"
+
+#include "framework/log.h"
+#include "framework/ui/messagebox.h"
+#include "framework/waits.h"
+#include "kestrane/base/units.h"
+#include "kestrane/drivers/totalstation/geocomcodec.h"
+#include "kestrane/drivers/totalstation/ruvavgsiprocessor.h"
+#include "kestrane/drivers/totalstation/ruvavtotalstationwindowsmessenger.h"
+#include "ulvo/ulvolang.h"
+#include "ulvo/ulvomath.h"
+
+#include <cmath>
+
+namespace {
+
+// The requests whose simulated reply carries no fields at all.
+bool RepliesEmptyInSimulation(int rpc) {
+    return rpc == 9029 || rpc == 9037 || rpc == 9051 || rpc == 9052;
+}
+
+constexpr double kInchesToMetres = 0.0254;
+
+// The angle brought into [0, 360) by whole turns.
+double WithinTurn(double degrees) {
+    while (degrees < 0.0)
+        degrees += 360.0;
+    while (degrees >= 360.0)
+        degrees -= 360.0;
+    return degrees;
+}
+
+// Jog steps in degrees: for each speed, Shift with Ctrl, Shift, Ctrl.
+double JogStep(int speed, int kind) {
+    static const double kSteps[3][3] = {{0.1, 0.01, 0.001}, {1.0, 0.1, 0.01}, {10.0, 1.0, 0.1}};
+    return speed >= 1 && speed <= 3 ? kSteps[speed - 1][kind] : 0.0;
+}
+
+} // namespace
+
+RuvavTotalStationLowLevel::Reply
+RuvavTotalStationLowLevel::Request(const QString& request, float timeout, double waitBefore) {
+    link.hookSuspended = 1;
+    link.ClearLines();
+    link.Write(request);
+    if (waitBefore > 0.0)
+        Delay(waitBefore, 0);
+    QString line;
+    link.ReadLine(line, timeout);
+    link.hookSuspended = 0;
+    link.ClearLines();
+    Reply reply;
+    reply.replied = !line.isEmpty();
+    reply.parsed = ParseReply(line, reply.fields, reply.returnCode);
+    return reply;
+}
+
+bool RuvavTotalStationLowLevel::ParseReply(const QString& line, QString& fields, int& returnCode) {
+    if (!RunInSimulation())
+        return GeoCom::ParseReply(line, fields, returnCode);
+    fields = QStringLiteral(" ");
+    GeoCom::FieldReader tokens(line);
+    QString token;
+    if (!line.isEmpty() && tokens.Next(token) &&
+        token.compare(QStringLiteral("%R1Q"), Qt::CaseInsensitive) == 0 && tokens.Next(token) &&
+        RepliesEmptyInSimulation(GeoCom::ReadInt(token)))
+        fields.clear();
+    returnCode = 0;
+    return true;
+}
+
+void RuvavTotalStationLowLevel::ReportReturnCode(const int& returnCode, QString context) {
+    const GeoCom::ReturnCodeText text = GeoCom::TextOfReturnCode(returnCode);
+    if (!text.show)
+        return;
+    if (text.catchAll) {
+        ReportError(Tr("Total Station Error"),
+                    QString::asprintf("%s: %d.", Tr("Error Encountered").toLatin1().constData(),
+                                      returnCode));
+        return;
+    }
+    ReportError(context, text.translate ? Tr(text.text.toLatin1().constData()) : text.text);
+    if (returnCode == GeoCom::kNotCorrectedByAllSensors && levelCompValid) {
+        const Reply reply = Request(GeoCom::CompensationCheck(), 10.0f);
+        int set = 0;
+        if (reply.Ok() && GeoCom::FieldReader(reply.fields).NextInt(set) && set == 1) {
+            levelCompValid = false;
+            SetLevelCompButtonStatus(levelCompOn, levelCompValid);
+            UpdateVXIRCLevelCompStatus(levelCompOn);
+        }
+    } else if (returnCode == GeoCom::kNoValidDistance) {
+        status.validDistance = false;
+        UpdateBeamState();
+    }
+}
+
+void RuvavTotalStationLowLevel::ReportError(QString title, QString text) {
+    if (Units::toolBarModeOn) {
+        UpdateVXIRCStatusErrorMsg(text, true);
+        Delay(3.5, 1);
+        return;
+    }
+    if (GetUserInteractionMode() == 2)
+        return;
+    MessageBox(text, title, MB_OK | MB_ICONSTOP | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+bool RuvavTotalStationLowLevel::SendStarRAndWaitAck() {
+    link.hookSuspended = 1;
+    link.ClearLines();
+    link.Write(GeoCom::StarR());
+    Delay(5.0, 0);
+    QString line;
+    link.ReadLine(line, 2.0f);
+    link.hookSuspended = 0;
+    link.ClearLines();
+    return line == QStringLiteral("\x06");
+}
+
+void RuvavTotalStationLowLevel::ProcessGsiLines(QString&) {
+    while (link.GetLineCount() > 0) {
+        QString line;
+        link.PopLine(line);
+        if (measuringState != stateIdle)
+            continue;
+        RuvavGSIProcessor::GSINameVector names;
+        if (!RuvavGSIProcessor::ProcessGSI(line, names))
+            continue;
+        double horizontal = 0.0;
+        double vertical = 0.0;
+        double distance = 0.0;
+        RuvavGSIProcessor::Measurement(names, horizontal, vertical, distance);
+        if (vertical > 180.0)
+            horizontal = std::fmod(horizontal + 180.0, 360.0);
+        {
+            const CriticalSectionLock lock(dataLock);
+            dataReady.Clear();
+            dataReady.AddPt(
+                Vector(distance * kInchesToMetres, WithinTurn(-horizontal), WithinTurn(vertical)),
+                0.0);
+        }
+        // The callback belongs to the user-interface thread: the window
+        // there hands the point over.
+        if (messenger)
+            messenger->PostMessage(RuvavTotalStationWindowsMessenger::kFlushPoints);
+    }
+}
+
+void RuvavTotalStationLowLevel::FlushDataSet(bool synchronise) {
+    if (synchronise) {
+        // A writer still filling the set finishes first.
+        const CriticalSectionLock lock(dataLock);
+    }
+    const std::int64_t count = dataReady.GetSize();
+    if (count <= 0)
+        return;
+    SetBufferText(QString::asprintf("sending %d pts\n", int(count)));
+    OnDataReady();
+}
+
+bool RuvavTotalStationLowLevel::GetAngle(double& horizontal, double& vertical) {
+    if (RunInSimulation()) {
+        horizontal = 45.0;
+        vertical = 90.0;
+        return true;
+    }
+    const Reply reply = Request(GeoCom::Angles(), 6.0f);
+    if (reply.returnCode != 0) {
+        ReportReturnCode(reply.returnCode, QStringLiteral("GetAngle"));
+        return false;
+    }
+    GeoCom::FieldReader fields(reply.fields);
+    double h = 0.0;
+    double v = 0.0;
+    if (!reply.parsed || !fields.NextReal(h) || !fields.NextReal(v))
+        return false;
+    horizontal = h / DTR;
+    vertical = v / DTR;
+    return true;
+}
+
+bool RuvavTotalStationLowLevel::PositionToAngles(const double& horizontal, const double& vertical) {
+    if (RunInSimulation()) {
+        storedHorizontal = horizontal;
+        storedVertical = vertical;
+        return true;
+    }
+    return Request(GeoCom::TurnToAngles(horizontal * DTR, vertical * DTR), 10.0f).Ok();
+}
+
+bool RuvavTotalStationLowLevel::ToggleLaser(bool on) {
+    if (RunInSimulation())
+        return true;
+    return Request(GeoCom::LaserPointer(on ? 1 : 0), 2.0f).Ok();
+}
+
+bool RuvavTotalStationLowLevel::ClearDistance() {
+    if (!status.started)
+        return true;
+    locked = false;
+    Request(GeoCom::ClearDistance(), 3.0f, 1.0);
+    return true;
+}
+
+bool RuvavTotalStationLowLevel::SetAnglesOnly(bool on) {
+    anglesOnly = on ? 1 : 0;
+    UpdateVXIRCStatusFlag(on, 3);
+    return true;
+}
+
+bool RuvavTotalStationLowLevel::ReadSpiralWindow(double& horizontal, double& vertical) {
+    const Reply reply = Request(GeoCom::SpiralWindow(), 5.0f);
+    GeoCom::FieldReader fields(reply.fields);
+    double h = 0.0;
+    double v = 0.0;
+    if (!reply.Ok() || !fields.NextReal(h) || !fields.NextReal(v))
+        return false;
+    horizontal = h / DTR;
+    vertical = v / DTR;
+    return true;
+}
+
+bool RuvavTotalStationLowLevel::SetSpiralWindow(double horizontal, double vertical) {
+    return Request(GeoCom::SetSpiralWindow(horizontal * DTR, vertical * DTR), 5.0f).parsed;
+}
+
+bool RuvavTotalStationLowLevel::StartLock() {
+    if (!tracking)
+        return true;
+    InterimNotBuilt("Keeping the lock while tracking");
+    return false;
+}
+
+bool RuvavTotalStationLowLevel::JogPass() {
+    const JogKeys& keys = *jogKeys;
+    if (!(keys.shift || keys.ctrl) || !keys.AnyArrow()) {
+        jogHoldStarted = false;
+        return false;
+    }
+    const int kind = keys.shift && keys.ctrl ? 0 : keys.shift ? 1 : 2;
+    const double step = JogStep(jogSpeed, kind);
+    const double horizontalChange = step * (int(keys.right) - int(keys.left));
+    const double verticalChange = step * (int(keys.down) - int(keys.up));
+    if (!jogHoldStarted) {
+        jogHoldStarted = true;
+        double horizontal = 0.0;
+        double vertical = 0.0;
+        if (GetAngle(horizontal, vertical))
+            PositionToAngles(horizontal + horizontalChange, vertical + verticalChange);
+        return true;
+    }
+    PositionToAngles(storedHorizontal + horizontalChange, storedVertical + verticalChange);
+    return true;
+}

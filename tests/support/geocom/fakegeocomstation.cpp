@@ -1,0 +1,203 @@
+#include "support/geocom/fakegeocomstation.h"
+
+#include <QMutexLocker>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// How long one look at the line waits for bytes, in real milliseconds.
+constexpr int kPollMs = 5;
+
+} // namespace
+
+FakeGeoComStation::Answer FakeGeoComStation::Reply(int returnCode, const QByteArray& fields) {
+    Answer answer;
+    answer.returnCode = returnCode;
+    answer.bytes = fields;
+    return answer;
+}
+
+FakeGeoComStation::Answer FakeGeoComStation::NoReply() {
+    Answer answer;
+    answer.kind = Answer::Kind::None;
+    return answer;
+}
+
+FakeGeoComStation::Answer FakeGeoComStation::Raw(const QByteArray& bytes) {
+    Answer answer;
+    answer.kind = Answer::Kind::Raw;
+    answer.bytes = bytes;
+    return answer;
+}
+
+FakeGeoComStation::FakeGeoComStation(Link link, const SharedSteppingClock* clock)
+    : m_link(link), m_clock(clock) {
+    m_script.insert(kStarR, {Raw("\x06")});
+    m_script.insert(kOtherLine, {NoReply()});
+    if (link == Link::Pty) {
+        // Holding the line open keeps the pair alive while the driver closes
+        // and opens it again.
+        m_line = ::open(m_pty.DevicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    } else {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(m_listener, 4) == 0 &&
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    m_thread = std::thread([this] { Run(); });
+}
+
+FakeGeoComStation::~FakeGeoComStation() {
+    m_stop = true;
+    m_thread.join();
+    if (m_client >= 0)
+        ::close(m_client);
+    if (m_listener >= 0)
+        ::close(m_listener);
+    if (m_line >= 0)
+        ::close(m_line);
+}
+
+void FakeGeoComStation::Script(int rpc, const QList<Answer>& answers) {
+    const QMutexLocker lock(&m_mutex);
+    m_script.insert(rpc, answers);
+}
+
+void FakeGeoComStation::SendUnasked(const QByteArray& bytes) {
+    const QMutexLocker lock(&m_mutex);
+    m_unasked.append(bytes);
+}
+
+QList<QByteArray> FakeGeoComStation::Requests() const {
+    const QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+int FakeGeoComStation::RequestCount(int rpc) const {
+    int count = 0;
+    for (const QByteArray& line : Requests())
+        count += RpcOf(line) == rpc ? 1 : 0;
+    return count;
+}
+
+void FakeGeoComStation::ClearRequests() {
+    const QMutexLocker lock(&m_mutex);
+    m_requests.clear();
+}
+
+int FakeGeoComStation::RpcOf(const QByteArray& line) {
+    if (line.startsWith("*R"))
+        return kStarR;
+    if (!line.startsWith("%R1Q,"))
+        return kOtherLine;
+    const qsizetype colon = line.indexOf(':');
+    bool ok = false;
+    const int rpc = line.mid(5, colon < 0 ? -1 : colon - 5).toInt(&ok);
+    return ok ? rpc : kOtherLine;
+}
+
+int FakeGeoComStation::Output() const {
+    return m_link == Link::Pty ? m_pty.Controller() : m_client.load();
+}
+
+void FakeGeoComStation::Send(const QByteArray& bytes) {
+    const int out = Output();
+    if (out >= 0 && !bytes.isEmpty())
+        static_cast<void>(::write(out, bytes.constData(), size_t(bytes.size())));
+}
+
+void FakeGeoComStation::Answer_(const QByteArray& line) {
+    Answer answer;
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_requests.append(line);
+        QList<Answer>& answers = m_script[RpcOf(line)];
+        if (answers.isEmpty())
+            answers.append(Reply(0));
+        answer = answers.size() > 1 ? answers.takeFirst() : answers.first();
+    }
+    QByteArray bytes;
+    if (answer.kind == Answer::Kind::Raw)
+        bytes = answer.bytes;
+    else if (answer.kind == Answer::Kind::Reply)
+        bytes = QByteArray("%R1P,0,0:") + QByteArray::number(answer.returnCode) +
+                (answer.bytes.isEmpty() ? QByteArray() : "," + answer.bytes) + "\r\n";
+    if (bytes.isEmpty())
+        return;
+    if (answer.delayMs > 0 && m_clock) {
+        m_held.append({bytes, m_clock->Peek() + answer.delayMs});
+        return;
+    }
+    Send(bytes);
+}
+
+void FakeGeoComStation::Run() {
+    QByteArray pending;
+    while (!m_stop) {
+        QList<QByteArray> unasked;
+        {
+            const QMutexLocker lock(&m_mutex);
+            unasked.swap(m_unasked);
+        }
+        for (const QByteArray& bytes : unasked)
+            Send(bytes);
+        for (qsizetype i = 0; i < m_held.size();) {
+            if (qint32(m_clock->Peek() - m_held.at(i).due) >= 0) {
+                Send(m_held.at(i).bytes);
+                m_held.removeAt(i);
+            } else {
+                ++i;
+            }
+        }
+
+        pollfd ready[2] = {{-1, POLLIN, 0}, {-1, POLLIN, 0}};
+        if (m_link == Link::Pty) {
+            ready[0].fd = m_pty.Controller();
+        } else {
+            ready[0].fd = m_client.load();
+            ready[1].fd = m_listener;
+        }
+        if (::poll(ready, 2, kPollMs) <= 0)
+            continue;
+        if (ready[1].revents & POLLIN) {
+            const int accepted = ::accept(m_listener, nullptr, nullptr);
+            if (accepted >= 0) {
+                // A new connection replaces the old one, as the station's
+                // single port does.
+                const int old = m_client.exchange(accepted);
+                if (old >= 0)
+                    ::close(old);
+                pending.clear();
+            }
+            continue;
+        }
+        if (!(ready[0].revents & (POLLIN | POLLHUP)))
+            continue;
+        char buffer[512];
+        const ssize_t got = ::read(ready[0].fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            if (m_link == Link::Tcp) {
+                ::close(m_client.exchange(-1));
+                pending.clear();
+            }
+            continue;
+        }
+        pending.append(buffer, got);
+        pending.replace('\0', QByteArray());
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray line = pending.left(end + 1);
+            pending.remove(0, end + 1);
+            Answer_(line);
+        }
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+// A total station at the far end of a TCP connection on 127.0.0.1 or of a
+// pseudo-terminal, on its own thread. It reads request lines, records them
+// and answers each by the script of its procedure number: a reply it formats
+// itself, no reply, raw bytes, or a reply held back until the test clock has
+// moved on. It also sends lines nobody asked for, as a station sends GSI
+// lines after a measurement on its keyboard.
+#include "framework/clock.h"
+#include "support/pseudoterminal.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+// A test clock that moves on by a step at each reading and at each pass of
+// the event loop, and that another thread may look at without moving it.
+// Waits that read it, and waits that handle events, last their clock time
+// with little real time spent.
+class SharedSteppingClock {
+public:
+    explicit SharedSteppingClock(quint32 stepMs) : m_step(stepMs) {
+        Clock::SetTickSource([this] { return m_now.fetch_add(m_step) + m_step; });
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { m_now.fetch_add(m_step); });
+        m_tick.start(0);
+    }
+    ~SharedSteppingClock() { Clock::SetTickSource({}); }
+    SharedSteppingClock(const SharedSteppingClock&) = delete;
+    SharedSteppingClock& operator=(const SharedSteppingClock&) = delete;
+
+    quint32 Peek() const { return m_now.load(); }
+
+private:
+    quint32 m_step;
+    std::atomic<quint32> m_now{0};
+    QTimer m_tick;
+};
+
+class FakeGeoComStation {
+public:
+    enum class Link { Tcp, Pty };
+    // The keys of the lines that carry no procedure number.
+    static constexpr int kStarR = -2;
+    static constexpr int kOtherLine = -1;
+
+    struct Answer {
+        enum class Kind { Reply, None, Raw };
+        Kind kind = Kind::Reply;
+        QByteArray bytes; // the reply's fields, or the raw bytes
+        int returnCode = 0;
+        quint32 delayMs = 0; // on the shared test clock
+
+        // The same answer, sent once the clock has moved on by ms.
+        Answer After(quint32 ms) const {
+            Answer later = *this;
+            later.delayMs = ms;
+            return later;
+        }
+    };
+    static Answer Reply(int returnCode, const QByteArray& fields = {});
+    static Answer NoReply();
+    static Answer Raw(const QByteArray& bytes);
+
+    explicit FakeGeoComStation(Link link, const SharedSteppingClock* clock = nullptr);
+    ~FakeGeoComStation();
+    FakeGeoComStation(const FakeGeoComStation&) = delete;
+    FakeGeoComStation& operator=(const FakeGeoComStation&) = delete;
+
+    quint16 Port() const { return m_port; }
+    QString DevicePath() const { return m_pty.DevicePath(); }
+
+    // The answers to the procedure's next requests, in order; the last one
+    // answers every request after them.
+    void Script(int rpc, const QList<Answer>& answers);
+    // Sends the bytes now, as they stand.
+    void SendUnasked(const QByteArray& bytes);
+
+    // Every request line as it came, with its CR LF; TCP's zero bytes dropped.
+    QList<QByteArray> Requests() const;
+    int RequestCount(int rpc) const;
+    void ClearRequests();
+    // Whether a TCP peer is connected now.
+    bool PeerConnected() const { return m_client.load() >= 0; }
+
+    // The procedure number of a request line, or one of the keys above.
+    static int RpcOf(const QByteArray& line);
+
+private:
+    struct Held {
+        QByteArray bytes;
+        quint32 due;
+    };
+    void Run();
+    void Answer_(const QByteArray& line);
+    void Send(const QByteArray& bytes);
+    int Output() const;
+
+    Link m_link;
+    const SharedSteppingClock* m_clock;
+    PseudoTerminal m_pty;
+    int m_line = -1;
+    int m_listener = -1;
+    std::atomic<int> m_client{-1};
+    quint16 m_port = 0;
+    mutable QMutex m_mutex;
+    QHash<int, QList<Answer>> m_script;
+    QList<QByteArray> m_requests;
+    QList<QByteArray> m_unasked;
+    QList<Held> m_held;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
