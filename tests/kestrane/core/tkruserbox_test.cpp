@@ -24,13 +24,20 @@
 
 namespace {
 
-enum class Driver { None, Tracker, TotalStation };
+enum class Driver { None, Tracker, TotalStation, EmScon };
+
+// Whether the type's family is one of the emScon trackers.
+bool IsEmScon(int type) {
+    return TkrUserBox::DriverFamily(type).startsWith(QStringLiteral("emScon"));
+}
 
 Driver DriverOf(TkrUserBox& box) {
     auto* sim = dynamic_cast<SimLowLevel*>(box.GetTrackerWrapper()->GetDriver());
     if (!box.GetTrackerWrapper()->GetDriver())
         return Driver::None;
-    EXPECT_NE(sim, nullptr) << "only the simulators are part of this build";
+    if (IsEmScon(box.GetTrackerType()))
+        return Driver::EmScon;
+    EXPECT_NE(sim, nullptr) << "only the simulators and the emScon drivers are part of this build";
     return sim && sim->totalStation ? Driver::TotalStation : Driver::Tracker;
 }
 
@@ -70,7 +77,7 @@ TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
     const Case cases[] = {
         {-1, false, 5, Driver::Tracker, 5, false, false},
         {0, true, 0, Driver::None, 5, false, true},
-        {1, true, 1, Driver::None, 5, false, true},
+        {1, true, 1, Driver::EmScon, 5, false, false},
         {2, true, 2, Driver::None, 5, false, false},
         {3, true, 3, Driver::Tracker, 5, false, false},
         {4, true, 4, Driver::None, 5, false, false},
@@ -78,13 +85,13 @@ TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
         {6, true, 6, Driver::None, 5, false, false},
         {7, true, 7, Driver::None, 5, false, false},
         {8, false, 8, Driver::Tracker, 5, true, false},
-        {9, true, 9, Driver::None, 5, false, true},
+        {9, true, 9, Driver::EmScon, 5, false, false},
         {10, true, 10, Driver::Tracker, 5, false, false},
         {11, true, 11, Driver::None, 5, false, false},
-        {12, true, 12, Driver::None, 5, false, true},
+        {12, true, 12, Driver::EmScon, 5, false, false},
         {13, false, 13, Driver::Tracker, 5, true, false},
         {14, true, 14, Driver::None, 5, false, true},
-        {15, true, 15, Driver::None, 5, false, true},
+        {15, true, 15, Driver::EmScon, 5, false, false},
         {16, true, 16, Driver::None, 5, false, true},
         {17, true, 17, Driver::None, 5, false, true},
         {18, true, 18, Driver::None, 5, false, true},
@@ -238,6 +245,10 @@ TEST(TkrUserBoxStartTest, StartAndPostInitOperationsForEveryType) {
         const int stored = box.GetTrackerType();
         const bool notBuilt = !hasDriver && !TkrUserBox::DriverFamily(stored).isEmpty();
         const qsizetype boxesBefore = boxes.Boxes().size();
+        // The emScon drivers need their server: their start-up runs against
+        // the fake one in their own tests.
+        if (hasDriver && IsEmScon(stored))
+            continue;
 
         const bool started = box.StartTracker();
         if (notBuilt) {
