@@ -14,6 +14,9 @@ int g_exitCode = 0;
 
 // Ends every modal dialog that is showing, innermost first.
 void EndModalDialogs() {
+    // A quit message forgotten before this ran ends nothing.
+    if (!g_posted)
+        return;
     QList<QPointer<QDialog>> dialogs;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);
@@ -32,7 +35,6 @@ void PostQuitMessage(int exitCode) {
     g_posted = true;
     g_exitCode = exitCode;
     AppLog::Info(QStringLiteral("Quit message posted (exit code %1)").arg(exitCode));
-    QCoreApplication::exit(exitCode);
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] { EndModalDialogs(); }, Qt::QueuedConnection);

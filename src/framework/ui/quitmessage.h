@@ -1,7 +1,8 @@
 #pragma once
 // The user-interface thread's quit message. Once posted, running modal
-// dialogs end as cancelled, a later DoModal returns at once and the main
-// event loop exits with the code. Tests observe it and reset it.
+// dialogs end as cancelled and a later DoModal returns at once; the
+// program's own loop watches QuitMessagePosted and ends with the code.
+// Tests observe it and reset it.
 void PostQuitMessage(int exitCode);
 
 // Whether the quit message was posted since the last reset.
