@@ -5,6 +5,7 @@
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/base/tkrstartparams.h"
+#include "kestrane/core/levelmeaswrapper.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/core/trackerllcallbacktw.h"
 #include "ulvo/ulvolang.h"
@@ -89,6 +90,7 @@ RuvavESBase::RuvavESBase(TrackerLLCallBack* callback, const EsLinkProfile& profi
       m_status(std::move(statusRecord.record)), m_flags(statusRecord.flags),
       m_ready(statusRecord.flags.ready), m_systemInfo(std::move(systemInfo)),
       m_startParams(std::move(startParams)), m_receiveBuffer(kMaxPacketSize) {
+    levelMeas = std::make_unique<LevelMeasWrapper>(this, 2);
     if (!callback) {
         m_ownCallback = std::make_unique<TrackerLLCallBackTW>(nullptr);
         this->callback = m_ownCallback.get();

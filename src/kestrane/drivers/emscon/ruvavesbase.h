@@ -15,6 +15,7 @@
 #include <vector>
 
 class IPStartParams;
+class LevelMeasWrapper;
 class MessengerWindow;
 class RuvavEmsconSystemInfo;
 class QTcpSocket;
@@ -404,6 +405,10 @@ public:
 
     qint32 trackerTypeCode;
     QString trackerNumberText;
+    // The readings of one gravity measurement.
+    std::unique_ptr<LevelMeasWrapper> levelMeas;
+    // The reflector the tracker was last set to.
+    QString trackerReflectorName = QStringLiteral("invalidName");
     double emsconVersion = -1.0;
     int emsconVersionMajor = -1, emsconVersionMinor = -1, emsconVersionBuild = -1;
     int measurementMode = -1;

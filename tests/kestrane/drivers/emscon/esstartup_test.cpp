@@ -422,3 +422,25 @@ TYPED_TEST(EsStartupTest, ReInitialising) {
     d.TerminateTracker();
     EXPECT_FALSE(d.ReInitTracker(false));
 }
+
+TYPED_TEST(EsStartupTest, TheInitialisationWaitsOutAnUnansweredStatisticsMode) {
+    ASSERT_TRUE(this->Start());
+    this->server.Silence(cmdSetStatisticsMode);
+    this->server.received.clear();
+    quint32 sent = 0;
+    quint32 next = 0;
+    this->clock.onTick = [&](quint32 now) {
+        if (sent == 0 && this->server.CountOf(cmdSetStatisticsMode) == 1)
+            sent = now;
+        if (next == 0 && this->server.received.size() > 3)
+            next = now;
+    };
+    EXPECT_TRUE(this->driver->InitTracker());
+    this->clock.onTick = nullptr;
+    EXPECT_EQ(this->SentFrom().mid(0, 3), QStringList({"5", "26", "80"}));
+    // Ten seconds of the clock, then the next step (after the pause of the
+    // AT9xx and of the AT401 and AT402).
+    const quint32 pause = this->IsAT9xx() ? 1000 : this->IsAT403() ? 0 : 1500;
+    EXPECT_GE(next - sent, 9999u + pause);
+    EXPECT_LT(next - sent, 10100u + pause);
+}
