@@ -5,6 +5,7 @@
 #include "framework/log.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
+#include "framework/ui/quitmessage.h"
 #include "framework/ui/windowrect.h"
 
 #include <QButtonGroup>
@@ -474,6 +475,9 @@ bool Dialog::UpdateData(bool saveAndValidate) {
 }
 
 int Dialog::DoModal() {
+    // After the quit message no dialog opens: the program is ending.
+    if (QuitMessagePosted())
+        return IDCANCEL;
     m_ended = false;
     m_endResult = IDCANCEL;
     ++m_showing;

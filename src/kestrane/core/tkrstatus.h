@@ -34,6 +34,8 @@ public:
     bool motorsOn = true;
     bool tracking = false;
     bool admOK = false;
+    // The server answered that it is busy; its busy waits watch this.
+    bool serverBusy = false;
 };
 
 // The emScon trackers and the simulator.
@@ -62,6 +64,9 @@ public:
     bool calibrationSet = true;
     bool reflectorFound = false;
     bool encodersOK = true;
+    bool status6DValid = false;
+    // As RuvavESStatus's.
+    int laserProcessorState = 2;
 };
 
 // The TP-Link trackers.

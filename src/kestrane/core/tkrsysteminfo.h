@@ -65,6 +65,12 @@ public:
     bool probePresent = false;
     bool probeHasWideAngleReceiver = false;
     bool atrPresent = false;
+    // A level is fitted and answers; cleared when the tracker reports none.
+    bool levelPresent = true;
+    // A first extra module is fitted, whose version the information update asks.
+    bool moduleInstalled = false;
+    // The third number of the tracker's system information.
+    QString systemBuild;
 
 protected:
     RuvavEmsconSystemInfo() = default;

@@ -28,6 +28,11 @@ namespace {
 // driver of a real instrument family.
 enum class Driver { None, Tracker, TotalStation, Instrument };
 
+// Whether the type's family is one of the emScon trackers.
+bool IsEmScon(int type) {
+    return TkrUserBox::DriverFamily(type).startsWith(QStringLiteral("emScon"));
+}
+
 Driver DriverOf(TkrUserBox& box) {
     auto* sim = dynamic_cast<SimLowLevel*>(box.GetTrackerWrapper()->GetDriver());
     if (!box.GetTrackerWrapper()->GetDriver())
@@ -73,7 +78,7 @@ TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
     const Case cases[] = {
         {-1, false, 5, Driver::Tracker, 5, false, false},
         {0, true, 0, Driver::None, 5, false, true},
-        {1, true, 1, Driver::None, 5, false, true},
+        {1, true, 1, Driver::Instrument, 1, false, false},
         {2, true, 2, Driver::None, 5, false, false},
         {3, true, 3, Driver::Tracker, 5, false, false},
         {4, true, 4, Driver::None, 5, false, false},
@@ -81,13 +86,13 @@ TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
         {6, true, 6, Driver::None, 5, false, false},
         {7, true, 7, Driver::None, 5, false, false},
         {8, false, 8, Driver::Tracker, 5, true, false},
-        {9, true, 9, Driver::None, 5, false, true},
+        {9, true, 9, Driver::Instrument, 9, false, false},
         {10, true, 10, Driver::Tracker, 5, false, false},
         {11, true, 11, Driver::None, 5, false, false},
-        {12, true, 12, Driver::None, 5, false, true},
+        {12, true, 12, Driver::Instrument, 12, false, false},
         {13, false, 13, Driver::Tracker, 5, true, false},
         {14, true, 14, Driver::None, 5, false, true},
-        {15, true, 15, Driver::None, 5, false, true},
+        {15, true, 15, Driver::Instrument, 15, false, false},
         {16, true, 16, Driver::None, 5, false, true},
         {17, true, 17, Driver::Instrument, 17, false, false},
         {18, true, 18, Driver::Instrument, 18, false, false},
@@ -241,6 +246,10 @@ TEST(TkrUserBoxStartTest, StartAndPostInitOperationsForEveryType) {
         const int stored = box.GetTrackerType();
         const bool notBuilt = !hasDriver && !TkrUserBox::DriverFamily(stored).isEmpty();
         const qsizetype boxesBefore = boxes.Boxes().size();
+        // The emScon drivers need their server: their start-up runs against
+        // the fake one in their own tests.
+        if (hasDriver && IsEmScon(stored))
+            continue;
 
         const bool started = box.StartTracker();
         if (notBuilt) {

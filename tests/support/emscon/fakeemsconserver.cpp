@@ -105,7 +105,9 @@ void FakeEmsconServer::OnReadyRead() {
         m_incoming.remove(0, size);
         const qint32 id = qFromLittleEndian<qint32>(packet.constData() + 8);
         received.append({id, packet});
-        const Reply reply = m_replies.value(id, Reply{});
+        const auto responder = m_responders.constFind(id);
+        const Reply reply =
+            responder != m_responders.cend() ? (*responder)(packet) : m_replies.value(id, Reply{});
         if (reply.answer)
             Send(EsWire::Answer(id, reply.status, reply.payload));
         for (const QByteArray& bytes : reply.after)

@@ -66,8 +66,16 @@ public:
     QTcpSocket* Client() const { return m_client.data(); }
 
     // Commands without a script are answered with status 0 and no payload.
-    void Script(qint32 commandId, const Reply& reply) { m_replies[commandId] = reply; }
-    void Silence(qint32 commandId) { m_replies[commandId] = Reply{false, 0, {}, {}}; }
+    void Script(qint32 commandId, const Reply& reply) {
+        m_responders.remove(commandId);
+        m_replies[commandId] = reply;
+    }
+    // The reply made from each received packet of the command (the whole
+    // packet, header included); takes the place of a script.
+    void Respond(qint32 commandId, std::function<Reply(const QByteArray& packet)> responder) {
+        m_responders[commandId] = std::move(responder);
+    }
+    void Silence(qint32 commandId) { Script(commandId, Reply{false, 0, {}, {}}); }
 
     // Writes the bytes to the connected driver at once.
     void Send(const QByteArray& bytes);
@@ -90,4 +98,5 @@ private:
     QPointer<QTcpSocket> m_client;
     QByteArray m_incoming;
     QMap<qint32, Reply> m_replies;
+    QMap<qint32, std::function<Reply(const QByteArray&)>> m_responders;
 };

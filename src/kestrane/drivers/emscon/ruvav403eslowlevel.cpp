@@ -2,10 +2,12 @@
 
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/core/tkrstatus.h"
+#include "kestrane/core/tkrsysteminfo.h"
 
 int Ruvav403ESLowLevel::s_socketInstances = 0;
 
 const EsLinkProfile Ruvav403ESLowLevel::kProfile = {
+    .model = EsModel::at403,
     .trackerName = "Ruvav AT403",
     .trackerTypeCode = 20,
     .stationaryMeasTime = 0.0,
@@ -35,8 +37,12 @@ const EsLinkProfile Ruvav403ESLowLevel::kProfile = {
     .socketInstances = &s_socketInstances,
 };
 
+IMPLEMENT_SERIAL(Ruvav403ESLowLevel, RuvavESBase, 1)
+
 Ruvav403ESLowLevel::Ruvav403ESLowLevel(TrackerLLCallBack* callback)
     : RuvavESBase(callback, kProfile, EsStatusRecord::Of<RuvavESStatus>(),
-                  std::make_unique<Ruvav4xxStartParams>()) {}
+                  std::make_unique<RuvavESSystemInfo>(), std::make_unique<Ruvav4xxStartParams>()) {}
+
+Ruvav403ESLowLevel::Ruvav403ESLowLevel() : Ruvav403ESLowLevel(nullptr) {}
 
 Ruvav403ESLowLevel::~Ruvav403ESLowLevel() = default;

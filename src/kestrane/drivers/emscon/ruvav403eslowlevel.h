@@ -3,7 +3,9 @@
 #include "kestrane/drivers/emscon/ruvavesbase.h"
 
 class Ruvav403ESLowLevel : public RuvavESBase {
+    DECLARE_SERIAL(Ruvav403ESLowLevel)
 public:
+    Ruvav403ESLowLevel();
     explicit Ruvav403ESLowLevel(TrackerLLCallBack* callback);
     ~Ruvav403ESLowLevel() override;
 

@@ -5,6 +5,9 @@
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/base/tkrstartparams.h"
+#include "kestrane/core/levelmeaswrapper.h"
+#include "kestrane/core/tkrsysteminfo.h"
+#include "kestrane/core/trackerllcallbacktw.h"
 #include "ulvo/ulvolang.h"
 
 #include <QTcpSocket>
@@ -76,12 +79,22 @@ void RuvavESBase::ESSocket::OnReceive(int error) {
 
 // ---- The driver's link --------------------------------------------------------
 
+IMPLEMENT_DYNAMIC(RuvavESBase, TrackerLowLevel)
+
 RuvavESBase::RuvavESBase(TrackerLLCallBack* callback, const EsLinkProfile& profile,
-                         EsStatusRecord statusRecord, std::unique_ptr<IPStartParams> startParams)
+                         EsStatusRecord statusRecord,
+                         std::unique_ptr<RuvavEmsconSystemInfo> systemInfo,
+                         std::unique_ptr<IPStartParams> startParams)
     : TrackerLowLevel(callback), m_profile(profile),
       m_messenger(std::make_unique<MessengerWindow>(QString::fromUtf8(profile.messengerName))),
-      m_status(std::move(statusRecord.record)), m_ready(statusRecord.ready),
+      m_status(std::move(statusRecord.record)), m_flags(statusRecord.flags),
+      m_ready(statusRecord.flags.ready), m_systemInfo(std::move(systemInfo)),
       m_startParams(std::move(startParams)), m_receiveBuffer(kMaxPacketSize) {
+    levelMeas = std::make_unique<LevelMeasWrapper>(this, 2);
+    if (!callback) {
+        m_ownCallback = std::make_unique<TrackerLLCallBackTW>(nullptr);
+        this->callback = m_ownCallback.get();
+    }
     m_state.fill(1);
     trackerTypeCode = m_profile.trackerTypeCode;
     stationaryMeasTime = m_profile.stationaryMeasTime;
@@ -126,14 +139,13 @@ void RuvavESBase::ReleaseSocket() {
     m_socket.reset();
 }
 
-bool RuvavESBase::StartTracker() {
-    closing = false;
-    const QString address = m_startParams->address.GetAsString();
-    SetPromptText(Translated("\nConnecting to emScon..."));
-    const QString connecting =
-        Translated("Please wait...\n  Connecting to ES/IP %s").replace("%s", address);
-    SetStatusText(connecting);
+bool RuvavESBase::OpenLink(const QString& address, const QString& connecting) {
     if (!CreateMessengerWindow()) {
+        // The AT401 and AT402 always show the box and tell the host nothing.
+        if (IsSmallAT40x()) {
+            AfxMessageBox(Translated(m_profile.windowFailureText), MB_ICONERROR);
+            return false;
+        }
         if (GetUserInteractionMode() != 2)
             AfxMessageBox(Translated(m_profile.windowFailureText), MB_ICONERROR);
         OnReportDataAvailable({connecting});
@@ -157,10 +169,7 @@ bool RuvavESBase::StartTracker() {
         Delay(1.5, 0);
         return false;
     }
-    AppLog::Warning(QStringLiteral("%1: connected to emScon at %2; the tracker start-up is not "
-                                   "part of this build, so the start fails.")
-                        .arg(trackerName, address));
-    return false;
+    return true;
 }
 
 bool RuvavESBase::TerminateTracker() {
@@ -321,6 +330,7 @@ bool RuvavESBase::DispatchEsPacket(const char* packet, int length) {
         const auto& answer = std::get<CommandAnswer>(decoded.body);
         if (answer.status != 0) {
             EndWaitOnFailure(answer);
+            OnCommandFailure(answer);
             return false;
         }
         EndWaitOnAnswer(answer);
@@ -379,7 +389,6 @@ void RuvavESBase::OnDataMessage() {
     m_deliveringData = false;
 }
 
-void RuvavESBase::OnCommandAnswerPacket(const CommandAnswer&) {}
 void RuvavESBase::OnErrorPacket(const ErrorPacket&) {}
 void RuvavESBase::OnSingleMeasurementPacket(const SingleMeasurement&) {}
 void RuvavESBase::OnMultiMeasurementPacket(const MultiMeasurement&) {}
@@ -387,16 +396,23 @@ void RuvavESBase::OnProbeSingleResultPacket(const ProbeSingleResult&) {}
 void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult&) {}
 void RuvavESBase::OnNivelResultPacket(const NivelResult&) {}
 void RuvavESBase::OnReflectorPositionPacket(const ReflectorPosition&) {}
-void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange&) {}
+void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
+    constexpr qint32 kEventLaserWarmedUp = 1;
+    if (change.event != kEventLaserWarmedUp)
+        return;
+    m_status->laserWarmedUp = true;
+    if (IsAT9xx())
+        laserWarmUpPending = false;
+    BeepUser(64);
+    if (!IsAT9xx())
+        OnReportDataAvailable(
+            {Translated("Laser Warmed Up"), Translated("The Laser is now warmed up.")});
+}
 void RuvavESBase::OnSingleMeasurement2Packet(const SingleMeasurement&) {}
 void RuvavESBase::OnMultiMeasurement2Packet(const MultiMeasurement&) {}
 void RuvavESBase::On6DMeasurementPacket(const SixDResult&) {}
 
 // ---- Operations of the tracker service ----------------------------------------------
-
-TkrStatus& RuvavESBase::GetTkrStatus() {
-    return *m_status;
-}
 
 void RuvavESBase::ResetMeasurementState() {
     TrackerLowLevel::ResetMeasurementState();
@@ -408,7 +424,9 @@ void RuvavESBase::ResetMeasurementState() {
 }
 
 bool RuvavESBase::IsTrackerBusy() {
-    return serverBusy;
+    if (IsAT9xx() && !m_status->started)
+        return false;
+    return m_status->serverBusy;
 }
 
 bool RuvavESBase::Stop(int endState) {

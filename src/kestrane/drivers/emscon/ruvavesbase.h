@@ -15,11 +15,19 @@
 #include <vector>
 
 class IPStartParams;
+class LevelMeasWrapper;
 class MessengerWindow;
+class RuvavEmsconSystemInfo;
 class QTcpSocket;
+
+// The four driver classes. The AT9xx driver has its own start-up and
+// initialisation; the three AT40x drivers share theirs with small
+// differences that the drivers' predicates below name.
+enum class EsModel { at9xx, at403, at401, at402 };
 
 // The link differences of one driver class.
 struct EsLinkProfile {
+    EsModel model;
     const char* trackerName;
     // The controller type the tracker must report, until it has answered.
     qint32 trackerTypeCode;
@@ -64,19 +72,32 @@ struct EsLinkProfile {
     int* socketInstances;
 };
 
-// A driver's status record with its ready flag, which the waits watch.
+// The flags both emScon status kinds add to the base record.
+struct EsStatusFlags {
+    bool* ready = nullptr;
+    bool* calibrationSet = nullptr;
+    bool* reflectorFound = nullptr;
+    bool* encodersOK = nullptr;
+    bool* status6DValid = nullptr;
+    int* laserProcessorState = nullptr;
+};
+
+// A driver's status record with the flags of its kind.
 struct EsStatusRecord {
     std::unique_ptr<TkrStatus> record;
-    bool* ready = nullptr;
+    EsStatusFlags flags;
 
     template <typename Status> static EsStatusRecord Of() {
         auto record = std::make_unique<Status>();
-        bool* ready = &record->ready;
-        return {std::move(record), ready};
+        EsStatusFlags flags{&record->ready,          &record->calibrationSet,
+                            &record->reflectorFound, &record->encodersOK,
+                            &record->status6DValid,  &record->laserProcessorState};
+        return {std::move(record), flags};
     }
 };
 
 class RuvavESBase : public TrackerLowLevel {
+    DECLARE_DYNAMIC(RuvavESBase)
 public:
     // The driver's socket: one TCP connection to the emScon server. Without
     // a connection (after Close) it has no handle and cannot connect again.
@@ -108,18 +129,70 @@ public:
         std::unique_ptr<QTcpSocket> m_handle;
     };
 
+    // Without a callback the driver makes one of its own that reaches no
+    // tracker service (dynamic creation).
     RuvavESBase(TrackerLLCallBack* callback, const EsLinkProfile& profile,
-                EsStatusRecord statusRecord, std::unique_ptr<IPStartParams> startParams);
+                EsStatusRecord statusRecord, std::unique_ptr<RuvavEmsconSystemInfo> systemInfo,
+                std::unique_ptr<IPStartParams> startParams);
     ~RuvavESBase() override;
+
+    bool IsAT9xx() const { return m_profile.model == EsModel::at9xx; }
+    bool IsAT403() const { return m_profile.model == EsModel::at403; }
+    // The AT401 and AT402, which share most of their bodies.
+    bool IsSmallAT40x() const {
+        return m_profile.model == EsModel::at401 || m_profile.model == EsModel::at402;
+    }
 
     // ---- TrackerLowLevel ----------------------------------------------------
 
+    // The base record, the start parameters, then the driver's own record.
+    void Serialize(CArchive& ar) override;
     void ResetMeasurementState() override;
+    bool InitTracker() override;
+    bool ReInitTracker(bool wait) override;
+    void TellTkrToInitAtStartUp() override;
+    bool SetTrackerIP(const QString& address) override;
+    QString GetTrackerIP() override;
+    bool SetStartParams(TkrStartParams& params) override;
+    void SetToRunWithoutInitRequirements() override;
+    bool RunInSimulation() override;
     bool StartTracker() override;
     bool TerminateTracker() override;
-    bool Stop(int endState) override;
+    bool ApplyMeasurementMode() override;
+    bool SetActiveReflector(const Reflector& reflector) override;
+    bool ReloadMfcrReflectorsAndProbes(bool notify) override;
     TkrStatus& GetTkrStatus() override;
+    TkrSystemInfo& GetTkrSystemInfo() override;
+    bool GetDriverStateFlag() override;
+    void PopTrackerSpecificSettingsDlg() override;
+    bool ToggleSendReflectorPositions(bool on) override;
+    bool IsPowerLockAvailable() override;
+    bool IsPowerLockOn() override;
+    // The measurement status (command 122).
+    bool GetControllerFlag() override;
+    // Sensor level first, then the controller's, in per cent.
+    bool FetchControllerData(int& sensor, int& controller) override;
+    bool Stop(int endState) override;
+    bool ToggleHoldPositionNoBeamLock(unsigned char on) override;
+    bool ShutDownTracker() override;
+    bool UpdateTkrStatus() override;
+    bool UpdateTkrSystemInfo() override;
+    QString GetDefaultTrackerIP() override;
     bool IsTrackerBusy() override;
+    bool IsLaserWarmedUp() override;
+    bool IsValid6DStatus() override;
+    bool IsOKtoSet6dTargetActive() override;
+    bool SetWeatherSource(int& kind, QString& error) override;
+    void MonitorLevel(bool resetOptions) override;
+    bool HasLevelComp() override;
+
+    // ---- Start-up and initialisation steps --------------------------------------
+
+    // The AT40x report of the level compensator's start-up condition for
+    // the level state of the measurement status (0 to 3).
+    void ReportLevelCompStartupCondition(int levelState);
+    // The text of an emScon error code; empty for a code without one.
+    QString FormatTPIErrorText(qint32 code);
 
     // ---- The link -----------------------------------------------------------
 
@@ -144,7 +217,14 @@ public:
 
     // ---- Packet handlers; empty until their operations are built ------------
 
+    // Stores what a successful answer carries (the waits ended before).
     virtual void OnCommandAnswerPacket(const EsCodec::CommandAnswer& answer);
+    // Marks a failed answer's command, tells the operator and reacts.
+    virtual void OnCommandFailure(const EsCodec::CommandAnswer& answer);
+    virtual void OnSystemStatusAnswer(const EsCodec::SystemStatusAnswer& answer);
+    virtual void OnTrackerStateAnswer(qint32 state);
+    virtual void OnMeasurementStatusAnswer(qint32 statusBits);
+    virtual void OnSystemInformationAnswer(const EsCodec::SystemInformationAnswer& answer);
     virtual void OnErrorPacket(const EsCodec::ErrorPacket& packet);
     virtual void OnSingleMeasurementPacket(const EsCodec::SingleMeasurement& packet);
     virtual void OnMultiMeasurementPacket(const EsCodec::MultiMeasurement& packet);
@@ -257,13 +337,78 @@ public:
     int& WaitState(qint32 commandId);
     bool& ParameterPending(qint32 parameter);
 
-    bool closing = false;
+    // ---- Stored settings, in the order of the record --------------------------
+
+    static constexpr BYTE kRecordVersion = 6;
+    bool holdPositionOnBeamBreak = true;
+    double admTargetStabilityTolerance = 7.62e-05; // metres
+    qint32 admRetryTimeFrameMs = 5000;
+    qint32 admNumberOfRetries = 5;
+    // 0 +41 to +68 F, 1 +50 to +86 F, 2 +68 to +104 F, 3 automatic.
+    qint32 laserTemperatureRange = 1;
+    bool homeExitDirection = true; // counter-clockwise
     bool parkHeadAtShutDown = false;
-    // Set by the server-busy answer and events, watched by the busy waits.
-    bool serverBusy = false;
+    bool measureWithNoTip = false;
+    bool cameraInstalled = false;
+    bool nivelInstalled = false;
+    bool weatherStationInstalled = true;
+    bool spiralSearchEnabled = true;
+    // AT9xx only.
+    bool useAdmForFrontBack = false;
+    // AT40x only: battery levels in per cent at or below which a change
+    // shows the status.
+    qint32 controllerBatteryWarning = 20;
+    qint32 sensorBatteryWarning = 25;
+
+    // ---- State ---------------------------------------------------------------------
+
+    bool closing = false;
     bool levelCompPending = false;
+    bool runWithoutInitRequirements = false;
+    // Set while the start-up waits for the laser; the warm-up event clears it.
+    bool laserWarmUpPending = false;
+    // The server's ADM is on and ready.
+    bool admReady = false;
+    bool weatherMonitorOn = false;
+    // The AT9xx takes the weather monitor from the next system status only
+    // when asked to.
+    bool weatherMonitorRequested = false;
+    bool face1 = true;
+    bool powerLockAvailable = false;
+    bool powerLockOn = false;
+    bool tiltDetection = false;
+    // System parameter 5020: whether an initialise refused for the level
+    // may be retried (1) or not (0).
+    int initRetryParameter = -1;
+    bool sensorBatteryPresent = false;
+    bool levelInRange = true;
+    bool initializedOnServer = true;
+    qint32 trackerState = 0;
+    qint32 measurementStatusBits = 0;
+    qint32 controllerBatteryLevel = -1;
+    qint32 sensorBatteryLevel = -1;
+    double partTemperature = 0.0;
+    double referenceDistance = 0.0;
+    double admStabilityToleranceOnServer = 0.0;
+    qint32 admRetryTimeFrameOnServer = 0, admRetriesOnServer = 0;
+    std::array<qint32, 3> cameraValues{};
+    std::array<qint32, 4> triggerParameters{};
+    bool startFailed = false;
+    bool setCompensationDone = false;
+    bool intermediateCompensationDone = false;
+    bool intermediateCompensationFailed = false;
+
+    int firmwareGeneration = -1;
+    bool newerFirmware = false;
+    // AT9xx: 1 internal, 2 external, 3 external event message.
+    int triggerSource = 1;
 
     qint32 trackerTypeCode;
+    QString trackerNumberText;
+    // The readings of one gravity measurement.
+    std::unique_ptr<LevelMeasWrapper> levelMeas;
+    // The reflector the tracker was last set to.
+    QString trackerReflectorName = QStringLiteral("invalidName");
     double emsconVersion = -1.0;
     int emsconVersionMajor = -1, emsconVersionMinor = -1, emsconVersionBuild = -1;
     int measurementMode = -1;
@@ -285,6 +430,37 @@ protected:
 private:
     friend class ESSocket;
 
+    bool StartTrackerAT9xx();
+    bool StartTrackerAT40x();
+    // Steps 1 to 4 of both start-ups: the window, the socket and the connect.
+    bool OpenLink(const QString& address, const QString& connecting);
+    // The tracker-type check of the start-up; false when the wrong type is
+    // connected (the program then ends).
+    bool AssertTrackerType();
+    bool RefuseWrongTrackerType();
+    // The laser check of the AT9xx start-up and initialisation.
+    bool CheckLaserWarmedUp();
+    bool InitTrackerAT9xx();
+    bool InitTrackerAT40x();
+    bool RetryInitialize();
+    bool InitWeatherAT40x();
+    void CheckWeatherAlarms();
+    bool ActivateMeteoStation();
+    void ApplyHardwareSettingsFailed();
+    bool SetAndKeepMeasurementMode(int mode, const char* failureText);
+    // A stop check: false when a stop was requested.
+    bool NotStopped() const { return !stopFlag; }
+    void Progress(int position);
+    // Logs that the operation belongs to a later part of this build.
+    void NotInThisBuild(const char* operation) const;
+    // Ends the program after the operator was told; the driver's waits end.
+    void QuitProgram();
+    void StoreSystemParameter(const EsCodec::SystemParameterAnswer& answer);
+    void OnInitializeFailure(const EsCodec::CommandAnswer& answer, const QString& text, bool& beep);
+    void ShowStartupError(const QString& text, const char* caption);
+    void StoreRecord(CArchive& ar);
+    void LoadRecord(CArchive& ar);
+
     void ReceiveOnePacket(int error);
     // Whether the next whole packet, or bytes of a packet being skipped,
     // are waiting in the socket.
@@ -305,10 +481,13 @@ private:
     bool ServerAtLeast(int major, int minor) const;
 
     const EsLinkProfile& m_profile;
+    std::unique_ptr<TrackerLLCallBack> m_ownCallback;
     std::unique_ptr<MessengerWindow> m_messenger;
     bool m_messengerCreated = false;
     std::unique_ptr<TkrStatus> m_status;
+    EsStatusFlags m_flags;
     bool* m_ready;
+    std::unique_ptr<RuvavEmsconSystemInfo> m_systemInfo;
     std::unique_ptr<IPStartParams> m_startParams;
     std::unique_ptr<ESSocket> m_socket;
     quint16 m_port = 700;

@@ -528,7 +528,7 @@ bool RuvavESBase::WaitWhileEsServerWorking(double seconds) {
 
 bool RuvavESBase::WaitWhileEsServerBusy(double seconds) {
     return WaitWhile(*this, "emScon server busy.  Waiting...", seconds,
-                     [this] { return serverBusy; });
+                     [this] { return m_status->serverBusy; });
 }
 
 // ---- What answers, failures and events end -------------------------------------------
@@ -652,7 +652,7 @@ void RuvavESBase::EndWaitOnFailure(const CommandAnswer& answer) {
     if (bool* failed = FailedSlot(id))
         *failed = true;
     if (answer.status == 1)
-        serverBusy = true;
+        m_status->serverBusy = true;
     switch (id) {
     case cmdReleaseMotors:
     case cmdGoHome:

@@ -2,10 +2,12 @@
 
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/core/tkrstatus.h"
+#include "kestrane/core/tkrsysteminfo.h"
 
 int RuvavESLowLevel::s_socketInstances = 0;
 
 const EsLinkProfile RuvavESLowLevel::kProfile = {
+    .model = EsModel::at9xx,
     .trackerName = "Ruvav emScon",
     .trackerTypeCode = 6,
     .stationaryMeasTime = 0.5,
@@ -35,8 +37,12 @@ const EsLinkProfile RuvavESLowLevel::kProfile = {
     .socketInstances = &s_socketInstances,
 };
 
+IMPLEMENT_SERIAL(RuvavESLowLevel, RuvavESBase, 1)
+
 RuvavESLowLevel::RuvavESLowLevel(TrackerLLCallBack* callback)
     : RuvavESBase(callback, kProfile, EsStatusRecord::Of<RuvavESStatus>(),
-                  std::make_unique<IPStartParams>()) {}
+                  std::make_unique<RuvavESSystemInfo>(), std::make_unique<IPStartParams>()) {}
+
+RuvavESLowLevel::RuvavESLowLevel() : RuvavESLowLevel(nullptr) {}
 
 RuvavESLowLevel::~RuvavESLowLevel() = default;

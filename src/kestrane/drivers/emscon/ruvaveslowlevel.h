@@ -3,7 +3,9 @@
 #include "kestrane/drivers/emscon/ruvavesbase.h"
 
 class RuvavESLowLevel : public RuvavESBase {
+    DECLARE_SERIAL(RuvavESLowLevel)
 public:
+    RuvavESLowLevel();
     explicit RuvavESLowLevel(TrackerLLCallBack* callback);
     ~RuvavESLowLevel() override;
 

@@ -2,10 +2,12 @@
 
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/core/tkrstatus.h"
+#include "kestrane/core/tkrsysteminfo.h"
 
 int RuvavLittleESLowLevel::s_socketInstances = 0;
 
 const EsLinkProfile RuvavLittleESLowLevel::kProfile = {
+    .model = EsModel::at401,
     .trackerName = "Ruvav AT401",
     .trackerTypeCode = 20,
     .stationaryMeasTime = 0.5,
@@ -35,8 +37,13 @@ const EsLinkProfile RuvavLittleESLowLevel::kProfile = {
     .socketInstances = &s_socketInstances,
 };
 
+IMPLEMENT_SERIAL(RuvavLittleESLowLevel, RuvavESBase, 1)
+
 RuvavLittleESLowLevel::RuvavLittleESLowLevel(TrackerLLCallBack* callback)
     : RuvavESBase(callback, kProfile, EsStatusRecord::Of<RuvavLittleESStatus>(),
+                  std::make_unique<RuvavLittleESSystemInfo>(),
                   std::make_unique<Ruvav4xxStartParams>()) {}
+
+RuvavLittleESLowLevel::RuvavLittleESLowLevel() : RuvavLittleESLowLevel(nullptr) {}
 
 RuvavLittleESLowLevel::~RuvavLittleESLowLevel() = default;

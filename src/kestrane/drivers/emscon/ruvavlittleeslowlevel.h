@@ -3,7 +3,9 @@
 #include "kestrane/drivers/emscon/ruvavesbase.h"
 
 class RuvavLittleESLowLevel : public RuvavESBase {
+    DECLARE_SERIAL(RuvavLittleESLowLevel)
 public:
+    RuvavLittleESLowLevel();
     explicit RuvavLittleESLowLevel(TrackerLLCallBack* callback);
     ~RuvavLittleESLowLevel() override;
 

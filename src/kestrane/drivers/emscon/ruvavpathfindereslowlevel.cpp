@@ -2,10 +2,12 @@
 
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/core/tkrstatus.h"
+#include "kestrane/core/tkrsysteminfo.h"
 
 int RuvavPathfinderESLowLevel::s_socketInstances = 0;
 
 const EsLinkProfile RuvavPathfinderESLowLevel::kProfile = {
+    .model = EsModel::at402,
     .trackerName = "Ruvav AT402",
     .trackerTypeCode = 20,
     .stationaryMeasTime = 0.0,
@@ -35,8 +37,13 @@ const EsLinkProfile RuvavPathfinderESLowLevel::kProfile = {
     .socketInstances = &s_socketInstances,
 };
 
+IMPLEMENT_SERIAL(RuvavPathfinderESLowLevel, RuvavESBase, 1)
+
 RuvavPathfinderESLowLevel::RuvavPathfinderESLowLevel(TrackerLLCallBack* callback)
     : RuvavESBase(callback, kProfile, EsStatusRecord::Of<RuvavLittleESStatus>(),
+                  std::make_unique<RuvavLittleESSystemInfo>(),
                   std::make_unique<Ruvav4xxStartParams>()) {}
+
+RuvavPathfinderESLowLevel::RuvavPathfinderESLowLevel() : RuvavPathfinderESLowLevel(nullptr) {}
 
 RuvavPathfinderESLowLevel::~RuvavPathfinderESLowLevel() = default;

@@ -3,7 +3,9 @@
 #include "kestrane/drivers/emscon/ruvavesbase.h"
 
 class RuvavPathfinderESLowLevel : public RuvavESBase {
+    DECLARE_SERIAL(RuvavPathfinderESLowLevel)
 public:
+    RuvavPathfinderESLowLevel();
     explicit RuvavPathfinderESLowLevel(TrackerLLCallBack* callback);
     ~RuvavPathfinderESLowLevel() override;
 

@@ -280,16 +280,16 @@ TYPED_TEST(EsCommandTest, TheServerWaits) {
     auto& d = *this->driver;
     // Ready at once: nothing shown.
     d.ResetMeasurementState();
-    d.serverBusy = false;
+    d.GetTkrStatus().serverBusy = false;
     EXPECT_TRUE(d.WaitWhileEsServerBusy(5.0));
     EXPECT_TRUE(d.WaitWhileEsServerWorking(5.0));
     EXPECT_EQ(this->callback.Count("SetBufferText"), 0);
     // Busy until the clock reaches 200 ms.
-    d.serverBusy = true;
+    d.GetTkrStatus().serverBusy = true;
     const quint32 start = this->clock.Now();
     this->clock.onTick = [&](quint32 now) {
         if (now - start >= 200)
-            d.serverBusy = false;
+            d.GetTkrStatus().serverBusy = false;
     };
     EXPECT_TRUE(d.WaitWhileEsServerBusy(5.0));
     EXPECT_LT(this->clock.Now() - start, 1000u);

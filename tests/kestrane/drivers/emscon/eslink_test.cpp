@@ -31,14 +31,16 @@ QByteArray PacketOfType(int type) {
 
 TYPED_TEST_SUITE(EsLinkTest, EsDrivers);
 
-TYPED_TEST(EsLinkTest, StartConnectsAndStopsShortOfTheStartUp) {
+TYPED_TEST(EsLinkTest, StartConnectsAndARequestedStopEndsItThere) {
     EXPECT_EQ(this->Socket()->state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(this->callback.Count("SetStatusText"), 1);
     EXPECT_TRUE(this->callback.CallsOf("SetStatusText")
                     .first()
                     .args.first()
                     .contains("Connecting to ES/IP 127.0.0.1"));
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("not part of this build"));
+    // The stop check after connecting ends it before the type is asked.
+    EXPECT_EQ(this->callback.Count("SetBufferText"), 0);
+    EXPECT_FALSE(this->driver->GetTkrStatus().started);
     EXPECT_EQ(this->driver->GetMessenger()->WindowName(),
               QString::fromUtf8(TypeParam::kProfile.messengerName));
 }

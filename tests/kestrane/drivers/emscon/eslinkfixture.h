@@ -141,10 +141,14 @@ protected:
         return made;
     }
 
-    // Starts the driver: it connects, then the start-up stops short.
+    // Starts the driver: it connects, then the start-up stops short at its
+    // first stop check, which a requested stop fails.
     bool Connect(Probe& d) {
         const int connections = server.connections;
-        if (d.StartTracker())
+        d.stopFlag = true;
+        const bool started = d.StartTracker();
+        d.stopFlag = false;
+        if (started)
             return false;
         return d.GetSocket() && d.GetSocket()->HasHandle() &&
                PumpUntil([&] { return server.connections > connections; });

@@ -1,0 +1,54 @@
+#include "framework/ui/quitmessage.h"
+
+#include "framework/log.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+bool g_posted = false;
+int g_exitCode = 0;
+
+// Ends every modal dialog that is showing, innermost first.
+void EndModalDialogs() {
+    // A quit message forgotten before this ran ends nothing.
+    if (!g_posted)
+        return;
+    QList<QPointer<QDialog>> dialogs;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible() && dialog->isModal())
+            dialogs.prepend(dialog);
+    }
+    for (const QPointer<QDialog>& dialog : dialogs) {
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    }
+}
+
+} // namespace
+
+void PostQuitMessage(int exitCode) {
+    g_posted = true;
+    g_exitCode = exitCode;
+    AppLog::Info(QStringLiteral("Quit message posted (exit code %1)").arg(exitCode));
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { EndModalDialogs(); }, Qt::QueuedConnection);
+}
+
+bool QuitMessagePosted() {
+    return g_posted;
+}
+
+int QuitMessageExitCode() {
+    return g_exitCode;
+}
+
+void ResetQuitMessage() {
+    g_posted = false;
+    g_exitCode = 0;
+}
