@@ -92,7 +92,9 @@ bool RuvavTPLowLevel::RunInSimulation() {
 bool RuvavTPLowLevel::ConnectController() {
     const QString remote = NetBiosSession::ControllerName(startParams->trackerLana);
     const auto tryAdapter = [&](int adapter) {
-        session.Reset(BYTE(adapter));
+        // An adapter that cannot be reset is not there to call from.
+        if (session.Reset(BYTE(adapter)) != NetBios::rcSuccess)
+            return false;
         session.AddName(NetBiosSession::ClientName(adapter));
         return session.Call(NetBiosSession::ClientName(adapter), remote, 0, 0) ==
                NetBios::rcSuccess;

@@ -373,6 +373,7 @@ TEST_F(TPDriverTest, StartFindsAdapterThreeConfiguresAndKeepsTheAdapter) {
 }
 
 TEST_F(TPDriverTest, ThommenThatCannotBeActivatedFallsBackToManualValues) {
+    UnitsGuard units;
     driver->weatherSource = TrackerLowLevel::weatherInternal;
     driver->weatherStation.portNumber = 250;
     driver->startParams->usePCLana = 1;
@@ -380,8 +381,10 @@ TEST_F(TPDriverTest, ThommenThatCannotBeActivatedFallsBackToManualValues) {
     ASSERT_TRUE(driver->StartTracker());
     EXPECT_EQ(driver->weatherSource, TrackerLowLevel::weatherManual);
     ASSERT_FALSE(boxes.Boxes().isEmpty());
-    EXPECT_TRUE(boxes.Boxes().last().text.startsWith(
-        "Could not activate Thommen, using manual settings:\n\n Temperature = 20.000000 "));
+    EXPECT_EQ(boxes.Boxes().last().text.toStdString(),
+              "Could not activate Thommen, using manual settings:\n\n Temperature = 68.000000 "
+              "F\n Pressure = 29.921260 inHg\n Humidity = 40.000000 pct.");
+    EXPECT_EQ(boxes.Boxes().last().icon, MB_ICONWARNING);
     EXPECT_TRUE(StatusTexts().contains("Activating Thommen on comm port 250"));
 }
 
@@ -391,15 +394,20 @@ TEST_F(TPDriverTest, PositioningRecordsFollowTheWindowModeAndAngleRules) {
     // 0.4 m along -Y: horizontal -90 in the host's convention becomes 90.
     driver->keepLastPosition = true;
     ASSERT_TRUE(driver->PointAt(Vector(0.0, -0.4, 0.0), true));
-    driver->keepLastPosition = false;
     ASSERT_TRUE(driver->PointAt(Vector(2.0, 0.0, 0.0), false));
+    driver->keepLastPosition = false;
+    ASSERT_TRUE(driver->PopCameraView());
     const QList<QByteArray> sent = Named(controller.Commands().mid(before), "T_POSHZV");
-    ASSERT_EQ(sent.size(), 2);
+    ASSERT_EQ(sent.size(), 3);
     EXPECT_EQ(sent[0].size(), 66);
     const Vector first = RuvavTPLowLevel::ConvertToTrackerAngles(Vector(0.0, -0.4, 0.0).XYZtoRTP());
     EXPECT_EQ(sent[0], Poshzv(first.y * kDTR, first.z * kDTR, 0.0015, 0x0006, 40.0, 0.4, 0.0));
     const Vector second = RuvavTPLowLevel::ConvertToTrackerAngles(Vector(2.0, 0.0, 0.0).XYZtoRTP());
     EXPECT_EQ(sent[1], Poshzv(second.y * kDTR, second.z * kDTR, 0.001, 0x0024, 40.0, 2.0, 0.0));
+    // The re-point aims where the poll says the head is.
+    const Vector polled =
+        RuvavTPLowLevel::ConvertToTrackerAngles(Vector(2.0, 360.0 - 0.5 / kDTR, 1.0 / kDTR));
+    EXPECT_EQ(sent[2], Poshzv(polled.y * kDTR, polled.z * kDTR, 0.001, 0x0002, 40.0, 2.0, 0.0));
 }
 
 TEST(RuvavTPLowLevelAngles, HostAnglesInTheControllersConvention) {
@@ -538,7 +546,7 @@ TEST_F(TPDriverTest, PacketThatAddsNoPointKeepsThePacketsBehindIt) {
     driver->scanSpacing = 0.00381;
     // The first packet's point lies within the spacing of the last kept one;
     // the second's beyond it.
-    driver->lastKeptScanPoint = Vector(0.0, 0.0, 2.0).RTPtoXYZ();
+    driver->lastKeptScanPoint = Vector(2.0, 0.0, 0.0).RTPtoXYZ();
     driver->measurementQueue.Append(std::make_unique<MeasPacket>(std::make_unique<TPPacket>(
         Packet(FakeTPController::MeasPacket({{'0', 0.0, 0.0, 2.001}, {'4', 0, 0, 0}})))));
     driver->measurementQueue.Append(std::make_unique<MeasPacket>(
@@ -565,7 +573,7 @@ TEST_F(TPDriverTest, DistanceScanKeepsOnlyPointsSpacedFromThePreviousScan) {
     Connect();
     driver->lastKeptScanPoint = Vector(0.0, 0.0, 0.0);
     ASSERT_TRUE(driver->MeasureSpatialScan(0.00381, 10.0, 0, 0, false));
-    driver->lastKeptScanPoint = Vector(0.0, 0.0, 2.0).RTPtoXYZ();
+    driver->lastKeptScanPoint = Vector(2.0, 0.0, 0.0).RTPtoXYZ();
     // The controller's vertical 0 is straight up, as the host's.
     const TPPacket packet = Packet(FakeTPController::MeasPacket(
         {{'0', 0.0, 0.0, 2.002}, {'0', 0.0, 0.0, 2.004}, {'0', 0.0, 0.0, 2.005}}));
