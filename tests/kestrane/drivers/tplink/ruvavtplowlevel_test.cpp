@@ -25,6 +25,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace RecordBytes;
@@ -105,6 +106,17 @@ bool WaitForCommands(const FakeTPController& controller, int count) {
         QThread::yieldCurrentThread();
     }
     return controller.CommandCount() >= count;
+}
+
+// Until the condition holds, handling events; a safety net as above.
+bool WaitFor(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::yieldCurrentThread();
+    }
+    return condition();
 }
 
 // Clock time that passes only while events are handled, one millisecond a
@@ -623,4 +635,38 @@ TEST_F(TPDriverTest, FacadeOfTypeZeroStartsAndMeasuresADiscretePoint) {
     EXPECT_NEAR(dhv.y, 360.0 - 0.5 / kDTR, 1e-6);
     EXPECT_TRUE(Named(controller.Commands(), "M_START")
                     .contains(TPRecord("M_START").Int(10000).Word(1).Bytes()));
+}
+
+TEST_F(TPDriverTest, HomeLocksOnTheNestAndSetsTheInterferometerDistance) {
+    Connect();
+    Reflector reflector;
+    reflector.nestPosition = Vector(1.5, 10.0, 95.0);
+    const int before = controller.CommandCount();
+    ASSERT_TRUE(driver->Home(reflector, 0.0));
+    // The distance is valid at once, so nothing waits for the reply.
+    ASSERT_TRUE(WaitFor([&] { return !Named(controller.Commands(), "C_SETDIST").isEmpty(); }));
+    const QList<QByteArray> sent = controller.Commands().mid(before);
+    const QList<QByteArray> positioning = Named(sent, "T_POSHZV");
+    ASSERT_EQ(positioning.size(), 1);
+    EXPECT_EQ(positioning[0],
+              Poshzv(-10.0 * kDTR, 95.0 * kDTR, 0.0005 * 1.5, 0x0021, 40.0, 1.5, 0.0));
+    EXPECT_EQ(Named(sent, "C_SETDIST"),
+              QList<QByteArray>{TPRecord("C_SETDIST").Double(1.5).Bytes()});
+    EXPECT_TRUE(driver->readyToMeasure);
+    EXPECT_FALSE(driver->tpStatus.distanceLastSetWithADM);
+
+    driver->tpStatus.started = false;
+    MessageBoxScript boxes;
+    EXPECT_FALSE(driver->Home(reflector, 0.0));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Tracker is not started!");
+}
+
+TEST_F(TPDriverTest, LevelPositioningSendsItsFixedRecord) {
+    Connect();
+    const int before = controller.CommandCount();
+    ASSERT_TRUE(driver->MoveHeadToAzimuth(90.0));
+    const QList<QByteArray> sent = Named(controller.Commands().mid(before), "T_POSHZV");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], Poshzv(90.0 * kDTR, M_PI, 0.0005, 0x000C, 30.0, 0.5, 0.0));
 }
