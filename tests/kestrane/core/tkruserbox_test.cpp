@@ -77,7 +77,7 @@ TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
     };
     const Case cases[] = {
         {-1, false, 5, Driver::Tracker, 5, false, false},
-        {0, true, 0, Driver::None, 5, false, true},
+        {0, true, 0, Driver::Instrument, 0, false, false},
         {1, true, 1, Driver::Instrument, 1, false, false},
         {2, true, 2, Driver::None, 5, false, false},
         {3, true, 3, Driver::Tracker, 5, false, false},
@@ -258,8 +258,9 @@ TEST(TkrUserBoxStartTest, StartAndPostInitOperationsForEveryType) {
             EXPECT_TRUE(boxes.Boxes().last().text.contains("not part of this build"));
             EXPECT_FALSE(box.RestartTracker());
         }
+        // No controller answers an instrument's driver here.
         if (hasDriver) {
-            EXPECT_TRUE(started);
+            EXPECT_EQ(started, DriverOf(box) != Driver::Instrument);
         }
         // A driver answers true (the simulators, and the refused 8 and 13
         // that keep theirs); without one nothing was brought up.

@@ -1,21 +1,175 @@
 #include "kestrane/drivers/tplink/ruvavtplowlevel.h"
 
+#include "framework/archive.h"
+#include "framework/log.h"
+#include "framework/ui/messagebox.h"
 #include "framework/waits.h"
+#include "kestrane/base/tkrstartparams.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/levelmeaswrapper.h"
+#include "kestrane/core/reflectorwrapper.h"
+#include "kestrane/drivers/tplink/cststarttracker.h"
 #include "kestrane/drivers/tplink/tprecord.h"
 #include "kestrane/drivers/tplink/tpwindowsmessenger.h"
+#include "ulvo/ulvolang.h"
+
+IMPLEMENT_SERIAL(RuvavTPLowLevel, TrackerLowLevel, 0)
 
 namespace {
 
 // How long the head is given to park before the link closes.
 constexpr double kParkSeconds = 3.0;
+// The pause between the two configuration commands of a start.
+constexpr double kConfigPauseSeconds = 0.5;
+// The level readings' mode for this driver.
+constexpr int kLevelMode = 2;
+
+QString Revision(const char* format, qint32 hundredths) {
+    return QString::asprintf(format, hundredths / 100.0);
+}
 
 } // namespace
 
+RuvavTPLowLevel::RuvavTPLowLevel() : RuvavTPLowLevel(nullptr) {}
+
 RuvavTPLowLevel::RuvavTPLowLevel(TrackerLLCallBack* callback)
-    : TrackerLowLevel(callback), messenger(std::make_unique<TPWindowsMessenger>(*this)) {}
+    : TrackerLowLevel(callback), startTool(std::make_unique<CSTStartTracker>()),
+      levelReadings(std::make_unique<LevelMeasWrapper>(this, kLevelMode)),
+      startParams(std::make_unique<NBStartParams>()),
+      messenger(std::make_unique<TPWindowsMessenger>(*this)) {
+    trackerName = Tr("Ruvav TP-Link");
+}
 
 RuvavTPLowLevel::~RuvavTPLowLevel() {
+    if (weatherStation.active)
+        weatherStation.serial.Disconnect();
     CloseLink();
+}
+
+void RuvavTPLowLevel::Serialize(CArchive& ar) {
+    TrackerLowLevel::Serialize(ar);
+    startTool->Serialize(ar);
+    weatherStation.Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << kRecordVersion;
+    } else {
+        BYTE version = 0;
+        ar >> version;
+    }
+}
+
+void RuvavTPLowLevel::NotBuilt(const char* operation) const {
+    AppLog::Warning(
+        QStringLiteral("%1 of the TP-Link driver is not part of this build.").arg(operation));
+}
+
+// ---- Start and end -----------------------------------------------------------
+
+void RuvavTPLowLevel::ResetMeasurementState() {
+    stopFlag = false;
+    dropFlag = false;
+    measurementMode = modeDiscrete;
+}
+
+bool RuvavTPLowLevel::InitTracker() {
+    NotBuilt("Booting and initialising the tracker");
+    return false;
+}
+
+void RuvavTPLowLevel::TellTkrToInitAtStartUp() {
+    startParams->initializeTracker = true;
+}
+
+bool RuvavTPLowLevel::SetStartParams(TkrStartParams&) {
+    startParams->name = trackerName;
+    return startParams->EditWithDialog(QString());
+}
+
+bool RuvavTPLowLevel::RunInSimulation() {
+    return !startParams->connectToTracker;
+}
+
+bool RuvavTPLowLevel::ConnectController() {
+    const QString remote = NetBiosSession::ControllerName(startParams->trackerLana);
+    const auto tryAdapter = [&](int adapter) {
+        // An adapter that cannot be reset is not there to call from.
+        if (session.Reset(BYTE(adapter)) != NetBios::rcSuccess)
+            return false;
+        session.AddName(NetBiosSession::ClientName(adapter));
+        return session.Call(NetBiosSession::ClientName(adapter), remote, 0, 0) ==
+               NetBios::rcSuccess;
+    };
+    if (startParams->usePCLana) {
+        const int adapter = startParams->PCLana;
+        SetStatusText(QString::asprintf("Please wait...\n  PC Lana %d", adapter));
+        const bool connected = tryAdapter(adapter);
+        SetBufferProgress(1, 1);
+        return connected;
+    }
+    for (int adapter = 0; adapter < kAdapterCount; ++adapter) {
+        SetStatusText(QString::asprintf("Please wait...\n  Trying PC Lana# %d", adapter + 1));
+        SetBufferProgress(adapter + 1, kAdapterCount);
+        if (tryAdapter(adapter)) {
+            startParams->PCLana = adapter;
+            startParams->usePCLana = 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RuvavTPLowLevel::StartTracker() {
+    SetPromptText(Tr("\nStarting LT..."));
+    startSettingsPath = QStringLiteral("%1TPStartSettings.bin").arg(GetWorkingDirectory());
+    if (startParams->initializeTracker) {
+        SetStatusText(QStringLiteral("Please wait...\n  Initializing Tracker"));
+        if (!InitTracker())
+            return false;
+    }
+    SetStatusText(QStringLiteral("Please wait...\n  Connecting to Tracker"));
+    // Only the search of later systems exists here: a known adapter is
+    // tried alone, otherwise every adapter in turn.
+    if (!ConnectController()) {
+        AfxMessageBox(Tr("No host found on network"), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (!messenger->created && !messenger->Create()) {
+        AfxMessageBox(Tr("Critical Error.\nCould not start NB Message Window.\n\nPlease try "
+                         "again."),
+                      MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (reflectors->GetCount() > 0)
+        reflectors->SetActiveReflectorByName(reflectors->GetActiveReflectorName());
+    else
+        ReloadMfcrReflectorsAndProbes(true);
+    if (weatherSource == weatherInternal) {
+        SetStatusText(QString::asprintf("Activating Thommen on comm port %d",
+                                        int(weatherStation.portNumber)));
+        if (!weatherStation.Activate()) {
+            weatherSource = weatherManual;
+            const double t = manualWeather.GetTemperature();
+            const double p = manualWeather.GetPressure();
+            const double h = manualWeather.GetHumidity();
+            QStringList messages;
+            SetWeather(t, p, h, messages);
+            SetWeatherSourceLight();
+            AfxMessageBox(
+                QString::asprintf("Could not activate Thommen, using manual settings:\n\n "
+                                  "Temperature = %f %s\n Pressure = %f %s\n Humidity = %f pct.",
+                                  Units::GetTempinDisplayUnits(t),
+                                  qPrintable(Units::TempUnitName(Units::tempunit)),
+                                  p / Units::MmHgPerUnit(Units::pressunit),
+                                  qPrintable(Units::PressUnitName(Units::pressunit)), h),
+                MB_OK | MB_ICONWARNING);
+        }
+    }
+    SendRecord(TPRecord("C_SETCONFIG").Int(1).Int(102).Double(1.0));
+    Delay(kConfigPauseSeconds, 0);
+    SendRecord(TPRecord("C_SETCONFIG").Int(1).Int(103).Double(1.0));
+    UpdateTkrSystemInfo();
+    UpdateTkrStatus();
+    return true;
 }
 
 bool RuvavTPLowLevel::TerminateTracker() {
@@ -32,6 +186,8 @@ void RuvavTPLowLevel::CloseLink() {
     messenger->stopReceiving = true;
     session.HangUp(session.GetSessionNumber());
     messenger->StopReceiving();
+    // The next start brings a new receive thread up.
+    messenger->created = false;
     session.Clear();
     measurementQueue.Clear();
 }
@@ -40,15 +196,135 @@ BYTE RuvavTPLowLevel::SendRecord(const TPRecord& record) {
     return session.Send(session.GetSessionNumber(), record.Data(), WORD(record.Size()));
 }
 
-bool RuvavTPLowLevel::OnMeasurementPacket(const TPPacket&) {
+// ---- Status and system information ----------------------------------------------
+
+bool RuvavTPLowLevel::UpdateTkrStatus() {
+    if (setDistancePending || waitPositioning)
+        return false;
+    waitStatus = true;
+    SendRecord(TPRecord("T_STATUS"));
+    return Blocking(settings.getStatusTimeOut, &waitStatus, &abortFlag).Wait();
+}
+
+bool RuvavTPLowLevel::UpdateTkrSystemInfo() {
+    waitHardwareConfig = true;
+    SendRecord(TPRecord("D_HWCFG"));
+    return Blocking(settings.getSystemInfoTimeOut, &waitHardwareConfig, &abortFlag).Wait();
+}
+
+bool RuvavTPLowLevel::GetSysInfo(QStringList& lines) {
+    if (!UpdateTkrSystemInfo())
+        return false;
+    return tpSystemInfo.MakeReport(lines);
+}
+
+bool RuvavTPLowLevel::IsTrackerBusy() {
+    return waitMeasuring || waitPositionPoll || waitPositioning || waitChangeFace || waitStatus ||
+           waitHardwareConfig || waitLevel || waitCommand;
+}
+
+bool RuvavTPLowLevel::IsLaserWarmedUp() {
+    return tpStatus.started && tpStatus.laserWarmedUp;
+}
+
+void RuvavTPLowLevel::OnStatusReply(const TPPacket& packet) {
+    const TPReply::Status reply = TPReply::DecodeStatus(packet);
+    const bool onRetro = reply.validDistance || reply.onRetro;
+    const bool validDistance = reply.validDistance;
+    const bool changed = onRetro != tpStatus.onRetro || validDistance != tpStatus.validDistance;
+    tpStatus.onRetro = onRetro;
+    tpStatus.validDistance = validDistance;
+    if (changed)
+        UpdateBeamState();
+    if (!reply.motorsOn || reply.laserState != 2)
+        readyToMeasure = false;
+    tpStatus.started = reply.started;
+    tpStatus.calibrationSet = reply.calibrationSet;
+    tpStatus.motorsOn = reply.motorsOn;
+    tpStatus.encodersOK = !reply.encoderError;
+    tpStatus.laserWarmedUp = reply.laserState == 2;
+    tpStatus.tracking = reply.trackingState == 4;
+    waitStatus = false;
+}
+
+void RuvavTPLowLevel::OnHardwareConfigReply(const TPPacket& packet) {
+    const TPReply::HardwareConfig reply = TPReply::DecodeHardwareConfig(packet);
+    QString* info = tpSystemInfo.infoLines;
+    tpSystemInfo.serial = QString::number(reply.serialNumber);
+    static const char* const processors[] = {"? Processor", "486DX Processor", "686 Processor"};
+    const int processor =
+        reply.processorType >= 1 && reply.processorType <= 2 ? reply.processorType : 0;
+    info[0] = Tr(processors[processor]) + QString::asprintf(" %dMHz", int(reply.clockMHz));
+    static const char* const controllers[] = {"? Controller", "Smart 310 Controller",
+                                              "LT/LTD Controller", "LT Controller Plus"};
+    const int controller =
+        reply.controllerType >= 1 && reply.controllerType <= 3 ? reply.controllerType : 0;
+    info[1] = Tr(controllers[controller]);
+    static const char* const sensors[] = {"Sensor - None",
+                                          "Smart 310 with OptoDyne Laser",
+                                          "Smart 310 with Ruvav Laser",
+                                          "LT(D)500 Sensor",
+                                          "LT300 Sensor",
+                                          nullptr,
+                                          "LTD 800 Sensor"};
+    if (reply.sensorType >= 0 && reply.sensorType <= 6 && sensors[reply.sensorType])
+        info[2] = Tr(sensors[reply.sensorType]);
+    info[3] = Revision("Boot Driver Rev. = %4.2f", reply.bootDriverRevision);
+    info[4] = Revision("Tracker Processor Firmware Rev. = %4.2f", reply.trackerFirmwareRevision);
+    info[5] =
+        Revision("Laser Control Processor Firmware Rev. = %4.2f", reply.laserFirmwareRevision);
+    tpSystemInfo.admCapable = reply.admSerialNumber != 0;
+    if (reply.admSerialNumber != 0) {
+        info[6] = QString::asprintf("ADM Serial Number = %d", int(reply.admSerialNumber));
+        info[7] = Revision("ADM Firmware Rev. = %4.2f", reply.admFirmwareRevision);
+    }
+    if (reply.camera == 0 || reply.camera == 1)
+        tpSystemInfo.overviewCamera = reply.camera == 1;
+    tpSystemInfo.levelEnabled = reply.nivelFirmwareRevision != 0;
+    if (reply.nivelFirmwareRevision != 0) {
+        info[8] = QString::asprintf("Nivel Serial Number = %d", int(reply.nivelSerialNumber));
+        info[9] = Revision("Nivel Firmware Rev. = %4.2f", reply.nivelFirmwareRevision);
+    }
+    waitHardwareConfig = false;
+}
+
+void RuvavTPLowLevel::OnLanCheckReply(const TPPacket&) {}
+
+// ---- Operations whose parts come later --------------------------------------------
+
+bool RuvavTPLowLevel::ReloadMfcrReflectorsAndProbes(bool) {
+    NotBuilt("Loading the reflector definitions");
     return false;
 }
-void RuvavTPLowLevel::OnCommandReply(const TPPacket&) {}
-void RuvavTPLowLevel::OnPositioningReply(const TPPacket&) {}
-void RuvavTPLowLevel::OnVelocityDriveReply(const TPPacket&) {}
-void RuvavTPLowLevel::OnStatusReply(const TPPacket&) {}
-void RuvavTPLowLevel::OnChangeFaceReply(const TPPacket&) {}
-void RuvavTPLowLevel::OnPositionReply(const TPPacket&) {}
-void RuvavTPLowLevel::OnHardwareConfigReply(const TPPacket&) {}
+
+void RuvavTPLowLevel::DisplayTkrStatus() {
+    NotBuilt("The status dialog");
+}
+
+void RuvavTPLowLevel::TkrUtilities() {
+    NotBuilt("The utilities dialog");
+}
+
+bool RuvavTPLowLevel::SetWeatherSource(int&, QString&) {
+    NotBuilt("Choosing the weather source");
+    return false;
+}
+
+void RuvavTPLowLevel::PopMeteoStationDlg() {
+    NotBuilt("The weather station dialog");
+}
+
+void RuvavTPLowLevel::LevelSetUp() {
+    NotBuilt("Setting up the level");
+}
+
+void RuvavTPLowLevel::MonitorLevel(bool) {
+    NotBuilt("The level monitor");
+}
+
+bool RuvavTPLowLevel::PopDriveADMUI() {
+    NotBuilt("The drive dialog");
+    return false;
+}
+
 void RuvavTPLowLevel::OnNivelReply(const TPPacket&) {}
-void RuvavTPLowLevel::OnLanCheckReply(const TPPacket&) {}

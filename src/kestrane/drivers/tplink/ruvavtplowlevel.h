@@ -3,28 +3,93 @@
 // NetBIOS session: the session, the measurement queue, the hidden window
 // with its receive thread, the controller's error texts and the reply
 // handlers the window calls. Commands go out as TPRecord on the session,
-// from the user-interface thread only.
+// from the user-interface thread only. Operations wait by pumping messages
+// until a reply handler clears the flag they set, with time-outs on the
+// clock.
+#include "kestrane/core/tkrstatus.h"
+#include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/devices/thommenhm30_tp.h"
 #include "kestrane/drivers/tplink/measpacket.h"
 #include "kestrane/drivers/tplink/netbiossession.h"
 #include "kestrane/drivers/tplink/tppacket.h"
+#include "ulvo/vector.h"
 
 #include <memory>
 
+class CSTStartTracker;
+class LevelMeasWrapper;
+class NBStartParams;
 class TPRecord;
 class TPWindowsMessenger;
 
 class RuvavTPLowLevel : public TrackerLowLevel {
+    DECLARE_SERIAL(RuvavTPLowLevel)
 public:
+    // Measurement modes.
+    enum MeasurementMode { modeDiscrete = 0, modeDistanceScan = 1, modeTimeScan = 2 };
+    static constexpr BYTE kRecordVersion = 0;
+    // Adapters the automatic search tries.
+    static constexpr int kAdapterCount = 20;
+
+    // Made without a callback (dynamic creation), the driver holds none.
+    RuvavTPLowLevel();
     explicit RuvavTPLowLevel(TrackerLLCallBack* callback);
-    // Parks and closes the link as TerminateTracker does.
+    // Disconnects the Thommen station, then parks and closes the link as
+    // TerminateTracker does.
     ~RuvavTPLowLevel() override;
 
+    // The base part, the start tool's part, the Thommen station's part, then
+    // version byte 0 (read and ignored).
+    void Serialize(CArchive& ar) override;
+
+    void ResetMeasurementState() override;
+    bool InitTracker() override;
+    void TellTkrToInitAtStartUp() override;
+    bool SetStartParams(TkrStartParams& params) override;
+    bool RunInSimulation() override;
+    // Finds the controller, brings the window up, activates the station,
+    // configures and reads system information and status.
+    bool StartTracker() override;
     // Parks the head when started, waits 3 s of the clock, stops the receive
     // thread, hangs up and frees the queued packets.
     bool TerminateTracker() override;
+    bool SetActiveReflector(const Reflector& reflector) override;
+    bool ReloadMfcrReflectorsAndProbes(bool notify) override;
     TkrStatus& GetTkrStatus() override { return tpStatus; }
     TkrSystemInfo& GetTkrSystemInfo() override { return tpSystemInfo; }
+    void DisplayTkrStatus() override;
+    void TkrUtilities() override;
+    bool SetBeamBreakBehavior(int behavior) override;
+    bool Home(const Reflector& reflector, double value) override;
+    bool HasHome(double value) override;
+    bool PointAt(const Vector& xyz, bool cameraView) override;
+    bool Jog(const Vector& delta, bool relative, bool second, bool report, bool fourth) override;
+    bool VelocityDrive(int& horizontal, int& vertical, bool cameraView) override;
+    bool ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut, bool flag) override;
+    bool ADMSearchLock(double radius, double seedDistance, int timeOut) override;
+    bool IFMGoToLock(const Vector& xyz) override;
+    bool IFMGoToWaitLock(const Vector& xyz) override;
+    bool IFMSetDistance(double distance) override;
+    bool PopCameraView() override;
+    bool PopDriveADMUI() override;
+    bool ChangeFace() override;
+    bool MeasureDiscretePt(double rate, int count, bool onController) override;
+    bool MeasureSpatialScan(double spacing, double rate, int samples, int pointLimit,
+                            bool flag) override;
+    bool MeasureTemporalScan(double rate, int samples, int pointLimit, bool flag) override;
+    bool PollPosition(Vector& dhv, bool force) override;
+    bool ConvertXYZToTrackerAngles(const Vector& xyz, Vector& rtp) override;
+    bool Stop(int endState) override;
+    bool UpdateTkrStatus() override;
+    bool UpdateTkrSystemInfo() override;
+    bool GetSysInfo(QStringList& lines) override;
+    bool IsTrackerBusy() override;
+    bool IsLaserWarmedUp() override;
+    bool SetWeatherSource(int& kind, QString& error) override;
+    void PopMeteoStationDlg() override;
+    void LevelSetUp() override;
+    void MonitorLevel(bool resetOptions) override;
 
     // The text of a controller error code; empty for a code without one.
     QString GetControllerErrorText(int code) const;
@@ -32,12 +97,23 @@ public:
     BYTE SendRecord(const TPRecord& record);
     TPWindowsMessenger& Messenger() { return *messenger; }
 
+    // ---- Positioning and measuring ------------------------------------------
+    // A host position (range, horizontal, vertical in degrees) in the
+    // controller's convention: horizontal negated into -180..180, vertical
+    // into 0..360.
+    static Vector ConvertToTrackerAngles(const Vector& rtp);
+    // The positioning core; the target is in the controller's convention.
+    bool PositionAndWait(const Vector& target, bool lock, bool waitForRetro, bool search,
+                         bool setADMDistance, bool modeFlag, bool eighthFlag);
+    bool MoveHeadToAzimuth(double horizontal);
+    void StartMeasuring(double rate);
+    void StopMeasuring();
+    void InitializeAndSelfTest();
+    void ParkHead();
+
     // ---- Reply handlers, called by the window ------------------------------
-    // True while the queue is to be drained further; false discards it. No
-    // measurement runs before the measuring operations exist, so every
-    // queued packet is discarded.
+    // True while the queue is to be drained further; false discards it.
     virtual bool OnMeasurementPacket(const TPPacket& packet);
-    // Empty until the operations that await their replies exist.
     virtual void OnCommandReply(const TPPacket& packet);
     virtual void OnPositioningReply(const TPPacket& packet);
     virtual void OnVelocityDriveReply(const TPPacket& packet);
@@ -52,16 +128,60 @@ public:
 
     // ---- Members -----------------------------------------------------------
 
+    std::unique_ptr<CSTStartTracker> startTool;
+    QString startSettingsPath;
     TPMeasQueue measurementQueue;
     NetBiosSession session;
     bool draining = false;
     bool setDistancePending = false;
     RuvavTPStatus tpStatus;
     RuvavTPSystemInfo tpSystemInfo;
+    ThommenHM30_TP weatherStation;
+    std::unique_ptr<LevelMeasWrapper> levelReadings;
+    std::unique_ptr<NBStartParams> startParams;
+    qint32 measurementMode = modeDiscrete;
+    Vector lastKeptScanPoint; // Cartesian, metres
+    double scanSpacing = 0.0254 * 0.15;
+    std::unique_ptr<TPWindowsMessenger> messenger;
+    qint32 pointsWanted = 0;
+    qint32 pointsTaken = 0;
+    bool keepLastPosition = false;
+    // One per awaited reply.
+    bool waitMeasuring = false;
+    bool waitPositionPoll = false;
+    bool waitPositioning = false;
+    bool waitChangeFace = false;
+    bool waitVelocityDrive = false;
+    bool waitStatus = false;
+    bool waitHardwareConfig = false;
+    bool waitLevel = false;
+    bool waitCommand = false;
+    double lastLevelX = 0.0; // arc seconds
+    double lastLevelY = 0.0;
+    double lastLevelTemperature = 20.0;
+    qint32 lastLevelState = 0;
     // Cleared before each move, set when the beam holds a valid distance.
     bool readyToMeasure = false;
-    std::unique_ptr<TPWindowsMessenger> messenger;
+    // Set by Stop unless its end state is 2: the next drain discards the queue.
+    bool dropFlag = false;
 
 private:
     void CloseLink();
+    bool ConnectController();
+    // Pumps events for 0.1 s of the clock.
+    static void Tick();
+    // Reports a time-out: the text, a second's wait.
+    void TimedOut(const QString& text);
+    // Ends positioning with false.
+    bool FailPositioning();
+    // Sends "T_POSHZV".
+    BYTE SendPosition(const Vector& target, double window, quint16 mode, double timeOut,
+                      double diameter);
+    // Pumps until positioning is cleared; the stop flag ends with false.
+    bool WaitPositioningCleared();
+    bool ADMSearchLoop(int timeOut, const QString& timeOutText);
+    static double RangeWindow(double range);
+    quint16 PointingMode(bool modeFlag) const;
+    // Logs that the operation is not part of this build.
+    void NotBuilt(const char* operation) const;
 };

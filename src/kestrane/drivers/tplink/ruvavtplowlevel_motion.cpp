@@ -1,0 +1,594 @@
+// Positioning, the IFM and ADM distances, face change, velocity drive,
+// position polls and measurement of the TP-Link driver.
+#include "framework/clock.h"
+#include "framework/ui/messagebox.h"
+#include "framework/waits.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/tkrdata.h"
+#include "kestrane/base/units.h"
+#include "kestrane/drivers/tplink/ruvavtplowlevel.h"
+#include "kestrane/drivers/tplink/tprecord.h"
+#include "ulvo/ulvolang.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTickSeconds = 0.1;
+constexpr double kFailurePauseSeconds = 1.0;
+constexpr double kSettleSeconds = 1.5;
+constexpr quint32 kLockTimeOutMs = 15000;
+constexpr quint32 kLockSearchTimeOutMs = 20000;
+constexpr quint32 kSetDistanceTimeOutMs = 10000;
+constexpr quint32 kChangeFaceTimeOutMs = 8000;
+constexpr quint32 kVelocityDriveTimeOutMs = 2000;
+constexpr quint32 kPollTimeOutMs = 3000;
+
+// Mode word bits of "T_POSHZV".
+constexpr quint16 kModeLock = 0x0001;
+constexpr quint16 kModeFlag = 0x0002;
+constexpr quint16 kModeKeepLastPosition = 0x0004;
+constexpr quint16 kModeEighth = 0x0008;
+constexpr quint16 kModeSearch = 0x0010;
+constexpr quint16 kModeNoFlag = 0x0020;
+constexpr quint16 kModeSetADMDistance = 0x0100;
+
+// Ranges at or below this get the fixed window.
+constexpr double kShortRange = 0.5;
+constexpr double kShortRangeWindow = 0.0015;
+constexpr double kWindowPerMetre = 0.0005;
+
+bool Elapsed(quint32 start, quint32 limitMs) {
+    return Clock::GetTickCount() - start >= limitMs;
+}
+
+// A received angle pair in the host's convention.
+Vector FromController(double range, double horizontal, double vertical) {
+    return Vector(range, 360.0 - horizontal / Units::DTR, vertical / Units::DTR);
+}
+
+} // namespace
+
+Vector RuvavTPLowLevel::ConvertToTrackerAngles(const Vector& rtp) {
+    double horizontal = -rtp.y;
+    while (horizontal > 180.0)
+        horizontal -= 360.0;
+    while (horizontal < -180.0)
+        horizontal += 360.0;
+    double vertical = rtp.z;
+    while (vertical >= 360.0)
+        vertical -= 360.0;
+    while (vertical < 0.0)
+        vertical += 360.0;
+    return Vector(rtp.x, horizontal, vertical);
+}
+
+bool RuvavTPLowLevel::ConvertXYZToTrackerAngles(const Vector& xyz, Vector& rtp) {
+    if (xyz.Length() <= 0.0)
+        return false;
+    rtp = ConvertToTrackerAngles(xyz.XYZtoRTP());
+    return true;
+}
+
+void RuvavTPLowLevel::Tick() {
+    Delay(kTickSeconds, 1);
+}
+
+void RuvavTPLowLevel::TimedOut(const QString& text) {
+    SetStatusText(text);
+    Delay(kFailurePauseSeconds, 1);
+}
+
+double RuvavTPLowLevel::RangeWindow(double range) {
+    return range <= kShortRange ? kShortRangeWindow : kWindowPerMetre * range;
+}
+
+quint16 RuvavTPLowLevel::PointingMode(bool modeFlag) const {
+    return (keepLastPosition ? kModeKeepLastPosition : 0) | (modeFlag ? kModeFlag : kModeNoFlag);
+}
+
+BYTE RuvavTPLowLevel::SendPosition(const Vector& target, double window, quint16 mode,
+                                   double timeOut, double diameter) {
+    return SendRecord(TPRecord("T_POSHZV")
+                          .Double(target.y * Units::DTR)
+                          .Double(target.z * Units::DTR)
+                          .Double(window)
+                          .Word(mode)
+                          .Double(timeOut)
+                          .Double(target.x)
+                          .Double(diameter));
+}
+
+bool RuvavTPLowLevel::FailPositioning() {
+    waitPositioning = false;
+    return false;
+}
+
+bool RuvavTPLowLevel::WaitPositioningCleared() {
+    while (waitPositioning) {
+        if (stopFlag)
+            return FailPositioning();
+        Tick();
+    }
+    return true;
+}
+
+bool RuvavTPLowLevel::PositionAndWait(const Vector& target, bool lock, bool waitForRetro,
+                                      bool search, bool setADMDistance, bool modeFlag,
+                                      bool eighthFlag) {
+    readyToMeasure = false;
+    UpdateTkrStatus();
+    waitPositioning = true;
+    const quint16 mode = (keepLastPosition ? kModeKeepLastPosition : 0) |
+                         (setADMDistance ? kModeSetADMDistance : 0) |
+                         (modeFlag ? kModeFlag : kModeNoFlag) | (lock ? kModeLock : 0) |
+                         (eighthFlag ? kModeEighth : 0) | (search ? kModeSearch : 0);
+    SendPosition(target, RangeWindow(target.x), mode, settings.admSearchTimeOut,
+                 search ? 2.0 * settings.admSearchRadius : 0.0);
+    if (lock) {
+        SetStatusText(Tr("Finding Retro and Locking..."));
+        const quint32 start = Clock::GetTickCount();
+        const quint32 limit = search ? kLockSearchTimeOutMs : kLockTimeOutMs;
+        while (waitPositioning) {
+            if (stopFlag)
+                return FailPositioning();
+            if (Elapsed(start, limit)) {
+                TimedOut(QStringLiteral("Positioning Timeout Error"));
+                return FailPositioning();
+            }
+            Tick();
+            UpdateTkrStatus();
+        }
+    }
+    if (waitForRetro) {
+        SetStatusText(Tr("Waiting for Retro..."));
+        UpdateTkrStatus();
+        while (!tpStatus.onRetro) {
+            if (stopFlag)
+                return FailPositioning();
+            Tick();
+            UpdateTkrStatus();
+        }
+        if (lock)
+            Delay(kSettleSeconds, 1);
+    }
+    if (setADMDistance) {
+        SetStatusText(Tr("Finding Retro and Setting ADM Distance..."));
+        UpdateTkrStatus();
+        const quint32 start = Clock::GetTickCount();
+        const quint32 limit = quint32(settings.admSearchTimeOut + 1) * 1000;
+        while (!tpStatus.validDistance) {
+            if (stopFlag)
+                return FailPositioning();
+            if (Elapsed(start, limit)) {
+                TimedOut(QStringLiteral("ADM Timeout Error"));
+                return FailPositioning();
+            }
+            Tick();
+            UpdateTkrStatus();
+        }
+        tpStatus.distanceLastSetWithADM = true;
+        readyToMeasure = true;
+        UpdateTkrStatus();
+        UpdateBeamState();
+        return true;
+    }
+    if (!WaitPositioningCleared())
+        return false;
+    UpdateTkrStatus();
+    return true;
+}
+
+bool RuvavTPLowLevel::Home(const Reflector& reflector, double) {
+    if (!tpStatus.started) {
+        AfxMessageBox(Tr("Tracker is not started!"), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    measurementMode = modeDiscrete;
+    const Vector target = ConvertToTrackerAngles(reflector.nestPosition);
+    if (!PositionAndWait(target, true, true, false, false, false, false))
+        return false;
+    const bool result = IFMSetDistance(reflector.nestPosition.x);
+    if (weatherSource == weatherExternal && (weatherUpdatePending || resetRefractionWhenHomed)) {
+        SetStatusText(QStringLiteral("Setting Refractive Indices..."));
+        weatherUpdatePending = false;
+        SetWeatherFromSource();
+    }
+    return result;
+}
+
+bool RuvavTPLowLevel::HasHome(double value) {
+    Reflector active;
+    return Home(GetActiveReflector(active), value);
+}
+
+bool RuvavTPLowLevel::IFMGoToLock(const Vector& xyz) {
+    Vector target;
+    if (!ConvertXYZToTrackerAngles(xyz, target))
+        return false;
+    SetStatusText(QStringLiteral("Moving to Position and Locking IFM..."));
+    PositionAndWait(target, true, true, false, false, false, false);
+    return IFMSetDistance(target.x);
+}
+
+bool RuvavTPLowLevel::IFMGoToWaitLock(const Vector& xyz) {
+    return IFMGoToLock(xyz);
+}
+
+bool RuvavTPLowLevel::IFMSetDistance(double distance) {
+    UpdateTkrStatus();
+    if (!tpStatus.onRetro)
+        return false;
+    setDistancePending = true;
+    const BYTE sent = SendRecord(TPRecord("C_SETDIST").Double(distance));
+    measurementMode = modeDiscrete;
+    if (sent != 0) {
+        TimedOut(Tr("Could not send Set Distance command"));
+        return false;
+    }
+    SetStatusText(Tr("Performing IFM Set Distance"));
+    const quint32 start = Clock::GetTickCount();
+    while (!tpStatus.validDistance) {
+        if (stopFlag) {
+            StopMeasuring();
+            Delay(0.5, 1);
+            setDistancePending = false;
+            return false;
+        }
+        if (Elapsed(start, kSetDistanceTimeOutMs)) {
+            TimedOut(Tr("Set IFM Distance Timeout"));
+            setDistancePending = false;
+            return false;
+        }
+        Tick();
+        UpdateTkrStatus();
+    }
+    readyToMeasure = true;
+    tpStatus.validDistance = true;
+    tpStatus.onRetro = true;
+    tpStatus.distanceLastSetWithADM = false;
+    UpdateBeamState();
+    return true;
+}
+
+bool RuvavTPLowLevel::ADMSearchLoop(int timeOut, const QString& timeOutText) {
+    const quint32 start = Clock::GetTickCount();
+    const quint32 limit = quint32(timeOut + 1) * 1000;
+    for (;;) {
+        if (!waitPositioning && tpStatus.validDistance) {
+            readyToMeasure = true;
+            tpStatus.distanceLastSetWithADM = true;
+            UpdateTkrStatus();
+            UpdateBeamState();
+            return true;
+        }
+        if (stopFlag)
+            return FailPositioning();
+        if (Elapsed(start, limit)) {
+            TimedOut(timeOutText);
+            return FailPositioning();
+        }
+        Tick();
+        UpdateTkrStatus();
+    }
+}
+
+bool RuvavTPLowLevel::ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut, bool) {
+    Vector target;
+    if (!ConvertXYZToTrackerAngles(xyz, target))
+        return false;
+    readyToMeasure = false;
+    UpdateTkrStatus();
+    waitPositioning = true;
+    SendPosition(target, RangeWindow(target.x), kModeSetADMDistance | kModeNoFlag | kModeLock,
+                 timeOut, 2.0 * radius);
+    SetStatusText(QStringLiteral("Performing GoTo, ADM Search and Lock..."));
+    return ADMSearchLoop(timeOut, QStringLiteral("ADMGoToSearchLock Timeout Error"));
+}
+
+bool RuvavTPLowLevel::ADMSearchLock(double radius, double seedDistance, int timeOut) {
+    if (IsRunWithoutHardwareSet())
+        return true;
+    waitPositioning = true;
+    SendPosition(Vector(seedDistance, 0.0, 0.0), kWindowPerMetre * seedDistance,
+                 kModeSetADMDistance | kModeNoFlag | kModeLock, timeOut, 2.0 * radius);
+    SetStatusText(QStringLiteral("Performing ADM Search and Lock..."));
+    return ADMSearchLoop(timeOut, QStringLiteral("ADMSearchLock Timeout Error"));
+}
+
+bool RuvavTPLowLevel::PointAt(const Vector& xyz, bool cameraView) {
+    Vector target;
+    if (!ConvertXYZToTrackerAngles(xyz, target))
+        return false;
+    SetStatusText(QStringLiteral("Moving to Position..."));
+    readyToMeasure = false;
+    UpdateTkrStatus();
+    waitPositioning = true;
+    SendPosition(target, RangeWindow(target.x), PointingMode(cameraView), settings.admSearchTimeOut,
+                 0.0);
+    if (!WaitPositioningCleared())
+        return false;
+    UpdateTkrStatus();
+    return true;
+}
+
+bool RuvavTPLowLevel::Jog(const Vector& delta, bool relative, bool modeFlag, bool, bool) {
+    Vector target = delta;
+    if (relative) {
+        Vector current;
+        if (!PollPosition(current, true))
+            return false;
+        target = current + delta;
+        target.x = delta.x;
+    }
+    target = ConvertToTrackerAngles(target);
+    readyToMeasure = false;
+    UpdateTkrStatus();
+    waitPositioning = true;
+    SendPosition(target, RangeWindow(target.x), PointingMode(modeFlag), settings.admSearchTimeOut,
+                 0.0);
+    if (!WaitPositioningCleared())
+        return false;
+    UpdateTkrStatus();
+    return true;
+}
+
+bool RuvavTPLowLevel::PopCameraView() {
+    Vector current;
+    PollPosition(current, true);
+    const Vector target = ConvertToTrackerAngles(current);
+    const bool keep = keepLastPosition;
+    keepLastPosition = false;
+    readyToMeasure = false;
+    UpdateTkrStatus();
+    waitPositioning = true;
+    SendPosition(target, RangeWindow(target.x), kModeFlag, settings.admSearchTimeOut, 0.0);
+    keepLastPosition = keep;
+    if (!WaitPositioningCleared())
+        return false;
+    UpdateTkrStatus();
+    return true;
+}
+
+bool RuvavTPLowLevel::MoveHeadToAzimuth(double horizontal) {
+    readyToMeasure = false;
+    waitPositioning = true;
+    SendRecord(TPRecord("T_POSHZV")
+                   .Double(horizontal * Units::DTR)
+                   .Double(Units::pi)
+                   .Double(kWindowPerMetre)
+                   .Word(kModeKeepLastPosition | kModeEighth)
+                   .Double(30.0)
+                   .Double(0.5)
+                   .Double(0.0));
+    return WaitPositioningCleared();
+}
+
+bool RuvavTPLowLevel::ChangeFace() {
+    waitChangeFace = true;
+    readyToMeasure = false;
+    SendRecord(TPRecord("T_CHANGEFACE").Double(0.0005).Word(1).Double(10.0).Double(0.0254));
+    SetStatusText(QStringLiteral("Changing Face"));
+    const quint32 start = Clock::GetTickCount();
+    while (waitChangeFace) {
+        // The flag stays set: the driver is busy until the controller answers.
+        if (Elapsed(start, kChangeFaceTimeOutMs)) {
+            TimedOut(QStringLiteral("Change Face Timeout Error"));
+            return false;
+        }
+        Tick();
+        UpdateTkrStatus();
+    }
+    UpdateTkrStatus();
+    Delay(kSettleSeconds, 1);
+    UpdateTkrStatus();
+    return true;
+}
+
+bool RuvavTPLowLevel::VelocityDrive(int& horizontal, int& vertical, bool cameraView) {
+    if (horizontal < -100 || horizontal > 100 || vertical < -100 || vertical > 100) {
+        SetStatusText(Tr("Velocity Drive command out of range."));
+        return false;
+    }
+    readyToMeasure = false;
+    waitVelocityDrive = true;
+    SendRecord(TPRecord("T_MOVEHZV").Int(horizontal).Int(vertical).Int(qint32(cameraView) + 5));
+    const quint32 start = Clock::GetTickCount();
+    while (waitVelocityDrive) {
+        if (stopFlag) {
+            waitVelocityDrive = false;
+            return false;
+        }
+        if (Elapsed(start, kVelocityDriveTimeOutMs)) {
+            TimedOut(QStringLiteral("Velocity Drive Timeout Error"));
+            waitVelocityDrive = false;
+            return false;
+        }
+        Tick();
+        UpdateTkrStatus();
+    }
+    lastGoodPosition.x = settings.admSearchSeedDistance;
+    Vector polled;
+    PollPosition(polled, true);
+    lastGoodPosition = ConvertToTrackerAngles(polled);
+    TkrData observation;
+    observation.dhv = lastGoodPosition;
+    SendPosUpdate(observation, false, false);
+    return true;
+}
+
+bool RuvavTPLowLevel::SetActiveReflector(const Reflector& reflector) {
+    if (IsRunWithoutHardwareSet())
+        return true;
+    const qint32 type = reflector.reflectorType > 3 ? 0 : reflector.reflectorType;
+    SendRecord(
+        TPRecord("C_SETTARGET").Int(type).Double(0.0).Double(reflector.distanceOffset).Double(0.0));
+    return true;
+}
+
+bool RuvavTPLowLevel::SetBeamBreakBehavior(int behavior) {
+    if (behavior == 2) {
+        AfxMessageBox(Tr("NOTE: You must set KEEP LAST POSITION in Axyz in order for AutoADM to "
+                         "work."),
+                      MB_OK | MB_ICONINFORMATION);
+        keepLastPosition = true;
+    }
+    return true;
+}
+
+bool RuvavTPLowLevel::PollPosition(Vector& dhv, bool force) {
+    waitPositionPoll = true;
+    SendRecord(TPRecord("M_GET").Int(1));
+    const quint32 start = Clock::GetTickCount();
+    while (waitPositionPoll) {
+        // The flag stays set until a reply of its kind arrives.
+        if (Elapsed(start, kPollTimeOutMs)) {
+            SetStatusText(Tr("Poll Values Timeout Error"));
+            return false;
+        }
+        Tick();
+    }
+    dhv = lastGoodPosition;
+    return dhv.x > 0.0 || force;
+}
+
+void RuvavTPLowLevel::OnPositionReply(const TPPacket& packet) {
+    const TPReply::Position reply = TPReply::DecodePosition(packet);
+    lastGoodPosition = FromController(reply.range, reply.horizontal, reply.vertical);
+    waitPositionPoll = false;
+}
+
+void RuvavTPLowLevel::OnPositioningReply(const TPPacket&) {
+    waitPositioning = false;
+}
+
+void RuvavTPLowLevel::OnVelocityDriveReply(const TPPacket&) {
+    waitVelocityDrive = false;
+}
+
+void RuvavTPLowLevel::OnChangeFaceReply(const TPPacket&) {
+    waitChangeFace = false;
+}
+
+void RuvavTPLowLevel::OnCommandReply(const TPPacket&) {
+    waitCommand = false;
+}
+
+// ---- Measuring ---------------------------------------------------------------
+
+void RuvavTPLowLevel::StartMeasuring(double rate) {
+    stopFlag = false;
+    waitMeasuring = true;
+    SendRecord(TPRecord("M_START").Int(qint32(1000000.0 / rate)).Word(1));
+}
+
+void RuvavTPLowLevel::StopMeasuring() {
+    SendRecord(TPRecord("M_STOP"));
+    waitMeasuring = false;
+}
+
+bool RuvavTPLowLevel::MeasureDiscretePt(double rate, int count, bool) {
+    measurementMode = modeDiscrete;
+    if (!tpStatus.started || !tpStatus.validDistance) {
+        AbortProcess();
+        return false;
+    }
+    if (stopFlag)
+        return false;
+    dataReady.Clear();
+    pointsTaken = 0;
+    pointsWanted = count;
+    StartMeasuring(rate);
+    while (pointsTaken < pointsWanted || waitMeasuring) {
+        if (stopFlag || !tpStatus.validDistance)
+            return false;
+        Tick();
+    }
+    return true;
+}
+
+bool RuvavTPLowLevel::MeasureSpatialScan(double spacing, double rate, int samples, int, bool) {
+    if (!tpStatus.started || !tpStatus.validDistance) {
+        AbortProcess();
+        return false;
+    }
+    if (stopFlag)
+        return false;
+    scanSpacing = spacing;
+    measurementMode = modeDistanceScan;
+    dataReady.Clear();
+    pointsWanted = samples;
+    pointsTaken = 0;
+    StartMeasuring(rate);
+    return true;
+}
+
+bool RuvavTPLowLevel::MeasureTemporalScan(double rate, int samples, int, bool) {
+    if (!tpStatus.started || !tpStatus.validDistance) {
+        AbortProcess();
+        return false;
+    }
+    if (stopFlag)
+        return false;
+    measurementMode = modeTimeScan;
+    dataReady.Clear();
+    pointsWanted = samples;
+    pointsTaken = 0;
+    StartMeasuring(rate);
+    return true;
+}
+
+bool RuvavTPLowLevel::Stop(int endState) {
+    stopFlag = true;
+    if (endState != 2)
+        dropFlag = true;
+    if (!tpStatus.started)
+        return false;
+    StopMeasuring();
+    measurementMode = modeDiscrete;
+    return true;
+}
+
+bool RuvavTPLowLevel::OnMeasurementPacket(const TPPacket& packet) {
+    if (pointsWanted > 0 && pointsTaken >= pointsWanted) {
+        StopMeasuring();
+        return true;
+    }
+    std::vector<TPReply::MeasRecord> records;
+    TPReply::DecodeMeas(packet, records);
+    bool added = false;
+    for (const TPReply::MeasRecord& record : records) {
+        if (stopFlag || !tpStatus.validDistance) {
+            // Only the drop rule empties the queue; a plain stop keeps it.
+            if (dropFlag)
+                return false;
+            break;
+        }
+        if (record.kind == '4')
+            break;
+        if (record.kind != '0')
+            continue;
+        const Vector position = FromController(record.range, record.horizontal, record.vertical);
+        if (measurementMode == modeDistanceScan) {
+            const Vector xyz = position.RTPtoXYZ();
+            if (xyz.Distance(lastKeptScanPoint) >= scanSpacing) {
+                lastKeptScanPoint = xyz;
+                dataReady.AddPt(position, 0.0);
+                added = true;
+            }
+        } else if (measurementMode == modeTimeScan) {
+            dataReady.AddPt(position, 0.0);
+            added = true;
+        } else if (measurementMode == modeDiscrete) {
+            dataReady.AddPt(position, 0.0);
+            added = true;
+            if (++pointsTaken == pointsWanted) {
+                StopMeasuring();
+                break;
+            }
+        }
+    }
+    // A packet that adds nothing (all filtered out, or only the end of the
+    // data) must not cost the packets queued behind it.
+    return added ? OnDataReady() : true;
+}

@@ -1,0 +1,672 @@
+#include "kestrane/drivers/tplink/ruvavtplowlevel.h"
+
+#include "framework/clock.h"
+#include "framework/io/netbios.h"
+#include "framework/ui/messagebox.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/base/tkrstartparams.h"
+#include "kestrane/core/driverregistry.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/drivers/tplink/cststarttracker.h"
+#include "kestrane/drivers/tplink/tprecord.h"
+#include "kestrane/drivers/tplink/tpwindowsmessenger.h"
+#include "support/kestrane/recordingcallback.h"
+#include "support/kestrane/unitsguard.h"
+#include "support/recordbytes.h"
+#include "support/tplink/faketpcontroller.h"
+#include "support/virtualclock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace RecordBytes;
+
+namespace {
+
+constexpr double kDTR = M_PI / 180.0;
+
+TPPacket Packet(const QByteArray& bytes) {
+    TPPacket packet;
+    std::memcpy(packet.bytes.data(), bytes.constData(), size_t(bytes.size()));
+    packet.received = int(bytes.size());
+    return packet;
+}
+
+// Bytes 9-12 tracking state, 14 on retro, 15 valid distance, 17 started,
+// 18 calibration set, 20 motors on, 21 encoder error, 35-38 laser state.
+QByteArray StatusBytes(bool onRetro, bool validDistance, bool motorsOn, qint32 laserState,
+                       qint32 tracking = 4) {
+    QByteArray bytes = QByteArray("T_STATUS/") + Int32(tracking) + QByteArray(22, '\0');
+    bytes[14] = char(onRetro);
+    bytes[15] = char(validDistance);
+    bytes[17] = 1;
+    bytes[18] = 1;
+    bytes[20] = char(motorsOn);
+    bytes[21] = 0;
+    return bytes + Int32(laserState);
+}
+
+QByteArray HardwareConfigBytes(const QList<qint32>& fields) {
+    QByteArray bytes("D_HWCFG");
+    for (const qint32 field : fields)
+        bytes += '/' + Int32(field);
+    return bytes;
+}
+
+QByteArray PositionBytes(double horizontal, double vertical, double range) {
+    return QByteArray("M_GET/") + Double(horizontal) + '/' + Double(vertical) + '/' + Double(range);
+}
+
+// A "T_POSHZV" record as the driver must send it.
+QByteArray Poshzv(double h, double v, double window, quint16 mode, double timeOut, double range,
+                  double diameter) {
+    return TPRecord("T_POSHZV")
+        .Double(h)
+        .Double(v)
+        .Double(window)
+        .Word(mode)
+        .Double(timeOut)
+        .Double(range)
+        .Double(diameter)
+        .Bytes();
+}
+
+double DoubleAt(const QByteArray& bytes, int offset) {
+    double value = 0;
+    std::memcpy(&value, bytes.constData() + offset, sizeof value);
+    return value;
+}
+
+QList<QByteArray> Named(const QList<QByteArray>& commands, const QByteArray& name) {
+    QList<QByteArray> found;
+    for (const QByteArray& command : commands) {
+        if (command.startsWith(name + '/') || command == name + '\0')
+            found.append(command);
+    }
+    return found;
+}
+
+// Until the controller has recorded count commands; a command without a
+// reply may still be on its way when the operation returns. Five seconds
+// of real time are a safety net, the loopback delivers at once.
+bool WaitForCommands(const FakeTPController& controller, int count) {
+    QElapsedTimer timer;
+    timer.start();
+    while (controller.CommandCount() < count && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::yieldCurrentThread();
+    }
+    return controller.CommandCount() >= count;
+}
+
+// Until the condition holds, handling events; a safety net as above.
+bool WaitFor(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::yieldCurrentThread();
+    }
+    return condition();
+}
+
+// Clock time that passes only while events are handled, one millisecond a
+// pass, and stands still while the test says a reply is on its way: a
+// scripted reply then always arrives before any time-out, however slowly
+// the controller's and the receive threads run.
+class ReplyClock {
+public:
+    ReplyClock() {
+        Clock::SetTickSource([this] { return m_now; });
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            if (!(awaitingReply && awaitingReply()))
+                ++m_now;
+            QThread::yieldCurrentThread();
+        });
+        m_tick.start(0);
+    }
+    ~ReplyClock() { Clock::SetTickSource({}); }
+
+    std::function<bool()> awaitingReply;
+
+private:
+    quint32 m_now = 0;
+    QTimer m_tick;
+};
+
+class TPDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NetBios::SetAdapters({0, 1, 2, 3});
+        controller.AcceptName("01/");
+        NetBios::SetAddress("01/", "127.0.0.1", controller.Port());
+        controller.Script("T_STATUS",
+                          FakeTPController::Reply::Answer(StatusBytes(true, true, true, 2)));
+        controller.Script("D_HWCFG", FakeTPController::Reply::Answer(HardwareConfigBytes(
+                                         {1234, 0x01F40202, 3, 310, 420, 530, 150, 77, 1, 0, 0})));
+        controller.Script("T_POSHZV", FakeTPController::Reply::Answer("T_POSHZV/"));
+        controller.Script("T_MOVEHZV", FakeTPController::Reply::Answer("T_MOVEHZV/"));
+        controller.Script("C_SETDIST", FakeTPController::Reply::Answer("C_SETDIST/"));
+        controller.Script("T_CHANGEFACE", FakeTPController::Reply::Answer("T_CHANGEFACE/"));
+        controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 2.0)));
+        driver = std::make_unique<RuvavTPLowLevel>(&callback);
+        driver->weatherSource = TrackerLowLevel::weatherManual;
+        watched = driver.get();
+        clock.awaitingReply = [this] {
+            return watched && (watched->waitStatus || watched->waitHardwareConfig ||
+                               watched->waitPositionPoll || watched->waitPositioning ||
+                               watched->waitVelocityDrive || watched->waitChangeFace);
+        };
+    }
+    void TearDown() override { watched = nullptr; }
+
+    // Connects on adapter 0 and starts the window, as a start does.
+    void Connect() {
+        driver->startParams->usePCLana = 1;
+        driver->startParams->PCLana = 0;
+        MessageBoxScript boxes;
+        ASSERT_TRUE(driver->StartTracker());
+        driver->tpStatus.started = true;
+    }
+
+    QStringList StatusTexts() const {
+        QStringList texts;
+        for (const auto& call : callback.CallsOf("SetStatusText"))
+            texts.append(call.args.value(0));
+        return texts;
+    }
+
+    ReplyClock clock;
+    // Whose awaited replies hold the clock; none in the time-out tests.
+    RuvavTPLowLevel* watched = nullptr;
+    FakeTPController controller;
+    RecordingCallBack callback;
+    std::unique_ptr<RuvavTPLowLevel> driver;
+};
+
+} // namespace
+
+TEST(RuvavTPLowLevelRegistration, TheTPLinkFamilyMakesThisDriver) {
+    // Closing the link pauses on the clock.
+    VirtualClock clock;
+    const DriverRegistry::Maker maker = DriverRegistry::Find(driverfamily::kTPLink);
+    ASSERT_NE(maker, nullptr);
+    std::unique_ptr<TrackerLowLevel> made(maker(nullptr, 0));
+    EXPECT_NE(dynamic_cast<RuvavTPLowLevel*>(made.get()), nullptr);
+    // Made by its runtime class it holds no callback.
+    std::unique_ptr<CObject> created(RuvavTPLowLevel::ThisClass()->CreateObject());
+    ASSERT_NE(dynamic_cast<RuvavTPLowLevel*>(created.get()), nullptr);
+    EXPECT_EQ(static_cast<RuvavTPLowLevel*>(created.get())->GetCallBack(), nullptr);
+}
+
+TEST(RuvavTPLowLevelRecord, StartToolPartIsByteExactAndReadsBack) {
+    CSTStartTracker tool;
+    tool.mdbPath = "a.mdb";
+    tool.pgmPath = "b.pgm";
+    tool.adapter = 3;
+    tool.controllers = {1, 2};
+    const QByteArray expected =
+        Byte(0) + String("a.mdb") + String("b.pgm") + Byte(3) + Word(2) + Word(1) + Word(2);
+    EXPECT_EQ(StoreRecord(tool), expected);
+
+    CSTStartTracker read;
+    EXPECT_EQ(LoadRecord(expected, read), 0);
+    EXPECT_EQ(read.mdbPath, "a.mdb");
+    EXPECT_EQ(read.pgmPath, "b.pgm");
+    EXPECT_EQ(read.adapter, 3);
+    EXPECT_EQ(read.controllers, (QVector<quint16>{1, 2}));
+    // A cut record leaves the tool as it was.
+    CSTStartTracker untouched;
+    EXPECT_TRUE(LoadError(expected.left(expected.size() - 1),
+                          [&](CArchive& ar) { untouched.Serialize(ar); }));
+    EXPECT_EQ(untouched.mdbPath, CSTStartTracker().mdbPath);
+}
+
+TEST(RuvavTPLowLevelRecord, DriverRecordIsBasePartToolPartStationPartAndVersion) {
+    // Closing the link pauses on the clock.
+    VirtualClock clock;
+    RuvavTPLowLevel driver(nullptr);
+    driver.startTool->mdbPath = "x.mdb";
+    driver.weatherStation.portNumber = 5;
+    TrackerLowLevel base(nullptr);
+    base.trackerName = driver.trackerName;
+    const QByteArray tool = StoreRecord(*driver.startTool);
+    const QByteArray expected = StoreBytes([&](CArchive& ar) {
+        base.Serialize(ar);
+        ar.Write(tool.constData(), tool.size());
+        driver.weatherStation.Serialize(ar);
+        ar << BYTE(0);
+    });
+    const QByteArray stored = StoreRecord(driver);
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(stored.right(1), Byte(0));
+
+    RuvavTPLowLevel read(nullptr);
+    EXPECT_EQ(LoadRecord(stored, read), 0);
+    EXPECT_EQ(read.startTool->mdbPath, "x.mdb");
+    EXPECT_EQ(read.weatherStation.portNumber, 5);
+}
+
+TEST(RuvavTPLowLevelReplies, StatusReplySetsTheFlags) {
+    // Closing the link pauses on the clock.
+    VirtualClock clock;
+    struct Case {
+        bool onRetro, validDistance, motorsOn;
+        qint32 laserState;
+        bool expectOnRetro, expectValid, expectReady, expectWarm;
+    };
+    const Case cases[] = {
+        {false, true, true, 2, true, true, true, true},
+        {true, false, true, 2, true, false, true, true},
+        {false, false, true, 2, false, false, true, true},
+        {true, true, true, 1, true, true, false, false},
+        {true, true, false, 2, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        RecordingCallBack callback;
+        RuvavTPLowLevel driver(&callback);
+        driver.readyToMeasure = true;
+        driver.waitStatus = true;
+        driver.OnStatusReply(
+            Packet(StatusBytes(c.onRetro, c.validDistance, c.motorsOn, c.laserState)));
+        EXPECT_EQ(driver.tpStatus.onRetro, c.expectOnRetro);
+        EXPECT_EQ(driver.tpStatus.validDistance, c.expectValid);
+        EXPECT_EQ(driver.readyToMeasure, c.expectReady);
+        EXPECT_EQ(driver.tpStatus.laserWarmedUp, c.expectWarm);
+        EXPECT_TRUE(driver.tpStatus.started);
+        EXPECT_TRUE(driver.tpStatus.tracking);
+        EXPECT_FALSE(driver.waitStatus);
+        // The beam changed from neither flag set exactly when either is set now.
+        EXPECT_EQ(callback.calls.isEmpty(), !c.expectOnRetro);
+    }
+}
+
+TEST(RuvavTPLowLevelReplies, HardwareConfigReplyFillsTheTexts) {
+    // Closing the link pauses on the clock.
+    VirtualClock clock;
+    RuvavTPLowLevel driver(nullptr);
+    driver.waitHardwareConfig = true;
+    driver.OnHardwareConfigReply(
+        Packet(HardwareConfigBytes({1234, 0x01F40202, 3, 310, 420, 530, 150, 77, 1, 205, 4321})));
+    const QString* info = driver.tpSystemInfo.infoLines;
+    EXPECT_EQ(driver.tpSystemInfo.serial, "1234");
+    EXPECT_EQ(info[0], "686 Processor 500MHz");
+    EXPECT_EQ(info[1], "LT/LTD Controller");
+    EXPECT_EQ(info[2], "LT(D)500 Sensor");
+    EXPECT_EQ(info[3], "Boot Driver Rev. = 3.10");
+    EXPECT_EQ(info[4], "Tracker Processor Firmware Rev. = 4.20");
+    EXPECT_EQ(info[5], "Laser Control Processor Firmware Rev. = 5.30");
+    EXPECT_EQ(info[6], "ADM Serial Number = 77");
+    EXPECT_EQ(info[7], "ADM Firmware Rev. = 1.50");
+    EXPECT_EQ(info[8], "Nivel Serial Number = 4321");
+    EXPECT_EQ(info[9], "Nivel Firmware Rev. = 2.05");
+    EXPECT_TRUE(driver.tpSystemInfo.admCapable);
+    EXPECT_TRUE(driver.tpSystemInfo.overviewCamera);
+    EXPECT_TRUE(driver.tpSystemInfo.levelEnabled);
+    EXPECT_FALSE(driver.waitHardwareConfig);
+
+    // Sensor type 5, ADM serial 0, camera 2 and no Nivel keep what was there.
+    driver.OnHardwareConfigReply(
+        Packet(HardwareConfigBytes({1, 0x00640004, 5, 0, 0, 0, 990, 0, 2, 0, 0})));
+    EXPECT_EQ(info[0], "? Processor 100MHz");
+    EXPECT_EQ(info[1], "? Controller");
+    EXPECT_EQ(info[2], "LT(D)500 Sensor");
+    EXPECT_EQ(info[6], "ADM Serial Number = 77");
+    EXPECT_EQ(info[7], "ADM Firmware Rev. = 1.50");
+    EXPECT_EQ(info[8], "Nivel Serial Number = 4321");
+    EXPECT_FALSE(driver.tpSystemInfo.admCapable);
+    EXPECT_TRUE(driver.tpSystemInfo.overviewCamera);
+    EXPECT_FALSE(driver.tpSystemInfo.levelEnabled);
+}
+
+TEST_F(TPDriverTest, KnownAdapterRefusedEndsWithNoHostFound) {
+    NetBios::SetAddress("01/", "127.0.0.1", 1);
+    driver->startParams->usePCLana = 1;
+    driver->startParams->PCLana = 2;
+    MessageBoxScript boxes;
+    EXPECT_FALSE(driver->StartTracker());
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text, "No host found on network");
+    EXPECT_TRUE(StatusTexts().contains("Please wait...\n  PC Lana 2"));
+    EXPECT_FALSE(StatusTexts().join('|').contains("Trying"));
+}
+
+TEST_F(TPDriverTest, UnknownAdapterWithNobodyAnsweringTriesTwentyAdapters) {
+    NetBios::SetAddress("01/", "127.0.0.1", 1);
+    MessageBoxScript boxes;
+    EXPECT_FALSE(driver->StartTracker());
+    QStringList trying;
+    for (const QString& text : StatusTexts()) {
+        if (text.contains("Trying"))
+            trying.append(text);
+    }
+    ASSERT_EQ(trying.size(), 20);
+    EXPECT_EQ(trying.first(), "Please wait...\n  Trying PC Lana# 1");
+    EXPECT_EQ(trying.last(), "Please wait...\n  Trying PC Lana# 20");
+    const auto progress = callback.CallsOf("SetBufferProgress");
+    ASSERT_EQ(progress.size(), 20);
+    EXPECT_EQ(progress.last().args, (QStringList{"20", "20"}));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text, "No host found on network");
+}
+
+TEST_F(TPDriverTest, StartFindsAdapterThreeConfiguresAndKeepsTheAdapter) {
+    NetBios::SetAdapters({3});
+    MessageBoxScript boxes;
+    ASSERT_TRUE(driver->StartTracker());
+    EXPECT_EQ(driver->startParams->PCLana, 3);
+    EXPECT_EQ(driver->startParams->usePCLana, 1);
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+    const QList<QByteArray> commands = controller.Commands();
+    ASSERT_EQ(commands.size(), 4);
+    EXPECT_EQ(commands[0], TPRecord("C_SETCONFIG").Int(1).Int(102).Double(1.0).Bytes());
+    EXPECT_EQ(commands[0].size(), 31);
+    EXPECT_EQ(commands[1], TPRecord("C_SETCONFIG").Int(1).Int(103).Double(1.0).Bytes());
+    EXPECT_EQ(commands[2], QByteArray("D_HWCFG", 8));
+    EXPECT_EQ(commands[3], QByteArray("T_STATUS", 9));
+    EXPECT_EQ(driver->tpSystemInfo.serial, "1234");
+    EXPECT_TRUE(driver->tpStatus.started);
+    EXPECT_TRUE(driver->IsLaserWarmedUp());
+
+    // The next start tries the stored adapter first and alone.
+    driver->TerminateTracker();
+    callback.calls.clear();
+    ASSERT_TRUE(driver->StartTracker());
+    EXPECT_EQ(StatusTexts().value(1), "Please wait...\n  PC Lana 3");
+}
+
+TEST_F(TPDriverTest, ThommenThatCannotBeActivatedFallsBackToManualValues) {
+    UnitsGuard units;
+    driver->weatherSource = TrackerLowLevel::weatherInternal;
+    driver->weatherStation.portNumber = 250;
+    driver->startParams->usePCLana = 1;
+    MessageBoxScript boxes;
+    ASSERT_TRUE(driver->StartTracker());
+    EXPECT_EQ(driver->weatherSource, TrackerLowLevel::weatherManual);
+    ASSERT_FALSE(boxes.Boxes().isEmpty());
+    EXPECT_EQ(boxes.Boxes().last().text.toStdString(),
+              "Could not activate Thommen, using manual settings:\n\n Temperature = 68.000000 "
+              "F\n Pressure = 29.921260 inHg\n Humidity = 40.000000 pct.");
+    EXPECT_EQ(boxes.Boxes().last().icon, MB_ICONWARNING);
+    EXPECT_TRUE(StatusTexts().contains("Activating Thommen on comm port 250"));
+}
+
+TEST_F(TPDriverTest, PositioningRecordsFollowTheWindowModeAndAngleRules) {
+    Connect();
+    const int before = controller.CommandCount();
+    // 0.4 m along -Y: horizontal -90 in the host's convention becomes 90.
+    driver->keepLastPosition = true;
+    ASSERT_TRUE(driver->PointAt(Vector(0.0, -0.4, 0.0), true));
+    ASSERT_TRUE(driver->PointAt(Vector(2.0, 0.0, 0.0), false));
+    driver->keepLastPosition = false;
+    ASSERT_TRUE(driver->PopCameraView());
+    const QList<QByteArray> sent = Named(controller.Commands().mid(before), "T_POSHZV");
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[0].size(), 66);
+    const Vector first = RuvavTPLowLevel::ConvertToTrackerAngles(Vector(0.0, -0.4, 0.0).XYZtoRTP());
+    EXPECT_EQ(sent[0], Poshzv(first.y * kDTR, first.z * kDTR, 0.0015, 0x0006, 40.0, 0.4, 0.0));
+    const Vector second = RuvavTPLowLevel::ConvertToTrackerAngles(Vector(2.0, 0.0, 0.0).XYZtoRTP());
+    EXPECT_EQ(sent[1], Poshzv(second.y * kDTR, second.z * kDTR, 0.001, 0x0024, 40.0, 2.0, 0.0));
+    // The re-point aims where the poll says the head is.
+    const Vector polled =
+        RuvavTPLowLevel::ConvertToTrackerAngles(Vector(2.0, 360.0 - 0.5 / kDTR, 1.0 / kDTR));
+    EXPECT_EQ(sent[2], Poshzv(polled.y * kDTR, polled.z * kDTR, 0.001, 0x0002, 40.0, 2.0, 0.0));
+}
+
+TEST(RuvavTPLowLevelAngles, HostAnglesInTheControllersConvention) {
+    const Vector a = RuvavTPLowLevel::ConvertToTrackerAngles(Vector(1.0, 10.0, -90.0));
+    EXPECT_DOUBLE_EQ(a.y, -10.0);
+    EXPECT_DOUBLE_EQ(a.z, 270.0);
+    const Vector b = RuvavTPLowLevel::ConvertToTrackerAngles(Vector(1.0, 200.0, 400.0));
+    EXPECT_DOUBLE_EQ(b.y, 160.0);
+    EXPECT_DOUBLE_EQ(b.z, 40.0);
+}
+
+TEST_F(TPDriverTest, PollTurnsTheReplyBackAndRelativeJogAddsToIt) {
+    Connect();
+    controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 3.0)));
+    Vector position;
+    ASSERT_TRUE(driver->PollPosition(position, false));
+    EXPECT_NEAR(position.y, 360.0 - 28.6479, 1e-4);
+    EXPECT_NEAR(position.z, 57.2958, 1e-4);
+    EXPECT_DOUBLE_EQ(position.x, 3.0);
+
+    // From (2, 100, 80): the controller's angle convention of (3, 105, 85).
+    controller.Script("M_GET", FakeTPController::Reply::Answer(
+                                   PositionBytes((360.0 - 100.0) * kDTR, 80.0 * kDTR, 2.0)));
+    const int before = controller.CommandCount();
+    ASSERT_TRUE(driver->Jog(Vector(3.0, 5.0, 5.0), true, false, false, false));
+    const QList<QByteArray> sent = Named(controller.Commands().mid(before), "T_POSHZV");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_NEAR(DoubleAt(sent[0], 9), -105.0 * kDTR, 1e-9);
+    EXPECT_NEAR(DoubleAt(sent[0], 18), 85.0 * kDTR, 1e-9);
+    EXPECT_DOUBLE_EQ(DoubleAt(sent[0], 48), 3.0);
+}
+
+TEST_F(TPDriverTest, AdmSearchLockUsesTheWindowWithoutLowerLimit) {
+    Connect();
+    controller.Script("T_POSHZV", FakeTPController::Reply::Answer("U_GOODNEWS/"));
+    const int before = controller.CommandCount();
+    ASSERT_TRUE(driver->ADMSearchLock(0.02, 0.4, 5));
+    const QList<QByteArray> sent = Named(controller.Commands().mid(before), "T_POSHZV");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], Poshzv(0.0, 0.0, 0.0002, 0x0121, 5.0, 0.4, 0.04));
+    EXPECT_TRUE(driver->tpStatus.distanceLastSetWithADM);
+}
+
+TEST_F(TPDriverTest, TimeOutsReportTheirTextAndFaceChangeStaysBusy) {
+    Connect();
+    // Time runs on while the driver waits for the replies that never come.
+    watched = nullptr;
+    controller.Script("T_CHANGEFACE", FakeTPController::Reply::None());
+    EXPECT_FALSE(driver->ChangeFace());
+    EXPECT_TRUE(StatusTexts().contains("Change Face Timeout Error"));
+    EXPECT_TRUE(driver->IsTrackerBusy());
+
+    controller.Script("T_MOVEHZV", FakeTPController::Reply::None());
+    int h = -100, v = 0;
+    EXPECT_FALSE(driver->VelocityDrive(h, v, false));
+    EXPECT_TRUE(StatusTexts().contains("Velocity Drive Timeout Error"));
+    EXPECT_FALSE(driver->waitVelocityDrive);
+
+    controller.Script("M_GET", FakeTPController::Reply::None());
+    Vector position;
+    EXPECT_FALSE(driver->PollPosition(position, true));
+    EXPECT_TRUE(StatusTexts().contains("Poll Values Timeout Error"));
+    EXPECT_TRUE(driver->waitPositionPoll);
+
+    controller.Script("T_POSHZV", FakeTPController::Reply::None());
+    EXPECT_FALSE(driver->ADMGoToSearchLock(Vector(1.0, 0.0, 0.0), 0.02, 2, false));
+    EXPECT_TRUE(StatusTexts().contains("ADMGoToSearchLock Timeout Error"));
+    EXPECT_FALSE(driver->waitPositioning);
+
+    controller.Script("C_SETDIST", FakeTPController::Reply::None());
+    driver->tpStatus.validDistance = false;
+    controller.Script("T_STATUS",
+                      FakeTPController::Reply::Answer(StatusBytes(true, false, true, 2)));
+    EXPECT_FALSE(driver->IFMSetDistance(1.0));
+    EXPECT_TRUE(StatusTexts().contains("Set IFM Distance Timeout"));
+}
+
+TEST_F(TPDriverTest, VelocityDriveRefusesOutOfRangeSpeedsAndIsNotBusy) {
+    Connect();
+    int h = 101, v = 0;
+    const int before = controller.CommandCount();
+    EXPECT_FALSE(driver->VelocityDrive(h, v, false));
+    h = 0;
+    v = -101;
+    EXPECT_FALSE(driver->VelocityDrive(h, v, false));
+    EXPECT_EQ(controller.CommandCount(), before);
+    EXPECT_TRUE(StatusTexts().contains("Velocity Drive command out of range."));
+
+    driver->waitVelocityDrive = true;
+    EXPECT_FALSE(driver->IsTrackerBusy());
+    driver->waitVelocityDrive = false;
+
+    controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.0, M_PI / 2, 4.0)));
+    h = -100;
+    v = 0;
+    EXPECT_TRUE(driver->VelocityDrive(h, v, true));
+    const QList<QByteArray> sent = Named(controller.Commands().mid(before), "T_MOVEHZV");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], TPRecord("T_MOVEHZV").Int(-100).Int(0).Int(6).Bytes());
+    EXPECT_EQ(sent[0].size(), 25);
+}
+
+TEST_F(TPDriverTest, StatusIsNotAskedDuringSetDistanceOrPositioning) {
+    Connect();
+    const int before = controller.CommandCount();
+    driver->setDistancePending = true;
+    EXPECT_FALSE(driver->UpdateTkrStatus());
+    driver->setDistancePending = false;
+    driver->waitPositioning = true;
+    EXPECT_FALSE(driver->UpdateTkrStatus());
+    driver->waitPositioning = false;
+    EXPECT_EQ(controller.CommandCount(), before);
+    EXPECT_TRUE(driver->UpdateTkrStatus());
+}
+
+TEST_F(TPDriverTest, DiscreteMeasurementStopsAtTheFifthPointOfAPacket) {
+    Connect();
+    QList<FakeTPController::MeasPoint> points;
+    for (int i = 0; i < 6; ++i)
+        points.append({'0', 0.5, M_PI / 2, 2.0 + i});
+    controller.Script("M_START",
+                      FakeTPController::Reply::Answer(FakeTPController::MeasPacket(points)));
+    const int before = controller.CommandCount();
+    ASSERT_TRUE(driver->MeasureDiscretePt(20.0, 5, false));
+    EXPECT_EQ(driver->pointsTaken, 5);
+    EXPECT_EQ(callback.dataReadyCount, 5);
+    ASSERT_TRUE(WaitForCommands(controller, before + 2));
+    const QList<QByteArray> sent = controller.Commands().mid(before);
+    EXPECT_EQ(sent[0], TPRecord("M_START").Int(50000).Word(1).Bytes());
+    EXPECT_EQ(Named(sent, "M_STOP").size(), 1);
+}
+
+TEST_F(TPDriverTest, PacketThatAddsNoPointKeepsThePacketsBehindIt) {
+    Connect();
+    driver->measurementMode = RuvavTPLowLevel::modeDistanceScan;
+    driver->scanSpacing = 0.00381;
+    // The first packet's point lies within the spacing of the last kept one;
+    // the second's beyond it.
+    driver->lastKeptScanPoint = Vector(2.0, 0.0, 0.0).RTPtoXYZ();
+    driver->measurementQueue.Append(std::make_unique<MeasPacket>(std::make_unique<TPPacket>(
+        Packet(FakeTPController::MeasPacket({{'0', 0.0, 0.0, 2.001}, {'4', 0, 0, 0}})))));
+    driver->measurementQueue.Append(std::make_unique<MeasPacket>(
+        std::make_unique<TPPacket>(Packet(FakeTPController::MeasPacket({{'0', 0.0, 0.0, 2.01}})))));
+    driver->Messenger().WindowProc(TPWindowsMessenger::kMeasurementMessage, 0, 0);
+    EXPECT_EQ(driver->measurementQueue.Size(), 0);
+    EXPECT_EQ(driver->dataReady.GetSize(), 1);
+    EXPECT_EQ(callback.Count("OnDataReady"), 1);
+}
+
+TEST_F(TPDriverTest, StopTwoKeepsTheQueueOtherEndStatesDropIt) {
+    Connect();
+    const TPPacket packet = Packet(FakeTPController::MeasPacket({{'0', 0.0, 0.0, 2.0}}));
+    driver->measurementMode = RuvavTPLowLevel::modeTimeScan;
+    ASSERT_TRUE(driver->Stop(2));
+    EXPECT_TRUE(driver->OnMeasurementPacket(packet));
+    EXPECT_EQ(driver->dataReady.GetSize(), 0);
+    driver->ResetMeasurementState();
+    ASSERT_TRUE(driver->Stop(3));
+    EXPECT_FALSE(driver->OnMeasurementPacket(packet));
+}
+
+TEST_F(TPDriverTest, DistanceScanKeepsOnlyPointsSpacedFromThePreviousScan) {
+    Connect();
+    driver->lastKeptScanPoint = Vector(0.0, 0.0, 0.0);
+    ASSERT_TRUE(driver->MeasureSpatialScan(0.00381, 10.0, 0, 0, false));
+    driver->lastKeptScanPoint = Vector(2.0, 0.0, 0.0).RTPtoXYZ();
+    // The controller's vertical 0 is straight up, as the host's.
+    const TPPacket packet = Packet(FakeTPController::MeasPacket(
+        {{'0', 0.0, 0.0, 2.002}, {'0', 0.0, 0.0, 2.004}, {'0', 0.0, 0.0, 2.005}}));
+    EXPECT_TRUE(driver->OnMeasurementPacket(packet));
+    EXPECT_EQ(driver->dataReady.GetSize(), 1);
+    EXPECT_NEAR(driver->lastKeptScanPoint.Length(), 2.004, 1e-9);
+}
+
+TEST_F(TPDriverTest, SetActiveReflectorSendsTypeZeroAboveThree) {
+    Connect();
+    Reflector reflector;
+    reflector.reflectorType = 7;
+    reflector.distanceOffset = 0.01;
+    const int before = controller.CommandCount();
+    EXPECT_TRUE(driver->SetActiveReflector(reflector));
+    ASSERT_TRUE(WaitForCommands(controller, before + 1));
+    EXPECT_EQ(controller.Commands().value(before),
+              TPRecord("C_SETTARGET").Int(0).Double(0.0).Double(0.01).Double(0.0).Bytes());
+}
+
+TEST_F(TPDriverTest, FacadeOfTypeZeroStartsAndMeasuresADiscretePoint) {
+    UnitsGuard units;
+    MessageBoxScript boxes;
+    TkrUserBox box;
+    ASSERT_TRUE(box.SetTrackerType(0));
+    auto* tp = dynamic_cast<RuvavTPLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+    ASSERT_NE(tp, nullptr);
+    watched = tp;
+    tp->weatherSource = TrackerLowLevel::weatherManual;
+    tp->startParams->usePCLana = 1;
+    ASSERT_TRUE(box.StartTracker());
+    EXPECT_TRUE(tp->tpStatus.started);
+
+    QList<FakeTPController::MeasPoint> points;
+    for (int i = 0; i < 6; ++i)
+        points.append({'0', 0.5, M_PI / 2, 2.0});
+    controller.Script("M_START",
+                      FakeTPController::Reply::Answer(FakeTPController::MeasPacket(points)));
+    TkrProcessEndState endState;
+    Vector xyz, dhv, backXyz, backDhv;
+    double rms = -1.0, backRms = -1.0;
+    int count = 0, backCount = 0;
+    EXPECT_TRUE(box.MeasureDiscretePt(endState, xyz, dhv, rms, count, backXyz, backDhv, backRms,
+                                      backCount, 5, 100.0, false, false, 0, 1.0e6, false, 3.0,
+                                      false, false, 0.0, true));
+    EXPECT_NEAR(dhv.x, 2.0 / 0.0254, 1e-6);
+    EXPECT_NEAR(dhv.y, 360.0 - 0.5 / kDTR, 1e-6);
+    EXPECT_TRUE(Named(controller.Commands(), "M_START")
+                    .contains(TPRecord("M_START").Int(10000).Word(1).Bytes()));
+}
+
+TEST_F(TPDriverTest, HomeLocksOnTheNestAndSetsTheInterferometerDistance) {
+    Connect();
+    Reflector reflector;
+    reflector.nestPosition = Vector(1.5, 10.0, 95.0);
+    const int before = controller.CommandCount();
+    ASSERT_TRUE(driver->Home(reflector, 0.0));
+    // The distance is valid at once, so nothing waits for the reply.
+    ASSERT_TRUE(WaitFor([&] { return !Named(controller.Commands(), "C_SETDIST").isEmpty(); }));
+    const QList<QByteArray> sent = controller.Commands().mid(before);
+    const QList<QByteArray> positioning = Named(sent, "T_POSHZV");
+    ASSERT_EQ(positioning.size(), 1);
+    EXPECT_EQ(positioning[0],
+              Poshzv(-10.0 * kDTR, 95.0 * kDTR, 0.0005 * 1.5, 0x0021, 40.0, 1.5, 0.0));
+    EXPECT_EQ(Named(sent, "C_SETDIST"),
+              QList<QByteArray>{TPRecord("C_SETDIST").Double(1.5).Bytes()});
+    EXPECT_TRUE(driver->readyToMeasure);
+    EXPECT_FALSE(driver->tpStatus.distanceLastSetWithADM);
+
+    driver->tpStatus.started = false;
+    MessageBoxScript boxes;
+    EXPECT_FALSE(driver->Home(reflector, 0.0));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Tracker is not started!");
+}
+
+TEST_F(TPDriverTest, LevelPositioningSendsItsFixedRecord) {
+    Connect();
+    const int before = controller.CommandCount();
+    ASSERT_TRUE(driver->MoveHeadToAzimuth(90.0));
+    const QList<QByteArray> sent = Named(controller.Commands().mid(before), "T_POSHZV");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], Poshzv(90.0 * kDTR, M_PI, 0.0005, 0x000C, 30.0, 0.5, 0.0));
+}
