@@ -28,11 +28,6 @@ namespace {
 // driver of a real instrument family.
 enum class Driver { None, Tracker, TotalStation, Instrument };
 
-// Whether the type's family is one of the emScon trackers.
-bool IsEmScon(int type) {
-    return TkrUserBox::DriverFamily(type).startsWith(QStringLiteral("emScon"));
-}
-
 Driver DriverOf(TkrUserBox& box) {
     auto* sim = dynamic_cast<SimLowLevel*>(box.GetTrackerWrapper()->GetDriver());
     if (!box.GetTrackerWrapper()->GetDriver())
@@ -246,9 +241,9 @@ TEST(TkrUserBoxStartTest, StartAndPostInitOperationsForEveryType) {
         const int stored = box.GetTrackerType();
         const bool notBuilt = !hasDriver && !TkrUserBox::DriverFamily(stored).isEmpty();
         const qsizetype boxesBefore = boxes.Boxes().size();
-        // The emScon drivers need their server: their start-up runs against
-        // the fake one in their own tests.
-        if (hasDriver && IsEmScon(stored))
+        // A real instrument's driver would reach for its controller on the
+        // network: its start-up runs against a fake peer in its own tests.
+        if (DriverOf(box) == Driver::Instrument)
             continue;
 
         const bool started = box.StartTracker();
@@ -258,9 +253,8 @@ TEST(TkrUserBoxStartTest, StartAndPostInitOperationsForEveryType) {
             EXPECT_TRUE(boxes.Boxes().last().text.contains("not part of this build"));
             EXPECT_FALSE(box.RestartTracker());
         }
-        // No controller answers an instrument's driver here.
         if (hasDriver) {
-            EXPECT_EQ(started, DriverOf(box) != Driver::Instrument);
+            EXPECT_TRUE(started);
         }
         // A driver answers true (the simulators, and the refused 8 and 13
         // that keep theirs); without one nothing was brought up.

@@ -181,8 +181,10 @@ void RuvavTPLowLevel::CloseLink() {
     if (tpStatus.started) {
         readyToMeasure = false;
         SendRecord(TPRecord("T_PARK"));
+        // The wait lets the head park before the session goes; a driver that
+        // never started sent nothing to wait for.
+        Delay(kParkSeconds, 0);
     }
-    Delay(kParkSeconds, 0);
     messenger->stopReceiving = true;
     session.HangUp(session.GetSessionNumber());
     messenger->StopReceiving();
