@@ -658,6 +658,12 @@ private:
     // (when asked for), the process deleted. A start the manager refused
     // ends with end state 1 and no dialog.
     bool RunStartedProcess(bool started, TkrProcessEndState* endState);
+    // The end of a point measurement: the dialog over the started process,
+    // its point (and the back face's), the end state, the distance brought
+    // back and the position timer restarted unless the type keeps it off.
+    bool FinishPointProcess(bool started, bool frontBack, Vector& xyz, Vector& dhv, double& value,
+                            Vector& backXyz, Vector& backDhv, double& backValue,
+                            TkrProcessEndState& endState, bool positionTimerOff);
     // The measurement operations whose process object comes with a later
     // acquisition: the message, end state 1, false.
     bool NoProcessObject(TkrProcessEndState* endState);

@@ -244,6 +244,43 @@ bool TrackerWrapper::DoMeasurementNoUI(MAcquisition* acquisition) {
     return true;
 }
 
+bool TrackerWrapper::FinishPointProcess(bool started, bool frontBack, Vector& xyz, Vector& dhv,
+                                        double& value, Vector& backXyz, Vector& backDhv,
+                                        double& backValue, TkrProcessEndState& endState,
+                                        bool positionTimerOff) {
+    bool ok = false;
+    if (started) {
+        ok = RunProgressDialog();
+        if (ok) {
+            if (const auto* process =
+                    dynamic_cast<const SinglePtNO*>(GetProcessManager()->GetProcess())) {
+                xyz = process->GetFirst().xyz;
+                dhv = process->GetFirst().dhv;
+                value = process->GetFirst().rms;
+                if (frontBack) {
+                    backXyz = process->GetSecond().xyz;
+                    backDhv = process->GetSecond().dhv;
+                    backValue = process->GetSecond().rms;
+                }
+            }
+            BeepUser(kBeepDone);
+        }
+        GetProcessManager()->GetEndState(endState);
+        GetProcessManager()->ClearProcess();
+    } else {
+        RunStartedProcess(false, &endState);
+    }
+    m_measuring = false;
+
+    if (started && m_driver && !m_driver->GetTkrStatus().validDistance) {
+        Delay(0.2, 0);
+        AutoIFM();
+    }
+    if (m_driver && m_driver->settings.updateHostWhenNotMeasuring && !positionTimerOff)
+        RestartPositionTimer();
+    return ok;
+}
+
 bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Vector& dhv,
                                        double& value, int&, Vector& backXyz, Vector& backDhv,
                                        double& backValue, int&, WeatherMan& weather, int samples,
@@ -276,42 +313,15 @@ bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz
         GetProcessManager()->StartProcess(this, *prototype, acquisition, reflector, &processor);
     prototype.reset();
 
-    bool ok = false;
     if (started) {
         processor.GetWeatherMan() = weather;
         QString source;
         ReadWeather(processor.GetWeatherMan(), source);
         weather = processor.GetWeatherMan();
-        ok = RunProgressDialog();
-        if (ok) {
-            if (const auto* process =
-                    dynamic_cast<const DiscretePtNO*>(GetProcessManager()->GetProcess())) {
-                xyz = process->GetFirst().xyz;
-                dhv = process->GetFirst().dhv;
-                value = process->GetFirst().rms;
-                if (frontBack) {
-                    backXyz = process->GetSecond().xyz;
-                    backDhv = process->GetSecond().dhv;
-                    backValue = process->GetSecond().rms;
-                }
-            }
-            BeepUser(kBeepDone);
-        }
-        GetProcessManager()->GetEndState(endState);
-        GetProcessManager()->ClearProcess();
-    } else {
-        RunStartedProcess(false, &endState);
     }
-    m_measuring = false;
-
-    if (started && m_driver && !m_driver->GetTkrStatus().validDistance) {
-        Delay(0.2, 0);
-        AutoIFM();
-    }
-    if (m_driver && m_driver->settings.updateHostWhenNotMeasuring &&
-        !TrackerTraits(m_trackerType).positionTimerOffAfterDiscretePoint)
-        RestartPositionTimer();
-    return ok;
+    return FinishPointProcess(started, frontBack, xyz, dhv, value, backXyz, backDhv, backValue,
+                              endState,
+                              TrackerTraits(m_trackerType).positionTimerOffAfterDiscretePoint);
 }
 
 bool TrackerWrapper::MeasureDiscretePt(Vector& xyz, Vector& dhv, double& value, int& count,
@@ -361,38 +371,9 @@ bool TrackerWrapper::RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz
         GetProcessManager()->StartProcess(this, *prototype, acquisition, reflector, &processor);
     prototype.reset();
 
-    bool ok = false;
-    if (started) {
-        ok = RunProgressDialog();
-        if (ok) {
-            if (const auto* process =
-                    dynamic_cast<const SinglePtNO*>(GetProcessManager()->GetProcess())) {
-                xyz = process->GetFirst().xyz;
-                dhv = process->GetFirst().dhv;
-                value = process->GetFirst().rms;
-                if (frontBack) {
-                    backXyz = process->GetSecond().xyz;
-                    backDhv = process->GetSecond().dhv;
-                    backValue = process->GetSecond().rms;
-                }
-            }
-            BeepUser(kBeepDone);
-        }
-        GetProcessManager()->GetEndState(endState);
-        GetProcessManager()->ClearProcess();
-    } else {
-        RunStartedProcess(false, &endState);
-    }
-    m_measuring = false;
-
-    if (started && m_driver && !m_driver->GetTkrStatus().validDistance) {
-        Delay(0.2, 0);
-        AutoIFM();
-    }
-    if (m_driver && m_driver->settings.updateHostWhenNotMeasuring &&
-        !TrackerTraits(m_trackerType).positionTimerOffAfterGoAndMeasure)
-        RestartPositionTimer();
-    return ok;
+    return FinishPointProcess(started, frontBack, xyz, dhv, value, backXyz, backDhv, backValue,
+                              endState,
+                              TrackerTraits(m_trackerType).positionTimerOffAfterGoAndMeasure);
 }
 
 // ---- Home and remote -------------------------------------------------------------
