@@ -5,6 +5,7 @@
 #include "kestrane/base/units.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/gridcellvc.h"
+#include "kestrane/model/gridrows.h"
 #include "kestrane/model/mparam.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
@@ -13,6 +14,9 @@
 #include <stdexcept>
 
 namespace ProfileGrids {
+
+using GridRows::AppendRow;
+using GridRows::SetReadOnly;
 
 namespace {
 
@@ -29,25 +33,6 @@ double LengthFactor() {
 
 bool SetHeader(CGridCtrl& grid, int row, int col, const char* text) {
     return grid.SetItemText(row, col, Tr(text), 1) != 0;
-}
-
-// The row index appended, or -1 when the grid cannot grow.
-int AppendRow(CGridCtrl& grid) {
-    const int row = grid.GetRowCount();
-    try {
-        if (!grid.SetRowCount(row + 1))
-            return -1;
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    return row;
-}
-
-void SetReadOnly(CGridCtrl& grid, int row, int col, bool readOnly) {
-    if (CGridCell* cell = grid.GetCell(row, col)) {
-        const UINT state = cell->GetState();
-        cell->SetState(readOnly ? state | GVIS_READONLY : state & ~GVIS_READONLY);
-    }
 }
 
 // A read-only check cell: the grid's click toggles it, not the cell editor.

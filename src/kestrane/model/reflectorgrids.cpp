@@ -3,11 +3,15 @@
 #include "kestrane/base/units.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/gridcellvc.h"
+#include "kestrane/model/gridrows.h"
 #include "ulvo/ulvolang.h"
 
 #include <new>
 
 namespace ReflectorGrids {
+
+using GridRows::AppendRow;
+using GridRows::SetReadOnly;
 
 namespace {
 
@@ -25,25 +29,6 @@ double LengthFactor(bool totalStation) {
 
 bool SetHeader(CGridCtrl& grid, int col, const QString& text) {
     return grid.SetItemText(0, col, text, 1) != 0;
-}
-
-// The row index appended, or -1 when the grid cannot grow.
-int AppendRow(CGridCtrl& grid) {
-    const int row = grid.GetRowCount();
-    try {
-        if (!grid.SetRowCount(row + 1))
-            return -1;
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    return row;
-}
-
-void SetReadOnly(CGridCtrl& grid, int row, int col, bool readOnly) {
-    if (CGridCell* cell = grid.GetCell(row, col)) {
-        const UINT state = cell->GetState();
-        cell->SetState(readOnly ? state | GVIS_READONLY : state & ~GVIS_READONLY);
-    }
 }
 
 // Column 0 of a new row: a read-only plain cell with the active mark.
