@@ -467,6 +467,10 @@ TEST_F(TPDriverTest, TimeOutsReportTheirTextAndFaceChangeStaysBusy) {
     Connect();
     // Time runs on while the driver waits for the replies that never come.
     watched = nullptr;
+    // Every status from here on holds no valid distance, so a status reply
+    // still on its way from an earlier step cannot end the set-distance wait.
+    controller.Script("T_STATUS",
+                      FakeTPController::Reply::Answer(StatusBytes(true, false, true, 2)));
     controller.Script("T_CHANGEFACE", FakeTPController::Reply::None());
     EXPECT_FALSE(driver->ChangeFace());
     EXPECT_TRUE(StatusTexts().contains("Change Face Timeout Error"));
@@ -491,8 +495,6 @@ TEST_F(TPDriverTest, TimeOutsReportTheirTextAndFaceChangeStaysBusy) {
 
     controller.Script("C_SETDIST", FakeTPController::Reply::None());
     driver->tpStatus.validDistance = false;
-    controller.Script("T_STATUS",
-                      FakeTPController::Reply::Answer(StatusBytes(true, false, true, 2)));
     EXPECT_FALSE(driver->IFMSetDistance(1.0));
     EXPECT_TRUE(StatusTexts().contains("Set IFM Distance Timeout"));
 }
