@@ -440,6 +440,9 @@ private:
     bool RefuseWrongTrackerType();
     // The laser check of the AT9xx start-up and initialisation.
     bool CheckLaserWarmedUp();
+    // The first initialisation steps of every emScon tracker: units,
+    // coordinate system and statistics mode, progress 0 to 4.
+    bool InitUnitsAndStatistics();
     bool InitTrackerAT9xx();
     bool InitTrackerAT40x();
     bool RetryInitialize();

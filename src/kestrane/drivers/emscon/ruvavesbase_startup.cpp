@@ -277,15 +277,7 @@ void RuvavESBase::CheckWeatherAlarms() {
     alarms->CheckHumidity(internalWeather.GetHumidity());
 }
 
-bool RuvavESBase::InitTrackerAT9xx() {
-    SetPromptText(Translated("\nInitializing Tracker..."));
-    abortFlag = false;
-    stopFlag = false;
-    SetStatusText(Translated("Please wait...\n  Initializing System Settings..."));
-    const bool hold = holdPositionOnBeamBreak;
-    const bool nivel = nivelInstalled;
-    const bool camera = cameraInstalled;
-    const bool weather = weatherStationInstalled;
+bool RuvavESBase::InitUnitsAndStatistics() {
     Progress(0);
 
     SetBufferText(Translated("Setting Units"));
@@ -301,6 +293,20 @@ bool RuvavESBase::InitTrackerAT9xx() {
     EsSetStatisticsMode();
     Progress(4);
     if (!NotStopped())
+        return false;
+    return true;
+}
+
+bool RuvavESBase::InitTrackerAT9xx() {
+    SetPromptText(Translated("\nInitializing Tracker..."));
+    abortFlag = false;
+    stopFlag = false;
+    SetStatusText(Translated("Please wait...\n  Initializing System Settings..."));
+    const bool hold = holdPositionOnBeamBreak;
+    const bool nivel = nivelInstalled;
+    const bool camera = cameraInstalled;
+    const bool weather = weatherStationInstalled;
+    if (!InitUnitsAndStatistics())
         return false;
 
     Delay(1.0, 1);
@@ -479,21 +485,7 @@ bool RuvavESBase::InitTrackerAT40x() {
     stopFlag = false;
     SetStatusText(Translated("Please wait...\n  Initializing System Settings..."));
     const bool weather = weatherStationInstalled;
-    Progress(0);
-
-    SetBufferText(Translated("Setting Units"));
-    if (!EsSetUnits() || !NotStopped())
-        return false;
-    SetBufferText(Translated("Setting Coordinate System"));
-    if (!EsSetCoordinateSystem())
-        return false;
-    Progress(3);
-    if (!NotStopped())
-        return false;
-    SetBufferText(Translated("Setting Statistics Mode"));
-    EsSetStatisticsMode();
-    Progress(4);
-    if (!NotStopped())
+    if (!InitUnitsAndStatistics())
         return false;
     if (IsSmallAT40x()) {
         if (!NotStopped())
