@@ -1,6 +1,7 @@
 // The total-station driver: made through the facade's family, started on a
 // fake station over TCP and a pseudo-terminal, configured, polled by its
 // timers, jogged from the keyboard, powered off and kept in its record.
+#include "framework/log.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/core/driverregistry.h"
 #include "kestrane/core/tkruserbox.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QKeyEvent>
+#include <QTimerEvent>
 #include <algorithm>
 
 using Station = FakeGeoComStation;
@@ -213,6 +215,80 @@ TEST_P(TotalStationLinkTest, TimersPollOnlyWhenIdleAndWeatherOnlyFromTheInstrume
     EXPECT_EQ(TimerPeriods(window), (QList<int>{120, 20000, 45000}));
 }
 
+namespace {
+
+// Delivers the window's timer that runs with the period, as the event loop
+// does when it falls due; false when none runs with it.
+bool FireTimerWithPeriod(QObject* window, int periodMs) {
+    for (const QAbstractEventDispatcher::TimerInfo& timer :
+         QAbstractEventDispatcher::instance()->registeredTimers(window)) {
+        if (timer.interval == periodMs) {
+            QTimerEvent event(timer.timerId);
+            QCoreApplication::sendEvent(window, &event);
+            return true;
+        }
+    }
+    return false;
+}
+
+int NotBuiltLines(const QStringList& lines) {
+    int count = 0;
+    for (const QString& line : lines)
+        count += line.contains(QStringLiteral("not part of this build")) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST_P(TotalStationLinkTest, TheWindowsTimersFallDueInTurnAndPollOnlyWhenIdle) {
+    Start();
+    RuvavTotalStationWindowsMessenger* window = driver->Messenger();
+    ASSERT_EQ(TimerPeriods(window), (QList<int>{1000, 5000, 10000, 20000}));
+    AppLog::TakeRecentLines();
+    station->Script(2107, {Station::Reply(0, "0.5,0.25")});
+
+    // In the order they fall due: the jog (keys held), the battery, the
+    // weather from the instrument and the active prism.
+    Key(QEvent::KeyPress, Qt::Key_Shift);
+    Key(QEvent::KeyPress, Qt::Key_Control);
+    Key(QEvent::KeyPress, Qt::Key_Right);
+    ASSERT_TRUE(FireTimerWithPeriod(window, 1000));
+    // A turn leaves the stored angles as they were measured: the hold's
+    // second pass aims at them plus one step.
+    ASSERT_TRUE(FireTimerWithPeriod(window, 120));
+    Key(QEvent::KeyRelease, Qt::Key_Right);
+    Key(QEvent::KeyRelease, Qt::Key_Control);
+    Key(QEvent::KeyRelease, Qt::Key_Shift);
+    ASSERT_TRUE(FireTimerWithPeriod(window, 5000));
+    ASSERT_TRUE(FireTimerWithPeriod(window, 10000));
+    ASSERT_TRUE(FireTimerWithPeriod(window, 20000));
+    EXPECT_EQ(station->Requests(),
+              Lines({"%R1Q,2107:1\r\n", "%R1Q,9027:0.674532925,0.250000000,0,0,0\r\n",
+                     "%R1Q,9027:0.174532925,0.000000000,0,0,0\r\n", "%R1Q,5039:\r\n"}));
+    EXPECT_EQ(TimerPeriods(window), (QList<int>{120, 10000, 20000, 45000}));
+    // The instrument's weather and prism polls belong to later work: each
+    // says so once.
+    EXPECT_EQ(NotBuiltLines(AppLog::TakeRecentLines()), 2);
+    ASSERT_TRUE(FireTimerWithPeriod(window, 10000));
+    ASSERT_TRUE(FireTimerWithPeriod(window, 20000));
+    EXPECT_EQ(NotBuiltLines(AppLog::TakeRecentLines()), 0);
+
+    // While busy nothing is asked, and each timer comes back.
+    driver->measuringState = RuvavTotalStationLowLevel::stateBusy;
+    station->ClearRequests();
+    for (int period : {120, 45000, 10000, 20000})
+        ASSERT_TRUE(FireTimerWithPeriod(window, period)) << period;
+    EXPECT_TRUE(station->Requests().isEmpty());
+    EXPECT_EQ(TimerPeriods(window), (QList<int>{1000, 10000, 20000, 45000}));
+
+    // With a manual weather source the weather timer stops for good.
+    driver->measuringState = RuvavTotalStationLowLevel::stateIdle;
+    driver->weatherSource = TrackerLowLevel::weatherManual;
+    ASSERT_TRUE(FireTimerWithPeriod(window, 10000));
+    EXPECT_EQ(TimerPeriods(window), (QList<int>{1000, 20000, 45000}));
+    EXPECT_TRUE(station->Requests().isEmpty());
+}
+
 TEST(TotalStationTimersTest, StopTimersActsOnlyOnceStarted) {
     RecordingCallBack callback;
     RuvavTotalStationLowLevel driver(&callback, 17);
@@ -276,6 +352,45 @@ TEST(TotalStationJogTest, SpeedsGiveTheirSteps) {
         Key(QEvent::KeyRelease, Qt::Key_Shift);
         EXPECT_FALSE(driver.JogPass());
         EXPECT_NEAR(driver.storedHorizontal, 45.0 + c.largeStep, 1e-9);
+    }
+}
+
+TEST(TotalStationJogTest, EverySpeedAndModifierGivesItsStep) {
+    const struct {
+        int speed;
+        QList<int> modifiers;
+        double step;
+    } cases[] = {
+        {1, {Qt::Key_Shift, Qt::Key_Control}, 0.1},
+        {1, {Qt::Key_Shift}, 0.01},
+        {1, {Qt::Key_Control}, 0.001},
+        {2, {Qt::Key_Shift, Qt::Key_Control}, 1.0},
+        {2, {Qt::Key_Shift}, 0.1},
+        {2, {Qt::Key_Control}, 0.01},
+        {3, {Qt::Key_Shift, Qt::Key_Control}, 10.0},
+        {3, {Qt::Key_Shift}, 1.0},
+        {3, {Qt::Key_Control}, 0.1},
+        {0, {Qt::Key_Shift}, 0.0},
+        {4, {Qt::Key_Control}, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << " with " << c.modifiers.size());
+        RecordingCallBack callback;
+        RuvavTotalStationLowLevel driver(&callback, 17);
+        driver.SetRunInSimulation();
+        driver.jogSpeed = c.speed;
+        for (int key : c.modifiers)
+            Key(QEvent::KeyPress, key);
+        Key(QEvent::KeyPress, Qt::Key_Right);
+        Key(QEvent::KeyPress, Qt::Key_Down);
+        EXPECT_TRUE(driver.JogPass());
+        Key(QEvent::KeyRelease, Qt::Key_Down);
+        Key(QEvent::KeyRelease, Qt::Key_Right);
+        for (int key : c.modifiers)
+            Key(QEvent::KeyRelease, key);
+        // The simulated station reads 45 and 90 degrees.
+        EXPECT_NEAR(driver.storedHorizontal, 45.0 + c.step, 1e-9);
+        EXPECT_NEAR(driver.storedVertical, 90.0 + c.step, 1e-9);
     }
 }
 
