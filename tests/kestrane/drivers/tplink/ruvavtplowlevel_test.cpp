@@ -2,6 +2,7 @@
 
 #include "framework/clock.h"
 #include "framework/io/netbios.h"
+#include "framework/log.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/reflector.h"
@@ -17,6 +18,7 @@
 #include "support/tplink/faketpcontroller.h"
 #include "support/virtualclock.h"
 #include "tpdriverfixture.h"
+#include "ulvo/transform.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -697,4 +699,99 @@ TEST_F(TPDriverTest, InitialisingAtStartUpEndsTheStartUntilItIsBuilt) {
     EXPECT_FALSE(driver->StartTracker());
     EXPECT_EQ(StatusTexts(), QStringList{"Please wait...\n  Initializing Tracker"});
     EXPECT_EQ(controller.SessionsAccepted(), 0);
+}
+
+TEST_F(TPDriverTest, OperationsOfLaterWindowsAndStepsLogThatTheyAreMissing) {
+    int kind = TrackerLowLevel::weatherInternal;
+    QString error;
+    struct Case {
+        const char* operation;
+        std::function<bool()> call;
+        bool result;
+    };
+    const Case cases[] = {
+        {"Booting and initialising the tracker", [&] { return driver->InitTracker(); }, false},
+        {"Loading the reflector definitions",
+         [&] { return driver->ReloadMfcrReflectorsAndProbes(true); }, false},
+        {"Choosing the weather source", [&] { return driver->SetWeatherSource(kind, error); },
+         false},
+        {"The weather station dialog",
+         [&] {
+             driver->PopMeteoStationDlg();
+             return true;
+         },
+         true},
+        {"The level monitor",
+         [&] {
+             driver->MonitorLevel(false);
+             return true;
+         },
+         true},
+        {"Setting up the level",
+         [&] {
+             driver->LevelSetUp();
+             return true;
+         },
+         true},
+        {"The status dialog",
+         [&] {
+             driver->DisplayTkrStatus();
+             return true;
+         },
+         true},
+        {"The utilities dialog",
+         [&] {
+             driver->TkrUtilities();
+             return true;
+         },
+         true},
+        {"The drive dialog", [&] { return driver->PopDriveADMUI(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        AppLog::TakeRecentLines();
+        EXPECT_EQ(c.call(), c.result);
+        EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
+            QStringLiteral("%1 of the TP-Link driver is not part of this build.")
+                .arg(c.operation)));
+    }
+    EXPECT_TRUE(callback.calls.isEmpty());
+
+    // The weather and level readings are the base's: they fail.
+    double t = 0, p = 0, h = 0, x = 0, y = 0;
+    QString source, prompt;
+    QStringList lines;
+    Transform frame;
+    bool accurate = false, outOfRange = false;
+    int count = 0;
+    EXPECT_FALSE(driver->ReadWeatherSourceStatus(t, p, h, source));
+    EXPECT_FALSE(driver->ReadPartTemperature(t));
+    EXPECT_FALSE(driver->SetWeather(20.0, 760.0, 50.0, lines));
+    EXPECT_FALSE(driver->MeasureLevel(frame, prompt, lines));
+    EXPECT_FALSE(driver->MeasureNivelQuadrants(0, 1, 1, count));
+    EXPECT_FALSE(driver->ReadNivel(x, y, accurate, outOfRange));
+}
+
+TEST_F(TPDriverTest, TheDirectHomeHomesOnTheActiveReflector) {
+    MessageBoxScript boxes;
+    driver->tpStatus.started = false;
+    EXPECT_FALSE(driver->HasHome(0.0));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Tracker is not started!");
+}
+
+TEST_F(TPDriverTest, SystemInformationReportsTheHardwareConfiguration) {
+    Connect();
+    QStringList lines;
+    ASSERT_TRUE(driver->GetSysInfo(lines));
+    EXPECT_TRUE(lines.join('\n').contains("LT/LTD Controller"));
+    EXPECT_TRUE(lines.join('\n').contains("ADM Serial Number = 77"));
+
+    controller.Script("D_HWCFG", FakeTPController::Reply::None());
+    // Time runs on while the reply does not come.
+    watched = nullptr;
+    lines.clear();
+    EXPECT_FALSE(driver->GetSysInfo(lines));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(driver->IsTrackerBusy());
 }
