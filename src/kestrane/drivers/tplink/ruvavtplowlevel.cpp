@@ -165,7 +165,7 @@ bool RuvavTPLowLevel::StartTracker() {
         }
     }
     SendRecord(TPRecord("C_SETCONFIG").Int(1).Int(102).Double(1.0));
-    Delay(kConfigPauseSeconds, 0);
+    Delay(kConfigPauseSeconds, 1);
     SendRecord(TPRecord("C_SETCONFIG").Int(1).Int(103).Double(1.0));
     UpdateTkrSystemInfo();
     UpdateTkrStatus();

@@ -474,6 +474,26 @@ void RuvavTPLowLevel::OnCommandReply(const TPPacket&) {
     waitCommand = false;
 }
 
+void RuvavTPLowLevel::InitializeAndSelfTest() {
+    if (!tpStatus.started)
+        return;
+    readyToMeasure = false;
+    waitCommand = true;
+    SendRecord(TPRecord("C_INIT"));
+    WaitForProcessDoneOrUserStop(&waitCommand, QStringLiteral("Init / Self Test"),
+                                 QStringLiteral("Initializing and Performing Self Test...\nTracker "
+                                                "will go to Park position when done."),
+                                 QString(), false);
+    UpdateTkrStatus();
+}
+
+void RuvavTPLowLevel::ParkHead() {
+    if (!tpStatus.started)
+        return;
+    readyToMeasure = false;
+    SendRecord(TPRecord("T_PARK"));
+}
+
 // ---- Measuring ---------------------------------------------------------------
 
 void RuvavTPLowLevel::StartMeasuring(double rate) {

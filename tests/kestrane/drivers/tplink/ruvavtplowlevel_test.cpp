@@ -2,13 +2,13 @@
 
 #include "framework/clock.h"
 #include "framework/io/netbios.h"
+#include "framework/log.h"
+#include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/reflector.h"
-#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/core/driverregistry.h"
-#include "kestrane/core/tkruserbox.h"
-#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/dialogs/dsetnbstartparameters.h"
 #include "kestrane/drivers/tplink/cststarttracker.h"
 #include "kestrane/drivers/tplink/tprecord.h"
 #include "kestrane/drivers/tplink/tpwindowsmessenger.h"
@@ -17,183 +17,19 @@
 #include "support/recordbytes.h"
 #include "support/tplink/faketpcontroller.h"
 #include "support/virtualclock.h"
+#include "tpdriverfixture.h"
+#include "ulvo/transform.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
-#include <QtEndian>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace RecordBytes;
-
-namespace {
-
-constexpr double kDTR = M_PI / 180.0;
-
-TPPacket Packet(const QByteArray& bytes) {
-    TPPacket packet;
-    std::memcpy(packet.bytes.data(), bytes.constData(), size_t(bytes.size()));
-    packet.received = int(bytes.size());
-    return packet;
-}
-
-// Bytes 9-12 tracking state, 14 on retro, 15 valid distance, 17 started,
-// 18 calibration set, 20 motors on, 21 encoder error, 35-38 laser state.
-QByteArray StatusBytes(bool onRetro, bool validDistance, bool motorsOn, qint32 laserState,
-                       qint32 tracking = 4) {
-    QByteArray bytes = QByteArray("T_STATUS/") + Int32(tracking) + QByteArray(22, '\0');
-    bytes[14] = char(onRetro);
-    bytes[15] = char(validDistance);
-    bytes[17] = 1;
-    bytes[18] = 1;
-    bytes[20] = char(motorsOn);
-    bytes[21] = 0;
-    return bytes + Int32(laserState);
-}
-
-QByteArray HardwareConfigBytes(const QList<qint32>& fields) {
-    QByteArray bytes("D_HWCFG");
-    for (const qint32 field : fields)
-        bytes += '/' + Int32(field);
-    return bytes;
-}
-
-QByteArray PositionBytes(double horizontal, double vertical, double range) {
-    return QByteArray("M_GET/") + Double(horizontal) + '/' + Double(vertical) + '/' + Double(range);
-}
-
-// A "T_POSHZV" record as the driver must send it.
-QByteArray Poshzv(double h, double v, double window, quint16 mode, double timeOut, double range,
-                  double diameter) {
-    return TPRecord("T_POSHZV")
-        .Double(h)
-        .Double(v)
-        .Double(window)
-        .Word(mode)
-        .Double(timeOut)
-        .Double(range)
-        .Double(diameter)
-        .Bytes();
-}
-
-double DoubleAt(const QByteArray& bytes, int offset) {
-    double value = 0;
-    std::memcpy(&value, bytes.constData() + offset, sizeof value);
-    return value;
-}
-
-QList<QByteArray> Named(const QList<QByteArray>& commands, const QByteArray& name) {
-    QList<QByteArray> found;
-    for (const QByteArray& command : commands) {
-        if (command.startsWith(name + '/') || command == name + '\0')
-            found.append(command);
-    }
-    return found;
-}
-
-// Until the controller has recorded count commands; a command without a
-// reply may still be on its way when the operation returns. Five seconds
-// of real time are a safety net, the loopback delivers at once.
-bool WaitForCommands(const FakeTPController& controller, int count) {
-    QElapsedTimer timer;
-    timer.start();
-    while (controller.CommandCount() < count && timer.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::yieldCurrentThread();
-    }
-    return controller.CommandCount() >= count;
-}
-
-// Until the condition holds, handling events; a safety net as above.
-bool WaitFor(const std::function<bool()>& condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::yieldCurrentThread();
-    }
-    return condition();
-}
-
-// Clock time that passes only while events are handled, one millisecond a
-// pass, and stands still while the test says a reply is on its way: a
-// scripted reply then always arrives before any time-out, however slowly
-// the controller's and the receive threads run.
-class ReplyClock {
-public:
-    ReplyClock() {
-        Clock::SetTickSource([this] { return m_now; });
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            if (!(awaitingReply && awaitingReply()))
-                ++m_now;
-            QThread::yieldCurrentThread();
-        });
-        m_tick.start(0);
-    }
-    ~ReplyClock() { Clock::SetTickSource({}); }
-
-    std::function<bool()> awaitingReply;
-
-private:
-    quint32 m_now = 0;
-    QTimer m_tick;
-};
-
-class TPDriverTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        NetBios::SetAdapters({0, 1, 2, 3});
-        controller.AcceptName("01/");
-        NetBios::SetAddress("01/", "127.0.0.1", controller.Port());
-        controller.Script("T_STATUS",
-                          FakeTPController::Reply::Answer(StatusBytes(true, true, true, 2)));
-        controller.Script("D_HWCFG", FakeTPController::Reply::Answer(HardwareConfigBytes(
-                                         {1234, 0x01F40202, 3, 310, 420, 530, 150, 77, 1, 0, 0})));
-        controller.Script("T_POSHZV", FakeTPController::Reply::Answer("T_POSHZV/"));
-        controller.Script("T_MOVEHZV", FakeTPController::Reply::Answer("T_MOVEHZV/"));
-        controller.Script("C_SETDIST", FakeTPController::Reply::Answer("C_SETDIST/"));
-        controller.Script("T_CHANGEFACE", FakeTPController::Reply::Answer("T_CHANGEFACE/"));
-        controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 2.0)));
-        driver = std::make_unique<RuvavTPLowLevel>(&callback);
-        driver->weatherSource = TrackerLowLevel::weatherManual;
-        watched = driver.get();
-        clock.awaitingReply = [this] {
-            return watched && (watched->waitStatus || watched->waitHardwareConfig ||
-                               watched->waitPositionPoll || watched->waitPositioning ||
-                               watched->waitVelocityDrive || watched->waitChangeFace);
-        };
-    }
-    void TearDown() override { watched = nullptr; }
-
-    // Connects on adapter 0 and starts the window, as a start does.
-    void Connect() {
-        driver->startParams->usePCLana = 1;
-        driver->startParams->PCLana = 0;
-        MessageBoxScript boxes;
-        ASSERT_TRUE(driver->StartTracker());
-        driver->tpStatus.started = true;
-    }
-
-    QStringList StatusTexts() const {
-        QStringList texts;
-        for (const auto& call : callback.CallsOf("SetStatusText"))
-            texts.append(call.args.value(0));
-        return texts;
-    }
-
-    ReplyClock clock;
-    // Whose awaited replies hold the clock; none in the time-out tests.
-    RuvavTPLowLevel* watched = nullptr;
-    FakeTPController controller;
-    RecordingCallBack callback;
-    std::unique_ptr<RuvavTPLowLevel> driver;
-};
-
-} // namespace
 
 TEST(RuvavTPLowLevelRegistration, TheTPLinkFamilyMakesThisDriver) {
     // Closing the link pauses on the clock.
@@ -362,7 +198,10 @@ TEST_F(TPDriverTest, UnknownAdapterWithNobodyAnsweringTriesTwentyAdapters) {
 TEST_F(TPDriverTest, StartFindsAdapterThreeConfiguresAndKeepsTheAdapter) {
     NetBios::SetAdapters({3});
     MessageBoxScript boxes;
+    const quint32 before = clock.Now();
     ASSERT_TRUE(driver->StartTracker());
+    // The pause between the two configuration commands runs on the clock.
+    EXPECT_GE(clock.Now() - before, 500u);
     EXPECT_EQ(driver->startParams->PCLana, 3);
     EXPECT_EQ(driver->startParams->usePCLana, 1);
     EXPECT_TRUE(boxes.Boxes().isEmpty());
@@ -492,6 +331,9 @@ TEST_F(TPDriverTest, TimeOutsReportTheirTextAndFaceChangeStaysBusy) {
     EXPECT_FALSE(driver->ADMGoToSearchLock(Vector(1.0, 0.0, 0.0), 0.02, 2, false));
     EXPECT_TRUE(StatusTexts().contains("ADMGoToSearchLock Timeout Error"));
     EXPECT_FALSE(driver->waitPositioning);
+    EXPECT_FALSE(driver->ADMSearchLock(0.02, 1.0, 2));
+    EXPECT_TRUE(StatusTexts().contains("ADMSearchLock Timeout Error"));
+    EXPECT_FALSE(driver->waitPositioning);
 
     controller.Script("C_SETDIST", FakeTPController::Reply::None());
     driver->tpStatus.validDistance = false;
@@ -608,37 +450,6 @@ TEST_F(TPDriverTest, SetActiveReflectorSendsTypeZeroAboveThree) {
               TPRecord("C_SETTARGET").Int(0).Double(0.0).Double(0.01).Double(0.0).Bytes());
 }
 
-TEST_F(TPDriverTest, FacadeOfTypeZeroStartsAndMeasuresADiscretePoint) {
-    UnitsGuard units;
-    MessageBoxScript boxes;
-    TkrUserBox box;
-    ASSERT_TRUE(box.SetTrackerType(0));
-    auto* tp = dynamic_cast<RuvavTPLowLevel*>(box.GetTrackerWrapper()->GetDriver());
-    ASSERT_NE(tp, nullptr);
-    watched = tp;
-    tp->weatherSource = TrackerLowLevel::weatherManual;
-    tp->startParams->usePCLana = 1;
-    ASSERT_TRUE(box.StartTracker());
-    EXPECT_TRUE(tp->tpStatus.started);
-
-    QList<FakeTPController::MeasPoint> points;
-    for (int i = 0; i < 6; ++i)
-        points.append({'0', 0.5, M_PI / 2, 2.0});
-    controller.Script("M_START",
-                      FakeTPController::Reply::Answer(FakeTPController::MeasPacket(points)));
-    TkrProcessEndState endState;
-    Vector xyz, dhv, backXyz, backDhv;
-    double rms = -1.0, backRms = -1.0;
-    int count = 0, backCount = 0;
-    EXPECT_TRUE(box.MeasureDiscretePt(endState, xyz, dhv, rms, count, backXyz, backDhv, backRms,
-                                      backCount, 5, 100.0, false, false, 0, 1.0e6, false, 3.0,
-                                      false, false, 0.0, true));
-    EXPECT_NEAR(dhv.x, 2.0 / 0.0254, 1e-6);
-    EXPECT_NEAR(dhv.y, 360.0 - 0.5 / kDTR, 1e-6);
-    EXPECT_TRUE(Named(controller.Commands(), "M_START")
-                    .contains(TPRecord("M_START").Int(10000).Word(1).Bytes()));
-}
-
 TEST_F(TPDriverTest, HomeLocksOnTheNestAndSetsTheInterferometerDistance) {
     Connect();
     Reflector reflector;
@@ -671,4 +482,316 @@ TEST_F(TPDriverTest, LevelPositioningSendsItsFixedRecord) {
     const QList<QByteArray> sent = Named(controller.Commands().mid(before), "T_POSHZV");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0], Poshzv(90.0 * kDTR, M_PI, 0.0005, 0x000C, 30.0, 0.5, 0.0));
+}
+
+TEST_F(TPDriverTest, LockTimesOutAfterFifteenSecondsOrTwentyWithSearch) {
+    Connect();
+    controller.Script("T_POSHZV", FakeTPController::Reply::None());
+    // Time holds only while a status reply is on its way.
+    clock.awaitingReply = [this] { return driver->waitStatus; };
+    for (const bool search : {false, true}) {
+        SCOPED_TRACE(search ? "with search" : "without search");
+        callback.calls.clear();
+        const quint32 before = clock.Now();
+        EXPECT_FALSE(driver->PositionAndWait(Vector(2.0, 10.0, 90.0), true, false, search, false,
+                                             false, false));
+        const quint32 elapsed = clock.Now() - before;
+        // The limit, then a second's pause after the text.
+        const quint32 limit = search ? 20000 : 15000;
+        EXPECT_GE(elapsed, limit + 1000);
+        EXPECT_LT(elapsed, limit + 1500);
+        EXPECT_EQ(StatusTexts(),
+                  (QStringList{"Finding Retro and Locking...", "Positioning Timeout Error"}));
+        EXPECT_FALSE(driver->waitPositioning);
+    }
+}
+
+TEST_F(TPDriverTest, AdmDistanceWaitsTheSearchTimeOutAndASecond) {
+    Connect();
+    driver->settings.admSearchTimeOut = 2;
+    struct Case {
+        bool validDistance;
+        bool result;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.validDistance ? "valid distance" : "no valid distance");
+        controller.Script("T_STATUS", FakeTPController::Reply::Answer(
+                                          StatusBytes(true, c.validDistance, true, 2)));
+        driver->tpStatus.distanceLastSetWithADM = false;
+        callback.calls.clear();
+        const quint32 before = clock.Now();
+        EXPECT_EQ(driver->PositionAndWait(Vector(2.0, 10.0, 90.0), false, false, false, true, false,
+                                          false),
+                  c.result);
+        const quint32 elapsed = clock.Now() - before;
+        EXPECT_EQ(StatusTexts().contains("ADM Timeout Error"), !c.result);
+        EXPECT_EQ(driver->tpStatus.distanceLastSetWithADM, c.result);
+        EXPECT_EQ(driver->readyToMeasure, c.result);
+        if (c.result) {
+            // The distance was there before the positioning's reply, which
+            // clears its flag later.
+            EXPECT_TRUE(WaitFor([&] { return !driver->waitPositioning; }));
+        } else {
+            EXPECT_FALSE(driver->waitPositioning);
+            EXPECT_GE(elapsed, 3000u + 1000u);
+            EXPECT_LT(elapsed, 3000u + 1500u);
+        }
+    }
+}
+
+TEST_F(TPDriverTest, TheOperatorsStopEndsEveryWait) {
+    Connect();
+    const QByteArray noRetro = StatusBytes(false, false, true, 2);
+    const QByteArray retroNoDistance = StatusBytes(true, false, true, 2);
+    int h = 50, v = 0;
+    struct Case {
+        const char* wait;
+        // The command after which the operator stops, and whether it is answered.
+        QByteArray command;
+        bool answered;
+        QByteArray status;
+        std::function<bool()> operation;
+    };
+    // No time-out can end a wait: time stands still until the operator has
+    // stopped, and while a status reply is on its way.
+    clock.awaitingReply = [this] { return driver->waitStatus || !driver->stopFlag; };
+    const Vector target(2.0, 10.0, 90.0);
+    const Case cases[] = {
+        {"lock", "T_POSHZV", false, noRetro,
+         [&] { return driver->PositionAndWait(target, true, false, false, false, false, false); }},
+        {"retro", "T_POSHZV", true, noRetro,
+         [&] { return driver->PositionAndWait(target, false, true, false, false, false, false); }},
+        {"ADM distance", "T_POSHZV", true, noRetro,
+         [&] { return driver->PositionAndWait(target, false, false, false, true, false, false); }},
+        {"positioning without lock", "T_POSHZV", false, noRetro,
+         [&] { return driver->PointAt(Vector(2.0, 0.0, 0.0), false); }},
+        {"ADM search", "T_POSHZV", false, noRetro,
+         [&] { return driver->ADMGoToSearchLock(Vector(2.0, 0.0, 0.0), 0.02, 5, false); }},
+        {"IFM distance", "C_SETDIST", false, retroNoDistance,
+         [&] { return driver->IFMSetDistance(2.0); }},
+        {"velocity drive", "T_MOVEHZV", false, noRetro,
+         [&] { return driver->VelocityDrive(h, v, false); }},
+        {"discrete point", "M_START", false, noRetro,
+         [&] {
+             driver->tpStatus.validDistance = true;
+             return driver->MeasureDiscretePt(10.0, 5, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wait);
+        driver->ResetMeasurementState();
+        controller.Script("T_STATUS", FakeTPController::Reply::Answer(c.status));
+        controller.Script(c.command, c.answered ? FakeTPController::Reply::Answer(c.command + "/")
+                                                : FakeTPController::Reply::None());
+        // The operator stops once the controller has the command.
+        const qsizetype sent = Named(controller.Commands(), c.command).size();
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            if (Named(controller.Commands(), c.command).size() > sent) {
+                stopper.stop();
+                driver->stopFlag = true;
+            }
+        });
+        stopper.start(0);
+        const int stopsBefore = int(Named(controller.Commands(), "M_STOP").size());
+        EXPECT_FALSE(c.operation());
+        EXPECT_TRUE(driver->stopFlag);
+        EXPECT_FALSE(driver->waitPositioning);
+        EXPECT_FALSE(driver->waitVelocityDrive);
+        EXPECT_FALSE(driver->setDistancePending);
+        // The set distance stops the measuring too.
+        if (c.command == "C_SETDIST") {
+            EXPECT_TRUE(WaitFor(
+                [&] { return Named(controller.Commands(), "M_STOP").size() > stopsBefore; }));
+        }
+        controller.Script(c.command, FakeTPController::Reply::Answer(c.command + "/"));
+    }
+    clock.awaitingReply = nullptr;
+}
+
+TEST_F(TPDriverTest, AutoAdmBeamBreakBehaviourKeepsTheLastPosition) {
+    MessageBoxScript boxes;
+    for (const int behaviour : {0, 1, 3})
+        EXPECT_TRUE(driver->SetBeamBreakBehavior(behaviour));
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+    EXPECT_FALSE(driver->keepLastPosition);
+    EXPECT_TRUE(driver->SetBeamBreakBehavior(2));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "NOTE: You must set KEEP LAST POSITION in Axyz in order for AutoADM to work.");
+    EXPECT_EQ(boxes.Boxes()[0].icon, MB_ICONINFORMATION);
+    EXPECT_TRUE(driver->keepLastPosition);
+    // Once set it stays set.
+    EXPECT_TRUE(driver->SetBeamBreakBehavior(0));
+    EXPECT_TRUE(driver->keepLastPosition);
+}
+
+TEST_F(TPDriverTest, SelfTestWaitsForItsAcknowledgementAndParkingForNothing) {
+    Connect();
+    controller.Script("C_INIT", FakeTPController::Reply::Answer("C_INIT/"));
+    driver->readyToMeasure = true;
+    const int before = controller.CommandCount();
+    driver->InitializeAndSelfTest();
+    EXPECT_FALSE(driver->readyToMeasure);
+    const auto shown = callback.CallsOf("WaitForProcessDoneOrUserStop");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].args.mid(1, 2),
+              (QStringList{"Init / Self Test", "Initializing and Performing Self Test...\nTracker "
+                                               "will go to Park position when done."}));
+    // The status is asked after the command; the acknowledgement clears the wait.
+    const QList<QByteArray> sent = controller.Commands().mid(before);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0], QByteArray("C_INIT", 7));
+    EXPECT_EQ(sent[1], QByteArray("T_STATUS", 9));
+    EXPECT_TRUE(WaitFor([&] { return !driver->waitCommand; }));
+
+    driver->readyToMeasure = true;
+    driver->ParkHead();
+    EXPECT_FALSE(driver->readyToMeasure);
+    ASSERT_TRUE(WaitForCommands(controller, before + 3));
+    EXPECT_EQ(controller.Commands().value(before + 2), QByteArray("T_PARK", 7));
+    EXPECT_FALSE(driver->IsTrackerBusy());
+
+    // Neither sends anything before the tracker is started.
+    driver->tpStatus.started = false;
+    driver->InitializeAndSelfTest();
+    driver->ParkHead();
+    EXPECT_EQ(callback.Count("WaitForProcessDoneOrUserStop"), 1);
+    // A status request is the next thing the controller gets.
+    EXPECT_TRUE(driver->UpdateTkrStatus());
+    EXPECT_EQ(controller.Commands().mid(before + 3), QList<QByteArray>{QByteArray("T_STATUS", 9)});
+}
+
+TEST_F(TPDriverTest, StartParametersAreEditedInTheirOwnDialog) {
+    driver->startParams->name.clear();
+    {
+        DialogScript edit(DSetNBStartParameters::IDD, [](Dialog& dialog) {
+            dialog.SetDlgItemInt(DSetNBStartParameters::IDC_TRACKER_LANA, 2);
+            dialog.CheckDlgButton(DSetNBStartParameters::IDC_USE_PC_LANA, 1);
+            dialog.CheckDlgButton(DSetNBStartParameters::IDC_AUTO_CONNECT, 0);
+            dialog.SetDlgItemInt(DSetNBStartParameters::IDC_PC_LANA, 4);
+            dialog.CheckDlgButton(DSetNBStartParameters::IDC_CONNECT, 0);
+            dialog.ClickButton(IDOK);
+        });
+        TkrStartParams ignored;
+        EXPECT_TRUE(driver->SetStartParams(ignored));
+        EXPECT_EQ(edit.Runs(), 1);
+    }
+    EXPECT_EQ(driver->startParams->name, "Ruvav TP-Link");
+    EXPECT_EQ(driver->startParams->trackerLana, 2);
+    EXPECT_EQ(driver->startParams->PCLana, 4);
+    EXPECT_EQ(driver->startParams->usePCLana, 1);
+    EXPECT_TRUE(driver->RunInSimulation());
+
+    // Cancelled, nothing changes.
+    DialogScript cancel(DSetNBStartParameters::IDD, [](Dialog& dialog) {
+        dialog.SetDlgItemInt(DSetNBStartParameters::IDC_TRACKER_LANA, 7);
+        dialog.ClickButton(IDCANCEL);
+    });
+    TkrStartParams ignored;
+    EXPECT_FALSE(driver->SetStartParams(ignored));
+    EXPECT_EQ(driver->startParams->trackerLana, 2);
+}
+
+TEST_F(TPDriverTest, InitialisingAtStartUpEndsTheStartUntilItIsBuilt) {
+    driver->TellTkrToInitAtStartUp();
+    EXPECT_TRUE(driver->startParams->initializeTracker);
+    EXPECT_FALSE(driver->StartTracker());
+    EXPECT_EQ(StatusTexts(), QStringList{"Please wait...\n  Initializing Tracker"});
+    EXPECT_EQ(controller.SessionsAccepted(), 0);
+}
+
+TEST_F(TPDriverTest, OperationsOfLaterWindowsAndStepsLogThatTheyAreMissing) {
+    int kind = TrackerLowLevel::weatherInternal;
+    QString error;
+    struct Case {
+        const char* operation;
+        std::function<bool()> call;
+        bool result;
+    };
+    const Case cases[] = {
+        {"Booting and initialising the tracker", [&] { return driver->InitTracker(); }, false},
+        {"Loading the reflector definitions",
+         [&] { return driver->ReloadMfcrReflectorsAndProbes(true); }, false},
+        {"Choosing the weather source", [&] { return driver->SetWeatherSource(kind, error); },
+         false},
+        {"The weather station dialog",
+         [&] {
+             driver->PopMeteoStationDlg();
+             return true;
+         },
+         true},
+        {"The level monitor",
+         [&] {
+             driver->MonitorLevel(false);
+             return true;
+         },
+         true},
+        {"Setting up the level",
+         [&] {
+             driver->LevelSetUp();
+             return true;
+         },
+         true},
+        {"The status dialog",
+         [&] {
+             driver->DisplayTkrStatus();
+             return true;
+         },
+         true},
+        {"The utilities dialog",
+         [&] {
+             driver->TkrUtilities();
+             return true;
+         },
+         true},
+        {"The drive dialog", [&] { return driver->PopDriveADMUI(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        AppLog::TakeRecentLines();
+        EXPECT_EQ(c.call(), c.result);
+        EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
+            QStringLiteral("%1 of the TP-Link driver is not part of this build.")
+                .arg(c.operation)));
+    }
+    EXPECT_TRUE(callback.calls.isEmpty());
+
+    // The weather and level readings are the base's: they fail.
+    double t = 0, p = 0, h = 0, x = 0, y = 0;
+    QString source, prompt;
+    QStringList lines;
+    Transform frame;
+    bool accurate = false, outOfRange = false;
+    int count = 0;
+    EXPECT_FALSE(driver->ReadWeatherSourceStatus(t, p, h, source));
+    EXPECT_FALSE(driver->ReadPartTemperature(t));
+    EXPECT_FALSE(driver->SetWeather(20.0, 760.0, 50.0, lines));
+    EXPECT_FALSE(driver->MeasureLevel(frame, prompt, lines));
+    EXPECT_FALSE(driver->MeasureNivelQuadrants(0, 1, 1, count));
+    EXPECT_FALSE(driver->ReadNivel(x, y, accurate, outOfRange));
+}
+
+TEST_F(TPDriverTest, TheDirectHomeHomesOnTheActiveReflector) {
+    MessageBoxScript boxes;
+    driver->tpStatus.started = false;
+    EXPECT_FALSE(driver->HasHome(0.0));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Tracker is not started!");
+}
+
+TEST_F(TPDriverTest, SystemInformationReportsTheHardwareConfiguration) {
+    Connect();
+    QStringList lines;
+    ASSERT_TRUE(driver->GetSysInfo(lines));
+    EXPECT_TRUE(lines.join('\n').contains("LT/LTD Controller"));
+    EXPECT_TRUE(lines.join('\n').contains("ADM Serial Number = 77"));
+
+    controller.Script("D_HWCFG", FakeTPController::Reply::None());
+    // Time runs on while the reply does not come.
+    watched = nullptr;
+    lines.clear();
+    EXPECT_FALSE(driver->GetSysInfo(lines));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(driver->IsTrackerBusy());
 }

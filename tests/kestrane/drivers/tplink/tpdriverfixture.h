@@ -1,0 +1,195 @@
+#pragma once
+// The TP-Link driver against the fake controller on 127.0.0.1: reply bytes as
+// the controller sends them, the records the driver must send, and a clock
+// that holds still while a scripted reply is on its way.
+#include "framework/clock.h"
+#include "framework/io/netbios.h"
+#include "framework/ui/messagebox.h"
+#include "kestrane/base/tkrstartparams.h"
+#include "kestrane/drivers/tplink/ruvavtplowlevel.h"
+#include "kestrane/drivers/tplink/tprecord.h"
+#include "support/kestrane/recordingcallback.h"
+#include "support/recordbytes.h"
+#include "support/tplink/faketpcontroller.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+
+inline constexpr double kDTR = M_PI / 180.0;
+
+inline TPPacket Packet(const QByteArray& bytes) {
+    TPPacket packet;
+    std::memcpy(packet.bytes.data(), bytes.constData(), size_t(bytes.size()));
+    packet.received = int(bytes.size());
+    return packet;
+}
+
+// Bytes 9-12 tracking state, 14 on retro, 15 valid distance, 17 started,
+// 18 calibration set, 20 motors on, 21 encoder error, 35-38 laser state.
+inline QByteArray StatusBytes(bool onRetro, bool validDistance, bool motorsOn, qint32 laserState,
+                              qint32 tracking = 4) {
+    QByteArray bytes =
+        QByteArray("T_STATUS/") + RecordBytes::Int32(tracking) + QByteArray(22, '\0');
+    bytes[14] = char(onRetro);
+    bytes[15] = char(validDistance);
+    bytes[17] = 1;
+    bytes[18] = 1;
+    bytes[20] = char(motorsOn);
+    bytes[21] = 0;
+    return bytes + RecordBytes::Int32(laserState);
+}
+
+inline QByteArray HardwareConfigBytes(const QList<qint32>& fields) {
+    QByteArray bytes("D_HWCFG");
+    for (const qint32 field : fields)
+        bytes += '/' + RecordBytes::Int32(field);
+    return bytes;
+}
+
+inline QByteArray PositionBytes(double horizontal, double vertical, double range) {
+    return QByteArray("M_GET/") + RecordBytes::Double(horizontal) + '/' +
+           RecordBytes::Double(vertical) + '/' + RecordBytes::Double(range);
+}
+
+// A "T_POSHZV" record as the driver must send it.
+inline QByteArray Poshzv(double h, double v, double window, quint16 mode, double timeOut,
+                         double range, double diameter) {
+    return TPRecord("T_POSHZV")
+        .Double(h)
+        .Double(v)
+        .Double(window)
+        .Word(mode)
+        .Double(timeOut)
+        .Double(range)
+        .Double(diameter)
+        .Bytes();
+}
+
+inline double DoubleAt(const QByteArray& bytes, int offset) {
+    double value = 0;
+    std::memcpy(&value, bytes.constData() + offset, sizeof value);
+    return value;
+}
+
+inline QList<QByteArray> Named(const QList<QByteArray>& commands, const QByteArray& name) {
+    QList<QByteArray> found;
+    for (const QByteArray& command : commands) {
+        if (command.startsWith(name + '/') || command == name + '\0')
+            found.append(command);
+    }
+    return found;
+}
+
+// Until the controller has recorded count commands; a command without a
+// reply may still be on its way when the operation returns. Five seconds
+// of real time are a safety net, the loopback delivers at once.
+inline bool WaitForCommands(const FakeTPController& controller, int count) {
+    QElapsedTimer timer;
+    timer.start();
+    while (controller.CommandCount() < count && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::yieldCurrentThread();
+    }
+    return controller.CommandCount() >= count;
+}
+
+// Until the condition holds, handling events; a safety net as above.
+inline bool WaitFor(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::yieldCurrentThread();
+    }
+    return condition();
+}
+
+// Clock time that passes only while events are handled, one millisecond a
+// pass, and stands still while the test says a reply is on its way: a
+// scripted reply then always arrives before any time-out, however slowly
+// the controller's and the receive threads run. A serial line's read
+// handles no events; while the test says one may run, each reading of the
+// clock moves it on a millisecond instead, so the read waits its clock time
+// for the station's answer rather than ending at once.
+class ReplyClock {
+public:
+    ReplyClock() {
+        Clock::SetTickSource([this] {
+            if (serialReadRunning && serialReadRunning())
+                ++m_now;
+            return m_now;
+        });
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            if (!(awaitingReply && awaitingReply()))
+                ++m_now;
+            QThread::yieldCurrentThread();
+        });
+        m_tick.start(0);
+    }
+    ~ReplyClock() { Clock::SetTickSource({}); }
+
+    quint32 Now() const { return m_now; }
+
+    std::function<bool()> awaitingReply;
+    std::function<bool()> serialReadRunning;
+
+private:
+    quint32 m_now = 0;
+    QTimer m_tick;
+};
+
+class TPDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NetBios::SetAdapters({0, 1, 2, 3});
+        controller.AcceptName("01/");
+        NetBios::SetAddress("01/", "127.0.0.1", controller.Port());
+        controller.Script("T_STATUS",
+                          FakeTPController::Reply::Answer(StatusBytes(true, true, true, 2)));
+        controller.Script("D_HWCFG", FakeTPController::Reply::Answer(HardwareConfigBytes(
+                                         {1234, 0x01F40202, 3, 310, 420, 530, 150, 77, 1, 0, 0})));
+        controller.Script("T_POSHZV", FakeTPController::Reply::Answer("T_POSHZV/"));
+        controller.Script("T_MOVEHZV", FakeTPController::Reply::Answer("T_MOVEHZV/"));
+        controller.Script("C_SETDIST", FakeTPController::Reply::Answer("C_SETDIST/"));
+        controller.Script("T_CHANGEFACE", FakeTPController::Reply::Answer("T_CHANGEFACE/"));
+        controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 2.0)));
+        driver = std::make_unique<RuvavTPLowLevel>(&callback);
+        driver->weatherSource = TrackerLowLevel::weatherManual;
+        watched = driver.get();
+        clock.awaitingReply = [this] {
+            return watched && (watched->waitStatus || watched->waitHardwareConfig ||
+                               watched->waitPositionPoll || watched->waitPositioning ||
+                               watched->waitVelocityDrive || watched->waitChangeFace);
+        };
+    }
+    void TearDown() override { watched = nullptr; }
+
+    // Connects on adapter 0 and starts the window, as a start does.
+    void Connect() {
+        driver->startParams->usePCLana = 1;
+        driver->startParams->PCLana = 0;
+        MessageBoxScript boxes;
+        ASSERT_TRUE(driver->StartTracker());
+        driver->tpStatus.started = true;
+    }
+
+    QStringList StatusTexts() const {
+        QStringList texts;
+        for (const auto& call : callback.CallsOf("SetStatusText"))
+            texts.append(call.args.value(0));
+        return texts;
+    }
+
+    ReplyClock clock;
+    // Whose awaited replies hold the clock; none in the time-out tests.
+    RuvavTPLowLevel* watched = nullptr;
+    FakeTPController controller;
+    RecordingCallBack callback;
+    std::unique_ptr<RuvavTPLowLevel> driver;
+};
