@@ -7,7 +7,6 @@
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mstablept.h"
-#include "plimbar/gfitprofile.h"
 #include "vantorel/profiles/defaultprofilesteps.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
@@ -43,21 +42,8 @@ DefaultSet AT401Set() {
          "Stable Pt. To VX",
          {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 0.75}}},
     };
-    DefaultEntry insideCircle{
-        MakeDefault<MMakeCircle>, "Inside Circle", {{R::MakeGeometry, 1}}, true};
-    insideCircle.planeFitKeepsCount = true;
-    set.operations = {
-        {MakeDefault<MMakeSphere>, "Outside Sphere w_geom", {{R::MakeGeometry, 1}}},
-        {MakeDefault<MMakeSphere>, "No Offset Sphere w_geom", {{R::MakeGeometry, 1}}, true},
-        {MakeDefault<MMakeCircle>, "Outside Circle", {{R::MakeGeometry, 1}}},
-        insideCircle,
-        {MakeDefault<MMakeCylinder>, "Cylinder w_geom", {{R::MakeGeometry, 1}}},
-        {MakeDefault<MPlaneShiftPoints>, "Shift Pts Along Vector"},
-    };
-    set.fitProfiles = {
-        {"Sphere (no offset)", GFitSphere, GFitProfile::OffsetNone},
-        {"Inside Circle", GFitCircle, GFitProfile::OffsetInside},
-    };
+    set.operations = DefaultProfiles::GeometryOperations(true);
+    set.fitProfiles = DefaultProfiles::GeometryFitProfiles();
     const DefaultPart stable = PlacePart(FastStable);
     DefaultProfile sphereCentre{"Scan Sphere (SMR Center)", stable, EntryPart(1)};
     sphereCentre.fitProfile = 0;
