@@ -7,7 +7,6 @@
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mstablept.h"
-#include "plimbar/gfitprofile.h"
 #include "vantorel/profiles/defaultprofilesteps.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
@@ -19,18 +18,11 @@ using DefaultParts::EntryPart;
 using DefaultParts::New;
 using DefaultParts::PlacePart;
 
+using namespace DefaultProfiles;
+
 // The point acquisitions a timed set begins with: fast, standard and
-// precise single, stable and steady points, each at its place.
+// precise single, stable and steady points.
 constexpr int kTimedPoints = 9;
-enum TimedPlace {
-    FastPt,
-    StandardPt,
-    PrecisePt,
-    FastStable,
-    StandardStable,
-    PreciseStable,
-    FastSteady
-};
 
 DefaultSet AT401Set() {
     DefaultSet set;
@@ -43,34 +35,21 @@ DefaultSet AT401Set() {
          "Stable Pt. To VX",
          {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 0.75}}},
     };
-    DefaultEntry insideCircle{
-        MakeDefault<MMakeCircle>, "Inside Circle", {{R::MakeGeometry, 1}}, true};
-    insideCircle.planeFitKeepsCount = true;
-    set.operations = {
-        {MakeDefault<MMakeSphere>, "Outside Sphere w_geom", {{R::MakeGeometry, 1}}},
-        {MakeDefault<MMakeSphere>, "No Offset Sphere w_geom", {{R::MakeGeometry, 1}}, true},
-        {MakeDefault<MMakeCircle>, "Outside Circle", {{R::MakeGeometry, 1}}},
-        insideCircle,
-        {MakeDefault<MMakeCylinder>, "Cylinder w_geom", {{R::MakeGeometry, 1}}},
-        {MakeDefault<MPlaneShiftPoints>, "Shift Pts Along Vector"},
-    };
-    set.fitProfiles = {
-        {"Sphere (no offset)", GFitSphere, GFitProfile::OffsetNone},
-        {"Inside Circle", GFitCircle, GFitProfile::OffsetInside},
-    };
-    const DefaultPart stable = PlacePart(FastStable);
+    set.operations = DefaultProfiles::GeometryOperations(true);
+    set.fitProfiles = DefaultProfiles::GeometryFitProfiles();
+    const DefaultPart stable = PlacePart(kFastStablePt);
     DefaultProfile sphereCentre{"Scan Sphere (SMR Center)", stable, EntryPart(1)};
     sphereCentre.fitProfile = 0;
     DefaultProfile hole{"Circle (Hole)", stable, EntryPart(3), 4};
     hole.fitProfile = 1;
     set.profiles = {
-        {"Fast Pt. To VX", PlacePart(FastPt), New<MSendPoints>(), 1},
-        {"Standard Pt. To VX", PlacePart(StandardPt), New<MSendPoints>()},
-        {"Precise Pt. To VX", PlacePart(PrecisePt), New<MSendPoints>()},
+        {"Fast Pt. To VX", PlacePart(kFastPt), New<MSendPoints>(), 1},
+        {"Standard Pt. To VX", PlacePart(kStandardPt), New<MSendPoints>()},
+        {"Precise Pt. To VX", PlacePart(kPrecisePt), New<MSendPoints>()},
         {"Fast Stable Pts. To VX", stable, New<MSendPoints>(), 2},
-        {"Standard Stable Pts. To VX", PlacePart(StandardStable), New<MSendPoints>()},
-        {"Precise Stable Pts. To VX", PlacePart(PreciseStable), New<MSendPoints>(), 3},
-        {"Steady Pt. To VX", PlacePart(FastSteady), New<MSendPoints>()},
+        {"Standard Stable Pts. To VX", PlacePart(kStandardStablePt), New<MSendPoints>()},
+        {"Precise Stable Pts. To VX", PlacePart(kPreciseStablePt), New<MSendPoints>(), 3},
+        {"Steady Pt. To VX", PlacePart(kSteadyPt), New<MSendPoints>()},
         {"Watch Update", EntryPart(0), New<MSendUpdates>()},
         {"Plane", stable, New<MMakePlane>()},
         {"Tooling Ball", stable, New<MMakeSphere>()},
@@ -84,7 +63,7 @@ DefaultSet AT401Set() {
         {"Hidden Pt. To VX", EntryPart(1), New<MSendPoints>()},
         {"Patch (Projected Points)", stable, New<MPlaneProjectionPoints>()},
         {"Measure Shifted Pts", stable, EntryPart(5)},
-        {"Single Pt. To VX", PlacePart(FastPt), New<MSendPoints>()},
+        {"Single Pt. To VX", PlacePart(kFastPt), New<MSendPoints>()},
         {"Stable Pt. To VX", EntryPart(2), New<MSendPoints>()},
     };
     return set;

@@ -1,6 +1,5 @@
 // The default profile set of the tracker type: the dispatch, and the probe
 // and common sets built here.
-#include "framework/log.h"
 #include "kestrane/model/mautogeom.h"
 #include "kestrane/model/mcrosssection.h"
 #include "kestrane/model/medgepoints.h"
@@ -16,7 +15,6 @@
 #include "kestrane/model/mstablept.h"
 #include "kestrane/model/msteadypt.h"
 #include "kestrane/model/mtemporalscan.h"
-#include "plimbar/gfitprofile.h"
 #include "vantorel/profiles/defaultprofilesteps.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
@@ -80,18 +78,8 @@ DefaultSet CommonSet(bool onController) {
         {MakeDefault<MHiddenPt>, nullptr, controller},
         {MakeDefault<MEdgePoints>},
     };
-    set.operations = {
-        {MakeDefault<MMakeSphere>, "Outside Sphere w_geom", {{R::MakeGeometry, 1}}},
-        {MakeDefault<MMakeSphere>, "No Offset Sphere w_geom", {{R::MakeGeometry, 1}}, true},
-        {MakeDefault<MMakeCircle>, "Outside Circle", {{R::MakeGeometry, 1}}},
-        {MakeDefault<MMakeCircle>, "Inside Circle", {{R::MakeGeometry, 1}}, true, 20},
-        {MakeDefault<MMakeCylinder>, "Cylinder w_geom", {{R::MakeGeometry, 1}}},
-        {MakeDefault<MPlaneShiftPoints>, "Shift Pts Along Vector"},
-    };
-    set.fitProfiles = {
-        {"Sphere (no offset)", GFitSphere, GFitProfile::OffsetNone},
-        {"Inside Circle", GFitCircle, GFitProfile::OffsetInside},
-    };
+    set.operations = DefaultProfiles::GeometryOperations(false);
+    set.fitProfiles = DefaultProfiles::GeometryFitProfiles();
     DefaultProfile autoProximity{"Auto-Proximity Scan", EntryPart(3), New<MAutoProximity>()};
     autoProximity.autoProximity = true;
     DefaultProfile sphereCentre{"Scan Sphere (SMR Center)", New<MSpatialScan>(), EntryPart(1)};
@@ -138,53 +126,42 @@ DefaultSet CommonSet(bool onController) {
     return set;
 }
 
-// The sets not built here, by the name the log gives them.
-const char* SetName(DefaultProfileSet set) {
-    switch (set) {
-    case DefaultProfileSet::EmScon:
-        return "tracker type 1";
-    case DefaultProfileSet::AT403:
-        return "tracker types 15 and 23";
-    case DefaultProfileSet::ATS:
-        return "tracker type 16";
-    case DefaultProfileSet::ATSL:
-        return "tracker type 25";
-    default:
-        break;
-    }
-    return "common";
-}
-
 } // namespace
 
 void MeasProfileWrapper::BuildDefaultProfiles() {
     const TrackerTypeTraits& traits = DefaultProfiles::Traits();
-    const bool totalStation = DefaultProfiles::TotalStationDefaults();
-    if (!totalStation) {
-        switch (traits.defaultProfiles) {
-        case DefaultProfileSet::AT401:
-            BuildDefaultProfilesType9();
-            return;
-        case DefaultProfileSet::LmfAT9x0:
-            BuildDefaultProfilesType14();
-            return;
-        case DefaultProfileSet::AT402:
-            BuildDefaultProfilesType12();
-            return;
-        case DefaultProfileSet::Common:
-            if (traits.probeDefaults && !DefaultProfiles::BuildSet(*this, ProbeSet()))
-                return;
-            if (!DefaultProfiles::BuildSet(*this, CommonSet(traits.probeDefaults)))
-                return;
-            Add6DProfiles();
-            return;
-        default:
-            break;
-        }
+    if (DefaultProfiles::TotalStationDefaults()) {
+        BuildDefaultProfilesTotalStation();
+        return;
     }
-    AppLog::Warning(
-        QStringLiteral("The default profile set of %1 is not part of this build; no default "
-                       "profiles built.")
-            .arg(totalStation ? QStringLiteral("total stations")
-                              : QLatin1String(SetName(traits.defaultProfiles))));
+    switch (traits.defaultProfiles) {
+    case DefaultProfileSet::AT401:
+        BuildDefaultProfilesType9();
+        return;
+    case DefaultProfileSet::EmScon:
+        BuildDefaultProfilesType1();
+        return;
+    case DefaultProfileSet::LmfAT9x0:
+        BuildDefaultProfilesType14();
+        return;
+    case DefaultProfileSet::AT402:
+        BuildDefaultProfilesType12();
+        return;
+    case DefaultProfileSet::AT403:
+        BuildDefaultProfilesType15();
+        return;
+    case DefaultProfileSet::ATS:
+        BuildDefaultProfilesType16();
+        return;
+    case DefaultProfileSet::ATSL:
+        BuildDefaultProfilesType25();
+        return;
+    case DefaultProfileSet::Common:
+        break;
+    }
+    if (traits.probeDefaults && !DefaultProfiles::BuildSet(*this, ProbeSet()))
+        return;
+    if (!DefaultProfiles::BuildSet(*this, CommonSet(traits.probeDefaults)))
+        return;
+    Add6DProfiles();
 }

@@ -1,6 +1,7 @@
 // The default profile set of the LMF AT9x0 trackers: the catalogue's timed
 // points by their place, scans and geometry of their own, most of them
-// hidden, and the 6D additions when the tracker knows a 6D reflector.
+// hidden, and the 6D additions when the tracker knows a 6D reflector. The
+// ATS and total-station sets are built on its entries and profiles.
 #include "kestrane/model/mautogeom.h"
 #include "kestrane/model/medgepoints.h"
 #include "kestrane/model/mgeomtrigger.h"
@@ -14,7 +15,6 @@
 #include "kestrane/model/mstablept.h"
 #include "kestrane/model/mtemporalscan.h"
 #include "kestrane/model/mtriggers.h"
-#include "plimbar/gfitprofile.h"
 #include "vantorel/profiles/defaultprofilesteps.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
@@ -23,20 +23,10 @@ namespace {
 using R = DefaultRow;
 using P = DefaultPart;
 
+using namespace DefaultProfiles;
 using DefaultParts::EntryPart;
 using DefaultParts::New;
 using DefaultParts::PlacePart;
-
-// The catalogue's places of the point acquisitions the set takes.
-enum CataloguePlace {
-    FastPt,
-    StandardPt,
-    PrecisePt,
-    FastStable,
-    StandardStable,
-    PreciseStable,
-    FastSteady
-};
 
 DefaultProfile Hidden(DefaultProfile profile) {
     profile.hidden = true;
@@ -44,6 +34,34 @@ DefaultProfile Hidden(DefaultProfile profile) {
 }
 
 DefaultSet LmfSet() {
+    DefaultSet set = LmfEntries();
+    set.profiles = {
+        {"Fast Pt. To VX", PlacePart(kFastPt), New<MSendPoints>(), 1},
+        {"Standard Pt. To VX", PlacePart(kStandardPt), New<MSendPoints>()},
+        {"Precise Pt. To VX", PlacePart(kPrecisePt), New<MSendPoints>()},
+        {"Fast Stable Pts. To VX", PlacePart(kFastStablePt), New<MSendPoints>(), 2},
+        Hidden({"Standard Stable Pts. To VX", PlacePart(kStandardStablePt), New<MSendPoints>()}),
+        Hidden({"Precise Stable Pts. To VX", PlacePart(kPreciseStablePt), New<MSendPoints>()}),
+        {"Steady Pt. To VX", PlacePart(kSteadyPt), New<MSendPoints>()},
+        {"Spatial Scan To VX", EntryPart(0), New<MSendPoints>(), 3},
+    };
+    const std::vector<DefaultProfile> rest = LmfScanAndGeometryProfiles();
+    set.profiles.insert(set.profiles.end(), rest.begin(), rest.end());
+    return set;
+}
+
+// What follows the 6D pair: the point profiles, and the trigger profiles,
+// all hidden.
+DefaultSet LmfSixDFollowing() {
+    DefaultSet set = SixDPointProfiles(true);
+    set.profiles.push_back(Hidden({"Custom Profile", New<MExternalTrigger>(), New<MSendPoints>()}));
+    set.profiles.push_back(Hidden({"Touch Trigger", New<MTouchTrigger>(), New<MSendPoints>()}));
+    return set;
+}
+
+} // namespace
+
+DefaultSet DefaultProfiles::LmfEntries() {
     DefaultSet set;
     set.acquisitions = {
         {MakeDefault<MSpatialScan>,
@@ -65,34 +83,20 @@ DefaultSet LmfSet() {
         {MakeDefault<MHiddenPt>},
         {MakeDefault<MEdgePoints>},
     };
-    set.operations = {
-        {MakeDefault<MMakeSphere>, "Outside Sphere w_geom", {{R::MakeGeometry, 1}}},
-        {MakeDefault<MMakeSphere>, "No Offset Sphere w_geom", {{R::MakeGeometry, 1}}, true},
-        {MakeDefault<MMakeCircle>, "Outside Circle", {{R::MakeGeometry, 1}}},
-        {MakeDefault<MMakeCircle>, "Inside Circle", {{R::MakeGeometry, 1}}, true, 20},
-        {MakeDefault<MMakeCylinder>, "Cylinder w_geom", {{R::MakeGeometry, 1}}},
-        {MakeDefault<MPlaneShiftPoints>, "Shift Pts Along Vector"},
-    };
-    set.fitProfiles = {
-        {"Sphere (no offset)", GFitSphere, GFitProfile::OffsetNone},
-        {"Inside Circle", GFitCircle, GFitProfile::OffsetInside},
-    };
-    const DefaultPart stable = PlacePart(FastStable);
+    set.operations = GeometryOperations(false);
+    set.fitProfiles = GeometryFitProfiles();
+    return set;
+}
+
+std::vector<DefaultProfile> DefaultProfiles::LmfScanAndGeometryProfiles() {
+    const DefaultPart stable = PlacePart(kFastStablePt);
     DefaultProfile autoProximity{"Auto-Proximity Scan", EntryPart(1), New<MAutoProximity>()};
     autoProximity.autoProximity = true;
     DefaultProfile sphereCentre{"Scan Sphere (SMR Center)", New<MSpatialScan>(), EntryPart(1)};
     sphereCentre.fitProfile = 0;
     DefaultProfile hole{"Scan Circle (Hole)", EntryPart(4), EntryPart(3)};
     hole.fitProfile = 1;
-    set.profiles = {
-        {"Fast Pt. To VX", PlacePart(FastPt), New<MSendPoints>(), 1},
-        {"Standard Pt. To VX", PlacePart(StandardPt), New<MSendPoints>()},
-        {"Precise Pt. To VX", PlacePart(PrecisePt), New<MSendPoints>()},
-        {"Fast Stable Pts. To VX", stable, New<MSendPoints>(), 2},
-        Hidden({"Standard Stable Pts. To VX", PlacePart(StandardStable), New<MSendPoints>()}),
-        Hidden({"Precise Stable Pts. To VX", PlacePart(PreciseStable), New<MSendPoints>()}),
-        {"Steady Pt. To VX", PlacePart(FastSteady), New<MSendPoints>()},
-        {"Spatial Scan To VX", EntryPart(0), New<MSendPoints>(), 3},
+    return {
         Hidden(autoProximity),
         Hidden({"High Point", New<MHighPoint>(), New<MSendPoints>()}),
         Hidden({"Spatial Cloud Scan", EntryPart(2), New<MSendCloudPts>()}),
@@ -125,31 +129,26 @@ DefaultSet LmfSet() {
         Hidden({"Edge Line", EntryPart(7), New<MMakeLine>()}),
         Hidden({"Scan Shifted Pts", New<MSpatialScan>(), EntryPart(5)}),
     };
-    return set;
 }
 
-// What follows the 6D pair: the point profiles the other sets carry, and
-// the trigger profiles, all hidden.
-DefaultSet LmfSixDFollowing() {
+DefaultSet DefaultProfiles::SixDPointProfiles(bool hidden) {
     DefaultSet set;
     set.acquisitions = {
         {MakeDefault<MMeasTimeStablePt>,
          "Stable Pt. To VX",
          {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 1.0}}},
     };
-    set.profiles = {
-        Hidden({"Single Pt. To VX", PlacePart(FastPt), New<MSendPoints>()}),
-        Hidden({"Stable Pt. To VX", EntryPart(0), New<MSendPoints>()}),
-        Hidden({"Custom Profile", New<MExternalTrigger>(), New<MSendPoints>()}),
-        Hidden({"Touch Trigger", New<MTouchTrigger>(), New<MSendPoints>()}),
-    };
+    DefaultProfile single{"Single Pt. To VX", PlacePart(kFastPt), New<MSendPoints>()};
+    DefaultProfile stable{"Stable Pt. To VX", EntryPart(0), New<MSendPoints>()};
+    single.hidden = hidden;
+    stable.hidden = hidden;
+    set.profiles = {single, stable};
     return set;
 }
-
-} // namespace
 
 void MeasProfileWrapper::BuildDefaultProfilesType14() {
     if (!DefaultProfiles::BuildSet(*this, LmfSet()) || !DefaultProfiles::HasA6DReflector())
         return;
-    DefaultProfiles::AddSixDAdditions(*this, {PlacePart(FastPt), false, false, LmfSixDFollowing()});
+    DefaultProfiles::AddSixDAdditions(
+        *this, {PlacePart(DefaultProfiles::kFastPt), false, false, LmfSixDFollowing()});
 }

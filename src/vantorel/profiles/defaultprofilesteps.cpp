@@ -3,10 +3,13 @@
 #include "framework/log.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/mhiddenpt.h"
+#include "kestrane/model/mmakegeom.h"
+#include "kestrane/model/mplaneops.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mspatialscan.h"
 #include "kestrane/model/mstablept.h"
 #include "kestrane/model/msteadypt.h"
+#include "plimbar/gfitprofile.h"
 #include "plimbar/gfitprofilewrapper.h"
 #include "ulvo/stringhelper.h"
 #include "vantorel/app/vantorelapplink.h"
@@ -350,6 +353,35 @@ void EnsureProfile(MeasProfileWrapper& store, const DefaultSet& set,
 bool HasA6DReflector() {
     TkrUserBox* box = VantorelApp::TrackerService();
     return box && box->TkrHasA6DReflector();
+}
+
+bool HasSurfaceScan() {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    return box && box->HasSurfaceScan();
+}
+
+std::vector<DefaultEntry> GeometryOperations(bool insidePlaneKeepsCount) {
+    using R = DefaultRow;
+    DefaultEntry inside{MakeDefault<MMakeCircle>, "Inside Circle", {{R::MakeGeometry, 1}}, true};
+    if (insidePlaneKeepsCount)
+        inside.planeFitKeepsCount = true;
+    else
+        inside.planeFitPoints = 20;
+    return {
+        {MakeDefault<MMakeSphere>, "Outside Sphere w_geom", {{R::MakeGeometry, 1}}},
+        {MakeDefault<MMakeSphere>, "No Offset Sphere w_geom", {{R::MakeGeometry, 1}}, true},
+        {MakeDefault<MMakeCircle>, "Outside Circle", {{R::MakeGeometry, 1}}},
+        inside,
+        {MakeDefault<MMakeCylinder>, "Cylinder w_geom", {{R::MakeGeometry, 1}}},
+        {MakeDefault<MPlaneShiftPoints>, "Shift Pts Along Vector"},
+    };
+}
+
+std::vector<DefaultFitProfile> GeometryFitProfiles() {
+    return {
+        {"Sphere (no offset)", GFitSphere, GFitProfile::OffsetNone},
+        {"Inside Circle", GFitCircle, GFitProfile::OffsetInside},
+    };
 }
 
 void TakeFrameOperations(MeasProfileWrapper& store, FrameOperations& working) {

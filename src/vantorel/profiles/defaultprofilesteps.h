@@ -165,12 +165,48 @@ void EnsureProfile(MeasProfileWrapper& store, const DefaultSet& set, const Defau
 // The entries of a timed acquisition set, in its order.
 std::vector<DefaultEntry> TimedAcquisitions(DefaultAcquisitionSet which);
 
+// The geometry operations most sets make: outside and no-offset spheres,
+// outside and inside circles, cylinder, shift along a vector. The inside
+// circle's plane is fitted to 20 points or keeps the plane's own count;
+// the no-offset sphere and the inside circle take the fit profile added
+// just before them (GeometryFitProfiles, in that order).
+std::vector<DefaultEntry> GeometryOperations(bool insidePlaneKeepsCount);
+std::vector<DefaultFitProfile> GeometryFitProfiles();
+
+// The places of a timed catalogue's point acquisitions that the sets take
+// by place. Sets without the standard and precise stable points have other
+// steady points at 4 and 5; place 6 is a steady point in every one.
+enum CataloguePlace : int {
+    kFastPt,
+    kStandardPt,
+    kPrecisePt,
+    kFastStablePt,
+    kStandardStablePt,
+    kPreciseStablePt,
+    kSteadyPt,
+};
+
+// The LMF AT9x0 set's entries: scan, hidden-point and edge acquisitions,
+// the geometry operations and their fit profiles. The ATS and total-station
+// sets make them as well.
+DefaultSet LmfEntries();
+// The LMF AT9x0 set's profiles from "Auto-Proximity Scan" to "Scan Shifted
+// Pts" on those entries, the geometry trigger and the watch update shown,
+// the rest hidden. The sets built on it put their own profiles before them.
+std::vector<DefaultProfile> LmfScanAndGeometryProfiles();
+// The point profiles that follow the 6D pair: "Single Pt. To VX" on the
+// catalogue's fast point and "Stable Pt. To VX" on a timed stable point of
+// its own.
+DefaultSet SixDPointProfiles(bool hidden);
+
 // Assigns the source into the working entity; a source of another class
 // than its type name promises is logged and skipped.
 void TakeInto(MEntity& working, const MEntity& source);
 
 // The application's tracker knows a 6D reflector; false without a tracker.
 bool HasA6DReflector();
+// The application's tracker scans surfaces; false without a tracker.
+bool HasSurfaceScan();
 
 // The operations the 6D profiles send frames with: each takes the store's
 // last operation of its type name; one the store lacks is appended to the

@@ -100,10 +100,16 @@ public:
     void BuildDefaultOperations();
     // Appends the tracker type's default profile set.
     void BuildDefaultProfiles();
-    // The sets of the AT401, the AT402 and the LMF AT9x0 trackers.
+    // The sets of the emScon, AT401, AT402, LMF AT9x0, AT403 and LMF AT500,
+    // ATS and ATS-L trackers, and of the total stations.
+    void BuildDefaultProfilesType1();
     void BuildDefaultProfilesType9();
     void BuildDefaultProfilesType12();
     void BuildDefaultProfilesType14();
+    void BuildDefaultProfilesType15();
+    void BuildDefaultProfilesType16();
+    void BuildDefaultProfilesType25();
+    void BuildDefaultProfilesTotalStation();
     // Adds the default profiles the tracker supports and the store lacks.
     void AddMissingDefaultProfiles();
     // The profiles the host's toolbar mode relies on, each made when missing.

@@ -1,7 +1,6 @@
 // The missing-profile pass: the default profiles the tracker supports and
 // the store lacks, each made on its own, with the entries they rely on.
 #include "framework/log.h"
-#include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/mareascan.h"
 #include "kestrane/model/medgepoints.h"
 #include "kestrane/model/mgenericlinescannerscan.h"
@@ -24,7 +23,6 @@
 #include "kestrane/model/mtriggers.h"
 #include "plimbar/gfitprofile.h"
 #include "ulvo/stringhelper.h"
-#include "vantorel/app/vantorelapplink.h"
 #include "vantorel/profiles/defaultprofilesteps.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
@@ -365,16 +363,11 @@ void StandardStep(MeasProfileWrapper& store) {
     EnsureProfiles(store, set);
 }
 
-bool HasSurfaceScan() {
-    TkrUserBox* box = VantorelApp::TrackerService();
-    return box && box->HasSurfaceScan();
-}
-
 } // namespace
 
 void MeasProfileWrapper::AddMissingDefaultProfiles() {
     const TrackerTypeTraits& traits = DefaultProfiles::Traits();
-    if (DefaultProfiles::TotalStationDefaults() && HasSurfaceScan())
+    if (DefaultProfiles::TotalStationDefaults() && DefaultProfiles::HasSurfaceScan())
         SurfaceScanStep(*this);
     if (traits.regionScanDefaults)
         RegionScanStep(*this);

@@ -15,6 +15,8 @@ struct SetCase {
     int type;
     bool sixD;
     ExpectedSet expected;
+    bool totalStation = false;
+    bool surfaceScan = false;
 };
 
 std::vector<SetCase> SetCases() {
@@ -34,6 +36,17 @@ std::vector<SetCase> SetCases() {
         cases.push_back({"type 12: the type-9 set and its 6D profile", kTypeEmSconAT402, sixD,
                          AT402SetExpected(sixD)});
         cases.push_back({"type 14: its own set", kTypeLmfAT9x0, sixD, LmfSetExpected(sixD)});
+        cases.push_back({"type 1: its own set", kTypeEmScon, sixD, EmSconSetExpected(sixD)});
+        cases.push_back(
+            {"type 15: the set of 15 and 23", kTypeEmSconAT403, sixD, AT403SetExpected()});
+        cases.push_back({"type 23: the set of 15 and 23", kTypeLmfAT500, sixD, AT403SetExpected()});
+        cases.push_back({"type 16: its own set", kTypeATS, sixD, ATSSetExpected(sixD)});
+        cases.push_back({"type 25: its own set", kTypeATSL, sixD, ATSLSetExpected()});
+        for (const bool surfaceScan : {false, true})
+            cases.push_back({surfaceScan ? "a total station with surface scan"
+                                         : "a total station without surface scan",
+                             kTypeTotalStation17, sixD, TotalStationSetExpected(surfaceScan, sixD),
+                             true, surfaceScan});
     }
     return cases;
 }
@@ -56,6 +69,8 @@ TEST_F(DefaultProfileSets, EachSetAppendsWhatItsTablesGive) {
         SCOPED_TRACE(c.what);
         SCOPED_TRACE(c.sixD ? "with a 6D reflector" : "without a 6D reflector");
         tracker.sixDReflector = c.sixD;
+        tracker.totalStation = c.totalStation;
+        tracker.surfaceScan = c.surfaceScan;
         UseTracker(c.type);
         Catalogue();
         fitProfiles.ClearProfilesFromMemory();
@@ -88,40 +103,54 @@ TEST_F(DefaultProfileSets, EveryTypeWithoutASetOfItsOwnGetsTheCommonSet) {
     }
 }
 
-TEST_F(DefaultProfileSets, SetsNotInThisBuildAreLoggedAndBuildNothing) {
+TEST_F(DefaultProfileSets,
+       TheDispatchGivesEachTypeItsSetAskingForATotalStationAfterTypes9And1And14) {
     struct Case {
         int type;
         bool totalStation;
-        const char* logged;
+        const char* first;
+        int profiles;
         int totalStationAsked;
     };
+    const char* fastPt = "Fast Pt. To VX";
+    const char* probe = "Probe Discrete Pts. To VX";
+    // The total stations here scan surfaces, so their set begins apart from
+    // the point sets of the same length.
     const Case cases[] = {
-        {kTypeEmScon, true, "tracker type 1", 0},
-        {kTypeTotalStation17, true, "total stations", 1},
-        {kTypeEmSconAT402, true, "total stations", 1},
-        {kTypeATS, true, "total stations", 1},
-        {kTypeEmSconAT403, false, "tracker types 15 and 23", 1},
-        {kTypeLmfAT500, false, "tracker types 15 and 23", 1},
-        {kTypeATS, false, "tracker type 16", 1},
-        {kTypeATSL, false, "tracker type 25", 1},
+        {kTypeTPLink, false, "Watch Update", 30, 1},
+        {kTypeEmScon, false, fastPt, 32, 0},
+        {kTypeEmScon, true, fastPt, 32, 0},
+        {kTypeApiDeviceOnlyA, false, probe, 35, 1},
+        {kTypeEmSconAT401, true, fastPt, 22, 0},
+        {kTypeEmSconAT402, false, fastPt, 22, 1},
+        {kTypeApiDeviceOnlyB, false, probe, 35, 1},
+        {kTypeLmfAT9x0, true, fastPt, 32, 0},
+        {kTypeEmSconAT403, false, fastPt, 33, 1},
+        {kTypeATS, false, "Area Scan Cloud", 37, 1},
+        {kTypeLmfAT500, false, fastPt, 33, 1},
+        {kTypeATSL, false, "Area Scan Cloud", 27, 1},
+        {kTypeEmSconAT402, true, "Nova Scan Cloud", 36, 1},
+        {kTypeEmSconAT403, true, "Nova Scan Cloud", 36, 1},
+        {kTypeATS, true, "Nova Scan Cloud", 36, 1},
+        {kTypeLmfAT500, true, "Nova Scan Cloud", 36, 1},
+        {kTypeATSL, true, "Nova Scan Cloud", 36, 1},
+        {kTypeTotalStation17, true, "Nova Scan Cloud", 36, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.logged);
+        SCOPED_TRACE(testing::Message()
+                     << "type " << c.type << (c.totalStation ? ", total station" : ""));
         tracker.totalStation = c.totalStation;
+        tracker.surfaceScan = c.totalStation;
         UseTracker(c.type);
         Catalogue();
         tracker.totalStationAsked = 0;
-        const StoreMark before = Mark(store, fitProfiles);
         AppLog::TakeRecentLines();
         store.BuildDefaultProfiles();
         EXPECT_EQ(tracker.totalStationAsked, c.totalStationAsked);
-        ExpectSetBuilt(store, fitProfiles, before, {});
-        EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
-            QStringLiteral("The default profile set of %1 is not part of this build")
-                .arg(QLatin1String(c.logged))));
-        // The missing-profile pass still completes the store.
-        store.AddMissingDefaultProfiles();
-        EXPECT_GT(store.profiles.GetSize(), 0);
+        ASSERT_EQ(store.profiles.GetSize(), c.profiles);
+        EXPECT_EQ(store.profiles[0]->name, QString::fromUtf8(c.first));
+        EXPECT_FALSE(AppLog::TakeRecentLines().join('\n').contains(
+            QStringLiteral("not part of this build")));
     }
 }
 

@@ -261,8 +261,38 @@ inline ExpectedSet AT402SetExpected(bool sixD) {
           {{"6D Discrete Measurement", "MMeasTimeSinglePt", "Fast Pt", "MSendFrames", nullptr}}}});
 }
 
-// Tracker type 14 on its catalogue: what is appended after it.
-inline ExpectedSet LmfSetExpected(bool sixD) {
+// The visibility given.
+inline ExpectedProfile Shown(bool visible, ExpectedProfile profile) {
+    profile.visible = visible;
+    return profile;
+}
+
+// The 6D additions on a store without frame operations: both frame
+// operations, the 6D pair on the catalogue's "Fast Pt", then "Single Pt. To
+// VX" on it too and "Stable Pt. To VX" on a stable point of its own.
+inline ExpectedSet SixDAdditionsExpected(bool pairShown, bool pointsShown) {
+    const char* stable = "MMeasTimeStablePt";
+    return {
+        {{stable,
+          "Stable Pt. To VX",
+          {{"points", 0}, {"stableSpace", 0.000254}, {"stableTime", 1.0}}}},
+        {{"MSendFrameUpdates"}, {"MSendFrames"}},
+        {},
+        {
+            Shown(pairShown, {"6D Discrete Measurement", "MMeasTimeSinglePt", "Fast Pt",
+                              "MSendFrames", nullptr}),
+            Shown(pairShown, {"6D Scan", "MSpatialScan", nullptr, "MSendFrames", nullptr}),
+            Shown(pointsShown,
+                  {"Single Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr}),
+            Shown(pointsShown,
+                  {"Stable Pt. To VX", stable, "Stable Pt. To VX", "MSendPoints", nullptr}),
+        },
+    };
+}
+
+// The LMF AT9x0 set's a1 to a8, b1 to b6, d1 and d2, which the ATS and
+// total-station sets make as well.
+inline ExpectedSet LmfEntriesExpected() {
     ExpectedSet set;
     set.acquisitions = {
         {"MSpatialScan",
@@ -283,18 +313,15 @@ inline ExpectedSet LmfSetExpected(bool sixD) {
     };
     set.operations = GeometryOperationsExpected(false);
     set.fitProfiles = GeometryFitProfilesExpected();
+    return set;
+}
+
+// The LMF AT9x0 set's profiles from "Auto-Proximity Scan" to "Scan Shifted
+// Pts", shared by the ATS and total-station sets.
+inline std::vector<ExpectedProfile> LmfScanAndGeometryExpected() {
     const char* fastStable = "Fast Stable Pt";
     const char* stable = "MMeasTimeStablePt";
-    set.profiles = {
-        {"Fast Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr, 1},
-        {"Standard Pt. To VX", "MMeasTimeSinglePt", "Standard Pt", "MSendPoints", nullptr},
-        {"Precise Pt. To VX", "MMeasTimeSinglePt", "Precise Pt", "MSendPoints", nullptr},
-        {"Fast Stable Pts. To VX", stable, fastStable, "MSendPoints", nullptr, 2},
-        Hidden(
-            {"Standard Stable Pts. To VX", stable, "Standard Stable Pt", "MSendPoints", nullptr}),
-        Hidden({"Precise Stable Pts. To VX", stable, "Precise Stable Pt", "MSendPoints", nullptr}),
-        {"Steady Pt. To VX", "MMeasTimeSteadyPt", "Fast Steady Pt", "MSendPoints", nullptr},
-        {"Spatial Scan To VX", "MSpatialScan", "Spatial Pts", "MSendPoints", nullptr, 3},
+    return {
         Hidden(
             {"Auto-Proximity Scan", "MTemporalScan", "AutoProx Scan", "MAutoProximity", nullptr}),
         Hidden({"High Point", "MHighPoint", nullptr, "MSendPoints", nullptr}),
@@ -329,21 +356,309 @@ inline ExpectedSet LmfSetExpected(bool sixD) {
         Hidden({"Scan Shifted Pts", "MSpatialScan", nullptr, "MPlaneShiftPoints",
                 "Shift Pts Along Vector"}),
     };
+}
+
+inline ExpectedSet WithProfiles(ExpectedSet set,
+                                std::initializer_list<std::vector<ExpectedProfile>> parts) {
+    for (const std::vector<ExpectedProfile>& part : parts)
+        set.profiles.insert(set.profiles.end(), part.begin(), part.end());
+    return set;
+}
+
+// Tracker type 14 on its catalogue: what is appended after it.
+inline ExpectedSet LmfSetExpected(bool sixD) {
+    const char* stable = "MMeasTimeStablePt";
+    const ExpectedSet set = WithProfiles(
+        LmfEntriesExpected(),
+        {{
+             {"Fast Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr, 1},
+             {"Standard Pt. To VX", "MMeasTimeSinglePt", "Standard Pt", "MSendPoints", nullptr},
+             {"Precise Pt. To VX", "MMeasTimeSinglePt", "Precise Pt", "MSendPoints", nullptr},
+             {"Fast Stable Pts. To VX", stable, "Fast Stable Pt", "MSendPoints", nullptr, 2},
+             Hidden({"Standard Stable Pts. To VX", stable, "Standard Stable Pt", "MSendPoints",
+                     nullptr}),
+             Hidden({"Precise Stable Pts. To VX", stable, "Precise Stable Pt", "MSendPoints",
+                     nullptr}),
+             {"Steady Pt. To VX", "MMeasTimeSteadyPt", "Fast Steady Pt", "MSendPoints", nullptr},
+             {"Spatial Scan To VX", "MSpatialScan", "Spatial Pts", "MSendPoints", nullptr, 3},
+         },
+         LmfScanAndGeometryExpected()});
     if (!sixD)
         return set;
     return Concat(
         {set,
-         {{{stable,
-            "Stable Pt. To VX",
-            {{"points", 0}, {"stableSpace", 0.000254}, {"stableTime", 1.0}}}},
-          {{"MSendFrameUpdates"}, {"MSendFrames"}},
+         SixDAdditionsExpected(true, false),
+         {{},
+          {},
           {},
           {
-              {"6D Discrete Measurement", "MMeasTimeSinglePt", "Fast Pt", "MSendFrames", nullptr},
-              {"6D Scan", "MSpatialScan", nullptr, "MSendFrames", nullptr},
-              Hidden({"Single Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr}),
-              Hidden({"Stable Pt. To VX", stable, "Stable Pt. To VX", "MSendPoints", nullptr}),
               Hidden({"Custom Profile", "MExternalTrigger", nullptr, "MSendPoints", nullptr}),
               Hidden({"Touch Trigger", "MTouchTrigger", nullptr, "MSendPoints", nullptr}),
           }}});
+}
+
+// Tracker type 1 on its catalogue: every profile shown, image 3 twice.
+inline ExpectedSet EmSconSetExpected(bool sixD) {
+    ExpectedSet set;
+    set.acquisitions = {
+        {"MSpatialScan",
+         "Spatial Pts",
+         {{"stopTrigger", 1}, {"pauseAtBeamBreak", 1}, {"increment", 0.00635}}},
+        {"MTemporalScan", "AutoProx Scan", {{"pauseAtBeamBreak", 1}, {"sampleRate", 30.0}}},
+        {"MSpatialScan",
+         "Cloud Pts/beam brk",
+         {{"sampleRate", 200.0}, {"stopTrigger", 1}, {"increment", 0.00381}}},
+        {"MSpatialScan", "Sp. Scan", {{"startTrigger", 1}, {"pauseAtBeamBreak", 1}}},
+        // "Points" of a spatial scan is its first count cell.
+        {"MSpatialScan",
+         "Spatial Pts/stable start",
+         {{"startTrigger", 1}, {"samplesPerPt", 50}, {"pauseAtBeamBreak", 1}}},
+        {"MHiddenPt"},
+        {"MEdgePoints"},
+    };
+    set.operations = GeometryOperationsExpected(false);
+    set.fitProfiles = GeometryFitProfilesExpected();
+    const char* fastStable = "Fast Stable Pt";
+    const char* stable = "MMeasTimeStablePt";
+    set.profiles = {
+        {"Fast Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr, 1},
+        {"Standard Pt. To VX", "MMeasTimeSinglePt", "Standard Pt", "MSendPoints", nullptr},
+        {"Precise Pt. To VX", "MMeasTimeSinglePt", "Precise Pt", "MSendPoints", nullptr},
+        {"Fast Stable Pts. To VX", stable, fastStable, "MSendPoints", nullptr, 2},
+        {"Standard Stable Pts. To VX", stable, "Standard Stable Pt", "MSendPoints", nullptr},
+        {"Precise Stable Pts. To VX", stable, "Precise Stable Pt", "MSendPoints", nullptr, 3},
+        {"Steady Pt. To VX", "MMeasTimeSteadyPt", "Fast Steady Pt", "MSendPoints", nullptr},
+        {"Spatial Scan To VX", "MSpatialScan", "Spatial Pts", "MSendPoints", nullptr, 3},
+        {"Auto-Proximity Scan", "MTemporalScan", "AutoProx Scan", "MAutoProximity", nullptr},
+        {"High Point", "MHighPoint", nullptr, "MSendPoints", nullptr},
+        {"Spatial Cloud Scan", "MSpatialScan", "Cloud Pts/beam brk", "MSendCloudPts", nullptr},
+        {"Poll - Store Internally", "MTemporalScan", nullptr, "MPoll", nullptr},
+        {"Tooling Ball", "MSpatialScan", nullptr, "MMakeSphere", nullptr},
+        {"Scan Sphere (Surface)", "MSpatialScan", nullptr, "MMakeSphere", "Outside Sphere w_geom"},
+        {"Scan Sphere (SMR Center)", "MSpatialScan", nullptr, "MMakeSphere",
+         "No Offset Sphere w_geom"},
+        {"Scan Circle (Pin)", "MSpatialScan", nullptr, "MMakeCircle", "Outside Circle"},
+        {"Scan Circle (Hole)", "MSpatialScan", "Sp. Scan", "MMakeCircle", "Inside Circle"},
+        {"Scan Plane", "MSpatialScan", nullptr, "MMakePlane", nullptr},
+        {"Scan Cylinder", "MSpatialScan", nullptr, "MMakeCylinder", "Cylinder w_geom"},
+        {"Scan Line", "MSpatialScan", nullptr, "MMakeLine", nullptr},
+        {"Stable Pt. Plane", stable, fastStable, "MMakePlane", nullptr},
+        {"5 Tooling Balls/Stable Start", "MSpatialScan", "Spatial Pts/stable start", "MMakeSphere",
+         nullptr, 0, 5},
+        {"3 Planes/Stable Start", "MSpatialScan", "Spatial Pts/stable start", "MMakePlane", nullptr,
+         0, 3},
+        {"5 Tooling Balls/Auto-Sphere", "MAutoSphere", nullptr, "MMakeSphere", nullptr, 0, 5},
+        {"Geometry Triggered Pts.", "MGeomTrigger", nullptr, "MSendPoints", nullptr},
+        {"Temporally Spaced Discrete Pts.", "MMeasTimeTemporallySpacedSinglePts", nullptr,
+         "MSendPoints", nullptr},
+        {"Watch Update", "MTemporalScan", nullptr, "MSendUpdates", nullptr},
+        {"Single Pt. Circles", stable, fastStable, "MSinglePointCircle", nullptr},
+        {"Hidden Pt. To VX", "MHiddenPt", nullptr, "MSendPoints", nullptr},
+        {"Patch (Projected Points)", stable, fastStable, "MPlaneProjectionPoints", nullptr},
+        {"Edge Line", "MEdgePoints", nullptr, "MMakeLine", nullptr},
+        {"Scan Shifted Pts", "MSpatialScan", nullptr, "MPlaneShiftPoints",
+         "Shift Pts Along Vector"},
+    };
+    if (!sixD)
+        return set;
+    return Concat({set, SixDAdditionsExpected(true, true)});
+}
+
+// Tracker types 15 and 23 on their catalogue: scans at 10 Hz, seven
+// profiles shown, image 3 twice.
+inline ExpectedSet AT403SetExpected() {
+    ExpectedSet set;
+    set.acquisitions = {
+        {"MSpatialScan",
+         "Spatial Pts",
+         {{"stopTrigger", 1},
+          {"pauseAtBeamBreak", 1},
+          {"increment", 0.0127},
+          {"sampleRate", 10.0}}},
+        {"MTemporalScan", "AutoProx Scan", {{"pauseAtBeamBreak", 1}, {"sampleRate", 10.0}}},
+        {"MSpatialScan",
+         "Sp. Scan",
+         {{"startTrigger", 1}, {"pauseAtBeamBreak", 1}, {"sampleRate", 10.0}}},
+        // "Points" of a spatial scan is its first count cell.
+        {"MSpatialScan",
+         "Spatial Pts/stable start",
+         {{"startTrigger", 1},
+          {"samplesPerPt", 50},
+          {"pauseAtBeamBreak", 1},
+          {"sampleRate", 10.0}}},
+        {"MHiddenPt"},
+        {"MEdgePoints"},
+        {"MMeasTimeStablePt",
+         "Stable Pt. To VX",
+         {{"points", 0}, {"stableSpace", 0.000254}, {"stableTime", 1.0}}},
+    };
+    set.operations = GeometryOperationsExpected(false);
+    set.fitProfiles = GeometryFitProfilesExpected();
+    const char* fastStable = "Fast Stable Pt";
+    const char* stable = "MMeasTimeStablePt";
+    set.profiles = {
+        {"Fast Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr, 1},
+        {"Standard Pt. To VX", "MMeasTimeSinglePt", "Standard Pt", "MSendPoints", nullptr},
+        {"Precise Pt. To VX", "MMeasTimeSinglePt", "Precise Pt", "MSendPoints", nullptr},
+        {"Fast Stable Pts. To VX", stable, fastStable, "MSendPoints", nullptr, 2},
+        Hidden(
+            {"Standard Stable Pts. To VX", stable, "Standard Stable Pt", "MSendPoints", nullptr}),
+        Hidden(
+            {"Precise Stable Pts. To VX", stable, "Precise Stable Pt", "MSendPoints", nullptr, 3}),
+        Hidden({"Steady Pt. To VX", "MMeasTimeSteadyPt", "Fast Steady Pt", "MSendPoints", nullptr}),
+        {"Spatial Scan To VX", "MSpatialScan", "Spatial Pts", "MSendPoints", nullptr, 3},
+        Hidden(
+            {"Auto-Proximity Scan", "MTemporalScan", "AutoProx Scan", "MAutoProximity", nullptr}),
+        Hidden({"High Point", "MHighPoint", nullptr, "MSendPoints", nullptr}),
+        Hidden({"Poll - Store Internally", "MTemporalScan", nullptr, "MPoll", nullptr}),
+        Hidden({"Tooling Ball", "MSpatialScan", nullptr, "MMakeSphere", nullptr}),
+        Hidden({"Scan Sphere (Surface)", "MSpatialScan", nullptr, "MMakeSphere",
+                "Outside Sphere w_geom"}),
+        Hidden({"Scan Sphere (SMR Center)", "MSpatialScan", nullptr, "MMakeSphere",
+                "No Offset Sphere w_geom"}),
+        Hidden({"Scan Circle (Pin)", "MSpatialScan", nullptr, "MMakeCircle", "Outside Circle"}),
+        Hidden({"Scan Circle (Hole)", "MSpatialScan", "Sp. Scan", "MMakeCircle", "Inside Circle"}),
+        Hidden({"Scan Plane", "MSpatialScan", nullptr, "MMakePlane", nullptr}),
+        Hidden({"Scan Cylinder", "MSpatialScan", nullptr, "MMakeCylinder", "Cylinder w_geom"}),
+        Hidden({"Scan Line", "MSpatialScan", nullptr, "MMakeLine", nullptr}),
+        Hidden({"Stable Pt. Plane", stable, fastStable, "MMakePlane", nullptr}),
+        Hidden({"5 Tooling Balls/Stable Start", "MSpatialScan", "Spatial Pts/stable start",
+                "MMakeSphere", nullptr, 0, 5}),
+        Hidden({"3 Planes/Stable Start", "MSpatialScan", "Spatial Pts/stable start", "MMakePlane",
+                nullptr, 0, 3}),
+        Hidden(
+            {"5 Tooling Balls/Auto-Sphere", "MAutoSphere", nullptr, "MMakeSphere", nullptr, 0, 5}),
+        {"Geometry Triggered Pts.", "MGeomTrigger", nullptr, "MSendPoints", nullptr},
+        Hidden({"Temporally Spaced Discrete Pts.", "MMeasTimeTemporallySpacedSinglePts", nullptr,
+                "MSendPoints", nullptr}),
+        {"Watch Update", "MTemporalScan", nullptr, "MSendUpdates", nullptr},
+        Hidden({"Single Pt. Circles", stable, fastStable, "MSinglePointCircle", nullptr}),
+        Hidden({"Hidden Pt. To VX", "MHiddenPt", nullptr, "MSendPoints", nullptr}),
+        Hidden({"Patch (Projected Points)", stable, fastStable, "MPlaneProjectionPoints", nullptr}),
+        Hidden({"Edge Line", "MEdgePoints", nullptr, "MMakeLine", nullptr}),
+        Hidden({"Scan Shifted Pts", "MSpatialScan", nullptr, "MPlaneShiftPoints",
+                "Shift Pts Along Vector"}),
+        Hidden({"Single Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr}),
+        Hidden({"Stable Pt. To VX", stable, "Stable Pt. To VX", "MSendPoints", nullptr}),
+    };
+    return set;
+}
+
+// Tracker type 16 on its catalogue, whose place 6 is "Precise Steady Pt".
+inline ExpectedSet ATSSetExpected(bool sixD) {
+    const ExpectedSet set = WithProfiles(
+        LmfEntriesExpected(),
+        {{
+             {"Area Scan Cloud", "MAreaScan", nullptr, "MSendCloudPts", nullptr, 1},
+             Hidden({"Area Scan Pts", "MAreaScan", nullptr, "MSendPoints", nullptr}),
+             {"Area Scan Plane", "MAreaScan", nullptr, "MMakePlane", nullptr},
+             {"Line Scan Pts", "MLineScan", nullptr, "MSendPoints", nullptr, 2},
+             {"Line Scan Cloud", "MLineScan", nullptr, "MSendCloudPts", nullptr},
+             {"Ring Scan Cloud", "MRingScan", nullptr, "MSendCloudPts", nullptr, 3},
+             {"Patch Scan Cloud", "MPatchScan", nullptr, "MSendCloudPts", nullptr, 4},
+             {"Fast Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr},
+             Hidden({"Standard Pt. To VX", "MMeasTimeSinglePt", "Standard Pt", "MSendPoints",
+                     nullptr}),
+             Hidden(
+                 {"Precise Pt. To VX", "MMeasTimeSinglePt", "Precise Pt", "MSendPoints", nullptr}),
+             {"Fast Stable Pts. To VX", "MMeasTimeStablePt", "Fast Stable Pt", "MSendPoints",
+              nullptr},
+             Hidden({"Steady Pt. To VX", "MMeasTimeSteadyPt", "Precise Steady Pt", "MSendPoints",
+                     nullptr}),
+             {"Spatial Scan To VX", "MSpatialScan", "Spatial Pts", "MSendPoints", nullptr},
+         },
+         LmfScanAndGeometryExpected()});
+    if (!sixD)
+        return set;
+    return Concat({set, SixDAdditionsExpected(false, false)});
+}
+
+// Tracker type 25 on its catalogue: no fit profile, no 6D additions.
+inline ExpectedSet ATSLSetExpected() {
+    ExpectedSet set;
+    set.acquisitions = {
+        {"MSpatialScan",
+         "Spatial Pts",
+         {{"stopTrigger", 1}, {"pauseAtBeamBreak", 1}, {"increment", 0.00635}}},
+        {"MTemporalScan", "AutoProx Scan", {{"pauseAtBeamBreak", 1}, {"sampleRate", 30.0}}},
+        {"MSpatialScan",
+         "Cloud Pts/beam brk",
+         {{"sampleRate", 200.0}, {"stopTrigger", 1}, {"increment", 0.00381}}},
+        {"MHiddenPt"},
+        {"MMeasTimeStablePt",
+         "Stable Pt. To VX",
+         {{"points", 0}, {"stableSpace", 0.000254}, {"stableTime", 1.0}}},
+    };
+    set.operations = {{"MPlaneShiftPoints", "Shift Pts Along Vector"}};
+    const char* fastStable = "Fast Stable Pt";
+    const char* stable = "MMeasTimeStablePt";
+    set.profiles = {
+        {"Area Scan Cloud", "MAreaScanL", nullptr, "MSendCloudPts", nullptr, 1},
+        Hidden({"Area Scan Pts", "MAreaScanL", nullptr, "MSendPoints", nullptr}),
+        {"Area Scan Plane", "MAreaScanL", nullptr, "MMakePlane", nullptr},
+        {"Line Scan Pts", "MLineScan", nullptr, "MSendPoints", nullptr, 2},
+        {"Line Scan Cloud", "MLineScan", nullptr, "MSendCloudPts", nullptr},
+        {"Patch Scan Cloud", "MPatchScanL", nullptr, "MSendCloudPts", nullptr, 4},
+        {"Fast Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr},
+        Hidden({"Standard Pt. To VX", "MMeasTimeSinglePt", "Standard Pt", "MSendPoints", nullptr}),
+        Hidden({"Precise Pt. To VX", "MMeasTimeSinglePt", "Precise Pt", "MSendPoints", nullptr}),
+        {"Fast Stable Pts. To VX", stable, fastStable, "MSendPoints", nullptr},
+        Hidden(
+            {"Steady Pt. To VX", "MMeasTimeSteadyPt", "Precise Steady Pt", "MSendPoints", nullptr}),
+        {"Spatial Scan To VX", "MSpatialScan", "Spatial Pts", "MSendPoints", nullptr},
+        Hidden(
+            {"Auto-Proximity Scan", "MTemporalScan", "AutoProx Scan", "MAutoProximity", nullptr}),
+        Hidden({"High Point", "MHighPoint", nullptr, "MSendPoints", nullptr}),
+        Hidden(
+            {"Spatial Cloud Scan", "MSpatialScan", "Cloud Pts/beam brk", "MSendCloudPts", nullptr}),
+        Hidden({"Poll - Store Internally", "MTemporalScan", nullptr, "MPoll", nullptr}),
+        Hidden({"Stable Pt. Plane", stable, fastStable, "MMakePlane", nullptr}),
+        Hidden({"3 Planes/Stable Start", "MSpatialScan", "Cloud Pts/beam brk", "MMakePlane",
+                nullptr, 0, 3}),
+        {"Geometry Triggered Pts.", "MGeomTrigger", nullptr, "MSendPoints", nullptr},
+        Hidden({"Temporally Spaced Discrete Pts.", "MMeasTimeTemporallySpacedSinglePts", nullptr,
+                "MSendPoints", nullptr}),
+        {"Watch Update", "MTemporalScan", nullptr, "MSendUpdates", nullptr},
+        Hidden({"Single Pt. Circles", stable, fastStable, "MSinglePointCircle", nullptr}),
+        Hidden({"Hidden Pt. To VX", "MHiddenPt", nullptr, "MSendPoints", nullptr}),
+        Hidden({"Patch (Projected Points)", stable, fastStable, "MPlaneProjectionPoints", nullptr}),
+        Hidden({"Scan Shifted Pts", "MSpatialScan", nullptr, "MPlaneShiftPoints",
+                "Shift Pts Along Vector"}),
+        Hidden({"Single Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr}),
+        Hidden({"Stable Pt. To VX", stable, "Stable Pt. To VX", "MSendPoints", nullptr}),
+    };
+    return set;
+}
+
+// A total station on its catalogue: the Nova scans only with surface scan.
+inline ExpectedSet TotalStationSetExpected(bool surfaceScan, bool sixD) {
+    std::vector<ExpectedProfile> nova;
+    if (surfaceScan)
+        nova = {
+            {"Nova Scan Cloud", "MNovaScan", nullptr, "MSendCloudPts", nullptr, 4},
+            Hidden({"Nova Scan Pts", "MNovaScan", nullptr, "MSendPoints", nullptr}),
+            Hidden({"Nova Scan Plane", "MNovaScan", nullptr, "MMakePlane", nullptr}),
+        };
+    const char* stable = "MMeasTimeStablePt";
+    const ExpectedSet set = WithProfiles(
+        LmfEntriesExpected(),
+        {nova,
+         {
+             {"Fast Pt. To VX", "MMeasTimeSinglePt", "Fast Pt", "MSendPoints", nullptr, 1},
+             {"Standard Pt. To VX", "MMeasTimeSinglePt", "Standard Pt", "MSendPoints", nullptr},
+             {"Precise Pt. To VX", "MMeasTimeSinglePt", "Precise Pt", "MSendPoints", nullptr},
+             {"Fast Stable Pts. To VX", stable, "Fast Stable Pt", "MSendPoints", nullptr, 2},
+             Hidden({"Standard Stable Pts. To VX", stable, "Standard Stable Pt", "MSendPoints",
+                     nullptr}),
+             Hidden({"Precise Stable Pts. To VX", stable, "Precise Stable Pt", "MSendPoints",
+                     nullptr}),
+             Hidden({"Steady Pt. To VX", "MMeasTimeSteadyPt", "Fast Steady Pt", "MSendPoints",
+                     nullptr}),
+             {"Perimeter Scan", "MPerimeterScan", nullptr, "MSendPoints", nullptr},
+             {"Spatial Scan To VX", "MSpatialScan", "Spatial Pts", "MSendPoints", nullptr, 3},
+         },
+         LmfScanAndGeometryExpected()});
+    if (!sixD)
+        return set;
+    return Concat({set, SixDAdditionsExpected(false, false)});
 }
