@@ -102,8 +102,9 @@ TEST(Programmable4ButtonRemote, DefaultsFollowTrackerTypeThenKind) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " kind " << c.kind);
-        if (c.type >= 0)
+        if (c.type >= 0) {
             ASSERT_TRUE(box.SetTrackerType(c.type));
+        }
         app.box = c.type >= 0 ? &box : nullptr;
         Programmable4ButtonRemote remote(c.kind);
         remote.SetDefaultButtons();
@@ -181,6 +182,9 @@ TEST(Programmable4ButtonRemote, BadRecordsAreRefusedAndLeaveTheRemoteAsItWas) {
                                         .Int32(1);
     const QByteArray countBeyondData =
         RemoteRecord(1, 0, kLettered).replace(5, 2, RecordBytes::Word(40));
+    const QByteArray largeCountBeyondData =
+        RemoteRecord(1, 0, kLettered)
+            .replace(5, 2, RecordBytes::Word(0xFFFF) + RecordBytes::Dword(1000000));
     const QByteArray twice =
         ByteBuilder()
             .Raw(RemoteRecord(1, 0, {{"A", 1}}).replace(5, 2, RecordBytes::Word(2)))
@@ -195,6 +199,7 @@ TEST(Programmable4ButtonRemote, BadRecordsAreRefusedAndLeaveTheRemoteAsItWas) {
         QByteArray bytes;
     } cases[] = {{"foreign class", foreignClass},
                  {"count beyond the data", countBeyondData},
+                 {"large count beyond the data", largeCountBeyondData},
                  {"one button twice", twice},
                  {"null button", nullButton},
                  {"unknown kind", unknownKind}};
