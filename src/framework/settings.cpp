@@ -82,25 +82,50 @@ void SetValue(const QString& section, const QString& entry, const QVariant& valu
 
 namespace DataPaths {
 
-QString DataRoot() {
-    const QString env = qEnvironmentVariable("VEXLAR_DATA");
+namespace {
+
+// The environment variable, else the setting under "paths", else the folder
+// of that name in the home folder.
+QString ConfiguredRoot(const char* variable, const QString& entry, const QString& folder) {
+    const QString env = qEnvironmentVariable(variable);
     if (!env.isEmpty())
         return QDir::cleanPath(env);
-    const QString configured =
-        AppSettings::GetProfileString(QStringLiteral("paths"), QStringLiteral("DataRoot"));
+    const QString configured = AppSettings::GetProfileString(QStringLiteral("paths"), entry);
     if (!configured.isEmpty())
         return QDir::cleanPath(configured);
-    return QDir::homePath() + QStringLiteral("/Vexlar Data");
+    return QDir::homePath() + QLatin1Char('/') + folder;
+}
+
+// The path with the Windows folder `prefix` (lower case, forward slashes)
+// replaced by root; empty when the path lies outside that folder.
+QString UnderRoot(const QString& path, const QString& prefix, const QString& root) {
+    if (path.compare(prefix, Qt::CaseInsensitive) == 0)
+        return root;
+    if (path.startsWith(prefix + QLatin1Char('/'), Qt::CaseInsensitive))
+        return root + path.mid(prefix.size());
+    return QString();
+}
+
+} // namespace
+
+QString DataRoot() {
+    return ConfiguredRoot("VEXLAR_DATA", QStringLiteral("DataRoot"), QStringLiteral("Vexlar Data"));
+}
+
+QString DmsDataRoot() {
+    return ConfiguredRoot("VEXLAR_DMS_DATA", QStringLiteral("DmsDataRoot"),
+                          QStringLiteral("Vexlar DMS Data"));
 }
 
 QString MapPath(const QString& windowsPath) {
     QString path = windowsPath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    static const QString prefix = QStringLiteral("c:/vexlar data");
-    if (path.compare(prefix, Qt::CaseInsensitive) == 0)
-        return DataRoot();
-    if (path.startsWith(prefix + QLatin1Char('/'), Qt::CaseInsensitive))
-        return DataRoot() + path.mid(prefix.size());
+    static const QString dataPrefix = QStringLiteral("c:/vexlar data");
+    static const QString dmsPrefix = QStringLiteral("c:/vexlar dms data");
+    if (const QString mapped = UnderRoot(path, dataPrefix, DataRoot()); !mapped.isEmpty())
+        return mapped;
+    if (const QString mapped = UnderRoot(path, dmsPrefix, DmsDataRoot()); !mapped.isEmpty())
+        return mapped;
     if (QDir::isRelativePath(path) && !(path.size() > 1 && path.at(1) == QLatin1Char(':')))
         return DataRoot() + QLatin1Char('/') + path;
     return path;

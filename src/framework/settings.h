@@ -36,9 +36,14 @@ namespace DataPaths {
 // The folder that stands for "C:\Vexlar Data": the environment variable
 // VEXLAR_DATA, else the setting "paths/DataRoot", else ~/Vexlar Data.
 QString DataRoot();
-// Maps a Windows path under "C:\Vexlar Data" (any case, either slash) into
-// the data root; a relative path is taken relative to the data root. Other
-// absolute paths come back with forward slashes and no drive letter change.
+// The folder that stands for "C:\Vexlar DMS Data": the environment variable
+// VEXLAR_DMS_DATA, else the setting "paths/DmsDataRoot", else
+// ~/Vexlar DMS Data.
+QString DmsDataRoot();
+// Maps a Windows path under "C:\Vexlar Data" or "C:\Vexlar DMS Data" (any
+// case, either slash) into its root; a relative path is taken relative to
+// the data root. Other absolute paths come back with forward slashes and no
+// drive letter change.
 QString MapPath(const QString& windowsPath);
 
 } // namespace DataPaths

@@ -8,6 +8,8 @@ TestEnvironment::TestEnvironment() {
     const QString data = m_dir.path() + QStringLiteral("/Vexlar Data");
     QDir().mkpath(data);
     qputenv("VEXLAR_DATA", data.toUtf8());
+    // Left uncreated: the check logs never create their folder.
+    qputenv("VEXLAR_DMS_DATA", (m_dir.path() + QStringLiteral("/Vexlar DMS Data")).toUtf8());
     AppSettings::UseFileStore(m_dir.path() + QStringLiteral("/settings.ini"));
 }
 

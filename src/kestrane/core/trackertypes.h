@@ -80,6 +80,11 @@ enum class DefaultAcquisitionSet { Standard, Kept, TimedE, TimedD, TimedL, Timed
 // of one tracker model.
 enum class DefaultProfileSet { Common, AT401, EmScon, LmfAT9x0, AT402, AT403, ATS, ATSL };
 
+// The program's default button assignments of its remotes: by the remote's
+// kind, or the same four buttons for every kind, labelled "A" to "D" or "1"
+// to "4".
+enum class DefaultRemoteButtons { ByKind, Lettered, Numbered };
+
 struct TrackerTypeTraits {
     // ---- The facade's decisions ----
     // A home nest: homing sets a closure baseline and the closure check runs.
@@ -202,6 +207,9 @@ struct TrackerTypeTraits {
     bool slowCloudScanDefault = false;
     // "Stable Time" of the measure-time "Stable Pt. To VX", seconds.
     double stableProfileSeconds = 0.75;
+
+    // ---- The program's remotes ----
+    DefaultRemoteButtons defaultRemoteButtons = DefaultRemoteButtons::ByKind;
 };
 
 namespace trackertraits {
@@ -442,6 +450,9 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     table[kTypeEmScon].probeHoleDefaults = true;
     table[kTypeEmScon].stableProfileSeconds = 1.0;
     table[kTypeEmSconAT403].slowCloudScanDefault = true;
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
+        table[type].defaultRemoteButtons = DefaultRemoteButtons::Lettered;
+    table[kTypeActiveSeek].defaultRemoteButtons = DefaultRemoteButtons::Numbered;
     return table;
 }();
 

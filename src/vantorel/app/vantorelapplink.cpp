@@ -1,5 +1,7 @@
 #include "vantorel/app/vantorelapplink.h"
 
+#include "vantorel/app/weaselwrapper.h"
+
 namespace {
 VantorelAppLink* g_link = nullptr;
 }
@@ -28,6 +30,23 @@ VXTrackerLink* Instrument() {
 
 GFitProfileWrapper* FitProfiles() {
     return g_link ? g_link->GetFitProfileStore() : nullptr;
+}
+
+ProgrammableKeys* FunctionKeys() {
+    return g_link ? g_link->GetFunctionKeys() : nullptr;
+}
+
+Programmable4ButtonRemote* Remote(int kind) {
+    return g_link ? g_link->GetRemote(kind) : nullptr;
+}
+
+WeaselWrapper* AudibleFeedback() {
+    return g_link ? g_link->GetAudibleFeedback() : nullptr;
+}
+
+bool AudibleFeedbackRunning() {
+    const WeaselWrapper* feedback = AudibleFeedback();
+    return feedback && feedback->IsRunning();
 }
 
 } // namespace VantorelApp

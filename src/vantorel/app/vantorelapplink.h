@@ -9,7 +9,10 @@
 
 class GFitProfileWrapper;
 class MeasProfileWrapper;
+class Programmable4ButtonRemote;
+class ProgrammableKeys;
 class TkrUserBox;
+class WeaselWrapper;
 
 class VantorelDlgLink {
 public:
@@ -50,6 +53,12 @@ public:
     // The program's fit-profile store; an application without one answers
     // null.
     virtual GFitProfileWrapper* GetFitProfileStore() { return nullptr; }
+    // The function keys, the remote of a kind (0 the trigger-button remote,
+    // 1 the scanner's buttons, 2 the probe's buttons) and the audible
+    // feedback; an application without them answers null.
+    virtual ProgrammableKeys* GetFunctionKeys() { return nullptr; }
+    virtual Programmable4ButtonRemote* GetRemote(int /*kind*/) { return nullptr; }
+    virtual WeaselWrapper* GetAudibleFeedback() { return nullptr; }
 
 protected:
     ~VantorelAppLink() = default;
@@ -64,4 +73,9 @@ TkrUserBox* TrackerService();
 VantorelDlgLink* MainDialog();
 VXTrackerLink* Instrument();
 GFitProfileWrapper* FitProfiles();
+ProgrammableKeys* FunctionKeys();
+Programmable4ButtonRemote* Remote(int kind);
+WeaselWrapper* AudibleFeedback();
+// Whether the audible feedback runs; without one it does not.
+bool AudibleFeedbackRunning();
 } // namespace VantorelApp

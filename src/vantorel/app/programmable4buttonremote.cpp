@@ -1,0 +1,164 @@
+#include "vantorel/app/programmable4buttonremote.h"
+
+#include "framework/archive.h"
+#include "framework/log.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertypes.h"
+#include "ulvo/ulvolang.h"
+#include "vantorel/app/vantorelapplink.h"
+
+#include <cstdint>
+#include <iterator>
+
+IMPLEMENT_SERIAL(Programmable4ButtonRemote, CObject, 0)
+
+namespace {
+
+constexpr BYTE kRecordVersion = 1;
+
+// The combo cells' tag; the record keeps it, nothing reads it.
+constexpr int kComboTag = 0;
+
+const char* const kButtonActions[] = {
+    "none",
+    "Start/Stop Meas",
+    "Start/Meas Watch Update",
+    "Pause/Resume Meas",
+    "Increment Group",
+    "Decrement Group",
+    "Increment Target",
+    "Decrement Target",
+    "Iterate Quick Select Meas-Mode",
+    "Navigation Next",
+    "Navigation Previous",
+    "Navigation Stop",
+    "Remove Last Point",
+};
+
+const char* const kProbeButtonActions[] = {
+    "none",
+    "Start/Stop Meas",
+    "Increment Group",
+    "Decrement Group",
+    "Increment Target",
+    "Decrement Target",
+    "Iterate Quick Select Meas-Mode",
+    "Navigation Next",
+    "Navigation Previous",
+    "Navigation Stop",
+    "Remove Last Point",
+};
+
+struct DefaultButton {
+    const char* label;
+    int code;
+};
+
+// The same four for every kind: the codes are those of kinds 0 and 1 even
+// on a kind-2 remote, which has only three button events.
+// They are also the trigger-button remote's defaults on other types.
+constexpr DefaultButton kLetteredButtons[] = {{"A", 1}, {"B", 3}, {"C", 9}, {"D", 8}};
+constexpr DefaultButton kNumberedButtons[] = {{"1", 1}, {"2", 3}, {"3", 9}, {"4", 8}};
+constexpr DefaultButton kScannerDefaults[] = {{"A", 4}, {"B", 5}, {"C", 9}, {"D", 10}};
+constexpr DefaultButton kProbeDefaults[] = {{"Click", 1}, {"Double Click", 6}, {"Hold", 2}};
+
+template <std::size_t N> QList<DefaultButton> Buttons(const DefaultButton (&buttons)[N]) {
+    return QList<DefaultButton>(std::begin(buttons), std::end(buttons));
+}
+
+QList<DefaultButton> DefaultButtons(DefaultRemoteButtons byType, int kind) {
+    switch (byType) {
+    case DefaultRemoteButtons::Lettered:
+        return Buttons(kLetteredButtons);
+    case DefaultRemoteButtons::Numbered:
+        return Buttons(kNumberedButtons);
+    case DefaultRemoteButtons::ByKind:
+        break;
+    }
+    if (kind == Programmable4ButtonRemote::kScannerButtons)
+        return Buttons(kScannerDefaults);
+    if (kind == Programmable4ButtonRemote::kProbeButtons)
+        return Buttons(kProbeDefaults);
+    return Buttons(kLetteredButtons);
+}
+
+bool NotInThisBuild(int kind, const QString& what) {
+    AppLog::Warning(
+        QStringLiteral("Remote of kind %1: %2 is not part of this build.").arg(kind).arg(what));
+    return false;
+}
+
+} // namespace
+
+Programmable4ButtonRemote::Programmable4ButtonRemote()
+    : Programmable4ButtonRemote(kTriggerButtons) {}
+
+Programmable4ButtonRemote::Programmable4ButtonRemote(int kind)
+    : m_actionNames(ActionNames(kind)), m_kind(kind) {}
+
+Programmable4ButtonRemote::Programmable4ButtonRemote(const Programmable4ButtonRemote& source)
+    : CObject(), m_actionNames(source.m_actionNames), m_kind(source.m_kind) {
+    for (int i = 0; i < source.m_buttons.GetSize(); ++i)
+        AddProgrammableCombo(m_buttons, m_actionNames, *source.m_buttons[i]);
+}
+
+QStringList Programmable4ButtonRemote::ActionNames(int kind) {
+    QStringList names;
+    if (kind == kProbeButtons) {
+        for (const char* name : kProbeButtonActions)
+            names.append(Tr(name));
+    } else {
+        for (const char* name : kButtonActions)
+            names.append(Tr(name));
+    }
+    return names;
+}
+
+void Programmable4ButtonRemote::Serialize(CArchive& ar) {
+    CObject::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << kRecordVersion << std::int32_t(m_kind);
+        m_buttons.Serialize(ar);
+        return;
+    }
+    BYTE version = 0;
+    ar >> version;
+    std::int32_t kind = m_kind;
+    if (version != 0) {
+        ar >> kind;
+        if (kind < kTriggerButtons || kind > kProbeButtons)
+            ar.Fail(CArchiveException::generic,
+                    QStringLiteral("a remote of unknown kind %1").arg(kind));
+    }
+    ProgrammableComboList loaded(RUNTIME_CLASS(MParamCombo));
+    LoadProgrammableCombos(ar, loaded);
+    if (kind != m_kind) {
+        m_kind = kind;
+        m_actionNames = ActionNames(kind);
+    }
+    TakeProgrammableCombos(m_buttons, loaded);
+}
+
+void Programmable4ButtonRemote::SetDefaultButtons() {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    const TrackerTypeTraits& traits = TrackerTraits(box ? box->GetTrackerType() : -1);
+    m_buttons.DeleteAll();
+    for (const DefaultButton& button : DefaultButtons(traits.defaultRemoteButtons, m_kind))
+        AddButton(QString::fromLatin1(button.label), button.code);
+}
+
+void Programmable4ButtonRemote::AddButton(const QString& label, int code) {
+    AddProgrammableCombo(m_buttons, m_actionNames, MParamCombo(label, code, kComboTag));
+}
+
+bool Programmable4ButtonRemote::RunButton(int button) {
+    return NotInThisBuild(m_kind, QStringLiteral("running button %1").arg(button));
+}
+
+bool Programmable4ButtonRemote::RunAPIButton(int button) {
+    return NotInThisBuild(m_kind, QStringLiteral("running probe button %1").arg(button));
+}
+
+bool Programmable4ButtonRemote::EditWithDialog(const QString& title) {
+    return NotInThisBuild(m_kind, QStringLiteral("the button dialog \"%1\"").arg(title));
+}

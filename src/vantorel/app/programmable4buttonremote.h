@@ -1,0 +1,52 @@
+#pragma once
+// The button assignments of one of the program's three button sets: the
+// tracker's trigger-button remote (kind 0), the laser scanner's buttons
+// (kind 1) and the probe's or scanner's buttons reported through the probe
+// interface (kind 2). Each button is a combo cell named after the button's
+// label whose selected index is the code of its action in the kind's list.
+#include "framework/object.h"
+#include "vantorel/app/programmablecombos.h"
+
+#include <QString>
+#include <QStringList>
+
+class Programmable4ButtonRemote : public CObject {
+    DECLARE_SERIAL(Programmable4ButtonRemote)
+public:
+    enum Kind { kTriggerButtons = 0, kScannerButtons = 1, kProbeButtons = 2 };
+
+    // A trigger-button remote.
+    Programmable4ButtonRemote();
+    // No buttons; the kind's action names, translated.
+    explicit Programmable4ButtonRemote(int kind);
+    // The same kind, and a copy of each button.
+    Programmable4ButtonRemote(const Programmable4ButtonRemote& source);
+    Programmable4ButtonRemote& operator=(const Programmable4ButtonRemote&) = delete;
+
+    // Record: version byte 1, the kind (int32), the button list. A record of
+    // version 0 holds no kind: the object keeps its own. Loaded buttons have
+    // no option list. A record that fails to load leaves the object as it was.
+    void Serialize(CArchive& ar) override;
+
+    // Replaces the buttons with the defaults for the tracker type the
+    // tracker service has, and for this kind.
+    void SetDefaultButtons();
+
+    // Running a button's action (kinds 0 and 1, and kind 2) and the
+    // assignment dialog are not part of this build: logged, false.
+    bool RunButton(int button);
+    bool RunAPIButton(int button);
+    bool EditWithDialog(const QString& title);
+
+    int GetKind() const { return m_kind; }
+    const ProgrammableComboList& GetButtons() const { return m_buttons; }
+    const QStringList& GetActionNames() const { return m_actionNames; }
+
+private:
+    static QStringList ActionNames(int kind);
+    void AddButton(const QString& label, int code);
+
+    ProgrammableComboList m_buttons{RUNTIME_CLASS(MParamCombo)};
+    QStringList m_actionNames;
+    int m_kind = kTriggerButtons;
+};
