@@ -10,6 +10,7 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
+#include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 
 using namespace EsCodec;
@@ -57,7 +58,7 @@ void RuvavESBase::OnNivelResultPacket(const NivelResult& packet) {
         nivelY = packet.tiltY * toArcSeconds;
         nivelTemperature = packet.temperature;
     }
-    PendingFlag(cmdStartNivelMeasurement) = false;
+    nivelPending = false;
 }
 
 bool RuvavESBase::ReadNivel(double& x, double& y, bool& accurate, bool& outOfRange) {
@@ -73,22 +74,16 @@ bool RuvavESBase::ReadNivel(double& x, double& y, bool& accurate, bool& outOfRan
         Delay(0.5, 1);
         return false;
     }
-    bool& pending = PendingFlag(cmdStartNivelMeasurement);
-    bool* failed = FailedSlot(cmdStartNivelMeasurement);
-    pending = true;
-    *failed = false;
+    nivelPending = true;
     nivelStatus = 0;
-    Blocking wait(IsSmallAT40x() ? 4.0 : 2.0, &pending, &abortFlag);
+    Blocking wait(IsSmallAT40x() ? 4.0 : 2.0, &nivelPending, &abortFlag);
     SendCommand(cmdStartNivelMeasurement);
     if (!wait.Wait()) {
         if (abortFlag)
             Stop(0);
-        pending = false;
+        nivelPending = false;
         return false;
     }
-    // A refused request brings no reading.
-    if (*failed)
-        return false;
     if (!NivelEnabled()) {
         SetStatusText(notEnabled);
         return false;
@@ -272,6 +267,7 @@ void RuvavESBase::MonitorLevel(bool resetOptions) {
         return;
     }
     DLevelMonitor monitor(this, 2, resetOptions);
+    DlgFontCode::PreModalWithFont(&monitor);
     monitor.DoModal();
 }
 

@@ -12,7 +12,9 @@
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 
+#include <QCursor>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLocale>
 #include <algorithm>
 
@@ -51,6 +53,15 @@ bool SameName(const QString& a, const QString& b) {
     return StringHelper::NameCompare(a, b) != 0;
 }
 
+// The wait cursor while the tracker's lists arrive.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 } // namespace
 
 // ---- Reload ------------------------------------------------------------------------
@@ -60,6 +71,7 @@ bool RuvavESBase::ReloadMfcrReflectorsAndProbes(bool notify) {
     reflectors->GetMfcrDefNames(kept);
     const QString activeName = reflectors->GetActiveReflectorName();
     reflectors->ClearMfcrDefs();
+    const WaitCursor waitCursor;
 
     // Whatever arrived is in the library, however the list's wait ended.
     reflectorsReceived = 0;
@@ -121,6 +133,7 @@ bool RuvavESBase::ReloadMfcrReflectorsAndProbes(bool notify) {
 }
 
 bool RuvavESBase::ReloadProbeList() {
+    const WaitCursor waitCursor;
     probesReceived = 0;
     tProbesListed = 0;
     type3ProbesListed = 0;
@@ -138,6 +151,7 @@ bool RuvavESBase::ReloadProbeList() {
 }
 
 bool RuvavESBase::RefreshActiveTip() {
+    const WaitCursor waitCursor;
     bool answered = EsGetActiveTipAdapter();
     if (!answered && IsAT9xx())
         answered = WaitState(cmdGetActiveTipAdapter) == 1;

@@ -150,14 +150,17 @@ TYPED_TEST(EsLevelTest, ReadNivelTellsEachStatusInItsFamilysWords) {
     EXPECT_EQ(this->LastStatusText(), QStringLiteral("Nivel IS NOT ENABLED, NO DATA"));
     EXPECT_TRUE(this->server.received.isEmpty());
 
-    // No packet: false after the family's time-out.
+    // No packet, or a refused request: false after the family's time-out.
     d.systemSettings.nivelEnabled = 1;
-    this->server.Silence(51);
-    const quint32 start = this->clock.Now();
-    EXPECT_FALSE(d.ReadNivel(x, y, accurate, outOfRange));
-    const quint32 waited = this->clock.Now() - start;
-    EXPECT_GE(waited, small ? 4000u : 2000u);
-    EXPECT_LT(waited, small ? 5000u : 3000u);
+    for (const Reply& reply : {Reply{false, 0, {}, {}}, Reply{true, 5, {}, {}}}) {
+        this->server.Script(51, reply);
+        const quint32 start = this->clock.Now();
+        EXPECT_FALSE(d.ReadNivel(x, y, accurate, outOfRange));
+        const quint32 waited = this->clock.Now() - start;
+        EXPECT_GE(waited, small ? 4000u : 2000u);
+        EXPECT_LT(waited, small ? 5000u : 3000u);
+        EXPECT_FALSE(d.nivelPending);
+    }
 }
 
 TYPED_TEST(EsLevelTest, QuadrantSamplesAreTurnedIntoTheFrameOfQuadrantTwo) {

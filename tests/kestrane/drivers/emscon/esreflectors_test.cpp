@@ -215,6 +215,16 @@ TYPED_TEST(EsReflectorTest, ProbesAndTipAdaptersBecomeSixDEntries) {
     EXPECT_EQ(this->server.CountOf(97), this->IsAT9xx() ? 1 : 0);
 }
 
+TYPED_TEST(EsReflectorTest, ATipAdapterListOfNoneLeavesItsWaitToRunOut) {
+    auto& d = *this->driver;
+    this->server.Script(105, TipList({}));
+    d.tipAdaptersReceived = 0;
+    const quint32 start = this->clock.Now();
+    EXPECT_FALSE(d.EsGetTipAdapters());
+    EXPECT_GE(this->clock.Now() - start, 5000u);
+    EXPECT_EQ(d.tipAdaptersReceived, 0);
+}
+
 TYPED_TEST(EsReflectorTest, TheProbeListIsAskedOnceMoreAfterThreeSeconds) {
     if (!this->ReadsProbes())
         GTEST_SKIP() << "reads no probe list";
