@@ -394,7 +394,6 @@ void RuvavESBase::OnSingleMeasurementPacket(const SingleMeasurement&) {}
 void RuvavESBase::OnMultiMeasurementPacket(const MultiMeasurement&) {}
 void RuvavESBase::OnProbeSingleResultPacket(const ProbeSingleResult&) {}
 void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult&) {}
-void RuvavESBase::OnNivelResultPacket(const NivelResult&) {}
 void RuvavESBase::OnReflectorPositionPacket(const ReflectorPosition&) {}
 void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
     constexpr qint32 kEventLaserWarmedUp = 1;

@@ -186,6 +186,70 @@ public:
     void MonitorLevel(bool resetOptions) override;
     bool HasLevelComp() override;
 
+    // ---- Reflectors, probes and tip adapters -----------------------------------
+
+    // AT9xx: the no-tip switch (system parameter 52), sent only when the
+    // tracker was not told that state last; the AT40x keep the base's answer.
+    bool SetMeasureWithNoTip(bool noTip) override;
+    // The probe list (AT9xx, AT401), with one retry; a list with type-3
+    // probes sets the trigger source internal.
+    bool ReloadProbeList();
+    // Asks the active tip adapter and then the active probe; the answers
+    // switch the active reflector.
+    bool RefreshActiveTip();
+    // The list answers, one packet per element, and the active tip adapter
+    // and probe.
+    virtual void OnGetReflectorsAnswer(const EsCodec::ReflectorAnswer& answer);
+    virtual void OnGetProbesAnswer(const EsCodec::ProbeAnswer& answer);
+    virtual void OnGetTipAdaptersAnswer(const EsCodec::TipAdapterAnswer& answer);
+    virtual void OnActiveTipAdapterAnswer(const EsCodec::ActiveTipAdapterAnswer& answer);
+    virtual void OnActiveProbeAnswer(const EsCodec::ActiveProbeAnswer& answer);
+    // Makes the 6D probe of the serial number active; false, after telling
+    // the operator, when the library has none.
+    bool SwitchToProbeWithSerial(qint32 serial);
+
+    // Elements of the lists received since each was asked for.
+    int reflectorsReceived = 0;
+    int probesReceived = 0;
+    int tProbesListed = 0;     // probe type 2
+    int type3ProbesListed = 0; // probe type 3
+    int sixDProbesListed = 0;  // probe types 4 and 5
+    int tipAdaptersReceived = 0;
+    bool probesPresent = false;
+    // A T-Probe that the tracker reports makes the library's first T-Probe
+    // tip active.
+    bool autoSelectTProbe = true;
+    // What the AT9xx was last told of the no-tip switch: -1 unknown, 1 to
+    // measure without a tip, 0 only with it.
+    int noTipState = -1;
+    bool noTipBusy = false;
+
+    // ---- Level, Nivel and level compensation ------------------------------------
+
+    void LevelSetUp() override;
+    bool MeasureLevel(Transform& frame, QString& name, QStringList& report) override;
+    bool MeasureNivelQuadrants(int quadrant, int samples, int dwell, int& outOfRange) override;
+    // Tilts in arc seconds, their sign taken from the reference distance.
+    bool ReadNivel(double& x, double& y, bool& accurate, bool& outOfRange) override;
+    bool IsReferenceDistanceZero() override;
+    bool SetLevelCompOn(bool on, bool showProgress, bool report) override;
+    bool SetLevelCompAndReInitIfNeeded(bool on) override;
+    bool GetLevelCompStatusAndUpdateButton() override;
+    // AT9xx: turns the head to the Nivel position of the quadrant (1 to 4).
+    bool GoNivelPosition(int quadrant);
+    // Whether the tracker's system settings have the Nivel switched on.
+    bool NivelEnabled() const { return systemSettings.nivelEnabled != 0; }
+
+    // The last Nivel result: its status (0 valid, 1 not accurate, 2 out of
+    // range, 3 no Nivel) and the last valid tilts (arc seconds) and temperature.
+    // Up from the Nivel request until a result packet arrives; a refused
+    // request leaves the reading to its time-out.
+    bool nivelPending = false;
+    int nivelStatus = 0;
+    double nivelX = 0.0;
+    double nivelY = 0.0;
+    double nivelTemperature = 0.0;
+
     // ---- Start-up and initialisation steps --------------------------------------
 
     // The AT40x report of the level compensator's start-up condition for

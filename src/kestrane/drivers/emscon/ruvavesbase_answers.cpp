@@ -216,6 +216,26 @@ void RuvavESBase::OnCommandAnswerPacket(const CommandAnswer& answer) {
         if (const auto* face = PayloadOf<IntAnswer>(answer))
             face1 = face->value != 2;
         break;
+    case cmdGetReflectors:
+        if (const auto* reflector = PayloadOf<ReflectorAnswer>(answer))
+            OnGetReflectorsAnswer(*reflector);
+        break;
+    case cmdGetProbes:
+        if (const auto* probe = PayloadOf<ProbeAnswer>(answer))
+            OnGetProbesAnswer(*probe);
+        break;
+    case cmdGetTipAdapters:
+        if (const auto* tip = PayloadOf<TipAdapterAnswer>(answer))
+            OnGetTipAdaptersAnswer(*tip);
+        break;
+    case cmdGetActiveTipAdapter:
+        if (const auto* tip = PayloadOf<ActiveTipAdapterAnswer>(answer))
+            OnActiveTipAdapterAnswer(*tip);
+        break;
+    case cmdGetActiveProbe:
+        if (const auto* probe = PayloadOf<ActiveProbeAnswer>(answer))
+            OnActiveProbeAnswer(*probe);
+        break;
     case cmdGetExternalTriggerParameters:
         if (const auto* trigger = PayloadOf<TriggerParametersAnswer>(answer); trigger && IsAT9xx())
             triggerParameters = {trigger->clockTransition, trigger->mode, trigger->startSignal,

@@ -239,20 +239,6 @@ bool RuvavESBase::HasLevelComp() {
 
 // ---- Operations of later parts of this build ------------------------------------------
 
-bool RuvavESBase::SetActiveReflector(const Reflector&) {
-    NotInThisBuild("Setting the emScon tracker's reflector");
-    return false;
-}
-
-bool RuvavESBase::ReloadMfcrReflectorsAndProbes(bool) {
-    NotInThisBuild("Loading the emScon tracker's reflectors and probes");
-    return false;
-}
-
-void RuvavESBase::MonitorLevel(bool) {
-    NotInThisBuild("The emScon level monitor");
-}
-
 bool RuvavESBase::SetWeatherSource(int&, QString&) {
     NotInThisBuild("Setting the emScon weather source");
     return false;

@@ -334,12 +334,13 @@ TYPED_TEST(EsAnswerTest, ARefusedInitialise) {
     auto& d = *this->driver;
     auto& status = d.GetTkrStatus();
     if (!this->IsAT9xx()) {
-        // A fallback reflector the driver cannot set yet is no way out.
+        // A fallback reflector the tracker refuses is no way out.
         ReflectorWrapper* library = d.GetCurrentReflectors();
         library->Clear();
         Reflector reflector;
         reflector.name = QStringLiteral("CCR 1.5");
         library->AddReflector(reflector);
+        this->server.Script(cmdSetReflector, FakeEmsconServer::Reply{true, 5, {}, {}});
         d.WaitState(cmdInitialize) = 0;
         this->Fail(7, 23);
         EXPECT_EQ(d.WaitState(cmdInitialize), 2);

@@ -2,6 +2,7 @@
 // A driver of each emScon class, as the tracker service creates it, against
 // the fake emScon server scripted as a healthy tracker of the driver's kind.
 #include "eslinkfixture.h"
+#include "eslistpayloads.h"
 #include "framework/ui/messagebox.h"
 #include "framework/ui/quitmessage.h"
 #include "framework/waits.h"
@@ -109,6 +110,7 @@ inline void ScriptTracker(FakeEmsconServer& server, const HealthyTracker& t) {
             return Reply{false, 0, {}, {}};
         return Reply{true, 0, EsWire().Int(parameter).Int(parameters.value(parameter)).Data(), {}};
     });
+    ScriptTrackerLists(server);
 }
 
 template <typename Driver> class EsDriverTest : public ::testing::Test {

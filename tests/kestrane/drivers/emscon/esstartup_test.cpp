@@ -3,6 +3,12 @@
 // initialise retries, the level compensator's start-up report, the
 // measurement mode after start-up and re-initialising.
 #include "esdriverfixture.h"
+#include "framework/ui/dialog.h"
+#include "framework/ui/dialogscript.h"
+#include "kestrane/checks/dlevelmonitor.h"
+#include "kestrane/core/reflectorwrapper.h"
+
+#include <QApplication>
 
 using namespace EsCodec;
 
@@ -29,8 +35,9 @@ TYPED_TEST(EsStartupTest, StartsInitialisesAndReadsTheSystem) {
     if (this->IsAT9xx()) {
         expected = {"90", "1", "7",
                     // initialisation
-                    "5", "26", "80", "120", "121.10", "1", "132", "48", "43", "46", "138", "47",
-                    "21", "2", "98", "122",
+                    "5", "26", "80", "120", "121.10", "1", "132", "48", "43", "46",
+                    // the reflector and probe lists, then the default reflector
+                    "42", "103", "24", "40", "138", "47", "21", "2", "98", "122",
                     // system information
                     "48", "90"};
     } else {
@@ -50,13 +57,24 @@ TYPED_TEST(EsStartupTest, StartsInitialisesAndReadsTheSystem) {
                  << "121.411";
         if (this->IsAT403())
             expected << "121.450"
-                     << "43"
-                     << "138"
+                     << "43";
+        else
+            expected << "43";
+        // The reflector list, the probe list or the tip adapters, then the
+        // default reflector.
+        expected << "42";
+        if (this->IsAT401())
+            expected << "103";
+        else
+            expected << "105"
+                     << "106";
+        expected << "40";
+        if (this->IsAT403())
+            expected << "138"
                      << "47"
                      << "48";
         else
-            expected << "43"
-                     << "48"
+            expected << "48"
                      << "138"
                      << "47"
                      << "48";
@@ -107,9 +125,8 @@ TYPED_TEST(EsStartupTest, StartsInitialisesAndReadsTheSystem) {
                         .contains(QStringLiteral("Level Compensator Startup Condition|Level Comp "
                                                  "is ON, and status is ALL OK.")));
     }
-    // Until their parts are built the weather source cannot be set and the
-    // reflectors are not loaded: told and logged, the start-up goes on. The
-    // AT401 and AT402 show no box for the weather source.
+    // Until its part is built the weather source cannot be set: told and
+    // logged, the start-up goes on. The AT401 and AT402 show no box for it.
     if (this->IsAT9xx() || this->IsAT403()) {
         ASSERT_EQ(this->boxes.Boxes().size(), 1);
         EXPECT_EQ(this->boxes.Boxes()[0].text, "Could not set Meteo Station as active source.  "
@@ -119,8 +136,9 @@ TYPED_TEST(EsStartupTest, StartsInitialisesAndReadsTheSystem) {
     }
     const QString log = AppLog::TakeRecentLines().join('\n');
     EXPECT_TRUE(log.contains("Setting the emScon weather source is not part of this build"));
-    EXPECT_TRUE(log.contains("Loading the emScon tracker's reflectors and probes is not part of "
-                             "this build"));
+    // The tracker's reflectors are loaded and its default one is set.
+    EXPECT_EQ(this->driver->GetCurrentReflectors()->GetActiveReflectorName(), "CCR 1.5in");
+    EXPECT_EQ(this->driver->trackerReflectorName, "CCR 1.5in");
 }
 
 TYPED_TEST(EsStartupTest, AStartedTrackerIsNotInitialisedAgain) {
@@ -281,6 +299,7 @@ TYPED_TEST(EsStartupTest, TheAT9xxWaitsForTheLaserWhenAsked) {
 }
 
 TYPED_TEST(EsStartupTest, TheLevelCompensatorsStartupReport) {
+    DialogScript monitor(DLevelMonitor::IDD, [](Dialog&) {});
     struct Case {
         int state;
         UINT beep;
@@ -315,8 +334,22 @@ TYPED_TEST(EsStartupTest, TheLevelCompensatorsStartupReport) {
     }
     EXPECT_FALSE(
         static_cast<const RuvavEmsconSystemInfo&>(this->driver->GetTkrSystemInfo()).levelPresent);
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
-        "The emScon level monitor is not part of this build"));
+    // The level out of its accurate range opened the monitor in both modes:
+    // the AT9xx keeps one window open, the AT40x ran it modally.
+    if (this->IsAT9xx()) {
+        int open = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<DLevelMonitor*>(widget);
+                window && window->isVisible()) {
+                ++open;
+                window->close();
+            }
+        }
+        EXPECT_EQ(open, 1);
+    } else {
+        EXPECT_EQ(monitor.Runs(), 2);
+    }
+    AppLog::TakeRecentLines();
     this->driver->ReportLevelCompStartupCondition(4);
     EXPECT_TRUE(AppLog::TakeRecentLines().isEmpty());
 }
