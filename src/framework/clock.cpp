@@ -1,5 +1,6 @@
 #include "framework/clock.h"
 
+#include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
 #include <chrono>
@@ -49,6 +50,13 @@ QDateTime Clock::CurrentLocalTime() {
     if (const auto& source = localTimeSource())
         return source();
     return QDateTime::currentDateTime();
+}
+
+QString Clock::CTimeText(const QDateTime& time) {
+    const QLocale c = QLocale::c();
+    return c.toString(time, QStringLiteral("ddd MMM")) +
+           QString::asprintf(" %2d ", time.date().day()) +
+           c.toString(time, QStringLiteral("HH:mm:ss yyyy"));
 }
 
 void Clock::SetTickSource(std::function<quint32()> ticks) {

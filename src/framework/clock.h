@@ -10,6 +10,8 @@ namespace Clock {
 quint32 GetTickCount();
 // The local date and time.
 QDateTime CurrentLocalTime();
+// A time as C's "%c" writes it in the C locale: "Thu Mar 14 09:26:53 2024".
+QString CTimeText(const QDateTime& time);
 
 // Tests replace the sources; an empty function restores the real one.
 void SetTickSource(std::function<quint32()> ticks);

@@ -23,14 +23,6 @@ constexpr int kPeriodTimesPosition = 75000;
 // update pump messages, and a tick of any monitor may arrive meanwhile.
 bool updating = false;
 
-// The local time as C's "%c" writes it: "Thu Mar 14 09:26:53 2024".
-QString CTimeText(const QDateTime& time) {
-    const QLocale c = QLocale::c();
-    return c.toString(time, QStringLiteral("ddd MMM")) +
-           QString::asprintf(" %2d ", time.date().day()) +
-           c.toString(time, QStringLiteral("HH:mm:ss yyyy"));
-}
-
 QString LevelUnitName() {
     return Units::AngUnitName(Units::levelangunit);
 }
@@ -309,7 +301,7 @@ void DLevelMonitor::StoreSettings() {
 
 void DLevelMonitor::StampObserved() {
     observed = QStringLiteral("Observed %1")
-                   .arg(QStringLiteral("(%1)").arg(CTimeText(Clock::CurrentLocalTime())));
+                   .arg(QStringLiteral("(%1)").arg(Clock::CTimeText(Clock::CurrentLocalTime())));
 }
 
 void DLevelMonitor::OnAlarm() {

@@ -37,14 +37,6 @@ StableReference& Reference() {
     return reference;
 }
 
-// The local time as C's "%c" writes it: "Thu Mar 14 09:26:53 2024".
-QString CTimeText(const QDateTime& time) {
-    const QLocale c = QLocale::c();
-    return c.toString(time, QStringLiteral("ddd MMM")) +
-           QString::asprintf(" %2d ", time.date().day()) +
-           c.toString(time, QStringLiteral("HH:mm:ss yyyy"));
-}
-
 // Milliseconds since start, through the tick counter's wrap.
 quint32 Elapsed(quint32 start) {
     return Clock::GetTickCount() - start;
@@ -161,7 +153,7 @@ void TrackerLowLevel::LoadFields(CArchive& ar) {
 void TrackerLowLevel::ReportReflectorAdded(Reflector& reflector) {
     reflector.log.AddEntry(
         QStringLiteral("Added %1")
-            .arg(QStringLiteral("(%1)").arg(CTimeText(Clock::CurrentLocalTime()))),
+            .arg(QStringLiteral("(%1)").arg(Clock::CTimeText(Clock::CurrentLocalTime()))),
         kReflectorAddedSignificance);
     reflectors->AddReflector(reflector);
 }

@@ -35,11 +35,7 @@ QString Translated(const char* text) {
 
 // The local time as C's "%c" writes it, in brackets.
 QString LocalTimeText() {
-    const QDateTime time = Clock::CurrentLocalTime();
-    const QLocale c = QLocale::c();
-    return QStringLiteral("(%1)").arg(c.toString(time, QStringLiteral("ddd MMM")) +
-                                      QString::asprintf(" %2d ", time.date().day()) +
-                                      c.toString(time, QStringLiteral("HH:mm:ss yyyy")));
+    return QStringLiteral("(%1)").arg(Clock::CTimeText(Clock::CurrentLocalTime()));
 }
 
 // A length in the display unit, with the unit's name.
