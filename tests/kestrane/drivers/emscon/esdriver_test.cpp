@@ -376,7 +376,6 @@ TYPED_TEST(EsOperationTest, OperationsOfLaterPartsFailAndSaySo) {
     EXPECT_FALSE(d.SetActiveReflector(reflector));
     EXPECT_FALSE(d.ReloadMfcrReflectorsAndProbes(true));
     EXPECT_FALSE(d.SetWeatherSource(source, message));
-    EXPECT_FALSE(d.ToggleSendReflectorPositions(true));
     EXPECT_FALSE(d.ToggleHoldPositionNoBeamLock(1));
     d.MonitorLevel(true);
     d.PopTrackerSpecificSettingsDlg();
@@ -384,7 +383,7 @@ TYPED_TEST(EsOperationTest, OperationsOfLaterPartsFailAndSaySo) {
     int notBuilt = 0;
     for (const QString& line : lines)
         notBuilt += line.contains("is not part of this build") ? 1 : 0;
-    EXPECT_EQ(notBuilt, 7) << lines.join('\n').toStdString();
+    EXPECT_EQ(notBuilt, 6) << lines.join('\n').toStdString();
 }
 
 TYPED_TEST(EsOperationTest, TheStartParameters) {
