@@ -210,6 +210,9 @@ public:
     bool SetStationaryMeasMode(const double& seconds, const bool& outdoor) override;
     bool GetStationaryMeasMode(double& seconds, bool& outdoor) override;
     bool IsOKToSend6DProbeModel() override;
+    // Every emScon tracker samples on its controller; the AT40x only there.
+    bool HasDiscreteMeasurementOnController() override;
+    bool CanOnlyDoDiscreteMeasurementOnController() override;
     bool MeasureSpatialScan(double spacing, double rate, int samples, int pointCount,
                             bool pauseAtBeamBreak) override;
     bool MeasureTemporalScan(double rate, int samples, int pointCount,

@@ -401,6 +401,14 @@ bool RuvavESBase::GetStationaryMeasMode(double& seconds, bool& outdoor) {
     return true;
 }
 
+bool RuvavESBase::HasDiscreteMeasurementOnController() {
+    return true;
+}
+
+bool RuvavESBase::CanOnlyDoDiscreteMeasurementOnController() {
+    return !IsAT9xx();
+}
+
 bool RuvavESBase::IsOKToSend6DProbeModel() {
     Reflector active;
     GetActiveReflector(active);
