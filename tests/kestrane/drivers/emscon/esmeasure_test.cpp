@@ -637,3 +637,56 @@ TEST(EsProbeModelTest, OnlyAProbeOfKindTwoSendsItsModel) {
     UseReflector(d, probe);
     EXPECT_FALSE(d.IsOKToSend6DProbeModel());
 }
+
+using EsMeasureAT401Test = EsMeasureTest<RuvavLittleESLowLevel>;
+
+TEST_F(EsMeasureAT401Test, OlderFirmwareSetsTheStationaryTimeItself) {
+    driver->newerFirmware = false;
+    driver->stationaryMeasTime = 0.0;
+    SetStartReply(Reply{true, 0, {}, {Single(2, {})}});
+    EXPECT_TRUE(driver->MeasureDiscretePt(1000.0, 1500, true));
+    EXPECT_EQ(Sent(cmdSetStationaryParameters),
+              QList<QByteArray>{CommandBytes(28, EsWire().Int(1500).Int(1))});
+    EXPECT_EQ(server.CountOf(cmdSetMeasurementMode), 0);
+    EXPECT_TRUE(driver->controllerSamplingInputParams.startsWith(
+        "Controller sample time=1.500000 sec, samples~1500 Laser "))
+        << driver->controllerSamplingInputParams.toStdString();
+    EXPECT_TRUE(ArgsOf("SetBufferText").contains("emScon stationary, meas time = 1.500000 sec"));
+    server.received.clear();
+    server.Script(cmdSetStationaryParameters, Reply{true, 3, {}, {}});
+    EXPECT_FALSE(driver->MeasureDiscretePt(1000.0, 2500, true));
+    EXPECT_TRUE(ArgsOf("SetStatusText").contains("Could not set stationary parameters in ES"));
+    EXPECT_EQ(server.CountOf(cmdStartMeasurement), 0);
+}
+
+TEST_F(EsMeasureAT401Test, TheStationaryModeByFirmware) {
+    struct Case {
+        const char* name;
+        bool newer;
+        int minor;
+        double seconds;
+        bool outdoor;
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {"newer, fast", true, 8, 1.5, false, {"24"}},
+        {"newer, outdoor", true, 8, 1.5, true, {"24"}},
+        {"older, knows outdoor", false, 7, 3.0, true, {"120", "24", "28"}},
+        {"older still", false, 5, 3.0, false, {"24", "28"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.received.clear();
+        driver->newerFirmware = c.newer;
+        driver->emsconVersionMajor = 3;
+        driver->emsconVersionMinor = c.minor;
+        driver->emsconVersionBuild = 0;
+        EXPECT_TRUE(driver->SetStationaryMeasMode(c.seconds, c.outdoor));
+        EXPECT_EQ(SentFrom(), c.sent);
+    }
+    EXPECT_EQ(Sent(cmdSetStationaryParameters).last(), CommandBytes(28, EsWire().Int(3000).Int(1)));
+    server.received.clear();
+    driver->newerFirmware = true;
+    EXPECT_TRUE(driver->SetStationaryMeasMode(5.0, true));
+    EXPECT_EQ(Sent(cmdSetMeasurementMode).last(), CommandBytes(24, EsWire().Int(23)));
+}
