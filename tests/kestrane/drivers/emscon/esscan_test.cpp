@@ -333,3 +333,29 @@ TEST_F(EsPollAT9xxTest, ThePoseOfAProbeIsMeasured) {
     ExpectVector(orientation, Vector(1, 2, 3));
     EXPECT_TRUE(server.received.isEmpty());
 }
+
+using EsMultiAT402Test = EsMeasureTest<RuvavPathfinderESLowLevel>;
+
+TEST_F(EsMultiAT402Test, TheCountStopsWithAnAnsweredStopAndEveryOffsetIsTaken) {
+    Reflector reflector;
+    reflector.distanceOffset = 0.5;
+    UseReflector(*driver, reflector);
+    driver->face1 = false;
+    driver->expectedResults = 3;
+    driver->receivedResults = 1;
+    driver->measurementRunning = true;
+    ASSERT_TRUE(Dispatch(*driver, Multi(3, FiveRecords())));
+    // The stop was answered before the handler went on.
+    EXPECT_EQ(server.CountOf(cmdStopMeasurement), 1);
+    EXPECT_FALSE(driver->PendingFlag(cmdStopMeasurement));
+    ASSERT_EQ(driver->dataReady.GetSize(), 2);
+    // No face step for these trackers, and the tracker's own definition
+    // loses its offset too.
+    ExpectVector(driver->dataReady.GetAt(1)->dhv, Vector(4.5, 340, 80));
+    EXPECT_FALSE(driver->measurementRunning);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(callback.Count("OnDataReady"), 1);
+    // A later packet of the ended measurement is ignored.
+    ASSERT_TRUE(Dispatch(*driver, Multi(3, FiveRecords())));
+    EXPECT_EQ(driver->dataReady.GetSize(), 2);
+}
