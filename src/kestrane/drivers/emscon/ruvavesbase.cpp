@@ -390,11 +390,6 @@ void RuvavESBase::OnDataMessage() {
 }
 
 void RuvavESBase::OnErrorPacket(const ErrorPacket&) {}
-void RuvavESBase::OnSingleMeasurementPacket(const SingleMeasurement&) {}
-void RuvavESBase::OnMultiMeasurementPacket(const MultiMeasurement&) {}
-void RuvavESBase::OnProbeSingleResultPacket(const ProbeSingleResult&) {}
-void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult&) {}
-void RuvavESBase::OnReflectorPositionPacket(const ReflectorPosition&) {}
 void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
     constexpr qint32 kEventLaserWarmedUp = 1;
     if (change.event != kEventLaserWarmedUp)
@@ -407,9 +402,6 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
         OnReportDataAvailable(
             {Translated("Laser Warmed Up"), Translated("The Laser is now warmed up.")});
 }
-void RuvavESBase::OnSingleMeasurement2Packet(const SingleMeasurement&) {}
-void RuvavESBase::OnMultiMeasurement2Packet(const MultiMeasurement&) {}
-void RuvavESBase::On6DMeasurementPacket(const SixDResult&) {}
 
 // ---- Operations of the tracker service ----------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "framework/types.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/emscon/escodec.h"
+#include "ulvo/criticalsection.h"
 
 #include <array>
 #include <map>
@@ -19,6 +20,7 @@ class LevelMeasWrapper;
 class MessengerWindow;
 class RuvavEmsconSystemInfo;
 class QTcpSocket;
+class Reflector;
 
 // The four driver classes. The AT9xx driver has its own start-up and
 // initialisation; the three AT40x drivers share theirs with small
@@ -258,6 +260,84 @@ public:
     // The text of an emScon error code; empty for a code without one.
     QString FormatTPIErrorText(qint32 code);
 
+    // ---- Measurement: single points, scans, streamed positions and polls ----------
+
+    // The AT9xx chooses the mode by its reflector (3D or 6D) and by
+    // `stationary`; the AT40x always measure one stationary point of
+    // sampleCount / sampleRate seconds, at least 0.5 s. A sample rate not
+    // above zero is refused before anything is sent.
+    bool MeasureDiscretePt(double sampleRate, int sampleCount, bool stationary) override;
+    bool CanDoRuvavGoAndMeasure() override;
+    // AT40x: points at the target and measures there with one command; the
+    // wait ends when the point has arrived or after `timeOut` seconds.
+    bool RuvavGoAndMeasure(const Vector& target, double measuringTime, double timeOut) override;
+    bool SetStationaryMeasMode(const double& seconds, const bool& outdoor) override;
+    bool GetStationaryMeasMode(double& seconds, bool& outdoor) override;
+    bool IsOKToSend6DProbeModel() override;
+    // Every emScon tracker samples on its controller; the AT40x only there.
+    bool HasDiscreteMeasurementOnController() override;
+    bool CanOnlyDoDiscreteMeasurementOnController() override;
+    bool MeasureSpatialScan(double spacing, double rate, int samples, int pointCount,
+                            bool pauseAtBeamBreak) override;
+    bool MeasureTemporalScan(double rate, int samples, int pointCount,
+                             bool pauseAtBeamBreak) override;
+    bool PollPosition(Vector& observation, bool force) override;
+    // The current pose of a 6D probe: its orientation and its raw observation.
+    bool MeasureContinuous(Vector& orientation, Vector& rawObservation, bool& valid) override;
+    // Distance and the tracker's horizontal and vertical angle, in radians,
+    // of a Cartesian target; false for the origin.
+    bool ConvertXYZToTrackerAngles(const Vector& xyz, Vector& result) override;
+    // The answer to the direction query: the current position's angles.
+    virtual void OnDirectionAnswer(const EsCodec::DirectionAnswer& answer);
+
+    // While set, results update the current position and are not collected.
+    bool pollOnly = false;
+    // Set when a start is sent (AT403, AT402); the status events read it.
+    bool measurementStarted = false;
+    // AT9xx: triggered probe results go one by one to the automation client.
+    bool automationMode = false;
+    // AT9xx: what the server was last told about streaming positions.
+    bool streamingPositions = false;
+    // The rotations (degrees) of the latest 6D result and its observation
+    // as measured: no reflector offset, the horizontal angle not mirrored.
+    Vector lastProbeOrientation;
+    Vector lastRawProbeObservation;
+    // Clock ticks of the last streamed position passed on, and (AT40x) of
+    // the last streamed position taken.
+    quint32 lastUpdateTick = 0;
+    quint32 lastPositionTick = 0;
+    // AT40x: held while a streamed position updates the current position.
+    CriticalSectionWrapper positionLock;
+
+protected:
+    // The observation of a result given in radians and metres: distance,
+    // 360 less the horizontal angle, vertical angle. The reflector's ADM
+    // offset is subtracted always or only from a user definition; face 2
+    // turns both angles when asked, without wrapping.
+    Vector ResultObservation(const Reflector& active, double horizontal, double vertical,
+                             double distance, bool alwaysOffset, bool faceStep);
+    // The weather of a result, with the time it was taken when `stamp`; the
+    // alarms check the stored (float) values or the packet's.
+    void TakeResultWeather(double temperature, double pressure, double humidity, bool stamp,
+                           bool alarmsFromStored);
+    // Starts the measurement for `expected` results (0 no limit); the
+    // AT9xx and the AT403's scans wait for the answer.
+    bool StartMeasuring(int expected, bool waitForAnswer);
+    // Stops a measurement whose count was reached.
+    void StopCountedMeasurement();
+    // The AT40x profile or stationary time for `seconds`, with its texts.
+    bool ApplyStationaryTime(double seconds);
+    // The direction query of a poll without a valid distance.
+    bool PollDirection(Vector& observation);
+    // Waits for the poll's or pose query's result; false on abort or a lost
+    // distance, after stopping the measurement.
+    bool WaitForPolledResult();
+    void CollectMultiResult(const EsCodec::MultiMeasurement& packet);
+    bool IsAT401() const { return m_profile.model == EsModel::at401; }
+    bool IsAT402() const { return m_profile.model == EsModel::at402; }
+    bool KnowsOutdoorParameter() const;
+
+public:
     // ---- The link -----------------------------------------------------------
 
     // One send of the whole packet; false without a socket or when the send

@@ -260,6 +260,10 @@ void RuvavESBase::OnCommandAnswerPacket(const CommandAnswer& answer) {
                 lastGoodPosition.x -= active.distanceOffset;
         }
         break;
+    case cmdGetDirection:
+        if (const auto* direction = PayloadOf<DirectionAnswer>(answer))
+            OnDirectionAnswer(*direction);
+        break;
     case cmdGetPartTemperature:
         if (const auto* temperature = PayloadOf<DoubleAnswer>(answer))
             partTemperature = temperature->value;

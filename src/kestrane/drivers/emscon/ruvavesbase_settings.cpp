@@ -248,11 +248,6 @@ void RuvavESBase::PopTrackerSpecificSettingsDlg() {
     NotInThisBuild("The emScon tracker-specific settings dialog");
 }
 
-bool RuvavESBase::ToggleSendReflectorPositions(bool) {
-    NotInThisBuild("Streaming emScon reflector positions");
-    return false;
-}
-
 bool RuvavESBase::ToggleHoldPositionNoBeamLock(unsigned char) {
     NotInThisBuild("Holding the emScon tracker's position without a beam lock");
     return false;

@@ -1,0 +1,30 @@
+#include "kestrane/drivers/common/orientation.h"
+
+#include "ulvo/transform.h"
+
+namespace {
+
+// The instrument's rotation, seen from the host's frame (a quarter turn
+// clockwise about Z), then the target's own turn `local`.
+Vector& ToHostFrame(Vector& out, const double& a, const double& b, const double& c,
+                    const Vector& local) {
+    Transform instrument;
+    instrument.SetZYXRotation(Vector(a, b, c));
+    Transform host;
+    host.SetRotation(Vector(0.0, 0.0, -90.0));
+    Transform target;
+    target.SetRotation(local);
+    out = ((host * instrument) * target).GetRotation();
+    return out;
+}
+
+} // namespace
+
+Vector& OrientationToHostFrame(Vector& out, const double& a, const double& b, const double& c) {
+    return ToHostFrame(out, a, b, c, Vector(0.0, 0.0, 0.0));
+}
+
+Vector& ProbeOrientationToHostFrame(Vector& out, const double& a, const double& b,
+                                    const double& c) {
+    return ToHostFrame(out, a, b, c, Vector(90.0, 0.0, 0.0));
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The rotations of a 6D target as the instruments give them (about X, Y
+// and Z, degrees) turned into the host's frame. Drivers of several
+// families share them.
+#include "ulvo/vector.h"
+
+// A plain orientation target.
+Vector& OrientationToHostFrame(Vector& out, const double& a, const double& b, const double& c);
+// A probe, whose own axes stand a quarter turn about X from the target's.
+Vector& ProbeOrientationToHostFrame(Vector& out, const double& a, const double& b, const double& c);

@@ -1,0 +1,573 @@
+// Single points: the discrete measurement, the go-and-measure of the AT40x,
+// the stationary modes, and the handlers of the single results with the
+// observation, weather and texts they make.
+#include "framework/ui/messagebox.h"
+#include "framework/waits.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/alarms.h"
+#include "kestrane/drivers/common/orientation.h"
+#include "kestrane/drivers/emscon/ruvavesbase.h"
+#include "ulvo/ulvolang.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <numbers>
+
+using namespace EsCodec;
+
+namespace {
+
+constexpr double kRadiansToDegrees = 180.0 / std::numbers::pi;
+
+// Measurement modes of command 24.
+constexpr int kModeStationary = 0;
+constexpr int kModeContinuousTime = 1;
+constexpr int kMode6DStationary = 6;
+constexpr int kMode6DContinuousTime = 7;
+constexpr int kModeFast = 20;
+constexpr int kModeStandard = 21;
+constexpr int kModePrecise = 22;
+constexpr int kModeOutdoor = 23;
+
+constexpr qint32 kParamOutdoor = 450;
+// The probe model whose rotations need no probe turn.
+constexpr qint32 kPlainOrientationModel = 999;
+constexpr qint32 kProbeWithModel = 2;
+constexpr qint32 kAutoCollimationMirror = 10;
+
+QString Translated(const char* text) {
+    return UlvoLang.Translate(QString::fromUtf8(text));
+}
+
+// The AT40x profile of a measuring time: below 2 s FAST, below 5 s
+// STANDARD, else PRECISE.
+int ProfileOf(double seconds) {
+    const double milliseconds = seconds * 1000.0;
+    if (milliseconds < 2000.0)
+        return kModeFast;
+    if (milliseconds < 5000.0)
+        return kModeStandard;
+    return kModePrecise;
+}
+
+const char* ProfileName(int mode) {
+    switch (mode) {
+    case kModeFast:
+        return "FAST";
+    case kModeStandard:
+        return "STANDARD";
+    case kModePrecise:
+        return "PRECISE";
+    default:
+        return "OUTDOOR";
+    }
+}
+
+// Whole units of a count for the texts; 0 where it does not fit.
+int WholeOf(double value) {
+    return Milliseconds(value).value_or(0);
+}
+
+QString LevelCompText(bool on) {
+    return on ? QStringLiteral(" Level Compensation ON")
+              : QStringLiteral(" Level Compensation OFF");
+}
+
+QString LaserText(bool warmedUp) {
+    return warmedUp ? QStringLiteral(" Laser Status: Ready ")
+                    : QStringLiteral(" Laser NOT Warmed Up ");
+}
+
+QString StdComponentsText(const SingleMeasurement& packet) {
+    const double perUnit = Units::UnitToMeters[Units::distunit];
+    return QString::asprintf("std components: 1 = %f, 2 = %f, 3 = %f %s",
+                             packet.stdHorizontal / perUnit, packet.stdVertical / perUnit,
+                             packet.stdDistance / perUnit,
+                             qPrintable(Units::DistUnitNames[Units::distunit]));
+}
+
+// The three rotation deviations (radians) as angle texts of six decimals.
+QStringList AngularDeviationTexts(const ProbeSingleResult& packet) {
+    double x = packet.stdRotationX * kRadiansToDegrees;
+    double y = packet.stdRotationY * kRadiansToDegrees;
+    double z = packet.stdRotationZ * kRadiansToDegrees;
+    QString xText, yText, zText;
+    Units::MakeAngleDisplayString(x, y, &xText, &yText, 6);
+    Units::MakeAngleDisplayString(z, z, &zText, nullptr, 6);
+    return {xText, yText, zText};
+}
+
+} // namespace
+
+// ---- The shared parts of every result -----------------------------------------------
+
+Vector RuvavESBase::ResultObservation(const Reflector& active, double horizontal, double vertical,
+                                      double distance, bool alwaysOffset, bool faceStep) {
+    double h = 360.0 - horizontal * kRadiansToDegrees;
+    double v = vertical * kRadiansToDegrees;
+    double d = distance;
+    if (alwaysOffset || !active.IsMfcrDef())
+        d -= active.distanceOffset;
+    if (faceStep && !face1) {
+        h -= 180.0;
+        v = 360.0 - v;
+    }
+    return Vector(d, h, v);
+}
+
+void RuvavESBase::TakeResultWeather(double temperature, double pressure, double humidity,
+                                    bool stamp, bool alarmsFromStored) {
+    internalWeather.InvalidateAll();
+    internalWeather.SetTemperature(float(temperature));
+    if (stamp)
+        internalWeather.SetTimeStamp(QDateTime::currentSecsSinceEpoch());
+    internalWeather.SetPressure(float(pressure));
+    internalWeather.SetHumidity(float(humidity));
+    if (alarmsFromStored) {
+        alarms->CheckAirTemperature(internalWeather.GetTemperature());
+        alarms->CheckAirPressure(internalWeather.GetPressure());
+        alarms->CheckHumidity(internalWeather.GetHumidity());
+        return;
+    }
+    alarms->CheckAirTemperature(temperature);
+    alarms->CheckAirPressure(pressure);
+    alarms->CheckHumidity(humidity);
+}
+
+bool RuvavESBase::StartMeasuring(int expected, bool waitForAnswer) {
+    startFailed = false;
+    if (waitForAnswer) {
+        const bool started = EsStartMeasurement(expected, true);
+        if (started && IsAT403())
+            measurementStarted = true;
+        return started;
+    }
+    if (IsAT403() || IsAT402())
+        measurementStarted = true;
+    return EsStartMeasurement(expected, false);
+}
+
+// ---- The discrete point -----------------------------------------------------------------
+
+bool RuvavESBase::MeasureDiscretePt(double sampleRate, int sampleCount, bool stationary) {
+    // The measuring time divides by the rate: a rate the host set to zero
+    // or below would give no time at all.
+    if (!(sampleRate > 0.0)) {
+        SetStatusText(Translated("Could not start measurement in ES"));
+        return false;
+    }
+    if (!IsAT9xx()) {
+        WaitWhileEsNotReady(3.0);
+        if (!*m_ready || abortFlag)
+            return false;
+        dataReady.Clear();
+        if (!ApplyStationaryTime(std::max(sampleCount / sampleRate, 0.5)))
+            return false;
+        Reflector active;
+        GetActiveReflector(active);
+        if (active.reflectorType == kAutoCollimationMirror)
+            controllerSamplingInputParams += QStringLiteral(" -Auto-Collimation Mirror Target");
+        if (!StartMeasuring(1, false)) {
+            SetStatusText(Translated("Could not start measurement in ES"));
+            return false;
+        }
+        bool retried = false;
+        while (receivedResults < expectedResults) {
+            Delay(0.05, 1);
+            if (!measurementRunning)
+                return true;
+            if (abortFlag)
+                return false;
+            if (startFailed && !active.is6D) {
+                if (retried)
+                    return false;
+                retried = true;
+                SetStatusText(Translated("Retrying Measurement..."));
+                if (!*m_ready && !WaitWhileEsNotReady(1.0))
+                    return false;
+                if (!StartMeasuring(1, false)) {
+                    SetStatusText(Translated("Could not start measurement in ES"));
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    WaitWhileEsNotReady(5.0);
+    if (!m_status->started || !m_status->validDistance) {
+        AbortProcess();
+        return false;
+    }
+    if (abortFlag)
+        return false;
+    dataReady.Clear();
+    Reflector active;
+    GetActiveReflector(active);
+    const bool sixD = active.is6D;
+    int expected = 1;
+    if (stationary) {
+        if (!EsSetMeasurementMode(sixD ? kMode6DStationary : kModeStationary)) {
+            SetStatusText(Translated("Could not set measurement mode in ES"));
+            return false;
+        }
+        const double seconds = sampleCount / (sixD ? std::min(sampleRate, 100.0) : sampleRate);
+        stationaryMeasTime = seconds;
+        if (const auto packet = SetStationaryParameters(seconds, useAdmForFrontBack ? 1 : 0))
+            SendCommand(*packet);
+        controllerSamplingInputParams =
+            QString::asprintf("Controller sample time=%f sec, samples~%d", seconds,
+                              WholeOf(seconds * (sixD ? 100.0 : 1000.0)));
+        SetBufferText(QString::asprintf(
+            qPrintable(Translated(sixD ? "emScon 6Dstationary, meas time = %f sec"
+                                       : "emScon stationary, meas time = %f sec")),
+            seconds));
+        if (!sixD)
+            Delay(0.5, 0);
+    } else {
+        if (!EsSetMeasurementMode(sixD ? kMode6DContinuousTime : kModeContinuousTime)) {
+            SetStatusText(Translated("Could not set measurement mode in ES"));
+            return false;
+        }
+        if (!EsSetContinuousTimeParameters(sampleRate, 0)) {
+            SetStatusText(Translated("Could not set temporal mode parameters in ES"));
+            return false;
+        }
+        expected = sampleCount;
+    }
+    if (!StartMeasuring(expected, true)) {
+        SetStatusText(Translated("Could not start measurement in ES"));
+        return false;
+    }
+    while (receivedResults < expectedResults) {
+        Delay(0.1, 1);
+        if (startFailed) {
+            // The server refused the start it had taken: start again, for
+            // as long as it takes or until the operator stops.
+            SetStatusText(Translated("Retrying Measurement..."));
+            if (!*m_ready && !WaitWhileEsNotReady(1.0))
+                return false;
+            if (!StartMeasuring(1, true)) {
+                SetStatusText(Translated("Could not start measurement in ES"));
+                return false;
+            }
+        }
+        if (abortFlag || !m_status->validDistance)
+            return false;
+    }
+    return true;
+}
+
+bool RuvavESBase::ApplyStationaryTime(double seconds) {
+    if (seconds != stationaryMeasTime) {
+        stationaryMeasTime = seconds;
+        if (!newerFirmware) {
+            if (!EsSetStationaryParameters(seconds)) {
+                SetStatusText(Translated("Could not set stationary parameters in ES"));
+                return false;
+            }
+        } else if (EsGetMeasurementMode() != kModeOutdoor) {
+            const int mode = ProfileOf(seconds);
+            const QByteArray failure =
+                QByteArray("Could not set ") + ProfileName(mode) + " measurement mode in ES";
+            if (!SetAndKeepMeasurementMode(mode, failure.constData()))
+                return false;
+        }
+    }
+    if (!newerFirmware) {
+        SetBufferText(QString::asprintf(
+            qPrintable(Translated("emScon stationary, meas time = %f sec")), seconds));
+        controllerSamplingInputParams = QString::asprintf(
+            "Controller sample time=%f sec, samples~%d", seconds, WholeOf(seconds * 1000.0));
+        return true;
+    }
+    const int shown = measurementMode == kModeOutdoor ? kModeOutdoor : ProfileOf(seconds);
+    const QString buffer =
+        Translated((QByteArray("emScon ") + ProfileName(shown) + " Mode").constData());
+    const int used = EsGetMeasurementMode() == kModeOutdoor ? kModeOutdoor : ProfileOf(seconds);
+    controllerSamplingInputParams =
+        QStringLiteral("emScon %1 Measurement Mode Used").arg(QString::fromUtf8(ProfileName(used)));
+    SetBufferText(buffer);
+    return true;
+}
+
+// ---- Go and measure ----------------------------------------------------------------------
+
+bool RuvavESBase::CanDoRuvavGoAndMeasure() {
+    return !IsAT9xx();
+}
+
+bool RuvavESBase::RuvavGoAndMeasure(const Vector& target, double measuringTime, double timeOut) {
+    if (IsAT9xx())
+        return TrackerLowLevel::RuvavGoAndMeasure(target, measuringTime, timeOut);
+    WaitWhileEsNotReady(2.0);
+    if (abortFlag)
+        return false;
+    dataReady.Clear();
+    if (!ApplyStationaryTime(measuringTime))
+        return false;
+    Vector angles;
+    if (!ConvertXYZToTrackerAngles(target, angles))
+        return false;
+    const auto waitForServer = [this](double seconds) {
+        return m_profile.waitsForStop ? WaitWhileEsServerBusy(seconds)
+                                      : WaitWhileEsServerWorking(seconds);
+    };
+    if (EsGoAndMeasure(angles.y, angles.z, angles.x, timeOut)) {
+        WaitSecondsUnlessAborted(5.0);
+        waitForServer(15.0);
+        return m_status->validDistance && !m_status->serverBusy;
+    }
+    WaitState(cmdReleaseMotors) = 2;
+    waitForServer(15.0);
+    return false;
+}
+
+bool RuvavESBase::ConvertXYZToTrackerAngles(const Vector& xyz, Vector& result) {
+    const Vector target = xyz;
+    if (!(target.Length() > 0.0))
+        return false;
+    Vector rtp = target.XYZtoRTP();
+    double horizontal = -rtp.y;
+    while (horizontal < 0.0)
+        horizontal += 360.0;
+    while (horizontal > 360.0)
+        horizontal -= 360.0;
+    double vertical = rtp.z;
+    while (vertical < 0.0)
+        vertical += 360.0;
+    while (vertical > 360.0)
+        vertical -= 360.0;
+    result.Set(rtp.x, horizontal * Units::DTR, vertical * Units::DTR);
+    return true;
+}
+
+// ---- Stationary modes ---------------------------------------------------------------------
+
+bool RuvavESBase::KnowsOutdoorParameter() const {
+    return emsconVersionMajor >= 3 && emsconVersionMinor >= 6 &&
+           (emsconVersionMinor >= 7 || emsconVersionBuild >= 394);
+}
+
+bool RuvavESBase::SetStationaryMeasMode(const double& seconds, const bool& outdoor) {
+    if (IsAT9xx())
+        return TrackerLowLevel::SetStationaryMeasMode(seconds, outdoor);
+    if (newerFirmware)
+        return EsSetMeasurementMode(outdoor ? kModeOutdoor : ProfileOf(seconds));
+    if (KnowsOutdoorParameter())
+        EsSetSystemParameter(kParamOutdoor, outdoor ? 1 : 0);
+    if (!EsSetMeasurementMode(kModeStationary))
+        return false;
+    return EsSetStationaryParameters(seconds);
+}
+
+bool RuvavESBase::GetStationaryMeasMode(double& seconds, bool& outdoor) {
+    outdoor = false;
+    if (IsAT9xx()) {
+        seconds = stationaryMeasTime;
+        return true;
+    }
+    if (newerFirmware) {
+        if (measurementMode == -1)
+            EsGetMeasurementMode();
+        switch (measurementMode) {
+        case kModeOutdoor:
+            outdoor = true;
+            seconds = -1.0;
+            break;
+        case kModeFast:
+            seconds = 0.5;
+            break;
+        case kModeStandard:
+            seconds = 2.0;
+            break;
+        case kModePrecise:
+            seconds = 5.0;
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    if (!KnowsOutdoorParameter())
+        return false;
+    if (EsGetPowerLockMode() == 1) {
+        outdoor = true;
+        seconds = -1.0;
+    } else {
+        seconds = stationaryMeasTime;
+    }
+    return true;
+}
+
+bool RuvavESBase::HasDiscreteMeasurementOnController() {
+    return true;
+}
+
+bool RuvavESBase::CanOnlyDoDiscreteMeasurementOnController() {
+    return !IsAT9xx();
+}
+
+bool RuvavESBase::IsOKToSend6DProbeModel() {
+    Reflector active;
+    GetActiveReflector(active);
+    return active.reflectorType == kProbeWithModel;
+}
+
+// ---- Single results ------------------------------------------------------------------------
+
+void RuvavESBase::OnSingleMeasurementPacket(const SingleMeasurement& packet) {
+    if (packet.status != 0)
+        return;
+    if (stopFlag) {
+        stopFlag = false;
+        return;
+    }
+    Reflector active;
+    GetActiveReflector(active);
+    const Vector observation = ResultObservation(active, packet.horizontal, packet.vertical,
+                                                 packet.distance, !IsAT9xx(), true);
+    TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, true, IsAT9xx());
+    ControllerSamplingRMSErr = packet.stdTotal;
+    controllerSamplingOutputParams = StdComponentsText(packet);
+    lastGoodPosition = observation;
+    if (IsAT9xx()) {
+        ++receivedResults;
+        if (!pollOnly) {
+            dataReady.AddPt(observation, 0.0);
+            OnDataReady();
+        }
+        pollOnly = false;
+        return;
+    }
+    controllerSamplingOutputParams += LevelCompText(LevelCompFlagIsOn());
+    controllerSamplingInputParams += LaserText(m_status->laserWarmedUp);
+    if (!pollOnly) {
+        dataReady.AddPt(observation, 0.0);
+        OnDataReady();
+    }
+    pollOnly = false;
+    measurementRunning = false;
+    PendingFlag(cmdGoAndMeasure) = false;
+    ++receivedResults;
+    BeepUser(64);
+}
+
+void RuvavESBase::OnSingleMeasurement2Packet(const SingleMeasurement& packet) {
+    if (!IsAT9xx() && !IsAT403())
+        return;
+    // A stopped measurement's results stay dropped until the flag is reset.
+    if (packet.status != 0 || stopFlag)
+        return;
+    Reflector active;
+    GetActiveReflector(active);
+    const Vector observation =
+        ResultObservation(active, packet.horizontal, packet.vertical, packet.distance, false, true);
+    TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, true, true);
+    ControllerSamplingRMSErr = packet.stdTotal;
+    controllerSamplingOutputParams = StdComponentsText(packet);
+    if (IsAT403())
+        controllerSamplingOutputParams += LevelCompText(LevelCompFlagIsOn());
+    lastGoodPosition = observation;
+    ++receivedResults;
+    if (!pollOnly) {
+        dataReady.AddPt(observation, 0.0);
+        OnDataReady();
+    }
+    pollOnly = false;
+    if (IsAT403())
+        measurementRunning = false;
+}
+
+void RuvavESBase::OnProbeSingleResultPacket(const ProbeSingleResult& packet) {
+    const bool beepsOnDrop = IsAT403() || IsAT402();
+    if (packet.status != 0 || stopFlag) {
+        if (beepsOnDrop) {
+            if (packet.status == 0)
+                stopFlag = false;
+            BeepUser(16);
+        }
+        SendUnsolicitedMeasurementNotificationToVXIRC(false);
+        return;
+    }
+    lastProbeOrientation.Set(packet.rotationX * kRadiansToDegrees,
+                             packet.rotationY * kRadiansToDegrees,
+                             packet.rotationZ * kRadiansToDegrees);
+    lastRawProbeObservation.Set(packet.distance, packet.horizontal * kRadiansToDegrees,
+                                packet.vertical * kRadiansToDegrees);
+    Reflector active;
+    GetActiveReflector(active);
+    const Vector observation = ResultObservation(active, packet.horizontal, packet.vertical,
+                                                 packet.distance, !IsAT9xx(), false);
+    lastGoodPosition = observation;
+    Vector rotation;
+    if (IsAT9xx() && active.targetCode == kPlainOrientationModel)
+        OrientationToHostFrame(rotation, lastProbeOrientation.x, lastProbeOrientation.y,
+                               lastProbeOrientation.z);
+    else
+        ProbeOrientationToHostFrame(rotation, lastProbeOrientation.x, lastProbeOrientation.y,
+                                    lastProbeOrientation.z);
+    if (!IsAT401())
+        TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, true, IsAT9xx());
+    const QStringList deviations = AngularDeviationTexts(packet);
+    const QString& angleUnit = Units::AngUnitNames[Units::angunit];
+    ControllerSamplingRMSErr = packet.stdTotal;
+    if (IsAT9xx()) {
+        controllerSamplingOutputParams =
+            QString::asprintf("Face %d. Angular std dev: X=%s, Y=%s, Z=%s %s", int(packet.face),
+                              qPrintable(deviations[0]), qPrintable(deviations[1]),
+                              qPrintable(deviations[2]), qPrintable(angleUnit));
+    } else {
+        controllerSamplingOutputParams =
+            QString::asprintf("angular std dev: X=%s, Y=%s, Z=%s %s", qPrintable(deviations[0]),
+                              qPrintable(deviations[1]), qPrintable(deviations[2]),
+                              qPrintable(angleUnit)) +
+            LevelCompText(LevelCompFlagIsOn());
+        if (!IsAT401())
+            controllerSamplingInputParams =
+                QStringLiteral("B-Probe Measurement") + LaserText(m_status->laserWarmedUp);
+    }
+    ++receivedResults;
+    if (!pollOnly) {
+        if (!IsAT9xx() && !IsAT401())
+            dataReady.Clear();
+        dataReady.AddPt(observation, rotation.x, rotation.y, rotation.z, 0.0);
+        OnDataReady();
+    }
+    pollOnly = false;
+    if (!IsAT9xx()) {
+        measurementRunning = false;
+        measurementStarted = false;
+    }
+    SendUnsolicitedMeasurementNotificationToVXIRC(false);
+}
+
+void RuvavESBase::On6DMeasurementPacket(const SixDResult& packet) {
+    if (!IsAT9xx() || !settings.updateHostWhenNotMeasuring || packet.status != 0)
+        return;
+    lastProbeOrientation.Set(packet.rotationX * kRadiansToDegrees,
+                             packet.rotationY * kRadiansToDegrees,
+                             packet.rotationZ * kRadiansToDegrees);
+    lastRawProbeObservation.Set(packet.distance, packet.horizontal * kRadiansToDegrees,
+                                packet.vertical * kRadiansToDegrees);
+    Reflector active;
+    GetActiveReflector(active);
+    const Vector observation = ResultObservation(active, packet.horizontal, packet.vertical,
+                                                 packet.distance, false, false);
+    lastGoodPosition = observation;
+    Vector rotation;
+    if (active.targetCode == kPlainOrientationModel)
+        OrientationToHostFrame(rotation, lastProbeOrientation.x, lastProbeOrientation.y,
+                               lastProbeOrientation.z);
+    else
+        ProbeOrientationToHostFrame(rotation, lastProbeOrientation.x, lastProbeOrientation.y,
+                                    lastProbeOrientation.z);
+    TkrData data;
+    data.dhv = observation;
+    data.r1 = rotation.x;
+    data.r2 = rotation.y;
+    data.r3 = rotation.z;
+    data.hasRotation = true;
+    SendPosUpdate(data, true, false);
+}

@@ -1,0 +1,388 @@
+// Measurements of more than one point or without a measuring process: the
+// scans, the multi results, the streamed reflector positions and 6D
+// results, the position poll and the 6D pose query.
+#include "framework/clock.h"
+#include "framework/messenger.h"
+#include "framework/ui/messagebox.h"
+#include "framework/waits.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/drivers/common/orientation.h"
+#include "kestrane/drivers/emscon/ruvavesbase.h"
+#include "ulvo/ulvolang.h"
+
+#include <numbers>
+
+using namespace EsCodec;
+
+namespace {
+
+constexpr double kRadiansToDegrees = 180.0 / std::numbers::pi;
+
+constexpr int kModeContinuousTime = 1;
+constexpr int kModeContinuousDistance = 2;
+constexpr int kMode6DContinuousTime = 7;
+constexpr int kMode6DContinuousDistance = 8;
+
+constexpr qint32 kParamReflectorStreaming = 10;
+constexpr qint32 kPlainOrientationModel = 999;
+// The update rate from which every streamed position is passed on.
+constexpr double kUnthrottledRate = 10.0;
+// The rate and count of the one result of a poll or pose query.
+constexpr double kPollRate = 100.0;
+
+QString Translated(const char* text) {
+    return UlvoLang.Translate(QString::fromUtf8(text));
+}
+
+double TimeOf(qint32 seconds, qint32 microseconds) {
+    return seconds + microseconds / 1000000.0;
+}
+
+} // namespace
+
+// ---- Scans ------------------------------------------------------------------------------
+
+bool RuvavESBase::MeasureSpatialScan(double spacing, double, int, int pointCount, bool) {
+    if (IsSmallAT40x())
+        return TrackerLowLevel::MeasureSpatialScan(spacing, 0.0, 0, pointCount, false);
+    if (!m_status->started || !m_status->validDistance) {
+        AbortProcess();
+        return false;
+    }
+    Reflector active;
+    GetActiveReflector(active);
+    if (IsAT403() && active.is6D) {
+        SetStatusText(Translated("Cannot perform scan mode with BProbe active."));
+        MessageBox(Translated("Cannot perform scan mode with BProbe active"),
+                   Translated("BProbe Cannot Stream"),
+                   MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);
+        return false;
+    }
+    if (abortFlag)
+        return false;
+    dataReady.Clear();
+    if (!EsSetMeasurementMode(active.is6D ? kMode6DContinuousDistance : kModeContinuousDistance)) {
+        SetStatusText(Translated("Could not set measurement mode in ES"));
+        return false;
+    }
+    if (!EsSetContinuousDistanceParameters(spacing, pointCount, 0)) {
+        SetStatusText(Translated("Could not set distance mode parameters in ES"));
+        return false;
+    }
+    if (!StartMeasuring(0, true)) {
+        SetStatusText(Translated("Could not start measurement in ES"));
+        return false;
+    }
+    return true;
+}
+
+bool RuvavESBase::MeasureTemporalScan(double rate, int, int pointCount, bool) {
+    if (IsSmallAT40x())
+        return TrackerLowLevel::MeasureTemporalScan(rate, 0, pointCount, false);
+    if (!m_status->started || !m_status->validDistance) {
+        AbortProcess();
+        return false;
+    }
+    Reflector active;
+    GetActiveReflector(active);
+    if (IsAT403() && active.is6D) {
+        SetStatusText(Translated("Cannot perform scan mode with BProbe active."));
+        MessageBox(Translated("Cannot perform scan mode with BProbe active"),
+                   Translated("BProbe Cannot Stream"),
+                   MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);
+        return false;
+    }
+    if (abortFlag)
+        return false;
+    dataReady.Clear();
+    if (!EsSetMeasurementMode(active.is6D ? kMode6DContinuousTime : kModeContinuousTime)) {
+        SetStatusText(Translated("Could not set measurement mode in ES"));
+        return false;
+    }
+    if (!EsSetContinuousTimeParameters(rate, pointCount)) {
+        SetStatusText(Translated("Could not set temporal mode parameters in ES"));
+        return false;
+    }
+    if (!StartMeasuring(0, true)) {
+        SetStatusText(Translated("Could not start measurement in ES"));
+        return false;
+    }
+    return true;
+}
+
+// ---- Multi results ------------------------------------------------------------------------
+
+void RuvavESBase::StopCountedMeasurement() {
+    if (!m_profile.waitsForStop) {
+        SendCommand(cmdStopMeasurement);
+        return;
+    }
+    EsStopMeasurement();
+    WaitWhileEsServerBusy(20.0);
+}
+
+void RuvavESBase::CollectMultiResult(const MultiMeasurement& packet) {
+    if (packet.status != 0 || (expectedResults > 0 && receivedResults >= expectedResults))
+        return;
+    const bool small = IsSmallAT40x();
+    Reflector active;
+    GetActiveReflector(active);
+    bool added = false;
+    for (const MeasurementRecord& record : packet.records) {
+        const bool halted =
+            IsAT403() ? !m_status->validDistance : abortFlag || !m_status->validDistance;
+        if (halted) {
+            if (stopFlag)
+                return;
+            break;
+        }
+        const Vector observation = ResultObservation(active, record.horizontal, record.vertical,
+                                                     record.distance, small, !small);
+        if (!small)
+            TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, false, true);
+        if (!pollOnly) {
+            dataReady.AddPt(observation, TimeOf(record.seconds, record.microseconds));
+            added = true;
+        }
+        if (expectedResults > 0 && ++receivedResults >= expectedResults) {
+            if (pollOnly) {
+                lastGoodPosition = observation;
+                pollOnly = false;
+                StopCountedMeasurement();
+                measurementRunning = false;
+                return;
+            }
+            StopCountedMeasurement();
+            break;
+        }
+    }
+    if (added)
+        m_messenger->PostMessage(m_profile.dataReady, 0, 0);
+    if (!IsAT9xx())
+        measurementRunning = false;
+}
+
+void RuvavESBase::OnMultiMeasurementPacket(const MultiMeasurement& packet) {
+    CollectMultiResult(packet);
+}
+
+void RuvavESBase::OnMultiMeasurement2Packet(const MultiMeasurement& packet) {
+    if (IsAT9xx() || IsAT403())
+        CollectMultiResult(packet);
+}
+
+void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult& packet) {
+    if (packet.status != 0 || (expectedResults > 0 && receivedResults >= expectedResults))
+        return;
+    const bool small = IsSmallAT40x();
+    Reflector active;
+    GetActiveReflector(active);
+    bool added = false;
+    for (const ProbeRecord& record : packet.records) {
+        const bool halted =
+            IsAT403() ? !m_status->validDistance : abortFlag || !m_status->validDistance;
+        if (halted) {
+            if (stopFlag)
+                return;
+            break;
+        }
+        const Vector observation = ResultObservation(active, record.horizontal, record.vertical,
+                                                     record.distance, small, false);
+        lastRawProbeObservation.Set(record.distance, record.horizontal * kRadiansToDegrees,
+                                    record.vertical * kRadiansToDegrees);
+        lastProbeOrientation.Set(record.rotationX * kRadiansToDegrees,
+                                 record.rotationY * kRadiansToDegrees,
+                                 record.rotationZ * kRadiansToDegrees);
+        Vector rotation;
+        if (!small && active.targetCode == kPlainOrientationModel)
+            OrientationToHostFrame(rotation, lastProbeOrientation.x, lastProbeOrientation.y,
+                                   lastProbeOrientation.z);
+        else
+            ProbeOrientationToHostFrame(rotation, lastProbeOrientation.x, lastProbeOrientation.y,
+                                        lastProbeOrientation.z);
+        if (!small)
+            TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, false, true);
+        const double time = TimeOf(record.seconds, record.microseconds);
+        if (!pollOnly) {
+            dataReady.AddPt(observation, rotation.x, rotation.y, rotation.z, time);
+            added = true;
+            if (IsAT9xx() && record.triggerMark == 1 && automationMode) {
+                // A triggered point goes alone; what came before it is dropped.
+                TkrData data;
+                data.dhv = observation;
+                data.r1 = rotation.x;
+                data.r2 = rotation.y;
+                data.r3 = rotation.z;
+                data.hasRotation = true;
+                data.timeStamp = time;
+                OnAutomationData(data);
+                dataReady.Clear();
+            }
+        }
+        if (expectedResults > 0 && ++receivedResults >= expectedResults) {
+            if (pollOnly) {
+                lastGoodPosition = observation;
+                pollOnly = false;
+                StopCountedMeasurement();
+                measurementRunning = false;
+                return;
+            }
+            StopCountedMeasurement();
+            break;
+        }
+    }
+    if (added)
+        m_messenger->PostMessage(m_profile.dataReady, 0, 0);
+    if (!IsAT9xx())
+        measurementRunning = false;
+}
+
+// ---- Streamed positions ----------------------------------------------------------------------
+
+bool RuvavESBase::ToggleSendReflectorPositions(bool on) {
+    if (IsAT9xx()) {
+        if (!EsSetSystemParameter(kParamReflectorStreaming, on ? 1 : 0))
+            return false;
+        streamingPositions = on;
+        return true;
+    }
+    SystemSettings changed = systemSettings;
+    changed.sendReflectorPositions = on ? 1 : 0;
+    return EsSetSystemSettings(changed);
+}
+
+void RuvavESBase::OnReflectorPositionPacket(const ReflectorPosition& packet) {
+    if (!settings.updateHostWhenNotMeasuring)
+        return;
+    const double rate = settings.updateRateWhenNotMeasuring;
+    if (rate < kUnthrottledRate) {
+        if (quint32(Clock::GetTickCount() - lastUpdateTick) < 1000.0 / rate)
+            return;
+        lastUpdateTick = Clock::GetTickCount();
+    }
+    Reflector active;
+    GetActiveReflector(active);
+    const Vector observation(packet.distance - active.distanceOffset,
+                             360.0 - packet.horizontal * kRadiansToDegrees,
+                             packet.vertical * kRadiansToDegrees);
+    TkrData data;
+    if (IsAT9xx()) {
+        lastRawProbeObservation.Set(packet.distance, packet.horizontal * kRadiansToDegrees,
+                                    packet.vertical * kRadiansToDegrees);
+        lastGoodPosition = observation;
+        data.dhv = observation;
+        SendPosUpdate(data, true, false);
+        return;
+    }
+    const CriticalSectionLock lock(positionLock);
+    lastGoodPosition = observation;
+    lastPositionTick = Clock::GetTickCount();
+    data.dhv = lastGoodPosition;
+    SendPosUpdate(data, true, false);
+}
+
+// ---- Polls and the pose query ------------------------------------------------------------------
+
+void RuvavESBase::OnDirectionAnswer(const DirectionAnswer& answer) {
+    lastGoodPosition.y = 360.0 - answer.horizontal * kRadiansToDegrees;
+    lastGoodPosition.z = answer.vertical * kRadiansToDegrees;
+    PendingFlag(cmdGetDirection) = false;
+}
+
+bool RuvavESBase::PollDirection(Vector& observation) {
+    if (!EsGetDirection())
+        return false;
+    observation = lastGoodPosition;
+    observation.x = 0.0;
+    return true;
+}
+
+bool RuvavESBase::WaitForPolledResult() {
+    while (receivedResults < expectedResults) {
+        Delay(0.001, 1);
+        if (abortFlag || !m_status->validDistance) {
+            if (IsAT9xx()) {
+                SendCommand(cmdStopMeasurement);
+            } else {
+                EsStopMeasurement();
+                if (m_profile.waitsForStop)
+                    WaitWhileEsServerBusy(20.0);
+            }
+            pollOnly = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RuvavESBase::PollPosition(Vector& observation, bool force) {
+    if (!IsAT9xx()) {
+        if (!m_status->validDistance && force)
+            return PollDirection(observation);
+        observation = lastGoodPosition;
+        return true;
+    }
+    if (abortFlag || !m_status->started)
+        return false;
+    if (!m_status->validDistance)
+        return force && PollDirection(observation);
+    expectedResults = 1;
+    if (settings.updateHostWhenNotMeasuring) {
+        observation = lastGoodPosition;
+        return true;
+    }
+    Reflector active;
+    GetActiveReflector(active);
+    if (!EsSetMeasurementMode(active.is6D ? kMode6DContinuousTime : kModeContinuousTime)) {
+        SetStatusText(Translated("Could not set measurement mode in ES"));
+        return false;
+    }
+    if (!EsSetContinuousTimeParameters(kPollRate, 1)) {
+        SetStatusText(Translated("Could not set temporal mode parameters in ES"));
+        return false;
+    }
+    if (abortFlag)
+        return false;
+    pollOnly = true;
+    if (!StartMeasuring(1, true)) {
+        SetStatusText(Translated("Could not start measurement in ES"));
+        pollOnly = false;
+        return false;
+    }
+    if (!WaitForPolledResult())
+        return false;
+    SendCommand(cmdStopMeasurement);
+    observation = lastGoodPosition;
+    return true;
+}
+
+bool RuvavESBase::MeasureContinuous(Vector& orientation, Vector& rawObservation, bool& valid) {
+    Reflector active;
+    GetActiveReflector(active);
+    if (abortFlag || !m_status->started || !active.is6D)
+        return false;
+    if (!settings.updateHostWhenNotMeasuring) {
+        if ((IsAT9xx() || IsAT401()) && !EsSetMeasurementMode(kMode6DContinuousTime)) {
+            SetStatusText(Translated("Could not set measurement mode in ES"));
+            return false;
+        }
+        if (!EsSetContinuousTimeParameters(kPollRate, 1)) {
+            SetStatusText(Translated("Could not set temporal mode parameters in ES"));
+            return false;
+        }
+        if (abortFlag)
+            return false;
+        pollOnly = true;
+        if (!StartMeasuring(1, IsAT9xx())) {
+            SetStatusText(Translated("Could not start measurement in ES"));
+            pollOnly = false;
+            return false;
+        }
+        if (!WaitForPolledResult())
+            return false;
+    }
+    orientation = lastProbeOrientation;
+    rawObservation = lastRawProbeObservation;
+    valid = true;
+    return true;
+}

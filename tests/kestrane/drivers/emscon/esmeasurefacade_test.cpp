@@ -1,0 +1,119 @@
+// The first emScon points end to end: the facade starts a tracker on the
+// fake server and measures a discrete point whose observation reaches the
+// host's processor in inches.
+#include "esdriverfixture.h"
+#include "esresultpackets.h"
+#include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/core/ubprocessor.h"
+#include "kestrane/model/msinglept.h"
+#include "support/kestrane/unitsguard.h"
+
+#include <cmath>
+
+using namespace EsCodec;
+using namespace EsResults;
+
+namespace {
+
+constexpr double kInchesPerMetre = 39.37007874015748;
+
+using Reply = FakeEmsconServer::Reply;
+
+struct Case {
+    const char* name;
+    int trackerType;
+    bool onController;
+    int samples;
+    QList<QByteArray> results;
+};
+
+class EsFacadeMeasureTest : public ::testing::TestWithParam<Case> {};
+
+} // namespace
+
+TEST_P(EsFacadeMeasureTest, ADiscretePointReachesTheProcessorInInches) {
+    const Case& c = GetParam();
+    ResetQuitMessage();
+    UnitsGuard units;
+    FakeEmsconServer server;
+    ASSERT_TRUE(server.Listen());
+    ScriptTracker(server, HealthyTracker{.controllerType = c.trackerType == 1 ? 6 : 20});
+    TkrUserBox box;
+    ASSERT_TRUE(box.SetTrackerType(c.trackerType));
+    auto* driver = dynamic_cast<RuvavESBase*>(box.GetTrackerWrapper()->GetDriver());
+    ASSERT_NE(driver, nullptr);
+    driver->SetLinkPort(server.Port());
+    driver->SetTrackerIP(QStringLiteral("127.0.0.1"));
+    LinkClock clock{[&] {
+        return SocketQuiet(server.Client()) &&
+               (!driver->GetSocket() || SocketQuiet(driver->GetSocket()->Handle()));
+    }};
+    MessageBoxScript boxes;
+    ASSERT_TRUE(box.StartTracker());
+    server.Script(cmdSetMeasurementMode, Reply{true, 0, {}, {EsWire::StatusChange(17)}});
+    server.Script(cmdGetMeasurementMode, Reply{true, 0, EsWire().Int(20).Data(), {}});
+    server.Script(cmdStartMeasurement, Reply{true, 0, {}, c.results});
+
+    MSinglePt acquisition;
+    acquisition.sampleOnController.SetValue(c.onController);
+    acquisition.samplesPerPt.SetValue(c.samples);
+    acquisition.sampleRate.SetValue(100.0);
+    acquisition.points.SetValue(1);
+    acquisition.frontBack.SetValue(false);
+    UBProcessor processor(true, false, 0.0);
+    TkrProcessEndState endState;
+    endState.ProcessEndCode = -1;
+    box.DoMeasurement(&acquisition, &processor, endState, 0);
+
+    EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
+    ASSERT_EQ(processor.GetStoredDataSet().GetSize(), 1);
+    // The observation as the driver made it; its point in the host's inches.
+    const TkrData& point = *processor.GetStoredDataSet().GetAt(0);
+    EXPECT_NEAR(point.dhv.x, 5.0, 1e-9);
+    EXPECT_NEAR(point.dhv.y, 330.0, 1e-9);
+    EXPECT_NEAR(point.dhv.z, 80.0, 1e-9);
+    EXPECT_NEAR(point.Getxyz().Length(), 5.0 * kInchesPerMetre, 1e-6);
+    EXPECT_NEAR(point.Getxyz().z, 5.0 * kInchesPerMetre * std::cos(80.0 * kDegree), 1e-6);
+    EXPECT_EQ(server.CountOf(cmdStartMeasurement), 1);
+    EXPECT_FALSE(QuitMessagePosted());
+}
+
+// More samples than any point asks for: the count of the point stops them.
+QList<Record> ManyRecords() {
+    return QList<Record>(200, Record{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EmsconTrackers, EsFacadeMeasureTest,
+    ::testing::Values(Case{"AT9xxSampledOnTheController", 1, true, 50, {Single(2, {})}},
+                      Case{"AT9xxSampledByTheProcess", 1, false, 3, {Multi(3, ManyRecords())}},
+                      Case{"AT403AlwaysOnTheController", 15, false, 50, {Single(2, {})}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(EsFacadeGoAndMeasureTest, TheAT403MeasuresWhereItIsSent) {
+    ResetQuitMessage();
+    FakeEmsconServer server;
+    ASSERT_TRUE(server.Listen());
+    ScriptTracker(server, HealthyTracker{.controllerType = 20});
+    TkrUserBox box;
+    ASSERT_TRUE(box.SetTrackerType(15));
+    auto* driver = dynamic_cast<RuvavESBase*>(box.GetTrackerWrapper()->GetDriver());
+    ASSERT_NE(driver, nullptr);
+    driver->SetLinkPort(server.Port());
+    driver->SetTrackerIP(QStringLiteral("127.0.0.1"));
+    LinkClock clock{[&] {
+        return SocketQuiet(server.Client()) &&
+               (!driver->GetSocket() || SocketQuiet(driver->GetSocket()->Handle()));
+    }};
+    MessageBoxScript boxes;
+    ASSERT_TRUE(box.StartTracker());
+    server.Script(cmdGetMeasurementMode, Reply{true, 0, EsWire().Int(20).Data(), {}});
+    server.Script(cmdGoAndMeasure, Reply{true, 0, {}, {Single(2, Shot{45, 70, 3})}});
+    EXPECT_TRUE(box.CanDoRuvavGoAndMeasure());
+    driver->dataReady.Clear();
+    EXPECT_TRUE(driver->RuvavGoAndMeasure(Vector(2, -2, 1), 0.5, 20.0));
+    EXPECT_EQ(server.CountOf(cmdGoAndMeasure), 1);
+    EXPECT_EQ(driver->lastGoodPosition.y, 315.0);
+}
