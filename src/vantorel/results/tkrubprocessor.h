@@ -130,4 +130,8 @@ private:
     VectorArray m_polars;
     DoubleArray m_times;
     TransformArray m_frames;
+    // The frames road's lists: raw frames, offset frames, offset origins.
+    TransformArray m_rawFrames;
+    TransformArray m_offsetFrames;
+    VectorArray m_origins;
 };

@@ -266,35 +266,34 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
         const int v = FramesToSend();
         const bool withRaw = v == 0 || v >= 4;
         const bool withOffsets = v >= 1;
-        TransformArray raw;
-        TransformArray offsets;
-        VectorArray origins;
-        origins.SetSize(withOffsets ? n : 0);
+        m_rawFrames.RemoveAll();
+        m_offsetFrames.RemoveAll();
+        m_origins.SetSize(withOffsets ? n : 0);
         for (int i = 0; i < n; ++i) {
             const Transform& frame = m_frames[i];
             if (withRaw)
-                raw.Add(frame);
+                m_rawFrames.Add(frame);
             if (withOffsets) {
                 double radius = 0.0;
-                offsets.Add(operation->GetOffsetMeasuredFrame(frame));
+                m_offsetFrames.Add(operation->GetOffsetMeasuredFrame(frame));
                 Vector origin =
                     operation->GetOffsetMeasuredFrameOriginAndProbeRadius(frame, radius).XYZtoRTP();
                 origin.y = -origin.y;
-                origins[i] = origin;
+                m_origins[i] = origin;
             }
         }
         float r = float(operation->probeRadius * Units::LocalToInches);
         const QString n0 = link->GetTargetName();
         if (v == 1 || v == 3 || v == 4 || v == 6) {
             link->SetTargetName(n0);
-            link->SendFrameScan(instrument, offsets, m_times, &r, &r, true);
-            link->BlastFramesUDP(offsets, m_times);
+            link->SendFrameScan(instrument, m_offsetFrames, m_times, &r, &r, true);
+            link->BlastFramesUDP(m_offsetFrames, m_times);
         }
         if (v == 2 || v == 3 || v == 6) {
             const QString prefix = T(QStringLiteral("offset_"));
             if (!n0.contains(prefix) && !n0.contains(T(QStringLiteral("_offset"))))
                 link->SetTargetName(prefix + n0);
-            link->SendMeasurementArray(instrument, origins, m_times, &offsets, &r, &r,
+            link->SendMeasurementArray(instrument, m_origins, m_times, &m_offsetFrames, &r, &r,
                                        &m_temperature, &m_pressure, &m_humidity, true, 0);
             link->StripOffsetFromTargetName();
         }
@@ -306,8 +305,9 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
         }
         if (v == 0 || v == 4 || v == 5 || v == 6) {
             link->SetTargetName(n0);
-            link->SendFrameScan(instrument, raw, m_times, &m_radialInches, &m_planarInches, false);
-            link->BlastFramesUDP(raw, m_times);
+            link->SendFrameScan(instrument, m_rawFrames, m_times, &m_radialInches, &m_planarInches,
+                                false);
+            link->BlastFramesUDP(m_rawFrames, m_times);
         }
     } else if (operation->SendFrameUpdates() && last6D) {
         const int v = FramesToSend();
