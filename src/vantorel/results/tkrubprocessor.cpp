@@ -310,7 +310,7 @@ bool TkrUBProcessor::SinglePointCircleRoad(PointInput& in, bool& done) {
     VXTrackerLink* link = Link("SendMeasurement");
     if (!link)
         return false;
-    // The placeholders stay in code: a translated piece never becomes a
+    // The placeholders stay in code: a translated text never becomes a
     // format, so a '%' in a translation is shown as it is.
     QString name;
     if (plane.GetHostPlaneName().isEmpty() || plane.fitToPoints) {

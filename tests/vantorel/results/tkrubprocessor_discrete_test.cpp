@@ -1,5 +1,6 @@
 // The discrete-point road: construction, the frames table, the auxiliary
 // planes' roads and the controller-sampled differences.
+#include "framework/log.h"
 #include "kestrane/model/mplaneops.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/mshankpoints.h"
@@ -117,7 +118,10 @@ TEST_F(DiscreteRoad, BareInstrumentLogsAndRefuses) {
     VXInstBase bare;
     MSendPoints operation;
     TkrUBProcessor processor(&bare, &operation, false, false, 0.0);
+    AppLog::TakeRecentLines();
     EXPECT_FALSE(Point(processor, At(0.0)));
+    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
+        QStringLiteral("SendMeasurement not part of this build")));
 }
 
 struct FramesCase {

@@ -1,7 +1,9 @@
 // Geometry fitted from synthetic points and sent to the host emulator.
+#include "framework/log.h"
 #include "kestrane/model/mmakegeom.h"
 #include "kestrane/model/mplaneops.h"
 #include "resultstestkit.h"
+#include "vantorel/results/socketgeometry.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -243,4 +245,34 @@ TEST_F(Geometry, ThreePlanesMeetInOnePointSentWithItsFrame) {
     EXPECT_NEAR(corner.y, 4.0, 1e-9);
     EXPECT_NEAR(corner.z, 3.0, 1e-9);
     EXPECT_TRUE(tracker.calls[0].probing);
+}
+
+TEST_F(Geometry, SocketGeometryAnswersWhetherThePacketWentOut) {
+    Vector a(1, 2, 3);
+    Vector b(4, 5, 6);
+    QString name = QStringLiteral("L");
+    QStringList notes;
+    EXPECT_EQ(SocketGeometry(&tracker).SendLine(a, b, true, name, notes), 0);
+    ConnectHost();
+    EXPECT_NE(SocketGeometry(&tracker).SendLine(a, b, true, name, notes), 0);
+    EXPECT_EQ(Received(QStringLiteral("VXIPGeomLine"), 1).size(), 1);
+}
+
+TEST_F(Geometry, ParaboloidSendsNoGeometryAndSaysWhy) {
+    MMakeParaboloid operation;
+    operation.Getfp().SetMakegeometry(true);
+    operation.Getfp().SetMakecardinalpts(false);
+    TkrUBProcessor processor(&tracker, &operation, true, false, 0.0);
+    QList<Vector> points;
+    for (int i = 0; i < 10; ++i) {
+        const double a = i * M_PI / 5.0;
+        const double r = 2.0 + i % 3;
+        points << Vector(100.0 + r * std::cos(a), r * std::sin(a), r * r / 20.0);
+    }
+    Store(processor, points);
+    AppLog::TakeRecentLines();
+    ASSERT_TRUE(processor.MakeGeometry());
+    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
+        QStringLiteral("no geometry goes to the host")));
+    EXPECT_EQ(tracker.reports.size(), 1);
 }
