@@ -1,7 +1,10 @@
 // Geometry fitted from synthetic points and sent to the host emulator.
 #include "framework/log.h"
+#include "framework/ui/dialogscript.h"
 #include "kestrane/model/mmakegeom.h"
 #include "kestrane/model/mplaneops.h"
+#include "plimbar/dbasefitdlg.h"
+#include "plimbar/gfitprofilewrapper.h"
 #include "resultstestkit.h"
 #include "vantorel/results/socketgeometry.h"
 
@@ -274,5 +277,30 @@ TEST_F(Geometry, ParaboloidSendsNoGeometryAndSaysWhy) {
     ASSERT_TRUE(processor.MakeGeometry());
     EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
         QStringLiteral("no geometry goes to the host")));
+    EXPECT_EQ(tracker.reports.size(), 1);
+}
+
+TEST_F(Geometry, FitDialogHandsTheOperatorsProfileBackToTheOperation) {
+    GFitProfileWrapper profiles;
+    app.fitProfiles = &profiles;
+    MMakePlane operation;
+    operation.showFitDialog.SetValue(1);
+    operation.Getfp().SetMakegeometry(false);
+    profiles.AddProfile(operation.Getfp(), false);
+    TkrUBProcessor processor(&tracker, &operation, true, false, 0.0);
+    Store(processor, {{50, 0, 10}, {60, 0, 10}, {50, 10, 10}, {60, 10, 10}});
+    DialogScript script(DBaseFitDlg::IDD, [&](Dialog& dialog) {
+        profiles.GetSelectedProfile(GFitPlane)->SetTolerance(0.002);
+        EXPECT_TRUE(dialog.ClickButton(IDOK));
+    });
+    ASSERT_TRUE(processor.MakeGeometry());
+    EXPECT_EQ(script.Runs(), 1);
+    EXPECT_EQ(tracker.reports.size(), 1);
+    EXPECT_EQ(operation.Getfp().GetTolerance(), 0.002);
+
+    DialogScript cancel(DBaseFitDlg::IDD, [&](Dialog& dialog) { dialog.ClickButton(IDCANCEL); });
+    TkrUBProcessor second(&tracker, &operation, true, false, 0.0);
+    Store(second, {{50, 0, 10}, {60, 0, 10}, {50, 10, 10}, {60, 10, 10}});
+    EXPECT_FALSE(second.MakeGeometry());
     EXPECT_EQ(tracker.reports.size(), 1);
 }
