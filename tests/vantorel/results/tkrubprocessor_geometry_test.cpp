@@ -280,7 +280,7 @@ TEST_F(Geometry, ParaboloidSendsNoGeometryAndSaysWhy) {
     EXPECT_EQ(tracker.reports.size(), 1);
 }
 
-TEST_F(Geometry, FitDialogHandsTheOperatorsProfileBackToTheOperation) {
+TEST_F(Geometry, FitDialogAcceptedWritesTheProfileBackIntoTheOperationsRows) {
     GFitProfileWrapper profiles;
     app.fitProfiles = &profiles;
     MMakePlane operation;
@@ -289,14 +289,16 @@ TEST_F(Geometry, FitDialogHandsTheOperatorsProfileBackToTheOperation) {
     profiles.AddProfile(operation.Getfp(), false);
     TkrUBProcessor processor(&tracker, &operation, true, false, 0.0);
     Store(processor, {{50, 0, 10}, {60, 0, 10}, {50, 10, 10}, {60, 10, 10}});
-    DialogScript script(DBaseFitDlg::IDD, [&](Dialog& dialog) {
-        profiles.GetSelectedProfile(GFitPlane)->SetTolerance(0.002);
-        EXPECT_TRUE(dialog.ClickButton(IDOK));
-    });
+    operation.makeCardinalPts.SetValue(1);
+    operation.makeGeometry.SetValue(1);
+    DialogScript script(DBaseFitDlg::IDD,
+                        [&](Dialog& dialog) { EXPECT_TRUE(dialog.ClickButton(IDOK)); });
     ASSERT_TRUE(processor.MakeGeometry());
     EXPECT_EQ(script.Runs(), 1);
     EXPECT_EQ(tracker.reports.size(), 1);
-    EXPECT_EQ(operation.Getfp().GetTolerance(), 0.002);
+    // The operation's rows show the profile the fit ran with.
+    EXPECT_EQ(operation.makeCardinalPts.GetValue(), 0);
+    EXPECT_EQ(operation.makeGeometry.GetValue(), 0);
 
     DialogScript cancel(DBaseFitDlg::IDD, [&](Dialog& dialog) { dialog.ClickButton(IDCANCEL); });
     TkrUBProcessor second(&tracker, &operation, true, false, 0.0);
