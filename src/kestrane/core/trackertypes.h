@@ -207,6 +207,9 @@ struct TrackerTypeTraits {
     bool slowCloudScanDefault = false;
     // "Stable Time" of the measure-time "Stable Pt. To VX", seconds.
     double stableProfileSeconds = 0.75;
+    // A cloud operation's scan batch goes to the host whole, with only its
+    // last sample as the update.
+    bool sendsWholeCloudBatches = false;
 
     // ---- The program's remotes ----
     DefaultRemoteButtons defaultRemoteButtons = DefaultRemoteButtons::ByKind;
@@ -226,6 +229,7 @@ inline constexpr TrackerTypeTraits kApiDeviceOnly{
     .recoversByFlags = true,
     .keepsTrackerRunningOnPause = true,
     .resumesOnReflectorType3 = true,
+    .sendsWholeCloudBatches = true,
 };
 inline constexpr TrackerTypeTraits kEmSconAT40x{
     .hasHome = false,

@@ -7,12 +7,20 @@
 #include <QString>
 #include <QStringList>
 
+class DoubleArray;
 class GFitProfileWrapper;
 class MeasProfileWrapper;
 class Programmable4ButtonRemote;
 class ProgrammableKeys;
+class TkrData;
 class TkrUserBox;
+class Transform;
+class TransformArray;
+class VXInstBase;
+class Vector;
+class VectorArray;
 class WeaselWrapper;
+class WeatherMan;
 
 class VantorelDlgLink {
 public:
@@ -22,6 +30,8 @@ public:
     virtual bool SetProfileImageIndex(int& imageIndex, int& profileIndex) = 0;
     virtual void ShowProfileQuickSelectState(int profileIndex) = 0;
     virtual void ShowTargetQuickSelectState(int targetIndex) = 0;
+    // The text of the target-name box; a dialog without one answers empty.
+    virtual QString GetTargetName() { return {}; }
 
 protected:
     ~VantorelDlgLink() = default;
@@ -35,6 +45,79 @@ public:
     virtual void SendTrackerAttributes() = 0;
     // The third integer of the host's user-interaction mode.
     virtual int GetVXInteractionMode() = 0;
+
+    // What the result processor asks of the instrument. Lengths are inches,
+    // angles degrees; a polar vector is (distance, horizontal, vertical).
+    // Offsets and weather go by address as single-precision floats
+    // (temperature Celsius, pressure mmHg, humidity percent).
+
+    // The names points go out under.
+    virtual QString GetCollectionName() = 0;
+    virtual QString GetGroupName() = 0;
+    virtual void SetGroupName(const QString& name) = 0;
+    virtual QString GetAltGroupName() = 0;
+    virtual QString GetTargetName() = 0;
+    // The target name, the start-point name and the main dialog's target.
+    virtual void SetTargetName(const QString& name) = 0;
+    virtual QString GetStartPointName() = 0;
+    virtual void SetStartPointName(const QString& name) = 0;
+    // Removes every "_offset" and "offset_" from the target name.
+    virtual void StripOffsetFromTargetName() = 0;
+    virtual int GetTrackerType() = 0;
+    virtual int GetSignificantDigits() = 0;
+    virtual Transform GetTkrToWorking() = 0;
+
+    // The next update-stream sample goes to the host as a point.
+    virtual bool GetSendMeasWithUpdate() = 0;
+    virtual void SetSendMeasWithUpdate(bool on) = 0;
+    // Position-check mode: false when off; else the reference position and
+    // the tolerance (inches).
+    virtual bool GetPositionCheck(Vector& reference, double& tolerance) = 0;
+    // A point sent in position-check mode.
+    virtual void CountPositionCheckPoint() = 0;
+
+    virtual bool SendMeasurement(VXInstBase* instrument, Vector& polar, Transform& probingFrame,
+                                 float* radial, float* planar, float* temperature, float* pressure,
+                                 float* humidity, double* rms, int* rejected,
+                                 const QString& groupSuffix, const QString& note,
+                                 const QString& extraNote, bool site, bool probing,
+                                 bool description, int kind) = 0;
+    // frames may be null (no rotation).
+    virtual bool SendMeasurementArray(VXInstBase* instrument, VectorArray& polars,
+                                      DoubleArray& times, TransformArray* frames, float* radial,
+                                      float* planar, float* temperature, float* pressure,
+                                      float* humidity, bool hasRotation, int kind) = 0;
+    virtual bool SendUpdate(VXInstBase* instrument, Vector& polar, Transform& probingFrame,
+                            bool always, float* radial, float* planar, float* temperature,
+                            float* pressure, float* humidity, bool blast, bool description,
+                            bool probing) = 0;
+    virtual bool SendUpdatePoint(Vector& polar, bool always, float* radial, float* planar,
+                                 bool blast, bool description) = 0;
+    virtual bool SendFrameUpdate(VXInstBase* instrument, Transform& frame, float* radial,
+                                 float* planar, bool blast, bool description) = 0;
+    virtual bool SendMeasuredFrame(VXInstBase* instrument, Transform& frame, float* radial,
+                                   float* planar, const QString& suffix, QStringList& notes,
+                                   int probeModel, int blast, int description) = 0;
+    virtual bool SendFrameScan(VXInstBase* instrument, TransformArray& frames, DoubleArray& times,
+                               float* radial, float* planar, bool offsets) = 0;
+    virtual bool SendCloudPoints(VXInstBase* instrument, VectorArray& xyz, float* radial,
+                                 float* planar) = 0;
+    virtual void BlastPointsUDP(VectorArray& xyz, DoubleArray& times) = 0;
+    virtual void BlastFramesUDP(TransformArray& frames, DoubleArray& times) = 0;
+    virtual void StoreTkrData(TkrData& sample) = 0;
+    virtual void AutoProximityCheckFrame(TransformArray& frames, float* radial, float* temperature,
+                                         float* pressure, float* humidity) = 0;
+    virtual void AutoProximityCheckPoints(VectorArray& xyz, VectorArray& polars, float* radial,
+                                          float* planar, float* temperature, float* pressure,
+                                          float* humidity) = 0;
+    virtual bool CheckAutoProximityPoint(VXInstBase* instrument, Vector& xyz, float* radius,
+                                         QString& name) = 0;
+    virtual bool SendAutoMeasuredPoint(VXInstBase* instrument, Vector& polar, QString& name,
+                                       float* radial, float* planar, float* temperature,
+                                       float* pressure, float* humidity, bool description) = 0;
+    // Celsius to Fahrenheit, pressure through the unit table.
+    virtual void FillWeatherMan(float temperature, float pressure, float humidity,
+                                WeatherMan& out) = 0;
 
 protected:
     ~VXTrackerLink() = default;

@@ -1,16 +1,11 @@
 #pragma once
 // Recording stand-ins for the application, the main dialog and the
 // instrument, installed as the process-wide application link while alive.
+#include "support/vantorel/recordingtracker.h"
 #include "vantorel/app/vantorelapplink.h"
 
 #include <QList>
 #include <QStringList>
-
-struct InstReport {
-    QString title;
-    QString subtitle;
-    QStringList lines;
-};
 
 class RecordingDlg : public VantorelDlgLink {
 public:
@@ -28,21 +23,14 @@ public:
     void ShowTargetQuickSelectState(int index) override {
         calls.append(QStringLiteral("ShowTargetQuickSelectState %1").arg(index));
     }
+    QString GetTargetName() override { return targetName; }
     QStringList calls;
+    QString targetName;
 };
 
-class RecordingInstrument : public VXTrackerLink {
-public:
-    void SendInstReport(const QString& title, const QString& subtitle,
-                        const QStringList& lines) override {
-        reports.append({title, subtitle, lines});
-    }
-    void SendTrackerAttributes() override { ++attributesSent; }
-    int GetVXInteractionMode() override { return interactionMode; }
-    QList<InstReport> reports;
-    int attributesSent = 0;
-    int interactionMode = 0;
-};
+// The instrument of these tests records its reports, attribute sends and
+// answers the interaction mode.
+using RecordingInstrument = RecordingTracker;
 
 class RecordingApp : public VantorelAppLink {
 public:
@@ -55,6 +43,7 @@ public:
     MeasProfileWrapper* GetProfileStore() override { return store; }
     VantorelDlgLink* GetMainDialog() override { return dialog; }
     VXTrackerLink* GetInstrument() override { return instrument; }
+    GFitProfileWrapper* GetFitProfileStore() override { return fitProfiles; }
     void UpdateHomeButton(const QString& name) override {
         calls.append(QStringLiteral("UpdateHomeButton ") + name);
     }
@@ -65,5 +54,6 @@ public:
     MeasProfileWrapper* store = nullptr;
     VantorelDlgLink* dialog = nullptr;
     VXTrackerLink* instrument = nullptr;
+    GFitProfileWrapper* fitProfiles = nullptr;
     QStringList calls;
 };

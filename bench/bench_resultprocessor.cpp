@@ -1,0 +1,242 @@
+// The result processor's roads into the recording instrument: discrete
+// points, updates and 6D frames ("All"), and scan batches of 1, 100 and 1000
+// samples for points, clouds, updates and 6D frames. Reports points per
+// second and heap allocations per point made inside the processor's calls
+// (a counting operator new and C allocator; the recording instrument only
+// counts calls).
+#include "kestrane/base/tkrdataset.h"
+#include "kestrane/core/trackerwrapperlink.h"
+#include "kestrane/model/msendops.h"
+#include "kestrane/model/mtarget.h"
+#include "support/testenv.h"
+#include "support/vantorel/recordingtracker.h"
+#include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/profiles/recordinglinks.h"
+#include "vantorel/results/tkrubprocessor.h"
+
+#include <QApplication>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+} // namespace
+
+// Every heap allocation counts: operator new, and the C allocator that Qt's
+// containers and strings call directly.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+
+void* malloc(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* p, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = __libc_malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+class SixD : public TrackerWrapperLink {
+public:
+    bool sixD = false;
+    bool IsActiveTarget6D() override { return sixD; }
+    bool ShowRMSInMonitor(double) override { return true; }
+};
+
+// The program's links with one active target and a recording instrument
+// that only counts.
+struct World {
+    World() {
+        app.store = &store;
+        app.dialog = &dialog;
+        app.instrument = &tracker;
+        MTarget target;
+        target.name = QStringLiteral("T1");
+        target.probeRadius = 0.0127;
+        store.AddTarget(target);
+        store.targets[0]->active = true;
+        tracker.recording = false;
+    }
+    RecordingApp app;
+    RecordingDlg dialog;
+    RecordingTracker tracker;
+    MeasProfileWrapper store;
+    SixD wrapper;
+};
+
+void Report(benchmark::State& state, long long points, long long allocations) {
+    state.counters["points/s"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
+    state.counters["allocs/point"] = points ? double(allocations) / double(points) : 0.0;
+}
+
+// One discrete point per iteration: the sample the tracker gathered, then
+// the processor's road.
+template <typename Operation> void DiscreteRoad(benchmark::State& state, bool sixD, int frames) {
+    World world;
+    Operation operation;
+    operation.framesToSend.SetValue(frames);
+    TkrUBProcessor processor(&world.tracker, &operation, true, false, 0.0);
+    world.wrapper.sixD = sixD;
+    processor.SetTrackerWrapper(&world.wrapper);
+    long long points = 0;
+    long long allocations = 0;
+    const Vector dhv(5.0, 30.0, 85.0);
+    for (auto _ : state) {
+        if (sixD)
+            processor.GetTkrDataSet().AddPt(dhv, 10.0, 20.0, 30.0, -1.0);
+        else
+            processor.GetTkrDataSet().AddPt(dhv, -1.0);
+        Vector xyz;
+        Vector polar;
+        double rms = 0.0;
+        Vector rotation;
+        int rejected = 0;
+        const long long before = g_allocations.load(std::memory_order_relaxed);
+        benchmark::DoNotOptimize(processor.ProcessDiscretePt(
+            1e9, xyz, polar, rms, rotation, rejected, false, 3.0, false, false, false, QString()));
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        ++points;
+        if (points % 4096 == 0) {
+            state.PauseTiming();
+            processor.ClearStoredDataSet();
+            state.ResumeTiming();
+        }
+    }
+    Report(state, points, allocations);
+}
+
+// The tracker service's own averaging and storing of a point, which every
+// discrete road runs first: the floor under the processor's figures.
+void BM_DiscreteBaseOnly(benchmark::State& state) {
+    UBProcessor processor(true, false, 0.0);
+    long long points = 0;
+    long long allocations = 0;
+    const Vector dhv(5.0, 30.0, 85.0);
+    for (auto _ : state) {
+        processor.GetTkrDataSet().AddPt(dhv, -1.0);
+        Vector xyz;
+        Vector polar;
+        double rms = 0.0;
+        Vector rotation;
+        int rejected = 0;
+        const long long before = g_allocations.load(std::memory_order_relaxed);
+        benchmark::DoNotOptimize(processor.ProcessDiscretePt(
+            1e9, xyz, polar, rms, rotation, rejected, false, 3.0, false, false, false, QString()));
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        ++points;
+        if (points % 4096 == 0) {
+            state.PauseTiming();
+            processor.ClearStoredDataSet();
+            state.ResumeTiming();
+        }
+    }
+    Report(state, points, allocations);
+}
+
+void BM_DiscretePoints(benchmark::State& state) {
+    DiscreteRoad<MSendPoints>(state, false, 0);
+}
+void BM_DiscreteUpdates(benchmark::State& state) {
+    DiscreteRoad<MSendUpdates>(state, false, 0);
+}
+void BM_DiscreteFramesAll(benchmark::State& state) {
+    DiscreteRoad<MSendFrames>(state, true, 6);
+}
+
+// One batch per iteration, made outside the timing as the tracker service
+// makes it; the processor's call is timed and its allocations counted.
+template <typename Operation> void ScanRoad(benchmark::State& state, bool sixD) {
+    World world;
+    Operation operation;
+    operation.framesToSend.SetValue(6);
+    TkrUBProcessor processor(&world.tracker, &operation, true, false, 0.0);
+    const int n = int(state.range(0));
+    long long points = 0;
+    long long allocations = 0;
+    TkrDataSet batch;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < n; ++i) {
+            const Vector dhv(5.0, 30.0 + 0.001 * i, 85.0);
+            if (sixD)
+                batch.AddPt(dhv, 10.0, 20.0, 30.0, 0.001 * i);
+            else
+                batch.AddPt(dhv, 0.001 * i);
+        }
+        processor.ClearStoredDataSet();
+        state.ResumeTiming();
+        const long long before = g_allocations.load(std::memory_order_relaxed);
+        processor.OnScanData(batch);
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        points += n;
+        state.PauseTiming();
+        batch.Clear();
+        state.ResumeTiming();
+    }
+    Report(state, points, allocations);
+}
+
+void BM_ScanPoints(benchmark::State& state) {
+    ScanRoad<MSendPoints>(state, false);
+}
+void BM_ScanClouds(benchmark::State& state) {
+    ScanRoad<MSendCloudPts>(state, false);
+}
+void BM_ScanUpdates(benchmark::State& state) {
+    ScanRoad<MSendUpdates>(state, false);
+}
+void BM_ScanFramesAll(benchmark::State& state) {
+    ScanRoad<MSendFrames>(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_DiscreteBaseOnly);
+BENCHMARK(BM_DiscretePoints);
+BENCHMARK(BM_DiscreteUpdates);
+BENCHMARK(BM_DiscreteFramesAll);
+BENCHMARK(BM_ScanPoints)->Arg(1)->Arg(100)->Arg(1000);
+BENCHMARK(BM_ScanClouds)->Arg(1)->Arg(100)->Arg(1000);
+BENCHMARK(BM_ScanUpdates)->Arg(1)->Arg(100)->Arg(1000);
+BENCHMARK(BM_ScanFramesAll)->Arg(1)->Arg(100)->Arg(1000);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    TestEnvironment environment;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

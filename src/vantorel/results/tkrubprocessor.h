@@ -1,0 +1,137 @@
+#pragma once
+// The program's result processor: one per measurement. It turns every result
+// the tracker service hands it (discrete points, controller-sampled points,
+// hidden points, 6D frames, scan batches, update samples) into the
+// instrument's host sends, guided by the profile's operation, fits the
+// operation's auxiliary planes as their points come in, and fits and sends
+// the geometry once the measurement has ended.
+//
+// Units: the tracker service's lengths are metres, angles degrees; every
+// length handed to the instrument is inches. The offsets are kept in metres
+// and cross as single-precision inches.
+#include "kestrane/core/ubprocessor.h"
+#include "ulvo/transform.h"
+#include "ulvo/vectorarray.h"
+
+#include <QString>
+#include <QStringList>
+
+class GeomFit;
+class MOperation;
+class MTarget;
+class PlaneHolder;
+class VXInstBase;
+class VXTrackerLink;
+
+class TkrUBProcessor : public UBProcessor {
+public:
+    TkrUBProcessor(VXInstBase* instrument, MOperation* operation, bool quietMode, bool quietModeMin,
+                   double quietModeMinVal);
+    ~TkrUBProcessor() override;
+
+    void SetBasePointName(const QString& name) { basePointName = name; }
+    const QString& GetBasePointName() const { return basePointName; }
+    void SetTwoShots(bool on) { twoShots = on; }
+    bool GetTwoShots() const { return twoShots; }
+    double GetRadialOffset() override { return radialOffset; }
+    double GetPlanarOffset() override { return planarOffset; }
+
+    // The discrete-point road.
+    bool ProcessDiscretePt(double ppm, Vector& xyz, Vector& polar, double& rms, Vector& rotation,
+                           int& rejected, bool sigmaFilter, double sigma, bool site,
+                           bool dhvFromXyz, bool unwrapped, const QString& note) override;
+    bool ProcessDiscretePtSampledOnController(double ppm, double rms, const QString& note,
+                                              const QString& extraNote, Vector& xyz, Vector& polar,
+                                              Vector& rotation, bool site, bool unwrapped) override;
+    bool ProcessHiddenPt(const Vector& xyz, const Vector& polar, const double& planar,
+                         const double& radial, const QString& note, bool sendTopAndBottom,
+                         const Vector& top, const Vector& bottom) override;
+    bool ProcessFrame(Transform& frame, QString& name, QStringList& notes, int probeModel,
+                      bool description) override;
+
+    // Scans and the update stream.
+    void OnScanData(TkrDataSet& batch) override;
+    bool OnCrossPt(const TkrData& sample, const QString& name, const double& planar,
+                   const double& radial) override;
+    bool SendUpdate(const TkrData& sample) override;
+    void OnRequestMeasureDuringUpdate() override;
+
+    // Geometry after the measurement and the auxiliary planes' fits.
+    bool MakeGeometry();
+    bool FitGeometry(GeomFit& fit, QStringList& notes, QString& name, bool showDialog);
+    bool MakePlane();
+    bool MakeCircle();
+    bool MakeSphere();
+    bool MakeCylinder();
+    bool MakeLine();
+    bool MakeParaboloid();
+    bool MakeOperationPlanes();
+    bool FitProjectionPlane() override;
+    bool FitShiftPlane() override;
+    bool FitShankPlane() override;
+    bool FitPlane1() override;
+    bool FitPlane2() override;
+    bool FitPlane3() override;
+    bool FitSPCircIntersectionPlane() override;
+    bool SendPlanePoints(const QString& planeName);
+
+    // An update operation: the measurement counts the points it sent.
+    bool SendingUpdates() override;
+
+    // The operation's auxiliary planes as the discrete road sees them.
+    bool IsProjectedPlanePoint() override;
+    bool IsShiftPlanePoint() override;
+    bool IsShankPoint() override;
+
+private:
+    // Which kind of discrete point the shared road handles.
+    struct PointInput;
+
+    bool DiscreteRoad(PointInput& in);
+    bool MainRoads(PointInput& in);
+    bool SinglePointCircleRoad(PointInput& in, bool& done);
+    bool FramesToSendRoad(const Transform& frame, Vector& polar, QStringList& notes, double rms,
+                          int rejected, const QString& note, bool originSite);
+    bool ShankRoad(PointInput& in);
+    // The link's operations, or null after logging that the operation is
+    // not part of this build.
+    VXTrackerLink* Link(const char* operation);
+    // Reads the active target's offsets in place (none: both stay).
+    void RefreshOffsets();
+    // Shank radius and probe-radius overrides of an auto-proximity or shank
+    // operation, as at construction.
+    void ApplyProbeOffsets(const MTarget* target);
+    void PrepareInches();
+    bool FitAuxiliaryPlane(PlaneHolder& plane, const QString& title);
+    bool SendAuxiliaryPlane(PlaneHolder& plane, const QString& suffix);
+    QString GroupName();
+    QString DescriptionLines(const QString& separator);
+    int FramesToSend() const;
+
+    VXInstBase* instrument;
+    MOperation* operation;
+    VectorArray fitPoints;
+    QString basePointName;
+    bool twoShots;
+    double radialOffset;
+    double planarOffset;
+    QString startTargetName;
+
+    // The instrument's link, found once.
+    VXTrackerLink* m_link = nullptr;
+    // Offsets and weather as the instrument's senders take them.
+    float m_radialInches = 0.0f;
+    float m_planarInches = 0.0f;
+    float m_temperature = 0.0f;
+    float m_pressure = 0.0f;
+    float m_humidity = 0.0f;
+    // A scan batch's arrays, sized once per batch and kept for the next.
+    VectorArray m_xyz;
+    VectorArray m_polars;
+    DoubleArray m_times;
+    TransformArray m_frames;
+    // The frames road's lists: raw frames, offset frames, offset origins.
+    TransformArray m_rawFrames;
+    TransformArray m_offsetFrames;
+    VectorArray m_origins;
+};

@@ -1,0 +1,152 @@
+#pragma once
+// What the result processor's tests share: the application's links with a
+// profile store holding one active target, the recording instrument
+// (optionally connected to the host emulator over loopback), and helpers that
+// hand the processor points the way the tracker service does.
+#include "framework/ui/messagebox.h"
+#include "framework/waits.h"
+#include "hostsim.h"
+#include "kestrane/base/tkrdata.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/trackerwrapperlink.h"
+#include "kestrane/model/mtarget.h"
+#include "support/vantorel/recordingtracker.h"
+#include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/profiles/recordinglinks.h"
+#include "vantorel/results/tkrubprocessor.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include <ostream>
+
+// Lists of texts print as their texts in failure messages.
+inline void PrintTo(const QList<QString>& texts, std::ostream* os) {
+    *os << '"' << texts.join(QStringLiteral("\", \"")).toStdString() << '"';
+}
+
+namespace resultstest {
+
+// Metres per inch, the other way round.
+inline constexpr double kInch = 0.0254;
+
+// The wrapper side a processor asks whether the active target is 6D.
+class SixDWrapper : public TrackerWrapperLink {
+public:
+    bool sixD = false;
+    bool IsActiveTarget6D() override { return sixD; }
+    bool ShowRMSInMonitor(double) override { return true; }
+};
+
+inline bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
+    bool busy = !done();
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] { busy = !done(); });
+    poll.start();
+    bool abort = false;
+    Blocking(seconds, &busy, &abort).Wait();
+    return done();
+}
+
+class ResultsTest : public ::testing::Test {
+protected:
+    ResultsTest() {
+        app.store = &store;
+        app.dialog = &dialog;
+        app.instrument = &tracker;
+        MTarget target;
+        target.name = QStringLiteral("T1");
+        target.probeRadius = 0.5 * kInch;
+        target.extraPlanarOffset = 0.25 * kInch;
+        target.lateralOffset = 0.125 * kInch;
+        target.reflector->radius = 0.0;
+        store.AddTarget(target);
+        store.targets[0]->active = true;
+    }
+
+    // One discrete point: one sample (distance m, angles degrees), with a
+    // rotation for a 6D target.
+    bool Point(TkrUBProcessor& processor, const Vector& dhv, const Vector& rotation = {},
+               bool site = false, const QString& note = {}) {
+        const bool sixD = rotation.Length() > 0.0;
+        wrapper.sixD = sixD;
+        processor.SetTrackerWrapper(&wrapper);
+        if (sixD)
+            processor.GetTkrDataSet().AddPt(dhv, rotation.x, rotation.y, rotation.z, -1.0);
+        else
+            processor.GetTkrDataSet().AddPt(dhv, -1.0);
+        Vector xyz;
+        Vector polar;
+        double rms = 0.0;
+        Vector rot;
+        int rejected = 0;
+        return processor.ProcessDiscretePt(1e9, xyz, polar, rms, rot, rejected, false, 3.0, site,
+                                           false, false, note);
+    }
+
+    bool ControllerPoint(TkrUBProcessor& processor, const Vector& dhv, const Vector& rotation,
+                         double rms, const QString& note, const QString& extraNote,
+                         bool site = false) {
+        if (rotation.Length() > 0.0)
+            processor.GetTkrDataSet().AddPt(dhv, rotation.x, rotation.y, rotation.z, -1.0);
+        else
+            processor.GetTkrDataSet().AddPt(dhv, -1.0);
+        Vector xyz;
+        Vector polar;
+        Vector rot;
+        return processor.ProcessDiscretePtSampledOnController(1e9, rms, note, extraNote, xyz, polar,
+                                                              rot, site, false);
+    }
+
+    // The host emulator on a free loopback port with the recording
+    // instrument signed on; its packets arrive as JSON objects.
+    void ConnectHost() {
+        HostSimOptions options;
+        options.code = 214;
+        options.collection = QStringLiteral("Part A");
+        options.json = true;
+        options.timeoutSeconds = 5.0;
+        host = std::make_unique<HostSim>(options, [this](const QString& line) {
+            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (object.value(QStringLiteral("dir")).toString() == QStringLiteral("in"))
+                received << object;
+        });
+        QString error;
+        ASSERT_TRUE(host->Listen(&error)) << error.toStdString();
+        tracker.m_hostAddress = QStringLiteral("127.0.0.1");
+        tracker.m_port = host->Port();
+        ASSERT_TRUE(tracker.ConnectToVX());
+        ASSERT_TRUE(tracker.ActivateInstQuickSock());
+        ASSERT_TRUE(PumpUntil([this] { return host->IsReady(); }));
+    }
+
+    // The packets of a class the host has received so far, waiting for at
+    // least count of them.
+    QList<QJsonObject> Received(const QString& className, int count) {
+        const auto collect = [&] {
+            QList<QJsonObject> found;
+            for (const QJsonObject& object : received)
+                if (object.value(QStringLiteral("class")).toString() == className)
+                    found << object.value(QStringLiteral("fields")).toObject();
+            return found;
+        };
+        PumpUntil([&] { return collect().size() >= count; });
+        return collect();
+    }
+
+    MessageBoxScript boxes;
+    RecordingApp app;
+    RecordingDlg dialog;
+    RecordingTracker tracker;
+    MeasProfileWrapper store;
+    SixDWrapper wrapper;
+    std::unique_ptr<HostSim> host;
+    QList<QJsonObject> received;
+};
+
+} // namespace resultstest
