@@ -11,6 +11,7 @@
 #include "ulvo/criticalsection.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -325,6 +326,11 @@ protected:
     bool StartMeasuring(int expected, bool waitForAnswer);
     // Stops a measurement whose count was reached.
     void StopCountedMeasurement();
+    // The AT9xx and AT403 scans' start: the tracker on its reflector, no
+    // streaming B-Probe on the AT403, the mode for the reflector, the
+    // scan's own parameters, then the start.
+    bool StartScan(int mode3D, int mode6D, const std::function<bool()>& setParameters,
+                   const char* parametersFailure);
     // The AT40x profile or stationary time for `seconds`, with its texts.
     bool ApplyStationaryTime(double seconds);
     // The direction query of a poll without a valid distance.

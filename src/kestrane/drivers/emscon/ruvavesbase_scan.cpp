@@ -42,9 +42,8 @@ double TimeOf(qint32 seconds, qint32 microseconds) {
 
 // ---- Scans ------------------------------------------------------------------------------
 
-bool RuvavESBase::MeasureSpatialScan(double spacing, double, int, int pointCount, bool) {
-    if (IsSmallAT40x())
-        return TrackerLowLevel::MeasureSpatialScan(spacing, 0.0, 0, pointCount, false);
+bool RuvavESBase::StartScan(int mode3D, int mode6D, const std::function<bool()>& setParameters,
+                            const char* parametersFailure) {
     if (!m_status->started || !m_status->validDistance) {
         AbortProcess();
         return false;
@@ -61,12 +60,12 @@ bool RuvavESBase::MeasureSpatialScan(double spacing, double, int, int pointCount
     if (abortFlag)
         return false;
     dataReady.Clear();
-    if (!EsSetMeasurementMode(active.is6D ? kMode6DContinuousDistance : kModeContinuousDistance)) {
+    if (!EsSetMeasurementMode(active.is6D ? mode6D : mode3D)) {
         SetStatusText(Translated("Could not set measurement mode in ES"));
         return false;
     }
-    if (!EsSetContinuousDistanceParameters(spacing, pointCount, 0)) {
-        SetStatusText(Translated("Could not set distance mode parameters in ES"));
+    if (!setParameters()) {
+        SetStatusText(Translated(parametersFailure));
         return false;
     }
     if (!StartMeasuring(0, true)) {
@@ -76,38 +75,22 @@ bool RuvavESBase::MeasureSpatialScan(double spacing, double, int, int pointCount
     return true;
 }
 
+bool RuvavESBase::MeasureSpatialScan(double spacing, double, int, int pointCount, bool) {
+    if (IsSmallAT40x())
+        return TrackerLowLevel::MeasureSpatialScan(spacing, 0.0, 0, pointCount, false);
+    return StartScan(
+        kModeContinuousDistance, kMode6DContinuousDistance,
+        [&] { return EsSetContinuousDistanceParameters(spacing, pointCount, 0); },
+        "Could not set distance mode parameters in ES");
+}
+
 bool RuvavESBase::MeasureTemporalScan(double rate, int, int pointCount, bool) {
     if (IsSmallAT40x())
         return TrackerLowLevel::MeasureTemporalScan(rate, 0, pointCount, false);
-    if (!m_status->started || !m_status->validDistance) {
-        AbortProcess();
-        return false;
-    }
-    Reflector active;
-    GetActiveReflector(active);
-    if (IsAT403() && active.is6D) {
-        SetStatusText(Translated("Cannot perform scan mode with BProbe active."));
-        MessageBox(Translated("Cannot perform scan mode with BProbe active"),
-                   Translated("BProbe Cannot Stream"),
-                   MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);
-        return false;
-    }
-    if (abortFlag)
-        return false;
-    dataReady.Clear();
-    if (!EsSetMeasurementMode(active.is6D ? kMode6DContinuousTime : kModeContinuousTime)) {
-        SetStatusText(Translated("Could not set measurement mode in ES"));
-        return false;
-    }
-    if (!EsSetContinuousTimeParameters(rate, pointCount)) {
-        SetStatusText(Translated("Could not set temporal mode parameters in ES"));
-        return false;
-    }
-    if (!StartMeasuring(0, true)) {
-        SetStatusText(Translated("Could not start measurement in ES"));
-        return false;
-    }
-    return true;
+    return StartScan(
+        kModeContinuousTime, kMode6DContinuousTime,
+        [&] { return EsSetContinuousTimeParameters(rate, pointCount); },
+        "Could not set temporal mode parameters in ES");
 }
 
 // ---- Multi results ------------------------------------------------------------------------
