@@ -28,11 +28,6 @@ using DefaultParts::EntryPart;
 using DefaultParts::New;
 using DefaultParts::PlacePart;
 
-DefaultProfile Hidden(DefaultProfile profile) {
-    profile.hidden = true;
-    return profile;
-}
-
 DefaultSet LmfSet() {
     DefaultSet set = LmfEntries();
     set.profiles = {

@@ -119,6 +119,12 @@ struct DefaultProfile {
     int fitProfile = -1;
 };
 
+// The profile made, its show flag cleared.
+inline DefaultProfile Hidden(DefaultProfile profile) {
+    profile.hidden = true;
+    return profile;
+}
+
 struct DefaultSet {
     std::vector<DefaultEntry> acquisitions = {};
     std::vector<DefaultEntry> operations = {};

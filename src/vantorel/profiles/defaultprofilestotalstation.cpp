@@ -16,11 +16,6 @@ using DefaultParts::EntryPart;
 using DefaultParts::New;
 using DefaultParts::PlacePart;
 
-DefaultProfile Hidden(DefaultProfile profile) {
-    profile.hidden = true;
-    return profile;
-}
-
 DefaultSet TotalStationSet(bool surfaceScan) {
     DefaultSet set = LmfEntries();
     if (surfaceScan)

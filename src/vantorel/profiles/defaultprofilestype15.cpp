@@ -26,11 +26,6 @@ using DefaultParts::EntryPart;
 using DefaultParts::New;
 using DefaultParts::PlacePart;
 
-DefaultProfile Hidden(DefaultProfile profile) {
-    profile.hidden = true;
-    return profile;
-}
-
 DefaultSet AT403Set() {
     DefaultSet set;
     set.acquisitions = {

@@ -20,11 +20,6 @@ using DefaultParts::EntryPart;
 using DefaultParts::New;
 using DefaultParts::PlacePart;
 
-DefaultProfile Hidden(DefaultProfile profile) {
-    profile.hidden = true;
-    return profile;
-}
-
 DefaultSet ATSSet() {
     DefaultSet set = LmfEntries();
     set.profiles = {

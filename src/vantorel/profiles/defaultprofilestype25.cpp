@@ -27,11 +27,6 @@ using DefaultParts::EntryPart;
 using DefaultParts::New;
 using DefaultParts::PlacePart;
 
-DefaultProfile Hidden(DefaultProfile profile) {
-    profile.hidden = true;
-    return profile;
-}
-
 DefaultSet ATSLSet() {
     DefaultSet set;
     set.acquisitions = {
