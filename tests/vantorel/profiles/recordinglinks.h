@@ -69,6 +69,10 @@ public:
     void UpdateMeasureButton() override { calls.append(QStringLiteral("UpdateMeasureButton")); }
     void EnsureActiveTarget() override { calls.append(QStringLiteral("EnsureActiveTarget")); }
     bool IsRunWithoutHardware() override { return runWithoutHardware; }
+    Programmable4ButtonRemote* GetRemote(int kind) override {
+        return kind >= 0 && kind < 3 ? remotes[kind] : nullptr;
+    }
+    WeaselWrapper* GetAudibleFeedback() override { return audibleFeedback; }
 
     TkrUserBox* box = nullptr;
     MeasProfileWrapper* store = nullptr;
@@ -76,5 +80,7 @@ public:
     VXTrackerLink* instrument = nullptr;
     GFitProfileWrapper* fitProfiles = nullptr;
     bool runWithoutHardware = false;
+    Programmable4ButtonRemote* remotes[3] = {nullptr, nullptr, nullptr};
+    WeaselWrapper* audibleFeedback = nullptr;
     QStringList calls;
 };
