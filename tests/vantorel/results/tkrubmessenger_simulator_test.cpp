@@ -6,6 +6,7 @@
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/drivers/simulator/simlowlevel.h"
 #include "kestrane/drivers/simulator/simulated4buttonremote.h"
+#include "kestrane/model/mprofile.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/process/activeprocessmanager.h"
@@ -124,4 +125,79 @@ TEST_F(MessengerOnTheSimulator, TriggerOnAPausedProcessResumesItAndABeamBreakSho
     EXPECT_EQ(lightWhileMeasuring, 5);
     EXPECT_EQ(tracker.CallsOf(QStringLiteral("SendMeasurement")).size(), 2);
     EXPECT_TRUE(tracker.CallsOf(QStringLiteral("StartMeasurement")).isEmpty());
+}
+
+// The store's current profile measures with the given operation; the
+// measurement runs two points, the dialog's button resuming after each, and
+// the tracker's measure button is pressed once while it measures.
+class TriggerWhileMeasuring : public MessengerOnTheSimulator {
+protected:
+    template <class Op> void UseProfileWith() {
+        MProfile profile;
+        profile.name = QStringLiteral("Current");
+        profile.AddPart(std::make_unique<MTarget>());
+        profile.AddPart(std::make_unique<MSinglePt>());
+        profile.AddPart(std::make_unique<Op>());
+        store.AddProfile(profile);
+        QString message;
+        ASSERT_TRUE(store.SetMeasureProfileByName(QStringLiteral("Current"), message));
+    }
+
+    // Returns whether the button was pressed while measuring.
+    bool MeasureAndPress(MOperation& operation) {
+        MSinglePt acquisition;
+        acquisition.sampleOnController.SetValue(false);
+        acquisition.samplesPerPt.SetValue(3);
+        acquisition.points.SetValue(2);
+        bool pressed = false;
+        int resumes = 0;
+        QTimer press;
+        press.setInterval(1);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            NotificationObject* process =
+                box.GetTrackerWrapper()->GetProcessManager()->GetProcess();
+            if (!process)
+                return;
+            if (process->IsPaused() && process->GetDialog()) {
+                if (++resumes > 20 || !process->GetDialog()->ClickButton(DProg::IDC_PAUSE))
+                    process->GetDialog()->ClickButton(IDCANCEL);
+                return;
+            }
+            if (!pressed && box.IsMeasuring()) {
+                pressed = true;
+                flagAfterPress = tracker.sendMeasWithUpdate;
+                box.GetMessenger()->OnTriggerButtonPressed();
+                flagAfterPress = tracker.sendMeasWithUpdate;
+            }
+        });
+        press.start();
+        TkrUBProcessor processor(&tracker, &operation, true, false, 0.0);
+        endState.ProcessEndCode = -1;
+        box.DoMeasurement(&acquisition, &processor, endState, 0);
+        return pressed;
+    }
+
+    TkrProcessEndState endState;
+    bool flagAfterPress = false;
+};
+
+TEST_F(TriggerWhileMeasuring, UpdateStreamWithDistanceSendsItsNextSampleAsAPoint) {
+    sim->simStatus->validDistance = true;
+    sim->simStatus->tracking = true;
+    sim->simStatus->onRetro = true;
+    UseProfileWith<MSendUpdates>();
+    MSendUpdates operation;
+    ASSERT_TRUE(MeasureAndPress(operation));
+    EXPECT_TRUE(flagAfterPress);
+    EXPECT_TRUE(tracker.CallsOf(QStringLiteral("StartMeasurement")).isEmpty());
+}
+
+TEST_F(TriggerWhileMeasuring, UpdateStreamWithTheBeamBrokenStops) {
+    sim->simStatus->validDistance = false;
+    UseProfileWith<MSendUpdates>();
+    MSendUpdates operation;
+    ASSERT_TRUE(MeasureAndPress(operation));
+    EXPECT_FALSE(flagAfterPress);
+    EXPECT_FALSE(box.IsMeasuring());
+    EXPECT_TRUE(tracker.CallsOf(QStringLiteral("SendUpdate")).isEmpty());
 }

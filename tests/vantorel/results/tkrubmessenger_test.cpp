@@ -10,8 +10,10 @@
 #include "kestrane/model/msendops.h"
 #include "resultstestkit.h"
 #include "support/kestrane/unitsguard.h"
+#include "ulvo/audibleerror.h"
 #include "ulvo/vectorobject.h"
 #include "vantorel/app/dnamedlg.h"
+#include "vantorel/app/weaselwrapper.h"
 #include "vantorel/profiles/defaultstestkit.h"
 
 #include <QJsonArray>
@@ -214,6 +216,22 @@ TEST_F(Messenger, ActiveReflectorChangeTakesTheBranchOfTheNameComparison) {
                   QStringList{QStringLiteral("UpdateHomeButton ") + QLatin1String(c.reflector)});
         EXPECT_EQ(recording.calls, QStringList{QLatin1String(c.call)});
     }
+}
+
+TEST_F(Messenger, BeamResetStopsTheToneAndRestartsItOnlyWhileRunning) {
+    WeaselWrapper feedback;
+    app.audibleFeedback = &feedback;
+    feedback.Start();
+    messenger.OnBeamResetInitiated();
+    EXPECT_FALSE(feedback.GetTone().IsRunning());
+    messenger.OnBeamResetComplete();
+    EXPECT_TRUE(feedback.GetTone().IsRunning());
+
+    feedback.Stop();
+    feedback.Clear();
+    messenger.OnBeamResetComplete();
+    EXPECT_FALSE(feedback.GetTone().IsRunning());
+    app.audibleFeedback = nullptr;
 }
 
 TEST_F(Messenger, EmptyPointSetSendsNothing) {
