@@ -211,6 +211,9 @@ struct TrackerTypeTraits {
     // last sample as the update.
     bool sendsWholeCloudBatches = false;
 
+    // Reloaded manufacturer reflectors bring the 6D profiles back.
+    bool adds6DProfilesOnReflectorReload = false;
+
     // ---- The program's remotes ----
     DefaultRemoteButtons defaultRemoteButtons = DefaultRemoteButtons::ByKind;
 };
@@ -457,6 +460,8 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
         table[type].defaultRemoteButtons = DefaultRemoteButtons::Lettered;
     table[kTypeActiveSeek].defaultRemoteButtons = DefaultRemoteButtons::Numbered;
+    for (const TrackerType type : {kTypeApiDeviceOnlyA, kTypeActiveSeek, kTypeApiDeviceOnlyB})
+        table[type].adds6DProfilesOnReflectorReload = true;
     return table;
 }();
 

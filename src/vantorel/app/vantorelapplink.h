@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class DMSLog;
 class DoubleArray;
 class GFitProfileWrapper;
 class MeasProfileWrapper;
@@ -17,6 +18,11 @@ class TkrUserBox;
 class Transform;
 class TransformArray;
 class VXInstBase;
+class VXIPCloud;
+class VXIPImage;
+class VXIPScanStripeCloud;
+class VXIPScanStripeCloudE57;
+class VXIRCStatusTracker;
 class Vector;
 class VectorArray;
 class WeaselWrapper;
@@ -32,6 +38,16 @@ public:
     virtual void ShowTargetQuickSelectState(int targetIndex) = 0;
     // The text of the target-name box; a dialog without one answers empty.
     virtual QString GetTargetName() { return {}; }
+    // The names the dialog's boxes hold for the next points.
+    virtual QString GetCollectionName() { return {}; }
+    virtual QString GetGroupName() { return {}; }
+    // Advances the group name by one.
+    virtual void IncrementGroupName() {}
+    virtual void ShowRemoteName(const QString& /*name*/) {}
+    virtual void ShowPowerLockState(bool /*on*/) {}
+    virtual void ShowLevelCompState(bool /*on*/, bool /*enabled*/) {}
+    virtual void OnProcessStarted() {}
+    virtual void OnProcessStopped() {}
 
 protected:
     ~VantorelDlgLink() = default;
@@ -119,6 +135,39 @@ public:
     virtual void FillWeatherMan(float temperature, float pressure, float humidity,
                                 WeatherMan& out) = 0;
 
+    // The host's tracker-status record, owned by the instrument.
+    virtual VXIRCStatusTracker& GetTrackerStatus() = 0;
+    // In toolbar mode sends the status record and clears its measure-stopped
+    // flag, error flag and text and RMS state; otherwise sends nothing.
+    virtual void SendTrackerStatus() = 0;
+    // An instrument report whose first line is its title.
+    virtual void SendInstReportLines(const QStringList& lines) = 0;
+    // The check logs the instrument holds (null when none) and the host's
+    // switch for them.
+    virtual DMSLog* GetDMSLog() = 0;
+    virtual bool GetCheckLogOn() = 0;
+
+    // What the messenger asks of the instrument outside a measurement.
+    virtual Transform GetTkrToWorld() = 0;
+    // The batch measurements stop at the next point.
+    virtual void RequestStop() = 0;
+    virtual bool StartMeasurement() = 0;
+    // The host's toolbar hears that a measurement it did not request starts
+    // (true) or ended (false).
+    virtual void SendUnsolicitedMeasurementNotification(bool measuring) = 0;
+    virtual void SendAutoHomingNotification(bool homing) = 0;
+    virtual void OnScannerMeasurementForVX(VXIPCloud& cloud, bool advanceGroup) = 0;
+    virtual void OnLineScannerMeasurementForVX(VXIPScanStripeCloud& stripes, bool advanceGroup) = 0;
+    virtual void OnLineScannerMeasurementE57ForVX(VXIPScanStripeCloudE57& stripes,
+                                                  bool advanceGroup) = 0;
+    virtual void OnImage(VXIPImage& image) = 0;
+    // A line named "Ruvav Line".
+    virtual void SendGeomLine(const Vector& start, const Vector& end) = 0;
+    virtual QString GetWorkingDirectory() = 0;
+    virtual bool MeasureAndSendDiscretePt() = 0;
+    // Copies the main dialog's collection, group and target names.
+    virtual void ReadNamesFromDialog() = 0;
+
 protected:
     ~VXTrackerLink() = default;
 };
@@ -142,6 +191,8 @@ public:
     virtual ProgrammableKeys* GetFunctionKeys() { return nullptr; }
     virtual Programmable4ButtonRemote* GetRemote(int /*kind*/) { return nullptr; }
     virtual WeaselWrapper* GetAudibleFeedback() { return nullptr; }
+    // The program runs without a tracker.
+    virtual bool IsRunWithoutHardware() { return false; }
 
 protected:
     ~VantorelAppLink() = default;

@@ -139,24 +139,6 @@ int TkrUBProcessor::FramesToSend() const {
     return operation->framesToSend.GetValue();
 }
 
-bool TkrUBProcessor::SendingUpdates() {
-    return operation->SendUpdates();
-}
-
-bool TkrUBProcessor::IsProjectedPlanePoint() {
-    const PlaneHolder& plane = operation->projectionPlane;
-    return operation->IsPlaneProjection() && !(plane.fitToPoints && !plane.fitted);
-}
-
-bool TkrUBProcessor::IsShiftPlanePoint() {
-    const PlaneHolder& plane = operation->shiftPlane;
-    return operation->IsPlaneShift() && !(plane.fitToPoints && !plane.fitted);
-}
-
-bool TkrUBProcessor::IsShankPoint() {
-    return operation->IsShankMeas();
-}
-
 bool TkrUBProcessor::ProcessDiscretePt(double ppm, Vector& xyz, Vector& polar, double& rms,
                                        Vector& rotation, int& rejected, bool sigmaFilter,
                                        double sigma, bool site, bool dhvFromXyz, bool unwrapped,

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+class DMSLog;
 class GeomFit;
 class MOperation;
 class MTarget;
@@ -75,13 +76,57 @@ public:
     bool FitSPCircIntersectionPlane() override;
     bool SendPlanePoints(const QString& planeName);
 
-    // An update operation: the measurement counts the points it sent.
+    // What the operation asks of the measurement, in the order the tracker
+    // service's table lists them.
+    void OnReportDataAvailable(const QStringList& lines) override;
+    double GetInstScaleFactor() override;
+    bool SendingPts() override;
     bool SendingUpdates() override;
-
-    // The operation's auxiliary planes as the discrete road sees them.
+    bool SendingFrameUpdates() override;
+    bool SendingCloudPts() override;
+    bool SendingAutoProxPts() override;
+    int GetCloudBufferSize() override;
+    bool PollingOnly() override;
+    bool OpIs6D() override;
+    bool Sending6DUpdates() override;
+    bool MeasuringProjectionPlane() override;
     bool IsProjectedPlanePoint() override;
+    int ProjectionPlanePtsNeeded() override;
+    bool MeasuringShiftPlane() override;
+    int ShiftPlanePtsNeeded() override;
     bool IsShiftPlanePoint() override;
     bool IsShankPoint() override;
+    bool MeasuringShankPlane() override;
+    bool IsShankPlanePoint() override;
+    bool ShankMeasHasPlaneDefined() override;
+    int ShankPlanePtsNeeded() override;
+    void OnActiveRemoteChanged(const QString& name) override;
+    void OnDoneWithFrameSampling() override;
+    bool Is3PlanePoint() override;
+    bool MeasuringPlane1() override;
+    int Plane1PtsNeeded() override;
+    bool MeasuringPlane2() override;
+    int Plane2PtsNeeded() override;
+    bool MeasuringPlane3() override;
+    int Plane3PtsNeeded() override;
+    bool IsSPCircleMeas() override;
+    bool SPCircMeasHasPlaneDefined() override;
+    bool MeasuringSPCircIntersectionPlane() override;
+    int SPCircIntersectionPlanePtsNeeded() override;
+    bool OpSetToSendProjectionPlane() override;
+    bool IsSendPointsOp() override;
+
+    // The host's tracker status: RMS in metres, its state, and the
+    // measurement's progress as the state number.
+    void OnRMSUpdate(const double& rms) override;
+    void OnWaitingForMove() override;
+    void OnWaitingForStable() override;
+    void OnMeasuring() override;
+
+    // Check results go to the instrument's check logs.
+    void OnBirdBathDataAvailable(const QStringList& lines) override;
+    void OnADMDataAvailable(const QStringList& lines) override;
+    void OnOpsDataAvailable(const QStringList& lines) override;
 
 private:
     // Which kind of discrete point the shared road handles.
@@ -96,6 +141,10 @@ private:
     // The link's operations, or null after logging that the operation is
     // not part of this build.
     VXTrackerLink* Link(const char* operation);
+    // Sets the status record's state number and sends the status.
+    void SendStateNumber(int state);
+    // The instrument's check logs, or null after logging why there are none.
+    DMSLog* CheckLog();
     // Reads the active target's offsets in place (none: both stay).
     void RefreshOffsets();
     // Shank radius and probe-radius overrides of an auto-proximity or shank

@@ -5,6 +5,7 @@
 // answers come from what the test sets. After a sent point the target name
 // counts up unless the site flag is set, as the instrument does.
 #include "ulvo/hostlink/packets_link.h"
+#include "ulvo/hostlink/packets_toolbar.h"
 #include "ulvo/hostlink/vxinstbase.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/transform.h"
@@ -12,11 +13,13 @@
 #include "ulvo/vectorarray.h"
 #include "ulvo/weatherman.h"
 #include "vantorel/app/vantorelapplink.h"
+#include "vantorel/results/dmslog.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class TkrData;
 
@@ -24,6 +27,21 @@ struct InstReport {
     QString title;
     QString subtitle;
     QStringList lines;
+};
+
+// The status record as it was when sent.
+struct StatusSent {
+    int trafficLight = 0;
+    bool measureStopped = false;
+    bool beamLocked = false;
+    bool levelCompensation = false;
+    double rms = 0.0;
+    int rmsState = 0;
+    double battery1 = 0.0;
+    double battery2 = 0.0;
+    QList<bool> flags;
+    bool error = false;
+    QString errorText;
 };
 
 struct TrackerCall {
@@ -81,6 +99,15 @@ public:
     QList<InstReport> reports;
     int attributesSent = 0;
     int interactionMode = 0;
+
+    VXIRCStatusTracker status;
+    QList<StatusSent> statusSends;
+    // Set by the test when the instrument holds check logs.
+    std::unique_ptr<DMSLog> dmsLog;
+    bool checkLogOn = false;
+    Transform tkrToWorld;
+    bool stopRequested = false;
+    QString workingDirectory = QStringLiteral("/work/host");
 
     QStringList Ops() const {
         QStringList ops;
@@ -322,6 +349,72 @@ public:
         out.SetPressure(pressure);
         out.SetHumidity(humidity);
     }
+
+    VXIRCStatusTracker& GetTrackerStatus() override { return status; }
+    // Records the record and clears its one-shot fields as the instrument
+    // does after a send.
+    void SendTrackerStatus() override {
+        Record(QStringLiteral("SendTrackerStatus"));
+        statusSends.append(
+            {status.trafficLight,
+             status.measureStopped,
+             status.beamLocked,
+             status.levelCompensation,
+             status.rms,
+             status.rmsState,
+             status.battery1,
+             status.battery2,
+             {status.statusFlag0, status.statusFlag1, status.statusFlag2, status.statusFlag3},
+             status.error,
+             status.errorText});
+        status.measureStopped = false;
+        status.error = false;
+        status.errorText.clear();
+        status.rmsState = 0;
+    }
+    void SendInstReportLines(const QStringList& lines) override {
+        Record(QStringLiteral("SendInstReportLines")).notes = lines;
+    }
+    DMSLog* GetDMSLog() override { return dmsLog.get(); }
+    bool GetCheckLogOn() override { return checkLogOn; }
+
+    Transform GetTkrToWorld() override { return tkrToWorld; }
+    void RequestStop() override { stopRequested = true; }
+    bool StartMeasurement() override {
+        Record(QStringLiteral("StartMeasurement"));
+        return Answer(QStringLiteral("StartMeasurement"));
+    }
+    void SendUnsolicitedMeasurementNotification(bool measuring) override {
+        Record(QStringLiteral("SendUnsolicitedMeasurementNotification")).site = measuring;
+    }
+    void SendAutoHomingNotification(bool homing) override {
+        Record(QStringLiteral("SendAutoHomingNotification")).site = homing;
+    }
+    void OnScannerMeasurementForVX(VXIPCloud&, bool advanceGroup) override {
+        Record(QStringLiteral("OnScannerMeasurementForVX")).site = advanceGroup;
+    }
+    void OnLineScannerMeasurementForVX(VXIPScanStripeCloud&, bool advanceGroup) override {
+        Record(QStringLiteral("OnLineScannerMeasurementForVX")).site = advanceGroup;
+    }
+    void OnLineScannerMeasurementE57ForVX(VXIPScanStripeCloudE57&, bool advanceGroup) override {
+        Record(QStringLiteral("OnLineScannerMeasurementE57ForVX")).site = advanceGroup;
+    }
+    void OnImage(VXIPImage&) override { Record(QStringLiteral("OnImage")); }
+    void SendGeomLine(const Vector& start, const Vector& end) override {
+        TrackerCall& call = Record(QStringLiteral("SendGeomLine"));
+        call.points.Add(start);
+        call.points.Add(end);
+    }
+    QString GetWorkingDirectory() override { return workingDirectory; }
+    bool SaveSettings() override {
+        Record(QStringLiteral("SaveSettings"));
+        return true;
+    }
+    bool MeasureAndSendDiscretePt() override {
+        Record(QStringLiteral("MeasureAndSendDiscretePt"));
+        return Answer(QStringLiteral("MeasureAndSendDiscretePt"));
+    }
+    void ReadNamesFromDialog() override { Record(QStringLiteral("ReadNamesFromDialog")); }
 
 private:
     TrackerCall& Record(const QString& op) {

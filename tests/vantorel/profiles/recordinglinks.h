@@ -24,8 +24,27 @@ public:
         calls.append(QStringLiteral("ShowTargetQuickSelectState %1").arg(index));
     }
     QString GetTargetName() override { return targetName; }
+    QString GetCollectionName() override { return collectionName; }
+    QString GetGroupName() override { return groupName; }
+    void IncrementGroupName() override {
+        calls.append(QStringLiteral("IncrementGroupName"));
+        StringHelper::IncrementName(groupName);
+    }
+    void ShowRemoteName(const QString& name) override {
+        calls.append(QStringLiteral("ShowRemoteName ") + name);
+    }
+    void ShowPowerLockState(bool on) override {
+        calls.append(QStringLiteral("ShowPowerLockState %1").arg(on));
+    }
+    void ShowLevelCompState(bool on, bool enabled) override {
+        calls.append(QStringLiteral("ShowLevelCompState %1 %2").arg(on).arg(enabled));
+    }
+    void OnProcessStarted() override { calls.append(QStringLiteral("OnProcessStarted")); }
+    void OnProcessStopped() override { calls.append(QStringLiteral("OnProcessStopped")); }
     QStringList calls;
     QString targetName;
+    QString collectionName = QStringLiteral("Part B");
+    QString groupName = QStringLiteral("G7");
 };
 
 // The instrument of these tests records its reports, attribute sends and
@@ -49,11 +68,19 @@ public:
     }
     void UpdateMeasureButton() override { calls.append(QStringLiteral("UpdateMeasureButton")); }
     void EnsureActiveTarget() override { calls.append(QStringLiteral("EnsureActiveTarget")); }
+    bool IsRunWithoutHardware() override { return runWithoutHardware; }
+    Programmable4ButtonRemote* GetRemote(int kind) override {
+        return kind >= 0 && kind < 3 ? remotes[kind] : nullptr;
+    }
+    WeaselWrapper* GetAudibleFeedback() override { return audibleFeedback; }
 
     TkrUserBox* box = nullptr;
     MeasProfileWrapper* store = nullptr;
     VantorelDlgLink* dialog = nullptr;
     VXTrackerLink* instrument = nullptr;
     GFitProfileWrapper* fitProfiles = nullptr;
+    bool runWithoutHardware = false;
+    Programmable4ButtonRemote* remotes[3] = {nullptr, nullptr, nullptr};
+    WeaselWrapper* audibleFeedback = nullptr;
     QStringList calls;
 };

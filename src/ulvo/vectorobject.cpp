@@ -1,0 +1,3 @@
+#include "ulvo/vectorobject.h"
+
+IMPLEMENT_DYNAMIC(VectorObject, CObject)
