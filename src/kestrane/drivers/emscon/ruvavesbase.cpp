@@ -389,7 +389,6 @@ void RuvavESBase::OnDataMessage() {
     m_deliveringData = false;
 }
 
-void RuvavESBase::OnErrorPacket(const ErrorPacket&) {}
 void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
     constexpr qint32 kEventLaserWarmedUp = 1;
     if (change.event != kEventLaserWarmedUp)

@@ -303,8 +303,15 @@ public:
     // The AT40x report of the level compensator's start-up condition for
     // the level state of the measurement status (0 to 3).
     void ReportLevelCompStartupCondition(int levelState);
-    // The text of an emScon error code; empty for a code without one.
+    // The text of an emScon error code, reported with its description to
+    // the host; empty for a code without one. The warm-up code asks whether
+    // to re-initialise and answers with the operator's choice.
     QString FormatTPIErrorText(qint32 code);
+    // The description of the code reported to the host and, unless quiet or
+    // in interaction mode 2, shown in a box (the AT9xx form).
+    virtual void ShowTPIErrorDescription(qint32 code, const QString& heading, bool quiet);
+    // The same, always with the box (the AT40x form).
+    virtual void ShowTPIErrorDescriptionBox(qint32 code, const QString& heading);
 
     // ---- Measurement: single points, scans, streamed positions and polls ----------
 
