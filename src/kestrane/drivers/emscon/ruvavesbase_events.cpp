@@ -1,5 +1,7 @@
-// The server's error packets and the texts of its error codes.
+// The server's error packets and status events, and the texts of its error
+// codes.
 #include "framework/ui/messagebox.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/drivers/common/tpierrortext.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
@@ -22,6 +24,29 @@ constexpr qint32 kErrorNoAdm = 30;
 constexpr qint32 kErrorNoNivel = 31;
 constexpr qint32 kParamInitRetry = 5020;
 constexpr UINT kForeground = MB_SETFOREGROUND | MB_TOPMOST;
+constexpr int kBeepAttention = 48;
+constexpr int kBeepInformation = 64;
+
+// Status events.
+constexpr qint32 kEventBeamLocked = 0;
+constexpr qint32 kEventLaserWarmedUp = 1;
+constexpr qint32 kEventBeamBroken = 25;
+constexpr qint32 kEventReflectorReady = 27;
+constexpr qint32 kEventFace1 = 30;
+constexpr qint32 kEventFace2 = 31;
+constexpr qint32 kEventButton = 100;
+constexpr qint32 kEventLowTone = 103;
+constexpr qint32 kEventHighTone = 104;
+constexpr qint32 kEventButton1 = 110;
+constexpr qint32 kEventButton3 = 120;
+constexpr qint32 kEventButton2 = 130;
+constexpr qint32 kEventButton4 = 140;
+constexpr qint32 kEventQuickReleaseOpened = 143;
+constexpr qint32 kEventQuickReleaseClosed = 144;
+constexpr qint32 kEventLaserAtLimit = 145;
+constexpr qint32 kEventLaserNotStabilized = 146;
+constexpr qint32 kEventTipAdapters = 150;
+constexpr qint32 kEventConnectionLost = 851;
 
 QString Translated(const char* text) {
     return UlvoLang.Translate(QString::fromUtf8(text));
@@ -129,6 +154,145 @@ void RuvavESBase::OnErrorPacket(const ErrorPacket& packet) {
         status.onRetro = code == 702;
         status.validDistance = false;
         UpdateBeamState();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Status events --------------------------------------------------------------------------
+
+void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
+    TkrStatus& status = *m_status;
+    const bool wasLocked = status.onRetro && status.validDistance;
+    const auto lock = [&] {
+        status.onRetro = true;
+        status.validDistance = true;
+    };
+    switch (change.event) {
+    case kEventBeamLocked:
+        if (IsAT9xx()) {
+            if (!GetControllerFlag())
+                break;
+            lock();
+            if (!wasLocked)
+                UpdateBeamState();
+        } else {
+            lock();
+            UpdateBeamState();
+        }
+        break;
+    case kEventLaserWarmedUp:
+        status.laserWarmedUp = true;
+        if (IsAT9xx())
+            laserWarmUpPending = false;
+        BeepUser(kBeepInformation);
+        if (!IsAT9xx())
+            OnReportDataAvailable(
+                {Translated("Laser Warmed Up"), Translated("The Laser is now warmed up.")});
+        break;
+    case kEventBeamBroken:
+        *m_flags.ready = false;
+        status.onRetro = false;
+        status.validDistance = false;
+        if (IsAT9xx()) {
+            *m_flags.status6DValid = false;
+            OnBeamBroken();
+        } else if (wasLocked) {
+            UpdateBeamState();
+        }
+        break;
+    case kEventReflectorReady: {
+        lock();
+        if (!wasLocked)
+            UpdateBeamState();
+        *m_flags.ready = true;
+        status.serverBusy = false;
+        Reflector active;
+        if (IsAT9xx() && GetActiveReflector(active).is6D) {
+            *m_flags.status6DValid = true;
+            On6DStatusChange(true);
+        }
+        break;
+    }
+    case kEventFace1:
+        face1 = true;
+        break;
+    case kEventFace2:
+        face1 = false;
+        break;
+    case kEventButton:
+        OnTriggerButtonPressed();
+        break;
+    case kEventButton1:
+        OnTriggerButton1Pressed();
+        break;
+    case kEventButton3:
+        OnTriggerButton3Pressed();
+        break;
+    case kEventButton2:
+        OnTriggerButton2Pressed();
+        break;
+    case kEventButton4:
+        OnTriggerButton4Pressed();
+        break;
+    case kEventLowTone:
+        Beep(900, 100);
+        break;
+    case kEventHighTone:
+        Beep(1000, 100);
+        break;
+    case kEventQuickReleaseOpened:
+        if (!ServerAtLeast(3, 0))
+            break;
+        BeepUser(kBeepAttention);
+        SetStatusText(Translated("Quick Release Opened!"));
+        if (IsAT9xx() && GetUserInteractionMode() != 2)
+            AfxMessageBox(Translated("WARNING: Quick Release Opened!  Tracker is not locked and is "
+                                     "not safe for transport.\nQuick Release should be closed, and "
+                                     "the tracker should be re-aligned."),
+                          MB_ICONEXCLAMATION);
+        break;
+    case kEventQuickReleaseClosed:
+        if (!ServerAtLeast(3, 0))
+            break;
+        BeepUser(kBeepInformation);
+        SetStatusText(QString());
+        if (IsAT9xx() && GetUserInteractionMode() != 2)
+            AfxMessageBox(
+                Translated("Quick Release closed.  The tracker should now be re-aligned."),
+                MB_ICONINFORMATION);
+        break;
+    case kEventLaserAtLimit:
+        if (!ServerAtLeast(3, 0))
+            break;
+        BeepUser(kBeepAttention);
+        SetStatusText(Translated("Laser Reaching Limit!"));
+        break;
+    case kEventLaserNotStabilized:
+        if (!ServerAtLeast(3, 0))
+            break;
+        BeepUser(kBeepAttention);
+        SetStatusText(Translated("Laser Not Stabilized!"));
+        status.laserWarmedUp = false;
+        OnReportDataAvailable({Translated("Laser NOT Stabilized"),
+                               Translated("The Laser is not stabilized. You should wait before "
+                                          "measuring.")});
+        break;
+    case kEventTipAdapters:
+        if (!ServerAtLeast(3, 5))
+            break;
+        BeepUser(kBeepAttention);
+        SetStatusText(Translated("Multiple Tip Adapters Connected!"));
+        break;
+    case kEventConnectionLost:
+        UpdateVXIRCStatusErrorMsg(Translated("Tracker Sensor Disconnected!"), true);
+        if (GetUserInteractionMode() != 2)
+            MessageBox(Translated("Check cable or WiFi connection, and try re-connecting."),
+                       Translated("Tracker Connection Lost"), MB_ICONERROR | kForeground);
+        OnReportDataAvailable({Translated("Tracker Connection Lost"),
+                               Translated("Cable or WiFi connection should be checked.")});
+        QuitProgram();
         break;
     default:
         break;
