@@ -2,6 +2,7 @@
 // codes.
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/reflector.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/drivers/common/tpierrortext.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
@@ -30,13 +31,19 @@ constexpr int kBeepInformation = 64;
 // Status events.
 constexpr qint32 kEventBeamLocked = 0;
 constexpr qint32 kEventLaserWarmedUp = 1;
+constexpr qint32 kEventWeatherChanged = 2;
+constexpr qint32 kEventWeatherMonitorChanged = 8;
 constexpr qint32 kEventBeamBroken = 25;
+constexpr qint32 kEventTargetMismatch = 26;
 constexpr qint32 kEventReflectorReady = 27;
 constexpr qint32 kEventFace1 = 30;
 constexpr qint32 kEventFace2 = 31;
+constexpr qint32 kEvent6DLost = 99;
 constexpr qint32 kEventButton = 100;
+constexpr qint32 kEventProbeButton = 102;
 constexpr qint32 kEventLowTone = 103;
 constexpr qint32 kEventHighTone = 104;
+constexpr qint32 kEventPartTemperature = 105;
 constexpr qint32 kEventButton1 = 110;
 constexpr qint32 kEventButton3 = 120;
 constexpr qint32 kEventButton2 = 130;
@@ -47,6 +54,7 @@ constexpr qint32 kEventLaserAtLimit = 145;
 constexpr qint32 kEventLaserNotStabilized = 146;
 constexpr qint32 kEventTipAdapters = 150;
 constexpr qint32 kEventConnectionLost = 851;
+constexpr qint32 kEventBatteryChanged = 853;
 
 QString Translated(const char* text) {
     return UlvoLang.Translate(QString::fromUtf8(text));
@@ -213,6 +221,50 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
             *m_flags.status6DValid = true;
             On6DStatusChange(true);
         }
+        break;
+    }
+    case kEventWeatherChanged:
+        if (weatherSource == weatherInternal)
+            SendCommand(cmdGetEnvironment);
+        break;
+    case kEventWeatherMonitorChanged:
+        if (!IsAT9xx())
+            break;
+        weatherMonitorRequested = true;
+        SendCommand(cmdGetSystemSettings);
+        break;
+    case kEventTargetMismatch:
+        status.serverBusy = true;
+        if (!IsAT9xx())
+            OnTargetMismatch();
+        break;
+    case kEvent6DLost:
+        if (!IsAT9xx())
+            break;
+        *m_flags.status6DValid = false;
+        On6DStatusChange(false);
+        break;
+    case kEventProbeButton: {
+        Reflector active;
+        if (IsAT9xx() || !GetActiveReflector(active).is6D)
+            OnTriggerButtonPressed();
+        break;
+    }
+    case kEventPartTemperature: {
+        double temperature = 0.0;
+        if ((!IsAT9xx() || !status.serverBusy) && ReadPartTemperature(temperature))
+            UpdateVXIRCStatus();
+        break;
+    }
+    case kEventBatteryChanged: {
+        if (IsAT9xx() || status.serverBusy)
+            break;
+        int sensor = 0;
+        int controller = 0;
+        if (FetchControllerData(sensor, controller) &&
+            !(sensor > sensorBatteryWarning && controller > controllerBatteryWarning) &&
+            !Units::toolBarModeOn)
+            DisplayTkrStatus();
         break;
     }
     case kEventFace1:

@@ -21,7 +21,8 @@ const QStringList kWatched{"OnBeamValidIFMDistance",
                            "BeepUser",
                            "SetStatusText",
                            "OnReportDataAvailable",
-                           "UpdateVXIRCStatusErrorMsg"};
+                           "UpdateVXIRCStatusErrorMsg",
+                           "OnTargetMismatch"};
 
 struct EventCase {
     qint32 event;
@@ -167,6 +168,9 @@ TEST_F(EsStatusEventAT9xxTest, TheEventsOfTheAT9xx) {
          0},
         {144, true, 3.0, 0, {"BeepUser(64)", "SetStatusText()"}, true, true, 1},
         {144, true, 3.0, 2, {"BeepUser(64)", "SetStatusText()"}, true, true, 0},
+        {26, true, 3.8, 0, {}, true, true, 0},
+        {99, true, 3.8, 0, {"On6DStatusChange(false)"}, true, true, 0},
+        {102, true, 3.8, 0, {"OnTriggerButtonPressed()"}, true, true, 0},
     };
     Run(cases);
 }
@@ -187,6 +191,9 @@ TEST_F(EsStatusEventAT403Test, TheEventsOfTheAT403) {
          true,
          0},
         {144, true, 3.0, 0, {"BeepUser(64)", "SetStatusText()"}, true, true, 0},
+        {26, true, 3.8, 0, {"OnTargetMismatch()"}, true, true, 0},
+        {99, true, 3.8, 0, {}, true, true, 0},
+        {102, true, 3.8, 0, {"OnTriggerButtonPressed()"}, true, true, 0},
     };
     Run(cases);
 }
@@ -234,4 +241,39 @@ TYPED_TEST(EsStatusEventTest, EventsAreIgnoredWhileClosing) {
     EXPECT_TRUE(this->callback.calls.isEmpty());
     EXPECT_TRUE(d.face1);
     EXPECT_FALSE(QuitMessagePosted());
+}
+
+TYPED_TEST(EsStatusEventTest, TheCommandsSentOnWeatherAndBatteryEvents) {
+    auto& d = *this->driver;
+    const auto send = [&](qint32 event) {
+        const QByteArray packet = EsWire::StatusChange(event);
+        d.DispatchEsPacket(packet.constData(), int(packet.size()));
+    };
+    d.weatherSource = TrackerLowLevel::weatherManual;
+    send(2);
+    d.weatherSource = TrackerLowLevel::weatherInternal;
+    send(2);
+    ASSERT_TRUE(this->ServerGot(cmdGetEnvironment, 1));
+    this->server.received.clear();
+    d.weatherMonitorRequested = false;
+    send(8);
+    EXPECT_EQ(d.weatherMonitorRequested, d.IsAT9xx());
+    send(853);
+    if (d.IsAT9xx()) {
+        ASSERT_TRUE(this->ServerGot(cmdGetSystemSettings, 1));
+        EXPECT_EQ(this->SentFrom(), QStringList({"48"}));
+    } else {
+        EXPECT_EQ(this->SentFrom(), QStringList({"121.5001", "121.5000"}));
+    }
+}
+
+TYPED_TEST(EsStatusEventTest, ATargetMismatchMakesTheServerBusy) {
+    auto& d = *this->driver;
+    d.GetTkrStatus().serverBusy = false;
+    const QByteArray packet = EsWire::StatusChange(26);
+    d.DispatchEsPacket(packet.constData(), int(packet.size()));
+    EXPECT_TRUE(d.GetTkrStatus().serverBusy);
+    const QByteArray ready = EsWire::StatusChange(27);
+    d.DispatchEsPacket(ready.constData(), int(ready.size()));
+    EXPECT_FALSE(d.GetTkrStatus().serverBusy);
 }
