@@ -389,20 +389,6 @@ void RuvavESBase::OnDataMessage() {
     m_deliveringData = false;
 }
 
-void RuvavESBase::OnErrorPacket(const ErrorPacket&) {}
-void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
-    constexpr qint32 kEventLaserWarmedUp = 1;
-    if (change.event != kEventLaserWarmedUp)
-        return;
-    m_status->laserWarmedUp = true;
-    if (IsAT9xx())
-        laserWarmUpPending = false;
-    BeepUser(64);
-    if (!IsAT9xx())
-        OnReportDataAvailable(
-            {Translated("Laser Warmed Up"), Translated("The Laser is now warmed up.")});
-}
-
 // ---- Operations of the tracker service ----------------------------------------------
 
 void RuvavESBase::ResetMeasurementState() {

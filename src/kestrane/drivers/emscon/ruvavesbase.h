@@ -176,7 +176,6 @@ public:
     // Sensor level first, then the controller's, in per cent.
     bool FetchControllerData(int& sensor, int& controller) override;
     bool Stop(int endState) override;
-    bool ToggleHoldPositionNoBeamLock(unsigned char on) override;
     bool ShutDownTracker() override;
     bool UpdateTkrStatus() override;
     bool UpdateTkrSystemInfo() override;
@@ -188,6 +187,52 @@ public:
     bool SetWeatherSource(int& kind, QString& error) override;
     void MonitorLevel(bool resetOptions) override;
     bool HasLevelComp() override;
+
+    // ---- Pointing, search, home, jog, drive and faces ---------------------------------
+
+    // The AT40x answer true to both without moving.
+    bool Home(const Reflector& reflector, double seconds) override;
+    bool HasHome(double seconds) override;
+    // With the camera asked for, a successful pointing still answers false:
+    // the camera view is not part of this build.
+    bool PointAt(const Vector& xyz, bool cameraView) override;
+    // A relative step adds to the stored angles whatever the wait gave; the
+    // absolute form sends the horizontal angle as given, not negated.
+    bool Jog(const Vector& delta, bool relative, bool second, bool report, bool fourth) override;
+    int GetNumFaces() override;
+    // Speeds from -100 to 100; nothing is sent outside.
+    bool VelocityDrive(int& horizontal, int& vertical, bool cameraView) override;
+    bool ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut,
+                           bool waitForTarget) override;
+    bool ADMSearchLock(double radius, double seedDistance, int timeOut) override;
+    bool IFMGoToLock(const Vector& xyz) override;
+    bool IFMGoToWaitLock(const Vector& xyz) override;
+    bool IFMSetDistance(double distance) override;
+    bool EnsureInFrontFace() override;
+    // The AT9xx succeeds when locked again; the AT40x on the answer.
+    bool ChangeFace() override;
+    bool GetCurrentFace(QString& face) override;
+    bool GetOppositeFace(QString& face) override;
+    // AT9xx: asks the reflector position and stops the tracker after 100
+    // requests left unanswered; the AT40x answer from the streamed position.
+    bool FastPollPosition(Vector& dhv, bool directionOnly) override;
+    bool GetReflectorCenterForBeamReset(Vector& centre) override;
+    bool ToggleMotors(unsigned char on) override;
+    bool TogglePowerLock(bool on) override;
+    bool ToggleHoldPositionNoBeamLock(unsigned char hold) override;
+    bool ToggleSpiralSearch(bool on) override;
+    // AT9xx: drives to the position without the ADM and waits for the
+    // operator to bring a reflector into the beam; without limit while
+    // `seconds` is not above 0.
+    bool IFMGoToWaitForRetro(const Vector& xyz, double seconds);
+    // AT9xx: the tracker's own home run, waiting for the reflector.
+    bool HomeAndWaitForRetro(const Reflector& reflector, double seconds);
+
+    // Up while a home run is in progress; the status events read it.
+    bool homing = false;
+    bool homeSucceeded = true;
+    // Reflector-position requests found still unanswered in a row.
+    int fastPollCount = 0;
 
     // ---- Reflectors, probes and tip adapters -----------------------------------
 
@@ -258,8 +303,15 @@ public:
     // The AT40x report of the level compensator's start-up condition for
     // the level state of the measurement status (0 to 3).
     void ReportLevelCompStartupCondition(int levelState);
-    // The text of an emScon error code; empty for a code without one.
+    // The text of an emScon error code, reported with its description to
+    // the host; empty for a code without one. The warm-up code asks whether
+    // to re-initialise and answers with the operator's choice.
     QString FormatTPIErrorText(qint32 code);
+    // The description of the code reported to the host and, unless quiet or
+    // in interaction mode 2, shown in a box (the AT9xx form).
+    virtual void ShowTPIErrorDescription(qint32 code, const QString& heading, bool quiet);
+    // The same, always with the box (the AT40x form).
+    virtual void ShowTPIErrorDescriptionBox(qint32 code, const QString& heading);
 
     // ---- Measurement: single points, scans, streamed positions and polls ----------
 
@@ -340,6 +392,19 @@ protected:
     bool WaitForPolledResult();
     void CollectMultiResult(const EsCodec::MultiMeasurement& packet);
     bool IsAT401() const { return m_profile.model == EsModel::at401; }
+    // The server wait of the driver: the AT401 and AT402 wait while busy.
+    bool WaitForServer(double seconds);
+    bool IsLocked() const;
+    // Clears the on-reflector and valid-distance flags and shows red.
+    void ClearBeamAndShowRed();
+    // Command 43, the radius 0 while the spiral search is off; the radius
+    // and time-out asked for are kept on success.
+    bool SendSearchParameters(double radius, int seconds);
+    bool UpdateStatusUntil(const std::function<bool()>& condition);
+    void ShowWaitingForRetro(double seconds);
+    bool WaitForRetroUntil(double seconds, const char* timeOutLine);
+    bool SendHomeCommand();
+    bool RequestReflectorPosition(double seconds);
     bool IsAT402() const { return m_profile.model == EsModel::at402; }
     bool KnowsOutdoorParameter() const;
 

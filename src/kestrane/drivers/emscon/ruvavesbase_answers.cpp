@@ -113,12 +113,6 @@ void SetIfKnown(QString& field, const QString& text) {
 
 } // namespace
 
-QString RuvavESBase::FormatTPIErrorText(qint32) {
-    // The tracker's error texts come with the emScon event handling; until
-    // then every code is one without a text.
-    return {};
-}
-
 // ---- Successful answers --------------------------------------------------------------
 
 void RuvavESBase::OnCommandAnswerPacket(const CommandAnswer& answer) {

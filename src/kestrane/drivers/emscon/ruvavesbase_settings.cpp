@@ -247,8 +247,3 @@ bool RuvavESBase::SetWeatherSource(int&, QString&) {
 void RuvavESBase::PopTrackerSpecificSettingsDlg() {
     NotInThisBuild("The emScon tracker-specific settings dialog");
 }
-
-bool RuvavESBase::ToggleHoldPositionNoBeamLock(unsigned char) {
-    NotInThisBuild("Holding the emScon tracker's position without a beam lock");
-    return false;
-}

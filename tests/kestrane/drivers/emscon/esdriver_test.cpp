@@ -373,13 +373,12 @@ TYPED_TEST(EsOperationTest, OperationsOfLaterPartsFailAndSaySo) {
     QString message;
     AppLog::TakeRecentLines();
     EXPECT_FALSE(d.SetWeatherSource(source, message));
-    EXPECT_FALSE(d.ToggleHoldPositionNoBeamLock(1));
     d.PopTrackerSpecificSettingsDlg();
     const QStringList lines = AppLog::TakeRecentLines();
     int notBuilt = 0;
     for (const QString& line : lines)
         notBuilt += line.contains("is not part of this build") ? 1 : 0;
-    EXPECT_EQ(notBuilt, 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(notBuilt, 2) << lines.join('\n').toStdString();
 }
 
 TYPED_TEST(EsOperationTest, TheStartParameters) {

@@ -1,0 +1,352 @@
+// The server's error packets and status events, and the texts of its error
+// codes.
+#include "framework/ui/messagebox.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/tkrstatus.h"
+#include "kestrane/drivers/common/tpierrortext.h"
+#include "kestrane/drivers/emscon/ruvavesbase.h"
+#include "ulvo/ulvolang.h"
+
+#include <optional>
+
+using namespace EsCodec;
+
+namespace {
+
+// The code of a tracker that has just warmed up completely.
+constexpr qint32 kErrorWarmedUp = 10018;
+constexpr qint32 kErrorInitializationWarning = 113318;
+constexpr qint32 kErrorDistanceLost = 731;
+constexpr qint32 kErrorNoTrackerProcessor = 26;
+constexpr qint32 kErrorNoWeatherMonitor = 27;
+constexpr qint32 kErrorNoCamera = 29;
+constexpr qint32 kErrorNoAdm = 30;
+constexpr qint32 kErrorNoNivel = 31;
+constexpr qint32 kParamInitRetry = 5020;
+constexpr UINT kForeground = MB_SETFOREGROUND | MB_TOPMOST;
+constexpr int kBeepAttention = 48;
+constexpr int kBeepInformation = 64;
+
+// Status events.
+constexpr qint32 kEventBeamLocked = 0;
+constexpr qint32 kEventLaserWarmedUp = 1;
+constexpr qint32 kEventWeatherChanged = 2;
+constexpr qint32 kEventWeatherMonitorChanged = 8;
+constexpr qint32 kEventBeamBroken = 25;
+constexpr qint32 kEventTargetMismatch = 26;
+constexpr qint32 kEventReflectorReady = 27;
+constexpr qint32 kEventFace1 = 30;
+constexpr qint32 kEventFace2 = 31;
+constexpr qint32 kEvent6DLost = 99;
+constexpr qint32 kEventButton = 100;
+constexpr qint32 kEventProbeButton = 102;
+constexpr qint32 kEventLowTone = 103;
+constexpr qint32 kEventHighTone = 104;
+constexpr qint32 kEventPartTemperature = 105;
+constexpr qint32 kEventButton1 = 110;
+constexpr qint32 kEventButton3 = 120;
+constexpr qint32 kEventButton2 = 130;
+constexpr qint32 kEventButton4 = 140;
+constexpr qint32 kEventQuickReleaseOpened = 143;
+constexpr qint32 kEventQuickReleaseClosed = 144;
+constexpr qint32 kEventLaserAtLimit = 145;
+constexpr qint32 kEventLaserNotStabilized = 146;
+constexpr qint32 kEventTipAdapters = 150;
+constexpr qint32 kEventConnectionLost = 851;
+constexpr qint32 kEventBatteryChanged = 853;
+
+QString Translated(const char* text) {
+    return UlvoLang.Translate(QString::fromUtf8(text));
+}
+
+} // namespace
+
+// ---- Error texts -------------------------------------------------------------------------
+
+QString RuvavESBase::FormatTPIErrorText(qint32 code) {
+    QString text;
+    if (const std::optional<TPIErrorTexts> texts = LookUpTPIError(code)) {
+        OnReportDataAvailable(
+            {texts->caption, texts->body, texts->more,
+             Translated(texts->autoRecover ? "Will Auto-Recover" : "Will NOT Auto-Recover")});
+        text = texts->more.isEmpty() ? texts->caption
+                                     : texts->caption + QStringLiteral("\r\n") + texts->more;
+    }
+    if (code != kErrorWarmedUp)
+        return text;
+    const int answer =
+        MessageBox(Translated("The system just warmed up completely.\nA system initialization "
+                              "is recommended.\n\nWould you like to re-initialize now?"),
+                   Translated("Tracker Warmed UP"), MB_YESNO | MB_ICONQUESTION | kForeground);
+    if (answer == IDYES) {
+        ReInitTracker(true);
+        text = Translated("The system just warmed up completely, A system initialization was "
+                          "recommended, and user elected to re-initialize.");
+    } else {
+        text = Translated("The system just warmed up completely, A system initialization was "
+                          "recommended, and user elected NOT to re-initialize.");
+    }
+    OnReportDataAvailable({Translated("System Warmed Up"), text});
+    return text;
+}
+
+void RuvavESBase::ShowTPIErrorDescription(qint32 code, const QString& heading, bool quiet) {
+    ::ShowTPIErrorDescription(*this, code, heading, quiet, true);
+}
+
+void RuvavESBase::ShowTPIErrorDescriptionBox(qint32 code, const QString& heading) {
+    ::ShowTPIErrorDescription(*this, code, heading, false, false);
+}
+
+// ---- Error packets -------------------------------------------------------------------------
+
+void RuvavESBase::OnErrorPacket(const ErrorPacket& packet) {
+    const qint32 code = packet.errorCode;
+    const QString errorText = FormatTPIErrorText(code);
+    TkrStatus& status = *m_status;
+    switch (code) {
+    case kErrorInitializationWarning:
+        if (IsAT9xx() || !EsGetSystemParameter(kParamInitRetry) || initRetryParameter != 1)
+            break;
+        OnReportDataAvailable({Translated("Initialization Warning"), errorText});
+        if (GetUserInteractionMode() != 2)
+            MessageBox(errorText, Translated("Initialization Warning"),
+                       MB_ICONINFORMATION | kForeground);
+        break;
+    case kErrorDistanceLost:
+        status.onRetro = true;
+        status.validDistance = false;
+        UpdateBeamState();
+        SetStatusText(errorText);
+        break;
+    case kErrorNoTrackerProcessor:
+        AfxMessageBox(Translated("ES says 'No TP found'.  You may need to reboot the EmSys "
+                                 "computer."));
+        QuitProgram();
+        break;
+    case kErrorNoWeatherMonitor: {
+        weatherMonitorOn = false;
+        if (weatherSource == weatherInternal) {
+            weatherSource = weatherExternalLost;
+            SetWeatherSourceLight();
+        }
+        EsCodec::SystemSettings switches = systemSettings;
+        switches.weatherMonitor = 0;
+        EsSetSystemSettings(switches);
+        MessageBox(Translated("No weather monitor found.  Set to use Manual Input."),
+                   Translated("Weather Station"), MB_ICONERROR | kForeground);
+        break;
+    }
+    case kErrorNoCamera: {
+        EsCodec::SystemSettings switches = systemSettings;
+        switches.cameraEnabled = 0;
+        EsSetSystemSettings(switches);
+        break;
+    }
+    case kErrorNoAdm:
+        Stop(0);
+        admReady = false;
+        break;
+    case kErrorNoNivel: {
+        Stop(0);
+        EsCodec::SystemSettings switches = systemSettings;
+        switches.nivelEnabled = 0;
+        EsSetSystemSettings(switches);
+        break;
+    }
+    case 701:
+    case 702:
+    case 703:
+    case 704:
+        status.onRetro = code == 702;
+        status.validDistance = false;
+        UpdateBeamState();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Status events --------------------------------------------------------------------------
+
+void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
+    TkrStatus& status = *m_status;
+    const bool wasLocked = status.onRetro && status.validDistance;
+    const auto lock = [&] {
+        status.onRetro = true;
+        status.validDistance = true;
+    };
+    switch (change.event) {
+    case kEventBeamLocked:
+        if (IsAT9xx()) {
+            if (!GetControllerFlag())
+                break;
+            lock();
+            if (!wasLocked)
+                UpdateBeamState();
+        } else {
+            lock();
+            UpdateBeamState();
+        }
+        break;
+    case kEventLaserWarmedUp:
+        status.laserWarmedUp = true;
+        if (IsAT9xx())
+            laserWarmUpPending = false;
+        BeepUser(kBeepInformation);
+        if (!IsAT9xx())
+            OnReportDataAvailable(
+                {Translated("Laser Warmed Up"), Translated("The Laser is now warmed up.")});
+        break;
+    case kEventBeamBroken:
+        *m_flags.ready = false;
+        status.onRetro = false;
+        status.validDistance = false;
+        if (IsAT9xx()) {
+            *m_flags.status6DValid = false;
+            OnBeamBroken();
+        } else if (wasLocked) {
+            UpdateBeamState();
+        }
+        break;
+    case kEventReflectorReady: {
+        lock();
+        if (!wasLocked)
+            UpdateBeamState();
+        *m_flags.ready = true;
+        status.serverBusy = false;
+        Reflector active;
+        if (IsAT9xx() && GetActiveReflector(active).is6D) {
+            *m_flags.status6DValid = true;
+            On6DStatusChange(true);
+        }
+        break;
+    }
+    case kEventWeatherChanged:
+        if (weatherSource == weatherInternal)
+            SendCommand(cmdGetEnvironment);
+        break;
+    case kEventWeatherMonitorChanged:
+        if (!IsAT9xx())
+            break;
+        weatherMonitorRequested = true;
+        SendCommand(cmdGetSystemSettings);
+        break;
+    case kEventTargetMismatch:
+        status.serverBusy = true;
+        if (!IsAT9xx())
+            OnTargetMismatch();
+        break;
+    case kEvent6DLost:
+        if (!IsAT9xx())
+            break;
+        *m_flags.status6DValid = false;
+        On6DStatusChange(false);
+        break;
+    case kEventProbeButton: {
+        Reflector active;
+        if (IsAT9xx() || !GetActiveReflector(active).is6D)
+            OnTriggerButtonPressed();
+        break;
+    }
+    case kEventPartTemperature: {
+        double temperature = 0.0;
+        if ((!IsAT9xx() || !status.serverBusy) && ReadPartTemperature(temperature))
+            UpdateVXIRCStatus();
+        break;
+    }
+    case kEventBatteryChanged: {
+        if (IsAT9xx() || status.serverBusy)
+            break;
+        int sensor = 0;
+        int controller = 0;
+        if (FetchControllerData(sensor, controller) &&
+            !(sensor > sensorBatteryWarning && controller > controllerBatteryWarning) &&
+            !Units::toolBarModeOn)
+            DisplayTkrStatus();
+        break;
+    }
+    case kEventFace1:
+        face1 = true;
+        break;
+    case kEventFace2:
+        face1 = false;
+        break;
+    case kEventButton:
+        OnTriggerButtonPressed();
+        break;
+    case kEventButton1:
+        OnTriggerButton1Pressed();
+        break;
+    case kEventButton3:
+        OnTriggerButton3Pressed();
+        break;
+    case kEventButton2:
+        OnTriggerButton2Pressed();
+        break;
+    case kEventButton4:
+        OnTriggerButton4Pressed();
+        break;
+    case kEventLowTone:
+        Beep(900, 100);
+        break;
+    case kEventHighTone:
+        Beep(1000, 100);
+        break;
+    case kEventQuickReleaseOpened:
+        if (!ServerAtLeast(3, 0))
+            break;
+        BeepUser(kBeepAttention);
+        SetStatusText(Translated("Quick Release Opened!"));
+        if (IsAT9xx() && GetUserInteractionMode() != 2)
+            AfxMessageBox(Translated("WARNING: Quick Release Opened!  Tracker is not locked and is "
+                                     "not safe for transport.\nQuick Release should be closed, and "
+                                     "the tracker should be re-aligned."),
+                          MB_ICONEXCLAMATION);
+        break;
+    case kEventQuickReleaseClosed:
+        if (!ServerAtLeast(3, 0))
+            break;
+        BeepUser(kBeepInformation);
+        SetStatusText(QString());
+        if (IsAT9xx() && GetUserInteractionMode() != 2)
+            AfxMessageBox(
+                Translated("Quick Release closed.  The tracker should now be re-aligned."),
+                MB_ICONINFORMATION);
+        break;
+    case kEventLaserAtLimit:
+        if (!ServerAtLeast(3, 0))
+            break;
+        BeepUser(kBeepAttention);
+        SetStatusText(Translated("Laser Reaching Limit!"));
+        break;
+    case kEventLaserNotStabilized:
+        if (!ServerAtLeast(3, 0))
+            break;
+        BeepUser(kBeepAttention);
+        SetStatusText(Translated("Laser Not Stabilized!"));
+        status.laserWarmedUp = false;
+        OnReportDataAvailable({Translated("Laser NOT Stabilized"),
+                               Translated("The Laser is not stabilized. You should wait before "
+                                          "measuring.")});
+        break;
+    case kEventTipAdapters:
+        if (!ServerAtLeast(3, 5))
+            break;
+        BeepUser(kBeepAttention);
+        SetStatusText(Translated("Multiple Tip Adapters Connected!"));
+        break;
+    case kEventConnectionLost:
+        UpdateVXIRCStatusErrorMsg(Translated("Tracker Sensor Disconnected!"), true);
+        if (GetUserInteractionMode() != 2)
+            MessageBox(Translated("Check cable or WiFi connection, and try re-connecting."),
+                       Translated("Tracker Connection Lost"), MB_ICONERROR | kForeground);
+        OnReportDataAvailable({Translated("Tracker Connection Lost"),
+                               Translated("Cable or WiFi connection should be checked.")});
+        QuitProgram();
+        break;
+    default:
+        break;
+    }
+}
