@@ -55,8 +55,7 @@ TEST_F(DiscreteRoad, ConstructionTakesTheDialogsNameAndTheActiveTargetsOffsets) 
         EXPECT_FALSE(processor.GetTwoShots());
     }
     dialog.targetName = QStringLiteral("Hole7");
-    store.targets[0]->active = false;
-    store.targets.RemoveAt(0);
+    store.RemoveAllTargets();
     TkrUBProcessor processor(&tracker, &operation, false, false, 0.0);
     EXPECT_EQ(processor.GetBasePointName(), QStringLiteral("Hole7"));
     EXPECT_EQ(tracker.startPoint, QStringLiteral("Hole7"));
@@ -317,8 +316,7 @@ TEST_F(DiscreteRoad, ShankPointNeedsAPlaneAndAnActiveTarget) {
         EXPECT_NEAR(tracker.calls[0].radial, 0.125, 1e-6);
     }
     tracker.calls.clear();
-    store.targets[0]->active = false;
-    store.targets.RemoveAt(0);
+    store.RemoveAllTargets();
     TkrUBProcessor processor(&tracker, &operation, true, false, 0.0);
     EXPECT_FALSE(Point(processor, At(0.0, 80.0), kRotation));
     EXPECT_TRUE(tracker.calls.isEmpty());
