@@ -24,6 +24,8 @@ using Reply = FakeEmsconServer::Reply;
 struct Case {
     const char* name;
     int trackerType;
+    // What the fake server reports as the controller of that tracker.
+    qint32 controllerType;
     bool onController;
     int samples;
     QList<QByteArray> results;
@@ -39,7 +41,7 @@ TEST_P(EsFacadeMeasureTest, ADiscretePointReachesTheProcessorInInches) {
     UnitsGuard units;
     FakeEmsconServer server;
     ASSERT_TRUE(server.Listen());
-    ScriptTracker(server, HealthyTracker{.controllerType = c.trackerType == 1 ? 6 : 20});
+    ScriptTracker(server, HealthyTracker{.controllerType = c.controllerType});
     TkrUserBox box;
     ASSERT_TRUE(box.SetTrackerType(c.trackerType));
     auto* driver = dynamic_cast<RuvavESBase*>(box.GetTrackerWrapper()->GetDriver());
@@ -87,9 +89,9 @@ QList<Record> ManyRecords() {
 
 INSTANTIATE_TEST_SUITE_P(
     EmsconTrackers, EsFacadeMeasureTest,
-    ::testing::Values(Case{"AT9xxSampledOnTheController", 1, true, 50, {Single(2, {})}},
-                      Case{"AT9xxSampledByTheProcess", 1, false, 3, {Multi(3, ManyRecords())}},
-                      Case{"AT403AlwaysOnTheController", 15, false, 50, {Single(2, {})}}),
+    ::testing::Values(Case{"AT9xxSampledOnTheController", 1, 6, true, 50, {Single(2, {})}},
+                      Case{"AT9xxSampledByTheProcess", 1, 6, false, 3, {Multi(3, ManyRecords())}},
+                      Case{"AT403AlwaysOnTheController", 15, 20, false, 50, {Single(2, {})}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(EsFacadeGoAndMeasureTest, TheAT403MeasuresWhereItIsSent) {
