@@ -294,9 +294,13 @@ void DVXConnection::OnPing() {
         return;
     }
     const QString text = address.GetAsString();
+    // The ping lets the dialog's events through while it waits; one at a time.
+    EnableItem(IDC_PING, false);
+    SetDlgItemText(IDC_PING_RESULT, Tr("Pinging %1...").arg(text));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool answered = StartParamsServices::Ping(text);
     QGuiApplication::restoreOverrideCursor();
+    EnableItem(IDC_PING, true);
     SetDlgItemText(IDC_PING_RESULT,
                    answered ? Tr("Reply from %1.").arg(text) : Tr("No reply from %1.").arg(text));
 }

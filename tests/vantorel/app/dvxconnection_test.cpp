@@ -284,8 +284,13 @@ TEST_F(DVXConnectionTest, AHostThatIsNotValidIsNotRemembered) {
 TEST_F(DVXConnectionTest, PingSendsTheFourOctetsAndShowsTheOutcome) {
     QStringList pinged;
     bool answers = true;
+    DVXConnection* pinging = nullptr;
+    QString shownWhilePinging;
+    bool pingEnabledWhilePinging = true;
     StartParamsServices::SetPingRunner([&](const QString& address) {
         pinged << address;
+        shownWhilePinging = pinging->GetDlgItemText(DVXConnection::IDC_PING_RESULT);
+        pingEnabledWhilePinging = pinging->GetDlgItem(DVXConnection::IDC_PING)->isEnabled();
         return answers;
     });
     const struct {
@@ -310,15 +315,23 @@ TEST_F(DVXConnectionTest, PingSendsTheFourOctetsAndShowsTheOutcome) {
         pinged.clear();
         answers = c.answers;
         DVXConnection dialog;
+        pinging = &dialog;
         QString shown;
+        bool pingEnabledAfter = false;
         RunModalWithScript(dialog, [&](DVXConnection& d) {
             d.SetDlgItemText(DVXConnection::IDC_IP_ADDRESS, c.typed);
             d.ClickButton(DVXConnection::IDC_PING);
             shown = d.GetDlgItemText(DVXConnection::IDC_PING_RESULT);
+            pingEnabledAfter = d.GetDlgItem(DVXConnection::IDC_PING)->isEnabled();
             d.reject();
         });
         EXPECT_EQ(pinged, c.pinged.isEmpty() ? QStringList{} : QStringList{c.pinged});
         EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(pingEnabledAfter);
+        if (!c.pinged.isEmpty()) {
+            EXPECT_EQ(shownWhilePinging, QStringLiteral("Pinging %1...").arg(c.pinged));
+            EXPECT_FALSE(pingEnabledWhilePinging);
+        }
     }
 }
 
