@@ -118,7 +118,11 @@ void RuvavESBase::OnErrorPacket(const ErrorPacket& packet) {
         status.onRetro = true;
         status.validDistance = false;
         UpdateBeamState();
-        SetStatusText(errorText);
+        // The box only when no running process could show the text.
+        if (!SetStatusText(errorText))
+            MessageBox(QString::asprintf(qPrintable(Translated("Trying to reset ADM...\n%s")),
+                                         qPrintable(errorText)),
+                       Translated("Distance Error"), MB_ICONEXCLAMATION | kForeground);
         break;
     case kErrorNoTrackerProcessor:
         AfxMessageBox(Translated("ES says 'No TP found'.  You may need to reboot the EmSys "
