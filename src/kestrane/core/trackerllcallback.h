@@ -74,7 +74,8 @@ public:
     virtual bool AbortProcess() = 0;
     virtual void OnBatteryStatus(const double& sensorLevel, const double& controllerLevel) = 0;
     virtual void SetPromptText(const QString& text) = 0;
-    virtual void SetStatusText(const QString& text) = 0;
+    // Whether a running process showed the text.
+    virtual bool SetStatusText(const QString& text) = 0;
     virtual bool SetProgress(int position, int range) = 0;
     virtual void SetBufferText(const QString& text) = 0;
     virtual void SetBufferProgress(int position, int range) = 0;

@@ -168,9 +168,9 @@ void TrackerLLCallBackTW::SetPromptText(const QString& text) {
         process->DriverSetPromptText(text);
 }
 
-void TrackerLLCallBackTW::SetStatusText(const QString& text) {
-    if (RunningProcessLink* process = RunningProcess())
-        process->DriverSetStatusText(text);
+bool TrackerLLCallBackTW::SetStatusText(const QString& text) {
+    RunningProcessLink* process = RunningProcess();
+    return process && process->DriverSetStatusText(text);
 }
 
 bool TrackerLLCallBackTW::SetProgress(int position, int range) {

@@ -57,7 +57,7 @@ public:
     bool AbortProcess() override;
     void OnBatteryStatus(const double& sensorLevel, const double& controllerLevel) override;
     void SetPromptText(const QString& text) override;
-    void SetStatusText(const QString& text) override;
+    bool SetStatusText(const QString& text) override;
     bool SetProgress(int position, int range) override;
     void SetBufferText(const QString& text) override;
     void SetBufferProgress(int position, int range) override;

@@ -427,7 +427,8 @@ public:
     bool AbortProcess();
     void OnBatteryStatus(const double& sensorLevel, const double& controllerLevel);
     void SetPromptText(const QString& text);
-    void SetStatusText(const QString& text);
+    // False when no running process showed the text.
+    bool SetStatusText(const QString& text);
     bool SetProgress(int position, int range);
     void SetBufferText(const QString& text);
     void SetBufferProgress(int position, int range);

@@ -106,9 +106,8 @@ void TrackerLowLevel::SetPromptText(const QString& text) {
         callback->SetPromptText(text);
 }
 
-void TrackerLowLevel::SetStatusText(const QString& text) {
-    if (callback)
-        callback->SetStatusText(text);
+bool TrackerLowLevel::SetStatusText(const QString& text) {
+    return callback ? callback->SetStatusText(text) : false;
 }
 
 bool TrackerLowLevel::SetProgress(int position, int range) {

@@ -52,7 +52,7 @@ public:
     }
     bool DriverSetStatusText(const QString& text) override {
         m_log->Record(QStringLiteral("DriverSetStatusText"), {Arg(text)});
-        return true;
+        return m_log->Answer(QStringLiteral("DriverSetStatusText"));
     }
     bool SetBufferText(const QString& text) override {
         m_log->Record(QStringLiteral("SetBufferText"), {Arg(text)});
@@ -309,7 +309,7 @@ TEST(TrackerLLCallBackTWTest, TextsAndProgressGoToTheRunningProcess) {
         RecordedWrapper w;
         TrackerLLCallBack& callback = *w.wrapper.GetCallBack();
         callback.SetPromptText("p");
-        callback.SetStatusText("s");
+        EXPECT_FALSE(callback.SetStatusText("s")) << "no process shows it";
         callback.SetBufferText("b");
         callback.SetBufferProgress(1, 2);
         EXPECT_FALSE(callback.SetProgress(3, 10));
@@ -317,14 +317,17 @@ TEST(TrackerLLCallBackTWTest, TextsAndProgressGoToTheRunningProcess) {
     WrapperWithProcess w(true);
     TrackerLLCallBack& callback = *w.wrapper.GetCallBack();
     callback.SetPromptText("Aim");
-    callback.SetStatusText("Locked");
+    EXPECT_TRUE(callback.SetStatusText("Locked"));
     callback.SetBufferText("12 pts");
     callback.SetBufferProgress(1, 2);
     // Without its dialog the process shows no bar.
     EXPECT_FALSE(callback.SetProgress(3, 10));
+    // A process that could not show the text says so.
+    w.process.answers[QStringLiteral("DriverSetStatusText")] = false;
+    EXPECT_FALSE(callback.SetStatusText("Searching"));
     EXPECT_EQ(w.process.calls,
               (QStringList{"DriverSetPromptText('Aim')", "DriverSetStatusText('Locked')",
-                           "SetBufferText('12 pts')"}));
+                           "SetBufferText('12 pts')", "DriverSetStatusText('Searching')"}));
 }
 
 TEST(TrackerLLCallBackTWTest, TrackerEventsAndStopsGoToTheRunningProcess) {

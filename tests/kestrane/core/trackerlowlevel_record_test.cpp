@@ -219,7 +219,7 @@ TEST(TrackerLowLevel, ADriverMadeByClassNameHasNoCallback) {
     EXPECT_EQ(driver->GetCallBack(), nullptr);
     // Its reports go nowhere and its questions get neutral answers.
     driver->OnBeamBroken();
-    driver->SetStatusText("lost");
+    EXPECT_FALSE(driver->SetStatusText("lost"));
     EXPECT_FALSE(driver->AbortProcess());
     EXPECT_EQ(driver->GetTrackerType(), -1);
     EXPECT_FALSE(driver->OnDataReady());

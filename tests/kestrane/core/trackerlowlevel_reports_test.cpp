@@ -78,7 +78,13 @@ TEST(TrackerLowLevelReportsTest, EachReportReachesTheCallbackOperationOfItsName)
         {"AbortProcess", [&] { EXPECT_TRUE(driver.AbortProcess()); }, {}},
         {"OnBatteryStatus", [&] { driver.OnBatteryStatus(80.0, -1.0); }, {"80", "-1"}},
         {"SetPromptText", [&] { driver.SetPromptText("p"); }, {"p"}},
-        {"SetStatusText", [&] { driver.SetStatusText("s"); }, {"s"}},
+        {"SetStatusText", [&] { EXPECT_TRUE(driver.SetStatusText("s")); }, {"s"}},
+        {"SetStatusText",
+         [&] {
+             callback.statusTextShown = false;
+             EXPECT_FALSE(driver.SetStatusText("t"));
+         },
+         {"t"}},
         {"SetProgress", [&] { EXPECT_TRUE(driver.SetProgress(3, 10)); }, {"3", "10"}},
         {"SetBufferText", [&] { driver.SetBufferText("b"); }, {"b"}},
         {"SetBufferProgress", [&] { driver.SetBufferProgress(4, 9); }, {"4", "9"}},

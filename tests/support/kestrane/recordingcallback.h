@@ -36,6 +36,8 @@ public:
     bool checkTrackerTypeAnswer = true;
     bool admSearchLockAnswer = true;
     bool measuringAnswer = false;
+    // Whether a running process shows the driver's status texts.
+    bool statusTextShown = true;
     int trackerType = 5;
     int userInteractionMode = 0;
     double rmsWarning = 0.0;
@@ -153,7 +155,10 @@ public:
 
     void SetPromptText(const QString& text) override { Record("SetPromptText", {Arg(text)}); }
 
-    void SetStatusText(const QString& text) override { Record("SetStatusText", {Arg(text)}); }
+    bool SetStatusText(const QString& text) override {
+        Record("SetStatusText", {Arg(text)});
+        return statusTextShown;
+    }
 
     bool SetProgress(int position, int range) override {
         Record("SetProgress", {Arg(position), Arg(range)});

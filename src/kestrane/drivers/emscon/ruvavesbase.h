@@ -578,6 +578,9 @@ public:
     // ---- State ---------------------------------------------------------------------
 
     bool closing = false;
+    // While set, the beam events change the beam flags without reporting
+    // the beam state.
+    bool suppressBeamUpdates = false;
     bool levelCompPending = false;
     bool runWithoutInitRequirements = false;
     // Set while the start-up waits for the laser; the warm-up event clears it.
@@ -673,6 +676,9 @@ private:
     void NotInThisBuild(const char* operation) const;
     // Ends the program after the operator was told; the driver's waits end.
     void QuitProgram();
+    // Status events of the AT40x: a probe's button press, a level state change.
+    void MeasureOnProbeButton();
+    void OnLevelStateChange();
     void StoreSystemParameter(const EsCodec::SystemParameterAnswer& answer);
     void OnInitializeFailure(const EsCodec::CommandAnswer& answer, const QString& text, bool& beep);
     void ShowStartupError(const QString& text, const char* caption);

@@ -3,6 +3,7 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/units.h"
+#include "kestrane/core/alarms.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/drivers/common/tpierrortext.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
@@ -27,6 +28,8 @@ constexpr qint32 kParamInitRetry = 5020;
 constexpr UINT kForeground = MB_SETFOREGROUND | MB_TOPMOST;
 constexpr int kBeepAttention = 48;
 constexpr int kBeepInformation = 64;
+// The tip type of a plain orientation target, which has no tip to reload.
+constexpr qint32 kOrientationTip = 999;
 
 // Status events.
 constexpr qint32 kEventBeamLocked = 0;
@@ -38,12 +41,14 @@ constexpr qint32 kEventTargetMismatch = 26;
 constexpr qint32 kEventReflectorReady = 27;
 constexpr qint32 kEventFace1 = 30;
 constexpr qint32 kEventFace2 = 31;
+constexpr qint32 kEventTipAdapterChanged = 37;
 constexpr qint32 kEvent6DLost = 99;
 constexpr qint32 kEventButton = 100;
 constexpr qint32 kEventProbeButton = 102;
 constexpr qint32 kEventLowTone = 103;
 constexpr qint32 kEventHighTone = 104;
 constexpr qint32 kEventPartTemperature = 105;
+constexpr qint32 kEventNivelChanged = 107;
 constexpr qint32 kEventButton1 = 110;
 constexpr qint32 kEventButton3 = 120;
 constexpr qint32 kEventButton2 = 130;
@@ -53,6 +58,7 @@ constexpr qint32 kEventQuickReleaseClosed = 144;
 constexpr qint32 kEventLaserAtLimit = 145;
 constexpr qint32 kEventLaserNotStabilized = 146;
 constexpr qint32 kEventTipAdapters = 150;
+constexpr qint32 kEventLevelStateChanged = 152;
 constexpr qint32 kEventConnectionLost = 851;
 constexpr qint32 kEventBatteryChanged = 853;
 
@@ -118,7 +124,11 @@ void RuvavESBase::OnErrorPacket(const ErrorPacket& packet) {
         status.onRetro = true;
         status.validDistance = false;
         UpdateBeamState();
-        SetStatusText(errorText);
+        // The box only when no running process could show the text.
+        if (!SetStatusText(errorText))
+            MessageBox(QString::asprintf(qPrintable(Translated("Trying to reset ADM...\n%s")),
+                                         qPrintable(errorText)),
+                       Translated("Distance Error"), MB_ICONEXCLAMATION | kForeground);
         break;
     case kErrorNoTrackerProcessor:
         AfxMessageBox(Translated("ES says 'No TP found'.  You may need to reboot the EmSys "
@@ -206,13 +216,13 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
         if (IsAT9xx()) {
             *m_flags.status6DValid = false;
             OnBeamBroken();
-        } else if (wasLocked) {
+        } else if (wasLocked && !suppressBeamUpdates) {
             UpdateBeamState();
         }
         break;
     case kEventReflectorReady: {
         lock();
-        if (!wasLocked)
+        if (!wasLocked && !suppressBeamUpdates)
             UpdateBeamState();
         *m_flags.ready = true;
         status.serverBusy = false;
@@ -235,9 +245,25 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
         break;
     case kEventTargetMismatch:
         status.serverBusy = true;
-        if (!IsAT9xx())
-            OnTargetMismatch();
+        if (IsAT9xx())
+            break;
+        OnTargetMismatch();
+        if (IsAT403() || IsAT402())
+            MeasureOnProbeButton();
         break;
+    case kEventTipAdapterChanged: {
+        BeepUser(kBeepInformation);
+        // A set-probe command that waits is answered by this event.
+        int& setProbe = WaitState(cmdSetProbe);
+        if (setProbe == 0) {
+            setProbe = 1;
+            break;
+        }
+        Reflector active;
+        if (GetActiveReflector(active).targetCode != kOrientationTip)
+            RefreshActiveTip();
+        break;
+    }
     case kEvent6DLost:
         if (!IsAT9xx())
             break;
@@ -256,6 +282,25 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
             UpdateVXIRCStatus();
         break;
     }
+    case kEventNivelChanged: {
+        if (!IsAT9xx() || status.serverBusy)
+            break;
+        double x = 0.0;
+        double y = 0.0;
+        bool accurate = true;
+        bool outOfRange = false;
+        if (!ReadNivel(x, y, accurate, outOfRange))
+            break;
+        alarms->levelMonitorStatus = nivelStatus;
+        alarms->CheckLevelX(x);
+        alarms->CheckLevelY(y);
+        UpdateVXIRCStatus();
+        break;
+    }
+    case kEventLevelStateChanged:
+        if (!IsAT9xx())
+            OnLevelStateChange();
+        break;
     case kEventBatteryChanged: {
         if (IsAT9xx() || status.serverBusy)
             break;
@@ -349,4 +394,72 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
     default:
         break;
     }
+}
+
+// A probe's button on the AT403 and AT402 starts a measurement on the
+// tracker: the operator waits until its result arrives.
+void RuvavESBase::MeasureOnProbeButton() {
+    Reflector active;
+    if (!GetActiveReflector(active).is6D || IsTrackerMeasuring())
+        return;
+    SendUnsolicitedMeasurementNotificationToVXIRC(true);
+    if (Units::toolBarModeOn || measurementStarted)
+        return;
+    // The probe's result clears the flag and so ends the wait.
+    measurementRunning = true;
+    WaitForProcessDoneOrUserStop(&measurementRunning, Translated("B-Probe Button Press"),
+                                 Translated("Measuring..."), QString(), false);
+}
+
+// The AT40x level sensor changed its state; the measurement status brings
+// the new state into the level monitor.
+void RuvavESBase::OnLevelStateChange() {
+    if (!GetControllerFlag()) {
+        MessageBeep(MB_ICONHAND);
+        SetStatusText(Translated("Tilt Sensor Status: Could not get Measurement Status.\nEnsure "
+                                 "the level is operational."));
+    }
+    switch (alarms->levelMonitorStatus) {
+    case 2: {
+        MessageBeep(MB_ICONHAND);
+        UpdateVXIRCStatusErrorMsg(Translated("Level Out of Range"), true);
+        const QString text = Translated("Tilt Sensor Status:\nLevel Out of Range");
+        const bool compensated = EsGetLevelCompensation();
+        SetStatusText(text);
+        if (!compensated)
+            break;
+        UpdateVXIRCStatusErrorMsg(text, true);
+        const QString caption = Translated("Level Compensator");
+        if (GetUserInteractionMode() == 2)
+            OnReportDataAvailable(
+                {caption,
+                 Translated(
+                     "Level Out of Range! Tracker should be Re-Leveled and Re-Initialized!")});
+        else
+            MessageBox(Translated(IsAT403()
+                                      ? "Level Out of Range! Re-Level tracker. (Re-Initialize "
+                                        "not necessary if tracker is warmed up.)"
+                                      : "Level Out of Range! Re-Level tracker and "
+                                        "Re-Initialize."),
+                       caption, MB_ICONEXCLAMATION);
+        break;
+    }
+    case 3:
+        systemSettings.nivelEnabled = 0;
+        MessageBeep(MB_ICONHAND);
+        SetStatusText(Translated("Tilt Sensor Status:\nNo Level detected!"));
+        UpdateVXIRCStatusErrorMsg(Translated("No Level detected!"), true);
+        break;
+    case 1:
+        MessageBeep(MB_ICONEXCLAMATION);
+        SetStatusText(Translated("Tilt Sensor Status:\nLevel Out of Accurate Range"));
+        UpdateVXIRCStatusErrorMsg(Translated("Level Out of Accurate Range"), true);
+        break;
+    case 0:
+        EsGetTrackerStatus();
+        break;
+    default:
+        break;
+    }
+    UpdateVXIRCStatus();
 }

@@ -122,6 +122,18 @@ TYPED_TEST(EsErrorTest, DistanceLostShowsItsTextAndKeepsTheBeamOnTheReflector) {
     EXPECT_FALSE(d.GetTkrStatus().validDistance);
     EXPECT_EQ(this->ArgsOf("SetStatusText"),
               QStringList({QStringLiteral("Distance error\r\nResetting ADM.")}));
+    EXPECT_TRUE(this->NewBoxes().isEmpty()) << "a running process showed the text";
+
+    // With no process to show it the text comes in a box.
+    this->callback.statusTextShown = false;
+    this->boxes.Plan(IDOK);
+    this->Receive(731);
+    const QList<MessageBoxRecord> boxes = this->NewBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Distance Error"));
+    EXPECT_EQ(boxes[0].text,
+              QStringLiteral("Trying to reset ADM...\nDistance error\r\nResetting ADM."));
+    EXPECT_EQ(boxes[0].icon, UINT(MB_ICONEXCLAMATION));
 }
 
 TYPED_TEST(EsErrorTest, BeamErrorsSetTheBeamFlags) {

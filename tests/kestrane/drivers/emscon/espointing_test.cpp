@@ -167,6 +167,30 @@ TEST_F(EsPointingAT9xxTest, FindReflectorUnlockedSearchesAtTheSeedDistanceInTheP
     EXPECT_FALSE(driver->moveEndedLocked);
 }
 
+TEST_F(EsPointingAT9xxTest, ThePolledDirectionCarriesNoDistanceSoTheSearchTakesTheSeed) {
+    // Whatever distance the driver held before, and even when the tracker
+    // locks while its direction is polled, the poll gives 0 m.
+    for (const double held : {1.9, 2.5}) {
+        SCOPED_TRACE(held);
+        SetLocked(false);
+        server.received.clear();
+        driver->lastGoodPosition = Vector(held, 30.0, 80.0);
+        const QByteArray direction = EsWire().Double(0.5).Double(1.25).Data();
+        server.Script(cmdGetDirection,
+                      FakeEmsconServer::Reply{false,
+                                              0,
+                                              {},
+                                              {EsWire::StatusChange(27),
+                                               EsWire::Answer(cmdGetDirection, 0, direction)}});
+        server.Script(cmdGoToPosition, FakeEmsconServer::Reply{});
+        EXPECT_TRUE(driver->ADMSearchLock(0.05, 3.5, 20));
+        EXPECT_EQ(SentFrom(), QStringList({"63", "66", "43", "56"}));
+        const QByteArray go = Sent(cmdGoToPosition).value(0);
+        EXPECT_NEAR(DoubleAt(go, 28), 3.5, 1e-12);
+        EXPECT_TRUE(driver->moveEndedLocked);
+    }
+}
+
 TEST_F(EsPointingAT9xxTest, FindReflectorThatLocksEndsTheSearch) {
     driver->moveEndedLocked = false;
     EXPECT_TRUE(driver->ADMSearchLock(0.05, 3.5, 20));

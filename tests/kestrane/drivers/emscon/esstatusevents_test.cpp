@@ -1,8 +1,13 @@
 // The server's status events per driver family: the beam flags, callbacks,
-// beeps, texts and boxes of each event by the state before, the emScon
-// version and the interaction mode.
+// beeps, texts, boxes and commands of each event by the state before, the
+// emScon version and the interaction mode.
 #include "esmeasurefixture.h"
 #include "framework/ui/messagebox.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/alarms.h"
+#include "ulvo/ulvomath.h"
+
+#include <optional>
 
 using namespace EsCodec;
 
@@ -22,7 +27,38 @@ const QStringList kWatched{"OnBeamValidIFMDistance",
                            "SetStatusText",
                            "OnReportDataAvailable",
                            "UpdateVXIRCStatusErrorMsg",
-                           "OnTargetMismatch"};
+                           "UpdateVXIRCStatus",
+                           "OnTargetMismatch",
+                           "SendUnsolicitedMeasurementNotificationToVXIRC",
+                           "WaitForProcessDoneOrUserStop"};
+
+// A Nivel reading: its status and tilts in arc seconds.
+struct NivelReading {
+    qint32 status;
+    double x, y;
+};
+
+// What holds before an event besides the beam, and how the tracker answers.
+struct Before {
+    bool suppressBeamUpdates = false;
+    bool busy = false;
+    // The active reflector is a probe with this tip type; 0: the tracker's
+    // own reflector.
+    qint32 probeTip = 0;
+    bool setProbePending = false;
+    bool processMeasuring = false;
+    bool toolBarMode = false;
+    bool measurementStarted = false;
+    // The measurement status: the level in range, out of range, no answer.
+    enum { levelInRange, levelOutOfRange, noAnswer } measurementStatus = levelInRange;
+    // The level monitor's state.
+    int levelState = 0;
+    bool levelCompOn = true;
+    // The Nivel, switched on, answers its request with this reading.
+    std::optional<NivelReading> nivel = std::nullopt;
+    // The probe's result follows the event.
+    bool probeResultFollows = false;
+};
 
 struct EventCase {
     qint32 event;
@@ -33,7 +69,21 @@ struct EventCase {
     bool onRetro, valid;
     int boxes;
     bool quits = false;
+    Before before = {};
+    // The commands sent, 121 with its parameter.
+    QStringList sent = {};
+    // The kinds of the system beeps.
+    QList<UINT> beeps = {};
+    // The level monitor afterwards, "state x y" ("-" for no reading yet),
+    // and the Nivel switch; not looked at when empty.
+    QString level = {};
+    // The texts of the boxes; not looked at when empty.
+    QStringList boxTexts = {};
 };
+
+// The measurement-status bits of a tracker with its level in range or not.
+constexpr qint32 kLevelInRangeBits = 0x4000 | 0x8000 | 0x10000;
+constexpr qint32 kLevelOutOfRangeBits = 0x4000 | 0x10000;
 
 } // namespace
 
@@ -45,6 +95,7 @@ protected:
             SCOPED_TRACE(testing::Message() << "event " << c.event << " locked " << c.lockedBefore
                                             << " version " << c.version << " mode " << c.mode);
             ResetQuitMessage();
+            Arrange(c.before);
             TkrStatus& status = d.GetTkrStatus();
             status.onRetro = c.lockedBefore;
             status.validDistance = c.lockedBefore;
@@ -52,9 +103,13 @@ protected:
             d.emsconVersion = c.version;
             this->callback.userInteractionMode = c.mode;
             this->callback.calls.clear();
+            this->server.received.clear();
             const qsizetype boxesBefore = this->boxes.Boxes().size();
             for (int i = 0; i < c.boxes; ++i)
                 this->boxes.Plan(IDOK);
+            const BeepRecorder beeps;
+            if (c.before.probeResultFollows)
+                this->server.Send(EsResults::ProbeSingle({}, {}));
             const QByteArray packet = EsWire::StatusChange(c.event);
             ASSERT_TRUE(d.DispatchEsPacket(packet.constData(), int(packet.size())));
             QStringList calls;
@@ -67,8 +122,330 @@ protected:
             EXPECT_EQ(status.validDistance, c.valid);
             EXPECT_EQ(this->boxes.Boxes().size() - boxesBefore, c.boxes);
             EXPECT_EQ(QuitMessagePosted(), c.quits);
+            EXPECT_EQ(this->SentFrom(), c.sent);
+            QList<UINT> kinds;
+            for (const BeepCall& beep : beeps.Calls()) {
+                if (!beep.tone)
+                    kinds.append(beep.kind);
+            }
+            EXPECT_EQ(kinds, c.beeps);
+            if (!c.level.isEmpty()) {
+                const Alarms& alarms = *d.alarms;
+                const auto reading = [&](Alarms::Quantity quantity, double value) {
+                    return alarms.HasReading(quantity) ? QString::number(value)
+                                                       : QStringLiteral("-");
+                };
+                EXPECT_EQ(QStringLiteral("%1 %2 %3 %4")
+                              .arg(alarms.levelMonitorStatus)
+                              .arg(reading(Alarms::levelX, alarms.GetLevelX()),
+                                   reading(Alarms::levelY, alarms.GetLevelY()),
+                                   d.NivelEnabled() ? "on" : "off"),
+                          c.level)
+                    << c.level.toStdString();
+            }
+            if (!c.boxTexts.isEmpty()) {
+                QStringList texts;
+                for (const MessageBoxRecord& box : this->boxes.Boxes().mid(boxesBefore))
+                    texts.append(box.text);
+                EXPECT_EQ(texts, c.boxTexts);
+            }
+            Restore();
         }
         ResetQuitMessage();
+    }
+
+    // The driver's state and the tracker's answers for one case.
+    void Arrange(const Before& b) {
+        auto& d = *this->driver;
+        HealthyTracker t = this->tracker;
+        t.measurementStatusBits = b.measurementStatus == Before::levelOutOfRange
+                                      ? kLevelOutOfRangeBits
+                                      : kLevelInRangeBits;
+        t.parameters[5002] = b.levelCompOn ? 2 : 0;
+        ScriptTracker(this->server, t);
+        this->server.Script(cmdGetActiveProbe,
+                            FakeEmsconServer::Reply{true, 0, ActiveProbePayload(0, 0), {}});
+        if (b.measurementStatus == Before::noAnswer)
+            this->server.Silence(cmdGetMeasurementStatus);
+        d.systemSettings.nivelEnabled = b.nivel ? 1 : 0;
+        if (b.nivel) {
+            // Milliradians from the AT9xx server, radians from the AT40x servers.
+            const double perArcSecond = DTR / (d.IsAT9xx() ? 3.6 : 3600.0);
+            this->server.Script(
+                cmdStartNivelMeasurement,
+                FakeEmsconServer::Reply{false,
+                                        0,
+                                        {},
+                                        {NivelPacket(b.nivel->status, b.nivel->x * perArcSecond,
+                                                     b.nivel->y * perArcSecond)}});
+        }
+        d.suppressBeamUpdates = b.suppressBeamUpdates;
+        d.GetTkrStatus().serverBusy = b.busy;
+        d.WaitState(cmdSetProbe) = b.setProbePending ? 0 : 1;
+        this->callback.measuringAnswer = b.processMeasuring;
+        Units::toolBarModeOn = b.toolBarMode;
+        d.measurementStarted = b.measurementStarted;
+        d.measurementRunning = false;
+        d.alarms->levelMonitorStatus = b.levelState;
+        ReflectorWrapper& library = *d.GetCurrentReflectors();
+        m_reflectorBefore = library.GetActiveReflectorName();
+        if (b.probeTip != 0) {
+            Reflector probe;
+            probe.name = kCaseProbe;
+            probe.is6D = true;
+            probe.targetCode = b.probeTip;
+            library.AddReflector(probe);
+            library.SetActiveReflectorInUI(probe.name);
+        }
+    }
+
+    void Restore() {
+        auto& d = *this->driver;
+        Units::toolBarModeOn = false;
+        d.suppressBeamUpdates = false;
+        ReflectorWrapper& library = *d.GetCurrentReflectors();
+        library.SetActiveReflectorInUI(m_reflectorBefore);
+        library.RemoveReflector(kCaseProbe);
+    }
+
+    // The rows every AT40x driver answers alike.
+    static QList<EventCase> SharedAT40x() {
+        const bool at403 = Driver::kProfile.model == EsModel::at403;
+        const QString outOfRangeBox =
+            at403 ? QStringLiteral("Level Out of Range! Re-Level tracker. (Re-Initialize not "
+                                   "necessary if tracker is warmed up.)")
+                  : QStringLiteral("Level Out of Range! Re-Level tracker and Re-Initialize.");
+        const QString outOfRange = QStringLiteral("Tilt Sensor Status:\nLevel Out of Range");
+        const QString couldNot = QStringLiteral("Tilt Sensor Status: Could not get Measurement "
+                                                "Status.\nEnsure the level is operational.");
+        return {
+            // The beam events while beam updates are suppressed.
+            {25, true, 3.8, 0, {}, false, false, 0, false, {.suppressBeamUpdates = true}},
+            {27, false, 3.8, 0, {}, true, true, 0, false, {.suppressBeamUpdates = true}},
+            // The level state: in range asks the tracker state.
+            {.event = 152,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"UpdateVXIRCStatus()"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.levelState = 2},
+             .sent = {"122", "2"},
+             .level = QStringLiteral("0 - - off")},
+            // Out of range with the compensator on: a box, or the report.
+            {.event = 152,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"UpdateVXIRCStatusErrorMsg(Level Out of Range,true)",
+                       "UpdateVXIRCStatusErrorMsg(Level Out of Range,true)",
+                       "SetStatusText(" + outOfRange + ")",
+                       "UpdateVXIRCStatusErrorMsg(" + outOfRange + ",true)", "UpdateVXIRCStatus()"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 1,
+             .before = {.measurementStatus = Before::levelOutOfRange},
+             .sent = {"122", "121.5002"},
+             .beeps = {MB_ICONHAND},
+             .level = QStringLiteral("2 - - off"),
+             .boxTexts = {outOfRangeBox}},
+            {.event = 152,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 2,
+             .calls = {"UpdateVXIRCStatusErrorMsg(Level Out of Range,true)",
+                       "UpdateVXIRCStatusErrorMsg(Level Out of Range,true)",
+                       "SetStatusText(" + outOfRange + ")",
+                       "UpdateVXIRCStatusErrorMsg(" + outOfRange + ",true)",
+                       "OnReportDataAvailable(Level Compensator|Level Out of Range! Tracker "
+                       "should be Re-Leveled and Re-Initialized!)",
+                       "UpdateVXIRCStatus()"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.measurementStatus = Before::levelOutOfRange},
+             .sent = {"122", "121.5002"},
+             .beeps = {MB_ICONHAND}},
+            // Out of range with the compensator off: the status text only.
+            {.event = 152,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"UpdateVXIRCStatusErrorMsg(Level Out of Range,true)",
+                       "UpdateVXIRCStatusErrorMsg(Level Out of Range,true)",
+                       "SetStatusText(" + outOfRange + ")", "UpdateVXIRCStatus()"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.measurementStatus = Before::levelOutOfRange, .levelCompOn = false},
+             .sent = {"122", "121.5002"},
+             .beeps = {MB_ICONHAND}},
+            // The tracker does not answer: the monitor keeps its state, out
+            // of the accurate range or without a level.
+            {.event = 152,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"SetStatusText(" + couldNot + ")",
+                       "SetStatusText(Tilt Sensor Status:\nLevel Out of Accurate Range)",
+                       "UpdateVXIRCStatusErrorMsg(Level Out of Accurate Range,true)",
+                       "UpdateVXIRCStatus()"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.measurementStatus = Before::noAnswer, .levelState = 1},
+             .sent = {"122"},
+             .beeps = {MB_ICONHAND, MB_ICONEXCLAMATION},
+             .level = QStringLiteral("1 - - off")},
+            {.event = 152,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"SetStatusText(" + couldNot + ")",
+                       "SetStatusText(Tilt Sensor Status:\nNo Level detected!)",
+                       "UpdateVXIRCStatusErrorMsg(No Level detected!,true)", "UpdateVXIRCStatus()"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.measurementStatus = Before::noAnswer,
+                        .levelState = 3,
+                        .nivel = NivelReading{0, 0.0, 0.0}},
+             .sent = {"122"},
+             .beeps = {MB_ICONHAND, MB_ICONHAND},
+             .level = QStringLiteral("3 - - off")},
+            // The compensator's state does not matter outside state 2.
+            {.event = 152,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"SetStatusText(" + couldNot + ")",
+                       "SetStatusText(Tilt Sensor Status:\nLevel Out of Accurate Range)",
+                       "UpdateVXIRCStatusErrorMsg(Level Out of Accurate Range,true)",
+                       "UpdateVXIRCStatus()"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.measurementStatus = Before::noAnswer,
+                        .levelState = 1,
+                        .levelCompOn = false},
+             .sent = {"122"},
+             .beeps = {MB_ICONHAND, MB_ICONEXCLAMATION}},
+            {.event = 152,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"SetStatusText(" + couldNot + ")",
+                       "SetStatusText(Tilt Sensor Status:\nNo Level detected!)",
+                       "UpdateVXIRCStatusErrorMsg(No Level detected!,true)", "UpdateVXIRCStatus()"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.measurementStatus = Before::noAnswer,
+                        .levelState = 3,
+                        .levelCompOn = false},
+             .sent = {"122"},
+             .beeps = {MB_ICONHAND, MB_ICONHAND}},
+            {.event = 152,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"UpdateVXIRCStatus()"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.levelCompOn = false},
+             .sent = {"122", "2"}},
+            // The tip adapter changed: reloaded unless a set-probe waits
+            // or the target has no tip.
+            {.event = 37,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"BeepUser(64)"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .sent = {"106"}},
+            {.event = 37,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"BeepUser(64)"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.setProbePending = true}},
+            {.event = 37,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"BeepUser(64)"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.probeTip = 999}},
+            // The Nivel event is the AT9xx's only.
+            {.event = 107,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.nivel = NivelReading{0, 3.0, -4.0}}},
+        };
+    }
+
+    // The B-Probe's button press of the AT403 and AT402.
+    static QList<EventCase> ProbeButton() {
+        const QString wait = QStringLiteral(
+            "WaitForProcessDoneOrUserStop(*,B-Probe Button Press,Measuring...,,false)");
+        return {
+            // The wait ends when the probe's result arrives.
+            {.event = 26,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"OnTargetMismatch()", "SendUnsolicitedMeasurementNotificationToVXIRC(true)",
+                       wait, "SendUnsolicitedMeasurementNotificationToVXIRC(false)"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.probeTip = 1, .probeResultFollows = true}},
+            // A measuring process takes the result itself.
+            {.event = 26,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"OnTargetMismatch()"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.probeTip = 1, .processMeasuring = true}},
+            // In toolbar mode, and while the driver's own measurement
+            // runs, nobody waits.
+            {.event = 26,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"OnTargetMismatch()", "SendUnsolicitedMeasurementNotificationToVXIRC(true)"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.probeTip = 1, .toolBarMode = true}},
+            {.event = 26,
+             .lockedBefore = true,
+             .version = 3.8,
+             .mode = 0,
+             .calls = {"OnTargetMismatch()", "SendUnsolicitedMeasurementNotificationToVXIRC(true)"},
+             .onRetro = true,
+             .valid = true,
+             .boxes = 0,
+             .before = {.probeTip = 1, .measurementStarted = true}},
+        };
     }
 
     // The events both families answer alike.
@@ -136,20 +513,120 @@ protected:
             {9999, true, 3.8, 0, {}, true, true, 0},
         };
     }
+
+private:
+    static constexpr const char* kCaseProbe = "Case Probe";
+    QString m_reflectorBefore;
 };
 
 using EsStatusEventAT9xxTest = EsStatusEventTest<RuvavESLowLevel>;
 using EsStatusEventAT403Test = EsStatusEventTest<Ruvav403ESLowLevel>;
 using EsStatusEventAT401Test = EsStatusEventTest<RuvavLittleESLowLevel>;
+using EsStatusEventAT402Test = EsStatusEventTest<RuvavPathfinderESLowLevel>;
 
 TEST_F(EsStatusEventAT9xxTest, TheEventsOfTheAT9xx) {
     QList<EventCase> cases = Shared();
     cases += {
-        {0, false, 3.8, 0, {"OnBeamValidIFMDistance()"}, true, true, 0},
-        {0, true, 3.8, 0, {}, true, true, 0},
+        {0, false, 3.8, 0, {"OnBeamValidIFMDistance()"}, true, true, 0, false, {}, {"122"}},
+        {0, true, 3.8, 0, {}, true, true, 0, false, {}, {"122"}},
+        // Without the measurement status the beam stays as it was.
+        {0,
+         false,
+         3.8,
+         0,
+         {},
+         false,
+         false,
+         0,
+         false,
+         {.measurementStatus = Before::noAnswer},
+         {"122"}},
         {25, true, 3.8, 0, {"OnBeamBroken()"}, false, false, 0},
         {27, false, 3.8, 0, {"OnBeamValidIFMDistance()"}, true, true, 0},
         {27, true, 3.8, 0, {}, true, true, 0},
+        {27, false, 3.8, 0, {}, true, true, 0, false, {.suppressBeamUpdates = true}},
+        {27,
+         false,
+         3.8,
+         0,
+         {"OnBeamValidIFMDistance()", "On6DStatusChange(true)"},
+         true,
+         true,
+         0,
+         false,
+         {.probeTip = 1}},
+        // Beam updates suppressed, the probe is still reported.
+        {27,
+         false,
+         3.8,
+         0,
+         {"On6DStatusChange(true)"},
+         true,
+         true,
+         0,
+         false,
+         {.suppressBeamUpdates = true, .probeTip = 1}},
+        // The tip adapter changed: reloaded unless a set-probe waits or the
+        // target has no tip.
+        {37, true, 3.8, 0, {"BeepUser(64)"}, true, true, 0, false, {}, {"106", "120", "119"}},
+        {37, true, 3.8, 0, {"BeepUser(64)"}, true, true, 0, false, {.setProbePending = true}},
+        {37, true, 3.8, 0, {"BeepUser(64)"}, true, true, 0, false, {.probeTip = 999}},
+        // The Nivel reading goes to the level monitor; the sign follows
+        // the tracker's reference distance of 0.
+        {.event = 107,
+         .lockedBefore = true,
+         .version = 3.8,
+         .mode = 0,
+         .calls = {"UpdateVXIRCStatus()"},
+         .onRetro = true,
+         .valid = true,
+         .boxes = 0,
+         .before = {.nivel = NivelReading{0, 3.0, -4.0}},
+         .sent = {"51"},
+         .level = QStringLiteral("0 -3 4 on")},
+        {.event = 107,
+         .lockedBefore = true,
+         .version = 3.8,
+         .mode = 0,
+         .calls = {"SetStatusText(Nivel Out Of Range, NOT ACCURATE)", "UpdateVXIRCStatus()"},
+         .onRetro = true,
+         .valid = true,
+         .boxes = 0,
+         .before = {.nivel = NivelReading{1, 30.0, 40.0}},
+         .sent = {"51"},
+         .level = QStringLiteral("1 -30 -40 on")},
+        // A reading out of range, a busy server or no Nivel: the monitor
+        // keeps what it had.
+        {.event = 107,
+         .lockedBefore = true,
+         .version = 3.8,
+         .mode = 0,
+         .calls = {"SetStatusText(Nivel Out Of Range, NO DATA)"},
+         .onRetro = true,
+         .valid = true,
+         .boxes = 0,
+         .before = {.levelState = 1, .nivel = NivelReading{2, 300.0, 400.0}},
+         .sent = {"51"},
+         .level = QStringLiteral("1 -30 -40 on")},
+        {.event = 107,
+         .lockedBefore = true,
+         .version = 3.8,
+         .mode = 0,
+         .calls = {},
+         .onRetro = true,
+         .valid = true,
+         .boxes = 0,
+         .before = {.busy = true, .nivel = NivelReading{0, 3.0, -4.0}}},
+        {.event = 107,
+         .lockedBefore = true,
+         .version = 3.8,
+         .mode = 0,
+         .calls = {"SetStatusText(Nivel IS NOT ENABLED, NO DATA)"},
+         .onRetro = true,
+         .valid = true,
+         .boxes = 0},
+        // The level state event is the AT40x's only.
+        {152, true, 3.8, 0, {}, true, true, 0},
         {143,
          true,
          3.0,
@@ -176,7 +653,7 @@ TEST_F(EsStatusEventAT9xxTest, TheEventsOfTheAT9xx) {
 }
 
 TEST_F(EsStatusEventAT403Test, TheEventsOfTheAT403) {
-    QList<EventCase> cases = Shared();
+    QList<EventCase> cases = Shared() + SharedAT40x() + ProbeButton();
     cases += {
         {0, true, 3.8, 0, {"OnBeamValidIFMDistance()"}, true, true, 0},
         {25, true, 3.8, 0, {"OnBeamBroken()"}, false, false, 0},
@@ -199,7 +676,18 @@ TEST_F(EsStatusEventAT403Test, TheEventsOfTheAT403) {
 }
 
 TEST_F(EsStatusEventAT401Test, TheEventsOfTheAT401) {
-    QList<EventCase> cases = Shared();
+    QList<EventCase> cases = Shared() + SharedAT40x();
+    cases += {
+        {25, true, 3.8, 0, {"OnBeamBroken()"}, false, false, 0},
+        {27, false, 3.8, 0, {"OnBeamValidIFMDistance()"}, true, true, 0},
+        // No B-Probe measurement on the AT401.
+        {26, true, 3.8, 0, {"OnTargetMismatch()"}, true, true, 0, false, {.probeTip = 1}},
+    };
+    Run(cases);
+}
+
+TEST_F(EsStatusEventAT402Test, TheEventsOfTheAT402) {
+    QList<EventCase> cases = Shared() + SharedAT40x() + ProbeButton();
     cases += {
         {25, true, 3.8, 0, {"OnBeamBroken()"}, false, false, 0},
         {27, false, 3.8, 0, {"OnBeamValidIFMDistance()"}, true, true, 0},
@@ -265,6 +753,14 @@ TYPED_TEST(EsStatusEventTest, TheCommandsSentOnWeatherAndBatteryEvents) {
     } else {
         EXPECT_EQ(this->SentFrom(), QStringList({"121.5001", "121.5000"}));
     }
+}
+
+TYPED_TEST(EsStatusEventTest, TheTipAdapterEventAnswersASetProbeThatWaits) {
+    this->server.Script(cmdSetProbe,
+                        FakeEmsconServer::Reply{false, 0, {}, {EsWire::StatusChange(37)}});
+    EXPECT_TRUE(this->driver->EsSetProbe(7));
+    EXPECT_EQ(this->driver->WaitState(cmdSetProbe), 1);
+    EXPECT_EQ(this->SentFrom(), QStringList({"137"})) << "no tip adapter reload";
 }
 
 TYPED_TEST(EsStatusEventTest, ATargetMismatchMakesTheServerBusy) {
