@@ -238,7 +238,8 @@ public:
 
     // Set by a successful external-trigger set-up; nothing clears it.
     bool externalTriggerSet = false;
-    // The faces of the active T-Mac probe.
+    // The faces of the active T-Mac probe, as far as the driver knows them:
+    // the server's active-probe answer carries no face fields.
     long probeFaceCount = 0;
     long probeLockedFace = 0;
     QString probeFaceName;
