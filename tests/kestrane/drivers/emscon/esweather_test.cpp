@@ -58,7 +58,6 @@ protected:
     void SetWeatherSwitch(bool on) { this->driver->systemSettings.weatherMonitor = on ? 2 : 0; }
 
     bool IsSmall() const { return this->driver->IsSmallAT40x(); }
-    double SetTimeout() const { return IsSmall() ? 10.0 : 6.0; }
 
     UnitsGuard units;
 };
