@@ -30,8 +30,8 @@ QString TkrUserBox::GetTrackerSN() {
     return m_wrapper->GetTrackerSN();
 }
 
-bool TkrUserBox::SetTrackerForUseWithAutomationInterface(int&, bool) {
-    return m_wrapper->SetTrackerForUseWithAutomationInterface();
+bool TkrUserBox::SetTrackerForUseWithAutomationInterface(int& error, bool) {
+    return m_wrapper->SetTrackerForUseWithAutomationInterface(error);
 }
 
 void TkrUserBox::TellTkrToInitAtStartUp() {

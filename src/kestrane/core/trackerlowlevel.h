@@ -150,7 +150,7 @@ public:
     virtual bool Spare05();
     virtual bool Spare06();
     virtual bool Spare07();
-    virtual bool SetTrackerForUseWithAutomationInterface();
+    virtual bool SetTrackerForUseWithAutomationInterface(int& error, bool forTouchProbe);
     virtual bool SetMeasureWithNoTip(bool on);
     virtual bool SetExternalTriggerForTMACTouchProbe(bool on);
     virtual bool SetInternalTrigger();

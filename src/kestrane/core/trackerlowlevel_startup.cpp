@@ -68,7 +68,7 @@ void TrackerLowLevel::SetSimulationDataArray(const VectorArray&) {}
 
 void TrackerLowLevel::RunPostInitStep() {}
 
-bool TrackerLowLevel::SetTrackerForUseWithAutomationInterface() {
+bool TrackerLowLevel::SetTrackerForUseWithAutomationInterface(int&, bool) {
     return false;
 }
 

@@ -268,7 +268,7 @@ public:
     void MonitorLevel();
     bool PointAtNoUI(const Vector& target);
     bool ReloadMfcrReflectorsAndProbes();
-    bool SetTrackerForUseWithAutomationInterface();
+    bool SetTrackerForUseWithAutomationInterface(int& error);
     bool GetSVISettings(double& first, double& second, double& third, bool& flag, double& fifth);
     // The estimated time of a scan with the named scan profile, seconds.
     bool GetEstimatedScanTime(const QString& scanProfileName, double& seconds);

@@ -72,8 +72,8 @@ bool TrackerWrapper::TrackerSleep(const QDateTime& until) {
     return m_driver && m_driver->TrackerSleep(until);
 }
 
-bool TrackerWrapper::SetTrackerForUseWithAutomationInterface() {
-    return m_driver && m_driver->SetTrackerForUseWithAutomationInterface();
+bool TrackerWrapper::SetTrackerForUseWithAutomationInterface(int& error) {
+    return m_driver && m_driver->SetTrackerForUseWithAutomationInterface(error, false);
 }
 
 void TrackerWrapper::SetHomeAtStartup(bool on) {

@@ -13,6 +13,7 @@
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/drivers/simulator/simlowlevel.h"
 #include "kestrane/process/activeprocessmanager.h"
+#include "support/kestrane/recordingdriver.h"
 #include "support/kestrane/recordingmessenger.h"
 #include "support/kestrane/unitsguard.h"
 #include "ulvo/trafficlight.h"
@@ -621,3 +622,25 @@ TEST(TkrUserBoxSettingsTest, LightsReachTheMessenger) {
     EXPECT_EQ(messenger->Count(QStringLiteral("StopVXMeasurement")), 1);
     EXPECT_EQ(recording::Arg(box.GetTkrToWorking()), recording::Arg(messenger->transformAnswer));
 }
+
+namespace {
+
+TEST(TkrUserBoxAutomationTest, TheSetUpHandsTheCallersErrorVariableToTheDriver) {
+    TkrUserBox box;
+    RecordingDriver* driver = nullptr;
+    ASSERT_TRUE(box.GetTrackerWrapper()->ReplaceDriver(
+        [&driver](TrackerLLCallBack* callback) {
+            driver = new RecordingDriver(callback);
+            driver->defaultAnswer = true;
+            return driver;
+        },
+        1));
+    int error = -1;
+    // The facade's own touch-probe choice does not reach the driver: the
+    // automation client gets the triggered points.
+    EXPECT_TRUE(box.SetTrackerForUseWithAutomationInterface(error, true));
+    EXPECT_EQ(driver->calls, QStringList{"SetTrackerForUseWithAutomationInterface(-1,false)"});
+    EXPECT_EQ(error, 9) << "the driver wrote the caller's variable";
+}
+
+} // namespace

@@ -272,7 +272,10 @@ QList<Operation> Operations() {
         False("Spare06", [](Driver& d) { return d.Spare06(); }),
         False("Spare07", [](Driver& d) { return d.Spare07(); }),
         False("SetTrackerForUseWithAutomationInterface",
-              [](Driver& d) { return d.SetTrackerForUseWithAutomationInterface(); }),
+              [](Driver& d) {
+                  int error = -1;
+                  return d.SetTrackerForUseWithAutomationInterface(error, false);
+              }),
         False("SetMeasureWithNoTip", [](Driver& d) { return d.SetMeasureWithNoTip(true); }),
         False("SetExternalTriggerForTMACTouchProbe",
               [](Driver& d) { return d.SetExternalTriggerForTMACTouchProbe(true); }),

@@ -639,10 +639,13 @@ QList<Forward> Forwards() {
          [](TrackerWrapper& w, Args&) { return Result(w.ReloadMfcrReflectorsAndProbes()); },
          [](Args&) { return QStringList{Arg(true)}; }},
         {"SetTrackerForUseWithAutomationInterface", Kind::Bool,
-         [](TrackerWrapper& w, Args&) {
-             return Result(w.SetTrackerForUseWithAutomationInterface());
+         [](TrackerWrapper& w, Args& a) {
+             return Result(w.SetTrackerForUseWithAutomationInterface(a.outI[0]));
          },
-         [](Args&) { return QStringList(); }},
+         [](Args& a) {
+             return QStringList{Arg(a.outI[0]), Arg(false)};
+         },
+         [](Args& a) { return Marked(a.outI[0]); }},
         {"GetSVISettings", Kind::Bool,
          [](TrackerWrapper& w, Args& a) {
              return Result(w.GetSVISettings(a.outD[0], a.outD[1], a.outD[2], a.outB[0], a.outD[0]));

@@ -245,8 +245,10 @@ public:
         Record(QStringLiteral("RunFaroNoUIAAC"), {});
         return Answer(QStringLiteral("RunFaroNoUIAAC"));
     }
-    bool SetTrackerForUseWithAutomationInterface() override {
-        Record(QStringLiteral("SetTrackerForUseWithAutomationInterface"), {});
+    bool SetTrackerForUseWithAutomationInterface(int& error, bool forTouchProbe) override {
+        Record(QStringLiteral("SetTrackerForUseWithAutomationInterface"),
+               {recording::Arg(error), recording::Arg(forTouchProbe)});
+        recording::Mark(error);
         return Answer(QStringLiteral("SetTrackerForUseWithAutomationInterface"));
     }
     bool SetMeasureWithNoTip(bool on) override {

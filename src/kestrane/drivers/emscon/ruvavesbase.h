@@ -8,6 +8,7 @@
 #include "framework/types.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/emscon/escodec.h"
+#include "kestrane/drivers/emscon/esspecificsettings.h"
 #include "ulvo/criticalsection.h"
 
 #include <array>
@@ -184,9 +185,64 @@ public:
     bool IsLaserWarmedUp() override;
     bool IsValid6DStatus() override;
     bool IsOKtoSet6dTargetActive() override;
-    bool SetWeatherSource(int& kind, QString& error) override;
     void MonitorLevel(bool resetOptions) override;
     bool HasLevelComp() override;
+
+    // ---- Settings, status windows and utilities ------------------------------------
+
+    // The general settings, then the search parameters they give.
+    void EditTrackerSettings() override;
+    void DisplayTkrStatus() override;
+    void TkrUtilities() override;
+    // What the tracker-specific settings dialog starts with, read from the
+    // driver and the tracker.
+    EsSpecificSettings ReadSpecificSettings();
+    // What the operator chose in the dialog, against what it started with,
+    // sent to the tracker under a progress window that can stop it.
+    void ApplySpecificSettings(const EsSpecificSettings& shown, const EsSpecificSettings& chosen);
+    // AT9xx: the tracker initialises and tests itself, then parks.
+    void InitializeAndSelfTest();
+    // AT9xx: the head goes to its park position with the motors off.
+    void ParkHead();
+    // 2 asks the tracker to hold its position at a beam break.
+    bool SetBeamBreakBehavior(int behavior) override;
+
+    // ---- Weather and part temperature --------------------------------------------
+
+    bool SetWeatherSource(int& kind, QString& error) override;
+    void PopMeteoStationDlg() override;
+    bool ReadWeatherSourceStatus(double& temperature, double& pressure, double& humidity,
+                                 QString& text) override;
+    bool ReadPartTemperature(double& value) override;
+    bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
+                    QStringList& report) override;
+    // Sets the refractive indices for the weather (unless the tracker's own
+    // station gives it) and reports them with the source.
+    virtual bool ApplyManualEnvironment(double& temperature, double& pressure, double& humidity,
+                                        const QString& sourceName, QStringList& report);
+
+    // AT9xx, for the whole program: a part-temperature sensor has answered.
+    static bool partSensorSeen;
+
+    // ---- External trigger (AT9xx) -----------------------------------------------------
+
+    // The touch probe or the automation interface triggers the 6D points;
+    // `error` names the step that failed.
+    bool SetTrackerForUseWithAutomationInterface(int& error, bool forTouchProbe) override;
+    bool SetExternalTriggerForTMACTouchProbe(bool forTouchProbe) override;
+    // The driver triggers again.
+    bool SetInternalTrigger() override;
+    bool IsExternalTriggerSet() override;
+    bool GetTMACMultiFaceNumFacesAndLockedFaceIndex(long& faces, long& lockedFace,
+                                                    QString& faceName) override;
+
+    // Set by a successful external-trigger set-up; nothing clears it.
+    bool externalTriggerSet = false;
+    // The faces of the active T-Mac probe, as far as the driver knows them:
+    // the server's active-probe answer carries no face fields.
+    long probeFaceCount = 0;
+    long probeLockedFace = 0;
+    QString probeFaceName;
 
     // ---- Pointing, search, home, jog, drive and faces ---------------------------------
 
@@ -674,6 +730,34 @@ private:
     void Progress(int position);
     // Logs that the operation belongs to a later part of this build.
     void NotInThisBuild(const char* operation) const;
+    // The live switches as a settings command carries them: the AT40x
+    // always stream reflector positions, the AT9xx as it was told last.
+    EsCodec::SystemSettings SwitchesToSend() const;
+    bool WeatherSwitchOn() const { return systemSettings.weatherMonitor != 0; }
+    // Command 47; on success the driver keeps the hold setting and takes
+    // the switches as what is installed.
+    bool SendSwitches(const EsCodec::SystemSettings& switches);
+    // Command 47 with the weather monitor on or off, the rest as stored.
+    bool SetWeatherMonitor(bool on);
+    // The controller's weather (command 21), the monitor switched on first;
+    // false when the monitor stays off, which leaves no live source.
+    bool ReadEnvironment();
+    // Command 96, then the source read back.
+    bool SetAndReadTriggerSource(int source);
+    EsSpecificSettings ReadSpecificSettingsAT9xx();
+    EsSpecificSettings ReadSpecificSettingsAT40x();
+    void ApplySpecificSettingsAT9xx(const EsSpecificSettings& shown,
+                                    const EsSpecificSettings& chosen);
+    void ApplySpecificSettingsAT40x(const EsSpecificSettings& shown,
+                                    const EsSpecificSettings& chosen);
+    // Servers from 3.6 build 394 on, as the settings dialog compares the
+    // version: each number on its own.
+    bool SettingsKnowPowerLockMode() const;
+    // Tells the operator and the host which set-up step failed.
+    void ReportTriggerSetUpError(int& error, int step);
+    // Sends the command and waits in the tracker service's progress window
+    // until its answer clears the flag.
+    void RunUntilAnswered(qint32 commandId, bool& flag, const char* title, const char* text);
     // Ends the program after the operator was told; the driver's waits end.
     void QuitProgram();
     // Status events of the AT40x: a probe's button press, a level state change.

@@ -9,12 +9,11 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
+#include "kestrane/drivers/emscon/waitcursor.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 
-#include <QCursor>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QLocale>
 #include <algorithm>
 
@@ -48,15 +47,6 @@ QString DisplayLength(const char* format, double metres) {
 bool SameName(const QString& a, const QString& b) {
     return StringHelper::NameCompare(a, b) != 0;
 }
-
-// The wait cursor while the tracker's lists arrive.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

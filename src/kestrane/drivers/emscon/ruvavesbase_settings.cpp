@@ -1,14 +1,22 @@
-// The drivers' settings record, the start parameters and the small
-// operations on status, system information and power lock.
+// The drivers' settings record, the start parameters, the small operations
+// on status, system information and power lock, and the settings the
+// operator changes: the general ones, the tracker-specific ones, the
+// beam-break behaviour and the AT9xx utilities.
 #include "framework/archive.h"
 #include "framework/waits.h"
 #include "kestrane/base/recordrollback.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrstartparams.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/alarms.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
+#include "ulvo/ulvolang.h"
+#include "ulvo/ulvoprogress.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 using namespace EsCodec;
@@ -19,9 +27,63 @@ constexpr qint32 kParamPowerLockAvailable = 410;
 constexpr qint32 kParamPowerLockOn = 411;
 constexpr qint32 kParamControllerBattery = 5000;
 constexpr qint32 kParamSensorBattery = 5001;
+constexpr qint32 kParamMeasureWithNoTip = 52;
+constexpr qint32 kParamPowerLockMode = 450;
+constexpr qint32 kParamLevelCompensation = 5002;
+constexpr qint32 kParamTiltDetection = 5003;
+// The measurement mode of the outdoor choice.
+constexpr int kOutdoorMode = 23;
 
 // The double that ends the AT40x record: written as 0.0, skipped on reading.
 constexpr double kReservedDouble = 0.0;
+
+QString Translated(const char* text) {
+    return UlvoLang.Translate(QString::fromUtf8(text));
+}
+
+// A length that went to display units and back is the one it came from.
+bool SameLength(double a, double b) {
+    return std::abs(a - b) <= 1e-12 * std::max(std::abs(a), std::abs(b));
+}
+
+// The stationary mode for a measuring time in seconds; 0 for no time.
+int StationaryModeFor(double seconds) {
+    const double milliseconds = seconds * 1000.0;
+    if (std::isnan(milliseconds))
+        return 0;
+    if (milliseconds < 2000.0)
+        return 20;
+    return milliseconds < 5000.0 ? 21 : 22;
+}
+
+double StationaryModeSeconds(int mode) {
+    switch (mode) {
+    case 20:
+        return 0.5;
+    case 21:
+        return 2.0;
+    default:
+        return 5.0;
+    }
+}
+
+// The window the settings go out under; the operator may stop it.
+class SettingsProgress {
+public:
+    SettingsProgress() : m_window(Translated("Changing Controller Settings")) {
+        m_window.Start(Translated("Changing Controller Settings"));
+        m_window.SetMsg(Translated("Please Wait, this can take a few seconds..."));
+    }
+    bool Stopped() const { return m_window.StopNow != 0; }
+    // Closes the window unless the operator already did.
+    void Close() {
+        if (!Stopped())
+            m_window.Kill();
+    }
+
+private:
+    UlvoProgress m_window;
+};
 
 } // namespace
 
@@ -237,13 +299,284 @@ bool RuvavESBase::HasLevelComp() {
     return !IsAT9xx();
 }
 
-// ---- Operations of later parts of this build ------------------------------------------
+// ---- The switches of command 47 ----------------------------------------------------------
 
-bool RuvavESBase::SetWeatherSource(int&, QString&) {
-    NotInThisBuild("Setting the emScon weather source");
-    return false;
+SystemSettings RuvavESBase::SwitchesToSend() const {
+    SystemSettings switches = systemSettings;
+    switches.sendReflectorPositions = IsAT9xx() ? (streamingPositions ? 1 : 0) : 1;
+    return switches;
 }
+
+bool RuvavESBase::SendSwitches(const SystemSettings& switches) {
+    if (!EsSetSystemSettings(switches))
+        return false;
+    holdPositionOnBeamBreak = switches.holdPositionOnBeamBreak != 0;
+    weatherStationInstalled = switches.weatherMonitor != 0;
+    nivelInstalled = switches.nivelEnabled != 0;
+    cameraInstalled = switches.cameraEnabled != 0;
+    return true;
+}
+
+bool RuvavESBase::SetBeamBreakBehavior(int behavior) {
+    // The AT401 and AT402 always hold their position.
+    if (IsSmallAT40x())
+        settings.beamBreakBehavior = 2;
+    if (behavior != 2 || (!IsSmallAT40x() && holdPositionOnBeamBreak))
+        return true;
+    SystemSettings switches = SwitchesToSend();
+    switches.holdPositionOnBeamBreak = 1;
+    return SendSwitches(switches);
+}
+
+// ---- General settings, status window and utilities ------------------------------------
+
+void RuvavESBase::EditTrackerSettings() {
+    const double radius = settings.admSearchRadius;
+    const std::int32_t seconds = settings.admSearchTimeOut;
+    const char* name = IsAT401() ? "Ruvav 401" : IsAT402() ? "Ruvav 402" : "Ruvav emScon";
+    settings.PopDlg(this, 1, Translated(name));
+    if (!EsSetSearchParameters(spiralSearchEnabled ? settings.admSearchRadius : 0.0,
+                               settings.admSearchTimeOut)) {
+        settings.admSearchRadius = radius;
+        settings.admSearchTimeOut = seconds;
+        BeepUser(48);
+        return;
+    }
+    BeepUser(64);
+}
+
+void RuvavESBase::DisplayTkrStatus() {
+    NotInThisBuild("The emScon tracker status window");
+}
+
+void RuvavESBase::TkrUtilities() {
+    if (IsAT9xx())
+        NotInThisBuild("The emScon utilities dialog");
+    else
+        TrackerSpecificOpChecks_Cals();
+}
+
+void RuvavESBase::RunUntilAnswered(qint32 commandId, bool& flag, const char* title,
+                                   const char* text) {
+    flag = true;
+    SendCommand(commandId);
+    WaitForProcessDoneOrUserStop(&flag, Translated(title), Translated(text), QString(), false);
+    UpdateTkrStatus();
+}
+
+void RuvavESBase::InitializeAndSelfTest() {
+    if (!m_status->started)
+        return;
+    autoRecoverAfterBeamBreak = 0;
+    RunUntilAnswered(
+        cmdInitialize, PendingFlag(cmdInitialize), "Init / Self Test",
+        "Initializing and Performing Self Test...\nTracker will go to Park position when done.");
+}
+
+void RuvavESBase::ParkHead() {
+    if (!m_status->started)
+        return;
+    // Every answer clears the general flag.
+    RunUntilAnswered(cmdPark, busyFlag, "Park Head", "Parking Head - motors will be free...");
+}
+
+// ---- Tracker-specific settings ----------------------------------------------------------
 
 void RuvavESBase::PopTrackerSpecificSettingsDlg() {
     NotInThisBuild("The emScon tracker-specific settings dialog");
+}
+
+EsSpecificSettings RuvavESBase::ReadSpecificSettings() {
+    return IsAT9xx() ? ReadSpecificSettingsAT9xx() : ReadSpecificSettingsAT40x();
+}
+
+void RuvavESBase::ApplySpecificSettings(const EsSpecificSettings& shown,
+                                        const EsSpecificSettings& chosen) {
+    if (IsAT9xx())
+        ApplySpecificSettingsAT9xx(shown, chosen);
+    else
+        ApplySpecificSettingsAT40x(shown, chosen);
+}
+
+bool RuvavESBase::SettingsKnowPowerLockMode() const {
+    return emsconVersionMajor >= 3 && emsconVersionMinor >= 6 &&
+           (emsconVersionMinor >= 7 || emsconVersionBuild >= 394);
+}
+
+EsSpecificSettings RuvavESBase::ReadSpecificSettingsAT9xx() {
+    EsSpecificSettings shown;
+    shown.powerLockAvailable = IsPowerLockAvailable();
+    shown.powerLock = IsPowerLockOn();
+    shown.admTolerance = admTargetStabilityTolerance / Units::MetersPerUnit(Units::distunit);
+    shown.admRetryTimeFrameMs = admRetryTimeFrameMs;
+    shown.admRetries = admNumberOfRetries;
+    shown.laserTemperatureRange = laserTemperatureRange;
+    shown.nivel = systemSettings.nivelEnabled != 0;
+    shown.camera = systemSettings.cameraEnabled != 0;
+    shown.weatherStation = WeatherSwitchOn();
+    shown.beamBreak = holdPositionOnBeamBreak ? 1 : 0;
+    shown.homeCounterClockwise = homeExitDirection;
+    shown.parkHead = parkHeadAtShutDown;
+    shown.measureWithNoTip = measureWithNoTip;
+    shown.spiralSearch = spiralSearchEnabled;
+    shown.useAdmForFrontBack = useAdmForFrontBack;
+    // Without the tracker's answers the dialog keeps its defaults.
+    if (EsGetTriggerSource())
+        shown.trigger = triggerSource - 1;
+    if (EsGetExternalTriggerParameters()) {
+        shown.clockTransition = triggerParameters[0];
+        shown.externalMode = triggerParameters[1];
+        shown.startSignal = triggerParameters[2];
+        shown.minimalDelayMs = triggerParameters[3];
+    }
+    return shown;
+}
+
+void RuvavESBase::ApplySpecificSettingsAT9xx(const EsSpecificSettings& shown,
+                                             const EsSpecificSettings& chosen) {
+    SettingsProgress progress;
+
+    measureWithNoTip = chosen.measureWithNoTip;
+    const int noTip = chosen.measureWithNoTip ? 1 : 0;
+    noTipState = EsSetSystemParameter(kParamMeasureWithNoTip, noTip) ? noTip : -1;
+    if (progress.Stopped())
+        return;
+
+    const bool hold = chosen.beamBreak == 1;
+    if (hold != holdPositionOnBeamBreak || chosen.nivel != (systemSettings.nivelEnabled != 0) ||
+        chosen.camera != (systemSettings.cameraEnabled != 0) ||
+        chosen.weatherStation != WeatherSwitchOn()) {
+        SystemSettings switches = SwitchesToSend();
+        switches.holdPositionOnBeamBreak = hold ? 1 : 0;
+        switches.nivelEnabled = chosen.nivel ? 1 : 0;
+        switches.cameraEnabled = chosen.camera ? 1 : 0;
+        switches.weatherMonitor = chosen.weatherStation ? 2 : 0;
+        SendSwitches(switches);
+    }
+    useAdmForFrontBack = chosen.useAdmForFrontBack;
+    if (progress.Stopped())
+        return;
+
+    const double tolerance = chosen.admTolerance * Units::MetersPerUnit(Units::distunit);
+    if (!SameLength(tolerance, admTargetStabilityTolerance) ||
+        chosen.admRetryTimeFrameMs != admRetryTimeFrameMs ||
+        chosen.admRetries != admNumberOfRetries) {
+        if (EsSetAdmParameters(tolerance, chosen.admRetryTimeFrameMs, chosen.admRetries)) {
+            admTargetStabilityTolerance = tolerance;
+            admRetryTimeFrameMs = chosen.admRetryTimeFrameMs;
+            admNumberOfRetries = chosen.admRetries;
+        }
+        if (progress.Stopped())
+            return;
+    }
+
+    if (chosen.laserTemperatureRange != laserTemperatureRange) {
+        // The automatic range goes only to a server that knows it.
+        if (EsSetLaserTemperatureRange(chosen.laserTemperatureRange))
+            laserTemperatureRange = chosen.laserTemperatureRange;
+        if (progress.Stopped())
+            return;
+    }
+
+    homeExitDirection = chosen.homeCounterClockwise;
+    parkHeadAtShutDown = chosen.parkHead;
+    if (shown.powerLockAvailable) {
+        spiralSearchEnabled = chosen.spiralSearch;
+        if (EsSetSystemParameter(kParamPowerLockOn, chosen.powerLock ? 1 : 0)) {
+            powerLockOn = chosen.powerLock;
+            OnPowerLockStatusChanged();
+        }
+    }
+
+    const int source = chosen.trigger + 1;
+    if (source != triggerSource) {
+        Reflector active;
+        // A 6D probe triggered from outside measures in the triggered mode.
+        if (source == 2 && GetActiveReflector(active).is6D)
+            EsSetMeasurementMode(7);
+        if (SetAndReadTriggerSource(source))
+            triggerSource = source;
+    }
+
+    std::array<qint32, 4>& stored = triggerParameters; // clock, mode, start, delay
+    if (chosen.clockTransition != stored[0] || chosen.externalMode != stored[1] ||
+        chosen.startSignal != stored[2] || chosen.minimalDelayMs != stored[3]) {
+        if (chosen.externalMode >= 0 && chosen.externalMode <= 2)
+            stored[1] = chosen.externalMode;
+        stored[0] = chosen.clockTransition != 0 ? 1 : 0;
+        stored[2] = chosen.startSignal != 0 ? 1 : 0;
+        stored[3] = chosen.minimalDelayMs;
+        if (EsSetExternalTriggerParameters(stored[0], stored[1], stored[2], stored[3]))
+            EsGetExternalTriggerParameters();
+    }
+    progress.Close();
+}
+
+EsSpecificSettings RuvavESBase::ReadSpecificSettingsAT40x() {
+    EsSpecificSettings shown;
+    shown.powerLockAvailable = IsPowerLockAvailable();
+    shown.powerLock = IsPowerLockOn();
+    if (EsGetSystemParameter(kParamLevelCompensation)) {
+        UpdateVXIRCLevelCompStatus(levelCompOn);
+        shown.levelComp = levelCompOn;
+    }
+    shown.powerLockMode = powerLockMode;
+    if (newerFirmware)
+        shown.outdoor = EsGetMeasurementMode() == kOutdoorMode;
+    else if (SettingsKnowPowerLockMode())
+        shown.powerLockMode = EsGetPowerLockMode();
+    // Handed to the dialog only: nothing ever sends it back.
+    if (emsconVersionMajor >= 3 && emsconVersionMinor >= 8 &&
+        EsGetSystemParameter(kParamTiltDetection))
+        shown.tiltDetection = tiltDetection;
+    shown.weatherStation = WeatherSwitchOn();
+    shown.camera = systemSettings.cameraEnabled != 0;
+    shown.sensorBatteryWarning = sensorBatteryWarning;
+    shown.controllerBatteryWarning = controllerBatteryWarning;
+    return shown;
+}
+
+void RuvavESBase::ApplySpecificSettingsAT40x(const EsSpecificSettings& shown,
+                                             const EsSpecificSettings& chosen) {
+    SettingsProgress progress;
+    const bool levelCompChanged = chosen.levelComp != shown.levelComp;
+    if (IsSmallAT40x() && levelCompChanged)
+        SetLevelCompOn(chosen.levelComp, false, true);
+
+    if (chosen.camera != (systemSettings.cameraEnabled != 0) ||
+        chosen.weatherStation != WeatherSwitchOn()) {
+        SystemSettings switches = SwitchesToSend();
+        switches.holdPositionOnBeamBreak = 1;
+        switches.nivelEnabled = 1;
+        switches.cameraEnabled = chosen.camera ? 1 : 0;
+        switches.weatherMonitor = chosen.weatherStation ? 2 : 0;
+        SendSwitches(switches);
+    }
+    if (progress.Stopped())
+        return;
+
+    if (chosen.powerLock != shown.powerLock && shown.powerLockAvailable) {
+        EsSetSystemParameter(kParamPowerLockOn, chosen.powerLock ? 1 : 0);
+        OnPowerLockStatusChanged();
+    }
+    if (!newerFirmware) {
+        if (chosen.powerLockMode != powerLockMode && SettingsKnowPowerLockMode())
+            EsSetSystemParameter(kParamPowerLockMode, chosen.powerLockMode);
+    } else if (chosen.outdoor != shown.outdoor) {
+        const int mode = chosen.outdoor ? kOutdoorMode : StationaryModeFor(stationaryMeasTime);
+        if (mode != 0) {
+            if (EsSetMeasurementMode(mode)) {
+                measurementMode = mode;
+                if (mode != kOutdoorMode)
+                    stationaryMeasTime = StationaryModeSeconds(mode);
+            } else {
+                BeepUser(48);
+            }
+        }
+    }
+    sensorBatteryWarning = chosen.sensorBatteryWarning;
+    controllerBatteryWarning = chosen.controllerBatteryWarning;
+    progress.Close();
+    if (IsAT403() && levelCompChanged)
+        SetLevelCompAndReInitIfNeeded(chosen.levelComp);
 }

@@ -369,10 +369,8 @@ TYPED_TEST(EsOperationTest, FetchControllerDataPassesOnlyTheLevelsRead) {
 
 TYPED_TEST(EsOperationTest, OperationsOfLaterPartsFailAndSaySo) {
     auto& d = *this->driver;
-    int source = 1;
-    QString message;
     AppLog::TakeRecentLines();
-    EXPECT_FALSE(d.SetWeatherSource(source, message));
+    d.DisplayTkrStatus();
     d.PopTrackerSpecificSettingsDlg();
     const QStringList lines = AppLog::TakeRecentLines();
     int notBuilt = 0;

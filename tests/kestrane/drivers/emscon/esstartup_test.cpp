@@ -37,7 +37,9 @@ TYPED_TEST(EsStartupTest, StartsInitialisesAndReadsTheSystem) {
                     // initialisation
                     "5", "26", "80", "120", "121.10", "1", "132", "48", "43", "46",
                     // the reflector and probe lists, then the default reflector
-                    "42", "103", "24", "40", "138", "47", "21", "2", "98", "122",
+                    "42", "103", "24", "40", "138", "47",
+                    // the meteo station as the weather source, then its weather
+                    "47", "21", "2", "98", "122",
                     // system information
                     "48", "90"};
     } else {
@@ -78,8 +80,16 @@ TYPED_TEST(EsStartupTest, StartsInitialisesAndReadsTheSystem) {
                      << "138"
                      << "47"
                      << "48";
-        expected << "21"
-                 << "121.5002"
+        // The meteo station as the weather source (the AT401 and AT402 read
+        // the switch back), then its weather; the AT401 and AT402 read the
+        // part temperature too.
+        expected << "47";
+        if (!this->IsAT403())
+            expected << "48";
+        expected << "21";
+        if (!this->IsAT403())
+            expected << "127";
+        expected << "121.5002"
                  << "122"
                  << "98";
         if (this->IsAT403())
@@ -125,17 +135,9 @@ TYPED_TEST(EsStartupTest, StartsInitialisesAndReadsTheSystem) {
                         .contains(QStringLiteral("Level Compensator Startup Condition|Level Comp "
                                                  "is ON, and status is ALL OK.")));
     }
-    // Until its part is built the weather source cannot be set: told and
-    // logged, the start-up goes on. The AT401 and AT402 show no box for it.
-    if (this->IsAT9xx() || this->IsAT403()) {
-        ASSERT_EQ(this->boxes.Boxes().size(), 1);
-        EXPECT_EQ(this->boxes.Boxes()[0].text, "Could not set Meteo Station as active source.  "
-                                               "Be sure it is connected and on.");
-    } else {
-        EXPECT_TRUE(this->boxes.Boxes().isEmpty());
-    }
-    const QString log = AppLog::TakeRecentLines().join('\n');
-    EXPECT_TRUE(log.contains("Setting the emScon weather source is not part of this build"));
+    // The meteo station became the weather source without a word.
+    EXPECT_TRUE(this->boxes.Boxes().isEmpty());
+    EXPECT_EQ(d.GetWeatherSource(), TrackerLowLevel::weatherInternal);
     // The tracker's reflectors are loaded and its default one is set.
     EXPECT_EQ(this->driver->GetCurrentReflectors()->GetActiveReflectorName(), "CCR 1.5in");
     EXPECT_EQ(this->driver->trackerReflectorName, "CCR 1.5in");

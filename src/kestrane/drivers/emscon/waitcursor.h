@@ -1,0 +1,13 @@
+#pragma once
+// The wait cursor for as long as it lives, while the driver waits for the
+// tracker on the operator's behalf.
+#include <QCursor>
+#include <QGuiApplication>
+
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
