@@ -32,6 +32,10 @@ public:
     // The simulate option turns the signed-on type into a simulator (or
     // makes its driver simulate); false when the type cannot be set.
     bool SetupTrackerType(bool simulate);
+    // Gives the tracker service the tracker's address from the command line
+    // and pings it, or asks how to reach the tracker; false when start-up
+    // ends the program. simulate is the command line's simulate option.
+    bool ResolveTrackerAddress(bool& simulate);
 
     // Service operations: each runs its check or utility with a result
     // processor built for its length.
@@ -79,9 +83,8 @@ private:
     // Connects, signs on, starts the tracker and fills the defaults; false
     // when start-up ends the program.
     bool StartUp(const QStringList& arguments);
-    // Asks how to reach the tracker, or starts it, as the command line says;
-    // false when start-up ends the program.
-    bool ResolveTrackerAddress(bool& simulate);
+    // Starts the tracker until it runs, unless simulating or running
+    // without hardware; false when start-up ends the program.
     bool StartTracker(bool simulate);
     void MakeDefaults();
     // Runs the main dialog until the host, the quit message or the operator

@@ -358,6 +358,19 @@ void VXTracker::CountPositionCheckPoint() {
     ++m_positionCheckCount;
 }
 
+void VXTracker::OnInstToWorkingTransform() {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!box || !box->IsStarted() || !box->HasLevelComp() || !box->LevelCompFlagIsOn() ||
+        box->IsTotalStation())
+        return;
+    SendInstReport(Tr("OTG, Level Comp, or VL ON when InstrumentToWorking Transform Changed"),
+                   QString(),
+                   {Tr("Level Comp, OTG, or VL was on when Inst to Working Transform Changed."),
+                    Tr("IF this involved an actual movement of the physical instrument, Interface "
+                       "should be closed, "),
+                    Tr("and a new instrument added to VX for a new connection.")});
+}
+
 // ---- Closing ---------------------------------------------------------------------
 
 void VXTracker::OnCloseRequest(CObject* packet) {

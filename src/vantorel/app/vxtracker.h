@@ -52,6 +52,8 @@ public:
     bool IsWaitingForSignOn() const { return m_waitingForSignOn; }
 
     // ---- Host requests ----
+    // A moved instrument under level compensation is reported to the host.
+    void OnInstToWorkingTransform() override;
     void OnMPConfigureAndMeasure(CObject* packet) override;
     void OnSetCollectionGroupTarget(CObject* packet) override;
     // Stops a running process and closes the main dialog as the operator

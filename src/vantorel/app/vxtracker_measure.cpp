@@ -88,7 +88,7 @@ bool VXTracker::StartMeasurement() {
         return false;
     ReadNamesFromDialog();
     if (m_targetName.isEmpty())
-        m_targetName = Tr("1");
+        SetTargetName(Tr("1"));
     if (VantorelDlgLink* dialog = VantorelApp::MainDialog()) {
         m_autoIncrementGroup = dialog->IsAutoIncrementGroup();
         m_autoIncrementTarget = dialog->IsAutoIncrementTarget();

@@ -44,10 +44,11 @@ bool VXTracker::ConnectAndSignOn() {
             AfxMessageBox(Tr("Could not connect socket to Vexlar."), MB_OK | MB_ICONERROR);
             return fail();
         }
-        const bool waited = box->WaitForProcessDoneOrUserStop(
-            &m_waitingForSignOn, Tr("Connecting To VX"), Tr("Waiting For SignOn Acknowledgment..."),
-            QString());
-        if (!waited || m_signOnLinkLost) {
+        box->WaitForProcessDoneOrUserStop(&m_waitingForSignOn, Tr("Connecting To VX"),
+                                          Tr("Waiting For SignOn Acknowledgment..."), QString());
+        // A handled acknowledgement counts even when a refusal's quit message
+        // closed the wait's window first.
+        if (m_waitingForSignOn || m_signOnLinkLost) {
             AppLog::Warning(m_signOnLinkLost
                                 ? QStringLiteral("The host link was lost before the sign-on")
                                 : QStringLiteral("The sign-on wait was stopped"));
