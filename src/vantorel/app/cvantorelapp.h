@@ -68,7 +68,6 @@ public:
     bool IsRunWithoutHardware() override { return runWithoutHardware; }
 
     VXTracker* GetInstrumentObject() { return m_instrument.get(); }
-    CVantorelDlg* GetMainWindow() { return m_mainDialog; }
 
     // The connection dialog's four options.
     bool newStation = false;

@@ -11,8 +11,6 @@
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
-#include <QCheckBox>
-
 namespace {
 
 // The acquisition modes whose region-scan profiles a new job purges.
@@ -240,7 +238,6 @@ void CVantorelDlg::OnProfileSelected() {
     if (store.currentProfileIndex != index &&
         !store.SetMeasureProfileByName(store.profiles.GetAt(index)->name, message))
         return;
-    m_previousProfileIndex = index;
     store.ApplyCurrentProfile();
     m_app.UpdateMeasureButton();
 }

@@ -83,5 +83,4 @@ private:
     SmallTrafficLightStaticCtrl* m_smallTrafficLight = nullptr;
     QTimer m_startUpTimer;
     bool m_started = false;
-    int m_previousProfileIndex = -1;
 };

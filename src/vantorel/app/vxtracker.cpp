@@ -327,12 +327,6 @@ void VXTracker::ReadWeather() {
     }
 }
 
-void VXTracker::GetLastWeather(double& temperature, double& pressure, double& humidity) const {
-    temperature = m_temperature;
-    pressure = m_pressure;
-    humidity = m_humidity;
-}
-
 int VXTracker::GetSignificantDigits() {
     TkrUserBox* box = VantorelApp::TrackerService();
     return box ? box->GetLiveDataDecimalPlaces() : 4;

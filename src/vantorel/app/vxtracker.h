@@ -70,7 +70,6 @@ public:
     bool StartMeasurement() override;
     // False after reporting why the measurement may not run.
     bool CheckMeasurementAllowed();
-    bool MeasureWithProfile(const QString& name, bool& failed, bool showMessages);
     // Reads the facade's weather into the last weather.
     void ReadWeather();
 
@@ -159,15 +158,12 @@ public:
     // The main dialog's names and ticks as it closes.
     void TakeNames(const QString& collection, const QString& group, const QString& target,
                    bool incrementGroup, bool incrementTarget);
-    void SetCollectionName(const QString& name) { m_collectionName = name; }
-    const QString& GetTrackerSNText() const { return m_trackerSN; }
     void SetTrackerSNText(const QString& serial) { m_trackerSN = serial; }
     QString GetSpareText() const { return m_spareText; }
     int GetProfileQuickSelect() const { return m_profileQuickSelect; }
     int GetTargetQuickSelect() const { return m_targetQuickSelect; }
     bool GetHoldPositionOff() const { return m_holdPositionOff; }
     bool GetImportOption(int which) const { return which ? m_importElevation : m_importAzimuthCW; }
-    void GetLastWeather(double& temperature, double& pressure, double& humidity) const;
 
 protected:
     // Logs once per operation that it is not part of this build.

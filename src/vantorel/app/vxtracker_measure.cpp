@@ -170,29 +170,6 @@ bool VXTracker::SetMeasProfileByName(const QString& name, QString& reply) {
     return true;
 }
 
-bool VXTracker::MeasureWithProfile(const QString& name, bool& failed, bool showMessages) {
-    TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
-    if (!box || !store || box->IsMeasuring())
-        return false;
-    const QString hint = Tr("\nYou can export your meas profiles to preserve them, and 'Restore "
-                            "Defaults' to re-create.");
-    if (!store->ShowProfileByName(name)) {
-        failed = true;
-        if (showMessages)
-            MessageBox(Tr("The profile '%1' cannot be made visible.").arg(name) + hint,
-                       Tr("Error Setting Measure Mode - Not Visible"), MB_OK | MB_ICONERROR);
-        return false;
-    }
-    QString message;
-    if (SetMeasProfileByName(name, message))
-        return StartMeasurement();
-    failed = true;
-    if (showMessages)
-        MessageBox(message + hint, Tr("Error Setting Measure Mode"), MB_OK | MB_ICONERROR);
-    return false;
-}
-
 void VXTracker::OnMPConfigureAndMeasure(CObject* packet) {
     auto* request = DynamicDowncast<VXIPMPConfigureAndMeasure>(packet);
     TkrUserBox* box = VantorelApp::TrackerService();

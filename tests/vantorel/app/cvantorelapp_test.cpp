@@ -194,3 +194,36 @@ TEST_F(StartUpTest, RunWithoutHardwareWithASettingsFileRunsWithoutStartingTheTra
     ASSERT_EQ(toolbar.size(), 1);
     EXPECT_FALSE(toolbar[0].value(QStringLiteral("visible")).toBool());
 }
+
+TEST_F(StartUpTest, ARequestThatDoesNotWaitCompletesAtOnceWithoutMeasuring) {
+    Host host(43, {QStringLiteral("wait ready"), QStringLiteral("wait interface"),
+                   QStringLiteral("VXIPMPConfigureAndMeasure collection=\"Part A\" group=\"G1\" "
+                                  "target=\"p1\" profileName=\"Single Pt. To VX\" measure=true "
+                                  "wait=false"),
+                   QStringLiteral("expect completion 2"), QStringLiteral("VXIPCloseRequest"),
+                   QStringLiteral("expect completion 2"), QStringLiteral("close")});
+    CVantorelApp app;
+    EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
+    ASSERT_TRUE(host.Finished());
+    EXPECT_EQ(host.sim->ExitCode(), 0) << host.sim->Summary().join('\n').toStdString();
+    EXPECT_TRUE(host.Sent(QStringLiteral("VXIPMeasurement")).isEmpty());
+    EXPECT_EQ(Codes(host.Sent(QStringLiteral("VXIPMeasurementDone"))), QList<int>{2});
+}
+
+TEST_F(StartUpTest, ANewStationStartsWithoutACollectionInGroupMainAtTarget1) {
+    QString collection = QStringLiteral("unread");
+    QString group;
+    QString target;
+    DialogScript main(CVantorelDlg::IDD, [&](Dialog& dialog) {
+        collection = dialog.GetDlgItemText(CVantorelDlg::IDC_COLLECTION);
+        group = dialog.GetDlgItemText(CVantorelDlg::IDC_GROUP);
+        target = dialog.GetDlgItemText(CVantorelDlg::IDC_TARGET);
+    });
+    Host host(43, CloseOnceReady());
+    CVantorelApp app;
+    app.newStation = true;
+    EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
+    EXPECT_TRUE(collection.isEmpty());
+    EXPECT_EQ(group, QStringLiteral("Main"));
+    EXPECT_EQ(target, QStringLiteral("1"));
+}
