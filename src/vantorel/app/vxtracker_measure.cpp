@@ -126,15 +126,28 @@ bool VXTracker::StartMeasurement() {
                 processor.SetTwoShots(stable->frontBack.GetValue() &&
                                       stable->sendFtBkPointsAs.GetValue() != 1);
             measured = processor.MakeGeometry();
-            if (m_autoIncrementGroup && operation->SendPoints()) {
-                if (VantorelDlgLink* dialog = VantorelApp::MainDialog()) {
-                    dialog->IncrementGroupName();
+            VantorelDlgLink* dialog = VantorelApp::MainDialog();
+            const auto nextGroup = [dialog](bool restartTarget) {
+                if (!dialog)
+                    return;
+                dialog->IncrementGroupName();
+                if (restartTarget)
                     dialog->SetTargetName(Tr("1"));
+            };
+            if (m_autoIncrementGroup && operation->SendPoints())
+                nextGroup(true);
+            else if (m_autoIncrementGroup &&
+                     (operation->SendCloudPts() || operation->SendFrameUpdates()))
+                nextGroup(false);
+            // A fitted geometry with its cardinal points takes a name of its own.
+            if (measured && operation->GetFitGeometryKind() != -1 &&
+                operation->makeCardinalPts.GetValue()) {
+                if (!m_autoIncrementGroup) {
+                    StringHelper::IncrementName(m_pointName);
+                    SetTargetName(m_pointName);
+                } else if (!operation->SendPoints()) {
+                    nextGroup(true);
                 }
-            } else if (m_autoIncrementGroup &&
-                       (operation->SendCloudPts() || operation->SendFrameUpdates())) {
-                if (VantorelDlgLink* dialog = VantorelApp::MainDialog())
-                    dialog->IncrementGroupName();
             }
         } else if (endState.ProcessEndCode == TkrProcessEndState::EndStateUserAbort) {
             break;
