@@ -321,7 +321,7 @@ void VXTracker::AddNotes(QStringList& notes, double rms, int rejected, const QSt
                                                             : nullptr);
             notes << (acquisition ? acquisition->name : QString()) + note;
         } else {
-            NotInThisBuild("The profile's description lines in the notes of a point");
+            NotInThisBuild("The profile's description in the notes of a point");
         }
     } else if (!note.isEmpty()) {
         notes << note;
