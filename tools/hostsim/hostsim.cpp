@@ -43,6 +43,8 @@ bool HostSim::LoadScript(const QStringList& lines, QString* error) {
         };
         if (text == QStringLiteral("wait ready")) {
             script.append({Command::waitReady, lineNumber, {}, {}});
+        } else if (text == QStringLiteral("wait interface")) {
+            script.append({Command::waitInterface, lineNumber, {}, {}});
         } else if (text == QStringLiteral("close")) {
             script.append({Command::close, lineNumber, {}, {}});
         } else if (const auto m = expectPattern.match(text); m.hasMatch()) {
@@ -133,6 +135,8 @@ bool HostSim::Send(const QString& line, QString* error) {
         m_lastRequest = number;
         m_open.insert(number, info->ClassName());
     }
+    if (DynamicDowncast<VXIPCloseRequest>(packet.get()))
+        m_closeRequested = true;
     if (!SendPacket(*packet)) {
         m_open.remove(number);
         if (error)
@@ -190,6 +194,8 @@ void HostSim::OnPacket(std::unique_ptr<CObject> packet) {
         SendPacket(ack);
     } else if (const auto* flags = DynamicDowncast<VXIPFlags>(packet.get())) {
         m_ready = m_ready || (flags->flag1 == 5 && flags->flag2 == 1);
+    } else if (DynamicDowncast<VXIPInterfaceReady>(packet.get())) {
+        m_interfaceReady = true;
     } else if (DynamicDowncast<VXIPProcessCompleted>(packet.get()) ||
                DynamicDowncast<VXIPMeasurementDone>(packet.get())) {
         const auto* done = DynamicDowncast<VXIPProcessCompleted>(packet.get());
@@ -243,7 +249,8 @@ void HostSim::Step() {
             SetAnswer(command.ask, command.text, nullptr);
             break;
         case Command::waitReady:
-            if (!m_ready) {
+        case Command::waitInterface:
+            if (!(command.kind == Command::waitReady ? m_ready : m_interfaceReady)) {
                 if (!m_waiting) {
                     m_waiting = true;
                     m_waitTimer.start(int(m_options.timeoutSeconds * 1000));
@@ -287,6 +294,9 @@ void HostSim::OnWaitTimedOut() {
     const Command& command = m_script[m_pc];
     if (command.kind == Command::waitReady)
         Fail(QStringLiteral("line %1: the instrument did not sign on").arg(command.lineNumber));
+    else if (command.kind == Command::waitInterface)
+        Fail(QStringLiteral("line %1: the instrument's interface did not become ready")
+                 .arg(command.lineNumber));
     else
         Fail(QStringLiteral("line %1: no completion of request #%2")
                  .arg(command.lineNumber)

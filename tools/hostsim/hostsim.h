@@ -62,6 +62,10 @@ public:
 
     bool IsConnected() const;
     bool IsReady() const { return m_ready; }
+    // The instrument told the host its interface is ready (VXIPInterfaceReady).
+    bool IsInterfaceReady() const { return m_interfaceReady; }
+    // The host asked the instrument to close (VXIPCloseRequest sent).
+    bool CloseRequested() const { return m_closeRequested; }
     bool IsFinished() const { return m_finished; }
 
     // The tally.
@@ -83,7 +87,7 @@ signals:
 
 private:
     struct Command {
-        enum Kind { send, waitReady, expectCompletion, answer, close } kind;
+        enum Kind { send, waitReady, waitInterface, expectCompletion, answer, close } kind;
         int lineNumber;
         QString text;        // the packet line
         QString ask;         // answer: the ask's class
@@ -117,6 +121,8 @@ private:
     QHash<QString, QString> m_answers;
 
     bool m_ready = false;
+    bool m_interfaceReady = false;
+    bool m_closeRequested = false;
     bool m_finished = false;
     quint32 m_nextRequest = 1;
     quint32 m_lastRequest = 0;

@@ -136,10 +136,20 @@ int main(int argc, char** argv) {
     QObject::connect(&sim, &HostSim::finished, &app, [&] {
         if (program.state() != QProcess::NotRunning) {
             const qint64 pid = program.processId();
-            program.terminate();
-            if (!program.waitForFinished(5000))
-                program.kill();
-            Print(QStringLiteral("stopped process %1").arg(pid));
+            // Asked to close, the program ends by itself once it has saved
+            // its settings; it is stopped only when it does not.
+            if (sim.CloseRequested() &&
+                program.waitForFinished(int(options.timeoutSeconds * 1000)) &&
+                program.exitStatus() == QProcess::NormalExit) {
+                Print(QStringLiteral("%1 ended with exit code %2")
+                          .arg(parser.value(start))
+                          .arg(program.exitCode()));
+            } else if (program.state() != QProcess::NotRunning) {
+                program.terminate();
+                if (!program.waitForFinished(5000))
+                    program.kill();
+                Print(QStringLiteral("stopped process %1").arg(pid));
+            }
         }
         app.exit(sim.ExitCode());
     });

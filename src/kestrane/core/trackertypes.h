@@ -216,6 +216,26 @@ struct TrackerTypeTraits {
 
     // ---- The program's remotes ----
     DefaultRemoteButtons defaultRemoteButtons = DefaultRemoteButtons::ByKind;
+
+    // ---- The program's host link ----
+    // A total station (the simulated one among them).
+    bool totalStation = false;
+    // The host's point requests sample on the controller from the sign-on on.
+    bool signOnSamplesOnController = false;
+    // Simulation is the driver's own mode: the type stays and its driver
+    // simulates, instead of the simulator taking over.
+    bool simulatesInDriver = false;
+    // Points go to the host marked "Simulation:" instead of the tracker's
+    // name and serial.
+    bool notesAsSimulation = false;
+    // The tracker measures absolute distances only: no IFM/ADM note line.
+    bool absoluteDistanceOnly = false;
+    // The note names the reflector alone, without its ADM offset.
+    bool reflectorNoteByName = false;
+    // A stable point is refused while a 6D probe is the active target.
+    bool stablePointRefusesSixDProbe = false;
+    // A busy tracker refuses a measurement without a report.
+    bool refusesMeasureWhileBusy = false;
 };
 
 namespace trackertraits {
@@ -460,6 +480,30 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
         table[type].defaultRemoteButtons = DefaultRemoteButtons::Lettered;
     table[kTypeActiveSeek].defaultRemoteButtons = DefaultRemoteButtons::Numbered;
+
+    for (const TrackerType type :
+         {kTypeTotalStation17, kTypeTotalStation18, kTypeTotalStation19, kTypeTotalStation20,
+          kTypeTotalStation21, kTypeTotalStation22, kTypeTotalStationSimulator})
+        table[type].totalStation = true;
+    for (TrackerTypeTraits& row : table)
+        row.signOnSamplesOnController = row.totalStation;
+    for (const TrackerType type :
+         {kTypeApiDeviceOnlyA, kTypeEmSconAT401, kTypeEmSconAT402, kTypeApiDeviceOnlyB,
+          kTypeLmfAT9x0, kTypeEmSconAT403, kTypeATS, kTypeLmfAT500, kTypeATSL})
+        table[type].signOnSamplesOnController = true;
+    for (const TrackerType type : {kTypeLmfAT9x0, kTypeATS, kTypeLmfAT500, kTypeATSL})
+        table[type].simulatesInDriver = true;
+    table[kTypeSimulator].notesAsSimulation = true;
+    for (const TrackerType type : {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeLmfAT9x0,
+                                   kTypeEmSconAT403, kTypeATS, kTypeLmfAT500, kTypeATSL})
+        table[type].absoluteDistanceOnly = true;
+    for (const TrackerType type :
+         {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403})
+        table[type].reflectorNoteByName = true;
+    for (const TrackerType type : {kTypeEmSconAT402, kTypeEmSconAT403})
+        table[type].stablePointRefusesSixDProbe = true;
+    for (const TrackerType type : {kTypeParkBeforeHome, kTypeActiveSeek})
+        table[type].refusesMeasureWhileBusy = true;
     for (const TrackerType type : {kTypeApiDeviceOnlyA, kTypeActiveSeek, kTypeApiDeviceOnlyB})
         table[type].adds6DProfilesOnReflectorReload = true;
     return table;

@@ -48,6 +48,21 @@ public:
     virtual void ShowLevelCompState(bool /*on*/, bool /*enabled*/) {}
     virtual void OnProcessStarted() {}
     virtual void OnProcessStopped() {}
+    // Shows a name; each change is told to the host and the UDP clients.
+    virtual void SetCollectionName(const QString& /*name*/) {}
+    virtual void SetGroupName(const QString& /*name*/) {}
+    virtual void SetTargetName(const QString& /*name*/) {}
+    // The two "Inc" ticks.
+    virtual bool IsAutoIncrementGroup() { return false; }
+    virtual bool IsAutoIncrementTarget() { return false; }
+    // Takes what the operator typed into the dialog's data.
+    virtual void TakeDialogData() {}
+    // The dialog has finished its start-up.
+    virtual bool IsStarted() { return false; }
+    // The host's sign-on: the status field and the instrument field.
+    virtual void ShowSignOn(const QString& /*status*/, const QString& /*instrument*/) {}
+    // Closes the dialog as the operator would.
+    virtual void CloseAsOperator() {}
 
 protected:
     ~VantorelDlgLink() = default;

@@ -1,0 +1,265 @@
+#include "vantorel/app/cvantoreldlg.h"
+
+#include "kestrane/base/units.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/ubmessenger.h"
+#include "kestrane/model/mprofile.h"
+#include "ulvo/stringhelper.h"
+#include "ulvo/trafficlight.h"
+#include "ulvo/ulvolang.h"
+#include "vantorel/app/cvantorelapp.h"
+#include "vantorel/app/vxtracker.h"
+#include "vantorel/profiles/measprofilewrapper.h"
+
+namespace {
+
+// The acquisition modes whose region-scan profiles a new job purges.
+constexpr int kRegionScanModes[] = {14, 15, 16, 17, 18, 20};
+
+} // namespace
+
+CVantorelDlg::CVantorelDlg(CVantorelApp& app, QWidget* parent) : Dialog(IDD, parent), m_app(app) {
+    SetWindowText(Tr("VX Tracker"));
+    addStatic(IDC_STATIC, Tr("Collection:"), {0, 0});
+    addEdit(IDC_COLLECTION, {0, 1, 1, 2});
+    addStatic(IDC_STATIC, Tr("Group: (or FS)  Target:"), {1, 0});
+    addEdit(IDC_GROUP, {1, 1});
+    addCheck(IDC_INC_GROUP, Tr("Inc"), {1, 2});
+    addEdit(IDC_TARGET, {2, 1});
+    addCheck(IDC_INC_TARGET, Tr("Inc"), {2, 2});
+    m_trafficLight = new TrafficLightStaticCtrl(this);
+    addControl(IDC_TRAFFIC_LIGHT, m_trafficLight, {3, 0});
+    m_smallTrafficLight = new SmallTrafficLightStaticCtrl(this);
+    addControl(IDC_SMALL_TRAFFIC_LIGHT, m_smallTrafficLight, {3, 1});
+    addCombo(IDC_PROFILE_LIST, false, {4, 0, 1, 3});
+    addButton(IDC_MEASURE, Tr("Measure"), {5, 0, 1, 3});
+    addStatic(IDC_STATUS, QString(), {6, 0, 1, 3});
+    addStatic(IDC_INSTRUMENT, QString(), {7, 0, 1, 3});
+
+    OnCommand(IDC_MEASURE, [this] { m_app.GetInstrumentObject()->StartMeasurement(); });
+    OnSelChange(IDC_PROFILE_LIST, [this] { OnProfileSelected(); });
+    connect(m_trafficLight, &TrafficLightStaticCtrl::clicked, this,
+            [this] { m_app.GetTrackerService()->DisplayTkrStatus(); });
+    connect(m_smallTrafficLight, &TrafficLightStaticCtrl::clicked, this,
+            [this] { m_app.WeatherSetUp(); });
+
+    m_startUpTimer.setSingleShot(true);
+    m_startUpTimer.setInterval(0);
+    connect(&m_startUpTimer, &QTimer::timeout, this, [this] { OnStartUpTimer(); });
+    SetPersistKey(QStringLiteral("vantorel_vantoreldlg"));
+    // The program's loop: it runs with or without an operator.
+    SetEndsItself(true);
+}
+
+CVantorelDlg::~CVantorelDlg() = default;
+
+bool CVantorelDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    TkrUserBox& box = *m_app.GetTrackerService();
+    VXTracker& tracker = *m_app.GetInstrumentObject();
+    if (UBMessenger* messenger = box.GetMessenger()) {
+        messenger->InitTrafficLight(m_trafficLight);
+        messenger->InitSmallAuxTrafficLight(m_smallTrafficLight);
+    }
+    const QString serial = box.GetTrackerSN();
+    tracker.SetTrackerSNText(serial);
+    const QString title = QStringLiteral("%1 %2").arg(box.GetTrackerName(), serial);
+    SetWindowText(title);
+    QStringList lines{QStringLiteral("VX Laser Tracker Driver v. ") + m_app.version};
+    QStringList info;
+    if (box.GetSysInfo(info))
+        lines += info;
+    tracker.SendInstReport(title, QString(), lines);
+
+    ShowSignOn(tracker.GetInstrumentFullName(), QStringLiteral("%1::%2")
+                                                    .arg(tracker.GetInstrumentCollection())
+                                                    .arg(tracker.GetInstrumentArrayIndex()));
+    SetDlgItemText(IDC_COLLECTION, tracker.GetCollectionName());
+    SetDlgItemText(IDC_GROUP, tracker.GetGroupName());
+    SetDlgItemText(IDC_TARGET, tracker.GetTargetName());
+    CheckDlgButton(IDC_INC_GROUP, tracker.IsAutoIncrementGroup() ? 1 : 0);
+    CheckDlgButton(IDC_INC_TARGET, tracker.IsAutoIncrementTarget() ? 1 : 0);
+    EnsureGroupAndTargetNames();
+
+    if (m_app.newStation || m_app.newJob) {
+        SetCollectionName(QString());
+        SetGroupName(Tr("Main"));
+        SetTargetName(Tr("1"));
+    }
+    FillProfileCombo();
+    m_startUpTimer.start();
+    return true;
+}
+
+void CVantorelDlg::OnStartUpTimer() {
+    m_startUpTimer.stop();
+    TkrUserBox& box = *m_app.GetTrackerService();
+    if (!m_app.runWithoutHardware)
+        box.PerformPostInitOperations();
+    if ((m_app.newJob || m_app.newStation) && !m_app.restoreAllDefaults) {
+        box.ClearDriftRefPts();
+        m_app.ClearRemoteResets();
+        if (m_app.newJob) {
+            for (const int mode : kRegionScanModes)
+                m_app.GetProfileStore()->PurgeRegionScanProfiles(mode);
+            FillProfileCombo();
+        }
+    }
+    VXTracker& tracker = *m_app.GetInstrumentObject();
+    if (!m_app.runWithoutHardware)
+        tracker.ReadWeather();
+    tracker.SignalInterfaceReady();
+    m_started = true;
+}
+
+void CVantorelDlg::OnCancel() {
+    if (TkrUserBox* box = m_app.GetTrackerService()) {
+        box->CheckRMSMonitorShutdownState();
+        box->CheckPartTempMonitorShutdownState();
+    }
+    Dialog::OnCancel();
+}
+
+void CVantorelDlg::CloseAsOperator() {
+    reject();
+}
+
+void CVantorelDlg::OnDestroy() {
+    if (VXTracker* tracker = m_app.GetInstrumentObject())
+        tracker->TakeNames(GetCollectionName(), GetGroupName(), GetTargetName(),
+                           IsAutoIncrementGroup(), IsAutoIncrementTarget());
+}
+
+// ---- Names ------------------------------------------------------------------------------
+
+QString CVantorelDlg::GetCollectionName() {
+    return GetDlgItemText(IDC_COLLECTION);
+}
+
+QString CVantorelDlg::GetGroupName() {
+    return GetDlgItemText(IDC_GROUP);
+}
+
+QString CVantorelDlg::GetTargetName() {
+    return GetDlgItemText(IDC_TARGET);
+}
+
+void CVantorelDlg::NameChanged() {
+    if (VXTracker* tracker = m_app.GetInstrumentObject())
+        tracker->OnCGTargetNameChanged();
+}
+
+void CVantorelDlg::SetCollectionName(const QString& name) {
+    SetDlgItemText(IDC_COLLECTION, name);
+    NameChanged();
+}
+
+void CVantorelDlg::SetGroupName(const QString& name) {
+    SetDlgItemText(IDC_GROUP, name);
+    NameChanged();
+}
+
+void CVantorelDlg::SetTargetName(const QString& name) {
+    SetDlgItemText(IDC_TARGET, name);
+    NameChanged();
+}
+
+void CVantorelDlg::IncrementGroupName() {
+    QString group = GetGroupName();
+    StringHelper::IncrementName(group);
+    SetGroupName(group);
+}
+
+void CVantorelDlg::EnsureGroupAndTargetNames() {
+    if (GetGroupName().isEmpty())
+        SetGroupName(Tr("Main"));
+    if (GetTargetName().isEmpty())
+        SetTargetName(Tr("1"));
+}
+
+bool CVantorelDlg::IsAutoIncrementGroup() {
+    return IsDlgButtonChecked(IDC_INC_GROUP) == 1;
+}
+
+bool CVantorelDlg::IsAutoIncrementTarget() {
+    return IsDlgButtonChecked(IDC_INC_TARGET) == 1;
+}
+
+void CVantorelDlg::TakeDialogData() {
+    UpdateData(true);
+}
+
+void CVantorelDlg::ShowSignOn(const QString& status, const QString& instrument) {
+    SetDlgItemText(IDC_STATUS, status);
+    SetDlgItemText(IDC_INSTRUMENT, instrument);
+}
+
+// ---- Profiles -----------------------------------------------------------------------------
+
+void CVantorelDlg::FillProfileCombo() {
+    MeasProfileWrapper& store = *m_app.GetProfileStore();
+    ComboResetContent(IDC_PROFILE_LIST);
+    int selected = -1;
+    for (int i = 0; i < store.profiles.GetSize(); ++i) {
+        const MProfile* profile = store.profiles.GetAt(i);
+        if (!Units::toolBarModeOn && !profile->show && i != store.currentProfileIndex)
+            continue;
+        const int item = ComboAddString(IDC_PROFILE_LIST, profile->name);
+        ComboSetItemData(IDC_PROFILE_LIST, item, UINT_PTR(i));
+        if (i == store.currentProfileIndex)
+            selected = item;
+    }
+    if (selected < 0)
+        return;
+    ComboSetCurSel(IDC_PROFILE_LIST, selected);
+    OnProfileSelected();
+}
+
+void CVantorelDlg::SelectProfileInCombo(int* profileIndex) {
+    if (!profileIndex)
+        return;
+    for (int item = 0; item < ComboGetCount(IDC_PROFILE_LIST); ++item) {
+        if (int(ComboGetItemData(IDC_PROFILE_LIST, item)) == *profileIndex) {
+            ComboSetCurSel(IDC_PROFILE_LIST, item);
+            return;
+        }
+    }
+}
+
+void CVantorelDlg::OnProfileSelected() {
+    MeasProfileWrapper& store = *m_app.GetProfileStore();
+    const int item = ComboGetCurSel(IDC_PROFILE_LIST);
+    if (item < 0)
+        return;
+    const int index = int(ComboGetItemData(IDC_PROFILE_LIST, item));
+    if (index < 0 || index >= store.profiles.GetSize())
+        return;
+    QString message;
+    if (store.currentProfileIndex != index &&
+        !store.SetMeasureProfileByName(store.profiles.GetAt(index)->name, message))
+        return;
+    store.ApplyCurrentProfile();
+    m_app.UpdateMeasureButton();
+}
+
+bool CVantorelDlg::SetProfileImageIndex(int& imageIndex, int& profileIndex) {
+    MeasProfileWrapper& store = *m_app.GetProfileStore();
+    if (profileIndex < 0 || profileIndex >= store.profiles.GetSize())
+        return false;
+    for (int i = 0; i < store.profiles.GetSize(); ++i) {
+        MProfile* profile = store.profiles.GetAt(i);
+        if (i == profileIndex)
+            profile->SetImageIndex(imageIndex);
+        else if (profile->GetImageIndex() == imageIndex)
+            profile->SetImageIndex(0);
+    }
+    return true;
+}
+
+void CVantorelDlg::ShowProfileQuickSelectState(int) {}
+
+void CVantorelDlg::ShowTargetQuickSelectState(int) {}
+
+void CVantorelDlg::ShowMeasureButtonText(const QString& text, double) {
+    SetDlgItemText(IDC_MEASURE, Tr("Measure: %1").arg(text));
+}

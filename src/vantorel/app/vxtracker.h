@@ -1,0 +1,230 @@
+#pragma once
+// VXTracker: the instrument object the host drives. It signs the program on
+// to the host, keeps the names the next measurement goes out under, answers
+// the host's measurement requests through the tracker service, sends the
+// measured points and holds the program's part of the settings archive. The
+// application creates exactly one and keeps it for the program's life.
+#include "ulvo/hostlink/vxinstbase.h"
+#include "ulvo/vector.h"
+#include "vantorel/app/vantorelapplink.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class DMSLog;
+class MSinglePt;
+class VXIPMeasurement;
+class VXIRCStatusTracker;
+
+class VXTracker : public VXInstBase, public VXTrackerLink {
+    DECLARE_DYNCREATE(VXTracker)
+public:
+    static constexpr BYTE kSettingsVersion = 10;
+    // How many measurements an iteration count of 0 stands for.
+    static constexpr int kEndlessIterations = 50000;
+
+    VXTracker();
+    ~VXTracker() override;
+
+    // ---- Settings archive ----
+    // The base part, the tracker service, the profiles, the fit profiles,
+    // then the program's own fields (docs/vantorel-settings.md).
+    void Serialize(CArchive& ar) override;
+    // Not written while the tracker service's type has no driver in this
+    // build: that build's placeholder driver record would be misread later.
+    bool SaveSettings() override;
+    bool SaveSettingsNoTTS() override;
+    // Finds (or makes) the program, "Data Files" and "Persistence" folders.
+    void LocateHostFolders();
+    // Deletes the persistence folder's settings file; true when deleted.
+    bool DeleteSettingsFile();
+
+    // ---- Connection and sign-on ----
+    bool ConnectAndSignOn();
+    // The connection dialog is not part of this build: logged, false.
+    virtual bool PopConnectionDlg();
+    void OnSignOnAcknowledged(CObject* packet) override;
+    void criticalNetError(const QString& text) override;
+    // The tracker type decoded at sign-on, -1 for an unknown code.
+    int GetSignedOnTrackerType() const { return m_trackerType; }
+    int GetHostInstrumentCode() const { return m_hostCode; }
+    bool IsWaitingForSignOn() const { return m_waitingForSignOn; }
+
+    // ---- Host requests ----
+    // A moved instrument under level compensation is reported to the host.
+    void OnInstToWorkingTransform() override;
+    void OnMPConfigureAndMeasure(CObject* packet) override;
+    void OnSetCollectionGroupTarget(CObject* packet) override;
+    // Stops a running process and closes the main dialog as the operator
+    // would; the program then shuts down.
+    void OnCloseRequest(CObject* packet) override;
+    void OnHeartbeatStopped() override;
+    void GetCapabilityFlags(int& flag1, int& flag2) override;
+    void GetCollectionGroupTargetNames(QString& collection, QString& group,
+                                       QString& target) override;
+    // Makes the named profile current; the store's message goes to reply.
+    bool SetMeasProfileByName(const QString& name, QString& reply);
+
+    // ---- Measurements ----
+    bool StartMeasurement() override;
+    // False after reporting why the measurement may not run.
+    bool CheckMeasurementAllowed();
+    // Reads the facade's weather into the last weather.
+    void ReadWeather();
+
+    // ---- The link the result processor and the messenger use ----
+    void SendInstReport(const QString& title, const QString& subtitle,
+                        const QStringList& lines) override;
+    void SendInstReportLines(const QStringList& lines) override;
+    void SendTrackerAttributes() override;
+    int GetVXInteractionMode() override;
+    QString GetCollectionName() override { return m_collectionName; }
+    QString GetGroupName() override { return m_groupName; }
+    void SetGroupName(const QString& name) override;
+    QString GetAltGroupName() override { return m_altGroupName; }
+    QString GetTargetName() override { return m_targetName; }
+    void SetTargetName(const QString& name) override;
+    QString GetStartPointName() override { return m_pointName; }
+    void SetStartPointName(const QString& name) override { m_pointName = name; }
+    void StripOffsetFromTargetName() override;
+    int GetTrackerType() override { return m_trackerType; }
+    int GetSignificantDigits() override;
+    Transform GetTkrToWorking() override;
+    bool GetSendMeasWithUpdate() override { return m_sendMeasWithUpdate; }
+    void SetSendMeasWithUpdate(bool on) override { m_sendMeasWithUpdate = on; }
+    bool GetPositionCheck(Vector& reference, double& tolerance) override;
+    void CountPositionCheckPoint() override;
+    bool SendMeasurement(VXInstBase* instrument, Vector& polar, Transform& probingFrame,
+                         float* radial, float* planar, float* temperature, float* pressure,
+                         float* humidity, double* rms, int* rejected, const QString& groupSuffix,
+                         const QString& note, const QString& extraNote, bool site, bool probing,
+                         bool description, int kind) override;
+    bool SendMeasurementArray(VXInstBase* instrument, VectorArray& polars, DoubleArray& times,
+                              TransformArray* frames, float* radial, float* planar,
+                              float* temperature, float* pressure, float* humidity,
+                              bool hasRotation, int kind) override;
+    bool SendUpdate(VXInstBase* instrument, Vector& polar, Transform& probingFrame, bool always,
+                    float* radial, float* planar, float* temperature, float* pressure,
+                    float* humidity, bool blast, bool description, bool probing) override;
+    bool SendUpdatePoint(Vector& polar, bool always, float* radial, float* planar, bool blast,
+                         bool description) override;
+    bool SendFrameUpdate(VXInstBase* instrument, Transform& frame, float* radial, float* planar,
+                         bool blast, bool description) override;
+    bool SendMeasuredFrame(VXInstBase* instrument, Transform& frame, float* radial, float* planar,
+                           const QString& suffix, QStringList& notes, int probeModel, int blast,
+                           int description) override;
+    bool SendFrameScan(VXInstBase* instrument, TransformArray& frames, DoubleArray& times,
+                       float* radial, float* planar, bool offsets) override;
+    bool SendCloudPoints(VXInstBase* instrument, VectorArray& xyz, float* radial,
+                         float* planar) override;
+    void BlastPointsUDP(VectorArray& xyz, DoubleArray& times) override;
+    void BlastFramesUDP(TransformArray& frames, DoubleArray& times) override;
+    void StoreTkrData(TkrData& sample) override;
+    void AutoProximityCheckFrame(TransformArray& frames, float* radial, float* temperature,
+                                 float* pressure, float* humidity) override;
+    void AutoProximityCheckPoints(VectorArray& xyz, VectorArray& polars, float* radial,
+                                  float* planar, float* temperature, float* pressure,
+                                  float* humidity) override;
+    bool CheckAutoProximityPoint(VXInstBase* instrument, Vector& xyz, float* radius,
+                                 QString& name) override;
+    bool SendAutoMeasuredPoint(VXInstBase* instrument, Vector& polar, QString& name, float* radial,
+                               float* planar, float* temperature, float* pressure, float* humidity,
+                               bool description) override;
+    void FillWeatherMan(float temperature, float pressure, float humidity,
+                        WeatherMan& out) override;
+    VXIRCStatusTracker& GetTrackerStatus() override { return *m_status; }
+    void SendTrackerStatus() override;
+    DMSLog* GetDMSLog() override { return m_dmsLog.get(); }
+    bool GetCheckLogOn() override { return m_checkLogOn; }
+    Transform GetTkrToWorld() override;
+    void RequestStop() override { m_stopRequested = true; }
+    void SendUnsolicitedMeasurementNotification(bool measuring) override;
+    void SendAutoHomingNotification(bool homing) override;
+    void OnScannerMeasurementForVX(VXIPCloud& cloud, bool advanceGroup) override;
+    void OnLineScannerMeasurementForVX(VXIPScanStripeCloud& stripes, bool advanceGroup) override;
+    void OnLineScannerMeasurementE57ForVX(VXIPScanStripeCloudE57& stripes,
+                                          bool advanceGroup) override;
+    void OnImage(VXIPImage& image) override;
+    void SendGeomLine(const Vector& start, const Vector& end) override;
+    QString GetWorkingDirectory() override { return m_dataFilesFolder; }
+    bool MeasureAndSendDiscretePt() override;
+    void ReadNamesFromDialog() override;
+
+    // ---- What the application and the main dialog read and set ----
+    MSinglePt& GetAutoMeasAcquisition() { return *m_autoMeas; }
+    bool IsAutoIncrementGroup() const { return m_autoIncrementGroup; }
+    bool IsAutoIncrementTarget() const { return m_autoIncrementTarget; }
+    // The main dialog's names and ticks as it closes.
+    void TakeNames(const QString& collection, const QString& group, const QString& target,
+                   bool incrementGroup, bool incrementTarget);
+    void SetTrackerSNText(const QString& serial) { m_trackerSN = serial; }
+    QString GetSpareText() const { return m_spareText; }
+    int GetProfileQuickSelect() const { return m_profileQuickSelect; }
+    int GetTargetQuickSelect() const { return m_targetQuickSelect; }
+    bool GetHoldPositionOff() const { return m_holdPositionOff; }
+    bool GetImportOption(int which) const { return which ? m_importElevation : m_importAzimuthCW; }
+
+protected:
+    // Logs once per operation that it is not part of this build.
+    static void NotInThisBuild(const char* operation);
+
+private:
+    void LoadProgramFields(CArchive& ar);
+    void StoreProgramFields(CArchive& ar);
+    bool SettingsMayBeWritten() const;
+    // The standard note lines of a sent point (their conditions decide which).
+    void AddStandardNotes(QStringList& notes, bool description, double rms, int rejected);
+    // The face or site line, the notes of the source kind, the standard
+    // notes and the caller's texts.
+    void AddNotes(QStringList& notes, double rms, int rejected, const QString& note,
+                  const QString& extraNote, bool site, bool description, int kind);
+    QString LevelCompNote() const;
+    // The names from the main dialog when there is one.
+    void NamesFromDialog();
+
+    // Members, in their documented order.
+    std::unique_ptr<VXIRCStatusTracker> m_status;
+    int m_lastTrafficLight = 0;
+    std::unique_ptr<MSinglePt> m_autoMeas;
+    QString m_collectionName;
+    QString m_groupName = QStringLiteral("Main");
+    QString m_altGroupName;
+    QString m_targetName = QStringLiteral("p1");
+    bool m_autoIncrementGroup = false;
+    bool m_autoIncrementTarget = true;
+    QString m_pointName = QStringLiteral("p1");
+    std::unique_ptr<DMSLog> m_dmsLog;
+    int m_profileQuickSelect = 1;
+    int m_targetQuickSelect = 1;
+    bool m_holdPositionOff = false;
+    bool m_timedMeasurement = false;
+    double m_measuringTime = 0.0;
+    double m_temperature = 0.0;
+    double m_pressure = 0.0;
+    double m_humidity = 0.0;
+    bool m_heartbeatStopped = false;
+
+    // The settings' remaining fields.
+    QString m_spareText;
+    bool m_importAzimuthCW = false;
+    bool m_importElevation = false;
+
+    // Sign-on.
+    int m_trackerType = -1;
+    int m_hostCode = 0;
+    bool m_waitingForSignOn = true;
+    bool m_signOnLinkLost = false;
+    QString m_trackerSN;
+
+    // The discrete-point packet, reused for every point.
+    std::unique_ptr<VXIPMeasurement> m_measurement;
+    bool m_alternateSite = false;
+    bool m_sendMeasWithUpdate = false;
+    bool m_stopRequested = false;
+    bool m_checkLogOn = false;
+    bool m_positionCheck = false;
+    Vector m_positionReference;
+    double m_positionTolerance = 0.0;
+    int m_positionCheckCount = 0;
+};

@@ -1,0 +1,212 @@
+// The settings file: the program's own fields byte for byte after the
+// parts of the other owners, older and newer versions, cut files, and the
+// tracker types whose settings are not written.
+#include "apptestkit.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/model/msinglept.h"
+#include "plimbar/gfitprofilewrapper.h"
+#include "support/recordbytes.h"
+#include "ulvo/hostlink/packets_link.h"
+#include "vantorel/app/cvantorelapp.h"
+#include "vantorel/app/programmable4buttonremote.h"
+#include "vantorel/app/programmablekeys.h"
+#include "vantorel/app/vxtracker.h"
+#include "vantorel/profiles/measprofilewrapper.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace apptest;
+
+namespace {
+
+void Raw(CArchive& ar, const QByteArray& bytes) {
+    ar.Write(bytes.constData(), bytes.size());
+}
+
+class SettingsFileTest : public AppTest {
+protected:
+    SettingsFileTest() : tracker(*app.GetInstrumentObject()) {}
+
+    // The parts before the program's fields, as their owners write them.
+    void OwnersParts(CArchive& ar) {
+        tracker.VXInstBase::Serialize(ar);
+        app.GetTrackerService()->Serialize(ar);
+        app.GetProfileStore()->Serialize(ar);
+        app.GetFitProfileStore()->Serialize(ar);
+    }
+
+    // A file of the version with the fields up to that version: names
+    // "Part A", "G7", "t9", the increment tick, the acquisition named
+    // "Custom Request", spare "old spare", both import options, default
+    // keys and remote buttons, the hold flag and quick selects 3 and 4.
+    QByteArray Crafted(int version, const QByteArray& after = {}) {
+        MSinglePt acquisition;
+        acquisition.name = QStringLiteral("Custom Request");
+        ProgrammableKeys keys;
+        keys.SetDefaultKeys();
+        Programmable4ButtonRemote remotes[] = {Programmable4ButtonRemote(0),
+                                               Programmable4ButtonRemote(1),
+                                               Programmable4ButtonRemote(2)};
+        for (auto& remote : remotes)
+            remote.SetDefaultButtons();
+        return StoreBytes([&](CArchive& ar) {
+            OwnersParts(ar);
+            Raw(ar, ByteBuilder()
+                        .Byte(version)
+                        .String(QStringLiteral("Part A"))
+                        .String(QStringLiteral("G7"))
+                        .String(QStringLiteral("t9"))
+                        .Bool(true));
+            if (version >= 1)
+                acquisition.Serialize(ar);
+            if (version >= 2)
+                Raw(ar, RecordBytes::String(QStringLiteral("old spare")));
+            if (version >= 3)
+                Raw(ar, ByteBuilder().Bool(true).Bool(true));
+            if (version >= 4)
+                keys.Serialize(ar);
+            if (version >= 5)
+                remotes[0].Serialize(ar);
+            if (version >= 6)
+                Raw(ar, RecordBytes::Bool(true));
+            if (version >= 7)
+                Raw(ar, RecordBytes::Int32(3));
+            if (version >= 8)
+                Raw(ar, RecordBytes::Int32(4));
+            if (version >= 9)
+                remotes[1].Serialize(ar);
+            if (version >= 10)
+                remotes[2].Serialize(ar);
+            Raw(ar, after);
+        });
+    }
+
+    qint64 Load(const QByteArray& bytes) {
+        return LoadBytes(bytes, [&](CArchive& ar) { tracker.Serialize(ar); });
+    }
+
+    int RemoteButtons(int kind) { return app.GetRemote(kind)->GetButtons().GetSize(); }
+
+    CVantorelApp app;
+    VXTracker& tracker;
+};
+
+} // namespace
+
+TEST_F(SettingsFileTest, TheProgramsFieldsFollowTheOwnersPartsByteForByte) {
+    tracker.TakeNames(QStringLiteral("Part A"), QStringLiteral("G7"), QStringLiteral("t9"), true,
+                      false);
+    const QByteArray written = StoreRecord(tracker);
+    const QByteArray expected = StoreBytes([&](CArchive& ar) {
+        OwnersParts(ar);
+        Raw(ar, ByteBuilder()
+                    .Byte(10)
+                    .String(QStringLiteral("Part A"))
+                    .String(QStringLiteral("G7"))
+                    .String(QStringLiteral("t9"))
+                    .Bool(true));
+        tracker.GetAutoMeasAcquisition().Serialize(ar);
+        Raw(ar, ByteBuilder().String(QString()).Bool(false).Bool(false));
+        app.GetFunctionKeys()->Serialize(ar);
+        app.GetRemote(0)->Serialize(ar);
+        // Hold-position-off flag, profile and target quick selects.
+        Raw(ar, ByteBuilder().Bool(false).Int32(1).Int32(1));
+        app.GetRemote(1)->Serialize(ar);
+        app.GetRemote(2)->Serialize(ar);
+    });
+    EXPECT_EQ(written.toHex(), expected.toHex());
+}
+
+TEST_F(SettingsFileTest, AVersion3FileRestoresNamesAcquisitionSpareAndImportOptions) {
+    EXPECT_EQ(Load(Crafted(3)), 0);
+    EXPECT_EQ(tracker.GetCollectionName(), QStringLiteral("Part A"));
+    EXPECT_EQ(tracker.GetGroupName(), QStringLiteral("G7"));
+    EXPECT_EQ(tracker.GetTargetName(), QStringLiteral("t9"));
+    EXPECT_TRUE(tracker.IsAutoIncrementGroup());
+    EXPECT_EQ(tracker.GetAutoMeasAcquisition().name, QStringLiteral("Custom Request"));
+    EXPECT_EQ(tracker.GetSpareText(), QStringLiteral("old spare"));
+    EXPECT_TRUE(tracker.GetImportOption(0));
+    EXPECT_TRUE(tracker.GetImportOption(1));
+    // The keys and remotes keep their empty defaults; start-up fills them.
+    EXPECT_EQ(app.GetFunctionKeys()->GetKeys().GetSize(), 0);
+    for (int kind = 0; kind < 3; ++kind)
+        EXPECT_EQ(RemoteButtons(kind), 0) << kind;
+    EXPECT_FALSE(tracker.GetHoldPositionOff());
+    EXPECT_EQ(tracker.GetProfileQuickSelect(), 1);
+}
+
+TEST_F(SettingsFileTest, AVersion9FileRestoresRemotes0And1ButNot2) {
+    EXPECT_EQ(Load(Crafted(9)), 0);
+    EXPECT_GT(app.GetFunctionKeys()->GetKeys().GetSize(), 0);
+    EXPECT_GT(RemoteButtons(0), 0);
+    EXPECT_GT(RemoteButtons(1), 0);
+    EXPECT_EQ(RemoteButtons(2), 0);
+    EXPECT_TRUE(tracker.GetHoldPositionOff());
+    EXPECT_EQ(tracker.GetProfileQuickSelect(), 3);
+    EXPECT_EQ(tracker.GetTargetQuickSelect(), 4);
+}
+
+TEST_F(SettingsFileTest, ANewerVersionIsReadAsTheLatestAndNothingMore) {
+    const QByteArray more = QByteArray::fromHex("A5A5A5");
+    EXPECT_EQ(Load(Crafted(11, more)), more.size());
+    EXPECT_GT(RemoteButtons(2), 0);
+    EXPECT_EQ(tracker.GetTargetQuickSelect(), 4);
+    // Written back it is the latest version again, with every field.
+    EXPECT_EQ(Load(StoreRecord(tracker)), 0);
+}
+
+TEST_F(SettingsFileTest, ACutFileNeverCrashesAndTheCutPartKeepsItsValue) {
+    tracker.TakeNames(QStringLiteral("Part A"), QStringLiteral("G7"), QStringLiteral("t9"), true,
+                      false);
+    const QByteArray full = StoreRecord(tracker);
+    const qsizetype ownParts = StoreBytes([&](CArchive& ar) { OwnersParts(ar); }).size();
+    for (qsizetype length = 0; length < full.size(); length += 16) {
+        tracker.TakeNames(QString(), QStringLiteral("Main"), QStringLiteral("p1"), false, true);
+        EXPECT_THROW(Load(full.left(length)), CArchiveException) << length;
+        const QString group = tracker.GetGroupName();
+        if (length <= ownParts) {
+            EXPECT_EQ(group, QStringLiteral("Main")) << length;
+            EXPECT_EQ(tracker.GetTargetName(), QStringLiteral("p1")) << length;
+        } else {
+            EXPECT_TRUE(group == QStringLiteral("Main") || group == QStringLiteral("G7")) << length;
+        }
+    }
+    EXPECT_EQ(Load(full), 0);
+    EXPECT_EQ(tracker.GetGroupName(), QStringLiteral("G7"));
+}
+
+TEST_F(SettingsFileTest, ACutFileOnDiskLetsStartUpGoOn) {
+    tracker.LocateHostFolders();
+    tracker.m_settingsFileName = QStringLiteral("VX_Simulation_TkrSettings.bin");
+    const QByteArray full = StoreRecord(tracker);
+    QFile file(tracker.SettingsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(full.left(full.size() / 2));
+    file.close();
+    EXPECT_FALSE(tracker.DoInitInstanceStuff(false));
+    EXPECT_EQ(tracker.GetGroupName(), QStringLiteral("Main"));
+}
+
+TEST_F(SettingsFileTest, SimulateOnATypeWithoutItsDriverWritesNoFile) {
+    VXIPSignOnAcknowledged ack;
+    ack.code = 182;
+    tracker.OnSignOnAcknowledged(&ack);
+    app.GetTrackerService()->SetTrackerType(tracker.GetSignedOnTrackerType());
+    ASSERT_TRUE(app.SetupTrackerType(true));
+    ASSERT_EQ(app.GetTrackerService()->GetTrackerType(), 16);
+    tracker.LocateHostFolders();
+    tracker.m_settingsFileName = QStringLiteral("VX_ATS_TkrSettings.bin");
+    AppLog::TakeRecentLines();
+    EXPECT_FALSE(tracker.SaveSettings());
+    EXPECT_FALSE(QFile::exists(tracker.SettingsFilePath()));
+    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(QStringLiteral("is not written")));
+}
+
+TEST_F(SettingsFileTest, TheSimulatorsSettingsAreWrittenUnderItsOwnName) {
+    tracker.LocateHostFolders();
+    tracker.m_settingsFileName = QStringLiteral("VX_Simulation_TkrSettings.bin");
+    EXPECT_TRUE(tracker.SaveSettings());
+    EXPECT_TRUE(
+        QFile::exists(data.Persistence() + QStringLiteral("VX_Simulation_TkrSettings.bin")));
+}
