@@ -69,9 +69,9 @@ ExceptionTexts AnnounceCompletionFailure(RuvavLMFBase& driver,
 }
 
 void ShowCompletionBox(const ExceptionTexts& texts) {
-    MessageBox(QString::asprintf("%s\n%s", qUtf8Printable(texts.second),
-                                 qUtf8Printable(texts.third)),
-               texts.first, kErrorBox);
+    MessageBox(
+        QString::asprintf("%s\n%s", qUtf8Printable(texts.second), qUtf8Printable(texts.third)),
+        texts.first, kErrorBox);
 }
 
 void ReportCompletionFailure(RuvavLMFBase& driver, const ExceptionTexts& texts) {
@@ -82,8 +82,8 @@ enum class FailureStep { Box, BoxWithOperator, Pause };
 
 // A command's completion: the state becomes finished, or failed after the
 // report with the command's own step.
-void CompleteCommand(RuvavLMFBase& driver, const EventArgs& args, int exceptionPosition,
-                     int& state, FailureStep step) {
+void CompleteCommand(RuvavLMFBase& driver, const EventArgs& args, int exceptionPosition, int& state,
+                     FailureStep step) {
     const auto exception = ArgAs<ILmfExceptionCOM>(args, exceptionPosition);
     if (!exception) {
         state = kFinished;

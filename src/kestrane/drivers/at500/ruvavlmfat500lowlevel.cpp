@@ -111,8 +111,8 @@ void RuvavLMFAT500LowLevel::DiscoverTrackers() {
     QStringList discovered;
     for (qint32 i = 0; i < found->Count(); ++i) {
         const LmfPtr<LmfTrackerInfo> info = found->Item(i);
-        const QString identification = QString::asprintf(
-            "%s %s", qUtf8Printable(info->Name()), qUtf8Printable(info->SerialNumber()));
+        const QString identification = QString::asprintf("%s %s", qUtf8Printable(info->Name()),
+                                                         qUtf8Printable(info->SerialNumber()));
         discovered.append(QString::asprintf("%s %s", qUtf8Printable(info->Address()),
                                             qUtf8Printable(identification)));
     }

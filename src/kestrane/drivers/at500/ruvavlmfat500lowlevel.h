@@ -68,8 +68,8 @@ public:
 
     void DeliverLmfPointBuffer(bool lockFirst) override;
     void StopLmfPollTimer() override;
-    void OnBubbleReadoutArrived(double first, double second, double timeStamp,
-                                bool inWorkingRange, bool inValidRange) override;
+    void OnBubbleReadoutArrived(double first, double second, double timeStamp, bool inWorkingRange,
+                                bool inValidRange) override;
 
     // ---- The driver's own ----------------------------------------------------------
 

@@ -87,15 +87,15 @@ void RuvavLMFBase::AdviseLmfEventSinks(int model) {
     const auto weather = std::make_shared<WeatherEventSink>(this);
     const auto trigger = std::make_shared<TriggerEventSink>(this);
     const auto level = std::make_shared<LevelMontiorEventSink>(this);
-    m_sinks.insert(m_sinks.end(), {tracker, measurement, customTrigger, measurementStatus,
-                                   profiles, target, targetSearch, weather, trigger, level});
+    m_sinks.insert(m_sinks.end(), {tracker, measurement, customTrigger, measurementStatus, profiles,
+                                   target, targetSearch, weather, trigger, level});
     m_pTargetSinkDispatch = target;
 
     if (!m_pTracker)
         throw LmfComError(E_POINTER, QStringLiteral("LmfTracker"));
     Advise(m_pTracker, LmfTrackerEvents::kAt500Iid, tracker, false);
-    Advise(m_pTracker->Measurement()->Status()->Conditions(),
-           LmfMeasurementConditionsEvents::kIid, measurement, true);
+    Advise(m_pTracker->Measurement()->Status()->Conditions(), LmfMeasurementConditionsEvents::kIid,
+           measurement, true);
     Advise(m_pTracker->Measurement(), LmfMeasurementEvents::kIid, measurement, true);
     {
         // The last profile that is a custom-trigger profile.
@@ -108,8 +108,8 @@ void RuvavLMFBase::AdviseLmfEventSinks(int model) {
         if (found)
             Advise(found, LmfCustomTriggerProfileEvents::kIid, customTrigger, true);
     }
-    Advise(m_pTracker->Measurement()->Status(), LmfMeasurementStatusEvents::kIid,
-           measurementStatus, false);
+    Advise(m_pTracker->Measurement()->Status(), LmfMeasurementStatusEvents::kIid, measurementStatus,
+           false);
     Advise(m_pTracker->Measurement()->Profiles(), LmfMeasurementProfilesEvents::kIid, profiles,
            false);
     Advise(m_pTracker->Targets(), LmfTargetsEvents::kIid, target, false);

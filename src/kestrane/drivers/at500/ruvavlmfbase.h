@@ -45,8 +45,8 @@ public:
     virtual void OnMeasurementStatusChanged(short status);
     virtual void OnMeasurementArrived(lmf::LmfPtr<lmf::LmfMeasurementResults> results,
                                       lmf::LmfPtr<lmf::LmfMeasurementResult> single);
-    virtual void OnTriggeredMeasurementsArrived(
-        lmf::LmfPtr<lmf::LmfTriggeredMeasurements> measurements);
+    virtual void
+    OnTriggeredMeasurementsArrived(lmf::LmfPtr<lmf::LmfTriggeredMeasurements> measurements);
     virtual void StopLmfPollTimer();
     virtual void OnTargetSelectedChanged(lmf::LmfPtr<lmf::LmfTargets> targets,
                                          lmf::LmfPtr<lmf::LmfTarget> target);

@@ -81,8 +81,8 @@ void ReportComError(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
     driver.UpdateVXIRCStatusErrorMsg(first, true);
     Report(driver, {first, second, third}, lines);
     if (box)
-        MessageBox(QString::asprintf("%s\n%s", qUtf8Printable(second), qUtf8Printable(third)), first,
-                   kErrorBox);
+        MessageBox(QString::asprintf("%s\n%s", qUtf8Printable(second), qUtf8Printable(third)),
+                   first, kErrorBox);
 }
 
 void ReportGeneralFailure(TrackerLowLevel& driver, const GeneralTexts& texts,
@@ -120,11 +120,10 @@ LmfGuardOutcome RunGuarded(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tr
             }
             return guard.nullExceptionGoesOn ? LmfGuardOutcome::GoOn : LmfGuardOutcome::Failed;
         }
-        const ExceptionForm form = guard.exception == LmfGuard::OnException::Full
-                                       ? ExceptionForm::Full
-                                   : guard.exception == LmfGuard::OnException::Short
-                                       ? ExceptionForm::Short
-                                       : ExceptionForm::Lines;
+        const ExceptionForm form =
+            guard.exception == LmfGuard::OnException::Full    ? ExceptionForm::Full
+            : guard.exception == LmfGuard::OnException::Short ? ExceptionForm::Short
+                                                              : ExceptionForm::Lines;
         ReportException(driver, exception, form, guard.exceptionPause);
         return LmfGuardOutcome::Failed;
     } catch (const LmfComError& error) {

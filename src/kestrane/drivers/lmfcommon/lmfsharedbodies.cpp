@@ -49,8 +49,7 @@ QString Lines(const QString& a, const QString& b) {
 } // namespace
 
 void OnLmfInformationArrived(TrackerLowLevel& driver, const LmfPtr<LmfInformation>& information) {
-    const MessageTexts texts{information->Title(), information->Description(),
-                             information->Hint()};
+    const MessageTexts texts{information->Title(), information->Description(), information->Hint()};
     AnnounceMessage(driver, texts);
     ReportMessage(driver, texts);
 }

@@ -4,8 +4,8 @@
 #include "at500fixture.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrstartparams.h"
-#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/drivers/at500/lmfwindowsmessengerbase.h"
 #include "support/recordbytes.h"
@@ -127,7 +127,8 @@ TEST(At500DriverTest, StartTrackerIsRefusedAndLogged) {
     RuvavLMFAT500LowLevel driver(&callback);
     AppLog::TakeRecentLines();
     EXPECT_FALSE(driver.StartTracker());
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("start-up is not part of this build"));
+    EXPECT_TRUE(
+        AppLog::TakeRecentLines().join('\n').contains("start-up is not part of this build"));
     EXPECT_FALSE(driver.GetTkrStatus().started);
 }
 
@@ -163,7 +164,8 @@ TEST(At500DriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
              [&] { driver.TkrUtilities(); }}) {
         AppLog::TakeRecentLines();
         dialog();
-        EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("dialog is not part of this build"));
+        EXPECT_TRUE(
+            AppLog::TakeRecentLines().join('\n').contains("dialog is not part of this build"));
     }
 }
 
@@ -188,10 +190,8 @@ TEST(At500RecordTest, EachVersionRestoresItsFieldsAndKeepsTheRest) {
     };
     // Fields a version lacks keep the driver's defaults; above 4 reads as 4.
     const Case cases[] = {
-        {1, true, 0.0127, 0.0000762, false, 0.5, 0.127},
-        {2, true, 0.02, 0.0001, false, 0.5, 0.127},
-        {3, true, 0.02, 0.0001, true, 0.75, 0.127},
-        {4, true, 0.02, 0.0001, true, 0.75, 0.2},
+        {1, true, 0.0127, 0.0000762, false, 0.5, 0.127}, {2, true, 0.02, 0.0001, false, 0.5, 0.127},
+        {3, true, 0.02, 0.0001, true, 0.75, 0.127},      {4, true, 0.02, 0.0001, true, 0.75, 0.2},
         {5, true, 0.02, 0.0001, true, 0.75, 0.2},
     };
     for (const Case& c : cases) {
@@ -271,9 +271,9 @@ TEST(At500DriverTest, SmallOperationsAnswerFromTheDriversState) {
     EXPECT_FALSE(driver.StartParams().connectToTracker);
 
     driver.OnBubbleReadoutArrived(12.0, -3.0, 45000.5, true, false);
-    EXPECT_EQ(QList<double>({driver.m_dInclinationX, driver.m_dInclinationY,
-                             driver.m_dInclinationThird}),
-              QList<double>({12.0, -3.0, 45000.5}));
+    EXPECT_EQ(
+        QList<double>({driver.m_dInclinationX, driver.m_dInclinationY, driver.m_dInclinationThird}),
+        QList<double>({12.0, -3.0, 45000.5}));
     EXPECT_TRUE(driver.m_bInclinationFlagA);
     EXPECT_FALSE(driver.m_bInclinationFlagB);
 }

@@ -69,8 +69,9 @@ TEST_F(At500EventTest, RemoteControlButtonsReachTheirCallbacks) {
         trigger->enabled->value = c.enabled;
         driver->alarms->dialogOpen = c.dialogOpen;
         const int before = int(callback.calls.size());
-        Raise(Objects().triggers, LmfTriggersEvents::kIid, LmfTriggersEvents::TriggerHappened,
-              {sim::Obj(trigger), sim::Obj(std::make_shared<sim::TriggerEvent>(c.state, c.button))});
+        Raise(
+            Objects().triggers, LmfTriggersEvents::kIid, LmfTriggersEvents::TriggerHappened,
+            {sim::Obj(trigger), sim::Obj(std::make_shared<sim::TriggerEvent>(c.state, c.button))});
         const QStringList names = callback.Names().mid(before);
         if (c.expected)
             EXPECT_EQ(names, QStringList{QString::fromUtf8(c.expected)});
@@ -287,9 +288,7 @@ TEST_F(At500EventTest, AnAbortedMeasurementStopsTheProcessAfterThreeSeconds) {
               {sim::Obj(Objects().measurement), sim::NoObj(), Exception(c.number)});
         driver->onCall = nullptr;
         const SimErrorText texts = SimErrorTexts(c.number);
-        QStringList expected{"SetPromptText",
-                             "SetStatusText",
-                             "UpdateVXIRCStatusErrorMsg",
+        QStringList expected{"SetPromptText", "SetStatusText", "UpdateVXIRCStatusErrorMsg",
                              "SendUnsolicitedMeasurementNotificationToVXIRC",
                              "OnReportDataAvailable"};
         if (c.stops)
@@ -330,13 +329,20 @@ TEST_F(At500EventTest, TrackerEventsSetTheirStatesReportAndEndTheProgram) {
         };
     };
     const auto warning = [](qint32 number) {
-        return [number](At500EventTest& t) { t.sim->RaiseWarning(number); t.Deliver(); };
+        return [number](At500EventTest& t) {
+            t.sim->RaiseWarning(number);
+            t.Deliver();
+        };
     };
     const auto error = [](qint32 number) {
-        return [number](At500EventTest& t) { t.sim->RaiseError(number); t.Deliver(); };
+        return [number](At500EventTest& t) {
+            t.sim->RaiseError(number);
+            t.Deliver();
+        };
     };
     const Case cases[] = {
-        {"initialize finished", 0, false, tracker(LmfTrackerEvents::InitializeFinished, {sim::NoObj()}),
+        {"initialize finished", 0, false,
+         tracker(LmfTrackerEvents::InitializeFinished, {sim::NoObj()}),
          [](RecordingAT500& d) { return d.m_Status.initialized && !d.m_bInitializePending; },
          nullptr, 0, 0, Then::Nothing},
         {"initialize failed, mode 2", 2, false,
@@ -380,7 +386,10 @@ TEST_F(At500EventTest, TrackerEventsSetTheirStatesReportAndEndTheProgram) {
          [](RecordingAT500& d) { return d.m_nTargetSearchState == 2; }, "Target not found", 1, 0,
          Then::Nothing},
         {"information", 0, false,
-         [](At500EventTest& t) { t.sim->RaiseInformation(QStringLiteral("Note")); t.Deliver(); },
+         [](At500EventTest& t) {
+             t.sim->RaiseInformation(QStringLiteral("Note"));
+             t.Deliver();
+         },
          [](RecordingAT500&) { return true; }, nullptr, 1, 0, Then::Nothing},
         {"warning level changed", 0, false, warning(LmfMessageNumber::kLevelChanged),
          [](RecordingAT500& d) { return d.alarms->levelMonitorStatus == 1; }, nullptr, 1, 0,
@@ -411,8 +420,7 @@ TEST_F(At500EventTest, TrackerEventsSetTheirStatesReportAndEndTheProgram) {
          Then::Nothing},
         {"error level not measured, mode 2", 2, false, error(LmfMessageNumber::kLevelNotMeasured),
          [](RecordingAT500&) { return true; }, "Level not measured", 1, 0, Then::Nothing},
-        {"connection lost", 0, false,
-         tracker(LmfTrackerEvents::Disconnected, {sim::NoObj()}),
+        {"connection lost", 0, false, tracker(LmfTrackerEvents::Disconnected, {sim::NoObj()}),
          [](RecordingAT500& d) { return !d.m_Status.started && d.m_pTracker; },
          "Tracker Connection Lost", 1, 0, Then::Quit},
         {"connection lost, mode 2", 2, false,

@@ -67,7 +67,9 @@ public:
     void ReportLmfMeasurementPreconditions() override {
         Note(QStringLiteral("ReportLmfMeasurementPreconditions"));
     }
-    void UpdateLmfPowerSupplyStatus() override { Note(QStringLiteral("UpdateLmfPowerSupplyStatus")); }
+    void UpdateLmfPowerSupplyStatus() override {
+        Note(QStringLiteral("UpdateLmfPowerSupplyStatus"));
+    }
     void OnLmfEnvironmentalValuesChanged(double t, double p, double h, int kind,
                                          QString text) override {
         Note(QStringLiteral("OnLmfEnvironmentalValuesChanged %1 %2 %3 %4 %5")
@@ -88,7 +90,11 @@ public:
     }
     void OnBubbleReadoutArrived(double first, double second, double timeStamp, bool a,
                                 bool b) override {
-        Note(QStringLiteral("OnBubbleReadoutArrived %1 %2 %3 %4").arg(first).arg(second).arg(a).arg(b));
+        Note(QStringLiteral("OnBubbleReadoutArrived %1 %2 %3 %4")
+                 .arg(first)
+                 .arg(second)
+                 .arg(a)
+                 .arg(b));
         RuvavLMFAT500LowLevel::OnBubbleReadoutArrived(first, second, timeStamp, a, b);
     }
     bool ResetLevelMonitor() override {

@@ -65,8 +65,8 @@ TEST_F(At500SinkTest, TheSetUpMakesItsConnectionsInOrderWithTheirHoldsFlags) {
         int customTriggerProfiles;
         QList<Connection> expected;
     };
-    const Case cases[] = {{0, kWithoutCustomTrigger}, {1, WithCustomTrigger()},
-                          {2, WithCustomTrigger()}};
+    const Case cases[] = {
+        {0, kWithoutCustomTrigger}, {1, WithCustomTrigger()}, {2, WithCustomTrigger()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.customTriggerProfiles);
         SimTracker::ResetAll();
@@ -159,7 +159,8 @@ TEST_F(At500SinkTest, TheBaseDisconnectReleasesTheSetUpsConnections) {
     EXPECT_TRUE(driver->m_pTracker) << "the tracker stays";
 }
 
-// ---- A deleted driver ------------------------------------------------------------------------------
+// ---- A deleted driver
+// ------------------------------------------------------------------------------
 
 TEST_F(At500SinkTest, ADeletedDriverGetsNoLaterEvent) {
     ConnectDriver();
