@@ -17,7 +17,6 @@ public:
     // Runs the handler; nothing a handler raises leaves the sink.
     void Invoke(const lmf::IID& iid, int dispid, const lmf::EventArgs& args) final;
     void Detach() { m_pDriver = nullptr; }
-    RuvavLMFBase* Driver() const { return m_pDriver; }
 
 protected:
     virtual void Handle(const lmf::IID& iid, int dispid, const lmf::EventArgs& args) = 0;

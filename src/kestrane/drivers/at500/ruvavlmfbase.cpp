@@ -87,8 +87,9 @@ void RuvavLMFBase::AdviseLmfEventSinks(int model) {
     const auto weather = std::make_shared<WeatherEventSink>(this);
     const auto trigger = std::make_shared<TriggerEventSink>(this);
     const auto level = std::make_shared<LevelMontiorEventSink>(this);
-    m_sinks.insert(m_sinks.end(), {tracker, measurement, customTrigger, measurementStatus, profiles,
-                                   target, targetSearch, weather, trigger, level});
+    m_setUpSinks = {tracker, measurement,  customTrigger, measurementStatus, profiles,
+                    target,  targetSearch, weather,       trigger,           level};
+    m_sinks.insert(m_sinks.end(), m_setUpSinks.begin(), m_setUpSinks.end());
     m_pTargetSinkDispatch = target;
 
     if (!m_pTracker)
@@ -134,7 +135,7 @@ bool RuvavLMFBase::DisconnectTracker() {
     // The set-up's connections are those of the ten sinks it made, in the
     // order it made them.
     const auto fromSetUp = [this](const AdviseCookie& connection) {
-        return std::any_of(m_sinks.begin(), m_sinks.end(),
+        return std::any_of(m_setUpSinks.begin(), m_setUpSinks.end(),
                            [&](const auto& sink) { return sink == connection.sink; });
     };
     std::vector<AdviseCookie> kept;

@@ -102,8 +102,10 @@ public:
     bool m_bSinksAdvised = false;
 
 protected:
-    // The sinks the driver made; detached and let go with it.
+    // Every sink the driver made, detached and let go with it, and those of
+    // them the set-up made.
     std::vector<std::shared_ptr<LmfSinkBase>> m_sinks;
+    std::vector<std::shared_ptr<LmfSinkBase>> m_setUpSinks;
 
 private:
     void Unadvise(const AdviseCookie& connection);

@@ -20,13 +20,6 @@ QString Translated(const char* text) {
     return UlvoLang.Translate(QString::fromUtf8(text));
 }
 
-void Report(TrackerLowLevel& driver, const QStringList& report, QStringList* lines) {
-    if (lines)
-        lines->append(report);
-    else
-        driver.OnReportDataAvailable(report);
-}
-
 qint32 ErrorNumber(const LmfComError& error) {
     return qint32(std::abs(qint64(error.Error())));
 }
@@ -36,7 +29,7 @@ qint32 ErrorNumber(const LmfComError& error) {
 namespace LmfFailure {
 
 bool ReportException(TrackerLowLevel& driver, const LmfPtr<ILmfExceptionCOM>& exception,
-                     ExceptionForm form, double pauseSeconds, QStringList* lines) {
+                     ExceptionForm form, double pauseSeconds) {
     if (!exception)
         return false;
     const QString first = exception->Title();
@@ -49,17 +42,17 @@ bool ReportException(TrackerLowLevel& driver, const LmfPtr<ILmfExceptionCOM>& ex
         Delay(pauseSeconds, 1);
     }
     if (form != ExceptionForm::Short)
-        Report(driver, {first, second, third}, lines);
+        driver.OnReportDataAvailable({first, second, third});
     return true;
 }
 
 void ReportComError(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
-                    const LmfComError& error, bool box, QStringList* lines) {
+                    const LmfComError& error, bool box) {
     if (!tracker) {
         const QString description = error.Description();
         driver.SetStatusText(description);
         driver.UpdateVXIRCStatusErrorMsg(description, true);
-        Report(driver, {description}, lines);
+        driver.OnReportDataAvailable({description});
         return;
     }
     LmfPtr<LmfError> described;
@@ -79,7 +72,7 @@ void ReportComError(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
     driver.SetPromptText(second);
     driver.SetStatusText(third);
     driver.UpdateVXIRCStatusErrorMsg(first, true);
-    Report(driver, {first, second, third}, lines);
+    driver.OnReportDataAvailable({first, second, third});
     if (box)
         MessageBox(QString::asprintf("%s\n%s", qUtf8Printable(second), qUtf8Printable(third)),
                    first, kErrorBox);

@@ -8,7 +8,6 @@
 #include "vendor/lmf/lmfobjects.h"
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 class TrackerLowLevel;
@@ -20,17 +19,16 @@ namespace LmfFailure {
 // lines alone.
 enum class ExceptionForm { Full, Short, Lines };
 
-// Reports the exception object; false, with nothing reported, for a null
-// one. `lines`, when given, receives the report lines instead of the host.
+// Reports the exception object; false, with nothing reported, for a null one.
 bool ReportException(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception,
-                     ExceptionForm form, double pauseSeconds = 3.0, QStringList* lines = nullptr);
+                     ExceptionForm form, double pauseSeconds = 3.0);
 
 // Reports a COM error through the tracker's description of its number, with
 // the error box when asked. Without a tracker the error's own description is
 // reported instead; when the tracker knows no description (its lookup fails)
 // nothing is reported.
 void ReportComError(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-                    const lmf::LmfComError& error, bool box, QStringList* lines = nullptr);
+                    const lmf::LmfComError& error, bool box);
 
 // The two fixed texts of an operation's general failure: the detail and the
 // title. The host's error message and the report's first line default to

@@ -331,6 +331,22 @@ TEST_F(LmfFailureReportTest, AFailureNoHandlerTakesEndsAtTheDriversBoundary) {
     EXPECT_TRUE(AtDriverBoundary(QStringLiteral("Home"), [] { return true; }));
 }
 
+TEST_F(LmfFailureReportTest, AGeneralFailureMayNameTheHostAndTheReportApart) {
+    RecordingCallBack callback;
+    TrackerLowLevel driver(&callback);
+    LmfFailure::ReportGeneralFailure(driver, {"Exception when trying to ProcessActiveTipChanged",
+                                              "ProcessActiveTipChanged Failed",
+                                              "ProcessActiveTipChanged Exception",
+                                              "ProcessActiveTipChanged Failed, General Exeption"});
+    EXPECT_EQ(callback.CallsOf(QStringLiteral("SetPromptText"))[0].args,
+              QStringList{"ProcessActiveTipChanged Failed"});
+    EXPECT_EQ(callback.CallsOf(QStringLiteral("UpdateVXIRCStatusErrorMsg"))[0].args,
+              QStringList({"ProcessActiveTipChanged Exception", "true"}));
+    EXPECT_EQ(callback.CallsOf(QStringLiteral("OnReportDataAvailable"))[0].args,
+              QStringList{"ProcessActiveTipChanged Failed, General "
+                          "Exeption|Exception when trying to ProcessActiveTipChanged"});
+}
+
 TEST_F(LmfFailureReportTest, AGeneralFailureDetailTakesItsArgument) {
     RecordingCallBack callback;
     TrackerLowLevel driver(&callback);
