@@ -96,7 +96,7 @@ TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
         {20, true, 20, Driver::Instrument, 20, false, false},
         {21, true, 21, Driver::Instrument, 21, false, false},
         {22, true, 22, Driver::Instrument, 22, false, false},
-        {23, true, 23, Driver::None, 5, false, true},
+        {23, true, 23, Driver::Instrument, 23, false, false},
         {24, true, 24, Driver::TotalStation, 5, false, false},
         {25, true, 25, Driver::None, 5, false, true},
         {26, false, 5, Driver::Tracker, 5, false, false},

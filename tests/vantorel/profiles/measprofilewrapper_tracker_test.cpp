@@ -3,11 +3,11 @@
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include "framework/ui/messagebox.h"
-#include "kestrane/core/driverregistry.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypes.h"
+#include "kestrane/core/trackerwrapper.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mspatialscan.h"
@@ -43,10 +43,6 @@ public:
     QList<bool> stationaryFlags;
 };
 
-TrackerLowLevel* MakeStoreTestDriver(TrackerLLCallBack* callback, int) {
-    return new StoreTestDriver(callback);
-}
-
 MProfile MakeProfile(const QString& name, const MAcquisition& acquisition) {
     MProfile profile;
     profile.name = name;
@@ -58,11 +54,6 @@ MProfile MakeProfile(const QString& name, const MAcquisition& acquisition) {
 
 class SixDProbeActivation : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // The AT500 family has no driver in this test program.
-        DriverRegistry::Register(driverfamily::kLmfAT500, MakeStoreTestDriver);
-    }
-
     SixDProbeActivation() {
         app.box = &box;
         app.store = &store;
@@ -70,6 +61,10 @@ protected:
         app.instrument = &instrument;
         EXPECT_TRUE(TrackerTraits(kTypeLmfAT500).sixDProbeNeedsStationaryProfile);
         EXPECT_TRUE(box.SetTrackerType(kTypeLmfAT500));
+        // The test's own driver stands in for the AT500's.
+        EXPECT_TRUE(box.GetTrackerWrapper()->ReplaceDriver(
+            [](TrackerLLCallBack* callback) { return new StoreTestDriver(callback); },
+            kTypeLmfAT500));
         driver = StoreTestDriver::last;
         driver->GetTkrStatus().started = true;
         for (const char* name : {"SMR", "Probe"}) {

@@ -1,0 +1,352 @@
+#include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
+
+#include "framework/archive.h"
+#include "framework/log.h"
+#include "kestrane/base/recordrollback.h"
+#include "kestrane/base/tkrstartparams.h"
+#include "kestrane/drivers/at500/lmfwindowsmessengerbase.h"
+#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
+#include "ulvo/ulvolang.h"
+#include "ulvo/ulvoprogress.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+using namespace lmf;
+
+IMPLEMENT_SERIAL(RuvavLMFAT500LowLevel, RuvavLMFBase, 0)
+
+namespace {
+
+QString Translated(const char* text) {
+    return UlvoLang.Translate(QString::fromUtf8(text));
+}
+
+} // namespace
+
+RuvavLMFAT500LowLevel::RuvavLMFAT500LowLevel() : RuvavLMFAT500LowLevel(nullptr) {}
+
+RuvavLMFAT500LowLevel::RuvavLMFAT500LowLevel(TrackerLLCallBack* callback)
+    : RuvavLMFBase(callback), m_pMessenger(std::make_unique<LMFWindowsMessengerBase>(this)),
+      m_pStartParams(std::make_unique<RuvavLMF1StartParams>()) {
+    m_pStartParams->address = IPAddressField(192, 168, 0, 1);
+    SetTrackerName(Translated("Ruvav LMF_AT500"));
+}
+
+RuvavLMFAT500LowLevel::~RuvavLMFAT500LowLevel() {
+    m_pMessenger->DestroyWindow();
+}
+
+bool RuvavLMFAT500LowLevel::NotInThisBuild(const char* operation) {
+    AppLog::Info(QStringLiteral("%1: %2 is not part of this build")
+                     .arg(trackerName, QString::fromUtf8(operation)));
+    return false;
+}
+
+// ---- Settings record ----------------------------------------------------------------
+
+void RuvavLMFAT500LowLevel::Serialize(CArchive& ar) {
+    SerializeAllOrNothing(
+        ar, [this](CArchive& record) { StoreRecord(record); },
+        [this](CArchive& record) { LoadRecord(record); });
+}
+
+void RuvavLMFAT500LowLevel::StoreRecord(CArchive& ar) {
+    TrackerLowLevel::Serialize(ar);
+    m_pStartParams->Serialize(ar);
+    ar << kRecordVersion << m_bArchivedFlag << m_dSviMaxPartDeviation << m_dSviThreshold
+       << m_bSviStationaryAtEnd << m_dSviFifth << m_dSviRejection;
+}
+
+void RuvavLMFAT500LowLevel::LoadRecord(CArchive& ar) {
+    TrackerLowLevel::Serialize(ar);
+    m_pStartParams->Serialize(ar);
+    BYTE version = 0;
+    ar >> version;
+    if (version >= 1)
+        ar >> m_bArchivedFlag;
+    if (version >= 2)
+        ar >> m_dSviMaxPartDeviation >> m_dSviThreshold;
+    if (version >= 3)
+        ar >> m_bSviStationaryAtEnd >> m_dSviFifth;
+    if (version >= 4)
+        ar >> m_dSviRejection;
+}
+
+// ---- Start parameters and discovery --------------------------------------------------------
+
+bool RuvavLMFAT500LowLevel::SetTrackerIP(const QString& address) {
+    if (m_pStartParams->address.SetFromString(address))
+        return true;
+    return AtDriverBoundary(QStringLiteral("SetTrackerIP"),
+                            [&] { return LookupDiscoveredTracker(address); });
+}
+
+QString RuvavLMFAT500LowLevel::GetTrackerIP() {
+    return m_pStartParams->address.GetAsString();
+}
+
+bool RuvavLMFAT500LowLevel::SetStartParams(TkrStartParams&) {
+    m_pStartParams->name = trackerName;
+    AtDriverBoundary(QStringLiteral("DiscoverTrackers"), [this] {
+        DiscoverTrackers();
+        return true;
+    });
+    return m_pStartParams->EditWithDialog(QStringLiteral("AT500"));
+}
+
+bool RuvavLMFAT500LowLevel::SetRunInSimulation() {
+    m_pStartParams->connectToTracker = false;
+    return true;
+}
+
+void RuvavLMFAT500LowLevel::DiscoverTrackers() {
+    const LmfPtr<LmfTrackerFinder> finder = CreateTrackerFinder();
+    if (!finder)
+        return;
+    const LmfPtr<LmfFoundTrackers> found = finder->Trackers();
+    QStringList discovered;
+    for (qint32 i = 0; i < found->Count(); ++i) {
+        const LmfPtr<LmfTrackerInfo> info = found->Item(i);
+        const QString identification = QString::asprintf("%s %s", qUtf8Printable(info->Name()),
+                                                         qUtf8Printable(info->SerialNumber()));
+        discovered.append(QString::asprintf("%s %s", qUtf8Printable(info->Address()),
+                                            qUtf8Printable(identification)));
+    }
+    // A tracker that moved must not keep its old address ahead of its new one.
+    m_pStartParams->discoveredTrackers = discovered;
+}
+
+bool RuvavLMFAT500LowLevel::LookupDiscoveredTracker(const QString& text) {
+    if (m_pStartParams->discoveredTrackers.isEmpty())
+        DiscoverTrackers();
+    for (const QString& entry : std::as_const(m_pStartParams->discoveredTrackers)) {
+        if (entry.contains(text, Qt::CaseSensitive))
+            return m_pStartParams->address.SetFromString(entry.section(QLatin1Char(' '), 0, 0));
+    }
+    return false;
+}
+
+// ---- Operations that come with later parts of the driver ------------------------------------
+
+bool RuvavLMFAT500LowLevel::StartTracker() {
+    return NotInThisBuild("the start-up");
+}
+
+bool RuvavLMFAT500LowLevel::TrackerSpecificOpChecks_Cals() {
+    return NotInThisBuild("Tracker Pilot checks and calibrations");
+}
+
+bool RuvavLMFAT500LowLevel::SetActiveReflector(const Reflector&) {
+    return NotInThisBuild("SetActiveReflector");
+}
+
+bool RuvavLMFAT500LowLevel::ReloadMfcrReflectorsAndProbes(bool) {
+    return NotInThisBuild("ReloadMfcrReflectorsAndProbes");
+}
+
+bool RuvavLMFAT500LowLevel::ToggleLevelMonitor(bool, bool&) {
+    return NotInThisBuild("ToggleLevelMonitor");
+}
+
+bool RuvavLMFAT500LowLevel::SetLevelMonitorThreshold(double, double) {
+    return NotInThisBuild("SetLevelMonitorThreshold");
+}
+
+bool RuvavLMFAT500LowLevel::ResetLevelMonitor() {
+    return NotInThisBuild("ResetLevelMonitor");
+}
+
+bool RuvavLMFAT500LowLevel::SetLevelCompAndReInitIfNeeded(bool) {
+    return NotInThisBuild("SetLevelCompAndReInitIfNeeded");
+}
+
+bool RuvavLMFAT500LowLevel::SetWeatherSource(int&, QString&) {
+    return NotInThisBuild("SetWeatherSource");
+}
+
+void RuvavLMFAT500LowLevel::PopTrackerSpecificSettingsDlg() {
+    NotInThisBuild("the AT500 settings dialog");
+}
+
+void RuvavLMFAT500LowLevel::DisplayTkrStatus() {
+    NotInThisBuild("the AT500 status dialog");
+}
+
+void RuvavLMFAT500LowLevel::TkrUtilities() {
+    NotInThisBuild("the AT500 utilities dialog");
+}
+
+// ---- Small operations ----------------------------------------------------------------------
+
+TkrStatus& RuvavLMFAT500LowLevel::GetTkrStatus() {
+    return m_Status;
+}
+
+void RuvavLMFAT500LowLevel::EditTrackerSettings() {
+    settings.PopDlg(this, 1, Translated("Ruvav AT500"));
+}
+
+bool RuvavLMFAT500LowLevel::ToggleSendReflectorPositions(bool on) {
+    m_bSendReflectorPositions = on;
+    return true;
+}
+
+bool RuvavLMFAT500LowLevel::SetTrackerForUseWithAutomationInterface() {
+    return true;
+}
+
+bool RuvavLMFAT500LowLevel::IsPowerLockAvailable() {
+    return true;
+}
+
+bool RuvavLMFAT500LowLevel::IsPowerLockOn() {
+    return AtDriverBoundary(QStringLiteral("IsPowerLockOn"), [this] {
+        return m_pTracker && IsVariantTrue(m_pTracker->PowerLock()->Enabled()->Value());
+    });
+}
+
+bool RuvavLMFAT500LowLevel::FetchControllerData(int& level, int& state) {
+    return AtDriverBoundary(QStringLiteral("FetchControllerData"), [&] {
+        if (!m_pTracker)
+            return false;
+        const LmfPtr<LmfPowerSupply> supply = m_pTracker->PowerSource()->PowerSupply();
+        const double charge = supply->Level();
+        const qint32 kind = supply->State();
+        level = int(charge);
+        state = kind;
+        return true;
+    });
+}
+
+bool RuvavLMFAT500LowLevel::GetScanParameters(double& maxPartDeviation, double& threshold,
+                                              double& rejection, bool& stationaryAtEnd,
+                                              double& fifth) {
+    maxPartDeviation = m_dSviMaxPartDeviation;
+    threshold = m_dSviThreshold;
+    rejection = m_dSviRejection;
+    stationaryAtEnd = m_bSviStationaryAtEnd;
+    fifth = m_dSviFifth;
+    return true;
+}
+
+bool RuvavLMFAT500LowLevel::ConvertXYZToTrackerAngles(const Vector& xyz, Vector& rtp) {
+    return ::ConvertXYZToTrackerAngles(xyz, rtp);
+}
+
+bool RuvavLMFAT500LowLevel::Stop(int endState) {
+    return AtDriverBoundary(QStringLiteral("Stop"), [&] {
+        if (!m_pTracker)
+            return false;
+        stopFlag = true;
+        if (endState != 2)
+            abortFlag = true;
+        if (m_bLmfMeasurementInProgress) {
+            m_pMessenger->KillTimer(LMFWindowsMessengerBase::kPointTimer);
+            m_pTracker->Measurement()->StopMeasurement();
+            m_bMeasuring = false;
+        }
+        if (m_nTargetSearchState == 0)
+            m_pTracker->TargetSearch()->Stop();
+        return true;
+    });
+}
+
+bool RuvavLMFAT500LowLevel::CanShutDownTracker() {
+    return true;
+}
+
+bool RuvavLMFAT500LowLevel::HasDiscreteMeasurementOnController() {
+    return true;
+}
+
+bool RuvavLMFAT500LowLevel::CanOnlyDoDiscreteMeasurementOnController() {
+    return true;
+}
+
+bool RuvavLMFAT500LowLevel::GetCloudDataSendingPeriod(double& period) {
+    period = m_dPollPeriod;
+    return true;
+}
+
+bool RuvavLMFAT500LowLevel::GetSysInfo(QStringList& lines) {
+    return AtDriverBoundary(QStringLiteral("GetSysInfo"), [&] {
+        if (!m_pTracker || !m_Status.started)
+            return false;
+        RuvavLMFSystemInfo info;
+        info.model = m_pTracker->ProductName();
+        info.serial = m_pTracker->SerialNumber();
+        info.versionText = Translated("LMF DLL Version: ") + LayerVersion();
+        info.firmware = m_pTracker->FirmwareVersion();
+        info.firmwareCompatible = IsVariantTrue(m_pTracker->IsCompatibleWithInstalledFirmware());
+        info.secondFlag = levelCompOn;
+        info.admCapable = true;
+        info.ifmCapable = false;
+        info.overviewCamera = true;
+        info.levelEnabled = true;
+        info.weatherStationEnabled = true;
+        m_SysInfo = info;
+        m_SysInfo.MakeReport(lines);
+        systemInfo.CopyFrom(m_SysInfo);
+        return true;
+    });
+}
+
+bool RuvavLMFAT500LowLevel::IsLaserWarmedUp() {
+    return m_Status.started && m_Status.laserWarmedUp;
+}
+
+void RuvavLMFAT500LowLevel::PopAlarmsDlg() {
+    if (m_pTracker)
+        TrackerLowLevel::PopAlarmsDlg();
+}
+
+bool RuvavLMFAT500LowLevel::GetMeasurementImpedimentList(QString& list) {
+    list = m_Status.statusText;
+    return true;
+}
+
+void RuvavLMFAT500LowLevel::GenerateLogFile() {
+    AtDriverBoundary(QStringLiteral("GenerateLogFile"), [this] {
+        if (!m_pTracker)
+            return false;
+        UlvoProgress progress(Translated("Generating Log File"), 0, 1);
+        progress.Start(Translated("Generating Log File"));
+        progress.SetMsg(Translated("Will open file location when done.\n\nPlease Wait..."));
+        const QString folder = QFileInfo(m_pTracker->GenerateLogFile()).absolutePath();
+        if (QDir(folder).exists())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        progress.Kill();
+        return true;
+    });
+}
+
+// ---- The added operations ----------------------------------------------------------------
+
+void RuvavLMFAT500LowLevel::DeliverLmfPointBuffer(bool lockFirst) {
+    if (lockFirst) {
+        m_pPointLock.Lock();
+        m_pPointLock.Unlock();
+    }
+    const auto count = dataReady.GetSize();
+    if (count == 0)
+        return;
+    SetBufferText(QString::asprintf("processing %d pts\n", int(count)));
+    OnDataReady();
+}
+
+void RuvavLMFAT500LowLevel::StopLmfPollTimer() {
+    m_pMessenger->KillTimer(LMFWindowsMessengerBase::kPointTimer);
+}
+
+void RuvavLMFAT500LowLevel::OnBubbleReadoutArrived(double first, double second, double timeStamp,
+                                                   bool inWorkingRange, bool inValidRange) {
+    m_dInclinationX = first;
+    m_dInclinationY = second;
+    m_dInclinationThird = timeStamp;
+    m_bInclinationFlagA = inWorkingRange;
+    m_bInclinationFlagB = inValidRange;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The driver of the Ruvav AT500 laser tracker, reached through the LMF
+// automation objects. Its start-up, motion, measurement, reflector, level
+// and environment operations come with their own steps; until then each
+// logs that it is not part of this build and answers false.
+#include "kestrane/core/tkrsysteminfo.h"
+#include "kestrane/drivers/at500/ruvavlmfbase.h"
+#include "ulvo/criticalsection.h"
+
+#include <memory>
+
+class LMFWindowsMessengerBase;
+class RuvavLMF1StartParams;
+
+class RuvavLMFAT500LowLevel : public RuvavLMFBase {
+    DECLARE_SERIAL(RuvavLMFAT500LowLevel)
+public:
+    static constexpr BYTE kRecordVersion = 4;
+
+    // Made through the run-time class: no callback, reports go nowhere.
+    RuvavLMFAT500LowLevel();
+    explicit RuvavLMFAT500LowLevel(TrackerLLCallBack* callback);
+    ~RuvavLMFAT500LowLevel() override;
+
+    // ---- TrackerLowLevel ------------------------------------------------------
+
+    // The base record, the start parameters, then version 4 and the driver's
+    // own fields. A record that ends early changes nothing.
+    void Serialize(CArchive& ar) override;
+    bool SetTrackerIP(const QString& address) override;
+    QString GetTrackerIP() override;
+    bool SetStartParams(TkrStartParams& params) override;
+    bool SetRunInSimulation() override;
+    bool StartTracker() override;
+    bool TrackerSpecificOpChecks_Cals() override;
+    bool SetActiveReflector(const Reflector& reflector) override;
+    bool ReloadMfcrReflectorsAndProbes(bool notify) override;
+    TkrStatus& GetTkrStatus() override;
+    void EditTrackerSettings() override;
+    void PopTrackerSpecificSettingsDlg() override;
+    void DisplayTkrStatus() override;
+    void TkrUtilities() override;
+    bool ToggleSendReflectorPositions(bool on) override;
+    bool SetTrackerForUseWithAutomationInterface() override;
+    bool IsPowerLockAvailable() override;
+    bool IsPowerLockOn() override;
+    // The charge level in per cent (truncated) and the supply kind.
+    bool FetchControllerData(int& level, int& state) override;
+    bool GetScanParameters(double& maxPartDeviation, double& threshold, double& rejection,
+                           bool& stationaryAtEnd, double& fifth) override;
+    bool ConvertXYZToTrackerAngles(const Vector& xyz, Vector& rtp) override;
+    bool Stop(int endState) override;
+    bool CanShutDownTracker() override;
+    bool HasDiscreteMeasurementOnController() override;
+    bool CanOnlyDoDiscreteMeasurementOnController() override;
+    bool GetCloudDataSendingPeriod(double& period) override;
+    bool GetSysInfo(QStringList& lines) override;
+    bool IsLaserWarmedUp() override;
+    bool SetWeatherSource(int& kind, QString& error) override;
+    void PopAlarmsDlg() override;
+    bool GetMeasurementImpedimentList(QString& list) override;
+    bool ToggleLevelMonitor(bool on, bool& measured) override;
+    bool SetLevelMonitorThreshold(double first, double thresholdDegrees) override;
+    bool ResetLevelMonitor() override;
+    bool SetLevelCompAndReInitIfNeeded(bool on) override;
+
+    // ---- RuvavLMFBase ------------------------------------------------------------
+
+    void DeliverLmfPointBuffer(bool lockFirst) override;
+    void StopLmfPollTimer() override;
+    void OnBubbleReadoutArrived(double first, double second, double timeStamp, bool inWorkingRange,
+                                bool inValidRange) override;
+
+    // ---- The driver's own ----------------------------------------------------------
+
+    // Replaces the start parameters' list of discovered trackers with the
+    // trackers reachable now ("address name serial"); nothing when the
+    // finder cannot be made.
+    void DiscoverTrackers();
+    // Takes the address of the first discovered tracker whose entry contains
+    // the text, discovering first when the list is empty.
+    bool LookupDiscoveredTracker(const QString& text);
+    // Has the tracker write its log file and opens the file's folder.
+    void GenerateLogFile();
+    RuvavLMF1StartParams& StartParams() { return *m_pStartParams; }
+    LMFWindowsMessengerBase& Messenger() { return *m_pMessenger; }
+
+    // ---- Members, in their documented order -------------------------------------
+
+    bool m_bSendReflectorPositions = true;
+    double m_dInclinationX = 0.0;
+    double m_dInclinationY = 0.0;
+    double m_dInclinationThird = 0.0;
+    bool m_bInclinationFlagA = false;
+    bool m_bInclinationFlagB = false;
+    // Guards the point set between the measurement handlers and the hand-off.
+    CriticalSectionWrapper m_pPointLock;
+    bool m_bArchivedFlag = false;
+    double m_dSviMaxPartDeviation = 0.0127; // metres
+    double m_dSviThreshold = 0.0000762;     // metres
+    double m_dSviRejection = 0.127;         // metres
+    bool m_bSviStationaryAtEnd = false;
+    double m_dSviFifth = 0.5;
+    RuvavLMFSystemInfo m_SysInfo;
+    int m_nMeasPointLimit = 0; // 0: no limit
+    int m_nMeasPointCount = 0;
+    bool m_bMeasuring = false;
+    bool m_bLmfMeasurementInProgress = false;
+    bool m_bFrontFace = true;
+    bool m_bConnectAborted = false;
+    bool m_bCameraViewOpen = false;
+    bool m_bPositionArrived = false;
+    QString m_strActiveTargetName;
+    QString m_strActiveProbeName;
+    int m_nActiveTipIndex = -1;
+    bool m_bTriggeredNoBuffering = false;
+    QString m_strFirmwareVersion;
+
+private:
+    void StoreRecord(CArchive& ar);
+    void LoadRecord(CArchive& ar);
+    // Logs that the operation comes with a later part of the driver.
+    bool NotInThisBuild(const char* operation);
+
+    std::unique_ptr<LMFWindowsMessengerBase> m_pMessenger;
+    std::unique_ptr<RuvavLMF1StartParams> m_pStartParams;
+};

@@ -1,0 +1,112 @@
+#pragma once
+// The base of the drivers that reach a tracker through the LMF automation
+// objects with the un-prefixed event-sink family: the sinks hand the LMF
+// events to the extra virtual operations below, which the concrete driver
+// overrides, and the completion states and flags the events update.
+//
+// The driver owns its sinks. Every connection it makes is kept in
+// m_adviseCookies; whatever is left there when the driver goes is released,
+// and the sinks are detached, so that no event reaches a deleted driver.
+#include "kestrane/core/tkrstatus.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "vendor/lmf/connectionpoints.h"
+#include "vendor/lmf/lmfobjects.h"
+
+#include <memory>
+#include <vector>
+
+class LmfSinkBase;
+class TkrData;
+
+class RuvavLMFBase : public TrackerLowLevel {
+    DECLARE_DYNAMIC(RuvavLMFBase)
+public:
+    // The tracker model whose event interface the set-up joins.
+    static constexpr int kModelAT500 = 500;
+
+    // One event connection: the LMF object (not kept alive by the entry),
+    // its event interface, the sink, whether the connection holds the sink,
+    // and the cookie the join returned.
+    struct AdviseCookie {
+        std::weak_ptr<lmf::LmfUnknown> source;
+        lmf::IID iid;
+        std::shared_ptr<lmf::EventSink> sink;
+        bool holdsSink = false;
+        quint32 cookie = 0;
+    };
+
+    explicit RuvavLMFBase(TrackerLLCallBack* callback);
+    ~RuvavLMFBase() override;
+
+    // ---- Operations after the driver interface's, in their order ----------
+
+    virtual void DeliverLmfPointBuffer(bool lockFirst);
+    virtual void OnTargetPositionChanged(lmf::LmfPtr<lmf::LmfMeasurementResult> position);
+    virtual void OnMeasurementStatusChanged(short status);
+    virtual void OnMeasurementArrived(lmf::LmfPtr<lmf::LmfMeasurementResults> results,
+                                      lmf::LmfPtr<lmf::LmfMeasurementResult> single);
+    virtual void
+    OnTriggeredMeasurementsArrived(lmf::LmfPtr<lmf::LmfTriggeredMeasurements> measurements);
+    virtual void StopLmfPollTimer();
+    virtual void OnTargetSelectedChanged(lmf::LmfPtr<lmf::LmfTargets> targets,
+                                         lmf::LmfPtr<lmf::LmfTarget> target);
+    virtual void ProcessActiveTipChanged(lmf::LmfPtr<lmf::LmfUnknown> tip);
+    virtual void ReportLmfMeasurementPreconditions();
+    virtual void UpdateLmfPowerSupplyStatus();
+    // The text is the meteo station's state text; the body does not use it.
+    virtual void OnLmfEnvironmentalValuesChanged(double temperature, double pressure,
+                                                 double humidity, int kind, QString text);
+    // Inclinations in arc seconds; whether the monitor's second state flag
+    // is up and whether its first is down.
+    virtual void OnInclinationChanged(double x, double y, bool* secondFlagUp, bool* firstFlagDown);
+    virtual void OnBubbleReadoutArrived(double first, double second, double timeStamp,
+                                        bool inWorkingRange, bool inValidRange);
+    virtual void ShowTPIErrorDescription(int code, const QString& wizardName, bool quiet);
+
+    // ---- The base's own operations ------------------------------------------
+
+    // Makes the ten sinks and joins them to the tracker's objects. An LMF
+    // failure leaves at once: the connections made so far stay in
+    // m_adviseCookies and m_bSinksAdvised stays clear.
+    void AdviseLmfEventSinks(int model);
+    // Releases the set-up's connections while they stand.
+    bool DisconnectTracker() override;
+    // The last single measurement to the host as a position update.
+    void DeliverSingleMeasurement();
+
+    // Joins the sink to the object's interface and keeps the connection; a
+    // refused join is left out silently.
+    void Advise(const lmf::LmfPtr<lmf::LmfUnknown>& source, const lmf::IID& iid,
+                const std::shared_ptr<LmfSinkBase>& sink, bool holdsSink);
+    const std::vector<AdviseCookie>& AdviseCookies() const { return m_adviseCookies; }
+
+    // ---- Members, in their documented order -------------------------------
+
+    lmf::LmfPtr<lmf::LmfTracker> m_pTracker;
+    std::vector<AdviseCookie> m_adviseCookies;
+    // The target sink, which the set-up makes.
+    std::shared_ptr<lmf::EventSink> m_pTargetSinkDispatch;
+    lmf::LmfPtr<lmf::LmfTarget> m_pActiveTarget;
+    double m_dPollPeriod = 0.1; // seconds
+    bool m_bInitializePending = false;
+    // Completion states: 0 running, 1 finished, 2 failed.
+    int m_nGoHomeState = 1;
+    int m_nPositionToState = 1;
+    int m_nTargetSearchState = 1;
+    int m_nGetDirectionState = 1;
+    bool m_bTerminating = false;
+    bool m_bShuttingDown = false;
+    RuvavLMFStatus m_Status;
+    QString m_strTrackerPilotPath;
+    std::unique_ptr<TkrData> m_pLastMeasurement;
+    bool m_bSinksAdvised = false;
+
+protected:
+    // Every sink the driver made, detached and let go with it, and those of
+    // them the set-up made.
+    std::vector<std::shared_ptr<LmfSinkBase>> m_sinks;
+    std::vector<std::shared_ptr<LmfSinkBase>> m_setUpSinks;
+
+private:
+    void Unadvise(const AdviseCookie& connection);
+};

@@ -1,0 +1,190 @@
+#include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
+
+#include "framework/ui/messagebox.h"
+#include "framework/waits.h"
+#include "kestrane/core/alarms.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "ulvo/ulvolang.h"
+#include "ulvo/weatherman.h"
+
+using namespace lmf;
+
+namespace {
+
+constexpr UINT kWarningBox = MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST;
+constexpr int kErrorBeep = 16;
+constexpr double kLevelErrorPause = 3.5;
+constexpr int kLevelOutOfGoodRange = 1;
+constexpr int kLevelOutOfRange = 2;
+
+QString Translated(const char* text) {
+    return UlvoLang.Translate(QString::fromUtf8(text));
+}
+
+struct MessageTexts {
+    QString first, second, third;
+};
+
+// Every message starts alike, whatever its kind.
+void AnnounceMessage(TrackerLowLevel& driver, const MessageTexts& texts) {
+    driver.SetPromptText(texts.first);
+    driver.SetStatusText(texts.third);
+    driver.BeepUser(kErrorBeep);
+    driver.UpdateVXIRCStatusErrorMsg(texts.first, true);
+}
+
+void ReportMessage(TrackerLowLevel& driver, const MessageTexts& texts) {
+    driver.OnReportDataAvailable({texts.first, texts.second, texts.third});
+}
+
+void SetLevelAlarm(TrackerLowLevel& driver, int state) {
+    driver.alarms->levelMonitorStatus = state;
+    driver.UpdateVXIRCStatus();
+}
+
+QString Lines(const QString& a, const QString& b) {
+    return QString::asprintf("%s\n%s", qUtf8Printable(a), qUtf8Printable(b));
+}
+
+} // namespace
+
+void OnLmfInformationArrived(TrackerLowLevel& driver, const LmfPtr<LmfInformation>& information) {
+    const MessageTexts texts{information->Title(), information->Description(), information->Hint()};
+    AnnounceMessage(driver, texts);
+    ReportMessage(driver, texts);
+}
+
+void OnLmfWarningArrived(TrackerLowLevel& driver, const LmfPtr<LmfWarning>& warning) {
+    const MessageTexts texts{warning->Title(), warning->Description(), warning->Hint()};
+    const qint32 number = warning->Number();
+    AnnounceMessage(driver, texts);
+    const bool operatorPresent = driver.GetUserInteractionMode() != 2;
+    if (number == LmfMessageNumber::kLevelChanged) {
+        SetLevelAlarm(driver, kLevelOutOfGoodRange);
+    } else if (number == LmfMessageNumber::kReleaseOpened) {
+        const QString extra = driver.levelCompOn
+                                  ? Translated("OTG was on when the release was opened.\nIf you "
+                                               "have measured from this plant, you should make "
+                                               "a new one!")
+                                  : QString();
+        if (operatorPresent)
+            MessageBox(QString::asprintf("%s\n%s\n%s", qUtf8Printable(texts.second),
+                                         qUtf8Printable(texts.first), qUtf8Printable(extra)),
+                       texts.third, kWarningBox);
+        if (driver.levelCompOn)
+            driver.SetLevelCompOn(false, false, true);
+    } else if (number == LmfMessageNumber::kTrackerNotice && operatorPresent) {
+        MessageBox(Lines(texts.second, texts.first), texts.third, kWarningBox);
+    }
+    ReportMessage(driver, texts);
+}
+
+void OnLmfErrorArrived(TrackerLowLevel& driver, const LmfPtr<LmfError>& error) {
+    const MessageTexts texts{error->Title(), error->Description(), error->Hint()};
+    const qint32 number = error->Number();
+    AnnounceMessage(driver, texts);
+    if (number == LmfMessageNumber::kLevelOutOfRange ||
+        number == LmfMessageNumber::kLevelOutOfWorkingRange) {
+        SetLevelAlarm(driver, kLevelOutOfRange);
+        Delay(kLevelErrorPause, 1);
+    } else if (number == LmfMessageNumber::kLevelThreshold) {
+        SetLevelAlarm(driver, kLevelOutOfGoodRange);
+        Delay(kLevelErrorPause, 1);
+    } else if (number == LmfMessageNumber::kLevelNotMeasured) {
+        MessageBox(Lines(texts.second, texts.third) + Translated("\n\nMeasure Level First"),
+                   texts.first, kWarningBox);
+    }
+    ReportMessage(driver, texts);
+}
+
+void OnLmfLevelSettingChanged(TrackerLowLevel& driver, const LmfPtr<LmfUnknown>& sender,
+                              bool reportLevelComp) {
+    if (const auto setting = sender.Query<LmfBoolSetting>()) {
+        if (setting->Name() == QStringLiteral("Inclined to gravity")) {
+            const bool on = IsVariantTrue(setting->Value());
+            driver.levelCompOn = on;
+            if (reportLevelComp) {
+                driver.SetLevelCompButtonStatus(on, true);
+                driver.UpdateVXIRCLevelCompStatus(on);
+            }
+        }
+    }
+    const auto flag = sender.Query<LmfStateFlag>();
+    if (!flag)
+        return;
+    const QString name = flag->Name();
+    if (!IsVariantTrue(flag->Value()))
+        return;
+    if (name == QStringLiteral("Threshold Exceeded")) {
+        SetLevelAlarm(driver, kLevelOutOfGoodRange);
+        driver.ResetLevelMonitor();
+    } else if (name == QStringLiteral("Working range exceeded")) {
+        SetLevelAlarm(driver, kLevelOutOfRange);
+        bool measured = false;
+        driver.ToggleLevelMonitor(false, measured);
+    }
+}
+
+void OnLmfEnvironmentalValuesChanged(TrackerLowLevel& driver, double temperature, double pressure,
+                                     double humidity, int kind) {
+    if (driver.abortFlag)
+        return;
+    driver.weatherSource = kind;
+    const auto store = [&](WeatherMan& record) {
+        record.SetTemperature(float(temperature));
+        record.SetPressure(float(pressure));
+        record.SetHumidity(float(humidity));
+        record.StampNow();
+    };
+    switch (kind) {
+    case TrackerLowLevel::weatherInternal: {
+        driver.internalWeather = WeatherMan();
+        store(driver.internalWeather);
+        driver.alarms->CheckAirTemperature(driver.internalWeather.GetTemperature());
+        driver.alarms->CheckAirPressure(driver.internalWeather.GetPressure());
+        driver.alarms->CheckHumidity(driver.internalWeather.GetHumidity());
+        double partTemperature = 0.0;
+        driver.ReadPartTemperature(partTemperature);
+        break;
+    }
+    case TrackerLowLevel::weatherManual:
+        store(driver.manualWeather);
+        break;
+    case TrackerLowLevel::weatherExternal:
+        store(driver.externalWeather);
+        break;
+    default:
+        break;
+    }
+}
+
+double AngleInto0To360(double degrees) {
+    if (degrees < 0.0)
+        return degrees + 360.0;
+    if (degrees > 360.0)
+        return degrees - 360.0;
+    return degrees;
+}
+
+bool ConvertXYZToTrackerAngles(const Vector& xyz, Vector& rtp) {
+    if (xyz.Length() <= 0.0)
+        return false;
+    const Vector spherical = xyz.XYZtoRTP();
+    rtp = Vector(spherical.x, AngleInto0To360(-spherical.y), AngleInto0To360(spherical.z));
+    return true;
+}
+
+Transform QuaternionToTransform(double w, double x, double y, double z) {
+    Transform result;
+    result.SetElement(0, 0, 1.0 - 2.0 * (y * y + z * z));
+    result.SetElement(0, 1, 2.0 * (x * y - w * z));
+    result.SetElement(0, 2, 2.0 * (x * z + w * y));
+    result.SetElement(1, 0, 2.0 * (x * y + w * z));
+    result.SetElement(1, 1, 1.0 - 2.0 * (x * x + z * z));
+    result.SetElement(1, 2, 2.0 * (y * z - w * x));
+    result.SetElement(2, 0, 2.0 * (x * z - w * y));
+    result.SetElement(2, 1, 2.0 * (y * z + w * x));
+    result.SetElement(2, 2, 1.0 - 2.0 * (x * x + y * y));
+    result.Debug();
+    return result;
+}
