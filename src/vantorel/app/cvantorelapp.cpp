@@ -13,6 +13,8 @@
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mtarget.h"
 #include "plimbar/gfitprofilewrapper.h"
+#include "ulvo/hostlink/packets_toolbar.h"
+#include "ulvo/hostlink/quicksock.h"
 #include "ulvo/transform.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/cvantoreldlg.h"
@@ -24,6 +26,7 @@
 #include "vantorel/results/tkrubmessenger.h"
 #include "vantorel/results/tkrubprocessor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 CVantorelApp::CVantorelApp()
@@ -245,11 +248,43 @@ void CVantorelApp::MakeDefaults() {
     }
 }
 
+void CVantorelApp::SetConnectionOptions(bool station, bool job, bool restoreDefaults,
+                                        bool withoutHardware) {
+    newStation = station;
+    newJob = job;
+    restoreAllDefaults = restoreDefaults;
+    runWithoutHardware = withoutHardware;
+}
+
+void CVantorelApp::StopRunningProcess() {
+    m_trackerService->Stop(false);
+}
+
+bool CVantorelApp::ToolBarModeOn() const {
+    return Units::toolBarModeOn;
+}
+
+void CVantorelApp::SendToolbarKey(int virtualKey) {
+    VXIRCActionTracker action;
+    action.actionCode = 227;
+    action.index = virtualKey;
+    if (QuickSock* socket = m_instrument->GetQuickSock())
+        socket->SendPacket(action);
+}
+
+void CVantorelApp::HandleFunctionKey(int /*virtualKey*/, bool& handled) {
+    handled = false;
+}
+
 void CVantorelApp::RunMainDialog() {
     CVantorelDlg dialog(*this);
     m_mainDialog = &dialog;
     m_mainDialogRan = true;
+    // The keys are the program's own only while its main window runs.
+    VantorelKeyFilter keyFilter(*this);
+    QCoreApplication::instance()->installEventFilter(&keyFilter);
     dialog.DoModal();
+    QCoreApplication::instance()->removeEventFilter(&keyFilter);
     dialog.OnDestroy();
     m_mainDialog = nullptr;
 }

@@ -5,6 +5,7 @@
 // and, when that closes, saves the settings and deletes what it made. It is
 // the process-wide link the rest of the program reaches it through.
 #include "vantorel/app/vantorelapplink.h"
+#include "vantorel/app/vantorelkeys.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,7 +16,7 @@ class CVantorelDlg;
 class Reflector;
 class VXTracker;
 
-class CVantorelApp : public VantorelAppLink {
+class CVantorelApp : public VantorelAppLink, public VantorelKeyActions {
 public:
     // Creates the instrument object, the messenger and the tracker service,
     // the profile stores, the keys, the three remotes and the audible
@@ -66,6 +67,16 @@ public:
     Programmable4ButtonRemote* GetRemote(int kind) override;
     WeaselWrapper* GetAudibleFeedback() override { return m_audibleFeedback.get(); }
     bool IsRunWithoutHardware() override { return runWithoutHardware; }
+    void SetConnectionOptions(bool station, bool job, bool restoreDefaults,
+                              bool withoutHardware) override;
+
+    // The program's keys while the main dialog runs.
+    void StopRunningProcess() override;
+    bool ToolBarModeOn() const override;
+    void SendToolbarKey(int virtualKey) override;
+    // The function-key actions are not part of this build: every key goes
+    // on to the focused window.
+    void HandleFunctionKey(int virtualKey, bool& handled) override;
 
     VXTracker* GetInstrumentObject() { return m_instrument.get(); }
 

@@ -208,6 +208,10 @@ public:
     virtual WeaselWrapper* GetAudibleFeedback() { return nullptr; }
     // The program runs without a tracker.
     virtual bool IsRunWithoutHardware() { return false; }
+    // The four options the operator ticked in the connection dialog; an
+    // application without them ignores them.
+    virtual void SetConnectionOptions(bool /*newStation*/, bool /*newJob*/,
+                                      bool /*restoreAllDefaults*/, bool /*runWithoutHardware*/) {}
 
 protected:
     ~VantorelAppLink() = default;

@@ -7,12 +7,24 @@
 #include "kestrane/model/msinglept.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/ulvolang.h"
+#include "vantorel/app/dvxconnection.h"
 #include "vantorel/app/signoncodes.h"
 #include "vantorel/app/vxtracker.h"
 
 bool VXTracker::PopConnectionDlg() {
-    AppLog::Warning(QStringLiteral("The connection dialog is not part of this build"));
-    return false;
+    DVXConnection dialog;
+    dialog.hostAddress = m_hostAddress;
+    dialog.instrumentName = m_instrumentName;
+    dialog.port = m_port;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    m_hostAddress = dialog.hostAddress;
+    m_instrumentName = dialog.instrumentName;
+    m_port = dialog.port;
+    if (VantorelAppLink* app = VantorelApp::Link())
+        app->SetConnectionOptions(dialog.newStation, dialog.newJob, dialog.restoreAllDefaults,
+                                  dialog.runWithoutHardware);
+    return true;
 }
 
 bool VXTracker::ConnectAndSignOn() {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 
 using namespace apptest;
 
@@ -226,4 +227,28 @@ TEST_F(StartUpTest, ANewStationStartsWithoutACollectionInGroupMainAtTarget1) {
     EXPECT_TRUE(collection.isEmpty());
     EXPECT_EQ(group, QStringLiteral("Main"));
     EXPECT_EQ(target, QStringLiteral("1"));
+}
+
+TEST_F(StartUpTest, WhileTheMainWindowRunsEscNeverClosesItAndToolbarKeysGoToTheHost) {
+    Host host(43, CloseOnceReady());
+    bool openAfterEsc = false;
+    DialogScript main(CVantorelDlg::IDD, [&](Dialog& dialog) {
+        Units::toolBarModeOn = true;
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        openAfterEsc = dialog.isVisible();
+        QTest::keyClick(&dialog, Qt::Key_F5);
+        QTest::keyClick(&dialog, Qt::Key_F10);
+    });
+    {
+        CVantorelApp app;
+        EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
+    }
+    ASSERT_TRUE(host.Finished());
+    EXPECT_TRUE(openAfterEsc);
+    QList<QPair<int, int>> actions;
+    for (const QJsonObject& action : host.Sent(QStringLiteral("VXIRCActionTracker")))
+        actions << qMakePair(action.value(QStringLiteral("actionCode")).toInt(),
+                             action.value(QStringLiteral("index")).toInt());
+    // F5 goes on its press, F10 (a system key) on its release; each once.
+    EXPECT_EQ(actions, (QList<QPair<int, int>>{{227, 116}, {227, 121}}));
 }

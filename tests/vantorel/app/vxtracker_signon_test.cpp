@@ -2,13 +2,19 @@
 // the tracker type, a refused code closes the program, and a link that fails
 // or is lost ends the start.
 #include "apptestkit.h"
+#include "framework/settings.h"
+#include "framework/ui/dialogscript.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/msinglept.h"
 #include "vantorel/app/cvantorelapp.h"
+#include "vantorel/app/dvxconnection.h"
 #include "vantorel/app/vxtracker.h"
 
+#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTreeWidget>
+#include <optional>
 
 using namespace apptest;
 
@@ -164,13 +170,50 @@ TEST_F(SignOnTest, ALinkLostBeforeTheAcknowledgementEndsTheStartAsAStop) {
     EXPECT_EQ(tracker.GetSignedOnTrackerType(), -1);
 }
 
-TEST_F(SignOnTest, WithoutAHostLinkTheConnectionDialogIsAskedForAndTheStartEnds) {
+TEST_F(SignOnTest, WithoutAHostLinkACancelledConnectionDialogEndsTheStart) {
     CVantorelApp app;
     VXTracker& tracker = *app.GetInstrumentObject();
     tracker.GetCmdLineSocket().ParseCommandLine({});
-    AppLog::TakeRecentLines();
+    bool asked = false;
+    DialogScript connection(DVXConnection::IDD, [&](Dialog& dialog) {
+        asked = true;
+        dialog.reject();
+    });
     EXPECT_FALSE(tracker.ConnectAndSignOn());
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
-        QStringLiteral("The connection dialog is not part of this build")));
+    EXPECT_TRUE(asked);
     EXPECT_TRUE(QuitMessagePosted());
+    EXPECT_EQ(tracker.GetSignedOnTrackerType(), -1);
+}
+
+TEST_F(SignOnTest, TheConnectionDialogsPickAndTicksReachTheSignOnAndTheApplication) {
+    AppSettings::Store().remove(QStringLiteral("vxconnection"));
+    Host host(43);
+    CVantorelApp app;
+    VXTracker& tracker = *app.GetInstrumentObject();
+    tracker.GetCmdLineSocket().ParseCommandLine({});
+    // The sign-on's progress window has the same id: the script answers the
+    // connection dialog only and then goes.
+    std::optional<DialogScript> connection;
+    connection.emplace(DVXConnection::IDD, [&](Dialog& dialog) {
+        dialog.SetDlgItemText(DVXConnection::IDC_HOST_ADDRESS, QStringLiteral("127.0.0.1"));
+        dialog.SetDlgItemText(DVXConnection::IDC_HOST_PORT, QString::number(host.sim->Port()));
+        dialog.SetDlgItemText(DVXConnection::IDC_HOST_INSTRUMENT, QStringLiteral("Tracker"));
+        dialog.ClickButton(DVXConnection::IDC_ADD_HOST);
+        auto* list = qobject_cast<QTreeWidget*>(dialog.GetDlgItem(DVXConnection::IDC_BROWSE_TREE));
+        list->setCurrentItem(list->topLevelItem(0));
+        dialog.CheckDlgButton(DVXConnection::IDC_NEW_STATION, 1);
+        dialog.CheckDlgButton(DVXConnection::IDC_RUN_WITHOUT_HARDWARE, 1);
+        dialog.ClickButton(IDOK);
+        connection.reset();
+    });
+    EXPECT_TRUE(tracker.ConnectAndSignOn());
+    EXPECT_EQ(tracker.GetSignedOnTrackerType(), 1);
+    EXPECT_EQ(tracker.m_hostAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(tracker.m_port, int(host.sim->Port()));
+    EXPECT_EQ(tracker.m_instrumentName, QStringLiteral("Tracker"));
+    EXPECT_TRUE(app.newStation);
+    EXPECT_FALSE(app.newJob);
+    EXPECT_FALSE(app.restoreAllDefaults);
+    EXPECT_TRUE(app.runWithoutHardware);
+    AppSettings::Store().remove(QStringLiteral("vxconnection"));
 }

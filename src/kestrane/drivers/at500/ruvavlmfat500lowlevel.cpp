@@ -195,7 +195,8 @@ bool RuvavLMFAT500LowLevel::ToggleSendReflectorPositions(bool on) {
     return true;
 }
 
-bool RuvavLMFAT500LowLevel::SetTrackerForUseWithAutomationInterface() {
+bool RuvavLMFAT500LowLevel::SetTrackerForUseWithAutomationInterface(int& /*error*/,
+                                                                    bool /*forTouchProbe*/) {
     return true;
 }
 

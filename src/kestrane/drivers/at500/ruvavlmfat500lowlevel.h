@@ -41,7 +41,7 @@ public:
     void DisplayTkrStatus() override;
     void TkrUtilities() override;
     bool ToggleSendReflectorPositions(bool on) override;
-    bool SetTrackerForUseWithAutomationInterface() override;
+    bool SetTrackerForUseWithAutomationInterface(int& error, bool forTouchProbe) override;
     bool IsPowerLockAvailable() override;
     bool IsPowerLockOn() override;
     // The charge level in per cent (truncated) and the supply kind.

@@ -229,7 +229,8 @@ TEST(At500RecordTest, ATruncatedRecordChangesNothing) {
 TEST(At500DriverTest, SmallOperationsAnswerFromTheDriversState) {
     RecordingCallBack callback;
     RuvavLMFAT500LowLevel driver(&callback);
-    EXPECT_TRUE(driver.SetTrackerForUseWithAutomationInterface());
+    int error = 0;
+    EXPECT_TRUE(driver.SetTrackerForUseWithAutomationInterface(error, false));
     EXPECT_TRUE(driver.IsPowerLockAvailable());
     EXPECT_TRUE(driver.CanShutDownTracker());
     EXPECT_TRUE(driver.HasDiscreteMeasurementOnController());
