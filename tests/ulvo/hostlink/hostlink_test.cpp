@@ -5,6 +5,7 @@
 #include "framework/obarray.h"
 #include "framework/waits.h"
 #include "hostsim.h"
+#include "support/pumpuntil.h"
 #include "ulvo/hostlink/framecodec.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/hostlink/packets_requests.h"
@@ -21,17 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
-    bool busy = !done();
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] { busy = !done(); });
-    poll.start();
-    bool abort = false;
-    Blocking(seconds, &busy, &abort).Wait();
-    return done();
-}
 
 // The program's clock, held still by the test and restored afterwards.
 struct FakeTicks {

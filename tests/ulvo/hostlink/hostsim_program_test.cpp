@@ -2,6 +2,7 @@
 // against an instrument in this process, prints the summary and ends with
 // the exit code.
 #include "framework/waits.h"
+#include "support/pumpuntil.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/hostlink/vxinstbase.h"
 
@@ -12,16 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& done, double seconds = 10.0) {
-    bool busy = !done();
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] { busy = !done(); });
-    poll.start();
-    Blocking(seconds, &busy, nullptr).Wait();
-    return done();
-}
 
 class SigningInstrument : public VXInstBase {
 public:

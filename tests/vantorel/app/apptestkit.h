@@ -10,6 +10,7 @@
 #include "hostsim.h"
 #include "kestrane/base/units.h"
 #include "support/kestrane/unitsguard.h"
+#include "support/pumpuntil.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,17 +39,6 @@ private:
     QByteArray m_before;
     QTemporaryDir m_dir;
 };
-
-inline bool PumpUntil(const std::function<bool()>& done, double seconds = 10.0) {
-    bool busy = !done();
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] { busy = !done(); });
-    poll.start();
-    bool abort = false;
-    Blocking(seconds, &busy, &abort).Wait();
-    return done();
-}
 
 // The host emulator with a script; what the instrument sends is collected.
 class Host {

@@ -10,6 +10,7 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/trackerwrapperlink.h"
 #include "kestrane/model/mtarget.h"
+#include "support/pumpuntil.h"
 #include "support/vantorel/recordingtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 #include "vantorel/profiles/recordinglinks.h"
@@ -41,17 +42,6 @@ public:
     bool IsActiveTarget6D() override { return sixD; }
     bool ShowRMSInMonitor(double) override { return true; }
 };
-
-inline bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
-    bool busy = !done();
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] { busy = !done(); });
-    poll.start();
-    bool abort = false;
-    Blocking(seconds, &busy, &abort).Wait();
-    return done();
-}
 
 class ResultsTest : public ::testing::Test {
 protected:

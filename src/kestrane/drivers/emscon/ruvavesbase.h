@@ -419,6 +419,8 @@ public:
     CriticalSectionWrapper positionLock;
 
 protected:
+    // The seconds of the three stationary modes (20, 21, 22).
+    static double StationaryModeSeconds(int mode);
     // The observation of a result given in radians and metres: distance,
     // 360 less the horizontal angle, vertical angle. The reflector's ADM
     // offset is subtracted always or only from a user definition; face 2

@@ -56,17 +56,6 @@ int StationaryModeFor(double seconds) {
     return milliseconds < 5000.0 ? 21 : 22;
 }
 
-double StationaryModeSeconds(int mode) {
-    switch (mode) {
-    case 20:
-        return 0.5;
-    case 21:
-        return 2.0;
-    default:
-        return 5.0;
-    }
-}
-
 // The window the settings go out under; the operator may stop it.
 class SettingsProgress {
 public:

@@ -36,8 +36,9 @@ QString Translated(const char* text) {
     return UlvoLang.Translate(QString::fromUtf8(text));
 }
 
-// The seconds of the three stationary modes.
-double ModeSeconds(int mode) {
+} // namespace
+
+double RuvavESBase::StationaryModeSeconds(int mode) {
     switch (mode) {
     case 20:
         return 0.5;
@@ -47,8 +48,6 @@ double ModeSeconds(int mode) {
         return 5.0;
     }
 }
-
-} // namespace
 
 void RuvavESBase::Progress(int position) {
     SetBufferProgress(position, kProgressRange);
@@ -644,7 +643,7 @@ bool RuvavESBase::SetAndKeepMeasurementMode(int mode, const char* failureText) {
     }
     measurementMode = mode;
     if (mode >= 20 && mode <= 22)
-        stationaryMeasTime = ModeSeconds(mode);
+        stationaryMeasTime = StationaryModeSeconds(mode);
     else if (IsAT403() && (mode == 1 || mode == 2))
         stationaryMeasTime = 0.0;
     return true;
