@@ -4,6 +4,7 @@
 #include "at500startfixture.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
+#include "vendor/lmf/lmfenums.h"
 
 class At500StatusTest : public At500StartTest {
 protected:
@@ -260,4 +261,34 @@ TEST_F(At500StatusTest, ToggleLevelMonitorSwitchesAndAsksToMeasureFirst) {
             EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Must Measure First"));
         }
     }
+}
+
+TEST_F(At500StatusTest, TheConditionListsEventReportsIntoAnEmptiedImpedimentText) {
+    Start();
+    driver->m_Status.statusText = QStringLiteral("stale\n");
+    Status().conditions->Set(11062, true);
+    Deliver();
+    EXPECT_EQ(driver->m_Status.statusText, QStringLiteral("Level out of range\n"));
+    Status().conditions->Set(200037, true);
+    Deliver();
+    EXPECT_EQ(driver->m_Status.statusText,
+              QStringLiteral("Level out of range\nQuick release open\n"));
+    EXPECT_EQ(callback.Count("OnReportDataAvailable"), 3);
+}
+
+TEST_F(At500StatusTest, ManualMeteoModeStartsWithTheManualWeather) {
+    const auto tracker = Connect(QStringLiteral("at500simulator"));
+    const auto units = tracker->Settings()->Units();
+    units->SetTemperatureUnit(LmfTemperatureUnit::Celsius);
+    units->SetPressureUnit(LmfPressureUnit::MmHg);
+    const auto station = tracker->MeteoStation();
+    station->Mode()->SetValue(0);
+    station->ManualTemperature()->SetValue(18.0);
+    station->ManualPressure()->SetValue(750.0);
+    station->ManualHumidity()->SetValue(40.0);
+    Start();
+    EXPECT_EQ(driver->weatherSource, TrackerLowLevel::weatherManual);
+    EXPECT_FLOAT_EQ(driver->manualWeather.GetTemperature(), 18.0f);
+    EXPECT_FLOAT_EQ(driver->manualWeather.GetPressure(), 750.0f);
+    EXPECT_FLOAT_EQ(driver->manualWeather.GetHumidity(), 40.0f);
 }

@@ -75,9 +75,11 @@ TEST_F(LmfFirmwareTest, CheckLmfFirmwareVersionSaysWhetherTheInstalledIsNewer) {
         bool newer;
     };
     const Case cases[] = {
-        {"2.0", "1.9", true},  {"1.5", "1.4", true},      {"1.4", "1.4", false},
-        {"1.3", "1.4", false}, {"0.9", "1.0", false},     {"1.10", "1.9", true},
-        {"10.0", "9.0", true}, {"1.4.2.7", "1.4", false}, {"1.5.0.1", "1.4", true},
+        {"1.3.0", "1.2.5", true},  {"1.2.5", "1.2.5", false}, {"2.0.1", "1.9.9", true},
+        {"1.2.9", "1.3.0", false}, {"2.0", "1.9", true},      {"1.5", "1.4", true},
+        {"1.4", "1.4", false},     {"1.3", "1.4", false},     {"0.9", "1.0", false},
+        {"1.10", "1.9", true},     {"10.0", "9.0", true},     {"1.4.2.7", "1.4", false},
+        {"1.5.0.1", "1.4", true},
     };
     const auto sim = SimTracker::Find(QStringLiteral("at500simulator"));
     const auto tracker = Connect(QStringLiteral("at500simulator"));
