@@ -359,3 +359,74 @@ TEST_F(At500StartTest, TheFacadeStartsQueriesAndEndsType23OnTheSimulator) {
     EXPECT_FALSE(at500->m_pTracker);
     EXPECT_FALSE(QuitMessagePosted());
 }
+
+struct ConnectFailureCase {
+    const char* name;
+    bool simulator;
+    SimFailure kind;
+    int mode; // the host's interaction mode
+    QString status;
+    QStringList report;
+    QString boxCaption; // empty: no box
+    quint32 pauseMs;
+};
+
+TEST_F(At500StartTest, AFailingConnectIsReportedByItsKind) {
+    const QString scripted = QStringLiteral("Scripted failure of LmfConnection.Connect");
+    const QString general =
+        QStringLiteral("Exception when trying to connect to LMF tracker at ip 10.0.0.5");
+    const QList<ConnectFailureCase> cases = {
+        {"COM error", false, SimFailure::ComError, 0, scripted, {scripted}, "Connection Failed", 0},
+        {"COM error, mode 2", false, SimFailure::ComError, 2, scripted, {scripted}, "", 0},
+        {"LMF exception",
+         false,
+         SimFailure::LmfException,
+         0,
+         "Initialize the tracker.",
+         {"Not initialized", "The tracker has not been initialized.", "Initialize the tracker."},
+         "Not initialized",
+         3500},
+        {"null LMF exception",
+         false,
+         SimFailure::NullException,
+         0,
+         "Could not establish connection to address 10.0.0.5",
+         {},
+         "",
+         0},
+        {"other failure",
+         false,
+         SimFailure::Other,
+         0,
+         general,
+         {"Connection Failed", general},
+         "",
+         3500},
+        {"simulator, COM error", true, SimFailure::ComError, 0, scripted, {scripted}, "", 0},
+    };
+    for (const ConnectFailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        callback.userInteractionMode = c.mode;
+        std::shared_ptr<SimTracker> target;
+        if (c.simulator) {
+            target = sim;
+            driver->SetRunInSimulation();
+        } else {
+            target = SimTracker::Register(QStringLiteral("10.0.0.5"), SimModel::AT500);
+            UseAddress(QStringLiteral("10.0.0.5"));
+        }
+        target->FailNext(QStringLiteral("LmfConnection.Connect"), c.kind, E_FAIL, 200004);
+        MessageBoxScript boxes;
+        const quint32 start = Now();
+        EXPECT_FALSE(driver->StartTracker());
+        EXPECT_EQ(Now() - start, c.pauseMs);
+        ASSERT_FALSE(StatusLines().isEmpty());
+        EXPECT_EQ(StatusLines().last(), c.status);
+        EXPECT_EQ(ReportLines(), c.report);
+        EXPECT_EQ(boxes.Boxes().size(), c.boxCaption.isEmpty() ? 0 : 1);
+        if (!c.boxCaption.isEmpty()) {
+            EXPECT_EQ(boxes.Boxes()[0].caption, c.boxCaption);
+        }
+    }
+}
