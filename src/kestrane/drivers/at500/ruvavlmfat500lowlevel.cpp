@@ -132,10 +132,6 @@ bool RuvavLMFAT500LowLevel::LookupDiscoveredTracker(const QString& text) {
 
 // ---- Operations that come with later parts of the driver ------------------------------------
 
-bool RuvavLMFAT500LowLevel::StartTracker() {
-    return NotInThisBuild("the start-up");
-}
-
 bool RuvavLMFAT500LowLevel::TrackerSpecificOpChecks_Cals() {
     return NotInThisBuild("Tracker Pilot checks and calibrations");
 }
@@ -146,10 +142,6 @@ bool RuvavLMFAT500LowLevel::SetActiveReflector(const Reflector&) {
 
 bool RuvavLMFAT500LowLevel::ReloadMfcrReflectorsAndProbes(bool) {
     return NotInThisBuild("ReloadMfcrReflectorsAndProbes");
-}
-
-bool RuvavLMFAT500LowLevel::ToggleLevelMonitor(bool, bool&) {
-    return NotInThisBuild("ToggleLevelMonitor");
 }
 
 bool RuvavLMFAT500LowLevel::SetLevelMonitorThreshold(double, double) {

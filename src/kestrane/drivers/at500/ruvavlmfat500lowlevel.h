@@ -7,7 +7,9 @@
 #include "kestrane/drivers/at500/ruvavlmfbase.h"
 #include "ulvo/criticalsection.h"
 
+#include <QDateTime>
 #include <memory>
+#include <vector>
 
 class LMFWindowsMessengerBase;
 class RuvavLMF1StartParams;
@@ -32,6 +34,19 @@ public:
     bool SetStartParams(TkrStartParams& params) override;
     bool SetRunInSimulation() override;
     bool StartTracker() override;
+    bool TerminateTracker() override;
+    // Releases the seven connections of the driver's own sinks, unless the
+    // start-up gave up.
+    bool DisconnectTracker() override;
+    bool ShutDownTracker() override;
+    bool TrackerSleep(const QDateTime& until) override;
+    bool InitTracker() override;
+    bool ReInitTracker(bool full) override;
+    bool TogglePowerLock(bool on) override;
+    // Never moves the tracker: it only resets the motion states.
+    bool VelocityDrive(int& horizontal, int& vertical, bool cameraView) override;
+    bool UpdateTkrSystemInfo() override;
+    TkrSystemInfo& GetTkrSystemInfo() override;
     bool TrackerSpecificOpChecks_Cals() override;
     bool SetActiveReflector(const Reflector& reflector) override;
     bool ReloadMfcrReflectorsAndProbes(bool notify) override;
@@ -68,6 +83,9 @@ public:
 
     void DeliverLmfPointBuffer(bool lockFirst) override;
     void StopLmfPollTimer() override;
+    void OnMeasurementStatusChanged(short status) override;
+    void ReportLmfMeasurementPreconditions() override;
+    void UpdateLmfPowerSupplyStatus() override;
     void OnBubbleReadoutArrived(double first, double second, double timeStamp, bool inWorkingRange,
                                 bool inValidRange) override;
 
@@ -82,6 +100,11 @@ public:
     bool LookupDiscoveredTracker(const QString& text);
     // Has the tracker write its log file and opens the file's folder.
     void GenerateLogFile();
+    // Stops a running measurement and the target search; with keepRunning
+    // the process is stopped but not aborted.
+    virtual bool StopLmfMeasurement(bool keepRunning);
+    // Whether the tracker's orient-to-gravity switch is on.
+    bool ReadOtgState();
     RuvavLMF1StartParams& StartParams() { return *m_pStartParams; }
     LMFWindowsMessengerBase& Messenger() { return *m_pMessenger; }
 
@@ -115,12 +138,36 @@ public:
     int m_nActiveTipIndex = -1;
     bool m_bTriggeredNoBuffering = false;
     QString m_strFirmwareVersion;
+    // The page a firmware update is fetched from; empty: none is offered.
+    QString m_strFirmwareDownloadPage;
+    // The driver's own sinks, connected by the start-up.
+    std::shared_ptr<LmfSinkBase> m_pPowerSupplySink;
+    std::shared_ptr<LmfSinkBase> m_pLevelSinkDispatch;
 
 private:
     void StoreRecord(CArchive& ar);
     void LoadRecord(CArchive& ar);
     // Logs that the operation comes with a later part of the driver.
     bool NotInThisBuild(const char* operation);
+    bool RunStartUp();
+    // Steps of the start-up: false ends it.
+    bool ConnectToTarget(const lmf::LmfPtr<lmf::LmfConnection>& connection);
+    bool CheckFirmwareOnStart();
+    bool OpenFirmwareDownloadPage();
+    void ConnectOwnSinks();
+    void SetLmfUnits();
+    void ReadInitialWeather();
+    bool WaitForLaser();
+    // The power state the driver reads and listens to.
+    lmf::LmfPtr<lmf::LmfPowerSupply> ReadPowerSupply();
+    struct OwnConnection {
+        lmf::LmfPtr<lmf::LmfUnknown> source;
+        lmf::IID iid;
+        std::shared_ptr<LmfSinkBase> sink;
+    };
+    // The seven connections of the driver's own sinks, their objects taken
+    // from the tracker afresh.
+    std::vector<OwnConnection> OwnConnections();
 
     std::unique_ptr<LMFWindowsMessengerBase> m_pMessenger;
     std::unique_ptr<RuvavLMF1StartParams> m_pStartParams;

@@ -122,24 +122,23 @@ TEST(At500FactoryTest, TheDriversSettingsPersistThroughTheFacadeRecord) {
     EXPECT_EQ(StoreRecord(loaded), bytes);
 }
 
-TEST(At500DriverTest, StartTrackerIsRefusedAndLogged) {
+TEST(At500DriverTest, StartTrackerWithNothingAtTheDefaultAddressFails) {
+    VirtualClock clock;
     RecordingCallBack callback;
     RuvavLMFAT500LowLevel driver(&callback);
-    AppLog::TakeRecentLines();
     EXPECT_FALSE(driver.StartTracker());
-    EXPECT_TRUE(
-        AppLog::TakeRecentLines().join('\n').contains("start-up is not part of this build"));
+    ASSERT_EQ(callback.Count("SetStatusText"), 1);
+    EXPECT_EQ(callback.CallsOf("SetStatusText")[0].args,
+              QStringList{"Could not establish connection to address 192.168.0.1"});
     EXPECT_FALSE(driver.GetTkrStatus().started);
 }
 
 TEST(At500DriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
     RecordingCallBack callback;
     RuvavLMFAT500LowLevel driver(&callback);
-    bool measured = false;
     int kind = 1;
     QString error;
     const std::pair<const char*, std::function<bool()>> cases[] = {
-        {"ToggleLevelMonitor", [&] { return driver.ToggleLevelMonitor(true, measured); }},
         {"SetActiveReflector", [&] { return driver.SetActiveReflector(Reflector()); }},
         {"ReloadMfcrReflectorsAndProbes",
          [&] { return driver.ReloadMfcrReflectorsAndProbes(true); }},

@@ -149,10 +149,10 @@ TEST_F(At500SinkTest, ARefusedJoinIsLeftOutAndTheSetUpGoesOn) {
 
 TEST_F(At500SinkTest, TheBaseDisconnectReleasesTheSetUpsConnections) {
     RecordingAT500 idle(&callback);
-    EXPECT_TRUE(idle.DisconnectTracker()) << "no tracker";
+    EXPECT_TRUE(idle.RuvavLMFBase::DisconnectTracker()) << "no tracker";
     ConnectDriver();
     const auto tracker = Objects().tracker;
-    EXPECT_TRUE(driver->DisconnectTracker());
+    EXPECT_TRUE(driver->RuvavLMFBase::DisconnectTracker());
     EXPECT_TRUE(driver->AdviseCookies().empty());
     EXPECT_EQ(tracker->ConnectionCount(LmfTrackerEvents::kAt500Iid), 0);
     EXPECT_EQ(Objects().inclination->ConnectionCount(LmfInclinationSensorEvents::kIid), 0);

@@ -1,0 +1,88 @@
+// The AT500's short operations: sleep, power lock, the level monitor switch
+// and its orient-to-gravity reading, and the system information.
+#include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
+#include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
+#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+
+using namespace lmf;
+
+bool RuvavLMFAT500LowLevel::TrackerSleep(const QDateTime& until) {
+    if (!m_pTracker)
+        return false;
+    return AtDriverBoundary(QStringLiteral("TrackerSleep"), [&] {
+        // The tracker's disconnection while it sleeps is no lost connection.
+        m_bShuttingDown = true;
+        const QDate day = until.date();
+        const QTime time = until.time();
+        SYSTEMTIME wake;
+        wake.wYear = quint16(day.year());
+        wake.wMonth = quint16(day.month());
+        wake.wDayOfWeek = quint16(day.dayOfWeek() % 7);
+        wake.wDay = quint16(day.day());
+        wake.wHour = quint16(time.hour());
+        wake.wMinute = quint16(time.minute());
+        wake.wSecond = quint16(time.second());
+        wake.wMilliseconds = quint16(time.msec());
+        DATE date = 0.0;
+        SystemTimeToVariantTime(wake, &date);
+        LmfGuard guard;
+        guard.exception = LmfGuard::OnException::Lines;
+        guard.comError = LmfGuard::OnComError::Report;
+        guard.other = LmfGuard::OnOther::General;
+        guard.texts = {"Exception when calling GoToSleep", "GoToSleep Failed"};
+        if (RunGuarded(*this, m_pTracker, guard, [&] { m_pTracker->SleepUntil(date); }) !=
+            LmfGuardOutcome::Done)
+            return false;
+        m_bShuttingDown = false;
+        return true;
+    });
+}
+
+bool RuvavLMFAT500LowLevel::TogglePowerLock(bool on) {
+    return AtDriverBoundary(QStringLiteral("TogglePowerLock"), [&] {
+        if (!m_pTracker)
+            return false;
+        m_pTracker->PowerLock()->Enabled()->SetValue(ToVariantBool(on));
+        return true;
+    });
+}
+
+bool RuvavLMFAT500LowLevel::VelocityDrive(int&, int&, bool) {
+    m_bInitializePending = false;
+    m_nGoHomeState = 0;
+    m_nPositionToState = 0;
+    m_nGetDirectionState = 0;
+    return false;
+}
+
+bool RuvavLMFAT500LowLevel::UpdateTkrSystemInfo() {
+    return ::UpdateTkrSystemInfo(*this);
+}
+
+TkrSystemInfo& RuvavLMFAT500LowLevel::GetTkrSystemInfo() {
+    return m_SysInfo;
+}
+
+bool RuvavLMFAT500LowLevel::ToggleLevelMonitor(bool on, bool& measured) {
+    return AtDriverBoundary(QStringLiteral("ToggleLevelMonitor"),
+                            [&] { return ::ToggleLevelMonitor(*this, m_pTracker, on, measured); });
+}
+
+bool RuvavLMFAT500LowLevel::ReadOtgState() {
+    if (!m_pTracker)
+        return false;
+    LmfGuard guard;
+    guard.exception = LmfGuard::OnException::Short;
+    guard.comError = LmfGuard::OnComError::Report;
+    guard.other = LmfGuard::OnOther::General;
+    guard.texts = {"Exception when trying to measure gravity", "Gravity Measurement Failed"};
+    bool on = false;
+    const LmfGuardOutcome outcome = RunGuarded(*this, m_pTracker, guard, [&] {
+        const LmfPtr<LmfInclinationSensor> sensor = m_pTracker->InclinationSensor();
+        if (!sensor)
+            return;
+        const LmfPtr<LmfBoolSetting> inclined = sensor->InclinedToGravity();
+        on = inclined && IsVariantTrue(inclined->Value());
+    });
+    return outcome == LmfGuardOutcome::Done && on;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Operations the LMF drivers of every family run the same way on their own
+// tracker: firmware versions, the power supply's readings, the system
+// information, OLE dates with milliseconds and the level monitor switch.
+#include "vendor/lmf/lmfobjects.h"
+#include "vendor/lmf/oledate.h"
+
+#include <QString>
+#include <functional>
+
+class TrackerLowLevel;
+
+// Reads the first two dot-separated fields as numbers (a field that is no
+// number counts as 0): true when they make at least major.minor.
+bool IsVersionAtLeast(const QString& version, int major, int minor);
+
+// Writes the tracker's installed and expected firmware versions; true when
+// the installed one is the newer by its first two numbers. False without a
+// tracker.
+bool CheckLmfFirmwareVersion(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                             QString& installed, QString& expected);
+
+// Reads level and kind of the power supply the driver watches (afresh for
+// each), checks the battery alarms and reports the level to the host. On
+// mains power the level reads 110.
+void UpdateLmfPowerSupplyStatus(TrackerLowLevel& driver,
+                                const std::function<lmf::LmfPtr<lmf::LmfPowerSupply>()>& supply);
+
+// Refreshes the driver's system information; the lines are dropped.
+bool UpdateTkrSystemInfo(TrackerLowLevel& driver);
+
+// floor(value * 10^places + 0.5) / 10^places; 0.0 beyond 4 places either way.
+double RoundToDecimalPlaces(double value, int places);
+
+// The date as a calendar time keeping its milliseconds, which the platform's
+// conversion rounds away.
+bool OleDateToSystemTime(lmf::DATE date, lmf::SYSTEMTIME& time);
+
+// Switches the level monitor. Switching on when the level was never
+// measured asks to measure it first (measured then becomes true); switching
+// off needs no measurement. LMF failures are reported as the level monitor
+// reports them and give false.
+bool ToggleLevelMonitor(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                        bool on, bool& measured);
