@@ -40,6 +40,9 @@ CVantorelDlg::CVantorelDlg(CVantorelApp& app, QWidget* parent) : Dialog(IDD, par
 
     OnCommand(IDC_MEASURE, [this] { m_app.GetInstrumentObject()->StartMeasurement(); });
     OnSelChange(IDC_PROFILE_LIST, [this] { OnProfileSelected(); });
+    // The clients follow the names as the operator types them.
+    for (const int id : {IDC_COLLECTION, IDC_GROUP, IDC_TARGET})
+        OnEditChange(id, [this] { SendCurrentSelections(); });
     connect(m_trafficLight, &TrafficLightStaticCtrl::clicked, this,
             [this] { m_app.GetTrackerService()->DisplayTkrStatus(); });
     connect(m_smallTrafficLight, &TrafficLightStaticCtrl::clicked, this,

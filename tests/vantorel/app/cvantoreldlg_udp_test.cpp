@@ -16,8 +16,10 @@
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <QHostInfo>
+#include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QSettings>
+#include <QTest>
 #include <QUdpSocket>
 
 using namespace apptest;
@@ -329,6 +331,22 @@ TEST_F(MainDialogUdpTest, MeasStartsAMeasurementAndTheClientsFollowTheProcess) {
         EXPECT_EQ(point.value(QStringLiteral("group")).toString(), QStringLiteral("Remote"));
         EXPECT_EQ(point.value(QStringLiteral("pointName")).toString(), QStringLiteral("r1"));
         EXPECT_FALSE(dialog.IsProcessFlagSet());
+    });
+}
+
+TEST_F(MainDialogUdpTest, TheClientsFollowTheNamesAsTheOperatorTypes) {
+    RunProgram([&](CVantorelDlg& dialog) {
+        client.Ask("NO-SUCH-KIND", port);
+        auto* target = qobject_cast<QLineEdit*>(dialog.GetDlgItem(CVantorelDlg::IDC_TARGET));
+        ASSERT_NE(target, nullptr);
+        target->clear();
+        client.TakeThrough(QStringLiteral("CUR-OBS-NAMES"));
+        QTest::keyClicks(target, QStringLiteral("A7"));
+        client.TakeThrough(QStringLiteral("CUR-OBS-NAMES"));
+        const QList<QStringList> typed = client.TakeThrough(QStringLiteral("CUR-OBS-NAMES"));
+        EXPECT_EQ(Kinds(typed), (QStringList{"CUR-MEAS-PROFILE", "CUR-TARGET-QS",
+                                             "CUR-TRAFFIC-LIGHT", "CUR-OBS-NAMES"}));
+        EXPECT_EQ(typed.last().value(3), QStringLiteral("A7"));
     });
 }
 
