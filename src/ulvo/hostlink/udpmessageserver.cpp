@@ -1,11 +1,13 @@
 #include "ulvo/hostlink/udpmessageserver.h"
 
 #include "framework/log.h"
+#include "framework/settings.h"
 #include "ulvo/hostlink/udpmessagecodec.h"
 
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QObject>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QUdpSocket>
 #include <algorithm>
@@ -23,6 +25,14 @@ QHostAddress Plain(const QHostAddress& address) {
     return isIPv4 ? QHostAddress(ipv4) : address;
 }
 
+bool IsThisComputer(const QHostAddress& plain) {
+    if (plain.isLoopback())
+        return true;
+    const QList<QHostAddress> local = QNetworkInterface::allAddresses();
+    return std::any_of(local.begin(), local.end(),
+                       [&plain](const QHostAddress& a) { return Plain(a) == plain; });
+}
+
 } // namespace
 
 UDPMessageServer::UDPMessageServer() = default;
@@ -33,6 +43,7 @@ UDPMessageServer::~UDPMessageServer() {
 
 bool UDPMessageServer::StartUDPMessageServer(quint16 serverPort, quint16 broadcastPort) {
     StopUDPMessageServer();
+    ReadAllowedPeers();
     auto notifier = std::make_unique<QObject>();
     auto* socket = new QUdpSocket(notifier.get());
     // Shared, so that every program on this computer hears broadcasts.
@@ -64,6 +75,39 @@ void UDPMessageServer::StopUDPMessageServer() {
     }
     m_clients.clear();
     m_clientHeard.clear();
+}
+
+void UDPMessageServer::ReadAllowedPeers() {
+    const QVariant value =
+        AppSettings::GetValue(QStringLiteral("udp"), QStringLiteral("AllowedPeers"));
+    QStringList entries;
+    for (const QString& item : value.toStringList())
+        entries += item.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+    QList<QHostAddress> peers;
+    for (const QString& entry : entries) {
+        const QHostAddress address(entry);
+        if (address.isNull())
+            AppLog::Warning(
+                QStringLiteral("UDP message server: \"%1\" in udp/AllowedPeers is no address")
+                    .arg(entry));
+        else
+            peers.append(address);
+    }
+    SetAllowedPeers(peers);
+}
+
+void UDPMessageServer::SetAllowedPeers(const QList<QHostAddress>& peers) {
+    m_allowedPeers.clear();
+    for (const QHostAddress& peer : peers)
+        m_allowedPeers.append(Plain(peer));
+    m_refusedPeers.clear();
+}
+
+bool UDPMessageServer::IsAllowedPeer(const QHostAddress& sender) const {
+    const QHostAddress plain = Plain(sender);
+    if (m_allowedPeers.isEmpty())
+        return IsThisComputer(plain);
+    return m_allowedPeers.contains(plain);
 }
 
 bool UDPMessageServer::IsUDPMessageServerRunning() const {
@@ -125,12 +169,7 @@ bool UDPMessageServer::SendDatagram(const QByteArray& datagram, const QHostAddre
 bool UDPMessageServer::IsOwnDatagram(const QHostAddress& sender, quint16 senderPort) const {
     if (senderPort != m_socket->localPort())
         return false;
-    const QHostAddress plain = Plain(sender);
-    if (plain.isLoopback())
-        return true;
-    const QList<QHostAddress> local = QNetworkInterface::allAddresses();
-    return std::any_of(local.begin(), local.end(),
-                       [&plain](const QHostAddress& a) { return Plain(a) == plain; });
+    return IsThisComputer(Plain(sender));
 }
 
 void UDPMessageServer::ReadPendingDatagrams() {
@@ -143,6 +182,16 @@ void UDPMessageServer::ReadPendingDatagrams() {
         const quint16 senderPort = quint16(received.senderPort());
         if (IsOwnDatagram(sender, senderPort))
             continue;
+        if (!IsAllowedPeer(sender)) {
+            if (m_refusedPeers.size() < kMaxRefusedPeersLogged &&
+                !m_refusedPeers.contains(sender)) {
+                m_refusedPeers.append(sender);
+                AppLog::Warning(QStringLiteral("UDP datagram from %1 dropped: the sender is not "
+                                               "an allowed peer (udp/AllowedPeers)")
+                                    .arg(Describe(sender, senderPort)));
+            }
+            continue;
+        }
         const UDPDecodeResult message = DecodeUDPMessage(received.data());
         if (!message.ok) {
             AppLog::Warning(QStringLiteral("UDP datagram from %1 refused: %2")

@@ -17,6 +17,9 @@ public:
     static constexpr quint16 kDefaultServerPort = 10001;
     static constexpr quint16 kDefaultBroadcastPort = 10002;
     static constexpr int kMaxClients = 64;
+    // Refused senders logged; past this many a new one is dropped unlogged,
+    // so a flood of forged senders cannot grow the list.
+    static constexpr int kMaxRefusedPeersLogged = 256;
 
     struct Client {
         QHostAddress address;
@@ -29,7 +32,9 @@ public:
     UDPMessageServer& operator=(const UDPMessageServer&) = delete;
 
     // Listens on the server port (0: any free port) and broadcasts to the
-    // broadcast port. False, logged, when the port cannot be bound.
+    // broadcast port. False, logged, when the port cannot be bound. The
+    // peers allowed to send are read from the setting "udp/AllowedPeers"
+    // (addresses) at each start; without it only this computer may.
     bool StartUDPMessageServer(quint16 serverPort = kDefaultServerPort,
                                quint16 broadcastPort = kDefaultBroadcastPort);
     void StopUDPMessageServer();
@@ -42,6 +47,13 @@ public:
     bool IsNonClientMessageType(const QString& kind) const;
 
     const QList<Client>& GetClients() const { return m_clients; }
+
+    // Datagrams from any other sender are dropped before the handler and the
+    // client list see them; the first from each sender is logged. An empty
+    // list allows this computer's own addresses only.
+    void SetAllowedPeers(const QList<QHostAddress>& peers);
+    const QList<QHostAddress>& GetAllowedPeers() const { return m_allowedPeers; }
+    bool IsAllowedPeer(const QHostAddress& sender) const;
 
     // True when the server runs and the message went to every client (also
     // when there are none); a message that cannot be written within the
@@ -65,12 +77,16 @@ private:
     void NoteClient(const QHostAddress& address, quint16 port);
     bool SendDatagram(const QByteArray& datagram, const QHostAddress& address, quint16 port);
     bool IsOwnDatagram(const QHostAddress& sender, quint16 senderPort) const;
+    void ReadAllowedPeers();
 
     std::unique_ptr<QObject> m_notifier;
     QUdpSocket* m_socket = nullptr; // child of the notifier
     quint16 m_broadcastPort = kDefaultBroadcastPort;
     QHostAddress m_broadcastAddress{QHostAddress::Broadcast};
     QSet<QString> m_nonClientTypes;
+    QList<QHostAddress> m_allowedPeers;
+    // Senders refused so far, each logged once.
+    QList<QHostAddress> m_refusedPeers;
     // In the order first heard; the time each was last heard decides which
     // leaves a full list.
     QList<Client> m_clients;

@@ -7,6 +7,7 @@
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/app/vantorelkeys.h"
 
+#include <QHostAddress>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -88,6 +89,11 @@ public:
     // The command line named the host link (as it stood after the sign-on).
     bool startedWithHostLink = false;
     QString version = QStringLiteral("2023.05.12");
+    // Where the main dialog's UDP server listens and broadcasts (a server
+    // port of 0 takes a free one).
+    quint16 udpServerPort = 10001;
+    quint16 udpBroadcastPort = 10002;
+    QHostAddress udpBroadcastAddress{QHostAddress::Broadcast};
 
 private:
     // Connects, signs on, starts the tracker and fills the defaults; false

@@ -1,9 +1,11 @@
 #include "vantorel/app/cvantoreldlg.h"
 
+#include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/ubmessenger.h"
 #include "kestrane/model/mprofile.h"
+#include "kestrane/model/mtarget.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/trafficlight.h"
 #include "ulvo/ulvolang.h"
@@ -38,6 +40,9 @@ CVantorelDlg::CVantorelDlg(CVantorelApp& app, QWidget* parent) : Dialog(IDD, par
 
     OnCommand(IDC_MEASURE, [this] { m_app.GetInstrumentObject()->StartMeasurement(); });
     OnSelChange(IDC_PROFILE_LIST, [this] { OnProfileSelected(); });
+    // The clients follow the names as the operator types them.
+    for (const int id : {IDC_COLLECTION, IDC_GROUP, IDC_TARGET})
+        OnEditChange(id, [this] { SendCurrentSelections(); });
     connect(m_trafficLight, &TrafficLightStaticCtrl::clicked, this,
             [this] { m_app.GetTrackerService()->DisplayTkrStatus(); });
     connect(m_smallTrafficLight, &TrafficLightStaticCtrl::clicked, this,
@@ -45,7 +50,9 @@ CVantorelDlg::CVantorelDlg(CVantorelApp& app, QWidget* parent) : Dialog(IDD, par
 
     m_startUpTimer.setSingleShot(true);
     m_startUpTimer.setInterval(0);
-    connect(&m_startUpTimer, &QTimer::timeout, this, [this] { OnStartUpTimer(); });
+    connect(&m_startUpTimer, &QTimer::timeout, this, [this] { OnTimer(kStartUpTimer); });
+    m_statusTimer.setInterval(kStatusPeriodMs);
+    connect(&m_statusTimer, &QTimer::timeout, this, [this] { OnTimer(kStatusTimer); });
     SetPersistKey(QStringLiteral("vantorel_vantoreldlg"));
     // The program's loop: it runs with or without an operator.
     SetEndsItself(true);
@@ -87,8 +94,17 @@ bool CVantorelDlg::OnInitDialog() {
         SetTargetName(Tr("1"));
     }
     FillProfileCombo();
+    StartUDPServer();
+    m_statusTimer.start();
     m_startUpTimer.start();
     return true;
+}
+
+void CVantorelDlg::OnTimer(int id) {
+    if (id == kStartUpTimer)
+        OnStartUpTimer();
+    else if (id == kStatusTimer)
+        SendProcessStatus();
 }
 
 void CVantorelDlg::OnStartUpTimer() {
@@ -109,6 +125,7 @@ void CVantorelDlg::OnStartUpTimer() {
     if (!m_app.runWithoutHardware)
         tracker.ReadWeather();
     tracker.SignalInterfaceReady();
+    BroadcastAnnounce();
     m_started = true;
 }
 
@@ -125,9 +142,13 @@ void CVantorelDlg::CloseAsOperator() {
 }
 
 void CVantorelDlg::OnDestroy() {
+    m_startUpTimer.stop();
+    m_statusTimer.stop();
     if (VXTracker* tracker = m_app.GetInstrumentObject())
         tracker->TakeNames(GetCollectionName(), GetGroupName(), GetTargetName(),
                            IsAutoIncrementGroup(), IsAutoIncrementTarget());
+    SendMessageToClients({QStringLiteral("ON-DESTROY")});
+    StopUDPMessageServer();
 }
 
 // ---- Names ------------------------------------------------------------------------------
@@ -147,6 +168,7 @@ QString CVantorelDlg::GetTargetName() {
 void CVantorelDlg::NameChanged() {
     if (VXTracker* tracker = m_app.GetInstrumentObject())
         tracker->OnCGTargetNameChanged();
+    SendCurrentSelections();
 }
 
 void CVantorelDlg::SetCollectionName(const QString& name) {
@@ -168,6 +190,21 @@ void CVantorelDlg::IncrementGroupName() {
     QString group = GetGroupName();
     StringHelper::IncrementName(group);
     SetGroupName(group);
+}
+
+void CVantorelDlg::IncrementTargetName(int step) {
+    QString target = GetTargetName();
+    StringHelper::IncrementName(target, step);
+    SetTargetName(target);
+}
+
+void CVantorelDlg::DeleteLastPoint() {
+    if (!m_app.GetTrackerService()->GetDeletePtConfirmationOff() &&
+        MessageBox(this, Tr("Delete Last Point from VX.\n\nAre you sure?"), windowTitle(),
+                   MB_YESNO) != IDYES)
+        return;
+    if (m_app.GetInstrumentObject()->RemoveLastMeasurementInVX(false))
+        IncrementTargetName(-1);
 }
 
 void CVantorelDlg::EnsureGroupAndTargetNames() {
@@ -240,6 +277,7 @@ void CVantorelDlg::OnProfileSelected() {
         return;
     store.ApplyCurrentProfile();
     m_app.UpdateMeasureButton();
+    SendCurrentSelections();
 }
 
 bool CVantorelDlg::SetProfileImageIndex(int& imageIndex, int& profileIndex) {
@@ -253,6 +291,49 @@ bool CVantorelDlg::SetProfileImageIndex(int& imageIndex, int& profileIndex) {
         else if (profile->GetImageIndex() == imageIndex)
             profile->SetImageIndex(0);
     }
+    return true;
+}
+
+int CVantorelDlg::ProfileInQuickSelect(int slot) const {
+    const MeasProfileWrapper& store = *m_app.GetProfileStore();
+    for (int i = 0; i < store.profiles.GetSize(); ++i) {
+        const MProfile* profile = store.profiles.GetAt(i);
+        if (profile->GetImageIndex() == slot && (Units::toolBarModeOn || profile->show))
+            return i;
+    }
+    return -1;
+}
+
+int CVantorelDlg::TargetInQuickSelect(int slot) const {
+    const MeasProfileWrapper& store = *m_app.GetProfileStore();
+    for (int i = 0; i < store.targets.GetSize(); ++i) {
+        if (store.targets.GetAt(i)->GetQSIndex() == slot)
+            return i;
+    }
+    return -1;
+}
+
+bool CVantorelDlg::ActivateProfileQuickSelect(int slot) {
+    int index = ProfileInQuickSelect(slot);
+    if (index < 0)
+        return false;
+    SelectProfileInCombo(&index);
+    OnProfileSelected();
+    m_app.GetInstrumentObject()->SetProfileQuickSelect(slot);
+    return true;
+}
+
+bool CVantorelDlg::ActivateTargetQuickSelect(int slot) {
+    const int index = TargetInQuickSelect(slot);
+    if (index < 0)
+        return false;
+    const QString name = m_app.GetProfileStore()->targets.GetAt(index)->name;
+    // No second measurement starts while the target changes.
+    EnableItem(IDC_MEASURE, false);
+    if (UBMessenger* messenger = m_app.GetTrackerService()->GetMessenger())
+        messenger->SetActiveTargetByName(name);
+    EnableItem(IDC_MEASURE, true);
+    m_app.GetInstrumentObject()->SetTargetQuickSelect(slot);
     return true;
 }
 

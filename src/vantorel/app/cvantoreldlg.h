@@ -4,8 +4,10 @@
 // traffic lights, the profile list and the measure button; a one-shot timer
 // finishes start-up and tells the host the interface is ready. Its modal
 // loop is the program's loop: it runs until the host's close request, the
-// quit message or the operator closes it.
+// quit message or the operator closes it. It is also the server of the UDP
+// text protocol: remote-control clients drive it and follow its state.
 #include "framework/ui/dialog.h"
+#include "ulvo/hostlink/udpmessageserver.h"
 #include "vantorel/app/vantorelapplink.h"
 
 #include <QString>
@@ -15,7 +17,7 @@ class CVantorelApp;
 class TrafficLightStaticCtrl;
 class SmallTrafficLightStaticCtrl;
 
-class CVantorelDlg : public Dialog, public VantorelDlgLink {
+class CVantorelDlg : public Dialog, public VantorelDlgLink, public UDPMessageServer {
 public:
     static constexpr int IDD = 102;
     enum Control {
@@ -33,12 +35,19 @@ public:
     };
     // The one-shot timer that finishes start-up.
     static constexpr int kStartUpTimer = 1025;
+    // The periodic UDP status.
+    static constexpr int kStatusTimer = 1026;
+    static constexpr int kStatusPeriodMs = 5000;
 
     explicit CVantorelDlg(CVantorelApp& app, QWidget* parent = nullptr);
     ~CVantorelDlg() override;
 
-    // The names and ticks go back into the instrument object.
+    // The names and ticks go back into the instrument object; the clients
+    // hear "ON-DESTROY" and the UDP server stops.
     void OnDestroy();
+    // The dialog's timers by id (1025 start-up, 1026 status).
+    void OnTimer(int id);
+    bool IsStatusTimerActive() const { return m_statusTimer.isActive(); }
 
     // ---- The link ----
     void FillProfileCombo() override;
@@ -61,6 +70,10 @@ public:
     bool IsStarted() override { return m_started; }
     void ShowSignOn(const QString& status, const QString& instrument) override;
     void CloseAsOperator() override;
+    void OnProcessStarted() override;
+    void OnProcessStopped() override;
+    bool ActivateProfileQuickSelect(int slot) override;
+    bool ActivateTargetQuickSelect(int slot) override;
 
     // Applies the selected profile.
     void OnProfileSelected();
@@ -68,19 +81,50 @@ public:
     void ShowMeasureButtonText(const QString& text, double probeDiameter);
     // The group and target an empty box stands for.
     void EnsureGroupAndTargetNames();
+    // Advances the target name by the step (-1 steps back).
+    void IncrementTargetName(int step = 1);
+    // Asks the host to remove its last point, after the operator confirmed
+    // unless the facade's no-delete-confirmation setting is on; the target
+    // name then steps back by one.
+    void DeleteLastPoint();
+
+    // ---- UDP text protocol ----
+    void BroadcastAnnounce();
+    // "PROCESS-STARTED" or "PROCESS-STOPPED", then whether updates are sent
+    // and whether a measurement runs.
+    void SendProcessStatus();
+    // The profile, target quick select, traffic light and names, while the
+    // selections are enabled.
+    void SendCurrentSelections();
+    // Cleared while the host's tracker-specific checks run.
+    void EnableSelections(bool on) { m_selectionsEnabled = on; }
+    bool IsProcessFlagSet() const { return m_processFlag; }
 
 protected:
     bool OnInitDialog() override;
     void OnCancel() override;
+    void HandleRemoteMessage(const QStringList& fields) override;
 
 private:
     void OnStartUpTimer();
-    // The host hears that a name changed.
+    // The host and the UDP clients hear that a name changed.
     void NameChanged();
+    void StartUDPServer();
+    void HandlePushButton(const QString& button);
+    void SetObservationNames(const QString& collection, const QString& group,
+                             const QString& target);
+    // The store's index of the profile, the target, holding the slot; -1
+    // when none does.
+    int ProfileInQuickSelect(int slot) const;
+    int TargetInQuickSelect(int slot) const;
 
     CVantorelApp& m_app;
     TrafficLightStaticCtrl* m_trafficLight = nullptr;
     SmallTrafficLightStaticCtrl* m_smallTrafficLight = nullptr;
     QTimer m_startUpTimer;
+    QTimer m_statusTimer;
     bool m_started = false;
+    bool m_selectionsEnabled = true;
+    // From a process-started notice to the next process-stopped notice.
+    bool m_processFlag = false;
 };

@@ -63,6 +63,11 @@ public:
     virtual void ShowSignOn(const QString& /*status*/, const QString& /*instrument*/) {}
     // Closes the dialog as the operator would.
     virtual void CloseAsOperator() {}
+    // What a quick-select button's click does: the profile, the target,
+    // holding the slot (1 to 4) becomes current; false, and nothing done,
+    // when none holds it.
+    virtual bool ActivateProfileQuickSelect(int /*slot*/) { return false; }
+    virtual bool ActivateTargetQuickSelect(int /*slot*/) { return false; }
 
 protected:
     ~VantorelDlgLink() = default;

@@ -162,6 +162,23 @@ public:
     QString GetSpareText() const { return m_spareText; }
     int GetProfileQuickSelect() const { return m_profileQuickSelect; }
     int GetTargetQuickSelect() const { return m_targetQuickSelect; }
+    void SetProfileQuickSelect(int slot) { m_profileQuickSelect = slot; }
+    void SetTargetQuickSelect(int slot) { m_targetQuickSelect = slot; }
+
+    // ---- Remote controls ----
+    // The quick-select index moves on cyclically through 1 to 4 to the next
+    // slot that holds a profile (a target), which the main dialog makes
+    // current; after five tries it gives up. The attributes follow.
+    bool ActivateNextProfileQuickSelect();
+    bool ActivateNextTargetQuickSelect();
+    // In toolbar mode, while no measurement runs, asks the host to move its
+    // toolbar quick select on.
+    void RequestNextToolbarQuickSelect();
+    // The host's inspection navigation; a running scan is paused around it.
+    void InspectionNavigation(int code);
+    // Collection, group, target and point name at once.
+    void SetObservationNames(const QString& collection, const QString& group,
+                             const QString& target);
     bool GetHoldPositionOff() const { return m_holdPositionOff; }
     bool GetImportOption(int which) const { return which ? m_importElevation : m_importAzimuthCW; }
 

@@ -1,9 +1,11 @@
 #include "ulvo/hostlink/udpmessageserver.h"
 
 #include "framework/log.h"
+#include "framework/settings.h"
 
 #include <QCoreApplication>
 #include <QNetworkDatagram>
+#include <QSettings>
 #include <QUdpSocket>
 #include <functional>
 #include <gtest/gtest.h>
@@ -232,6 +234,76 @@ TEST_F(UDPMessageServerTest, TheHandlerMayStopTheServer) {
     EXPECT_TRUE(server.GetClients().isEmpty());
     EXPECT_FALSE(server.SendMessageToClients({QStringLiteral("X")}));
     EXPECT_FALSE(server.BroadcastMessage({QStringLiteral("X")}));
+}
+
+// Sets "udp/AllowedPeers" for one test and removes it afterwards.
+class AllowedPeersSetting {
+public:
+    explicit AllowedPeersSetting(const QVariant& value) {
+        AppSettings::SetValue(QStringLiteral("udp"), QStringLiteral("AllowedPeers"), value);
+    }
+    ~AllowedPeersSetting() { AppSettings::Store().remove(QStringLiteral("udp/AllowedPeers")); }
+};
+
+// A remote program on another loopback address (all of 127/8 is this computer).
+std::unique_ptr<QUdpSocket> PeerAt(const char* address) {
+    auto socket = std::make_unique<QUdpSocket>();
+    EXPECT_TRUE(socket->bind(QHostAddress(QString::fromLatin1(address)), 0));
+    return socket;
+}
+
+TEST(UDPMessageServerPeers, WithoutTheSettingThisComputerMaySendFromAnyOfItsAddresses) {
+    RecordingServer server;
+    ASSERT_TRUE(server.StartUDPMessageServer(0, 0));
+    EXPECT_TRUE(server.GetAllowedPeers().isEmpty());
+    auto remote = PeerAt("127.0.0.2");
+    SendTo(*remote, "HELLO", server);
+    DeliverUntil([&] { return !server.received.isEmpty(); });
+    ASSERT_EQ(server.received.size(), 1);
+    ASSERT_EQ(server.GetClients().size(), 1);
+    EXPECT_EQ(server.GetClients()[0].address, QHostAddress(QStringLiteral("127.0.0.2")));
+    EXPECT_FALSE(server.IsAllowedPeer(QHostAddress(QStringLiteral("192.0.2.7"))));
+}
+
+TEST(UDPMessageServerPeers, ASenderOutsideTheSettingIsDroppedBeforeTheHandlerAndLoggedOnce) {
+    AllowedPeersSetting allowed(QStringLiteral("127.0.0.1"));
+    RecordingServer server;
+    ASSERT_TRUE(server.StartUDPMessageServer(0, 0));
+    ASSERT_EQ(server.GetAllowedPeers(), QList<QHostAddress>{kLocal});
+    AppLog::TakeRecentLines();
+    auto stranger = PeerAt("127.0.0.2");
+    SendTo(*stranger, "PUSH-BTN,MEAS", server);
+    SendTo(*stranger, "PUSH-BTN,STOP", server);
+    // A message from an allowed peer after them shows both were read.
+    auto friendly = Peer();
+    SendTo(*friendly, "AFTER", server);
+    DeliverUntil([&] { return !server.received.isEmpty(); });
+    ASSERT_EQ(server.received.size(), 1);
+    EXPECT_EQ(server.received[0], QStringList{QStringLiteral("AFTER")});
+    ASSERT_EQ(server.GetClients().size(), 1);
+    EXPECT_EQ(server.GetClients()[0].port, friendly->localPort());
+    const QStringList lines = AppLog::TakeRecentLines().filter(QStringLiteral("127.0.0.2"));
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("not an allowed peer")));
+}
+
+TEST(UDPMessageServerPeers, TheSettingTakesAListAndSkipsWhatIsNoAddress) {
+    AllowedPeersSetting allowed(QStringList{QStringLiteral("127.0.0.2"),
+                                            QStringLiteral("10.1.2.3, 192.0.2.9"),
+                                            QStringLiteral("panel.local")});
+    RecordingServer server;
+    AppLog::TakeRecentLines();
+    ASSERT_TRUE(server.StartUDPMessageServer(0, 0));
+    EXPECT_EQ(server.GetAllowedPeers(),
+              (QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.2")),
+                                   QHostAddress(QStringLiteral("10.1.2.3")),
+                                   QHostAddress(QStringLiteral("192.0.2.9"))}));
+    EXPECT_TRUE(AppLog::TakeRecentLines()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("\"panel.local\" in udp/AllowedPeers is no address")));
+    // This computer's own loopback is not allowed once the list names others.
+    EXPECT_FALSE(server.IsAllowedPeer(kLocal));
+    EXPECT_TRUE(server.IsAllowedPeer(QHostAddress(QStringLiteral("::ffff:10.1.2.3"))));
 }
 
 } // namespace
