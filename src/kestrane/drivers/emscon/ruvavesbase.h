@@ -248,6 +248,16 @@ public:
     long probeLockedFace = 0;
     QString probeFaceName;
 
+    // ---- The overview camera ----------------------------------------------------
+
+    // The camera values (command 84) in the sliders' order: the tracker's
+    // second value first, then its first, then its third.
+    bool QueryControllerState(int& first, int& second, int& third) override;
+    // Command 83 with the values in the order the query gave them.
+    bool SendControllerSetting(int& first, int& second, int& third) override;
+    // Opens the camera view again (command 9).
+    bool QueryControllerFlag() override;
+
     // ---- Tracker Pilot, its wizards and the server's web application ------------
 
     // The tracker is handed to the maker's check and compensation tools.
