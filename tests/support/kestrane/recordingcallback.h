@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class RecordingCallBack : public TrackerLLCallBack {
 public:
@@ -35,6 +36,8 @@ public:
     QList<Call> calls;
     bool checkTrackerTypeAnswer = true;
     bool admSearchLockAnswer = true;
+    // When set, restarts the tracker as the tracker service would.
+    std::function<void()> restartTracker;
     bool measuringAnswer = false;
     // Whether a running process shows the driver's status texts.
     bool statusTextShown = true;
@@ -230,7 +233,11 @@ public:
 
     void SetWeatherSourceLight() override { Record("SetWeatherSourceLight", {}); }
 
-    void RestartTracker() override { Record("RestartTracker", {}); }
+    void RestartTracker() override {
+        Record("RestartTracker", {});
+        if (restartTracker)
+            restartTracker();
+    }
 
     bool GoHome(double homeArgument) override {
         Record("GoHome", {Arg(homeArgument)});

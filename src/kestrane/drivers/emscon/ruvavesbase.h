@@ -146,6 +146,10 @@ public:
     bool IsSmallAT40x() const {
         return m_profile.model == EsModel::at401 || m_profile.model == EsModel::at402;
     }
+    // The tip check and compensation wizards: the AT403 and AT402.
+    bool HasTipWizards() const {
+        return m_profile.model == EsModel::at403 || m_profile.model == EsModel::at402;
+    }
 
     // ---- TrackerLowLevel ----------------------------------------------------
 
@@ -243,6 +247,48 @@ public:
     long probeFaceCount = 0;
     long probeLockedFace = 0;
     QString probeFaceName;
+
+    // ---- The overview camera ----------------------------------------------------
+
+    // The camera values (command 84) in the sliders' order: the tracker's
+    // second value first, then its first, then its third.
+    bool QueryControllerState(int& first, int& second, int& third) override;
+    // Command 83 with the values in the order the query gave them.
+    bool SendControllerSetting(int& first, int& second, int& third) override;
+    // Opens the camera view again (command 9).
+    bool QueryControllerFlag() override;
+
+    // ---- Tracker Pilot, its wizards and the server's web application ------------
+
+    // The tracker is handed to the maker's check and compensation tools.
+    bool TrackerSpecificOpChecks_Cals() override;
+    // AT9xx: releases the tracker, runs T-Mac wizard `which` (0 to 6, as
+    // RunTMacWizard numbers them) without boxes and starts the tracker again.
+    bool RunAutomatedMfcrChecks_Cals(const int& which);
+    using TrackerLowLevel::RunAutomatedMfcrChecks_Cals;
+    // The AT40x wizards; the AT9xx has none of them, the AT401 no tip wizards.
+    void TPWizardTwoFaceCheck() override;
+    void TPWizardScaleBarCheck() override;
+    void TPWizardAngleCheck() override;
+    void TPWizardADMCheck() override;
+    void TPWizardTipCheck() override;
+    void TPWizardAdmCompensation() override;
+    void TPWizardAngleCompensation() override;
+    void TPWizardTipCompensation() override;
+    // AT9xx: the T-Mac wizards: 0 measurement check 3D, 1 measurement check
+    // 6D, 2 stylus check, 3 stylus compensation, 4 shank compensation,
+    // 5 create and 6 edit a virtual stylus; any other number runs nothing.
+    void RunTMacWizard(int which, bool quiet);
+    // Tells the host and the operator how a wizard ended; the AT9xx shows
+    // no box when quiet or when no box may be shown.
+    void ReportEsWizardResult(int code, const QString& name, bool quiet = false);
+    // AT9xx: the server's web application in the browser.
+    bool OpenBUIWebApp();
+
+    // The Tracker Pilot program (AT40x) and the T-Mac Tracker Pilot (AT9xx),
+    // as the installation checks last found them.
+    QString trackerPilotPath;
+    QString tmacTrackerPilotPath;
 
     // ---- Pointing, search, home, jog, drive and faces ---------------------------------
 
@@ -762,6 +808,8 @@ private:
     void RunUntilAnswered(qint32 commandId, bool& flag, const char* title, const char* text);
     // Ends the program after the operator was told; the driver's waits end.
     void QuitProgram();
+    // Asks the tracker service for a restart; true when the tracker runs again.
+    bool RestartedTracker();
     // Status events of the AT40x: a probe's button press, a level state change.
     void MeasureOnProbeButton();
     void OnLevelStateChange();

@@ -1,0 +1,311 @@
+// The maker's own tools: the Tracker Pilot program found through the
+// settings, the tracker released to its wizards and taken back, each
+// wizard's result reported, and the server's web application opened in
+// the browser.
+#include "framework/log.h"
+#include "framework/settings.h"
+#include "framework/ui/messagebox.h"
+#include "framework/waits.h"
+#include "kestrane/core/tkrstatus.h"
+#include "kestrane/drivers/emscon/ruvavesbase.h"
+#include "ulvo/ulvolang.h"
+#include "vendor/trackerpilot/tpwizardinterface.h"
+
+#include <QDesktopServices>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+constexpr UINT kForeground = MB_SETFOREGROUND | MB_TOPMOST;
+constexpr UINT kInformationBox = MB_ICONINFORMATION | kForeground;
+constexpr UINT kErrorBox = MB_ICONERROR | kForeground;
+constexpr UINT kQuestionBox = MB_YESNO | MB_ICONQUESTION | kForeground;
+constexpr UINT kStopQuestionBox = MB_YESNO | MB_ICONERROR | kForeground;
+
+constexpr const char* kTrackerPilotKey = "Software\\TrackerPilot";
+constexpr const char* kTMacTrackerPilotKey = "SOFTWARE\\TrackerPilotTMac";
+constexpr const char* kPathValue = "ApplicationPathAndFilename";
+// The buffers the paths are read into, in characters with the terminator.
+constexpr qsizetype kTrackerPilotPathChars = 260;
+constexpr qsizetype kTMacTrackerPilotPathChars = 512;
+
+constexpr int kWizardPassed = 0;
+constexpr int kWizardImpediment = 8;
+
+QString Translated(const char* text) {
+    return UlvoLang.Translate(QString::fromUtf8(text));
+}
+
+enum class PathRead { noKey, noValue, found };
+
+PathRead ReadProgramPath(const char* key, qsizetype bufferChars, QString& path) {
+    QSettings& store = AppSettings::Store();
+    store.beginGroup(QString::fromLatin1(key));
+    const bool opened = !store.childKeys().isEmpty() || !store.childGroups().isEmpty();
+    const QVariant value = store.value(QString::fromLatin1(kPathValue));
+    store.endGroup();
+    if (!opened)
+        return PathRead::noKey;
+    const QString text = value.toString();
+    if (!value.isValid() || text.size() + 1 > bufferChars)
+        return PathRead::noValue;
+    path = text;
+    return PathRead::found;
+}
+
+// The maker's Tracker Pilot download page; empty until configured.
+QString DownloadPage() {
+    return AppSettings::GetProfileString(QStringLiteral("TrackerPilot"),
+                                         QStringLiteral("DownloadPage"));
+}
+
+// Addresses open only through the desktop's URL opener.
+bool OpenAddress(const QString& address) {
+    return !address.isEmpty() && QDesktopServices::openUrl(QUrl(address));
+}
+
+// Asks whether to download Tracker Pilot and opens the page on Yes.
+// Without a caption the box carries the program's name.
+void OfferDownload(const char* text, const QString& caption, UINT type) {
+    const QString page = DownloadPage();
+    const QString shown = Translated(text) + page;
+    const int answer =
+        caption.isEmpty() ? AfxMessageBox(shown, type) : MessageBox(shown, caption, type);
+    if (answer == IDYES)
+        OpenAddress(page);
+}
+
+QString WizardResultText(int code) {
+    switch (code) {
+    case kWizardPassed:
+        return Translated("Wizard passed.");
+    case 1:
+        return Translated("Path to Tracker Pilot Wrong. Ensure proper installation, and run once.");
+    case 2:
+        return Translated("An error occurred while passing parameters to the TP Wizard dll.");
+    case 3:
+        return Translated("The specified wizard type is not supported.");
+    case 4:
+        return Translated("Could not connect to the specified address.");
+    case 5:
+        return Translated("The measurements taken in the process are out of tolerance.");
+    case 6:
+        return Translated("The wizard process was canceled by the user.");
+    case 7:
+        return Translated("An unexpected exception occurred.");
+    default:
+        return Translated("TP Wizard failed for an unhandled reason.");
+    }
+}
+
+struct Wizard {
+    bool check; // else a compensation wizard
+    int id;
+    const char* name;
+};
+
+constexpr Wizard kTwoFaceCheck{true, 200, "AT_TwoFaceCheck"};
+constexpr Wizard kScaleBarCheck{true, 201, "AT_ScaleBarCheck"};
+constexpr Wizard kAngleCheck{true, 202, "AT_AngleCheck"};
+constexpr Wizard kADMCheck{true, 203, "AT_ADMCheck"};
+constexpr Wizard kTipCheck{true, 204, "AT_TipCheck"};
+constexpr Wizard kAdmCompensation{false, 200, "AT_AdmCompensation"};
+constexpr Wizard kAngleCompensation{false, 201, "AT_AngleCompensation"};
+constexpr Wizard kTipCompensation{false, 202, "AT_TipCompensation"};
+
+constexpr Wizard kTMacWizards[] = {
+    {true, 100, "AT9xx_MeasurementCheck3D"}, {true, 101, "AT9xx_MeasurementCheck6D"},
+    {true, 102, "AT9xx_StylusCheck"},        {false, 100, "AT9xx_StylusCompensation"},
+    {false, 101, "AT9xx_ShankCompensation"}, {false, 102, "AT9xx_CreateVirtualStylus"},
+    {false, 103, "AT9xx_EditVirtualStylus"},
+};
+
+int RunWizard(const Wizard& wizard, const QString& path, const QString& address) {
+    const QByteArray program = path.toLocal8Bit();
+    const QByteArray tracker = address.toLatin1();
+    return wizard.check ? WizardRemoteControl_RunCheckWizard(program.constData(), "",
+                                                             tracker.constData(), wizard.id)
+                        : WizardRemoteControl_RunCompensationWizard(program.constData(), "",
+                                                                    tracker.constData(), wizard.id);
+}
+
+} // namespace
+
+// The tracker service starts this driver again; it is started when that
+// succeeded.
+bool RuvavESBase::RestartedTracker() {
+    RestartTracker();
+    return GetTkrStatus().started;
+}
+
+// ---- Results -------------------------------------------------------------------------------
+
+void RuvavESBase::ReportEsWizardResult(int code, const QString& name, bool quiet) {
+    const QString text = WizardResultText(code);
+    OnReportDataAvailable({UlvoLang.Translate(name), text});
+    if (IsAT9xx() && (quiet || GetUserInteractionMode() == 2))
+        return;
+    MessageBox(text + QStringLiteral("\r\n"), name,
+               code == kWizardPassed ? kInformationBox : kErrorBox);
+}
+
+// ---- AT40x wizards -----------------------------------------------------------------------
+
+namespace {
+
+// An AT40x wizard slot; the AT9xx has none, the AT401 no tip wizards.
+void RunAT40xWizard(RuvavESBase& driver, const Wizard& wizard, bool needsTips = false) {
+    if (driver.IsAT9xx() || (needsTips && !driver.HasTipWizards()))
+        return;
+    const int result = RunWizard(wizard, driver.trackerPilotPath, driver.GetTrackerIP());
+    const QString name = QString::fromLatin1(wizard.name);
+    if (result == kWizardImpediment)
+        driver.ShowTPIErrorDescriptionBox(WizardRemoteControl_GetImpediments()->firstCode, name);
+    else
+        driver.ReportEsWizardResult(result, name);
+}
+
+} // namespace
+
+void RuvavESBase::TPWizardTwoFaceCheck() {
+    RunAT40xWizard(*this, kTwoFaceCheck);
+}
+
+void RuvavESBase::TPWizardScaleBarCheck() {
+    RunAT40xWizard(*this, kScaleBarCheck);
+}
+
+void RuvavESBase::TPWizardAngleCheck() {
+    RunAT40xWizard(*this, kAngleCheck);
+}
+
+void RuvavESBase::TPWizardADMCheck() {
+    RunAT40xWizard(*this, kADMCheck);
+}
+
+void RuvavESBase::TPWizardTipCheck() {
+    RunAT40xWizard(*this, kTipCheck, true);
+}
+
+void RuvavESBase::TPWizardAdmCompensation() {
+    RunAT40xWizard(*this, kAdmCompensation);
+}
+
+void RuvavESBase::TPWizardAngleCompensation() {
+    RunAT40xWizard(*this, kAngleCompensation);
+}
+
+void RuvavESBase::TPWizardTipCompensation() {
+    RunAT40xWizard(*this, kTipCompensation, true);
+}
+
+// ---- T-Mac wizards (AT9xx) ----------------------------------------------------------------
+
+void RuvavESBase::RunTMacWizard(int which, bool quiet) {
+    if (!IsAT9xx() || which < 0 || which >= int(std::size(kTMacWizards)))
+        return;
+    const Wizard& wizard = kTMacWizards[which];
+    const int result = RunWizard(wizard, tmacTrackerPilotPath, GetTrackerIP());
+    const QString name = QString::fromLatin1(wizard.name);
+    if (result == kWizardImpediment)
+        ShowTPIErrorDescription(WizardRemoteControl_GetImpediments()->firstCode, name, quiet);
+    else
+        ReportEsWizardResult(result, name, quiet);
+}
+
+bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
+    if (!IsAT9xx())
+        return false;
+    switch (
+        ReadProgramPath(kTMacTrackerPilotKey, kTMacTrackerPilotPathChars, tmacTrackerPilotPath)) {
+    case PathRead::noKey:
+        OfferDownload("Unable to query registry entry for TMAC Tracker Pilot path.\nPlease insure "
+                      "proper installation of current Tracker Pilot, and run it once.\n\nPress yes "
+                      "to download it now from\n",
+                      QString(), kStopQuestionBox);
+        return false;
+    case PathRead::noValue:
+        OnReportDataAvailable(
+            {Translated("TMAC Tracker Pilot Wizard Error"),
+             Translated("No registry entry found for TMAC Tracker Pilot path. Can "
+                        "download Tracker Pilot from ") +
+                 DownloadPage()});
+        if (GetUserInteractionMode() != 2)
+            OfferDownload("No registry entry found for TMAC Tracker Pilot path.\nPlease insure "
+                          "proper installation of Tracker Pilot, and run it once.\n\nPress yes to "
+                          "download it now from\n",
+                          QString(), kStopQuestionBox);
+        return false;
+    case PathRead::found:
+        break;
+    }
+    if (!TerminateTracker()) {
+        AfxMessageBox(
+            Translated("Could not terminate tracker in order to run Tracker Pilot checks."),
+            MB_ICONERROR);
+        return false;
+    }
+    closing = false;
+    GetTkrStatus().started = false;
+    RunTMacWizard(which, true);
+    if (!closing) {
+        EsGetSystemStatus();
+        if (!RestartedTracker()) {
+            AfxMessageBox(Translated("Could not re-start the tracker after running TMac Tracker "
+                                     "Pilot."),
+                          MB_ICONERROR);
+            QuitProgram();
+        }
+    }
+    return true;
+}
+
+// ---- Check runs ----------------------------------------------------------------------------
+
+bool RuvavESBase::OpenBUIWebApp() {
+    const bool opened =
+        OpenAddress(QStringLiteral("http://%1:8099/emscon/default.aspx").arg(GetTrackerIP()));
+    AfxMessageBox(Translated("WARNING: emScon server html applications change\ninternal settings "
+                             "in some cases.\n\nYou may need to restart the tracker after running "
+                             "the server app FieldChecks,\nCompensations, or after any server "
+                             "settings changes performed with the apps."),
+                  MB_ICONINFORMATION);
+    return opened;
+}
+
+bool RuvavESBase::TrackerSpecificOpChecks_Cals() {
+    if (IsAT9xx()) {
+        if (emsconVersion < 1.5) {
+            AfxMessageBox(Translated("The BUI Web App is only supported by emScon versions 1.5 and "
+                                     "later.\nThe Tracker Pilot Wizard is only supported by emScon "
+                                     "3.8 and later."),
+                          MB_ICONERROR);
+            return false;
+        }
+        if (emsconVersion < 3.8)
+            return OpenBUIWebApp();
+        NotInThisBuild("The choice between the web application and Tracker Pilot");
+        return false;
+    }
+    if (!GetTkrStatus().started)
+        return false;
+    switch (ReadProgramPath(kTrackerPilotKey, kTrackerPilotPathChars, trackerPilotPath)) {
+    case PathRead::noKey:
+        OfferDownload("No registry entry found for Tracker Pilot path.\nPlease insure proper "
+                      "installation of Tracker Pilot for AT401, and run it once.\n\nPress yes to "
+                      "download it now from\n",
+                      Translated("No Tracker Pilot"), kQuestionBox);
+        return false;
+    case PathRead::noValue:
+        OfferDownload("Unable to query registry entry for Ruvav Tracker Pilot path.\nPlease insure "
+                      "proper installation of current Tracker Pilot for AT401, and run it "
+                      "once.\n\nPress yes to download it now from\n",
+                      QString(), kStopQuestionBox);
+        return false;
+    case PathRead::found:
+        break;
+    }
+    NotInThisBuild("The Tracker Pilot check menu");
+    return false;
+}

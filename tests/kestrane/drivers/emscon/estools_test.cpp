@@ -1,0 +1,449 @@
+// The maker's tools on the fake server: a script stands in for Tracker
+// Pilot, a URL handler for the browser, settings for the registry.
+#include "esdriverfixture.h"
+#include "framework/settings.h"
+#include "support/trackererrortable.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+constexpr const char* kTrackerPilotKey = "Software\\TrackerPilot";
+constexpr const char* kTMacKey = "SOFTWARE\\TrackerPilotTMac";
+constexpr const char* kPathValue = "ApplicationPathAndFilename";
+constexpr const char* kDownloadPage = "https://downloads.example/trackerpilot";
+constexpr UINT kForeground = MB_SETFOREGROUND | MB_TOPMOST;
+
+} // namespace
+
+// Records every address the desktop was asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    UrlRecorder() {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open");
+    }
+    ~UrlRecorder() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+    QStringList opened;
+
+public slots:
+    void Open(const QUrl& url) { opened.append(url.toString()); }
+};
+
+// A Tracker Pilot that notes its arguments, writes a line and ends with the
+// code the test chose.
+class ScriptedTrackerPilot {
+public:
+    ScriptedTrackerPilot() {
+        QFile script(Path());
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\n"
+                     "dir=$(dirname \"$0\")\n"
+                     "echo \"$*\" >> \"$dir/calls\"\n"
+                     "cat \"$dir/output\"\n"
+                     "exit $(cat \"$dir/code\")\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EndWith(0);
+    }
+    QString Path() const { return m_dir.filePath(QStringLiteral("trackerpilot")); }
+    void EndWith(int code, const QByteArray& output = {}) {
+        Write(QStringLiteral("code"), QByteArray::number(code));
+        Write(QStringLiteral("output"), output);
+    }
+    QStringList Calls() const {
+        QFile calls(m_dir.filePath(QStringLiteral("calls")));
+        if (!calls.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(calls.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    void Write(const QString& name, const QByteArray& bytes) const {
+        QFile file(m_dir.filePath(name));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+    }
+    QTemporaryDir m_dir;
+};
+
+template <typename Driver> class EsToolsTest : public EsDriverTest<Driver> {
+protected:
+    void SetUp() override {
+        EsDriverTest<Driver>::SetUp();
+        ForgetInstallation();
+        AppSettings::WriteProfileString(QStringLiteral("TrackerPilot"),
+                                        QStringLiteral("DownloadPage"),
+                                        QString::fromLatin1(kDownloadPage));
+    }
+    void TearDown() override {
+        ForgetInstallation();
+        AppSettings::Store().remove(QStringLiteral("TrackerPilot"));
+        EsDriverTest<Driver>::TearDown();
+    }
+    static void ForgetInstallation() {
+        AppSettings::Store().remove(QString::fromLatin1(kTrackerPilotKey));
+        AppSettings::Store().remove(QString::fromLatin1(kTMacKey));
+    }
+    static void Install(const char* key, const QString& path) {
+        AppSettings::SetValue(QString::fromLatin1(key), QString::fromLatin1(kPathValue), path);
+    }
+    // The key is there, the path is not.
+    static void InstallWithoutPath(const char* key) {
+        AppSettings::SetValue(QString::fromLatin1(key), QStringLiteral("Version"), 3);
+    }
+    QStringList Reports() const { return this->ArgsOf("OnReportDataAvailable"); }
+
+    ScriptedTrackerPilot trackerPilot;
+    UrlRecorder browser;
+};
+
+// ---- Wizard slots and runners -------------------------------------------------------------
+
+template <typename Driver> using EsWizardSlotTest = EsToolsTest<Driver>;
+TYPED_TEST_SUITE(EsWizardSlotTest, EsDrivers);
+
+TYPED_TEST(EsWizardSlotTest, EachSlotRunsItsWizardWithTheTrackersAddress) {
+    auto& d = *this->driver;
+    d.trackerPilotPath = this->trackerPilot.Path();
+    d.TPWizardTwoFaceCheck();
+    d.TPWizardScaleBarCheck();
+    d.TPWizardAngleCheck();
+    d.TPWizardADMCheck();
+    d.TPWizardTipCheck();
+    d.TPWizardAdmCompensation();
+    d.TPWizardAngleCompensation();
+    d.TPWizardTipCompensation();
+    QStringList expected;
+    if (!this->IsAT9xx()) {
+        expected = {"check 200 127.0.0.1",        "check 201 127.0.0.1",
+                    "check 202 127.0.0.1",        "check 203 127.0.0.1",
+                    "check 204 127.0.0.1",        "compensation 200 127.0.0.1",
+                    "compensation 201 127.0.0.1", "compensation 202 127.0.0.1"};
+        if (this->IsAT401())
+            expected = {expected[0], expected[1], expected[2],
+                        expected[3], expected[5], expected[6]};
+    }
+    EXPECT_EQ(this->trackerPilot.Calls(), expected);
+    EXPECT_EQ(this->boxes.Boxes().size(), expected.size()) << "one result box per wizard";
+}
+
+TYPED_TEST(EsWizardSlotTest, TheTMacRunnersBelongToTheAT9xx) {
+    auto& d = *this->driver;
+    d.tmacTrackerPilotPath = this->trackerPilot.Path();
+    for (int which = -1; which <= 7; ++which)
+        d.RunTMacWizard(which, true);
+    const QStringList expected =
+        this->IsAT9xx() ? QStringList{"check 100 127.0.0.1",        "check 101 127.0.0.1",
+                                      "check 102 127.0.0.1",        "compensation 100 127.0.0.1",
+                                      "compensation 101 127.0.0.1", "compensation 102 127.0.0.1",
+                                      "compensation 103 127.0.0.1"}
+                        : QStringList{};
+    EXPECT_EQ(this->trackerPilot.Calls(), expected);
+    EXPECT_TRUE(this->boxes.Boxes().isEmpty()) << "quiet runs show nothing";
+}
+
+class EsWizardResultTest : public EsToolsTest<Ruvav403ESLowLevel> {};
+
+TEST_F(EsWizardResultTest, EachCodeIsReportedWithItsTextAndBox) {
+    const struct {
+        int code;
+        const char* text;
+        UINT icon;
+    } cases[] = {
+        {0, "Wizard passed.", MB_ICONINFORMATION},
+        {1, "Path to Tracker Pilot Wrong. Ensure proper installation, and run once.", MB_ICONERROR},
+        {2, "An error occurred while passing parameters to the TP Wizard dll.", MB_ICONERROR},
+        {3, "The specified wizard type is not supported.", MB_ICONERROR},
+        {4, "Could not connect to the specified address.", MB_ICONERROR},
+        {5, "The measurements taken in the process are out of tolerance.", MB_ICONERROR},
+        {6, "The wizard process was canceled by the user.", MB_ICONERROR},
+        {7, "An unexpected exception occurred.", MB_ICONERROR},
+        {9, "TP Wizard failed for an unhandled reason.", MB_ICONERROR},
+    };
+    driver->trackerPilotPath = trackerPilot.Path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        callback.calls.clear();
+        MessageBoxScript script;
+        trackerPilot.EndWith(c.code);
+        driver->TPWizardTwoFaceCheck();
+        EXPECT_EQ(Reports(), QStringList{QStringLiteral("AT_TwoFaceCheck|") + c.text});
+        ASSERT_EQ(script.Boxes().size(), 1);
+        EXPECT_EQ(script.Boxes()[0].caption, QStringLiteral("AT_TwoFaceCheck"));
+        EXPECT_EQ(script.Boxes()[0].text, QString::fromUtf8(c.text) + QStringLiteral("\r\n"));
+        EXPECT_EQ(script.Boxes()[0].type, c.icon | kForeground);
+    }
+}
+
+TEST_F(EsWizardResultTest, AnImpedimentShowsItsErrorTextsInstead) {
+    TrackerErrorTable table{"731\t1\tDistance error\tThe distance was lost.\tResetting ADM.\n"};
+    driver->trackerPilotPath = trackerPilot.Path();
+    trackerPilot.EndWith(8, "731\nmore lines\n");
+    driver->TPWizardAdmCompensation();
+    EXPECT_EQ(Reports(), QStringList{QStringLiteral(
+                             "AT_AdmCompensation|Distance error|The distance was lost.|Resetting "
+                             "ADM.")});
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Distance error"));
+}
+
+TEST_F(EsWizardResultTest, AProgramThatCannotStartReportsAWrongPath) {
+    driver->trackerPilotPath = trackerPilot.Path() + QStringLiteral("-missing");
+    driver->TPWizardAngleCheck();
+    EXPECT_EQ(Reports(),
+              QStringList{QStringLiteral("AT_AngleCheck|Path to Tracker Pilot Wrong. Ensure proper "
+                                         "installation, and run once.")});
+}
+
+class EsTMacResultTest : public EsToolsTest<RuvavESLowLevel> {};
+
+TEST_F(EsTMacResultTest, TheResultBoxOnlyWhenLoudAndBoxesMayBeShown) {
+    driver->tmacTrackerPilotPath = trackerPilot.Path();
+    trackerPilot.EndWith(5);
+    const QString lines = QStringLiteral(
+        "AT9xx_ShankCompensation|The measurements taken in the process are out of tolerance.");
+    driver->RunTMacWizard(4, false);
+    driver->RunTMacWizard(4, true);
+    callback.userInteractionMode = 2;
+    driver->RunTMacWizard(4, false);
+    EXPECT_EQ(Reports(), QStringList({lines, lines, lines}));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("AT9xx_ShankCompensation"));
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_ICONERROR | kForeground);
+}
+
+// ---- Automated T-Mac checks ---------------------------------------------------------------
+
+class EsAutomatedChecksTest : public EsToolsTest<RuvavESLowLevel> {
+protected:
+    void SetUp() override {
+        EsToolsTest<RuvavESLowLevel>::SetUp();
+        ASSERT_TRUE(Start());
+        callback.calls.clear();
+        // The tracker service starts the tracker again on a new connection.
+        callback.restartTracker = [this] {
+            ScriptTracker(server, tracker);
+            driver->StartTracker();
+        };
+    }
+    bool Run(int which) {
+        const int connections = server.connections;
+        const bool result = driver->RunAutomatedMfcrChecks_Cals(which);
+        newConnections = server.connections - connections;
+        return result;
+    }
+    int newConnections = 0;
+};
+
+TEST_F(EsAutomatedChecksTest, WithoutTheKeyItOffersTheDownloadAndKeepsTheTracker) {
+    boxes.Plan(IDYES);
+    EXPECT_FALSE(Run(0));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_TRUE(boxes.Boxes()[0].text.startsWith(
+        QStringLiteral("Unable to query registry entry for TMAC Tracker Pilot path.\n")));
+    EXPECT_TRUE(boxes.Boxes()[0].text.endsWith(QStringLiteral("now from\n") + kDownloadPage));
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_YESNO | MB_ICONERROR | kForeground);
+    EXPECT_EQ(browser.opened, QStringList{kDownloadPage});
+    EXPECT_TRUE(driver->GetTkrStatus().started);
+    EXPECT_TRUE(driver->GetSocket()->HasHandle());
+    EXPECT_TRUE(trackerPilot.Calls().isEmpty());
+}
+
+TEST_F(EsAutomatedChecksTest, AMissingOrTooLongPathIsReportedAndAsked) {
+    const struct {
+        const char* label;
+        bool writePath;
+        qsizetype pathLength;
+    } cases[] = {{"no value", false, 0}, {"512 characters", true, 512}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        callback.calls.clear();
+        MessageBoxScript script({IDNO});
+        if (c.writePath)
+            Install(kTMacKey, QString(c.pathLength, QLatin1Char('p')));
+        else
+            InstallWithoutPath(kTMacKey);
+        EXPECT_FALSE(Run(1));
+        EXPECT_EQ(
+            Reports(),
+            QStringList{
+                QStringLiteral("TMAC Tracker Pilot Wizard Error|No registry entry found for TMAC "
+                               "Tracker Pilot path. Can download Tracker Pilot from ") +
+                kDownloadPage});
+        ASSERT_EQ(script.Boxes().size(), 1);
+        EXPECT_TRUE(script.Boxes()[0].text.startsWith(
+            QStringLiteral("No registry entry found for TMAC Tracker Pilot path.\n")));
+        EXPECT_TRUE(browser.opened.isEmpty());
+        EXPECT_TRUE(driver->GetTkrStatus().started);
+        ForgetInstallation();
+    }
+    callback.userInteractionMode = 2;
+    InstallWithoutPath(kTMacKey);
+    MessageBoxScript remote;
+    EXPECT_FALSE(Run(1));
+    EXPECT_TRUE(remote.Boxes().isEmpty()) << "no box for the host's own run";
+}
+
+TEST_F(EsAutomatedChecksTest, ReleasesRunsTheWizardAndRestartsOnANewConnection) {
+    Install(kTMacKey, trackerPilot.Path());
+    trackerPilot.EndWith(0);
+    EXPECT_TRUE(Run(4));
+    EXPECT_EQ(trackerPilot.Calls(), QStringList{"compensation 101 127.0.0.1"});
+    EXPECT_EQ(Reports().value(0), QStringLiteral("AT9xx_ShankCompensation|Wizard passed."));
+    EXPECT_EQ(callback.Count(QStringLiteral("RestartTracker")), 1);
+    EXPECT_EQ(newConnections, 1);
+    EXPECT_TRUE(driver->GetTkrStatus().started);
+    EXPECT_EQ(driver->tmacTrackerPilotPath, trackerPilot.Path());
+    EXPECT_TRUE(boxes.Boxes().isEmpty()) << "the automated run shows no result box";
+    EXPECT_FALSE(QuitMessagePosted());
+}
+
+TEST_F(EsAutomatedChecksTest, AnUnknownWizardOnlyRestarts) {
+    Install(kTMacKey, trackerPilot.Path());
+    EXPECT_TRUE(Run(7));
+    EXPECT_TRUE(trackerPilot.Calls().isEmpty());
+    EXPECT_EQ(callback.Count(QStringLiteral("RestartTracker")), 1);
+    EXPECT_EQ(newConnections, 1);
+}
+
+TEST_F(EsAutomatedChecksTest, AFailedRestartEndsTheProgram) {
+    Install(kTMacKey, trackerPilot.Path());
+    // The tracker service could not start it again.
+    callback.restartTracker = nullptr;
+    EXPECT_TRUE(Run(0));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              QStringLiteral("Could not re-start the tracker after running TMac Tracker Pilot."));
+    EXPECT_EQ(boxes.Boxes()[0].icon, UINT(MB_ICONERROR));
+    EXPECT_TRUE(QuitMessagePosted());
+}
+
+TEST_F(EsAutomatedChecksTest, ATrackerThatWasNotStartedCannotBeReleased) {
+    Install(kTMacKey, trackerPilot.Path());
+    ASSERT_TRUE(driver->TerminateTracker());
+    driver->GetTkrStatus().started = false;
+    EXPECT_FALSE(Run(0));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              QStringLiteral("Could not terminate tracker in order to run Tracker Pilot checks."));
+    EXPECT_TRUE(trackerPilot.Calls().isEmpty());
+}
+
+TEST(EsAutomatedChecksOnAT40x, NoAT40xDriverRunsThem) {
+    Ruvav403ESLowLevel at403;
+    RuvavLittleESLowLevel at401;
+    RuvavPathfinderESLowLevel at402;
+    for (RuvavESBase* driver : std::initializer_list<RuvavESBase*>{&at403, &at401, &at402})
+        EXPECT_FALSE(driver->RunAutomatedMfcrChecks_Cals(0));
+}
+
+// ---- Check runs -------------------------------------------------------------------------------
+
+class EsCheckRunTest : public EsToolsTest<RuvavESLowLevel> {};
+
+TEST_F(EsCheckRunTest, TheServerVersionChoosesTheTool) {
+    const struct {
+        double version;
+        bool result;
+        QStringList opened;
+        QList<UINT> icons;
+    } cases[] = {
+        {1.4, false, {}, {MB_ICONERROR}},
+        {3.7, true, {"http://127.0.0.1:8099/emscon/default.aspx"}, {MB_ICONINFORMATION}},
+        {3.8, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        MessageBoxScript script;
+        browser.opened.clear();
+        AppLog::TakeRecentLines();
+        driver->emsconVersion = c.version;
+        EXPECT_EQ(driver->TrackerSpecificOpChecks_Cals(), c.result);
+        EXPECT_EQ(browser.opened, c.opened);
+        QList<UINT> icons;
+        for (const MessageBoxRecord& box : script.Boxes())
+            icons.append(box.icon);
+        EXPECT_EQ(icons, c.icons);
+        const bool logged =
+            AppLog::TakeRecentLines().join(QLatin1Char('\n')).contains(QStringLiteral("not part"));
+        EXPECT_EQ(logged, c.version >= 3.8);
+    }
+}
+
+template <typename Driver> using EsAT40xCheckRunTest = EsToolsTest<Driver>;
+using EsAT40xDrivers =
+    ::testing::Types<Ruvav403ESLowLevel, RuvavLittleESLowLevel, RuvavPathfinderESLowLevel>;
+TYPED_TEST_SUITE(EsAT40xCheckRunTest, EsAT40xDrivers);
+
+TYPED_TEST(EsAT40xCheckRunTest, NothingRunsBeforeTheTrackerIsStarted) {
+    TestFixture::Install(kTrackerPilotKey, this->trackerPilot.Path());
+    EXPECT_FALSE(this->driver->TrackerSpecificOpChecks_Cals());
+    EXPECT_TRUE(this->boxes.Boxes().isEmpty());
+    EXPECT_TRUE(this->driver->trackerPilotPath.isEmpty());
+}
+
+TYPED_TEST(EsAT40xCheckRunTest, TheInstallationChecksKeepTheTrackerConnected) {
+    ASSERT_TRUE(this->Start());
+    const struct {
+        const char* label;
+        std::function<void()> install;
+        int answer;
+        QString caption;
+        UINT type;
+        bool opened;
+    } cases[] = {
+        {"no key, No", [] {}, IDNO, QStringLiteral("No Tracker Pilot"),
+         MB_YESNO | MB_ICONQUESTION | kForeground, false},
+        {"no key, Yes", [] {}, IDYES, QStringLiteral("No Tracker Pilot"),
+         MB_YESNO | MB_ICONQUESTION | kForeground, true},
+        {"no value", [] { TestFixture::InstallWithoutPath(kTrackerPilotKey); }, IDYES, QString(),
+         MB_YESNO | MB_ICONERROR | kForeground, true},
+        {"260 characters",
+         [] { TestFixture::Install(kTrackerPilotKey, QString(260, QLatin1Char('p'))); }, IDNO,
+         QString(), MB_YESNO | MB_ICONERROR | kForeground, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        this->ForgetInstallation();
+        this->browser.opened.clear();
+        c.install();
+        MessageBoxScript script({c.answer});
+        EXPECT_FALSE(this->driver->TrackerSpecificOpChecks_Cals());
+        ASSERT_EQ(script.Boxes().size(), 1);
+        EXPECT_TRUE(script.Boxes()[0].text.endsWith(QStringLiteral("now from\n") + kDownloadPage));
+        if (!c.caption.isEmpty()) {
+            EXPECT_EQ(script.Boxes()[0].caption, c.caption);
+        }
+        EXPECT_EQ(script.Boxes()[0].type, c.type);
+        EXPECT_EQ(this->browser.opened, c.opened ? QStringList{kDownloadPage} : QStringList{});
+        EXPECT_TRUE(this->driver->GetTkrStatus().started);
+        EXPECT_TRUE(this->driver->GetSocket()->HasHandle());
+    }
+}
+
+TYPED_TEST(EsAT40xCheckRunTest, AnInstalledTrackerPilotIsFoundBeforeTheMenu) {
+    ASSERT_TRUE(this->Start());
+    const QString path = this->trackerPilot.Path();
+    TestFixture::Install(kTrackerPilotKey, path);
+    AppLog::TakeRecentLines();
+    EXPECT_FALSE(this->driver->TrackerSpecificOpChecks_Cals());
+    EXPECT_EQ(this->driver->trackerPilotPath, path);
+    EXPECT_TRUE(this->boxes.Boxes().isEmpty());
+    EXPECT_TRUE(AppLog::TakeRecentLines()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("check menu is not part of this build")));
+    EXPECT_TRUE(this->driver->GetTkrStatus().started) << "the tracker is not released";
+    EXPECT_TRUE(this->driver->GetSocket()->HasHandle());
+}
+
+#include "estools_test.moc"
