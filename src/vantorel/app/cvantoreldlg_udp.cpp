@@ -12,6 +12,7 @@
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <QHostInfo>
+#include <memory>
 
 namespace {
 
@@ -75,7 +76,8 @@ void CVantorelDlg::SendProcessStatus() {
         SendMessageToClients({QStringLiteral("IS-MEASURING"), Flag(false)});
         return;
     }
-    const MOperation* operation = m_app.GetProfileStore()->GetCurrentOperation();
+    // The store hands out a copy of the operation.
+    const std::unique_ptr<MOperation> operation(m_app.GetProfileStore()->GetCurrentOperation());
     SendMessageToClients({QStringLiteral("PROCESS-STARTED")});
     SendMessageToClients(
         {QStringLiteral("IS-SENDING-UPDATES"), Flag(operation && operation->SendUpdates())});
@@ -158,7 +160,8 @@ void CVantorelDlg::HandlePushButton(const QString& button) {
         } else if (box.ActiveProcessIsPaused()) {
             box.ResumeProcess();
         } else {
-            const MOperation* operation = m_app.GetProfileStore()->GetCurrentOperation();
+            const std::unique_ptr<MOperation> operation(
+                m_app.GetProfileStore()->GetCurrentOperation());
             if (operation && operation->SendUpdates() && box.ValidDist())
                 tracker.SetSendMeasWithUpdate(true);
             else
