@@ -8,7 +8,7 @@
 #include "framework/types.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/emscon/escodec.h"
-#include "kestrane/drivers/emscon/esspecificsettings.h"
+#include "kestrane/drivers/emscon/estrackersettings.h"
 #include "ulvo/criticalsection.h"
 
 #include <array>
@@ -200,10 +200,10 @@ public:
     void TkrUtilities() override;
     // What the tracker-specific settings dialog starts with, read from the
     // driver and the tracker.
-    EsSpecificSettings ReadSpecificSettings();
+    EsTrackerSettings ReadSpecificSettings();
     // What the operator chose in the dialog, against what it started with,
     // sent to the tracker under a progress window that can stop it.
-    void ApplySpecificSettings(const EsSpecificSettings& shown, const EsSpecificSettings& chosen);
+    void ApplySpecificSettings(const EsTrackerSettings& shown, const EsTrackerSettings& chosen);
     // AT9xx: the tracker initialises and tests itself, then parks.
     void InitializeAndSelfTest();
     // AT9xx: the head goes to its park position with the motors off.
@@ -792,12 +792,12 @@ private:
     bool ReadEnvironment();
     // Command 96, then the source read back.
     bool SetAndReadTriggerSource(int source);
-    EsSpecificSettings ReadSpecificSettingsAT9xx();
-    EsSpecificSettings ReadSpecificSettingsAT40x();
-    void ApplySpecificSettingsAT9xx(const EsSpecificSettings& shown,
-                                    const EsSpecificSettings& chosen);
-    void ApplySpecificSettingsAT40x(const EsSpecificSettings& shown,
-                                    const EsSpecificSettings& chosen);
+    EsTrackerSettings ReadSpecificSettingsAT9xx();
+    EsTrackerSettings ReadSpecificSettingsAT40x();
+    void ApplySpecificSettingsAT9xx(const EsTrackerSettings& shown,
+                                    const EsTrackerSettings& chosen);
+    void ApplySpecificSettingsAT40x(const EsTrackerSettings& shown,
+                                    const EsTrackerSettings& chosen);
     // Servers from 3.6 build 394 on, as the settings dialog compares the
     // version: each number on its own.
     bool SettingsKnowPowerLockMode() const;

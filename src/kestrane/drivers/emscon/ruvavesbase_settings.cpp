@@ -375,12 +375,12 @@ void RuvavESBase::PopTrackerSpecificSettingsDlg() {
     NotInThisBuild("The emScon tracker-specific settings dialog");
 }
 
-EsSpecificSettings RuvavESBase::ReadSpecificSettings() {
+EsTrackerSettings RuvavESBase::ReadSpecificSettings() {
     return IsAT9xx() ? ReadSpecificSettingsAT9xx() : ReadSpecificSettingsAT40x();
 }
 
-void RuvavESBase::ApplySpecificSettings(const EsSpecificSettings& shown,
-                                        const EsSpecificSettings& chosen) {
+void RuvavESBase::ApplySpecificSettings(const EsTrackerSettings& shown,
+                                        const EsTrackerSettings& chosen) {
     if (IsAT9xx())
         ApplySpecificSettingsAT9xx(shown, chosen);
     else
@@ -392,8 +392,8 @@ bool RuvavESBase::SettingsKnowPowerLockMode() const {
            (emsconVersionMinor >= 7 || emsconVersionBuild >= 394);
 }
 
-EsSpecificSettings RuvavESBase::ReadSpecificSettingsAT9xx() {
-    EsSpecificSettings shown;
+EsTrackerSettings RuvavESBase::ReadSpecificSettingsAT9xx() {
+    EsTrackerSettings shown;
     shown.powerLockAvailable = IsPowerLockAvailable();
     shown.powerLock = IsPowerLockOn();
     shown.admTolerance = admTargetStabilityTolerance / Units::MetersPerUnit(Units::distunit);
@@ -421,8 +421,8 @@ EsSpecificSettings RuvavESBase::ReadSpecificSettingsAT9xx() {
     return shown;
 }
 
-void RuvavESBase::ApplySpecificSettingsAT9xx(const EsSpecificSettings& shown,
-                                             const EsSpecificSettings& chosen) {
+void RuvavESBase::ApplySpecificSettingsAT9xx(const EsTrackerSettings& shown,
+                                             const EsTrackerSettings& chosen) {
     SettingsProgress progress;
 
     measureWithNoTip = chosen.measureWithNoTip;
@@ -501,8 +501,8 @@ void RuvavESBase::ApplySpecificSettingsAT9xx(const EsSpecificSettings& shown,
     progress.Close();
 }
 
-EsSpecificSettings RuvavESBase::ReadSpecificSettingsAT40x() {
-    EsSpecificSettings shown;
+EsTrackerSettings RuvavESBase::ReadSpecificSettingsAT40x() {
+    EsTrackerSettings shown;
     shown.powerLockAvailable = IsPowerLockAvailable();
     shown.powerLock = IsPowerLockOn();
     if (EsGetSystemParameter(kParamLevelCompensation)) {
@@ -525,8 +525,8 @@ EsSpecificSettings RuvavESBase::ReadSpecificSettingsAT40x() {
     return shown;
 }
 
-void RuvavESBase::ApplySpecificSettingsAT40x(const EsSpecificSettings& shown,
-                                             const EsSpecificSettings& chosen) {
+void RuvavESBase::ApplySpecificSettingsAT40x(const EsTrackerSettings& shown,
+                                             const EsTrackerSettings& chosen) {
     SettingsProgress progress;
     const bool levelCompChanged = chosen.levelComp != shown.levelComp;
     if (IsSmallAT40x() && levelCompChanged)

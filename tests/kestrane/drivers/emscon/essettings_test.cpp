@@ -145,7 +145,7 @@ TYPED_TEST(EsSettingsTest, BeamBreakBehaviourByDriver) {
 // ---- The AT9xx tracker-specific settings
 // ---------------------------------------------------------
 
-class EsSpecificSettingsAT9xxTest : public EsSettingsTest<RuvavESLowLevel> {
+class EsTrackerSettingsAT9xxTest : public EsSettingsTest<RuvavESLowLevel> {
 protected:
     void SetUp() override {
         EsSettingsTest<RuvavESLowLevel>::SetUp();
@@ -160,10 +160,10 @@ protected:
     }
 
     // The dialog's record as the driver fills it, without the power lock.
-    EsSpecificSettings Shown() {
+    EsTrackerSettings Shown() {
         tracker.parameters[410] = 0;
         Rescript();
-        const EsSpecificSettings shown = driver->ReadSpecificSettings();
+        const EsTrackerSettings shown = driver->ReadSpecificSettings();
         Clear();
         return shown;
     }
@@ -178,12 +178,12 @@ protected:
     }
 };
 
-TEST_F(EsSpecificSettingsAT9xxTest, FillReadsTheTriggerAndTheDriversSettings) {
+TEST_F(EsTrackerSettingsAT9xxTest, FillReadsTheTriggerAndTheDriversSettings) {
     UnitsGuard units;
     Units::distunit = 4; // mm
     driver->laserTemperatureRange = 2;
     driver->holdPositionOnBeamBreak = true;
-    const EsSpecificSettings shown = driver->ReadSpecificSettings();
+    const EsTrackerSettings shown = driver->ReadSpecificSettings();
     EXPECT_EQ(Sent(), QStringList({"121.410", "121.411", "97", "116"}));
     EXPECT_TRUE(shown.powerLockAvailable);
     EXPECT_FALSE(shown.powerLock);
@@ -200,7 +200,7 @@ TEST_F(EsSpecificSettingsAT9xxTest, FillReadsTheTriggerAndTheDriversSettings) {
     server.Silence(cmdGetTriggerSource);
     server.Silence(cmdGetExternalTriggerParameters);
     driver->triggerSource = 3;
-    const EsSpecificSettings defaults = driver->ReadSpecificSettings();
+    const EsTrackerSettings defaults = driver->ReadSpecificSettings();
     EXPECT_EQ(defaults.trigger, 0);
     EXPECT_EQ(defaults.externalMode, 0);
     EXPECT_EQ(defaults.minimalDelayMs, 100);
@@ -208,8 +208,8 @@ TEST_F(EsSpecificSettingsAT9xxTest, FillReadsTheTriggerAndTheDriversSettings) {
     EXPECT_EQ(defaults.startSignal, 0);
 }
 
-TEST_F(EsSpecificSettingsAT9xxTest, ConfirmedWithoutChangesSendsOnlyTheNoTipSwitch) {
-    const EsSpecificSettings shown = Shown();
+TEST_F(EsTrackerSettingsAT9xxTest, ConfirmedWithoutChangesSendsOnlyTheNoTipSwitch) {
+    const EsTrackerSettings shown = Shown();
     int windows = 0;
     DialogScript progress(UlvoProgress::IDD, [&](Dialog& window) {
         ++windows;
@@ -220,10 +220,10 @@ TEST_F(EsSpecificSettingsAT9xxTest, ConfirmedWithoutChangesSendsOnlyTheNoTipSwit
     EXPECT_EQ(windows, 1);
 }
 
-TEST_F(EsSpecificSettingsAT9xxTest, ChangesGoOutInTheirOrder) {
-    EsSpecificSettings shown = Shown();
+TEST_F(EsTrackerSettingsAT9xxTest, ChangesGoOutInTheirOrder) {
+    EsTrackerSettings shown = Shown();
     shown.powerLockAvailable = true;
-    EsSpecificSettings chosen = shown;
+    EsTrackerSettings chosen = shown;
     chosen.measureWithNoTip = true;
     chosen.beamBreak = 0;
     chosen.camera = true;
@@ -254,9 +254,9 @@ TEST_F(EsSpecificSettingsAT9xxTest, ChangesGoOutInTheirOrder) {
     EXPECT_EQ(driver->triggerParameters, (std::array<qint32, 4>{0, 0, 1, 100}));
 }
 
-TEST_F(EsSpecificSettingsAT9xxTest, TheAutomaticLaserRangeNeedsServerThree) {
-    const EsSpecificSettings shown = Shown();
-    EsSpecificSettings chosen = shown;
+TEST_F(EsTrackerSettingsAT9xxTest, TheAutomaticLaserRangeNeedsServerThree) {
+    const EsTrackerSettings shown = Shown();
+    EsTrackerSettings chosen = shown;
     chosen.laserTemperatureRange = 3;
     for (double version : {2.9, 3.0}) {
         SCOPED_TRACE(version);
@@ -270,9 +270,9 @@ TEST_F(EsSpecificSettingsAT9xxTest, TheAutomaticLaserRangeNeedsServerThree) {
     }
 }
 
-TEST_F(EsSpecificSettingsAT9xxTest, AnExternalTriggerSetsTheTriggeredModeForA6DProbeFirst) {
-    const EsSpecificSettings shown = Shown();
-    EsSpecificSettings chosen = shown;
+TEST_F(EsTrackerSettingsAT9xxTest, AnExternalTriggerSetsTheTriggeredModeForA6DProbeFirst) {
+    const EsTrackerSettings shown = Shown();
+    EsTrackerSettings chosen = shown;
     chosen.trigger = 1;
     driver->ApplySpecificSettings(shown, chosen);
     EXPECT_EQ(Sent(), QStringList({"120:52=0", "96:2", "97"}));
@@ -284,9 +284,9 @@ TEST_F(EsSpecificSettingsAT9xxTest, AnExternalTriggerSetsTheTriggeredModeForA6DP
     EXPECT_EQ(driver->triggerSource, 2);
 }
 
-TEST_F(EsSpecificSettingsAT9xxTest, AStoppedProgressWindowSkipsTheLaterSteps) {
-    const EsSpecificSettings shown = Shown();
-    EsSpecificSettings chosen = shown;
+TEST_F(EsTrackerSettingsAT9xxTest, AStoppedProgressWindowSkipsTheLaterSteps) {
+    const EsTrackerSettings shown = Shown();
+    EsTrackerSettings chosen = shown;
     chosen.beamBreak = 0;
     chosen.useAdmForFrontBack = true;
     chosen.admRetries = 9;
@@ -306,7 +306,7 @@ TEST_F(EsSpecificSettingsAT9xxTest, AStoppedProgressWindowSkipsTheLaterSteps) {
 // ---- The AT40x tracker-specific settings
 // ----------------------------------------------------------
 
-template <typename Driver> class EsSpecificSettingsAT40xTest : public EsSettingsTest<Driver> {
+template <typename Driver> class EsTrackerSettingsAT40xTest : public EsSettingsTest<Driver> {
 protected:
     void SetUp() override {
         EsSettingsTest<Driver>::SetUp();
@@ -317,15 +317,15 @@ protected:
 
 using EsAT40xDrivers =
     ::testing::Types<Ruvav403ESLowLevel, RuvavLittleESLowLevel, RuvavPathfinderESLowLevel>;
-TYPED_TEST_SUITE(EsSpecificSettingsAT40xTest, EsAT40xDrivers);
+TYPED_TEST_SUITE(EsTrackerSettingsAT40xTest, EsAT40xDrivers);
 
-TYPED_TEST(EsSpecificSettingsAT40xTest, FillReadsLevelCompOutdoorModeAndTiltDetection) {
+TYPED_TEST(EsTrackerSettingsAT40xTest, FillReadsLevelCompOutdoorModeAndTiltDetection) {
     auto& d = *this->driver;
     d.newerFirmware = true;
     this->server.Script(cmdGetMeasurementMode, {true, 0, EsWire().Int(23).Data(), {}});
     this->tracker.parameters[5003] = 1;
     this->Rescript();
-    const EsSpecificSettings shown = d.ReadSpecificSettings();
+    const EsTrackerSettings shown = d.ReadSpecificSettings();
     EXPECT_EQ(this->Sent(), QStringList({"121.410", "121.411", "121.5002", "25", "121.5003"}));
     EXPECT_TRUE(shown.levelComp);
     EXPECT_EQ(this->ArgsOf("UpdateVXIRCLevelCompStatus"), QStringList{"true"});
@@ -336,19 +336,19 @@ TYPED_TEST(EsSpecificSettingsAT40xTest, FillReadsLevelCompOutdoorModeAndTiltDete
     // The older firmware offers the power-lock mode instead.
     this->Clear();
     d.newerFirmware = false;
-    const EsSpecificSettings older = d.ReadSpecificSettings();
+    const EsTrackerSettings older = d.ReadSpecificSettings();
     EXPECT_EQ(this->Sent(), QStringList({"121.410", "121.411", "121.5002", "121.450", "121.5003"}));
     EXPECT_EQ(older.powerLockMode, 1);
 }
 
-TYPED_TEST(EsSpecificSettingsAT40xTest, ClearingOutdoorSetsTheStationaryModeOfTheMeasuringTime) {
+TYPED_TEST(EsTrackerSettingsAT40xTest, ClearingOutdoorSetsTheStationaryModeOfTheMeasuringTime) {
     auto& d = *this->driver;
     d.newerFirmware = true;
-    EsSpecificSettings shown;
+    EsTrackerSettings shown;
     shown.outdoor = true;
     shown.weatherStation = true;
     shown.camera = d.systemSettings.cameraEnabled != 0;
-    EsSpecificSettings chosen = shown;
+    EsTrackerSettings chosen = shown;
     chosen.outdoor = false;
     const struct {
         double seconds;
@@ -382,14 +382,14 @@ TYPED_TEST(EsSpecificSettingsAT40xTest, ClearingOutdoorSetsTheStationaryModeOfTh
     EXPECT_EQ(d.measurementMode, 23);
 }
 
-TYPED_TEST(EsSpecificSettingsAT40xTest, LevelCompensationBeforeOrAfterTheOtherSettings) {
+TYPED_TEST(EsTrackerSettingsAT40xTest, LevelCompensationBeforeOrAfterTheOtherSettings) {
     auto& d = *this->driver;
     d.newerFirmware = true;
-    EsSpecificSettings shown;
+    EsTrackerSettings shown;
     shown.weatherStation = true;
     shown.camera = d.systemSettings.cameraEnabled != 0;
     shown.tiltDetection = true;
-    EsSpecificSettings chosen = shown;
+    EsTrackerSettings chosen = shown;
     chosen.levelComp = true;
     chosen.camera = !shown.camera;
     chosen.tiltDetection = false;
@@ -413,16 +413,16 @@ TYPED_TEST(EsSpecificSettingsAT40xTest, LevelCompensationBeforeOrAfterTheOtherSe
         EXPECT_FALSE(command.startsWith("120:5003")) << command.toStdString();
 }
 
-TYPED_TEST(EsSpecificSettingsAT40xTest, PowerLockAndItsModeWhenChanged) {
+TYPED_TEST(EsTrackerSettingsAT40xTest, PowerLockAndItsModeWhenChanged) {
     auto& d = *this->driver;
     d.newerFirmware = false;
     d.powerLockMode = 1;
-    EsSpecificSettings shown;
+    EsTrackerSettings shown;
     shown.powerLockAvailable = true;
     shown.weatherStation = true;
     shown.camera = d.systemSettings.cameraEnabled != 0;
     shown.powerLockMode = 1;
-    EsSpecificSettings chosen = shown;
+    EsTrackerSettings chosen = shown;
     chosen.powerLock = true;
     chosen.powerLockMode = 2;
     d.ApplySpecificSettings(shown, chosen);
@@ -437,14 +437,14 @@ TYPED_TEST(EsSpecificSettingsAT40xTest, PowerLockAndItsModeWhenChanged) {
     EXPECT_EQ(this->Sent(), QStringList{"120:411=1"});
 }
 
-TYPED_TEST(EsSpecificSettingsAT40xTest, AStoppedProgressWindowSkipsTheLaterSteps) {
+TYPED_TEST(EsTrackerSettingsAT40xTest, AStoppedProgressWindowSkipsTheLaterSteps) {
     auto& d = *this->driver;
     d.newerFirmware = true;
-    EsSpecificSettings shown;
+    EsTrackerSettings shown;
     shown.powerLockAvailable = true;
     shown.weatherStation = true;
     shown.camera = d.systemSettings.cameraEnabled != 0;
-    EsSpecificSettings chosen = shown;
+    EsTrackerSettings chosen = shown;
     chosen.weatherStation = false;
     chosen.powerLock = true;
     chosen.outdoor = true;

@@ -4,7 +4,7 @@
 // uses the first group, the AT40x dialog the second; the power-lock fields
 // belong to both.
 
-struct EsSpecificSettings {
+struct EsTrackerSettings {
     bool powerLockAvailable = false;
     bool powerLock = false;
 
