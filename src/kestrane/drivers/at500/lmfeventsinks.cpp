@@ -23,10 +23,6 @@ constexpr int kFinished = 1;
 constexpr int kFailed = 2;
 constexpr int kNoEndState = 0;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 LmfPtr<LmfUnknown> ObjectArg(const EventArgs& args, int position) {
     if (position >= args.size())
         return {};
@@ -155,11 +151,11 @@ void TkrEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
             return;
         }
         if (driver.GetUserInteractionMode() != 2)
-            MessageBox(Translated("Check cable or WiFi connection, and try re-connecting."),
-                       Translated("Tracker Connection Lost"), kErrorBox);
-        driver.UpdateVXIRCStatusErrorMsg(Translated("Tracker Sensor Disconnected!"), true);
-        driver.OnReportDataAvailable({Translated("Tracker Connection Lost"),
-                                      Translated("Cable or WiFi connection should be checked.")});
+            MessageBox(Tr("Check cable or WiFi connection, and try re-connecting."),
+                       Tr("Tracker Connection Lost"), kErrorBox);
+        driver.UpdateVXIRCStatusErrorMsg(Tr("Tracker Sensor Disconnected!"), true);
+        driver.OnReportDataAvailable(
+            {Tr("Tracker Connection Lost"), Tr("Cable or WiFi connection should be checked.")});
         PostQuitMessage(0);
         return;
     case LmfTrackerEvents::InformationArrived:

@@ -19,13 +19,7 @@ using namespace lmf;
 
 IMPLEMENT_SERIAL(RuvavLMFAT500LowLevel, RuvavLMFBase, 0)
 
-namespace {
-
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
-} // namespace
+namespace {} // namespace
 
 RuvavLMFAT500LowLevel::RuvavLMFAT500LowLevel() : RuvavLMFAT500LowLevel(nullptr) {}
 
@@ -33,7 +27,7 @@ RuvavLMFAT500LowLevel::RuvavLMFAT500LowLevel(TrackerLLCallBack* callback)
     : RuvavLMFBase(callback), m_pMessenger(std::make_unique<LMFWindowsMessengerBase>(this)),
       m_pStartParams(std::make_unique<RuvavLMF1StartParams>()) {
     m_pStartParams->address = IPAddressField(192, 168, 0, 1);
-    SetTrackerName(Translated("Ruvav LMF_AT500"));
+    SetTrackerName(Tr("Ruvav LMF_AT500"));
 }
 
 RuvavLMFAT500LowLevel::~RuvavLMFAT500LowLevel() {
@@ -179,7 +173,7 @@ TkrStatus& RuvavLMFAT500LowLevel::GetTkrStatus() {
 }
 
 void RuvavLMFAT500LowLevel::EditTrackerSettings() {
-    settings.PopDlg(this, 1, Translated("Ruvav AT500"));
+    settings.PopDlg(this, 1, Tr("Ruvav AT500"));
 }
 
 bool RuvavLMFAT500LowLevel::ToggleSendReflectorPositions(bool on) {
@@ -272,7 +266,7 @@ bool RuvavLMFAT500LowLevel::GetSysInfo(QStringList& lines) {
         RuvavLMFSystemInfo info;
         info.model = m_pTracker->ProductName();
         info.serial = m_pTracker->SerialNumber();
-        info.versionText = Translated("LMF DLL Version: ") + LayerVersion();
+        info.versionText = Tr("LMF DLL Version: ") + LayerVersion();
         info.firmware = m_pTracker->FirmwareVersion();
         info.firmwareCompatible = IsVariantTrue(m_pTracker->IsCompatibleWithInstalledFirmware());
         info.secondFlag = levelCompOn;
@@ -306,9 +300,9 @@ void RuvavLMFAT500LowLevel::GenerateLogFile() {
     AtDriverBoundary(QStringLiteral("GenerateLogFile"), [this] {
         if (!m_pTracker)
             return false;
-        UlvoProgress progress(Translated("Generating Log File"), 0, 1);
-        progress.Start(Translated("Generating Log File"));
-        progress.SetMsg(Translated("Will open file location when done.\n\nPlease Wait..."));
+        UlvoProgress progress(Tr("Generating Log File"), 0, 1);
+        progress.Start(Tr("Generating Log File"));
+        progress.SetMsg(Tr("Will open file location when done.\n\nPlease Wait..."));
         const QString folder = QFileInfo(m_pTracker->GenerateLogFile()).absolutePath();
         if (QDir(folder).exists())
             QDesktopServices::openUrl(QUrl::fromLocalFile(folder));

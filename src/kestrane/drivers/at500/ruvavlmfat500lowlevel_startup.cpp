@@ -23,10 +23,6 @@ using namespace lmf;
 
 namespace {
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 constexpr UINT kOnTop = MB_SETFOREGROUND | MB_TOPMOST;
 constexpr double kStatusPause = 1.5;     // seconds
 constexpr double kNotAnAT500Pause = 3.5; // seconds
@@ -50,14 +46,14 @@ bool RuvavLMFAT500LowLevel::RunStartUp() {
     const LmfPtr<LmfAT500Tracker> at500 = m_pTracker.Query<LmfAT500Tracker>();
     if (!at500) {
         const QString message =
-            QString::asprintf(qUtf8Printable(Translated("Expecting AT500, connected to tracker %s "
-                                                        "at ipaddress %s")),
+            QString::asprintf(qUtf8Printable(Tr("Expecting AT500, connected to tracker %s "
+                                                "at ipaddress %s")),
                               qUtf8Printable(trackerName), qUtf8Printable(GetTrackerIP()));
-        SetPromptText(Translated("Connection Failed"));
+        SetPromptText(Tr("Connection Failed"));
         SetStatusText(message);
-        SetBufferText(Translated("App will close."));
-        UpdateVXIRCStatusErrorMsg(Translated("Connection Failed"), true);
-        OnReportDataAvailable({Translated("Connection Failed"), message});
+        SetBufferText(Tr("App will close."));
+        UpdateVXIRCStatusErrorMsg(Tr("Connection Failed"), true);
+        OnReportDataAvailable({Tr("Connection Failed"), message});
         Delay(kNotAnAT500Pause, 1);
         PostQuitMessage(0);
         return false;
@@ -86,8 +82,8 @@ bool RuvavLMFAT500LowLevel::RunStartUp() {
 
     if (!m_pMessenger->IsCreated() && !m_pMessenger->CreateMessengerWindow()) {
         if (GetUserInteractionMode() != 2)
-            AfxMessageBox(Translated("Critical Error.\nCould not start RuvavES Message "
-                                     "Window.\n\nPlease try again."),
+            AfxMessageBox(Tr("Critical Error.\nCould not start RuvavES Message "
+                             "Window.\n\nPlease try again."),
                           MB_ICONERROR);
         return false;
     }
@@ -123,7 +119,7 @@ bool RuvavLMFAT500LowLevel::ConnectToTarget(const LmfPtr<LmfConnection>& connect
     }
     if (!m_pStartParams->serialNumber.isEmpty() &&
         !LookupDiscoveredTracker(m_pStartParams->serialNumber)) {
-        SetStatusText(QString::asprintf(qUtf8Printable(Translated("Serial number %s not found ")),
+        SetStatusText(QString::asprintf(qUtf8Printable(Tr("Serial number %s not found ")),
                                         qUtf8Printable(m_pStartParams->serialNumber)));
         Delay(kStatusPause, 0);
         return false;
@@ -146,16 +142,16 @@ bool RuvavLMFAT500LowLevel::ConnectToTarget(const LmfPtr<LmfConnection>& connect
         QString text = error.Description();
         if (text.size() <= 6)
             text = QString::asprintf(
-                qUtf8Printable(Translated("_com_error exception '%ld' from Connect. Check "
-                                          "installed .net versions, network security, "
-                                          "anti-virus.")),
+                qUtf8Printable(Tr("_com_error exception '%ld' from Connect. Check "
+                                  "installed .net versions, network security, "
+                                  "anti-virus.")),
                 long(number));
         if (!m_pTracker) {
             SetStatusText(text);
             UpdateVXIRCStatusErrorMsg(text, true);
             OnReportDataAvailable({text});
             if (GetUserInteractionMode() != 2)
-                MessageBox(text, Translated("Connection Failed"), MB_ICONERROR | kOnTop);
+                MessageBox(text, Tr("Connection Failed"), MB_ICONERROR | kOnTop);
         } else {
             LmfFailure::ReportComError(*this, m_pTracker, error, true);
         }
@@ -168,7 +164,7 @@ bool RuvavLMFAT500LowLevel::ConnectToTarget(const LmfPtr<LmfConnection>& connect
         return false;
     }
     if (!m_pTracker) {
-        SetStatusText(Translated("Could not establish connection to address ") + address);
+        SetStatusText(Tr("Could not establish connection to address ") + address);
         Delay(kStatusPause, 0);
         return false;
     }
@@ -180,18 +176,17 @@ bool RuvavLMFAT500LowLevel::CheckFirmwareOnStart() {
         return true;
     QString installed, expected;
     const bool newer = CheckLmfFirmwareVersion(*this, m_pTracker, installed, expected);
-    const QString versions = Translated("Installed firmware v. ") + installed + "\n" +
-                             Translated("Expected firmware v. ") + expected + ".x.xxxx" + "\n\n";
+    const QString versions = Tr("Installed firmware v. ") + installed + "\n" +
+                             Tr("Expected firmware v. ") + expected + ".x.xxxx" + "\n\n";
     if (newer) {
-        MessageBox(Translated("Tracker Interface update recommended.") + "\n" + versions +
-                       Translated("You will need to update VX to the latest version."),
-                   Translated("Version Mismatch"), MB_ICONINFORMATION | kOnTop);
+        MessageBox(Tr("Tracker Interface update recommended.") + "\n" + versions +
+                       Tr("You will need to update VX to the latest version."),
+                   Tr("Version Mismatch"), MB_ICONINFORMATION | kOnTop);
         return true;
     }
-    const int answer =
-        MessageBox(Translated("Tracker Firmware update recommended") + "\n" + versions +
-                       Translated("Would you like to update tracker firmware now?"),
-                   Translated("Version Mismatch"), MB_YESNO | MB_ICONQUESTION | kOnTop);
+    const int answer = MessageBox(Tr("Tracker Firmware update recommended") + "\n" + versions +
+                                      Tr("Would you like to update tracker firmware now?"),
+                                  Tr("Version Mismatch"), MB_YESNO | MB_ICONQUESTION | kOnTop);
     if (answer != IDYES || !OpenFirmwareDownloadPage())
         return true;
     m_bConnectAborted = true;
@@ -282,11 +277,11 @@ void RuvavLMFAT500LowLevel::ReadInitialWeather() {
 
 bool RuvavLMFAT500LowLevel::WaitForLaser() {
     if (GetUserInteractionMode() != 2 &&
-        MessageBox(Translated("Would you like to wait?"), Translated("Laser Stabilizing"),
+        MessageBox(Tr("Would you like to wait?"), Tr("Laser Stabilizing"),
                    MB_YESNO | MB_ICONQUESTION | kOnTop) != IDYES)
         return false;
-    SetPromptText(Translated("Laser Stabilizing"));
-    SetStatusText(Translated("Waiting for Laser to Stabilize"));
+    SetPromptText(Tr("Laser Stabilizing"));
+    SetStatusText(Tr("Waiting for Laser to Stabilize"));
     // No time limit: the measurement events end it, or the operator does.
     do {
         Delay(kLaserPollPeriod, 1);
@@ -341,9 +336,8 @@ bool RuvavLMFAT500LowLevel::InitTracker() {
         if (RunGuarded(*this, m_pTracker, guard, [this] { m_pTracker->Initialize(); }) ==
             LmfGuardOutcome::Failed)
             return false;
-        return WaitForProcessDoneOrUserStop(&m_bInitializePending, Translated("Initialize Tracker"),
-                                            Translated("Initializing Tracker......"), QString(),
-                                            false);
+        return WaitForProcessDoneOrUserStop(&m_bInitializePending, Tr("Initialize Tracker"),
+                                            Tr("Initializing Tracker......"), QString(), false);
     });
 }
 
@@ -360,7 +354,7 @@ bool RuvavLMFAT500LowLevel::ReInitTracker(bool full) {
         }
         if (Units::toolBarModeOn) {
             OnSetVXIRCBeamStateWaiting();
-            UpdateVXIRCStatusErrorMsg(Translated("Re-Initializing"), true);
+            UpdateVXIRCStatusErrorMsg(Tr("Re-Initializing"), true);
         }
         const bool initialized = InitTracker();
         if (Units::toolBarModeOn) {

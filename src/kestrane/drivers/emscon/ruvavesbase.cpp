@@ -20,10 +20,6 @@ namespace {
 // The longest a connect may block before it counts as failed.
 constexpr int kConnectTimeoutMs = 10000;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 } // namespace
 
 // ---- ESSocket ---------------------------------------------------------------
@@ -48,7 +44,7 @@ bool RuvavESBase::ESSocket::Create() {
 
 bool RuvavESBase::ESSocket::Connect(const QString& address, quint16 port) {
     if (!m_owner.CreateMessengerWindow()) {
-        AfxMessageBox(Translated(m_owner.m_profile.windowFailureText), MB_ICONERROR);
+        AfxMessageBox(Tr(m_owner.m_profile.windowFailureText), MB_ICONERROR);
         return false;
     }
     if (!m_handle)
@@ -98,7 +94,7 @@ RuvavESBase::RuvavESBase(TrackerLLCallBack* callback, const EsLinkProfile& profi
     m_state.fill(1);
     trackerTypeCode = m_profile.trackerTypeCode;
     stationaryMeasTime = m_profile.stationaryMeasTime;
-    SetTrackerName(Translated(m_profile.trackerName));
+    SetTrackerName(Tr(m_profile.trackerName));
     m_messenger->OnMessage(m_profile.socketNotice, [this](WPARAM, LPARAM lParam) -> LRESULT {
         if (m_socket)
             m_socket->OnReceive(int((quint64(lParam) >> 16) & 0xFFFF));
@@ -143,11 +139,11 @@ bool RuvavESBase::OpenLink(const QString& address, const QString& connecting) {
     if (!CreateMessengerWindow()) {
         // The AT401 and AT402 always show the box and tell the host nothing.
         if (IsSmallAT40x()) {
-            AfxMessageBox(Translated(m_profile.windowFailureText), MB_ICONERROR);
+            AfxMessageBox(Tr(m_profile.windowFailureText), MB_ICONERROR);
             return false;
         }
         if (GetUserInteractionMode() != 2)
-            AfxMessageBox(Translated(m_profile.windowFailureText), MB_ICONERROR);
+            AfxMessageBox(Tr(m_profile.windowFailureText), MB_ICONERROR);
         OnReportDataAvailable({connecting});
         return false;
     }
@@ -157,14 +153,14 @@ bool RuvavESBase::OpenLink(const QString& address, const QString& connecting) {
     ReleaseSocket();
     m_socket = std::make_unique<ESSocket>(*this, *m_profile.socketInstances);
     if (!m_socket->Create()) {
-        SetStatusText(Translated("esSocket->Create returned false... error %d\n")
+        SetStatusText(Tr("esSocket->Create returned false... error %d\n")
                           .replace("%d", QString::number(m_socket->lastError)));
         m_socket.reset();
         Delay(1.5, 0);
         return false;
     }
     if (!m_socket->Connect(address, m_port)) {
-        SetStatusText(Translated("esSocket->Connect returned false... error %d\n")
+        SetStatusText(Tr("esSocket->Connect returned false... error %d\n")
                           .replace("%d", QString::number(m_socket->lastError)));
         Delay(1.5, 0);
         return false;
@@ -273,9 +269,8 @@ void RuvavESBase::ReceiveOnePacket(int error) {
 void RuvavESBase::OnInvalidPacket(qint32 packetSize) {
     Stop(0);
     SetStatusText(QString::asprintf(
-        qPrintable(
-            Translated("Invalid Packet from emScon.\nreported PacketSize=%ld\nCLOSING SOCKET must "
-                       "reset tracker")),
+        qPrintable(Tr("Invalid Packet from emScon.\nreported PacketSize=%ld\nCLOSING SOCKET must "
+                      "reset tracker")),
         long(packetSize)));
     Delay(0.5, 0);
     if (m_socket)
@@ -285,8 +280,8 @@ void RuvavESBase::OnInvalidPacket(qint32 packetSize) {
 void RuvavESBase::OnOverrun(qint32 packetSize, qint64 skipped) {
     Stop(0);
     SetStatusText(QString::asprintf(
-        qPrintable(Translated("Packet Overrun.\nnBytesRead=%d, nMissing=%d, nPacketSize=%d, "
-                              "nBytesReadTotal=%d")),
+        qPrintable(Tr("Packet Overrun.\nnBytesRead=%d, nMissing=%d, nPacketSize=%d, "
+                      "nBytesReadTotal=%d")),
         int(skipped), int(packetSize), int(packetSize), int(skipped)));
     Delay(1.5, 0);
     RecoverAfterOverrun();
@@ -305,8 +300,7 @@ void RuvavESBase::RecoverAfterOverrun() {
 
 void RuvavESBase::OnDispatchException() {
     Stop(0);
-    SetStatusText(
-        Translated("Process Data Exception!\nYou will likely need to reset the Tracker."));
+    SetStatusText(Tr("Process Data Exception!\nYou will likely need to reset the Tracker."));
     Delay(1.5, 0);
     SendCommand(cmdStopMeasurement);
 }

@@ -31,10 +31,6 @@ constexpr double kRadiansToDegrees = 180.0 / std::numbers::pi;
 constexpr double kNoPartTemperature = -42.0;
 constexpr UINT kErrorBox = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 QString VersionText(qint32 major, qint32 minor) {
     return QStringLiteral("%1.%2").arg(major).arg(minor);
 }
@@ -388,10 +384,10 @@ void RuvavESBase::OnSystemStatusAnswer(const SystemStatusAnswer& answer) {
             "Laser is Ready",   "Laser Unable to Stabilize!", "Laser is OFF!",
         };
         const qint32 state = answer.laserState;
-        const QString laserText = Translated(state >= 0 && state < qint32(std::size(kLaserTexts))
-                                                 ? kLaserTexts[state]
-                                                 : "Unknown laser status");
-        OnReportDataAvailable({Translated("Laser Status"), laserText});
+        const QString laserText =
+            Tr(state >= 0 && state < qint32(std::size(kLaserTexts)) ? kLaserTexts[state]
+                                                                    : "Unknown laser status");
+        OnReportDataAvailable({Tr("Laser Status"), laserText});
         if (answer.weatherMonitor == 0)
             weatherMonitorOn = false;
         else if (answer.weatherMonitor == 1 || answer.weatherMonitor == 2)
@@ -490,29 +486,29 @@ void RuvavESBase::OnMeasurementStatusAnswer(qint32 bits) {
     sensorBatteryPresent = (bits & 0x4000) != 0;
     m_status->sensorBatteryMounted = sensorBatteryPresent;
     if (!sensorBatteryPresent)
-        UpdateVXIRCStatusErrorMsg(Translated("No Sensor Battery"), true);
+        UpdateVXIRCStatusErrorMsg(Tr("No Sensor Battery"), true);
     levelInRange = (bits & 0x8000) != 0;
     m_status->levelInWorkingRange = levelInRange;
     alarms->levelMonitorStatus = levelInRange ? 0 : 2;
     if (!levelInRange)
-        UpdateVXIRCStatusErrorMsg(Translated("Level Out of Range"), true);
+        UpdateVXIRCStatusErrorMsg(Tr("Level Out of Range"), true);
     initializedOnServer = (bits & 0x10000) != 0;
     if (!initializedOnServer)
-        UpdateVXIRCStatusErrorMsg(Translated("Tracker NOT Initialized"), true);
+        UpdateVXIRCStatusErrorMsg(Tr("Tracker NOT Initialized"), true);
 }
 
 // ---- Failed answers ----------------------------------------------------------------------
 
 void RuvavESBase::ShowStartupError(const QString& text, const char* caption) {
-    MessageBox(text, Translated(caption), kErrorBox);
+    MessageBox(text, Tr(caption), kErrorBox);
 }
 
 void RuvavESBase::OnInitializeFailure(const CommandAnswer& answer, const QString& errorText,
                                       bool& beep) {
     TkrStatus& status = *m_status;
     int& initState = WaitState(cmdInitialize);
-    const QString text = QString::asprintf(qPrintable(Translated("Could not Start Tracker...\n%s")),
-                                           qPrintable(errorText));
+    const QString text =
+        QString::asprintf(qPrintable(Tr("Could not Start Tracker...\n%s")), qPrintable(errorText));
     switch (answer.status) {
     case 113318:
     case 10013:
@@ -520,7 +516,7 @@ void RuvavESBase::OnInitializeFailure(const CommandAnswer& answer, const QString
         if (initRetryParameter == 0) {
             status.started = false;
             status.initialized = false;
-            OnReportDataAvailable({Translated("Initialization Error"), text});
+            OnReportDataAvailable({Tr("Initialization Error"), text});
             SetBufferText(QString());
             if (GetUserInteractionMode() != 2)
                 ShowStartupError(text, "Initialization Error");
@@ -546,17 +542,17 @@ void RuvavESBase::OnInitializeFailure(const CommandAnswer& answer, const QString
             SetActiveTargetToMatchActiveReflector(true);
             BeepUser(64);
             ShowStartupError(
-                QString::asprintf(qPrintable(Translated("Could not Start Tracker...\n%s\nReflector "
-                                                        "has now been set to %s.\n\nWill try "
-                                                        "again.")),
+                QString::asprintf(qPrintable(Tr("Could not Start Tracker...\n%s\nReflector "
+                                                "has now been set to %s.\n\nWill try "
+                                                "again.")),
                                   qPrintable(errorText), qPrintable(found)),
                 "Startup Error");
             initState = 1;
         } else {
             ShowStartupError(
-                QString::asprintf(qPrintable(Translated("Could not Start Tracker...\n%s\nYou must "
-                                                        "set a valid reflector in TrackerPilot and "
-                                                        "try again.")),
+                QString::asprintf(qPrintable(Tr("Could not Start Tracker...\n%s\nYou must "
+                                                "set a valid reflector in TrackerPilot and "
+                                                "try again.")),
                                   qPrintable(errorText)),
                 "Startup Error");
             initState = 2;
@@ -573,7 +569,7 @@ void RuvavESBase::OnInitializeFailure(const CommandAnswer& answer, const QString
     default:
         break;
     }
-    OnReportDataAvailable({Translated("Startup Failed"), text});
+    OnReportDataAvailable({Tr("Startup Failed"), text});
     if (GetUserInteractionMode() == 2) {
         SetBufferText(QString());
         status.started = true;
@@ -611,7 +607,7 @@ void RuvavESBase::OnCommandFailure(const CommandAnswer& answer) {
     }
     if (code == 10011) {
         SetStatusText(errorText);
-        SetBufferText(Translated("Identify prior connection."));
+        SetBufferText(Tr("Identify prior connection."));
         Stop(0);
         if (!IsAT9xx())
             UpdateVXIRCStatusErrorMsg(errorText, true);
@@ -626,7 +622,7 @@ void RuvavESBase::OnCommandFailure(const CommandAnswer& answer) {
 
     QString text;
     if (code == 1) {
-        text = Translated("Server Busy...");
+        text = Tr("Server Busy...");
     } else if (IsAT9xx() && code == 37) {
         const bool wasValid = status.validDistance;
         status.onRetro = false;
@@ -645,8 +641,7 @@ void RuvavESBase::OnCommandFailure(const CommandAnswer& answer) {
         const char* box = code == 3300
                               ? "%s\n\nTest by rebooting tracker without cable or T-Cam attached."
                               : "%s\n\nRequires service personnel";
-        AfxMessageBox(QString::asprintf(qPrintable(Translated(box)), qPrintable(fallback)),
-                      MB_ICONERROR);
+        AfxMessageBox(QString::asprintf(qPrintable(Tr(box)), qPrintable(fallback)), MB_ICONERROR);
         QuitProgram();
         return;
     } else {
@@ -681,27 +676,25 @@ void RuvavESBase::OnCommandFailure(const CommandAnswer& answer) {
     case 78:
         intermediateCompensationDone = false;
         intermediateCompensationFailed = true;
-        AfxMessageBox(QString::asprintf(
-            qPrintable(Translated("Could not perform Intermediate Compensation...\n%s")),
-            qPrintable(text)));
+        AfxMessageBox(
+            QString::asprintf(qPrintable(Tr("Could not perform Intermediate Compensation...\n%s")),
+                              qPrintable(text)));
         break;
     case 86:
-        AfxMessageBox(
-            QString::asprintf(qPrintable(Translated("Could not perform Get Compensations...\n%s")),
-                              qPrintable(text)));
+        AfxMessageBox(QString::asprintf(
+            qPrintable(Tr("Could not perform Get Compensations...\n%s")), qPrintable(text)));
         break;
     case 79:
         setCompensationDone = false;
-        AfxMessageBox(QString::asprintf(
-            qPrintable(Translated("Could not perform Set Compensation...\n%s")), qPrintable(text)));
+        AfxMessageBox(QString::asprintf(qPrintable(Tr("Could not perform Set Compensation...\n%s")),
+                                        qPrintable(text)));
         break;
     case cmdInitialize:
         if (IsAT9xx()) {
             status.started = false;
-            ShowStartupError(
-                QString::asprintf(qPrintable(Translated("Could not Start Tracker...\n%s")),
-                                  qPrintable(text)),
-                "Startup Error");
+            ShowStartupError(QString::asprintf(qPrintable(Tr("Could not Start Tracker...\n%s")),
+                                               qPrintable(text)),
+                             "Startup Error");
             QuitProgram();
             return;
         }

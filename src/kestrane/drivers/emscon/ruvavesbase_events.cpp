@@ -62,10 +62,6 @@ constexpr qint32 kEventLevelStateChanged = 152;
 constexpr qint32 kEventConnectionLost = 851;
 constexpr qint32 kEventBatteryChanged = 853;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 } // namespace
 
 // ---- Error texts -------------------------------------------------------------------------
@@ -75,25 +71,25 @@ QString RuvavESBase::FormatTPIErrorText(qint32 code) {
     if (const std::optional<TPIErrorTexts> texts = LookUpTPIError(code)) {
         OnReportDataAvailable(
             {texts->caption, texts->body, texts->more,
-             Translated(texts->autoRecover ? "Will Auto-Recover" : "Will NOT Auto-Recover")});
+             Tr(texts->autoRecover ? "Will Auto-Recover" : "Will NOT Auto-Recover")});
         text = texts->more.isEmpty() ? texts->caption
                                      : texts->caption + QStringLiteral("\r\n") + texts->more;
     }
     if (code != kErrorWarmedUp)
         return text;
     const int answer =
-        MessageBox(Translated("The system just warmed up completely.\nA system initialization "
-                              "is recommended.\n\nWould you like to re-initialize now?"),
-                   Translated("Tracker Warmed UP"), MB_YESNO | MB_ICONQUESTION | kForeground);
+        MessageBox(Tr("The system just warmed up completely.\nA system initialization "
+                      "is recommended.\n\nWould you like to re-initialize now?"),
+                   Tr("Tracker Warmed UP"), MB_YESNO | MB_ICONQUESTION | kForeground);
     if (answer == IDYES) {
         ReInitTracker(true);
-        text = Translated("The system just warmed up completely, A system initialization was "
-                          "recommended, and user elected to re-initialize.");
+        text = Tr("The system just warmed up completely, A system initialization was "
+                  "recommended, and user elected to re-initialize.");
     } else {
-        text = Translated("The system just warmed up completely, A system initialization was "
-                          "recommended, and user elected NOT to re-initialize.");
+        text = Tr("The system just warmed up completely, A system initialization was "
+                  "recommended, and user elected NOT to re-initialize.");
     }
-    OnReportDataAvailable({Translated("System Warmed Up"), text});
+    OnReportDataAvailable({Tr("System Warmed Up"), text});
     return text;
 }
 
@@ -115,10 +111,9 @@ void RuvavESBase::OnErrorPacket(const ErrorPacket& packet) {
     case kErrorInitializationWarning:
         if (IsAT9xx() || !EsGetSystemParameter(kParamInitRetry) || initRetryParameter != 1)
             break;
-        OnReportDataAvailable({Translated("Initialization Warning"), errorText});
+        OnReportDataAvailable({Tr("Initialization Warning"), errorText});
         if (GetUserInteractionMode() != 2)
-            MessageBox(errorText, Translated("Initialization Warning"),
-                       MB_ICONINFORMATION | kForeground);
+            MessageBox(errorText, Tr("Initialization Warning"), MB_ICONINFORMATION | kForeground);
         break;
     case kErrorDistanceLost:
         status.onRetro = true;
@@ -126,13 +121,13 @@ void RuvavESBase::OnErrorPacket(const ErrorPacket& packet) {
         UpdateBeamState();
         // The box only when no running process could show the text.
         if (!SetStatusText(errorText))
-            MessageBox(QString::asprintf(qPrintable(Translated("Trying to reset ADM...\n%s")),
+            MessageBox(QString::asprintf(qPrintable(Tr("Trying to reset ADM...\n%s")),
                                          qPrintable(errorText)),
-                       Translated("Distance Error"), MB_ICONEXCLAMATION | kForeground);
+                       Tr("Distance Error"), MB_ICONEXCLAMATION | kForeground);
         break;
     case kErrorNoTrackerProcessor:
-        AfxMessageBox(Translated("ES says 'No TP found'.  You may need to reboot the EmSys "
-                                 "computer."));
+        AfxMessageBox(Tr("ES says 'No TP found'.  You may need to reboot the EmSys "
+                         "computer."));
         QuitProgram();
         break;
     case kErrorNoWeatherMonitor: {
@@ -144,8 +139,8 @@ void RuvavESBase::OnErrorPacket(const ErrorPacket& packet) {
         EsCodec::SystemSettings switches = systemSettings;
         switches.weatherMonitor = 0;
         EsSetSystemSettings(switches);
-        MessageBox(Translated("No weather monitor found.  Set to use Manual Input."),
-                   Translated("Weather Station"), MB_ICONERROR | kForeground);
+        MessageBox(Tr("No weather monitor found.  Set to use Manual Input."), Tr("Weather Station"),
+                   MB_ICONERROR | kForeground);
         break;
     }
     case kErrorNoCamera: {
@@ -206,8 +201,7 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
             laserWarmUpPending = false;
         BeepUser(kBeepInformation);
         if (!IsAT9xx())
-            OnReportDataAvailable(
-                {Translated("Laser Warmed Up"), Translated("The Laser is now warmed up.")});
+            OnReportDataAvailable({Tr("Laser Warmed Up"), Tr("The Laser is now warmed up.")});
         break;
     case kEventBeamBroken:
         *m_flags.ready = false;
@@ -343,11 +337,11 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
         if (!ServerAtLeast(3, 0))
             break;
         BeepUser(kBeepAttention);
-        SetStatusText(Translated("Quick Release Opened!"));
+        SetStatusText(Tr("Quick Release Opened!"));
         if (IsAT9xx() && GetUserInteractionMode() != 2)
-            AfxMessageBox(Translated("WARNING: Quick Release Opened!  Tracker is not locked and is "
-                                     "not safe for transport.\nQuick Release should be closed, and "
-                                     "the tracker should be re-aligned."),
+            AfxMessageBox(Tr("WARNING: Quick Release Opened!  Tracker is not locked and is "
+                             "not safe for transport.\nQuick Release should be closed, and "
+                             "the tracker should be re-aligned."),
                           MB_ICONEXCLAMATION);
         break;
     case kEventQuickReleaseClosed:
@@ -356,39 +350,38 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
         BeepUser(kBeepInformation);
         SetStatusText(QString());
         if (IsAT9xx() && GetUserInteractionMode() != 2)
-            AfxMessageBox(
-                Translated("Quick Release closed.  The tracker should now be re-aligned."),
-                MB_ICONINFORMATION);
+            AfxMessageBox(Tr("Quick Release closed.  The tracker should now be re-aligned."),
+                          MB_ICONINFORMATION);
         break;
     case kEventLaserAtLimit:
         if (!ServerAtLeast(3, 0))
             break;
         BeepUser(kBeepAttention);
-        SetStatusText(Translated("Laser Reaching Limit!"));
+        SetStatusText(Tr("Laser Reaching Limit!"));
         break;
     case kEventLaserNotStabilized:
         if (!ServerAtLeast(3, 0))
             break;
         BeepUser(kBeepAttention);
-        SetStatusText(Translated("Laser Not Stabilized!"));
+        SetStatusText(Tr("Laser Not Stabilized!"));
         status.laserWarmedUp = false;
-        OnReportDataAvailable({Translated("Laser NOT Stabilized"),
-                               Translated("The Laser is not stabilized. You should wait before "
-                                          "measuring.")});
+        OnReportDataAvailable(
+            {Tr("Laser NOT Stabilized"), Tr("The Laser is not stabilized. You should wait before "
+                                            "measuring.")});
         break;
     case kEventTipAdapters:
         if (!ServerAtLeast(3, 5))
             break;
         BeepUser(kBeepAttention);
-        SetStatusText(Translated("Multiple Tip Adapters Connected!"));
+        SetStatusText(Tr("Multiple Tip Adapters Connected!"));
         break;
     case kEventConnectionLost:
-        UpdateVXIRCStatusErrorMsg(Translated("Tracker Sensor Disconnected!"), true);
+        UpdateVXIRCStatusErrorMsg(Tr("Tracker Sensor Disconnected!"), true);
         if (GetUserInteractionMode() != 2)
-            MessageBox(Translated("Check cable or WiFi connection, and try re-connecting."),
-                       Translated("Tracker Connection Lost"), MB_ICONERROR | kForeground);
-        OnReportDataAvailable({Translated("Tracker Connection Lost"),
-                               Translated("Cable or WiFi connection should be checked.")});
+            MessageBox(Tr("Check cable or WiFi connection, and try re-connecting."),
+                       Tr("Tracker Connection Lost"), MB_ICONERROR | kForeground);
+        OnReportDataAvailable(
+            {Tr("Tracker Connection Lost"), Tr("Cable or WiFi connection should be checked.")});
         QuitProgram();
         break;
     default:
@@ -407,8 +400,8 @@ void RuvavESBase::MeasureOnProbeButton() {
         return;
     // The probe's result clears the flag and so ends the wait.
     measurementRunning = true;
-    WaitForProcessDoneOrUserStop(&measurementRunning, Translated("B-Probe Button Press"),
-                                 Translated("Measuring..."), QString(), false);
+    WaitForProcessDoneOrUserStop(&measurementRunning, Tr("B-Probe Button Press"),
+                                 Tr("Measuring..."), QString(), false);
 }
 
 // The AT40x level sensor changed its state; the measurement status brings
@@ -416,44 +409,42 @@ void RuvavESBase::MeasureOnProbeButton() {
 void RuvavESBase::OnLevelStateChange() {
     if (!GetControllerFlag()) {
         MessageBeep(MB_ICONHAND);
-        SetStatusText(Translated("Tilt Sensor Status: Could not get Measurement Status.\nEnsure "
-                                 "the level is operational."));
+        SetStatusText(Tr("Tilt Sensor Status: Could not get Measurement Status.\nEnsure "
+                         "the level is operational."));
     }
     switch (alarms->levelMonitorStatus) {
     case 2: {
         MessageBeep(MB_ICONHAND);
-        UpdateVXIRCStatusErrorMsg(Translated("Level Out of Range"), true);
-        const QString text = Translated("Tilt Sensor Status:\nLevel Out of Range");
+        UpdateVXIRCStatusErrorMsg(Tr("Level Out of Range"), true);
+        const QString text = Tr("Tilt Sensor Status:\nLevel Out of Range");
         const bool compensated = EsGetLevelCompensation();
         SetStatusText(text);
         if (!compensated)
             break;
         UpdateVXIRCStatusErrorMsg(text, true);
-        const QString caption = Translated("Level Compensator");
+        const QString caption = Tr("Level Compensator");
         if (GetUserInteractionMode() == 2)
             OnReportDataAvailable(
                 {caption,
-                 Translated(
-                     "Level Out of Range! Tracker should be Re-Leveled and Re-Initialized!")});
+                 Tr("Level Out of Range! Tracker should be Re-Leveled and Re-Initialized!")});
         else
-            MessageBox(Translated(IsAT403()
-                                      ? "Level Out of Range! Re-Level tracker. (Re-Initialize "
-                                        "not necessary if tracker is warmed up.)"
-                                      : "Level Out of Range! Re-Level tracker and "
-                                        "Re-Initialize."),
+            MessageBox(Tr(IsAT403() ? "Level Out of Range! Re-Level tracker. (Re-Initialize "
+                                      "not necessary if tracker is warmed up.)"
+                                    : "Level Out of Range! Re-Level tracker and "
+                                      "Re-Initialize."),
                        caption, MB_ICONEXCLAMATION);
         break;
     }
     case 3:
         systemSettings.nivelEnabled = 0;
         MessageBeep(MB_ICONHAND);
-        SetStatusText(Translated("Tilt Sensor Status:\nNo Level detected!"));
-        UpdateVXIRCStatusErrorMsg(Translated("No Level detected!"), true);
+        SetStatusText(Tr("Tilt Sensor Status:\nNo Level detected!"));
+        UpdateVXIRCStatusErrorMsg(Tr("No Level detected!"), true);
         break;
     case 1:
         MessageBeep(MB_ICONEXCLAMATION);
-        SetStatusText(Translated("Tilt Sensor Status:\nLevel Out of Accurate Range"));
-        UpdateVXIRCStatusErrorMsg(Translated("Level Out of Accurate Range"), true);
+        SetStatusText(Tr("Tilt Sensor Status:\nLevel Out of Accurate Range"));
+        UpdateVXIRCStatusErrorMsg(Tr("Level Out of Accurate Range"), true);
         break;
     case 0:
         EsGetTrackerStatus();

@@ -19,10 +19,6 @@ namespace {
 
 constexpr qint32 kParamLevelCompensation = 5002;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 // Milliseconds of the clock since `start`.
 quint32 Since(quint32 start) {
     return Clock::GetTickCount() - start;
@@ -194,11 +190,11 @@ bool RuvavESBase::MeasureNivelQuadrants(int quadrant, int samples, int dwell, in
 
     if (outOfRange > 0) {
         AfxMessageBox(
-            QString::asprintf(qPrintable(Translated(
-                                  "%d of %d samples out of accurate range.\nMeasurement will be "
-                                  "haulted so level can be re-set in all quadrants using the "
-                                  "Monitor mode.")),
-                              outOfRange, samples),
+            QString::asprintf(
+                qPrintable(Tr("%d of %d samples out of accurate range.\nMeasurement will be "
+                              "haulted so level can be re-set in all quadrants using the "
+                              "Monitor mode.")),
+                outOfRange, samples),
             MB_ICONERROR);
         MonitorLevel(true);
         return false;
@@ -216,7 +212,7 @@ bool RuvavESBase::GoNivelPosition(int quadrant) {
 
 bool RuvavESBase::MeasureLevel(Transform& frame, QString& name, QStringList& report) {
     if (!NivelEnabled()) {
-        SetStatusText(Translated("No Level Available, be sure it is connected AND enabled."));
+        SetStatusText(Tr("No Level Available, be sure it is connected AND enabled."));
         Delay(IsAT9xx() ? 1.5 : 3.5, 1);
         return false;
     }
@@ -225,7 +221,7 @@ bool RuvavESBase::MeasureLevel(Transform& frame, QString& name, QStringList& rep
     if (!IsAT9xx()) {
         // The level compensator references every measurement to gravity.
         if (!EsGetLevelCompensation()) {
-            SetStatusText(Translated("Level Compensator is OFF, it must be turned ON."));
+            SetStatusText(Tr("Level Compensator is OFF, it must be turned ON."));
             Delay(3.5, 1);
             return false;
         }
@@ -236,7 +232,7 @@ bool RuvavESBase::MeasureLevel(Transform& frame, QString& name, QStringList& rep
     SetPromptText(name);
     levelMeas->Clear();
     for (int quadrant = 1; quadrant <= 4; ++quadrant) {
-        SetBufferText(Translated("Moving to Position %d").replace("%d", QString::number(quadrant)));
+        SetBufferText(Tr("Moving to Position %d").replace("%d", QString::number(quadrant)));
         int outOfRange = 0;
         if (!GoNivelPosition(quadrant) ||
             !MeasureNivelQuadrants(quadrant, levelSamples, levelDwell, outOfRange))
@@ -277,10 +273,10 @@ namespace {
 
 QString LevelCompReport(bool on, bool requested) {
     if (on)
-        return Translated(requested ? "Level Compensation Set ON"
-                                    : "Level Compensation Set Off Failed. Comp is ON");
-    return Translated(requested ? "Level Compensation Set On Failed. Comp is OFF"
-                                : "Level Compensation Set OFF");
+        return Tr(requested ? "Level Compensation Set ON"
+                            : "Level Compensation Set Off Failed. Comp is ON");
+    return Tr(requested ? "Level Compensation Set On Failed. Comp is OFF"
+                        : "Level Compensation Set OFF");
 }
 
 } // namespace
@@ -289,15 +285,14 @@ bool RuvavESBase::SetLevelCompOn(bool on, bool showProgress, bool report) {
     if (IsAT9xx())
         return TrackerLowLevel::SetLevelCompOn(on, showProgress, report);
     if (Units::toolBarModeOn)
-        UpdateVXIRCStatusErrorMsg(
-            Translated(on ? "Setting Level Comp ON" : "Setting Level Comp OFF"), true);
+        UpdateVXIRCStatusErrorMsg(Tr(on ? "Setting Level Comp ON" : "Setting Level Comp OFF"),
+                                  true);
     levelCompPending = true;
     SendCommand(SetSystemParameter(kParamLevelCompensation, on ? 2 : 0));
     bool set = false;
     if (showProgress && !Units::toolBarModeOn) {
-        set =
-            WaitForProcessDoneOrUserStop(&levelCompPending, Translated("Setting Level Comp"),
-                                         Translated("Setting Level Comp......"), QString(), false);
+        set = WaitForProcessDoneOrUserStop(&levelCompPending, Tr("Setting Level Comp"),
+                                           Tr("Setting Level Comp......"), QString(), false);
     } else {
         bool never = false;
         Blocking wait(5.0, &levelCompPending, &never);

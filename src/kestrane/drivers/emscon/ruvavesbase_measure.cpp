@@ -36,10 +36,6 @@ constexpr qint32 kPlainOrientationModel = 999;
 constexpr qint32 kProbeWithModel = 2;
 constexpr qint32 kAutoCollimationMirror = 10;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 // The AT40x profile of a measuring time: below 2 s FAST, below 5 s
 // STANDARD, else PRECISE.
 int ProfileOf(double seconds) {
@@ -154,7 +150,7 @@ bool RuvavESBase::MeasureDiscretePt(double sampleRate, int sampleCount, bool sta
     // The measuring time divides by the rate: a rate the host set to zero
     // or below would give no time at all.
     if (!(sampleRate > 0.0)) {
-        SetStatusText(Translated("Could not start measurement in ES"));
+        SetStatusText(Tr("Could not start measurement in ES"));
         return false;
     }
     if (!IsAT9xx()) {
@@ -169,7 +165,7 @@ bool RuvavESBase::MeasureDiscretePt(double sampleRate, int sampleCount, bool sta
         if (active.reflectorType == kAutoCollimationMirror)
             controllerSamplingInputParams += QStringLiteral(" -Auto-Collimation Mirror Target");
         if (!StartMeasuring(1, false)) {
-            SetStatusText(Translated("Could not start measurement in ES"));
+            SetStatusText(Tr("Could not start measurement in ES"));
             return false;
         }
         bool retried = false;
@@ -183,11 +179,11 @@ bool RuvavESBase::MeasureDiscretePt(double sampleRate, int sampleCount, bool sta
                 if (retried)
                     return false;
                 retried = true;
-                SetStatusText(Translated("Retrying Measurement..."));
+                SetStatusText(Tr("Retrying Measurement..."));
                 if (!*m_ready && !WaitWhileEsNotReady(1.0))
                     return false;
                 if (!StartMeasuring(1, false)) {
-                    SetStatusText(Translated("Could not start measurement in ES"));
+                    SetStatusText(Tr("Could not start measurement in ES"));
                     return false;
                 }
             }
@@ -209,7 +205,7 @@ bool RuvavESBase::MeasureDiscretePt(double sampleRate, int sampleCount, bool sta
     int expected = 1;
     if (stationary) {
         if (!EsSetMeasurementMode(sixD ? kMode6DStationary : kModeStationary)) {
-            SetStatusText(Translated("Could not set measurement mode in ES"));
+            SetStatusText(Tr("Could not set measurement mode in ES"));
             return false;
         }
         const double seconds = sampleCount / (sixD ? std::min(sampleRate, 100.0) : sampleRate);
@@ -219,25 +215,25 @@ bool RuvavESBase::MeasureDiscretePt(double sampleRate, int sampleCount, bool sta
         controllerSamplingInputParams =
             QString::asprintf("Controller sample time=%f sec, samples~%d", seconds,
                               WholeOf(seconds * (sixD ? 100.0 : 1000.0)));
-        SetBufferText(QString::asprintf(
-            qPrintable(Translated(sixD ? "emScon 6Dstationary, meas time = %f sec"
-                                       : "emScon stationary, meas time = %f sec")),
-            seconds));
+        SetBufferText(
+            QString::asprintf(qPrintable(Tr(sixD ? "emScon 6Dstationary, meas time = %f sec"
+                                                 : "emScon stationary, meas time = %f sec")),
+                              seconds));
         if (!sixD)
             Delay(0.5, 0);
     } else {
         if (!EsSetMeasurementMode(sixD ? kMode6DContinuousTime : kModeContinuousTime)) {
-            SetStatusText(Translated("Could not set measurement mode in ES"));
+            SetStatusText(Tr("Could not set measurement mode in ES"));
             return false;
         }
         if (!EsSetContinuousTimeParameters(sampleRate, 0)) {
-            SetStatusText(Translated("Could not set temporal mode parameters in ES"));
+            SetStatusText(Tr("Could not set temporal mode parameters in ES"));
             return false;
         }
         expected = sampleCount;
     }
     if (!StartMeasuring(expected, true)) {
-        SetStatusText(Translated("Could not start measurement in ES"));
+        SetStatusText(Tr("Could not start measurement in ES"));
         return false;
     }
     while (receivedResults < expectedResults) {
@@ -245,11 +241,11 @@ bool RuvavESBase::MeasureDiscretePt(double sampleRate, int sampleCount, bool sta
         if (startFailed) {
             // The server refused the start it had taken: start again, for
             // as long as it takes or until the operator stops.
-            SetStatusText(Translated("Retrying Measurement..."));
+            SetStatusText(Tr("Retrying Measurement..."));
             if (!*m_ready && !WaitWhileEsNotReady(1.0))
                 return false;
             if (!StartMeasuring(1, true)) {
-                SetStatusText(Translated("Could not start measurement in ES"));
+                SetStatusText(Tr("Could not start measurement in ES"));
                 return false;
             }
         }
@@ -264,7 +260,7 @@ bool RuvavESBase::ApplyStationaryTime(double seconds) {
         stationaryMeasTime = seconds;
         if (!newerFirmware) {
             if (!EsSetStationaryParameters(seconds)) {
-                SetStatusText(Translated("Could not set stationary parameters in ES"));
+                SetStatusText(Tr("Could not set stationary parameters in ES"));
                 return false;
             }
         } else if (EsGetMeasurementMode() != kModeOutdoor) {
@@ -276,15 +272,14 @@ bool RuvavESBase::ApplyStationaryTime(double seconds) {
         }
     }
     if (!newerFirmware) {
-        SetBufferText(QString::asprintf(
-            qPrintable(Translated("emScon stationary, meas time = %f sec")), seconds));
+        SetBufferText(
+            QString::asprintf(qPrintable(Tr("emScon stationary, meas time = %f sec")), seconds));
         controllerSamplingInputParams = QString::asprintf(
             "Controller sample time=%f sec, samples~%d", seconds, WholeOf(seconds * 1000.0));
         return true;
     }
     const int shown = measurementMode == kModeOutdoor ? kModeOutdoor : ProfileOf(seconds);
-    const QString buffer =
-        Translated((QByteArray("emScon ") + ProfileName(shown) + " Mode").constData());
+    const QString buffer = Tr((QByteArray("emScon ") + ProfileName(shown) + " Mode").constData());
     const int used = EsGetMeasurementMode() == kModeOutdoor ? kModeOutdoor : ProfileOf(seconds);
     controllerSamplingInputParams =
         QStringLiteral("emScon %1 Measurement Mode Used").arg(QString::fromUtf8(ProfileName(used)));

@@ -26,10 +26,6 @@ constexpr int kVelocityLimit = 100;
 constexpr int kBeepAttention = 48;
 constexpr int kBeepInformation = 64;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 quint32 Since(quint32 start) {
     return Clock::GetTickCount() - start;
 }
@@ -79,10 +75,9 @@ bool RuvavESBase::ADMGoToSearchLock(const Vector& xyz, double radius, int timeOu
         ClearBeamAndShowRed();
     const double perUnit = Units::MetersPerUnit(Units::distunit);
     const QString unit = Units::DistUnitName(Units::distunit);
-    SetStatusText(QString::asprintf("%s %f %s\n%s %f %s", qPrintable(Translated("Search Radius =")),
-                                    radius / perUnit, qPrintable(unit),
-                                    qPrintable(Translated("Seed Distance =")), angles.x / perUnit,
-                                    qPrintable(unit)));
+    SetStatusText(QString::asprintf(
+        "%s %f %s\n%s %f %s", qPrintable(Tr("Search Radius =")), radius / perUnit, qPrintable(unit),
+        qPrintable(Tr("Seed Distance =")), angles.x / perUnit, qPrintable(unit)));
 
     int& goState = WaitState(cmdGoToPosition);
     goState = 0;
@@ -120,7 +115,7 @@ bool RuvavESBase::ADMGoToSearchLock(const Vector& xyz, double radius, int timeOu
                 goState = 2;
             } else {
                 if (!PauseProcessAndWaitForStable()) {
-                    SetStatusText(Translated("Locking on Retro..."));
+                    SetStatusText(Tr("Locking on Retro..."));
                     Delay(2.5, 1);
                 }
                 answered = true;
@@ -222,11 +217,10 @@ bool RuvavESBase::UpdateStatusUntil(const std::function<bool()>& condition) {
 }
 
 void RuvavESBase::ShowWaitingForRetro(double seconds) {
-    SetStatusText(seconds <= 0.0
-                      ? Translated("Waiting for Retro...")
-                      : QString::asprintf(qPrintable(Translated("Waiting for Retro...\n  %.2f "
-                                                                "Second Timeout")),
-                                          AdjustDoubleForRounding(seconds)));
+    SetStatusText(seconds <= 0.0 ? Tr("Waiting for Retro...")
+                                 : QString::asprintf(qPrintable(Tr("Waiting for Retro...\n  %.2f "
+                                                                   "Second Timeout")),
+                                                     AdjustDoubleForRounding(seconds)));
 }
 
 // Polls every millisecond until locked, stopped or `seconds` have passed;
@@ -238,8 +232,8 @@ bool RuvavESBase::WaitForRetroUntil(double seconds, const char* timeOutLine) {
     if (IsLocked())
         return true;
     if (!abortFlag)
-        OnReportDataAvailable({QString::asprintf(qPrintable(Translated(timeOutLine)),
-                                                 AdjustDoubleForRounding(seconds))});
+        OnReportDataAvailable(
+            {QString::asprintf(qPrintable(Tr(timeOutLine)), AdjustDoubleForRounding(seconds))});
     ResetMeasurementState();
     return false;
 }
@@ -361,10 +355,9 @@ bool RuvavESBase::Home(const Reflector& reflector, double seconds) {
         return true;
     if (!m_status->started) {
         if (GetUserInteractionMode() == 2)
-            OnReportDataAvailable(
-                {Translated("Home Error"), Translated("Tracker is not started!")});
+            OnReportDataAvailable({Tr("Home Error"), Tr("Tracker is not started!")});
         else
-            AfxMessageBox(Translated("Tracker is not started!"), MB_OK | MB_ICONWARNING);
+            AfxMessageBox(Tr("Tracker is not started!"), MB_OK | MB_ICONWARNING);
         return false;
     }
     homing = true;
@@ -447,7 +440,7 @@ int RuvavESBase::GetNumFaces() {
 bool RuvavESBase::VelocityDrive(int& horizontal, int& vertical, bool) {
     if (horizontal < -kVelocityLimit || horizontal > kVelocityLimit || vertical < -kVelocityLimit ||
         vertical > kVelocityLimit) {
-        SetStatusText(Translated("Velocity Drive command out of range."));
+        SetStatusText(Tr("Velocity Drive command out of range."));
         return false;
     }
     if (IsAT9xx())
@@ -468,7 +461,7 @@ bool RuvavESBase::ChangeFace() {
         return answered;
     }
     moveEndedLocked = false;
-    SetPromptText(Translated("\nChanging Face..."));
+    SetPromptText(Tr("\nChanging Face..."));
     ClearBeamAndShowRed();
     int& faceState = WaitState(cmdChangeFace);
     faceState = 0;
@@ -491,14 +484,14 @@ bool RuvavESBase::EnsureInFrontFace() {
 }
 
 bool RuvavESBase::GetCurrentFace(QString& face) {
-    face = Translated(face1 ? "Face 1" : "Face 2");
+    face = Tr(face1 ? "Face 1" : "Face 2");
     return true;
 }
 
 bool RuvavESBase::GetOppositeFace(QString& face) {
     if (IsAT9xx())
         return TrackerLowLevel::GetOppositeFace(face);
-    face = Translated(face1 ? "Face 2" : "Face 1");
+    face = Tr(face1 ? "Face 2" : "Face 1");
     return true;
 }
 

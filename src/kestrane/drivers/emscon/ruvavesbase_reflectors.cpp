@@ -28,10 +28,6 @@ constexpr qint32 kParamMeasureWithNoTip = 52;
 // The tip type of a plain orientation target.
 constexpr std::int32_t kOrientationTip = 999;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 // The local time as C's "%c" writes it, in brackets.
 QString LocalTimeText() {
     return QStringLiteral("(%1)").arg(Clock::CTimeText(Clock::CurrentLocalTime()));
@@ -319,12 +315,12 @@ void RuvavESBase::OnActiveTipAdapterAnswer(const ActiveTipAdapterAnswer& answer)
     QString name;
     if (!reflectors->Get6DReflectorNameFromMfcrID(answer.tipAdapterId, name)) {
         if (!IsAT9xx())
-            AfxMessageBox(QString::asprintf(
-                              qPrintable(Translated("Probe Tip Change Error.\nCould not find a tip "
-                                                    "adapter with ID %d\nPlease Reload "
-                                                    "Targets/retros and try again.")),
-                              int(answer.tipAdapterId)),
-                          MB_ICONWARNING);
+            AfxMessageBox(
+                QString::asprintf(qPrintable(Tr("Probe Tip Change Error.\nCould not find a tip "
+                                                "adapter with ID %d\nPlease Reload "
+                                                "Targets/retros and try again.")),
+                                  int(answer.tipAdapterId)),
+                MB_ICONWARNING);
         return;
     }
     const bool wasActive = SameName(reflectors->GetActiveReflectorName(), name);
@@ -350,16 +346,16 @@ bool RuvavESBase::SwitchToProbeWithSerial(qint32 serial) {
     QString name;
     if (!reflectors->Get6DReflectorNameFromMfcrSerialNumber(serial, name)) {
         const auto text = [serial](const char* format) {
-            return QString::asprintf(qPrintable(Translated(format)), long(serial));
+            return QString::asprintf(qPrintable(Tr(format)), long(serial));
         };
         const QString notFound =
             text("Target Change Error.\nCould not find a T-Mac with serial number %ld");
         const QString reload = text("Target Change Error.\nCould not find a T-Mac with serial "
                                     "number %ld\nPlease Reload Targets/retros and try again.");
         if (IsAT9xx()) {
-            OnReportDataAvailable({Translated("Target Change Error"), notFound});
+            OnReportDataAvailable({Tr("Target Change Error"), notFound});
             if (GetUserInteractionMode() != 2)
-                MessageBox(reload, Translated("Target Change Error"), MB_ICONWARNING);
+                MessageBox(reload, Tr("Target Change Error"), MB_ICONWARNING);
         } else if (m_profile.model == EsModel::at401) {
             AfxMessageBox(reload, MB_ICONWARNING);
         }

@@ -30,10 +30,6 @@ constexpr double kUnthrottledRate = 10.0;
 // The rate and count of the one result of a poll or pose query.
 constexpr double kPollRate = 100.0;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 double TimeOf(qint32 seconds, qint32 microseconds) {
     return seconds + microseconds / 1000000.0;
 }
@@ -51,9 +47,8 @@ bool RuvavESBase::StartScan(int mode3D, int mode6D, const std::function<bool()>&
     Reflector active;
     GetActiveReflector(active);
     if (IsAT403() && active.is6D) {
-        SetStatusText(Translated("Cannot perform scan mode with BProbe active."));
-        MessageBox(Translated("Cannot perform scan mode with BProbe active"),
-                   Translated("BProbe Cannot Stream"),
+        SetStatusText(Tr("Cannot perform scan mode with BProbe active."));
+        MessageBox(Tr("Cannot perform scan mode with BProbe active"), Tr("BProbe Cannot Stream"),
                    MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);
         return false;
     }
@@ -61,15 +56,15 @@ bool RuvavESBase::StartScan(int mode3D, int mode6D, const std::function<bool()>&
         return false;
     dataReady.Clear();
     if (!EsSetMeasurementMode(active.is6D ? mode6D : mode3D)) {
-        SetStatusText(Translated("Could not set measurement mode in ES"));
+        SetStatusText(Tr("Could not set measurement mode in ES"));
         return false;
     }
     if (!setParameters()) {
-        SetStatusText(Translated(parametersFailure));
+        SetStatusText(Tr(parametersFailure));
         return false;
     }
     if (!StartMeasuring(0, true)) {
-        SetStatusText(Translated("Could not start measurement in ES"));
+        SetStatusText(Tr("Could not start measurement in ES"));
         return false;
     }
     return true;
@@ -317,18 +312,18 @@ bool RuvavESBase::PollPosition(Vector& observation, bool force) {
     Reflector active;
     GetActiveReflector(active);
     if (!EsSetMeasurementMode(active.is6D ? kMode6DContinuousTime : kModeContinuousTime)) {
-        SetStatusText(Translated("Could not set measurement mode in ES"));
+        SetStatusText(Tr("Could not set measurement mode in ES"));
         return false;
     }
     if (!EsSetContinuousTimeParameters(kPollRate, 1)) {
-        SetStatusText(Translated("Could not set temporal mode parameters in ES"));
+        SetStatusText(Tr("Could not set temporal mode parameters in ES"));
         return false;
     }
     if (abortFlag)
         return false;
     pollOnly = true;
     if (!StartMeasuring(1, true)) {
-        SetStatusText(Translated("Could not start measurement in ES"));
+        SetStatusText(Tr("Could not start measurement in ES"));
         pollOnly = false;
         return false;
     }
@@ -346,18 +341,18 @@ bool RuvavESBase::MeasureContinuous(Vector& orientation, Vector& rawObservation,
         return false;
     if (!settings.updateHostWhenNotMeasuring) {
         if ((IsAT9xx() || IsAT401()) && !EsSetMeasurementMode(kMode6DContinuousTime)) {
-            SetStatusText(Translated("Could not set measurement mode in ES"));
+            SetStatusText(Tr("Could not set measurement mode in ES"));
             return false;
         }
         if (!EsSetContinuousTimeParameters(kPollRate, 1)) {
-            SetStatusText(Translated("Could not set temporal mode parameters in ES"));
+            SetStatusText(Tr("Could not set temporal mode parameters in ES"));
             return false;
         }
         if (abortFlag)
             return false;
         pollOnly = true;
         if (!StartMeasuring(1, IsAT9xx())) {
-            SetStatusText(Translated("Could not start measurement in ES"));
+            SetStatusText(Tr("Could not start measurement in ES"));
             pollOnly = false;
             return false;
         }

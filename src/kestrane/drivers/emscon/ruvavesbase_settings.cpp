@@ -37,10 +37,6 @@ constexpr int kOutdoorMode = 23;
 // The double that ends the AT40x record: written as 0.0, skipped on reading.
 constexpr double kReservedDouble = 0.0;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 // A length that went to display units and back is the one it came from.
 bool SameLength(double a, double b) {
     return std::abs(a - b) <= 1e-12 * std::max(std::abs(a), std::abs(b));
@@ -59,9 +55,9 @@ int StationaryModeFor(double seconds) {
 // The window the settings go out under; the operator may stop it.
 class SettingsProgress {
 public:
-    SettingsProgress() : m_window(Translated("Changing Controller Settings")) {
-        m_window.Start(Translated("Changing Controller Settings"));
-        m_window.SetMsg(Translated("Please Wait, this can take a few seconds..."));
+    SettingsProgress() : m_window(Tr("Changing Controller Settings")) {
+        m_window.Start(Tr("Changing Controller Settings"));
+        m_window.SetMsg(Tr("Please Wait, this can take a few seconds..."));
     }
     bool Stopped() const { return m_window.StopNow != 0; }
     // Closes the window unless the operator already did.
@@ -323,7 +319,7 @@ void RuvavESBase::EditTrackerSettings() {
     const double radius = settings.admSearchRadius;
     const std::int32_t seconds = settings.admSearchTimeOut;
     const char* name = IsAT401() ? "Ruvav 401" : IsAT402() ? "Ruvav 402" : "Ruvav emScon";
-    settings.PopDlg(this, 1, Translated(name));
+    settings.PopDlg(this, 1, Tr(name));
     if (!EsSetSearchParameters(spiralSearchEnabled ? settings.admSearchRadius : 0.0,
                                settings.admSearchTimeOut)) {
         settings.admSearchRadius = radius;
@@ -349,7 +345,7 @@ void RuvavESBase::RunUntilAnswered(qint32 commandId, bool& flag, const char* tit
                                    const char* text) {
     flag = true;
     SendCommand(commandId);
-    WaitForProcessDoneOrUserStop(&flag, Translated(title), Translated(text), QString(), false);
+    WaitForProcessDoneOrUserStop(&flag, Tr(title), Tr(text), QString(), false);
     UpdateTkrStatus();
 }
 

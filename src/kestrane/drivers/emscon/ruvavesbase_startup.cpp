@@ -32,10 +32,6 @@ constexpr int kMaxInitializeRetries = 3;
 
 constexpr UINT kErrorBox = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 } // namespace
 
 double RuvavESBase::StationaryModeSeconds(int mode) {
@@ -71,20 +67,20 @@ bool RuvavESBase::StartTracker() {
 }
 
 bool RuvavESBase::RefuseWrongTrackerType() {
-    const QString text = Translated("Incorrect tracker type connected.  App will close.");
+    const QString text = Tr("Incorrect tracker type connected.  App will close.");
     if (IsSmallAT40x()) {
-        MessageBox(text, Translated("Wrong Type"), kErrorBox);
+        MessageBox(text, Tr("Wrong Type"), kErrorBox);
     } else {
         if (GetUserInteractionMode() != 2)
-            MessageBox(text, Translated("Wrong Type"), kErrorBox);
-        OnReportDataAvailable({Translated("Incorrect tracker type connected. Interface Closed.")});
+            MessageBox(text, Tr("Wrong Type"), kErrorBox);
+        OnReportDataAvailable({Tr("Incorrect tracker type connected. Interface Closed.")});
     }
     QuitProgram();
     return false;
 }
 
 bool RuvavESBase::AssertTrackerType() {
-    SetBufferText(Translated("Asserting Tracker Type"));
+    SetBufferText(Tr("Asserting Tracker Type"));
     // Without an answer the stored code decides.
     EsGetSystemInformation();
     const bool wrong =
@@ -101,53 +97,52 @@ bool RuvavESBase::CheckLaserWarmedUp() {
         QString text;
         switch (state) {
         case 0:
-            text = Translated("Laser Processor: LCPCommFailed!");
+            text = Tr("Laser Processor: LCPCommFailed!");
             break;
         case 1:
-            text = Translated("Laser Processor: LCPNotAvail!");
+            text = Tr("Laser Processor: LCPNotAvail!");
             break;
         case 3:
-            text = Translated("Laser Processor: LaserReady");
+            text = Tr("Laser Processor: LaserReady");
             break;
         case 4:
-            text = Translated("Laser Processor: UnableToStabilize!");
+            text = Tr("Laser Processor: UnableToStabilize!");
             break;
         case 5:
-            text = Translated("Laser Processor: LaserOff!\nTurn Laser On and try again.");
+            text = Tr("Laser Processor: LaserOff!\nTurn Laser On and try again.");
             break;
         default:
             break;
         }
-        MessageBox(text, Translated("Laser Status"), kErrorBox);
+        MessageBox(text, Tr("Laser Status"), kErrorBox);
         return false;
     }
-    if (MessageBox(
-            Translated("The laser is not warmed up.\n\nWould you like to wait for it to warm up?"),
-            Translated("Laser Processor"),
-            MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND | MB_TOPMOST) != IDYES)
+    if (MessageBox(Tr("The laser is not warmed up.\n\nWould you like to wait for it to warm up?"),
+                   Tr("Laser Processor"),
+                   MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND | MB_TOPMOST) != IDYES)
         return false;
-    SetBufferText(Translated("Please wait...Initializing System......"));
+    SetBufferText(Tr("Please wait...Initializing System......"));
     laserWarmUpPending = true;
-    WaitForProcessDoneOrUserStop(&laserWarmUpPending, Translated("Laser Warming Up"),
-                                 Translated("Waiting for Laser Warm Up......"), QString(), false);
+    WaitForProcessDoneOrUserStop(&laserWarmUpPending, Tr("Laser Warming Up"),
+                                 Tr("Waiting for Laser Warm Up......"), QString(), false);
     return !laserWarmUpPending;
 }
 
 bool RuvavESBase::StartTrackerAT9xx() {
     closing = false;
     const QString address = m_startParams->address.GetAsString();
-    SetPromptText(Translated("\nConnecting to emScon..."));
+    SetPromptText(Tr("\nConnecting to emScon..."));
     const QString connecting =
-        Translated("Please wait...\n  Connecting to ES/IP %s").replace("%s", address);
+        Tr("Please wait...\n  Connecting to ES/IP %s").replace("%s", address);
     SetStatusText(connecting);
     if (!OpenLink(address, connecting) || !NotStopped() || !AssertTrackerType() || !NotStopped())
         return false;
-    SetBufferText(Translated("Retrieving System Status"));
+    SetBufferText(Tr("Retrieving System Status"));
     EsGetSystemStatus();
     if (!CheckLaserWarmedUp())
         return false;
     if (m_startParams->initializeTracker || !m_status->started) {
-        SetStatusText(Translated("Please wait...\n  Initializing Tracker"));
+        SetStatusText(Tr("Please wait...\n  Initializing Tracker"));
         SetBufferText(QString());
         m_startParams->initializeTracker = false;
         if (!EsInitialize())
@@ -155,7 +150,7 @@ bool RuvavESBase::StartTrackerAT9xx() {
     }
     if (!NotStopped() || !InitTracker() || !NotStopped())
         return false;
-    SetBufferText(Translated("Updating System Info..."));
+    SetBufferText(Tr("Updating System Info..."));
     UpdateTkrSystemInfo();
     return true;
 }
@@ -166,20 +161,19 @@ bool RuvavESBase::RetryInitialize() {
         if (!NotStopped())
             return false;
         if (m_status->serverBusy) {
-            SetStatusText(Translated("Server is Busy...\n  Waiting to Retry"));
+            SetStatusText(Tr("Server is Busy...\n  Waiting to Retry"));
             if (!NotStopped())
                 return false;
             WaitWhileEsServerBusy(5.0);
-            SetStatusText(Translated("Retrying Initialization"));
-            SetBufferText(Translated("Tracker Initializing"));
+            SetStatusText(Tr("Retrying Initialization"));
+            SetBufferText(Tr("Tracker Initializing"));
         }
         ++retries;
         abortFlag = false;
         PendingFlag(cmdInitialize) = true;
-        SetStatusText(Translated("Please wait...\n  Initializing Tracker"));
-        SetBufferText(GetUserInteractionMode() == 2
-                          ? Translated("Tracker Initializing - SILENT MODE ON")
-                          : Translated("Tracker Initializing"));
+        SetStatusText(Tr("Please wait...\n  Initializing Tracker"));
+        SetBufferText(GetUserInteractionMode() == 2 ? Tr("Tracker Initializing - SILENT MODE ON")
+                                                    : Tr("Tracker Initializing"));
         if (!EsInitialize())
             return false;
         if (m_status->initialized)
@@ -193,13 +187,13 @@ bool RuvavESBase::RetryInitialize() {
 bool RuvavESBase::StartTrackerAT40x() {
     closing = false;
     const QString address = m_startParams->address.GetAsString();
-    SetPromptText(Translated("\nConnecting to emScon..."));
+    SetPromptText(Tr("\nConnecting to emScon..."));
     const QString connecting =
-        Translated("Please wait...\n  Connecting to ES/IP %s").replace("%s", address);
+        Tr("Please wait...\n  Connecting to ES/IP %s").replace("%s", address);
     SetStatusText(connecting);
     if (!OpenLink(address, connecting) || !NotStopped() || !AssertTrackerType() || !NotStopped())
         return false;
-    SetBufferText(Translated("Retrieving System Status"));
+    SetBufferText(Tr("Retrieving System Status"));
     EsGetSystemStatus();
     if (!NotStopped())
         return false;
@@ -212,25 +206,25 @@ bool RuvavESBase::StartTrackerAT40x() {
     auto& params = static_cast<Ruvav4xxStartParams&>(*m_startParams);
     bool levelCompChanged = false;
     if (params.inclinationOn && !levelCompOn) {
-        SetBufferText(Translated("Setting Level Comp ON"));
+        SetBufferText(Tr("Setting Level Comp ON"));
         levelCompChanged = SetLevelCompOn(true, false, true);
     } else if (!params.inclinationOn && levelCompOn) {
-        SetBufferText(Translated("Setting Level Comp OFF"));
+        SetBufferText(Tr("Setting Level Comp OFF"));
         levelCompChanged = SetLevelCompOn(false, false, true);
     }
 
     if (!runWithoutInitRequirements &&
         (params.initializeTracker || !m_status->initialized || levelCompChanged)) {
-        SetStatusText(Translated("Please wait...\n  Initializing Tracker"));
-        SetBufferText(Translated("Tracker Initializing"));
+        SetStatusText(Tr("Please wait...\n  Initializing Tracker"));
+        SetBufferText(Tr("Tracker Initializing"));
         params.initializeTracker = false;
         if (!EsInitialize() || !RetryInitialize())
             return false;
     }
 
     if (!m_status->initialized && !runWithoutInitRequirements) {
-        MessageBox(Translated("Tracker could not be initialized.  App will close."),
-                   Translated("Error"), kErrorBox);
+        MessageBox(Tr("Tracker could not be initialized.  App will close."), Tr("Error"),
+                   kErrorBox);
         QuitProgram();
         return false;
     }
@@ -242,7 +236,7 @@ bool RuvavESBase::StartTrackerAT40x() {
     if (NotStopped() && !InitTracker())
         return false;
     if (m_status->initialized)
-        UpdateVXIRCStatusErrorMsg(Translated("Tracker Initialized"), false);
+        UpdateVXIRCStatusErrorMsg(Tr("Tracker Initialized"), false);
     return true;
 }
 
@@ -254,8 +248,7 @@ bool RuvavESBase::InitTracker() {
 
 void RuvavESBase::ApplyHardwareSettingsFailed() {
     AfxMessageBox(
-        Translated(
-            "Could not apply Recent Hardware settings.  Be sure hardware is connected and on."),
+        Tr("Could not apply Recent Hardware settings.  Be sure hardware is connected and on."),
         MB_ICONERROR);
     PopTrackerSpecificSettingsDlg();
 }
@@ -279,16 +272,16 @@ void RuvavESBase::CheckWeatherAlarms() {
 bool RuvavESBase::InitUnitsAndStatistics() {
     Progress(0);
 
-    SetBufferText(Translated("Setting Units"));
+    SetBufferText(Tr("Setting Units"));
     if (!EsSetUnits() || !NotStopped())
         return false;
-    SetBufferText(Translated("Setting Coordinate System"));
+    SetBufferText(Tr("Setting Coordinate System"));
     if (!EsSetCoordinateSystem())
         return false;
     Progress(3);
     if (!NotStopped())
         return false;
-    SetBufferText(Translated("Setting Statistics Mode"));
+    SetBufferText(Tr("Setting Statistics Mode"));
     EsSetStatisticsMode();
     Progress(4);
     if (!NotStopped())
@@ -297,10 +290,10 @@ bool RuvavESBase::InitUnitsAndStatistics() {
 }
 
 bool RuvavESBase::InitTrackerAT9xx() {
-    SetPromptText(Translated("\nInitializing Tracker..."));
+    SetPromptText(Tr("\nInitializing Tracker..."));
     abortFlag = false;
     stopFlag = false;
-    SetStatusText(Translated("Please wait...\n  Initializing System Settings..."));
+    SetStatusText(Tr("Please wait...\n  Initializing System Settings..."));
     const bool hold = holdPositionOnBeamBreak;
     const bool nivel = nivelInstalled;
     const bool camera = cameraInstalled;
@@ -309,43 +302,43 @@ bool RuvavESBase::InitTrackerAT9xx() {
         return false;
 
     Delay(1.0, 1);
-    SetBufferText(Translated("Applying peripheral settings"));
+    SetBufferText(Tr("Applying peripheral settings"));
     EsSetSystemParameter(kParamMeasureWithNoTip, measureWithNoTip ? 1 : 0);
     SendCommand(GetSystemParameter(kParamReflectorStreaming));
     Delay(1.5, 1);
     Progress(6);
 
-    SetBufferText(Translated("Retrieving System Status"));
+    SetBufferText(Tr("Retrieving System Status"));
     if (!EsGetSystemStatus())
         return false;
     Progress(9);
     if (!NotStopped() || !CheckLaserWarmedUp())
         return false;
 
-    SetBufferText(Translated("Retrieving Tracker Info"));
+    SetBufferText(Tr("Retrieving Tracker Info"));
     EsGetTrackerInformation();
     Progress(12);
     if (!NotStopped())
         return false;
-    SetBufferText(Translated("Retrieving System Settings"));
+    SetBufferText(Tr("Retrieving System Settings"));
     if (!EsGetSystemSettings() || !NotStopped())
         return false;
     Progress(15);
     if (!NotStopped())
         return false;
 
-    SetBufferText(Translated("Setting Search Parameters"));
+    SetBufferText(Tr("Setting Search Parameters"));
     if (!EsSetSearchParameters(spiralSearchEnabled ? settings.admSearchRadius : 0.0,
                                settings.admSearchTimeOut))
         Delay(1.0, 1);
     Progress(18);
     if (!NotStopped())
         return false;
-    SetBufferText(Translated("Retrieving ADM Parameters"));
+    SetBufferText(Tr("Retrieving ADM Parameters"));
     if (!EsGetAdmParameters() || !NotStopped())
         return false;
 
-    SetBufferText(Translated("Retrieving Reflectors/Probes"));
+    SetBufferText(Tr("Retrieving Reflectors/Probes"));
     Delay(2.0, 1);
     ReloadMfcrReflectorsAndProbes(true);
     if (!NotStopped())
@@ -353,7 +346,7 @@ bool RuvavESBase::InitTrackerAT9xx() {
     Progress(22);
     Delay(0.1, 1);
 
-    SetBufferText(Translated("Setting Hardware Config: weather, hold pos, camera, level, ATR..."));
+    SetBufferText(Tr("Setting Hardware Config: weather, hold pos, camera, level, ATR..."));
     Delay(1.0, 0);
     EsGetAtrInformation();
     SystemSettings switches;
@@ -366,32 +359,31 @@ bool RuvavESBase::InitTrackerAT9xx() {
     Progress(25);
 
     if (weatherSource == weatherInternal) {
-        SetBufferText(Translated("Ensuring Meteo Station Connection/Operation"));
+        SetBufferText(Tr("Ensuring Meteo Station Connection/Operation"));
         if (!m_systemInfo->weatherStationEnabled) {
-            AfxMessageBox(
-                Translated("Could not activate Meteo Station.  Be sure it is connected and on."),
-                MB_ICONERROR);
+            AfxMessageBox(Tr("Could not activate Meteo Station.  Be sure it is connected and on."),
+                          MB_ICONERROR);
             PopTrackerSpecificSettingsDlg();
         }
         int source = weatherInternal;
         QString message;
         if (!SetWeatherSource(source, message))
-            AfxMessageBox(Translated("Could not set Meteo Station as active source.  Be sure it "
-                                     "is connected and on."),
+            AfxMessageBox(Tr("Could not set Meteo Station as active source.  Be sure it "
+                             "is connected and on."),
                           MB_ICONERROR);
         ActivateMeteoStation();
     } else {
-        SetBufferText(Translated("Setting Weather Source"));
+        SetBufferText(Tr("Setting Weather Source"));
         int source = weatherSource;
         QString message;
         SetWeatherSource(source, message);
     }
 
     EsGetTrackerStatus();
-    SetBufferText(Translated("Getting current face"));
+    SetBufferText(Tr("Getting current face"));
     EsGetFace();
     Progress(26);
-    SetBufferText(Translated("Getting Measurement Status"));
+    SetBufferText(Tr("Getting Measurement Status"));
     GetControllerFlag();
     Progress(kProgressRange);
     Delay(0.1, 1);
@@ -400,13 +392,13 @@ bool RuvavESBase::InitTrackerAT9xx() {
 
 bool RuvavESBase::InitWeatherAT40x() {
     if (IsAT403())
-        SetBufferText(Translated("Checking Meteo Station"));
+        SetBufferText(Tr("Checking Meteo Station"));
     if (weatherSource != weatherInternal)
         return true;
     const QString noStation =
-        Translated("Could not activate Meteo Station.  Be sure it is connected and on.");
-    const QString notSet = Translated(
-        "Could not set Meteo Station as active source.  Be sure it is connected and on.");
+        Tr("Could not activate Meteo Station.  Be sure it is connected and on.");
+    const QString notSet =
+        Tr("Could not set Meteo Station as active source.  Be sure it is connected and on.");
     int source = weatherInternal;
     QString message;
     if (IsAT403()) {
@@ -419,7 +411,7 @@ bool RuvavESBase::InitWeatherAT40x() {
             }
             return true;
         }
-        SetBufferText(Translated("Ensuring Meteo Station Connection/Operation"));
+        SetBufferText(Tr("Ensuring Meteo Station Connection/Operation"));
         if (!SetWeatherSource(source, message))
             AfxMessageBox(notSet, MB_ICONERROR);
         if (!ActivateMeteoStation()) {
@@ -430,7 +422,7 @@ bool RuvavESBase::InitWeatherAT40x() {
         UpdateVXIRCStatus();
         return true;
     }
-    SetBufferText(Translated("Ensuring Meteo Station Connection/Operation"));
+    SetBufferText(Tr("Ensuring Meteo Station Connection/Operation"));
     if (!m_systemInfo->weatherStationEnabled) {
         AfxMessageBox(noStation, MB_ICONERROR);
         PopTrackerSpecificSettingsDlg();
@@ -446,9 +438,9 @@ bool RuvavESBase::InitWeatherAT40x() {
 }
 
 void RuvavESBase::ReportLevelCompStartupCondition(int levelState) {
-    const QString title = Translated("Level Compensator Startup Condition");
+    const QString title = Tr("Level Compensator Startup Condition");
     const auto report = [&](const char* text, bool box) {
-        const QString translated = Translated(text);
+        const QString translated = Tr(text);
         OnReportDataAvailable({title, translated});
         if (box && GetUserInteractionMode() != 2)
             MessageBox(translated, title, kErrorBox);
@@ -479,10 +471,10 @@ void RuvavESBase::ReportLevelCompStartupCondition(int levelState) {
 }
 
 bool RuvavESBase::InitTrackerAT40x() {
-    SetPromptText(Translated("\nInitializing Tracker..."));
+    SetPromptText(Tr("\nInitializing Tracker..."));
     abortFlag = false;
     stopFlag = false;
-    SetStatusText(Translated("Please wait...\n  Initializing System Settings..."));
+    SetStatusText(Tr("Please wait...\n  Initializing System Settings..."));
     const bool weather = weatherStationInstalled;
     if (!InitUnitsAndStatistics())
         return false;
@@ -493,13 +485,13 @@ bool RuvavESBase::InitTrackerAT40x() {
         Progress(6);
     }
 
-    SetBufferText(Translated("Retrieving System Status"));
+    SetBufferText(Tr("Retrieving System Status"));
     if (!EsGetSystemStatus())
         return false;
     Progress(9);
     if (!NotStopped())
         return false;
-    SetBufferText(Translated("Retrieving Tracker Info"));
+    SetBufferText(Tr("Retrieving Tracker Info"));
     EsGetTrackerInformation();
     Progress(12);
     if (!NotStopped())
@@ -508,10 +500,10 @@ bool RuvavESBase::InitTrackerAT40x() {
     int sensor = 0;
     int controller = 0;
     if (FetchControllerData(sensor, controller))
-        SetStatusText(QString::asprintf(qPrintable(Translated("Controller: %d  Sensor: %d Pct.")),
+        SetStatusText(QString::asprintf(qPrintable(Tr("Controller: %d  Sensor: %d Pct.")),
                                         controller, sensor));
 
-    SetBufferText(Translated("Retrieving System Settings"));
+    SetBufferText(Tr("Retrieving System Settings"));
     if (!EsGetSystemSettings() || !NotStopped())
         return false;
     powerLockOn = IsPowerLockOn();
@@ -525,7 +517,7 @@ bool RuvavESBase::InitTrackerAT40x() {
     if (!NotStopped())
         return false;
 
-    SetBufferText(Translated("Setting Search Parameters"));
+    SetBufferText(Tr("Setting Search Parameters"));
     if (IsAT403() || newerFirmware) {
         spiralSearchEnabled = true;
         if (settings.admSearchRadius <= 0.0)
@@ -537,7 +529,7 @@ bool RuvavESBase::InitTrackerAT40x() {
     if (!NotStopped())
         return false;
 
-    SetBufferText(Translated("Retrieving Reflectors/Probes"));
+    SetBufferText(Tr("Retrieving Reflectors/Probes"));
     Delay(2.0, 1);
     ReloadMfcrReflectorsAndProbes(true);
     if (!NotStopped())
@@ -550,8 +542,7 @@ bool RuvavESBase::InitTrackerAT40x() {
     switches.holdPositionOnBeamBreak = 1;
     switches.nivelEnabled = 1;
     if (IsAT403()) {
-        SetBufferText(
-            Translated("Setting Hardware Config: weather, hold pos, camera, level, ATR..."));
+        SetBufferText(Tr("Setting Hardware Config: weather, hold pos, camera, level, ATR..."));
         Delay(1.0, 0);
         EsGetAtrInformation();
         switches.cameraEnabled = 1;
@@ -560,8 +551,7 @@ bool RuvavESBase::InitTrackerAT40x() {
         EsGetSystemSettings();
         Progress(25);
     } else {
-        SetBufferText(
-            Translated("Getting Hardware Config: weather, hold pos, camera, level, ATR..."));
+        SetBufferText(Tr("Getting Hardware Config: weather, hold pos, camera, level, ATR..."));
         EsGetSystemSettings();
         Delay(1.0, 0);
         EsGetAtrInformation();
@@ -578,14 +568,14 @@ bool RuvavESBase::InitTrackerAT40x() {
         UpdateVXIRCLevelCompStatus(levelCompOn);
     if (!levelCompOn) {
         OnReportDataAvailable(
-            {Translated("Level Compensator Startup Condition"), Translated("Level Comp is OFF.")});
+            {Tr("Level Compensator Startup Condition"), Tr("Level Comp is OFF.")});
     } else {
-        SetBufferText(Translated("Level Comp is On, Ensuring Connection/Operation"));
+        SetBufferText(Tr("Level Comp is On, Ensuring Connection/Operation"));
         if (!GetControllerFlag()) {
             MessageBeep(MB_ICONHAND);
-            const QString title = Translated("Level Compensator Startup Condition");
+            const QString title = Tr("Level Compensator Startup Condition");
             const QString text =
-                Translated("Level comp. is on, but could not get Measurement/Level Status.");
+                Tr("Level comp. is on, but could not get Measurement/Level Status.");
             OnReportDataAvailable({title, text});
             if (GetUserInteractionMode() != 2)
                 MessageBox(text, title, kErrorBox);
@@ -594,11 +584,11 @@ bool RuvavESBase::InitTrackerAT40x() {
         }
     }
 
-    SetBufferText(Translated("Getting current face"));
+    SetBufferText(Tr("Getting current face"));
     EsGetFace();
     Progress(26);
     if (IsAT403()) {
-        SetBufferText(Translated("Getting Measurement Status"));
+        SetBufferText(Tr("Getting Measurement Status"));
         GetControllerFlag();
     }
     Progress(kProgressRange);
@@ -613,14 +603,13 @@ bool RuvavESBase::ReInitTracker(bool wait) {
         return SendCommand(cmdInitialize);
     if (Units::toolBarModeOn) {
         OnSetVXIRCBeamStateWaiting();
-        UpdateVXIRCStatusErrorMsg(Translated("Re-Initializing"), true);
+        UpdateVXIRCStatusErrorMsg(Tr("Re-Initializing"), true);
     }
     bool& pending = PendingFlag(cmdInitialize);
     pending = true;
     SendCommand(cmdInitialize);
-    const bool done =
-        WaitForProcessDoneOrUserStop(&pending, Translated("Initialize Tracker"),
-                                     Translated("Initializing Tracker......"), QString(), false);
+    const bool done = WaitForProcessDoneOrUserStop(
+        &pending, Tr("Initialize Tracker"), Tr("Initializing Tracker......"), QString(), false);
     if (Units::toolBarModeOn) {
         EsGetTrackerStatus();
         Delay(0.5, 1);
@@ -637,8 +626,7 @@ bool RuvavESBase::ReInitTracker(bool wait) {
 bool RuvavESBase::SetAndKeepMeasurementMode(int mode, const char* failureText) {
     if (!EsSetMeasurementMode(mode)) {
         BeepUser(48);
-        MessageBox(Translated(failureText), Translated("Error"),
-                   MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
+        MessageBox(Tr(failureText), Tr("Error"), MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
         return false;
     }
     measurementMode = mode;
@@ -663,13 +651,13 @@ bool RuvavESBase::ApplyMeasurementMode() {
         return SetAndKeepMeasurementMode(22, "Could not set PRECISE measurement mode in ES");
     }
     if (!EsSetMeasurementMode(0)) {
-        MessageBox(Translated("Could not set stationary measurement mode in ES"),
-                   Translated("Error"), MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
+        MessageBox(Tr("Could not set stationary measurement mode in ES"), Tr("Error"),
+                   MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
         return false;
     }
     measurementMode = 0;
     if (!EsSetStationaryParameters(stationaryMeasTime)) {
-        MessageBox(Translated("Could not set stationary parameters in ES"), Translated("Error"),
+        MessageBox(Tr("Could not set stationary parameters in ES"), Tr("Error"),
                    MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
         return false;
     }

@@ -33,10 +33,6 @@ constexpr qsizetype kTMacTrackerPilotPathChars = 512;
 constexpr int kWizardPassed = 0;
 constexpr int kWizardImpediment = 8;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 enum class PathRead { noKey, noValue, found };
 
 PathRead ReadProgramPath(const char* key, qsizetype bufferChars, QString& path) {
@@ -69,7 +65,7 @@ bool OpenAddress(const QString& address) {
 // Without a caption the box carries the program's name.
 void OfferDownload(const char* text, const QString& caption, UINT type) {
     const QString page = DownloadPage();
-    const QString shown = Translated(text) + page;
+    const QString shown = Tr(text) + page;
     const int answer =
         caption.isEmpty() ? AfxMessageBox(shown, type) : MessageBox(shown, caption, type);
     if (answer == IDYES)
@@ -79,23 +75,23 @@ void OfferDownload(const char* text, const QString& caption, UINT type) {
 QString WizardResultText(int code) {
     switch (code) {
     case kWizardPassed:
-        return Translated("Wizard passed.");
+        return Tr("Wizard passed.");
     case 1:
-        return Translated("Path to Tracker Pilot Wrong. Ensure proper installation, and run once.");
+        return Tr("Path to Tracker Pilot Wrong. Ensure proper installation, and run once.");
     case 2:
-        return Translated("An error occurred while passing parameters to the TP Wizard dll.");
+        return Tr("An error occurred while passing parameters to the TP Wizard dll.");
     case 3:
-        return Translated("The specified wizard type is not supported.");
+        return Tr("The specified wizard type is not supported.");
     case 4:
-        return Translated("Could not connect to the specified address.");
+        return Tr("Could not connect to the specified address.");
     case 5:
-        return Translated("The measurements taken in the process are out of tolerance.");
+        return Tr("The measurements taken in the process are out of tolerance.");
     case 6:
-        return Translated("The wizard process was canceled by the user.");
+        return Tr("The wizard process was canceled by the user.");
     case 7:
-        return Translated("An unexpected exception occurred.");
+        return Tr("An unexpected exception occurred.");
     default:
-        return Translated("TP Wizard failed for an unhandled reason.");
+        return Tr("TP Wizard failed for an unhandled reason.");
     }
 }
 
@@ -226,11 +222,10 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
                       QString(), kStopQuestionBox);
         return false;
     case PathRead::noValue:
-        OnReportDataAvailable(
-            {Translated("TMAC Tracker Pilot Wizard Error"),
-             Translated("No registry entry found for TMAC Tracker Pilot path. Can "
-                        "download Tracker Pilot from ") +
-                 DownloadPage()});
+        OnReportDataAvailable({Tr("TMAC Tracker Pilot Wizard Error"),
+                               Tr("No registry entry found for TMAC Tracker Pilot path. Can "
+                                  "download Tracker Pilot from ") +
+                                   DownloadPage()});
         if (GetUserInteractionMode() != 2)
             OfferDownload("No registry entry found for TMAC Tracker Pilot path.\nPlease insure "
                           "proper installation of Tracker Pilot, and run it once.\n\nPress yes to "
@@ -241,9 +236,8 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
         break;
     }
     if (!TerminateTracker()) {
-        AfxMessageBox(
-            Translated("Could not terminate tracker in order to run Tracker Pilot checks."),
-            MB_ICONERROR);
+        AfxMessageBox(Tr("Could not terminate tracker in order to run Tracker Pilot checks."),
+                      MB_ICONERROR);
         return false;
     }
     closing = false;
@@ -252,8 +246,8 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
     if (!closing) {
         EsGetSystemStatus();
         if (!RestartedTracker()) {
-            AfxMessageBox(Translated("Could not re-start the tracker after running TMac Tracker "
-                                     "Pilot."),
+            AfxMessageBox(Tr("Could not re-start the tracker after running TMac Tracker "
+                             "Pilot."),
                           MB_ICONERROR);
             QuitProgram();
         }
@@ -266,10 +260,10 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
 bool RuvavESBase::OpenBUIWebApp() {
     const bool opened =
         OpenAddress(QStringLiteral("http://%1:8099/emscon/default.aspx").arg(GetTrackerIP()));
-    AfxMessageBox(Translated("WARNING: emScon server html applications change\ninternal settings "
-                             "in some cases.\n\nYou may need to restart the tracker after running "
-                             "the server app FieldChecks,\nCompensations, or after any server "
-                             "settings changes performed with the apps."),
+    AfxMessageBox(Tr("WARNING: emScon server html applications change\ninternal settings "
+                     "in some cases.\n\nYou may need to restart the tracker after running "
+                     "the server app FieldChecks,\nCompensations, or after any server "
+                     "settings changes performed with the apps."),
                   MB_ICONINFORMATION);
     return opened;
 }
@@ -277,9 +271,9 @@ bool RuvavESBase::OpenBUIWebApp() {
 bool RuvavESBase::TrackerSpecificOpChecks_Cals() {
     if (IsAT9xx()) {
         if (emsconVersion < 1.5) {
-            AfxMessageBox(Translated("The BUI Web App is only supported by emScon versions 1.5 and "
-                                     "later.\nThe Tracker Pilot Wizard is only supported by emScon "
-                                     "3.8 and later."),
+            AfxMessageBox(Tr("The BUI Web App is only supported by emScon versions 1.5 and "
+                             "later.\nThe Tracker Pilot Wizard is only supported by emScon "
+                             "3.8 and later."),
                           MB_ICONERROR);
             return false;
         }
@@ -295,7 +289,7 @@ bool RuvavESBase::TrackerSpecificOpChecks_Cals() {
         OfferDownload("No registry entry found for Tracker Pilot path.\nPlease insure proper "
                       "installation of Tracker Pilot for AT401, and run it once.\n\nPress yes to "
                       "download it now from\n",
-                      Translated("No Tracker Pilot"), kQuestionBox);
+                      Tr("No Tracker Pilot"), kQuestionBox);
         return false;
     case PathRead::noValue:
         OfferDownload("Unable to query registry entry for Ruvav Tracker Pilot path.\nPlease insure "

@@ -25,10 +25,6 @@ constexpr int kStartSignal = 1;
 constexpr int kMinimalDelayMs = 100;
 constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 // The failing steps of the set-up, by the error each gives.
 struct SetUpStep {
     const char* text;
@@ -56,10 +52,10 @@ static_assert(std::size(kSetUpSteps) == errorOnlyWithTip + 1);
 
 void RuvavESBase::ReportTriggerSetUpError(int& error, int step) {
     error = step;
-    const QString text = Translated(kSetUpSteps[step].text);
+    const QString text = Tr(kSetUpSteps[step].text);
     if (GetUserInteractionMode() != 2)
-        MessageBox(text, Translated(kSetUpSteps[step].title), kErrorBox);
-    OnReportDataAvailable({Translated("Set External Triggering for TMAC Touch Error"), text});
+        MessageBox(text, Tr(kSetUpSteps[step].title), kErrorBox);
+    OnReportDataAvailable({Tr("Set External Triggering for TMAC Touch Error"), text});
 }
 
 bool RuvavESBase::SetAndReadTriggerSource(int source) {
@@ -114,10 +110,10 @@ bool RuvavESBase::SetInternalTrigger() {
         return TrackerLowLevel::SetInternalTrigger();
     if (SetAndReadTriggerSource(kInternalTrigger))
         return true;
-    const QString text = Translated("Could not Set ES Trigger Source to Internal.");
-    OnReportDataAvailable({Translated("Trigger Source Error"), text});
+    const QString text = Tr("Could not Set ES Trigger Source to Internal.");
+    OnReportDataAvailable({Tr("Trigger Source Error"), text});
     if (GetUserInteractionMode() != 2)
-        MessageBox(text, Translated("Trigger Source"), kErrorBox);
+        MessageBox(text, Tr("Trigger Source"), kErrorBox);
     return false;
 }
 

@@ -22,14 +22,9 @@ constexpr double kNoSensorAlarmValue = -100.0;
 // Both indices start from the refraction of standard air.
 constexpr double kStandardRefraction = 1.00027;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 // "Temperature ..., Pressure ..., Humidity ..." in the display units.
 QString ConditionsLine(const char* format, double temperature, double pressure, double humidity) {
-    return QString::asprintf(qPrintable(Translated(format)),
-                             Units::GetTempinDisplayUnits(temperature),
+    return QString::asprintf(qPrintable(Tr(format)), Units::GetTempinDisplayUnits(temperature),
                              qPrintable(Units::TempUnitName(Units::tempunit)),
                              pressure / Units::MmHgPerUnit(Units::pressunit),
                              qPrintable(Units::PressUnitName(Units::pressunit)), humidity);
@@ -57,11 +52,11 @@ bool RuvavESBase::SetWeatherSource(int& kind, QString& message) {
         CloseExternalWeatherSource();
     switch (kind) {
     case weatherInternal: {
-        const QString failed = Translated(
-            IsSmallAT40x() ? "Could not set the Meteo Station active.  Be sure it is on, and "
-                             "connected  to the controller."
-                           : "Could not set the Meteo Station active.  Be sure it is on, and "
-                             "connected to the controller.");
+        const QString failed =
+            Tr(IsSmallAT40x() ? "Could not set the Meteo Station active.  Be sure it is on, and "
+                                "connected  to the controller."
+                              : "Could not set the Meteo Station active.  Be sure it is on, and "
+                                "connected to the controller.");
         if (!SetWeatherMonitor(true)) {
             message = failed;
             return false;
@@ -94,7 +89,7 @@ bool RuvavESBase::SetWeatherSource(int& kind, QString& message) {
 void RuvavESBase::PopMeteoStationDlg() {
     if (weatherSource != weatherInternal)
         return;
-    WeatherDisplayDlg dialog(this, Translated("Meteo Station"), 2.0, false);
+    WeatherDisplayDlg dialog(this, Tr("Meteo Station"), 2.0, false);
     DlgFontCode::PreModalWithFont(&dialog);
     dialog.DoModal();
 }
@@ -134,7 +129,7 @@ bool RuvavESBase::ReadWeatherSourceStatus(double& temperature, double& pressure,
     temperature = internalWeather.GetTemperature();
     pressure = internalWeather.GetPressure();
     humidity = internalWeather.GetHumidity();
-    text = QString::asprintf(qPrintable(Translated("%s Meteo Station Connected to emScon Server")),
+    text = QString::asprintf(qPrintable(Tr("%s Meteo Station Connected to emScon Server")),
                              qPrintable(m_systemInfo->meteoStation));
     return true;
 }
@@ -216,26 +211,26 @@ bool RuvavESBase::ApplyManualEnvironment(double& temperature, double& pressure, 
         weatherSource == weatherInternal || EsSetRefractiveIndices(interferometer, adm);
     const char* conditions = "Temperature %f %s, Pressure %f %s, Humidity %f pct.";
     if (!set) {
-        report << Translated("Could not set manual environment parameters in tracker.")
+        report << Tr("Could not set manual environment parameters in tracker.")
                << ConditionsLine(
                       "Input values were: Temperature %f %s, Pressure %f %s, Humidity %f pct.",
                       temperature, pressure, humidity);
         return false;
     }
     report << QString::asprintf(
-        qPrintable(Translated("Refractive Indices Set! Nph = %1.8f (interferometer), Ngr = "
-                              "%1.8f (ADM)")),
+        qPrintable(Tr("Refractive Indices Set! Nph = %1.8f (interferometer), Ngr = "
+                      "%1.8f (ADM)")),
         interferometer, adm);
     switch (weatherSource) {
     case weatherManual:
-        report << Translated("Manually entered conditions:");
+        report << Tr("Manually entered conditions:");
         break;
     case weatherInternal:
-        report << Translated("Temperature and pressure conditions read from Meteo Station "
-                             "connected through emScon controller:");
+        report << Tr("Temperature and pressure conditions read from Meteo Station "
+                     "connected through emScon controller:");
         break;
     case weatherExternal:
-        report << QString::asprintf(qPrintable(Translated("Conditions Read from %s (external):")),
+        report << QString::asprintf(qPrintable(Tr("Conditions Read from %s (external):")),
                                     qPrintable(sourceName));
         break;
     default:

@@ -17,10 +17,6 @@ using namespace lmf;
 
 namespace {
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 // The first two dot-separated numbers of a version text.
 std::pair<int, int> MajorMinor(const QString& version) {
     const QStringList fields = version.split(QLatin1Char('.'));
@@ -112,11 +108,11 @@ bool ToggleLevelMonitor(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& track
         if (IsVariantTrue(monitor->Value()) == on)
             return;
         if (on && !tracker->InclinationSensor()->InclinationToGravityResult()) {
-            const int answer = MessageBox(
-                Translated("Cannot monitor level until it has been measured once.\n\nMeasure "
-                           "Level now? (Check level on tracker first.)"),
-                Translated("Must Measure First"),
-                MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND | MB_TOPMOST);
+            const int answer =
+                MessageBox(Tr("Cannot monitor level until it has been measured once.\n\nMeasure "
+                              "Level now? (Check level on tracker first.)"),
+                           Tr("Must Measure First"),
+                           MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND | MB_TOPMOST);
             if (answer != IDYES) {
                 result = false;
                 return;

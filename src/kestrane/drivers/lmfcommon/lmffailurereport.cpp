@@ -16,10 +16,6 @@ namespace {
 constexpr UINT kErrorBox = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
 constexpr double kGeneralFailurePause = 3.5;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 qint32 ErrorNumber(const LmfComError& error) {
     return qint32(std::abs(qint64(error.Error())));
 }
@@ -80,17 +76,15 @@ void ReportComError(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
 
 void ReportGeneralFailure(TrackerLowLevel& driver, const GeneralTexts& texts,
                           const QString& argument) {
-    QString detail = Translated(texts.detail);
+    QString detail = Tr(texts.detail);
     if (!argument.isNull())
         detail = QString::asprintf(qUtf8Printable(detail), qUtf8Printable(argument));
-    const QString title = Translated(texts.title);
+    const QString title = Tr(texts.title);
     driver.SetPromptText(title);
     driver.SetStatusText(detail);
-    driver.UpdateVXIRCStatusErrorMsg(texts.hostMessage ? Translated(texts.hostMessage) : title,
-                                     true);
+    driver.UpdateVXIRCStatusErrorMsg(texts.hostMessage ? Tr(texts.hostMessage) : title, true);
     Delay(kGeneralFailurePause, 1);
-    driver.OnReportDataAvailable(
-        {texts.reportTitle ? Translated(texts.reportTitle) : title, detail});
+    driver.OnReportDataAvailable({texts.reportTitle ? Tr(texts.reportTitle) : title, detail});
 }
 
 } // namespace LmfFailure

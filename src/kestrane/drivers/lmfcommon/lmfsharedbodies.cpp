@@ -17,10 +17,6 @@ constexpr double kLevelErrorPause = 3.5;
 constexpr int kLevelOutOfGoodRange = 1;
 constexpr int kLevelOutOfRange = 2;
 
-QString Translated(const char* text) {
-    return UlvoLang.Translate(QString::fromUtf8(text));
-}
-
 struct MessageTexts {
     QString first, second, third;
 };
@@ -63,9 +59,9 @@ void OnLmfWarningArrived(TrackerLowLevel& driver, const LmfPtr<LmfWarning>& warn
         SetLevelAlarm(driver, kLevelOutOfGoodRange);
     } else if (number == LmfMessageNumber::kReleaseOpened) {
         const QString extra = driver.levelCompOn
-                                  ? Translated("OTG was on when the release was opened.\nIf you "
-                                               "have measured from this plant, you should make "
-                                               "a new one!")
+                                  ? Tr("OTG was on when the release was opened.\nIf you "
+                                       "have measured from this plant, you should make "
+                                       "a new one!")
                                   : QString();
         if (operatorPresent)
             MessageBox(QString::asprintf("%s\n%s\n%s", qUtf8Printable(texts.second),
@@ -91,8 +87,8 @@ void OnLmfErrorArrived(TrackerLowLevel& driver, const LmfPtr<LmfError>& error) {
         SetLevelAlarm(driver, kLevelOutOfGoodRange);
         Delay(kLevelErrorPause, 1);
     } else if (number == LmfMessageNumber::kLevelNotMeasured) {
-        MessageBox(Lines(texts.second, texts.third) + Translated("\n\nMeasure Level First"),
-                   texts.first, kWarningBox);
+        MessageBox(Lines(texts.second, texts.third) + Tr("\n\nMeasure Level First"), texts.first,
+                   kWarningBox);
     }
     ReportMessage(driver, texts);
 }
