@@ -236,6 +236,22 @@ struct TrackerTypeTraits {
     bool stablePointRefusesSixDProbe = false;
     // A busy tracker refuses a measurement without a report.
     bool refusesMeasureWhileBusy = false;
+
+    // ---- The program's host toolbar ----
+    // The capability flags of the toolbar attributes; what they mean is the
+    // host's. The answer to the host's request and the attributes sent as
+    // the profiles and targets change differ in flags 1 and 5.
+    bool toolbarFlag1OffOnRequest = false;
+    bool toolbarFlag1Off = false;
+    bool toolbarFlag3Off = false;
+    bool toolbarFlag4 = false;
+    bool toolbarFlag5OnRequest = false;
+    bool toolbarFlag5 = false;
+    // Targets of probe reflectors are offered for the target quick selects.
+    bool probeTargetsInQuickSelects = false;
+    // The toolbar's tooling-ball settings change a stable point rather than
+    // a spatial scan.
+    bool toolingBallByStablePoint = false;
 };
 
 namespace trackertraits {
@@ -506,6 +522,28 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
         table[type].refusesMeasureWhileBusy = true;
     for (const TrackerType type : {kTypeApiDeviceOnlyA, kTypeActiveSeek, kTypeApiDeviceOnlyB})
         table[type].adds6DProfilesOnReflectorReload = true;
+
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403,
+                                   kTypeLmfAT9x0, kTypeATS, kTypeLmfAT500, kTypeATSL})
+        table[type].toolbarFlag1OffOnRequest = true;
+    for (const TrackerType type :
+         {kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403, kTypeLmfAT9x0, kTypeLmfAT500})
+        table[type].toolbarFlag1Off = true;
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
+        table[type].toolbarFlag3Off = true;
+    for (const TrackerType type :
+         {kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403, kTypeApiDeviceOnlyB, kTypeLmfAT9x0,
+          kTypeATS, kTypeLmfAT500, kTypeATSL})
+        table[type].toolbarFlag4 = true;
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403})
+        table[type].toolbarFlag5OnRequest = true;
+    for (const TrackerType type :
+         {kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403, kTypeLmfAT500})
+        table[type].toolbarFlag5 = true;
+    for (const TrackerType type : {kTypeEmSconAT402, kTypeEmSconAT403, kTypeLmfAT500})
+        table[type].probeTargetsInQuickSelects = true;
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
+        table[type].toolingBallByStablePoint = true;
     return table;
 }();
 

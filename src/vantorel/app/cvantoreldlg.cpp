@@ -37,6 +37,7 @@ CVantorelDlg::CVantorelDlg(CVantorelApp& app, QWidget* parent) : Dialog(IDD, par
     addButton(IDC_MEASURE, Tr("Measure"), {5, 0, 1, 3});
     addStatic(IDC_STATUS, QString(), {6, 0, 1, 3});
     addStatic(IDC_INSTRUMENT, QString(), {7, 0, 1, 3});
+    CreatePictureButtons();
 
     OnCommand(IDC_MEASURE, [this] { m_app.GetInstrumentObject()->StartMeasurement(); });
     OnSelChange(IDC_PROFILE_LIST, [this] { OnProfileSelected(); });

@@ -10,6 +10,7 @@
 #include "ulvo/hostlink/udpmessageserver.h"
 #include "vantorel/app/vantorelapplink.h"
 
+#include <QPoint>
 #include <QString>
 #include <QTimer>
 
@@ -100,6 +101,32 @@ public:
     void EnableSelections(bool on) { m_selectionsEnabled = on; }
     bool IsProcessFlagSet() const { return m_processFlag; }
 
+    // ---- Picture buttons and the host's toolbar mode ----
+    enum PictureButtonControl {
+        IDC_GROUP_INC = 1004,
+        IDC_TARG_INC = 1005,
+        IDC_DELETE_LAST_PT = 1007,
+        IDC_POWER_SEARCH = 1107,
+        IDC_INSPECT_LAST = 1328,
+        IDC_INSPECT_STOP = 1329,
+        IDC_INSPECT_NEXT = 1330,
+    };
+    // The controls of the profile and target quick-select buttons, slots 1
+    // to 4; 0 for another slot.
+    static int ProfileQuickSelectButtonId(int slot);
+    static int TargetQuickSelectButtonId(int slot);
+    // While the host's toolbar takes its place the window is minimised: a
+    // hidden modal dialog would end its loop, and with it the program.
+    // Leaving shows it again with the profile and quick selects refreshed.
+    void ShowInToolbarMode(bool on);
+    // The popup menus of the quick-select buttons, opened at the global
+    // position: the chosen profile becomes current and takes the slot; the
+    // chosen target becomes active and takes the slot.
+    void ChooseProfileQuickSelect(int slot, const QPoint& at);
+    void ChooseTargetQuickSelect(int slot, const QPoint& at);
+    // Steps the group name (-1 steps back).
+    void IncrementGroupName(int step);
+
 protected:
     bool OnInitDialog() override;
     void OnCancel() override;
@@ -117,6 +144,8 @@ private:
     // when none does.
     int ProfileInQuickSelect(int slot) const;
     int TargetInQuickSelect(int slot) const;
+    // The picture buttons, each in its own cell below the form.
+    void CreatePictureButtons();
 
     CVantorelApp& m_app;
     TrafficLightStaticCtrl* m_trafficLight = nullptr;

@@ -10,11 +10,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <memory>
 
 class DMSLog;
 class MSinglePt;
 class VXIPMeasurement;
+class VXIRCActionTracker;
+class VXIRCAttributesTracker;
 class VXIRCStatusTracker;
 
 class VXTracker : public VXInstBase, public VXTrackerLink {
@@ -182,6 +185,25 @@ public:
     bool GetHoldPositionOff() const { return m_holdPositionOff; }
     bool GetImportOption(int which) const { return which ? m_importElevation : m_importAzimuthCW; }
 
+    // ---- The host's toolbar ----
+    // The host's toolbar takes the main dialog's place (leave false) or
+    // gives it back.
+    void OnToolbarModeChanged(CObject* packet) override;
+    void ToolbarModeChanged(bool leave);
+    // A toolbar button the host pressed.
+    void OnToolbarAction(CObject* packet) override;
+    // The host asks for the attributes: sent whether or not in toolbar mode.
+    void OnAttributesRequest(CObject* packet) override;
+    // The host's overview-camera scan button.
+    void OnOVCScan(CObject* packet) override;
+    void UpdateToolbarStatus();
+    // The five capability flags of the attributes: the answer to the host's
+    // request (onRequest) and the attributes sent on a change differ.
+    static std::array<bool, 5> ToolbarCapabilityFlags(int trackerType, bool totalStation,
+                                                      bool overviewCamera, bool onRequest);
+    // Tracking was switched off by the host's pause button.
+    bool IsTrackingPausedFromToolbar() const { return m_trackingPausedFromToolbar; }
+
 protected:
     // Logs once per operation that it is not part of this build.
     static void NotInThisBuild(const char* operation);
@@ -244,4 +266,15 @@ private:
     Vector m_positionReference;
     double m_positionTolerance = 0.0;
     int m_positionCheckCount = 0;
+
+    // ---- The host's toolbar ----
+    // The targets, profiles and the settings of the toolbar profiles.
+    void FillAttributes(VXIRCAttributesTracker& attributes);
+    void ToolbarTargetQuickSelect(int slot, const QString& name);
+    void ToolbarProfileQuickSelect(int slot, const QString& name);
+    void ToolbarProfileSettings(const VXIRCActionTracker& action);
+    void ToolbarFastPointStream();
+    // 2 with a valid IFM distance, 3 with another valid distance, else 0.
+    void SetTrafficLightFromDistance();
+    bool m_trackingPausedFromToolbar = false;
 };

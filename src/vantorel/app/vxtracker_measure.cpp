@@ -464,20 +464,12 @@ bool VXTracker::SendAutoMeasuredPoint(VXInstBase*, Vector&, QString&, float*, fl
     return false;
 }
 
-void VXTracker::SendTrackerAttributes() {
-    NotInThisBuild("The host toolbar's tracker attributes");
-}
-
 void VXTracker::SendUnsolicitedMeasurementNotification(bool) {
     NotInThisBuild("The host toolbar's measurement notices");
 }
 
 void VXTracker::SendAutoHomingNotification(bool) {
     NotInThisBuild("The host toolbar's auto-homing notices");
-}
-
-void VXTracker::OnScannerMeasurementForVX(VXIPCloud&, bool) {
-    NotInThisBuild("Scanner clouds for the host");
 }
 
 void VXTracker::OnLineScannerMeasurementForVX(VXIPScanStripeCloud&, bool) {

@@ -1,0 +1,672 @@
+// The instrument object's part in the host's toolbar: its button presses,
+// the status and attributes it is sent, the overview-camera scan, toolbar
+// mode and the scanner's clouds.
+#include "framework/log.h"
+#include "framework/waits.h"
+#include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertypes.h"
+#include "kestrane/core/ubmessenger.h"
+#include "kestrane/model/macquisition.h"
+#include "kestrane/model/mmakegeom.h"
+#include "kestrane/model/msendops.h"
+#include "kestrane/model/msinglept.h"
+#include "kestrane/model/mspatialscan.h"
+#include "kestrane/model/mstablept.h"
+#include "ulvo/hostlink/packets_measurement.h"
+#include "ulvo/hostlink/packets_toolbar.h"
+#include "ulvo/hostlink/quicksock.h"
+#include "ulvo/ulvolang.h"
+#include "vantorel/app/cvantorelapp.h"
+#include "vantorel/app/cvantoreldlg.h"
+#include "vantorel/app/vxtracker.h"
+#include "vantorel/profiles/measprofilewrapper.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+enum ToolbarAction {
+    kHome = 202,
+    kSearch = 203,
+    kMotorsOff = 204,
+    kMotorsOn = 205,
+    kCameraOrDrive = 206,
+    kTargetQuickSelect = 208,
+    kActiveTarget = 209,
+    kStop = 212,
+    kChecks = 213,
+    kAlarms = 214,
+    kDiscreteSettings = 215,
+    kStableSettings = 216,
+    kSpatialScanSettings = 217,
+    kSphereSettings = 218,
+    kProfileQuickSelect = 219,
+    kLevelCompOff = 220,
+    kLevelCompOn = 221,
+    kWeather = 222,
+    kLevel = 223,
+    kReInit = 224,
+    kResumeTracking = 229,
+    kTrackingOff = 230,
+    kTrackingOn = 231,
+    kLaserOn = 232,
+    kLaserOff = 233,
+    kPowerSearchBack = 235,
+    kPowerSearchOn = 236,
+    kPauseTracking = 238,
+    kPowerLockOn = 239,
+    kPowerLockOff = 240,
+    kChangeFace = 241,
+    kTrackerSettings = 242,
+    kAnglesOnly = 243,
+    kDistances = 244,
+    kFastPointStream = 245,
+};
+constexpr int kFirstAction = 202;
+constexpr int kLastAction = 245;
+
+// Traffic lights of the toolbar status.
+constexpr int kNoTarget = 0;
+constexpr int kOnReflector = 1;
+constexpr int kIFMDistance = 2;
+constexpr int kDistance = 3;
+constexpr int kMeasuring = 4;
+constexpr int kBusy = 5;
+
+// Acquisition modes the toolbar settings and the camera scan look at.
+constexpr int kDiscreteMode = 0;
+constexpr int kStableMode = 1;
+constexpr int kSpatialScanMode = 2;
+constexpr int kScanLinesMode = 15;
+bool HasScanRegions(int mode) {
+    return mode == 14 || mode == 17 || mode == 18 || mode == 20;
+}
+
+// The host's lengths are inches; entities hold metres.
+constexpr double kMetresPerInch = 0.0254;
+constexpr double kInchesPerMetre = 39.37007874015748;
+
+// The default acquisition a measuring time of the toolbar stands for;
+// empty for any other time.
+QString DefaultAcquisitionForTime(double seconds, bool stable) {
+    const auto is = [seconds](double value) { return std::abs(seconds - value) < 1e-9; };
+    if (is(0.5))
+        return stable ? Tr("Fast Stable Pt") : Tr("Fast Pt");
+    if (is(2.0))
+        return stable ? Tr("Standard Stable Pt") : Tr("Standard Pt");
+    if (is(5.0))
+        return stable ? Tr("Precise Stable Pt") : Tr("Precise Pt");
+    return {};
+}
+
+MeasProfileWrapper* Store() {
+    return VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
+}
+
+CVantorelDlg* MainWindow() {
+    return dynamic_cast<CVantorelDlg*>(VantorelApp::MainDialog());
+}
+
+// The profile's acquisition and the store's acquisition of the same name,
+// changed together.
+struct AcquisitionPair {
+    MAcquisition* own = nullptr;
+    MAcquisition* stored = nullptr;
+
+    template <class Fn> void Apply(Fn change) {
+        change(*own);
+        if (stored)
+            change(*stored);
+    }
+};
+
+void SetFrontBack(MAcquisition& acquisition, bool on) {
+    if (auto* single = DynamicDowncast<MSinglePt>(&acquisition))
+        single->frontBack.SetValue(on ? 1 : 0);
+    else if (auto* stable = DynamicDowncast<MStablePt>(&acquisition))
+        stable->frontBack.SetValue(on ? 1 : 0);
+}
+
+// The seconds a single point of the acquisition measures for.
+double MeasuringTime(const MAcquisition& acquisition) {
+    if (const auto* timed = DynamicDowncast<MMeasTimeSinglePt>(&acquisition))
+        return timed->measureTime.GetValue();
+    const double rate = acquisition.sampleRate.GetValue();
+    return rate > 0.0 ? acquisition.samplesPerPt.GetValue() / rate : 0.0;
+}
+
+} // namespace
+
+// ---- Status and attributes -----------------------------------------------------------------
+
+void VXTracker::UpdateToolbarStatus() {
+    SendTrackerStatus();
+}
+
+void VXTracker::SetTrafficLightFromDistance() {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!box || !box->ValidDist())
+        m_status->trafficLight = kNoTarget;
+    else
+        m_status->trafficLight = box->ValidIFMDist() ? kIFMDistance : kDistance;
+}
+
+std::array<bool, 5> VXTracker::ToolbarCapabilityFlags(int trackerType, bool totalStation,
+                                                      bool overviewCamera, bool onRequest) {
+    const TrackerTypeTraits& traits = TrackerTraits(trackerType);
+    const bool flag1Off = onRequest ? traits.toolbarFlag1OffOnRequest : traits.toolbarFlag1Off;
+    return {!flag1Off && !totalStation, overviewCamera, !traits.toolbarFlag3Off,
+            traits.toolbarFlag4 || totalStation,
+            onRequest ? traits.toolbarFlag5OnRequest : traits.toolbarFlag5};
+}
+
+void VXTracker::FillAttributes(VXIRCAttributesTracker& attributes) {
+    MeasProfileWrapper* store = Store();
+    if (!store)
+        return;
+    for (int i = 0; i < store->targets.GetSize(); ++i) {
+        const MTarget* target = store->targets.GetAt(i);
+        attributes.targets.push_back({target->name, target->GetQSIndex(),
+                                      target->GetToolbarQSIndex(),
+                                      float(target->PlanarOffset() * kInchesPerMetre),
+                                      float(target->RadialOffset() * kInchesPerMetre)});
+    }
+    attributes.activeTargetIndex = store->GetActiveTargetIndex();
+    if (const MTarget* active = store->GetActiveTarget()) {
+        attributes.sixD = active->reflector->is6D;
+        attributes.sixDSecond = active->reflector->isTProbe;
+    }
+    for (int i = 0; i < store->profiles.GetSize(); ++i) {
+        const MProfile* profile = store->profiles.GetAt(i);
+        const MAcquisition* acquisition = profile->GetAc();
+        attributes.profiles.push_back({profile->name, acquisition ? acquisition->GetAcmode() : -1,
+                                       profile->GetToolbarQSIndex(), 0.0f, 0.0f});
+    }
+    attributes.currentProfileIndex = store->currentProfileIndex;
+
+    // The stationary mode's flag (the outdoor mode) shows as -1 s.
+    TkrUserBox* box = VantorelApp::TrackerService();
+    double seconds = 0.0;
+    bool outdoor = false;
+    if (box && box->GetStationaryMeasMode(seconds, outdoor) && outdoor) {
+        attributes.singlePointTime = -1.0;
+    } else if (const int index = store->FindProfile(Tr("Single Pt. To VX")); index >= 0) {
+        if (const MAcquisition* acquisition = store->profiles.GetAt(index)->GetAc())
+            attributes.singlePointTime = MeasuringTime(*acquisition);
+    }
+}
+
+void VXTracker::SendTrackerAttributes() {
+    if (!Units::toolBarModeOn)
+        return;
+    TkrUserBox* box = VantorelApp::TrackerService();
+    VXIRCAttributesTracker attributes;
+    FillAttributes(attributes);
+    if (box) {
+        const std::array<bool, 5> flags = ToolbarCapabilityFlags(
+            box->GetTrackerType(), box->IsTotalStation(), box->HasOverviewCamera(), false);
+        attributes.capability1 = flags[0];
+        attributes.capability2 = flags[1];
+        attributes.capability3 = flags[2];
+        attributes.capability4 = flags[3];
+        attributes.capability5 = flags[4];
+    }
+    SendVXIRCPacket(attributes);
+}
+
+void VXTracker::OnAttributesRequest(CObject* packet) {
+    if (!DynamicDowncast<VXIPAttributesRequest>(packet))
+        return;
+    TkrUserBox* box = VantorelApp::TrackerService();
+    VXIRCAttributesTracker attributes;
+    FillAttributes(attributes);
+    if (box) {
+        const std::array<bool, 5> flags = ToolbarCapabilityFlags(
+            box->GetTrackerType(), box->IsTotalStation(), box->HasOverviewCamera(), true);
+        attributes.capability1 = flags[0];
+        attributes.capability2 = flags[1];
+        attributes.capability3 = flags[2];
+        attributes.capability4 = flags[3];
+        attributes.capability5 = flags[4];
+    }
+    SendVXIRCPacket(attributes);
+}
+
+// ---- Toolbar mode -----------------------------------------------------------------------------
+
+void VXTracker::OnToolbarModeChanged(CObject* packet) {
+    if (const auto* change = DynamicDowncast<VXIPToolbarModeChanged>(packet))
+        ToolbarModeChanged(change->leave);
+}
+
+void VXTracker::ToolbarModeChanged(bool leave) {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    CVantorelDlg* dialog = MainWindow();
+    if (leave) {
+        Units::toolBarModeOn = false;
+        if (dialog)
+            dialog->ShowInToolbarMode(false);
+        if (box && box->RMSMonitorIsPopped())
+            box->ToggleRMSMonitor();
+    } else {
+        Units::toolBarModeOn = true;
+        SendTrackerAttributes();
+        if (MeasProfileWrapper* store = Store())
+            store->EnsureToolbarProfiles();
+        if (dialog)
+            dialog->ShowInToolbarMode(true);
+        if (box) {
+            if (!box->RMSMonitorIsPopped())
+                box->ToggleRMSMonitor();
+            box->MinimizeRMSMonitorWindow();
+            SetTrafficLightFromDistance();
+            if (m_status->trafficLight == kNoTarget && box->IsOnRetro())
+                m_status->trafficLight = kOnReflector;
+        }
+        SendTrackerStatus();
+    }
+    if (box)
+        box->SetWasInToolBarMode(!leave);
+}
+
+// ---- Toolbar actions ----------------------------------------------------------------------------
+
+void VXTracker::OnToolbarAction(CObject* packet) {
+    InterfaceBusyHelper busy(this);
+    const auto* action = DynamicDowncast<VXIRCActionTracker>(packet);
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!action || !box)
+        return;
+    const int code = action->actionCode;
+    if (code == kStop) {
+        box->Stop(false);
+        if (box->IsTotalStation()) {
+            m_status->changed = true;
+            SendTrackerStatus();
+        }
+        return;
+    }
+    if (code < kFirstAction || code > kLastAction)
+        return;
+    auto* app = dynamic_cast<CVantorelApp*>(VantorelApp::Link());
+    switch (code) {
+    case kHome:
+        box->Home(0.0);
+        m_status->changed = true;
+        SendTrackerStatus();
+        break;
+    case kSearch: {
+        m_status->trafficLight = kBusy;
+        SendTrackerStatus();
+        TkrProcessEndState endState;
+        box->ADMSearchLock(endState, box->GetADMSearchRadius(), box->GetADMSeedDistance(), -1);
+        if (!box->ValidDist() && !box->IsPowerLockOn()) {
+            m_status->trafficLight = kNoTarget;
+            SendTrackerStatus();
+        }
+        break;
+    }
+    case kMotorsOff:
+    case kMotorsOn: {
+        const bool on = code == kMotorsOn;
+        if (box->ToggleMotors(on ? 1 : 0)) {
+            m_status->motors = on;
+            SendTrackerStatus();
+        }
+        break;
+    }
+    case kCameraOrDrive:
+        if (box->HasOverviewCamera() && !box->IsTotalStation())
+            box->PopCameraView();
+        else
+            box->PopDriveADMUI();
+        break;
+    case kTargetQuickSelect:
+        ToolbarTargetQuickSelect(action->index, action->actionName);
+        break;
+    case kActiveTarget:
+        if (UBMessenger* messenger = box->GetMessenger())
+            messenger->SetActiveTargetByName(action->actionName);
+        SendTrackerAttributes();
+        break;
+    case kChecks: {
+        CVantorelDlg* dialog = MainWindow();
+        if (dialog)
+            dialog->EnableSelections(false);
+        box->TrackerSpecificOpChecks_Cals();
+        if (dialog)
+            dialog->EnableSelections(true);
+        break;
+    }
+    case kAlarms:
+        box->PopAlarmsDlg();
+        SendTrackerStatus();
+        break;
+    case kDiscreteSettings:
+    case kStableSettings:
+    case kSpatialScanSettings:
+    case kSphereSettings:
+        ToolbarProfileSettings(*action);
+        break;
+    case kProfileQuickSelect:
+        ToolbarProfileQuickSelect(action->index, action->actionName);
+        break;
+    case kLevelCompOff:
+    case kLevelCompOn:
+        box->SetLevelCompAndReInitIfNeeded(code == kLevelCompOn);
+        break;
+    case kWeather:
+        if (app)
+            app->WeatherSetUp();
+        break;
+    case kLevel:
+    case kReInit:
+        if (code == kLevel) {
+            if (app)
+                app->MeasureLevel();
+        } else {
+            box->ReInitTracker(true);
+        }
+        SetTrafficLightFromDistance();
+        m_status->changed = true;
+        SendTrackerStatus();
+        break;
+    case kResumeTracking:
+        if (m_trackingPausedFromToolbar) {
+            m_trackingPausedFromToolbar = false;
+            box->ToggleTracking(true);
+        }
+        break;
+    case kTrackingOff:
+        if (box->IsTrackingOn())
+            box->ToggleTracking(false);
+        break;
+    case kTrackingOn:
+        if (!box->IsTrackingOn())
+            box->ToggleTracking(true);
+        break;
+    case kLaserOn:
+    case kLaserOff:
+        box->ToggleLaser(code == kLaserOn ? 1 : 0);
+        break;
+    case kPowerSearchBack:
+    case kPowerSearchOn:
+        box->PowerSearch(false, code == kPowerSearchBack ? -1 : 1);
+        break;
+    case kPauseTracking:
+        if (box->IsTrackingOn()) {
+            m_trackingPausedFromToolbar = true;
+            box->ToggleTracking(false);
+        }
+        break;
+    case kPowerLockOn:
+    case kPowerLockOff:
+        box->TogglePowerLock(code == kPowerLockOn);
+        break;
+    case kChangeFace:
+        box->ChangeFace();
+        break;
+    case kTrackerSettings:
+        box->PopTrackerSpecificSettingsDlg();
+        break;
+    case kAnglesOnly:
+    case kDistances:
+        box->SetAnglesOnly(code == kAnglesOnly);
+        break;
+    case kFastPointStream:
+        ToolbarFastPointStream();
+        break;
+    default:
+        break;
+    }
+}
+
+void VXTracker::ToolbarTargetQuickSelect(int slot, const QString& name) {
+    MeasProfileWrapper* store = Store();
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!store || !box)
+        return;
+    const int chosen = name == Tr("none") ? -1 : store->FindTarget(name);
+    if (name != Tr("none") && chosen < 0) {
+        // Defining a new target is the Reflectors and Targets dialog's work:
+        // until it is part of this build the choice ends as its Cancel would.
+        AppLog::Info(QStringLiteral("The Reflectors and Targets dialog is not part of this "
+                                    "build: the toolbar's target quick select %1 \"%2\" is "
+                                    "cancelled")
+                         .arg(slot)
+                         .arg(name));
+        SendTrackerAttributes();
+        return;
+    }
+    for (int i = 0; i < store->targets.GetSize(); ++i) {
+        MTarget* target = store->targets.GetAt(i);
+        if (i == chosen)
+            target->SetQSIndex(slot);
+        else if (target->GetQSIndex() == slot)
+            target->SetQSIndex(0);
+    }
+    if (chosen >= 0) {
+        if (UBMessenger* messenger = box->GetMessenger())
+            messenger->SetActiveTargetByName(name);
+    }
+    SendTrackerAttributes();
+}
+
+void VXTracker::ToolbarProfileQuickSelect(int slot, const QString& name) {
+    MeasProfileWrapper* store = Store();
+    if (!store)
+        return;
+    const int chosen = store->FindProfile(name);
+    if (chosen < 0 && name != QStringLiteral("None"))
+        return;
+    for (int i = 0; i < store->profiles.GetSize(); ++i) {
+        MProfile* profile = store->profiles.GetAt(i);
+        if (profile->GetToolbarQSIndex() == slot)
+            profile->SetToolbarQSIndex(0);
+    }
+    if (chosen < 0) {
+        SendTrackerAttributes();
+        return;
+    }
+    store->profiles.GetAt(chosen)->SetToolbarQSIndex(slot);
+    QString reply;
+    if (SetMeasProfileByName(name, reply))
+        SendTrackerAttributes();
+}
+
+void VXTracker::ToolbarProfileSettings(const VXIRCActionTracker& action) {
+    MeasProfileWrapper* store = Store();
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!store || !box)
+        return;
+    const int index = store->FindProfile(action.actionName);
+    if (index < 0)
+        return;
+    MProfile& profile = *store->profiles.GetAt(index);
+    const int code = action.actionCode;
+    const bool stablePointsOnly =
+        code == kSphereSettings && TrackerTraits(box->GetTrackerType()).toolingBallByStablePoint;
+    const int mode = code == kDiscreteSettings || code == kStableSettings || stablePointsOnly
+                         ? (code == kDiscreteSettings ? kDiscreteMode : kStableMode)
+                         : kSpatialScanMode;
+    AcquisitionPair pair;
+    pair.own = profile.GetAc();
+    if (!pair.own || pair.own->GetAcmode() != mode)
+        return;
+    const int stored = store->FindAcquisition(pair.own->name);
+    pair.stored = stored >= 0 ? store->acquisitions.GetAt(stored) : nullptr;
+    // The acquisition the profile takes from the store at the end.
+    MAcquisition* taken = pair.stored;
+
+    if (code == kDiscreteSettings || code == kStableSettings) {
+        const bool stable = code == kStableSettings;
+        const QString& variant = action.stringValue;
+        const bool emScon = variant == QStringLiteral("emScon");
+        const bool totalStation = variant == QStringLiteral("Total Station");
+        if (emScon || totalStation) {
+            if (emScon && action.value == -1.0) {
+                box->SetStationaryMeasMode(-1.0, true);
+            } else if (const QString name = DefaultAcquisitionForTime(action.value, stable);
+                       !name.isEmpty()) {
+                const int chosen = store->FindAcquisition(name);
+                if (chosen < 0) {
+                    SendTrackerAttributes();
+                    return;
+                }
+                box->SetStationaryMeasMode(action.value, false);
+                pair = {store->acquisitions.GetAt(chosen), nullptr};
+                taken = pair.own;
+                if (totalStation)
+                    SetFrontBack(*taken, action.firstFlag);
+            }
+            if (stable)
+                pair.Apply([&](MAcquisition& a) { a.points.SetValue(action.index); });
+            if (stable && totalStation)
+                pair.Apply([&](MAcquisition& a) { SetFrontBack(a, action.firstFlag); });
+        } else if (variant == QStringLiteral("samples and freq")) {
+            pair.Apply([&](MAcquisition& a) {
+                if (stable) {
+                    a.points.SetValue(action.index);
+                    a.samplesPerPt.SetValue(int(action.value));
+                } else {
+                    a.samplesPerPt.SetValue(action.index);
+                }
+                a.sampleRate.SetValue(action.secondValue);
+            });
+            // The profile keeps its own acquisition object.
+            taken = nullptr;
+        } else {
+            if (stable)
+                pair.Apply([&](MAcquisition& a) { a.points.SetValue(action.index); });
+            taken = nullptr;
+        }
+    } else if (code == kSpatialScanSettings) {
+        pair.Apply([&](MAcquisition& a) {
+            if (auto* scan = DynamicDowncast<MSpatialScan>(&a))
+                scan->increment.SetValue(action.value * kMetresPerInch);
+            a.startTrigger.SetValue(action.firstFlag || action.secondFlag ? 1 : 0);
+            a.stopTrigger.SetValue(action.secondFlag ? 2 : 1);
+            a.loop = action.secondFlag;
+        });
+        profile.SetIterations(action.secondFlag ? 0 : 1);
+    } else {
+        if (stablePointsOnly) {
+            pair.Apply([&](MAcquisition& a) { a.points.SetValue(action.index); });
+        } else {
+            pair.Apply([&](MAcquisition& a) {
+                if (auto* scan = DynamicDowncast<MSpatialScan>(&a))
+                    scan->increment.SetValue(action.value * kMetresPerInch);
+                a.startTrigger.SetValue(action.secondFlag ? 1 : 0);
+            });
+        }
+        const auto sphere = [&](MOperation* operation) {
+            if (auto* makeSphere = DynamicDowncast<MMakeSphere>(operation)) {
+                makeSphere->SetLockRadiusValue(action.secondValue * kMetresPerInch);
+                makeSphere->SetLockRadius(action.firstFlag);
+            }
+        };
+        if (profile.GetPartCount() >= 3) {
+            MOperation* operation = profile.GetOp();
+            const int same = store->FindOperation(operation->name);
+            sphere(operation);
+            if (same >= 0)
+                sphere(store->operations.GetAt(same));
+        }
+    }
+    if (taken)
+        profile.SetAc(*taken);
+    SendTrackerAttributes();
+}
+
+void VXTracker::ToolbarFastPointStream() {
+    MeasProfileWrapper* store = Store();
+    TkrUserBox* box = VantorelApp::TrackerService();
+    const QString name = Tr("Fast Pt. To VX");
+    const int index = store ? store->FindProfile(name) : -1;
+    if (index < 0 || !box)
+        return;
+    MProfile& profile = *store->profiles.GetAt(index);
+    const MProfile kept(profile);
+    MSendUpdates updates;
+    profile.SetOp(updates);
+    QString reply;
+    if (SetMeasProfileByName(name, reply)) {
+        if (!box->IsMeasuring())
+            StartMeasurement();
+        SendTrackerAttributes();
+    }
+    // The stream leaves the profile in the store as it was.
+    if (const int again = store->FindProfile(name); again >= 0)
+        *store->profiles.GetAt(again) = kept;
+}
+
+// ---- The overview-camera scan ------------------------------------------------------------
+
+void VXTracker::OnOVCScan(CObject* packet) {
+    InterfaceBusyHelper busy(this);
+    const auto* scan = DynamicDowncast<VXIPOVCScan>(packet);
+    TkrUserBox* box = VantorelApp::TrackerService();
+    MeasProfileWrapper* store = Store();
+    if (!scan || !box || !store)
+        return;
+    if (box->ValidDist()) {
+        std::unique_ptr<MAcquisition> acquisition(store->GetCurrentAcquisition());
+        const bool keep = acquisition && (acquisition->startTrigger.GetValue() == 1 ||
+                                          acquisition->GetAcmode() == kStableMode);
+        if (!keep)
+            m_status->trafficLight = kMeasuring;
+    } else {
+        m_status->trafficLight = kBusy;
+    }
+    Delay(0.5, 1);
+    SendTrackerStatus();
+    if (scan->profileName == QStringLiteral("OVC Scan")) {
+        box->MeasureCameraScan();
+        return;
+    }
+    QString reply;
+    SetMeasProfileByName(scan->profileName, reply);
+    if (!scan->loadOnly) {
+        StartMeasurement();
+        SendTrackerAttributes();
+        return;
+    }
+    std::unique_ptr<MAcquisition> acquisition(store->GetCurrentAcquisition());
+    const int mode = acquisition ? acquisition->GetAcmode() : MAcquisition::AcmodeNone;
+    if (HasScanRegions(mode)) {
+        ScanRegions regions;
+        if (store->GetCurrentScanRegions(regions))
+            box->LoadCurrentScanRegions(regions);
+    } else if (mode == kScanLinesMode) {
+        ScanPolyLines lines;
+        if (store->GetCurrentScanPolyLines(lines))
+            box->LoadCurrentScanLines(lines);
+    }
+    SendTrackerAttributes();
+    SetTrafficLightFromDistance();
+    m_status->changed = true;
+    SendTrackerStatus();
+}
+
+// ---- Scanner clouds --------------------------------------------------------------------------
+
+void VXTracker::OnScannerMeasurementForVX(VXIPCloud& cloud, bool advanceGroup) {
+    VantorelDlgLink* dialog = VantorelApp::MainDialog();
+    if (VantorelApp::AudibleFeedbackRunning()) {
+        // Checking clouds against the host's proximity set comes with the
+        // host's measurement road; until then such a cloud is dropped.
+        NotInThisBuild("Auto-proximity checks of scanner clouds");
+        cloud.ClearCB();
+    } else if (cloud.GetPointCount() > 0 && IsConnectedToVX()) {
+        if (dialog) {
+            cloud.collection = dialog->GetCollectionName();
+            cloud.group = dialog->GetGroupName();
+        }
+        GetQuickSock()->SendPacket(cloud);
+    }
+    if (advanceGroup && dialog)
+        dialog->IncrementGroupName();
+}
