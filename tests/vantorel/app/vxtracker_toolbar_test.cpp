@@ -9,8 +9,10 @@
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "kestrane/model/mmakegeom.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
+#include "kestrane/model/mspatialscan.h"
 #include "kestrane/model/mstablept.h"
 #include "support/kestrane/commandloggingsim.h"
 #include "ulvo/hostlink/packets_measurement.h"
@@ -175,14 +177,20 @@ protected:
         ASSERT_TRUE(host.sim->Send(line, &error)) << error.toStdString();
         ASSERT_TRUE(PumpUntil([&] { return Finished() > before; })) << line.toStdString();
     }
-    // Sends the packet and waits until the instrument sent the class.
+    // Sends the packet and waits until the instrument sent the class; the
+    // last one sent. A toolbar action is waited for to its end, so a packet
+    // it sends twice never arrives late into the next question.
     QJsonObject Await(const QString& line, const QString& className) {
         const qsizetype before = host.Sent(className).size();
-        QString error;
-        EXPECT_TRUE(host.sim->Send(line, &error)) << error.toStdString();
-        EXPECT_TRUE(PumpUntil([&] { return host.Sent(className).size() > before; }))
-            << line.toStdString();
+        if (line.startsWith(QStringLiteral("VXIRCActionTracker"))) {
+            Act(line);
+        } else {
+            QString error;
+            EXPECT_TRUE(host.sim->Send(line, &error)) << error.toStdString();
+            PumpUntil([&] { return host.Sent(className).size() > before; });
+        }
         const QList<QJsonObject> sent = host.Sent(className);
+        EXPECT_GT(sent.size(), before) << line.toStdString();
         return sent.isEmpty() ? QJsonObject() : sent.last();
     }
     QList<QJsonObject> SentSince(const QString& className, qsizetype from) const {
@@ -371,6 +379,19 @@ TEST_F(ToolbarTest, DiscreteSettingsChooseTheDefaultAcquisitionAndTheStationaryT
             store.acquisitions.GetAt(store.FindAcquisition(QStringLiteral("Standard Pt")));
         EXPECT_EQ(stored->samplesPerPt.GetValue(), 7);
 
+        // A total station's choice also sets the chosen acquisition's
+        // Front/Back.
+        MMeasTimeSinglePt fast;
+        fast.name = QStringLiteral("Fast Pt");
+        if (store.FindAcquisition(fast.name) < 0)
+            store.AddAcquisition(fast);
+        sim->commands.clear();
+        Act(Action(215, "value=0.5 firstFlag=true actionName=\"Toolbar Pt\" "
+                        "stringValue=\"Total Station\""));
+        EXPECT_EQ(sim->commands, QStringList{"SetStationaryMeasMode(0.5,0)"});
+        ASSERT_EQ(profile.GetAc()->name, QStringLiteral("Fast Pt"));
+        EXPECT_EQ(DynamicDowncast<MSinglePt>(profile.GetAc())->frontBack.GetValue(), 1);
+
         // The discrete settings on a stable point's profile do nothing.
         sim->commands.clear();
         const qsizetype before = host.Sent(QStringLiteral("VXIRCAttributesTracker")).size();
@@ -389,6 +410,57 @@ TEST_F(ToolbarTest, DiscreteSettingsChooseTheDefaultAcquisitionAndTheStationaryT
                       ->GetAc()
                       ->points.GetValue(),
                   12);
+    });
+}
+
+TEST_F(ToolbarTest, ScanAndSphereSettingsChangeTheProfileAndTheStore) {
+    RunProgram([&](CVantorelDlg&) {
+        UseSim(Box().GetTrackerType());
+        EnterToolbarMode();
+        MeasProfileWrapper& store = Store();
+        MSpatialScan scan;
+        scan.name = QStringLiteral("Toolbar Scan");
+        MProfile& profile = AddProfile(QStringLiteral("Toolbar Scan Pt"), scan);
+        MMakeSphere sphere;
+        sphere.name = QStringLiteral("Toolbar Sphere");
+        store.AddOperation(sphere, false);
+        profile.SetOp(sphere);
+        profile.SetIterations(5);
+        const auto stored = [&] {
+            return store.acquisitions.GetAt(store.FindAcquisition(QStringLiteral("Toolbar Scan")));
+        };
+
+        // The second flag loops: endless iterations.
+        Act(Action(217, "value=0.5 secondFlag=true actionName=\"Toolbar Scan Pt\""));
+        for (const MAcquisition* acquisition : {profile.GetAc(), stored()}) {
+            const auto* spatial = DynamicDowncast<MSpatialScan>(acquisition);
+            ASSERT_NE(spatial, nullptr);
+            EXPECT_NEAR(spatial->increment.GetValue(), 0.5 * 0.0254, 1e-12);
+            EXPECT_EQ(spatial->startTrigger.GetValue(), 1);
+            EXPECT_EQ(spatial->stopTrigger.GetValue(), 2);
+        }
+        EXPECT_EQ(profile.GetIterations(), 0);
+        Act(Action(217, "value=0.25 actionName=\"Toolbar Scan Pt\""));
+        EXPECT_EQ(profile.GetAc()->startTrigger.GetValue(), 0);
+        EXPECT_EQ(profile.GetAc()->stopTrigger.GetValue(), 1);
+        EXPECT_EQ(profile.GetIterations(), 1);
+
+        // The tooling ball: the scan's increment and start, the sphere's
+        // locked radius in the profile's operation and the store's.
+        Act(Action(218, "value=0.1 secondValue=0.375 firstFlag=true secondFlag=true "
+                        "actionName=\"Toolbar Scan Pt\""));
+        EXPECT_NEAR(DynamicDowncast<MSpatialScan>(profile.GetAc())->increment.GetValue(),
+                    0.1 * 0.0254, 1e-12);
+        EXPECT_EQ(profile.GetAc()->startTrigger.GetValue(), 1);
+        const MOperation* operations[] = {
+            profile.GetOp(),
+            store.operations.GetAt(store.FindOperation(QStringLiteral("Toolbar Sphere")))};
+        for (const MOperation* operation : operations) {
+            const auto* made = DynamicDowncast<MMakeSphere>(operation);
+            ASSERT_NE(made, nullptr);
+            EXPECT_TRUE(made->sphereProfile.GetLockRadius());
+            EXPECT_NEAR(made->sphereProfile.GetLockRadiusValue(), 0.375, 1e-9);
+        }
     });
 }
 
