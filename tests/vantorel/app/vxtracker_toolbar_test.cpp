@@ -719,7 +719,7 @@ TEST_F(ToolbarTest, TheCameraScanButtonMeasuresWithTheCameraOrLoadsTheProfile) {
 
 TEST_F(ToolbarTest, ScannerCloudsGoToTheHostUnderTheDialogsNames) {
     RunProgram([&](CVantorelDlg& dialog) {
-        dialog.SetCollectionName(QStringLiteral("Part 7"));
+        dialog.SetCollectionName(QStringLiteral("Bracket 7"));
         dialog.SetGroupName(QStringLiteral("Scan3"));
         VXIPCloud cloud;
         for (int i = 0; i < 3; ++i)
@@ -727,7 +727,7 @@ TEST_F(ToolbarTest, ScannerCloudsGoToTheHostUnderTheDialogsNames) {
         Tracker().OnScannerMeasurementForVX(cloud, true);
         ASSERT_TRUE(PumpUntil([&] { return !host.Sent(QStringLiteral("VXIPCloud")).isEmpty(); }));
         const QJsonObject sent = host.Sent(QStringLiteral("VXIPCloud"))[0];
-        EXPECT_EQ(sent.value(QStringLiteral("collection")).toString(), QStringLiteral("Part 7"));
+        EXPECT_EQ(sent.value(QStringLiteral("collection")).toString(), QStringLiteral("Bracket 7"));
         EXPECT_EQ(sent.value(QStringLiteral("group")).toString(), QStringLiteral("Scan3"));
         EXPECT_EQ(dialog.GetGroupName(), QStringLiteral("Scan4"));
 
