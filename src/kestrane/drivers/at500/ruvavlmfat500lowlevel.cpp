@@ -2,6 +2,7 @@
 
 #include "framework/archive.h"
 #include "framework/log.h"
+#include "framework/settings.h"
 #include "kestrane/base/recordrollback.h"
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/drivers/at500/lmfwindowsmessengerbase.h"
@@ -27,6 +28,8 @@ RuvavLMFAT500LowLevel::RuvavLMFAT500LowLevel(TrackerLLCallBack* callback)
     : RuvavLMFBase(callback), m_pMessenger(std::make_unique<LMFWindowsMessengerBase>(this)),
       m_pStartParams(std::make_unique<RuvavLMF1StartParams>()) {
     m_pStartParams->address = IPAddressField(192, 168, 0, 1);
+    m_strFirmwareDownloadPage = AppSettings::GetProfileString(
+        QStringLiteral("LMF_AT500"), QStringLiteral("FirmwareDownloadPage"));
     SetTrackerName(Tr("Ruvav LMF_AT500"));
 }
 
