@@ -420,3 +420,35 @@ TEST_F(At500ResultsTest, ThreeDStreamSkipsResultsOfAnotherKind) {
     EXPECT_DOUBLE_EQ(points[1].dhv.x, 4.0);
     EXPECT_DOUBLE_EQ(driver->lastGoodPosition.x, 4.0);
 }
+
+TEST_F(At500ResultsTest, SingleResultOfAGoAndMeasureIsStoredButAStreamGivenSinglyIsNot) {
+    UseReflector(User3D(0.0));
+    sim->SetNoise(0.0, 0.0);
+    sim->PlaceTarget(20.0, 80.0, 5.0);
+    driver->m_bMeasuring = true;
+    driver->OnMeasurementArrived(nullptr, driver->m_pTracker->Measurement()->GoAndMeasureStationary(
+                                              20.0, 80.0, 5.0, nullptr));
+    QList<HandedPoint> points = PointSet();
+    ASSERT_EQ(points.size(), 1);
+    ExpectVectorNear(points[0].dhv, Vector(5.0, 340.0, 80.0), 1e-9);
+    EXPECT_FALSE(driver->m_bMeasuring);
+    DeliverPosted();
+    EXPECT_EQ(callback.handOffs.size(), 1);
+
+    // A stream result, and a result of no kind the driver knows, change nothing.
+    sim->DeliverResults({{.kind = SimResult::Stream3D, .distance = 3.0}});
+    DeliverEvents();
+    DeliverPosted();
+    driver->dataReady.Clear();
+    callback.handOffs.clear();
+    driver->lastGoodPosition = Vector(1.0, 2.0, 3.0);
+    driver->OnMeasurementArrived(nullptr, driver->m_pTracker->LastMeasurement());
+    SimFeature sphere;
+    sphere.kind = SimFeature::Sphere;
+    sim->DeliverFeature(sphere);
+    DeliverEvents();
+    DeliverPosted();
+    EXPECT_TRUE(driver->dataReady.IsEmpty());
+    EXPECT_TRUE(callback.handOffs.isEmpty());
+    ExpectVectorNear(driver->lastGoodPosition, Vector(1.0, 2.0, 3.0), 0.0);
+}
