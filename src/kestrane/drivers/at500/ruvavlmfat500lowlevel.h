@@ -5,6 +5,7 @@
 // logs that it is not part of this build and answers false.
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/drivers/at500/ruvavlmfbase.h"
+#include "kestrane/drivers/lmfcommon/lmfresultarrival.h"
 #include "ulvo/criticalsection.h"
 
 #include <QDateTime>
@@ -89,6 +90,25 @@ public:
     void OnBubbleReadoutArrived(double first, double second, double timeStamp, bool inWorkingRange,
                                 bool inValidRange) override;
 
+    // ---- Measurement results ---------------------------------------------------------
+
+    // Stationary points and streams become points of the point set, handed
+    // to the tracker service through the messenger.
+    void OnMeasurementArrived(lmf::LmfPtr<lmf::LmfMeasurementResults> results,
+                              lmf::LmfPtr<lmf::LmfMeasurementResult> single) override;
+    // Custom-trigger points, handed on through the messenger, or at once
+    // when the custom-trigger mode asked for no buffering.
+    void OnTriggeredMeasurementsArrived(
+        lmf::LmfPtr<lmf::LmfTriggeredMeasurements> measurements) override;
+    // The streamed target position becomes the last single measurement and
+    // goes to the host as a position update, at most at the update rate.
+    void OnTargetPositionChanged(lmf::LmfPtr<lmf::LmfMeasurementResult> position) override;
+    // Clock ticks of the last target position sent to the host.
+    quint32 m_dwLastUpdateTick = 0;
+    // Seconds of the first time-stamped point of the run (firstFlag set
+    // marks the next point as the first); the run's points count from it.
+    double m_dRunTimeBase = 0.0;
+
     // ---- The driver's own ----------------------------------------------------------
 
     // Replaces the start parameters' list of discovered trackers with the
@@ -158,6 +178,16 @@ private:
     void SetLmfUnits();
     void ReadInitialWeather();
     bool WaitForLaser();
+    // The point count of the running measurement; reaching its limit stops
+    // the poll timer and the measurement and hands the points on.
+    LmfPointLimit PointLimit();
+    void OnStationaryPoint6D(const lmf::LmfPtr<lmf::LmfPointResult6D>& point);
+    void OnStationaryPoint3D(const lmf::LmfPtr<lmf::LmfPointResult3D>& point);
+    void OnStream6D(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
+    void OnStream3D(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
+    // Fills m_pLastMeasurement from a target position; false when the
+    // position is of no known kind or streamed as all zeros.
+    bool TakeTargetPosition(const lmf::LmfPtr<lmf::LmfMeasurementResult>& position);
     // The power state the driver reads and listens to.
     lmf::LmfPtr<lmf::LmfPowerSupply> ReadPowerSupply();
     struct OwnConnection {
