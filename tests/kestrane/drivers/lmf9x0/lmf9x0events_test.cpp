@@ -270,6 +270,54 @@ TEST_F(Lmf9x0Test, EachSinkEventReachesTheDriverAsDescribed) {
          },
          Inclination(3, 4), levelState(1, noLevelCheck)},
         {"inclination of 3 and 4 arc seconds", 0, noBefore, Inclination(3, 4), levelState(0, 5.0)},
+        {"MeasurementArrived with an exception", 0,
+         [](Lmf9x0Test&, RuvavLMFLowLevel& d) {
+             d.Messenger().SetTimer(LMFWindowsMessenger::kPointTimer, 100);
+         },
+         [&](Lmf9x0Test& t) {
+             const auto measurement = t.Objects().measurement;
+             t.Raise(measurement, LmfMeasurementEvents::kIid,
+                     LmfMeasurementEvents::MeasurementArrived,
+                     {sim::Obj(measurement), none, Exception(200071)});
+         },
+         [](Lmf9x0Test& t, RuvavLMFLowLevel& d, const MessageBoxScript& boxes) {
+             EXPECT_FALSE(d.Messenger().KillTimer(LMFWindowsMessenger::kPointTimer));
+             EXPECT_EQ(t.ReportLines(),
+                       QStringList({"No target", "The beam does not reach a target.",
+                                    "Check the line of sight."}));
+             EXPECT_EQ(t.callback.CallsOf("SendUnsolicitedMeasurementNotificationToVXIRC").size(),
+                       1);
+             ExpectBoxes(boxes, 0);
+         }},
+        {"MeasurementArrived without results", 0, noBefore,
+         [&](Lmf9x0Test& t) {
+             const auto measurement = t.Objects().measurement;
+             t.Raise(measurement, LmfMeasurementEvents::kIid,
+                     LmfMeasurementEvents::MeasurementArrived, {sim::Obj(measurement), none, none});
+         },
+         [](Lmf9x0Test& t, RuvavLMFLowLevel&, const MessageBoxScript&) {
+             EXPECT_TRUE(t.callback.calls.isEmpty());
+             EXPECT_FALSE(AppLog::TakeRecentLines().join('\n').contains("not part of this build"));
+         }},
+        {"the meteo station's values", 0, noBefore,
+         [](Lmf9x0Test& t) {
+             t.sim->SetWeather(22.0, 755.0, 48.0);
+             Lmf9x0Test::Deliver();
+         },
+         [](Lmf9x0Test&, RuvavLMFLowLevel& d, const MessageBoxScript&) {
+             EXPECT_EQ(d.weatherSource, TrackerLowLevel::weatherInternal);
+             EXPECT_FLOAT_EQ(d.internalWeather.GetTemperature(), 22.0f);
+             EXPECT_FLOAT_EQ(d.internalWeather.GetPressure(), 755.0f);
+             EXPECT_FLOAT_EQ(d.internalWeather.GetHumidity(), 48.0f);
+         }},
+        {"the remote control's second button", 0, noBefore,
+         [](Lmf9x0Test& t) {
+             t.sim->PressTrigger(QStringLiteral("Remote Control"), 1);
+             Lmf9x0Test::Deliver();
+         },
+         [](Lmf9x0Test& t, RuvavLMFLowLevel&, const MessageBoxScript&) {
+             EXPECT_EQ(t.callback.Count("OnTriggerButton2Pressed"), 1);
+         }},
         {"a null target", 0, noBefore,
          [](Lmf9x0Test& t) {
              const auto targets = t.Objects().targets;

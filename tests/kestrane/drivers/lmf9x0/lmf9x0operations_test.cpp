@@ -2,6 +2,7 @@
 // operations on the simulated tracker: log file, discovery, camera view,
 // stop, power supply, level compensation and system information.
 #include "kestrane/base/tkrdata.h"
+#include "kestrane/base/units.h"
 #include "lmf9x0fixture.h"
 
 #include <QDesktopServices>
@@ -181,6 +182,32 @@ TEST_F(Lmf9x0Test, TheSystemInformationNamesTheTrackerAndTheLayersVersion) {
     EXPECT_EQ(driver->m_SysInfo.versionText, "LMF DLL Version: " + LayerVersion());
     EXPECT_TRUE(driver->m_SysInfo.firmwareCompatible);
     EXPECT_EQ(driver->GetTkrSystemInfo().serial, sim->Tracker()->SerialNumber());
+}
+
+TEST_F(Lmf9x0Test, ReInitialisationWaitsOnlyWhenFullAndTellsTheToolBarHost) {
+    StartOnSimulator();
+    EXPECT_TRUE(driver->ReInitTracker(false));
+    EXPECT_TRUE(sim->Log().contains("LmfTracker.Initialize"));
+    EXPECT_EQ(callback.Count("WaitForProcessDoneOrUserStop"), 0);
+    Deliver();
+
+    driver->scannerActive = true;
+    sim->ClearLog();
+    EXPECT_FALSE(driver->ReInitTracker(false));
+    EXPECT_FALSE(sim->Log().contains("LmfTracker.Initialize"));
+    driver->scannerActive = false;
+
+    const bool toolBar = Units::toolBarModeOn;
+    Units::toolBarModeOn = true;
+    callback.calls.clear();
+    EXPECT_TRUE(driver->ReInitTracker(true));
+    Units::toolBarModeOn = toolBar;
+    EXPECT_EQ(callback.Count("OnSetVXIRCBeamStateWaiting"), 1);
+    EXPECT_EQ(callback.CallsOf("UpdateVXIRCStatusErrorMsg")[0].args[0],
+              QStringLiteral("Re-Initializing"));
+    EXPECT_EQ(callback.Count("WaitForProcessDoneOrUserStop"), 1);
+    EXPECT_TRUE(driver->m_Status.validDistance);
+    EXPECT_EQ(callback.Count("ResetStatusPollCount"), 1);
 }
 
 #include "lmf9x0operations_test.moc"
