@@ -210,13 +210,15 @@ TEST(AtslRecordTest, EachVersionRestoresItsFieldsAndKeepsTheRest) {
         for (const auto& [since, field] : fields)
             bytes += c.version >= since ? field : QByteArray();
         EXPECT_EQ(LoadRecord(bytes, driver), 0);
-        EXPECT_EQ(driver.m_bScanEndCloudFlag, c.endCloud);
-        EXPECT_DOUBLE_EQ(driver.m_sviMaxPartDeviation, c.deviation);
-        EXPECT_DOUBLE_EQ(driver.m_sviThreshold, c.threshold);
-        EXPECT_EQ(driver.m_bSviStationaryAtEnd, c.stationary);
-        EXPECT_DOUBLE_EQ(driver.m_sviStationaryMeasValue, c.time);
-        EXPECT_DOUBLE_EQ(driver.m_sviRejection, c.rejection);
-        EXPECT_EQ(driver.m_bSendCloudWithFeatures, c.sendCloud);
+        RuvavLMFATSLLowLevel expected(&callback);
+        expected.m_bScanEndCloudFlag = c.endCloud;
+        expected.m_sviMaxPartDeviation = c.deviation;
+        expected.m_sviThreshold = c.threshold;
+        expected.m_bSviStationaryAtEnd = c.stationary;
+        expected.m_sviStationaryMeasValue = c.time;
+        expected.m_sviRejection = c.rejection;
+        expected.m_bSendCloudWithFeatures = c.sendCloud;
+        EXPECT_EQ(StoreRecord(driver), StoreRecord(expected));
     }
 }
 
