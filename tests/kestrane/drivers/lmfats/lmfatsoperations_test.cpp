@@ -61,6 +61,11 @@ TEST_P(LmfAtsOperationsTest, WithoutAnIdleTrackerTheLmfOperationsFailAndCallNoth
              driver->DisplayTkrStatus();
              return false;
          }},
+        {"PopAlarmsDlg",
+         [&] {
+             driver->PopAlarmsDlg();
+             return false;
+         }},
     };
     for (const State& state : states) {
         SCOPED_TRACE(state.name);
