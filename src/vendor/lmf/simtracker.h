@@ -133,6 +133,9 @@ public:
     // quaternion of its triggered points: the rotation Rz(first) Ry(second) Rx(third).
     void SetProbeOrientation(double first, double second, double third);
     void SetCompensations(const QList<QPair<QString, DATE>>& namesAndDates);
+    // The value the probe's Status answers (0 unless set); false for a name
+    // that is no probe.
+    bool SetProbeStatus(const QString& probeName, qint32 value);
 
     // The target in front of the tracker (degrees, metres) and its motion per
     // second; the head locks on when it is within the search range.
@@ -184,6 +187,9 @@ public:
     void RaiseInformation(const QString& title);
     void CloseCameraDialog();
     void SetRobotProgramActive(bool active);
+    // The path GenerateLogFile answers; empty: "<serial>.lmflog" in the
+    // temporary folder.
+    void SetLogFilePath(const QString& path);
     // Any event of any object this tracker handed out.
     void RaiseEvent(const LmfPtr<LmfUnknown>& source, const IID& iid, int dispid,
                     const EventArgs& args);

@@ -190,6 +190,21 @@ TEST_F(SettingsFileTest, ACutFileOnDiskLetsStartUpGoOn) {
 
 TEST_F(SettingsFileTest, SimulateOnATypeWithoutItsDriverWritesNoFile) {
     VXIPSignOnAcknowledged ack;
+    ack.code = 154;
+    tracker.OnSignOnAcknowledged(&ack);
+    app.GetTrackerService()->SetTrackerType(tracker.GetSignedOnTrackerType());
+    ASSERT_TRUE(app.SetupTrackerType(true));
+    ASSERT_EQ(app.GetTrackerService()->GetTrackerType(), 14);
+    tracker.LocateHostFolders();
+    tracker.m_settingsFileName = QStringLiteral("VX_AT9x0_TkrSettings.bin");
+    AppLog::TakeRecentLines();
+    EXPECT_FALSE(tracker.SaveSettings());
+    EXPECT_FALSE(QFile::exists(tracker.SettingsFilePath()));
+    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(QStringLiteral("is not written")));
+}
+
+TEST_F(SettingsFileTest, TheAtslDriversSettingsAreWrittenAfterItsSignOn) {
+    VXIPSignOnAcknowledged ack;
     ack.code = 182;
     tracker.OnSignOnAcknowledged(&ack);
     app.GetTrackerService()->SetTrackerType(tracker.GetSignedOnTrackerType());
@@ -197,10 +212,8 @@ TEST_F(SettingsFileTest, SimulateOnATypeWithoutItsDriverWritesNoFile) {
     ASSERT_EQ(app.GetTrackerService()->GetTrackerType(), 16);
     tracker.LocateHostFolders();
     tracker.m_settingsFileName = QStringLiteral("VX_ATS_TkrSettings.bin");
-    AppLog::TakeRecentLines();
-    EXPECT_FALSE(tracker.SaveSettings());
-    EXPECT_FALSE(QFile::exists(tracker.SettingsFilePath()));
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(QStringLiteral("is not written")));
+    EXPECT_TRUE(tracker.SaveSettings());
+    EXPECT_TRUE(QFile::exists(tracker.SettingsFilePath()));
 }
 
 TEST_F(SettingsFileTest, TheSimulatorsSettingsAreWrittenUnderItsOwnName) {
