@@ -29,7 +29,7 @@ RuvavLMFAT500LowLevel::RuvavLMFAT500LowLevel(TrackerLLCallBack* callback)
       m_pStartParams(std::make_unique<RuvavLMF1StartParams>()) {
     m_pStartParams->address = IPAddressField(192, 168, 0, 1);
     m_strFirmwareDownloadPage = AppSettings::GetProfileString(
-        QStringLiteral("LMF_AT500"), QStringLiteral("FirmwareDownloadPage"));
+        QStringLiteral("AT500"), QStringLiteral("FirmwareDownloadPage"));
     SetTrackerName(Tr("Ruvav LMF_AT500"));
 }
 

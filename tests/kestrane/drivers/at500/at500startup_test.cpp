@@ -185,10 +185,10 @@ TEST_F(At500StartTest, AFirmwareMismatchAsksAndOnlyAnOpenedPageEndsTheStart) {
     for (const FirmwareCase& c : cases) {
         SCOPED_TRACE(c.name);
         // The driver reads the page's address from the settings when it is made.
-        AppSettings::WriteProfileString(QStringLiteral("LMF_AT500"),
+        AppSettings::WriteProfileString(QStringLiteral("AT500"),
                                         QStringLiteral("FirmwareDownloadPage"), c.page);
         Fresh();
-        AppSettings::Store().remove(QStringLiteral("LMF_AT500"));
+        AppSettings::Store().remove(QStringLiteral("AT500"));
         PageCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("kestranetest"), &catcher, "Open");
         sim->SetFirmware(c.installed, QStringLiteral("1.5"), false);
