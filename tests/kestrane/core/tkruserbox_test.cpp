@@ -87,7 +87,7 @@ TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
         {11, true, 11, Driver::None, 5, false, false},
         {12, true, 12, Driver::Instrument, 12, false, false},
         {13, false, 13, Driver::Tracker, 5, true, false},
-        {14, true, 14, Driver::None, 5, false, true},
+        {14, true, 14, Driver::Instrument, 14, false, false},
         {15, true, 15, Driver::Instrument, 15, false, false},
         {16, true, 16, Driver::Instrument, 25, false, false},
         {17, true, 17, Driver::Instrument, 17, false, false},
@@ -280,7 +280,7 @@ TEST(TkrUserBoxStartTest, PostInitAppliesTheHostUnitsWithOrWithoutADriver) {
         {5, 0, 4, 0, 4, 4, true},   // C with hPa, mm
         {5, -1, -1, 0, 0, 1, true}, // nothing asked
         {2, 1, 0, 1, 2, 0, false},  // no driver: the units still apply
-        {14, 1, 3, 1, 2, 3, false}, // driver not built: likewise
+        {14, 1, 3, 1, 2, 3, true},  // the AT9x0 driver
         {16, 1, 3, 1, 2, 3, true},  // the ATS-L driver
         {24, -1, 2, 0, 0, 2, true}, // the simulated total station
         {5, 7, 9, 0, 0, 1, true},   // outside the tables: ignored
