@@ -2,7 +2,8 @@
 // measurement events of ten 3D stream results each; the driver turns them
 // into records of its point set and posts its hand-off, and the messenger
 // gives the set to a host that takes the points over. Reports points per
-// second.
+// second of the driver's part: the events' delivery, the result reads and
+// the hand-off, without the simulator making the results.
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "support/kestrane/recordingcallback.h"
 #include "support/testenv.h"
@@ -38,7 +39,10 @@ void BM_At500StreamResults(benchmark::State& state) {
     driver.AdviseLmfEventSinks(RuvavLMFBase::kModelAT500);
     const int perRound = int(state.range(0));
     for (auto _ : state) {
+        // The simulator making its results is not the driver's time.
+        state.PauseTiming();
         sim->DeliverMeasurements(perRound, 10);
+        state.ResumeTiming();
         DeliverQueuedEvents();
         QCoreApplication::sendPostedEvents();
     }
