@@ -108,6 +108,14 @@ public:
     void SetProbeOrientation(double first, double second, double third);
     void SetCompensations(const QList<QPair<QString, DATE>>& namesAndDates);
 
+    // The target list as the tracker's operator leaves it: emptied, a
+    // selection made without an event (an empty name: none), a target
+    // pre-selected (an empty name: none, PreSelected then answers the
+    // selected one).
+    void ClearTargets();
+    void SetSelectedTarget(const QString& name);
+    void SetPreSelectedTarget(const QString& name);
+
     // The target in front of the tracker (degrees, metres) and its motion per
     // second; the head locks on when it is within the search range.
     void PlaceTarget(double horizontalAngle, double verticalAngle, double distance);
