@@ -419,6 +419,15 @@ TEST_F(At500ReflectorsTest, ATipChangeMakesTheProbesTipDefinitionActive) {
     EXPECT_EQ(ArgsOf("SetPromptText"), QStringList{"Probe Error"});
     EXPECT_EQ(ArgsOf("UpdateVXIRCStatusErrorMsg"),
               QStringList{"No tip attached to probe T-Probe!,true"});
+
+    // No definition names the probe or the tip: nothing changes, nothing is told.
+    Library().Clear();
+    AddDefinition("RRR 1.5in", true);
+    Library().SetActiveReflectorInUI("RRR 1.5in");
+    callback.calls.clear();
+    driver->ProcessActiveTipChanged(LmfPtr<LmfUnknown>(tipObjects.items[0]));
+    EXPECT_EQ(Library().GetActiveReflectorName(), "RRR 1.5in");
+    EXPECT_TRUE(callback.calls.isEmpty());
 }
 
 TEST_F(At500ReflectorsTest, ATipChangeThatFailsIsReportedByItsKind) {
@@ -463,4 +472,24 @@ TEST_F(At500ReflectorsTest, ATipChangeThatFailsIsReportedByItsKind) {
         EXPECT_EQ(ArgsOf("SetPromptText"), c.prompts);
         EXPECT_EQ(Reports(), c.reports);
     }
+}
+
+TEST(At500ReflectorsWithoutHardwareTest, ADefinitionMadeActiveIsOnlyRemembered) {
+    // A host that runs without the instrument.
+    class WithoutHardware : public RecordingCallBack {
+    public:
+        bool IsRunWithoutHardwareSet() override { return true; }
+    };
+    WithoutHardware callback;
+    RuvavLMFAT500LowLevel driver(&callback);
+    Reflector reflector;
+    reflector.name = "RRR 1.5in";
+    reflector.isSelectable = false;
+    EXPECT_TRUE(driver.SetActiveReflector(reflector)) << "no tracker asked";
+    EXPECT_EQ(driver.m_strActiveTargetName, "RRR 1.5in");
+    Reflector probe;
+    probe.name = "T-Probe";
+    probe.is6D = true;
+    EXPECT_TRUE(driver.SetActiveReflector(probe));
+    EXPECT_EQ(driver.m_strActiveTargetName, "RRR 1.5in") << "a 6D definition is not remembered";
 }
