@@ -500,7 +500,7 @@ LmfPtr<LmfTarget> Targets::Selected() {
 
 LmfPtr<LmfTarget> Targets::PreSelected() {
     Enter("LmfTargets", "PreSelected");
-    return selected;
+    return preSelected ? preSelected : selected;
 }
 
 LmfPtr<LmfTarget> Targets::FindByName(const QString& name) {

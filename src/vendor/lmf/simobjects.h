@@ -530,6 +530,8 @@ public:
 
     QList<std::shared_ptr<LmfTarget>> items;
     std::shared_ptr<LmfTarget> selected;
+    // Null: PreSelected answers the selected target.
+    std::shared_ptr<LmfTarget> preSelected;
 };
 
 class TargetSearch : public Source, public LmfTargetSearch {

@@ -137,6 +137,14 @@ public:
     // that is no probe.
     bool SetProbeStatus(const QString& probeName, qint32 value);
 
+    // The target list as the tracker's operator leaves it: emptied, a
+    // selection made without an event (an empty name: none), a target
+    // pre-selected (an empty name: none, PreSelected then answers the
+    // selected one).
+    void ClearTargets();
+    void SetSelectedTarget(const QString& name);
+    void SetPreSelectedTarget(const QString& name);
+
     // The target in front of the tracker (degrees, metres) and its motion per
     // second; the head locks on when it is within the search range.
     void PlaceTarget(double horizontalAngle, double verticalAngle, double distance);

@@ -129,34 +129,6 @@ bool RuvavLMFAT500LowLevel::LookupDiscoveredTracker(const QString& text) {
 
 // ---- Operations that come with later parts of the driver ------------------------------------
 
-bool RuvavLMFAT500LowLevel::TrackerSpecificOpChecks_Cals() {
-    return NotInThisBuild("Tracker Pilot checks and calibrations");
-}
-
-bool RuvavLMFAT500LowLevel::SetActiveReflector(const Reflector&) {
-    return NotInThisBuild("SetActiveReflector");
-}
-
-bool RuvavLMFAT500LowLevel::ReloadMfcrReflectorsAndProbes(bool) {
-    return NotInThisBuild("ReloadMfcrReflectorsAndProbes");
-}
-
-bool RuvavLMFAT500LowLevel::SetLevelMonitorThreshold(double, double) {
-    return NotInThisBuild("SetLevelMonitorThreshold");
-}
-
-bool RuvavLMFAT500LowLevel::ResetLevelMonitor() {
-    return NotInThisBuild("ResetLevelMonitor");
-}
-
-bool RuvavLMFAT500LowLevel::SetLevelCompAndReInitIfNeeded(bool) {
-    return NotInThisBuild("SetLevelCompAndReInitIfNeeded");
-}
-
-bool RuvavLMFAT500LowLevel::SetWeatherSource(int&, QString&) {
-    return NotInThisBuild("SetWeatherSource");
-}
-
 void RuvavLMFAT500LowLevel::PopTrackerSpecificSettingsDlg() {
     NotInThisBuild("the AT500 settings dialog");
 }

@@ -7,8 +7,10 @@
 #include "kestrane/drivers/at500/ruvavlmfbase.h"
 #include "kestrane/drivers/lmfcommon/lmfresultarrival.h"
 #include "ulvo/criticalsection.h"
+#include "ulvo/modelessdialog.h"
 
 #include <QDateTime>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -164,6 +166,42 @@ public:
     std::shared_ptr<LmfSinkBase> m_pPowerSupplySink;
     std::shared_ptr<LmfSinkBase> m_pLevelSinkDispatch;
 
+    // ---- Reflectors, level and environment -----------------------------------
+
+    bool SetReflectorParametersViaRemoteMeasCommand(const QString& reflectorName,
+                                                    const QString& targetName) override;
+    void OnTargetSelectedChanged(lmf::LmfPtr<lmf::LmfTargets> targets,
+                                 lmf::LmfPtr<lmf::LmfTarget> target) override;
+    void ProcessActiveTipChanged(lmf::LmfPtr<lmf::LmfUnknown> tip) override;
+    void LevelSetUp() override;
+    // Opens one more level monitor window each time the monitor switched on.
+    void MonitorLevel(bool resetOptions) override;
+    bool BubbleLevel() override;
+    void StopLevelMonitor() override;
+    bool MeasureLevel(Transform& frame, QString& name, QStringList& report) override;
+    bool ReadNivel(double& x, double& y, bool& inAccurateRange,
+                   bool& outOfMeasurableRange) override;
+    bool SetLevelCompOn(bool on, bool flag, bool report) override;
+    bool GetLevelCompStatusAndUpdateButton() override;
+    void OnInclinationChanged(double x, double y, bool* secondFlagUp, bool* firstFlagDown) override;
+    bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
+                    QStringList& lines) override;
+    bool ReadWeatherSourceStatus(double& temperature, double& pressure, double& humidity,
+                                 QString& source) override;
+    // -42.0 when nothing was read.
+    bool ReadPartTemperature(double& value) override;
+    void PopMeteoStationDlg() override;
+    bool SelectTkrCompensation(const QString& name) override;
+    // The last bubble readout: L and T values, time stamp, in working range,
+    // in valid range.
+    void GetInclinationStreamValues(double& l, double& t, double& timeStamp, bool& inWorkingRange,
+                                    bool& inValidRange) const;
+    // The body of TrackerSpecificOpChecks_Cals.
+    bool RunTrackerPilotChecks();
+
+    // Each level monitor window MonitorLevel opened, closed when the driver goes.
+    std::list<ModelessDialogTracker> m_levelMonitorWindows;
+
 private:
     void StoreRecord(CArchive& ar);
     void LoadRecord(CArchive& ar);
@@ -198,6 +236,15 @@ private:
     // The seven connections of the driver's own sinks, their objects taken
     // from the tracker afresh.
     std::vector<OwnConnection> OwnConnections();
+
+    // Steps of the reflector operations.
+    bool ReloadFromTargetList(bool notify);
+    // Posts the host's target match and beeps.
+    void AnnounceActiveReflector();
+    // The default reflector made active, when the library has one.
+    void SelectDefaultReflector(bool beamCheck);
+    // A valid distance once the tracker is ready to measure.
+    void CheckBeamOnTarget();
 
     std::unique_ptr<LMFWindowsMessengerBase> m_pMessenger;
     std::unique_ptr<RuvavLMF1StartParams> m_pStartParams;

@@ -2,6 +2,7 @@
 // Pilot, a URL handler for the browser, settings for the registry.
 #include "esdriverfixture.h"
 #include "framework/settings.h"
+#include "support/kestrane/scriptedtrackerpilot.h"
 #include "support/trackererrortable.h"
 
 #include <QDesktopServices>
@@ -37,43 +38,6 @@ public:
 
 public slots:
     void Open(const QUrl& url) { opened.append(url.toString()); }
-};
-
-// A Tracker Pilot that notes its arguments, writes a line and ends with the
-// code the test chose.
-class ScriptedTrackerPilot {
-public:
-    ScriptedTrackerPilot() {
-        QFile script(Path());
-        script.open(QIODevice::WriteOnly);
-        script.write("#!/bin/sh\n"
-                     "dir=$(dirname \"$0\")\n"
-                     "echo \"$*\" >> \"$dir/calls\"\n"
-                     "cat \"$dir/output\"\n"
-                     "exit $(cat \"$dir/code\")\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EndWith(0);
-    }
-    QString Path() const { return m_dir.filePath(QStringLiteral("trackerpilot")); }
-    void EndWith(int code, const QByteArray& output = {}) {
-        Write(QStringLiteral("code"), QByteArray::number(code));
-        Write(QStringLiteral("output"), output);
-    }
-    QStringList Calls() const {
-        QFile calls(m_dir.filePath(QStringLiteral("calls")));
-        if (!calls.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLatin1(calls.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    void Write(const QString& name, const QByteArray& bytes) const {
-        QFile file(m_dir.filePath(name));
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(bytes);
-    }
-    QTemporaryDir m_dir;
 };
 
 template <typename Driver> class EsToolsTest : public EsDriverTest<Driver> {
