@@ -87,7 +87,7 @@ TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
         {11, true, 11, Driver::None, 5, false, false},
         {12, true, 12, Driver::Instrument, 12, false, false},
         {13, false, 13, Driver::Tracker, 5, true, false},
-        {14, true, 14, Driver::None, 5, false, true},
+        {14, true, 14, Driver::Instrument, 14, false, false},
         {15, true, 15, Driver::Instrument, 15, false, false},
         {16, true, 16, Driver::None, 5, false, true},
         {17, true, 17, Driver::Instrument, 17, false, false},
