@@ -115,8 +115,8 @@ public:
     void FillProfileCombo() override;
     void SelectProfileInCombo(int* profileIndex) override;
     bool SetProfileImageIndex(int& imageIndex, int& profileIndex) override;
-    // The quick-select buttons come with the rest of the window: nothing
-    // shows the state yet.
+    // The slot of the current profile, the active target, shows pushed and
+    // its label coloured.
     void ShowProfileQuickSelectState(int profileIndex) override;
     void ShowTargetQuickSelectState(int targetIndex) override;
     QString GetTargetName() override;

@@ -390,6 +390,16 @@ TEST_F(MainWindowTest, ATotalStationsButtonsToggleTrackingTheLaserAndSearch) {
         {">", CVantorelDlg::IDC_SEARCH_NEXT, {"PowerSearch"}},
     };
     RunProgram({.hostCode = 141}, [&](CVantorelDlg& dialog) {
+        // The measure button sizes the prism in millimetres.
+        const std::unique_ptr<MTarget> active(Store().GetActiveTargetCopy());
+        ASSERT_NE(active, nullptr);
+        VantorelApp::Link()->UpdateMeasureButton();
+        const QString text = dialog.GetDlgItemText(CVantorelDlg::IDC_MEASURE);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Measure: ") + active->name))
+            << text.toStdString();
+        EXPECT_TRUE(
+            text.endsWith(QString::asprintf(" (%0.1f mm)", active->reflector->radius * 2000.0)))
+            << text.toStdString();
         WindowSim& sim = LogDriverCalls(true);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
@@ -405,6 +415,49 @@ TEST_F(MainWindowTest, ATotalStationsButtonsToggleTrackingTheLaserAndSearch) {
             dialog.FindToolbarButton(CVantorelDlg::ID_TB_BEAM_BREAK)->property("picture").toInt(),
             3023);
         EXPECT_TRUE(dialog.GetToolTip(CVantorelDlg::IDC_LOCK).startsWith("Tracking Is O"));
+    });
+}
+
+TEST_F(MainWindowTest, WithoutHardwareTheInstrumentToolbarButtonOnlyExplains) {
+    MakeSettingsFile(QStringLiteral("Ruvav emScon"));
+    RunProgram({.simulate = false, .runWithoutHardware = true}, [&](CVantorelDlg& dialog) {
+        EXPECT_EQ(dialog.GetDlgItemText(CVantorelDlg::IDC_HOME), QStringLiteral("HOME"));
+        EXPECT_EQ(dialog.GetDlgItemText(CVantorelDlg::IDC_REMOTE),
+                  QStringLiteral("Remote: None Set"));
+        ASSERT_TRUE(dialog.ClickButton(CVantorelDlg::IDC_INST_TB));
+        ASSERT_FALSE(boxes.Boxes().isEmpty());
+        EXPECT_EQ(boxes.Boxes().last().caption, QStringLiteral("Running Without Hardware"));
+        EXPECT_EQ(boxes.Boxes().last().text,
+                  QStringLiteral("Toolbar is disabled with 'Run Without Hardware' option on."));
+    });
+}
+
+TEST_F(MainWindowTest, DrivingTheHeadPutsTheOperatorsProfileBack) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        MeasProfileWrapper& store = Store();
+        const int single = store.FindProfile(QStringLiteral("Single Pt. To VX"));
+        ASSERT_GE(single, 0);
+        // Another visible profile is current.
+        int other = -1;
+        for (int i = 0; i < dialog.ComboGetCount(CVantorelDlg::IDC_PROFILE_LIST) && other < 0;
+             ++i) {
+            const int index = int(dialog.ComboGetItemData(CVantorelDlg::IDC_PROFILE_LIST, i));
+            if (index != single && store.profiles.GetAt(index)->GetPartCount() == 3 &&
+                dialog.SelectComboItem(CVantorelDlg::IDC_PROFILE_LIST, i) &&
+                store.currentProfileIndex == index)
+                other = index;
+        }
+        ASSERT_GE(other, 0);
+        ASSERT_TRUE(dialog.ClickButton(CVantorelDlg::IDC_DRIVE));
+        EXPECT_EQ(store.currentProfileIndex, other);
+        const int shown = dialog.ComboGetCurSel(CVantorelDlg::IDC_PROFILE_LIST);
+        EXPECT_EQ(int(dialog.ComboGetItemData(CVantorelDlg::IDC_PROFILE_LIST, shown)), other);
+        // The home button names a probe's tips instead of a home.
+        dialog.ShowHomeButtonText(QStringLiteral("6Probe A"));
+        EXPECT_EQ(dialog.GetDlgItemText(CVantorelDlg::IDC_HOME), QStringLiteral("Manage Tips"));
+        dialog.ShowHomeButtonText(QStringLiteral("1.5\" Tkr Nest"));
+        EXPECT_EQ(dialog.GetDlgItemText(CVantorelDlg::IDC_HOME),
+                  QStringLiteral("Home: 1.5\" Tkr Nest"));
     });
 }
 
