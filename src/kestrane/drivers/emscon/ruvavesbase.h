@@ -264,8 +264,7 @@ public:
     bool TrackerSpecificOpChecks_Cals() override;
     // AT9xx: releases the tracker, runs T-Mac wizard `which` (0 to 6, as
     // RunTMacWizard numbers them) without boxes and starts the tracker again.
-    bool RunAutomatedMfcrChecks_Cals(const int& which);
-    using TrackerLowLevel::RunAutomatedMfcrChecks_Cals;
+    bool RunAutomatedMfcrChecks_Cals(const int& which) override;
     // The AT40x wizards; the AT9xx has none of them, the AT401 no tip wizards.
     void TPWizardTwoFaceCheck() override;
     void TPWizardScaleBarCheck() override;
@@ -808,8 +807,6 @@ private:
     void RunUntilAnswered(qint32 commandId, bool& flag, const char* title, const char* text);
     // Ends the program after the operator was told; the driver's waits end.
     void QuitProgram();
-    // Asks the tracker service for a restart; true when the tracker runs again.
-    bool RestartedTracker();
     // Status events of the AT40x: a probe's button press, a level state change.
     void MeasureOnProbeButton();
     void OnLevelStateChange();

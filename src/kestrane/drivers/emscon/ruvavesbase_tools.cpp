@@ -128,13 +128,6 @@ int RunWizard(const Wizard& wizard, const QString& path, const QString& address)
 
 } // namespace
 
-// The tracker service starts this driver again; it is started when that
-// succeeded.
-bool RuvavESBase::RestartedTracker() {
-    RestartTracker();
-    return GetTkrStatus().started;
-}
-
 // ---- Results -------------------------------------------------------------------------------
 
 void RuvavESBase::ReportEsWizardResult(int code, const QString& name, bool quiet) {
@@ -245,7 +238,7 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
     RunTMacWizard(which, true);
     if (!closing) {
         EsGetSystemStatus();
-        if (!RestartedTracker()) {
+        if (!RestartTracker()) {
             AfxMessageBox(Tr("Could not re-start the tracker after running TMac Tracker "
                              "Pilot."),
                           MB_ICONERROR);

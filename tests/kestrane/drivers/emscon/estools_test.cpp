@@ -2,12 +2,16 @@
 // Pilot, a URL handler for the browser, settings for the registry.
 #include "esdriverfixture.h"
 #include "framework/settings.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertypes.h"
+#include "kestrane/core/trackerwrapper.h"
 #include "support/trackererrortable.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -233,7 +237,7 @@ protected:
         // The tracker service starts the tracker again on a new connection.
         callback.restartTracker = [this] {
             ScriptTracker(server, tracker);
-            driver->StartTracker();
+            return driver->StartTracker();
         };
     }
     bool Run(int which) {
@@ -337,6 +341,64 @@ TEST_F(EsAutomatedChecksTest, ATrackerThatWasNotStartedCannotBeReleased) {
     EXPECT_EQ(boxes.Boxes()[0].text,
               QStringLiteral("Could not terminate tracker in order to run Tracker Pilot checks."));
     EXPECT_TRUE(trackerPilot.Calls().isEmpty());
+}
+
+// The host asks the facade; the wizard's number reaches the driver and the
+// tracker service itself starts the tracker again.
+class EsAutomatedChecksFacadeTest : public EsToolsTest<RuvavESLowLevel> {
+protected:
+    void SetUp() override {
+        EsToolsTest<RuvavESLowLevel>::SetUp();
+        ScriptTracker(server, tracker);
+        ASSERT_TRUE(box.SetTrackerType(kTypeEmScon));
+        facadeDriver = dynamic_cast<RuvavESLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+        ASSERT_NE(facadeDriver, nullptr);
+        linked = facadeDriver;
+        facadeDriver->SetLinkPort(server.Port());
+        facadeDriver->SetTrackerIP(QStringLiteral("127.0.0.1"));
+        ASSERT_TRUE(box.StartTracker());
+        Install(kTMacKey, trackerPilot.Path());
+    }
+    void TearDown() override {
+        linked = nullptr;
+        EsToolsTest<RuvavESLowLevel>::TearDown();
+    }
+    TkrUserBox box;
+    RuvavESLowLevel* facadeDriver = nullptr;
+};
+
+TEST_F(EsAutomatedChecksFacadeTest, AnUnknownWizardOnlyRestarts) {
+    const int connections = server.connections;
+    const int which = 7;
+    EXPECT_TRUE(box.RunAutomatedMfcrChecks_Cals(which));
+    EXPECT_TRUE(trackerPilot.Calls().isEmpty());
+    EXPECT_EQ(server.connections - connections, 1) << "started again on a new connection";
+    EXPECT_TRUE(facadeDriver->GetTkrStatus().started);
+    EXPECT_FALSE(QuitMessagePosted());
+}
+
+TEST_F(EsAutomatedChecksFacadeTest, TheWizardsNumberReachesTheDriver) {
+    const int which = 2;
+    EXPECT_TRUE(box.RunAutomatedMfcrChecks_Cals(which));
+    EXPECT_EQ(trackerPilot.Calls(), QStringList{"check 102 127.0.0.1"});
+    EXPECT_TRUE(facadeDriver->GetTkrStatus().started);
+}
+
+TEST_F(EsAutomatedChecksFacadeTest, AStartThatFailsEndsTheProgram) {
+    // The restart finds nothing listening at the tracker's port.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    facadeDriver->SetLinkPort(port);
+    EXPECT_TRUE(box.RunAutomatedMfcrChecks_Cals(0));
+    QStringList texts;
+    for (const MessageBoxRecord& shown : boxes.Boxes())
+        texts.append(shown.text);
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Could not re-start the tracker after running TMac Tracker Pilot.")))
+        << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QuitMessagePosted());
 }
 
 TEST(EsAutomatedChecksOnAT40x, NoAT40xDriverRunsThem) {
