@@ -74,6 +74,10 @@ struct EsLinkProfile {
     double measurementStatusTimeout;
     // Live socket objects of the class; a second one is refused.
     int* socketInstances;
+    // The camera view: the seconds its opening (command 9) is waited for,
+    // and whether the control shows the colour camera.
+    double cameraViewTimeout;
+    bool colourCamera;
 };
 
 // The flags both emScon status kinds add to the base record.
@@ -257,6 +261,16 @@ public:
     bool SendControllerSetting(int& first, int& second, int& third) override;
     // Opens the camera view again (command 9).
     bool QueryControllerFlag() override;
+    // Whether the camera's video control can play here (its player library
+    // loads); with showErrors the operator is told when it cannot.
+    bool EnsureVideoControlRegistered(bool showErrors);
+    // Opens the camera view and its dialog; the AT9xx switches the camera on
+    // first when it is off.
+    bool PopCameraView() override;
+    // The AT40x camera dialog, in retry-init mode while the tracker is not
+    // started; answers whether the tracker has a distance afterwards. The
+    // AT9xx's mouse drive dialog is not part of this build.
+    bool PopDriveADMUI() override;
 
     // ---- Tracker Pilot, its wizards and the server's web application ------------
 
@@ -294,8 +308,7 @@ public:
     // The AT40x answer true to both without moving.
     bool Home(const Reflector& reflector, double seconds) override;
     bool HasHome(double seconds) override;
-    // With the camera asked for, a successful pointing still answers false:
-    // the camera view is not part of this build.
+    // With the camera asked for, a successful pointing opens the camera view.
     bool PointAt(const Vector& xyz, bool cameraView) override;
     // A relative step adds to the stored angles whatever the wait gave; the
     // absolute form sends the horizontal angle as given, not negated.
@@ -805,6 +818,8 @@ private:
     // Sends the command and waits in the tracker service's progress window
     // until its answer clears the flag.
     void RunUntilAnswered(qint32 commandId, bool& flag, const char* title, const char* text);
+    // The camera dialog of the driver's kind, modal.
+    void RunCameraDialog(bool retryInit);
     // Ends the program after the operator was told; the driver's waits end.
     void QuitProgram();
     // Status events of the AT40x: a probe's button press, a level state change.
