@@ -297,6 +297,8 @@ public:
     void ReportEsWizardResult(int code, const QString& name, bool quiet = false);
     // AT9xx: the server's web application in the browser.
     bool OpenBUIWebApp();
+    // AT9xx: the T-Mac Tracker Pilot's check menu, once it is installed.
+    bool RunTMacTrackerPilot();
 
     // The Tracker Pilot program (AT40x) and the T-Mac Tracker Pilot (AT9xx),
     // as the installation checks last found them.
@@ -820,6 +822,9 @@ private:
     void RunUntilAnswered(qint32 commandId, bool& flag, const char* title, const char* text);
     // The camera dialog of the driver's kind, modal.
     void RunCameraDialog(bool retryInit);
+    // AT9xx: the T-Mac Tracker Pilot's path from the settings; false, after
+    // the operator and the host were told, when it is not installed.
+    bool FindTMacTrackerPilot(const char* missingPathReport);
     // Ends the program after the operator was told; the driver's waits end.
     void QuitProgram();
     // Status events of the AT40x: a probe's button press, a level state change.

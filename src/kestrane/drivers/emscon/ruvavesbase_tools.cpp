@@ -203,9 +203,7 @@ void RuvavESBase::RunTMacWizard(int which, bool quiet) {
         ReportEsWizardResult(result, name, quiet);
 }
 
-bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
-    if (!IsAT9xx())
-        return false;
+bool RuvavESBase::FindTMacTrackerPilot(const char* missingPathReport) {
     switch (
         ReadProgramPath(kTMacTrackerPilotKey, kTMacTrackerPilotPathChars, tmacTrackerPilotPath)) {
     case PathRead::noKey:
@@ -215,10 +213,8 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
                       QString(), kStopQuestionBox);
         return false;
     case PathRead::noValue:
-        OnReportDataAvailable({Tr("TMAC Tracker Pilot Wizard Error"),
-                               Tr("No registry entry found for TMAC Tracker Pilot path. Can "
-                                  "download Tracker Pilot from ") +
-                                   DownloadPage()});
+        OnReportDataAvailable(
+            {Tr("TMAC Tracker Pilot Wizard Error"), Tr(missingPathReport) + DownloadPage()});
         if (GetUserInteractionMode() != 2)
             OfferDownload("No registry entry found for TMAC Tracker Pilot path.\nPlease insure "
                           "proper installation of Tracker Pilot, and run it once.\n\nPress yes to "
@@ -226,8 +222,15 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
                           QString(), kStopQuestionBox);
         return false;
     case PathRead::found:
-        break;
+        return true;
     }
+    return false;
+}
+
+bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
+    if (!IsAT9xx() || !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. "
+                                            "Can download Tracker Pilot from "))
+        return false;
     if (!TerminateTracker()) {
         AfxMessageBox(Tr("Could not terminate tracker in order to run Tracker Pilot checks."),
                       MB_ICONERROR);
@@ -259,6 +262,15 @@ bool RuvavESBase::OpenBUIWebApp() {
                      "settings changes performed with the apps."),
                   MB_ICONINFORMATION);
     return opened;
+}
+
+bool RuvavESBase::RunTMacTrackerPilot() {
+    if (!IsAT9xx() ||
+        !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. Can download "
+                              "from "))
+        return false;
+    NotInThisBuild("The T-Mac Tracker Pilot check menu");
+    return false;
 }
 
 bool RuvavESBase::TrackerSpecificOpChecks_Cals() {

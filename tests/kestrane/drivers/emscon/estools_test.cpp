@@ -442,6 +442,55 @@ TEST_F(EsCheckRunTest, TheServerVersionChoosesTheTool) {
     }
 }
 
+TEST_F(EsCheckRunTest, TheTMacTrackerPilotIsFoundBeforeItsMenu) {
+    ASSERT_TRUE(Start());
+    const struct {
+        const char* label;
+        std::function<void()> install;
+        QStringList reports;
+        QString boxStart;
+        bool found;
+    } cases[] = {
+        {"no key", [] {}, {}, QStringLiteral("Unable to query registry entry for TMAC"), false},
+        {"no value",
+         [] { InstallWithoutPath(kTMacKey); },
+         {QStringLiteral("TMAC Tracker Pilot Wizard Error|No registry entry found for TMAC "
+                         "Tracker Pilot path. Can download from ") +
+          kDownloadPage},
+         QStringLiteral("No registry entry found for TMAC"),
+         false},
+        {"installed", [this] { Install(kTMacKey, trackerPilot.Path()); }, {}, QString(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ForgetInstallation();
+        callback.calls.clear();
+        AppLog::TakeRecentLines();
+        c.install();
+        MessageBoxScript script({IDNO});
+        EXPECT_FALSE(driver->RunTMacTrackerPilot());
+        EXPECT_EQ(Reports(), c.reports);
+        QStringList texts;
+        for (const MessageBoxRecord& box : script.Boxes())
+            texts.append(box.text);
+        if (c.boxStart.isEmpty()) {
+            EXPECT_TRUE(texts.isEmpty());
+        } else {
+            ASSERT_EQ(texts.size(), 1);
+            EXPECT_TRUE(texts[0].startsWith(c.boxStart)) << texts[0].toStdString();
+            EXPECT_EQ(script.Boxes()[0].type, MB_YESNO | MB_ICONERROR | kForeground);
+        }
+        EXPECT_EQ(AppLog::TakeRecentLines()
+                      .join(QLatin1Char('\n'))
+                      .contains(QStringLiteral("check menu is not part of this build")),
+                  c.found);
+        EXPECT_EQ(driver->tmacTrackerPilotPath, c.found ? trackerPilot.Path() : QString());
+        EXPECT_TRUE(driver->GetTkrStatus().started) << "the tracker is not released";
+        EXPECT_TRUE(driver->GetSocket()->HasHandle());
+    }
+    EXPECT_TRUE(trackerPilot.Calls().isEmpty());
+}
+
 template <typename Driver> using EsAT40xCheckRunTest = EsToolsTest<Driver>;
 using EsAT40xDrivers =
     ::testing::Types<Ruvav403ESLowLevel, RuvavLittleESLowLevel, RuvavPathfinderESLowLevel>;
