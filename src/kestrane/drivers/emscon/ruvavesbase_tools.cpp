@@ -79,13 +79,6 @@ int RunWizard(const Wizard& wizard, const QString& path, const QString& address)
 
 } // namespace
 
-// The tracker service starts this driver again; it is started when that
-// succeeded.
-bool RuvavESBase::RestartedTracker() {
-    RestartTracker();
-    return GetTkrStatus().started;
-}
-
 // ---- Results -------------------------------------------------------------------------------
 
 void RuvavESBase::ReportEsWizardResult(int code, const QString& name, bool quiet) {
@@ -161,9 +154,7 @@ void RuvavESBase::RunTMacWizard(int which, bool quiet) {
         ReportEsWizardResult(result, name, quiet);
 }
 
-bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
-    if (!IsAT9xx())
-        return false;
+bool RuvavESBase::FindTMacTrackerPilot(const char* missingPathReport) {
     switch (ReadTrackerPilotPath(kTMacTrackerPilotKey, kTMacTrackerPilotPathChars,
                                  tmacTrackerPilotPath)) {
     case TrackerPilotPathRead::noKey:
@@ -173,10 +164,8 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
                       QString(), kStopQuestionBox);
         return false;
     case TrackerPilotPathRead::noValue:
-        OnReportDataAvailable({Tr("TMAC Tracker Pilot Wizard Error"),
-                               Tr("No registry entry found for TMAC Tracker Pilot path. Can "
-                                  "download Tracker Pilot from ") +
-                                   DownloadPage()});
+        OnReportDataAvailable(
+            {Tr("TMAC Tracker Pilot Wizard Error"), Tr(missingPathReport) + DownloadPage()});
         if (GetUserInteractionMode() != 2)
             OfferDownload("No registry entry found for TMAC Tracker Pilot path.\nPlease insure "
                           "proper installation of Tracker Pilot, and run it once.\n\nPress yes to "
@@ -184,8 +173,15 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
                           QString(), kStopQuestionBox);
         return false;
     case TrackerPilotPathRead::found:
-        break;
+        return true;
     }
+    return false;
+}
+
+bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
+    if (!IsAT9xx() || !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. "
+                                            "Can download Tracker Pilot from "))
+        return false;
     if (!TerminateTracker()) {
         AfxMessageBox(Tr("Could not terminate tracker in order to run Tracker Pilot checks."),
                       MB_ICONERROR);
@@ -196,7 +192,7 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
     RunTMacWizard(which, true);
     if (!closing) {
         EsGetSystemStatus();
-        if (!RestartedTracker()) {
+        if (!RestartTracker()) {
             AfxMessageBox(Tr("Could not re-start the tracker after running TMac Tracker "
                              "Pilot."),
                           MB_ICONERROR);
@@ -217,6 +213,15 @@ bool RuvavESBase::OpenBUIWebApp() {
                      "settings changes performed with the apps."),
                   MB_ICONINFORMATION);
     return opened;
+}
+
+bool RuvavESBase::RunTMacTrackerPilot() {
+    if (!IsAT9xx() ||
+        !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. Can download "
+                              "from "))
+        return false;
+    NotInThisBuild("The T-Mac Tracker Pilot check menu");
+    return false;
 }
 
 bool RuvavESBase::TrackerSpecificOpChecks_Cals() {
