@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The demo: the host emulator starts Vantorel with the simulated tracker,
 # signs it on, has it measure one point and close, then prints a summary.
-#   ./run-demo.sh [--no-build] [--data DIR]
+#   ./run-demo.sh [--no-build] [--data DIR] [--at500]
+# With --at500 the host signs it on as an AT500, which starts on the simulated
+# AT500, reports its system information and closes without measuring.
 # Without --no-build it installs what is missing and builds first. Without
 # --data it runs in a fresh temporary data root and settings store.
 set -euo pipefail
@@ -10,6 +12,10 @@ cd "$(dirname "$0")"
 build=${BUILD_DIR:-build}
 do_build=1
 data=""
+code=43
+name="Demo Tracker"
+script=tools/hostsim/demo.txt
+measures=1
 while (($#)); do
     case "$1" in
     --no-build) do_build=0 ;;
@@ -18,8 +24,14 @@ while (($#)); do
         data=${1:?--data needs a folder}
         ;;
     --data=*) data=${1#--data=} ;;
+    --at500)
+        code=207
+        name="Demo AT500"
+        script=tools/hostsim/demo-at500.txt
+        measures=0
+        ;;
     *)
-        echo "usage: $0 [--no-build] [--data DIR]" >&2
+        echo "usage: $0 [--no-build] [--data DIR] [--at500]" >&2
         exit 2
         ;;
     esac
@@ -56,8 +68,8 @@ fi
 
 log="$scratch/hostsim.txt"
 status=0
-timeout --kill-after=5 50 "$hostsim" --code 43 --full-name "Demo Tracker" --collection "Demo Part" \
-    --timeout 20 --script tools/hostsim/demo.txt --start "$vantorel" -- --simulate --init >"$log" 2>&1 ||
+timeout --kill-after=5 50 "$hostsim" --code "$code" --full-name "$name" --collection "Demo Part" \
+    --timeout 20 --script "$script" --start "$vantorel" -- --simulate --init >"$log" 2>&1 ||
     status=$?
 cat "$log"
 
@@ -69,7 +81,7 @@ point=$(echo "$measurement" | grep -o '"\(distance\|horizontalAngle\|verticalAng
     tr '\n' ' ' || true)
 names=$(echo "$measurement" | grep -o 'collection="[^"]*" group="[^"]*" pointName="[^"]*"' || true)
 notes=$(echo "$measurement" | grep -o 'notes=\[.*\]' || true)
-completion=$(field '^<- VXIPMeasurementDone' code)
+completion=$(field '^<- VXIP\(MeasurementDone\|ProcessCompleted\)' code)
 exited=$(grep -m1 'ended with exit code' "$log" | grep -o '[0-9]*$' || true)
 settings=$(find "$data" -name 'VX_*_TkrSettings.bin' 2>/dev/null | head -1)
 
@@ -86,8 +98,8 @@ else
     echo "settings:   none written"
 fi
 
-if ((status == 0)) && [ -n "$measurement" ] && [ "$completion" = 2 ] && [ "$exited" = 0 ] &&
-    [ -n "$settings" ]; then
+if ((status == 0)) && { ((!measures)) || [ -n "$measurement" ]; } && [ -n "$tracker" ] &&
+    [ "$completion" = 2 ] && [ "$exited" = 0 ] && [ -n "$settings" ]; then
     echo "result:     success"
     exit 0
 fi

@@ -78,6 +78,16 @@ DLevelMonitor* DLevelMonitor::OpenModeless(TrackerLowLevel* driver, int axisCoun
     return monitor;
 }
 
+DLevelMonitor* DLevelMonitor::OpenModelessWith(TrackerLowLevel* driver, int axisCount,
+                                               bool resetOptions, ModelessDialogTracker& tracker) {
+    if (!driver)
+        return nullptr;
+    auto* monitor = new DLevelMonitor(driver, axisCount, resetOptions);
+    monitor->KeepWith(tracker);
+    monitor->ShowModeless();
+    return monitor;
+}
+
 bool DLevelMonitor::OnInitDialog() {
     Dialog::OnInitDialog();
     alarmOn = m_driver->levelMonitorAlarm;

@@ -12,6 +12,7 @@
 class NewColorStatic;
 class QSlider;
 class QTimer;
+class ModelessDialogTracker;
 class TrackerLowLevel;
 
 class DLevelMonitor : public WatchWindow {
@@ -45,6 +46,10 @@ public:
     // deletes itself when closed and is closed when the driver goes; one
     // opened before for the driver is closed first.
     static DLevelMonitor* OpenModeless(TrackerLowLevel* driver, int axisCount, bool resetOptions);
+    // As OpenModeless, but kept by the given tracker, so that the windows
+    // opened before stay open.
+    static DLevelMonitor* OpenModelessWith(TrackerLowLevel* driver, int axisCount,
+                                           bool resetOptions, ModelessDialogTracker& tracker);
 
     // One poll of position and level into the display; false only while
     // another update (of any level monitor) is running.

@@ -76,8 +76,8 @@ bool TkrUserBox::TrackerSpecificOpChecks_Cals() {
     return m_wrapper->TrackerSpecificOpChecks_Cals();
 }
 
-bool TkrUserBox::RunAutomatedMfcrChecks_Cals(const int&) {
-    return m_wrapper->RunAutomatedMfcrChecks_Cals();
+bool TkrUserBox::RunAutomatedMfcrChecks_Cals(const int& kind) {
+    return m_wrapper->RunAutomatedMfcrChecks_Cals(kind);
 }
 
 bool TkrUserBox::SelectTkrCompensation(const QString& name) {

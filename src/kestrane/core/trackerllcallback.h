@@ -98,7 +98,8 @@ public:
     virtual void SetTrafficLightADM() = 0;
     virtual void ResetStatusPollCount() = 0;
     virtual void SetWeatherSourceLight() = 0;
-    virtual void RestartTracker() = 0;
+    // Runs the start-up again; false when the tracker could not be started.
+    virtual bool RestartTracker() = 0;
     virtual bool GoHome(double homeArgument) = 0;
     virtual bool ADMSearchLock(double radius, double seedDistance, int timeOut) = 0;
     // A modal wait under the progress dialog while *flag stays true; false

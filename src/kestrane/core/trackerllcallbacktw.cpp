@@ -265,8 +265,8 @@ void TrackerLLCallBackTW::SetWeatherSourceLight() {
     m_wrapper->SetWeatherSourceLight();
 }
 
-void TrackerLLCallBackTW::RestartTracker() {
-    m_wrapper->RestartTracker();
+bool TrackerLLCallBackTW::RestartTracker() {
+    return m_wrapper->RestartTracker();
 }
 
 bool TrackerLLCallBackTW::GoHome(double homeArgument) {

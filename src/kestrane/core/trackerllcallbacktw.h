@@ -79,7 +79,7 @@ public:
     void SetTrafficLightADM() override;
     void ResetStatusPollCount() override;
     void SetWeatherSourceLight() override;
-    void RestartTracker() override;
+    bool RestartTracker() override;
     bool GoHome(double homeArgument) override;
     bool ADMSearchLock(double radius, double seedDistance, int timeOut) override;
     bool WaitForProcessDoneOrUserStop(bool* flag, const QString& title, const QString& prompt,

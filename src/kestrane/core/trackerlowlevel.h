@@ -88,7 +88,8 @@ public:
     virtual bool DisconnectTracker();
     virtual bool TerminateTracker();
     virtual bool TrackerSpecificOpChecks_Cals();
-    virtual bool RunAutomatedMfcrChecks_Cals();
+    // The maker's automated check or compensation `which` names.
+    virtual bool RunAutomatedMfcrChecks_Cals(const int& which);
     virtual void Spare01();
     virtual void SetTrackerName(const QString& name);
     virtual bool ApplyMeasurementMode();
@@ -448,7 +449,8 @@ public:
     void SetTrafficLightYellow();
     void ResetStatusPollCount();
     void SetWeatherSourceLight();
-    void RestartTracker();
+    // The tracker service starts the tracker again; false when that failed.
+    bool RestartTracker();
     bool CallBackADMSearchLock(double radius, double seedDistance, int timeOut);
     bool WaitForProcessDoneOrUserStop(bool* flag, const QString& title, const QString& prompt,
                                       const QString& status, bool showMeasuring);

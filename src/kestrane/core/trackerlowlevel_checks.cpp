@@ -5,7 +5,7 @@ bool TrackerLowLevel::TrackerSpecificOpChecks_Cals() {
     return false;
 }
 
-bool TrackerLowLevel::RunAutomatedMfcrChecks_Cals() {
+bool TrackerLowLevel::RunAutomatedMfcrChecks_Cals(const int&) {
     return false;
 }
 

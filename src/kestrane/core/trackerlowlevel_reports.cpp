@@ -197,9 +197,8 @@ void TrackerLowLevel::SetWeatherSourceLight() {
         callback->SetWeatherSourceLight();
 }
 
-void TrackerLowLevel::RestartTracker() {
-    if (callback)
-        callback->RestartTracker();
+bool TrackerLowLevel::RestartTracker() {
+    return callback && callback->RestartTracker();
 }
 
 bool TrackerLowLevel::CallBackADMSearchLock(double radius, double seedDistance, int timeOut) {

@@ -85,6 +85,12 @@ enum class DefaultProfileSet { Common, AT401, EmScon, LmfAT9x0, AT402, AT403, AT
 // to "4".
 enum class DefaultRemoteButtons { ByKind, Lettered, Numbered };
 
+// Which targets the main window's four target quick selects go to when no
+// target holds one: the targets of reflectors that are no probe, every
+// target, or (the ATS and ATS-L) the first non-probe targets and then one
+// target of each reflector type the window wants represented.
+enum class DefaultTargetQuickSelects { NonProbe, Every, TwoThenTypes11And10, ThreeThenTypes };
+
 struct TrackerTypeTraits {
     // ---- The facade's decisions ----
     // A home nest: homing sets a closure baseline and the closure check runs.
@@ -252,6 +258,24 @@ struct TrackerTypeTraits {
     // The toolbar's tooling-ball settings change a stable point rather than
     // a spatial scan.
     bool toolingBallByStablePoint = false;
+    // ---- The program's main window ----
+    // The "Bubble " item of the level menu.
+    bool bubbleLevel = false;
+    // The level compensation's state at start-up is reported to the host.
+    bool reportsLevelCompAtStartUp = true;
+    // A probe refuses a continuous profile already before start-up ends
+    // (the types asked once it ends have sixDProbeNeedsStationaryProfile).
+    bool probeGuardsProfileBeforeStart = false;
+    DefaultTargetQuickSelects defaultTargetQuickSelects = DefaultTargetQuickSelects::NonProbe;
+    // The host toolbar's default target slots go to probe targets as well.
+    bool toolbarQuickSelectsIncludeProbes = false;
+    // The lock button switches Active Seek instead of PowerLock.
+    bool lockIsActiveSeek = false;
+    // The hold-position menu items redraw the lock button.
+    bool holdPositionShowsLockIcon = false;
+    // The host's point request samples on the controller once its parameters
+    // are edited.
+    bool pointRequestSamplesOnController = false;
 };
 
 namespace trackertraits {
@@ -544,6 +568,25 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
         table[type].probeTargetsInQuickSelects = true;
     for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
         table[type].toolingBallByStablePoint = true;
+    table[kTypeLmfAT500].bubbleLevel = true;
+    for (const TrackerType type :
+         {kTypeApi, kTypeApi6, kTypeApi7, kTypeApiDeviceOnlyA, kTypeApiDeviceOnlyB})
+        table[type].reportsLevelCompAtStartUp = false;
+    table[kTypeLmfAT500].probeGuardsProfileBeforeStart = true;
+    for (const TrackerType type : {kTypeEmSconAT402, kTypeEmSconAT403, kTypeLmfAT500})
+        table[type].defaultTargetQuickSelects = DefaultTargetQuickSelects::Every;
+    table[kTypeATS].defaultTargetQuickSelects = DefaultTargetQuickSelects::TwoThenTypes11And10;
+    table[kTypeATSL].defaultTargetQuickSelects = DefaultTargetQuickSelects::ThreeThenTypes;
+    table[kTypeEmSconAT402].toolbarQuickSelectsIncludeProbes = true;
+    table[kTypeActiveSeek].lockIsActiveSeek = true;
+    for (const TrackerType type :
+         {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403, kTypeLmfAT500})
+        table[type].holdPositionShowsLockIcon = true;
+    for (TrackerTypeTraits& row : table)
+        row.pointRequestSamplesOnController = row.totalStation;
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402, kTypeLmfAT9x0,
+                                   kTypeEmSconAT403, kTypeATS, kTypeLmfAT500, kTypeATSL})
+        table[type].pointRequestSamplesOnController = true;
     return table;
 }();
 

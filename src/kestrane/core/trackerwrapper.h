@@ -199,7 +199,7 @@ public:
     bool ReadPartTemperature(double& value);
     bool ReInitTracker(bool wait);
     bool RunAutoCompNoUI(bool flag);
-    bool RunAutomatedMfcrChecks_Cals();
+    bool RunAutomatedMfcrChecks_Cals(const int& which);
     bool RunCompIT();
     bool RunFaroDirectAngularAccuracyCheck();
     bool RunFaroDirectIFMADMCheck();

@@ -7,8 +7,8 @@ bool TrackerWrapper::RunAutoCompNoUI(bool flag) {
     return m_driver && m_driver->RunAutoCompNoUI(flag);
 }
 
-bool TrackerWrapper::RunAutomatedMfcrChecks_Cals() {
-    return m_driver && m_driver->RunAutomatedMfcrChecks_Cals();
+bool TrackerWrapper::RunAutomatedMfcrChecks_Cals(const int& which) {
+    return m_driver && m_driver->RunAutomatedMfcrChecks_Cals(which);
 }
 
 bool TrackerWrapper::RunCompIT() {

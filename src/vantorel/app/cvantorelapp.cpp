@@ -365,6 +365,11 @@ bool CVantorelApp::MeasureLevel() {
     return m_trackerService->MeasureLevel(identity, name, lines, &service.processor);
 }
 
+bool CVantorelApp::TwoFaceOpCheck() {
+    ServiceProcessor service(m_instrument.get(), *m_trackerService);
+    return m_trackerService->TwoFaceOpCheck(&service.processor);
+}
+
 bool CVantorelApp::RestartTracker() {
     TkrUserBox& box = *m_trackerService;
     m_instrument->SaveSettings();
@@ -386,8 +391,10 @@ void CVantorelApp::EnsureActiveTarget() {
     AppLog::Warning(QStringLiteral("The Reflectors and Targets dialog is not part of this build"));
 }
 
-// The home button comes with the rest of the main window.
-void CVantorelApp::UpdateHomeButton(const QString&) {}
+void CVantorelApp::UpdateHomeButton(const QString& reflectorName) {
+    if (m_mainDialog && !m_trackerService->IsTotalStation())
+        m_mainDialog->ShowHomeButtonText(reflectorName);
+}
 
 void CVantorelApp::UpdateMeasureButton() {
     if (!m_mainDialog)

@@ -53,6 +53,16 @@ public:
     void EditRemoteResets();
     bool MeasureLevel();
     bool RestartTracker();
+    bool TwoFaceOpCheck();
+
+    // ---- The main window's menu ----
+    // Runs the menu command; false for an id the menu does not have.
+    bool OnMenuCommand(int id);
+    // Whether the item shows its tick now.
+    bool IsMenuItemTicked(int id);
+    // A window the operator asked for that this build lacks: logged each
+    // time, and nothing opens.
+    static void NotInThisBuild(const char* window);
 
     // ---- The link ----
     TkrUserBox* GetTrackerService() override { return m_trackerService.get(); }

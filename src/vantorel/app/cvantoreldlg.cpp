@@ -3,6 +3,7 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/ubmessenger.h"
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/mtarget.h"
@@ -10,37 +11,25 @@
 #include "ulvo/trafficlight.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/cvantorelapp.h"
+#include "vantorel/app/targetquickselects.h"
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+
+#include <QIcon>
+#include <QMenuBar>
 
 namespace {
 
 // The acquisition modes whose region-scan profiles a new job purges.
 constexpr int kRegionScanModes[] = {14, 15, 16, 17, 18, 20};
+constexpr int kProgramIcon = 128;
 
 } // namespace
 
 CVantorelDlg::CVantorelDlg(CVantorelApp& app, QWidget* parent) : Dialog(IDD, parent), m_app(app) {
     SetWindowText(Tr("VX Tracker"));
-    addStatic(IDC_STATIC, Tr("Collection:"), {0, 0});
-    addEdit(IDC_COLLECTION, {0, 1, 1, 2});
-    addStatic(IDC_STATIC, Tr("Group: (or FS)  Target:"), {1, 0});
-    addEdit(IDC_GROUP, {1, 1});
-    addCheck(IDC_INC_GROUP, Tr("Inc"), {1, 2});
-    addEdit(IDC_TARGET, {2, 1});
-    addCheck(IDC_INC_TARGET, Tr("Inc"), {2, 2});
-    m_trafficLight = new TrafficLightStaticCtrl(this);
-    addControl(IDC_TRAFFIC_LIGHT, m_trafficLight, {3, 0});
-    m_smallTrafficLight = new SmallTrafficLightStaticCtrl(this);
-    addControl(IDC_SMALL_TRAFFIC_LIGHT, m_smallTrafficLight, {3, 1});
-    addCombo(IDC_PROFILE_LIST, false, {4, 0, 1, 3});
-    addButton(IDC_MEASURE, Tr("Measure"), {5, 0, 1, 3});
-    addStatic(IDC_STATUS, QString(), {6, 0, 1, 3});
-    addStatic(IDC_INSTRUMENT, QString(), {7, 0, 1, 3});
-    CreatePictureButtons();
-
-    OnCommand(IDC_MEASURE, [this] { m_app.GetInstrumentObject()->StartMeasurement(); });
-    OnSelChange(IDC_PROFILE_LIST, [this] { OnProfileSelected(); });
+    CreateWindowControls();
+    OnSelChange(IDC_PROFILE_LIST, [this] { OnProfileListChanged(); });
     // The clients follow the names as the operator types them.
     for (const int id : {IDC_COLLECTION, IDC_GROUP, IDC_TARGET})
         OnEditChange(id, [this] { SendCurrentSelections(); });
@@ -65,6 +54,13 @@ bool CVantorelDlg::OnInitDialog() {
     Dialog::OnInitDialog();
     TkrUserBox& box = *m_app.GetTrackerService();
     VXTracker& tracker = *m_app.GetInstrumentObject();
+    CreateMenu();
+    CreateToolBar();
+    SetCommandHandlers();
+    SetToolTips();
+    ShowBeamBreakIcon();
+    SetMenuImages();
+    setWindowIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(kProgramIcon)));
     if (UBMessenger* messenger = box.GetMessenger()) {
         messenger->InitTrafficLight(m_trafficLight);
         messenger->InitSmallAuxTrafficLight(m_smallTrafficLight);
@@ -88,12 +84,14 @@ bool CVantorelDlg::OnInitDialog() {
     CheckDlgButton(IDC_INC_GROUP, tracker.IsAutoIncrementGroup() ? 1 : 0);
     CheckDlgButton(IDC_INC_TARGET, tracker.IsAutoIncrementTarget() ? 1 : 0);
     EnsureGroupAndTargetNames();
+    ArrangeForTracker();
 
     if (m_app.newStation || m_app.newJob) {
         SetCollectionName(QString());
         SetGroupName(Tr("Main"));
         SetTargetName(Tr("1"));
     }
+    UlvoLang.TranslateMenu(m_menuBar);
     FillProfileCombo();
     StartUDPServer();
     m_statusTimer.start();
@@ -122,6 +120,13 @@ void CVantorelDlg::OnStartUpTimer() {
             FillProfileCombo();
         }
     }
+    MeasProfileWrapper& store = *m_app.GetProfileStore();
+    AssignDefaultTargetQuickSelects();
+    TargetQuickSelects::AssignToolbarDefaults(
+        store.targets, TrackerTraits(box.GetTrackerType()).toolbarQuickSelectsIncludeProbes);
+    UpdateTargetQuickSelectIcons();
+    UpdateProfileQuickSelectIcons();
+    ShowTargetQuickSelectState(store.GetActiveTargetIndex());
     VXTracker& tracker = *m_app.GetInstrumentObject();
     if (!m_app.runWithoutHardware)
         tracker.ReadWeather();
@@ -234,25 +239,6 @@ void CVantorelDlg::ShowSignOn(const QString& status, const QString& instrument) 
 
 // ---- Profiles -----------------------------------------------------------------------------
 
-void CVantorelDlg::FillProfileCombo() {
-    MeasProfileWrapper& store = *m_app.GetProfileStore();
-    ComboResetContent(IDC_PROFILE_LIST);
-    int selected = -1;
-    for (int i = 0; i < store.profiles.GetSize(); ++i) {
-        const MProfile* profile = store.profiles.GetAt(i);
-        if (!Units::toolBarModeOn && !profile->show && i != store.currentProfileIndex)
-            continue;
-        const int item = ComboAddString(IDC_PROFILE_LIST, profile->name);
-        ComboSetItemData(IDC_PROFILE_LIST, item, UINT_PTR(i));
-        if (i == store.currentProfileIndex)
-            selected = item;
-    }
-    if (selected < 0)
-        return;
-    ComboSetCurSel(IDC_PROFILE_LIST, selected);
-    OnProfileSelected();
-}
-
 void CVantorelDlg::SelectProfileInCombo(int* profileIndex) {
     if (!profileIndex)
         return;
@@ -270,13 +256,14 @@ void CVantorelDlg::OnProfileSelected() {
     if (item < 0)
         return;
     const int index = int(ComboGetItemData(IDC_PROFILE_LIST, item));
-    if (index < 0 || index >= store.profiles.GetSize())
+    if (index < 0 || index >= store.profiles.GetSize() || RefuseProbeProfile(index))
         return;
     QString message;
     if (store.currentProfileIndex != index &&
         !store.SetMeasureProfileByName(store.profiles.GetAt(index)->name, message))
         return;
     store.ApplyCurrentProfile();
+    m_previousProfileIndex = index;
     m_app.UpdateMeasureButton();
     SendCurrentSelections();
 }
@@ -330,18 +317,24 @@ bool CVantorelDlg::ActivateTargetQuickSelect(int slot) {
         return false;
     const QString name = m_app.GetProfileStore()->targets.GetAt(index)->name;
     // No second measurement starts while the target changes.
-    EnableItem(IDC_MEASURE, false);
+    DisableMeasureButtons();
     if (UBMessenger* messenger = m_app.GetTrackerService()->GetMessenger())
         messenger->SetActiveTargetByName(name);
-    EnableItem(IDC_MEASURE, true);
+    EnableMeasureButtons();
     m_app.GetInstrumentObject()->SetTargetQuickSelect(slot);
     return true;
 }
 
-void CVantorelDlg::ShowProfileQuickSelectState(int) {}
-
-void CVantorelDlg::ShowTargetQuickSelectState(int) {}
-
-void CVantorelDlg::ShowMeasureButtonText(const QString& text, double) {
-    SetDlgItemText(IDC_MEASURE, Tr("Measure: %1").arg(text));
+void CVantorelDlg::ShowMeasureButtonText(const QString& text, double probeDiameter) {
+    if (!m_app.GetTrackerService()->IsTotalStation()) {
+        SetDlgItemText(IDC_MEASURE, Tr("Measure: %1").arg(text));
+        return;
+    }
+    // Prisms are sized in the unit of their maker.
+    constexpr int kPrismUnit = 4;
+    SetDlgItemText(IDC_MEASURE,
+                   QString::asprintf(qUtf8Printable(Tr("Measure: %s (%0.1lf %s)")),
+                                     qUtf8Printable(text),
+                                     probeDiameter / Units::UnitToMeters[kPrismUnit],
+                                     qUtf8Printable(Units::DistUnitNames[kPrismUnit])));
 }

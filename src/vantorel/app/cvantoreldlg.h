@@ -6,15 +6,24 @@
 // loop is the program's loop: it runs until the host's close request, the
 // quit message or the operator closes it. It is also the server of the UDP
 // text protocol: remote-control clients drive it and follow its state.
+#include "framework/messenger.h"
 #include "framework/ui/dialog.h"
 #include "ulvo/hostlink/udpmessageserver.h"
 #include "vantorel/app/vantorelapplink.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QString>
 #include <QTimer>
+#include <functional>
 
 class CVantorelApp;
+class NewColorStatic;
+class PictureButton;
+class QAction;
+class QMenu;
+class QMenuBar;
+class QToolBar;
 class TrafficLightStaticCtrl;
 class SmallTrafficLightStaticCtrl;
 
@@ -34,6 +43,59 @@ public:
         IDC_INC_TARGET = 1121,
         IDC_GROUP = 1246,
     };
+    // ---- The window's controls and commands ----
+    enum WindowControl {
+        IDC_UB_SAMPLES = 1000,
+        IDC_GROUP_STEP = 1004,
+        IDC_TARGET_STEP = 1005,
+        IDC_DELETE_LAST = 1007,
+        IDC_HOME = 1008,
+        IDC_FIND_TARGET = 1009,
+        IDC_DRIVE = 1010,
+        IDC_REMOTE = 1011,
+        IDC_DEFAULT = 1014,
+        IDC_SET_REMOTE = 1018,
+        IDC_PROFILE_QS1 = 1031,
+        IDC_TARGET_QS1 = 1035,
+        IDC_TARGET_QS2 = 1037,
+        IDC_TARGET_QS3 = 1038,
+        IDC_TARGET_QS4 = 1039,
+        IDC_DOCKING = 1043,
+        IDC_NAMES_LABEL = 1051,
+        IDC_POWER_SEARCH = 1107,
+        IDC_SEARCH_BACK = 1108,
+        IDC_SEARCH_NEXT = 1109,
+        IDC_LOCK = 1310,
+        IDC_LEVEL_COMP = 1311,
+        // Per profile slot n: the acquisition's picture at 1312 + n, the
+        // operation's at 1316 + n; per target slot n its text at 1320 + n.
+        IDC_PROFILE_QS_ACQUISITION1 = 1313,
+        IDC_PROFILE_QS_OPERATION1 = 1317,
+        IDC_TARGET_QS_LABEL1 = 1321,
+        IDC_INSPECT_PREVIOUS = 1328,
+        IDC_INSPECT_STOP = 1329,
+        IDC_INSPECT_NEXT = 1330,
+        IDC_INST_TB = 1341,
+    };
+    enum WindowCommand {
+        ID_APP_ABOUT = 16,
+        ID_TB_GENERAL_SETTINGS = 32824,
+        ID_TB_UNITS = 32825,
+        ID_TB_TARGETS = 32826,
+        ID_TB_VIEW_PROFILE = 32827,
+        ID_TB_REFRESH_PROFILE = 32828,
+        ID_TB_MANAGE_PROFILES = 32829,
+        ID_TB_BEAM_BREAK = 32830,
+        ID_TB_LASER_OFF = 32841,
+        ID_LEVEL_BUBBLE = 32842,
+    };
+    // Posted by the program when the clients should hear the selections.
+    static constexpr UINT kSelectionsMessage = 32769;
+    static constexpr int kAboutDialog = 100;
+    // The profile and target slots' buttons, by slot (1 to 4).
+    static int ProfileQuickSelectId(int slot) { return IDC_PROFILE_QS1 + slot - 1; }
+    static int TargetQuickSelectId(int slot);
+
     // The one-shot timer that finishes start-up.
     static constexpr int kStartUpTimer = 1025;
     // The periodic UDP status.
@@ -54,8 +116,8 @@ public:
     void FillProfileCombo() override;
     void SelectProfileInCombo(int* profileIndex) override;
     bool SetProfileImageIndex(int& imageIndex, int& profileIndex) override;
-    // The quick-select buttons come with the rest of the window: nothing
-    // shows the state yet.
+    // The slot of the current profile, the active target, shows pushed and
+    // its label coloured.
     void ShowProfileQuickSelectState(int profileIndex) override;
     void ShowTargetQuickSelectState(int targetIndex) override;
     QString GetTargetName() override;
@@ -101,20 +163,51 @@ public:
     void EnableSelections(bool on) { m_selectionsEnabled = on; }
     bool IsProcessFlagSet() const { return m_processFlag; }
 
-    // ---- Picture buttons and the host's toolbar mode ----
-    enum PictureButtonControl {
-        IDC_GROUP_INC = 1004,
-        IDC_TARG_INC = 1005,
-        IDC_DELETE_LAST_PT = 1007,
-        IDC_POWER_SEARCH = 1107,
-        IDC_INSPECT_LAST = 1328,
-        IDC_INSPECT_STOP = 1329,
-        IDC_INSPECT_NEXT = 1330,
-    };
-    // The controls of the profile and target quick-select buttons, slots 1
-    // to 4; 0 for another slot.
-    static int ProfileQuickSelectButtonId(int slot);
-    static int TargetQuickSelectButtonId(int slot);
+    // ---- The window ----
+    // The home, remote, lock, level-compensation and search buttons and the
+    // menu items the tracker's family has (start-up steps 12 to 15).
+    void ArrangeForTracker();
+    void ShowHomeButtonText(const QString& reflectorName);
+    void ShowRemoteName(const QString& name) override;
+    void ShowPowerLockState(bool on) override;
+    // The lock button's picture alone (the hold-position menu items).
+    void ShowLockIcon(int icon);
+    void ShowLevelCompState(bool on, bool available) override;
+    void SetPowerLock(bool on);
+    void SetTracking(bool on);
+    void ShowBeamBreakIcon();
+    void EnableMeasureButtons();
+    void DisableMeasureButtons();
+    // No host window to dock to: the window is shown and hidden.
+    void ShowDialog();
+    void HideDialog();
+    // The big group-and-target window is not part of this build.
+    void OpenBigWindow();
+    void CloseBigWindow();
+    bool IsBigWindowOpen() const { return false; }
+    void AssignDefaultTargetQuickSelects();
+    void UpdateProfileQuickSelectIcons();
+    void UpdateTargetQuickSelectIcons();
+    // Runs the window's command (a button, a toolbar button or a menu item),
+    // as the framework routes it: the window's own table first, then the
+    // program's menu commands. False when neither knows the id.
+    bool RunCommand(int id);
+    // The item or toolbar button of the command, null when the window has
+    // none (removed for the family).
+    QAction* FindMenuItem(int id) const;
+    QAction* FindToolbarButton(int id) const;
+    QMenuBar* GetMenuBar() const { return m_menuBar; }
+    QToolBar* GetToolBar() const { return m_toolBar; }
+    // What a control shows for tests and tips: the icon resource of a
+    // picture button, the image index of a quick-select label (-1 empty).
+    int GetControlIcon(int id) const;
+    int GetProfileImageOfItem(int item) const;
+    QString GetToolTip(int id) const;
+    // Posts an application message to the window.
+    void PostMessage(UINT message);
+    int GetPreviousProfileIndex() const { return m_previousProfileIndex; }
+
+    // ---- The host's toolbar mode and the quick-select popups ----
     // While the host's toolbar takes its place the window is minimised: a
     // hidden modal dialog would end its loop, and with it the program.
     // Leaving shows it again with the profile and quick selects refreshed.
@@ -144,8 +237,45 @@ private:
     // when none does.
     int ProfileInQuickSelect(int slot) const;
     int TargetInQuickSelect(int slot) const;
-    // The picture buttons, each in its own cell below the form.
-    void CreatePictureButtons();
+
+    // ---- The window ----
+    void CreateWindowControls();
+    // The picture button of the control: those with a second job on the
+    // right mouse button are their own classes.
+    PictureButton* NewPictureButton(int id);
+    void CreateMenu();
+    void CreateToolBar();
+    void AddMenuItem(QMenu* menu, int id, const char* text, int icon = 0);
+    void RemoveMenuItem(int id);
+    void SetMenuImages();
+    void SetToolTips();
+    void SetCommandHandlers();
+    void OnDriveHead();
+    void OnLockButton();
+    void OnInstrumentToolbar();
+    void OnNamesLabel();
+    void OnBeamBreakButton();
+    void OnViewProfile();
+    void OnAbout();
+    void OnTargetEditFocusLost();
+    // The profile's, the target's acquisition and operation picture.
+    void SetLabelImage(int id, int bitmap, int imageIndex);
+    bool RefuseProbeProfile(int index);
+    void OnProfileListChanged();
+    void UpdateMenuTicks();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QString TrafficLightTip() const;
+    bool IsTotalStation() const;
+
+    QMenuBar* m_menuBar = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QHash<int, QAction*> m_menuItems;
+    QHash<int, QAction*> m_toolbarButtons;
+    QHash<int, std::function<void()>> m_commands;
+    QHash<int, PictureButton*> m_pictureButtons;
+    QHash<int, NewColorStatic*> m_quickSelectLabels;
+    MessengerWindow* m_messages = nullptr;
+    int m_previousProfileIndex = -1;
 
     CVantorelApp& m_app;
     TrafficLightStaticCtrl* m_trafficLight = nullptr;

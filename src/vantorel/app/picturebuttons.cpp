@@ -1,12 +1,8 @@
 #include "vantorel/app/picturebuttons.h"
 
 #include "kestrane/core/tkruserbox.h"
-#include "ulvo/hostlink/packets_measurement.h"
 #include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vantorelapplink.h"
-#include "vantorel/app/vxtracker.h"
-
-#include <functional>
 
 IMPLEMENT_DYNCREATE(DeleteLastPtButton, PictureButton)
 IMPLEMENT_DYNCREATE(GroupInc, PictureButton)
@@ -24,72 +20,36 @@ CVantorelDlg* Owner(const QWidget* button) {
     return dynamic_cast<CVantorelDlg*>(button->window());
 }
 
-VXTracker* Instrument() {
-    return dynamic_cast<VXTracker*>(VantorelApp::Instrument());
-}
-
 // The popup menus open a little inside the button's top-left corner.
 QPoint MenuPosition(const QWidget* button) {
     return button->mapToGlobal(QPoint(10, 10));
 }
 
-// The left click, also when a script clicks the button by id.
-void OnClick(PictureButton* button, std::function<void(CVantorelDlg&)> command) {
-    QObject::connect(button, &QAbstractButton::clicked, button, [button, command] {
-        if (CVantorelDlg* dialog = Owner(button))
-            command(*dialog);
-    });
-}
-
-void Navigate(int code) {
-    if (VXTracker* tracker = Instrument())
-        tracker->InspectionNavigation(code);
-}
-
 } // namespace
 
-DeleteLastPtButton::DeleteLastPtButton(QWidget* parent) : PictureButton(parent) {
-    OnClick(this, [](CVantorelDlg& dialog) { dialog.DeleteLastPoint(); });
-}
+DeleteLastPtButton::DeleteLastPtButton(QWidget* parent) : PictureButton(parent) {}
 
-GroupInc::GroupInc(QWidget* parent) : PictureButton(parent) {
-    setText(QStringLiteral("+/-"));
-    OnClick(this, [](CVantorelDlg& dialog) { dialog.IncrementGroupName(); });
-}
+GroupInc::GroupInc(QWidget* parent) : PictureButton(parent) {}
 
 void GroupInc::HandleRButton() {
     if (CVantorelDlg* dialog = Owner(this))
         dialog->IncrementGroupName(-1);
 }
 
-TargInc::TargInc(QWidget* parent) : PictureButton(parent) {
-    setText(QStringLiteral("+/-"));
-    OnClick(this, [](CVantorelDlg& dialog) { dialog.IncrementTargetName(1); });
-}
+TargInc::TargInc(QWidget* parent) : PictureButton(parent) {}
 
 void TargInc::HandleRButton() {
     if (CVantorelDlg* dialog = Owner(this))
         dialog->IncrementTargetName(-1);
 }
 
-InspectLastButton::InspectLastButton(QWidget* parent) : PictureButton(parent) {
-    OnClick(this, [](CVantorelDlg&) { Navigate(VXIPInspectionNavigation::previous); });
-}
+InspectLastButton::InspectLastButton(QWidget* parent) : PictureButton(parent) {}
 
-InspectStopButton::InspectStopButton(QWidget* parent) : PictureButton(parent) {
-    OnClick(this, [](CVantorelDlg&) { Navigate(VXIPInspectionNavigation::stop); });
-}
+InspectStopButton::InspectStopButton(QWidget* parent) : PictureButton(parent) {}
 
-InspectNextButton::InspectNextButton(QWidget* parent) : PictureButton(parent) {
-    OnClick(this, [](CVantorelDlg&) { Navigate(VXIPInspectionNavigation::next); });
-}
+InspectNextButton::InspectNextButton(QWidget* parent) : PictureButton(parent) {}
 
-PowerSearchButton::PowerSearchButton(QWidget* parent) : PictureButton(parent) {
-    OnClick(this, [](CVantorelDlg&) {
-        if (TkrUserBox* box = VantorelApp::TrackerService())
-            box->PowerSearch(true, 0);
-    });
-}
+PowerSearchButton::PowerSearchButton(QWidget* parent) : PictureButton(parent) {}
 
 void PowerSearchButton::HandleRButton() {
     if (TkrUserBox* box = VantorelApp::TrackerService(); box && Owner(this))
@@ -97,10 +57,7 @@ void PowerSearchButton::HandleRButton() {
 }
 
 MPQuickSelectPictureButton::MPQuickSelectPictureButton(QWidget* parent, int slot)
-    : PictureButton(parent), m_slot(slot) {
-    setText(QString::number(slot));
-    OnClick(this, [this](CVantorelDlg& dialog) { dialog.ActivateProfileQuickSelect(m_slot); });
-}
+    : PictureButton(parent), m_slot(slot) {}
 
 void MPQuickSelectPictureButton::HandleRButtonUp() {
     if (CVantorelDlg* dialog = Owner(this))
@@ -108,9 +65,7 @@ void MPQuickSelectPictureButton::HandleRButtonUp() {
 }
 
 TargetQuickSelectPictureButton::TargetQuickSelectPictureButton(QWidget* parent, int slot)
-    : PictureButton(parent), m_slot(slot) {
-    OnClick(this, [this](CVantorelDlg& dialog) { dialog.ActivateTargetQuickSelect(m_slot); });
-}
+    : PictureButton(parent), m_slot(slot) {}
 
 void TargetQuickSelectPictureButton::HandleRButtonUp() {
     if (CVantorelDlg* dialog = Owner(this))

@@ -1,8 +1,8 @@
 #pragma once
-// The main dialog's picture buttons. A left click runs the button's command
-// (also when a script clicks it by id); a right click does the button's
-// second job, on press or on release as each says. Each finds the main
-// dialog it sits in and does nothing outside one.
+// The main dialog's picture buttons with a second job on the right mouse
+// button, on press or on release as each says. A left click is the dialog's
+// command for the control, run by the dialog. Each finds the main dialog it
+// sits in and does nothing outside one.
 #include "ulvo/picturebutton.h"
 
 class CVantorelDlg;
@@ -57,7 +57,7 @@ public:
     void HandleRButton() override;
 };
 
-// A profile quick select: the click makes the profile of its slot current;
+// A profile quick select (its click makes the profile of its slot current):
 // releasing the right button chooses that profile from a popup menu.
 class MPQuickSelectPictureButton : public PictureButton {
     DECLARE_DYNCREATE(MPQuickSelectPictureButton)
@@ -70,7 +70,7 @@ private:
     int m_slot;
 };
 
-// A target quick select: the click makes the target of its slot active;
+// A target quick select (its click makes the target of its slot active):
 // releasing the right button chooses that target from a popup menu.
 class TargetQuickSelectPictureButton : public PictureButton {
     DECLARE_DYNCREATE(TargetQuickSelectPictureButton)

@@ -183,6 +183,7 @@ public:
     void SetObservationNames(const QString& collection, const QString& group,
                              const QString& target);
     bool GetHoldPositionOff() const { return m_holdPositionOff; }
+    void SetHoldPositionOff(bool off) { m_holdPositionOff = off; }
     bool GetImportOption(int which) const { return which ? m_importElevation : m_importAzimuthCW; }
 
     // ---- The host's toolbar ----

@@ -80,6 +80,12 @@ PrecisePosition::PrecisePosition(const SimPoint& p, double deviation)
       m_d(std::make_shared<PreciseValue>(p.d, deviation)),
       m_rms(std::make_shared<Reading>(deviation)) {}
 
+PrecisePosition::PrecisePosition(const SimPoint& p)
+    : m_h(std::make_shared<PreciseValue>(p.h, p.deviations[1])),
+      m_v(std::make_shared<PreciseValue>(p.v, p.deviations[2])),
+      m_d(std::make_shared<PreciseValue>(p.d, p.deviations[0])),
+      m_rms(std::make_shared<Reading>(p.rms)) {}
+
 PreciseAngles::PreciseAngles(const SimPoint& p)
     : m_a(std::make_shared<PreciseValue>(p.a, 0.0)), m_b(std::make_shared<PreciseValue>(p.b, 0.0)),
       m_c(std::make_shared<PreciseValue>(p.c, 0.0)) {}

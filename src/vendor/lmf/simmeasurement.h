@@ -180,6 +180,11 @@ struct SimPoint {
     qint32 flag = 0, stripe = 0, region = 0;
     double firstSignal = 0, secondSignal = 0;
     double q[4] = {1, 0, 0, 0}; // orientation of a triggered point, scalar first
+    // A stationary point's standard deviations (distance, horizontal,
+    // vertical), its RMS error, and the flag of every result's state.
+    double deviations[3] = {1e-6, 1e-6, 1e-6};
+    double rms = 1e-6;
+    qint32 state = 0;
 };
 
 class ScanInfo : public LmfScanPointInfo {
@@ -212,6 +217,8 @@ private:
 class PrecisePosition : public LmfPrecisePosition {
 public:
     explicit PrecisePosition(const SimPoint& p, double deviation);
+    // The point's own deviations and RMS error.
+    explicit PrecisePosition(const SimPoint& p);
     LmfPtr<LmfPreciseValue> HorizontalAngle() override { return m_h; }
     LmfPtr<LmfPreciseValue> VerticalAngle() override { return m_v; }
     LmfPtr<LmfPreciseValue> Distance() override { return m_d; }
@@ -259,9 +266,8 @@ private:
 
 class Point3D : public LmfPointResult3D {
 public:
-    explicit Point3D(SimPoint p)
-        : p(Typed(p)), m_position(std::make_shared<PrecisePosition>(p, 1e-6)) {}
-    LmfPtr<LmfResultState> State() override { return std::make_shared<ResultState>(0); }
+    explicit Point3D(SimPoint p) : p(Typed(p)), m_position(std::make_shared<PrecisePosition>(p)) {}
+    LmfPtr<LmfResultState> State() override { return std::make_shared<ResultState>(p.state); }
     LmfPtr<LmfScanPointInfo> ScanInfo() override { return std::make_shared<sim::ScanInfo>(p); }
     LmfPtr<LmfPrecisePosition> Position() override { return m_position; }
     SimPoint p;
@@ -277,9 +283,9 @@ private:
 class Point6D : public LmfPointResult6D {
 public:
     explicit Point6D(const SimPoint& p)
-        : p(Typed(p)), m_position(std::make_shared<PrecisePosition>(p, 1e-6)),
+        : p(Typed(p)), m_position(std::make_shared<PrecisePosition>(p)),
           m_orientation(std::make_shared<PreciseAngles>(p)) {}
-    LmfPtr<LmfResultState> State() override { return std::make_shared<ResultState>(0); }
+    LmfPtr<LmfResultState> State() override { return std::make_shared<ResultState>(p.state); }
     LmfPtr<LmfScanPointInfo> ScanInfo() override { return std::make_shared<sim::ScanInfo>(p); }
     LmfPtr<LmfPrecisePosition> Position() override { return m_position; }
     LmfPtr<LmfPreciseAngles> Orientation() override { return m_orientation; }
@@ -298,7 +304,7 @@ private:
 class Stream3D : public LmfStreamResult3D {
 public:
     explicit Stream3D(const SimPoint& p) : p(p) {}
-    LmfPtr<LmfResultState> State() override { return std::make_shared<ResultState>(0); }
+    LmfPtr<LmfResultState> State() override { return std::make_shared<ResultState>(p.state); }
     LmfPtr<LmfScanPointInfo> ScanInfo() override { return std::make_shared<sim::ScanInfo>(p); }
     DATE TimeStamp() override { return p.time; }
     LmfPtr<LmfPosition> Position() override { return std::make_shared<sim::Position>(p); }
@@ -308,7 +314,7 @@ public:
 class Stream6D : public LmfStreamResult6D {
 public:
     explicit Stream6D(const SimPoint& p) : p(p) { this->p.type = LmfMeasurementType::Stream6D; }
-    LmfPtr<LmfResultState> State() override { return std::make_shared<ResultState>(0); }
+    LmfPtr<LmfResultState> State() override { return std::make_shared<ResultState>(p.state); }
     LmfPtr<LmfScanPointInfo> ScanInfo() override { return std::make_shared<sim::ScanInfo>(p); }
     DATE TimeStamp() override { return p.time; }
     LmfPtr<LmfPosition> Position() override { return std::make_shared<sim::Position>(p); }

@@ -464,7 +464,7 @@ VARIANT_BOOL Probe::Selectable() {
 
 LmfPtr<LmfIntValue> Probe::Status() {
     Enter("LmfProbe", "Status");
-    return std::make_shared<IntValue>(0);
+    return std::make_shared<IntValue>(status);
 }
 
 LmfPtr<LmfTips> Probe::Tips() {
@@ -500,7 +500,7 @@ LmfPtr<LmfTarget> Targets::Selected() {
 
 LmfPtr<LmfTarget> Targets::PreSelected() {
     Enter("LmfTargets", "PreSelected");
-    return selected;
+    return preSelected ? preSelected : selected;
 }
 
 LmfPtr<LmfTarget> Targets::FindByName(const QString& name) {

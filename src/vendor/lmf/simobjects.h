@@ -505,6 +505,9 @@ public:
     std::shared_ptr<sim::Tips> tips;
     std::shared_ptr<ProbeFaces> faces;
     std::shared_ptr<ProbeGeometry> geometry;
+    qint32 status = 0;
+    // The name, read without a recorded call.
+    const QString& OwnName() const { return m_name; }
 
 private:
     QString m_name;
@@ -527,6 +530,8 @@ public:
 
     QList<std::shared_ptr<LmfTarget>> items;
     std::shared_ptr<LmfTarget> selected;
+    // Null: PreSelected answers the selected target.
+    std::shared_ptr<LmfTarget> preSelected;
 };
 
 class TargetSearch : public Source, public LmfTargetSearch {

@@ -34,6 +34,7 @@ struct SimState : std::enable_shared_from_this<SimState> {
     QString address;
     QString name, serialNumber, productName;
     QString firmware, expectedFirmware;
+    QString logFilePath;
     bool compatible = true;
     bool quickReleaseClosed = true;
     bool connected = false;

@@ -38,6 +38,32 @@ struct SimFeature {
     int points = 0;
 };
 
+// A result given exactly: its kind, where it lies (degrees, metres), a 6D
+// kind's orientation (degrees), a streamed kind's time stamp, a stationary
+// kind's standard deviations (metres, degrees) and RMS error (metres), and
+// the flag of its result state. Delivered in the units chosen.
+struct SimResult {
+    enum Kind { Point3D, Point6D, Stream3D, Stream6D };
+    Kind kind = Stream3D;
+    double horizontalAngle = 0, verticalAngle = 90, distance = 1;
+    double orientation[3] = {0, 0, 0};
+    DATE time = 0;
+    double distanceDeviation = 1e-6, horizontalDeviation = 1e-6, verticalDeviation = 1e-6;
+    double rmsError = 1e-6;
+    qint32 stateFlag = 0;
+};
+
+// A triggered point given exactly: its angles in degrees (delivered in
+// radians, as triggered points always are), distance in metres, time stamp
+// and quaternion (scalar first). A null point stands for an empty entry of
+// the collection.
+struct SimTriggeredPoint {
+    double horizontalAngle = 0, verticalAngle = 90, distance = 1;
+    DATE time = 0;
+    double quaternion[4] = {1, 0, 0, 0};
+    bool null = false;
+};
+
 // Targets beside reflectors and probes.
 enum class SimTargetKind { Surface, Sphere, PlainScan, ValueScan, CameraScan };
 
@@ -107,6 +133,17 @@ public:
     // quaternion of its triggered points: the rotation Rz(first) Ry(second) Rx(third).
     void SetProbeOrientation(double first, double second, double third);
     void SetCompensations(const QList<QPair<QString, DATE>>& namesAndDates);
+    // The value the probe's Status answers (0 unless set); false for a name
+    // that is no probe.
+    bool SetProbeStatus(const QString& probeName, qint32 value);
+
+    // The target list as the tracker's operator leaves it: emptied, a
+    // selection made without an event (an empty name: none), a target
+    // pre-selected (an empty name: none, PreSelected then answers the
+    // selected one).
+    void ClearTargets();
+    void SetSelectedTarget(const QString& name);
+    void SetPreSelectedTarget(const QString& name);
 
     // The target in front of the tracker (degrees, metres) and its motion per
     // second; the head locks on when it is within the search range.
@@ -139,6 +176,11 @@ public:
     // TargetPositionChanged with the position where the head looks; `flag` is
     // its scan information's flag.
     void DeliverPosition(qint32 flag = 0);
+    // Results given exactly: one MeasurementArrived with all of them, a
+    // TargetPositionChanged with one, a TriggeredMeasurementsArrived with all.
+    void DeliverResults(const QList<SimResult>& results);
+    void DeliverPositionResult(const SimResult& result);
+    void DeliverTriggered(const QList<SimTriggeredPoint>& points);
     void PressTrigger(const QString& triggerName, int buttonIndex);
     void SetWeather(double temperature, double pressure, double humidity);
     // Power state 0 is the power source's first, 1 its second.
@@ -153,6 +195,9 @@ public:
     void RaiseInformation(const QString& title);
     void CloseCameraDialog();
     void SetRobotProgramActive(bool active);
+    // The path GenerateLogFile answers; empty: "<serial>.lmflog" in the
+    // temporary folder.
+    void SetLogFilePath(const QString& path);
     // Any event of any object this tracker handed out.
     void RaiseEvent(const LmfPtr<LmfUnknown>& source, const IID& iid, int dispid,
                     const EventArgs& args);

@@ -210,6 +210,8 @@ LmfPtr<LmfMeasurementResult> TrackerObject::LastMeasurement() {
 
 QString TrackerObject::GenerateLogFile() {
     Enter("LmfTracker", "GenerateLogFile");
+    if (!Sim()->logFilePath.isEmpty())
+        return Sim()->logFilePath;
     return QDir::temp().filePath(QStringLiteral("%1.lmflog").arg(Sim()->serialNumber));
 }
 
@@ -614,6 +616,21 @@ void SimTracker::AddProbe(const QString& name, const QList<QPair<QString, int>>&
     for (int face = 1; face <= faces; ++face)
         probe->faces->items.append(std::make_shared<ProbeFace>(face));
     m_state->objects->targets->items.append(probe);
+}
+
+bool SimTracker::SetProbeStatus(const QString& probeName, qint32 value) {
+    for (const auto& target : m_state->objects->targets->items) {
+        const auto probe = std::dynamic_pointer_cast<sim::Probe>(target);
+        if (probe && probe->OwnName() == probeName) {
+            probe->status = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void SimTracker::SetLogFilePath(const QString& path) {
+    m_state->logFilePath = path;
 }
 
 void SimTracker::SetCompensations(const QList<QPair<QString, DATE>>& namesAndDates) {

@@ -87,9 +87,9 @@ TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
         {11, true, 11, Driver::None, 5, false, false},
         {12, true, 12, Driver::Instrument, 12, false, false},
         {13, false, 13, Driver::Tracker, 5, true, false},
-        {14, true, 14, Driver::None, 5, false, true},
+        {14, true, 14, Driver::Instrument, 14, false, false},
         {15, true, 15, Driver::Instrument, 15, false, false},
-        {16, true, 16, Driver::None, 5, false, true},
+        {16, true, 16, Driver::Instrument, 25, false, false},
         {17, true, 17, Driver::Instrument, 17, false, false},
         {18, true, 18, Driver::Instrument, 18, false, false},
         {19, true, 19, Driver::Instrument, 19, false, false},
@@ -98,7 +98,7 @@ TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
         {22, true, 22, Driver::Instrument, 22, false, false},
         {23, true, 23, Driver::Instrument, 23, false, false},
         {24, true, 24, Driver::TotalStation, 5, false, false},
-        {25, true, 25, Driver::None, 5, false, true},
+        {25, true, 25, Driver::Instrument, 25, false, false},
         {26, false, 5, Driver::Tracker, 5, false, false},
     };
     for (const Case& c : cases) {
@@ -132,10 +132,10 @@ TEST(TkrUserBoxFactoryTest, ANewTypeReplacesTheDriverAndTheSimulatorComesBack) {
     TkrUserBox box;
     ASSERT_TRUE(box.SetTrackerType(24));
     ASSERT_EQ(DriverOf(box), Driver::TotalStation);
-    // A tracker whose driver is not built: signed on without a driver ...
-    ASSERT_TRUE(box.SetTrackerType(16));
+    // A tracker that has no driver: signed on without one ...
+    ASSERT_TRUE(box.SetTrackerType(2));
     EXPECT_EQ(DriverOf(box), Driver::None);
-    EXPECT_EQ(box.GetTrackerType(), 16);
+    EXPECT_EQ(box.GetTrackerType(), 2);
     // ... then asked to simulate.
     ASSERT_TRUE(box.SetTrackerType(5));
     EXPECT_EQ(DriverOf(box), Driver::Tracker);
@@ -280,7 +280,8 @@ TEST(TkrUserBoxStartTest, PostInitAppliesTheHostUnitsWithOrWithoutADriver) {
         {5, 0, 4, 0, 4, 4, true},   // C with hPa, mm
         {5, -1, -1, 0, 0, 1, true}, // nothing asked
         {2, 1, 0, 1, 2, 0, false},  // no driver: the units still apply
-        {16, 1, 3, 1, 2, 3, false}, // driver not built: likewise
+        {14, 1, 3, 1, 2, 3, true},  // the AT9x0 driver
+        {16, 1, 3, 1, 2, 3, true},  // the ATS-L driver
         {24, -1, 2, 0, 0, 2, true}, // the simulated total station
         {5, 7, 9, 0, 0, 1, true},   // outside the tables: ignored
         {5, -5, -3, 0, 0, 1, true},

@@ -142,7 +142,7 @@ QList<Operation> Operations() {
         False("TrackerSpecificOpChecks_Cals",
               [](Driver& d) { return d.TrackerSpecificOpChecks_Cals(); }),
         False("RunAutomatedMfcrChecks_Cals",
-              [](Driver& d) { return d.RunAutomatedMfcrChecks_Cals(); }),
+              [](Driver& d) { return d.RunAutomatedMfcrChecks_Cals(3); }),
         Nothing("Spare01", [](Driver& d) { d.Spare01(); }),
         {"SetTrackerName",
          [](Driver& d) {

@@ -122,7 +122,7 @@ TEST(TrackerLowLevelReportsTest, EachReportReachesTheCallbackOperationOfItsName)
         {"SetTrafficLightYellow", [&] { driver.SetTrafficLightYellow(); }, {}},
         {"ResetStatusPollCount", [&] { driver.ResetStatusPollCount(); }, {}},
         {"SetWeatherSourceLight", [&] { driver.SetWeatherSourceLight(); }, {}},
-        {"RestartTracker", [&] { driver.RestartTracker(); }, {}},
+        {"RestartTracker", [&] { EXPECT_FALSE(driver.RestartTracker()); }, {}},
         {"ADMSearchLock",
          [&] { EXPECT_TRUE(driver.CallBackADMSearchLock(0.04, 7.5, 40)); },
          {"0.04", "7.5", "40"}},

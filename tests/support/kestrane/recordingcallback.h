@@ -36,8 +36,9 @@ public:
     QList<Call> calls;
     bool checkTrackerTypeAnswer = true;
     bool admSearchLockAnswer = true;
-    // When set, restarts the tracker as the tracker service would.
-    std::function<void()> restartTracker;
+    // When set, restarts the tracker as the tracker service would and
+    // answers whether that succeeded; unset, the restart fails.
+    std::function<bool()> restartTracker;
     bool measuringAnswer = false;
     // Whether a running process shows the driver's status texts.
     bool statusTextShown = true;
@@ -233,10 +234,9 @@ public:
 
     void SetWeatherSourceLight() override { Record("SetWeatherSourceLight", {}); }
 
-    void RestartTracker() override {
+    bool RestartTracker() override {
         Record("RestartTracker", {});
-        if (restartTracker)
-            restartTracker();
+        return restartTracker && restartTracker();
     }
 
     bool GoHome(double homeArgument) override {

@@ -119,8 +119,8 @@ public:
         Record(QStringLiteral("TrackerSpecificOpChecks_Cals"), {});
         return Answer(QStringLiteral("TrackerSpecificOpChecks_Cals"));
     }
-    bool RunAutomatedMfcrChecks_Cals() override {
-        Record(QStringLiteral("RunAutomatedMfcrChecks_Cals"), {});
+    bool RunAutomatedMfcrChecks_Cals(const int& which) override {
+        Record(QStringLiteral("RunAutomatedMfcrChecks_Cals"), {recording::Arg(which)});
         return Answer(QStringLiteral("RunAutomatedMfcrChecks_Cals"));
     }
     void SetTrackerName(const QString& name) override {

@@ -70,10 +70,10 @@ TEST_F(PictureButtonTest, EachButtonIsItsClassAtItsControl) {
             int id;
             const CRuntimeClass* kind;
         } buttons[] = {
-            {CVantorelDlg::IDC_DELETE_LAST_PT, RUNTIME_CLASS(DeleteLastPtButton)},
-            {CVantorelDlg::IDC_GROUP_INC, RUNTIME_CLASS(GroupInc)},
-            {CVantorelDlg::IDC_TARG_INC, RUNTIME_CLASS(TargInc)},
-            {CVantorelDlg::IDC_INSPECT_LAST, RUNTIME_CLASS(InspectLastButton)},
+            {CVantorelDlg::IDC_DELETE_LAST, RUNTIME_CLASS(DeleteLastPtButton)},
+            {CVantorelDlg::IDC_GROUP_STEP, RUNTIME_CLASS(GroupInc)},
+            {CVantorelDlg::IDC_TARGET_STEP, RUNTIME_CLASS(TargInc)},
+            {CVantorelDlg::IDC_INSPECT_PREVIOUS, RUNTIME_CLASS(InspectLastButton)},
             {CVantorelDlg::IDC_INSPECT_STOP, RUNTIME_CLASS(InspectStopButton)},
             {CVantorelDlg::IDC_INSPECT_NEXT, RUNTIME_CLASS(InspectNextButton)},
             {CVantorelDlg::IDC_POWER_SEARCH, RUNTIME_CLASS(PowerSearchButton)},
@@ -94,9 +94,9 @@ TEST_F(PictureButtonTest, EachButtonIsItsClassAtItsControl) {
         }
         for (int slot = 1; slot <= 4; ++slot) {
             auto* profile = dynamic_cast<MPQuickSelectPictureButton*>(
-                dialog.GetDlgItem(CVantorelDlg::ProfileQuickSelectButtonId(slot)));
+                dialog.GetDlgItem(CVantorelDlg::ProfileQuickSelectId(slot)));
             auto* target = dynamic_cast<TargetQuickSelectPictureButton*>(
-                dialog.GetDlgItem(CVantorelDlg::TargetQuickSelectButtonId(slot)));
+                dialog.GetDlgItem(CVantorelDlg::TargetQuickSelectId(slot)));
             ASSERT_NE(profile, nullptr);
             ASSERT_NE(target, nullptr);
             EXPECT_EQ(profile->GetSlot(), slot);
@@ -116,11 +116,11 @@ TEST_F(PictureButtonTest, TheStepButtonsAdvanceOnTheLeftAndStepBackOnTheRight) {
             QString target;
         };
         const Case cases[] = {
-            {CVantorelDlg::IDC_GROUP_INC, false, "G5", "p9"},
-            {CVantorelDlg::IDC_GROUP_INC, true, "G4", "p9"},
-            {CVantorelDlg::IDC_TARG_INC, false, "G4", "p10"},
-            {CVantorelDlg::IDC_TARG_INC, true, "G4", "p9"},
-            {CVantorelDlg::IDC_TARG_INC, true, "G4", "p8"},
+            {CVantorelDlg::IDC_GROUP_STEP, false, "G5", "p9"},
+            {CVantorelDlg::IDC_GROUP_STEP, true, "G4", "p9"},
+            {CVantorelDlg::IDC_TARGET_STEP, false, "G4", "p10"},
+            {CVantorelDlg::IDC_TARGET_STEP, true, "G4", "p9"},
+            {CVantorelDlg::IDC_TARGET_STEP, true, "G4", "p8"},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.id);
@@ -149,24 +149,24 @@ TEST_F(PictureButtonTest, DeleteLastPointAsksTheOperatorThenTheHost) {
     RunProgram([&](CVantorelDlg& dialog) {
         dialog.SetTargetName(QStringLiteral("p5"));
         boxes.Plan(IDNO);
-        EXPECT_TRUE(dialog.ClickButton(CVantorelDlg::IDC_DELETE_LAST_PT));
+        EXPECT_TRUE(dialog.ClickButton(CVantorelDlg::IDC_DELETE_LAST));
         EXPECT_EQ(dialog.GetTargetName(), QStringLiteral("p5"));
         boxes.Plan(IDYES);
-        EXPECT_TRUE(dialog.ClickButton(CVantorelDlg::IDC_DELETE_LAST_PT));
+        EXPECT_TRUE(dialog.ClickButton(CVantorelDlg::IDC_DELETE_LAST));
         EXPECT_EQ(dialog.GetTargetName(), QStringLiteral("p4"));
         ASSERT_EQ(boxes.Boxes().size(), 2);
         EXPECT_EQ(boxes.Boxes()[0].text,
                   QStringLiteral("Delete Last Point from VX.\n\nAre you sure?"));
         EXPECT_EQ(host.Sent(QStringLiteral("VXIPRemoveLastMeasurement")).size(), 1);
         // A right click does nothing.
-        RightClick(Button(dialog, CVantorelDlg::IDC_DELETE_LAST_PT));
+        RightClick(Button(dialog, CVantorelDlg::IDC_DELETE_LAST));
         EXPECT_EQ(boxes.Boxes().size(), 2);
     });
 }
 
 TEST_F(PictureButtonTest, TheInspectionButtonsNavigateTheHost) {
     RunProgram([&](CVantorelDlg& dialog) {
-        const int ids[] = {CVantorelDlg::IDC_INSPECT_LAST, CVantorelDlg::IDC_INSPECT_STOP,
+        const int ids[] = {CVantorelDlg::IDC_INSPECT_PREVIOUS, CVantorelDlg::IDC_INSPECT_STOP,
                            CVantorelDlg::IDC_INSPECT_NEXT};
         for (const int id : ids) {
             EXPECT_TRUE(dialog.ClickButton(id));
@@ -195,7 +195,7 @@ TEST_F(PictureButtonTest, ProfileQuickSelectClickAndPopup) {
         dialog.FillProfileCombo();
 
         // Left: the profile of the slot becomes current.
-        const int id = CVantorelDlg::ProfileQuickSelectButtonId(2);
+        const int id = CVantorelDlg::ProfileQuickSelectId(2);
         EXPECT_TRUE(dialog.ClickButton(id));
         EXPECT_EQ(store.currentProfileIndex, first);
         EXPECT_EQ(Tracker().GetProfileQuickSelect(), 2);
@@ -247,7 +247,7 @@ TEST_F(PictureButtonTest, TargetQuickSelectClickAndPopup) {
         probe.reflector->is6D = true;
         store.AddTarget(probe);
 
-        const int id = CVantorelDlg::TargetQuickSelectButtonId(3);
+        const int id = CVantorelDlg::TargetQuickSelectId(3);
         EXPECT_TRUE(dialog.ClickButton(id));
         EXPECT_EQ(store.GetActiveTargetName(), store.targets.GetAt(0)->name);
         EXPECT_EQ(Tracker().GetTargetQuickSelect(), 3);
@@ -292,13 +292,13 @@ TEST_F(PictureButtonTest, ATargetPopupWithoutTargetsShowsOnlyItsTitle) {
         const QString active = store.GetActiveTargetName();
         store.RemoveAllTargets();
         PopupMenuScript menus([](const PopupMenuRecord&) { return 1; });
-        RightClick(Button(dialog, CVantorelDlg::TargetQuickSelectButtonId(1)));
+        RightClick(Button(dialog, CVantorelDlg::TargetQuickSelectId(1)));
         ASSERT_EQ(menus.Menus().size(), 1);
         EXPECT_EQ(menus.Menus()[0].title, QStringLiteral("QS 1"));
         EXPECT_TRUE(menus.Menus()[0].items.isEmpty());
         EXPECT_EQ(menus.Menus()[0].chosen, 0);
         // Without targets a left click finds none to activate.
-        EXPECT_TRUE(dialog.ClickButton(CVantorelDlg::TargetQuickSelectButtonId(1)));
+        EXPECT_TRUE(dialog.ClickButton(CVantorelDlg::TargetQuickSelectId(1)));
         EXPECT_EQ(store.targets.GetSize(), 0);
     });
 }

@@ -188,19 +188,29 @@ TEST_F(SettingsFileTest, ACutFileOnDiskLetsStartUpGoOn) {
     EXPECT_EQ(tracker.GetGroupName(), QStringLiteral("Main"));
 }
 
-TEST_F(SettingsFileTest, SimulateOnATypeWithoutItsDriverWritesNoFile) {
-    VXIPSignOnAcknowledged ack;
-    ack.code = 182;
-    tracker.OnSignOnAcknowledged(&ack);
-    app.GetTrackerService()->SetTrackerType(tracker.GetSignedOnTrackerType());
-    ASSERT_TRUE(app.SetupTrackerType(true));
-    ASSERT_EQ(app.GetTrackerService()->GetTrackerType(), 16);
-    tracker.LocateHostFolders();
-    tracker.m_settingsFileName = QStringLiteral("VX_ATS_TkrSettings.bin");
-    AppLog::TakeRecentLines();
-    EXPECT_FALSE(tracker.SaveSettings());
-    EXPECT_FALSE(QFile::exists(tracker.SettingsFilePath()));
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(QStringLiteral("is not written")));
+TEST_F(SettingsFileTest, TheLmfDriversSettingsAreWrittenAfterTheirSignOn) {
+    struct Case {
+        int code;
+        int type;
+        const char* file;
+    };
+    const Case cases[] = {
+        {154, 14, "VX_AT9x0_TkrSettings.bin"},
+        {182, 16, "VX_ATS_TkrSettings.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        VXIPSignOnAcknowledged ack;
+        ack.code = c.code;
+        tracker.OnSignOnAcknowledged(&ack);
+        app.GetTrackerService()->SetTrackerType(tracker.GetSignedOnTrackerType());
+        ASSERT_TRUE(app.SetupTrackerType(true));
+        ASSERT_EQ(app.GetTrackerService()->GetTrackerType(), c.type);
+        tracker.LocateHostFolders();
+        tracker.m_settingsFileName = QString::fromLatin1(c.file);
+        EXPECT_TRUE(tracker.SaveSettings());
+        EXPECT_TRUE(QFile::exists(tracker.SettingsFilePath()));
+    }
 }
 
 TEST_F(SettingsFileTest, TheSimulatorsSettingsAreWrittenUnderItsOwnName) {

@@ -6,6 +6,8 @@
 #include "vendor/lmf/lmfenums.h"
 #include "vendor/lmf/lmfevents.h"
 
+#include <QDir>
+
 using namespace lmf;
 using lmf::test::LmfSimFixture;
 
@@ -136,4 +138,27 @@ TEST_F(SimTargetsTest, ScanProfilesOfferFiltersAccuracyAndRingSettings) {
     const auto perimeter = region->Perimeters()->Item(0);
     EXPECT_EQ(perimeter->Flag(), VARIANT_TRUE);
     EXPECT_EQ(perimeter.Query<LmfPerimeterPolygon>()->Points()->Count(), 1);
+}
+
+TEST_F(SimTargetsTest, AProbeAnswersTheStatusSetForIt) {
+    const auto sim = SimTracker::Find("ats800simulator");
+    sim->AddProbe("T-Probe", {{"Tip", 1}}, 1);
+    EXPECT_FALSE(sim->SetProbeStatus("RRR 1.5in", 1)) << "a reflector is no probe";
+    EXPECT_FALSE(sim->SetProbeStatus("No such probe", 1));
+    const auto probe =
+        ConnectInDriverUnits("ats800simulator")->Targets()->FindByName("T-Probe").Query<LmfProbe>();
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->Status()->Value(), 0) << "before any is set";
+    EXPECT_TRUE(sim->SetProbeStatus("T-Probe", 1));
+    EXPECT_EQ(probe->Status()->Value(), 1);
+}
+
+TEST_F(SimTargetsTest, TheLogFileIsWhereTheTestPutsIt) {
+    const auto sim = SimTracker::Find("ats800simulator");
+    const auto tracker = ConnectInDriverUnits("ats800simulator");
+    EXPECT_EQ(tracker->GenerateLogFile(),
+              QDir::temp().filePath(QStringLiteral("%1.lmflog").arg(tracker->SerialNumber())));
+    sim->SetLogFilePath(QStringLiteral("/no/such/folder/tracker.lmflog"));
+    EXPECT_EQ(tracker->GenerateLogFile(), QStringLiteral("/no/such/folder/tracker.lmflog"));
+    EXPECT_TRUE(sim->Log().contains(QStringLiteral("LmfTracker.GenerateLogFile")));
 }

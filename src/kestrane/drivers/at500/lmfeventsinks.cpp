@@ -7,6 +7,7 @@
 #include "kestrane/drivers/at500/ruvavlmfbase.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
+#include "kestrane/drivers/lmfcommon/lmftriggerhappened.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfenums.h"
@@ -306,36 +307,7 @@ TriggerEventSink::TriggerEventSink(RuvavLMFBase* driver)
 void TriggerEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
     if (dispid != LmfTriggersEvents::TriggerHappened)
         return;
-    RuvavLMFBase& driver = *m_pDriver;
-    const auto trigger = ArgAs<LmfTrigger>(args, 0);
-    if (!trigger || !IsVariantTrue(trigger->Enabled()->Value()))
-        return;
-    const QString name = trigger->Name();
-    if (StringHelper::NameCompare(name, QStringLiteral("Remote Control"))) {
-        const auto event = ArgAs<LmfTriggerEvent>(args, 1);
-        if (!event || event->State() != LmfTriggerState::Pressed)
-            return;
-        if (driver.alarms->dialogOpen)
-            return;
-        switch (event->ButtonIndex()) {
-        case 0:
-            driver.OnTriggerButton1Pressed();
-            break;
-        case 1:
-            driver.OnTriggerButton2Pressed();
-            break;
-        case 2:
-            driver.OnTriggerButton3Pressed();
-            break;
-        case 3:
-            driver.OnTriggerButton4Pressed();
-            break;
-        default:
-            break;
-        }
-    } else if (StringHelper::NameCompare(name, QStringLiteral("B-Probe Button"))) {
-        driver.OnTriggerButtonPressed();
-    }
+    OnLmfTriggerHappened(*m_pDriver, ArgAs<LmfTrigger>(args, 0), ArgAs<LmfTriggerEvent>(args, 1));
 }
 
 LevelMontiorEventSink::LevelMontiorEventSink(RuvavLMFBase* driver)

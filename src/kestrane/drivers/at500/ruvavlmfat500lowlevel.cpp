@@ -2,6 +2,7 @@
 
 #include "framework/archive.h"
 #include "framework/log.h"
+#include "framework/settings.h"
 #include "kestrane/base/recordrollback.h"
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/drivers/at500/lmfwindowsmessengerbase.h"
@@ -27,6 +28,8 @@ RuvavLMFAT500LowLevel::RuvavLMFAT500LowLevel(TrackerLLCallBack* callback)
     : RuvavLMFBase(callback), m_pMessenger(std::make_unique<LMFWindowsMessengerBase>(this)),
       m_pStartParams(std::make_unique<RuvavLMF1StartParams>()) {
     m_pStartParams->address = IPAddressField(192, 168, 0, 1);
+    m_strFirmwareDownloadPage = AppSettings::GetProfileString(
+        QStringLiteral("AT500"), QStringLiteral("FirmwareDownloadPage"));
     SetTrackerName(Tr("Ruvav LMF_AT500"));
 }
 
@@ -125,34 +128,6 @@ bool RuvavLMFAT500LowLevel::LookupDiscoveredTracker(const QString& text) {
 }
 
 // ---- Operations that come with later parts of the driver ------------------------------------
-
-bool RuvavLMFAT500LowLevel::TrackerSpecificOpChecks_Cals() {
-    return NotInThisBuild("Tracker Pilot checks and calibrations");
-}
-
-bool RuvavLMFAT500LowLevel::SetActiveReflector(const Reflector&) {
-    return NotInThisBuild("SetActiveReflector");
-}
-
-bool RuvavLMFAT500LowLevel::ReloadMfcrReflectorsAndProbes(bool) {
-    return NotInThisBuild("ReloadMfcrReflectorsAndProbes");
-}
-
-bool RuvavLMFAT500LowLevel::SetLevelMonitorThreshold(double, double) {
-    return NotInThisBuild("SetLevelMonitorThreshold");
-}
-
-bool RuvavLMFAT500LowLevel::ResetLevelMonitor() {
-    return NotInThisBuild("ResetLevelMonitor");
-}
-
-bool RuvavLMFAT500LowLevel::SetLevelCompAndReInitIfNeeded(bool) {
-    return NotInThisBuild("SetLevelCompAndReInitIfNeeded");
-}
-
-bool RuvavLMFAT500LowLevel::SetWeatherSource(int&, QString&) {
-    return NotInThisBuild("SetWeatherSource");
-}
 
 void RuvavLMFAT500LowLevel::PopTrackerSpecificSettingsDlg() {
     NotInThisBuild("the AT500 settings dialog");

@@ -5,9 +5,12 @@
 // logs that it is not part of this build and answers false.
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/drivers/at500/ruvavlmfbase.h"
+#include "kestrane/drivers/lmfcommon/lmfresultarrival.h"
 #include "ulvo/criticalsection.h"
+#include "ulvo/modelessdialog.h"
 
 #include <QDateTime>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -89,6 +92,25 @@ public:
     void OnBubbleReadoutArrived(double first, double second, double timeStamp, bool inWorkingRange,
                                 bool inValidRange) override;
 
+    // ---- Measurement results ---------------------------------------------------------
+
+    // Stationary points and streams become points of the point set, handed
+    // to the tracker service through the messenger.
+    void OnMeasurementArrived(lmf::LmfPtr<lmf::LmfMeasurementResults> results,
+                              lmf::LmfPtr<lmf::LmfMeasurementResult> single) override;
+    // Custom-trigger points, handed on through the messenger, or at once
+    // when the custom-trigger mode asked for no buffering.
+    void OnTriggeredMeasurementsArrived(
+        lmf::LmfPtr<lmf::LmfTriggeredMeasurements> measurements) override;
+    // The streamed target position becomes the last single measurement and
+    // goes to the host as a position update, at most at the update rate.
+    void OnTargetPositionChanged(lmf::LmfPtr<lmf::LmfMeasurementResult> position) override;
+    // Clock ticks of the last target position sent to the host.
+    quint32 m_dwLastUpdateTick = 0;
+    // Seconds of the first time-stamped point of the run (firstFlag set
+    // marks the next point as the first); the run's points count from it.
+    double m_dRunTimeBase = 0.0;
+
     // ---- The driver's own ----------------------------------------------------------
 
     // Replaces the start parameters' list of discovered trackers with the
@@ -144,6 +166,42 @@ public:
     std::shared_ptr<LmfSinkBase> m_pPowerSupplySink;
     std::shared_ptr<LmfSinkBase> m_pLevelSinkDispatch;
 
+    // ---- Reflectors, level and environment -----------------------------------
+
+    bool SetReflectorParametersViaRemoteMeasCommand(const QString& reflectorName,
+                                                    const QString& targetName) override;
+    void OnTargetSelectedChanged(lmf::LmfPtr<lmf::LmfTargets> targets,
+                                 lmf::LmfPtr<lmf::LmfTarget> target) override;
+    void ProcessActiveTipChanged(lmf::LmfPtr<lmf::LmfUnknown> tip) override;
+    void LevelSetUp() override;
+    // Opens one more level monitor window each time the monitor switched on.
+    void MonitorLevel(bool resetOptions) override;
+    bool BubbleLevel() override;
+    void StopLevelMonitor() override;
+    bool MeasureLevel(Transform& frame, QString& name, QStringList& report) override;
+    bool ReadNivel(double& x, double& y, bool& inAccurateRange,
+                   bool& outOfMeasurableRange) override;
+    bool SetLevelCompOn(bool on, bool flag, bool report) override;
+    bool GetLevelCompStatusAndUpdateButton() override;
+    void OnInclinationChanged(double x, double y, bool* secondFlagUp, bool* firstFlagDown) override;
+    bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
+                    QStringList& lines) override;
+    bool ReadWeatherSourceStatus(double& temperature, double& pressure, double& humidity,
+                                 QString& source) override;
+    // -42.0 when nothing was read.
+    bool ReadPartTemperature(double& value) override;
+    void PopMeteoStationDlg() override;
+    bool SelectTkrCompensation(const QString& name) override;
+    // The last bubble readout: L and T values, time stamp, in working range,
+    // in valid range.
+    void GetInclinationStreamValues(double& l, double& t, double& timeStamp, bool& inWorkingRange,
+                                    bool& inValidRange) const;
+    // The body of TrackerSpecificOpChecks_Cals.
+    bool RunTrackerPilotChecks();
+
+    // Each level monitor window MonitorLevel opened, closed when the driver goes.
+    std::list<ModelessDialogTracker> m_levelMonitorWindows;
+
 private:
     void StoreRecord(CArchive& ar);
     void LoadRecord(CArchive& ar);
@@ -158,6 +216,16 @@ private:
     void SetLmfUnits();
     void ReadInitialWeather();
     bool WaitForLaser();
+    // The point count of the running measurement; reaching its limit stops
+    // the poll timer and the measurement and hands the points on.
+    LmfPointLimit PointLimit();
+    void OnStationaryPoint6D(const lmf::LmfPtr<lmf::LmfPointResult6D>& point);
+    void OnStationaryPoint3D(const lmf::LmfPtr<lmf::LmfPointResult3D>& point);
+    void OnStream6D(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
+    void OnStream3D(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
+    // Fills m_pLastMeasurement from a target position; false when the
+    // position is of no known kind or streamed as all zeros.
+    bool TakeTargetPosition(const lmf::LmfPtr<lmf::LmfMeasurementResult>& position);
     // The power state the driver reads and listens to.
     lmf::LmfPtr<lmf::LmfPowerSupply> ReadPowerSupply();
     struct OwnConnection {
@@ -168,6 +236,15 @@ private:
     // The seven connections of the driver's own sinks, their objects taken
     // from the tracker afresh.
     std::vector<OwnConnection> OwnConnections();
+
+    // Steps of the reflector operations.
+    bool ReloadFromTargetList(bool notify);
+    // Posts the host's target match and beeps.
+    void AnnounceActiveReflector();
+    // The default reflector made active, when the library has one.
+    void SelectDefaultReflector(bool beamCheck);
+    // A valid distance once the tracker is ready to measure.
+    void CheckBeamOnTarget();
 
     std::unique_ptr<LMFWindowsMessengerBase> m_pMessenger;
     std::unique_ptr<RuvavLMF1StartParams> m_pStartParams;

@@ -3,6 +3,7 @@
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmflevel.h"
 
 using namespace lmf;
 
@@ -69,20 +70,5 @@ bool RuvavLMFAT500LowLevel::ToggleLevelMonitor(bool on, bool& measured) {
 }
 
 bool RuvavLMFAT500LowLevel::ReadOtgState() {
-    if (!m_pTracker)
-        return false;
-    LmfGuard guard;
-    guard.exception = LmfGuard::OnException::Short;
-    guard.comError = LmfGuard::OnComError::Report;
-    guard.other = LmfGuard::OnOther::General;
-    guard.texts = {"Exception when trying to measure gravity", "Gravity Measurement Failed"};
-    bool on = false;
-    const LmfGuardOutcome outcome = RunGuarded(*this, m_pTracker, guard, [&] {
-        const LmfPtr<LmfInclinationSensor> sensor = m_pTracker->InclinationSensor();
-        if (!sensor)
-            return;
-        const LmfPtr<LmfBoolSetting> inclined = sensor->InclinedToGravity();
-        on = inclined && IsVariantTrue(inclined->Value());
-    });
-    return outcome == LmfGuardOutcome::Done && on;
+    return ReadLmfOtgState(*this, m_pTracker).value_or(false);
 }

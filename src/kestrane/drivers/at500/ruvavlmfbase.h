@@ -80,6 +80,15 @@ public:
                 const std::shared_ptr<LmfSinkBase>& sink, bool holdsSink);
     const std::vector<AdviseCookie>& AdviseCookies() const { return m_adviseCookies; }
 
+    // ---- Tracker Pilot check wizards, run by the check dialog ----------------
+
+    // Each runs its wizard with m_strTrackerPilotPath and the tracker's
+    // address and reports the result.
+    void RunADMCheckWizard(bool quiet);
+    void RunAngleCheckWizard(bool quiet);
+    void RunScaleBarCheckWizard(bool quiet);
+    void RunTwoFaceCheckWizard(bool quiet);
+
     // ---- Members, in their documented order -------------------------------
 
     lmf::LmfPtr<lmf::LmfTracker> m_pTracker;

@@ -35,6 +35,8 @@ const EsLinkProfile Ruvav403ESLowLevel::kProfile = {
     .stopCommandTimeout = 10.0,
     .measurementStatusTimeout = -1.0,
     .socketInstances = &s_socketInstances,
+    .cameraViewTimeout = 30.0,
+    .colourCamera = true,
 };
 
 IMPLEMENT_SERIAL(Ruvav403ESLowLevel, RuvavESBase, 1)

@@ -74,6 +74,10 @@ struct EsLinkProfile {
     double measurementStatusTimeout;
     // Live socket objects of the class; a second one is refused.
     int* socketInstances;
+    // The camera view: the seconds its opening (command 9) is waited for,
+    // and whether the control shows the colour camera.
+    double cameraViewTimeout;
+    bool colourCamera;
 };
 
 // The flags both emScon status kinds add to the base record.
@@ -257,6 +261,16 @@ public:
     bool SendControllerSetting(int& first, int& second, int& third) override;
     // Opens the camera view again (command 9).
     bool QueryControllerFlag() override;
+    // Whether the camera's video control can play here (its player library
+    // loads); with showErrors the operator is told when it cannot.
+    bool EnsureVideoControlRegistered(bool showErrors);
+    // Opens the camera view and its dialog; the AT9xx switches the camera on
+    // first when it is off.
+    bool PopCameraView() override;
+    // The AT40x camera dialog, in retry-init mode while the tracker is not
+    // started; answers whether the tracker has a distance afterwards. The
+    // AT9xx's mouse drive dialog is not part of this build.
+    bool PopDriveADMUI() override;
 
     // ---- Tracker Pilot, its wizards and the server's web application ------------
 
@@ -264,8 +278,7 @@ public:
     bool TrackerSpecificOpChecks_Cals() override;
     // AT9xx: releases the tracker, runs T-Mac wizard `which` (0 to 6, as
     // RunTMacWizard numbers them) without boxes and starts the tracker again.
-    bool RunAutomatedMfcrChecks_Cals(const int& which);
-    using TrackerLowLevel::RunAutomatedMfcrChecks_Cals;
+    bool RunAutomatedMfcrChecks_Cals(const int& which) override;
     // The AT40x wizards; the AT9xx has none of them, the AT401 no tip wizards.
     void TPWizardTwoFaceCheck() override;
     void TPWizardScaleBarCheck() override;
@@ -284,6 +297,8 @@ public:
     void ReportEsWizardResult(int code, const QString& name, bool quiet = false);
     // AT9xx: the server's web application in the browser.
     bool OpenBUIWebApp();
+    // AT9xx: the T-Mac Tracker Pilot's check menu, once it is installed.
+    bool RunTMacTrackerPilot();
 
     // The Tracker Pilot program (AT40x) and the T-Mac Tracker Pilot (AT9xx),
     // as the installation checks last found them.
@@ -295,8 +310,7 @@ public:
     // The AT40x answer true to both without moving.
     bool Home(const Reflector& reflector, double seconds) override;
     bool HasHome(double seconds) override;
-    // With the camera asked for, a successful pointing still answers false:
-    // the camera view is not part of this build.
+    // With the camera asked for, a successful pointing opens the camera view.
     bool PointAt(const Vector& xyz, bool cameraView) override;
     // A relative step adds to the stored angles whatever the wait gave; the
     // absolute form sends the horizontal angle as given, not negated.
@@ -806,10 +820,13 @@ private:
     // Sends the command and waits in the tracker service's progress window
     // until its answer clears the flag.
     void RunUntilAnswered(qint32 commandId, bool& flag, const char* title, const char* text);
+    // The camera dialog of the driver's kind, modal.
+    void RunCameraDialog(bool retryInit);
+    // AT9xx: the T-Mac Tracker Pilot's path from the settings; false, after
+    // the operator and the host were told, when it is not installed.
+    bool FindTMacTrackerPilot(const char* missingPathReport);
     // Ends the program after the operator was told; the driver's waits end.
     void QuitProgram();
-    // Asks the tracker service for a restart; true when the tracker runs again.
-    bool RestartedTracker();
     // Status events of the AT40x: a probe's button press, a level state change.
     void MeasureOnProbeButton();
     void OnLevelStateChange();

@@ -406,8 +406,10 @@ bool RuvavESBase::PointAt(const Vector& xyz, bool cameraView) {
     const bool pointed = EsPointAt(angles.y, angles.z, angles.x);
     if (!cameraView || !pointed)
         return pointed;
-    NotInThisBuild("The emScon camera view");
-    return false;
+    if (!EnsureVideoControlRegistered(true))
+        return false;
+    abortFlag = false;
+    return EsOpenCameraView(3.0);
 }
 
 bool RuvavESBase::Jog(const Vector& delta, bool relative, bool, bool report, bool) {

@@ -7,13 +7,10 @@
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/core/tkrstatus.h"
+#include "kestrane/drivers/common/trackerpilot.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/trackerpilot/tpwizardinterface.h"
-
-#include <QDesktopServices>
-#include <QSettings>
-#include <QUrl>
 
 namespace {
 
@@ -25,7 +22,6 @@ constexpr UINT kStopQuestionBox = MB_YESNO | MB_ICONERROR | kForeground;
 
 constexpr const char* kTrackerPilotKey = "Software\\TrackerPilot";
 constexpr const char* kTMacTrackerPilotKey = "SOFTWARE\\TrackerPilotTMac";
-constexpr const char* kPathValue = "ApplicationPathAndFilename";
 // The buffers the paths are read into, in characters with the terminator.
 constexpr qsizetype kTrackerPilotPathChars = 260;
 constexpr qsizetype kTMacTrackerPilotPathChars = 512;
@@ -33,32 +29,10 @@ constexpr qsizetype kTMacTrackerPilotPathChars = 512;
 constexpr int kWizardPassed = 0;
 constexpr int kWizardImpediment = 8;
 
-enum class PathRead { noKey, noValue, found };
-
-PathRead ReadProgramPath(const char* key, qsizetype bufferChars, QString& path) {
-    QSettings& store = AppSettings::Store();
-    store.beginGroup(QString::fromLatin1(key));
-    const bool opened = !store.childKeys().isEmpty() || !store.childGroups().isEmpty();
-    const QVariant value = store.value(QString::fromLatin1(kPathValue));
-    store.endGroup();
-    if (!opened)
-        return PathRead::noKey;
-    const QString text = value.toString();
-    if (!value.isValid() || text.size() + 1 > bufferChars)
-        return PathRead::noValue;
-    path = text;
-    return PathRead::found;
-}
-
 // The maker's Tracker Pilot download page; empty until configured.
 QString DownloadPage() {
     return AppSettings::GetProfileString(QStringLiteral("TrackerPilot"),
                                          QStringLiteral("DownloadPage"));
-}
-
-// Addresses open only through the desktop's URL opener.
-bool OpenAddress(const QString& address) {
-    return !address.isEmpty() && QDesktopServices::openUrl(QUrl(address));
 }
 
 // Asks whether to download Tracker Pilot and opens the page on Yes.
@@ -69,30 +43,7 @@ void OfferDownload(const char* text, const QString& caption, UINT type) {
     const int answer =
         caption.isEmpty() ? AfxMessageBox(shown, type) : MessageBox(shown, caption, type);
     if (answer == IDYES)
-        OpenAddress(page);
-}
-
-QString WizardResultText(int code) {
-    switch (code) {
-    case kWizardPassed:
-        return Tr("Wizard passed.");
-    case 1:
-        return Tr("Path to Tracker Pilot Wrong. Ensure proper installation, and run once.");
-    case 2:
-        return Tr("An error occurred while passing parameters to the TP Wizard dll.");
-    case 3:
-        return Tr("The specified wizard type is not supported.");
-    case 4:
-        return Tr("Could not connect to the specified address.");
-    case 5:
-        return Tr("The measurements taken in the process are out of tolerance.");
-    case 6:
-        return Tr("The wizard process was canceled by the user.");
-    case 7:
-        return Tr("An unexpected exception occurred.");
-    default:
-        return Tr("TP Wizard failed for an unhandled reason.");
-    }
+        OpenAddressInBrowser(page);
 }
 
 struct Wizard {
@@ -128,17 +79,10 @@ int RunWizard(const Wizard& wizard, const QString& path, const QString& address)
 
 } // namespace
 
-// The tracker service starts this driver again; it is started when that
-// succeeded.
-bool RuvavESBase::RestartedTracker() {
-    RestartTracker();
-    return GetTkrStatus().started;
-}
-
 // ---- Results -------------------------------------------------------------------------------
 
 void RuvavESBase::ReportEsWizardResult(int code, const QString& name, bool quiet) {
-    const QString text = WizardResultText(code);
+    const QString text = TrackerPilotWizardResultText(code);
     OnReportDataAvailable({UlvoLang.Translate(name), text});
     if (IsAT9xx() && (quiet || GetUserInteractionMode() == 2))
         return;
@@ -210,31 +154,34 @@ void RuvavESBase::RunTMacWizard(int which, bool quiet) {
         ReportEsWizardResult(result, name, quiet);
 }
 
-bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
-    if (!IsAT9xx())
-        return false;
-    switch (
-        ReadProgramPath(kTMacTrackerPilotKey, kTMacTrackerPilotPathChars, tmacTrackerPilotPath)) {
-    case PathRead::noKey:
+bool RuvavESBase::FindTMacTrackerPilot(const char* missingPathReport) {
+    switch (ReadTrackerPilotPath(kTMacTrackerPilotKey, kTMacTrackerPilotPathChars,
+                                 tmacTrackerPilotPath)) {
+    case TrackerPilotPathRead::noKey:
         OfferDownload("Unable to query registry entry for TMAC Tracker Pilot path.\nPlease insure "
                       "proper installation of current Tracker Pilot, and run it once.\n\nPress yes "
                       "to download it now from\n",
                       QString(), kStopQuestionBox);
         return false;
-    case PathRead::noValue:
-        OnReportDataAvailable({Tr("TMAC Tracker Pilot Wizard Error"),
-                               Tr("No registry entry found for TMAC Tracker Pilot path. Can "
-                                  "download Tracker Pilot from ") +
-                                   DownloadPage()});
+    case TrackerPilotPathRead::noValue:
+        OnReportDataAvailable(
+            {Tr("TMAC Tracker Pilot Wizard Error"), Tr(missingPathReport) + DownloadPage()});
         if (GetUserInteractionMode() != 2)
             OfferDownload("No registry entry found for TMAC Tracker Pilot path.\nPlease insure "
                           "proper installation of Tracker Pilot, and run it once.\n\nPress yes to "
                           "download it now from\n",
                           QString(), kStopQuestionBox);
         return false;
-    case PathRead::found:
-        break;
+    case TrackerPilotPathRead::found:
+        return true;
     }
+    return false;
+}
+
+bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
+    if (!IsAT9xx() || !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. "
+                                            "Can download Tracker Pilot from "))
+        return false;
     if (!TerminateTracker()) {
         AfxMessageBox(Tr("Could not terminate tracker in order to run Tracker Pilot checks."),
                       MB_ICONERROR);
@@ -245,7 +192,7 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
     RunTMacWizard(which, true);
     if (!closing) {
         EsGetSystemStatus();
-        if (!RestartedTracker()) {
+        if (!RestartTracker()) {
             AfxMessageBox(Tr("Could not re-start the tracker after running TMac Tracker "
                              "Pilot."),
                           MB_ICONERROR);
@@ -258,14 +205,23 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
 // ---- Check runs ----------------------------------------------------------------------------
 
 bool RuvavESBase::OpenBUIWebApp() {
-    const bool opened =
-        OpenAddress(QStringLiteral("http://%1:8099/emscon/default.aspx").arg(GetTrackerIP()));
+    const bool opened = OpenAddressInBrowser(
+        QStringLiteral("http://%1:8099/emscon/default.aspx").arg(GetTrackerIP()));
     AfxMessageBox(Tr("WARNING: emScon server html applications change\ninternal settings "
                      "in some cases.\n\nYou may need to restart the tracker after running "
                      "the server app FieldChecks,\nCompensations, or after any server "
                      "settings changes performed with the apps."),
                   MB_ICONINFORMATION);
     return opened;
+}
+
+bool RuvavESBase::RunTMacTrackerPilot() {
+    if (!IsAT9xx() ||
+        !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. Can download "
+                              "from "))
+        return false;
+    NotInThisBuild("The T-Mac Tracker Pilot check menu");
+    return false;
 }
 
 bool RuvavESBase::TrackerSpecificOpChecks_Cals() {
@@ -284,20 +240,20 @@ bool RuvavESBase::TrackerSpecificOpChecks_Cals() {
     }
     if (!GetTkrStatus().started)
         return false;
-    switch (ReadProgramPath(kTrackerPilotKey, kTrackerPilotPathChars, trackerPilotPath)) {
-    case PathRead::noKey:
+    switch (ReadTrackerPilotPath(kTrackerPilotKey, kTrackerPilotPathChars, trackerPilotPath)) {
+    case TrackerPilotPathRead::noKey:
         OfferDownload("No registry entry found for Tracker Pilot path.\nPlease insure proper "
                       "installation of Tracker Pilot for AT401, and run it once.\n\nPress yes to "
                       "download it now from\n",
                       Tr("No Tracker Pilot"), kQuestionBox);
         return false;
-    case PathRead::noValue:
+    case TrackerPilotPathRead::noValue:
         OfferDownload("Unable to query registry entry for Ruvav Tracker Pilot path.\nPlease insure "
                       "proper installation of current Tracker Pilot for AT401, and run it "
                       "once.\n\nPress yes to download it now from\n",
                       QString(), kStopQuestionBox);
         return false;
-    case PathRead::found:
+    case TrackerPilotPathRead::found:
         break;
     }
     NotInThisBuild("The Tracker Pilot check menu");

@@ -35,6 +35,8 @@ const EsLinkProfile RuvavESLowLevel::kProfile = {
     .stopCommandTimeout = 10.0,
     .measurementStatusTimeout = -1.0,
     .socketInstances = &s_socketInstances,
+    .cameraViewTimeout = 3.0,
+    .colourCamera = false,
 };
 
 IMPLEMENT_SERIAL(RuvavESLowLevel, RuvavESBase, 1)

@@ -35,6 +35,8 @@ const EsLinkProfile RuvavLittleESLowLevel::kProfile = {
     .stopCommandTimeout = 20.0,
     .measurementStatusTimeout = -1.0,
     .socketInstances = &s_socketInstances,
+    .cameraViewTimeout = 30.0,
+    .colourCamera = false,
 };
 
 IMPLEMENT_SERIAL(RuvavLittleESLowLevel, RuvavESBase, 1)

@@ -35,6 +35,8 @@ const EsLinkProfile RuvavPathfinderESLowLevel::kProfile = {
     .stopCommandTimeout = 20.0,
     .measurementStatusTimeout = 10.0,
     .socketInstances = &s_socketInstances,
+    .cameraViewTimeout = 30.0,
+    .colourCamera = true,
 };
 
 IMPLEMENT_SERIAL(RuvavPathfinderESLowLevel, RuvavESBase, 1)

@@ -136,28 +136,6 @@ TEST(At500DriverTest, StartTrackerWithNothingAtTheDefaultAddressFails) {
 TEST(At500DriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
     RecordingCallBack callback;
     RuvavLMFAT500LowLevel driver(&callback);
-    int kind = 1;
-    QString error;
-    const std::pair<const char*, std::function<bool()>> cases[] = {
-        {"SetActiveReflector", [&] { return driver.SetActiveReflector(Reflector()); }},
-        {"ReloadMfcrReflectorsAndProbes",
-         [&] { return driver.ReloadMfcrReflectorsAndProbes(true); }},
-        {"SetLevelMonitorThreshold", [&] { return driver.SetLevelMonitorThreshold(1.0, 2.0); }},
-        {"ResetLevelMonitor", [&] { return driver.ResetLevelMonitor(); }},
-        {"SetLevelCompAndReInitIfNeeded",
-         [&] { return driver.SetLevelCompAndReInitIfNeeded(true); }},
-        {"SetWeatherSource", [&] { return driver.SetWeatherSource(kind, error); }},
-        {"Tracker Pilot", [&] { return driver.TrackerSpecificOpChecks_Cals(); }},
-    };
-    for (const auto& [name, call] : cases) {
-        SCOPED_TRACE(name);
-        AppLog::TakeRecentLines();
-        EXPECT_FALSE(call());
-        const QString logged = AppLog::TakeRecentLines().join('\n');
-        EXPECT_TRUE(logged.contains(QString::fromUtf8(name)) &&
-                    logged.contains("not part of this build"))
-            << logged.toStdString();
-    }
     for (const auto& dialog : std::initializer_list<std::function<void()>>{
              [&] { driver.PopTrackerSpecificSettingsDlg(); }, [&] { driver.DisplayTkrStatus(); },
              [&] { driver.TkrUtilities(); }}) {

@@ -1,6 +1,7 @@
 // The AT500's start-up on the simulated tracker, its stop, sleep and
 // shut-down, and the seven connections of its own sinks.
 #include "at500startfixture.h"
+#include "framework/settings.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
@@ -8,6 +9,7 @@
 #include "vendor/lmf/simscheduler.h"
 
 #include <QDesktopServices>
+#include <QSettings>
 #include <QUrl>
 #include <functional>
 
@@ -182,12 +184,15 @@ TEST_F(At500StartTest, AFirmwareMismatchAsksAndOnlyAnOpenedPageEndsTheStart) {
     };
     for (const FirmwareCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // The driver reads the page's address from the settings when it is made.
+        AppSettings::WriteProfileString(QStringLiteral("AT500"),
+                                        QStringLiteral("FirmwareDownloadPage"), c.page);
         Fresh();
+        AppSettings::Store().remove(QStringLiteral("AT500"));
         PageCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("kestranetest"), &catcher, "Open");
         sim->SetFirmware(c.installed, QStringLiteral("1.5"), false);
         driver->SetRunInSimulation();
-        driver->m_strFirmwareDownloadPage = c.page;
         MessageBoxScript boxes(QList<int>{c.answer});
         EXPECT_EQ(driver->StartTracker(), c.started);
         QDesktopServices::unsetUrlHandler(QStringLiteral("kestranetest"));

@@ -284,13 +284,6 @@ TYPED_TEST(EsPointingTest, PointAtTheTargetAndNotAtTheOrigin) {
     EXPECT_TRUE(this->server.received.isEmpty());
 }
 
-TYPED_TEST(EsPointingTest, PointAtWithTheCameraIsNotPartOfThisBuild) {
-    EXPECT_FALSE(this->driver->PointAt(Vector(0, 3, 0), true));
-    EXPECT_EQ(this->server.CountOf(cmdPointAt), 1);
-    EXPECT_EQ(this->server.CountOf(cmdOpenCameraView), 0);
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(QStringLiteral("camera view")));
-}
-
 // ---- Faces ------------------------------------------------------------------------------
 
 TYPED_TEST(EsPointingTest, TheFaceTexts) {

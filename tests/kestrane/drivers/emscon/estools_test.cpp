@@ -2,12 +2,17 @@
 // Pilot, a URL handler for the browser, settings for the registry.
 #include "esdriverfixture.h"
 #include "framework/settings.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertypes.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "support/kestrane/scriptedtrackerpilot.h"
 #include "support/trackererrortable.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -37,43 +42,6 @@ public:
 
 public slots:
     void Open(const QUrl& url) { opened.append(url.toString()); }
-};
-
-// A Tracker Pilot that notes its arguments, writes a line and ends with the
-// code the test chose.
-class ScriptedTrackerPilot {
-public:
-    ScriptedTrackerPilot() {
-        QFile script(Path());
-        script.open(QIODevice::WriteOnly);
-        script.write("#!/bin/sh\n"
-                     "dir=$(dirname \"$0\")\n"
-                     "echo \"$*\" >> \"$dir/calls\"\n"
-                     "cat \"$dir/output\"\n"
-                     "exit $(cat \"$dir/code\")\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EndWith(0);
-    }
-    QString Path() const { return m_dir.filePath(QStringLiteral("trackerpilot")); }
-    void EndWith(int code, const QByteArray& output = {}) {
-        Write(QStringLiteral("code"), QByteArray::number(code));
-        Write(QStringLiteral("output"), output);
-    }
-    QStringList Calls() const {
-        QFile calls(m_dir.filePath(QStringLiteral("calls")));
-        if (!calls.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLatin1(calls.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    void Write(const QString& name, const QByteArray& bytes) const {
-        QFile file(m_dir.filePath(name));
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(bytes);
-    }
-    QTemporaryDir m_dir;
 };
 
 template <typename Driver> class EsToolsTest : public EsDriverTest<Driver> {
@@ -233,7 +201,7 @@ protected:
         // The tracker service starts the tracker again on a new connection.
         callback.restartTracker = [this] {
             ScriptTracker(server, tracker);
-            driver->StartTracker();
+            return driver->StartTracker();
         };
     }
     bool Run(int which) {
@@ -339,6 +307,64 @@ TEST_F(EsAutomatedChecksTest, ATrackerThatWasNotStartedCannotBeReleased) {
     EXPECT_TRUE(trackerPilot.Calls().isEmpty());
 }
 
+// The host asks the facade; the wizard's number reaches the driver and the
+// tracker service itself starts the tracker again.
+class EsAutomatedChecksFacadeTest : public EsToolsTest<RuvavESLowLevel> {
+protected:
+    void SetUp() override {
+        EsToolsTest<RuvavESLowLevel>::SetUp();
+        ScriptTracker(server, tracker);
+        ASSERT_TRUE(box.SetTrackerType(kTypeEmScon));
+        facadeDriver = dynamic_cast<RuvavESLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+        ASSERT_NE(facadeDriver, nullptr);
+        linked = facadeDriver;
+        facadeDriver->SetLinkPort(server.Port());
+        facadeDriver->SetTrackerIP(QStringLiteral("127.0.0.1"));
+        ASSERT_TRUE(box.StartTracker());
+        Install(kTMacKey, trackerPilot.Path());
+    }
+    void TearDown() override {
+        linked = nullptr;
+        EsToolsTest<RuvavESLowLevel>::TearDown();
+    }
+    TkrUserBox box;
+    RuvavESLowLevel* facadeDriver = nullptr;
+};
+
+TEST_F(EsAutomatedChecksFacadeTest, AnUnknownWizardOnlyRestarts) {
+    const int connections = server.connections;
+    const int which = 7;
+    EXPECT_TRUE(box.RunAutomatedMfcrChecks_Cals(which));
+    EXPECT_TRUE(trackerPilot.Calls().isEmpty());
+    EXPECT_EQ(server.connections - connections, 1) << "started again on a new connection";
+    EXPECT_TRUE(facadeDriver->GetTkrStatus().started);
+    EXPECT_FALSE(QuitMessagePosted());
+}
+
+TEST_F(EsAutomatedChecksFacadeTest, TheWizardsNumberReachesTheDriver) {
+    const int which = 2;
+    EXPECT_TRUE(box.RunAutomatedMfcrChecks_Cals(which));
+    EXPECT_EQ(trackerPilot.Calls(), QStringList{"check 102 127.0.0.1"});
+    EXPECT_TRUE(facadeDriver->GetTkrStatus().started);
+}
+
+TEST_F(EsAutomatedChecksFacadeTest, AStartThatFailsEndsTheProgram) {
+    // The restart finds nothing listening at the tracker's port.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    facadeDriver->SetLinkPort(port);
+    EXPECT_TRUE(box.RunAutomatedMfcrChecks_Cals(0));
+    QStringList texts;
+    for (const MessageBoxRecord& shown : boxes.Boxes())
+        texts.append(shown.text);
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Could not re-start the tracker after running TMac Tracker Pilot.")))
+        << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QuitMessagePosted());
+}
+
 TEST(EsAutomatedChecksOnAT40x, NoAT40xDriverRunsThem) {
     Ruvav403ESLowLevel at403;
     RuvavLittleESLowLevel at401;
@@ -378,6 +404,55 @@ TEST_F(EsCheckRunTest, TheServerVersionChoosesTheTool) {
             AppLog::TakeRecentLines().join(QLatin1Char('\n')).contains(QStringLiteral("not part"));
         EXPECT_EQ(logged, c.version >= 3.8);
     }
+}
+
+TEST_F(EsCheckRunTest, TheTMacTrackerPilotIsFoundBeforeItsMenu) {
+    ASSERT_TRUE(Start());
+    const struct {
+        const char* label;
+        std::function<void()> install;
+        QStringList reports;
+        QString boxStart;
+        bool found;
+    } cases[] = {
+        {"no key", [] {}, {}, QStringLiteral("Unable to query registry entry for TMAC"), false},
+        {"no value",
+         [] { InstallWithoutPath(kTMacKey); },
+         {QStringLiteral("TMAC Tracker Pilot Wizard Error|No registry entry found for TMAC "
+                         "Tracker Pilot path. Can download from ") +
+          kDownloadPage},
+         QStringLiteral("No registry entry found for TMAC"),
+         false},
+        {"installed", [this] { Install(kTMacKey, trackerPilot.Path()); }, {}, QString(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ForgetInstallation();
+        callback.calls.clear();
+        AppLog::TakeRecentLines();
+        c.install();
+        MessageBoxScript script({IDNO});
+        EXPECT_FALSE(driver->RunTMacTrackerPilot());
+        EXPECT_EQ(Reports(), c.reports);
+        QStringList texts;
+        for (const MessageBoxRecord& box : script.Boxes())
+            texts.append(box.text);
+        if (c.boxStart.isEmpty()) {
+            EXPECT_TRUE(texts.isEmpty());
+        } else {
+            ASSERT_EQ(texts.size(), 1);
+            EXPECT_TRUE(texts[0].startsWith(c.boxStart)) << texts[0].toStdString();
+            EXPECT_EQ(script.Boxes()[0].type, MB_YESNO | MB_ICONERROR | kForeground);
+        }
+        EXPECT_EQ(AppLog::TakeRecentLines()
+                      .join(QLatin1Char('\n'))
+                      .contains(QStringLiteral("check menu is not part of this build")),
+                  c.found);
+        EXPECT_EQ(driver->tmacTrackerPilotPath, c.found ? trackerPilot.Path() : QString());
+        EXPECT_TRUE(driver->GetTkrStatus().started) << "the tracker is not released";
+        EXPECT_TRUE(driver->GetSocket()->HasHandle());
+    }
+    EXPECT_TRUE(trackerPilot.Calls().isEmpty());
 }
 
 template <typename Driver> using EsAT40xCheckRunTest = EsToolsTest<Driver>;

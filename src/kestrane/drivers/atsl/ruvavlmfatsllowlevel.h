@@ -1,0 +1,51 @@
+#pragma once
+// The driver of the Ruvav ATS-L laser trackers, reached through the LMF
+// automation objects. It adds to the base it shares with the ATS driver its
+// name, its persisted flags, the feature-scan flag and its settings record.
+// Its connection, reflectors, level, weather and measurement operations
+// come with their own steps; until then each logs that it is not part of
+// this build and answers false.
+#include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
+
+class RuvavLMFATSLLowLevel : public LmfAtsDriverBase {
+    DECLARE_SERIAL(RuvavLMFATSLLowLevel)
+public:
+    static constexpr BYTE kRecordVersion = 5;
+
+    // Made through the run-time class: no callback, reports go nowhere.
+    RuvavLMFATSLLowLevel();
+    explicit RuvavLMFATSLLowLevel(TrackerLLCallBack* callback);
+
+    // ---- TrackerLowLevel ------------------------------------------------------
+
+    // The base record, the start parameters, then version 5 and the
+    // driver's own fields. A record that ends early changes nothing.
+    void Serialize(CArchive& ar) override;
+    bool StartTracker() override;
+    bool SetActiveReflector(const Reflector& reflector) override;
+    bool ReloadMfcrReflectorsAndProbes(bool notify) override;
+    void EditTrackerSettings() override;
+    void PopTrackerSpecificSettingsDlg() override;
+    void TkrUtilities() override;
+    bool SetWeatherSource(int& kind, QString& error) override;
+    bool ToggleLevelMonitor(bool on, bool& measured) override;
+    bool SetLevelMonitorThreshold(double first, double thresholdDegrees) override;
+    bool ResetLevelMonitor() override;
+    bool SetLevelCompAndReInitIfNeeded(bool on) override;
+
+    // ---- LmfAtsDriverBase ------------------------------------------------------
+
+    // With "Send Cloud Data with Features".
+    LmfAtsSettingsRecord FillSettingsRecord() const override;
+    void TakeSettingsRecord(int dialogResult, const LmfAtsSettingsRecord& record) override;
+
+    // ---- The driver's own members ------------------------------------------------
+
+    bool m_bScanEndCloudFlag = false;
+    bool m_bSendCloudWithFeatures = false;
+    bool m_bFeatureScanActive = false;
+
+private:
+    void StoreRecord(CArchive& ar);
+    void LoadRecord(CArchive& ar);
+};

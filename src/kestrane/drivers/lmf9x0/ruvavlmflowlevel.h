@@ -1,0 +1,258 @@
+#pragma once
+// The driver of the Ruvav AT960 and AT930 laser trackers, reached through
+// the LMF automation objects. Its event sinks and its hidden messenger
+// window run the tracker's events and the posted hand-offs; its start-up
+// joins them to the tracker. Operations of later parts of the driver log
+// that they are not part of this build and answer false.
+//
+// No failure of an LMF call leaves an operation or an event handler: where
+// the operation has no handler of its own, a COM error is reported through
+// the tracker's description of it and the LMF's own exception with its
+// texts, and the operation answers false.
+#include "kestrane/core/tkrstatus.h"
+#include "kestrane/core/tkrsysteminfo.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "ulvo/criticalsection.h"
+#include "vendor/lmf/connectionpoints.h"
+#include "vendor/lmf/lmfobjects.h"
+
+#include <QDateTime>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class LMFWindowsMessenger;
+class Lmf9x0SinkBase;
+class RuvavLMF1StartParams;
+class TkrData;
+
+class RuvavLMFLowLevel : public TrackerLowLevel {
+    DECLARE_SERIAL(RuvavLMFLowLevel)
+public:
+    static constexpr BYTE kRecordVersion = 2;
+    // The settings key that names the tracker maker's firmware download
+    // page; empty (the default): no page is known.
+    static constexpr const char* kSettingsSection = "AT9x0";
+    static constexpr const char* kDownloadPageEntry = "FirmwareDownloadPage";
+
+    // Which member of the description a connection's cookie belongs to.
+    enum class CookieKind { Main, Target, Measurement, Dialog };
+    // One event connection: the LMF object (not kept alive by the entry),
+    // its event interface, the sink, whether the connection holds the sink,
+    // and the cookie its advise returned.
+    struct SinkConnection {
+        std::weak_ptr<lmf::LmfUnknown> source;
+        lmf::IID iid;
+        std::shared_ptr<lmf::EventSink> sink;
+        bool holdsSink = false;
+        quint32 cookie = 0;
+        CookieKind kind = CookieKind::Main;
+    };
+
+    // Made through the run-time class: no callback, reports go nowhere.
+    RuvavLMFLowLevel();
+    explicit RuvavLMFLowLevel(TrackerLLCallBack* callback);
+    ~RuvavLMFLowLevel() override;
+
+    // ---- TrackerLowLevel ------------------------------------------------------
+
+    // The base record, the start parameters, then version 2, the cloud-name
+    // option and the thinning factor. A record that ends early changes
+    // nothing.
+    void Serialize(CArchive& ar) override;
+    bool InitTracker() override;
+    bool ReInitTracker(bool full) override;
+    bool IsScannerActive() override;
+    bool SetTrackerIP(const QString& address) override;
+    QString GetTrackerIP() override;
+    bool SetRunInSimulation() override;
+    bool StartTracker() override;
+    // Ends the connections of the start-up in their order, each with its
+    // own sink and cookie; the camera dialog's stays.
+    bool DisconnectTracker() override;
+    bool TerminateTracker() override;
+    bool TrackerSpecificOpChecks_Cals() override;
+    bool SetActiveReflector(const Reflector& reflector) override;
+    bool ReloadMfcrReflectorsAndProbes(bool notify) override;
+    TkrStatus& GetTkrStatus() override;
+    TkrSystemInfo& GetTkrSystemInfo() override;
+    void EditTrackerSettings() override;
+    void PopTrackerSpecificSettingsDlg() override;
+    void DisplayTkrStatus() override;
+    void TkrUtilities() override;
+    bool ToggleSendReflectorPositions(bool on) override;
+    bool VelocityDrive(int& horizontal, int& vertical, bool cameraView) override;
+    bool PopCameraView() override;
+    bool CloseCameraView() override;
+    bool TogglePowerLock(bool on) override;
+    // The charge level in per cent (truncated) and the supply kind.
+    bool FetchControllerData(int& level, int& state) override;
+    bool IsLMFRDSAutoSwitchingOn() override;
+    bool Stop(int endState) override;
+    bool ShutDownTracker() override;
+    bool TrackerSleep(const QDateTime& until) override;
+    bool UpdateTkrStatus() override;
+    bool GetCloudDataSendingPeriod(double& period) override;
+    bool GetSysInfo(QStringList& lines) override;
+    bool IsLaserWarmedUp() override;
+    bool SetWeatherSource(int& kind, QString& error) override;
+    bool ReadPartTemperature(double& value) override;
+    bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
+                    QStringList& messages) override;
+    void PopAlarmsDlg() override;
+    bool GetMeasurementImpedimentList(QString& list) override;
+    bool ToggleLevelMonitor(bool on, bool& measured) override;
+    bool SetLevelMonitorThreshold(double first, double thresholdDegrees) override;
+    bool ResetLevelMonitor() override;
+    bool SetLevelCompOn(bool on, bool flag, bool report) override;
+    bool SetLevelCompAndReInitIfNeeded(bool on) override;
+
+    // ---- The driver's own -----------------------------------------------------------
+
+    virtual void ShowTPIErrorDescription(int code, const QString& wizardName, bool quiet);
+
+    // The five fields the settings dialog edits; the distance in the
+    // operator's distance unit.
+    struct SettingsDialogFields {
+        bool autoIncrementCloudName = false;
+        int thinningFactor = 10;
+        bool minAngleFilter = false;
+        double minAngle = 25.0; // degrees
+        double maxDistance = 0.0;
+    };
+    SettingsDialogFields LoadSettingsDialogFields() const;
+    void StoreSettingsDialogFields(const SettingsDialogFields& fields);
+
+    // Replaces the start parameters' list of discovered trackers with the
+    // trackers reachable now ("address name serial"); nothing when the
+    // finder cannot be made.
+    void DiscoverLmfTrackers();
+    // Takes the address of the first discovered tracker whose entry contains
+    // the text, discovering first when the list is empty.
+    bool LookupDiscoveredTracker(const QString& text);
+    // Has the tracker write its log file and opens the file's folder.
+    void GenerateLogFile();
+    bool OnCameraViewClosed();
+
+    // Event handlers the sinks call.
+    void OnLmfTargetSelected(const lmf::LmfPtr<lmf::LmfTargets>& sender,
+                             const lmf::LmfPtr<lmf::LmfTarget>& target);
+    void OnLmfActiveTipChanged(const lmf::LmfPtr<lmf::LmfUnknown>& tip);
+    void OnLmfTrackingStateChanged(qint32 state);
+    void ReportLmfMeasurementPreconditions();
+    void OnMeasurementArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
+    void OnTriggeredMeasurementsArrived(const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& results);
+    void OnTargetPositionChanged(const lmf::LmfPtr<lmf::LmfMeasurementResult>& position);
+    void UpdateLmfPowerSupplyStatus();
+    // Inclinations in arc seconds and the reading's two range flags.
+    void OnInclinationChanged(double levelX, double levelY, bool& outOfMeasurableRange,
+                              bool& inAccurateRange);
+
+    // Reads the tracker's level-compensation switch into levelCompOn.
+    bool ReadLmfLevelCompState();
+    lmf::LmfPtr<lmf::LmfInclinationSensor> GetLmfInclinationSensor();
+
+    // The point set to the host: with waitForWriter the buffer lock is taken
+    // and dropped first, so that an addition in progress ends.
+    void DeliverPointBuffer(bool waitForWriter);
+    void StopPointTimer();
+    // The latest single observation to the host as a position update.
+    void DeliverLastObservation();
+
+    // Runs the body where the operation has no handler of its own: an LMF
+    // exception is reported with its texts, a COM error through the
+    // tracker's description of it; those and any other failure answer false.
+    bool Unguarded(const char* operation, const std::function<bool()>& body);
+    // The tracker is connected and neither a scanner holds it nor a switch runs.
+    bool LmfGuardPasses() const;
+
+    RuvavLMF1StartParams& StartParams() { return *startParams; }
+    LMFWindowsMessenger& Messenger() { return *messenger; }
+    const std::vector<SinkConnection>& SinkConnections() const { return sinkConnections; }
+
+    // ---- Members, in their documented order -------------------------------------
+
+    lmf::LmfPtr<lmf::LmfTracker> lmfTracker;
+    // The connections the start-up made, in the order it made them.
+    std::vector<SinkConnection> sinkConnections;
+    std::shared_ptr<lmf::EventSink> targetSinkDispatch;
+    std::shared_ptr<lmf::EventSink> levelSinkDispatch;
+    lmf::LmfPtr<lmf::LmfTarget> activeLmfTarget;
+    bool fastPollMode = true;
+    std::unique_ptr<TkrData> lastObservation;
+    // Guards the point set between the measurement handlers and the hand-off.
+    CriticalSectionWrapper bufferLock;
+    double pointHandOffPeriod = 0.1; // seconds
+    bool autoIncrementCloudName = false;
+    bool scannerActive = false;
+    std::unique_ptr<LMFWindowsMessenger> messenger;
+    RuvavLMFStatus m_Status;
+    RuvavLMFSystemInfo m_SysInfo;
+    // Major, minor, third and fourth number of the installed firmware.
+    std::array<int, 4> firmwareVersion{};
+    int expectedPointCount = 0;
+    int receivedPointCount = 0;
+    bool measuring = false;
+    bool continuousMeasuring = false;
+    bool inFace1 = true;
+    bool terminating = false;
+    bool shuttingDown = false;
+    bool firmwareUpdateLaunched = false;
+    bool sinksAdvised = false;
+    bool rdsAutoSwitching = true;
+    bool initializePending = false;
+    // Completion states: 0 running, 1 finished, 2 failed.
+    int goHomeState = 1;
+    int positionToState = 1;
+    int targetSearchState = 1;
+    int getDirectionState = 1;
+    int gravityState = 1;
+    QString activeReflectorName;
+    QString activeProbeName;
+    int activeTipIndex = -1;
+    bool noBufferingFlag = false;
+    std::unique_ptr<RuvavLMF1StartParams> startParams;
+    QString lmfAssemblyVersion;
+    QString trackerPilotPath;
+
+    // Process-wide: a switch between the tracker and the scanner link runs;
+    // that switch is the one back to the tracker; a part temperature was read.
+    inline static bool lmfRdsSwitching = false;
+    inline static bool returningToLmf = false;
+    inline static bool partTemperatureSeen = false;
+
+private:
+    // Logs that the operation comes with a later part of the driver.
+    bool NotInThisBuild(const char* operation);
+    void SetDefaults();
+    void StoreRecord(CArchive& ar);
+    void LoadRecord(CArchive& ar);
+
+    bool RunStartUp();
+    // Steps of the start-up: false ends it.
+    bool ReachTracker(const lmf::LmfPtr<lmf::LmfConnection>& connection);
+    bool ConnectToAddress(const lmf::LmfPtr<lmf::LmfConnection>& connection);
+    void EndWrongTracker(const QString& message);
+    void ParseFirmwareVersion(const QString& installed);
+    bool CheckFirmwareOnStart();
+    // Opens the download page; false when none is set or it cannot be opened.
+    bool OpenFirmwareDownloadPage();
+    void AdviseEventSinks();
+    void SetLmfUnits();
+    void ReadInitialWeather();
+    bool WaitForLaser();
+    void ApplyTrackingState();
+
+    // Joins the sink to the object's interface and keeps the connection; a
+    // refused join is left out silently.
+    void Advise(const lmf::LmfPtr<lmf::LmfUnknown>& source, const lmf::IID& iid,
+                const std::shared_ptr<Lmf9x0SinkBase>& sink, bool holdsSink, CookieKind kind);
+    // Ends the connections the predicate picks, in the order of the
+    // description's disconnection, and forgets them.
+    void Unadvise(const std::function<bool(const SinkConnection&)>& which);
+    lmf::LmfPtr<lmf::LmfPowerSupply> PowerSupply();
+
+    // Every sink the driver made, detached and let go with it.
+    std::vector<std::shared_ptr<Lmf9x0SinkBase>> m_sinks;
+};

@@ -1,0 +1,473 @@
+// The AT960/930's start-up and stop: reaching the tracker, checking its
+// model, quick release and firmware, joining the sinks, setting the units,
+// reading the tracker's state and ending the connection.
+#include "framework/clock.h"
+#include "framework/settings.h"
+#include "framework/ui/messagebox.h"
+#include "framework/ui/quitmessage.h"
+#include "framework/waits.h"
+#include "kestrane/base/tkrstartparams.h"
+#include "kestrane/drivers/lmf9x0/lmf9x0eventsinks.h"
+#include "kestrane/drivers/lmf9x0/lmfwindowsmessenger.h"
+#include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
+#include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
+#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "ulvo/ulvolang.h"
+#include "vendor/lmf/lmfevents.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <cstdlib>
+
+using namespace lmf;
+
+namespace {
+
+constexpr UINT kOnTop = MB_SETFOREGROUND | MB_TOPMOST;
+constexpr int kNoOperator = 2;
+constexpr double kStatusPause = 1.5;       // seconds
+constexpr double kWrongTrackerPause = 3.5; // seconds
+constexpr double kLaserPollPeriod = 0.5;   // seconds
+constexpr double kDisconnectPoll = 0.05;   // seconds
+constexpr quint32 kDisconnectWaitMs = 10000;
+constexpr int kLongestUnclearDescription = 6;
+
+const QString kSimulatorName = QStringLiteral("AT960Simulator");
+
+SYSTEMTIME ToSystemTime(const QDateTime& when) {
+    const QDate day = when.date();
+    const QTime time = when.time();
+    SYSTEMTIME result;
+    result.wYear = quint16(day.year());
+    result.wMonth = quint16(day.month());
+    result.wDayOfWeek = quint16(day.dayOfWeek() % 7);
+    result.wDay = quint16(day.day());
+    result.wHour = quint16(time.hour());
+    result.wMinute = quint16(time.minute());
+    result.wSecond = quint16(time.second());
+    result.wMilliseconds = quint16(time.msec());
+    return result;
+}
+
+} // namespace
+
+bool RuvavLMFLowLevel::StartTracker() {
+    return Unguarded("StartTracker", [this] { return RunStartUp(); });
+}
+
+bool RuvavLMFLowLevel::RunStartUp() {
+    // What an earlier start left joined would hear the tracker twice.
+    Unadvise([](const SinkConnection&) { return true; });
+    for (const auto& sink : std::exchange(m_sinks, {}))
+        sink->Detach();
+    sinksAdvised = false;
+
+    const LmfPtr<LmfConnection> connection = CreateConnection();
+    terminating = false;
+    if (!ReachTracker(connection))
+        return false;
+
+    trackerName = lmfTracker->Name();
+    if (trackerName.indexOf(QStringLiteral("40"), 1) >= 1) {
+        EndWrongTracker(QString::asprintf(qUtf8Printable(Tr("%s found at ip %s")),
+                                          qUtf8Printable(trackerName),
+                                          qUtf8Printable(GetTrackerIP())));
+        return false;
+    }
+    const LmfPtr<LmfAT9x0Tracker> at9x0 = lmfTracker.Query<LmfAT9x0Tracker>();
+    if (!at9x0) {
+        EndWrongTracker(QString::asprintf(
+            qUtf8Printable(Tr("Expecting AT9x0, connected to tracker %s at ipaddress %s")),
+            qUtf8Printable(trackerName), qUtf8Printable(GetTrackerIP())));
+        return false;
+    }
+    if (!IsVariantTrue(at9x0->QuickRelease()->Value()))
+        MessageBox(Tr("Tracker mount Quick Release is Open!\nPlease close it, and press OK."),
+                   Tr("Quick Release"), MB_ICONWARNING | kOnTop);
+    if (!CheckFirmwareOnStart())
+        return false;
+
+    AdviseEventSinks();
+    SetLmfUnits();
+    inFace1 = lmfTracker->Face()->Value() == 0;
+    ReadLmfLevelCompState();
+    m_Status.initialized = true;
+    m_Status.laserWarmedUp = true;
+    if (lmfTracker->Measurement()->Status()->Value() == 0)
+        m_Status.validDistance = true;
+    if (lmfTracker->Measurement()->Status()->Conditions()->Count() > 0)
+        ReportLmfMeasurementPreconditions();
+    ReadInitialWeather();
+
+    if (!messenger->IsCreated() && !messenger->CreateMessengerWindow()) {
+        if (GetUserInteractionMode() != kNoOperator)
+            AfxMessageBox(Tr("Critical Error.\nCould not start RuvavES Message "
+                             "Window.\n\nPlease try again."),
+                          MB_ICONERROR);
+        return false;
+    }
+    if (!m_Status.laserWarmedUp && !WaitForLaser())
+        return false;
+    if (startParams->initializeTracker || !m_Status.initialized)
+        InitTracker();
+    ReloadMfcrReflectorsAndProbes(true);
+    if (lmfTracker->Measurement()->Status()->Value() == 0) {
+        m_Status.validDistance = true;
+        if (const LmfPtr<LmfTarget> selected = lmfTracker->Targets()->Selected())
+            OnLmfTargetSelected(nullptr, selected);
+        if (startParams->connectToTracker && (returningToLmf || !lmfRdsSwitching) && !scannerActive)
+            NotInThisBuild("taking over the probe selected on the tracker");
+    }
+    if (LmfGuardPasses())
+        OnLmfTrackingStateChanged(lmfTracker->Measurement()->Status()->Value());
+    UpdateLmfPowerSupplyStatus();
+    if (lmfTracker->Measurement()->Status()->Value() != 0) {
+        if (const LmfPtr<LmfTarget> selected = lmfTracker->Targets()->Selected())
+            OnLmfTargetSelected(nullptr, selected);
+    }
+    lmfAssemblyVersion = LayerVersion();
+    m_Status.started = true;
+    return true;
+}
+
+bool RuvavLMFLowLevel::ReachTracker(const LmfPtr<LmfConnection>& connection) {
+    if (!startParams->connectToTracker) {
+        LmfGuard guard;
+        guard.comError = LmfGuard::OnComError::Report;
+        guard.comErrorBox = true;
+        return RunGuarded(*this, lmfTracker, guard, [&] {
+                   lmfTracker = connection->Connect(kSimulatorName);
+               }) == LmfGuardOutcome::Done;
+    }
+    if (startParams->useSerialNumber != 0 && !startParams->serialNumber.isEmpty() &&
+        !LookupDiscoveredTracker(startParams->serialNumber)) {
+        SetStatusText(QString::asprintf(qUtf8Printable(Tr("Serial number %s not found ")),
+                                        qUtf8Printable(startParams->serialNumber)));
+        Delay(kStatusPause, 0);
+        return false;
+    }
+    return ConnectToAddress(connection);
+}
+
+bool RuvavLMFLowLevel::ConnectToAddress(const LmfPtr<LmfConnection>& connection) {
+    const QString address = GetTrackerIP();
+    try {
+        lmfTracker = connection->Connect(address);
+    } catch (const LmfPtr<ILmfExceptionCOM>& exception) {
+        // Without the exception object the connect goes on.
+        if (exception) {
+            LmfFailure::ReportException(*this, exception, LmfFailure::ExceptionForm::Full,
+                                        kWrongTrackerPause);
+            MessageBox(QString::asprintf("%s\n%s", qUtf8Printable(exception->Description()),
+                                         qUtf8Printable(exception->Hint())),
+                       exception->Title(), MB_ICONERROR | kOnTop);
+            return false;
+        }
+    } catch (const LmfComError& error) {
+        const qint32 number = qint32(std::abs(qint64(error.Error())));
+        QString text = error.Description();
+        if (text.size() <= kLongestUnclearDescription)
+            text = QString::asprintf(
+                qUtf8Printable(Tr("_com_error exception '%ld' from Connect. Check "
+                                  "installed .net versions, network security, "
+                                  "anti-virus.")),
+                long(number));
+        if (!lmfTracker) {
+            SetStatusText(text);
+            UpdateVXIRCStatusErrorMsg(text, true);
+            OnReportDataAvailable({text});
+            if (GetUserInteractionMode() != kNoOperator)
+                MessageBox(text, Tr("Connection Failed"), MB_ICONERROR | kOnTop);
+        } else {
+            LmfFailure::ReportComError(*this, lmfTracker, error, true);
+        }
+        return false;
+    } catch (...) {
+        LmfFailure::ReportGeneralFailure(
+            *this,
+            {"Exception when trying to connect to LMF tracker at ip %s", "Connection Failed"},
+            address);
+        return false;
+    }
+    if (!lmfTracker) {
+        SetStatusText(Tr("Could not establish connection to address ") + address);
+        Delay(kStatusPause, 0);
+        return false;
+    }
+    return true;
+}
+
+void RuvavLMFLowLevel::EndWrongTracker(const QString& message) {
+    SetPromptText(Tr("Connection Failed"));
+    SetStatusText(message);
+    SetBufferText(Tr("App will close."));
+    UpdateVXIRCStatusErrorMsg(Tr("Connection Failed"), true);
+    OnReportDataAvailable({Tr("Connection Failed"), message});
+    Delay(kWrongTrackerPause, 1);
+    PostQuitMessage(0);
+}
+
+void RuvavLMFLowLevel::ParseFirmwareVersion(const QString& installed) {
+    // The fourth number is what follows the third point.
+    const QStringList fields = installed.split(QLatin1Char('.'));
+    for (int i = 0; i < int(firmwareVersion.size()); ++i) {
+        const QString field =
+            i < 3 ? fields.value(i) : QStringList(fields.mid(3)).join(QLatin1Char('.'));
+        firmwareVersion[std::size_t(i)] = field.toInt();
+    }
+}
+
+bool RuvavLMFLowLevel::CheckFirmwareOnStart() {
+    QString installed, expected;
+    const bool newer = CheckLmfFirmwareVersion(*this, lmfTracker, installed, expected);
+    ParseFirmwareVersion(installed);
+    if (lmfRdsSwitching || IsVariantTrue(lmfTracker->IsCompatibleWithInstalledFirmware()))
+        return true;
+    const QString versions = Tr("Installed firmware v. ") + installed + "\n" +
+                             Tr("Expected firmware v. ") + expected + ".x.xxxx" + "\n\n";
+    if (newer) {
+        MessageBox(Tr("Tracker Interface update recommended.") + "\n" + versions +
+                       Tr("You will need to update VX to the latest version."),
+                   Tr("Version Mismatch"), MB_ICONINFORMATION | kOnTop);
+        return true;
+    }
+    const int answer = MessageBox(Tr("Tracker Firmware update recommended") + "\n" + versions +
+                                      Tr("Would you like to update tracker firmware now?"),
+                                  Tr("Version Mismatch"), MB_YESNO | MB_ICONQUESTION | kOnTop);
+    if (answer != IDYES)
+        return true;
+    if (!OpenFirmwareDownloadPage()) {
+        MessageBox(Tr("Could not open ") +
+                       AppSettings::GetProfileString(QString::fromLatin1(kSettingsSection),
+                                                     QString::fromLatin1(kDownloadPageEntry)),
+                   Tr("Connection Failed"), MB_ICONERROR | kOnTop);
+        return true;
+    }
+    firmwareUpdateLaunched = true;
+    return false;
+}
+
+bool RuvavLMFLowLevel::OpenFirmwareDownloadPage() {
+    const QString page = AppSettings::GetProfileString(QString::fromLatin1(kSettingsSection),
+                                                       QString::fromLatin1(kDownloadPageEntry));
+    if (page.isEmpty())
+        return false;
+    const QUrl url(page, QUrl::StrictMode);
+    return url.isValid() && !url.scheme().isEmpty() && QDesktopServices::openUrl(url);
+}
+
+void RuvavLMFLowLevel::AdviseEventSinks() {
+    const auto level = std::make_shared<LMFLevelMontiorEventSink>(this);
+    const auto tracker = std::make_shared<LMFAT9x0EventSink>(this);
+    const auto measurement = std::make_shared<LMFMeasEventSink>(this);
+    const auto customTrigger = std::make_shared<LMFCustomTriggerEventSink>(this);
+    const auto measurementStatus = std::make_shared<LMFMeasStatusEventSink>(this);
+    const auto profiles = std::make_shared<LMFMeasProfileEventSink>(this);
+    const auto target = std::make_shared<LMFTargetEventSink>(this);
+    const auto targetSearch = std::make_shared<LMFTargetSearchEventSink>(this);
+    const auto weather = std::make_shared<LMFWeatherEventSink>(this);
+    const auto trigger = std::make_shared<LMFTriggerEventSink>(this);
+    const auto power = std::make_shared<LMFPowerSupplyEventSink>(this);
+    const auto dialog = std::make_shared<LMF9x0DlgEventSink>(this);
+    m_sinks = {level,    tracker, measurement,  customTrigger, measurementStatus,
+               profiles, target,  targetSearch, weather,       trigger,
+               power,    dialog};
+    levelSinkDispatch = level;
+    targetSinkDispatch = target;
+
+    const LmfPtr<LmfInclinationSensor> sensor = GetLmfInclinationSensor();
+    const LmfPtr<LmfInclinationMonitoring> monitoring = sensor->Monitoring();
+    Advise(sensor->InclinedToGravity(), LmfBoolSettingEvents::kIid, level, true, CookieKind::Main);
+    Advise(monitoring->ThresholdExceeded(), LmfStateFlagEvents::kIid, level, true,
+           CookieKind::Main);
+    Advise(monitoring->WorkingRangeExceeded(), LmfStateFlagEvents::kIid, level, true,
+           CookieKind::Main);
+    Advise(monitoring, LmfInclinationMonitoringEvents::kIid, level, true, CookieKind::Main);
+    Advise(sensor, LmfInclinationSensorEvents::kIid, level, true, CookieKind::Main);
+    Advise(sensor->ReadoutSource(), LmfBubbleReadoutEvents::kIid, level, true, CookieKind::Main);
+
+    const LmfPtr<LmfMeasurement> lmfMeasurement = lmfTracker->Measurement();
+    Advise(lmfTracker, LmfTrackerEvents::kAt9x0Iid, tracker, true, CookieKind::Main);
+    Advise(lmfMeasurement->Status()->Conditions(), LmfMeasurementConditionsEvents::kIid,
+           measurement, true, CookieKind::Measurement);
+    Advise(lmfMeasurement, LmfMeasurementEvents::kIid, measurement, true, CookieKind::Measurement);
+    {
+        // The last profile that is a custom-trigger profile.
+        const LmfPtr<LmfMeasurementProfiles> list = lmfMeasurement->Profiles();
+        LmfPtr<LmfCustomTriggerProfile> found;
+        for (qint32 i = 0; i < list->Count(); ++i) {
+            if (const auto profile = list->Item(i).Query<LmfCustomTriggerProfile>())
+                found = profile;
+        }
+        if (found)
+            Advise(found, LmfCustomTriggerProfileEvents::kIid, customTrigger, true,
+                   CookieKind::Measurement);
+    }
+    Advise(lmfMeasurement->Status(), LmfMeasurementStatusEvents::kIid, measurementStatus, true,
+           CookieKind::Main);
+    Advise(lmfMeasurement->Profiles(), LmfMeasurementProfilesEvents::kIid, profiles, true,
+           CookieKind::Main);
+    Advise(lmfTracker->Targets(), LmfTargetsEvents::kIid, target, true, CookieKind::Target);
+    Advise(lmfTracker->TargetSearch(), LmfTargetSearchEvents::kIid, targetSearch, true,
+           CookieKind::Target);
+    Advise(lmfTracker->MeteoStation(), LmfMeteoStationEvents::kIid, weather, false,
+           CookieKind::Main);
+    Advise(lmfTracker->Triggers(), LmfTriggersEvents::kIid, trigger, false, CookieKind::Main);
+    const LmfPtr<LmfPowerSupply> supply = PowerSupply();
+    Advise(supply->SupplyKind(), LmfPowerSupplyKindEvents::kIid, power, true, CookieKind::Main);
+    Advise(supply->Battery(), LmfBatteryEvents::kIid, power, true, CookieKind::Main);
+    Advise(lmfTracker->Dialogs()->CameraViewDialog(), LmfCameraDialogEvents::kIid, dialog, false,
+           CookieKind::Dialog);
+    sinksAdvised = true;
+}
+
+void RuvavLMFLowLevel::SetLmfUnits() {
+    const LmfPtr<LmfSettings> lmfSettings = lmfTracker->Settings();
+    const LmfPtr<LmfUnits> units = lmfSettings->Units();
+    units->SetLengthUnit(0);
+    units->SetAngleUnit(3);
+    units->SetTemperatureUnit(2);
+    units->SetPressureUnit(0);
+    units->SetHumidityUnit(0);
+    units->SetTimeUnit(0);
+    units->SetPercentUnit(0);
+    lmfSettings->SetDateTimeFormat(0);
+    lmfSettings->SetOrientationFormat(0);
+}
+
+void RuvavLMFLowLevel::ReadInitialWeather() {
+    const LmfPtr<LmfMeteoStation> station = lmfTracker->MeteoStation();
+    const qint32 mode = station->Mode()->Value();
+    const auto store = [](WeatherMan& record, double temperature, double pressure,
+                          double humidity) {
+        record = WeatherMan();
+        record.SetTemperature(float(temperature));
+        record.SetPressure(float(pressure));
+        record.SetHumidity(float(humidity));
+        record.StampNow();
+    };
+    if (mode == 1) {
+        weatherSource = weatherInternal;
+        store(internalWeather, station->Temperature()->Value(), station->Pressure()->Value(),
+              station->Humidity()->Value());
+        double partTemperature = 0.0;
+        ReadPartTemperature(partTemperature);
+    } else if (mode == 0) {
+        weatherSource = weatherManual;
+        store(manualWeather, station->ManualTemperature()->Value(),
+              station->ManualPressure()->Value(), station->ManualHumidity()->Value());
+    }
+}
+
+bool RuvavLMFLowLevel::WaitForLaser() {
+    if (GetUserInteractionMode() != kNoOperator &&
+        MessageBox(Tr("Would you like to wait?"), Tr("Laser Stabilizing"),
+                   MB_YESNO | MB_ICONQUESTION | kOnTop) != IDYES)
+        return false;
+    SetPromptText(Tr("Laser Stabilizing"));
+    SetStatusText(Tr("Waiting for Laser to Stabilize"));
+    // No time limit: the measurement events end it, or the operator does.
+    do {
+        Delay(kLaserPollPeriod, 1);
+        if (stopFlag)
+            return false;
+    } while (!m_Status.laserWarmedUp);
+    return true;
+}
+
+// ---- The end of the connection -------------------------------------------------------------
+
+bool RuvavLMFLowLevel::TerminateTracker() {
+    if (scannerActive)
+        return false;
+    if (!lmfTracker)
+        return true;
+    return Unguarded("TerminateTracker", [this] {
+        terminating = true;
+        LmfGuard guard;
+        guard.exception = LmfGuard::OnException::Lines;
+        guard.comError = LmfGuard::OnComError::Report;
+        guard.other = LmfGuard::OnOther::General;
+        guard.texts = {"Exception when calling Disconnect", "Disconnect Failed"};
+        if (RunGuarded(*this, lmfTracker, guard, [this] { lmfTracker->Disconnect(); }) !=
+            LmfGuardOutcome::Done)
+            return false;
+        const quint32 start = Clock::GetTickCount();
+        while (Clock::GetTickCount() - start < kDisconnectWaitMs) {
+            Delay(kDisconnectPoll, 1);
+            if (!m_Status.started || !startParams->connectToTracker)
+                return true;
+        }
+        return false;
+    });
+}
+
+bool RuvavLMFLowLevel::ShutDownTracker() {
+    if (!LmfGuardPasses())
+        return false;
+    return Unguarded("ShutDownTracker", [this] {
+        shuttingDown = true;
+        LmfGuard guard;
+        guard.exception = LmfGuard::OnException::Lines;
+        // The tracker is let go inside the call, by its Disconnected event.
+        const LmfPtr<LmfTracker> tracker = lmfTracker;
+        if (RunGuarded(*this, tracker, guard, [&] { tracker->ShutDown(); }) !=
+            LmfGuardOutcome::Done)
+            return false;
+        shuttingDown = false;
+        return true;
+    });
+}
+
+bool RuvavLMFLowLevel::TrackerSleep(const QDateTime& until) {
+    if (!LmfGuardPasses())
+        return false;
+    return Unguarded("TrackerSleep", [&] {
+        // The tracker's disconnection while it sleeps is no lost connection.
+        shuttingDown = true;
+        DATE date = 0.0;
+        SystemTimeToVariantTime(ToSystemTime(until), &date);
+        LmfGuard guard;
+        guard.exception = LmfGuard::OnException::Lines;
+        guard.comError = LmfGuard::OnComError::Report;
+        guard.other = LmfGuard::OnOther::General;
+        guard.texts = {"Exception when calling GoToSleep", "GoToSleep Failed"};
+        const LmfPtr<LmfTracker> tracker = lmfTracker;
+        if (RunGuarded(*this, tracker, guard, [&] { tracker->SleepUntil(date); }) !=
+            LmfGuardOutcome::Done)
+            return false;
+        shuttingDown = false;
+        return true;
+    });
+}
+
+bool RuvavLMFLowLevel::Stop(int endState) {
+    if (!LmfGuardPasses())
+        return false;
+    return Unguarded("Stop", [&] {
+        stopFlag = true;
+        if (endState != 2)
+            abortFlag = true;
+        if (continuousMeasuring) {
+            messenger->KillTimer(LMFWindowsMessenger::kPointTimer);
+            lmfTracker->Measurement()->StopMeasurement();
+            measuring = false;
+        }
+        if (const LmfPtr<LmfTargetSearch> search = lmfTracker->TargetSearch())
+            search->Stop();
+        return true;
+    });
+}
+
+bool RuvavLMFLowLevel::TogglePowerLock(bool on) {
+    if (lmfRdsSwitching)
+        return false;
+    if (scannerActive)
+        return NotInThisBuild("the scanner link's power lock");
+    if (!lmfTracker)
+        return false;
+    return Unguarded("TogglePowerLock", [&] {
+        lmfTracker->PowerLock()->Enabled()->SetValue(ToVariantBool(on));
+        return true;
+    });
+}

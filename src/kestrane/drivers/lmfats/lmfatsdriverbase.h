@@ -1,0 +1,200 @@
+#pragma once
+// What the ATS-L and ATS drivers share: the members they hold in the same
+// role, the SVI settings and their dialog record, the idle-connected test,
+// the guard their LMF work runs in and its three answers, the hidden window
+// and the scan buffers it empties towards the host.
+//
+// Every operation runs its LMF calls inside Guarded: a COM error or an LMF
+// exception that the operation does not answer itself is answered there and
+// the operation fails, so nothing reaches the tracker service or the event
+// loop, where it would end the program.
+#include "kestrane/core/tkrstatus.h"
+#include "kestrane/core/tkrsysteminfo.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "ulvo/criticalsection.h"
+#include "ulvo/modelessdialog.h"
+#include "vendor/lmf/lmfobjects.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class LmfAtsWindowsMessenger;
+class RuvavLMF1StartParams;
+class TkrData;
+class VXIPCloud;
+class VXIPScanStripeCloudE57;
+struct VXIPScanStripeE57;
+
+// The settings dialog's fields: the three distances in the program's
+// distance unit, the stationary choice (0 "Fast", 1 "Standard", 2
+// "Precise") and, where the driver offers it, "Send Cloud Data with
+// Features".
+struct LmfAtsSettingsRecord {
+    double maxPartDeviation = 0.0;
+    double threshold = 0.0;
+    double rejection = 0.0;
+    bool stationaryAtEnd = false;
+    int stationaryChoice = 0;
+    bool offersSendCloudWithFeatures = false;
+    bool sendCloudWithFeatures = false;
+};
+
+class LmfAtsDriverBase : public TrackerLowLevel {
+    DECLARE_DYNAMIC(LmfAtsDriverBase)
+public:
+    // The stationary times the dialog's three choices store.
+    static constexpr double kStationaryFast = 0.5;
+    static constexpr double kStationaryStandard = 2.5;
+    static constexpr double kStationaryPrecise = 10.0;
+
+    // The window is named by the driver.
+    LmfAtsDriverBase(TrackerLLCallBack* callback, const QString& messengerName);
+    ~LmfAtsDriverBase() override;
+
+    // ---- TrackerLowLevel ------------------------------------------------------
+
+    bool IsScannerActive() override;
+    QString GetTrackerIP() override;
+    bool SetRunInSimulation() override;
+    TkrStatus& GetTkrStatus() override;
+    TkrSystemInfo& GetTkrSystemInfo() override;
+    void DisplayTkrStatus() override;
+    bool ToggleSendReflectorPositions(bool on) override;
+    // Never moves the tracker: it only resets three states.
+    bool VelocityDrive(int& horizontal, int& vertical, bool cameraView) override;
+    bool EnsureInFrontFace() override;
+    bool TogglePowerLock(bool on) override;
+    // The battery level truncated and the power-source kind.
+    bool FetchControllerData(int& level, int& kind) override;
+    bool SendStoredScanData() override;
+    bool SendStoredScanDataAll() override;
+    // Sends what is stored, as SendStoredScanData; false when nothing is.
+    bool HasStoredScanData() override;
+    bool GetScanParameters(double& maxPartDeviation, double& threshold, double& rejection,
+                           bool& stationaryAtEnd, double& stationaryValue) override;
+    bool ConvertXYZToTrackerAngles(const Vector& xyz, Vector& rtp) override;
+    bool GetCurrentFace(QString& face) override;
+    bool UpdateTkrSystemInfo() override;
+    bool IsOKToSend6DProbeModel() override;
+    bool GetCloudDataSendingPeriod(double& period) override;
+    bool GetSysInfo(QStringList& lines) override;
+    bool IsLaserWarmedUp() override;
+    bool IsOKtoSet3dTargetActive() override;
+    void PopAlarmsDlg() override;
+    bool GetMeasurementImpedimentList(QString& list) override;
+
+    // ---- The added operation ----------------------------------------------------
+
+    virtual void ShowTPIErrorDescription(int code, const QString& heading, bool quiet);
+
+    // ---- Shared operations ------------------------------------------------------------
+
+    // The tracker is connected and neither handed to nor being handed to the
+    // LAS scanner.
+    bool IsIdleConnected() const;
+    // Waits for the scan lock first when asked, then hands the point set to
+    // the host.
+    void DeliverLmfPointBuffer(bool waitForLock);
+    // Under the scan lock: sends the buffer of the selected delivery and
+    // empties it; 1 when something was sent.
+    int FlushScanBuffers();
+    void StopLmfPollTimer();
+    // The scratch record to the host as a position update.
+    void DeliverCurrentPosition();
+    // The pose of the scanner that took the stripe, from its middle point.
+    static bool SetScanStripeSensorPose(VXIPScanStripeE57& stripe);
+    // Has the tracker write its log file and opens its folder when that is a
+    // folder here; otherwise one report line says where the file is.
+    void GenerateLogFile();
+
+    // The settings in the dialog's terms, and the dialog's answer taken over
+    // only on OK.
+    virtual LmfAtsSettingsRecord FillSettingsRecord() const;
+    virtual void TakeSettingsRecord(int dialogResult, const LmfAtsSettingsRecord& record);
+
+    // ---- The three answers to a failed LMF call ---------------------------------
+
+    // False, with nothing reported, for a null exception object.
+    bool ReportLmfException(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception, bool lines,
+                            double pauseSeconds, bool box);
+    void ReportLmfError(const lmf::LmfComError& error, bool box);
+    // The four texts untranslated: status, prompt, host error, report.
+    void ReportOperationException(const char* status, const char* prompt, const char* error,
+                                  const char* report);
+    // Runs the operation's LMF work; a COM error or an LMF exception the
+    // work leaves unanswered gets its answer here, anything else is logged,
+    // and the operation answers false.
+    bool Guarded(const char* operation, const std::function<bool()>& work);
+
+    RuvavLMF1StartParams& StartParams() { return *m_pStartParams; }
+    LmfAtsWindowsMessenger& Messenger() { return *m_pMessenger; }
+
+    // True while the tracker passes between the LMF and the LAS scanner;
+    // one driver runs at a time, so one flag serves both families.
+    static bool s_bSwitchingLmfLas;
+
+    // ---- Members, in their documented order -------------------------------
+
+    ModelessDialogTracker m_dialogs;
+    lmf::LmfPtr<lmf::LmfTracker> m_pLmfTracker;
+    lmf::LmfPtr<lmf::LmfTarget> m_pActiveTarget;
+    bool m_bSendReflectorPositions = true;
+    std::unique_ptr<TkrData> m_pScratchPoint;
+    std::unique_ptr<CriticalSectionWrapper> m_pScanLock;
+    std::unique_ptr<VXIPCloud> m_pScanCloud;
+    std::unique_ptr<VXIPScanStripeCloudE57> m_pStripeCloud;
+    double m_scanFlushPeriod = 0.25;       // seconds
+    double m_pointDeliveryPeriod = 0.1;    // seconds
+    double m_sviMaxPartDeviation = 0.0127; // metres
+    double m_sviThreshold = 7.62e-05;      // metres
+    double m_sviRejection = 0.127;         // metres
+    bool m_bSviStationaryAtEnd = false;
+    double m_sviStationaryMeasValue = kStationaryFast;
+    bool m_bScannerActive = false;
+    std::unique_ptr<LmfAtsWindowsMessenger> m_pMessenger;
+    RuvavLMFStatus m_status;
+    RuvavLMFSystemInfo m_sysInfo;
+    int m_pointTarget = 0; // 0 or less: no limit
+    int m_pointCount = 0;
+    bool m_bMeasurementPending = false;
+    bool m_bMeasuring = false;
+    bool m_bAreaScanActive = false;
+    bool m_bLineScanActive = false;
+    bool m_bRingScanActive = false;
+    bool m_bFrontFace = true;
+    bool m_bTerminating = false;
+    bool m_bShuttingDown = false;
+    bool m_bClosingForUpdate = false;
+    bool m_bSinksAdvised = false;
+    int m_scanStripeIndex = 0;
+    int m_scanRegionIndex = 1;
+    bool m_bScanSendsCloud = false;
+    double m_scanMinDistance = 0.0;  // metres
+    double m_scanMaxDistance = 60.0; // metres
+    bool m_bScanSeparateClouds = true;
+    bool m_bCameraViewOpen = false;
+    bool m_bRegionsSentToDialog = false;
+    bool m_bLinesSentToDialog = false;
+    bool m_bInitInProgress = false;
+    // Completion states: 0 pending, 1 done, other failed.
+    int m_homeState = 1;
+    int m_moveState = 1;
+    int m_searchState = 1;
+    int m_velocityState = 1;
+    int m_pollState = 1;
+    QString m_activeReflectorName;
+    QString m_activeProbeName;
+    int m_activeTipIndex = -1;
+    bool m_bDeliverDirectly = false;
+    bool m_bNoBuffering = false;
+    std::unique_ptr<RuvavLMF1StartParams> m_pStartParams;
+    QString m_connectAddressText;
+    QString m_trackerPilotPath;
+
+protected:
+    // Logs that the operation comes with a later part of the driver.
+    bool NotInThisBuild(const char* operation);
+    // Sends the stored stripes with their poses and a closing empty cloud.
+    void SendStripesAndClosingCloud();
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The maker's Tracker Pilot as every LMF family runs it: its check and
+// compensation wizards by number, their results reported, and the check run
+// that finds the program through the settings.
+#include <QString>
+#include <functional>
+
+class TrackerLowLevel;
+
+struct LmfWizard {
+    bool check; // else a compensation wizard
+    int number;
+    const char* name;
+};
+
+inline constexpr LmfWizard kLmfTwoFaceCheck{true, 200, "AT_TwoFaceCheck"};
+inline constexpr LmfWizard kLmfScaleBarCheck{true, 201, "AT_ScaleBarCheck"};
+inline constexpr LmfWizard kLmfAngleCheck{true, 202, "AT_AngleCheck"};
+inline constexpr LmfWizard kLmfADMCheck{true, 203, "AT_ADMCheck"};
+
+// The wizard's name and its result's text to the host; unless quiet or the
+// host runs without an operator, the text in a box captioned with the name.
+void ReportWizardResult(TrackerLowLevel& driver, int result, const QString& name, bool quiet);
+
+// Runs the wizard with the program's path and the driver's tracker address.
+// An impediment goes to showImpediment with its code, every other result to
+// ReportWizardResult.
+void RunLmfWizard(
+    TrackerLowLevel& driver, const LmfWizard& wizard, const QString& path, bool quiet,
+    const std::function<void(int code, const QString& name, bool quiet)>& showImpediment);
+
+// The program's path from the settings under the key into `path`, offering
+// the tracker's own web page when the key or the value is missing. The
+// check dialog that would follow is not part of this build: false.
+bool RunLmfTrackerPilotChecks(TrackerLowLevel& driver, const char* key, QString& path,
+                              const char* checkDialog);

@@ -1,0 +1,194 @@
+// The commands of the main window's menu. A command whose dialog this build
+// lacks logs so and runs the rest of its steps.
+#include "framework/log.h"
+#include "framework/ui/messagebox.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertypes.h"
+#include "kestrane/model/msinglept.h"
+#include "ulvo/transform.h"
+#include "ulvo/ulvolang.h"
+#include "vantorel/app/cvantorelapp.h"
+#include "vantorel/app/cvantoreldlg.h"
+#include "vantorel/app/vxtracker.h"
+
+namespace {
+
+constexpr int kLockOffIcon = 256;
+constexpr int kLockOnIcon = 257;
+
+} // namespace
+
+void CVantorelApp::NotInThisBuild(const char* window) {
+    AppLog::Warning(QStringLiteral("%1 is not part of this build").arg(QString::fromUtf8(window)));
+}
+
+bool CVantorelApp::OnMenuCommand(int id) {
+    TkrUserBox& box = *m_trackerService;
+    VXTracker& tracker = *m_instrument;
+    const TrackerTypeTraits& traits = TrackerTraits(box.GetTrackerType());
+    const auto beamBreak = [&](int behaviour) {
+        box.SetBeamBreakBehavior(behaviour);
+        if (m_mainDialog)
+            m_mainDialog->ShowBeamBreakIcon();
+    };
+    const auto holdPosition = [&](bool off) {
+        tracker.SetHoldPositionOff(off);
+        if (box.ToggleHoldPositionNoBeamLock(off ? 0 : 1) && traits.holdPositionShowsLockIcon &&
+            m_mainDialog)
+            m_mainDialog->ShowLockIcon(off ? kLockOnIcon : kLockOffIcon);
+    };
+    const auto checksTarget = [&] {
+        EnsureActiveTarget();
+        if (m_mainDialog)
+            m_mainDialog->FillProfileCombo();
+    };
+    switch (id) {
+    case 32795:
+        box.EditTrackerSettings();
+        return true;
+    case 32794:
+        beamBreak(0);
+        return true;
+    case 32789:
+        beamBreak(1);
+        return true;
+    case 32790:
+        beamBreak(2);
+        return true;
+    case 32815: {
+        MSinglePt& point = tracker.GetAutoMeasAcquisition();
+        CVantorelApp::NotInThisBuild("The acquisition's parameter dialog");
+        point.name = Tr("VX Point Request");
+        if (point.points.GetValue() != 1) {
+            point.points.SetValue(1);
+            MessageBox(Tr("Points must always be set to '1' for VX Point Requests."),
+                       Tr("VX Point Request"), MB_OK);
+        }
+        if (traits.pointRequestSamplesOnController)
+            point.sampleOnController.SetValue(1);
+        return true;
+    }
+    case 32822:
+        CVantorelApp::NotInThisBuild("The auto-proximity profile dialog");
+        return true;
+    case 32840:
+        CVantorelApp::NotInThisBuild("The arm-controlled profile dialog");
+        return true;
+    case 32817:
+        CVantorelApp::NotInThisBuild("The MP command string listing");
+        return true;
+    case 32832:
+        box.SetUpdateVXWhenNotMeasuring(!box.GetUpdateVXWhenNotMeasuring());
+        return true;
+    case 32835:
+        box.SetAutoStartWatchUpdate(!box.GetAutoStartWatchUpdate());
+        return true;
+    case 32838:
+        holdPosition(false);
+        return true;
+    case 32839:
+        holdPosition(true);
+        return true;
+    case 32772:
+        box.EditUnits();
+        return true;
+    case 32773:
+        CVantorelApp::NotInThisBuild("The function-key dialog");
+        return true;
+    case 32774:
+        CVantorelApp::NotInThisBuild("The user-interface settings dialog");
+        return true;
+    case 32806:
+        WeatherSetUp();
+        return true;
+    case 32807:
+        box.ShowCurrentWeatherInfoAndDeltas();
+        return true;
+    case 32808:
+        box.LevelSetUp();
+        return true;
+    case 32816:
+        box.MonitorLevel();
+        return true;
+    case 32809:
+        MeasureLevel();
+        return true;
+    case 32842:
+        box.BubbleLevel();
+        return true;
+    case 32834:
+        box.MonitorPartTemperature();
+        return true;
+    case 32777:
+        TwoFaceOpCheck();
+        return true;
+    case 32778:
+    case 32779:
+        checksTarget();
+        return true;
+    case 32780:
+        DriftOpCheck();
+        return true;
+    case 32781:
+        ClosureOpCheck();
+        return true;
+    case 32820:
+        ReflectorCenterOpCheck();
+        return true;
+    case 32783:
+        box.TrackerSpecificOpChecks_Cals();
+        return true;
+    case 32784:
+        CVantorelApp::NotInThisBuild("The system information dialog");
+        return true;
+    case 32800:
+        RestartTracker();
+        return true;
+    case 32836:
+        box.ReInitTracker(true);
+        return true;
+    case 32810:
+        box.TkrUtilities();
+        return true;
+    case 32786:
+        box.DisplayTkrStatus();
+        return true;
+    case 32787: {
+        Transform working = tracker.GetTkrToWorking();
+        box.ShowLiveData(working);
+        return true;
+    }
+    case 32799:
+        CVantorelApp::NotInThisBuild("The ASCII import");
+        return true;
+    case 32831:
+        CVantorelApp::NotInThisBuild("The UDP data stream dialog");
+        return true;
+    case 32771:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CVantorelApp::IsMenuItemTicked(int id) {
+    const TkrUserBox& box = *m_trackerService;
+    switch (id) {
+    case 32794:
+        return box.GetBeamBreakBehavior() == 0;
+    case 32789:
+        return box.GetBeamBreakBehavior() == 1;
+    case 32790:
+        return box.GetBeamBreakBehavior() == 2;
+    case 32832:
+        return box.GetUpdateVXWhenNotMeasuring();
+    case 32835:
+        return box.GetAutoStartWatchUpdate();
+    case 32838:
+        return !m_instrument->GetHoldPositionOff();
+    case 32839:
+        return m_instrument->GetHoldPositionOff();
+    default:
+        return false;
+    }
+}

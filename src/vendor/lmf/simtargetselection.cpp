@@ -1,0 +1,36 @@
+// The script's hold on the target list: emptying it and choosing the
+// selected and pre-selected targets as an operator at the tracker would.
+#include "vendor/lmf/simtracker.h"
+#include "vendor/lmf/simtrackerobject.h"
+
+namespace lmf {
+
+namespace {
+
+std::shared_ptr<LmfTarget> Named(const sim::Targets& targets, const QString& name) {
+    for (const auto& target : targets.items)
+        if (target->Name() == name)
+            return target;
+    return nullptr;
+}
+
+} // namespace
+
+void SimTracker::ClearTargets() {
+    auto& targets = *m_state->objects->targets;
+    targets.items.clear();
+    targets.selected = nullptr;
+    targets.preSelected = nullptr;
+}
+
+void SimTracker::SetSelectedTarget(const QString& name) {
+    auto& targets = *m_state->objects->targets;
+    targets.selected = Named(targets, name);
+}
+
+void SimTracker::SetPreSelectedTarget(const QString& name) {
+    auto& targets = *m_state->objects->targets;
+    targets.preSelected = Named(targets, name);
+}
+
+} // namespace lmf
