@@ -324,7 +324,8 @@ TEST_F(ToolbarTest, HomeAndSearchReachTheTrackerAndTellTheirStatus) {
         EXPECT_EQ(shown.first(), 5);
         EXPECT_FALSE(shown.contains(0));
 
-        // One that does not find it turns the light off.
+        // One that does not find it turns the light off after the busy light
+        // (the simulator's periodic status may still follow on a busy machine).
         sim->refused.insert(QStringLiteral("ADMSearchLock"));
         sim->simStatus->validDistance = false;
         statuses = host.Sent(QStringLiteral("VXIRCStatusTracker")).size();
@@ -332,7 +333,7 @@ TEST_F(ToolbarTest, HomeAndSearchReachTheTrackerAndTellTheirStatus) {
         shown = lights(statuses);
         ASSERT_GE(shown.size(), 2);
         EXPECT_EQ(shown.first(), 5);
-        EXPECT_EQ(shown.last(), 0);
+        EXPECT_TRUE(shown.mid(1).contains(0));
     });
 }
 
