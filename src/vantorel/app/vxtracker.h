@@ -271,6 +271,9 @@ private:
     // ---- The host's toolbar ----
     // The targets, profiles and the settings of the toolbar profiles.
     void FillAttributes(VXIRCAttributesTracker& attributes);
+    // The attributes with the capability flags of a host request, or of the
+    // unasked packet of toolbar mode (they differ in flags 1 and 5).
+    void SendAttributes(bool requested);
     void ToolbarTargetQuickSelect(int slot, const QString& name);
     void ToolbarProfileQuickSelect(int slot, const QString& name);
     void ToolbarProfileSettings(const VXIRCActionTracker& action);

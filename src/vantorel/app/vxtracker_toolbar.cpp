@@ -200,32 +200,21 @@ void VXTracker::FillAttributes(VXIRCAttributesTracker& attributes) {
 }
 
 void VXTracker::SendTrackerAttributes() {
-    if (!Units::toolBarModeOn)
-        return;
-    TkrUserBox* box = VantorelApp::TrackerService();
-    VXIRCAttributesTracker attributes;
-    FillAttributes(attributes);
-    if (box) {
-        const std::array<bool, 5> flags = ToolbarCapabilityFlags(
-            box->GetTrackerType(), box->IsTotalStation(), box->HasOverviewCamera(), false);
-        attributes.capability1 = flags[0];
-        attributes.capability2 = flags[1];
-        attributes.capability3 = flags[2];
-        attributes.capability4 = flags[3];
-        attributes.capability5 = flags[4];
-    }
-    SendVXIRCPacket(attributes);
+    if (Units::toolBarModeOn)
+        SendAttributes(false);
 }
 
 void VXTracker::OnAttributesRequest(CObject* packet) {
-    if (!DynamicDowncast<VXIPAttributesRequest>(packet))
-        return;
-    TkrUserBox* box = VantorelApp::TrackerService();
+    if (DynamicDowncast<VXIPAttributesRequest>(packet))
+        SendAttributes(true);
+}
+
+void VXTracker::SendAttributes(bool requested) {
     VXIRCAttributesTracker attributes;
     FillAttributes(attributes);
-    if (box) {
+    if (TkrUserBox* box = VantorelApp::TrackerService()) {
         const std::array<bool, 5> flags = ToolbarCapabilityFlags(
-            box->GetTrackerType(), box->IsTotalStation(), box->HasOverviewCamera(), true);
+            box->GetTrackerType(), box->IsTotalStation(), box->HasOverviewCamera(), requested);
         attributes.capability1 = flags[0];
         attributes.capability2 = flags[1];
         attributes.capability3 = flags[2];
