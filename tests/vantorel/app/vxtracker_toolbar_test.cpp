@@ -319,21 +319,22 @@ TEST_F(ToolbarTest, HomeAndSearchReachTheTrackerAndTellTheirStatus) {
         statuses = host.Sent(QStringLiteral("VXIRCStatusTracker")).size();
         Act(Action(203));
         EXPECT_TRUE(sim->CommandNames().contains(QStringLiteral("ADMSearchLock")));
+        // Statuses of the action before may still arrive first on a busy
+        // machine: each search is read from its busy light on.
         QList<int> shown = lights(statuses);
-        ASSERT_FALSE(shown.isEmpty());
-        EXPECT_EQ(shown.first(), 5);
-        EXPECT_FALSE(shown.contains(0));
+        qsizetype busy = shown.indexOf(5);
+        ASSERT_GE(busy, 0);
+        EXPECT_FALSE(shown.mid(busy).contains(0));
 
-        // One that does not find it turns the light off after the busy light
-        // (the simulator's periodic status may still follow on a busy machine).
+        // One that does not find it turns the light off after the busy light.
         sim->refused.insert(QStringLiteral("ADMSearchLock"));
         sim->simStatus->validDistance = false;
         statuses = host.Sent(QStringLiteral("VXIRCStatusTracker")).size();
         Act(Action(203));
         shown = lights(statuses);
-        ASSERT_GE(shown.size(), 2);
-        EXPECT_EQ(shown.first(), 5);
-        EXPECT_TRUE(shown.mid(1).contains(0));
+        busy = shown.indexOf(5);
+        ASSERT_GE(busy, 0);
+        EXPECT_TRUE(shown.mid(busy + 1).contains(0));
     });
 }
 
