@@ -6,6 +6,7 @@
 #include "kestrane/base/recordrollback.h"
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/drivers/at500/lmfwindowsmessengerbase.h"
+#include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
 #include "ulvo/ulvolang.h"
@@ -105,26 +106,14 @@ void RuvavLMFAT500LowLevel::DiscoverTrackers() {
     if (!finder)
         return;
     const LmfPtr<LmfFoundTrackers> found = finder->Trackers();
-    QStringList discovered;
-    for (qint32 i = 0; i < found->Count(); ++i) {
-        const LmfPtr<LmfTrackerInfo> info = found->Item(i);
-        const QString identification = QString::asprintf("%s %s", qUtf8Printable(info->Name()),
-                                                         qUtf8Printable(info->SerialNumber()));
-        discovered.append(QString::asprintf("%s %s", qUtf8Printable(info->Address()),
-                                            qUtf8Printable(identification)));
-    }
     // A tracker that moved must not keep its old address ahead of its new one.
-    m_pStartParams->discoveredTrackers = discovered;
+    m_pStartParams->discoveredTrackers = ListFoundTrackers(found);
 }
 
 bool RuvavLMFAT500LowLevel::LookupDiscoveredTracker(const QString& text) {
     if (m_pStartParams->discoveredTrackers.isEmpty())
         DiscoverTrackers();
-    for (const QString& entry : std::as_const(m_pStartParams->discoveredTrackers)) {
-        if (entry.contains(text, Qt::CaseSensitive))
-            return m_pStartParams->address.SetFromString(entry.section(QLatin1Char(' '), 0, 0));
-    }
-    return false;
+    return TakeDiscoveredAddress(*m_pStartParams, text);
 }
 
 // ---- Operations that come with later parts of the driver ------------------------------------

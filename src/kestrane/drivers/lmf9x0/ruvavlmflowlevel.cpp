@@ -131,28 +131,14 @@ void RuvavLMFLowLevel::DiscoverLmfTrackers() {
     if (!finder)
         return;
     const LmfPtr<LmfFoundTrackers> found = finder->Trackers();
-    QStringList discovered;
-    for (qint32 i = 0; i < found->Count(); ++i) {
-        const LmfPtr<LmfTrackerInfo> info = found->Item(i);
-        if (!info)
-            continue;
-        const QString identification = QString::asprintf("%s %s", qUtf8Printable(info->Name()),
-                                                         qUtf8Printable(info->SerialNumber()));
-        discovered.append(QString::asprintf("%s %s", qUtf8Printable(info->Address()),
-                                            qUtf8Printable(identification)));
-    }
     // A tracker that moved must not keep its old address ahead of its new one.
-    startParams->discoveredTrackers = discovered;
+    startParams->discoveredTrackers = ListFoundTrackers(found);
 }
 
 bool RuvavLMFLowLevel::LookupDiscoveredTracker(const QString& text) {
     if (startParams->discoveredTrackers.isEmpty())
         DiscoverLmfTrackers();
-    for (const QString& entry : std::as_const(startParams->discoveredTrackers)) {
-        if (entry.contains(text, Qt::CaseSensitive))
-            return startParams->address.SetFromString(entry.section(QLatin1Char(' '), 0, 0));
-    }
-    return false;
+    return TakeDiscoveredAddress(*startParams, text);
 }
 
 // ---- Initialisation --------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
+#include "kestrane/base/tkrstartparams.h"
 #include "kestrane/core/alarms.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
@@ -131,4 +132,26 @@ bool ToggleLevelMonitor(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& track
             Delay(1.0, 0);
     });
     return outcome == LmfGuardOutcome::Done && result;
+}
+
+QStringList ListFoundTrackers(const LmfPtr<LmfFoundTrackers>& found) {
+    QStringList discovered;
+    for (qint32 i = 0; i < found->Count(); ++i) {
+        const LmfPtr<LmfTrackerInfo> info = found->Item(i);
+        if (!info)
+            continue;
+        const QString identification = QString::asprintf("%s %s", qUtf8Printable(info->Name()),
+                                                         qUtf8Printable(info->SerialNumber()));
+        discovered.append(QString::asprintf("%s %s", qUtf8Printable(info->Address()),
+                                            qUtf8Printable(identification)));
+    }
+    return discovered;
+}
+
+bool TakeDiscoveredAddress(RuvavLMF1StartParams& params, const QString& text) {
+    for (const QString& entry : std::as_const(params.discoveredTrackers)) {
+        if (entry.contains(text, Qt::CaseSensitive))
+            return params.address.SetFromString(entry.section(QLatin1Char(' '), 0, 0));
+    }
+    return false;
 }

@@ -6,8 +6,10 @@
 #include "vendor/lmf/oledate.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
+class RuvavLMF1StartParams;
 class TrackerLowLevel;
 
 // Reads the first two dot-separated fields as numbers (a field that is no
@@ -42,3 +44,9 @@ bool OleDateToSystemTime(lmf::DATE date, lmf::SYSTEMTIME& time);
 // reports them and give false.
 bool ToggleLevelMonitor(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
                         bool on, bool& measured);
+
+// The trackers a discovery found, one "address name serial" entry each.
+QStringList ListFoundTrackers(const lmf::LmfPtr<lmf::LmfFoundTrackers>& found);
+
+// Takes the address of the first discovered entry containing the text.
+bool TakeDiscoveredAddress(RuvavLMF1StartParams& params, const QString& text);
