@@ -213,9 +213,6 @@ private:
     bool CheckFirmwareOnStart();
     bool OpenFirmwareDownloadPage();
     void ConnectOwnSinks();
-    void SetLmfUnits();
-    void ReadInitialWeather();
-    bool WaitForLaser();
     // The point count of the running measurement; reaching its limit stops
     // the poll timer and the measurement and hands the points on.
     LmfPointLimit PointLimit();

@@ -4,6 +4,7 @@
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfenvironment.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfstatusbodies.h"
 #include "ulvo/dlgfontcode.h"
 
 using namespace lmf;
@@ -11,7 +12,6 @@ using namespace lmf;
 namespace {
 
 constexpr double kNotRead = -42.0;
-constexpr double kNoSensor = -100.0;
 constexpr int kTrackerStation = 1;
 
 // Up from the first part temperature any AT500 read, for the whole run: from
@@ -42,22 +42,7 @@ bool RuvavLMFAT500LowLevel::ReadPartTemperature(double& value) {
     if (!m_pTracker)
         return false;
     value = kNotRead;
-    // A sensor that cannot be read counts as no reading; the callers report.
-    return AtDriverBoundary(QStringLiteral("ReadPartTemperature"), [&] {
-        const LmfPtr<LmfMeteoStation> station = m_pTracker->MeteoStation();
-        if (!station)
-            return false;
-        const LmfPtr<LmfObjectTemperature> sensor = station->ObjectTemperature();
-        if (IsVariantTrue(sensor->Connected()->Value())) {
-            value = sensor->Value();
-            s_partTemperatureRead = true;
-            alarms->CheckPartTemperature(value, false);
-            return true;
-        }
-        if (s_partTemperatureRead)
-            alarms->CheckPartTemperature(kNoSensor, true);
-        return false;
-    });
+    return ReadLmfPartTemperature(*this, m_pTracker, value, s_partTemperatureRead);
 }
 
 void RuvavLMFAT500LowLevel::PopMeteoStationDlg() {

@@ -4,6 +4,7 @@
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmflevel.h"
+#include "kestrane/drivers/lmfcommon/lmfstartupbodies.h"
 
 using namespace lmf;
 
@@ -13,19 +14,7 @@ bool RuvavLMFAT500LowLevel::TrackerSleep(const QDateTime& until) {
     return AtDriverBoundary(QStringLiteral("TrackerSleep"), [&] {
         // The tracker's disconnection while it sleeps is no lost connection.
         m_bShuttingDown = true;
-        const QDate day = until.date();
-        const QTime time = until.time();
-        SYSTEMTIME wake;
-        wake.wYear = quint16(day.year());
-        wake.wMonth = quint16(day.month());
-        wake.wDayOfWeek = quint16(day.dayOfWeek() % 7);
-        wake.wDay = quint16(day.day());
-        wake.wHour = quint16(time.hour());
-        wake.wMinute = quint16(time.minute());
-        wake.wSecond = quint16(time.second());
-        wake.wMilliseconds = quint16(time.msec());
-        DATE date = 0.0;
-        SystemTimeToVariantTime(wake, &date);
+        const DATE date = LmfDateOf(until);
         LmfGuard guard;
         guard.exception = LmfGuard::OnException::Lines;
         guard.comError = LmfGuard::OnComError::Report;

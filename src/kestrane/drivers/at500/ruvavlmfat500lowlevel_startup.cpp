@@ -1,36 +1,21 @@
 // The AT500's start-up and stop: connecting, attaching the sinks, setting
 // the units, reading the tracker's state and ending the connection.
-#include "framework/clock.h"
 #include "framework/ui/messagebox.h"
-#include "framework/ui/quitmessage.h"
-#include "framework/waits.h"
 #include "kestrane/base/tkrstartparams.h"
-#include "kestrane/base/units.h"
 #include "kestrane/drivers/at500/lmfeventsinks.h"
 #include "kestrane/drivers/at500/lmfwindowsmessengerbase.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfstartupbodies.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 #include <algorithm>
-#include <cstdlib>
 
 using namespace lmf;
-
-namespace {
-
-constexpr UINT kOnTop = MB_SETFOREGROUND | MB_TOPMOST;
-constexpr double kStatusPause = 1.5;     // seconds
-constexpr double kNotAnAT500Pause = 3.5; // seconds
-constexpr double kLaserPollPeriod = 0.5; // seconds
-constexpr double kDisconnectPoll = 0.05; // seconds
-constexpr quint32 kDisconnectWaitMs = 10000;
-
-} // namespace
 
 bool RuvavLMFAT500LowLevel::StartTracker() {
     return AtDriverBoundary(QStringLiteral("StartTracker"), [this] { return RunStartUp(); });
@@ -45,17 +30,10 @@ bool RuvavLMFAT500LowLevel::RunStartUp() {
     trackerName = m_pTracker->Name();
     const LmfPtr<LmfAT500Tracker> at500 = m_pTracker.Query<LmfAT500Tracker>();
     if (!at500) {
-        const QString message =
-            QString::asprintf(qUtf8Printable(Tr("Expecting AT500, connected to tracker %s "
-                                                "at ipaddress %s")),
-                              qUtf8Printable(trackerName), qUtf8Printable(GetTrackerIP()));
-        SetPromptText(Tr("Connection Failed"));
-        SetStatusText(message);
-        SetBufferText(Tr("App will close."));
-        UpdateVXIRCStatusErrorMsg(Tr("Connection Failed"), true);
-        OnReportDataAvailable({Tr("Connection Failed"), message});
-        Delay(kNotAnAT500Pause, 1);
-        PostQuitMessage(0);
+        EndLmfStartForWrongTracker(
+            *this, QString::asprintf(qUtf8Printable(Tr("Expecting AT500, connected to tracker %s "
+                                                       "at ipaddress %s")),
+                                     qUtf8Printable(trackerName), qUtf8Printable(GetTrackerIP())));
         return false;
     }
     if (!CheckFirmwareOnStart())
@@ -67,7 +45,7 @@ bool RuvavLMFAT500LowLevel::RunStartUp() {
     m_sinks.push_back(m_pLevelSinkDispatch);
     AdviseLmfEventSinks(kModelAT500);
     ConnectOwnSinks();
-    SetLmfUnits();
+    SetLmfUnits(m_pTracker);
 
     const LmfPtr<LmfFace> face = m_pTracker->Face();
     m_bFrontFace = face->Value() == 0;
@@ -78,7 +56,7 @@ bool RuvavLMFAT500LowLevel::RunStartUp() {
         m_Status.validDistance = true;
     if (m_pTracker->Measurement()->Status()->Conditions()->Count() > 0)
         ReportLmfMeasurementPreconditions();
-    ReadInitialWeather();
+    ReadLmfInitialWeather(*this, m_pTracker);
 
     if (!m_pMessenger->IsCreated() && !m_pMessenger->CreateMessengerWindow()) {
         if (GetUserInteractionMode() != 2)
@@ -87,7 +65,7 @@ bool RuvavLMFAT500LowLevel::RunStartUp() {
                           MB_ICONERROR);
         return false;
     }
-    if (!m_Status.laserWarmedUp && !WaitForLaser())
+    if (!m_Status.laserWarmedUp && !WaitForLmfLaser(*this, m_Status.laserWarmedUp))
         return false;
     if (m_pStartParams->initializeTracker || !m_Status.initialized)
         InitTracker();
@@ -103,91 +81,14 @@ bool RuvavLMFAT500LowLevel::RunStartUp() {
 }
 
 bool RuvavLMFAT500LowLevel::ConnectToTarget(const LmfPtr<LmfConnection>& connection) {
-    if (!m_pStartParams->connectToTracker) {
-        LmfGuard guard;
-        guard.comError = LmfGuard::OnComError::Report;
-        guard.comErrorBox = true;
-        const LmfGuardOutcome outcome = RunGuarded(*this, m_pTracker, guard, [&] {
-            m_pTracker = connection->Connect(QStringLiteral("at500simulator"));
-        });
-        if (outcome == LmfGuardOutcome::Failed)
-            return false;
-        // A simulator that does not answer fails at the first use.
-        if (!m_pTracker)
-            throw LmfComError(E_POINTER, QStringLiteral("LmfTracker"));
-        return true;
-    }
-    if (!m_pStartParams->serialNumber.isEmpty() &&
-        !LookupDiscoveredTracker(m_pStartParams->serialNumber)) {
-        SetStatusText(QString::asprintf(qUtf8Printable(Tr("Serial number %s not found ")),
-                                        qUtf8Printable(m_pStartParams->serialNumber)));
-        Delay(kStatusPause, 0);
-        return false;
-    }
-    const QString address = GetTrackerIP();
-    try {
-        m_pTracker = connection->Connect(address);
-    } catch (const LmfPtr<ILmfExceptionCOM>& exception) {
-        // Without the exception object the connect goes on.
-        if (exception) {
-            LmfFailure::ReportException(*this, exception, LmfFailure::ExceptionForm::Full,
-                                        kNotAnAT500Pause);
-            MessageBox(QString::asprintf("%s\n%s", qUtf8Printable(exception->Description()),
-                                         qUtf8Printable(exception->Hint())),
-                       exception->Title(), MB_ICONERROR | kOnTop);
-            return false;
-        }
-    } catch (const LmfComError& error) {
-        const qint32 number = qint32(std::abs(qint64(error.Error())));
-        QString text = error.Description();
-        if (text.size() <= 6)
-            text = QString::asprintf(
-                qUtf8Printable(Tr("_com_error exception '%ld' from Connect. Check "
-                                  "installed .net versions, network security, "
-                                  "anti-virus.")),
-                long(number));
-        if (!m_pTracker) {
-            SetStatusText(text);
-            UpdateVXIRCStatusErrorMsg(text, true);
-            OnReportDataAvailable({text});
-            if (GetUserInteractionMode() != 2)
-                MessageBox(text, Tr("Connection Failed"), MB_ICONERROR | kOnTop);
-        } else {
-            LmfFailure::ReportComError(*this, m_pTracker, error, true);
-        }
-        return false;
-    } catch (...) {
-        LmfFailure::ReportGeneralFailure(
-            *this,
-            {"Exception when trying to connect to LMF tracker at ip %s", "Connection Failed"},
-            address);
-        return false;
-    }
-    if (!m_pTracker) {
-        SetStatusText(Tr("Could not establish connection to address ") + address);
-        Delay(kStatusPause, 0);
-        return false;
-    }
-    return true;
+    return ConnectLmfTracker(*this, connection, m_pTracker, *m_pStartParams,
+                             QStringLiteral("at500simulator"),
+                             !m_pStartParams->serialNumber.isEmpty(),
+                             [this](const QString& text) { return LookupDiscoveredTracker(text); });
 }
 
 bool RuvavLMFAT500LowLevel::CheckFirmwareOnStart() {
-    if (IsVariantTrue(m_pTracker->IsCompatibleWithInstalledFirmware()))
-        return true;
-    QString installed, expected;
-    const bool newer = CheckLmfFirmwareVersion(*this, m_pTracker, installed, expected);
-    const QString versions = Tr("Installed firmware v. ") + installed + "\n" +
-                             Tr("Expected firmware v. ") + expected + ".x.xxxx" + "\n\n";
-    if (newer) {
-        MessageBox(Tr("Tracker Interface update recommended.") + "\n" + versions +
-                       Tr("You will need to update VX to the latest version."),
-                   Tr("Version Mismatch"), MB_ICONINFORMATION | kOnTop);
-        return true;
-    }
-    const int answer = MessageBox(Tr("Tracker Firmware update recommended") + "\n" + versions +
-                                      Tr("Would you like to update tracker firmware now?"),
-                                  Tr("Version Mismatch"), MB_YESNO | MB_ICONQUESTION | kOnTop);
-    if (answer != IDYES || !OpenFirmwareDownloadPage())
+    if (CheckLmfFirmwareOnStart(*this, m_pTracker, [this] { return OpenFirmwareDownloadPage(); }))
         return true;
     m_bConnectAborted = true;
     return false;
@@ -237,73 +138,13 @@ bool RuvavLMFAT500LowLevel::DisconnectTracker() {
     });
 }
 
-void RuvavLMFAT500LowLevel::SetLmfUnits() {
-    const LmfPtr<LmfSettings> settings = m_pTracker->Settings();
-    const LmfPtr<LmfUnits> units = settings->Units();
-    units->SetLengthUnit(0);
-    units->SetAngleUnit(3);
-    units->SetTemperatureUnit(2);
-    units->SetPressureUnit(0);
-    units->SetHumidityUnit(0);
-    units->SetTimeUnit(0);
-    units->SetPercentUnit(0);
-    settings->SetDateTimeFormat(0);
-    settings->SetOrientationFormat(0);
-}
-
-void RuvavLMFAT500LowLevel::ReadInitialWeather() {
-    const LmfPtr<LmfMeteoStation> station = m_pTracker->MeteoStation();
-    const qint32 mode = station->Mode()->Value();
-    const auto store = [](WeatherMan& record, double temperature, double pressure,
-                          double humidity) {
-        record = WeatherMan();
-        record.SetTemperature(float(temperature));
-        record.SetPressure(float(pressure));
-        record.SetHumidity(float(humidity));
-        record.StampNow();
-    };
-    if (mode == 1) {
-        weatherSource = weatherInternal;
-        store(internalWeather, station->Temperature()->Value(), station->Pressure()->Value(),
-              station->Humidity()->Value());
-        double partTemperature = 0.0;
-        ReadPartTemperature(partTemperature);
-    } else if (mode == 0) {
-        weatherSource = weatherManual;
-        store(manualWeather, station->ManualTemperature()->Value(),
-              station->ManualPressure()->Value(), station->ManualHumidity()->Value());
-    }
-}
-
-bool RuvavLMFAT500LowLevel::WaitForLaser() {
-    if (GetUserInteractionMode() != 2 &&
-        MessageBox(Tr("Would you like to wait?"), Tr("Laser Stabilizing"),
-                   MB_YESNO | MB_ICONQUESTION | kOnTop) != IDYES)
-        return false;
-    SetPromptText(Tr("Laser Stabilizing"));
-    SetStatusText(Tr("Waiting for Laser to Stabilize"));
-    // No time limit: the measurement events end it, or the operator does.
-    do {
-        Delay(kLaserPollPeriod, 1);
-        if (stopFlag)
-            return false;
-    } while (!m_Status.laserWarmedUp);
-    return true;
-}
-
 bool RuvavLMFAT500LowLevel::TerminateTracker() {
     if (!m_pTracker)
         return true;
     return AtDriverBoundary(QStringLiteral("TerminateTracker"), [this] {
         m_bTerminating = true;
         m_pTracker->Disconnect();
-        const quint32 start = Clock::GetTickCount();
-        while (Clock::GetTickCount() - start < kDisconnectWaitMs) {
-            Delay(kDisconnectPoll, 1);
-            if (!m_Status.started)
-                return true;
-        }
-        return false;
+        return WaitForLmfDisconnect([this] { return !m_Status.started; });
     });
 }
 
@@ -326,49 +167,14 @@ bool RuvavLMFAT500LowLevel::StopLmfMeasurement(bool keepRunning) {
 
 bool RuvavLMFAT500LowLevel::InitTracker() {
     return AtDriverBoundary(QStringLiteral("InitTracker"), [this] {
-        m_bInitializePending = true;
-        abortFlag = false;
-        LmfGuard guard;
-        guard.comError = LmfGuard::OnComError::Report;
-        guard.comErrorBox = true;
-        guard.exception = LmfGuard::OnException::Full;
-        guard.nullExceptionGoesOn = true;
-        if (RunGuarded(*this, m_pTracker, guard, [this] { m_pTracker->Initialize(); }) ==
-            LmfGuardOutcome::Failed)
-            return false;
-        return WaitForProcessDoneOrUserStop(&m_bInitializePending, Tr("Initialize Tracker"),
-                                            Tr("Initializing Tracker......"), QString(), false);
+        return InitializeLmfTracker(*this, m_pTracker, m_bInitializePending);
     });
 }
 
 bool RuvavLMFAT500LowLevel::ReInitTracker(bool full) {
     return AtDriverBoundary(QStringLiteral("ReInitTracker"), [&] {
-        if (!full) {
-            LmfGuard guard;
-            guard.comError = LmfGuard::OnComError::Report;
-            guard.comErrorBox = true;
-            guard.exception = LmfGuard::OnException::Full;
-            guard.nullExceptionGoesOn = true;
-            return RunGuarded(*this, m_pTracker, guard, [this] { m_pTracker->Initialize(); }) !=
-                   LmfGuardOutcome::Failed;
-        }
-        if (Units::toolBarModeOn) {
-            OnSetVXIRCBeamStateWaiting();
-            UpdateVXIRCStatusErrorMsg(Tr("Re-Initializing"), true);
-        }
-        const bool initialized = InitTracker();
-        if (Units::toolBarModeOn) {
-            const bool ready = m_pTracker->Measurement()->Status()->Value() == 0;
-            m_Status.validDistance = ready;
-            Delay(0.5, 1);
-            if (ready)
-                OnBeamValidIFMDistance();
-            else
-                OnBeamBroken();
-            ResetStatusPollCount();
-            UpdateBeamState();
-        }
-        return initialized;
+        return ReInitializeLmfTracker(*this, m_pTracker, full, m_Status.validDistance,
+                                      [this] { return InitTracker(); });
     });
 }
 

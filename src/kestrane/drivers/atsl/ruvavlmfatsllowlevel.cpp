@@ -77,10 +77,6 @@ void RuvavLMFATSLLowLevel::TkrUtilities() {
 
 // ---- Operations that come with later parts of the driver ------------------------------------
 
-bool RuvavLMFATSLLowLevel::StartTracker() {
-    return NotInThisBuild("StartTracker");
-}
-
 bool RuvavLMFATSLLowLevel::SetActiveReflector(const Reflector&) {
     return NotInThisBuild("SetActiveReflector");
 }

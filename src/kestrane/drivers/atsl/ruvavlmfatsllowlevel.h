@@ -1,10 +1,10 @@
 #pragma once
 // The driver of the Ruvav ATS-L laser trackers, reached through the LMF
 // automation objects. It adds to the base it shares with the ATS driver its
-// name, its persisted flags, the feature-scan flag and its settings record.
-// Its connection, reflectors, level, weather and measurement operations
-// come with their own steps; until then each logs that it is not part of
-// this build and answers false.
+// name, its persisted flags, the feature-scan flag, its settings record, the
+// start-up's family checks and its own event handlers. Its reflectors,
+// level, weather and measurement operations come with their own steps;
+// until then each logs that it is not part of this build and answers false.
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 
 class RuvavLMFATSLLowLevel : public LmfAtsDriverBase {
@@ -21,7 +21,6 @@ public:
     // The base record, the start parameters, then version 5 and the
     // driver's own fields. A record that ends early changes nothing.
     void Serialize(CArchive& ar) override;
-    bool StartTracker() override;
     bool SetActiveReflector(const Reflector& reflector) override;
     bool ReloadMfcrReflectorsAndProbes(bool notify) override;
     void EditTrackerSettings() override;
@@ -34,6 +33,32 @@ public:
     bool SetLevelCompAndReInitIfNeeded(bool on) override;
 
     // ---- LmfAtsDriverBase ------------------------------------------------------
+
+    QString SimulatorName() const override;
+    const lmf::IID& TrackerEventsIid() const override;
+    // A tracker of another family ends the program; an open quick release is
+    // pointed out once.
+    bool CheckTrackerFamily() override;
+    void ProcessTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
+                                      const lmf::LmfPtr<lmf::LmfTarget>& target) override;
+
+    void OnInitializeFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception) override;
+    void OnDisconnected() override;
+    void OnLmfMeasurementArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results,
+                                 const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception) override;
+    void OnLmfTriggeredMeasurementsArrived(
+        const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) override;
+    void OnMeasStatusChanged(short status) override;
+    void OnTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
+                                 const lmf::LmfPtr<lmf::LmfTarget>& target) override;
+    void OnLmfTargetPositionChanged(const lmf::LmfPtr<lmf::LmfUnknown>& target) override;
+    void OnActiveTipChanged(const lmf::LmfPtr<lmf::LmfUnknown>& tip) override;
+    void OnCameraDialogClosed() override;
+
+    // The measurement status: 1 measuring, 2 and 3 not ready (a running
+    // measurement is stopped), 0 ready (a running scan is closed towards
+    // the host); other values change nothing.
+    void OnMeasurementStatusChanged(short status);
 
     // With "Send Cloud Data with Features".
     LmfAtsSettingsRecord FillSettingsRecord() const override;

@@ -6,6 +6,7 @@
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/base/units.h"
 #include "kestrane/drivers/common/tpierrortext.h"
+#include "kestrane/drivers/lmfats/lmfatseventsinks.h"
 #include "kestrane/drivers/lmfats/lmfatswindowsmessenger.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
@@ -35,6 +36,7 @@ LmfAtsDriverBase::LmfAtsDriverBase(TrackerLLCallBack* callback, const QString& m
 }
 
 LmfAtsDriverBase::~LmfAtsDriverBase() {
+    ReleaseConnections();
     m_pMessenger->DestroyWindow();
 }
 

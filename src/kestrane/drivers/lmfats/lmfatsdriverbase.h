@@ -2,7 +2,15 @@
 // What the ATS-L and ATS drivers share: the members they hold in the same
 // role, the SVI settings and their dialog record, the idle-connected test,
 // the guard their LMF work runs in and its three answers, the hidden window
-// and the scan buffers it empties towards the host.
+// and the scan buffers it empties towards the host, the start-up with its
+// twenty event connections, their undoing, the ends of the connection, and
+// the events both families take the same way. What differs comes from the
+// family through the start-up's hooks and the event handlers it overrides.
+//
+// Every event connection is kept as one record per connection; the
+// destructor undoes what is still recorded and detaches the sinks, and a
+// start undoes those of an earlier start first, so that no event reaches a
+// deleted driver and none arrives twice.
 //
 // Every operation runs its LMF calls inside Guarded: a COM error or an LMF
 // exception that the operation does not answer itself is answered there and
@@ -13,12 +21,16 @@
 #include "kestrane/core/trackerlowlevel.h"
 #include "ulvo/criticalsection.h"
 #include "ulvo/modelessdialog.h"
+#include "vendor/lmf/connectionpoints.h"
 #include "vendor/lmf/lmfobjects.h"
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class LmfAtsSinkBase;
 class LmfAtsWindowsMessenger;
 class RuvavLMF1StartParams;
 class TkrData;
@@ -52,8 +64,44 @@ public:
     LmfAtsDriverBase(TrackerLLCallBack* callback, const QString& messengerName);
     ~LmfAtsDriverBase() override;
 
+    // One event connection: its row in the start-up's order (1 to 20), the
+    // LMF object (not kept alive by the record), its event interface, the
+    // sink, whether the connection holds the sink, and the cookie.
+    struct AdviseRecord {
+        int row = 0;
+        std::weak_ptr<lmf::LmfUnknown> source;
+        lmf::IID iid;
+        std::shared_ptr<lmf::EventSink> sink;
+        bool holdsSink = false;
+        quint32 cookie = 0;
+    };
+
+    // The profiles of the three kinds the connections reach: the last one of
+    // each kind in the measurement's list, or null.
+    struct ProfileKinds {
+        lmf::LmfPtr<lmf::LmfCustomTriggerProfile> customTrigger;
+        lmf::LmfPtr<lmf::LmfAreaScanProfile> areaScan;
+        lmf::LmfPtr<lmf::LmfLineScanProfile> lineScan;
+    };
+
     // ---- TrackerLowLevel ------------------------------------------------------
 
+    // Connects, checks the tracker, joins the sinks, sets the units, reads the
+    // state, waits for the laser and initialises; false when it gave up.
+    bool StartTracker() override;
+    // Undoes the connections but the tracker events', which must still bring
+    // "Disconnected"; the tracker object stays.
+    bool DisconnectTracker() override;
+    bool TerminateTracker() override;
+    bool ShutDownTracker() override;
+    bool TrackerSleep(const QDateTime& until) override;
+    bool Stop(int endState) override;
+    bool TrackerSpecificOpChecks_Cals() override;
+    bool InitTracker() override;
+    bool ReInitTracker(bool full) override;
+    bool SetTrackerIP(const QString& address) override;
+    bool SetStartParams(TkrStartParams& params) override;
+    bool ReadPartTemperature(double& value) override;
     bool IsScannerActive() override;
     QString GetTrackerIP() override;
     bool SetRunInSimulation() override;
@@ -88,7 +136,77 @@ public:
 
     virtual void ShowTPIErrorDescription(int code, const QString& heading, bool quiet);
 
+    // ---- The events, as the sinks hand them on ------------------------------------
+
+    virtual void OnInitializeFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception) = 0;
+    virtual void OnPositionToFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
+    virtual void OnGoHomePositionFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
+    virtual void OnDisconnected() = 0;
+    virtual void OnGetDirectionFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
+    virtual void OnInformationArrived(const lmf::LmfPtr<lmf::LmfInformation>& information);
+    virtual void OnWarningArrived(const lmf::LmfPtr<lmf::LmfWarning>& warning);
+    virtual void OnErrorArrived(const lmf::LmfPtr<lmf::LmfError>& error);
+    virtual void OnLmfMeasurementArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results,
+                                         const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception) = 0;
+    virtual void OnPreconditionsChanged(const lmf::LmfPtr<lmf::LmfMeasurementConditions>& list);
+    virtual void OnLmfTriggeredMeasurementsArrived(
+        const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) = 0;
+    // A changed region or line list; nothing unless the family marks it.
+    virtual void OnAreaScanChanged() {}
+    virtual void OnLineScanChanged() {}
+    virtual void OnMeasStatusChanged(short status) = 0;
+    virtual void OnTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
+                                         const lmf::LmfPtr<lmf::LmfTarget>& target) = 0;
+    virtual void OnLmfTargetPositionChanged(const lmf::LmfPtr<lmf::LmfUnknown>& target) = 0;
+    virtual void OnActiveTipChanged(const lmf::LmfPtr<lmf::LmfUnknown>& tip) = 0;
+    virtual void OnTargetSearchFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
+    virtual void OnTriggerHappened(const lmf::LmfPtr<lmf::LmfTrigger>& trigger,
+                                   const lmf::LmfPtr<lmf::LmfTriggerEvent>& event);
+    // The event gives the humidity before the pressure.
+    virtual void OnEnvironmentalValuesChanged(const lmf::LmfPtr<lmf::LmfMeteoStation>& station,
+                                              double temperature, double humidity, double pressure);
+    virtual void OnInclinationChanged(const lmf::LmfPtr<lmf::LmfInclinationMonitoring>& monitor);
+    virtual void OnLevelCompensationChanged(const lmf::LmfPtr<lmf::LmfUnknown>& sender);
+    virtual void OnInclinationStatusChanged(const lmf::LmfPtr<lmf::LmfUnknown>& sender);
+    virtual void
+    OnInclinationToGravityFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
+    virtual void OnPowerSupplyChanged();
+    virtual void OnCameraDialogClosed() = 0;
+
+    // ---- The family's hooks of the start-up -----------------------------------------
+
+    // The LMF simulator the start connects to without "Connect To Tracker".
+    virtual QString SimulatorName() const = 0;
+    // The interface the family's tracker raises its own events on.
+    virtual const lmf::IID& TrackerEventsIid() const = 0;
+    // The checks of the connected tracker's family and mount; false ends the
+    // start.
+    virtual bool CheckTrackerFamily() = 0;
+    // The selected target as the start hands it to the family's handler.
+    virtual void ProcessTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
+                                              const lmf::LmfPtr<lmf::LmfTarget>& target) = 0;
+    // What runs while the tracker is released for the Tracker Pilot checks;
+    // nothing unless the family has a checks dialog.
+    virtual void RunReleasedTrackerChecks() {}
+
     // ---- Shared operations ------------------------------------------------------------
+
+    // Walks the unmet preconditions, clears the flags they name and reports them.
+    void ReportLmfMeasurementPreconditions();
+    // The battery level (110 on mains power) to the alarms and the host.
+    void UpdateLmfPowerSupplyStatus();
+    // Whether the inclination sensor's compensation is on; false when not
+    // idle-connected or after a reported failure.
+    bool GetLmfLevelCompensationState();
+    // The tracker's firmware texts; true when the installed one is the newer.
+    bool CheckLmfFirmwareVersion(QString& installed, QString& expected);
+    // Replaces the discovered-tracker list with what the finder lists now.
+    void DiscoverLmfTrackers();
+    // The address of the first discovered tracker whose line holds the text.
+    bool LookupDiscoveredTracker(const QString& text);
+    // The profile walk the connections and their undoing share.
+    ProfileKinds FindProfileKinds();
+    const std::vector<AdviseRecord>& AdviseRecords() const { return m_adviseCookies; }
 
     // The tracker is connected and neither handed to nor being handed to the
     // LAS scanner.
@@ -191,10 +309,34 @@ public:
     std::unique_ptr<RuvavLMF1StartParams> m_pStartParams;
     QString m_connectAddressText;
     QString m_trackerPilotPath;
+    std::vector<AdviseRecord> m_adviseCookies;
+    // The target sink, which the start makes.
+    std::shared_ptr<lmf::EventSink> m_pSinkDispatch;
+    QString m_lmfVersion;
+    // Up from the first part temperature any of these drivers read, for the
+    // whole run: from then on a missing sensor is reported to the alarms.
+    static bool s_bPartTemperatureSeen;
 
 protected:
     // Logs that the operation comes with a later part of the driver.
     bool NotInThisBuild(const char* operation);
+    // The same for an event handler, logged once per driver.
+    void NotInThisBuildOnce(const char* handler);
     // Sends the stored stripes with their poses and a closing empty cloud.
     void SendStripesAndClosingCloud();
+
+private:
+    bool RunStartUp();
+    // Makes the fourteen sinks and joins them, rows 1 to 20.
+    void AdviseLmfEventSinks();
+    void Advise(int row, const lmf::LmfPtr<lmf::LmfUnknown>& source, const lmf::IID& iid,
+                const std::shared_ptr<LmfAtsSinkBase>& sink, bool holdsSink);
+    // Undoes the row's connection on the object as it is fetched now.
+    void Unadvise(int row, const lmf::LmfPtr<lmf::LmfUnknown>& source);
+    // Undoes every recorded connection on the object it was made on and
+    // detaches every sink made so far.
+    void ReleaseConnections();
+
+    std::vector<std::shared_ptr<LmfAtsSinkBase>> m_sinks;
+    QSet<QString> m_notInBuildLogged;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/alarms.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "ulvo/ulvolang.h"
@@ -75,7 +76,7 @@ void OnLmfWarningArrived(TrackerLowLevel& driver, const LmfPtr<LmfWarning>& warn
     ReportMessage(driver, texts);
 }
 
-void OnLmfErrorArrived(TrackerLowLevel& driver, const LmfPtr<LmfError>& error) {
+void OnLmfErrorArrived(TrackerLowLevel& driver, const LmfPtr<LmfError>& error, bool showsNotices) {
     const MessageTexts texts{error->Title(), error->Description(), error->Hint()};
     const qint32 number = error->Number();
     AnnounceMessage(driver, texts);
@@ -89,6 +90,14 @@ void OnLmfErrorArrived(TrackerLowLevel& driver, const LmfPtr<LmfError>& error) {
     } else if (number == LmfMessageNumber::kLevelNotMeasured) {
         MessageBox(Lines(texts.second, texts.third) + Tr("\n\nMeasure Level First"), texts.first,
                    kWarningBox);
+    } else if (number == LmfMessageNumber::kOperatorNotice && showsNotices) {
+        const QString notice = Lines(texts.second, texts.third);
+        if (Units::toolBarModeOn) {
+            driver.UpdateVXIRCStatusErrorMsg(notice, true);
+            Delay(kLevelErrorPause, 1);
+        } else if (driver.GetUserInteractionMode() != 2) {
+            MessageBox(notice, texts.first, kWarningBox);
+        }
     }
     ReportMessage(driver, texts);
 }

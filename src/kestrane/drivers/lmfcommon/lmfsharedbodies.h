@@ -18,12 +18,16 @@ inline constexpr qint32 kLevelOutOfRange = 11062;
 inline constexpr qint32 kLevelOutOfWorkingRange = 200003;
 inline constexpr qint32 kLevelNotMeasured = 11063;
 inline constexpr qint32 kLevelThreshold = 11066;
+inline constexpr qint32 kOperatorNotice = 200109;
 } // namespace LmfMessageNumber
 
 void OnLmfInformationArrived(TrackerLowLevel& driver,
                              const lmf::LmfPtr<lmf::LmfInformation>& information);
 void OnLmfWarningArrived(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfWarning>& warning);
-void OnLmfErrorArrived(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfError>& error);
+// With `showsNotices`, an operator notice goes to the host's status line in
+// tool-bar mode, else to a box unless the host runs without an operator.
+void OnLmfErrorArrived(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfError>& error,
+                       bool showsNotices = false);
 
 // A level sensor's on/off setting or state flag changed. The sensor's
 // "Inclined to gravity" switch sets the driver's level compensation (shown

@@ -55,8 +55,7 @@ void RunLmfWizard(TrackerLowLevel& driver, const LmfWizard& wizard, const QStrin
         ReportWizardResult(driver, result, name, quiet);
 }
 
-bool RunLmfTrackerPilotChecks(TrackerLowLevel& driver, const char* key, QString& path,
-                              const char* checkDialog) {
+bool ReadLmfTrackerPilotPath(TrackerLowLevel& driver, const char* key, QString& path) {
     const QString address = driver.GetTrackerIP();
     switch (ReadTrackerPilotPath(key, kPathChars, path)) {
     case TrackerPilotPathRead::noKey:
@@ -86,6 +85,13 @@ bool RunLmfTrackerPilotChecks(TrackerLowLevel& driver, const char* key, QString&
     case TrackerPilotPathRead::found:
         break;
     }
+    return true;
+}
+
+bool RunLmfTrackerPilotChecks(TrackerLowLevel& driver, const char* key, QString& path,
+                              const char* checkDialog) {
+    if (!ReadLmfTrackerPilotPath(driver, key, path))
+        return false;
     // The tracker is released only for the check dialog's wizards.
     AppLog::Info(QStringLiteral("%1: the Tracker Pilot check dialog (%2) is not part of this build")
                      .arg(driver.trackerName, QString::fromLatin1(checkDialog)));

@@ -29,8 +29,12 @@ void RunLmfWizard(
     TrackerLowLevel& driver, const LmfWizard& wizard, const QString& path, bool quiet,
     const std::function<void(int code, const QString& name, bool quiet)>& showImpediment);
 
-// The program's path from the settings under the key into `path`, offering
-// the tracker's own web page when the key or the value is missing. The
-// check dialog that would follow is not part of this build: false.
+// The program's path from the settings under the key into `path`; when the
+// key or the value is missing the tracker's own web page is offered and the
+// answer is false.
+bool ReadLmfTrackerPilotPath(TrackerLowLevel& driver, const char* key, QString& path);
+
+// The path as ReadLmfTrackerPilotPath reads it. The check dialog that would
+// follow is not part of this build: false.
 bool RunLmfTrackerPilotChecks(TrackerLowLevel& driver, const char* key, QString& path,
                               const char* checkDialog);

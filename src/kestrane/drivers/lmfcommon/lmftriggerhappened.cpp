@@ -7,17 +7,9 @@
 
 using namespace lmf;
 
-void OnLmfTriggerHappened(TrackerLowLevel& driver, const LmfPtr<LmfTrigger>& trigger,
-                          const LmfPtr<LmfTriggerEvent>& event) {
-    if (!trigger || !IsVariantTrue(trigger->Enabled()->Value()))
-        return;
-    const QString name = trigger->Name();
-    if (StringHelper::NameCompare(name, QStringLiteral("B-Probe Button"))) {
-        driver.OnTriggerButtonPressed();
-        return;
-    }
-    if (!StringHelper::NameCompare(name, QStringLiteral("Remote Control")))
-        return;
+namespace {
+
+void PressButton(TrackerLowLevel& driver, const LmfPtr<LmfTriggerEvent>& event) {
     if (!event || event->State() != LmfTriggerState::Pressed || driver.alarms->dialogOpen)
         return;
     switch (event->ButtonIndex()) {
@@ -36,4 +28,29 @@ void OnLmfTriggerHappened(TrackerLowLevel& driver, const LmfPtr<LmfTrigger>& tri
     default:
         break;
     }
+}
+
+} // namespace
+
+void OnLmfTriggerHappened(TrackerLowLevel& driver, const LmfPtr<LmfTrigger>& trigger,
+                          const LmfPtr<LmfTriggerEvent>& event) {
+    if (!trigger || !IsVariantTrue(trigger->Enabled()->Value()))
+        return;
+    const QString name = trigger->Name();
+    if (StringHelper::NameCompare(name, QStringLiteral("B-Probe Button"))) {
+        driver.OnTriggerButtonPressed();
+        return;
+    }
+    if (!StringHelper::NameCompare(name, QStringLiteral("Remote Control")))
+        return;
+    PressButton(driver, event);
+}
+
+void OnLmfProbeButtonHappened(TrackerLowLevel& driver, const LmfPtr<LmfTrigger>& trigger,
+                              const LmfPtr<LmfTriggerEvent>& event) {
+    if (!trigger || !StringHelper::NameCompare(trigger->Name(), QStringLiteral("Probe Button")))
+        return;
+    if (!IsVariantTrue(trigger->Enabled()->Value()))
+        return;
+    PressButton(driver, event);
 }

@@ -9,3 +9,9 @@ class TrackerLowLevel;
 // that was not pressed, or while the alarms dialog is open.
 void OnLmfTriggerHappened(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTrigger>& trigger,
                           const lmf::LmfPtr<lmf::LmfTriggerEvent>& event);
+
+// The probe's "Probe Button" trigger as the ATS families take it: its four
+// buttons reach the host; nothing for another or a disabled trigger, a
+// button that was not pressed, or while the alarms dialog is open.
+void OnLmfProbeButtonHappened(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTrigger>& trigger,
+                              const lmf::LmfPtr<lmf::LmfTriggerEvent>& event);

@@ -126,7 +126,6 @@ TEST(AtslDriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
     QString error;
     bool measured = false;
     const std::pair<const char*, std::function<bool()>> cases[] = {
-        {"StartTracker", [&] { return driver.StartTracker(); }},
         {"ReloadMfcrReflectorsAndProbes",
          [&] { return driver.ReloadMfcrReflectorsAndProbes(true); }},
         {"SetActiveReflector", [&] { return driver.SetActiveReflector(Reflector()); }},

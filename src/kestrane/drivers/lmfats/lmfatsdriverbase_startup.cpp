@@ -1,0 +1,232 @@
+// The start-up of the ATS-L and ATS drivers and their twenty event
+// connections: made in the start's order, undone by DisconnectTracker in its
+// own order, and released with the driver or before the next start.
+#include "framework/clock.h"
+#include "framework/ui/messagebox.h"
+#include "framework/waits.h"
+#include "kestrane/base/tkrstartparams.h"
+#include "kestrane/drivers/common/trackerpilot.h"
+#include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
+#include "kestrane/drivers/lmfats/lmfatseventsinks.h"
+#include "kestrane/drivers/lmfats/lmfatswindowsmessenger.h"
+#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfstartupbodies.h"
+#include "ulvo/ulvolang.h"
+#include "vendor/lmf/lmfevents.h"
+
+#include <algorithm>
+
+using namespace lmf;
+
+namespace {
+
+constexpr double kScannerReleasePoll = 0.1; // seconds
+constexpr quint32 kScannerReleaseWaitMs = 10000;
+
+} // namespace
+
+bool LmfAtsDriverBase::StartTracker() {
+    return AtDriverBoundary(QStringLiteral("StartTracker"), [this] { return RunStartUp(); });
+}
+
+bool LmfAtsDriverBase::RunStartUp() {
+    // The connection object goes when the start ends; the tracker stays.
+    const LmfPtr<LmfConnection> connection = CreateConnection();
+    m_bTerminating = false;
+    if (!ConnectLmfTracker(*this, connection, m_pLmfTracker, *m_pStartParams, SimulatorName(),
+                           m_pStartParams->useSerialNumber != 0 &&
+                               !m_pStartParams->serialNumber.isEmpty(),
+                           [this](const QString& text) { return LookupDiscoveredTracker(text); }))
+        return false;
+    if (!m_pLmfTracker)
+        throw LmfComError(E_POINTER, QStringLiteral("LmfTracker"));
+
+    SetTrackerName(m_pLmfTracker->Name());
+    if (!CheckTrackerFamily())
+        return false;
+    if (!s_bSwitchingLmfLas && !CheckLmfFirmwareOnStart(*this, m_pLmfTracker, [this] {
+            return OpenAddressInBrowser(QStringLiteral("http://") + GetTrackerIP());
+        })) {
+        m_bClosingForUpdate = true;
+        return false;
+    }
+    AdviseLmfEventSinks();
+    SetLmfUnits(m_pLmfTracker);
+
+    const LmfPtr<LmfMeasurementStatus> status = m_pLmfTracker->Measurement()->Status();
+    m_bFrontFace = m_pLmfTracker->Face()->Value() == 0;
+    levelCompOn = GetLmfLevelCompensationState();
+    m_status.initialized = true;
+    m_status.laserWarmedUp = true;
+    if (status->Value() == 0)
+        m_status.validDistance = true;
+    if (status->Conditions()->Count() > 0)
+        ReportLmfMeasurementPreconditions();
+    ReadLmfInitialWeather(*this, m_pLmfTracker);
+
+    if (!m_pMessenger->IsCreated() && !m_pMessenger->CreateMessengerWindow()) {
+        if (GetUserInteractionMode() != 2)
+            AfxMessageBox(Tr("Critical Error.\nCould not start RuvavES Message "
+                             "Window.\n\nPlease try again."),
+                          MB_ICONERROR);
+        return false;
+    }
+    if (!m_status.laserWarmedUp && !WaitForLmfLaser(*this, m_status.laserWarmedUp))
+        return false;
+    if (m_pStartParams->initializeTracker || !m_status.initialized)
+        InitTracker();
+    // The start does not depend on the reload.
+    ReloadMfcrReflectorsAndProbes(true);
+    if (status->Value() == 0)
+        m_status.validDistance = true;
+    ProcessTargetSelectedChanged(m_pLmfTracker->Targets(), m_pLmfTracker->Targets()->Selected());
+    if (!s_bSwitchingLmfLas && !m_bScannerActive) {
+        OnMeasStatusChanged(status->Value());
+        UpdateLmfPowerSupplyStatus();
+    }
+    m_lmfVersion = LayerVersion();
+    m_status.started = true;
+    m_status.secondStateFlag = false;
+    return true;
+}
+
+// ---- The connections ------------------------------------------------------------------
+
+LmfAtsDriverBase::ProfileKinds LmfAtsDriverBase::FindProfileKinds() {
+    ProfileKinds found;
+    const auto profiles = [this] { return m_pLmfTracker->Measurement()->Profiles(); };
+    for (qint32 i = 0; i < profiles()->Count(); ++i) {
+        const LmfPtr<LmfUnknown> profile = profiles()->Item(i);
+        if (const auto custom = profile.Query<LmfCustomTriggerProfile>())
+            found.customTrigger = custom;
+        if (const auto area = profile.Query<LmfAreaScanProfile>())
+            found.areaScan = area;
+        if (const auto line = profile.Query<LmfLineScanProfile>())
+            found.lineScan = line;
+    }
+    return found;
+}
+
+void LmfAtsDriverBase::Advise(int row, const LmfPtr<LmfUnknown>& source, const IID& iid,
+                              const std::shared_ptr<LmfAtsSinkBase>& sink, bool holdsSink) {
+    quint32 cookie = 0;
+    if (AfxConnectionAdvise(source, iid, sink, holdsSink, cookie))
+        m_adviseCookies.push_back({row, source.shared(), iid, sink, holdsSink, cookie});
+}
+
+void LmfAtsDriverBase::Unadvise(int row, const LmfPtr<LmfUnknown>& source) {
+    const auto found =
+        std::find_if(m_adviseCookies.begin(), m_adviseCookies.end(),
+                     [row](const AdviseRecord& record) { return record.row == row; });
+    if (found == m_adviseCookies.end())
+        return;
+    if (AfxConnectionUnadvise(source, found->iid, found->sink, found->holdsSink, found->cookie))
+        m_adviseCookies.erase(found);
+}
+
+void LmfAtsDriverBase::ReleaseConnections() {
+    for (const AdviseRecord& record : std::exchange(m_adviseCookies, {}))
+        if (const auto source = record.source.lock())
+            AfxConnectionUnadvise(LmfPtr<LmfUnknown>(source), record.iid, record.sink,
+                                  record.holdsSink, record.cookie);
+    for (const auto& sink : std::exchange(m_sinks, {}))
+        sink->Detach();
+    m_pSinkDispatch.reset();
+}
+
+void LmfAtsDriverBase::AdviseLmfEventSinks() {
+    // A start after an earlier one, given up or not, joins afresh.
+    ReleaseConnections();
+    const auto tracker = std::make_shared<LMFATSLAT9x0EventSink>(this, TrackerEventsIid());
+    const auto measurement = std::make_shared<LMFATSLMeasEventSink>(this);
+    const auto customTrigger = std::make_shared<LMFATSLCustomTriggerEventSink>(this);
+    const auto areaScan = std::make_shared<LMFATSLAreaScanChangedEventSink>(this);
+    const auto lineScan = std::make_shared<LMFATSLLineScanChangedEventSink>(this);
+    const auto measurementStatus = std::make_shared<LMFATSLMeasStatusEventSink>(this);
+    const auto profiles = std::make_shared<LMFATSLMeasProfileEventSink>(this);
+    const auto target = std::make_shared<LMFATSLTargetEventSink>(this);
+    const auto targetSearch = std::make_shared<LMFATSLTargetSearchEventSink>(this);
+    const auto weather = std::make_shared<LMFATSLWeatherEventSink>(this);
+    const auto trigger = std::make_shared<LMFATSLTriggerEventSink>(this);
+    const auto level = std::make_shared<LMFATSLLevelMontiorEventSink>(this);
+    const auto power = std::make_shared<LMFATSLPowerSupplyEventSink>(this);
+    const auto dialog = std::make_shared<LMFATSLDlgEventSink>(this);
+    m_sinks = {tracker,           measurement, customTrigger, areaScan,     lineScan,
+               measurementStatus, profiles,    target,        targetSearch, weather,
+               trigger,           level,       power,         dialog};
+    m_pSinkDispatch = target;
+
+    const LmfPtr<LmfTracker>& t = m_pLmfTracker;
+    Advise(1, t, TrackerEventsIid(), tracker, false);
+    Advise(2, t->Measurement()->Status()->Conditions(), LmfMeasurementConditionsEvents::kIid,
+           measurement, true);
+    Advise(3, t->Measurement(), LmfMeasurementEvents::kIid, measurement, true);
+    const ProfileKinds kinds = FindProfileKinds();
+    if (kinds.customTrigger)
+        Advise(4, kinds.customTrigger, LmfCustomTriggerProfileEvents::kIid, customTrigger, true);
+    if (kinds.areaScan)
+        Advise(5, kinds.areaScan->Regions(), LmfScanRegionsEvents::kIid, areaScan, true);
+    if (kinds.lineScan)
+        Advise(6, kinds.lineScan->Lines(), LmfScanLinesEvents::kIid, lineScan, true);
+    Advise(7, t->Measurement()->Status(), LmfMeasurementStatusEvents::kIid, measurementStatus,
+           false);
+    Advise(8, t->Measurement()->Profiles(), LmfMeasurementProfilesEvents::kIid, profiles, false);
+    Advise(9, t->Targets(), LmfTargetsEvents::kIid, target, false);
+    Advise(10, t->TargetSearch(), LmfTargetSearchEvents::kIid, targetSearch, false);
+    Advise(11, t->MeteoStation(), LmfMeteoStationEvents::kIid, weather, false);
+    Advise(12, t->Triggers(), LmfTriggersEvents::kIid, trigger, false);
+    const LmfPtr<LmfInclinationSensor> sensor = t->InclinationSensor();
+    Advise(13, sensor->InclinedToGravity(), LmfBoolSettingEvents::kIid, level, true);
+    Advise(14, sensor->Monitoring()->ThresholdExceeded(), LmfStateFlagEvents::kIid, level, true);
+    Advise(15, sensor->Monitoring(), LmfInclinationMonitoringEvents::kIid, level, true);
+    Advise(16, sensor, LmfInclinationSensorEvents::kIid, level, true);
+    Advise(17, sensor->ReadoutSource(), LmfBubbleReadoutEvents::kIid, level, true);
+    const LmfPtr<LmfPowerSupply> supply = t->PowerSource()->PowerSupply();
+    Advise(18, supply->SupplyKind(), LmfPowerSupplyKindEvents::kIid, power, true);
+    Advise(19, supply->Battery(), LmfBatteryEvents::kIid, power, true);
+    Advise(20, t->Dialogs()->CameraViewDialog(), LmfCameraDialogEvents::kIid, dialog, false);
+    m_bSinksAdvised = true;
+}
+
+bool LmfAtsDriverBase::DisconnectTracker() {
+    if (!m_pLmfTracker || m_bClosingForUpdate)
+        return true;
+    return AtDriverBoundary(QStringLiteral("DisconnectTracker"), [this] {
+        if (m_bScannerActive) {
+            const quint32 start = Clock::GetTickCount();
+            while (m_bScannerActive && Clock::GetTickCount() - start < kScannerReleaseWaitMs)
+                Delay(kScannerReleasePoll, 1);
+        }
+        if (!m_pLmfTracker || !m_bSinksAdvised)
+            return true;
+        // Each object is fetched afresh; the tracker events' connection (row
+        // 1) stays for "Disconnected".
+        const auto measurement = [this] { return m_pLmfTracker->Measurement(); };
+        const auto sensor = [this] { return m_pLmfTracker->InclinationSensor(); };
+        const auto supply = [this] { return m_pLmfTracker->PowerSource()->PowerSupply(); };
+        Unadvise(9, m_pLmfTracker->Targets());
+        Unadvise(2, measurement()->Status()->Conditions());
+        Unadvise(3, measurement());
+        const ProfileKinds kinds = FindProfileKinds();
+        if (kinds.customTrigger)
+            Unadvise(4, kinds.customTrigger);
+        if (kinds.areaScan)
+            Unadvise(5, kinds.areaScan->Regions());
+        if (kinds.lineScan)
+            Unadvise(6, kinds.lineScan->Lines());
+        Unadvise(7, measurement()->Status());
+        Unadvise(8, measurement()->Profiles());
+        Unadvise(10, m_pLmfTracker->TargetSearch());
+        Unadvise(11, m_pLmfTracker->MeteoStation());
+        Unadvise(12, m_pLmfTracker->Triggers());
+        Unadvise(13, sensor()->InclinedToGravity());
+        Unadvise(14, sensor()->Monitoring()->ThresholdExceeded());
+        Unadvise(15, sensor()->Monitoring());
+        Unadvise(16, sensor());
+        Unadvise(17, sensor()->ReadoutSource());
+        Unadvise(18, supply()->SupplyKind());
+        Unadvise(19, supply()->Battery());
+        Unadvise(20, m_pLmfTracker->Dialogs()->CameraViewDialog());
+        return true;
+    });
+}
