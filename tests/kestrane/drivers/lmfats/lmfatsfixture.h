@@ -14,14 +14,16 @@
 
 struct LmfAtsDriverRow {
     const char* name;
-    // The simulator the row's tracker is.
+    // The simulator the row's tracker is, and its model for trackers at an
+    // address.
     const char* simulator;
+    lmf::SimModel model;
     const char* messengerName;
     std::function<std::unique_ptr<LmfAtsDriverBase>(TrackerLLCallBack*)> make;
 };
 
 inline const LmfAtsDriverRow kLmfAtsDriverRows[] = {
-    {"ATSL", "ats800simulator", "LMFATSLWindowsMessengerWnd",
+    {"ATSL", "ats800simulator", lmf::SimModel::AtsL, "LMFATSLWindowsMessengerWnd",
      [](TrackerLLCallBack* callback) -> std::unique_ptr<LmfAtsDriverBase> {
          return std::make_unique<RuvavLMFATSLLowLevel>(callback);
      }},
