@@ -25,10 +25,10 @@ struct StartCase {
     const char* name;
     std::function<void(LmfAtsStartTest&)> arrange;
     bool started;
-    QString status;        // the last status line; null: not checked
-    QStringList report;    // the report lines; empty: not checked
-    QString boxCaption;    // empty: no box
-    bool initializes;      // the tracker's initialisation ran
+    QString status;     // the last status line; null: not checked
+    QStringList report; // the report lines; empty: not checked
+    QString boxCaption; // empty: no box
+    bool initializes;   // the tracker's initialisation ran
 };
 
 const QString kShortComError =
@@ -42,8 +42,13 @@ TEST_P(LmfAtsStartTest, EachWayOfReachingTheTrackerEndsAsItAllows) {
         return [text](LmfAtsStartTest& test) { test.UseAddress(QString::fromLatin1(text)); };
     };
     const QList<StartCase> cases = {
-        {"the simulator", [](LmfAtsStartTest& t) { t.driver->SetRunInSimulation(); }, true, {}, {},
-         {}, false},
+        {"the simulator",
+         [](LmfAtsStartTest& t) { t.driver->SetRunInSimulation(); },
+         true,
+         {},
+         {},
+         {},
+         false},
         {"a registered address", address("10.0.0.5"), true, {}, {}, {}, false},
         {"a serial number found",
          [](LmfAtsStartTest& t) {
@@ -53,26 +58,41 @@ TEST_P(LmfAtsStartTest, EachWayOfReachingTheTrackerEndsAsItAllows) {
              t.driver->StartParams().useSerialNumber = 1;
              t.driver->StartParams().serialNumber = QStringLiteral("S-606");
          },
-         true, {}, {}, {}, false},
+         true,
+         {},
+         {},
+         {},
+         false},
         {"a serial number not found",
          [](LmfAtsStartTest& t) {
              t.driver->StartParams().connectToTracker = true;
              t.driver->StartParams().useSerialNumber = 1;
              t.driver->StartParams().serialNumber = QStringLiteral("S-999");
          },
-         false, QStringLiteral("Serial number S-999 not found "), {}, {}, false},
+         false,
+         QStringLiteral("Serial number S-999 not found "),
+         {},
+         {},
+         false},
         {"serial-number mode without a number uses the address",
          [](LmfAtsStartTest& t) {
              t.UseAddress(QStringLiteral("10.0.0.7"));
              t.driver->StartParams().useSerialNumber = 1;
          },
-         true, {}, {}, {}, false},
+         true,
+         {},
+         {},
+         {},
+         false},
         {"no tracker at the address",
          [](LmfAtsStartTest& t) {
              t.driver->StartParams().connectToTracker = true;
              t.driver->SetTrackerIP(QStringLiteral("10.0.0.9"));
          },
-         false, QStringLiteral("Could not establish connection to address 10.0.0.9"), {}, {},
+         false,
+         QStringLiteral("Could not establish connection to address 10.0.0.9"),
+         {},
+         {},
          false},
         {"a COM error with a short description",
          [](LmfAtsStartTest& t) {
@@ -80,14 +100,22 @@ TEST_P(LmfAtsStartTest, EachWayOfReachingTheTrackerEndsAsItAllows) {
              t.driver->SetTrackerIP(QStringLiteral("10.0.0.9"));
              SimTracker::FailNextCreation();
          },
-         false, kShortComError, {kShortComError}, QStringLiteral("Connection Failed"), false},
+         false,
+         kShortComError,
+         {kShortComError},
+         QStringLiteral("Connection Failed"),
+         false},
         {"an LMF exception",
          [](LmfAtsStartTest& t) {
              t.UseAddress(QStringLiteral("10.0.0.5"))
                  ->FailNext(QStringLiteral("LmfConnection.Connect"), SimFailure::LmfException,
                             E_FAIL, 200004);
          },
-         false, {}, {}, QStringLiteral("<title>"), false},
+         false,
+         {},
+         {},
+         QStringLiteral("<title>"),
+         false},
         {"another exception",
          [](LmfAtsStartTest& t) {
              t.UseAddress(QStringLiteral("10.0.0.5"))
@@ -97,19 +125,28 @@ TEST_P(LmfAtsStartTest, EachWayOfReachingTheTrackerEndsAsItAllows) {
          QStringLiteral("Exception when trying to connect to LMF tracker at ip 10.0.0.5"),
          {QStringLiteral("Connection Failed"),
           QStringLiteral("Exception when trying to connect to LMF tracker at ip 10.0.0.5")},
-         {}, false},
+         {},
+         false},
         {"\"Initialize Tracker\" on",
          [](LmfAtsStartTest& t) {
              t.driver->SetRunInSimulation();
              t.driver->StartParams().initializeTracker = true;
          },
-         true, {}, {}, {}, true},
+         true,
+         {},
+         {},
+         {},
+         true},
         {"a tracker not initialised",
          [](LmfAtsStartTest& t) {
              t.driver->SetRunInSimulation();
              t.sim->SetInitialized(false);
          },
-         true, {}, {}, {}, true},
+         true,
+         {},
+         {},
+         {},
+         true},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,7 +301,8 @@ TEST_P(LmfAtsStartTest, AColdLaserIsWaitedForUntilStableOrStopped) {
             EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Laser Stabilizing"));
         }
         if (c.answer != IDNO) {
-            EXPECT_TRUE(Lines("SetStatusText").contains(QStringLiteral("Waiting for Laser to Stabilize")));
+            EXPECT_TRUE(
+                Lines("SetStatusText").contains(QStringLiteral("Waiting for Laser to Stabilize")));
             EXPECT_GE(Now(), 4000u);
         }
     }
