@@ -58,18 +58,10 @@ bool RuvavLMFAT500LowLevel::RunStartUp() {
         ReportLmfMeasurementPreconditions();
     ReadLmfInitialWeather(*this, m_pTracker);
 
-    if (!m_pMessenger->IsCreated() && !m_pMessenger->CreateMessengerWindow()) {
-        if (GetUserInteractionMode() != 2)
-            AfxMessageBox(Tr("Critical Error.\nCould not start RuvavES Message "
-                             "Window.\n\nPlease try again."),
-                          MB_ICONERROR);
+    if (!PrepareLmfTracker(*this,
+                           m_pMessenger->IsCreated() || m_pMessenger->CreateMessengerWindow(),
+                           m_Status, m_pStartParams->initializeTracker))
         return false;
-    }
-    if (!m_Status.laserWarmedUp && !WaitForLmfLaser(*this, m_Status.laserWarmedUp))
-        return false;
-    if (m_pStartParams->initializeTracker || !m_Status.initialized)
-        InitTracker();
-    ReloadMfcrReflectorsAndProbes(true);
     if (m_pTracker->Measurement()->Status()->Value() == 0) {
         m_Status.validDistance = true;
         OnTargetSelectedChanged(nullptr, m_pTracker->Targets()->Selected());

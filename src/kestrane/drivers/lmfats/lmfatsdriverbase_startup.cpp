@@ -64,19 +64,10 @@ bool LmfAtsDriverBase::RunStartUp() {
         ReportLmfMeasurementPreconditions();
     ReadLmfInitialWeather(*this, m_pLmfTracker);
 
-    if (!m_pMessenger->IsCreated() && !m_pMessenger->CreateMessengerWindow()) {
-        if (GetUserInteractionMode() != 2)
-            AfxMessageBox(Tr("Critical Error.\nCould not start RuvavES Message "
-                             "Window.\n\nPlease try again."),
-                          MB_ICONERROR);
+    if (!PrepareLmfTracker(*this,
+                           m_pMessenger->IsCreated() || m_pMessenger->CreateMessengerWindow(),
+                           m_status, m_pStartParams->initializeTracker))
         return false;
-    }
-    if (!m_status.laserWarmedUp && !WaitForLmfLaser(*this, m_status.laserWarmedUp))
-        return false;
-    if (m_pStartParams->initializeTracker || !m_status.initialized)
-        InitTracker();
-    // The start does not depend on the reload.
-    ReloadMfcrReflectorsAndProbes(true);
     if (status->Value() == 0)
         m_status.validDistance = true;
     ProcessTargetSelectedChanged(m_pLmfTracker->Targets(), m_pLmfTracker->Targets()->Selected());

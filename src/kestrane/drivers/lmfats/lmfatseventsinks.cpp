@@ -15,22 +15,6 @@ LmfPtr<ILmfExceptionCOM> ExceptionArg(const EventArgs& args, int position) {
 
 } // namespace
 
-// ---- The sink base ------------------------------------------------------------------
-
-LmfAtsSinkBase::LmfAtsSinkBase(LmfAtsDriverBase* driver, QList<IID> interfaces, const char* name)
-    : m_pDriver(driver), m_interfaces(std::move(interfaces)), m_name(name) {}
-
-bool LmfAtsSinkBase::AnswersInterface(const IID& iid) const {
-    return m_interfaces.contains(iid);
-}
-
-void LmfAtsSinkBase::Invoke(const IID& iid, int dispid, const EventArgs& args) {
-    if (!m_pDriver)
-        return;
-    AtHandlerBoundary(QStringLiteral("%1 event %2").arg(QString::fromLatin1(m_name)).arg(dispid),
-                      [&] { Handle(iid, dispid, args); });
-}
-
 // ---- The tracker's events -------------------------------------------------------------
 
 LMFATSLAT9x0EventSink::LMFATSLAT9x0EventSink(LmfAtsDriverBase* driver, const IID& trackerEvents)

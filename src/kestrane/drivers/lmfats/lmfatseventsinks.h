@@ -4,29 +4,13 @@
 // number, to one operation of the driver base; the driver overrides what
 // its family does otherwise. A detached sink drops every event, so that
 // nothing reaches a driver that is gone or a start that was given up.
-#include "vendor/lmf/connectionpoints.h"
-
-#include <QList>
+#include "kestrane/drivers/lmfcommon/lmfdriversink.h"
 
 class LmfAtsDriverBase;
 
-class LmfAtsSinkBase : public lmf::EventSink {
+class LmfAtsSinkBase : public LmfDriverSink<LmfAtsDriverBase> {
 public:
-    LmfAtsSinkBase(LmfAtsDriverBase* driver, QList<lmf::IID> interfaces, const char* name);
-
-    bool AnswersInterface(const lmf::IID& iid) const override;
-    // Runs the handler; nothing a handler raises leaves the sink.
-    void Invoke(const lmf::IID& iid, int dispid, const lmf::EventArgs& args) final;
-    void Detach() { m_pDriver = nullptr; }
-
-protected:
-    virtual void Handle(const lmf::IID& iid, int dispid, const lmf::EventArgs& args) = 0;
-
-    LmfAtsDriverBase* m_pDriver;
-
-private:
-    QList<lmf::IID> m_interfaces;
-    const char* m_name;
+    using LmfDriverSink::LmfDriverSink;
 };
 
 // The tracker's own events, on the interface of its model.

@@ -6,6 +6,7 @@
 #include "framework/waits.h"
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/base/units.h"
+#include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
@@ -186,6 +187,23 @@ bool WaitForLmfLaser(TrackerLowLevel& driver, const bool& warmedUp) {
         if (driver.stopFlag)
             return false;
     } while (!warmedUp);
+    return true;
+}
+
+bool PrepareLmfTracker(TrackerLowLevel& driver, bool windowReady, RuvavLMFStatus& status,
+                       bool initializeTracker) {
+    if (!windowReady) {
+        if (driver.GetUserInteractionMode() != 2)
+            AfxMessageBox(Tr("Critical Error.\nCould not start RuvavES Message "
+                             "Window.\n\nPlease try again."),
+                          MB_ICONERROR);
+        return false;
+    }
+    if (!status.laserWarmedUp && !WaitForLmfLaser(driver, status.laserWarmedUp))
+        return false;
+    if (initializeTracker || !status.initialized)
+        driver.InitTracker();
+    driver.ReloadMfcrReflectorsAndProbes(true);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 
 class RuvavLMF1StartParams;
+class RuvavLMFStatus;
 class TrackerLowLevel;
 
 // How the start parameters reach a tracker: the simulator of the name when
@@ -44,6 +45,13 @@ void ReadLmfInitialWeather(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTr
 // waits without limit until the laser is warm; false on No or once the
 // driver's stop flag is up.
 bool WaitForLmfLaser(TrackerLowLevel& driver, const bool& warmedUp);
+
+// The start's steps once the tracker's state is read: the hidden window
+// (windowReady: it exists or was made now), the laser, the initialisation
+// when asked or needed, and the reflectors, whose reload the start does not
+// depend on. False ends the start.
+bool PrepareLmfTracker(TrackerLowLevel& driver, bool windowReady, RuvavLMFStatus& status,
+                       bool initializeTracker);
 
 // Polls every 0.05 s for up to 10 s: true once done() holds.
 bool WaitForLmfDisconnect(const std::function<bool()>& done);
