@@ -2,6 +2,7 @@
 // connections, terminating, shutting down, stopping and initialising, the
 // Tracker Pilot checks, and the discovery of trackers and its lookup.
 #include "framework/settings.h"
+#include "kestrane/core/alarms.h"
 #include "lmfatsstartfixture.h"
 #include "vendor/lmf/simmeasurement.h"
 #include "vendor/lmf/simscheduler.h"
@@ -320,4 +321,74 @@ TEST_P(LmfAtsStartTest, TheLookupTakesTheFirstLineHoldingTheText) {
         << "a line without a blank holds no address";
     EXPECT_TRUE(driver->SetTrackerIP(QStringLiteral("10.1.2.3")));
     EXPECT_EQ(driver->GetTrackerIP(), QStringLiteral("10.1.2.3"));
+}
+
+// ---- Firmware, level compensation, part temperature, re-initialisation --------------------------
+
+TEST_P(LmfAtsStartTest, TheFirmwareComparesItsDottedNumbers) {
+    QString installed, expected;
+    EXPECT_FALSE(driver->CheckLmfFirmwareVersion(installed, expected)) << "no tracker";
+    ASSERT_TRUE(StartOnSimulator());
+    const struct {
+        const char* installed;
+        const char* expected;
+        bool newer;
+    } cases[] = {
+        {"2.1", "2.0", true}, {"2.0", "2.0", false}, {"10.0", "9.0", true}, {"9.0", "10.0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installed);
+        sim->SetFirmware(QString::fromLatin1(c.installed), QString::fromLatin1(c.expected), false);
+        EXPECT_EQ(driver->CheckLmfFirmwareVersion(installed, expected), c.newer);
+        EXPECT_EQ(installed, QString::fromLatin1(c.installed));
+        EXPECT_EQ(expected, QString::fromLatin1(c.expected));
+    }
+    callback.calls.clear();
+    sim->FailNext(QStringLiteral("LmfTracker.FirmwareVersion"), SimFailure::LmfException, E_FAIL,
+                  200004);
+    EXPECT_FALSE(driver->CheckLmfFirmwareVersion(installed, expected));
+    EXPECT_EQ(callback.Names(), QStringList{QStringLiteral("OnReportDataAvailable")})
+        << "an LMF exception gives its three texts as report lines only";
+}
+
+TEST_P(LmfAtsStartTest, TheLevelCompensationStateNeedsAnIdleConnectedTracker) {
+    EXPECT_FALSE(driver->GetLmfLevelCompensationState());
+    ASSERT_TRUE(StartOnSimulator());
+    Objects().inclination->InclinedToGravity()->SetValue(VARIANT_TRUE);
+    Deliver();
+    EXPECT_TRUE(driver->GetLmfLevelCompensationState());
+    LmfAtsDriverBase::s_bSwitchingLmfLas = true;
+    EXPECT_FALSE(driver->GetLmfLevelCompensationState());
+}
+
+TEST_P(LmfAtsStartTest, ThePartTemperatureIsCheckedOnceASensorWasSeen) {
+    LmfAtsDriverBase::s_bPartTemperatureSeen = false;
+    ASSERT_TRUE(StartOnSimulator());
+    double value = 0.0;
+    sim->SetPartTemperature(23.5, false);
+    EXPECT_FALSE(driver->ReadPartTemperature(value));
+    EXPECT_FALSE(driver->alarms->HasReading(Alarms::partTemperature)) << "nothing checked yet";
+    sim->SetPartTemperature(23.5, true);
+    EXPECT_TRUE(driver->ReadPartTemperature(value));
+    EXPECT_DOUBLE_EQ(value, 23.5);
+    EXPECT_DOUBLE_EQ(driver->alarms->GetPartTemperature(), 23.5);
+    EXPECT_TRUE(LmfAtsDriverBase::s_bPartTemperatureSeen);
+    sim->SetPartTemperature(23.5, false);
+    EXPECT_FALSE(driver->ReadPartTemperature(value));
+    EXPECT_DOUBLE_EQ(driver->alarms->GetPartTemperature(), -100.0);
+    LmfAtsDriverBase::s_bPartTemperatureSeen = false;
+}
+
+TEST_P(LmfAtsStartTest, AShortReInitialisationSendsTheCommandWithoutWaiting) {
+    ASSERT_TRUE(StartOnSimulator());
+    driver->m_bScannerActive = true;
+    sim->ClearLog();
+    EXPECT_FALSE(driver->ReInitTracker(false));
+    EXPECT_TRUE(sim->Log().isEmpty());
+    driver->m_bScannerActive = false;
+    callback.calls.clear();
+    EXPECT_TRUE(driver->ReInitTracker(false));
+    EXPECT_TRUE(sim->Log().contains(QStringLiteral("LmfTracker.Initialize")));
+    EXPECT_EQ(callback.Count("WaitForProcessDoneOrUserStop"), 0);
+    EXPECT_TRUE(driver->ReInitTracker(true));
+    EXPECT_EQ(callback.Count("WaitForProcessDoneOrUserStop"), 1);
 }
