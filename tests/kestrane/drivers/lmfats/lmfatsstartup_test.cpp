@@ -116,6 +116,28 @@ TEST_P(LmfAtsStartTest, EachWayOfReachingTheTrackerEndsAsItAllows) {
          {},
          QStringLiteral("<title>"),
          false},
+        {"a COM error connecting the simulator",
+         [](LmfAtsStartTest& t) {
+             t.driver->SetRunInSimulation();
+             t.sim->FailNext(QStringLiteral("LmfConnection.Connect"), SimFailure::ComError);
+         },
+         false,
+         QStringLiteral("Scripted failure of LmfConnection.Connect"),
+         {QStringLiteral("Scripted failure of LmfConnection.Connect")},
+         {},
+         false},
+        {"a COM error with the tracker of an earlier start",
+         [](LmfAtsStartTest& t) {
+             const auto tracker = t.UseAddress(QStringLiteral("10.0.0.5"));
+             ASSERT_TRUE(t.driver->StartTracker());
+             t.callback.calls.clear();
+             tracker->FailNext(QStringLiteral("LmfConnection.Connect"), SimFailure::ComError);
+         },
+         false,
+         {},
+         {},
+         QStringLiteral("<title>"),
+         false},
         {"another exception",
          [](LmfAtsStartTest& t) {
              t.UseAddress(QStringLiteral("10.0.0.5"))
@@ -153,8 +175,9 @@ TEST_P(LmfAtsStartTest, EachWayOfReachingTheTrackerEndsAsItAllows) {
         Fresh();
         c.arrange(*this);
         MessageBoxScript boxes;
+        const bool before = driver->m_status.started;
         EXPECT_EQ(driver->StartTracker(), c.started);
-        EXPECT_EQ(driver->m_status.started, c.started);
+        EXPECT_EQ(driver->m_status.started, c.started || before) << "a failed start changes it not";
         if (!c.status.isNull()) {
             ASSERT_FALSE(Lines("SetStatusText").isEmpty());
             EXPECT_EQ(Lines("SetStatusText").last(), c.status);
