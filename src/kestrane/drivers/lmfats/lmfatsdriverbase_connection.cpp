@@ -169,11 +169,3 @@ bool LmfAtsDriverBase::LookupDiscoveredTracker(const QString& text) {
         DiscoverLmfTrackers();
     return TakeDiscoveredAddress(*m_pStartParams, text);
 }
-
-void LmfAtsDriverBase::NotInThisBuildOnce(const char* handler) {
-    const QString name = QString::fromUtf8(handler);
-    if (m_notInBuildLogged.contains(name))
-        return;
-    m_notInBuildLogged.insert(name);
-    NotInThisBuild(handler);
-}

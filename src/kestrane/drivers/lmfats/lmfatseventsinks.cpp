@@ -2,7 +2,6 @@
 
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 #include "kestrane/drivers/lmfcommon/lmfeventbodies.h"
-#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "vendor/lmf/lmfevents.h"
 
 using namespace lmf;
