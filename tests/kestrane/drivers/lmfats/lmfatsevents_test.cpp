@@ -398,18 +398,47 @@ TEST_P(LmfAtsEventTest, EachPreconditionNumberActsAsItsTableSays) {
     }
 }
 
+// The ATS-L with its weather operations recorded, the switch answering as told.
+class WeatherRecordingAtsl : public RuvavLMFATSLLowLevel {
+public:
+    using RuvavLMFATSLLowLevel::RuvavLMFATSLLowLevel;
+    bool SetWeatherSource(int& kind, QString&) override {
+        calls.append(QStringLiteral("SetWeatherSource %1").arg(kind));
+        return switches;
+    }
+    bool SetWeather(const double& t, const double& p, const double& h, QStringList&) override {
+        calls.append(QStringLiteral("SetWeather %1 %2 %3").arg(t).arg(p).arg(h));
+        return true;
+    }
+    void PopWeatherManualInputDlg() override { calls.append(QStringLiteral("manual dialog")); }
+
+    bool switches = true;
+    QStringList calls;
+};
+
 TEST_P(LmfAtsEventTest, AFailedStationSwitchesToManualWeatherWithHumidity51) {
-    // The weather-source switch comes with its own part of the driver; the
-    // manual dialog opens whatever it answers.
-    auto& conditions = *Objects().measurement->status->conditions;
-    conditions.numbers = {200066};
-    driver->weatherSource = TrackerLowLevel::weatherInternal;
-    MessageBoxScript boxes;
-    driver->ReportLmfMeasurementPreconditions();
-    ASSERT_EQ(boxes.Boxes().size(), 1);
-    EXPECT_EQ(boxes.Boxes()[0].icon, UINT(MB_ICONERROR));
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("SetWeatherSource"));
-    conditions.numbers.clear();
+    Objects().measurement->status->conditions->numbers = {200066};
+    for (const bool switches : {true, false}) {
+        SCOPED_TRACE(switches);
+        WeatherRecordingAtsl atsl(&callback);
+        atsl.m_pLmfTracker = ConnectInDriverUnits(QString::fromLatin1(GetParam().simulator));
+        atsl.switches = switches;
+        atsl.weatherSource = TrackerLowLevel::weatherInternal;
+        atsl.manualWeather.SetTemperature(18.5f);
+        atsl.manualWeather.SetPressure(745.0f);
+        MessageBoxScript boxes;
+        atsl.ReportLmfMeasurementPreconditions();
+        ASSERT_EQ(boxes.Boxes().size(), 1);
+        EXPECT_EQ(boxes.Boxes()[0].icon, UINT(MB_ICONERROR));
+        const QStringList expected = switches
+                                         ? QStringList{QStringLiteral("SetWeatherSource 0"),
+                                                       QStringLiteral("SetWeather 18.5 745 51"),
+                                                       QStringLiteral("manual dialog")}
+                                         : QStringList{QStringLiteral("SetWeatherSource 0"),
+                                                       QStringLiteral("manual dialog")};
+        EXPECT_EQ(atsl.calls, expected);
+    }
+    Objects().measurement->status->conditions->numbers.clear();
 }
 
 struct StatusCase {
