@@ -38,8 +38,6 @@ bool LmfAtsDriverBase::RunStartUp() {
                                !m_pStartParams->serialNumber.isEmpty(),
                            [this](const QString& text) { return LookupDiscoveredTracker(text); }))
         return false;
-    if (!m_pLmfTracker)
-        throw LmfComError(E_POINTER, QStringLiteral("LmfTracker"));
 
     SetTrackerName(m_pLmfTracker->Name());
     if (!CheckTrackerFamily())

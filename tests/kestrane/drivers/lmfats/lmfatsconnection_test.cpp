@@ -392,3 +392,15 @@ TEST_P(LmfAtsStartTest, AShortReInitialisationSendsTheCommandWithoutWaiting) {
     EXPECT_TRUE(driver->ReInitTracker(true));
     EXPECT_EQ(callback.Count("WaitForProcessDoneOrUserStop"), 1);
 }
+
+TEST_P(LmfAtsStartTest, EditingTheStartParametersDiscoversFirst) {
+    SimTracker::Register(QStringLiteral("10.0.0.2"), GetParam().model)
+        ->SetIdentity(QStringLiteral("ATS B"), QStringLiteral("S-222"), "ATS");
+    RuvavLMF1StartParams unused;
+    MessageBoxScript boxes;
+    driver->SetStartParams(unused);
+    driver->SetStartParams(unused);
+    EXPECT_EQ(driver->StartParams().name, driver->trackerName);
+    EXPECT_EQ(driver->StartParams().discoveredTrackers, QStringList{"10.0.0.2 ATS B S-222"})
+        << "each discovery replaces the list";
+}
