@@ -77,10 +77,7 @@ void RuvavLMFAT500LowLevel::LoadRecord(CArchive& ar) {
 // ---- Start parameters and discovery --------------------------------------------------------
 
 bool RuvavLMFAT500LowLevel::SetTrackerIP(const QString& address) {
-    if (m_pStartParams->address.SetFromString(address))
-        return true;
-    return AtDriverBoundary(QStringLiteral("SetTrackerIP"),
-                            [&] { return LookupDiscoveredTracker(address); });
+    return SetLmfTrackerIP(*m_pStartParams, address);
 }
 
 QString RuvavLMFAT500LowLevel::GetTrackerIP() {
@@ -88,12 +85,7 @@ QString RuvavLMFAT500LowLevel::GetTrackerIP() {
 }
 
 bool RuvavLMFAT500LowLevel::SetStartParams(TkrStartParams&) {
-    m_pStartParams->name = trackerName;
-    AtDriverBoundary(QStringLiteral("DiscoverTrackers"), [this] {
-        DiscoverTrackers();
-        return true;
-    });
-    return m_pStartParams->EditWithDialog(QStringLiteral("AT500"));
+    return EditLmfStartParams(*this, *m_pStartParams, QStringLiteral("AT500"));
 }
 
 bool RuvavLMFAT500LowLevel::SetRunInSimulation() {
@@ -102,18 +94,11 @@ bool RuvavLMFAT500LowLevel::SetRunInSimulation() {
 }
 
 void RuvavLMFAT500LowLevel::DiscoverTrackers() {
-    const LmfPtr<LmfTrackerFinder> finder = CreateTrackerFinder();
-    if (!finder)
-        return;
-    const LmfPtr<LmfFoundTrackers> found = finder->Trackers();
-    // A tracker that moved must not keep its old address ahead of its new one.
-    m_pStartParams->discoveredTrackers = ListFoundTrackers(found);
+    DiscoverLmfTrackers(*m_pStartParams);
 }
 
 bool RuvavLMFAT500LowLevel::LookupDiscoveredTracker(const QString& text) {
-    if (m_pStartParams->discoveredTrackers.isEmpty())
-        DiscoverTrackers();
-    return TakeDiscoveredAddress(*m_pStartParams, text);
+    return LookupLmfTracker(*m_pStartParams, text);
 }
 
 // ---- Operations that come with later parts of the driver ------------------------------------

@@ -141,31 +141,17 @@ bool LmfAtsDriverBase::CheckLmfFirmwareVersion(QString& installed, QString& expe
 // ---- Start parameters and discovery --------------------------------------------------------
 
 bool LmfAtsDriverBase::SetTrackerIP(const QString& address) {
-    if (m_pStartParams->address.SetFromString(address))
-        return true;
-    return AtDriverBoundary(QStringLiteral("SetTrackerIP"),
-                            [&] { return LookupDiscoveredTracker(address); });
+    return SetLmfTrackerIP(*m_pStartParams, address);
 }
 
 bool LmfAtsDriverBase::SetStartParams(TkrStartParams&) {
-    m_pStartParams->name = trackerName;
-    AtDriverBoundary(QStringLiteral("DiscoverLmfTrackers"), [this] {
-        DiscoverLmfTrackers();
-        return true;
-    });
-    return m_pStartParams->EditWithDialog(QStringLiteral("ATS"));
+    return EditLmfStartParams(*this, *m_pStartParams, QStringLiteral("ATS"));
 }
 
 void LmfAtsDriverBase::DiscoverLmfTrackers() {
-    const LmfPtr<LmfTrackerFinder> finder = CreateTrackerFinder();
-    if (!finder)
-        return;
-    // A tracker that moved must not be sought at its old address.
-    m_pStartParams->discoveredTrackers = ListFoundTrackers(finder->Trackers());
+    ::DiscoverLmfTrackers(*m_pStartParams);
 }
 
 bool LmfAtsDriverBase::LookupDiscoveredTracker(const QString& text) {
-    if (m_pStartParams->discoveredTrackers.isEmpty())
-        DiscoverLmfTrackers();
-    return TakeDiscoveredAddress(*m_pStartParams, text);
+    return LookupLmfTracker(*m_pStartParams, text);
 }

@@ -155,3 +155,33 @@ bool TakeDiscoveredAddress(RuvavLMF1StartParams& params, const QString& text) {
     }
     return false;
 }
+
+void DiscoverLmfTrackers(RuvavLMF1StartParams& params) {
+    const LmfPtr<LmfTrackerFinder> finder = CreateTrackerFinder();
+    if (!finder)
+        return;
+    params.discoveredTrackers = ListFoundTrackers(finder->Trackers());
+}
+
+bool LookupLmfTracker(RuvavLMF1StartParams& params, const QString& text) {
+    if (params.discoveredTrackers.isEmpty())
+        DiscoverLmfTrackers(params);
+    return TakeDiscoveredAddress(params, text);
+}
+
+bool SetLmfTrackerIP(RuvavLMF1StartParams& params, const QString& text) {
+    if (params.address.SetFromString(text))
+        return true;
+    return AtDriverBoundary(QStringLiteral("SetTrackerIP"),
+                            [&] { return LookupLmfTracker(params, text); });
+}
+
+bool EditLmfStartParams(TrackerLowLevel& driver, RuvavLMF1StartParams& params,
+                        const QString& model) {
+    params.name = driver.trackerName;
+    AtDriverBoundary(QStringLiteral("DiscoverLmfTrackers"), [&] {
+        DiscoverLmfTrackers(params);
+        return true;
+    });
+    return params.EditWithDialog(model);
+}

@@ -50,3 +50,21 @@ QStringList ListFoundTrackers(const lmf::LmfPtr<lmf::LmfFoundTrackers>& found);
 
 // Takes the address of the first discovered entry containing the text.
 bool TakeDiscoveredAddress(RuvavLMF1StartParams& params, const QString& text);
+
+// Replaces the discovered trackers with what a finder lists now, so that a
+// tracker that moved is not sought at its old address; without a finder the
+// list stays.
+void DiscoverLmfTrackers(RuvavLMF1StartParams& params);
+
+// The address of the first discovered tracker whose line holds the text,
+// discovering first while the list is empty.
+bool LookupLmfTracker(RuvavLMF1StartParams& params, const QString& text);
+
+// A dotted address, else the address of the discovered tracker the text
+// names; a failed discovery is logged and gives false.
+bool SetLmfTrackerIP(RuvavLMF1StartParams& params, const QString& text);
+
+// The driver's name into the parameters, a discovery (a failure is logged),
+// then the parameters' dialog offering trackers of the model.
+bool EditLmfStartParams(TrackerLowLevel& driver, RuvavLMF1StartParams& params,
+                        const QString& model);
