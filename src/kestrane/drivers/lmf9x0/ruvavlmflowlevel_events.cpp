@@ -34,10 +34,6 @@ constexpr int kLevelOutOfGoodRange = 1;
 constexpr int kLevelOutOfRange = 2;
 constexpr int kNoLevel = 3;
 
-// The firmware that reads the level sensor.
-constexpr int kLevelFirmwareMajor = 1;
-constexpr int kLevelFirmwareMinor = 1;
-
 } // namespace
 
 void RuvavLMFLowLevel::OnLmfTrackingStateChanged(qint32 state) {
@@ -117,43 +113,10 @@ LmfPtr<LmfInclinationSensor> RuvavLMFLowLevel::GetLmfInclinationSensor() {
     return lmfTracker->InclinationSensor();
 }
 
-bool RuvavLMFLowLevel::ReadLmfLevelCompState() {
-    if (!LmfGuardPasses())
-        return false;
-    return Unguarded("ReadLmfLevelCompState", [this] {
-        levelCompOn = false;
-        const QString installed = lmfTracker->FirmwareVersion();
-        if (!IsVersionAtLeast(installed, kLevelFirmwareMajor, kLevelFirmwareMinor)) {
-            MessageBox(QString::asprintf("Your Installed Firmware, v.%s\nDoes not support the "
-                                         "OTG function.",
-                                         qUtf8Printable(installed)),
-                       Tr("Upgrade Firmware"), kErrorBox);
-            return false;
-        }
-        LmfGuard guard;
-        guard.exception = LmfGuard::OnException::Short;
-        guard.comError = LmfGuard::OnComError::Report;
-        guard.other = LmfGuard::OnOther::General;
-        guard.texts = {"Exception when trying to measure gravity", "Gravity Measurement Failed"};
-        bool on = false;
-        const LmfGuardOutcome outcome = RunGuarded(*this, lmfTracker, guard, [&] {
-            const LmfPtr<LmfInclinationSensor> sensor = GetLmfInclinationSensor();
-            if (!sensor)
-                return;
-            if (const LmfPtr<LmfBoolSetting> setting = sensor->InclinedToGravity())
-                on = setting->Value() != 0;
-        });
-        if (outcome != LmfGuardOutcome::Done)
-            return false;
-        levelCompOn = on;
-        return levelCompOn;
-    });
-}
-
 void RuvavLMFLowLevel::OnInclinationChanged(double levelX, double levelY,
                                             bool& outOfMeasurableRange, bool& inAccurateRange) {
-    if (!IsVersionAtLeast(lmfTracker->FirmwareVersion(), kLevelFirmwareMajor,
-                          kLevelFirmwareMinor)) {
+    QString installed;
+    if (!LevelFirmwareSupported(installed)) {
         alarms->levelMonitorStatus = kNoLevel;
         return;
     }
