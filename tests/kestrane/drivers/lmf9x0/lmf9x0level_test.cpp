@@ -335,6 +335,11 @@ TEST_F(Lmf9x0LevelTest, ThresholdAndResetWriteTheMonitorAsTheSharedBodiesDo) {
     sim->ClearLog();
     EXPECT_TRUE(driver->ResetLevelMonitor());
     EXPECT_TRUE(sim->Log().contains("LmfInclinationMonitoring.Reset"));
+
+    // The threshold dialog reads the threshold in arc seconds.
+    AppLog::TakeRecentLines();
+    driver->LevelSetUp();
+    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("threshold 7.2 arc seconds"));
 }
 
 // ---- Level compensation ----------------------------------------------------------------------
