@@ -468,5 +468,6 @@ bool RuvavLMFLowLevel::OnCameraViewClosed() {
 }
 
 void RuvavLMFLowLevel::ShowTPIErrorDescription(int code, const QString& wizardName, bool quiet) {
-    ::ShowTPIErrorDescription(*this, code, wizardName, quiet, false);
+    // Without an operator the texts go to the host only.
+    ::ShowTPIErrorDescription(*this, code, wizardName, quiet, true);
 }

@@ -133,6 +133,18 @@ TEST_F(Lmf9x0TrackerPilotTest, AnImpedimentShowsItsDescriptionOrNothingAtAll) {
               QStringList{"AT_TipCheck|Distance error|The distance was lost.|Resetting ADM."});
     ASSERT_EQ(boxes.Boxes().size(), 1);
     EXPECT_EQ(boxes.Boxes()[0].caption, "Distance error");
+    EXPECT_FALSE(Reports().join('|').contains("An impediment is blocking"));
+
+    // Quiet, or without an operator: reported, never shown.
+    for (const auto& [quiet, mode] : {std::pair{true, 0}, std::pair{false, 2}}) {
+        callback.calls.clear();
+        callback.userInteractionMode = mode;
+        MessageBoxScript silent;
+        driver->RunTipCheckWizard(quiet);
+        EXPECT_EQ(Reports().size(), 1);
+        EXPECT_TRUE(silent.Boxes().isEmpty());
+    }
+    callback.userInteractionMode = 0;
 
     // A code the table does not know: no report, no box.
     callback.calls.clear();
