@@ -368,11 +368,17 @@ TEST_F(Lmf9x0LevelTest, AFailedReadBackClaimsNoSwitch) {
     Sensor().inclinedToGravity->value = true;
     driver->levelCompOn = true;
     Forget();
-    // The write goes through, the read-back fails.
-    sim->FailNext("LmfInclinationSensor.InclinedToGravity", SimFailure::Other);
-    sim->FailNext("LmfInclinationSensor.InclinedToGravity", SimFailure::Other);
+    // The write goes through; the read-back, while the switch settles, fails.
+    QTimer::singleShot(0, [this] {
+        sim->FailNext("LmfInclinationSensor.InclinedToGravity", SimFailure::ComError,
+                      HRESULT(-200004), 200004);
+    });
     EXPECT_FALSE(driver->SetLevelCompOn(false, false, false));
-    EXPECT_FALSE(Reports().contains("OTG Set OFF"));
+    EXPECT_FALSE(OtgSwitch()) << "written";
+    EXPECT_EQ(Reports(), QStringList{"Not initialized|The tracker has not been initialized.|"
+                                     "Initialize the tracker."})
+        << "the failed read, and no claim of the switch";
+    EXPECT_FALSE(driver->levelCompOn);
 }
 
 TEST_F(Lmf9x0LevelTest, SetLevelCompAndReInitSwitchesThroughSetLevelCompOn) {
