@@ -23,22 +23,6 @@ constexpr int kNoEndState = 0;
 
 } // namespace
 
-// ---- The sink base ------------------------------------------------------------------
-
-LmfSinkBase::LmfSinkBase(RuvavLMFBase* driver, QList<IID> interfaces, const char* name)
-    : m_pDriver(driver), m_interfaces(std::move(interfaces)), m_name(name) {}
-
-bool LmfSinkBase::AnswersInterface(const IID& iid) const {
-    return m_interfaces.contains(iid);
-}
-
-void LmfSinkBase::Invoke(const IID& iid, int dispid, const EventArgs& args) {
-    if (!m_pDriver)
-        return;
-    AtHandlerBoundary(QStringLiteral("%1 event %2").arg(QString::fromLatin1(m_name)).arg(dispid),
-                      [&] { Handle(iid, dispid, args); });
-}
-
 // ---- The tracker's events -------------------------------------------------------------
 
 TkrEventSink::TkrEventSink(RuvavLMFBase* driver, const IID& trackerEvents)

@@ -31,20 +31,10 @@ QString Lines(const QString& a, const QString& b) {
 
 // ---- The sink base ------------------------------------------------------------------------
 
-Lmf9x0SinkBase::Lmf9x0SinkBase(RuvavLMFLowLevel* driver, QList<IID> interfaces, const char* name)
-    : m_pDriver(driver), m_interfaces(std::move(interfaces)), m_name(name) {}
-
-bool Lmf9x0SinkBase::AnswersInterface(const IID& iid) const {
-    return m_interfaces.contains(iid);
-}
-
-void Lmf9x0SinkBase::Invoke(const IID& iid, int dispid, const EventArgs& args) {
-    if (!m_pDriver)
-        return;
-    const QByteArray where =
-        QStringLiteral("%1 event %2").arg(QString::fromLatin1(m_name)).arg(dispid).toUtf8();
-    m_pDriver->Unguarded(where.constData(), [&] {
-        Handle(iid, dispid, args);
+void Lmf9x0SinkBase::RunHandler(const QString& where, const std::function<void()>& handler) {
+    const QByteArray name = where.toUtf8();
+    m_pDriver->Unguarded(name.constData(), [&] {
+        handler();
         return true;
     });
 }
