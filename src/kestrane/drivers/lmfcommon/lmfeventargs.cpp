@@ -18,16 +18,24 @@ constexpr int kNoOperator = 2;
 constexpr int kFinished = 1;
 constexpr int kFailed = 2;
 
+struct ExceptionTexts {
+    QString title, message, detail;
+};
+
+// Prompt, status and host error from the LMF exception's texts.
+ExceptionTexts Announce(TrackerLowLevel& driver, const LmfPtr<ILmfExceptionCOM>& exception) {
+    ExceptionTexts texts{exception->Title(), exception->Description(), exception->Hint()};
+    driver.SetPromptText(texts.message);
+    driver.SetStatusText(texts.detail);
+    driver.UpdateVXIRCStatusErrorMsg(texts.title, true);
+    return texts;
+}
+
 } // namespace
 
 void ReportLmfCompletionFailure(TrackerLowLevel& driver, const LmfPtr<ILmfExceptionCOM>& exception,
                                 LmfCompletionDisplay display) {
-    const QString title = exception->Title();
-    const QString message = exception->Description();
-    const QString detail = exception->Hint();
-    driver.SetPromptText(message);
-    driver.SetStatusText(detail);
-    driver.UpdateVXIRCStatusErrorMsg(title, true);
+    const auto [title, message, detail] = Announce(driver, exception);
     if (display == LmfCompletionDisplay::Box || (display == LmfCompletionDisplay::BoxWithOperator &&
                                                  driver.GetUserInteractionMode() != kNoOperator))
         MessageBox(QString::asprintf("%s\n%s", qUtf8Printable(message), qUtf8Printable(detail)),
@@ -61,12 +69,7 @@ void ReportLmfConnectionLost(TrackerLowLevel& driver) {
 
 void ReportLmfMeasurementFailure(TrackerLowLevel& driver,
                                  const LmfPtr<ILmfExceptionCOM>& exception) {
-    const QString title = exception->Title();
-    const QString message = exception->Description();
-    const QString detail = exception->Hint();
-    driver.SetPromptText(message);
-    driver.SetStatusText(detail);
-    driver.UpdateVXIRCStatusErrorMsg(title, true);
+    const auto [title, message, detail] = Announce(driver, exception);
     driver.SendUnsolicitedMeasurementNotificationToVXIRC(false);
     driver.OnReportDataAvailable({title, message, detail});
 }
