@@ -109,3 +109,15 @@ TEST_F(Lmf9x0EnvironmentTest, TheMeteoDisplayShowsOnlyForTheTrackersStation) {
     driver->PopMeteoStationDlg();
     EXPECT_EQ(runs, 1);
 }
+
+TEST_F(Lmf9x0EnvironmentTest, AnExternalReadingThatFailedIsNotWritten) {
+    const double before = Station()->ManualTemperature()->Value();
+    driver->weatherSource = TrackerLowLevel::weatherExternal;
+    sim->ClearLog();
+    QStringList lines;
+    EXPECT_FALSE(driver->SetWeather(35.0, 700.0, 10.0, lines));
+    EXPECT_EQ(lines,
+              QStringList{"Could read environment parameters from External Weather Source."});
+    EXPECT_FALSE(sim->Log().contains("LmfMeteoValue.SetValue"));
+    EXPECT_DOUBLE_EQ(Station()->ManualTemperature()->Value(), before);
+}
