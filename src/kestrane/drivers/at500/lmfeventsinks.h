@@ -3,29 +3,14 @@
 // and turns each event, by the interface's dispatch number, into a call of
 // its driver. A sink never outlives its use: the driver detaches it when it
 // goes, and a detached sink drops every event.
-#include "vendor/lmf/connectionpoints.h"
-
-#include <QList>
+#include "kestrane/drivers/lmfcommon/lmfdriversink.h"
 
 class RuvavLMFBase;
 
-class LmfSinkBase : public lmf::EventSink {
+// Nothing a handler raises leaves the sink.
+class LmfSinkBase : public LmfDriverSink<RuvavLMFBase> {
 public:
-    LmfSinkBase(RuvavLMFBase* driver, QList<lmf::IID> interfaces, const char* name);
-
-    bool AnswersInterface(const lmf::IID& iid) const override;
-    // Runs the handler; nothing a handler raises leaves the sink.
-    void Invoke(const lmf::IID& iid, int dispid, const lmf::EventArgs& args) final;
-    void Detach() { m_pDriver = nullptr; }
-
-protected:
-    virtual void Handle(const lmf::IID& iid, int dispid, const lmf::EventArgs& args) = 0;
-
-    RuvavLMFBase* m_pDriver;
-
-private:
-    QList<lmf::IID> m_interfaces;
-    const char* m_name;
+    using LmfDriverSink::LmfDriverSink;
 };
 
 // The tracker's own events, on the interface of its model.

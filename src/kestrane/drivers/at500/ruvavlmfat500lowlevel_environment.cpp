@@ -1,10 +1,8 @@
 // The AT500's weather, part temperature and stored compensations.
 #include "kestrane/core/alarms.h"
-#include "kestrane/core/weatherdisplaydlg.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfenvironment.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
-#include "ulvo/dlgfontcode.h"
 
 using namespace lmf;
 
@@ -12,7 +10,6 @@ namespace {
 
 constexpr double kNotRead = -42.0;
 constexpr double kNoSensor = -100.0;
-constexpr int kTrackerStation = 1;
 
 // Up from the first part temperature any AT500 read, for the whole run: from
 // then on a missing sensor is reported to the alarms.
@@ -61,11 +58,8 @@ bool RuvavLMFAT500LowLevel::ReadPartTemperature(double& value) {
 }
 
 void RuvavLMFAT500LowLevel::PopMeteoStationDlg() {
-    if (!m_pTracker || weatherSource != kTrackerStation)
-        return;
-    WeatherDisplayDlg dialog(this, QStringLiteral("Meteo Station"), 2.0, false);
-    DlgFontCode::PreModalWithFont(&dialog);
-    dialog.DoModal();
+    if (m_pTracker)
+        PopLmfMeteoStationDialog(*this);
 }
 
 bool RuvavLMFAT500LowLevel::SelectTkrCompensation(const QString& name) {

@@ -11,6 +11,7 @@
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfstartupsteps.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
 
@@ -26,7 +27,6 @@ namespace {
 constexpr UINT kOnTop = MB_SETFOREGROUND | MB_TOPMOST;
 constexpr double kStatusPause = 1.5;     // seconds
 constexpr double kNotAnAT500Pause = 3.5; // seconds
-constexpr double kLaserPollPeriod = 0.5; // seconds
 constexpr double kDisconnectPoll = 0.05; // seconds
 constexpr quint32 kDisconnectWaitMs = 10000;
 
@@ -238,57 +238,15 @@ bool RuvavLMFAT500LowLevel::DisconnectTracker() {
 }
 
 void RuvavLMFAT500LowLevel::SetLmfUnits() {
-    const LmfPtr<LmfSettings> settings = m_pTracker->Settings();
-    const LmfPtr<LmfUnits> units = settings->Units();
-    units->SetLengthUnit(0);
-    units->SetAngleUnit(3);
-    units->SetTemperatureUnit(2);
-    units->SetPressureUnit(0);
-    units->SetHumidityUnit(0);
-    units->SetTimeUnit(0);
-    units->SetPercentUnit(0);
-    settings->SetDateTimeFormat(0);
-    settings->SetOrientationFormat(0);
+    SetLmfDriverUnits(m_pTracker);
 }
 
 void RuvavLMFAT500LowLevel::ReadInitialWeather() {
-    const LmfPtr<LmfMeteoStation> station = m_pTracker->MeteoStation();
-    const qint32 mode = station->Mode()->Value();
-    const auto store = [](WeatherMan& record, double temperature, double pressure,
-                          double humidity) {
-        record = WeatherMan();
-        record.SetTemperature(float(temperature));
-        record.SetPressure(float(pressure));
-        record.SetHumidity(float(humidity));
-        record.StampNow();
-    };
-    if (mode == 1) {
-        weatherSource = weatherInternal;
-        store(internalWeather, station->Temperature()->Value(), station->Pressure()->Value(),
-              station->Humidity()->Value());
-        double partTemperature = 0.0;
-        ReadPartTemperature(partTemperature);
-    } else if (mode == 0) {
-        weatherSource = weatherManual;
-        store(manualWeather, station->ManualTemperature()->Value(),
-              station->ManualPressure()->Value(), station->ManualHumidity()->Value());
-    }
+    ReadLmfInitialWeather(*this, m_pTracker);
 }
 
 bool RuvavLMFAT500LowLevel::WaitForLaser() {
-    if (GetUserInteractionMode() != 2 &&
-        MessageBox(Tr("Would you like to wait?"), Tr("Laser Stabilizing"),
-                   MB_YESNO | MB_ICONQUESTION | kOnTop) != IDYES)
-        return false;
-    SetPromptText(Tr("Laser Stabilizing"));
-    SetStatusText(Tr("Waiting for Laser to Stabilize"));
-    // No time limit: the measurement events end it, or the operator does.
-    do {
-        Delay(kLaserPollPeriod, 1);
-        if (stopFlag)
-            return false;
-    } while (!m_Status.laserWarmedUp);
-    return true;
+    return WaitForLmfLaser(*this);
 }
 
 bool RuvavLMFAT500LowLevel::TerminateTracker() {

@@ -12,6 +12,7 @@
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfstartupsteps.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
 
@@ -27,7 +28,6 @@ constexpr UINT kOnTop = MB_SETFOREGROUND | MB_TOPMOST;
 constexpr int kNoOperator = 2;
 constexpr double kStatusPause = 1.5;       // seconds
 constexpr double kWrongTrackerPause = 3.5; // seconds
-constexpr double kLaserPollPeriod = 0.5;   // seconds
 constexpr double kDisconnectPoll = 0.05;   // seconds
 constexpr quint32 kDisconnectWaitMs = 10000;
 constexpr int kLongestUnclearDescription = 6;
@@ -322,57 +322,15 @@ void RuvavLMFLowLevel::AdviseEventSinks() {
 }
 
 void RuvavLMFLowLevel::SetLmfUnits() {
-    const LmfPtr<LmfSettings> lmfSettings = lmfTracker->Settings();
-    const LmfPtr<LmfUnits> units = lmfSettings->Units();
-    units->SetLengthUnit(0);
-    units->SetAngleUnit(3);
-    units->SetTemperatureUnit(2);
-    units->SetPressureUnit(0);
-    units->SetHumidityUnit(0);
-    units->SetTimeUnit(0);
-    units->SetPercentUnit(0);
-    lmfSettings->SetDateTimeFormat(0);
-    lmfSettings->SetOrientationFormat(0);
+    SetLmfDriverUnits(lmfTracker);
 }
 
 void RuvavLMFLowLevel::ReadInitialWeather() {
-    const LmfPtr<LmfMeteoStation> station = lmfTracker->MeteoStation();
-    const qint32 mode = station->Mode()->Value();
-    const auto store = [](WeatherMan& record, double temperature, double pressure,
-                          double humidity) {
-        record = WeatherMan();
-        record.SetTemperature(float(temperature));
-        record.SetPressure(float(pressure));
-        record.SetHumidity(float(humidity));
-        record.StampNow();
-    };
-    if (mode == 1) {
-        weatherSource = weatherInternal;
-        store(internalWeather, station->Temperature()->Value(), station->Pressure()->Value(),
-              station->Humidity()->Value());
-        double partTemperature = 0.0;
-        ReadPartTemperature(partTemperature);
-    } else if (mode == 0) {
-        weatherSource = weatherManual;
-        store(manualWeather, station->ManualTemperature()->Value(),
-              station->ManualPressure()->Value(), station->ManualHumidity()->Value());
-    }
+    ReadLmfInitialWeather(*this, lmfTracker);
 }
 
 bool RuvavLMFLowLevel::WaitForLaser() {
-    if (GetUserInteractionMode() != kNoOperator &&
-        MessageBox(Tr("Would you like to wait?"), Tr("Laser Stabilizing"),
-                   MB_YESNO | MB_ICONQUESTION | kOnTop) != IDYES)
-        return false;
-    SetPromptText(Tr("Laser Stabilizing"));
-    SetStatusText(Tr("Waiting for Laser to Stabilize"));
-    // No time limit: the measurement events end it, or the operator does.
-    do {
-        Delay(kLaserPollPeriod, 1);
-        if (stopFlag)
-            return false;
-    } while (!m_Status.laserWarmedUp);
-    return true;
+    return WaitForLmfLaser(*this);
 }
 
 // ---- The end of the connection -------------------------------------------------------------
