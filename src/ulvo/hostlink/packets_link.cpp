@@ -20,6 +20,8 @@ VEXLAR_IMPLEMENT_PACKET(VXIPInterfaceBusy, PacketKind::notice, VEXLAR_FIELD(busy
 VEXLAR_IMPLEMENT_PACKET(VXIPInterfaceReady, PacketKind::notice)
 VEXLAR_IMPLEMENT_PACKET(VXIPInterfaceFailed, PacketKind::notice)
 VEXLAR_IMPLEMENT_PACKET(VXIPToolbarVisible, PacketKind::notice, VEXLAR_FIELD(visible))
+VEXLAR_IMPLEMENT_PACKET(VXIPHardwareConnected, PacketKind::notice, VEXLAR_FIELD(serialNumber),
+                        VEXLAR_FIELD(lines))
 VEXLAR_IMPLEMENT_PACKET(VXIPCGTargetNameChanged, PacketKind::notice, VEXLAR_FIELD(collection),
                         VEXLAR_FIELD(group), VEXLAR_FIELD(target))
 VEXLAR_IMPLEMENT_PACKET(VXIPHeartbeat, PacketKind::link, VEXLAR_FIELD(sequence))

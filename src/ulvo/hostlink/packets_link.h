@@ -116,6 +116,15 @@ public:
     bool visible = false;
 };
 
+// The instrument's hardware is up: its serial number and what it reports
+// of itself, a line each.
+class VXIPHardwareConnected : public VXIPPacket {
+    DECLARE_SERIAL(VXIPHardwareConnected)
+public:
+    QString serialNumber;
+    QStringList lines;
+};
+
 // The collection, group or target name changed; the host rereads them.
 class VXIPCGTargetNameChanged : public VXIPPacket {
     DECLARE_SERIAL(VXIPCGTargetNameChanged)

@@ -17,7 +17,8 @@ VEXLAR_IMPLEMENT_PACKET(VXIRCStatusTracker, PacketKind::notice, VEXLAR_FIELD(tra
                         VEXLAR_FIELD(beamLocked), VEXLAR_FIELD(rms), VEXLAR_FIELD(rmsState),
                         VEXLAR_FIELD(battery1), VEXLAR_FIELD(battery2), VEXLAR_FIELD(statusFlag0),
                         VEXLAR_FIELD(statusFlag1), VEXLAR_FIELD(statusFlag2),
-                        VEXLAR_FIELD(statusFlag3), VEXLAR_FIELD(error), VEXLAR_FIELD(errorText))
+                        VEXLAR_FIELD(statusFlag3), VEXLAR_FIELD(error), VEXLAR_FIELD(errorText),
+                        VEXLAR_FIELD(measureText), VEXLAR_FIELD(probeDiameter))
 VEXLAR_IMPLEMENT_ITEM(VXIRCAttributeItem, VEXLAR_FIELD(name), VEXLAR_FIELD(imageIndex),
                       VEXLAR_FIELD(number), VEXLAR_FIELD(planarOffset), VEXLAR_FIELD(radialOffset))
 VEXLAR_IMPLEMENT_PACKET(VXIRCAttributesTracker, PacketKind::notice, VEXLAR_FIELD(targets),

@@ -86,6 +86,10 @@ public:
     bool statusFlag3 = false;
     bool error = false;
     QString errorText;
+    // The measure button's text and its prism diameter (total stations, in
+    // millimetres; 0 otherwise).
+    QString measureText;
+    double probeDiameter = 0.0;
 };
 
 // A target or a profile as the toolbar lists it.

@@ -340,6 +340,21 @@ void VXInstBase::SetVXToolbarVisible(bool visible) {
     SendNotice(notice);
 }
 
+void VXInstBase::OnHardwareConnected(const QString& serialNumber, const QStringList& lines) {
+    VXIPHardwareConnected notice;
+    notice.serialNumber = serialNumber;
+    notice.lines = lines;
+    SendNotice(notice);
+}
+
+void VXInstBase::OnToolbarActivationButtonPressed() {
+    SetVXToolbarVisible(true);
+}
+
+void VXInstBase::OnInstrumentInterfaceInitDialogEnding() {
+    AppLog::Info(QStringLiteral("Host link: %1 is set up").arg(m_instrumentName));
+}
+
 void VXInstBase::OnCGTargetNameChanged() {
     VXIPCGTargetNameChanged notice;
     GetCollectionGroupTargetNames(notice.collection, notice.group, notice.target);

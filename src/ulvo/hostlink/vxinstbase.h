@@ -171,6 +171,13 @@ public:
     void SignalInterfaceReady();
     void SignalInterfaceFailed();
     void SetVXToolbarVisible(bool visible);
+    // The program's window tells the host about the hardware it started.
+    void OnHardwareConnected(const QString& serialNumber, const QStringList& lines);
+    // The operator asked for the host's instrument toolbar: the host is asked
+    // to show it, and its toolbar mode follows.
+    void OnToolbarActivationButtonPressed();
+    // The program's window has finished its start-up.
+    void OnInstrumentInterfaceInitDialogEnding();
     void OnCGTargetNameChanged();
     bool SendVXIRCPacket(CObject& packet);
     // Set while a host measurement request awaits its completion.

@@ -74,6 +74,7 @@ bool CVantorelDlg::OnInitDialog() {
     if (box.GetSysInfo(info))
         lines += info;
     tracker.SendInstReport(title, QString(), lines);
+    tracker.OnHardwareConnected(serial, lines);
 
     ShowSignOn(tracker.GetInstrumentFullName(), QStringLiteral("%1::%2")
                                                     .arg(tracker.GetInstrumentCollection())
@@ -133,6 +134,7 @@ void CVantorelDlg::OnStartUpTimer() {
     tracker.SignalInterfaceReady();
     BroadcastAnnounce();
     m_started = true;
+    tracker.OnInstrumentInterfaceInitDialogEnding();
 }
 
 void CVantorelDlg::OnCancel() {
@@ -202,6 +204,15 @@ void CVantorelDlg::IncrementTargetName(int step) {
     QString target = GetTargetName();
     StringHelper::IncrementName(target, step);
     SetTargetName(target);
+}
+
+bool CVantorelDlg::ResetTargetNumber() {
+    QString stem;
+    QString number;
+    if (!StringHelper::DivideNumberedName(GetTargetName(), stem, number))
+        return false;
+    SetTargetName(stem + QLatin1Char('1'));
+    return true;
 }
 
 void CVantorelDlg::DeleteLastPoint() {
@@ -326,15 +337,17 @@ bool CVantorelDlg::ActivateTargetQuickSelect(int slot) {
 }
 
 void CVantorelDlg::ShowMeasureButtonText(const QString& text, double probeDiameter) {
-    if (!m_app.GetTrackerService()->IsTotalStation()) {
+    double shownDiameter = 0.0;
+    if (m_app.GetTrackerService()->IsTotalStation()) {
+        // Prisms are sized in the unit of their maker.
+        constexpr int kPrismUnit = 4;
+        shownDiameter = probeDiameter / Units::UnitToMeters[kPrismUnit];
+        SetDlgItemText(IDC_MEASURE,
+                       QString::asprintf(qUtf8Printable(Tr("Measure: %s (%0.1lf %s)")),
+                                         qUtf8Printable(text), shownDiameter,
+                                         qUtf8Printable(Units::DistUnitNames[kPrismUnit])));
+    } else {
         SetDlgItemText(IDC_MEASURE, Tr("Measure: %1").arg(text));
-        return;
     }
-    // Prisms are sized in the unit of their maker.
-    constexpr int kPrismUnit = 4;
-    SetDlgItemText(IDC_MEASURE,
-                   QString::asprintf(qUtf8Printable(Tr("Measure: %s (%0.1lf %s)")),
-                                     qUtf8Printable(text),
-                                     probeDiameter / Units::UnitToMeters[kPrismUnit],
-                                     qUtf8Printable(Units::DistUnitNames[kPrismUnit])));
+    m_app.GetInstrumentObject()->SendMeasureText(text, shownDiameter);
 }

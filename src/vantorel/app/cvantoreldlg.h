@@ -146,6 +146,9 @@ public:
     void EnsureGroupAndTargetNames();
     // Advances the target name by the step (-1 steps back).
     void IncrementTargetName(int step = 1);
+    // A target name ending in a number restarts at 1 ("Pt17" gives "Pt1");
+    // false, and nothing changed, for a name without one.
+    bool ResetTargetNumber();
     // Asks the host to remove its last point, after the operator confirmed
     // unless the facade's no-delete-confirmation setting is on; the target
     // name then steps back by one.

@@ -50,6 +50,7 @@ void CVantorelDlg::ChooseProfileQuickSelect(int slot, const QPoint& at) {
     if (!store.SetMeasureProfileByName(store.profiles.GetAt(chosen)->name, message))
         return;
     FillProfileCombo();
+    UpdateProfileQuickSelectIcons();
     ShowProfileQuickSelectState(store.currentProfileIndex);
 }
 
@@ -76,5 +77,6 @@ void CVantorelDlg::ChooseTargetQuickSelect(int slot, const QPoint& at) {
         else if (target->GetQSIndex() == slot)
             target->SetQSIndex(0);
     }
+    UpdateTargetQuickSelectIcons();
     ShowTargetQuickSelectState(store.GetActiveTargetIndex());
 }

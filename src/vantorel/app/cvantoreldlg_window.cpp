@@ -237,8 +237,7 @@ void CVantorelDlg::SetCommandHandlers() {
         {IDC_LOCK, [this] { OnLockButton(); }},
         {IDC_LEVEL_COMP, [box] { box()->SetLevelCompOn(!box()->LevelCompFlagIsOn()); }},
         {IDC_INST_TB, [this] { OnInstrumentToolbar(); }},
-        {IDC_UB_SAMPLES,
-         [] { CVantorelApp::NotInThisBuild("Jumping to another host instrument"); }},
+        {IDC_UB_SAMPLES, [tracker] { tracker->OnJumpToInstrument(QStringLiteral("A"), 1); }},
         {IDC_DEFAULT, [this] { UpdateData(true); }},
         {IDC_INSPECT_PREVIOUS,
          [tracker] { tracker->InspectionNavigation(VXIPInspectionNavigation::previous); }},
@@ -323,7 +322,9 @@ void CVantorelDlg::OnInstrumentToolbar() {
                    Tr("Running Without Hardware"), MB_OK);
         return;
     }
-    CVantorelApp::NotInThisBuild("The host's instrument toolbar");
+    // No host window to dock into here, so there is nothing to undock first.
+    m_app.GetProfileStore()->EnsureToolbarProfiles();
+    m_app.GetInstrumentObject()->OnToolbarActivationButtonPressed();
 }
 
 void CVantorelDlg::OnNamesLabel() {

@@ -9,9 +9,11 @@
 #include "kestrane/model/msinglept.h"
 #include "plimbar/gfitprofilewrapper.h"
 #include "ulvo/applauncher.h"
+#include "ulvo/hostlink/packets_link.h"
 #include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/hostlink/packets_requests.h"
 #include "ulvo/hostlink/packets_toolbar.h"
+#include "ulvo/hostlink/quicksock.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/programmable4buttonremote.h"
 #include "vantorel/app/programmablekeys.h"
@@ -375,6 +377,26 @@ void VXTracker::OnCloseRequest(CObject* packet) {
         ProcessCompleted(2);
     if (VantorelDlgLink* dialog = VantorelApp::MainDialog())
         dialog->CloseAsOperator();
+}
+
+bool VXTracker::OnJumpToInstrument(const QString& instrumentName, int index) {
+    if (!RequestVXConnectionJump(instrumentName, index))
+        return false;
+    const std::unique_ptr<CObject> answer(
+        GetQuickSock()->WaitForQuickSockPacket(RUNTIME_CLASS(VXIPJumpVXInstrument), 0, 1));
+    const auto* reply = DynamicDowncast<VXIPJumpVXInstrument>(answer.get());
+    if (!reply)
+        return false;
+    if (reply->valid) {
+        OnVXIPJumpVXInstrument(answer.get());
+        return true;
+    }
+    if (VantorelApp::MainDialog())
+        AfxMessageBox(QString::asprintf(qUtf8Printable(Tr("ERROR: Invalid request for Jump to "
+                                                          "Instrument %s::%d")),
+                                        qUtf8Printable(instrumentName), index),
+                      MB_OK | MB_ICONERROR);
+    return false;
 }
 
 void VXTracker::OnHeartbeatStopped() {

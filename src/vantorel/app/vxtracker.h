@@ -63,6 +63,12 @@ public:
     // would; the program then shuts down.
     void OnCloseRequest(CObject* packet) override;
     void OnHeartbeatStopped() override;
+    // The measure button's text and probe diameter go out with the toolbar
+    // status.
+    void SendMeasureText(const QString& text, double probeDiameter);
+    // Asks the host to move the link to another of its instruments and
+    // waits for its answer; true when the host took the jump.
+    bool OnJumpToInstrument(const QString& instrumentName, int index);
     void GetCapabilityFlags(int& flag1, int& flag2) override;
     void GetCollectionGroupTargetNames(QString& collection, QString& group,
                                        QString& target) override;

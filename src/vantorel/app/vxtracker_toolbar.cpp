@@ -142,6 +142,12 @@ double MeasuringTime(const MAcquisition& acquisition) {
 
 // ---- Status and attributes -----------------------------------------------------------------
 
+void VXTracker::SendMeasureText(const QString& text, double probeDiameter) {
+    m_status->measureText = text;
+    m_status->probeDiameter = probeDiameter;
+    SendTrackerStatus();
+}
+
 void VXTracker::UpdateToolbarStatus() {
     SendTrackerStatus();
 }

@@ -904,7 +904,8 @@ public:
     virtual void Select() = 0;
 };
 
-// A probe tip; kinds 2 and 3 answer LmfTipType2 and LmfTipType3.
+// A probe tip; kinds 2 and 3 answer LmfTipType2 and LmfTipType3. Diameters
+// are in the length unit.
 class LmfTip : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfTip";
@@ -912,6 +913,11 @@ public:
     virtual QString Name() = 0;
     virtual LmfPtr<LmfIntValue> Number() = 0;
     virtual void Select() = 0;
+    virtual LmfPtr<LmfStateFlag> Selectable() = 0;
+    virtual QString SerialNumber() = 0;
+    virtual LmfPtr<LmfDoubleValue> Diameter() = 0;
+    virtual LmfPtr<LmfStateFlag> HasShank() = 0;
+    virtual LmfPtr<LmfDoubleValue> ShankDiameter() = 0;
 };
 
 // A tip the operator selects on the probe (kind 999 to the callers); IsActive

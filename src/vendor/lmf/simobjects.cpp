@@ -411,6 +411,37 @@ void Reflector::Select() {
     Sim()->objects->targets->SelectTarget(std::dynamic_pointer_cast<LmfTarget>(self.lock()));
 }
 
+Tip::Tip(std::weak_ptr<SimState> state, QString name, qint32 number)
+    : Node(std::move(state)), m_name(std::move(name)),
+      m_number(std::make_shared<IntValue>(number)) {}
+
+LmfPtr<LmfStateFlag> Tip::Selectable() {
+    Enter("LmfTip", "Selectable");
+    return std::make_shared<StateFlag>(std::weak_ptr<SimState>(), QStringLiteral("Selectable"),
+                                       selectable);
+}
+
+QString Tip::SerialNumber() {
+    Enter("LmfTip", "SerialNumber");
+    return QString::number(100 + m_number->Value());
+}
+
+LmfPtr<LmfDoubleValue> Tip::Diameter() {
+    Enter("LmfTip", "Diameter");
+    return std::make_shared<DoubleValue>(std::weak_ptr<SimState>(), Sim()->Length(diameter));
+}
+
+LmfPtr<LmfStateFlag> Tip::HasShank() {
+    Enter("LmfTip", "HasShank");
+    return std::make_shared<StateFlag>(std::weak_ptr<SimState>(), QStringLiteral("HasShank"),
+                                       shankDiameter > 0.0);
+}
+
+LmfPtr<LmfDoubleValue> Tip::ShankDiameter() {
+    Enter("LmfTip", "ShankDiameter");
+    return std::make_shared<DoubleValue>(std::weak_ptr<SimState>(), Sim()->Length(shankDiameter));
+}
+
 void Tip::Select() {
     Enter("LmfTip", "Select");
     const auto state = Sim();
@@ -449,7 +480,7 @@ QString Probe::Name() {
 
 QString Probe::ProductName() {
     Enter("LmfProbe", "ProductName");
-    return m_name;
+    return productName.isEmpty() ? m_name : productName;
 }
 
 QString Probe::SerialNumber() {
@@ -459,7 +490,7 @@ QString Probe::SerialNumber() {
 
 VARIANT_BOOL Probe::Selectable() {
     Enter("LmfProbe", "Selectable");
-    return VARIANT_TRUE;
+    return selectable ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
 LmfPtr<LmfIntValue> Probe::Status() {

@@ -344,9 +344,7 @@ private:
 
 class Tip : public Node, public LmfTip {
 public:
-    Tip(std::weak_ptr<SimState> state, QString name, qint32 number)
-        : Node(std::move(state)), m_name(std::move(name)),
-          m_number(std::make_shared<IntValue>(number)) {}
+    Tip(std::weak_ptr<SimState> state, QString name, qint32 number);
     QString Name() override {
         Enter("LmfTip", "Name");
         return m_name;
@@ -356,6 +354,17 @@ public:
         return m_number;
     }
     void Select() override;
+    LmfPtr<LmfStateFlag> Selectable() override;
+    QString SerialNumber() override;
+    LmfPtr<LmfDoubleValue> Diameter() override;
+    LmfPtr<LmfStateFlag> HasShank() override;
+    LmfPtr<LmfDoubleValue> ShankDiameter() override;
+
+    bool selectable = true;
+    double diameter = 0.0;      // metres
+    double shankDiameter = 0.0; // metres; 0: no shank
+    // The name, read without a recorded call.
+    const QString& OwnName() const { return m_name; }
 
 private:
     QString m_name;
@@ -506,6 +515,8 @@ public:
     std::shared_ptr<ProbeFaces> faces;
     std::shared_ptr<ProbeGeometry> geometry;
     qint32 status = 0;
+    QString productName; // empty: the name
+    bool selectable = true;
     // The name, read without a recorded call.
     const QString& OwnName() const { return m_name; }
 

@@ -136,6 +136,16 @@ public:
     // The value the probe's Status answers (0 unless set); false for a name
     // that is no probe.
     bool SetProbeStatus(const QString& probeName, qint32 value);
+    // The probe's product name (its name unless set) and whether it can be
+    // selected; false for a name that is no probe.
+    bool SetProbeProduct(const QString& probeName, const QString& productName, bool selectable);
+    // A tip's diameter and shank diameter (metres; 0: no shank) and whether
+    // it can be selected; false when there is no such tip.
+    bool SetTipGeometry(const QString& probeName, const QString& tipName, double diameter,
+                        double shankDiameter, bool selectable);
+    // The probe's selected tip, without an event (an empty name: none);
+    // false when there is no such probe or tip.
+    bool SetSelectedTip(const QString& probeName, const QString& tipName);
 
     // The target list as the tracker's operator leaves it: emptied, a
     // selection made without an event (an empty name: none), a target

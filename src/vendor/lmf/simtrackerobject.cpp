@@ -618,15 +618,69 @@ void SimTracker::AddProbe(const QString& name, const QList<QPair<QString, int>>&
     m_state->objects->targets->items.append(probe);
 }
 
-bool SimTracker::SetProbeStatus(const QString& probeName, qint32 value) {
-    for (const auto& target : m_state->objects->targets->items) {
+namespace {
+
+std::shared_ptr<sim::Probe> FindProbe(const SimState& state, const QString& name) {
+    for (const auto& target : state.objects->targets->items) {
         const auto probe = std::dynamic_pointer_cast<sim::Probe>(target);
-        if (probe && probe->OwnName() == probeName) {
-            probe->status = value;
-            return true;
-        }
+        if (probe && probe->OwnName() == name)
+            return probe;
     }
-    return false;
+    return nullptr;
+}
+
+std::shared_ptr<sim::Tip> FindTip(const sim::Probe& probe, const QString& name) {
+    for (const auto& tip : probe.tips->items)
+        if (tip->OwnName() == name)
+            return tip;
+    return nullptr;
+}
+
+} // namespace
+
+bool SimTracker::SetProbeStatus(const QString& probeName, qint32 value) {
+    const auto probe = FindProbe(*m_state, probeName);
+    if (!probe)
+        return false;
+    probe->status = value;
+    return true;
+}
+
+bool SimTracker::SetProbeProduct(const QString& probeName, const QString& productName,
+                                 bool selectable) {
+    const auto probe = FindProbe(*m_state, probeName);
+    if (!probe)
+        return false;
+    probe->productName = productName;
+    probe->selectable = selectable;
+    return true;
+}
+
+bool SimTracker::SetTipGeometry(const QString& probeName, const QString& tipName, double diameter,
+                                double shankDiameter, bool selectable) {
+    const auto probe = FindProbe(*m_state, probeName);
+    const auto tip = probe ? FindTip(*probe, tipName) : nullptr;
+    if (!tip)
+        return false;
+    tip->diameter = diameter;
+    tip->shankDiameter = shankDiameter;
+    tip->selectable = selectable;
+    return true;
+}
+
+bool SimTracker::SetSelectedTip(const QString& probeName, const QString& tipName) {
+    const auto probe = FindProbe(*m_state, probeName);
+    if (!probe)
+        return false;
+    if (tipName.isEmpty()) {
+        probe->tips->selected = nullptr;
+        return true;
+    }
+    const auto tip = FindTip(*probe, tipName);
+    if (!tip)
+        return false;
+    probe->tips->selected = tip;
+    return true;
 }
 
 void SimTracker::SetLogFilePath(const QString& path) {

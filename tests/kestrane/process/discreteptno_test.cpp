@@ -330,7 +330,20 @@ TEST_F(DiscretePtTest, DoneDuringAWaitKeepsTheUserDoneEnd) {
         // The clock's time the 200 ms count from; none until then.
         std::optional<quint32> clickFrom;
         bool clicked = false;
+        bool restarted = false;
         clock.onTick = [&](quint32 now) {
+            if (c.wait == Wait::StableRestart && !restarted) {
+                // The beam comes back once the process paused; watched on the
+                // clock's own passes so that no real time runs between.
+                NotificationObject* process = held();
+                if (process && process->GetDialog() && process->IsPaused()) {
+                    restarted = true;
+                    QTimer::singleShot(0, &timers, [&] {
+                        clickFrom = Clock::GetTickCount();
+                        manager()->OnTrackerEvent(1);
+                    });
+                }
+            }
             if (c.wait != Wait::StableRestart)
                 clickFrom = startedAt;
             if (clicked || !clickFrom || qint64(quint32(now - *clickFrom)) < 200)
@@ -338,20 +351,8 @@ TEST_F(DiscretePtTest, DoneDuringAWaitKeepsTheUserDoneEnd) {
             clicked = true;
             QTimer::singleShot(0, &timers, clickDone);
         };
-        auto* timer = new QTimer(&timers);
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
-            NotificationObject* process = held();
-            if (!process || !process->GetDialog() || !process->IsPaused())
-                return;
-            timer->stop();
-            clickFrom = Clock::GetTickCount();
-            manager()->OnTrackerEvent(1);
-        });
-        if (c.wait == Wait::StableRestart)
-            timer->start(10);
         const Outcome outcome = RunClockedPoint(point, local);
         const qint64 lasted = SinceStart(clock.Now());
-        delete timer;
         const int wait = int(c.wait);
         EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateUserDone) << wait;
         EXPECT_EQ(stops, QList<int>{TkrProcessEndState::EndStateUserDone}) << wait;

@@ -363,6 +363,17 @@ TEST_F(HostLink, PacketArrayGoesOutWholeOrNotAtAll) {
     EXPECT_FALSE(lines.contains(QStringLiteral("<- VXIPAutoMeasFailed")));
 }
 
+TEST_F(HostLink, TheWindowsStartAndItsToolbarButtonReachTheHost) {
+    Start();
+    instrument.OnHardwareConnected(QStringLiteral("SN 1234"),
+                                   {QStringLiteral("Driver v. 1.0"), QStringLiteral("Firmware 2")});
+    instrument.OnToolbarActivationButtonPressed();
+    ASSERT_TRUE(PumpUntil(
+        [this] { return lines.contains(QStringLiteral("<- VXIPToolbarVisible visible=true")); }));
+    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPHardwareConnected serialNumber=\"SN 1234\" "
+                                              "lines=[\"Driver v. 1.0\",\"Firmware 2\"]")));
+}
+
 TEST_F(HostLink, BusyHelperMarksTheLinkBusyForItsLifetime) {
     Start();
     {

@@ -190,6 +190,8 @@ std::vector<Sample> Samples() {
                                      p.statusFlag3 = true;
                                      p.error = true;
                                      p.errorText = QStringLiteral("Probe Error");
+                                     p.measureText = QStringLiteral("Prism 62.5 mm");
+                                     p.probeDiameter = 62.5;
                                  }),
         Make<VXIRCAttributesTracker>("VXIRCAttributesTracker",
                                      [](VXIRCAttributesTracker& p) {

@@ -415,6 +415,16 @@ TEST_F(MainWindowTest, ATotalStationsButtonsToggleTrackingTheLaserAndSearch) {
             dialog.FindToolbarButton(CVantorelDlg::ID_TB_BEAM_BREAK)->property("picture").toInt(),
             3023);
         EXPECT_TRUE(dialog.GetToolTip(CVantorelDlg::IDC_LOCK).startsWith("Tracking Is O"));
+
+        // In the host's toolbar mode the text and the prism size go out with
+        // the status.
+        Units::toolBarModeOn = true;
+        dialog.ShowMeasureButtonText(QStringLiteral("Round Prism"), 0.0625);
+        ASSERT_TRUE(PumpUntil([&] { return !host->Sent("VXIRCStatusTracker").isEmpty(); }));
+        const QJsonObject status = host->Sent("VXIRCStatusTracker").last();
+        EXPECT_EQ(status["measureText"].toString(), QStringLiteral("Round Prism"));
+        EXPECT_NEAR(status["probeDiameter"].toDouble(), 62.5, 1e-9);
+        Units::toolBarModeOn = false;
     });
 }
 
@@ -429,6 +439,88 @@ TEST_F(MainWindowTest, WithoutHardwareTheInstrumentToolbarButtonOnlyExplains) {
         EXPECT_EQ(boxes.Boxes().last().caption, QStringLiteral("Running Without Hardware"));
         EXPECT_EQ(boxes.Boxes().last().text,
                   QStringLiteral("Toolbar is disabled with 'Run Without Hardware' option on."));
+    });
+}
+
+TEST_F(MainWindowTest, TheInstrumentToolbarButtonAsksTheHostForItsToolbar) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        ASSERT_TRUE(dialog.ClickButton(CVantorelDlg::IDC_INST_TB));
+        ASSERT_TRUE(PumpUntil([&] { return !host->Sent("VXIPToolbarVisible").isEmpty(); }));
+        EXPECT_TRUE(host->Sent("VXIPToolbarVisible")[0]["visible"].toBool());
+        for (const char* name : {"Single Pt. To VX", "Stable Pt. To VX", "Spatial Scan To VX"})
+            EXPECT_GE(Store().FindProfile(QString::fromUtf8(name)), 0) << name;
+        EXPECT_TRUE(boxes.Boxes().isEmpty());
+    });
+}
+
+TEST_F(MainWindowTest, TheHostHearsOfTheHardwareBeforeTheInterfaceIsReady) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        const QList<QJsonObject> sent = host->Sent("VXIPHardwareConnected");
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0]["serialNumber"].toString(), Box().GetTrackerSN());
+        const QJsonArray lines = sent[0]["lines"].toArray();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines[0].toString().startsWith(QStringLiteral("VX Laser Tracker Driver v. ")));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return host->Classes().contains(QStringLiteral("VXIPInterfaceReady")); }));
+        const QStringList classes = host->Classes();
+        EXPECT_LT(classes.indexOf(QStringLiteral("VXIPInstReportItem")),
+                  classes.indexOf(QStringLiteral("VXIPHardwareConnected")));
+        EXPECT_LT(classes.indexOf(QStringLiteral("VXIPHardwareConnected")),
+                  classes.indexOf(QStringLiteral("VXIPInterfaceReady")));
+    });
+}
+
+TEST_F(MainWindowTest, TheHiddenJumpButtonAsksTheHostToMoveTheLink) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        const QString name = Tracker().m_instrumentName;
+        // Unscripted, the host answers the jump as invalid.
+        ASSERT_TRUE(dialog.ClickButton(CVantorelDlg::IDC_UB_SAMPLES));
+        ASSERT_FALSE(boxes.Boxes().isEmpty());
+        EXPECT_EQ(boxes.Boxes().last().text,
+                  QStringLiteral("ERROR: Invalid request for Jump to Instrument A::1"));
+        EXPECT_EQ(Tracker().m_instrumentName, name);
+        const QList<QJsonObject> asked = host->Sent("VXIPJumpVXInstrument");
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0]["instrumentName"].toString(), QStringLiteral("A"));
+        EXPECT_EQ(asked[0]["index"].toInt(), 1);
+
+        QString error;
+        ASSERT_TRUE(host->sim->SetAnswer(
+            QStringLiteral("VXIPJumpVXInstrument"),
+            QStringLiteral("VXIPJumpVXInstrument instrumentName=\"B\" index=2 valid=true"), &error))
+            << error.toStdString();
+        const int boxesBefore = int(boxes.Boxes().size());
+        EXPECT_TRUE(Tracker().OnJumpToInstrument(QStringLiteral("A"), 1));
+        EXPECT_EQ(Tracker().m_instrumentName, QStringLiteral("B"));
+        EXPECT_EQ(Tracker().m_instrumentIndex, 2);
+        EXPECT_EQ(int(boxes.Boxes().size()), boxesBefore);
+    });
+}
+
+TEST_F(MainWindowTest, ResettingTheTargetNumberRestartsItAtOne) {
+    const struct {
+        const char* name;
+        bool reset;
+        const char* after;
+    } cases[] = {
+        {"Pt17", true, "Pt1"}, {"Edge 007", true, "Edge 1"}, {"42", true, "1"},
+        {"A1", true, "A1"},    {"Hole", false, "Hole"},
+    };
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            dialog.SetTargetName(QString::fromUtf8(c.name));
+            const int told = int(host->Sent("VXIPCGTargetNameChanged").size());
+            EXPECT_EQ(dialog.ResetTargetNumber(), c.reset);
+            EXPECT_EQ(dialog.GetTargetName(), QString::fromUtf8(c.after));
+            if (c.reset) {
+                ASSERT_TRUE(PumpUntil(
+                    [&] { return int(host->Sent("VXIPCGTargetNameChanged").size()) > told; }));
+                EXPECT_EQ(host->Sent("VXIPCGTargetNameChanged").last()["target"].toString(),
+                          QString::fromUtf8(c.after));
+            }
+        }
     });
 }
 

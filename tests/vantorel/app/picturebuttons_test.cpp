@@ -9,6 +9,7 @@
 #include "framework/ui/popupmenu.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
+#include "kestrane/model/macquisition.h"
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/mtarget.h"
 #include "ulvo/picturebutton.h"
@@ -232,6 +233,11 @@ TEST_F(PictureButtonTest, ProfileQuickSelectClickAndPopup) {
         EXPECT_EQ(dialog.ComboGetLBText(CVantorelDlg::IDC_PROFILE_LIST,
                                         dialog.ComboGetCurSel(CVantorelDlg::IDC_PROFILE_LIST)),
                   chosenName);
+        // The slot's button and pictures show the chosen profile.
+        EXPECT_EQ(button->toolTip(), chosenName);
+        const MProfile* shown = store.profiles.GetAt(chosen);
+        EXPECT_EQ(dialog.GetControlIcon(CVantorelDlg::IDC_PROFILE_QS_ACQUISITION1 + 1),
+                  shown->GetPartCount() == 3 ? shown->GetAc()->GetImageIndex() : -1);
     });
 }
 
@@ -283,6 +289,10 @@ TEST_F(PictureButtonTest, TargetQuickSelectClickAndPopup) {
         EXPECT_EQ(store.GetActiveTargetName(), second);
         EXPECT_EQ(store.targets.GetAt(1)->GetQSIndex(), 3);
         EXPECT_EQ(store.targets.GetAt(0)->GetQSIndex(), 0);
+        // The slot's button and label show the chosen target.
+        EXPECT_EQ(Button(dialog, id)->toolTip(), second);
+        EXPECT_EQ(dialog.GetDlgItemText(CVantorelDlg::IDC_TARGET_QS_LABEL1 + 2),
+                  store.targets.GetAt(1)->GetProbeDiameterText());
     });
 }
 

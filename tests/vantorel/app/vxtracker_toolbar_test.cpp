@@ -713,9 +713,11 @@ TEST_F(ToolbarTest, TheCameraScanButtonMeasuresWithTheCameraOrLoadsTheProfile) {
         Act(QStringLiteral("VXIPOVCScan profileName=%1 loadOnly=true").arg(Quoted(name)));
         EXPECT_EQ(Store().GetCurrentProfileName(), name);
         const QList<QJsonObject> sent = SentSince(QStringLiteral("VXIRCStatusTracker"), statuses);
-        ASSERT_EQ(sent.size(), 2);
-        EXPECT_EQ(sent[1].value(QStringLiteral("trafficLight")).toInt() / 2, 1);
-        EXPECT_TRUE(sent[1].value(QStringLiteral("changed")).toBool());
+        // Busy, the measure button's text for the profile, the light.
+        ASSERT_EQ(sent.size(), 3);
+        EXPECT_FALSE(sent[1].value(QStringLiteral("measureText")).toString().isEmpty());
+        EXPECT_EQ(sent[2].value(QStringLiteral("trafficLight")).toInt() / 2, 1);
+        EXPECT_TRUE(sent[2].value(QStringLiteral("changed")).toBool());
     });
 }
 

@@ -81,14 +81,7 @@ void MeasEventSink::Handle(const IID& iid, int dispid, const EventArgs& args) {
             return;
         }
         driver.StopLmfPollTimer();
-        const QString first = exception->Title();
-        const QString second = exception->Description();
-        const QString third = exception->Hint();
-        driver.SetPromptText(second);
-        driver.SetStatusText(third);
-        driver.UpdateVXIRCStatusErrorMsg(first, true);
-        driver.SendUnsolicitedMeasurementNotificationToVXIRC(false);
-        driver.OnReportDataAvailable({first, second, third});
+        ReportLmfMeasurementFailure(driver, exception);
         if (exception->Number() == kMeasurementAborted) {
             Delay(kAbortedMeasurementPause, 1);
             driver.Stop(kNoEndState);

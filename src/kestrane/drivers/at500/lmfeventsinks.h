@@ -7,6 +7,7 @@
 
 class RuvavLMFBase;
 
+// Nothing a handler raises leaves the sink.
 class LmfSinkBase : public LmfDriverSink<RuvavLMFBase> {
 public:
     using LmfDriverSink::LmfDriverSink;

@@ -235,7 +235,6 @@ private:
     std::vector<OwnConnection> OwnConnections();
 
     // Steps of the reflector operations.
-    bool ReloadFromTargetList(bool notify);
     // Posts the host's target match and beeps.
     void AnnounceActiveReflector();
     // The default reflector made active, when the library has one.

@@ -1,18 +1,15 @@
 // The AT500's weather, part temperature and stored compensations.
 #include "kestrane/core/alarms.h"
-#include "kestrane/core/weatherdisplaydlg.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfenvironment.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfstatusbodies.h"
-#include "ulvo/dlgfontcode.h"
 
 using namespace lmf;
 
 namespace {
 
 constexpr double kNotRead = -42.0;
-constexpr int kTrackerStation = 1;
 
 // Up from the first part temperature any AT500 read, for the whole run: from
 // then on a missing sensor is reported to the alarms.
@@ -46,11 +43,8 @@ bool RuvavLMFAT500LowLevel::ReadPartTemperature(double& value) {
 }
 
 void RuvavLMFAT500LowLevel::PopMeteoStationDlg() {
-    if (!m_pTracker || weatherSource != kTrackerStation)
-        return;
-    WeatherDisplayDlg dialog(this, QStringLiteral("Meteo Station"), 2.0, false);
-    DlgFontCode::PreModalWithFont(&dialog);
-    dialog.DoModal();
+    if (m_pTracker)
+        PopLmfMeteoStationDialog(*this);
 }
 
 bool RuvavLMFAT500LowLevel::SelectTkrCompensation(const QString& name) {

@@ -16,54 +16,12 @@
 
 using namespace lmf;
 
-namespace {
-
-constexpr double kMeasureExceptionPause = 3.5;
-
-void ReportMeasureFailure(TrackerLowLevel& driver, const char* detail, const char* title) {
-    LmfFailure::ReportGeneralFailure(driver, {detail, title});
-}
-
-} // namespace
-
 bool RuvavLMFAT500LowLevel::MeasureLevel(Transform& frame, QString& name, QStringList&) {
     if (!m_pTracker)
         return false;
     name = QString::asprintf("LMF %s Level Meas", qUtf8Printable(m_SysInfo.serial));
-    using namespace LmfFailure;
-    try {
-        m_pTracker->InclinationSensor()->GetInclinationToGravity();
-    } catch (const LmfPtr<ILmfExceptionCOM>& exception) {
-        ReportException(*this, exception, ExceptionForm::Full, kMeasureExceptionPause);
-        return false;
-    } catch (const LmfComError& error) {
-        ReportComError(*this, m_pTracker, error, true);
-        return false;
-    } catch (const std::exception&) {
-        ReportMeasureFailure(*this, "Exception when calling GetInclinationToGravity",
-                             "GetInclinationToGravity Failed");
-        return false;
-    } catch (...) {
-        ReportMeasureFailure(*this, "Exception when trying to measure gravity",
-                             "Gravity Measurement Failed");
-        return false;
-    }
-    double first = 0.0;
-    double second = 0.0;
-    try {
-        const LmfPtr<LmfGravityResult> result =
-            m_pTracker->InclinationSensor()->InclinationToGravityResult();
-        second = result->SecondAngle()->Value();
-        first = result->FirstAngle()->Value();
-    } catch (const LmfComError&) {
-        return false;
-    } catch (...) {
-        ReportMeasureFailure(*this, "Exception when trying to get gravity measurement results",
-                             "Gravity Results Failed");
-        return false;
-    }
-    frame.SetRotation(Vector(-second, first, 0.0));
-    return true;
+    return RequestLmfGravityMeasurement(*this, m_pTracker) &&
+           ReadLmfLevelFrame(*this, m_pTracker, frame);
 }
 
 bool RuvavLMFAT500LowLevel::SetLevelCompOn(bool on, bool, bool) {
@@ -111,15 +69,8 @@ void RuvavLMFAT500LowLevel::StopLevelMonitor() {
 }
 
 void RuvavLMFAT500LowLevel::MonitorLevel(bool resetOptions) {
-    if (!m_pTracker)
-        return;
-    bool measured = false;
-    if (!ToggleLevelMonitor(true, measured))
-        return;
-    // Every call opens a window of its own; each closes when the driver goes.
-    m_levelMonitorWindows.remove_if(
-        [](const ModelessDialogTracker& window) { return !window.GetDlg(); });
-    DLevelMonitor::OpenModelessWith(this, 2, resetOptions, m_levelMonitorWindows.emplace_back());
+    if (m_pTracker)
+        OpenLmfLevelMonitor(*this, m_levelMonitorWindows, resetOptions);
 }
 
 bool RuvavLMFAT500LowLevel::BubbleLevel() {

@@ -7,204 +7,87 @@
 #include "kestrane/drivers/at500/lmfwindowsmessengerbase.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
-#include "ulvo/stringhelper.h"
+#include "kestrane/drivers/lmfcommon/lmfreflectors.h"
 #include "ulvo/ulvolang.h"
-
-#include <algorithm>
-#include <memory>
 
 using namespace lmf;
 
 namespace {
 
 constexpr int kAnnounceBeep = 0x40;
-constexpr int kCateye = 2;
-constexpr int kWithAdmOffset = 3;
 constexpr int kPlainReflector = 0;
-constexpr int kPlaceholderType = 9;
-constexpr double kPlaceholderAdmOffset = 0.012125;
 
-bool SameName(const QString& a, const QString& b) {
-    return StringHelper::NameCompare(a, b) != 0;
-}
-
-// Leading blanks, a sign and the digits that follow; 0 when there are none.
-std::int32_t LeadingNumber(const QString& text) {
-    const QString trimmed = text.trimmed();
-    qsizetype end = 0;
-    if (end < trimmed.size() &&
-        (trimmed[end] == QLatin1Char('-') || trimmed[end] == QLatin1Char('+')))
-        ++end;
-    while (end < trimmed.size() && trimmed[end].isDigit())
-        ++end;
-    return trimmed.left(end).toInt();
+// The AT500 lists each probe as one definition of its name and selects it
+// as a whole.
+LmfReflectorFamily Family(RuvavLMFAT500LowLevel& driver) {
+    LmfReflectorFamily family;
+    family.postMatch = [&driver] {
+        driver.Messenger().PostMessage(LMFWindowsMessengerBase::kMatchActiveReflector);
+    };
+    family.addProbeItem = [&driver](const LmfPtr<LmfTarget>& item) {
+        const auto probe = item.Query<LmfProbe>();
+        if (!probe)
+            return;
+        Reflector definition;
+        definition.name = QString::asprintf("%s", qUtf8Printable(probe->Name()));
+        definition.radius = probe->Geometry()->Radius()->Value();
+        definition.distanceOffset = 0.0;
+        definition.reflectorType = kPlainReflector;
+        definition.is6D = true;
+        definition.isTProbe = true;
+        definition.isSelectable = probe->Selectable() == VARIANT_TRUE;
+        definition.mfcrSerialNumber = LmfLeadingNumber(probe->SerialNumber());
+        definition.isMfcr = true;
+        definition.mfcrId = 2;
+        driver.ReportReflectorAdded(definition);
+    };
+    family.selectProbe = [&driver, family](const LmfPtr<LmfTarget>& selected) {
+        const auto probe = selected.Query<LmfProbe>();
+        if (!probe)
+            return false;
+        driver.m_strActiveProbeName = QString::asprintf("%s", qUtf8Printable(probe->Name()));
+        ActivateLmfProbeDefinitions(driver, driver.m_strActiveProbeName, family);
+        return true;
+    };
+    family.selectProbeItem = [](const LmfPtr<LmfTarget>& item, const Reflector& definition) {
+        const auto probe = item.Query<LmfProbe>();
+        if (!probe || !LmfSameName(probe->Name(), definition.name))
+            return false;
+        probe->Select();
+        return true;
+    };
+    return family;
 }
 
 } // namespace
 
 void RuvavLMFAT500LowLevel::AnnounceActiveReflector() {
-    m_pMessenger->PostMessage(LMFWindowsMessengerBase::kMatchActiveReflector);
-    BeepUser(kAnnounceBeep);
+    AnnounceLmfActiveReflector(*this, Family(*this));
 }
 
 void RuvavLMFAT500LowLevel::SelectDefaultReflector(bool beamCheck) {
-    QString found;
-    if (!reflectors->FindReflectorWithStringsInName(reflectorSizeToken, QStringLiteral("RRR"),
-                                                    found))
-        return;
-    reflectors->SetActiveReflectorByName(found);
-    m_pMessenger->PostMessage(LMFWindowsMessengerBase::kMatchActiveReflector);
-    if (beamCheck)
-        CheckBeamOnTarget();
-    BeepUser(kAnnounceBeep);
+    SelectLmfDefaultReflector(*this, Family(*this),
+                              beamCheck ? std::function<void()>([this] { CheckBeamOnTarget(); })
+                                        : std::function<void()>());
 }
 
 void RuvavLMFAT500LowLevel::CheckBeamOnTarget() {
-    if (m_Status.validDistance || m_pTracker->Measurement()->Status()->Value() != 0)
-        return;
-    m_Status.validDistance = true;
-    OnBeamValidIFMDistance();
+    CheckLmfBeamOnTarget(*this, m_pTracker);
 }
 
 bool RuvavLMFAT500LowLevel::ReloadMfcrReflectorsAndProbes(bool notify) {
-    if (!m_pTracker)
-        return false;
-    // A reload that cannot finish leaves the library as it found it.
-    const std::unique_ptr<ReflectorWrapper> before(reflectors->MakeNewCopy());
-    const bool reloaded = AtDriverBoundary(QStringLiteral("ReloadMfcrReflectorsAndProbes"),
-                                           [&] { return ReloadFromTargetList(notify); });
-    if (!reloaded)
-        *reflectors = *before;
-    return reloaded;
-}
-
-bool RuvavLMFAT500LowLevel::ReloadFromTargetList(bool notify) {
-    QStringList oldNames;
-    reflectors->GetMfcrDefNames(oldNames);
-    reflectors->ClearMfcrDefsThatDontHavePerFaceOffsets();
-    if (!m_pTracker->Targets())
-        return false;
-    for (qint32 i = 0; i < m_pTracker->Targets()->Count(); ++i) {
-        const LmfPtr<LmfTarget> item = m_pTracker->Targets()->Item(i);
-        Reflector definition;
-        if (const auto reflector = item.Query<LmfReflector>()) {
-            definition.name = QString::asprintf("%s", qUtf8Printable(reflector->Name()));
-            definition.radius = reflector->Radius()->Value();
-            definition.distanceOffset = reflector->AdmOffset()->Value();
-            definition.reflectorType = reflector->ProductName().contains(QStringLiteral("Cateye"))
-                                           ? kCateye
-                                       : definition.distanceOffset > 0.0 ? kWithAdmOffset
-                                                                         : kPlainReflector;
-            definition.is6D = false;
-            definition.isTProbe = false;
-            definition.isSelectable = reflector->Selectable() == VARIANT_TRUE;
-        } else if (const auto probe = item.Query<LmfProbe>()) {
-            definition.name = QString::asprintf("%s", qUtf8Printable(probe->Name()));
-            definition.radius = probe->Geometry()->Radius()->Value();
-            definition.distanceOffset = 0.0;
-            definition.reflectorType = kPlainReflector;
-            definition.is6D = true;
-            definition.isTProbe = true;
-            definition.isSelectable = probe->Selectable() == VARIANT_TRUE;
-            definition.mfcrSerialNumber = LeadingNumber(probe->SerialNumber());
-        } else {
-            continue;
-        }
-        definition.isMfcr = true;
-        definition.mfcrId = 2;
-        ReportReflectorAdded(definition);
-    }
-    QStringList newNames;
-    reflectors->GetMfcrDefNames(newNames);
-    QStringList removed;
-    for (const QString& name : std::as_const(oldNames)) {
-        if (std::none_of(newNames.begin(), newNames.end(),
-                         [&](const QString& now) { return SameName(name, now); }))
-            removed.append(name);
-    }
-
-    bool report = notify;
-    const LmfPtr<LmfTarget> selected = m_pTracker->Targets()->Selected();
-    if (!selected) {
-        const LmfPtr<LmfTarget> preSelected = m_pTracker->Targets()->PreSelected();
-        if (preSelected && reflectors->SetActiveReflectorByName(preSelected->Name()))
-            AnnounceActiveReflector();
-        else
-            SelectDefaultReflector(false);
-    } else if (const auto probe = selected.Query<LmfProbe>()) {
-        m_strActiveProbeName = QString::asprintf("%s", qUtf8Printable(probe->Name()));
-        if (reflectors->SameNameInArray(m_strActiveProbeName, -1)) {
-            for (int i = 0; i < reflectors->GetCount(); ++i)
-                reflectors->GetAt(i)->isActive =
-                    SameName(reflectors->GetAt(i)->name, m_strActiveProbeName);
-            AnnounceActiveReflector();
-        } else {
-            SelectDefaultReflector(false);
-        }
-        // On a probe the host hears only of definitions that vanished.
-        report = report && !removed.isEmpty();
-    } else if (const auto reflector = selected.Query<LmfReflector>()) {
-        if (reflectors->SetActiveReflectorByName(reflector->Name()))
-            AnnounceActiveReflector();
-        else
-            SelectDefaultReflector(false);
-    }
-
-    QString found;
-    if (!reflectors->FindReflectorWithStringsInName(QStringLiteral("Active"),
-                                                    QStringLiteral("Reflector"), found)) {
-        Reflector placeholder;
-        placeholder.name = QStringLiteral("Active Reflector");
-        placeholder.radius = 0.0;
-        placeholder.distanceOffset = kPlaceholderAdmOffset;
-        placeholder.reflectorType = kPlaceholderType;
-        placeholder.is6D = false;
-        placeholder.isTProbe = false;
-        placeholder.isSelectable = true;
-        placeholder.isMfcr = false;
-        placeholder.mfcrId = -1;
-        ReportReflectorAdded(placeholder);
-    }
-    reflectors->Debug();
-    if (report)
-        OnMfcrRetrosReloaded(removed);
-    return true;
+    return ReloadLmfReflectors(*this, m_pTracker, notify, Family(*this));
 }
 
 bool RuvavLMFAT500LowLevel::SetActiveReflector(const Reflector& reflector) {
-    if (IsRunWithoutHardwareSet()) {
-        if (!reflector.is6D)
-            m_strActiveTargetName = reflector.name;
-        return true;
-    }
-    if (!m_pTracker || !reflector.isSelectable)
-        return false;
-    return AtDriverBoundary(QStringLiteral("SetActiveReflector"), [&] {
-        for (qint32 i = 0; i < m_pTracker->Targets()->Count(); ++i) {
-            const LmfPtr<LmfTarget> item = m_pTracker->Targets()->Item(i);
-            if (const auto target = item.Query<LmfReflector>();
-                target && SameName(target->Name(), reflector.name)) {
-                target->Select();
-                m_strActiveTargetName = reflector.name;
-                return true;
-            }
-            if (const auto probe = item.Query<LmfProbe>();
-                probe && SameName(probe->Name(), reflector.name)) {
-                probe->Select();
-                return true;
-            }
-        }
-        // User definitions have no target on the tracker and stay usable.
-        return true;
-    });
+    return SetLmfActiveReflector(*this, m_pTracker, reflector, m_strActiveTargetName,
+                                 Family(*this));
 }
 
 bool RuvavLMFAT500LowLevel::SetReflectorParametersViaRemoteMeasCommand(const QString& reflectorName,
                                                                        const QString& targetName) {
     return AtDriverBoundary(QStringLiteral("SetReflectorParametersViaRemoteMeasCommand"), [&] {
-        const qsizetype tilde = reflectorName.indexOf(QLatin1Char('~'));
-        const QString base = tilde > 0 ? reflectorName.left(tilde) : reflectorName;
-        const LmfPtr<LmfTarget> target = m_pTracker->Targets()->FindByName(base);
+        const LmfPtr<LmfTarget> target = FindLmfRemoteTarget(m_pTracker, reflectorName);
         if (!target)
             return false;
         m_pActiveTarget = target;
@@ -264,14 +147,7 @@ void RuvavLMFAT500LowLevel::ProcessActiveTipChanged(LmfPtr<LmfUnknown> tip) {
     AtHandlerBoundary(QStringLiteral("ProcessActiveTipChanged"), [&] {
         RunGuarded(*this, m_pTracker, guard, [&] {
             if (!tip) {
-                const QString prompt = Tr("Probe Error");
-                const QString message =
-                    QString::asprintf(qUtf8Printable(Tr("No tip attached to probe %s!")),
-                                      qUtf8Printable(m_strActiveProbeName));
-                SetPromptText(prompt);
-                SetStatusText(message);
-                UpdateVXIRCStatusErrorMsg(message, true);
-                OnReportDataAvailable({prompt, message});
+                ReportLmfMissingTip(*this, m_strActiveProbeName);
                 return;
             }
             const LmfPtr<LmfTip> lmfTip = tip.Query<LmfTip>();

@@ -3,7 +3,7 @@
 #include "kestrane/drivers/at500/lmfwindowsmessengerbase.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
-#include "kestrane/drivers/lmfcommon/lmfstatusbodies.h"
+#include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
 
 using namespace lmf;
 
@@ -35,7 +35,9 @@ void RuvavLMFAT500LowLevel::OnMeasurementStatusChanged(short status) {
 }
 
 void RuvavLMFAT500LowLevel::ReportLmfMeasurementPreconditions() {
-    ReportLmfPreconditions(*this, m_pTracker, m_Status);
+    ReportLmfUnmetConditions(
+        *this, m_Status, [this] { return m_pTracker->Measurement()->Status()->Conditions(); },
+        true);
 }
 
 LmfPtr<LmfPowerSupply> RuvavLMFAT500LowLevel::ReadPowerSupply() {

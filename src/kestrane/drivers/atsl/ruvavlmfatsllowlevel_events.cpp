@@ -76,9 +76,7 @@ void RuvavLMFATSLLowLevel::OnLmfMeasurementArrived(const LmfPtr<LmfMeasurementRe
     }
     StopLmfPollTimer();
     const qint32 number = exception->Number();
-    const LmfExceptionTexts texts = AnnounceLmfException(*this, exception);
-    SendUnsolicitedMeasurementNotificationToVXIRC(false);
-    OnReportDataAvailable({texts.first, texts.second, texts.third});
+    ReportLmfMeasurementFailure(*this, exception);
     if (std::find(kSettlingFailures.begin(), kSettlingFailures.end(), number) !=
         kSettlingFailures.end())
         Delay(kSettlingPause, 1);

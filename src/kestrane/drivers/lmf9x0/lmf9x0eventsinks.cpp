@@ -5,6 +5,7 @@
 #include "framework/waits.h"
 #include "kestrane/core/alarms.h"
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
+#include "kestrane/drivers/lmfcommon/lmfeventbodies.h"
 #include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
 #include "kestrane/drivers/lmfcommon/lmftriggerhappened.h"
 #include "ulvo/ulvolang.h"
@@ -15,98 +16,25 @@ using namespace lmf;
 
 namespace {
 
-constexpr UINT kErrorBox = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
 constexpr UINT kWarningBox = MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST;
-constexpr double kCompletionFailurePause = 1.5; // seconds
 constexpr int kErrorBeep = 16;
 constexpr int kFinished = 1;
 constexpr int kFailed = 2;
 constexpr int kNoOperator = 2;
 constexpr int kLevelOutOfGoodRange = 1;
 
-LmfPtr<LmfUnknown> ObjectArg(const EventArgs& args, int position) {
-    if (position >= args.size())
-        return {};
-    if (const auto* object = std::get_if<LmfPtr<LmfUnknown>>(&args.at(position)))
-        return *object;
-    return {};
-}
-
-template <class T> LmfPtr<T> ArgAs(const EventArgs& args, int position) {
-    const LmfPtr<LmfUnknown> object = ObjectArg(args, position);
-    return object ? object.Query<T>() : LmfPtr<T>();
-}
-
-double NumberArg(const EventArgs& args, int position) {
-    if (position >= args.size())
-        return 0.0;
-    return std::visit(
-        [](const auto& value) -> double {
-            using V = std::decay_t<decltype(value)>;
-            if constexpr (std::is_arithmetic_v<V>)
-                return double(value);
-            else
-                return 0.0;
-        },
-        args.at(position));
-}
-
 QString Lines(const QString& a, const QString& b) {
     return QString::asprintf("%s\n%s", qUtf8Printable(a), qUtf8Printable(b));
-}
-
-// How the report of a failed completion shows itself between its texts and
-// its report lines.
-enum class Display { Box, BoxWithOperator, Pause };
-
-void ReportLmfException(RuvavLMFLowLevel& driver, const LmfPtr<ILmfExceptionCOM>& exception,
-                        Display display) {
-    const QString title = exception->Title();
-    const QString message = exception->Description();
-    const QString detail = exception->Hint();
-    driver.SetPromptText(message);
-    driver.SetStatusText(detail);
-    driver.UpdateVXIRCStatusErrorMsg(title, true);
-    if (display == Display::Box ||
-        (display == Display::BoxWithOperator && driver.GetUserInteractionMode() != kNoOperator))
-        MessageBox(Lines(message, detail), title, kErrorBox);
-    else if (display == Display::Pause)
-        Delay(kCompletionFailurePause, 1);
-    driver.OnReportDataAvailable({title, message, detail});
-}
-
-// A command's completion: finished, or failed after the report. Without an
-// exception the state is left alone when `finishedSets` is false.
-void Complete(RuvavLMFLowLevel& driver, const EventArgs& args, int exceptionPosition, int& state,
-              Display display, bool finishedSets = true) {
-    const auto exception = ArgAs<ILmfExceptionCOM>(args, exceptionPosition);
-    if (!exception) {
-        if (finishedSets)
-            state = kFinished;
-        return;
-    }
-    ReportLmfException(driver, exception, display);
-    state = kFailed;
 }
 
 } // namespace
 
 // ---- The sink base ------------------------------------------------------------------------
 
-Lmf9x0SinkBase::Lmf9x0SinkBase(RuvavLMFLowLevel* driver, QList<IID> interfaces, const char* name)
-    : m_pDriver(driver), m_interfaces(std::move(interfaces)), m_name(name) {}
-
-bool Lmf9x0SinkBase::AnswersInterface(const IID& iid) const {
-    return m_interfaces.contains(iid);
-}
-
-void Lmf9x0SinkBase::Invoke(const IID& iid, int dispid, const EventArgs& args) {
-    if (!m_pDriver)
-        return;
-    const QByteArray where =
-        QStringLiteral("%1 event %2").arg(QString::fromLatin1(m_name)).arg(dispid).toUtf8();
-    m_pDriver->Unguarded(where.constData(), [&] {
-        Handle(iid, dispid, args);
+void Lmf9x0SinkBase::RunHandler(const QString& where, const std::function<void()>& handler) {
+    const QByteArray name = where.toUtf8();
+    m_pDriver->Unguarded(name.constData(), [&] {
+        handler();
         return true;
     });
 }
@@ -124,7 +52,7 @@ void LMFLevelMontiorEventSink::Handle(const IID&, int dispid, const EventArgs& a
     RuvavLMFLowLevel& driver = *m_pDriver;
     switch (dispid) {
     case LmfInclinationMonitoringEvents::InclinationChanged: {
-        const auto reading = ArgAs<LmfInclinationMonitoring>(args, 0)->CurrentInclination();
+        const auto reading = LmfEventArg<LmfInclinationMonitoring>(args, 0)->CurrentInclination();
         bool outOfMeasurableRange = IsVariantTrue(reading->OutsideMeasurableRange()->Value());
         bool inAccurateRange = !IsVariantTrue(reading->OutsideAccurateRange()->Value());
         const double levelX = reading->FirstAngle()->Value() * 3600.0;
@@ -133,13 +61,13 @@ void LMFLevelMontiorEventSink::Handle(const IID&, int dispid, const EventArgs& a
         return;
     }
     case LmfBoolSettingEvents::Changed:
-        OnLmfLevelSettingChanged(driver, ObjectArg(args, 0), true);
+        OnLmfLevelSettingChanged(driver, LmfEventObject(args, 0), true);
         return;
     case LmfStateFlagEvents::Changed:
-        OnLmfLevelSettingChanged(driver, ObjectArg(args, 0), false);
+        OnLmfLevelSettingChanged(driver, LmfEventObject(args, 0), false);
         return;
     case LmfInclinationSensorEvents::GetInclinationToGravityFinished:
-        driver.gravityState = ArgAs<ILmfExceptionCOM>(args, 2) ? kFailed : kFinished;
+        driver.gravityState = LmfEventArg<ILmfExceptionCOM>(args, 2) ? kFailed : kFinished;
         return;
     default:
         // A bubble readout needs nothing of the driver.
@@ -155,40 +83,39 @@ LMFAT9x0EventSink::LMFAT9x0EventSink(RuvavLMFLowLevel* driver)
 void LMFAT9x0EventSink::Handle(const IID&, int dispid, const EventArgs& args) {
     RuvavLMFLowLevel& driver = *m_pDriver;
     switch (dispid) {
-    case LmfTrackerEvents::InitializeFinished: {
-        if (const auto exception = ArgAs<ILmfExceptionCOM>(args, 1)) {
-            ReportLmfException(driver, exception, Display::Box);
-        } else {
-            driver.OnReportDataAvailable({Tr("Tracker Initialization Completed")});
-            driver.m_Status.initialized = true;
-        }
-        driver.initializePending = false;
+    case LmfTrackerEvents::InitializeFinished:
+        OnLmfInitializeFinished(driver, LmfEventArg<ILmfExceptionCOM>(args, 1),
+                                driver.m_Status.initialized, driver.initializePending, true);
         return;
-    }
     case LmfTrackerEvents::PositionToFinished:
-        Complete(driver, args, 2, driver.positionToState, Display::BoxWithOperator);
+        CompleteLmfCommand(driver, LmfEventArg<ILmfExceptionCOM>(args, 2), driver.positionToState,
+                           LmfCommandFailureStep::BoxWithOperator);
         return;
     case LmfTrackerEvents::PositionToTargetFinished:
         // Success waits for the tracking state that says the tracker locked on.
-        Complete(driver, args, 2, driver.positionToState, Display::BoxWithOperator, false);
+        CompleteLmfCommand(driver, LmfEventArg<ILmfExceptionCOM>(args, 2), driver.positionToState,
+                           LmfCommandFailureStep::BoxWithOperator, false);
         return;
     case LmfTrackerEvents::GoHomePositionFinished:
-        Complete(driver, args, 1, driver.goHomeState, Display::Pause);
+        CompleteLmfCommand(driver, LmfEventArg<ILmfExceptionCOM>(args, 1), driver.goHomeState,
+                           LmfCommandFailureStep::Pause);
         return;
     case LmfTrackerEvents::GetDirectionFinished:
-        Complete(driver, args, 2, driver.getDirectionState, Display::Pause);
+        CompleteLmfCommand(driver, LmfEventArg<ILmfExceptionCOM>(args, 2), driver.getDirectionState,
+                           LmfCommandFailureStep::Pause);
         return;
     case LmfTrackerEvents::Disconnected:
-        OnDisconnected();
+        OnLmfDisconnected(driver, driver.m_Status.started,
+                          driver.terminating || driver.shuttingDown, driver.lmfTracker);
         return;
     case LmfTrackerEvents::InformationArrived:
-        OnLmfInformationArrived(driver, ArgAs<LmfInformation>(args, 1));
+        OnLmfInformationArrived(driver, LmfEventArg<LmfInformation>(args, 1));
         return;
     case LmfTrackerEvents::WarningArrived:
         OnWarningArrived(args);
         return;
     case LmfTrackerEvents::ErrorArrived:
-        OnLmfErrorArrived(driver, ArgAs<LmfError>(args, 1));
+        OnLmfErrorArrived(driver, LmfEventArg<LmfError>(args, 1));
         return;
     default:
         return;
@@ -197,7 +124,7 @@ void LMFAT9x0EventSink::Handle(const IID&, int dispid, const EventArgs& args) {
 
 void LMFAT9x0EventSink::OnWarningArrived(const EventArgs& args) {
     RuvavLMFLowLevel& driver = *m_pDriver;
-    const auto warning = ArgAs<LmfWarning>(args, 1);
+    const auto warning = LmfEventArg<LmfWarning>(args, 1);
     const QString title = warning->Title();
     const QString message = warning->Description();
     const QString detail = warning->Hint();
@@ -227,22 +154,6 @@ void LMFAT9x0EventSink::OnWarningArrived(const EventArgs& args) {
     driver.OnReportDataAvailable({title, message, extra, detail});
 }
 
-void LMFAT9x0EventSink::OnDisconnected() {
-    RuvavLMFLowLevel& driver = *m_pDriver;
-    driver.m_Status.started = false;
-    if (driver.terminating || driver.shuttingDown) {
-        driver.lmfTracker = nullptr;
-        return;
-    }
-    if (driver.GetUserInteractionMode() != kNoOperator)
-        MessageBox(Tr("Check cable or WiFi connection, and try re-connecting."),
-                   Tr("Tracker Connection Lost"), kErrorBox);
-    driver.UpdateVXIRCStatusErrorMsg(Tr("Tracker Sensor Disconnected!"), true);
-    driver.OnReportDataAvailable(
-        {Tr("Tracker Connection Lost"), Tr("Cable or WiFi connection should be checked.")});
-    PostQuitMessage(0);
-}
-
 // ---- Measurement
 // ----------------------------------------------------------------------------------
 
@@ -253,37 +164,22 @@ LMFMeasEventSink::LMFMeasEventSink(RuvavLMFLowLevel* driver)
 void LMFMeasEventSink::Handle(const IID& iid, int dispid, const EventArgs& args) {
     RuvavLMFLowLevel& driver = *m_pDriver;
     if (iid == LmfMeasurementEvents::kIid && dispid == LmfMeasurementEvents::MeasurementArrived) {
-        const auto exception = ArgAs<ILmfExceptionCOM>(args, 2);
+        const auto exception = LmfEventArg<ILmfExceptionCOM>(args, 2);
         if (!exception) {
-            const auto results = ArgAs<LmfMeasurementResults>(args, 1);
+            const auto results = LmfEventArg<LmfMeasurementResults>(args, 1);
             if (results && results->Count() > 0)
                 driver.OnMeasurementArrived(results);
             return;
         }
         driver.StopPointTimer();
-        const QString title = exception->Title();
-        const QString message = exception->Description();
-        const QString detail = exception->Hint();
-        driver.SetPromptText(message);
-        driver.SetStatusText(detail);
-        driver.UpdateVXIRCStatusErrorMsg(title, true);
-        driver.SendUnsolicitedMeasurementNotificationToVXIRC(false);
-        driver.OnReportDataAvailable({title, message, detail});
+        ReportLmfMeasurementFailure(driver, exception);
         return;
     }
     if (iid == LmfMeasurementConditionsEvents::kIid &&
-        dispid == LmfMeasurementConditionsEvents::Changed) {
-        driver.m_Status.statusText.clear();
-        const auto conditions = ArgAs<LmfMeasurementConditions>(args, 0);
-        if (!conditions)
-            return;
-        if (conditions->Count() > 0)
-            driver.ReportLmfMeasurementPreconditions();
-        bool warmingUp = false;
-        for (qint32 i = 0; i < conditions->Count(); ++i)
-            warmingUp |= conditions->Item(i)->Number() == LmfConditionNumber::LaserWarmingUp;
-        driver.m_Status.laserWarmedUp = !warmingUp;
-    }
+        dispid == LmfMeasurementConditionsEvents::Changed)
+        OnLmfPreconditionsChanged(LmfEventArg<LmfMeasurementConditions>(args, 0),
+                                  driver.m_Status.statusText, driver.m_Status.laserWarmedUp,
+                                  [&driver] { driver.ReportLmfMeasurementPreconditions(); });
 }
 
 LMFCustomTriggerEventSink::LMFCustomTriggerEventSink(RuvavLMFLowLevel* driver)
@@ -292,7 +188,7 @@ LMFCustomTriggerEventSink::LMFCustomTriggerEventSink(RuvavLMFLowLevel* driver)
 void LMFCustomTriggerEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
     if (dispid != LmfCustomTriggerProfileEvents::TriggeredMeasurementsArrived)
         return;
-    const auto measurements = ArgAs<LmfTriggeredMeasurements>(args, 1);
+    const auto measurements = LmfEventArg<LmfTriggeredMeasurements>(args, 1);
     if (measurements && measurements->Count() > 0)
         m_pDriver->OnTriggeredMeasurementsArrived(measurements);
 }
@@ -302,7 +198,7 @@ LMFMeasStatusEventSink::LMFMeasStatusEventSink(RuvavLMFLowLevel* driver)
 
 void LMFMeasStatusEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
     if (dispid == LmfMeasurementStatusEvents::Changed)
-        m_pDriver->OnLmfTrackingStateChanged(qint32(NumberArg(args, 1)));
+        m_pDriver->OnLmfTrackingStateChanged(qint32(LmfEventNumber(args, 1)));
 }
 
 LMFMeasProfileEventSink::LMFMeasProfileEventSink(RuvavLMFLowLevel* driver)
@@ -319,18 +215,18 @@ void LMFTargetEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
     switch (dispid) {
     case LmfTargetsEvents::SelectedChanged:
     case LmfTargetsEvents::PreSelectedChanged: {
-        const auto target = ArgAs<LmfTarget>(args, 1);
+        const auto target = LmfEventArg<LmfTarget>(args, 1);
         if (!target)
             driver.OnBeamBroken();
         else
-            driver.OnLmfTargetSelected(ArgAs<LmfTargets>(args, 0), target);
+            driver.OnLmfTargetSelected(LmfEventArg<LmfTargets>(args, 0), target);
         return;
     }
     case LmfTargetsEvents::TargetPositionChanged:
-        driver.OnTargetPositionChanged(ArgAs<LmfMeasurementResult>(args, 1));
+        driver.OnTargetPositionChanged(LmfEventArg<LmfMeasurementResult>(args, 1));
         return;
     case LmfTargetsEvents::ActiveTipChanged:
-        driver.OnLmfActiveTipChanged(ObjectArg(args, 1));
+        driver.OnLmfActiveTipChanged(LmfEventObject(args, 1));
         return;
     default:
         return;
@@ -342,7 +238,8 @@ LMFTargetSearchEventSink::LMFTargetSearchEventSink(RuvavLMFLowLevel* driver)
 
 void LMFTargetSearchEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
     if (dispid == LmfTargetSearchEvents::Finished)
-        Complete(*m_pDriver, args, 2, m_pDriver->targetSearchState, Display::BoxWithOperator);
+        CompleteLmfCommand(*m_pDriver, LmfEventArg<ILmfExceptionCOM>(args, 2),
+                           m_pDriver->targetSearchState, LmfCommandFailureStep::BoxWithOperator);
 }
 
 // ---- Weather, triggers, power and the camera dialog -----------------------------------------
@@ -354,13 +251,13 @@ void LMFWeatherEventSink::Handle(const IID&, int dispid, const EventArgs& args) 
     if (dispid != LmfMeteoStationEvents::EnvironmentalValuesChanged)
         return;
     int kind = 1;
-    if (const auto station = ArgAs<LmfMeteoStation>(args, 0)) {
+    if (const auto station = LmfEventArg<LmfMeteoStation>(args, 0)) {
         if (const auto state = station->State())
             kind = state->Number() == 0 ? 0 : 1;
     }
     // The event gives the humidity before the pressure.
-    OnLmfEnvironmentalValuesChanged(*m_pDriver, NumberArg(args, 1), NumberArg(args, 3),
-                                    NumberArg(args, 2), kind);
+    OnLmfEnvironmentalValuesChanged(*m_pDriver, LmfEventNumber(args, 1), LmfEventNumber(args, 3),
+                                    LmfEventNumber(args, 2), kind);
 }
 
 LMFTriggerEventSink::LMFTriggerEventSink(RuvavLMFLowLevel* driver)
@@ -368,8 +265,8 @@ LMFTriggerEventSink::LMFTriggerEventSink(RuvavLMFLowLevel* driver)
 
 void LMFTriggerEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
     if (dispid == LmfTriggersEvents::TriggerHappened)
-        OnLmfTriggerHappened(*m_pDriver, ArgAs<LmfTrigger>(args, 0),
-                             ArgAs<LmfTriggerEvent>(args, 1));
+        OnLmfTriggerHappened(*m_pDriver, LmfEventArg<LmfTrigger>(args, 0),
+                             LmfEventArg<LmfTriggerEvent>(args, 1));
 }
 
 LMFPowerSupplyEventSink::LMFPowerSupplyEventSink(RuvavLMFLowLevel* driver)

@@ -3,29 +3,18 @@
 // interfaces and turns each event, by its dispatch number, into the
 // driver's reaction. The driver detaches every sink when it goes; a
 // detached sink drops every event.
-#include "vendor/lmf/connectionpoints.h"
-
-#include <QList>
+#include "kestrane/drivers/lmfcommon/lmfdriversink.h"
 
 class RuvavLMFLowLevel;
 
-class Lmf9x0SinkBase : public lmf::EventSink {
+class Lmf9x0SinkBase : public LmfDriverSink<RuvavLMFLowLevel> {
 public:
-    Lmf9x0SinkBase(RuvavLMFLowLevel* driver, QList<lmf::IID> interfaces, const char* name);
-
-    bool AnswersInterface(const lmf::IID& iid) const override;
-    // Runs the handler; a failed LMF call is reported and goes no further.
-    void Invoke(const lmf::IID& iid, int dispid, const lmf::EventArgs& args) final;
-    void Detach() { m_pDriver = nullptr; }
+    using LmfDriverSink::LmfDriverSink;
 
 protected:
-    virtual void Handle(const lmf::IID& iid, int dispid, const lmf::EventArgs& args) = 0;
-
-    RuvavLMFLowLevel* m_pDriver;
-
-private:
-    QList<lmf::IID> m_interfaces;
-    const char* m_name;
+    // A failed LMF call is reported as the driver reports it and goes no
+    // further.
+    void RunHandler(const QString& where, const std::function<void()>& handler) override;
 };
 
 // The five interfaces of the inclination sensor and its parts.

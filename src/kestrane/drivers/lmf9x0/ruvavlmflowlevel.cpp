@@ -47,6 +47,8 @@ RuvavLMFLowLevel::RuvavLMFLowLevel(TrackerLLCallBack* callback)
 }
 
 RuvavLMFLowLevel::~RuvavLMFLowLevel() {
+    // The monitor windows stop the monitor on the tracker as they close.
+    levelMonitorWindows.clear();
     // No event may reach the driver once it is gone, the camera dialog's
     // included.
     Unadvise([](const SinkConnection&) { return true; });
@@ -466,47 +468,6 @@ bool RuvavLMFLowLevel::OnCameraViewClosed() {
 }
 
 void RuvavLMFLowLevel::ShowTPIErrorDescription(int code, const QString& wizardName, bool quiet) {
-    ::ShowTPIErrorDescription(*this, code, wizardName, quiet, false);
-}
-
-// ---- Operations that come with later parts of the driver ---------------------------------------
-
-bool RuvavLMFLowLevel::TrackerSpecificOpChecks_Cals() {
-    return NotInThisBuild("Tracker Pilot checks and calibrations");
-}
-
-bool RuvavLMFLowLevel::SetActiveReflector(const Reflector&) {
-    return NotInThisBuild("SetActiveReflector");
-}
-
-bool RuvavLMFLowLevel::ReloadMfcrReflectorsAndProbes(bool) {
-    return NotInThisBuild("ReloadMfcrReflectorsAndProbes");
-}
-
-bool RuvavLMFLowLevel::SetWeatherSource(int&, QString&) {
-    return NotInThisBuild("SetWeatherSource");
-}
-
-bool RuvavLMFLowLevel::SetWeather(const double&, const double&, const double&, QStringList&) {
-    return NotInThisBuild("SetWeather");
-}
-
-bool RuvavLMFLowLevel::ToggleLevelMonitor(bool, bool&) {
-    return NotInThisBuild("ToggleLevelMonitor");
-}
-
-bool RuvavLMFLowLevel::SetLevelMonitorThreshold(double, double) {
-    return NotInThisBuild("SetLevelMonitorThreshold");
-}
-
-bool RuvavLMFLowLevel::ResetLevelMonitor() {
-    return NotInThisBuild("ResetLevelMonitor");
-}
-
-bool RuvavLMFLowLevel::SetLevelCompOn(bool, bool, bool) {
-    return NotInThisBuild("SetLevelCompOn");
-}
-
-bool RuvavLMFLowLevel::SetLevelCompAndReInitIfNeeded(bool) {
-    return NotInThisBuild("SetLevelCompAndReInitIfNeeded");
+    // Without an operator the texts go to the host only.
+    ::ShowTPIErrorDescription(*this, code, wizardName, quiet, true);
 }

@@ -13,13 +13,16 @@
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "ulvo/criticalsection.h"
+#include "ulvo/modelessdialog.h"
 #include "vendor/lmf/connectionpoints.h"
 #include "vendor/lmf/lmfobjects.h"
 
 #include <QDateTime>
 #include <array>
 #include <functional>
+#include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class LMFWindowsMessenger;
@@ -107,10 +110,43 @@ public:
     bool ResetLevelMonitor() override;
     bool SetLevelCompOn(bool on, bool flag, bool report) override;
     bool SetLevelCompAndReInitIfNeeded(bool on) override;
+    void LevelSetUp() override;
+    // Opens one more level monitor window each time the monitor switched on.
+    void MonitorLevel(bool resetOptions) override;
+    void StopLevelMonitor() override;
+    bool MeasureLevel(Transform& frame, QString& name, QStringList& report) override;
+    bool ReadNivel(double& levelX, double& levelY, bool& inAccurateRange,
+                   bool& outOfMeasurableRange) override;
+    bool GetLevelCompStatusAndUpdateButton() override;
+    bool SetReflectorParametersViaRemoteMeasCommand(const QString& reflectorName,
+                                                    const QString& targetName) override;
+    bool ReadWeatherSourceStatus(double& temperature, double& pressure, double& humidity,
+                                 QString& source) override;
+    void PopMeteoStationDlg() override;
+    bool SelectTkrCompensation(const QString& name) override;
 
     // ---- The driver's own -----------------------------------------------------------
 
     virtual void ShowTPIErrorDescription(int code, const QString& wizardName, bool quiet);
+
+    // The body of TrackerSpecificOpChecks_Cals.
+    bool RunTrackerPilotChecks();
+    // The Tracker Pilot wizards the check dialog's buttons run, with the
+    // path the check run read.
+    void RunTwoFaceCheckWizard(bool quiet);
+    void RunScaleBarCheckWizard(bool quiet);
+    void RunAngleCheckWizard(bool quiet);
+    void RunADMCheckWizard(bool quiet);
+    void RunTipCheckWizard(bool quiet);
+    void RunProbeCheckWizard(bool quiet);
+    void RunMeasurementCheck3DWizard(bool quiet);
+    void RunAdmCompensationWizard(bool quiet);
+    void RunAngleCompensationWizard(bool quiet);
+    void RunTipCompensationWizard(bool quiet);
+    void RunStylusCompensationWizard(bool quiet);
+    void RunShankCompensationWizard(bool quiet);
+    void RunCreateVirtualStylusWizard(bool quiet);
+    void RunEditVirtualStylusWizard(bool quiet);
 
     // The five fields the settings dialog edits; the distance in the
     // operator's distance unit.
@@ -151,6 +187,8 @@ public:
 
     // Reads the tracker's level-compensation switch into levelCompOn.
     bool ReadLmfLevelCompState();
+    // As ReadLmfLevelCompState; empty when the switch could not be read.
+    std::optional<bool> ReadOtgState();
     lmf::LmfPtr<lmf::LmfInclinationSensor> GetLmfInclinationSensor();
 
     // The point set to the host: with waitForWriter the buffer lock is taken
@@ -215,6 +253,8 @@ public:
     std::unique_ptr<RuvavLMF1StartParams> startParams;
     QString lmfAssemblyVersion;
     QString trackerPilotPath;
+    // Each level monitor window MonitorLevel opened, closed when the driver goes.
+    std::list<ModelessDialogTracker> levelMonitorWindows;
 
     // Process-wide: a switch between the tracker and the scanner link runs;
     // that switch is the one back to the tracker; a part temperature was read.
@@ -239,9 +279,6 @@ private:
     // Opens the download page; false when none is set or it cannot be opened.
     bool OpenFirmwareDownloadPage();
     void AdviseEventSinks();
-    void SetLmfUnits();
-    void ReadInitialWeather();
-    bool WaitForLaser();
     void ApplyTrackingState();
 
     // Joins the sink to the object's interface and keeps the connection; a
@@ -252,6 +289,14 @@ private:
     // description's disconnection, and forgets them.
     void Unadvise(const std::function<bool(const SinkConnection&)>& which);
     lmf::LmfPtr<lmf::LmfPowerSupply> PowerSupply();
+
+    // The installed firmware reads the level sensor (1.1 on), read afresh.
+    bool LevelFirmwareSupported(QString& installed);
+    // The firmware gate of the level monitor's operations; a firmware too
+    // old is reported.
+    bool LevelMonitorAllowed();
+    // The firmware gate with the upgrade box, shown in every interaction mode.
+    bool LevelFirmwareOrUpgradeBox(const char* text);
 
     // Every sink the driver made, detached and let go with it.
     std::vector<std::shared_ptr<Lmf9x0SinkBase>> m_sinks;

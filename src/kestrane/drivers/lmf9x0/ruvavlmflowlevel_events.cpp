@@ -1,14 +1,13 @@
 // What the AT960/930 driver does with the tracker's events: the tracking
 // state, the unmet measurement conditions, the inclination readings and
 // the hand-off of the collected points.
-#include "framework/ui/messagebox.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/core/alarms.h"
 #include "kestrane/drivers/lmf9x0/lmfwindowsmessenger.h"
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
-#include "ulvo/ulvolang.h"
+#include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
 
 #include <cmath>
 
@@ -16,27 +15,11 @@ using namespace lmf;
 
 namespace {
 
-// The conditions the driver acts on besides reporting them.
-namespace Condition {
-constexpr qint32 kNotOnTarget = 200001;
-constexpr qint32 kNotInitialized = 200004;
-constexpr qint32 kLaserNotStable = 200018;
-constexpr qint32 kMeteoStationFailed = 200066;
-} // namespace Condition
-
-constexpr UINT kErrorBox = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
-// Humidity (per cent) the manual weather takes when the station fails.
-constexpr double kFallbackHumidity = 51.0;
-
 // The level states of the alarms.
 constexpr int kLevelInRange = 0;
 constexpr int kLevelOutOfGoodRange = 1;
 constexpr int kLevelOutOfRange = 2;
 constexpr int kNoLevel = 3;
-
-// The firmware that reads the level sensor.
-constexpr int kLevelFirmwareMajor = 1;
-constexpr int kLevelFirmwareMinor = 1;
 
 } // namespace
 
@@ -69,91 +52,19 @@ void RuvavLMFLowLevel::OnLmfTrackingStateChanged(qint32 state) {
 }
 
 void RuvavLMFLowLevel::ReportLmfMeasurementPreconditions() {
-    const auto conditions = [this] { return lmfTracker->Measurement()->Status()->Conditions(); };
-    for (qint32 i = 0; i < conditions()->Count(); ++i) {
-        const LmfPtr<LmfMeasurementCondition> condition = conditions()->Item(i);
-        const qint32 number = condition->Number();
-        if (number == Condition::kLaserNotStable)
-            m_Status.laserWarmedUp = false;
-        if (number == Condition::kNotInitialized)
-            m_Status.initialized = false;
-        if (number == Condition::kNotOnTarget) {
-            const bool wasSet = m_Status.onRetro || m_Status.validDistance;
-            m_Status.onRetro = false;
-            m_Status.validDistance = false;
-            if (wasSet)
-                UpdateBeamState();
-            continue;
-        }
-        const QString title = condition->Title();
-        const QString message = condition->Description();
-        const QString detail = condition->Hint();
-        SetPromptText(message);
-        OnReportDataAvailable({title, message, detail});
-        if (number != Condition::kNotInitialized) {
-            SetStatusText(detail);
-            m_Status.statusText += title + QLatin1Char('\n');
-            UpdateVXIRCStatusErrorMsg(title, true);
-        }
-        if (number == Condition::kMeteoStationFailed && weatherSource == weatherInternal) {
-            SetBufferText(title);
-            MessageBox(QString::asprintf("%s\n%s", qUtf8Printable(message), qUtf8Printable(detail)),
-                       title, kErrorBox);
-            if (!IsWeatherSetUpInProgress()) {
-                int manual = weatherManual;
-                QString error;
-                if (SetWeatherSource(manual, error)) {
-                    QStringList lines;
-                    SetWeather(double(manualWeather.GetTemperature()),
-                               double(manualWeather.GetPressure()), kFallbackHumidity, lines);
-                }
-                PopWeatherManualInputDlg();
-            }
-        }
-    }
+    ReportLmfUnmetConditions(
+        *this, m_Status, [this] { return lmfTracker->Measurement()->Status()->Conditions(); },
+        false);
 }
 
 LmfPtr<LmfInclinationSensor> RuvavLMFLowLevel::GetLmfInclinationSensor() {
     return lmfTracker->InclinationSensor();
 }
 
-bool RuvavLMFLowLevel::ReadLmfLevelCompState() {
-    if (!LmfGuardPasses())
-        return false;
-    return Unguarded("ReadLmfLevelCompState", [this] {
-        levelCompOn = false;
-        const QString installed = lmfTracker->FirmwareVersion();
-        if (!IsVersionAtLeast(installed, kLevelFirmwareMajor, kLevelFirmwareMinor)) {
-            MessageBox(QString::asprintf("Your Installed Firmware, v.%s\nDoes not support the "
-                                         "OTG function.",
-                                         qUtf8Printable(installed)),
-                       Tr("Upgrade Firmware"), kErrorBox);
-            return false;
-        }
-        LmfGuard guard;
-        guard.exception = LmfGuard::OnException::Short;
-        guard.comError = LmfGuard::OnComError::Report;
-        guard.other = LmfGuard::OnOther::General;
-        guard.texts = {"Exception when trying to measure gravity", "Gravity Measurement Failed"};
-        bool on = false;
-        const LmfGuardOutcome outcome = RunGuarded(*this, lmfTracker, guard, [&] {
-            const LmfPtr<LmfInclinationSensor> sensor = GetLmfInclinationSensor();
-            if (!sensor)
-                return;
-            if (const LmfPtr<LmfBoolSetting> setting = sensor->InclinedToGravity())
-                on = setting->Value() != 0;
-        });
-        if (outcome != LmfGuardOutcome::Done)
-            return false;
-        levelCompOn = on;
-        return levelCompOn;
-    });
-}
-
 void RuvavLMFLowLevel::OnInclinationChanged(double levelX, double levelY,
                                             bool& outOfMeasurableRange, bool& inAccurateRange) {
-    if (!IsVersionAtLeast(lmfTracker->FirmwareVersion(), kLevelFirmwareMajor,
-                          kLevelFirmwareMinor)) {
+    QString installed;
+    if (!LevelFirmwareSupported(installed)) {
         alarms->levelMonitorStatus = kNoLevel;
         return;
     }

@@ -12,6 +12,7 @@
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfstartupbodies.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
 
@@ -27,27 +28,11 @@ constexpr UINT kOnTop = MB_SETFOREGROUND | MB_TOPMOST;
 constexpr int kNoOperator = 2;
 constexpr double kStatusPause = 1.5;       // seconds
 constexpr double kWrongTrackerPause = 3.5; // seconds
-constexpr double kLaserPollPeriod = 0.5;   // seconds
 constexpr double kDisconnectPoll = 0.05;   // seconds
 constexpr quint32 kDisconnectWaitMs = 10000;
 constexpr int kLongestUnclearDescription = 6;
 
 const QString kSimulatorName = QStringLiteral("AT960Simulator");
-
-SYSTEMTIME ToSystemTime(const QDateTime& when) {
-    const QDate day = when.date();
-    const QTime time = when.time();
-    SYSTEMTIME result;
-    result.wYear = quint16(day.year());
-    result.wMonth = quint16(day.month());
-    result.wDayOfWeek = quint16(day.dayOfWeek() % 7);
-    result.wDay = quint16(day.day());
-    result.wHour = quint16(time.hour());
-    result.wMinute = quint16(time.minute());
-    result.wSecond = quint16(time.second());
-    result.wMilliseconds = quint16(time.msec());
-    return result;
-}
 
 } // namespace
 
@@ -88,7 +73,7 @@ bool RuvavLMFLowLevel::RunStartUp() {
         return false;
 
     AdviseEventSinks();
-    SetLmfUnits();
+    SetLmfUnits(lmfTracker);
     inFace1 = lmfTracker->Face()->Value() == 0;
     ReadLmfLevelCompState();
     m_Status.initialized = true;
@@ -97,7 +82,7 @@ bool RuvavLMFLowLevel::RunStartUp() {
         m_Status.validDistance = true;
     if (lmfTracker->Measurement()->Status()->Conditions()->Count() > 0)
         ReportLmfMeasurementPreconditions();
-    ReadInitialWeather();
+    ReadLmfInitialWeather(*this, lmfTracker);
 
     if (!messenger->IsCreated() && !messenger->CreateMessengerWindow()) {
         if (GetUserInteractionMode() != kNoOperator)
@@ -106,7 +91,7 @@ bool RuvavLMFLowLevel::RunStartUp() {
                           MB_ICONERROR);
         return false;
     }
-    if (!m_Status.laserWarmedUp && !WaitForLaser())
+    if (!m_Status.laserWarmedUp && !WaitForLmfLaser(*this, m_Status.laserWarmedUp))
         return false;
     if (startParams->initializeTracker || !m_Status.initialized)
         InitTracker();
@@ -321,60 +306,6 @@ void RuvavLMFLowLevel::AdviseEventSinks() {
     sinksAdvised = true;
 }
 
-void RuvavLMFLowLevel::SetLmfUnits() {
-    const LmfPtr<LmfSettings> lmfSettings = lmfTracker->Settings();
-    const LmfPtr<LmfUnits> units = lmfSettings->Units();
-    units->SetLengthUnit(0);
-    units->SetAngleUnit(3);
-    units->SetTemperatureUnit(2);
-    units->SetPressureUnit(0);
-    units->SetHumidityUnit(0);
-    units->SetTimeUnit(0);
-    units->SetPercentUnit(0);
-    lmfSettings->SetDateTimeFormat(0);
-    lmfSettings->SetOrientationFormat(0);
-}
-
-void RuvavLMFLowLevel::ReadInitialWeather() {
-    const LmfPtr<LmfMeteoStation> station = lmfTracker->MeteoStation();
-    const qint32 mode = station->Mode()->Value();
-    const auto store = [](WeatherMan& record, double temperature, double pressure,
-                          double humidity) {
-        record = WeatherMan();
-        record.SetTemperature(float(temperature));
-        record.SetPressure(float(pressure));
-        record.SetHumidity(float(humidity));
-        record.StampNow();
-    };
-    if (mode == 1) {
-        weatherSource = weatherInternal;
-        store(internalWeather, station->Temperature()->Value(), station->Pressure()->Value(),
-              station->Humidity()->Value());
-        double partTemperature = 0.0;
-        ReadPartTemperature(partTemperature);
-    } else if (mode == 0) {
-        weatherSource = weatherManual;
-        store(manualWeather, station->ManualTemperature()->Value(),
-              station->ManualPressure()->Value(), station->ManualHumidity()->Value());
-    }
-}
-
-bool RuvavLMFLowLevel::WaitForLaser() {
-    if (GetUserInteractionMode() != kNoOperator &&
-        MessageBox(Tr("Would you like to wait?"), Tr("Laser Stabilizing"),
-                   MB_YESNO | MB_ICONQUESTION | kOnTop) != IDYES)
-        return false;
-    SetPromptText(Tr("Laser Stabilizing"));
-    SetStatusText(Tr("Waiting for Laser to Stabilize"));
-    // No time limit: the measurement events end it, or the operator does.
-    do {
-        Delay(kLaserPollPeriod, 1);
-        if (stopFlag)
-            return false;
-    } while (!m_Status.laserWarmedUp);
-    return true;
-}
-
 // ---- The end of the connection -------------------------------------------------------------
 
 bool RuvavLMFLowLevel::TerminateTracker() {
@@ -425,8 +356,7 @@ bool RuvavLMFLowLevel::TrackerSleep(const QDateTime& until) {
     return Unguarded("TrackerSleep", [&] {
         // The tracker's disconnection while it sleeps is no lost connection.
         shuttingDown = true;
-        DATE date = 0.0;
-        SystemTimeToVariantTime(ToSystemTime(until), &date);
+        const DATE date = LmfDateOf(until);
         LmfGuard guard;
         guard.exception = LmfGuard::OnException::Lines;
         guard.comError = LmfGuard::OnComError::Report;

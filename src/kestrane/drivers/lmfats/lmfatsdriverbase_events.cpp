@@ -5,7 +5,6 @@
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmfeventbodies.h"
 #include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
-#include "kestrane/drivers/lmfcommon/lmfstatusbodies.h"
 #include "kestrane/drivers/lmfcommon/lmftriggerhappened.h"
 
 using namespace lmf;
@@ -81,7 +80,9 @@ void LmfAtsDriverBase::OnPowerSupplyChanged() {
 }
 
 void LmfAtsDriverBase::ReportLmfMeasurementPreconditions() {
-    ReportLmfPreconditions(*this, m_pLmfTracker, m_status);
+    ReportLmfUnmetConditions(
+        *this, m_status, [this] { return m_pLmfTracker->Measurement()->Status()->Conditions(); },
+        true);
 }
 
 void LmfAtsDriverBase::UpdateLmfPowerSupplyStatus() {

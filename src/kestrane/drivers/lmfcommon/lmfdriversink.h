@@ -1,12 +1,14 @@
 #pragma once
-// The base of every LMF family's event sinks: a sink answers its event
-// interfaces and hands each event to its handler, which works on the
-// driver. Nothing a handler raises leaves the sink, and a detached sink
-// drops every event, so that none reaches a driver that is gone.
+// What every LMF family's event sinks share: the event interfaces a sink
+// answers, its driver, detached when the driver goes (a detached sink drops
+// every event), and the run of one event's handler, from which nothing
+// leaves. A family says how a failure inside a handler ends.
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "vendor/lmf/connectionpoints.h"
 
 #include <QList>
+#include <QString>
+#include <functional>
 
 template <class Driver> class LmfDriverSink : public lmf::EventSink {
 public:
@@ -17,14 +19,17 @@ public:
     void Invoke(const lmf::IID& iid, int dispid, const lmf::EventArgs& args) final {
         if (!m_pDriver)
             return;
-        AtHandlerBoundary(
-            QStringLiteral("%1 event %2").arg(QString::fromLatin1(m_name)).arg(dispid),
-            [&] { Handle(iid, dispid, args); });
+        RunHandler(QStringLiteral("%1 event %2").arg(QString::fromLatin1(m_name)).arg(dispid),
+                   [&] { Handle(iid, dispid, args); });
     }
     void Detach() { m_pDriver = nullptr; }
 
 protected:
     virtual void Handle(const lmf::IID& iid, int dispid, const lmf::EventArgs& args) = 0;
+    // A failure the handler lets go is logged where the handler ends.
+    virtual void RunHandler(const QString& where, const std::function<void()>& handler) {
+        AtHandlerBoundary(where, handler);
+    }
 
     Driver* m_pDriver;
 

@@ -3,8 +3,10 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/weatherdisplaydlg.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "ulvo/dlgfontcode.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/weatherman.h"
@@ -18,6 +20,7 @@ constexpr int kManual = 0;
 constexpr int kTrackerStation = 1;
 constexpr int kExternal = 2;
 constexpr int kSourceCount = 4;
+constexpr double kMeteoRefreshPeriod = 2.0; // seconds
 
 QString Text(const char* format, double a, double b, const QString& unit) {
     return QString::asprintf(format, a, b, qUtf8Printable(unit));
@@ -194,6 +197,14 @@ bool ReadLmfWeatherSourceStatus(TrackerLowLevel& driver, double& temperature, do
     pressure = record->GetPressure();
     humidity = record->GetHumidity();
     return true;
+}
+
+void PopLmfMeteoStationDialog(TrackerLowLevel& driver) {
+    if (driver.weatherSource != kTrackerStation)
+        return;
+    WeatherDisplayDlg dialog(&driver, QStringLiteral("Meteo Station"), kMeteoRefreshPeriod, false);
+    DlgFontCode::PreModalWithFont(&dialog);
+    dialog.DoModal();
 }
 
 QString LmfCompensationTimeStamp(DATE date) {

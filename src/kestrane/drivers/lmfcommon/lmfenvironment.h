@@ -27,6 +27,10 @@ bool SetLmfWeather(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& 
 bool ReadLmfWeatherSourceStatus(TrackerLowLevel& driver, double& temperature, double& pressure,
                                 double& humidity, QString& source);
 
+// Runs the meteo station's weather display while the driver takes its
+// weather from the tracker's station; nothing for any other source.
+void PopLmfMeteoStationDialog(TrackerLowLevel& driver);
+
 // Selects the first stored compensation of that name and reports it with
 // its time stamp.
 bool SelectLmfCompensation(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,

@@ -15,8 +15,25 @@ namespace {
 
 constexpr UINT kErrorBox = MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
 constexpr double kCompletionFailurePause = 1.5;
+constexpr int kNoOperator = 2;
 constexpr int kFinished = 1;
 constexpr int kFailed = 2;
+
+// The exception's first, second and third texts.
+struct LmfExceptionTexts {
+    QString first, second, third;
+};
+
+// The first steps of a failed end: prompt := second, status := third, the
+// host's error message := first.
+LmfExceptionTexts AnnounceLmfException(TrackerLowLevel& driver,
+                                       const LmfPtr<ILmfExceptionCOM>& exception) {
+    LmfExceptionTexts texts{exception->Title(), exception->Description(), exception->Hint()};
+    driver.SetPromptText(texts.second);
+    driver.SetStatusText(texts.third);
+    driver.UpdateVXIRCStatusErrorMsg(texts.first, true);
+    return texts;
+}
 
 void ShowFailureBox(const LmfExceptionTexts& texts) {
     MessageBox(
@@ -29,15 +46,6 @@ void ReportFailure(TrackerLowLevel& driver, const LmfExceptionTexts& texts) {
 }
 
 } // namespace
-
-LmfExceptionTexts AnnounceLmfException(TrackerLowLevel& driver,
-                                       const LmfPtr<ILmfExceptionCOM>& exception) {
-    LmfExceptionTexts texts{exception->Title(), exception->Description(), exception->Hint()};
-    driver.SetPromptText(texts.second);
-    driver.SetStatusText(texts.third);
-    driver.UpdateVXIRCStatusErrorMsg(texts.first, true);
-    return texts;
-}
 
 LmfPtr<LmfUnknown> LmfEventObject(const EventArgs& args, int position) {
     if (position >= args.size())
@@ -61,33 +69,48 @@ double LmfEventNumber(const EventArgs& args, int position) {
         args.at(position));
 }
 
-void CompleteLmfCommand(TrackerLowLevel& driver, const LmfPtr<ILmfExceptionCOM>& exception,
-                        int& state, LmfCommandFailureStep step) {
-    if (!exception) {
-        state = kFinished;
-        return;
-    }
+void ReportLmfCompletionFailure(TrackerLowLevel& driver, const LmfPtr<ILmfExceptionCOM>& exception,
+                                LmfCommandFailureStep step) {
     const LmfExceptionTexts texts = AnnounceLmfException(driver, exception);
-    if (step == LmfCommandFailureStep::Box ||
-        (step == LmfCommandFailureStep::BoxWithOperator && driver.GetUserInteractionMode() != 2))
+    if (step == LmfCommandFailureStep::Box || (step == LmfCommandFailureStep::BoxWithOperator &&
+                                               driver.GetUserInteractionMode() != kNoOperator))
         ShowFailureBox(texts);
     else if (step == LmfCommandFailureStep::Pause)
         Delay(kCompletionFailurePause, 1);
     ReportFailure(driver, texts);
+}
+
+void CompleteLmfCommand(TrackerLowLevel& driver, const LmfPtr<ILmfExceptionCOM>& exception,
+                        int& state, LmfCommandFailureStep step, bool doneSets) {
+    if (!exception) {
+        if (doneSets)
+            state = kFinished;
+        return;
+    }
+    ReportLmfCompletionFailure(driver, exception, step);
     state = kFailed;
 }
 
 void OnLmfInitializeFinished(TrackerLowLevel& driver, const LmfPtr<ILmfExceptionCOM>& exception,
-                             bool& initialized, bool& pending) {
-    if (!exception) {
+                             bool& initialized, bool& pending, bool reportsDone) {
+    if (exception) {
+        ReportLmfCompletionFailure(driver, exception, LmfCommandFailureStep::Box);
+    } else {
+        if (reportsDone)
+            driver.OnReportDataAvailable({Tr("Tracker Initialization Completed")});
         initialized = true;
-        pending = false;
-        return;
     }
-    const LmfExceptionTexts texts = AnnounceLmfException(driver, exception);
-    ShowFailureBox(texts);
-    ReportFailure(driver, texts);
     pending = false;
+}
+
+void ReportLmfConnectionLost(TrackerLowLevel& driver) {
+    if (driver.GetUserInteractionMode() != kNoOperator)
+        MessageBox(Tr("Check cable or WiFi connection, and try re-connecting."),
+                   Tr("Tracker Connection Lost"), kErrorBox);
+    driver.UpdateVXIRCStatusErrorMsg(Tr("Tracker Sensor Disconnected!"), true);
+    driver.OnReportDataAvailable(
+        {Tr("Tracker Connection Lost"), Tr("Cable or WiFi connection should be checked.")});
+    PostQuitMessage(0);
 }
 
 void OnLmfDisconnected(TrackerLowLevel& driver, bool& started, bool expected,
@@ -97,13 +120,14 @@ void OnLmfDisconnected(TrackerLowLevel& driver, bool& started, bool expected,
         tracker = nullptr;
         return;
     }
-    if (driver.GetUserInteractionMode() != 2)
-        MessageBox(Tr("Check cable or WiFi connection, and try re-connecting."),
-                   Tr("Tracker Connection Lost"), kErrorBox);
-    driver.UpdateVXIRCStatusErrorMsg(Tr("Tracker Sensor Disconnected!"), true);
-    driver.OnReportDataAvailable(
-        {Tr("Tracker Connection Lost"), Tr("Cable or WiFi connection should be checked.")});
-    PostQuitMessage(0);
+    ReportLmfConnectionLost(driver);
+}
+
+void ReportLmfMeasurementFailure(TrackerLowLevel& driver,
+                                 const LmfPtr<ILmfExceptionCOM>& exception) {
+    const LmfExceptionTexts texts = AnnounceLmfException(driver, exception);
+    driver.SendUnsolicitedMeasurementNotificationToVXIRC(false);
+    ReportFailure(driver, texts);
 }
 
 void OnLmfPreconditionsChanged(const LmfPtr<LmfMeasurementConditions>& conditions,

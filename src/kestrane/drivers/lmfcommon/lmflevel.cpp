@@ -4,12 +4,15 @@
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/base/units.h"
+#include "kestrane/checks/dlevelmonitor.h"
 #include "kestrane/core/alarms.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "ulvo/transform.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvomath.h"
 
+#include <exception>
 #include <stdexcept>
 
 using namespace lmf;
@@ -19,6 +22,8 @@ namespace {
 constexpr UINT kStopBox = MB_ICONHAND | MB_SETFOREGROUND | MB_TOPMOST;
 constexpr double kOtgSettlePause = 0.75;
 constexpr double kNotMeasuredPause = 2.0;
+constexpr double kMeasureExceptionPause = 3.5;
+constexpr int kLevelMonitorAxes = 2;
 
 // The level monitor's handlers: a beep, then the LMF exception, the COM error
 // or the operation's texts.
@@ -50,7 +55,8 @@ void ShowUnlessUnattended(TrackerLowLevel& driver, const QString& text, const QS
 
 } // namespace
 
-std::optional<bool> ReadLmfOtgState(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker) {
+std::optional<bool> ReadLmfOtgState(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+                                    bool anyNonZeroIsOn) {
     if (!tracker)
         return false;
     LmfGuard guard;
@@ -64,11 +70,54 @@ std::optional<bool> ReadLmfOtgState(TrackerLowLevel& driver, const LmfPtr<LmfTra
         if (!sensor)
             return;
         const LmfPtr<LmfBoolSetting> inclined = sensor->InclinedToGravity();
-        on = inclined && IsVariantTrue(inclined->Value());
+        if (inclined)
+            on = anyNonZeroIsOn ? inclined->Value() != VARIANT_FALSE
+                                : IsVariantTrue(inclined->Value());
     });
     if (outcome != LmfGuardOutcome::Done)
         return std::nullopt;
     return on;
+}
+
+bool RequestLmfGravityMeasurement(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker) {
+    using namespace LmfFailure;
+    const auto general = [&](const char* detail, const char* title) {
+        ReportGeneralFailure(driver, {detail, title});
+    };
+    try {
+        tracker->InclinationSensor()->GetInclinationToGravity();
+        return true;
+    } catch (const LmfPtr<ILmfExceptionCOM>& exception) {
+        ReportException(driver, exception, ExceptionForm::Full, kMeasureExceptionPause);
+    } catch (const LmfComError& error) {
+        ReportComError(driver, tracker, error, true);
+    } catch (const std::exception&) {
+        general("Exception when calling GetInclinationToGravity", "GetInclinationToGravity Failed");
+    } catch (...) {
+        general("Exception when trying to measure gravity", "Gravity Measurement Failed");
+    }
+    return false;
+}
+
+bool ReadLmfLevelFrame(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+                       Transform& frame) {
+    double first = 0.0;
+    double second = 0.0;
+    try {
+        const LmfPtr<LmfGravityResult> result =
+            tracker->InclinationSensor()->InclinationToGravityResult();
+        second = result->SecondAngle()->Value();
+        first = result->FirstAngle()->Value();
+    } catch (const LmfComError&) {
+        return false;
+    } catch (...) {
+        LmfFailure::ReportGeneralFailure(
+            driver,
+            {"Exception when trying to get gravity measurement results", "Gravity Results Failed"});
+        return false;
+    }
+    frame.SetRotation(Vector(-second, first, 0.0));
+    return true;
 }
 
 bool SetLmfLevelCompOn(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, bool on,
@@ -161,6 +210,21 @@ bool ResetLmfLevelMonitor(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tra
 bool StopLmfLevelMonitor(TrackerLowLevel& driver) {
     bool measured = false;
     return driver.ToggleLevelMonitor(false, measured);
+}
+
+void OpenLmfLevelMonitor(TrackerLowLevel& driver, std::list<ModelessDialogTracker>& windows,
+                         bool resetOptions) {
+    bool measured = false;
+    if (!driver.ToggleLevelMonitor(true, measured))
+        return;
+    // Every call opens a window of its own.
+    windows.remove_if([](const ModelessDialogTracker& window) { return !window.GetDlg(); });
+    DLevelMonitor::OpenModelessWith(&driver, kLevelMonitorAxes, resetOptions,
+                                    windows.emplace_back());
+}
+
+bool SetLmfLevelCompAndReInitIfNeeded(TrackerLowLevel& driver, bool on) {
+    return driver.SetLevelCompOn(on, false, true);
 }
 
 void LmfLevelSetUp(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker) {

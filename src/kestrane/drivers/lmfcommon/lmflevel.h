@@ -5,19 +5,35 @@
 // current inclination. Angles on the tracker are degrees; the driver shows
 // and compares arc seconds (degrees * 3600). Level X is minus the second
 // angle, level Y the first.
+#include "ulvo/modelessdialog.h"
 #include "vendor/lmf/lmfobjects.h"
 
 #include <functional>
+#include <list>
 #include <optional>
 
 class TrackerLowLevel;
+class Transform;
 
 inline constexpr double kArcSecondsPerDegree = 3600.0;
 
 // The orient-to-gravity switch: false without a sensor or switch; empty when
-// the reading failed (reported without report lines).
+// the reading failed (reported without report lines). Some families count
+// any value but false as on, others only true.
 std::optional<bool> ReadLmfOtgState(TrackerLowLevel& driver,
-                                    const lmf::LmfPtr<lmf::LmfTracker>& tracker);
+                                    const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                                    bool anyNonZeroIsOn = false);
+
+// Asks the tracker for its inclination to gravity. A failed request is
+// reported as a level measurement reports it (the COM error with its box in
+// every interaction mode) and answers false.
+bool RequestLmfGravityMeasurement(TrackerLowLevel& driver,
+                                  const lmf::LmfPtr<lmf::LmfTracker>& tracker);
+
+// The level frame's rotation from the tracker's inclination to gravity:
+// (-second, first, 0). False when it cannot be read.
+bool ReadLmfLevelFrame(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                       Transform& frame);
 
 // Switches orient-to-gravity after the checks (sensor, level measured,
 // the driver's cached flag), then reads it back with readBack after a
@@ -37,6 +53,15 @@ bool ResetLmfLevelMonitor(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTra
 
 // The driver's ToggleLevelMonitor(false).
 bool StopLmfLevelMonitor(TrackerLowLevel& driver);
+
+// Switches the driver's level monitor on and opens one more monitor window
+// for it, kept in `windows`: each closes when its keeper goes.
+void OpenLmfLevelMonitor(TrackerLowLevel& driver, std::list<ModelessDialogTracker>& windows,
+                         bool resetOptions);
+
+// Switches the level compensation through the driver's own SetLevelCompOn,
+// whatever the driver's flag says.
+bool SetLmfLevelCompAndReInitIfNeeded(TrackerLowLevel& driver, bool on);
 
 // The threshold dialog: reads the tracker's threshold in arc seconds for the
 // "Level Measure Parameters" dialog, which is not part of this build, so

@@ -4,6 +4,7 @@
 #include "framework/waits.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/alarms.h"
+#include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/weatherman.h"
@@ -17,6 +18,17 @@ constexpr int kErrorBeep = 16;
 constexpr double kLevelErrorPause = 3.5;
 constexpr int kLevelOutOfGoodRange = 1;
 constexpr int kLevelOutOfRange = 2;
+// Humidity (per cent) the manual weather takes when the station fails.
+constexpr double kFallbackHumidity = 51.0;
+
+// The conditions the drivers act on besides reporting them.
+namespace Condition {
+constexpr qint32 kNotOnTarget = 200001;
+constexpr qint32 kNotInitialized = 200004;
+constexpr qint32 kLaserNotStable = 200018;
+constexpr qint32 kMeteoStationFailed = 200066;
+constexpr qint32 kNoDistance = 200071;
+} // namespace Condition
 
 struct MessageTexts {
     QString first, second, third;
@@ -127,6 +139,60 @@ void OnLmfLevelSettingChanged(TrackerLowLevel& driver, const LmfPtr<LmfUnknown>&
         SetLevelAlarm(driver, kLevelOutOfRange);
         bool measured = false;
         driver.ToggleLevelMonitor(false, measured);
+    }
+}
+
+void ReportLmfUnmetConditions(TrackerLowLevel& driver, RuvavLMFStatus& state,
+                              const std::function<LmfPtr<LmfMeasurementConditions>()>& conditions,
+                              bool lostDistanceBreaksBeam) {
+    for (qint32 i = 0; i < conditions()->Count(); ++i) {
+        const LmfPtr<LmfMeasurementCondition> condition = conditions()->Item(i);
+        const qint32 number = condition->Number();
+        if (number == Condition::kLaserNotStable)
+            state.laserWarmedUp = false;
+        if (number == Condition::kNotInitialized)
+            state.initialized = false;
+        if (number == Condition::kNotOnTarget) {
+            const bool wasSet = state.onRetro || state.validDistance;
+            state.onRetro = false;
+            state.validDistance = false;
+            if (wasSet)
+                driver.UpdateBeamState();
+            continue;
+        }
+        const QString title = condition->Title();
+        const QString message = condition->Description();
+        const QString detail = condition->Hint();
+        driver.SetPromptText(message);
+        driver.OnReportDataAvailable({title, message, detail});
+        if (number != Condition::kNotInitialized) {
+            driver.SetStatusText(detail);
+            state.statusText += title + QLatin1Char('\n');
+            driver.UpdateVXIRCStatusErrorMsg(title, true);
+        }
+        if (lostDistanceBreaksBeam && number == Condition::kNoDistance) {
+            driver.SetBufferText(title);
+            driver.SetStatusText(detail);
+            state.validDistance = false;
+            driver.UpdateBeamState();
+        }
+        if (number == Condition::kMeteoStationFailed &&
+            driver.weatherSource == TrackerLowLevel::weatherInternal) {
+            driver.SetBufferText(title);
+            MessageBox(QString::asprintf("%s\n%s", qUtf8Printable(message), qUtf8Printable(detail)),
+                       title, MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+            if (driver.IsWeatherSetUpInProgress())
+                continue;
+            int manual = TrackerLowLevel::weatherManual;
+            QString error;
+            if (driver.SetWeatherSource(manual, error)) {
+                QStringList lines;
+                driver.SetWeather(double(driver.manualWeather.GetTemperature()),
+                                  double(driver.manualWeather.GetPressure()), kFallbackHumidity,
+                                  lines);
+            }
+            driver.PopWeatherManualInputDlg();
+        }
     }
 }
 

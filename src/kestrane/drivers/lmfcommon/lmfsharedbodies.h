@@ -7,6 +7,9 @@
 #include "ulvo/vector.h"
 #include "vendor/lmf/lmfobjects.h"
 
+#include <functional>
+
+class RuvavLMFStatus;
 class TrackerLowLevel;
 
 // The numbers of the tracker's messages the drivers act on.
@@ -40,6 +43,16 @@ void OnLmfLevelSettingChanged(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::Lm
 // nothing while the driver's abort flag is up.
 void OnLmfEnvironmentalValuesChanged(TrackerLowLevel& driver, double temperature, double pressure,
                                      double humidity, int kind);
+
+// Reports the tracker's unmet measurement conditions and acts on those the
+// driver's status follows: the laser, the initialisation, the target, and a
+// failed meteo station, after which the weather is manual. With
+// `lostDistanceBreaksBeam` a lost distance breaks the beam as well.
+// The conditions are asked for afresh for each one.
+void ReportLmfUnmetConditions(
+    TrackerLowLevel& driver, RuvavLMFStatus& status,
+    const std::function<lmf::LmfPtr<lmf::LmfMeasurementConditions>()>& conditions,
+    bool lostDistanceBreaksBeam);
 
 // The angle brought into 0 to 360 by one turn added or taken away.
 double AngleInto0To360(double degrees);

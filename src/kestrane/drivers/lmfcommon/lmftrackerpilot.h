@@ -17,6 +17,16 @@ inline constexpr LmfWizard kLmfTwoFaceCheck{true, 200, "AT_TwoFaceCheck"};
 inline constexpr LmfWizard kLmfScaleBarCheck{true, 201, "AT_ScaleBarCheck"};
 inline constexpr LmfWizard kLmfAngleCheck{true, 202, "AT_AngleCheck"};
 inline constexpr LmfWizard kLmfADMCheck{true, 203, "AT_ADMCheck"};
+inline constexpr LmfWizard kLmfTipCheck{true, 204, "AT_TipCheck"};
+inline constexpr LmfWizard kLmfProbeCheck{true, 205, "AT_ProbeCheck"};
+inline constexpr LmfWizard kLmfMeasurementCheck3D{true, 100, "AT9xx_MeasurementCheck3D"};
+inline constexpr LmfWizard kLmfAdmCompensation{false, 200, "AT_AdmCompensation"};
+inline constexpr LmfWizard kLmfAngleCompensation{false, 201, "AT_AngleCompensation"};
+inline constexpr LmfWizard kLmfTipCompensation{false, 202, "AT_TipCompensation"};
+inline constexpr LmfWizard kLmfStylusCompensation{false, 100, "AT9xx_StylusCompensation"};
+inline constexpr LmfWizard kLmfShankCompensation{false, 101, "AT9xx_ShankCompensation"};
+inline constexpr LmfWizard kLmfCreateVirtualStylus{false, 102, "AT9xx_CreateVirtualStylus"};
+inline constexpr LmfWizard kLmfEditVirtualStylus{false, 103, "AT9xx_EditVirtualStylus"};
 
 // The wizard's name and its result's text to the host; unless quiet or the
 // host runs without an operator, the text in a box captioned with the name.

@@ -175,32 +175,6 @@ TEST(Lmf9x0DriverTest, OperationsOfLaterPartsSayTheyAreNotInThisBuildAndFail) {
     RuvavLMFLowLevel driver(&callback);
     using Operation = std::function<bool(RuvavLMFLowLevel&)>;
     const QList<QPair<const char*, Operation>> operations = {
-        {"ReloadMfcrReflectorsAndProbes",
-         [](RuvavLMFLowLevel& d) { return d.ReloadMfcrReflectorsAndProbes(true); }},
-        {"SetActiveReflector",
-         [](RuvavLMFLowLevel& d) { return d.SetActiveReflector(Reflector()); }},
-        {"SetLevelCompOn", [](RuvavLMFLowLevel& d) { return d.SetLevelCompOn(true, false, true); }},
-        {"SetLevelCompAndReInitIfNeeded",
-         [](RuvavLMFLowLevel& d) { return d.SetLevelCompAndReInitIfNeeded(true); }},
-        {"ToggleLevelMonitor",
-         [](RuvavLMFLowLevel& d) {
-             bool measured = false;
-             return d.ToggleLevelMonitor(true, measured);
-         }},
-        {"SetLevelMonitorThreshold",
-         [](RuvavLMFLowLevel& d) { return d.SetLevelMonitorThreshold(0.0, 1.0); }},
-        {"ResetLevelMonitor", [](RuvavLMFLowLevel& d) { return d.ResetLevelMonitor(); }},
-        {"SetWeatherSource",
-         [](RuvavLMFLowLevel& d) {
-             int kind = 0;
-             QString error;
-             return d.SetWeatherSource(kind, error);
-         }},
-        {"SetWeather",
-         [](RuvavLMFLowLevel& d) {
-             QStringList lines;
-             return d.SetWeather(20.0, 760.0, 50.0, lines);
-         }},
         {"the settings dialog",
          [](RuvavLMFLowLevel& d) {
              d.PopTrackerSpecificSettingsDlg();

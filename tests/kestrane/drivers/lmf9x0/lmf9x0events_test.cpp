@@ -181,7 +181,8 @@ TEST_F(Lmf9x0Test, EachSinkEventReachesTheDriverAsDescribed) {
              ASSERT_EQ(boxes.Boxes().size(), 1);
              EXPECT_TRUE(boxes.Boxes()[0].text.contains("OTG was on when the release was opened."));
              EXPECT_TRUE(t.ReportLines()[2].startsWith("OTG was on"));
-             EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("SetLevelCompOn"));
+             EXPECT_TRUE(t.sim->Log().contains("LmfInclinationSensor.InclinationToGravityResult"))
+                 << "the level compensation switched off";
          }},
         {"warning 200037, mode 2", 2, noBefore, warning(200037),
          [](Lmf9x0Test&, RuvavLMFLowLevel&, const MessageBoxScript& boxes) {

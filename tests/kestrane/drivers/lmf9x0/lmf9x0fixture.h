@@ -56,10 +56,12 @@ public:
         callback.userInteractionMode = 0;
         callback.operatorStops = false;
     }
-    // The driver started on the simulated AT960, the host's record cleared.
+    // The driver started on the simulated AT960, what the start-up posted
+    // delivered, the host's record cleared.
     void StartOnSimulator() {
         driver->SetRunInSimulation();
         ASSERT_TRUE(driver->StartTracker());
+        Deliver();
         callback.calls.clear();
         sim->ClearLog();
     }

@@ -1,0 +1,70 @@
+#pragma once
+// The reflector library kept in step with an LMF tracker's target list, as
+// every LMF family does it: the maker's definitions rebuilt from the list,
+// the active definition chosen from the tracker's selection, a definition
+// made active selected on the tracker, and a remote command's target. Each
+// family adds how it lists and selects its probes.
+#include "vendor/lmf/lmfobjects.h"
+
+#include <QString>
+#include <functional>
+
+class Reflector;
+class TrackerLowLevel;
+
+// What differs between the families.
+struct LmfReflectorFamily {
+    // Posts the host's match of its target to the active definition; the
+    // host hears of it once the LMF call that led here has returned.
+    std::function<void()> postMatch;
+    // Adds the definitions of a target-list item that is no reflector; an
+    // item of no kind the family knows adds none.
+    std::function<void(const lmf::LmfPtr<lmf::LmfTarget>& item)> addProbeItem;
+    // Chooses the active definition when the tracker's selected target is a
+    // probe; false when it is none.
+    std::function<bool(const lmf::LmfPtr<lmf::LmfTarget>& selected)> selectProbe;
+    // After a probe's selection the host hears of the reload only when a
+    // definition vanished, or when this answers true.
+    std::function<bool()> reportAfterProbe;
+    // Selects the target of a definition on the tracker when the list item
+    // is no reflector; true when it did.
+    std::function<bool(const lmf::LmfPtr<lmf::LmfTarget>& item, const Reflector& definition)>
+        selectProbeItem;
+};
+
+// Rebuilds the library's maker definitions from the tracker's target list
+// and chooses the active one. A reload that cannot finish leaves the library
+// as it found it. False without a tracker.
+bool ReloadLmfReflectors(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                         bool notify, const LmfReflectorFamily& family);
+
+// Selects the definition's target on the tracker; `activeName` keeps the
+// last reflector's. True when the tracker has no target of that name.
+bool SetLmfActiveReflector(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                           const Reflector& definition, QString& activeName,
+                           const LmfReflectorFamily& family);
+
+// The target a remote measurement command names: the probe's for a tip's
+// definition ("probe~tip"), else the whole name's; null when none.
+lmf::LmfPtr<lmf::LmfTarget> FindLmfRemoteTarget(const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                                                const QString& reflectorName);
+
+// Posts the match and beeps.
+void AnnounceLmfActiveReflector(TrackerLowLevel& driver, const LmfReflectorFamily& family);
+// Makes the default reflector active, when the library has one; the beam
+// check, when given, runs between the post and the beep.
+void SelectLmfDefaultReflector(TrackerLowLevel& driver, const LmfReflectorFamily& family,
+                               const std::function<void()>& beamCheck = {});
+// Makes every definition of the probe's name active and announces it, else
+// the default reflector.
+void ActivateLmfProbeDefinitions(TrackerLowLevel& driver, const QString& probeName,
+                                 const LmfReflectorFamily& family);
+// A valid distance once the tracker is ready to measure.
+void CheckLmfBeamOnTarget(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker);
+// Tells the host that the probe has no tip.
+void ReportLmfMissingTip(TrackerLowLevel& driver, const QString& probeName);
+
+// Leading blanks, a sign and the digits that follow; 0 when there are none.
+std::int32_t LmfLeadingNumber(const QString& text);
+// The names are the same name to the library.
+bool LmfSameName(const QString& a, const QString& b);
