@@ -271,9 +271,6 @@ private:
 
     bool RunStartUp();
     // Steps of the start-up: false ends it.
-    bool ReachTracker(const lmf::LmfPtr<lmf::LmfConnection>& connection);
-    bool ConnectToAddress(const lmf::LmfPtr<lmf::LmfConnection>& connection);
-    void EndWrongTracker(const QString& message);
     void ParseFirmwareVersion(const QString& installed);
     bool CheckFirmwareOnStart();
     // Opens the download page; false when none is set or it cannot be opened.

@@ -1,7 +1,6 @@
 // The AT960/930's start-up and stop: reaching the tracker, checking its
 // model, quick release and firmware, joining the sinks, setting the units,
 // reading the tracker's state and ending the connection.
-#include "framework/clock.h"
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
 #include "framework/ui/quitmessage.h"
@@ -18,7 +17,6 @@
 
 #include <QDesktopServices>
 #include <QUrl>
-#include <cstdlib>
 
 using namespace lmf;
 
@@ -26,11 +24,6 @@ namespace {
 
 constexpr UINT kOnTop = MB_SETFOREGROUND | MB_TOPMOST;
 constexpr int kNoOperator = 2;
-constexpr double kStatusPause = 1.5;       // seconds
-constexpr double kWrongTrackerPause = 3.5; // seconds
-constexpr double kDisconnectPoll = 0.05;   // seconds
-constexpr quint32 kDisconnectWaitMs = 10000;
-constexpr int kLongestUnclearDescription = 6;
 
 const QString kSimulatorName = QStringLiteral("AT960Simulator");
 
@@ -49,21 +42,26 @@ bool RuvavLMFLowLevel::RunStartUp() {
 
     const LmfPtr<LmfConnection> connection = CreateConnection();
     terminating = false;
-    if (!ReachTracker(connection))
+    if (!ConnectLmfTracker(
+            *this, connection, lmfTracker, *startParams, kSimulatorName,
+            startParams->useSerialNumber != 0 && !startParams->serialNumber.isEmpty(),
+            [this](const QString& serialNumber) { return LookupDiscoveredTracker(serialNumber); }))
         return false;
 
     trackerName = lmfTracker->Name();
     if (trackerName.indexOf(QStringLiteral("40"), 1) >= 1) {
-        EndWrongTracker(QString::asprintf(qUtf8Printable(Tr("%s found at ip %s")),
-                                          qUtf8Printable(trackerName),
-                                          qUtf8Printable(GetTrackerIP())));
+        EndLmfStartForWrongTracker(*this, QString::asprintf(qUtf8Printable(Tr("%s found at ip %s")),
+                                                            qUtf8Printable(trackerName),
+                                                            qUtf8Printable(GetTrackerIP())));
         return false;
     }
     const LmfPtr<LmfAT9x0Tracker> at9x0 = lmfTracker.Query<LmfAT9x0Tracker>();
     if (!at9x0) {
-        EndWrongTracker(QString::asprintf(
-            qUtf8Printable(Tr("Expecting AT9x0, connected to tracker %s at ipaddress %s")),
-            qUtf8Printable(trackerName), qUtf8Printable(GetTrackerIP())));
+        EndLmfStartForWrongTracker(
+            *this,
+            QString::asprintf(
+                qUtf8Printable(Tr("Expecting AT9x0, connected to tracker %s at ipaddress %s")),
+                qUtf8Printable(trackerName), qUtf8Printable(GetTrackerIP())));
         return false;
     }
     if (!IsVariantTrue(at9x0->QuickRelease()->Value()))
@@ -115,83 +113,6 @@ bool RuvavLMFLowLevel::RunStartUp() {
     return true;
 }
 
-bool RuvavLMFLowLevel::ReachTracker(const LmfPtr<LmfConnection>& connection) {
-    if (!startParams->connectToTracker) {
-        LmfGuard guard;
-        guard.comError = LmfGuard::OnComError::Report;
-        guard.comErrorBox = true;
-        return RunGuarded(*this, lmfTracker, guard, [&] {
-                   lmfTracker = connection->Connect(kSimulatorName);
-               }) == LmfGuardOutcome::Done;
-    }
-    if (startParams->useSerialNumber != 0 && !startParams->serialNumber.isEmpty() &&
-        !LookupDiscoveredTracker(startParams->serialNumber)) {
-        SetStatusText(QString::asprintf(qUtf8Printable(Tr("Serial number %s not found ")),
-                                        qUtf8Printable(startParams->serialNumber)));
-        Delay(kStatusPause, 0);
-        return false;
-    }
-    return ConnectToAddress(connection);
-}
-
-bool RuvavLMFLowLevel::ConnectToAddress(const LmfPtr<LmfConnection>& connection) {
-    const QString address = GetTrackerIP();
-    try {
-        lmfTracker = connection->Connect(address);
-    } catch (const LmfPtr<ILmfExceptionCOM>& exception) {
-        // Without the exception object the connect goes on.
-        if (exception) {
-            LmfFailure::ReportException(*this, exception, LmfFailure::ExceptionForm::Full,
-                                        kWrongTrackerPause);
-            MessageBox(QString::asprintf("%s\n%s", qUtf8Printable(exception->Description()),
-                                         qUtf8Printable(exception->Hint())),
-                       exception->Title(), MB_ICONERROR | kOnTop);
-            return false;
-        }
-    } catch (const LmfComError& error) {
-        const qint32 number = qint32(std::abs(qint64(error.Error())));
-        QString text = error.Description();
-        if (text.size() <= kLongestUnclearDescription)
-            text = QString::asprintf(
-                qUtf8Printable(Tr("_com_error exception '%ld' from Connect. Check "
-                                  "installed .net versions, network security, "
-                                  "anti-virus.")),
-                long(number));
-        if (!lmfTracker) {
-            SetStatusText(text);
-            UpdateVXIRCStatusErrorMsg(text, true);
-            OnReportDataAvailable({text});
-            if (GetUserInteractionMode() != kNoOperator)
-                MessageBox(text, Tr("Connection Failed"), MB_ICONERROR | kOnTop);
-        } else {
-            LmfFailure::ReportComError(*this, lmfTracker, error, true);
-        }
-        return false;
-    } catch (...) {
-        LmfFailure::ReportGeneralFailure(
-            *this,
-            {"Exception when trying to connect to LMF tracker at ip %s", "Connection Failed"},
-            address);
-        return false;
-    }
-    if (!lmfTracker) {
-        SetStatusText(Tr("Could not establish connection to address ") + address);
-        Delay(kStatusPause, 0);
-        return false;
-    }
-    return true;
-}
-
-void RuvavLMFLowLevel::EndWrongTracker(const QString& message) {
-    SetPromptText(Tr("Connection Failed"));
-    SetStatusText(message);
-    SetBufferText(Tr("App will close."));
-    UpdateVXIRCStatusErrorMsg(Tr("Connection Failed"), true);
-    OnReportDataAvailable({Tr("Connection Failed"), message});
-    Delay(kWrongTrackerPause, 1);
-    PostQuitMessage(0);
-}
-
 void RuvavLMFLowLevel::ParseFirmwareVersion(const QString& installed) {
     // The fourth number is what follows the third point.
     const QStringList fields = installed.split(QLatin1Char('.'));
@@ -208,28 +129,17 @@ bool RuvavLMFLowLevel::CheckFirmwareOnStart() {
     ParseFirmwareVersion(installed);
     if (lmfRdsSwitching || IsVariantTrue(lmfTracker->IsCompatibleWithInstalledFirmware()))
         return true;
-    const QString versions = Tr("Installed firmware v. ") + installed + "\n" +
-                             Tr("Expected firmware v. ") + expected + ".x.xxxx" + "\n\n";
-    if (newer) {
-        MessageBox(Tr("Tracker Interface update recommended.") + "\n" + versions +
-                       Tr("You will need to update VX to the latest version."),
-                   Tr("Version Mismatch"), MB_ICONINFORMATION | kOnTop);
+    return AskLmfFirmwareUpdate(installed, expected, newer, [this] {
+        if (!OpenFirmwareDownloadPage()) {
+            MessageBox(Tr("Could not open ") +
+                           AppSettings::GetProfileString(QString::fromLatin1(kSettingsSection),
+                                                         QString::fromLatin1(kDownloadPageEntry)),
+                       Tr("Connection Failed"), MB_ICONERROR | kOnTop);
+            return false;
+        }
+        firmwareUpdateLaunched = true;
         return true;
-    }
-    const int answer = MessageBox(Tr("Tracker Firmware update recommended") + "\n" + versions +
-                                      Tr("Would you like to update tracker firmware now?"),
-                                  Tr("Version Mismatch"), MB_YESNO | MB_ICONQUESTION | kOnTop);
-    if (answer != IDYES)
-        return true;
-    if (!OpenFirmwareDownloadPage()) {
-        MessageBox(Tr("Could not open ") +
-                       AppSettings::GetProfileString(QString::fromLatin1(kSettingsSection),
-                                                     QString::fromLatin1(kDownloadPageEntry)),
-                   Tr("Connection Failed"), MB_ICONERROR | kOnTop);
-        return true;
-    }
-    firmwareUpdateLaunched = true;
-    return false;
+    });
 }
 
 bool RuvavLMFLowLevel::OpenFirmwareDownloadPage() {
@@ -323,13 +233,8 @@ bool RuvavLMFLowLevel::TerminateTracker() {
         if (RunGuarded(*this, lmfTracker, guard, [this] { lmfTracker->Disconnect(); }) !=
             LmfGuardOutcome::Done)
             return false;
-        const quint32 start = Clock::GetTickCount();
-        while (Clock::GetTickCount() - start < kDisconnectWaitMs) {
-            Delay(kDisconnectPoll, 1);
-            if (!m_Status.started || !startParams->connectToTracker)
-                return true;
-        }
-        return false;
+        return WaitForLmfDisconnect(
+            [this] { return !m_Status.started || !startParams->connectToTracker; });
     });
 }
 

@@ -122,6 +122,11 @@ bool CheckLmfFirmwareOnStart(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& 
         return true;
     QString installed, expected;
     const bool newer = CheckLmfFirmwareVersion(driver, tracker, installed, expected);
+    return AskLmfFirmwareUpdate(installed, expected, newer, openUpdate);
+}
+
+bool AskLmfFirmwareUpdate(const QString& installed, const QString& expected, bool newer,
+                          const std::function<bool()>& openUpdate) {
     const QString versions = Tr("Installed firmware v. ") + installed + "\n" +
                              Tr("Expected firmware v. ") + expected + ".x.xxxx" + "\n\n";
     if (newer) {

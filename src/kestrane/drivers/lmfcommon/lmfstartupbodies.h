@@ -34,6 +34,11 @@ void EndLmfStartForWrongTracker(TrackerLowLevel& driver, const QString& message)
 bool CheckLmfFirmwareOnStart(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
                              const std::function<bool()>& openUpdate);
 
+// The question itself, once the versions are read: a newer installed
+// firmware is only pointed out; an older one offers the update.
+bool AskLmfFirmwareUpdate(const QString& installed, const QString& expected, bool newer,
+                          const std::function<bool()>& openUpdate);
+
 // Metres, degrees, Celsius, mmHg and the defaults of the rest, OLE dates and
 // three angles.
 void SetLmfUnits(const lmf::LmfPtr<lmf::LmfTracker>& tracker);
