@@ -33,6 +33,16 @@ LmfGuard MoveGuard() {
     return guard;
 }
 
+// The camera dialog's guard: COM errors reported, anything but an LMF
+// exception as a general failure.
+LmfGuard CameraGuard(const char* title, const char* hostMessage = nullptr) {
+    LmfGuard guard;
+    guard.comError = LmfGuard::OnComError::Report;
+    guard.other = LmfGuard::OnOther::General;
+    guard.texts = {"Exception when trying to show camera dialog", title, hostMessage};
+    return guard;
+}
+
 LmfGuard MoveGuard(const char* detail, const char* title) {
     LmfGuard guard = MoveGuard();
     guard.other = LmfGuard::OnOther::General;
@@ -248,11 +258,7 @@ bool RuvavLMFAT500LowLevel::PopCameraView() {
         if (IsRunWithoutHardwareSet())
             return true;
         cameraViewOpen = true;
-        LmfGuard guard;
-        guard.comError = LmfGuard::OnComError::Report;
-        guard.other = LmfGuard::OnOther::General;
-        guard.texts = {"Exception when trying to show camera dialog", "Camera View Failed"};
-        if (RunGuarded(*this, m_pTracker, guard, [this] {
+        if (RunGuarded(*this, m_pTracker, CameraGuard("Camera View Failed"), [this] {
                 try {
                     m_pTracker->Dialogs()->CameraViewDialog()->Show();
                 } catch (const LmfComError&) {
@@ -272,14 +278,10 @@ bool RuvavLMFAT500LowLevel::CloseCameraView() {
             return false;
         if (IsRunWithoutHardwareSet())
             return true;
-        LmfGuard guard;
-        guard.comError = LmfGuard::OnComError::Report;
-        guard.other = LmfGuard::OnOther::General;
-        guard.texts = {"Exception when trying to show camera dialog", "Close Camera View Failed",
-                       "Camera View Failed"};
-        if (RunGuarded(*this, m_pTracker, guard, [this] {
-                m_pTracker->Dialogs()->CameraViewDialog()->Close();
-            }) != LmfGuardOutcome::Done)
+        if (RunGuarded(*this, m_pTracker,
+                       CameraGuard("Close Camera View Failed", "Camera View Failed"), [this] {
+                           m_pTracker->Dialogs()->CameraViewDialog()->Close();
+                       }) != LmfGuardOutcome::Done)
             return false;
         cameraViewOpen = false;
         m_bCameraViewOpen = false;

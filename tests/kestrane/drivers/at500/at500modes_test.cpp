@@ -55,12 +55,6 @@ public:
         return writes;
     }
     bool Measuring() { return IsVariantTrue(driver->m_pTracker->Measurement()->IsMeasuring()); }
-    QStringList BoxTexts() const {
-        QStringList texts;
-        for (const auto& box : boxes.Boxes())
-            texts.append(box.caption + QLatin1Char('|') + box.text);
-        return texts;
-    }
 };
 
 // One started mode as the table drives it: the value checked against the
