@@ -81,8 +81,8 @@ LmfPtr<LmfContinuousTimeProfile> InternalClockProfile(const LmfModeDriver& mode)
 } // namespace
 
 bool FindLmfMeasurementProfile(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
-                               const QString& name) {
-    if (driver.IsRunWithoutHardwareSet())
+                               const QString& name, bool foundWithoutHardware) {
+    if (foundWithoutHardware && driver.IsRunWithoutHardwareSet())
         return true;
     if (!tracker)
         throw LmfComError(E_POINTER, QStringLiteral("LmfTracker"));
@@ -158,26 +158,32 @@ bool BeginLmfMode(const LmfModeDriver& mode, const QString& profile) {
         return false;
     if (mode.tracker->Measurement()->Status()->Conditions()->Count() > 0)
         mode.reportPreconditions();
-    if (!FindLmfMeasurementProfile(mode.driver, mode.tracker, profile)) {
+    if (!FindLmfMeasurementProfile(mode.driver, mode.tracker, profile,
+                                   mode.profileFoundWithoutHardware)) {
         Delay(kMissingProfilePause, 1);
         return false;
     }
     return true;
 }
 
-bool StartLmfMeasurement(const LmfModeDriver& mode, int pointLimit) {
-    mode.pointLimit = pointLimit;
-    mode.pointCount = 0;
-    mode.driver.dataReady.Clear();
-    return RunLmfMeasurementStart(mode.driver, mode.tracker);
-}
-
-bool RunLmfMeasurementStart(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker) {
+LmfGuard LmfStartGuard() {
     LmfGuard guard;
     guard.exception = LmfGuard::OnException::Short;
     guard.comError = LmfGuard::OnComError::Report;
     guard.other = LmfGuard::OnOther::General;
     guard.texts = {"Exception when trying to measure", "Measurement Failed"};
+    return guard;
+}
+
+bool StartLmfMeasurement(const LmfModeDriver& mode, int pointLimit, const LmfGuard& guard) {
+    mode.pointLimit = pointLimit;
+    mode.pointCount = 0;
+    mode.driver.dataReady.Clear();
+    return RunLmfMeasurementStart(mode.driver, mode.tracker, guard);
+}
+
+bool RunLmfMeasurementStart(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+                            const LmfGuard& guard) {
     return RunGuarded(driver, tracker, guard,
                       [&] { tracker->Measurement()->StartMeasurement(); }) == LmfGuardOutcome::Done;
 }
@@ -233,7 +239,7 @@ bool MeasureLmfTemporalScan(const LmfModeDriver& mode, double sampleRateHz, int 
         return false;
     if (!WritePeriod(mode, profile->TemporalPeriod(), sampleRateHz, kTemporalRange))
         return false;
-    return StartLmfMeasurement(mode, pointLimit);
+    return StartLmfMeasurement(mode, pointLimit, mode.temporalStartGuard);
 }
 
 bool MeasureLmfSpatialScan(const LmfModeDriver& mode, double incrementMetres, int pointLimit) {

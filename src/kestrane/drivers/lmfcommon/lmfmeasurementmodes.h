@@ -3,6 +3,7 @@
 // made the controller's active one, the host's values checked against the
 // limits the profile reports and written into it, then the measurement
 // started. What differs between the families comes in through LmfModeDriver.
+#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "vendor/lmf/lmfobjects.h"
 
 #include <QString>
@@ -19,11 +20,12 @@ inline const QString kCustomTrigger = QStringLiteral("Custom Trigger");
 inline const QString kTouchTrigger = QStringLiteral("Touch Trigger");
 } // namespace LmfProfileName
 
-// Selects the first profile of that name; false when none has it. True at
-// once when the host runs without hardware; without a tracker the call
-// fails with E_POINTER. A failed selection is reported and gives false.
+// Selects the first profile of that name; false when none has it. With
+// `foundWithoutHardware`, true at once when the host runs without hardware;
+// without a tracker the call fails with E_POINTER. A failed selection is
+// reported and gives false.
 bool FindLmfMeasurementProfile(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-                               const QString& name);
+                               const QString& name, bool foundWithoutHardware = true);
 
 // The profile a host acquisition mode measures in; empty for a mode no
 // profile serves.
@@ -37,7 +39,11 @@ qint32 LmfStationaryAccuracy(double milliseconds);
 // else an error box.
 void ShowLmfModeMessage(TrackerLowLevel& driver, const char* caption, const QString& text);
 
-// What a mode needs of its driver.
+// How a failed start is reported: the LMF exception without report lines,
+// the COM error through the tracker, anything else as "Measurement Failed".
+LmfGuard LmfStartGuard();
+
+// What a mode needs of its driver, and where its family differs.
 struct LmfModeDriver {
     TrackerLowLevel& driver;
     lmf::LmfPtr<lmf::LmfTracker> tracker;
@@ -45,6 +51,10 @@ struct LmfModeDriver {
     std::function<void()> reportPreconditions;
     int& pointLimit;
     int& pointCount;
+    // Without hardware the profile counts as found, the controller unasked.
+    bool profileFoundWithoutHardware = true;
+    // The temporal scan's start failure report.
+    LmfGuard temporalStartGuard = LmfStartGuard();
 };
 
 // The first steps of a mode: the unmet conditions reported, the profile
@@ -52,10 +62,12 @@ struct LmfModeDriver {
 bool BeginLmfMode(const LmfModeDriver& mode, const QString& profile);
 
 // The limit and count set, the point set cleared and the measurement
-// started; a failed start is reported and gives false.
-bool StartLmfMeasurement(const LmfModeDriver& mode, int pointLimit);
+// started; a failed start is reported by the guard and gives false.
+bool StartLmfMeasurement(const LmfModeDriver& mode, int pointLimit,
+                         const LmfGuard& guard = LmfStartGuard());
 // The start alone, under its failure report.
-bool RunLmfMeasurementStart(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker);
+bool RunLmfMeasurementStart(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                            const LmfGuard& guard = LmfStartGuard());
 
 // The host's custom-trigger rows: the four choices by index, the minimal
 // time delay (ms), the internal clock's frequency (Hz), the packet rate.

@@ -432,3 +432,32 @@ TEST_F(At500ModesTest, MeasureAllYouCanSeeMeasuresAtEveryDirection) {
     EXPECT_FALSE(sim->Log().contains(QStringLiteral("LmfTracker.PositionTo")));
     EXPECT_EQ(callback.Count("GetPtUsingVXIPParamsAndSendToVX"), 0);
 }
+
+TEST_F(At500ModesTest, AFamilyMayAskTheControllerWithoutHardwareAndReportItsOwnStartFailure) {
+    callback.withoutHardware = true;
+    EXPECT_TRUE(::FindLmfMeasurementProfile(*driver, driver->m_pTracker,
+                                            QStringLiteral("Continuous Time")));
+    EXPECT_TRUE(sim->Log().isEmpty());
+    EXPECT_FALSE(::FindLmfMeasurementProfile(*driver, driver->m_pTracker,
+                                             QStringLiteral("Ring Scan"), false));
+    EXPECT_TRUE(sim->Log().contains(QStringLiteral("LmfMeasurementProfiles.Count")));
+
+    LmfModeDriver mode{*driver, driver->m_pTracker, [] {}, driver->m_nMeasPointLimit,
+                       driver->m_nMeasPointCount};
+    mode.profileFoundWithoutHardware = false;
+    mode.temporalStartGuard.texts = {"Exception calling StartMeasurement() in Temporal Scan",
+                                     "StartMeasurement Failed"};
+    sim->FailNext(QStringLiteral("LmfMeasurement.StartMeasurement"), SimFailure::Other);
+    const quint32 start = Now();
+    EXPECT_FALSE(MeasureLmfTemporalScan(mode, 2.0, 0));
+    EXPECT_EQ(Now() - start, 3500u);
+    EXPECT_EQ(Selected()->Name(), QStringLiteral("Continuous Time"));
+    EXPECT_EQ(Reports(), QStringList{"StartMeasurement Failed|Exception calling "
+                                     "StartMeasurement() in Temporal Scan"});
+
+    // The same failure of the AT500's own start: its general texts.
+    callback.calls.clear();
+    sim->FailNext(QStringLiteral("LmfMeasurement.StartMeasurement"), SimFailure::Other);
+    EXPECT_FALSE(driver->MeasureTemporalScan(2.0, 1, 0, false));
+    EXPECT_EQ(Reports(), QStringList{"Measurement Failed|Exception when trying to measure"});
+}
