@@ -177,7 +177,7 @@ bool RuvavLMFAT500LowLevel::ADMGoToSearchLock(const Vector& xyz, double, int tim
             return false;
         if (!waitForTarget)
             return BlockingTriState(wait, &m_nPositionToState, &stopFlag).Wait();
-        return WaitForLmfReflector(*this, m_Status.validDistance, timeOut);
+        return WaitForLmfReflector(*this, {m_Status.validDistance, stopFlag}, timeOut);
     });
 }
 

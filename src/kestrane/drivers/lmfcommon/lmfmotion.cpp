@@ -47,23 +47,26 @@ bool LengthWithin(TrackerLowLevel& driver, const LmfPtr<LmfRangedDouble>& settin
 
 } // namespace
 
-bool WaitForLmfReflector(TrackerLowLevel& driver, const bool& validDistance, int timeOutSeconds) {
-    if (!validDistance) {
+bool WaitForLmfReflector(TrackerLowLevel& driver, const LmfReflectorWait& wait,
+                         int timeOutSeconds) {
+    const bool& locked = wait.validDistance;
+    if (!locked) {
         driver.ResumeActiveProcess();
         driver.SetStatusText(QStringLiteral("Waiting for Retro..."));
     }
-    const bool locked = WaitUntil(
-        double(timeOutSeconds) + 1.0, [&validDistance] { return validDistance; }, &driver.stopFlag);
-    if (!locked) {
-        if (driver.stopFlag)
+    if (!WaitUntil(
+            double(timeOutSeconds) + 1.0, [&locked] { return locked; }, &wait.abortFlag)) {
+        if (wait.abortFlag)
             return false;
         driver.SetStatusText(QStringLiteral("ADMGoToSearchLock Timeout Error"));
-        Delay(1.0, 0);
+        Delay(wait.timeOutPause, 0);
         return false;
     }
+    if (!wait.settleOnLock)
+        return driver.PauseProcessAndWaitForStable();
     driver.SetStatusText(Tr("Locking on Retro..."));
     Delay(1.0, 1);
-    if (!validDistance)
+    if (!locked)
         return false;
     if (!driver.PauseProcessAndWaitForStable()) {
         driver.SetStatusText(Tr("Locking on Retro..."));

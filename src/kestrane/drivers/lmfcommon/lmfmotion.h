@@ -2,16 +2,26 @@
 // Motion steps every LMF family takes the same way: the wait for the beam to
 // lock on a reflector after a searching move, the go-to-and-wait with the
 // driver's own search settings, the fast poll and the target search's range
-// checks. Each works on the driver given; the abort flag is its stop flag.
+// checks. Each works on the driver given.
 #include "ulvo/vector.h"
 #include "vendor/lmf/lmfobjects.h"
 
 class TrackerLowLevel;
 
-// Waits up to timeOutSeconds + 1 s for `validDistance`, then lets the lock
-// settle. False on the driver's stop flag, at the time-out (after its
-// message and a further second) or when the lock drops while settling.
-bool WaitForLmfReflector(TrackerLowLevel& driver, const bool& validDistance, int timeOutSeconds);
+// How a family waits for the reflector: the flags it watches, the pause
+// after the time-out's message, and whether a lock settles (a second of
+// "Locking on Retro...", given up when the lock drops, two more without a
+// running process) or the running process's answer decides at once.
+struct LmfReflectorWait {
+    const bool& validDistance;
+    const bool& abortFlag;
+    double timeOutPause = 1.0;
+    bool settleOnLock = true;
+};
+
+// Waits up to timeOutSeconds + 1 s for the lock. False on the abort flag or
+// at the time-out, after its message and pause.
+bool WaitForLmfReflector(TrackerLowLevel& driver, const LmfReflectorWait& wait, int timeOutSeconds);
 
 // The driver's ADMGoToSearchLock with its settings' search radius, time-out
 // and wait-for-target flag.

@@ -4,6 +4,7 @@
 #include "at500motionfixture.h"
 
 #include "framework/ui/dialogscript.h"
+#include "kestrane/drivers/lmfcommon/lmfmotion.h"
 #include "kestrane/drivers/simulator/driveadm_kbd_dlg.h"
 #include "vendor/lmf/lmfenums.h"
 
@@ -524,4 +525,23 @@ TEST_F(At500MotionTest, PopDriveADMUIOpensTheKeyboardDriveWithTheCameraAndMeasur
     driver->m_Status.validDistance = false;
     EXPECT_FALSE(driver->PopDriveADMUI());
     EXPECT_EQ(script.Runs(), 2);
+}
+
+TEST_F(At500MotionTest, AFamilyWhoseLockDoesNotSettleTakesTheProcessAnswer) {
+    bool locked = true;
+    bool abort = false;
+    for (const bool running : {true, false}) {
+        callback.calls.clear();
+        callback.processRunning = running;
+        const quint32 start = Now();
+        EXPECT_EQ(WaitForLmfReflector(*driver, {locked, abort, 2.0, false}, 5), running);
+        EXPECT_EQ(Now() - start, 0u);
+        EXPECT_TRUE(ArgsOf(QStringLiteral("SetStatusText")).isEmpty());
+    }
+    locked = false;
+    const quint32 start = Now();
+    EXPECT_FALSE(WaitForLmfReflector(*driver, {locked, abort, 2.0, false}, 1));
+    EXPECT_NEAR(double(Now() - start), 2000.0, 20.0);
+    EXPECT_EQ(ArgsOf(QStringLiteral("SetStatusText")),
+              (QStringList{"Waiting for Retro...", "ADMGoToSearchLock Timeout Error"}));
 }
