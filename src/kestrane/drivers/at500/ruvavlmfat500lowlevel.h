@@ -279,6 +279,8 @@ private:
     // from the tracker afresh.
     std::vector<OwnConnection> OwnConnections();
 
+    // Shows or closes the tracker's camera dialog, keeping both open flags.
+    bool RunCameraDialog(bool show);
     // The modes' view of the driver.
     LmfModeDriver ModeDriver();
     // The last measurement's position as an observation, corrected by the

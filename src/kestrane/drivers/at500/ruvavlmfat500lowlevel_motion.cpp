@@ -252,41 +252,45 @@ bool RuvavLMFAT500LowLevel::GetCurrentFace(QString& face) {
 }
 
 bool RuvavLMFAT500LowLevel::PopCameraView() {
-    return AtDriverBoundary(QStringLiteral("PopCameraView"), [this] {
-        if (!m_pTracker)
-            return false;
-        if (IsRunWithoutHardwareSet())
-            return true;
-        cameraViewOpen = true;
-        if (RunGuarded(*this, m_pTracker, CameraGuard("Camera View Failed"), [this] {
-                try {
-                    m_pTracker->Dialogs()->CameraViewDialog()->Show();
-                } catch (const LmfComError&) {
-                    cameraViewOpen = false;
-                    throw;
-                }
-            }) != LmfGuardOutcome::Done)
-            return false;
-        m_bCameraViewOpen = true;
-        return true;
-    });
+    return RunCameraDialog(true);
 }
 
 bool RuvavLMFAT500LowLevel::CloseCameraView() {
-    return AtDriverBoundary(QStringLiteral("CloseCameraView"), [this] {
-        if (!m_pTracker)
-            return false;
-        if (IsRunWithoutHardwareSet())
+    return RunCameraDialog(false);
+}
+
+bool RuvavLMFAT500LowLevel::RunCameraDialog(bool show) {
+    return AtDriverBoundary(
+        show ? QStringLiteral("PopCameraView") : QStringLiteral("CloseCameraView"), [&] {
+            if (!m_pTracker)
+                return false;
+            if (IsRunWithoutHardwareSet())
+                return true;
+            if (show)
+                cameraViewOpen = true;
+            const LmfGuard guard =
+                show ? CameraGuard("Camera View Failed")
+                     : CameraGuard("Close Camera View Failed", "Camera View Failed");
+            if (RunGuarded(*this, m_pTracker, guard, [&] {
+                    try {
+                        const LmfPtr<LmfCameraDialog> dialog =
+                            m_pTracker->Dialogs()->CameraViewDialog();
+                        if (show)
+                            dialog->Show();
+                        else
+                            dialog->Close();
+                    } catch (const LmfComError&) {
+                        // A view that failed to show is not open.
+                        if (show)
+                            cameraViewOpen = false;
+                        throw;
+                    }
+                }) != LmfGuardOutcome::Done)
+                return false;
+            cameraViewOpen = show;
+            m_bCameraViewOpen = show;
             return true;
-        if (RunGuarded(*this, m_pTracker,
-                       CameraGuard("Close Camera View Failed", "Camera View Failed"), [this] {
-                           m_pTracker->Dialogs()->CameraViewDialog()->Close();
-                       }) != LmfGuardOutcome::Done)
-            return false;
-        cameraViewOpen = false;
-        m_bCameraViewOpen = false;
-        return true;
-    });
+        });
 }
 
 bool RuvavLMFAT500LowLevel::PopDriveADMUI() {
