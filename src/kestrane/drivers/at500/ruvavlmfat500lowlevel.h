@@ -1,8 +1,7 @@
 #pragma once
 // The driver of the Ruvav AT500 laser tracker, reached through the LMF
-// automation objects. Its start-up, motion, measurement, reflector, level
-// and environment operations come with their own steps; until then each
-// logs that it is not part of this build and answers false.
+// automation objects. Its settings, status and utilities dialogs are not
+// part of this build; each logs so.
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/drivers/at500/ruvavlmfbase.h"
 #include "kestrane/drivers/lmfcommon/lmfmeasurementmodes.h"
