@@ -3,7 +3,7 @@
 # signs it on, has it measure one point and close, then prints a summary.
 #   ./run-demo.sh [--no-build] [--data DIR] [--at500]
 # With --at500 the host signs it on as an AT500, which starts on the simulated
-# AT500, reports its system information and closes without measuring.
+# AT500 and measures the point there.
 # Without --no-build it installs what is missing and builds first. Without
 # --data it runs in a fresh temporary data root and settings store.
 set -euo pipefail
@@ -15,7 +15,6 @@ data=""
 code=43
 name="Demo Tracker"
 script=tools/hostsim/demo.txt
-measures=1
 while (($#)); do
     case "$1" in
     --no-build) do_build=0 ;;
@@ -28,7 +27,6 @@ while (($#)); do
         code=207
         name="Demo AT500"
         script=tools/hostsim/demo-at500.txt
-        measures=0
         ;;
     *)
         echo "usage: $0 [--no-build] [--data DIR] [--at500]" >&2
@@ -98,7 +96,7 @@ else
     echo "settings:   none written"
 fi
 
-if ((status == 0)) && { ((!measures)) || [ -n "$measurement" ]; } && [ -n "$tracker" ] &&
+if ((status == 0)) && [ -n "$measurement" ] && [ -n "$tracker" ] &&
     [ "$completion" = 2 ] && [ "$exited" = 0 ] && [ -n "$settings" ]; then
     echo "result:     success"
     exit 0

@@ -141,6 +141,17 @@ void Delay(double seconds, int pump) {
         seconds, [] { return std::optional<bool>(); }, nullptr);
 }
 
+bool WaitUntil(double timeout, const std::function<bool()>& condition, const bool* abortFlag) {
+    return PumpUntil(
+        timeout,
+        [&condition]() -> std::optional<bool> {
+            if (condition())
+                return true;
+            return std::nullopt;
+        },
+        abortFlag);
+}
+
 void ProcessWaitingMessages() {
     const WaitScope scope;
     QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -4,6 +4,8 @@
 // may start a wait of its own.
 #include "framework/object.h"
 
+#include <functional>
+
 // Pauses for `seconds` of the clock's time. With `pump` non-zero every event
 // is handled during the pause; with 0 nothing is handled: on the real clock
 // the thread blocks, and an injected clock that stands still ends the pause.
@@ -11,6 +13,10 @@ void Delay(double seconds, int pump);
 
 // Handles the events that are waiting now, then returns without blocking.
 void ProcessWaitingMessages();
+
+// Handles events until the condition holds (true), the abort flag is set or
+// `timeout` seconds of the clock's time have passed (false).
+bool WaitUntil(double timeout, const std::function<bool()>& condition, const bool* abortFlag);
 
 // How many of the waits above run on this thread now. Whatever an event
 // handled during a wait does, the operation that started the wait is still

@@ -411,3 +411,36 @@ TEST(WaitsOnAnInjectedClock, PauseWithoutEventsEndsWhenTheClockStandsStill) {
     EXPECT_LT(real.elapsed(), kPromptly);
     EXPECT_EQ(messages, 0);
 }
+
+TEST(WaitUntil, EndsOnTheConditionTheAbortFlagOrTheClock) {
+    const VirtualClock clock;
+    bool abort = false;
+    bool flag = false;
+    MessengerWindow window;
+    window.OnMessage(kReply, [&flag](WPARAM, LPARAM) {
+        flag = true;
+        return LRESULT(0);
+    });
+    window.PostMessage(kReply);
+    quint32 start = clock.Now();
+    EXPECT_TRUE(WaitUntil(
+        5.0, [&flag] { return flag; }, &abort));
+    EXPECT_LT(clock.Now() - start, 10u);
+
+    // A condition that already holds wins over a set abort flag.
+    abort = true;
+    EXPECT_TRUE(WaitUntil(
+        0.0, [] { return true; }, &abort));
+    EXPECT_FALSE(WaitUntil(
+        5.0, [] { return false; }, &abort));
+
+    abort = false;
+    start = clock.Now();
+    EXPECT_FALSE(WaitUntil(
+        2.0, [] { return false; }, &abort));
+    EXPECT_EQ(clock.Now() - start, 2000u);
+    start = clock.Now();
+    EXPECT_FALSE(WaitUntil(
+        2.0, [] { return false; }, nullptr));
+    EXPECT_EQ(clock.Now() - start, 2000u);
+}

@@ -1081,13 +1081,13 @@ public:
     virtual LmfPtr<LmfDirections> GetTargetDirections() = 0;
 };
 
-// The tracker's face: 0 face 1.
+// The tracker's face: 0 face 1. Change answers the face it changed to.
 class LmfFace : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfFace";
     inline static const IID kIid{"{1CB23546-708E-47C5-9166-1038D308BAED}"};
     virtual qint32 Value() = 0;
-    virtual void Change() = 0;
+    virtual qint32 Change() = 0;
 };
 
 // The camera view; raises LmfCameraDialogEvents when it closes.

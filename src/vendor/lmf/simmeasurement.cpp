@@ -178,6 +178,12 @@ void Measurement::EndRun(short statusValue) {
     status->Change(statusValue);
 }
 
+void Measurement::NoteLocked() {
+    status->conditions->Set(LmfConditionNumber::NoTarget, false);
+    if (!measuring)
+        status->Change(LmfMeasurementStatusValue::Ready);
+}
+
 void Measurement::StartMeasurement() {
     Enter("LmfMeasurement", "StartMeasurement");
     const auto state = Sim();

@@ -471,6 +471,9 @@ public:
     void Fail(qint32 number);
     std::shared_ptr<LmfMeasurementResult> StreamResult(bool sixD, qint32 flag = 0) const;
     void EndRun(short status);
+    // The head locked on its target: the target condition clears and, unless
+    // a measurement runs, the tracker is ready.
+    void NoteLocked();
 
     std::shared_ptr<sim::Profiles> profiles;
     std::shared_ptr<sim::Status> status;

@@ -584,6 +584,8 @@ void TargetSearch::Start() {
             alive->searchRange = std::max(saved, radius->value * 100.0);
             const bool found = !failure && alive->TryLock();
             alive->searchRange = saved;
+            if (found)
+                alive->objects->measurement->NoteLocked();
             const qint32 number = failure ? failure : 200060;
             Raise(LmfTargetSearchEvents::kIid, LmfTargetSearchEvents::Finished,
                   {SelfArg(), found ? Obj(alive->objects->tracker->HeadDirection()) : NoObj(),
@@ -618,15 +620,27 @@ LmfPtr<LmfDirections> PowerLock::GetTargetDirections() {
     Enter("LmfPowerLock", "GetTargetDirections");
     auto directions = std::make_shared<Directions>();
     const auto state = Sim();
+    if (this->directions) {
+        for (const auto& [h, v] : *this->directions)
+            directions->items.append(
+                std::make_shared<TargetDirection>(state->Angle(h), state->Angle(v)));
+        return directions;
+    }
     double h = 0, v = 0, d = 0;
     if (!state->beamBroken && state->TargetNow(h, v, d))
         directions->items.append(std::make_shared<TargetDirection>(h, v));
     return directions;
 }
 
-void Face::Change() {
+qint32 Face::Change() {
     Enter("LmfFace", "Change");
-    value = value == 0 ? 1 : 0;
+    if (nextValues.empty()) {
+        value = value == 0 ? 1 : 0;
+    } else {
+        value = nextValues.front();
+        nextValues.pop_front();
+    }
+    return value;
 }
 
 void CameraDialog::Closed() {

@@ -4,6 +4,9 @@
 #include "vendor/lmf/simnodes.h"
 
 #include <QList>
+#include <QPair>
+#include <deque>
+#include <optional>
 
 namespace lmf::sim {
 
@@ -649,6 +652,8 @@ public:
     }
     LmfPtr<LmfDirections> GetTargetDirections() override;
     std::shared_ptr<BoolSetting> enabled;
+    // Scripted directions (degrees) that stand for the target's own.
+    std::optional<QList<QPair<double, double>>> directions;
 };
 
 class Face : public Node, public LmfFace {
@@ -658,8 +663,10 @@ public:
         Enter("LmfFace", "Value");
         return value;
     }
-    void Change() override;
+    qint32 Change() override;
     qint32 value = 0;
+    // Scripted faces the next changes answer, in order.
+    std::deque<qint32> nextValues;
 };
 
 class CameraDialog : public Source, public LmfCameraDialog {

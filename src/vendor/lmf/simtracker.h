@@ -204,6 +204,14 @@ public:
     void RaiseWarning(qint32 number);
     void RaiseInformation(const QString& title);
     void CloseCameraDialog();
+    // The faces the next face changes answer, in order (any value; 0 is face 1).
+    void ScriptFaceChanges(const QList<qint32>& faces);
+    // The directions (degrees) the power lock reports instead of the target's.
+    void SetTargetDirections(const QList<QPair<double, double>>& directions);
+    // The controller's profiles: one taken away by name, or one added at the
+    // end that has the name only and is of no kind.
+    void RemoveProfile(const QString& name);
+    void AddPlainProfile(const QString& name);
     void SetRobotProgramActive(bool active);
     // The path GenerateLogFile answers; empty: "<serial>.lmflog" in the
     // temporary folder.

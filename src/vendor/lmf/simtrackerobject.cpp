@@ -148,7 +148,8 @@ void TrackerObject::GoHomePosition() {
             const auto state = Sim();
             state->headH = 0;
             state->headV = 90;
-            state->TryLock();
+            if (state->TryLock())
+                Objects().measurement->NoteLocked();
         }
         RaiseTracker(LmfTrackerEvents::GoHomePositionFinished, {SelfArg(), ExceptionArg(failure)});
     });
@@ -163,6 +164,8 @@ void TrackerObject::Move(const QString& command, int dispid, bool search, double
             state->locked = false;
             if (search && !state->TryLock())
                 failure = 200060;
+            else if (search)
+                Objects().measurement->NoteLocked();
         }
         RaiseTracker(dispid,
                      {SelfArg(), failure ? NoObj() : Obj(HeadDirection()), ExceptionArg(failure)});

@@ -1,10 +1,10 @@
 #pragma once
 // The driver of the Ruvav AT500 laser tracker, reached through the LMF
-// automation objects. Its start-up, motion, measurement, reflector, level
-// and environment operations come with their own steps; until then each
-// logs that it is not part of this build and answers false.
+// automation objects. Its settings, status and utilities dialogs are not
+// part of this build; each logs so.
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/drivers/at500/ruvavlmfbase.h"
+#include "kestrane/drivers/lmfcommon/lmfmeasurementmodes.h"
 #include "kestrane/drivers/lmfcommon/lmfresultarrival.h"
 #include "ulvo/criticalsection.h"
 #include "ulvo/modelessdialog.h"
@@ -81,6 +81,47 @@ public:
     bool SetLevelMonitorThreshold(double first, double thresholdDegrees) override;
     bool ResetLevelMonitor() override;
     bool SetLevelCompAndReInitIfNeeded(bool on) override;
+
+    // ---- Motion -------------------------------------------------------------------------
+
+    // Each move waits for its completion under the stop flag; lengths are
+    // metres, angles degrees.
+    bool Home(const Reflector& reflector, double timeOut) override;
+    bool PointAt(const Vector& xyz, bool cameraView) override;
+    bool PointAtAndGetPos(const Vector& xyz, Vector& reached) override;
+    // The horizontal angle is sent negated, not brought into 0 to 360.
+    bool Jog(const Vector& delta, bool relative, bool cameraView, bool, bool) override;
+    bool ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut,
+                           bool waitForTarget) override;
+    bool ADMSearchLock(double radius, double seedDistance, int timeOut) override;
+    bool IFMGoToWaitLock(const Vector& xyz) override;
+    bool PopCameraView() override;
+    bool CloseCameraView() override;
+    bool PopDriveADMUI() override;
+    bool EnsureInFrontFace() override;
+    bool ChangeFace() override;
+    bool GetCurrentFace(QString& face) override;
+    bool PollPosition(Vector& dhv, bool force) override;
+    bool FastPollPosition(Vector& dhv, bool force) override;
+    bool GetReflectorCenterForBeamReset(Vector& centre) override;
+
+    // ---- Measurement modes -----------------------------------------------------------
+
+    bool SetHardwareAcquisitionMode(int mode) override;
+    // Waits for the point; true only when it was stored.
+    bool MeasureDiscretePt(double sampleRateHz, int samplesPerPoint, bool) override;
+    bool CanDoRuvavGoAndMeasure() override;
+    bool RuvavGoAndMeasure(const Vector& target, double measureSeconds, double) override;
+    bool MeasureSpatialScan(double incrementMetres, double, int, int pointLimit, bool) override;
+    bool MeasureTemporalScan(double sampleRateHz, int, int pointLimit, bool) override;
+    bool MeasureCustomTrigger(int clockSource, int activeLevel, int startStopSource,
+                              int clockTransmission, double minimalDelayMs,
+                              double internalFrequency, int packetRate, bool noBuffering) override;
+    bool MeasureTouchTrigger(int pointLimit) override;
+    bool MeasureAllYouCanSee() override;
+    bool SetExternalTriggerForTMACTouchProbe(bool) override;
+    // Makes the first profile of that name the controller's active one.
+    bool FindLmfMeasurementProfile(const QString& name);
 
     // ---- RuvavLMFBase ------------------------------------------------------------
 
@@ -233,6 +274,14 @@ private:
     // The seven connections of the driver's own sinks, their objects taken
     // from the tracker afresh.
     std::vector<OwnConnection> OwnConnections();
+
+    // Shows or closes the tracker's camera dialog, keeping both open flags.
+    bool RunCameraDialog(bool show);
+    // The modes' view of the driver.
+    LmfModeDriver ModeDriver();
+    // The last measurement's position as an observation, corrected by the
+    // reflector's ADM offset; false when there is none of a point's kind.
+    bool LastMeasuredPosition(Vector& dhv);
 
     // Steps of the reflector operations.
     // Posts the host's target match and beeps.

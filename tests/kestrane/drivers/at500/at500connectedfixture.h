@@ -1,6 +1,7 @@
 #pragma once
 // A plain AT500 driver holding the simulated AT500 on a virtual clock, its
-// sinks advised, reporting to a recording callback.
+// sinks advised, reporting to a recording callback whose host may run
+// without hardware and may have a process running.
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
@@ -14,6 +15,21 @@
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
+
+class At500CallBack : public RecordingCallBack {
+public:
+    bool withoutHardware = false;
+    // A running process answers the pause with a stable position.
+    bool processRunning = false;
+    bool IsRunWithoutHardwareSet() override {
+        RecordingCallBack::IsRunWithoutHardwareSet();
+        return withoutHardware;
+    }
+    bool PauseProcessAndWaitForStable() override {
+        RecordingCallBack::PauseProcessAndWaitForStable();
+        return processRunning;
+    }
+};
 
 class At500ConnectedTest : public lmf::test::LmfSimFixture {
 public:
@@ -32,6 +48,8 @@ public:
         lmf::DeliverQueuedEvents();
         callback.calls.clear();
         callback.userInteractionMode = 0;
+        callback.withoutHardware = false;
+        callback.processRunning = false;
         Connect();
     }
     // Delivers the LMF events and the messages posted so far.
@@ -68,7 +86,7 @@ public:
         Library().AddReflector(definition);
     }
 
-    RecordingCallBack callback;
+    At500CallBack callback;
     std::unique_ptr<RuvavLMFAT500LowLevel> driver;
     std::shared_ptr<lmf::SimTracker> sim;
 

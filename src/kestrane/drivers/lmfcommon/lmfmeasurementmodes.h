@@ -1,0 +1,94 @@
+#pragma once
+// The measurement modes every LMF family starts the same way: the profile
+// made the controller's active one, the host's values checked against the
+// limits the profile reports and written into it, then the measurement
+// started. What differs between the families comes in through LmfModeDriver.
+#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "vendor/lmf/lmfobjects.h"
+
+#include <QString>
+#include <functional>
+
+class TrackerLowLevel;
+
+// The controller's profile names.
+namespace LmfProfileName {
+inline const QString kStationary = QStringLiteral("Stationary");
+inline const QString kContinuousTime = QStringLiteral("Continuous Time");
+inline const QString kContinuousDistance = QStringLiteral("Continuous Distance");
+inline const QString kCustomTrigger = QStringLiteral("Custom Trigger");
+inline const QString kTouchTrigger = QStringLiteral("Touch Trigger");
+} // namespace LmfProfileName
+
+// Selects the first profile of that name; false when none has it. With
+// `foundWithoutHardware`, true at once when the host runs without hardware;
+// without a tracker the call fails with E_POINTER. A failed selection is
+// reported and gives false.
+bool FindLmfMeasurementProfile(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                               const QString& name, bool foundWithoutHardware = true);
+
+// The profile a host acquisition mode measures in; empty for a mode no
+// profile serves.
+QString LmfProfileForAcquisitionMode(int mode);
+
+// The stationary accuracy for a measure time: 2 below 2000 ms, 1 below
+// 5000 ms, else 0.
+qint32 LmfStationaryAccuracy(double milliseconds);
+
+// A mode's message: in tool-bar mode the host's status and a 3.5 s pause,
+// else an error box.
+void ShowLmfModeMessage(TrackerLowLevel& driver, const char* caption, const QString& text);
+
+// How a failed start is reported: the LMF exception without report lines,
+// the COM error through the tracker, anything else as "Measurement Failed".
+LmfGuard LmfStartGuard();
+
+// What a mode needs of its driver, and where its family differs.
+struct LmfModeDriver {
+    TrackerLowLevel& driver;
+    lmf::LmfPtr<lmf::LmfTracker> tracker;
+    // Reports the measurement's unmet conditions.
+    std::function<void()> reportPreconditions;
+    int& pointLimit;
+    int& pointCount;
+    // Without hardware the profile counts as found, the controller unasked.
+    bool profileFoundWithoutHardware = true;
+    // The temporal scan's start failure report.
+    LmfGuard temporalStartGuard = LmfStartGuard();
+};
+
+// The first steps of a mode: the unmet conditions reported, the profile
+// selected (a missing one ends the mode after 3.5 s, unreported).
+bool BeginLmfMode(const LmfModeDriver& mode, const QString& profile);
+
+// The limit and count set, the point set cleared and the measurement
+// started; a failed start is reported by the guard and gives false.
+bool StartLmfMeasurement(const LmfModeDriver& mode, int pointLimit,
+                         const LmfGuard& guard = LmfStartGuard());
+// The start alone, under its failure report.
+bool RunLmfMeasurementStart(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                            const LmfGuard& guard = LmfStartGuard());
+
+// The host's custom-trigger rows: the four choices by index, the minimal
+// time delay (ms), the internal clock's frequency (Hz), the packet rate.
+struct LmfCustomTriggerSettings {
+    int clockSource = 0;
+    int startStopActiveLevel = 0;
+    int startStopSource = 0;
+    int clockTransmission = 0;
+    double minimalTimeDelay = 0.0;
+    double internalFrequency = 0.0;
+    int packetRate = 0;
+    bool noBuffering = false;
+};
+
+// The started modes; each leaves the measurement running. The custom
+// trigger writes its no-buffering choice into `noBuffering`.
+bool MeasureLmfCustomTrigger(const LmfModeDriver& mode, const LmfCustomTriggerSettings& settings,
+                             bool& noBuffering);
+bool MeasureLmfTemporalScan(const LmfModeDriver& mode, double sampleRateHz, int pointLimit);
+bool MeasureLmfSpatialScan(const LmfModeDriver& mode, double incrementMetres, int pointLimit);
+bool MeasureLmfTouchTrigger(const LmfModeDriver& mode, int pointLimit);
+
+// The touch probe's trigger: the driver's touch trigger without a limit.
+bool SetLmfExternalTriggerForTouchProbe(TrackerLowLevel& driver);
