@@ -29,6 +29,10 @@ public:
     bool simulationDataGiven = false;
 
     bool TkrCanStreamData() override { return canStream; }
+    bool Stop(int endState) override {
+        return Run(QStringLiteral("Stop(%1)").arg(endState),
+                   [&] { return CommandLoggingSim::Stop(endState); });
+    }
     void SetSimulationDataArray(const VectorArray& data) override {
         simulationDataGiven = true;
         simulationData.clear();
@@ -124,6 +128,28 @@ TEST_F(AutoProximityTest, ARunNamesTheTargetStartsTheToneAndEndsAsItsMeasurement
 
         // A stop ends the run and the tone.
         StopRun();
+        EXPECT_FALSE(Tone().GetTone().IsRunning());
+    });
+}
+
+TEST_F(AutoProximityTest, AStopWhileAProcessRunsStopsItAndTheTone) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        ProximitySim& sim = UseSim(Box().GetTrackerType());
+        Request(kElements + " " + kTolerances);
+        ASSERT_TRUE(Tone().GetTone().IsRunning());
+        // The host's stop arrives while the tracker homes.
+        bool busy = false;
+        bool stopped = false;
+        sim.onCommand = [&](const QString& name) {
+            if (name != QStringLiteral("Home") || stopped)
+                return;
+            stopped = true;
+            busy = Box().IsBusy();
+            StopRun();
+        };
+        Box().Home(0.0);
+        EXPECT_TRUE(busy);
+        EXPECT_TRUE(sim.CommandNames().contains(QStringLiteral("Stop")));
         EXPECT_FALSE(Tone().GetTone().IsRunning());
     });
 }
