@@ -382,3 +382,31 @@ TEST_F(BeamRecoveryTest, TheSpiralSearchLooksWhereTheBeamCrossesThePlane) {
     // The spiral's radius as shown, 2 inches, in metres.
     EXPECT_EQ(sim->commands.last().section(QLatin1Char(','), 1, 1), QStringLiteral("0.0508"));
 }
+
+TEST_F(BeamRecoveryTest, TheButtonAbortsARunningSearchWhichPointsBackAtTheStart) {
+    DialogScript script(DRecover::IDD, [&](Dialog& dialog) {
+        dialog.SetDlgItemText(DRecover::IDC_POSITION, QStringLiteral("10"));
+        int pointings = 0;
+        sim->commands.clear();
+        sim->onCommand = [&](const QString& name) {
+            if (name != QStringLiteral("PointAt") || ++pointings != 2)
+                return;
+            EXPECT_EQ(dialog.GetDlgItemText(DRecover::IDC_ATTEMPT_RECOVERY),
+                      QStringLiteral("ABORT Dynamic Recovery"));
+            EXPECT_TRUE(dialog.ClickButton(DRecover::IDC_ATTEMPT_RECOVERY));
+        };
+        EXPECT_TRUE(dialog.ClickButton(DRecover::IDC_ATTEMPT_RECOVERY));
+        EXPECT_EQ(dialog.GetDlgItemText(DRecover::IDC_ATTEMPT_RECOVERY),
+                  QStringLiteral("Attempt Dynamic Recovery"));
+        // The abort is seen before the next step: the start and both
+        // sides of the first step tried, back at the start, then at the
+        // position.
+        const QList<Vector> pointed = sim->Pointed();
+        ASSERT_EQ(pointed.size(), 5);
+        EXPECT_NEAR(AngleOf(pointed[3]), 10.0, 1e-3);
+        EXPECT_NEAR(AngleOf(pointed[4]), 10.0, 1e-3);
+        EXPECT_TRUE(dialog.ClickButton(IDCANCEL));
+    });
+    EXPECT_FALSE(recovery.Recover());
+    EXPECT_EQ(script.Runs(), 1);
+}
