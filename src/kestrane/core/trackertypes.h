@@ -242,6 +242,8 @@ struct TrackerTypeTraits {
     bool stablePointRefusesSixDProbe = false;
     // A busy tracker refuses a measurement without a report.
     bool refusesMeasureWhileBusy = false;
+    // The simulated tracker's data are the host's auto-proximity features.
+    bool simulatesProximityFeatures = false;
 
     // ---- The program's host toolbar ----
     // The capability flags of the toolbar attributes; what they mean is the
@@ -534,6 +536,7 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     for (const TrackerType type : {kTypeLmfAT9x0, kTypeATS, kTypeLmfAT500, kTypeATSL})
         table[type].simulatesInDriver = true;
     table[kTypeSimulator].notesAsSimulation = true;
+    table[kTypeSimulator].simulatesProximityFeatures = true;
     for (const TrackerType type : {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeLmfAT9x0,
                                    kTypeEmSconAT403, kTypeATS, kTypeLmfAT500, kTypeATSL})
         table[type].absoluteDistanceOnly = true;

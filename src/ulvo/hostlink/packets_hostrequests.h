@@ -30,8 +30,20 @@ struct VXIPProximityElement {
     Vector position;
     bool shank = false;
     double value = 0.0;
+    // Not on the wire: set by a check that marks its hit, so a run sends
+    // each feature once.
+    bool measured = false;
 
     static const FieldTable& Fields();
+};
+
+// What a proximity check found: the nearest feature that took part (its
+// name and position), the error the tone follows and the tone's range.
+struct ProximityCheckResult {
+    QString name;
+    Vector position;
+    double error = 0.0;
+    double range = 0.0;
 };
 
 // A text command; the answer text goes back in reply.
@@ -243,6 +255,34 @@ public:
     double tolerance2 = 0.0;
     double tolerance3 = 0.0;
     bool shank = false;
+
+    int GetElementCount() const { return int(elements.size()); }
+    const VXIPProximityElement& GetElement(int index) const { return elements[size_t(index)]; }
+    // The tone's range, the shank tolerance and the hit tolerance.
+    void GetTolerances(double& first, double& second, double& third) const;
+
+    // Checks a reflector centre of the given radius against the point
+    // features (and the shank features with withShank): the nearest one
+    // gives the error |distance - radius| and is a hit within the third
+    // tolerance. markHit marks a hit feature measured; skipMeasured leaves
+    // measured features out. True on a hit. Without a feature taking part
+    // the error is not a number, so the tone stays silent.
+    bool CheckPoint(const Vector& position, double radius, bool markHit, bool withShank,
+                    bool skipMeasured, ProximityCheckResult& result);
+    // Checks a probe shank (the line through origin along axis) against the
+    // shank features (and the point features with withPoints): the error is
+    // the feature's distance from the line beyond the shank's radius, and
+    // the hit tolerance is the second one.
+    bool CheckShankVector(const Vector& origin, const Vector& axis, double radius, bool markHit,
+                          bool withPoints, bool skipMeasured, ProximityCheckResult& result);
+
+private:
+    // The nearest feature that takes part by the error function; -1 when
+    // none does.
+    template <typename ErrorOf>
+    int Nearest(bool points, bool shanks, bool skipMeasured, ErrorOf errorOf, double& error) const;
+    bool Finish(int index, double error, double tolerance, bool markHit,
+                ProximityCheckResult& result);
 };
 
 class VXIPContainerList : public VXIPPacket {

@@ -9,12 +9,14 @@
 #include "kestrane/model/msinglept.h"
 #include "plimbar/gfitprofilewrapper.h"
 #include "ulvo/applauncher.h"
+#include "ulvo/hostlink/packets_hostrequests.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/hostlink/packets_requests.h"
 #include "ulvo/hostlink/packets_toolbar.h"
 #include "ulvo/hostlink/quicksock.h"
 #include "ulvo/ulvolang.h"
+#include "vantorel/app/beamrecovery.h"
 #include "vantorel/app/programmable4buttonremote.h"
 #include "vantorel/app/programmablekeys.h"
 #include "vantorel/profiles/measprofilewrapper.h"
@@ -32,7 +34,9 @@ VXTracker::VXTracker()
     : VXInstBase(1, 1), m_status(std::make_unique<VXIRCStatusTracker>()),
       m_autoMeas(std::make_unique<MSinglePt>()),
       m_dmsLog(std::make_unique<DMSLog>([this] { return m_checkLogOn; })),
-      m_measurement(std::make_unique<VXIPMeasurement>()) {
+      m_measurement(std::make_unique<VXIPMeasurement>()),
+      m_beamRecovery(std::make_unique<BeamRecovery>(this)),
+      m_autoMeasProximity(std::make_unique<VXIPAutoMeasProximity>()) {
     m_autoMeas->name = QStringLiteral("VX Point Request");
 }
 

@@ -12,9 +12,12 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <vector>
 
+class BeamRecovery;
 class DMSLog;
 class MSinglePt;
+class VXIPAutoMeasProximity;
 class VXIPMeasurement;
 class VXIRCActionTracker;
 class VXIRCAttributesTracker;
@@ -211,6 +214,14 @@ public:
     // Tracking was switched off by the host's pause button.
     bool IsTrackingPausedFromToolbar() const { return m_trackingPausedFromToolbar; }
 
+    // ---- Beam recovery and auto-proximity ----
+    BeamRecovery& GetBeamRecovery() { return *m_beamRecovery; }
+    // The host's request set of the latest auto-proximity run.
+    VXIPAutoMeasProximity& GetAutoMeasProximity() { return *m_autoMeasProximity; }
+    void OnVXIPAutoMeasProximity(CObject* packet) override;
+    // One run at a time; a request while one runs is ignored.
+    void RunAutoMeasureProximity(const VXIPAutoMeasProximity& request);
+
 protected:
     // Logs once per operation that it is not part of this build.
     static void NotInThisBuild(const char* operation);
@@ -287,4 +298,16 @@ private:
     // 2 with a valid IFM distance, 3 with another valid distance, else 0.
     void SetTrafficLightFromDistance();
     bool m_trackingPausedFromToolbar = false;
+
+    // ---- Beam recovery and auto-proximity ----
+    // Checks scanned points (inches, the host's frame) against the request
+    // set while the tone runs: the tone follows each check, and each hit
+    // goes to the host as a point named after its feature, with a beep.
+    void AutoProximityCheckScanned(const std::vector<Vector>& points);
+    // Measures with the auto-proximity profile, or the first profile that
+    // scans over time for auto-proximity.
+    void MeasureAutoProximity();
+    std::unique_ptr<BeamRecovery> m_beamRecovery;
+    std::unique_ptr<VXIPAutoMeasProximity> m_autoMeasProximity;
+    bool m_autoProximityRunning = false;
 };

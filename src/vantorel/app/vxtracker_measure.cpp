@@ -444,20 +444,6 @@ void VXTracker::StoreTkrData(TkrData&) {
     NotInThisBuild("Keeping the latest observation for 6D updates");
 }
 
-void VXTracker::AutoProximityCheckFrame(TransformArray&, float*, float*, float*, float*) {
-    NotInThisBuild("Auto-proximity measurement");
-}
-
-void VXTracker::AutoProximityCheckPoints(VectorArray&, VectorArray&, float*, float*, float*, float*,
-                                         float*) {
-    NotInThisBuild("Auto-proximity measurement");
-}
-
-bool VXTracker::CheckAutoProximityPoint(VXInstBase*, Vector&, float*, QString&) {
-    NotInThisBuild("Auto-proximity measurement");
-    return false;
-}
-
 bool VXTracker::SendAutoMeasuredPoint(VXInstBase*, Vector&, QString&, float*, float*, float*,
                                       float*, float*, bool) {
     NotInThisBuild("Auto-proximity measurement");
@@ -473,10 +459,6 @@ void VXTracker::SendAutoHomingNotification(bool) {
 }
 
 void VXTracker::OnLineScannerMeasurementForVX(VXIPScanStripeCloud&, bool) {
-    NotInThisBuild("Line-scanner stripes for the host");
-}
-
-void VXTracker::OnLineScannerMeasurementE57ForVX(VXIPScanStripeCloudE57&, bool) {
     NotInThisBuild("Line-scanner stripes for the host");
 }
 

@@ -651,9 +651,11 @@ void VXTracker::OnOVCScan(CObject* packet) {
 void VXTracker::OnScannerMeasurementForVX(VXIPCloud& cloud, bool advanceGroup) {
     VantorelDlgLink* dialog = VantorelApp::MainDialog();
     if (VantorelApp::AudibleFeedbackRunning()) {
-        // Checking clouds against the host's proximity set comes with the
-        // host's measurement road; until then such a cloud is dropped.
-        NotInThisBuild("Auto-proximity checks of scanner clouds");
+        std::vector<Vector> points;
+        for (const VXIPCloudBlock& block : cloud.blocks)
+            for (const VXIPCloudBlockPt& point : block.points)
+                points.emplace_back(point.x, point.y, point.z);
+        AutoProximityCheckScanned(points);
         cloud.ClearCB();
     } else if (cloud.GetPointCount() > 0 && IsConnectedToVX()) {
         if (dialog) {

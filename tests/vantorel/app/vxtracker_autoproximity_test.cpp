@@ -1,0 +1,290 @@
+// Auto-proximity with the program running on the simulator and the host
+// emulator over loopback: the run and its stop, the target name, the tone
+// that follows each check, hits of points, frames, scanner clouds and
+// line-scanner stripes, and the simulator's data by tracker type.
+#include "framework/ui/messagebox.h"
+#include "kestrane/core/trackertypes.h"
+#include "mainwindowtestkit.h"
+#include "ulvo/audibleerror.h"
+#include "ulvo/hostlink/packets_hostrequests.h"
+#include "ulvo/hostlink/packets_measurement.h"
+#include "ulvo/transform.h"
+#include "ulvo/vectorarray.h"
+#include "vantorel/app/weaselwrapper.h"
+
+using namespace apptest;
+
+namespace {
+
+// The simulator that can be told it cannot stream and keeps the
+// simulation data it is given.
+class ProximitySim : public CommandLoggingSim {
+public:
+    ProximitySim(TrackerLLCallBack* callback, bool totalStation)
+        : CommandLoggingSim(callback, totalStation) {
+        simStatus->started = true;
+    }
+    bool canStream = true;
+    QList<Vector> simulationData;
+    bool simulationDataGiven = false;
+
+    bool TkrCanStreamData() override { return canStream; }
+    bool Stop(int endState) override {
+        return Run(QStringLiteral("Stop(%1)").arg(endState),
+                   [&] { return CommandLoggingSim::Stop(endState); });
+    }
+    void SetSimulationDataArray(const VectorArray& data) override {
+        simulationDataGiven = true;
+        simulationData.clear();
+        for (int i = 0; i < data.GetSize(); ++i)
+            simulationData << data[i];
+        CommandLoggingSim::SetSimulationDataArray(data);
+    }
+};
+
+// Two point features and a shank feature, in inches; the tone's range 2,
+// the shank tolerance 0.1 and the hit tolerance 0.05.
+const QString kElements = QStringLiteral(
+    "elements=[{\"name\":\"hole1\",\"position\":[100,0,0],\"shank\":false,\"value\":0},"
+    "{\"name\":\"hole2\",\"position\":[100,10,0],\"shank\":false,\"value\":4},"
+    "{\"name\":\"bore\",\"position\":[100,0,20],\"shank\":true,\"value\":0}]");
+const QString kTolerances = QStringLiteral("tolerance1=2 tolerance2=0.1 tolerance3=0.05");
+
+class AutoProximityTest : public MainWindowTest {
+protected:
+    ProximitySim& UseSim(int type) {
+        TkrUserBox& box = Box();
+        if (type != box.GetTrackerType())
+            box.SetTrackerType(type);
+        TrackerWrapper& wrapper = *box.GetTrackerWrapper();
+        ProximitySim* made = nullptr;
+        EXPECT_TRUE(wrapper.ReplaceDriver(
+            [&](TrackerLLCallBack* callback) {
+                made = new ProximitySim(callback, TrackerTraits(type).totalStation);
+                return made;
+            },
+            wrapper.GetTrackerType()));
+        return *made;
+    }
+
+    // Sends the request and waits for the completion its measurement sends.
+    void Request(const QString& fields) {
+        const qsizetype before = host->Sent(QStringLiteral("VXIPMeasurementDone")).size();
+        QString error;
+        ASSERT_TRUE(host->sim->Send(QStringLiteral("VXIPAutoMeasProximity ") + fields, &error))
+            << error.toStdString();
+        ASSERT_TRUE(PumpUntil(
+            [&] { return host->Sent(QStringLiteral("VXIPMeasurementDone")).size() > before; }));
+    }
+    // A stop completes nothing: it is seen in the tone, which it ends.
+    void StopRun() {
+        QString error;
+        ASSERT_TRUE(host->sim->Send(QStringLiteral("VXIPAutoMeasProximity stop=true"), &error))
+            << error.toStdString();
+        EXPECT_TRUE(PumpUntil([&] { return !Tone().IsRunning(); }));
+    }
+    int LastCompletion() const {
+        return host->Sent(QStringLiteral("VXIPMeasurementDone")).last().value("code").toInt();
+    }
+
+    static WeaselWrapper& Tone() { return *VantorelApp::AudibleFeedback(); }
+    static void ExpectTone(double error, double range, double tolerance) {
+        const AudibleError::Tone expected = AudibleError::ToneFor(error, range, tolerance);
+        const AudibleError::Tone tone = Tone().GetTone().CurrentTone();
+        EXPECT_EQ(tone.audible, expected.audible);
+        EXPECT_EQ(tone.frequency, expected.frequency);
+        EXPECT_EQ(tone.periodMs, expected.periodMs);
+    }
+    static int HitBeeps(const BeepRecorder& beeps) {
+        int count = 0;
+        for (const BeepCall& call : beeps.Calls())
+            count += !call.tone && call.kind == 64 ? 1 : 0;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(AutoProximityTest, ARunNamesTheTargetStartsTheToneAndEndsAsItsMeasurement) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        ProximitySim& sim = UseSim(Box().GetTrackerType());
+        Request(QStringLiteral("collection=\"Wing\" group=\"Holes\" ") + kElements + " " +
+                kTolerances);
+        EXPECT_EQ(dialog.GetCollectionName(), QStringLiteral("Wing"));
+        EXPECT_EQ(dialog.GetGroupName(), QStringLiteral("Holes"));
+        EXPECT_EQ(dialog.GetTargetName(), QStringLiteral("hole1"));
+        // Temporal scans are not part of this build: the run's measurement
+        // fails and ends the request, while the tone keeps running.
+        EXPECT_EQ(LastCompletion(), 3);
+        EXPECT_TRUE(Tone().IsRunning());
+        EXPECT_TRUE(Tone().GetTone().IsRunning());
+        // The features are the simulator's data where its type says so.
+        EXPECT_EQ(sim.simulationDataGiven,
+                  TrackerTraits(Box().GetTrackerType()).simulatesProximityFeatures);
+        if (sim.simulationDataGiven) {
+            EXPECT_EQ(sim.simulationData,
+                      (QList<Vector>{Vector(100, 0, 0), Vector(100, 10, 0), Vector(100, 0, 20)}));
+        }
+
+        // A stop ends the run and the tone.
+        StopRun();
+        EXPECT_FALSE(Tone().GetTone().IsRunning());
+    });
+}
+
+TEST_F(AutoProximityTest, AStopWhileAProcessRunsStopsItAndTheTone) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        ProximitySim& sim = UseSim(Box().GetTrackerType());
+        Request(kElements + " " + kTolerances);
+        ASSERT_TRUE(Tone().GetTone().IsRunning());
+        // The host's stop arrives while the tracker homes.
+        bool busy = false;
+        bool stopped = false;
+        sim.onCommand = [&](const QString& name) {
+            if (name != QStringLiteral("Home") || stopped)
+                return;
+            stopped = true;
+            busy = Box().IsBusy();
+            StopRun();
+        };
+        Box().Home(0.0);
+        EXPECT_TRUE(busy);
+        EXPECT_TRUE(sim.CommandNames().contains(QStringLiteral("Stop")));
+        EXPECT_FALSE(Tone().GetTone().IsRunning());
+    });
+}
+
+TEST_F(AutoProximityTest, TheSimulatorsDataFollowTheTrackerType) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        for (const int type : {int(kTypeSimulatorBasic), int(kTypeSimulator)}) {
+            SCOPED_TRACE(type);
+            ProximitySim& sim = UseSim(type);
+            Request(kElements + " " + kTolerances);
+            EXPECT_EQ(sim.simulationDataGiven, TrackerTraits(type).simulatesProximityFeatures);
+            StopRun();
+        }
+    });
+}
+
+TEST_F(AutoProximityTest, ARequestWithoutFeaturesNamesTheTargetP0) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        UseSim(Box().GetTrackerType());
+        Request(kTolerances);
+        EXPECT_EQ(dialog.GetTargetName(), QStringLiteral("p0"));
+        StopRun();
+    });
+}
+
+TEST_F(AutoProximityTest, ATrackerThatCannotStreamIsRefused) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        ProximitySim& sim = UseSim(Box().GetTrackerType());
+        sim.canStream = false;
+        Request(kElements + " " + kTolerances);
+        EXPECT_EQ(LastCompletion(), 3);
+        EXPECT_FALSE(Tone().IsRunning());
+        const QString text =
+            QStringLiteral("This tracker cannot stream data, cannot measure auto-proximity.");
+        const QJsonObject report = host->Sent(QStringLiteral("VXIPInstReportItem")).last();
+        // The title carries the time.
+        EXPECT_TRUE(report.value("title").toString().startsWith(
+            QStringLiteral("Auto Measure Proximity Error (")));
+        EXPECT_EQ(report.value("lines").toArray(), QJsonArray{text});
+        ASSERT_FALSE(boxes.Boxes().isEmpty());
+        EXPECT_EQ(boxes.Boxes().last().text, text);
+        EXPECT_EQ(boxes.Boxes().last().caption, QStringLiteral("Auto Measure Proximity"));
+
+        // No box where the host allows none.
+        const qsizetype shown = boxes.Boxes().size();
+        QString error;
+        ASSERT_TRUE(host->sim->Send(QStringLiteral("VXIPUserInteractionMode mode3=2"), &error));
+        Request(kElements + " " + kTolerances);
+        EXPECT_EQ(LastCompletion(), 3);
+        EXPECT_EQ(boxes.Boxes().size(), shown);
+    });
+}
+
+TEST_F(AutoProximityTest, SamplesAreCheckedAndHitsBeepOncePerFeature) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseSim(Box().GetTrackerType());
+        Request(kElements + " " + kTolerances);
+        BeepRecorder beeps;
+        VectorArray xyz;
+        VectorArray polars;
+        // Near hole2 (its own tone range 4), then on hole1 twice, then on
+        // the shank feature, which points do not hit without the flag.
+        for (const Vector& point :
+             {Vector(100, 9, 0), Vector(100, 0, 0.02), Vector(100, 0, 0), Vector(100, 0, 20)}) {
+            xyz.Add(point);
+            polars.Add(point.XYZtoRTP());
+        }
+        float radial = 0.0f;
+        float planar = 0.0f;
+        float temperature = 20.0f;
+        float pressure = 760.0f;
+        float humidity = 50.0f;
+        Tracker().AutoProximityCheckPoints(xyz, polars, &radial, &planar, &temperature, &pressure,
+                                           &humidity);
+        const VXIPAutoMeasProximity& set = Tracker().GetAutoMeasProximity();
+        EXPECT_TRUE(set.GetElement(0).measured);
+        EXPECT_FALSE(set.GetElement(1).measured);
+        EXPECT_FALSE(set.GetElement(2).measured);
+        EXPECT_EQ(HitBeeps(beeps), 1);
+        // The last sample: hole1 is measured, so hole2 is the nearest.
+        ExpectTone(Vector(100, 0, 20).Distance(Vector(100, 10, 0)), 4.0, 0.05);
+
+        // A query neither marks nor skips.
+        Vector at(100, 0, 0);
+        float radius = 0.0f;
+        QString name;
+        EXPECT_TRUE(Tracker().CheckAutoProximityPoint(&Tracker(), at, &radius, name));
+        EXPECT_EQ(name, QStringLiteral("hole1"));
+
+        // A probe shank through the bore hits it.
+        TransformArray frames;
+        Transform frame;
+        frame.Set(Vector(100, 0, 25), Vector(0, 0, 1));
+        frames.Add(frame);
+        Tracker().AutoProximityCheckFrame(frames, &radial, &temperature, &pressure, &humidity);
+        EXPECT_TRUE(Tracker().GetAutoMeasProximity().GetElement(2).measured);
+        EXPECT_EQ(HitBeeps(beeps), 2);
+        StopRun();
+    });
+}
+
+TEST_F(AutoProximityTest, ScannedPointsWhileTheToneRunsGiveHitsAndNoCloud) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        UseSim(Box().GetTrackerType());
+        Request(kElements + " " + kTolerances);
+        BeepRecorder beeps;
+        VXIPScanStripeCloudE57 stripes;
+        VXIPScanStripeE57 stripe;
+        stripe.points = {{100, 0.01, 0, 0, 1, 2, 3}, {50, 50, 50, 0, 1, 2, 3}};
+        stripes.stripes = {stripe};
+        Tracker().OnLineScannerMeasurementE57ForVX(stripes, false);
+        EXPECT_TRUE(stripes.stripes.empty());
+        EXPECT_TRUE(Tracker().GetAutoMeasProximity().GetElement(0).measured);
+        EXPECT_EQ(HitBeeps(beeps), 1);
+
+        VXIPCloud cloud;
+        cloud.AddPoint(VXIPCloudBlockPt{100, 10, 0.03});
+        Tracker().OnScannerMeasurementForVX(cloud, false);
+        EXPECT_EQ(cloud.GetPointCount(), 0u);
+        EXPECT_TRUE(Tracker().GetAutoMeasProximity().GetElement(1).measured);
+        EXPECT_EQ(HitBeeps(beeps), 2);
+
+        // Once the run has stopped, stripes go to the host under the
+        // dialog's names.
+        StopRun();
+        dialog.SetCollectionName(QStringLiteral("Scans"));
+        dialog.SetGroupName(QStringLiteral("S1"));
+        stripes.stripes = {stripe};
+        Tracker().OnLineScannerMeasurementE57ForVX(stripes, false);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !host->Sent(QStringLiteral("VXIPScanStripeCloudE57")).isEmpty(); }));
+        const QJsonObject sent = host->Sent(QStringLiteral("VXIPScanStripeCloudE57")).first();
+        EXPECT_EQ(sent.value("collection").toString(), QStringLiteral("Scans"));
+        EXPECT_EQ(sent.value("group").toString(), QStringLiteral("S1"));
+        EXPECT_EQ(sent.value("stripes").toArray().size(), 1);
+        EXPECT_TRUE(host->Sent(QStringLiteral("VXIPCloud")).isEmpty());
+    });
+}
