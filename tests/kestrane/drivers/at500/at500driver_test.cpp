@@ -256,9 +256,9 @@ TEST(At500DriverTest, SmallOperationsAnswerFromTheDriversState) {
     EXPECT_FALSE(driver.m_bInclinationFlagB);
 }
 
-class At500ConnectedTest : public At500Fixture {};
+class At500LinkedDriverTest : public At500Fixture {};
 
-TEST_F(At500ConnectedTest, PowerAndPowerLockAreReadFromTheTracker) {
+TEST_F(At500LinkedDriverTest, PowerAndPowerLockAreReadFromTheTracker) {
     ConnectDriver();
     sim->SetBattery(57.9);
     sim->SetSupplyKind(lmf::LmfSupplyKindValue::Battery);
@@ -271,7 +271,7 @@ TEST_F(At500ConnectedTest, PowerAndPowerLockAreReadFromTheTracker) {
     EXPECT_TRUE(driver->IsPowerLockOn());
 }
 
-TEST_F(At500ConnectedTest, SystemInformationNamesTheTrackerAndTheLayerVersion) {
+TEST_F(At500LinkedDriverTest, SystemInformationNamesTheTrackerAndTheLayerVersion) {
     ConnectDriver();
     QStringList lines{QStringLiteral("before")};
     EXPECT_FALSE(driver->GetSysInfo(lines)) << "not started";
@@ -303,7 +303,7 @@ public slots:
     void Open(const QUrl& url) { opened.append(url); }
 };
 
-TEST_F(At500ConnectedTest, ALogFileOpensItsExistingFolder) {
+TEST_F(At500LinkedDriverTest, ALogFileOpensItsExistingFolder) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
     driver = std::make_unique<RecordingAT500>(&callback);
