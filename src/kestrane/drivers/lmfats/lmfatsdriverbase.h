@@ -28,9 +28,11 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class LmfAtsSinkBase;
+struct LmfReflectorFamily;
 class LmfAtsWindowsMessenger;
 class RuvavLMF1StartParams;
 class TkrData;
@@ -131,6 +133,13 @@ public:
     bool IsOKtoSet3dTargetActive() override;
     void PopAlarmsDlg() override;
     bool GetMeasurementImpedimentList(QString& list) override;
+    // The controller's targets, probes and tips in the library; the
+    // definition's target selected on the controller, and back.
+    bool ReloadMfcrReflectorsAndProbes(bool notify) override;
+    bool SetActiveReflector(const Reflector& reflector) override;
+    bool SetReflectorParametersViaRemoteMeasCommand(const QString& reflectorName,
+                                                    const QString& targetName) override;
+    bool DeselectActiveProbeTipByName(const QString& name) override;
 
     // ---- The added operation ----------------------------------------------------
 
@@ -188,6 +197,9 @@ public:
     // What runs while the tracker is released for the Tracker Pilot checks;
     // nothing unless the family has a checks dialog.
     virtual void RunReleasedTrackerChecks() {}
+    // Whether the controller's plain and valued scan targets belong in the
+    // reflector library.
+    virtual bool ListsScanTargets() const { return false; }
 
     // ---- Shared operations ------------------------------------------------------------
 
@@ -318,6 +330,9 @@ public:
     static bool s_bPartTemperatureSeen;
 
 protected:
+    // What the shared reflector bodies need of this driver; the reload hands
+    // in where the first plain reflector's name goes.
+    LmfReflectorFamily ReflectorFamily(std::optional<QString>* firstPlainName);
     // Logs that the operation comes with a later part of the driver.
     bool NotInThisBuild(const char* operation);
     // The same for an event handler, logged once per driver.

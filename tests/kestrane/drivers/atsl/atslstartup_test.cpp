@@ -1,6 +1,9 @@
 // The ATS-L's own part of the start-up on its simulated tracker: a tracker
 // of another family ends the program, an open quick release is pointed
-// out, and the facade starts and disconnects the driver of its type.
+// out, the facade starts and disconnects the driver of its type, and the
+// controller's targets reach the library and back.
+#include "kestrane/base/reflector.h"
+#include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
@@ -73,6 +76,28 @@ TEST_P(AtslStartTest, TheFacadeStartsAndDisconnectsTheDriverOfItsType) {
     EXPECT_TRUE(box.TerminateTracker());
     EXPECT_FALSE(atsl->m_pLmfTracker);
     EXPECT_FALSE(QuitMessagePosted());
+}
+
+TEST_P(AtslStartTest, AfterTheStartTheHostsChoiceBecomesTheControllersTarget) {
+    sim->ClearTargets();
+    sim->AddReflector(QStringLiteral("RRR 1.5in"), 0.01905);
+    sim->AddScanTarget(QStringLiteral("Surf A"), SimTargetKind::Surface);
+    TkrUserBox box;
+    ASSERT_TRUE(box.SetTrackerType(kTypeATSL));
+    auto* atsl = dynamic_cast<RuvavLMFATSLLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+    ASSERT_NE(atsl, nullptr);
+    atsl->SetRunInSimulation();
+    ASSERT_TRUE(box.StartTracker());
+    QStringList makers;
+    atsl->reflectors->GetMfcrDefNames(makers);
+    EXPECT_EQ(makers, QStringList({QStringLiteral("RRR 1.5in"), QStringLiteral("Surf A")}));
+    EXPECT_EQ(atsl->reflectors->GetActiveReflector().name, QStringLiteral("RRR 1.5in"));
+
+    sim->ClearLog();
+    EXPECT_TRUE(box.SetActiveReflectorByName(QStringLiteral("Surf A")));
+    EXPECT_TRUE(sim->Log().contains(QStringLiteral("LmfSurfaceTarget.Select")));
+    EXPECT_EQ(atsl->m_pLmfTracker->Targets()->Selected()->Name(), QStringLiteral("Surf A"));
+    EXPECT_TRUE(box.TerminateTracker());
 }
 
 INSTANTIATE_TEST_SUITE_P(Atsl, AtslStartTest, ::testing::Values(kLmfAtsDriverRows[0]),
