@@ -190,14 +190,9 @@ bool LmfAtsDriverBase::SetReflectorParametersViaRemoteMeasCommand(const QString&
             throw LmfComError(E_POINTER, QStringLiteral("LmfTracker"));
         const qsizetype tilde = reflectorName.indexOf(QLatin1Char('~'));
         const QString key = tilde > 0 ? reflectorName.left(tilde) : reflectorName;
-        const LmfPtr<LmfTarget> target =
-            m_pLmfTracker->Targets()->GetMeasurementTarget(key, QStringLiteral("1"));
-        if (!target)
-            return false;
-        m_pActiveTarget = target;
-        reflectors->SetActiveReflectorByName(reflectorName);
-        SetActiveReflectorAndTargetInUI(reflectorName, targetName);
-        return true;
+        return TakeLmfRemoteTarget(
+            *this, m_pLmfTracker->Targets()->GetMeasurementTarget(key, QStringLiteral("1")),
+            m_pActiveTarget, reflectorName, targetName);
     });
 }
 

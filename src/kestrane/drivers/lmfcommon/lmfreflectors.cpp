@@ -307,3 +307,14 @@ LmfPtr<LmfTarget> FindLmfRemoteTarget(const LmfPtr<LmfTracker>& tracker,
     const QString base = tilde > 0 ? reflectorName.left(tilde) : reflectorName;
     return tracker->Targets()->FindByName(base);
 }
+
+bool TakeLmfRemoteTarget(TrackerLowLevel& driver, const LmfPtr<LmfTarget>& target,
+                         LmfPtr<LmfTarget>& activeTarget, const QString& reflectorName,
+                         const QString& targetName) {
+    if (!target)
+        return false;
+    activeTarget = target;
+    driver.reflectors->SetActiveReflectorByName(reflectorName);
+    driver.SetActiveReflectorAndTargetInUI(reflectorName, targetName);
+    return true;
+}

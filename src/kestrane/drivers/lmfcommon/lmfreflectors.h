@@ -61,6 +61,13 @@ bool SetLmfActiveReflector(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTr
 lmf::LmfPtr<lmf::LmfTarget> FindLmfRemoteTarget(const lmf::LmfPtr<lmf::LmfTracker>& tracker,
                                                 const QString& reflectorName);
 
+// The remote command's measurement target replaces `activeTarget`, the
+// library makes the definition active and the host hears of both names;
+// false, with nothing changed, when there is no target.
+bool TakeLmfRemoteTarget(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTarget>& target,
+                         lmf::LmfPtr<lmf::LmfTarget>& activeTarget, const QString& reflectorName,
+                         const QString& targetName);
+
 // Posts the match and beeps.
 void AnnounceLmfActiveReflector(TrackerLowLevel& driver, const LmfReflectorFamily& family);
 // Makes the default reflector active, when the library has one; the beam
