@@ -314,6 +314,17 @@ TEST_P(LmfAtsTargetEventsTest, ATipThatCannotBeReadIsReported) {
     EXPECT_EQ(callback.Count("BeepUser"), 0);
 }
 
+TEST_P(LmfAtsTargetEventsTest, ASelectedTargetThatCannotBeReadIsReported) {
+    ReloadController();
+    MakeActive("RRR 1.5in");
+    sim->FailNext("LmfProbe.ProductName", SimFailure::ComError);
+    driver->ProcessTargetSelectedChanged(driver->m_pLmfTracker->Targets(), Target("BP"));
+    Deliver();
+    EXPECT_EQ(ActiveNames(), QStringList({"RRR 1.5in"}));
+    EXPECT_EQ(callback.Count("OnReportDataAvailable"), 1);
+    EXPECT_EQ(callback.Count("BeepUser"), 0);
+}
+
 // ---- The SVI set-up
 // ------------------------------------------------------------------------------
 
