@@ -110,8 +110,13 @@ TEST_P(LmfAtsReflectorsTest, AReloadFailingHalfWayLeavesTheLibraryAsItWas) {
     sim->AddProbe("PR", {{"X", 1}, {"Y", 1}}, 0);
     sim->SetProbeProduct("PR", "T-Probe", true);
     sim->FailNext("LmfTip.Diameter", SimFailure::ComError);
+    driver->m_activeReflectorName = "kept";
+    AppLog::TakeRecentLines();
     EXPECT_FALSE(Reload());
+    EXPECT_FALSE(AppLog::TakeRecentLines().filter("ReloadMfcrReflectorsAndProbes").isEmpty())
+        << "the failure is reported where the operation ends";
     EXPECT_EQ(AllNames(), before);
+    EXPECT_EQ(driver->m_activeReflectorName, "kept");
     EXPECT_EQ(ActiveNames(), active);
     EXPECT_EQ(callback.Count("OnMfcrRetrosReloaded"), 0);
 }
