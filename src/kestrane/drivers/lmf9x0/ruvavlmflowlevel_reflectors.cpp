@@ -16,11 +16,8 @@ using namespace lmf;
 
 namespace {
 
-// Reflector types of the scanners.
-constexpr int kLineScannerType = 7;
+// The area scanner's type, and the tip kind of a probe measured without a tip.
 constexpr int kAreaScannerType = 13;
-constexpr int kPlainType = 0;
-constexpr int kPlainTipKind = 1;
 constexpr int kNoTipKind = 0;
 
 bool IsTProbe(const QString& productName) {
@@ -32,13 +29,9 @@ bool IsScanner(const QString& productName) {
            productName.contains(QStringLiteral("AP"));
 }
 
-QString Printed(const QString& text) {
-    return QString::asprintf("%s", qUtf8Printable(text));
-}
-
 Reflector ProbeDefinition(const LmfPtr<LmfProbe>& probe, const QString& productName) {
     Reflector definition;
-    definition.name = Printed(probe->Name());
+    definition.name = LmfPrinted(probe->Name());
     definition.radius = 0.0;
     definition.shankLength = 0.0;
     definition.distanceOffset = 0.0;
@@ -54,11 +47,11 @@ void AddProbeDefinitions(RuvavLMFLowLevel& driver, const LmfPtr<LmfProbe>& probe
     const qint32 tipCount = probe->Tips()->Count();
     if (!(tipCount > 0 && IsTProbe(productName))) {
         Reflector definition = ProbeDefinition(probe, productName);
-        definition.reflectorType = productName.contains(QStringLiteral("LAS"))  ? kLineScannerType
+        definition.reflectorType = productName.contains(QStringLiteral("LAS")) ? kLmfLineScannerType
                                    : productName.contains(QStringLiteral("AP")) ? kAreaScannerType
-                                                                                : kPlainType;
+                                                                                : kLmfProbeType;
         definition.isSelectable = probe->Selectable() == VARIANT_TRUE;
-        definition.targetCode = kPlainTipKind;
+        definition.targetCode = kLmfPlainTipKind;
         AddLmfProbeDefinition(driver, definition, probe);
     }
     for (qint32 j = 0; j < probe->Tips()->Count(); ++j) {
@@ -72,7 +65,7 @@ void AddProbeDefinitions(RuvavLMFLowLevel& driver, const LmfPtr<LmfProbe>& probe
             shankSeen = true;
         }
         definition.radius = tip->Diameter()->Value() * 0.5;
-        definition.reflectorType = kPlainType;
+        definition.reflectorType = kLmfProbeType;
         definition.isSelectable = tip->Selectable()->Value() == VARIANT_TRUE;
         definition.mfcrSerialNumber = LmfLeadingNumber(tip->SerialNumber());
         definition.targetCode = LmfTipKind(tip);
@@ -81,7 +74,7 @@ void AddProbeDefinitions(RuvavLMFLowLevel& driver, const LmfPtr<LmfProbe>& probe
     if (tipCount > 0 && !IsScanner(productName)) {
         // The probe measured without a tip: never selected on the tracker.
         Reflector definition = ProbeDefinition(probe, productName);
-        definition.reflectorType = kPlainType;
+        definition.reflectorType = kLmfProbeType;
         definition.isSelectable = false;
         definition.targetCode = kNoTipKind;
         AddLmfProbeDefinition(driver, definition, probe);

@@ -17,21 +17,14 @@ using namespace lmf;
 namespace {
 
 constexpr int kPlainReflectorType = 1;
-constexpr int kProbeType = 0;
-constexpr int kLineScannerType = 7;
 constexpr int kReflectorlessType = 10;
 constexpr int kDiameterType = 11;
 constexpr int kPlainScanType = 15;
 constexpr int kValueScanType = 16;
-constexpr int kPlainTipKind = 1;
-
-QString Printed(const QString& text) {
-    return QString::asprintf("%s", qUtf8Printable(text));
-}
 
 Reflector TargetDefinition(const LmfPtr<LmfTarget>& target, int type) {
     Reflector definition;
-    definition.name = Printed(target->Name());
+    definition.name = LmfPrinted(target->Name());
     definition.reflectorType = type;
     definition.distanceOffset = 0.0;
     definition.radius = 0.0;
@@ -44,7 +37,7 @@ Reflector TargetDefinition(const LmfPtr<LmfTarget>& target, int type) {
 
 Reflector ProbeDefinition(const LmfPtr<LmfProbe>& probe, bool tProbe) {
     Reflector definition;
-    definition.name = Printed(probe->Name());
+    definition.name = LmfPrinted(probe->Name());
     definition.radius = 0.0;
     definition.distanceOffset = 0.0;
     definition.is6D = true;
@@ -59,9 +52,9 @@ void AddProbeDefinitions(TrackerLowLevel& driver, const LmfPtr<LmfProbe>& probe)
     if (probe->Tips()->Count() <= 0 || !tProbe) {
         Reflector definition = ProbeDefinition(probe, tProbe);
         definition.reflectorType =
-            productName.contains(QStringLiteral("LAS")) ? kLineScannerType : kProbeType;
+            productName.contains(QStringLiteral("LAS")) ? kLmfLineScannerType : kLmfProbeType;
         definition.isSelectable = probe->Selectable() == VARIANT_TRUE;
-        definition.targetCode = kPlainTipKind;
+        definition.targetCode = kLmfPlainTipKind;
         definition.mfcrSerialNumber = LmfLeadingNumber(probe->SerialNumber());
         AddLmfProbeDefinition(driver, definition, probe);
         return;
@@ -71,7 +64,7 @@ void AddProbeDefinitions(TrackerLowLevel& driver, const LmfPtr<LmfProbe>& probe)
         Reflector definition = ProbeDefinition(probe, true);
         definition.name = LmfTipDefinitionName(probe->Name(), tip);
         definition.radius = tip->Diameter()->Value() * 0.5;
-        definition.reflectorType = kProbeType;
+        definition.reflectorType = kLmfProbeType;
         definition.isSelectable = tip->Selectable()->Value() == VARIANT_TRUE;
         definition.targetCode = LmfTipKind(tip);
         definition.mfcrSerialNumber = LmfLeadingNumber(tip->SerialNumber());

@@ -24,11 +24,6 @@ constexpr double kPlaceholderAdmOffset = 0.012125;
 constexpr int kSelectableTipKind = 999;
 constexpr int kTipKind3 = 3;
 constexpr int kTipKind2 = 2;
-constexpr int kPlainTipKind = 1;
-
-QString Printed(const QString& text) {
-    return QString::asprintf("%s", qUtf8Printable(text));
-}
 
 void AddReflectorEntry(TrackerLowLevel& driver, const LmfPtr<LmfReflector>& reflector,
                        const LmfReflectorFamily& family) {
@@ -123,6 +118,10 @@ bool ReloadFromTargetList(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tra
 
 } // namespace
 
+QString LmfPrinted(const QString& text) {
+    return QString::asprintf("%s", qUtf8Printable(text));
+}
+
 bool LmfSameName(const QString& a, const QString& b) {
     return StringHelper::NameCompare(a, b) != 0;
 }
@@ -162,7 +161,7 @@ void SelectLmfDefaultReflector(TrackerLowLevel& driver, const LmfReflectorFamily
 }
 
 QString LmfTipName(const LmfPtr<LmfTip>& tip) {
-    QString name = Printed(tip->Name());
+    QString name = LmfPrinted(tip->Name());
     const qint32 number = tip->Number()->Value();
     if (number > 1)
         name += QString::asprintf(" M%d", number);
@@ -170,7 +169,7 @@ QString LmfTipName(const LmfPtr<LmfTip>& tip) {
 }
 
 QString LmfTipDefinitionName(const QString& probeName, const LmfPtr<LmfTip>& tip) {
-    return Printed(probeName) + QLatin1Char('~') + LmfTipName(tip);
+    return LmfPrinted(probeName) + QLatin1Char('~') + LmfTipName(tip);
 }
 
 int LmfTipKind(const LmfPtr<LmfTip>& tip) {
@@ -180,7 +179,7 @@ int LmfTipKind(const LmfPtr<LmfTip>& tip) {
         return kTipKind3;
     if (tip.Query<LmfTipType2>())
         return kTipKind2;
-    return kPlainTipKind;
+    return kLmfPlainTipKind;
 }
 
 void AddLmfProbeDefinition(TrackerLowLevel& driver, Reflector& definition,
@@ -207,7 +206,7 @@ void AddLmfProbeDefinition(TrackerLowLevel& driver, Reflector& definition,
 void SelectLmfProbe(TrackerLowLevel& driver, const LmfPtr<LmfProbe>& probe,
                     QString& activeProbeName, const LmfPtr<LmfTracker>& tracker,
                     const LmfReflectorFamily& family) {
-    activeProbeName = Printed(probe->Name());
+    activeProbeName = LmfPrinted(probe->Name());
     const LmfPtr<LmfTips> tips = probe->Tips();
     if (tips->Count() <= 0) {
         ActivateLmfProbeDefinitions(driver, activeProbeName, family);

@@ -13,6 +13,15 @@
 class Reflector;
 class TrackerLowLevel;
 
+// The probe's type, a line scanner's type and the plain tip kind, as every
+// family gives them.
+inline constexpr int kLmfProbeType = 0;
+inline constexpr int kLmfLineScannerType = 7;
+inline constexpr int kLmfPlainTipKind = 1;
+
+// The text as "%s" prints it.
+QString LmfPrinted(const QString& text);
+
 // What differs between the families.
 struct LmfReflectorFamily {
     // Posts the host's match of its target to the active definition; the
