@@ -2,6 +2,7 @@
 // the shared base: each kind of selected target, a tip mounted or missing,
 // the hand-over to the LAS scanner and the SVI set-up.
 #include "framework/ui/messagebox.h"
+#include "kestrane/base/units.h"
 #include "lmfatsreflectorfixture.h"
 
 #include <functional>
@@ -256,6 +257,21 @@ TEST_P(LmfAtsTargetEventsTest, ALasProbeHandsTheTrackerToTheScanner) {
     EXPECT_FALSE(driver->SwitchFromLmfToLas());
     EXPECT_TRUE(sim->Log().isEmpty());
     EXPECT_TRUE(LmfAtsDriverBase::s_bSwitchingLmfLas);
+}
+
+TEST_P(LmfAtsTargetEventsTest, InToolBarModeTheHandOverKeepsTheHostsBeamStateInStep) {
+    Units::toolBarModeOn = true;
+    driver->m_status.validDistance = false;
+    const quint32 start = Now();
+    EXPECT_FALSE(driver->SwitchFromLmfToLas());
+    Units::toolBarModeOn = false;
+    EXPECT_EQ(callback.Count("OnSetVXIRCBeamStateWaiting"), 1);
+    EXPECT_EQ(callback.CallsOf("UpdateVXIRCStatusErrorMsg").value(0).args,
+              QStringList({"Connecting to LAS", "true"}));
+    EXPECT_TRUE(driver->m_status.validDistance);
+    EXPECT_GE(Now() - start, 500u) << "settles half a second";
+    EXPECT_EQ(callback.Count("ResetStatusPollCount"), 1);
+    EXPECT_FALSE(LmfAtsDriverBase::s_bSwitchingLmfLas);
 }
 
 TEST_P(LmfAtsTargetEventsTest, AMountedTipMakesItsDefinitionActive) {
