@@ -860,6 +860,7 @@ class LmfSurfaceTarget : public LmfTarget {
 public:
     static constexpr const char* kName = "LmfSurfaceTarget";
     inline static const IID kIid{"{C4F2498B-0A69-4E03-BD6F-9C75C53504BF}"};
+    virtual void Select() = 0;
 };
 
 // A sphere of known diameter (length unit).
@@ -868,6 +869,7 @@ public:
     static constexpr const char* kName = "LmfSphereTarget";
     inline static const IID kIid{"{5C68156E-9573-4D3E-9A4B-76B4DB947C57}"};
     virtual LmfPtr<LmfDoubleReading> Diameter() = 0;
+    virtual void Select() = 0;
 };
 
 // A scan target known by its name only.

@@ -558,6 +558,13 @@ LmfPtr<LmfTarget> Targets::GetMeasurementTarget(const QString& name, const QStri
     return nullptr;
 }
 
+template <class Interface> void ScanTarget<Interface>::SelectSelf() {
+    Sim()->objects->targets->SelectTarget(std::dynamic_pointer_cast<LmfTarget>(self.lock()));
+}
+
+template void ScanTarget<LmfSurfaceTarget>::SelectSelf();
+template void ScanTarget<LmfSphereTarget>::SelectSelf();
+
 void Targets::SelectTarget(const std::shared_ptr<LmfTarget>& target) {
     selected = target;
     Raise(LmfTargetsEvents::kIid, LmfTargetsEvents::SelectedChanged,

@@ -401,6 +401,9 @@ public:
     }
 
 protected:
+    // Becomes the tracker's selected target, with its event.
+    void SelectSelf();
+
     QString m_name;
     double m_number; // a sphere's diameter, metres
     std::shared_ptr<DoubleValue> m_value;
@@ -409,6 +412,10 @@ protected:
 class SurfaceTarget : public ScanTarget<LmfSurfaceTarget> {
 public:
     using ScanTarget::ScanTarget;
+    void Select() override {
+        Enter("LmfSurfaceTarget", "Select");
+        SelectSelf();
+    }
 };
 
 class SphereTarget : public ScanTarget<LmfSphereTarget> {
@@ -417,6 +424,10 @@ public:
     LmfPtr<LmfDoubleReading> Diameter() override {
         Enter("LmfSphereTarget", "Diameter");
         return std::make_shared<Reading>(Sim()->Length(m_number));
+    }
+    void Select() override {
+        Enter("LmfSphereTarget", "Select");
+        SelectSelf();
     }
 };
 

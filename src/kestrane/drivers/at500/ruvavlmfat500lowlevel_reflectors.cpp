@@ -87,13 +87,8 @@ bool RuvavLMFAT500LowLevel::SetActiveReflector(const Reflector& reflector) {
 bool RuvavLMFAT500LowLevel::SetReflectorParametersViaRemoteMeasCommand(const QString& reflectorName,
                                                                        const QString& targetName) {
     return AtDriverBoundary(QStringLiteral("SetReflectorParametersViaRemoteMeasCommand"), [&] {
-        const LmfPtr<LmfTarget> target = FindLmfRemoteTarget(m_pTracker, reflectorName);
-        if (!target)
-            return false;
-        m_pActiveTarget = target;
-        reflectors->SetActiveReflectorByName(reflectorName);
-        SetActiveReflectorAndTargetInUI(reflectorName, targetName);
-        return true;
+        return TakeLmfRemoteTarget(*this, FindLmfRemoteTarget(m_pTracker, reflectorName),
+                                   m_pActiveTarget, reflectorName, targetName);
     });
 }
 

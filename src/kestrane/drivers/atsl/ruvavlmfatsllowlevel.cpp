@@ -77,14 +77,6 @@ void RuvavLMFATSLLowLevel::TkrUtilities() {
 
 // ---- Operations that come with later parts of the driver ------------------------------------
 
-bool RuvavLMFATSLLowLevel::SetActiveReflector(const Reflector&) {
-    return NotInThisBuild("SetActiveReflector");
-}
-
-bool RuvavLMFATSLLowLevel::ReloadMfcrReflectorsAndProbes(bool) {
-    return NotInThisBuild("ReloadMfcrReflectorsAndProbes");
-}
-
 bool RuvavLMFATSLLowLevel::SetWeatherSource(int&, QString&) {
     return NotInThisBuild("SetWeatherSource");
 }

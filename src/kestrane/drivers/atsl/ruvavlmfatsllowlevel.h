@@ -2,9 +2,10 @@
 // The driver of the Ruvav ATS-L laser trackers, reached through the LMF
 // automation objects. It adds to the base it shares with the ATS driver its
 // name, its persisted flags, the feature-scan flag, its settings record, the
-// start-up's family checks and its own event handlers. Its reflectors,
-// level, weather and measurement operations come with their own steps;
-// until then each logs that it is not part of this build and answers false.
+// start-up's family checks, its own event handlers and the scan targets its
+// reflector library lists. Its level, weather and measurement operations
+// come with their own steps; until then each logs that it is not part of
+// this build and answers false.
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 
 class RuvavLMFATSLLowLevel : public LmfAtsDriverBase {
@@ -21,8 +22,6 @@ public:
     // The base record, the start parameters, then version 5 and the
     // driver's own fields. A record that ends early changes nothing.
     void Serialize(CArchive& ar) override;
-    bool SetActiveReflector(const Reflector& reflector) override;
-    bool ReloadMfcrReflectorsAndProbes(bool notify) override;
     void EditTrackerSettings() override;
     void PopTrackerSpecificSettingsDlg() override;
     void TkrUtilities() override;
@@ -39,6 +38,7 @@ public:
     // A tracker of another family ends the program; an open quick release is
     // pointed out once.
     bool CheckTrackerFamily() override;
+    bool ListsScanTargets() const override { return true; }
     void ProcessTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
                                       const lmf::LmfPtr<lmf::LmfTarget>& target) override;
 

@@ -51,8 +51,8 @@ bool RuvavLMFATSLLowLevel::CheckTrackerFamily() {
 }
 
 void RuvavLMFATSLLowLevel::ProcessTargetSelectedChanged(const LmfPtr<LmfTargets>&,
-                                                        const LmfPtr<LmfTarget>&) {
-    NotInThisBuildOnce("the selected-target handling");
+                                                        const LmfPtr<LmfTarget>& target) {
+    FollowSelectedTarget(target);
 }
 
 // ---- The tracker's events ------------------------------------------------------------
@@ -146,8 +146,8 @@ void RuvavLMFATSLLowLevel::OnLmfTargetPositionChanged(const LmfPtr<LmfUnknown>&)
     NotInThisBuildOnce("the target-position handling");
 }
 
-void RuvavLMFATSLLowLevel::OnActiveTipChanged(const LmfPtr<LmfUnknown>&) {
-    NotInThisBuildOnce("the active-tip handling");
+void RuvavLMFATSLLowLevel::OnActiveTipChanged(const LmfPtr<LmfUnknown>& tip) {
+    FollowActiveTip(tip);
 }
 
 void RuvavLMFATSLLowLevel::OnCameraDialogClosed() {

@@ -28,9 +28,11 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class LmfAtsSinkBase;
+struct LmfReflectorFamily;
 class LmfAtsWindowsMessenger;
 class RuvavLMF1StartParams;
 class TkrData;
@@ -131,6 +133,15 @@ public:
     bool IsOKtoSet3dTargetActive() override;
     void PopAlarmsDlg() override;
     bool GetMeasurementImpedimentList(QString& list) override;
+    // The controller's targets, probes and tips in the library; the
+    // definition's target selected on the controller, and back.
+    bool ReloadMfcrReflectorsAndProbes(bool notify) override;
+    bool SetActiveReflector(const Reflector& reflector) override;
+    bool SetReflectorParametersViaRemoteMeasCommand(const QString& reflectorName,
+                                                    const QString& targetName) override;
+    bool DeselectActiveProbeTipByName(const QString& name) override;
+    // Makes the controller's reflectorless target the active reflector.
+    bool SetInstForSVIMeas() override;
 
     // ---- The added operation ----------------------------------------------------
 
@@ -188,6 +199,19 @@ public:
     // What runs while the tracker is released for the Tracker Pilot checks;
     // nothing unless the family has a checks dialog.
     virtual void RunReleasedTrackerChecks() {}
+    // Whether the controller's plain and valued scan targets belong in the
+    // reflector library.
+    virtual bool ListsScanTargets() const { return false; }
+
+    // ---- The controller's target and tip, followed in the library --------------------
+
+    // The definition of the target the operator selected becomes active; a
+    // LAS probe hands the tracker to the scanner.
+    void FollowSelectedTarget(const lmf::LmfPtr<lmf::LmfTarget>& target);
+    // The definition of the mounted tip becomes active; none is reported.
+    void FollowActiveTip(const lmf::LmfPtr<lmf::LmfUnknown>& tip);
+    // Ends the LMF connection for the scanner; always false.
+    bool SwitchFromLmfToLas();
 
     // ---- Shared operations ------------------------------------------------------------
 
@@ -318,6 +342,13 @@ public:
     static bool s_bPartTemperatureSeen;
 
 protected:
+    // What the shared reflector bodies need of this driver; the reload hands
+    // in where the first plain reflector's name goes.
+    LmfReflectorFamily ReflectorFamily(std::optional<QString>* firstPlainName);
+    // The steps the target and tip handlers share.
+    void TellHostOfActiveReflector();
+    void CheckValidDistance();
+    void DropProbeModel();
     // Logs that the operation comes with a later part of the driver.
     bool NotInThisBuild(const char* operation);
     // The same for an event handler, logged once per driver.
@@ -326,6 +357,7 @@ protected:
     void SendStripesAndClosingCloud();
 
 private:
+    void FollowSelectedProbe(const lmf::LmfPtr<lmf::LmfProbe>& probe);
     bool RunStartUp();
     // Makes the fourteen sinks and joins them, rows 1 to 20.
     void AdviseLmfEventSinks();

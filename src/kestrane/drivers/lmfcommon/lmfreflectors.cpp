@@ -1,5 +1,6 @@
 #include "kestrane/drivers/lmfcommon/lmfreflectors.h"
 
+#include "kestrane/base/faceoffset.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/trackerlowlevel.h"
@@ -17,23 +18,29 @@ namespace {
 constexpr int kAnnounceBeep = 0x40;
 constexpr int kCateye = 2;
 constexpr int kWithAdmOffset = 3;
-constexpr int kPlainReflector = 0;
 constexpr int kPlaceholderType = 9;
 constexpr double kPlaceholderAdmOffset = 0.012125;
 
-void AddReflectorEntry(TrackerLowLevel& driver, const LmfPtr<LmfReflector>& reflector) {
+constexpr int kSelectableTipKind = 999;
+constexpr int kTipKind3 = 3;
+constexpr int kTipKind2 = 2;
+
+void AddReflectorEntry(TrackerLowLevel& driver, const LmfPtr<LmfReflector>& reflector,
+                       const LmfReflectorFamily& family) {
     Reflector definition;
     definition.name = QString::asprintf("%s", qUtf8Printable(reflector->Name()));
     definition.radius = reflector->Radius()->Value();
     definition.distanceOffset = reflector->AdmOffset()->Value();
     definition.reflectorType = reflector->ProductName().contains(QStringLiteral("Cateye")) ? kCateye
                                : definition.distanceOffset > 0.0 ? kWithAdmOffset
-                                                                 : kPlainReflector;
+                                                                 : family.plainReflectorType;
     definition.is6D = false;
     definition.isTProbe = false;
     definition.isSelectable = reflector->Selectable() == VARIANT_TRUE;
     definition.isMfcr = true;
     definition.mfcrId = 2;
+    if (definition.reflectorType == family.plainReflectorType && family.plainReflectorAdded)
+        family.plainReflectorAdded(definition.name);
     driver.ReportReflectorAdded(definition);
 }
 
@@ -66,7 +73,7 @@ bool ReloadFromTargetList(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tra
     for (qint32 i = 0; i < tracker->Targets()->Count(); ++i) {
         const LmfPtr<LmfTarget> item = tracker->Targets()->Item(i);
         if (const auto reflector = item.Query<LmfReflector>())
-            AddReflectorEntry(driver, reflector);
+            AddReflectorEntry(driver, reflector, family);
         else
             family.addProbeItem(item);
     }
@@ -82,11 +89,16 @@ bool ReloadFromTargetList(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tra
     bool report = notify;
     const LmfPtr<LmfTarget> selected = tracker->Targets()->Selected();
     if (!selected) {
-        const LmfPtr<LmfTarget> preSelected = tracker->Targets()->PreSelected();
-        if (preSelected && library.SetActiveReflectorByName(preSelected->Name()))
+        const LmfPtr<LmfTarget> standIn = family.unselectedTarget
+                                              ? family.unselectedTarget(tracker->Targets())
+                                              : tracker->Targets()->PreSelected();
+        if (standIn && library.SetActiveReflectorByName(standIn->Name())) {
             AnnounceLmfActiveReflector(driver, family);
-        else
-            SelectLmfDefaultReflector(driver, family);
+        } else {
+            for (const QString& token : family.unselectedSearches)
+                if (SearchLmfDefaultReflector(driver, family, token))
+                    break;
+        }
     } else if (family.selectProbe(selected)) {
         // On a probe the host hears only of definitions that vanished.
         const bool anyway = family.reportAfterProbe && family.reportAfterProbe();
@@ -105,6 +117,10 @@ bool ReloadFromTargetList(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tra
 }
 
 } // namespace
+
+QString LmfPrinted(const QString& text) {
+    return QString::asprintf("%s", qUtf8Printable(text));
+}
 
 bool LmfSameName(const QString& a, const QString& b) {
     return StringHelper::NameCompare(a, b) != 0;
@@ -126,17 +142,91 @@ void AnnounceLmfActiveReflector(TrackerLowLevel& driver, const LmfReflectorFamil
     driver.BeepUser(kAnnounceBeep);
 }
 
-void SelectLmfDefaultReflector(TrackerLowLevel& driver, const LmfReflectorFamily& family,
-                               const std::function<void()>& beamCheck) {
+bool SearchLmfDefaultReflector(TrackerLowLevel& driver, const LmfReflectorFamily& family,
+                               const QString& token, const std::function<void()>& beamCheck) {
     QString found;
-    if (!driver.reflectors->FindReflectorWithStringsInName(driver.reflectorSizeToken,
-                                                           QStringLiteral("RRR"), found))
-        return;
+    if (!driver.reflectors->FindReflectorWithStringsInName(driver.reflectorSizeToken, token, found))
+        return false;
     driver.reflectors->SetActiveReflectorByName(found);
     family.postMatch();
     if (beamCheck)
         beamCheck();
     driver.BeepUser(kAnnounceBeep);
+    return true;
+}
+
+void SelectLmfDefaultReflector(TrackerLowLevel& driver, const LmfReflectorFamily& family,
+                               const std::function<void()>& beamCheck) {
+    SearchLmfDefaultReflector(driver, family, QStringLiteral("RRR"), beamCheck);
+}
+
+QString LmfTipName(const LmfPtr<LmfTip>& tip) {
+    QString name = LmfPrinted(tip->Name());
+    const qint32 number = tip->Number()->Value();
+    if (number > 1)
+        name += QString::asprintf(" M%d", number);
+    return name;
+}
+
+QString LmfTipDefinitionName(const QString& probeName, const LmfPtr<LmfTip>& tip) {
+    return LmfPrinted(probeName) + QLatin1Char('~') + LmfTipName(tip);
+}
+
+int LmfTipKind(const LmfPtr<LmfTip>& tip) {
+    if (tip.Query<LmfSelectableTip>())
+        return kSelectableTipKind;
+    if (tip.Query<LmfTipType3>())
+        return kTipKind3;
+    if (tip.Query<LmfTipType2>())
+        return kTipKind2;
+    return kLmfPlainTipKind;
+}
+
+void AddLmfProbeDefinition(TrackerLowLevel& driver, Reflector& definition,
+                           const LmfPtr<LmfProbe>& probe) {
+    ReflectorWrapper& library = *driver.reflectors;
+    const LmfPtr<LmfProbeFaces> faces = probe->Faces();
+    if (faces->Count() >= 1) {
+        for (qint32 k = 0; k < faces->Count(); ++k) {
+            FaceOffset offset;
+            offset.id = faces->Item(k)->Id()->Value();
+            definition.faceOffsets->AddOffset(offset);
+        }
+        if (const LmfPtr<LmfProbeFace> selected = faces->Selected())
+            definition.currentFaceId = selected->Id()->Value();
+        Reflector stored;
+        if (library.GetReflector(definition.name, stored))
+            *definition.faceOffsets = *stored.faceOffsets;
+        definition.faceOffsets->Debug();
+        library.RemoveReflector(definition.name);
+    }
+    driver.ReportReflectorAdded(definition);
+}
+
+void SelectLmfProbe(TrackerLowLevel& driver, const LmfPtr<LmfProbe>& probe,
+                    QString& activeProbeName, const LmfPtr<LmfTracker>& tracker,
+                    const LmfReflectorFamily& family) {
+    activeProbeName = LmfPrinted(probe->Name());
+    const LmfPtr<LmfTips> tips = probe->Tips();
+    if (tips->Count() <= 0) {
+        ActivateLmfProbeDefinitions(driver, activeProbeName, family);
+        return;
+    }
+    const LmfPtr<LmfTip> tip = tips->Selected();
+    if (!tip) {
+        if (!activeProbeName.contains(QStringLiteral("T-Probe")))
+            ActivateLmfProbeDefinitions(driver, activeProbeName, family);
+        ReportLmfMissingTip(driver, activeProbeName);
+        return;
+    }
+    ReflectorWrapper& library = *driver.reflectors;
+    QString found;
+    if (!library.FindReflectorWithStringsInName(activeProbeName, LmfTipName(tip), found))
+        return;
+    for (int i = 0; i < library.GetCount(); ++i)
+        library.GetAt(i)->isActive = LmfSameName(library.GetAt(i)->name, found);
+    CheckLmfBeamOnTarget(driver, tracker);
+    AnnounceLmfActiveReflector(driver, family);
 }
 
 void ActivateLmfProbeDefinitions(TrackerLowLevel& driver, const QString& probeName,
@@ -215,4 +305,15 @@ LmfPtr<LmfTarget> FindLmfRemoteTarget(const LmfPtr<LmfTracker>& tracker,
     const qsizetype tilde = reflectorName.indexOf(QLatin1Char('~'));
     const QString base = tilde > 0 ? reflectorName.left(tilde) : reflectorName;
     return tracker->Targets()->FindByName(base);
+}
+
+bool TakeLmfRemoteTarget(TrackerLowLevel& driver, const LmfPtr<LmfTarget>& target,
+                         LmfPtr<LmfTarget>& activeTarget, const QString& reflectorName,
+                         const QString& targetName) {
+    if (!target)
+        return false;
+    activeTarget = target;
+    driver.reflectors->SetActiveReflectorByName(reflectorName);
+    driver.SetActiveReflectorAndTargetInUI(reflectorName, targetName);
+    return true;
 }

@@ -7,10 +7,20 @@
 #include "vendor/lmf/lmfobjects.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Reflector;
 class TrackerLowLevel;
+
+// The probe's type, a line scanner's type and the plain tip kind, as every
+// family gives them.
+inline constexpr int kLmfProbeType = 0;
+inline constexpr int kLmfLineScannerType = 7;
+inline constexpr int kLmfPlainTipKind = 1;
+
+// The text as "%s" prints it.
+QString LmfPrinted(const QString& text);
 
 // What differs between the families.
 struct LmfReflectorFamily {
@@ -30,6 +40,17 @@ struct LmfReflectorFamily {
     // is no reflector; true when it did.
     std::function<bool(const lmf::LmfPtr<lmf::LmfTarget>& item, const Reflector& definition)>
         selectProbeItem;
+    // The type of a reflector with no constant that is no cateye, and who
+    // hears of each such name as it is added; none when unset.
+    int plainReflectorType = 0;
+    std::function<void(const QString& name)> plainReflectorAdded;
+    // The target that stands in when none is selected; the pre-selected one
+    // when unset.
+    std::function<lmf::LmfPtr<lmf::LmfTarget>(const lmf::LmfPtr<lmf::LmfTargets>& targets)>
+        unselectedTarget;
+    // What the default reflector is searched by, in turn, when no target is
+    // selected and the stand-in is not in the library.
+    QStringList unselectedSearches = {QStringLiteral("RRR")};
 };
 
 // Rebuilds the library's maker definitions from the tracker's target list
@@ -49,6 +70,13 @@ bool SetLmfActiveReflector(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTr
 lmf::LmfPtr<lmf::LmfTarget> FindLmfRemoteTarget(const lmf::LmfPtr<lmf::LmfTracker>& tracker,
                                                 const QString& reflectorName);
 
+// The remote command's measurement target replaces `activeTarget`, the
+// library makes the definition active and the host hears of both names;
+// false, with nothing changed, when there is no target.
+bool TakeLmfRemoteTarget(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTarget>& target,
+                         lmf::LmfPtr<lmf::LmfTarget>& activeTarget, const QString& reflectorName,
+                         const QString& targetName);
+
 // Posts the match and beeps.
 void AnnounceLmfActiveReflector(TrackerLowLevel& driver, const LmfReflectorFamily& family);
 // Makes the default reflector active, when the library has one; the beam
@@ -61,8 +89,29 @@ void ActivateLmfProbeDefinitions(TrackerLowLevel& driver, const QString& probeNa
                                  const LmfReflectorFamily& family);
 // A valid distance once the tracker is ready to measure.
 void CheckLmfBeamOnTarget(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker);
+// Makes the first definition holding the default size and the token
+// active and announces it; false when none does.
+bool SearchLmfDefaultReflector(TrackerLowLevel& driver, const LmfReflectorFamily& family,
+                               const QString& token, const std::function<void()>& beamCheck = {});
 // Tells the host that the probe has no tip.
 void ReportLmfMissingTip(TrackerLowLevel& driver, const QString& probeName);
+
+// A tip's part of its definition's name: " M" and the number after the
+// first tip.
+QString LmfTipName(const lmf::LmfPtr<lmf::LmfTip>& tip);
+// The name the reload gives a tip's definition: "probe~tip".
+QString LmfTipDefinitionName(const QString& probeName, const lmf::LmfPtr<lmf::LmfTip>& tip);
+// The tip's kind by the interfaces it answers: 999, 3, 2, else 1.
+int LmfTipKind(const lmf::LmfPtr<lmf::LmfTip>& tip);
+// Adds a probe's or tip's definition with the probe's faces; one with faces
+// keeps the offsets stored under its name and takes that definition's place.
+void AddLmfProbeDefinition(TrackerLowLevel& driver, Reflector& definition,
+                           const lmf::LmfPtr<lmf::LmfProbe>& probe);
+// The tracker's selected probe chooses the active definition: by its
+// selected tip, else the probe's own definitions, reporting a missing tip.
+void SelectLmfProbe(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfProbe>& probe,
+                    QString& activeProbeName, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                    const LmfReflectorFamily& family);
 
 // Leading blanks, a sign and the digits that follow; 0 when there are none.
 std::int32_t LmfLeadingNumber(const QString& text);

@@ -126,9 +126,6 @@ TEST(AtslDriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
     QString error;
     bool measured = false;
     const std::pair<const char*, std::function<bool()>> cases[] = {
-        {"ReloadMfcrReflectorsAndProbes",
-         [&] { return driver.ReloadMfcrReflectorsAndProbes(true); }},
-        {"SetActiveReflector", [&] { return driver.SetActiveReflector(Reflector()); }},
         {"ToggleLevelMonitor", [&] { return driver.ToggleLevelMonitor(true, measured); }},
         {"SetLevelMonitorThreshold", [&] { return driver.SetLevelMonitorThreshold(1.0, 2.0); }},
         {"ResetLevelMonitor", [&] { return driver.ResetLevelMonitor(); }},

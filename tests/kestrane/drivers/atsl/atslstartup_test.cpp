@@ -1,6 +1,9 @@
 // The ATS-L's own part of the start-up on its simulated tracker: a tracker
 // of another family ends the program, an open quick release is pointed
-// out, and the facade starts and disconnects the driver of its type.
+// out, the facade starts and disconnects the driver of its type, and the
+// controller's targets reach the library and back.
+#include "kestrane/base/reflector.h"
+#include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
@@ -8,7 +11,19 @@
 
 using namespace lmf;
 
-class AtslStartTest : public LmfAtsStartTest {};
+class AtslStartTest : public LmfAtsStartTest {
+public:
+    // The facade's driver of the ATS-L type, started on its simulator.
+    RuvavLMFATSLLowLevel* StartThroughFacade(TkrUserBox& box) {
+        EXPECT_TRUE(box.SetTrackerType(kTypeATSL));
+        auto* atsl = dynamic_cast<RuvavLMFATSLLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+        if (!atsl)
+            return nullptr;
+        atsl->SetRunInSimulation();
+        EXPECT_TRUE(box.StartTracker());
+        return atsl;
+    }
+};
 
 struct FamilyCase {
     QString name;
@@ -58,11 +73,8 @@ TEST_P(AtslStartTest, AnOpenQuickReleaseIsPointedOutOnceAndTheStartGoesOn) {
 
 TEST_P(AtslStartTest, TheFacadeStartsAndDisconnectsTheDriverOfItsType) {
     TkrUserBox box;
-    ASSERT_TRUE(box.SetTrackerType(kTypeATSL));
-    auto* atsl = dynamic_cast<RuvavLMFATSLLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+    auto* atsl = StartThroughFacade(box);
     ASSERT_NE(atsl, nullptr);
-    atsl->SetRunInSimulation();
-    ASSERT_TRUE(box.StartTracker());
     EXPECT_TRUE(atsl->m_status.started);
     EXPECT_EQ(atsl->AdviseRecords().size(), 20u);
     sim->ClearLog();
@@ -73,6 +85,53 @@ TEST_P(AtslStartTest, TheFacadeStartsAndDisconnectsTheDriverOfItsType) {
     EXPECT_TRUE(box.TerminateTracker());
     EXPECT_FALSE(atsl->m_pLmfTracker);
     EXPECT_FALSE(QuitMessagePosted());
+}
+
+TEST_P(AtslStartTest, AfterTheStartTheHostsChoiceBecomesTheControllersTarget) {
+    sim->ClearTargets();
+    sim->AddReflector(QStringLiteral("RRR 1.5in"), 0.01905);
+    sim->AddScanTarget(QStringLiteral("Surf A"), SimTargetKind::Surface);
+    TkrUserBox box;
+    auto* atsl = StartThroughFacade(box);
+    ASSERT_NE(atsl, nullptr);
+    QStringList makers;
+    atsl->reflectors->GetMfcrDefNames(makers);
+    EXPECT_EQ(makers, QStringList({QStringLiteral("RRR 1.5in"), QStringLiteral("Surf A")}));
+    EXPECT_EQ(atsl->reflectors->GetActiveReflector().name, QStringLiteral("RRR 1.5in"));
+
+    sim->ClearLog();
+    EXPECT_TRUE(box.SetActiveReflectorByName(QStringLiteral("Surf A")));
+    EXPECT_TRUE(sim->Log().contains(QStringLiteral("LmfSurfaceTarget.Select")));
+    EXPECT_EQ(atsl->m_pLmfTracker->Targets()->Selected()->Name(), QStringLiteral("Surf A"));
+    EXPECT_TRUE(box.TerminateTracker());
+}
+
+TEST_P(AtslStartTest, TheTargetAndTipTheOperatorPicksOnTheControllerBecomeActive) {
+    sim->ClearTargets();
+    sim->AddReflector(QStringLiteral("RRR 1.5in"), 0.01905);
+    sim->AddScanTarget(QStringLiteral("Surf A"), SimTargetKind::Surface);
+    sim->AddProbe(QStringLiteral("TP"), {{QStringLiteral("A"), 1}, {QStringLiteral("B"), 1}}, 0);
+    sim->SetProbeProduct(QStringLiteral("TP"), QStringLiteral("T-Probe"), true);
+    TkrUserBox box;
+    auto* atsl = StartThroughFacade(box);
+    ASSERT_NE(atsl, nullptr);
+    Deliver();
+    const LmfPtr<LmfTargets> targets = atsl->m_pLmfTracker->Targets();
+
+    targets->FindByName(QStringLiteral("Surf A")).Query<LmfSurfaceTarget>()->Select();
+    Deliver();
+    EXPECT_EQ(atsl->reflectors->GetActiveReflector().name, QStringLiteral("Surf A"));
+
+    const auto probe = targets->FindByName(QStringLiteral("TP")).Query<LmfProbe>();
+    probe->Select();
+    Deliver();
+    EXPECT_EQ(atsl->m_activeProbeName, QStringLiteral("TP"));
+    EXPECT_EQ(atsl->reflectors->GetActiveReflector().name, QStringLiteral("Surf A"))
+        << "the mounted tip decides";
+    probe->Tips()->Item(1)->Select();
+    Deliver();
+    EXPECT_EQ(atsl->reflectors->GetActiveReflector().name, QStringLiteral("TP~B M2"));
+    EXPECT_TRUE(box.TerminateTracker());
 }
 
 INSTANTIATE_TEST_SUITE_P(Atsl, AtslStartTest, ::testing::Values(kLmfAtsDriverRows[0]),

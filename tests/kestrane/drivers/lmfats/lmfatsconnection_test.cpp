@@ -109,6 +109,8 @@ TEST_P(LmfAtsStartTest, ASecondStartAfterAFailedOneHearsEachEventOnce) {
                                 : Objects().tracker,
                             iid),
                   1);
+    // What the start's own target selection raised comes first.
+    Deliver();
     callback.calls.clear();
     sim->RaiseInformation(QStringLiteral("Once"));
     Deliver();

@@ -38,6 +38,8 @@ public:
     void SetUp() override {
         LmfAtsStartTest::SetUp();
         ASSERT_TRUE(StartOnSimulator());
+        // The start's reload tells the host of the active reflector.
+        QCoreApplication::sendPostedEvents();
         callback.calls.clear();
         AppLog::TakeRecentLines();
     }
