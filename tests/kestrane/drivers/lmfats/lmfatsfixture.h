@@ -3,6 +3,7 @@
 // of the base runs for every row, reporting to a recording callback, with
 // the row's simulated tracker attached on a virtual clock.
 #include "framework/log.h"
+#include "kestrane/drivers/ats/ruvavlmfatslowlevel.h"
 #include "kestrane/drivers/atsl/ruvavlmfatsllowlevel.h"
 #include "kestrane/drivers/lmfats/lmfatswindowsmessenger.h"
 #include "support/kestrane/recordingcallback.h"
@@ -19,13 +20,19 @@ struct LmfAtsDriverRow {
     const char* simulator;
     lmf::SimModel model;
     const char* messengerName;
+    // Whether the Tracker Pilot checks are part of this build.
+    bool trackerPilotChecks;
     std::function<std::unique_ptr<LmfAtsDriverBase>(TrackerLLCallBack*)> make;
 };
 
 inline const LmfAtsDriverRow kLmfAtsDriverRows[] = {
-    {"ATSL", "ats800simulator", lmf::SimModel::AtsL, "LMFATSLWindowsMessengerWnd",
+    {"ATSL", "ats800simulator", lmf::SimModel::AtsL, "LMFATSLWindowsMessengerWnd", true,
      [](TrackerLLCallBack* callback) -> std::unique_ptr<LmfAtsDriverBase> {
          return std::make_unique<RuvavLMFATSLLowLevel>(callback);
+     }},
+    {"ATS", "ats600simulator", lmf::SimModel::Ats600, "LMFATSWindowsMessengerWnd", false,
+     [](TrackerLLCallBack* callback) -> std::unique_ptr<LmfAtsDriverBase> {
+         return std::make_unique<RuvavLMFATSLowLevel>(callback);
      }},
 };
 
