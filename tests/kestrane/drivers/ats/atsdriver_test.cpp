@@ -62,7 +62,7 @@ TEST(AtsFactoryTest, TheRegistryMakesItAndNoTrackerTypeDoes) {
     EXPECT_EQ(box.GetTrackerWrapper()->GetTrackerType(), int(kTypeATSL));
 }
 
-TEST(AtsDriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
+TEST(AtsDriverTest, OperationsNotYetBuiltLogAndAnswerFalse) {
     RecordingCallBack callback;
     RuvavLMFATSLowLevel driver(&callback);
     double a = 0, b = 0;
