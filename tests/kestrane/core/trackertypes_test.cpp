@@ -79,10 +79,14 @@ TEST(TrackerTypesTest, EveryFamilyNamedHasAMakerOrIsNotPartOfThisBuild) {
     }
 }
 
-TEST(TrackerTypesTest, EveryRegisteredFamilyIsNamedByTheTable) {
+TEST(TrackerTypesTest, EveryRegisteredFamilyButTheATSIsNamedByTheTable) {
     const QSet<QString> named = NamedFamilies();
+    QSet<QString> unnamed;
     for (const std::string& family : DriverRegistry::Families())
-        EXPECT_TRUE(named.contains(QString::fromStdString(family))) << family;
+        if (!named.contains(QString::fromStdString(family)))
+            unnamed.insert(QString::fromStdString(family));
+    // The ATS driver is made by its run-time class, never for a type.
+    EXPECT_EQ(unnamed, QSet<QString>({Text(driverfamily::kATS)}));
 }
 
 TEST(TrackerTypesTest, TheFamilyConstantsAreTheNamesTheTableUses) {

@@ -18,33 +18,16 @@ RuvavLMFATSLLowLevel::RuvavLMFATSLLowLevel(TrackerLLCallBack* callback)
 
 void RuvavLMFATSLLowLevel::Serialize(CArchive& ar) {
     SerializeAllOrNothing(
-        ar, [this](CArchive& record) { StoreRecord(record); },
-        [this](CArchive& record) { LoadRecord(record); });
-}
-
-void RuvavLMFATSLLowLevel::StoreRecord(CArchive& ar) {
-    TrackerLowLevel::Serialize(ar);
-    m_pStartParams->Serialize(ar);
-    ar << kRecordVersion << m_bScanEndCloudFlag << m_sviMaxPartDeviation << m_sviThreshold
-       << m_bSviStationaryAtEnd << m_sviStationaryMeasValue << m_sviRejection
-       << m_bSendCloudWithFeatures;
-}
-
-void RuvavLMFATSLLowLevel::LoadRecord(CArchive& ar) {
-    TrackerLowLevel::Serialize(ar);
-    m_pStartParams->Serialize(ar);
-    BYTE version = 0;
-    ar >> version;
-    if (version >= 1)
-        ar >> m_bScanEndCloudFlag;
-    if (version >= 2)
-        ar >> m_sviMaxPartDeviation >> m_sviThreshold;
-    if (version >= 3)
-        ar >> m_bSviStationaryAtEnd >> m_sviStationaryMeasValue;
-    if (version >= 4)
-        ar >> m_sviRejection;
-    if (version >= 5)
-        ar >> m_bSendCloudWithFeatures;
+        ar,
+        [this](CArchive& record) {
+            StoreSharedRecord(record, kRecordVersion);
+            record << m_bSendCloudWithFeatures;
+        },
+        [this](CArchive& record) {
+            // A later version is read as far as this one knows it.
+            if (LoadSharedRecord(record, 0xFF) >= 5)
+                record >> m_bSendCloudWithFeatures;
+        });
 }
 
 // ---- Settings dialog --------------------------------------------------------------------

@@ -35,30 +35,18 @@ public:
 
     QString SimulatorName() const override;
     const lmf::IID& TrackerEventsIid() const override;
-    // A tracker of another family ends the program; an open quick release is
-    // pointed out once.
-    bool CheckTrackerFamily() override;
     bool ListsScanTargets() const override { return true; }
+    void ClearFamilyScanFlags() override;
     void ProcessTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
                                       const lmf::LmfPtr<lmf::LmfTarget>& target) override;
 
-    void OnInitializeFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception) override;
-    void OnDisconnected() override;
-    void OnLmfMeasurementArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results,
-                                 const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception) override;
     void OnLmfTriggeredMeasurementsArrived(
         const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) override;
-    void OnMeasStatusChanged(short status) override;
     void OnTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
                                  const lmf::LmfPtr<lmf::LmfTarget>& target) override;
     void OnLmfTargetPositionChanged(const lmf::LmfPtr<lmf::LmfUnknown>& target) override;
     void OnActiveTipChanged(const lmf::LmfPtr<lmf::LmfUnknown>& tip) override;
     void OnCameraDialogClosed() override;
-
-    // The measurement status: 1 measuring, 2 and 3 not ready (a running
-    // measurement is stopped), 0 ready (a running scan is closed towards
-    // the host); other values change nothing.
-    void OnMeasurementStatusChanged(short status);
 
     // With "Send Cloud Data with Features".
     LmfAtsSettingsRecord FillSettingsRecord() const override;
@@ -66,11 +54,6 @@ public:
 
     // ---- The driver's own members ------------------------------------------------
 
-    bool m_bScanEndCloudFlag = false;
     bool m_bSendCloudWithFeatures = false;
     bool m_bFeatureScanActive = false;
-
-private:
-    void StoreRecord(CArchive& ar);
-    void LoadRecord(CArchive& ar);
 };

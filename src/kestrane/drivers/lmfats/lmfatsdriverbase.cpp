@@ -1,5 +1,6 @@
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 
+#include "framework/archive.h"
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/tkrdata.h"
@@ -375,4 +376,34 @@ bool LmfAtsDriverBase::SetScanStripeSensorPose(VXIPScanStripeE57& stripe) {
     pose.SetTranslation(p);
     stripe.sensorPose = pose;
     return true;
+}
+
+// ---- The settings record ------------------------------------------------------------------
+
+void LmfAtsDriverBase::StoreSharedRecord(CArchive& ar, BYTE version) {
+    TrackerLowLevel::Serialize(ar);
+    m_pStartParams->Serialize(ar);
+    ar << version << m_bScanEndCloudFlag << m_sviMaxPartDeviation << m_sviThreshold
+       << m_bSviStationaryAtEnd << m_sviStationaryMeasValue << m_sviRejection;
+}
+
+BYTE LmfAtsDriverBase::LoadSharedRecord(CArchive& ar, BYTE newest) {
+    TrackerLowLevel::Serialize(ar);
+    m_pStartParams->Serialize(ar);
+    BYTE version = 0;
+    ar >> version;
+    if (version > newest)
+        throw CArchiveException(CArchiveException::badSchema,
+                                QStringLiteral("driver settings of version %1, newest known %2")
+                                    .arg(version)
+                                    .arg(newest));
+    if (version >= 1)
+        ar >> m_bScanEndCloudFlag;
+    if (version >= 2)
+        ar >> m_sviMaxPartDeviation >> m_sviThreshold;
+    if (version >= 3)
+        ar >> m_bSviStationaryAtEnd >> m_sviStationaryMeasValue;
+    if (version >= 4)
+        ar >> m_sviRejection;
+    return version;
 }

@@ -149,23 +149,24 @@ public:
 
     // ---- The events, as the sinks hand them on ------------------------------------
 
-    virtual void OnInitializeFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception) = 0;
+    virtual void OnInitializeFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
     virtual void OnPositionToFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
     virtual void OnGoHomePositionFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
-    virtual void OnDisconnected() = 0;
+    virtual void OnDisconnected();
     virtual void OnGetDirectionFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
     virtual void OnInformationArrived(const lmf::LmfPtr<lmf::LmfInformation>& information);
     virtual void OnWarningArrived(const lmf::LmfPtr<lmf::LmfWarning>& warning);
     virtual void OnErrorArrived(const lmf::LmfPtr<lmf::LmfError>& error);
+    // A failed measurement is reported and stops what runs.
     virtual void OnLmfMeasurementArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results,
-                                         const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception) = 0;
+                                         const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
     virtual void OnPreconditionsChanged(const lmf::LmfPtr<lmf::LmfMeasurementConditions>& list);
     virtual void OnLmfTriggeredMeasurementsArrived(
         const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) = 0;
     // A changed region or line list; nothing unless the family marks it.
     virtual void OnAreaScanChanged() {}
     virtual void OnLineScanChanged() {}
-    virtual void OnMeasStatusChanged(short status) = 0;
+    virtual void OnMeasStatusChanged(short status);
     virtual void OnTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
                                          const lmf::LmfPtr<lmf::LmfTarget>& target) = 0;
     virtual void OnLmfTargetPositionChanged(const lmf::LmfPtr<lmf::LmfUnknown>& target) = 0;
@@ -190,9 +191,24 @@ public:
     virtual QString SimulatorName() const = 0;
     // The interface the family's tracker raises its own events on.
     virtual const lmf::IID& TrackerEventsIid() const = 0;
-    // The checks of the connected tracker's family and mount; false ends the
-    // start.
-    virtual bool CheckTrackerFamily() = 0;
+    // The checks of the connected tracker's family and mount: an AT40x, or a
+    // tracker without the ATS600 view where the family refuses it, ends the
+    // program; an open quick release is pointed out. False ends the start.
+    bool CheckTrackerFamily();
+    // The refusal of a tracker without the ATS600 view, as a format of its
+    // name and address; null where the family expects the view always.
+    virtual const char* MissingAts600ViewMessage() const { return nullptr; }
+    // Whether the start hands the selected target on only while the
+    // measurement status reads ready.
+    virtual bool HandsSelectedTargetOnlyWhenReady() const { return false; }
+    // Whether the family hands its tracker to the LAS scanner: ending waits
+    // for the scanner, and the tracker events' connection stays for
+    // "Disconnected".
+    virtual bool SharesTrackerWithScanner() const { return true; }
+    // Whether ending the simulator's connection needs no "Disconnected".
+    virtual bool SimulatorEndsAtOnce() const { return true; }
+    // Clears the scan flags the family keeps beside the three shared ones.
+    virtual void ClearFamilyScanFlags() {}
     // The selected target as the start hands it to the family's handler.
     virtual void ProcessTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
                                               const lmf::LmfPtr<lmf::LmfTarget>& target) = 0;
@@ -250,6 +266,11 @@ public:
     // folder here; otherwise one report line says where the file is.
     void GenerateLogFile();
 
+    // The measurement status: 1 measuring, 2 and 3 not ready (a running
+    // measurement is stopped), 0 ready (a running scan is closed towards
+    // the host); other values change nothing.
+    void OnMeasurementStatusChanged(short status);
+
     // The settings in the dialog's terms, and the dialog's answer taken over
     // only on OK.
     virtual LmfAtsSettingsRecord FillSettingsRecord() const;
@@ -294,6 +315,8 @@ public:
     bool m_bSviStationaryAtEnd = false;
     double m_sviStationaryMeasValue = kStationaryFast;
     bool m_bScannerActive = false;
+    // Handed with the closing cloud of every scan.
+    bool m_bScanEndCloudFlag = false;
     std::unique_ptr<LmfAtsWindowsMessenger> m_pMessenger;
     RuvavLMFStatus m_status;
     RuvavLMFSystemInfo m_sysInfo;
@@ -355,6 +378,12 @@ protected:
     void NotInThisBuildOnce(const char* handler);
     // Sends the stored stripes with their poses and a closing empty cloud.
     void SendStripesAndClosingCloud();
+    // The base record, the start parameters, the version and the six
+    // settings both families keep.
+    void StoreSharedRecord(CArchive& ar, BYTE version);
+    // Reads what StoreSharedRecord writes and answers the version; a version
+    // above `newest` is refused, since what follows it cannot be read.
+    BYTE LoadSharedRecord(CArchive& ar, BYTE newest);
 
 private:
     void FollowSelectedProbe(const lmf::LmfPtr<lmf::LmfProbe>& probe);

@@ -29,7 +29,7 @@ constexpr int kKeepRunning = 2;
 bool LmfAtsDriverBase::s_bPartTemperatureSeen = false;
 
 bool LmfAtsDriverBase::TerminateTracker() {
-    if (m_bScannerActive)
+    if (SharesTrackerWithScanner() && m_bScannerActive)
         return false;
     if (!m_pLmfTracker)
         return true;
@@ -37,8 +37,10 @@ bool LmfAtsDriverBase::TerminateTracker() {
         m_bTerminating = true;
         const LmfPtr<LmfTracker> tracker = m_pLmfTracker;
         tracker->Disconnect();
-        return WaitForLmfDisconnect(
-            [this] { return !m_status.started || !m_pStartParams->connectToTracker; });
+        return WaitForLmfDisconnect([this] {
+            return !m_status.started ||
+                   (SimulatorEndsAtOnce() && !m_pStartParams->connectToTracker);
+        });
     });
 }
 

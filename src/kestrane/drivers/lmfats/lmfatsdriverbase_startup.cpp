@@ -68,7 +68,9 @@ bool LmfAtsDriverBase::RunStartUp() {
         return false;
     if (status->Value() == 0)
         m_status.validDistance = true;
-    ProcessTargetSelectedChanged(m_pLmfTracker->Targets(), m_pLmfTracker->Targets()->Selected());
+    if (status->Value() == 0 || !HandsSelectedTargetOnlyWhenReady())
+        ProcessTargetSelectedChanged(m_pLmfTracker->Targets(),
+                                     m_pLmfTracker->Targets()->Selected());
     if (!s_bSwitchingLmfLas && !m_bScannerActive) {
         OnMeasStatusChanged(status->Value());
         UpdateLmfPowerSupplyStatus();
@@ -76,6 +78,28 @@ bool LmfAtsDriverBase::RunStartUp() {
     m_lmfVersion = LayerVersion();
     m_status.started = true;
     m_status.secondStateFlag = false;
+    return true;
+}
+
+bool LmfAtsDriverBase::CheckTrackerFamily() {
+    const auto refuse = [this](const char* format) {
+        EndLmfStartForWrongTracker(*this, QString::asprintf(qUtf8Printable(Tr(format)),
+                                                            qUtf8Printable(trackerName),
+                                                            qUtf8Printable(GetTrackerIP())));
+        return false;
+    };
+    // An AT40x answers with "40" after the first character of its name.
+    if (trackerName.indexOf(QStringLiteral("40"), 1) > 0)
+        return refuse("%s found at ip %s");
+    const LmfPtr<LmfTrackerAts600> ats = m_pLmfTracker.Query<LmfTrackerAts600>();
+    if (!ats) {
+        if (const char* missing = MissingAts600ViewMessage())
+            return refuse(missing);
+        throw LmfComError(E_POINTER, QStringLiteral("LmfTrackerAts600"));
+    }
+    if (!IsVariantTrue(ats->QuickRelease()->IsClosed()))
+        MessageBox(Tr("Tracker mount Quick Release is Open!\nPlease close it, and press OK."),
+                   Tr("Quick Release"), MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST);
     return true;
 }
 
@@ -181,19 +205,22 @@ bool LmfAtsDriverBase::DisconnectTracker() {
     if (!m_pLmfTracker || m_bClosingForUpdate)
         return true;
     return AtDriverBoundary(QStringLiteral("DisconnectTracker"), [this] {
-        if (m_bScannerActive) {
+        if (SharesTrackerWithScanner() && m_bScannerActive) {
             const quint32 start = Clock::GetTickCount();
             while (m_bScannerActive && Clock::GetTickCount() - start < kScannerReleaseWaitMs)
                 Delay(kScannerReleasePoll, 1);
         }
         if (!m_pLmfTracker || !m_bSinksAdvised)
             return true;
-        // Each object is fetched afresh; the tracker events' connection (row
-        // 1) stays for "Disconnected".
+        // Each object is fetched afresh. Where the scanner may take the
+        // tracker over, the tracker events' connection (row 1) stays for
+        // "Disconnected".
         const auto measurement = [this] { return m_pLmfTracker->Measurement(); };
         const auto sensor = [this] { return m_pLmfTracker->InclinationSensor(); };
         const auto supply = [this] { return m_pLmfTracker->PowerSource()->PowerSupply(); };
         Unadvise(9, m_pLmfTracker->Targets());
+        if (!SharesTrackerWithScanner())
+            Unadvise(1, m_pLmfTracker);
         Unadvise(2, measurement()->Status()->Conditions());
         Unadvise(3, measurement());
         const ProfileKinds kinds = FindProfileKinds();

@@ -25,15 +25,27 @@ int Listeners(const std::shared_ptr<LmfUnknown>& object, const IID& iid) {
 
 // ---- Undoing the connections ------------------------------------------------------------------
 
-TEST_P(LmfAtsStartTest, DisconnectUndoesTheRowsInItsOrderAndKeepsTheTrackerEvents) {
+namespace {
+
+// The rows a disconnect undoes first: the target collection, then the
+// tracker events where the scanner never takes the tracker over.
+QList<int> FirstUndoneRows(const LmfAtsDriverBase& driver) {
+    return driver.SharesTrackerWithScanner() ? QList<int>{9} : QList<int>{9, 1};
+}
+
+} // namespace
+
+TEST_P(LmfAtsStartTest, DisconnectUndoesTheRowsInItsOrderAndKeepsTheTrackerEventsIfShared) {
     ASSERT_TRUE(StartOnSimulator());
     sim->ClearLog();
     EXPECT_TRUE(driver->DisconnectTracker());
+    const bool keeps = driver->SharesTrackerWithScanner();
     EXPECT_EQ(Advised(sim->Log(), QStringLiteral("unadvise")),
-              RowIids({9, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
-    EXPECT_EQ(RecordedRows(), QList<int>{1});
+              RowIids(FirstUndoneRows(*driver) +
+                      QList<int>{2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(RecordedRows(), keeps ? QList<int>{1} : QList<int>{});
     EXPECT_TRUE(driver->m_pLmfTracker);
-    EXPECT_EQ(Listeners(Objects().tracker, driver->TrackerEventsIid()), 1);
+    EXPECT_EQ(Listeners(Objects().tracker, driver->TrackerEventsIid()), keeps ? 1 : 0);
     sim->ClearLog();
     EXPECT_TRUE(driver->DisconnectTracker()) << "a second run finds nothing left to undo";
     EXPECT_TRUE(Advised(sim->Log(), QStringLiteral("unadvise")).isEmpty());
@@ -52,18 +64,24 @@ TEST_P(LmfAtsStartTest, ProfileRowsAreUndoneOnlyForTheProfilesFoundThen) {
     sim->ClearLog();
     EXPECT_TRUE(driver->DisconnectTracker());
     EXPECT_EQ(Advised(sim->Log(), QStringLiteral("unadvise")),
-              RowIids({9, 2, 3, 4, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
-    EXPECT_EQ(RecordedRows(), QList<int>({1, 5, 6}));
+              RowIids(FirstUndoneRows(*driver) +
+                      QList<int>{2, 3, 4, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(RecordedRows(),
+              driver->SharesTrackerWithScanner() ? QList<int>({1, 5, 6}) : QList<int>({5, 6}));
 }
 
-TEST_P(LmfAtsStartTest, DisconnectWaitsUpToTenSecondsForTheScanner) {
+TEST_P(LmfAtsStartTest, DisconnectWaitsUpToTenSecondsForASharedScanner) {
     ASSERT_TRUE(StartOnSimulator());
     driver->m_bScannerActive = true;
     const quint32 start = Now();
     sim->ClearLog();
     EXPECT_TRUE(driver->DisconnectTracker());
-    EXPECT_GE(Now() - start, 10000u);
-    EXPECT_EQ(Advised(sim->Log(), QStringLiteral("unadvise")).size(), 19);
+    const bool shared = driver->SharesTrackerWithScanner();
+    if (shared)
+        EXPECT_GE(Now() - start, 10000u);
+    else
+        EXPECT_LT(Now() - start, 100u);
+    EXPECT_EQ(Advised(sim->Log(), QStringLiteral("unadvise")).size(), shared ? 19 : 20);
 }
 
 TEST_P(LmfAtsStartTest, DisconnectWithoutTrackerOrConnectionsTouchesNothing) {
@@ -149,13 +167,18 @@ TEST_P(LmfAtsStartTest, TerminateEndsOnDisconnectedOrAfterTenSeconds) {
     EXPECT_LE(Now() - start, 100u);
 }
 
-TEST_P(LmfAtsStartTest, TerminateAnswersAtOnceWithoutTrackerOrWhileTheScannerHoldsIt) {
+TEST_P(LmfAtsStartTest, TerminateAnswersAtOnceWithoutTrackerOrWhileASharedScannerHoldsIt) {
     EXPECT_TRUE(driver->TerminateTracker());
     ASSERT_TRUE(StartOnSimulator());
     driver->m_bScannerActive = true;
     sim->ClearLog();
-    EXPECT_FALSE(driver->TerminateTracker());
-    EXPECT_TRUE(sim->Log().isEmpty());
+    if (driver->SharesTrackerWithScanner()) {
+        EXPECT_FALSE(driver->TerminateTracker());
+        EXPECT_TRUE(sim->Log().isEmpty());
+    } else {
+        EXPECT_TRUE(driver->TerminateTracker());
+        EXPECT_TRUE(sim->Log().contains(QStringLiteral("LmfTracker.Disconnect")));
+    }
 }
 
 TEST_P(LmfAtsStartTest, DisconnectedDuringShutDownOrSleepIsQuiet) {
@@ -261,6 +284,15 @@ TEST_P(LmfAtsStartTest, InitialiseClearsTheAbortFlagAndWaitsForItsEnd) {
 TEST_P(LmfAtsStartTest, TheTrackerPilotChecksReleaseAndRestartTheTracker) {
     AppSettings::Store().remove(kPilotKey);
     ASSERT_TRUE(StartOnSimulator());
+    if (!GetParam().trackerPilotChecks) {
+        MessageBoxScript boxes;
+        sim->ClearLog();
+        EXPECT_FALSE(driver->TrackerSpecificOpChecks_Cals());
+        EXPECT_TRUE(boxes.Boxes().isEmpty());
+        EXPECT_TRUE(sim->Log().isEmpty());
+        EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("not part of this build"));
+        return;
+    }
     {
         MessageBoxScript boxes(QList<int>{IDNO});
         EXPECT_FALSE(driver->TrackerSpecificOpChecks_Cals());

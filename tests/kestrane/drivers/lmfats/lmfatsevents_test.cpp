@@ -226,8 +226,10 @@ TEST_P(LmfAtsEventTest, AFailedMeasurementStopsAndAbortsTheProcess) {
         callback.calls.clear();
         driver->m_bMeasuring = true;
         driver->m_bAreaScanActive = driver->m_bLineScanActive = driver->m_bRingScanActive = true;
-        auto& atsl = dynamic_cast<RuvavLMFATSLLowLevel&>(*driver);
-        atsl.m_bFeatureScanActive = true;
+        // The ATS-L's feature scan is no scan these events end.
+        auto* atsl = dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get());
+        if (atsl)
+            atsl->m_bFeatureScanActive = true;
         driver->abortFlag = false;
         sim->ClearLog();
         const quint32 start = Now();
@@ -242,7 +244,9 @@ TEST_P(LmfAtsEventTest, AFailedMeasurementStopsAndAbortsTheProcess) {
         EXPECT_FALSE(driver->m_bMeasuring);
         EXPECT_FALSE(driver->m_bAreaScanActive || driver->m_bLineScanActive ||
                      driver->m_bRingScanActive);
-        EXPECT_TRUE(atsl.m_bFeatureScanActive) << "the feature scan keeps its flag";
+        if (atsl) {
+            EXPECT_TRUE(atsl->m_bFeatureScanActive) << "the feature scan keeps its flag";
+        }
         EXPECT_TRUE(driver->stopFlag);
         EXPECT_TRUE(driver->abortFlag) << "stopped with end state 0";
         EXPECT_TRUE(sim->Log().contains(QStringLiteral("LmfMeasurement.StopMeasurement")));

@@ -1,0 +1,167 @@
+#include "kestrane/drivers/ats/ruvavlmfatslowlevel.h"
+
+#include "framework/archive.h"
+#include "kestrane/base/recordrollback.h"
+#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfstartupbodies.h"
+#include "vendor/lmf/lmfevents.h"
+
+using namespace lmf;
+
+IMPLEMENT_SERIAL(RuvavLMFATSLowLevel, LmfAtsDriverBase, 0)
+
+RuvavLMFATSLowLevel::RuvavLMFATSLowLevel() : RuvavLMFATSLowLevel(nullptr) {}
+
+RuvavLMFATSLowLevel::RuvavLMFATSLowLevel(TrackerLLCallBack* callback)
+    : LmfAtsDriverBase(callback, QStringLiteral("LMFATSWindowsMessengerWnd")) {}
+
+// ---- Settings record ----------------------------------------------------------------
+
+void RuvavLMFATSLowLevel::Serialize(CArchive& ar) {
+    SerializeAllOrNothing(
+        ar, [this](CArchive& record) { StoreSharedRecord(record, kRecordVersion); },
+        [this](CArchive& record) { LoadSharedRecord(record, kRecordVersion); });
+}
+
+// ---- Ending the work with the tracker ---------------------------------------------------
+
+bool RuvavLMFATSLowLevel::ShutDownTracker() {
+    if (s_bSwitchingLmfLas || !m_pLmfTracker)
+        return false;
+    return AtDriverBoundary(QStringLiteral("ShutDownTracker"), [this] {
+        LmfGuard guard;
+        guard.exception = LmfGuard::OnException::Lines;
+        const LmfPtr<LmfTracker> tracker = m_pLmfTracker;
+        // The tracker's disconnection while it shuts down is no lost connection.
+        m_bShuttingDown = true;
+        if (RunGuarded(*this, tracker, guard, [&] { tracker->ShutDown(); }) !=
+            LmfGuardOutcome::Done)
+            return false;
+        m_bShuttingDown = false;
+        return true;
+    });
+}
+
+bool RuvavLMFATSLowLevel::TrackerSleep(const QDateTime& until) {
+    if (s_bSwitchingLmfLas || !m_pLmfTracker)
+        return false;
+    return AtDriverBoundary(QStringLiteral("TrackerSleep"), [&] {
+        LmfGuard guard;
+        guard.exception = LmfGuard::OnException::Lines;
+        guard.comError = LmfGuard::OnComError::Report;
+        guard.other = LmfGuard::OnOther::General;
+        guard.texts = {"Exception when calling GoToSleep", "GoToSleep Failed"};
+        const LmfPtr<LmfTracker> tracker = m_pLmfTracker;
+        m_bShuttingDown = true;
+        if (RunGuarded(*this, tracker, guard, [&] { tracker->SleepUntil(LmfDateOf(until)); }) !=
+            LmfGuardOutcome::Done)
+            return false;
+        m_bShuttingDown = false;
+        return true;
+    });
+}
+
+// ---- The start-up's hooks ------------------------------------------------------------
+
+QString RuvavLMFATSLowLevel::SimulatorName() const {
+    return QStringLiteral("ats600simulator");
+}
+
+const IID& RuvavLMFATSLowLevel::TrackerEventsIid() const {
+    return LmfTrackerEvents::kAts600Iid;
+}
+
+const char* RuvavLMFATSLowLevel::MissingAts600ViewMessage() const {
+    return "Expecting ATS600, connected to tracker %s at ipaddress %s";
+}
+
+void RuvavLMFATSLowLevel::ProcessTargetSelectedChanged(const LmfPtr<LmfTargets>&,
+                                                       const LmfPtr<LmfTarget>&) {
+    NotInThisBuildOnce("the selected-target handling");
+}
+
+// ---- The events ----------------------------------------------------------------------
+
+void RuvavLMFATSLowLevel::OnLmfTriggeredMeasurementsArrived(
+    const LmfPtr<LmfTriggeredMeasurements>& measurements) {
+    if (measurements && measurements->Count() > 0)
+        NotInThisBuildOnce("the triggered-measurement handling");
+}
+
+void RuvavLMFATSLowLevel::OnAreaScanChanged() {
+    m_bRegionsSentToDialog = true;
+}
+
+void RuvavLMFATSLowLevel::OnLineScanChanged() {
+    m_bLinesSentToDialog = true;
+}
+
+void RuvavLMFATSLowLevel::OnTargetSelectedChanged(const LmfPtr<LmfTargets>& targets,
+                                                  const LmfPtr<LmfTarget>& target) {
+    if (!target)
+        OnBeamBroken();
+    else
+        ProcessTargetSelectedChanged(targets, target);
+}
+
+void RuvavLMFATSLowLevel::OnLmfTargetPositionChanged(const LmfPtr<LmfUnknown>&) {
+    NotInThisBuildOnce("the target-position handling");
+}
+
+void RuvavLMFATSLowLevel::OnActiveTipChanged(const LmfPtr<LmfUnknown>&) {
+    NotInThisBuildOnce("the active-tip handling");
+}
+
+void RuvavLMFATSLowLevel::OnCameraDialogClosed() {
+    NotInThisBuildOnce("the camera dialog's closing");
+}
+
+// ---- Operations that come with later parts of the driver ------------------------------------
+
+bool RuvavLMFATSLowLevel::TrackerSpecificOpChecks_Cals() {
+    return NotInThisBuild("the ATS operational checks");
+}
+
+bool RuvavLMFATSLowLevel::SetActiveReflector(const Reflector&) {
+    return NotInThisBuild("SetActiveReflector");
+}
+
+bool RuvavLMFATSLowLevel::ReloadMfcrReflectorsAndProbes(bool) {
+    return NotInThisBuild("ReloadMfcrReflectorsAndProbes");
+}
+
+void RuvavLMFATSLowLevel::PopTrackerSpecificSettingsDlg() {
+    NotInThisBuild("the ATS settings dialog");
+}
+
+void RuvavLMFATSLowLevel::TkrUtilities() {
+    NotInThisBuild("the ATS utilities dialog");
+}
+
+bool RuvavLMFATSLowLevel::ADMGoToSearchLock(const Vector&, double, int, bool) {
+    return NotInThisBuild("ADMGoToSearchLock");
+}
+
+bool RuvavLMFATSLowLevel::CanDoRuvavGoAndMeasure() {
+    return NotInThisBuild("CanDoRuvavGoAndMeasure");
+}
+
+bool RuvavLMFATSLowLevel::GetExtraScanData(QString, double&) {
+    return NotInThisBuild("GetExtraScanData");
+}
+
+bool RuvavLMFATSLowLevel::MeasureCameraScan() {
+    return NotInThisBuild("MeasureCameraScan");
+}
+
+bool RuvavLMFATSLowLevel::MeasureLevel(Transform&, QString&, QStringList&) {
+    return NotInThisBuild("MeasureLevel");
+}
+
+bool RuvavLMFATSLowLevel::ReadNivel(double&, double&, bool&, bool&) {
+    return NotInThisBuild("ReadNivel");
+}
+
+bool RuvavLMFATSLowLevel::SetLevelCompOn(bool, bool, bool) {
+    return NotInThisBuild("SetLevelCompOn");
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The driver of the Ruvav ATS600 tracker, reached through the LMF
+// automation objects. No tracker type makes it; it is made by its run-time
+// class. It adds to the base it shares with the ATS-L driver its simulator,
+// its tracker events, the refusal of a tracker without the ATS600 view, its
+// way of ending the connection and its failure reports, the scan lists'
+// "Changed" marks and its version-4 settings record. Operations that come
+// with later parts of the driver log that they are not part of this build and
+// answer false.
+#include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
+
+class RuvavLMFATSLowLevel : public LmfAtsDriverBase {
+    DECLARE_SERIAL(RuvavLMFATSLowLevel)
+public:
+    static constexpr BYTE kRecordVersion = 4;
+
+    // Made through the run-time class: no callback, reports go nowhere.
+    RuvavLMFATSLowLevel();
+    explicit RuvavLMFATSLowLevel(TrackerLLCallBack* callback);
+
+    // ---- TrackerLowLevel ------------------------------------------------------
+
+    // The base record, the start parameters, then version 4 and the six
+    // shared settings. A later version, or a record that ends early, is
+    // refused and changes nothing.
+    void Serialize(CArchive& ar) override;
+    // An LMF exception is reported in the report lines; the shutdown flag
+    // then stays up, so the tracker's going away raises no alarm.
+    bool ShutDownTracker() override;
+    // As ShutDownTracker; a COM error is reported through the tracker's
+    // description, anything else as "GoToSleep Failed".
+    bool TrackerSleep(const QDateTime& until) override;
+    bool TrackerSpecificOpChecks_Cals() override;
+    bool SetActiveReflector(const Reflector& reflector) override;
+    bool ReloadMfcrReflectorsAndProbes(bool notify) override;
+    void PopTrackerSpecificSettingsDlg() override;
+    void TkrUtilities() override;
+    bool ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut,
+                           bool waitForTarget) override;
+    bool CanDoRuvavGoAndMeasure() override;
+    bool GetExtraScanData(QString text, double& value) override;
+    bool MeasureCameraScan() override;
+    bool MeasureLevel(Transform& frame, QString& prompt, QStringList& report) override;
+    bool ReadNivel(double& x, double& y, bool& inAccurateRange,
+                   bool& outOfMeasurableRange) override;
+    bool SetLevelCompOn(bool on, bool flag, bool report) override;
+
+    // ---- LmfAtsDriverBase ------------------------------------------------------
+
+    QString SimulatorName() const override;
+    const lmf::IID& TrackerEventsIid() const override;
+    const char* MissingAts600ViewMessage() const override;
+    bool HandsSelectedTargetOnlyWhenReady() const override { return true; }
+    bool SharesTrackerWithScanner() const override { return false; }
+    bool SimulatorEndsAtOnce() const override { return false; }
+    void ProcessTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
+                                      const lmf::LmfPtr<lmf::LmfTarget>& target) override;
+
+    void OnLmfTriggeredMeasurementsArrived(
+        const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) override;
+    // The changed list is read back when the camera dialog closes.
+    void OnAreaScanChanged() override;
+    void OnLineScanChanged() override;
+    void OnTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
+                                 const lmf::LmfPtr<lmf::LmfTarget>& target) override;
+    void OnLmfTargetPositionChanged(const lmf::LmfPtr<lmf::LmfUnknown>& target) override;
+    void OnActiveTipChanged(const lmf::LmfPtr<lmf::LmfUnknown>& tip) override;
+    void OnCameraDialogClosed() override;
+};

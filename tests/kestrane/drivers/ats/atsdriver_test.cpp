@@ -1,0 +1,99 @@
+// The ATS driver as callers make it: by its run-time name and through the
+// registry, never for a tracker type; its defaults; and the operations that
+// come with later parts of the driver.
+#include "framework/log.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/tkrdata.h"
+#include "kestrane/base/tkrstartparams.h"
+#include "kestrane/core/driverregistry.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertypes.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/drivers/ats/ruvavlmfatslowlevel.h"
+#include "kestrane/drivers/atsl/ruvavlmfatsllowlevel.h"
+#include "kestrane/drivers/lmfats/lmfatsfixture.h"
+#include "support/kestrane/recordingcallback.h"
+#include "ulvo/hostlink/packets_measurement.h"
+#include "ulvo/transform.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void ExpectDefaults(RuvavLMFATSLowLevel& d) {
+    ExpectLmfAtsDefaults(d, "LMFATSWindowsMessengerWnd");
+}
+
+} // namespace
+
+// ---- Making the driver ----------------------------------------------------------------
+
+TEST(AtsFactoryTest, TheRunTimeNameMakesTheDriverWithoutACallback) {
+    std::unique_ptr<CObject> made(CRuntimeClass::FromName("RuvavLMFATSLowLevel")->CreateObject());
+    auto* driver = dynamic_cast<RuvavLMFATSLowLevel*>(made.get());
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->GetCallBack(), nullptr);
+    EXPECT_TRUE(driver->IsKindOf(RUNTIME_CLASS(LmfAtsDriverBase)));
+    EXPECT_FALSE(driver->IsKindOf(RUNTIME_CLASS(RuvavLMFATSLLowLevel)));
+    ExpectDefaults(*driver);
+}
+
+TEST(AtsFactoryTest, TheRegistryMakesItAndNoTrackerTypeDoes) {
+    const DriverRegistry::Maker make = DriverRegistry::Find(driverfamily::kATS);
+    ASSERT_NE(make, nullptr);
+    RecordingCallBack callback;
+    std::unique_ptr<TrackerLowLevel> made(make(&callback, 0));
+    auto* driver = dynamic_cast<RuvavLMFATSLowLevel*>(made.get());
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->GetCallBack(), &callback);
+    ExpectDefaults(*driver);
+    for (int type = 0; type < kTrackerTypeCount; ++type)
+        EXPECT_NE(TkrUserBox::DriverFamily(type), QStringLiteral("ATS")) << type;
+
+    // The ATS-L's type still makes the ATS-L; a wrapper takes the ATS in its place.
+    TkrUserBox box;
+    ASSERT_TRUE(box.SetTrackerType(kTypeATS));
+    EXPECT_NE(dynamic_cast<RuvavLMFATSLLowLevel*>(box.GetTrackerWrapper()->GetDriver()), nullptr);
+    ASSERT_TRUE(box.GetTrackerWrapper()->ReplaceDriver(
+        [](TrackerLLCallBack* cb) { return new RuvavLMFATSLowLevel(cb); }, kTypeATSL));
+    auto* ats = dynamic_cast<RuvavLMFATSLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+    ASSERT_NE(ats, nullptr);
+    EXPECT_NE(ats->GetCallBack(), nullptr);
+    EXPECT_EQ(box.GetTrackerWrapper()->GetTrackerType(), int(kTypeATSL));
+}
+
+TEST(AtsDriverTest, OperationsNotYetBuiltLogAndAnswerFalse) {
+    RecordingCallBack callback;
+    RuvavLMFATSLowLevel driver(&callback);
+    double a = 0, b = 0;
+    bool c = false, d = false;
+    Transform frame;
+    QString prompt;
+    QStringList report;
+    const std::pair<const char*, std::function<bool()>> cases[] = {
+        {"ReloadMfcrReflectorsAndProbes",
+         [&] { return driver.ReloadMfcrReflectorsAndProbes(true); }},
+        {"SetActiveReflector", [&] { return driver.SetActiveReflector(Reflector()); }},
+        {"ADMGoToSearchLock",
+         [&] { return driver.ADMGoToSearchLock(Vector(1, 2, 3), 0.1, 5, true); }},
+        {"CanDoRuvavGoAndMeasure", [&] { return driver.CanDoRuvavGoAndMeasure(); }},
+        {"GetExtraScanData", [&] { return driver.GetExtraScanData(QStringLiteral("x"), a); }},
+        {"MeasureCameraScan", [&] { return driver.MeasureCameraScan(); }},
+        {"MeasureLevel", [&] { return driver.MeasureLevel(frame, prompt, report); }},
+        {"ReadNivel", [&] { return driver.ReadNivel(a, b, c, d); }},
+        {"SetLevelCompOn", [&] { return driver.SetLevelCompOn(true, false, false); }},
+        {"operational checks", [&] { return driver.TrackerSpecificOpChecks_Cals(); }},
+        {"settings dialog",
+         [&] {
+             driver.PopTrackerSpecificSettingsDlg();
+             return false;
+         }},
+        {"utilities dialog",
+         [&] {
+             driver.TkrUtilities();
+             return false;
+         }},
+    };
+    ExpectEachNotPartOfThisBuild(cases);
+    EXPECT_TRUE(callback.calls.isEmpty());
+}
