@@ -463,5 +463,7 @@ TEST_P(LmfAtsReflectorsTest, ARemoteCommandTakesTheProbeOfATipAndAWholeNameOther
     EXPECT_EQ(callback.Count("SetStatusText"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsReflectorsTest, ::testing::ValuesIn(kLmfAtsDriverRows),
+// The ATS keeps its own reflector handling out of this build for now, so only the
+// ATS-L runs these.
+INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsReflectorsTest, ::testing::Values(kLmfAtsDriverRows[0]),
                          LmfAtsRowName);

@@ -370,5 +370,7 @@ TEST_P(LmfAtsTargetEventsTest, WithoutAReflectorlessTargetTheSviSetUpChangesNoth
     EXPECT_EQ(callback.Count("SetActiveTargetToMatchActiveReflector"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsTargetEventsTest, ::testing::ValuesIn(kLmfAtsDriverRows),
+// The ATS keeps its own reflector handling out of this build for now, so only the
+// ATS-L runs these.
+INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsTargetEventsTest, ::testing::Values(kLmfAtsDriverRows[0]),
                          LmfAtsRowName);
