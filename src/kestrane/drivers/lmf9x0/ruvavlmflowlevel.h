@@ -296,6 +296,10 @@ public:
     QString activeProbeName;
     int activeTipIndex = -1;
     bool noBufferingFlag = false;
+    // Seconds of the run's first time-stamped point, which its points count
+    // from; the tick the last target position went to the host.
+    double runTimeBase = 0.0;
+    quint32 lastPositionUpdateTick = 0;
     std::unique_ptr<RuvavLMF1StartParams> startParams;
     QString lmfAssemblyVersion;
     QString trackerPilotPath;
@@ -358,9 +362,6 @@ private:
     void ConfirmBeam();
     // Sets the active face of the active definition and of its stored copy.
     void SetActiveFace(int faceId);
-    quint32 lastPositionUpdateTick = 0;
-    // Seconds of the run's first time-stamped point, which its points count from.
-    double runTimeBase = 0.0;
 
     // Every sink the driver made, detached and let go with it.
     std::vector<std::shared_ptr<Lmf9x0SinkBase>> m_sinks;
