@@ -108,11 +108,7 @@ bool RuvavLMFAT500LowLevel::ChangeFace() {
 
 bool RuvavLMFAT500LowLevel::EnsureInFrontFace() {
     return AtDriverBoundary(QStringLiteral("EnsureInFrontFace"), [this] {
-        if (!m_pTracker)
-            return false;
-        const qint32 face = m_pTracker->Face()->Value();
-        m_bFrontFace = face == 0;
-        return face == 0 || ChangeFace();
+        return m_pTracker && LmfEnsureInFrontFace(*this, m_pTracker, m_bFrontFace);
     });
 }
 

@@ -26,7 +26,7 @@ bool RuvavLMFLowLevel::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
     if (!lmfTracker || lmfRdsSwitching)
         return false;
     Vector rtp;
-    if (!ConvertXYZToTrackerAngles(xyz, rtp))
+    if (!::ConvertXYZToTrackerAngles(xyz, rtp))
         return false;
     if (scannerActive)
         return NotInThisBuild("the scanner link's pointing");
@@ -58,7 +58,7 @@ bool RuvavLMFLowLevel::PointAt(const Vector& xyz, bool cameraView) {
     if (!((lmfTracker && !lmfRdsSwitching) || scannerActive))
         return false;
     Vector rtp;
-    if (!ConvertXYZToTrackerAngles(xyz, rtp))
+    if (!::ConvertXYZToTrackerAngles(xyz, rtp))
         return false;
     if (scannerActive)
         return NotInThisBuild("the scanner link's pointing");
@@ -93,11 +93,8 @@ bool RuvavLMFLowLevel::ChangeFace() {
 bool RuvavLMFLowLevel::EnsureInFrontFace() {
     if (!LmfGuardPasses())
         return false;
-    return Unguarded("EnsureInFrontFace", [this] {
-        const qint32 face = lmfTracker->Face()->Value();
-        inFace1 = face == 0;
-        return face == 0 || ChangeFace();
-    });
+    return Unguarded("EnsureInFrontFace",
+                     [this] { return LmfEnsureInFrontFace(*this, lmfTracker, inFace1); });
 }
 
 bool RuvavLMFLowLevel::GetCurrentFace(QString& face) {

@@ -84,8 +84,8 @@ void RuvavLMFLowLevel::OnLmfTargetSelected(const LmfPtr<LmfTargets>&,
         }
         QString found = activeReflectorName;
         bool made = reflectors->SetActiveReflectorByName(found);
-        if (!made && reflectors->FindReflectorWithStringsInName(reflectorSizeToken,
-                                                                QStringLiteral("RRR"), found))
+        if (!made && reflectors->FindReflectorWithStringsInName(QStringLiteral("RRR"),
+                                                                reflectorSizeToken, found))
             made = reflectors->SetActiveReflectorByName(found);
         if (made) {
             TellHostActiveReflector();
@@ -150,14 +150,7 @@ void RuvavLMFLowLevel::OnLmfTargetSelected(const LmfPtr<LmfTargets>&,
 void RuvavLMFLowLevel::OnLmfActiveTipChanged(const LmfPtr<LmfUnknown>& tip) {
     if (!LmfGuardPasses())
         return;
-    LmfGuard guard;
-    guard.exception = LmfGuard::OnException::Full;
-    guard.nullExceptionGoesOn = true;
-    guard.comError = LmfGuard::OnComError::Report;
-    guard.other = LmfGuard::OnOther::General;
-    guard.texts = {"Exception when trying to ProcessActiveTipChanged",
-                   "ProcessActiveTipChanged Failed", "ProcessActiveTipChanged Exception",
-                   "ProcessActiveTipChanged Failed, General Exeption"};
+    const LmfGuard guard = LmfActiveTipGuard();
     AtHandlerBoundary(QStringLiteral("OnLmfActiveTipChanged"), [&] {
         RunGuarded(*this, lmfTracker, guard,
                    [&] { ProcessActiveTipChanged(tip ? tip.Query<LmfTip>() : nullptr); });

@@ -263,6 +263,13 @@ bool LmfChangeFace(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, b
     return validDistance;
 }
 
+bool LmfEnsureInFrontFace(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+                          bool& frontFace) {
+    const qint32 face = tracker->Face()->Value();
+    frontFace = face == 0;
+    return face == 0 || driver.ChangeFace();
+}
+
 bool LmfPollPosition(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, bool validDistance,
                      bool fastPoll, Vector& dhv, bool anglesOnly) {
     if (!validDistance) {

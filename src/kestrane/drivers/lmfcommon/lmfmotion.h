@@ -84,6 +84,10 @@ bool LmfSearchLock(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& 
 bool LmfChangeFace(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
                    bool& frontFace, const bool& validDistance);
 
+// Reads the face into `frontFace`; face 2 is changed.
+bool LmfEnsureInFrontFace(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                          bool& frontFace);
+
 // The position: without a lock only with `anglesOnly` (distance 0 and the
 // head's direction); locked, the last position received when `fastPoll`,
 // else the tracker's last stationary point.

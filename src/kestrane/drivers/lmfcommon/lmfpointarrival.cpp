@@ -65,10 +65,10 @@ void LmfPointArrival::OnMeasurementArrived(const LmfPtr<LmfMeasurementResults>& 
         OnStationaryPoint3D(point);
     else if (first.Query<LmfStreamResult6D>()) {
         if (results)
-            OnStream6D(results, HasPreciseTime(first.Query<LmfTimeStamp>()));
+            OnStream(results, true, HasPreciseTime(first.Query<LmfTimeStamp>()));
     } else if (first.Query<LmfStreamResult3D>()) {
         if (results)
-            OnStream3D(results, HasPreciseTime(first.Query<LmfTimeStamp>()));
+            OnStream(results, false, HasPreciseTime(first.Query<LmfTimeStamp>()));
     }
 }
 
@@ -113,46 +113,36 @@ void LmfPointArrival::OnStationaryPoint3D(const LmfPtr<LmfPointResult3D>& point)
     measuring = false;
 }
 
-void LmfPointArrival::OnStream6D(const LmfPtr<LmfMeasurementResults>& results,
-                                 bool hasPreciseTime) const {
+void LmfPointArrival::OnStream(const LmfPtr<LmfMeasurementResults>& results, bool sixD,
+                               bool hasPreciseTime) const {
     const LmfPointLimit limit = Limit();
     bool appended = false;
     Vector last;
     for (qint32 i = 0; i < results->Count(); ++i) {
-        const auto result = results->Item(i).Query<LmfStreamResult6D>();
-        if (!result)
-            throw LmfComError(E_POINTER, QStringLiteral("LmfStreamResult6D"));
-        Vector dhv = LmfObservation(result->Position());
-        CorrectLmfDistance(driver, dhv);
-        Vector orientation = LmfOrientation(driver, result->Orientation(), ProbeTracker());
-        ApplyLmfFaceOffset(driver, dhv, orientation);
-        const double time =
-            StreamTime(result.Query<LmfTimeStamp>(), result->TimeStamp(), hasPreciseTime);
-        if (AppendCountedLmfPoint(driver, limit, dhv, &orientation, time))
-            return;
-        appended = true;
-        last = dhv;
-    }
-    if (!appended)
-        return;
-    postPoints();
-    driver.lastGoodPosition = last;
-}
-
-void LmfPointArrival::OnStream3D(const LmfPtr<LmfMeasurementResults>& results,
-                                 bool hasPreciseTime) const {
-    const LmfPointLimit limit = Limit();
-    bool appended = false;
-    Vector last;
-    for (qint32 i = 0; i < results->Count(); ++i) {
-        const auto result = results->Item(i).Query<LmfStreamResult3D>();
-        if (!result)
-            continue;
-        Vector dhv = LmfObservation(result->Position());
-        CorrectLmfDistance(driver, dhv);
-        const double time =
-            StreamTime(result.Query<LmfTimeStamp>(), result->TimeStamp(), hasPreciseTime);
-        if (AppendCountedLmfPoint(driver, limit, dhv, nullptr, time))
+        const LmfPtr<LmfMeasurementResult> item = results->Item(i);
+        Vector dhv;
+        Vector orientation;
+        DATE stamp = 0;
+        if (sixD) {
+            // Every item of a 6D stream must be one.
+            const auto result = item.Query<LmfStreamResult6D>();
+            if (!result)
+                throw LmfComError(E_POINTER, QStringLiteral("LmfStreamResult6D"));
+            dhv = LmfObservation(result->Position());
+            CorrectLmfDistance(driver, dhv);
+            orientation = LmfOrientation(driver, result->Orientation(), ProbeTracker());
+            ApplyLmfFaceOffset(driver, dhv, orientation);
+            stamp = result->TimeStamp();
+        } else {
+            const auto result = item.Query<LmfStreamResult3D>();
+            if (!result)
+                continue;
+            dhv = LmfObservation(result->Position());
+            CorrectLmfDistance(driver, dhv);
+            stamp = result->TimeStamp();
+        }
+        const double time = StreamTime(item.Query<LmfTimeStamp>(), stamp, hasPreciseTime);
+        if (AppendCountedLmfPoint(driver, limit, dhv, sixD ? &orientation : nullptr, time))
             return;
         appended = true;
         last = dhv;

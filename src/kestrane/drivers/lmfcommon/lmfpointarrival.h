@@ -62,10 +62,9 @@ private:
     lmf::LmfPtr<lmf::LmfTracker> ProbeTracker() const;
     void OnStationaryPoint6D(const lmf::LmfPtr<lmf::LmfPointResult6D>& point) const;
     void OnStationaryPoint3D(const lmf::LmfPtr<lmf::LmfPointResult3D>& point) const;
-    void OnStream6D(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results,
-                    bool hasPreciseTime) const;
-    void OnStream3D(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results,
-                    bool hasPreciseTime) const;
+    // A 6D stream fails at an item of another kind; a 3D stream skips it.
+    void OnStream(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results, bool sixD,
+                  bool hasPreciseTime) const;
     double StreamTime(const lmf::LmfPtr<lmf::LmfTimeStamp>& precise, lmf::DATE stamp,
                       bool hasPreciseTime) const;
     bool HasPreciseTime(const lmf::LmfPtr<lmf::LmfTimeStamp>& first) const;

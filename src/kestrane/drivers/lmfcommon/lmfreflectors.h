@@ -4,6 +4,7 @@
 // the active definition chosen from the tracker's selection, a definition
 // made active selected on the tracker, and a remote command's target. Each
 // family adds how it lists and selects its probes.
+#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "vendor/lmf/lmfobjects.h"
 
 #include <QString>
@@ -62,6 +63,11 @@ void ActivateLmfProbeDefinitions(TrackerLowLevel& driver, const QString& probeNa
 // A valid distance once the tracker is ready to measure.
 void CheckLmfBeamOnTarget(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker);
 // Tells the host that the probe has no tip.
+// How the handler of a changed active tip reports a failure: the LMF
+// exception in full (a null one goes on), COM errors reported, anything else
+// with the handler's own texts.
+LmfGuard LmfActiveTipGuard();
+
 void ReportLmfMissingTip(TrackerLowLevel& driver, const QString& probeName);
 
 // Leading blanks, a sign and the digits that follow; 0 when there are none.

@@ -1,0 +1,309 @@
+// The AT960/930's moves on the simulated AT960 and the virtual clock:
+// completions, failures and silences, the searches, the face, the polls and
+// the keyboard drive.
+#include "framework/ui/dialogscript.h"
+#include "kestrane/base/tkrstartparams.h"
+#include "kestrane/drivers/simulator/driveadm_kbd_dlg.h"
+#include "lmf9x0measurefixture.h"
+
+using namespace lmf;
+
+namespace {
+
+Vector At(double distance, double horizontal, double vertical) {
+    return Vector(distance, horizontal, vertical).RTPtoXYZ();
+}
+
+constexpr qint64 kStillSearching = 1840707;
+
+} // namespace
+
+class Lmf9x0MotionTest : public Lmf9x0MeasureTest {
+public:
+    QStringList StatusTexts() const {
+        QStringList texts;
+        for (const QString& text : Texts("SetStatusText"))
+            if (text.contains(QStringLiteral("Retro")) || text.contains(QStringLiteral("Timeout")))
+                texts.append(text);
+        return texts;
+    }
+};
+
+TEST_F(Lmf9x0MotionTest, HomeCompletesFailsOrIsNeverAnswered) {
+    struct Case {
+        const char* name;
+        double timeOut;
+        quint32 duration;
+        bool fails;
+        bool result;
+        quint32 elapsed;
+    };
+    const Case cases[] = {
+        {"completes within the time-out", 5.0, 2000, false, true, 2000},
+        {"time-out 0 waits 10 s", 0.0, 12000, false, false, 10000},
+        {"the completion fails", 5.0, 100, true, false, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        sim->SetDuration(QStringLiteral("GoHomePosition"), c.duration);
+        if (c.fails)
+            sim->FailNextCompletion(QStringLiteral("GoHomePosition"), 200060);
+        boxes.Boxes();
+        const quint32 start = Now();
+        EXPECT_EQ(driver->Home(Reflector(), c.timeOut), c.result);
+        EXPECT_GE(Now() - start, c.elapsed);
+        EXPECT_LT(Now() - start, c.elapsed + 3700);
+        EXPECT_EQ(driver->goHomeState, c.result ? 1 : c.fails ? 2 : 0);
+    }
+}
+
+TEST_F(Lmf9x0MotionTest, PointAtRefusesTheOriginAndNudgesOnTheSimulator) {
+    EXPECT_FALSE(driver->PointAt(Vector(), false));
+    EXPECT_TRUE(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).isEmpty());
+
+    // The simulator path: the lock assumed, off and back, nothing waited for.
+    driver->m_Status.validDistance = false;
+    sim->SetDuration(QStringLiteral("PositionTo"), 5000);
+    const quint32 start = Now();
+    EXPECT_TRUE(driver->PointAt(At(5.0, 30.0, 80.0), false));
+    EXPECT_LT(Now() - start, 50u);
+    EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), 3);
+    EXPECT_TRUE(driver->m_Status.validDistance);
+    EXPECT_TRUE(driver->m_Status.onRetro);
+
+    // A real tracker is waited for.
+    sim->SetDuration(QStringLiteral("PositionTo"), 10);
+    driver->StartParams().connectToTracker = true;
+    sim->ClearLog();
+    EXPECT_TRUE(driver->PointAt(At(5.0, 10.0, 85.0), false));
+    EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), 1);
+}
+
+TEST_F(Lmf9x0MotionTest, JogNegatesTheHorizontalAngleAndARelativeMoveSendsNoDistance) {
+    sim->SetDuration(QStringLiteral("PositionTo"), 10);
+    EXPECT_TRUE(driver->Jog(Vector(4.0, 30.0, 80.0), false, false, false, false));
+    EXPECT_NEAR(sim->State()->headH, -30.0, 1e-9);
+    EXPECT_NEAR(sim->State()->headV, 80.0, 1e-9);
+    EXPECT_TRUE(driver->Jog(Vector(9.0, 5.0, 2.0), true, false, false, false));
+    EXPECT_NEAR(sim->State()->headH, -35.0, 1e-9);
+    EXPECT_NEAR(sim->State()->headV, 82.0, 1e-9);
+    EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), 2);
+}
+
+TEST_F(Lmf9x0MotionTest, ADMGoToSearchLockDrivesToTheTargetOrSearchesAndWaits) {
+    struct Case {
+        const char* name;
+        std::function<void(Lmf9x0MotionTest&)> arrange;
+        int timeOut;
+        bool wait;
+        bool result;
+        quint32 elapsed;
+        QStringList statusTexts;
+        int toTarget;
+    };
+    const QString waiting = QStringLiteral("Waiting for Retro...");
+    const QString timedOut = QStringLiteral("ADMGoToSearchLock Timeout Error");
+    const Case cases[] = {
+        {"firmware and assembly 1.3 and a target: driven to it",
+         [](Lmf9x0MotionTest& t) {
+             t.driver->lmfAssemblyVersion = QStringLiteral("1.3");
+             t.driver->activeLmfTarget = t.driver->lmfTracker->Targets()->Item(0);
+             t.LoseTarget();
+             t.sim->PlaceTarget(0.0, 90.0, 5.0);
+         },
+         5,
+         true,
+         true,
+         1000,
+         {},
+         1},
+        {"an old assembly searches instead",
+         [](Lmf9x0MotionTest& t) {
+             t.driver->lmfAssemblyVersion = QStringLiteral("1.2");
+             t.driver->activeLmfTarget = t.driver->lmfTracker->Targets()->Item(0);
+         },
+         5,
+         false,
+         true,
+         1000,
+         {},
+         0},
+        {"wait for the target, 5 s: given up after 6 s",
+         [](Lmf9x0MotionTest& t) { t.LoseTarget(); },
+         5,
+         true,
+         false,
+         6000,
+         {waiting, timedOut},
+         0},
+        {"1840707 with the wait: unreported, the wait runs",
+         [](Lmf9x0MotionTest& t) {
+             t.LoseTarget();
+             t.sim->FailNext(QStringLiteral("LmfTracker.PositionTo"), SimFailure::ComError,
+                             kStillSearching);
+         },
+         1,
+         true,
+         false,
+         2000,
+         {waiting, timedOut},
+         0},
+        {"1840707 without the wait fails",
+         [](Lmf9x0MotionTest& t) {
+             t.sim->FailNext(QStringLiteral("LmfTracker.PositionTo"), SimFailure::ComError,
+                             kStillSearching);
+         },
+         5,
+         false,
+         false,
+         0,
+         {},
+         0},
+        {"the lock already held: the process answers at once",
+         [](Lmf9x0MotionTest& t) { t.callback.processRunning = true; },
+         5,
+         true,
+         true,
+         1000,
+         {},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        driver->activeLmfTarget = nullptr;
+        c.arrange(*this);
+        callback.calls.clear();
+        sim->ClearLog();
+        const quint32 start = Now();
+        EXPECT_EQ(driver->ADMGoToSearchLock(At(5.0, 0.0, 90.0), 0.05, c.timeOut, c.wait), c.result);
+        EXPECT_LE(Now() - start, c.elapsed + 30);
+        if (!c.statusTexts.isEmpty()) {
+            EXPECT_GE(Now() - start, c.elapsed);
+        }
+        EXPECT_EQ(StatusTexts(), c.statusTexts);
+        EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionToTarget")).size(), c.toTarget);
+    }
+}
+
+TEST_F(Lmf9x0MotionTest, ADMSearchLockChecksItsRangesInInches) {
+    Units::distunit = 1;
+    struct Case {
+        const char* name;
+        double radius;
+        double seed;
+        int timeOut;
+        QString rangeError; // empty: the search starts
+    };
+    const Case cases[] = {
+        {"radius at the maximum", 1.0, 5.0, 10, {}},
+        {"radius above the maximum", 1.0001, 5.0, 10,
+         "Search Radius Min,Max = 0.000000,39.370079 in"},
+        {"seed below the minimum", 0.1, -0.5, 10,
+         "Search Seed Dist. Min,Max = 0.000000,3149.606299 in"},
+        {"time-out below its minimum in seconds", 0.1, 5.0, 0,
+         "Search Timeout Min,Max = 0.500000,60.000000 sec"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Units::distunit = 1;
+        sim->SetDuration(QStringLiteral("TargetSearch"), 100);
+        driver->ADMSearchLock(c.radius, c.seed, c.timeOut);
+        const bool started = !LmfCalls(QStringLiteral("LmfTargetSearch.Start")).isEmpty();
+        EXPECT_EQ(started, c.rangeError.isEmpty());
+        if (!c.rangeError.isEmpty()) {
+            EXPECT_EQ(Texts("SetStatusText"), QStringList{c.rangeError});
+        }
+    }
+    // Without hardware the tracker is not asked.
+    Fresh();
+    callback.withoutHardware = true;
+    EXPECT_TRUE(driver->ADMSearchLock(1.0, 5.0, 10));
+    EXPECT_TRUE(sim->Log().isEmpty());
+}
+
+TEST_F(Lmf9x0MotionTest, ChangeFaceTakesTheFaceTheTrackerAnswers) {
+    struct Case {
+        qint32 face;
+        bool inFace1;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
+        SCOPED_TRACE(c.face);
+        Fresh();
+        driver->inFace1 = c.face != 2 ? !c.inFace1 : false;
+        sim->ScriptFaceChanges({c.face});
+        const quint32 start = Now();
+        EXPECT_TRUE(driver->ChangeFace());
+        EXPECT_EQ(driver->inFace1, c.inFace1);
+        EXPECT_NEAR(double(Now() - start), 1000.0, 20.0);
+        QString face;
+        driver->GetCurrentFace(face);
+        EXPECT_EQ(face, c.inFace1 ? QStringLiteral("Face 1") : QStringLiteral("Face 2"));
+    }
+}
+
+TEST_F(Lmf9x0MotionTest, PollsAnswerFromTheDirectionTheLastPositionOrTheLastPoint) {
+    struct Case {
+        const char* name;
+        bool locked;
+        bool fast;
+        bool anglesOnly;
+        bool result;
+        Vector dhv;
+    };
+    const Vector kept(7.0, 8.0, 9.0);
+    const Case cases[] = {
+        {"unlocked, angles refused", false, false, false, false, kept},
+        {"unlocked, the direction", false, false, true, true, Vector(0.0, 360.0, 90.0)},
+        {"locked and fast: the last position", true, true, false, true, Vector(1.0, 2.0, 3.0)},
+        {"locked: no stationary point yet", true, false, false, false, kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver->m_Status.validDistance = c.locked;
+        driver->fastPollMode = c.fast;
+        driver->lastGoodPosition = Vector(1.0, 2.0, 3.0);
+        Vector dhv = kept;
+        EXPECT_EQ(driver->PollPosition(dhv, c.anglesOnly), c.result);
+        EXPECT_NEAR(dhv.x, c.dhv.x, 1e-6);
+        EXPECT_NEAR(dhv.y, c.dhv.y, 1e-6);
+        EXPECT_NEAR(dhv.z, c.dhv.z, 1e-6);
+    }
+
+    // The fast poll answers what the poll answers and restores the flag.
+    driver->fastPollMode = false;
+    driver->m_Status.validDistance = false;
+    Vector dhv;
+    EXPECT_FALSE(driver->FastPollPosition(dhv, false));
+    EXPECT_FALSE(driver->fastPollMode);
+    driver->m_Status.validDistance = true;
+    EXPECT_TRUE(driver->FastPollPosition(dhv, false));
+    EXPECT_FALSE(driver->fastPollMode);
+
+    // After a stationary point the slow poll and the beam reset read it.
+    sim->DeliverResults({{.kind = SimResult::Point3D, .horizontalAngle = 30.0, .distance = 4.0}});
+    Deliver();
+    driver->fastPollMode = false;
+    ASSERT_TRUE(driver->PollPosition(dhv, false));
+    EXPECT_NEAR(dhv.y, 330.0, 1e-6);
+    Vector centre;
+    ASSERT_TRUE(driver->GetReflectorCenterForBeamReset(centre));
+    EXPECT_NEAR(centre.x, 4.0, 1e-6);
+}
+
+TEST_F(Lmf9x0MotionTest, PopDriveADMUIRunsTheKeyboardDriveAndAnswersTheLock) {
+    using Dlg = DriveADM_Kbd_Dlg;
+    driver->settings.admSearchSeedDistance = 6.0;
+    DialogScript script(Dlg::IDD, [](Dialog& d) {
+        EXPECT_FALSE(d.GetDlgItem(Dlg::IDC_MEASURE_ALL)->isHidden());
+        EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_SCAN)->isHidden());
+        d.ClickButton(IDCANCEL);
+    });
+    EXPECT_EQ(driver->PopDriveADMUI(), driver->m_Status.validDistance);
+    EXPECT_EQ(script.Runs(), 1);
+    driver->scannerActive = true;
+    EXPECT_FALSE(driver->PopDriveADMUI());
+    EXPECT_EQ(script.Runs(), 1);
+}
