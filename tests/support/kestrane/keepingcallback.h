@@ -33,3 +33,19 @@ public:
         return sendMeasWithUpdate;
     }
 };
+
+// A host that keeps the point sets, may run without hardware, and whose
+// running process answers the pause with a stable position.
+class LmfHostCallBack : public KeepingCallBack {
+public:
+    bool withoutHardware = false;
+    bool processRunning = false;
+    bool IsRunWithoutHardwareSet() override {
+        RecordingCallBack::IsRunWithoutHardwareSet();
+        return withoutHardware;
+    }
+    bool PauseProcessAndWaitForStable() override {
+        RecordingCallBack::PauseProcessAndWaitForStable();
+        return processRunning;
+    }
+};

@@ -11,6 +11,7 @@
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "support/kestrane/keepingcallback.h"
 #include "support/kestrane/unitsguard.h"
+#include "support/lmf/lmftestkit.h"
 #include "support/lmf/simfixture.h"
 #include "vendor/lmf/lmfevents.h"
 #include "vendor/lmf/simmeasurement.h"
@@ -21,21 +22,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <functional>
-
-class MeasuringCallBack : public KeepingCallBack {
-public:
-    bool withoutHardware = false;
-    // A running process answers the pause with a stable position.
-    bool processRunning = false;
-    bool IsRunWithoutHardwareSet() override {
-        RecordingCallBack::IsRunWithoutHardwareSet();
-        return withoutHardware;
-    }
-    bool PauseProcessAndWaitForStable() override {
-        RecordingCallBack::PauseProcessAndWaitForStable();
-        return processRunning;
-    }
-};
 
 class Lmf9x0MeasureTest : public lmf::test::LmfSimFixture {
 public:
@@ -87,11 +73,7 @@ public:
         driver->reflectors->AddReflector(reflector);
     }
     lmf::LmfPtr<lmf::LmfMeasurementProfile> Profile(const QString& name) {
-        const auto profiles = driver->lmfTracker->Measurement()->Profiles();
-        for (qint32 i = 0; i < profiles->Count(); ++i)
-            if (profiles->Item(i)->Name() == name)
-                return profiles->Item(i);
-        return {};
+        return ProfileNamed(driver->lmfTracker, name);
     }
     qint32 Accuracy() {
         return Profile(QStringLiteral("Stationary"))
@@ -99,13 +81,7 @@ public:
             ->Accuracy()
             ->Value();
     }
-    QStringList LmfCalls(const QString& prefix) const {
-        QStringList calls;
-        for (const QString& entry : sim->Log())
-            if (entry.startsWith(prefix))
-                calls.append(entry);
-        return calls;
-    }
+    QStringList LmfCalls(const QString& prefix) const { return SimCallsStartingWith(*sim, prefix); }
     QStringList Texts(const char* call) const {
         QStringList lines;
         for (const auto& c : callback.CallsOf(QString::fromLatin1(call)))
@@ -116,7 +92,7 @@ public:
 
     UnitsGuard units;
     MessageBoxScript boxes;
-    MeasuringCallBack callback;
+    LmfHostCallBack callback;
     std::unique_ptr<RuvavLMFLowLevel> driver;
     std::shared_ptr<lmf::SimTracker> sim;
 };

@@ -127,63 +127,70 @@ TEST_F(Lmf9x0ModesTest, TheDiscretePointIsTrueOnlyWhenAPointWasStored) {
     EXPECT_LT(Now() - start, 100u);
 }
 
-TEST_F(Lmf9x0ModesTest, TheCustomTriggerChecksItsLimitsBeforeAnyWrite) {
-    sim->SetLimits(QStringLiteral("MinimalTimeDelay"), 1.0, 100.0);
+TEST_F(Lmf9x0ModesTest, TheCustomTriggerChecksWritesAndClocksAsEachCaseSays) {
+    const QString trigger = QStringLiteral("Custom Trigger");
     struct Case {
         const char* name;
+        std::function<void(Lmf9x0ModesTest&)> arrange;
+        int clock;
         double delay;
+        double frequency;
         bool accepted;
+        bool triggerWritten;
+        bool clockAsked;
+        QString box; // empty: none
     };
-    for (const Case& c : {Case{"at the minimum", 1.0, true}, Case{"at the maximum", 100.0, true},
-                          Case{"below", 0.5, false}, Case{"above", 100.5, false}}) {
+    const auto limits = [](Lmf9x0ModesTest& t) {
+        t.sim->SetLimits(QStringLiteral("MinimalTimeDelay"), 1.0, 100.0);
+    };
+    const auto none = [](Lmf9x0ModesTest&) {};
+    const Case cases[] = {
+        {"delay at the minimum", limits, 1, 1.0, 0.0, true, true, false, {}},
+        {"delay at the maximum", limits, 1, 100.0, 0.0, true, true, false, {}},
+        {"delay below: refused before any write", limits, 1, 0.5, 0.0, false, false, false,
+         "Minimal Time Delay Min,Max = 1.000000,100.000000 ms"},
+        {"delay above: refused before any write", limits, 1, 100.5, 0.0, false, false, false,
+         "Minimal Time Delay Min,Max = 1.000000,100.000000 ms"},
+        {"internal 100 Hz: 10 ms on Continuous Time", none, 0, 2.5, 100.0, true, true, true, {}},
+        {"internal 0 Hz: the internal clock's range, the trigger written", none, 0, 2.5, 0.0, false,
+         true, true, "Internal Clock Temporal Period Min,Max = 1.000000,100000.000000 ms"},
+        {"the last Continuous Time of another kind finds none",
+         [](Lmf9x0ModesTest& t) { t.sim->AddPlainProfile(QStringLiteral("Continuous Time")); }, 0,
+         2.5, 100.0, false, true, false,
+         "Could not locate a Continuous Time mode on the controller, needed for Custom "
+         "Trigger's internal clock."},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EndRun();
-        EXPECT_EQ(driver->MeasureCustomTrigger(1, 1, 0, 1, c.delay, 0.0, 20, false), c.accepted);
-        const bool written = !LmfCalls(QStringLiteral("LmfRangedDouble.SetValue")).isEmpty();
-        EXPECT_EQ(written, c.accepted);
+        Fresh();
+        c.arrange(*this);
+        sim->ClearLog();
+        const int before = int(boxes.Boxes().size());
+        EXPECT_EQ(driver->MeasureCustomTrigger(c.clock, 1, 0, 5, c.delay, c.frequency, 33, true),
+                  c.accepted);
+        EXPECT_EQ(!LmfCalls(QStringLiteral("LmfRangedInt.SetValue")).isEmpty(), c.triggerWritten);
+        EXPECT_EQ(!LmfCalls(QStringLiteral("LmfContinuousTimeProfile")).isEmpty(), c.clockAsked);
+        EXPECT_EQ(driver->lmfTracker->Measurement()->Profiles()->Selected()->Name(), trigger);
+        if (c.box.isEmpty()) {
+            EXPECT_EQ(int(boxes.Boxes().size()), before);
+        } else {
+            ASSERT_EQ(int(boxes.Boxes().size()), before + 1);
+            EXPECT_EQ(boxes.Boxes().last().text, c.box);
+        }
+        if (c.accepted) {
+            EXPECT_TRUE(driver->noBufferingFlag);
+            EXPECT_EQ(driver->expectedPointCount, 0);
+            // No mode starts the point hand-off timer.
+            EXPECT_FALSE(driver->Messenger().KillTimer(LMFWindowsMessenger::kPointTimer));
+        }
+        if (c.accepted && c.clockAsked) {
+            EXPECT_DOUBLE_EQ(Profile(QStringLiteral("Continuous Time"))
+                                 .Query<LmfContinuousTimeProfile>()
+                                 ->TemporalPeriod()
+                                 ->Value(),
+                             1000.0 / c.frequency);
+        }
     }
-    ASSERT_EQ(boxes.Boxes().size(), 2);
-    EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Range Error"));
-    EXPECT_EQ(boxes.Boxes()[0].text,
-              QStringLiteral("Minimal Time Delay Min,Max = 1.000000,100.000000 ms"));
-    // No mode starts the point hand-off timer.
-    EXPECT_FALSE(driver->Messenger().KillTimer(LMFWindowsMessenger::kPointTimer));
-    EXPECT_EQ(driver->expectedPointCount, 0);
-}
-
-TEST_F(Lmf9x0ModesTest, TheCustomTriggersInternalClockTakesTheLastContinuousTimeProfile) {
-    // The internal clock at 100 Hz: 10 ms, "Custom Trigger" stays selected.
-    EXPECT_TRUE(driver->MeasureCustomTrigger(0, 1, 0, 5, 2.5, 100.0, 20, true));
-    const auto clock = Profile(QStringLiteral("Continuous Time")).Query<LmfContinuousTimeProfile>();
-    EXPECT_DOUBLE_EQ(clock->TemporalPeriod()->Value(), 10.0);
-    EXPECT_EQ(driver->lmfTracker->Measurement()->Profiles()->Selected()->Name(),
-              QStringLiteral("Custom Trigger"));
-    EXPECT_TRUE(driver->noBufferingFlag);
-
-    // The external clock never looks for "Continuous Time".
-    EndRun();
-    EXPECT_TRUE(driver->MeasureCustomTrigger(1, 0, 0, 0, 2.5, 0.0, 20, false));
-    EXPECT_TRUE(LmfCalls(QStringLiteral("LmfContinuousTimeProfile")).isEmpty());
-
-    // 0 Hz gives the internal clock's range error; the trigger's settings stay written.
-    EndRun();
-    EXPECT_FALSE(driver->MeasureCustomTrigger(0, 0, 0, 0, 2.5, 0.0, 33, true));
-    EXPECT_EQ(Profile(QStringLiteral("Custom Trigger"))
-                  .Query<LmfCustomTriggerProfile>()
-                  ->PacketRate()
-                  ->Value(),
-              33);
-    ASSERT_EQ(boxes.Boxes().size(), 1);
-    EXPECT_EQ(boxes.Boxes()[0].text,
-              QStringLiteral("Internal Clock Temporal Period Min,Max = 1.000000,100000.000000 ms"));
-
-    // The last profile of that name decides: one of another kind finds none.
-    sim->AddPlainProfile(QStringLiteral("Continuous Time"));
-    EXPECT_FALSE(driver->MeasureCustomTrigger(0, 0, 0, 0, 2.5, 100.0, 20, true));
-    ASSERT_EQ(boxes.Boxes().size(), 2);
-    EXPECT_EQ(boxes.Boxes()[1].text,
-              QStringLiteral("Could not locate a Continuous Time mode on the controller, needed "
-                             "for Custom Trigger's internal clock."));
 }
 
 TEST_F(Lmf9x0ModesTest, EveryModeRefusesWhileTheScannerLinkHoldsTheTracker) {

@@ -2,8 +2,8 @@
 // the records the host receives, the sampling text and RMS error, the point
 // limit, triggered batches, the camera view's immediate hand-off, the
 // precise time stamps, and the target's live position to the host.
-#include "kestrane/base/faceoffset.h"
 #include "lmf9x0measurefixture.h"
+#include "support/lmf/lmftestkit.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/oledate.h"
 
@@ -16,35 +16,6 @@ namespace {
 
 // Rz(-90) * Rx(90) as a rotation vector: 120 degrees about (1, -1, -1).
 const double kProbeTurn = 120.0 / std::sqrt(3.0);
-
-Reflector Smr(bool maker, double admOffset) {
-    Reflector r;
-    r.name = maker ? QStringLiteral("Maker SMR") : QStringLiteral("User SMR");
-    r.isMfcr = maker;
-    r.distanceOffset = admOffset;
-    return r;
-}
-
-Reflector SixD(std::int32_t kind) {
-    Reflector r;
-    r.name = QStringLiteral("Probe~Tip");
-    r.is6D = true;
-    r.targetCode = kind;
-    return r;
-}
-
-// A 6D definition whose face 2 has been measured: 0.1 m up the Z axis.
-Reflector SixDWithFace() {
-    Reflector r = SixD(999);
-    FaceOffset face;
-    face.id = 2;
-    face.name = QStringLiteral("Face Two");
-    face.isDefined = true;
-    face.transform.SetTranslation(0.0, 0.0, 0.1);
-    r.faceOffsets->AddOffset(face);
-    r.currentFaceId = 2;
-    return r;
-}
 
 void ExpectNear(const Vector& actual, const Vector& expected, double tolerance = 1e-9) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -101,19 +72,19 @@ TEST_F(Lmf9x0ResultsTest, EachArrivingResultBecomesTheRecordsTextAndRmsGiven) {
     const Vector probe(kProbeTurn, -kProbeTurn, -kProbeTurn);
     const Case cases[] = {
         {"6D single, kind 999",
-         SixD(999),
+         Probe(999),
          {sixD},
          {{Vector(5.0, 330.0, 80.0), true, plain, 0.0}},
          QStringLiteral("Face -1. ") + std6D + off,
          0.00003},
         {"6D single, a probe's kind",
-         SixD(3),
+         Probe(3),
          {sixD},
          {{Vector(5.0, 330.0, 80.0), true, probe, 0.0}},
          QStringLiteral("Face -1. ") + std6D + off,
          0.00003},
         {"6D single through a measured face",
-         SixDWithFace(),
+         ProbeWithFace(),
          {sixD},
          {{(Vector(5.0, 330.0, 80.0).RTPtoXYZ() + Vector(0.0, 0.0, 0.1)).XYZtoRTP(), true, plain,
            0.0}},
@@ -121,19 +92,19 @@ TEST_F(Lmf9x0ResultsTest, EachArrivingResultBecomesTheRecordsTextAndRmsGiven) {
              Tr("Offset Frame ") + QStringLiteral("'Face Two'"),
          0.00003},
         {"3D single at LMF angle 0, user reflector",
-         Smr(false, 0.01),
+         User3D(0.01),
          {threeD},
          {{Vector(4.99, 360.0, 90.0), false, Vector(), 0.0}},
          std3D + off,
          0.00004},
         {"3D single, maker's reflector keeps the distance",
-         Smr(true, 0.01),
+         Maker3D(0.01),
          {threeD},
          {{Vector(5.0, 360.0, 90.0), false, Vector(), 0.0}},
          std3D + off,
          0.00004},
         {"3D stream with an item of another kind",
-         Smr(true, 0.0),
+         Maker3D(0.0),
          {{.kind = SimResult::Stream3D, .horizontalAngle = 10.0, .distance = 2.0},
           {.kind = SimResult::Stream6D, .horizontalAngle = 20.0, .distance = 2.0},
           {.kind = SimResult::Stream3D, .horizontalAngle = 30.0, .distance = 2.0}},
@@ -142,7 +113,7 @@ TEST_F(Lmf9x0ResultsTest, EachArrivingResultBecomesTheRecordsTextAndRmsGiven) {
          {},
          0.0},
         {"6D stream, kind 999",
-         SixD(999),
+         Probe(999),
          {{.kind = SimResult::Stream6D, .horizontalAngle = 90.0, .distance = 3.0}},
          {{Vector(3.0, 270.0, 90.0), true, plain, 0.0}},
          {},
@@ -172,7 +143,7 @@ TEST_F(Lmf9x0ResultsTest, EachArrivingResultBecomesTheRecordsTextAndRmsGiven) {
 }
 
 TEST_F(Lmf9x0ResultsTest, TheLimitReachedMidCollectionStopsTheRunOnce) {
-    UseReflector(Smr(true, 0.0));
+    UseReflector(Maker3D(0.0));
     QList<SimResult> five;
     for (int i = 0; i < 5; ++i)
         five.append({.kind = SimResult::Stream3D, .horizontalAngle = double(i), .distance = 3.0});
@@ -212,7 +183,7 @@ TEST_F(Lmf9x0ResultsTest, TriggeredBatchesTurnRadiansAndQuaternionsAndMayGoUnbuf
     };
     const Case cases[] = {
         {"3D, angle 0 is 360, posted",
-         Smr(true, 0.0),
+         Maker3D(0.0),
          false,
          {.horizontalAngle = 0.0, .verticalAngle = 90.0, .distance = 2.0},
          Vector(2.0, 360.0, 90.0),
@@ -220,7 +191,7 @@ TEST_F(Lmf9x0ResultsTest, TriggeredBatchesTurnRadiansAndQuaternionsAndMayGoUnbuf
          Vector(),
          0},
         {"6D kind 999: 90 about Z taken as (z, y, x), unbuffered",
-         SixD(999),
+         Probe(999),
          true,
          {.horizontalAngle = 30.0,
           .verticalAngle = 80.0,
@@ -250,7 +221,7 @@ TEST_F(Lmf9x0ResultsTest, TriggeredBatchesTurnRadiansAndQuaternionsAndMayGoUnbuf
 }
 
 TEST_F(Lmf9x0ResultsTest, AStationaryPointWhileTheCameraViewIsOpenGoesAtOnce) {
-    UseReflector(Smr(true, 0.0));
+    UseReflector(Maker3D(0.0));
     driver->cameraViewOpen = true;
     sim->DeliverResults({{.kind = SimResult::Point3D, .distance = 4.0}});
     lmf::DeliverQueuedEvents();
@@ -260,7 +231,7 @@ TEST_F(Lmf9x0ResultsTest, AStationaryPointWhileTheCameraViewIsOpenGoesAtOnce) {
 }
 
 TEST_F(Lmf9x0ResultsTest, StreamTimesArePreciseSinceMidnightOrCountFromTheRunsFirstPoint) {
-    UseReflector(Smr(true, 0.0));
+    UseReflector(Maker3D(0.0));
     const QDate day(2026, 5, 1);
     const auto stamp = [&](int hour, int minute, int second) {
         SYSTEMTIME time;
@@ -300,7 +271,7 @@ TEST_F(Lmf9x0ResultsTest, StreamTimesArePreciseSinceMidnightOrCountFromTheRunsFi
 }
 
 TEST_F(Lmf9x0ResultsTest, PositionUpdatesDropStreamZerosAndFollowTheRate) {
-    UseReflector(Smr(true, 0.0));
+    UseReflector(Maker3D(0.0));
     driver->settings.updateHostWhenNotMeasuring = true;
     driver->settings.updateRateWhenNotMeasuring = 10.0;
     const SimResult zeroStream{
