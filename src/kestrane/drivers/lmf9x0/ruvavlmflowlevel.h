@@ -356,6 +356,9 @@ private:
     LmfPointArrival PointArrival();
     // The tip handler's body, under its failure report.
     void ProcessActiveTipChanged(const lmf::LmfPtr<lmf::LmfTip>& tip);
+    // The tracker angles of a move to xyz; false for the origin and while
+    // the scanner link, not part of this build, holds the tracker.
+    bool LmfAnglesOfMove(const Vector& xyz, Vector& rtp);
     // Tells the host the target that matches the active reflector.
     void TellHostActiveReflector();
     // The beam taken as locked when the tracker says it holds a target.

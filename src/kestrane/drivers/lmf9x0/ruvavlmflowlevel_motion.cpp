@@ -21,15 +21,19 @@ constexpr double kTimeOutPause = 2.0;
 
 } // namespace
 
-bool RuvavLMFLowLevel::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
-                                         bool waitForTarget) {
-    if (!lmfTracker || lmfRdsSwitching)
-        return false;
-    Vector rtp;
+bool RuvavLMFLowLevel::LmfAnglesOfMove(const Vector& xyz, Vector& rtp) {
     if (!::ConvertXYZToTrackerAngles(xyz, rtp))
         return false;
     if (scannerActive)
         return NotInThisBuild("the scanner link's pointing");
+    return true;
+}
+
+bool RuvavLMFLowLevel::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
+                                         bool waitForTarget) {
+    Vector rtp;
+    if (!lmfTracker || lmfRdsSwitching || !LmfAnglesOfMove(xyz, rtp))
+        return false;
     return Unguarded("ADMGoToSearchLock", [&] {
         const LmfPtr<LmfTarget> target = TargetMovesSupported() ? activeLmfTarget : nullptr;
         return LmfGoToSearchLock(
@@ -55,13 +59,9 @@ bool RuvavLMFLowLevel::IFMGoToWaitLock(const Vector& xyz) {
 }
 
 bool RuvavLMFLowLevel::PointAt(const Vector& xyz, bool cameraView) {
-    if (!((lmfTracker && !lmfRdsSwitching) || scannerActive))
-        return false;
     Vector rtp;
-    if (!::ConvertXYZToTrackerAngles(xyz, rtp))
+    if (!((lmfTracker && !lmfRdsSwitching) || scannerActive) || !LmfAnglesOfMove(xyz, rtp))
         return false;
-    if (scannerActive)
-        return NotInThisBuild("the scanner link's pointing");
     return Unguarded("PointAt", [&] {
         return LmfPointAt(*this, lmfTracker, positionToState, m_Status,
                           startParams->connectToTracker, rtp, cameraView);

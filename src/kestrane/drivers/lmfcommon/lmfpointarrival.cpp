@@ -52,6 +52,26 @@ double LmfPointArrival::StreamTime(const LmfPtr<LmfTimeStamp>& precise, DATE sta
     return LmfStreamTime(firstPoint, runTimeBase, hasPreciseTime ? precise : nullptr, stamp);
 }
 
+bool LmfPointArrival::AddRunPoint(const LmfPointLimit& limit, const Vector& dhv,
+                                  const Vector* orientation, double time, Vector& last,
+                                  bool& appended) const {
+    if (AppendCountedLmfPoint(driver, limit, dhv, orientation, time))
+        return false;
+    appended = true;
+    last = dhv;
+    return true;
+}
+
+void LmfPointArrival::EndRun(bool appended, const Vector& last, bool direct) const {
+    if (!appended)
+        return;
+    if (direct)
+        driver.OnDataReady();
+    else
+        postPoints();
+    driver.lastGoodPosition = last;
+}
+
 // ---- Stationary points and streams ------------------------------------------------------------
 
 void LmfPointArrival::OnMeasurementArrived(const LmfPtr<LmfMeasurementResults>& results,
@@ -142,15 +162,10 @@ void LmfPointArrival::OnStream(const LmfPtr<LmfMeasurementResults>& results, boo
             stamp = result->TimeStamp();
         }
         const double time = StreamTime(item.Query<LmfTimeStamp>(), stamp, hasPreciseTime);
-        if (AppendCountedLmfPoint(driver, limit, dhv, sixD ? &orientation : nullptr, time))
+        if (!AddRunPoint(limit, dhv, sixD ? &orientation : nullptr, time, last, appended))
             return;
-        appended = true;
-        last = dhv;
     }
-    if (!appended)
-        return;
-    postPoints();
-    driver.lastGoodPosition = last;
+    EndRun(appended, last, false);
 }
 
 // ---- Triggered points -----------------------------------------------------------------------
@@ -182,18 +197,10 @@ void LmfPointArrival::OnTriggeredMeasurementsArrived(
         driver.lastGoodPosition = dhv;
         const double time =
             StreamTime(measurement.Query<LmfTimeStamp>(), measurement->TimeStamp(), hasPreciseTime);
-        if (AppendCountedLmfPoint(driver, limit, dhv, sixD ? &orientation : nullptr, time))
+        if (!AddRunPoint(limit, dhv, sixD ? &orientation : nullptr, time, last, appended))
             return;
-        appended = true;
-        last = dhv;
     }
-    if (!appended)
-        return;
-    if (noBuffering)
-        driver.OnDataReady();
-    else
-        postPoints();
-    driver.lastGoodPosition = last;
+    EndRun(appended, last, noBuffering);
 }
 
 // ---- Target positions ------------------------------------------------------------------------

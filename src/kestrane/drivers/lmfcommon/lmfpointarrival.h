@@ -68,5 +68,12 @@ private:
     double StreamTime(const lmf::LmfPtr<lmf::LmfTimeStamp>& precise, lmf::DATE stamp,
                       bool hasPreciseTime) const;
     bool HasPreciseTime(const lmf::LmfPtr<lmf::LmfTimeStamp>& first) const;
+    // One point of an event's run appended and counted; false once it
+    // reached the limit, which stopped the run.
+    bool AddRunPoint(const LmfPointLimit& limit, const Vector& dhv, const Vector* orientation,
+                     double time, Vector& last, bool& appended) const;
+    // After the event's last point: handed over at once or posted, and the
+    // last point becomes the last good position.
+    void EndRun(bool appended, const Vector& last, bool direct) const;
     bool TakeTargetPosition(const lmf::LmfPtr<lmf::LmfMeasurementResult>& position) const;
 };
