@@ -45,6 +45,19 @@ inline Reflector ProbeWithFace() {
     return r;
 }
 
+// A stationary 6D point 5 m out at 30 and 80 degrees with its standard
+// deviations and RMS error.
+inline lmf::SimResult PreciseSixDResult() {
+    return {.kind = lmf::SimResult::Point6D,
+            .horizontalAngle = 30.0,
+            .verticalAngle = 80.0,
+            .distance = 5.0,
+            .distanceDeviation = 0.00002,
+            .horizontalDeviation = 0.0001,
+            .verticalDeviation = 0.0002,
+            .rmsError = 0.00003};
+}
+
 // The simulator's calls that start with `prefix`, in order.
 inline QStringList SimCallsStartingWith(const lmf::SimTracker& sim, const QString& prefix) {
     QStringList calls;

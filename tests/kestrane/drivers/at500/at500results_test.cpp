@@ -44,14 +44,7 @@ TEST_F(At500ResultsTest, EachResultKindBecomesRecordsTextAndHandOffs) {
         bool measurementNotified;
     };
     const double nan = std::nan("");
-    const SimResult precise6D{.kind = SimResult::Point6D,
-                              .horizontalAngle = 30.0,
-                              .verticalAngle = 80.0,
-                              .distance = 5.0,
-                              .distanceDeviation = 0.00002,
-                              .horizontalDeviation = 0.0001,
-                              .verticalDeviation = 0.0002,
-                              .rmsError = 0.00003};
+    const SimResult precise6D = PreciseSixDResult();
     SimResult turned6D = precise6D;
     turned6D.orientation[0] = 90.0;
     const SimResult point3D{.kind = SimResult::Point3D,

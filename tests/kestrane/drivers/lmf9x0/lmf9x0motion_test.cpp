@@ -307,3 +307,27 @@ TEST_F(Lmf9x0MotionTest, PopDriveADMUIRunsTheKeyboardDriveAndAnswersTheLock) {
     EXPECT_FALSE(driver->PopDriveADMUI());
     EXPECT_EQ(script.Runs(), 1);
 }
+
+TEST_F(Lmf9x0MotionTest, FailedPositionRequestsAreReportedByTheirKind) {
+    sim->SetDuration(QStringLiteral("PositionTo"), 10);
+    driver->StartParams().connectToTracker = true;
+
+    // PointAt: any other failure with its own texts after 3.5 s.
+    sim->FailNext(QStringLiteral("LmfTracker.PositionTo"), SimFailure::Other);
+    quint32 start = Now();
+    EXPECT_FALSE(driver->PointAt(At(5.0, 10.0, 85.0), false));
+    EXPECT_NEAR(double(Now() - start), 3500.0, 20.0);
+    EXPECT_EQ(Texts("SetPromptText"), QStringList{"PositionTo Failed"});
+    EXPECT_EQ(Texts("SetStatusText"), QStringList{"Exception when trying to PositionTo"});
+    EXPECT_EQ(Texts("OnReportDataAvailable"),
+              QStringList{"PositionTo Failed|Exception when trying to PositionTo"});
+
+    // Jog: a null LMF exception reports nothing and the completion is waited
+    // for; the request never reached the tracker, so none comes in 10 s.
+    callback.calls.clear();
+    sim->FailNext(QStringLiteral("LmfTracker.PositionTo"), SimFailure::NullException);
+    start = Now();
+    EXPECT_FALSE(driver->Jog(Vector(0.0, 1.0, 0.0), true, false, false, false));
+    EXPECT_NEAR(double(Now() - start), 10000.0, 20.0);
+    EXPECT_TRUE(Texts("OnReportDataAvailable").isEmpty());
+}

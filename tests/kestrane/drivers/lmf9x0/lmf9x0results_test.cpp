@@ -50,14 +50,7 @@ TEST_F(Lmf9x0ResultsTest, EachArrivingResultBecomesTheRecordsTextAndRmsGiven) {
         QString text; // the sampling text; empty: untouched
         double rms;
     };
-    const SimResult sixD{.kind = SimResult::Point6D,
-                         .horizontalAngle = 30.0,
-                         .verticalAngle = 80.0,
-                         .distance = 5.0,
-                         .distanceDeviation = 0.00002,
-                         .horizontalDeviation = 0.0001,
-                         .verticalDeviation = 0.0002,
-                         .rmsError = 0.00003};
+    const SimResult sixD = PreciseSixDResult();
     const SimResult threeD{.kind = SimResult::Point3D,
                            .horizontalAngle = 0.0,
                            .verticalAngle = 90.0,
