@@ -159,6 +159,8 @@ public:
                                                     QString& name) override;
     bool GetWRTLStatusAndChannel(bool& status, int& channel) override;
     bool PopDriveADMUI() override;
+    // Edits the start parameters, the reachable trackers found first.
+    bool SetStartParams(TkrStartParams& params) override;
 
     // ---- The driver's own -----------------------------------------------------------
 

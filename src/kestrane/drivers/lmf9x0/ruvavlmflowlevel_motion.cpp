@@ -164,3 +164,14 @@ bool RuvavLMFLowLevel::PopDriveADMUI() {
     return Unguarded("PopDriveADMUI",
                      [this] { return LmfPopDriveADMUI(*this, m_Status.validDistance); });
 }
+
+bool RuvavLMFLowLevel::SetStartParams(TkrStartParams&) {
+    startParams->name = trackerName;
+    Unguarded("DiscoverLmfTrackers", [this] {
+        DiscoverLmfTrackers();
+        return true;
+    });
+    const bool edited = startParams->EditWithDialog(QStringLiteral("9x0"));
+    startParams->OnEdited();
+    return edited;
+}

@@ -331,3 +331,12 @@ TEST_F(Lmf9x0MotionTest, FailedPositionRequestsAreReportedByTheirKind) {
     EXPECT_NEAR(double(Now() - start), 10000.0, 20.0);
     EXPECT_TRUE(Texts("OnReportDataAvailable").isEmpty());
 }
+
+TEST_F(Lmf9x0MotionTest, EditingTheStartParametersTakesTheNameAndDiscoversFirst) {
+    driver->trackerName = QStringLiteral("Cell 4 tracker");
+    driver->StartParams().discoveredTrackers = QStringList{"stale"};
+    RuvavLMF1StartParams unused;
+    driver->SetStartParams(unused);
+    EXPECT_EQ(driver->StartParams().name, QStringLiteral("Cell 4 tracker"));
+    EXPECT_FALSE(driver->StartParams().discoveredTrackers.contains(QStringLiteral("stale")));
+}
