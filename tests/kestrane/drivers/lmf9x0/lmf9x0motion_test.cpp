@@ -340,3 +340,29 @@ TEST_F(Lmf9x0MotionTest, EditingTheStartParametersTakesTheNameAndDiscoversFirst)
     EXPECT_EQ(driver->StartParams().name, QStringLiteral("Cell 4 tracker"));
     EXPECT_FALSE(driver->StartParams().discoveredTrackers.contains(QStringLiteral("stale")));
 }
+
+TEST_F(Lmf9x0MotionTest, TheSmallQueriesAnswerFromTheLockAndTheActiveDefinition) {
+    driver->lmfTracker->PowerLock()->Enabled()->SetValue(VARIANT_TRUE);
+    EXPECT_TRUE(driver->IsPowerLockOn());
+    driver->lmfTracker->PowerLock()->Enabled()->SetValue(VARIANT_FALSE);
+    EXPECT_FALSE(driver->IsPowerLockOn());
+
+    // A definition without faces counts one face, locked while the beam is.
+    UseReflector(User3D(0.0));
+    long faces = 0, locked = -1;
+    QString name;
+    driver->m_Status.validDistance = true;
+    EXPECT_TRUE(driver->GetTMACMultiFaceNumFacesAndLockedFaceIndex(faces, locked, name));
+    EXPECT_EQ(faces, 1);
+    EXPECT_EQ(locked, 1);
+    EXPECT_EQ(name, QStringLiteral("User SMR"));
+    // One with a measured face: its face count and the face in use.
+    UseReflector(ProbeWithFace());
+    EXPECT_TRUE(driver->GetTMACMultiFaceNumFacesAndLockedFaceIndex(faces, locked, name));
+    EXPECT_EQ(faces, 1);
+    EXPECT_EQ(locked, 2);
+
+    bool status = false;
+    int channel = 0;
+    EXPECT_FALSE(driver->GetWRTLStatusAndChannel(status, channel));
+}
