@@ -6,6 +6,8 @@
 #include "kestrane/drivers/simulator/driveadm_kbd_dlg.h"
 #include "lmf9x0measurefixture.h"
 
+#include <tuple>
+
 using namespace lmf;
 
 namespace {
@@ -30,31 +32,26 @@ public:
 };
 
 TEST_F(Lmf9x0MotionTest, HomeCompletesFailsOrIsNeverAnswered) {
-    struct Case {
-        const char* name;
-        double timeOut;
-        quint32 duration;
-        bool fails;
-        bool result;
-        quint32 elapsed;
+    // The caller's time-out (s), how long the tracker takes (ms), whether
+    // its completion fails; then the answer, the least time taken and the
+    // completion state left.
+    const QList<std::tuple<double, quint32, bool, bool, quint32, int>> cases{
+        {5.0, 2000, false, true, 2000, 1},
+        {0.0, 12000, false, false, 10000, 0}, // time-out 0 waits 10 s
+        {5.0, 100, true, false, 100, 2},
     };
-    const Case cases[] = {
-        {"completes within the time-out", 5.0, 2000, false, true, 2000},
-        {"time-out 0 waits 10 s", 0.0, 12000, false, false, 10000},
-        {"the completion fails", 5.0, 100, true, false, 100},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& [timeOut, takes, fails, answer, least, state] : cases) {
+        SCOPED_TRACE(least);
         Fresh();
-        sim->SetDuration(QStringLiteral("GoHomePosition"), c.duration);
-        if (c.fails)
+        sim->SetDuration(QStringLiteral("GoHomePosition"), takes);
+        if (fails)
             sim->FailNextCompletion(QStringLiteral("GoHomePosition"), 200060);
-        boxes.Boxes();
         const quint32 start = Now();
-        EXPECT_EQ(driver->Home(Reflector(), c.timeOut), c.result);
-        EXPECT_GE(Now() - start, c.elapsed);
-        EXPECT_LT(Now() - start, c.elapsed + 3700);
-        EXPECT_EQ(driver->goHomeState, c.result ? 1 : c.fails ? 2 : 0);
+        EXPECT_EQ(driver->Home(Reflector(), timeOut), answer);
+        EXPECT_GE(Now() - start, least);
+        // A failed completion's report pauses 3.5 s more.
+        EXPECT_LT(Now() - start, least + 3700);
+        EXPECT_EQ(driver->goHomeState, state);
     }
 }
 
@@ -92,15 +89,24 @@ TEST_F(Lmf9x0MotionTest, JogNegatesTheHorizontalAngleAndARelativeMoveSendsNoDist
 }
 
 TEST_F(Lmf9x0MotionTest, ADMGoToSearchLockDrivesToTheTargetOrSearchesAndWaits) {
+    // The call's time-out (s) and whether it waits for the target.
+    struct Call {
+        int timeOut;
+        bool wait;
+    };
+    // The answer, the time it took (ms), the moves to the target and the
+    // wait's status texts.
+    struct Outcome {
+        bool result;
+        quint32 elapsed;
+        int toTarget;
+        QStringList statusTexts;
+    };
     struct Case {
         const char* name;
         std::function<void(Lmf9x0MotionTest&)> arrange;
-        int timeOut;
-        bool wait;
-        bool result;
-        quint32 elapsed;
-        QStringList statusTexts;
-        int toTarget;
+        Call call;
+        Outcome outcome;
     };
     const QString waiting = QStringLiteral("Waiting for Retro...");
     const QString timedOut = QStringLiteral("ADMGoToSearchLock Timeout Error");
@@ -112,62 +118,38 @@ TEST_F(Lmf9x0MotionTest, ADMGoToSearchLockDrivesToTheTargetOrSearchesAndWaits) {
              t.LoseTarget();
              t.sim->PlaceTarget(0.0, 90.0, 5.0);
          },
-         5,
-         true,
-         true,
-         1000,
-         {},
-         1},
+         {5, true},
+         {true, 1000, 1, {}}},
         {"an old assembly searches instead",
          [](Lmf9x0MotionTest& t) {
              t.driver->lmfAssemblyVersion = QStringLiteral("1.2");
              t.driver->activeLmfTarget = t.driver->lmfTracker->Targets()->Item(0);
          },
-         5,
-         false,
-         true,
-         1000,
-         {},
-         0},
+         {5, false},
+         {true, 1000, 0, {}}},
         {"wait for the target, 5 s: given up after 6 s",
          [](Lmf9x0MotionTest& t) { t.LoseTarget(); },
-         5,
-         true,
-         false,
-         6000,
-         {waiting, timedOut},
-         0},
+         {5, true},
+         {false, 6000, 0, {waiting, timedOut}}},
         {"1840707 with the wait: unreported, the wait runs",
          [](Lmf9x0MotionTest& t) {
              t.LoseTarget();
              t.sim->FailNext(QStringLiteral("LmfTracker.PositionTo"), SimFailure::ComError,
                              kStillSearching);
          },
-         1,
-         true,
-         false,
-         2000,
-         {waiting, timedOut},
-         0},
+         {1, true},
+         {false, 2000, 0, {waiting, timedOut}}},
         {"1840707 without the wait fails",
          [](Lmf9x0MotionTest& t) {
              t.sim->FailNext(QStringLiteral("LmfTracker.PositionTo"), SimFailure::ComError,
                              kStillSearching);
          },
-         5,
-         false,
-         false,
-         0,
-         {},
-         0},
+         {5, false},
+         {false, 0, 0, {}}},
         {"the lock already held: the process answers at once",
          [](Lmf9x0MotionTest& t) { t.callback.processRunning = true; },
-         5,
-         true,
-         true,
-         1000,
-         {},
-         0},
+         {5, true},
+         {true, 1000, 0, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,44 +159,39 @@ TEST_F(Lmf9x0MotionTest, ADMGoToSearchLockDrivesToTheTargetOrSearchesAndWaits) {
         callback.calls.clear();
         sim->ClearLog();
         const quint32 start = Now();
-        EXPECT_EQ(driver->ADMGoToSearchLock(At(5.0, 0.0, 90.0), 0.05, c.timeOut, c.wait), c.result);
-        EXPECT_LE(Now() - start, c.elapsed + 30);
-        if (!c.statusTexts.isEmpty()) {
-            EXPECT_GE(Now() - start, c.elapsed);
+        const bool answer =
+            driver->ADMGoToSearchLock(At(5.0, 0.0, 90.0), 0.05, c.call.timeOut, c.call.wait);
+        const Outcome& o = c.outcome;
+        EXPECT_EQ(answer, o.result);
+        EXPECT_LE(Now() - start, o.elapsed + 30);
+        if (!o.statusTexts.isEmpty()) {
+            EXPECT_GE(Now() - start, o.elapsed);
         }
-        EXPECT_EQ(StatusTexts(), c.statusTexts);
-        EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionToTarget")).size(), c.toTarget);
+        EXPECT_EQ(StatusTexts(), o.statusTexts);
+        EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionToTarget")).size(), o.toTarget);
     }
 }
 
 TEST_F(Lmf9x0MotionTest, ADMSearchLockChecksItsRangesInInches) {
-    Units::distunit = 1;
-    struct Case {
-        const char* name;
-        double radius;
-        double seed;
-        int timeOut;
-        QString rangeError; // empty: the search starts
+    // Radius and seed (m), time-out (s), and the range error shown; none:
+    // the search starts and, locked, succeeds.
+    const QList<std::tuple<double, double, int, QString>> cases{
+        {1.0, 5.0, 60, {}},
+        {1.0001, 5.0, 10, "Search Radius Min,Max = 0.000000,39.370079 in"},
+        {0.1, -0.5, 10, "Search Seed Dist. Min,Max = 0.000000,3149.606299 in"},
+        {0.1, 5.0, 0, "Search Timeout Min,Max = 0.500000,60.000000 sec"},
     };
-    const Case cases[] = {
-        {"radius at the maximum", 1.0, 5.0, 10, {}},
-        {"radius above the maximum", 1.0001, 5.0, 10,
-         "Search Radius Min,Max = 0.000000,39.370079 in"},
-        {"seed below the minimum", 0.1, -0.5, 10,
-         "Search Seed Dist. Min,Max = 0.000000,3149.606299 in"},
-        {"time-out below its minimum in seconds", 0.1, 5.0, 0,
-         "Search Timeout Min,Max = 0.500000,60.000000 sec"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& [radius, seed, timeOut, shown] : cases) {
+        SCOPED_TRACE(shown.toStdString());
         Fresh();
         Units::distunit = 1;
         sim->SetDuration(QStringLiteral("TargetSearch"), 100);
-        driver->ADMSearchLock(c.radius, c.seed, c.timeOut);
-        const bool started = !LmfCalls(QStringLiteral("LmfTargetSearch.Start")).isEmpty();
-        EXPECT_EQ(started, c.rangeError.isEmpty());
-        if (!c.rangeError.isEmpty()) {
-            EXPECT_EQ(Texts("SetStatusText"), QStringList{c.rangeError});
+        const bool found = driver->ADMSearchLock(radius, seed, timeOut);
+        EXPECT_EQ(LmfCalls(QStringLiteral("LmfTargetSearch.Start")).size(),
+                  shown.isEmpty() ? 1 : 0);
+        EXPECT_EQ(Texts("SetStatusText"), shown.isEmpty() ? QStringList{} : QStringList{shown});
+        if (!shown.isEmpty()) {
+            EXPECT_FALSE(found);
         }
     }
     // Without hardware the tracker is not asked.
