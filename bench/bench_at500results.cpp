@@ -5,7 +5,7 @@
 // second of the driver's part: the events' delivery, the result reads and
 // the hand-off, without the simulator making the results.
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
-#include "support/kestrane/recordingcallback.h"
+#include "support/kestrane/takingcallback.h"
 #include "support/testenv.h"
 #include "vendor/lmf/connectionpoints.h"
 #include "vendor/lmf/simtracker.h"
@@ -16,18 +16,6 @@
 namespace {
 
 using namespace lmf;
-
-// Takes every point set over, as the tracker service does, and counts it.
-class TakingCallBack : public RecordingCallBack {
-public:
-    bool OnDataReady(TkrDataSet& points) override {
-        taken += points.GetSize();
-        points.Clear();
-        return true;
-    }
-    void SetBufferText(const QString&) override {}
-    qint64 taken = 0;
-};
 
 void BM_At500StreamResults(benchmark::State& state) {
     SimTracker::ResetAll();

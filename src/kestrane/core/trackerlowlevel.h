@@ -536,6 +536,8 @@ public:
     Vector lastGoodPosition;
     TkrSettings settings;
     QString trackerName;
+    // The prompt of the running operation, shown when a point is measured.
+    QString promptText;
     std::unique_ptr<RemoteIFMReset> remoteIFMReset;
     int driveDialogSetting = 300; // jog speed of the keyboard drive dialog, 100 to 500
     std::unique_ptr<Alarms> alarms;

@@ -5,6 +5,7 @@
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/drivers/at500/ruvavlmfbase.h"
 #include "kestrane/drivers/lmfcommon/lmfmeasurementmodes.h"
+#include "kestrane/drivers/lmfcommon/lmfpointarrival.h"
 #include "kestrane/drivers/lmfcommon/lmfresultarrival.h"
 #include "ulvo/criticalsection.h"
 #include "ulvo/modelessdialog.h"
@@ -254,16 +255,9 @@ private:
     bool CheckFirmwareOnStart();
     bool OpenFirmwareDownloadPage();
     void ConnectOwnSinks();
-    // The point count of the running measurement; reaching its limit stops
-    // the poll timer and the measurement and hands the points on.
-    LmfPointLimit PointLimit();
-    void OnStationaryPoint6D(const lmf::LmfPtr<lmf::LmfPointResult6D>& point);
-    void OnStationaryPoint3D(const lmf::LmfPtr<lmf::LmfPointResult3D>& point);
-    void OnStream6D(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
-    void OnStream3D(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
-    // Fills m_pLastMeasurement from a target position; false when the
-    // position is of no known kind or streamed as all zeros.
-    bool TakeTargetPosition(const lmf::LmfPtr<lmf::LmfMeasurementResult>& position);
+    // The arrivals' view of the driver: reaching the point limit stops the
+    // poll timer and the measurement and hands the points on.
+    LmfPointArrival PointArrival();
     // The power state the driver reads and listens to.
     lmf::LmfPtr<lmf::LmfPowerSupply> ReadPowerSupply();
     struct OwnConnection {
@@ -279,9 +273,6 @@ private:
     bool RunCameraDialog(bool show);
     // The modes' view of the driver.
     LmfModeDriver ModeDriver();
-    // The last measurement's position as an observation, corrected by the
-    // reflector's ADM offset; false when there is none of a point's kind.
-    bool LastMeasuredPosition(Vector& dhv);
 
     // Steps of the reflector operations.
     // Posts the host's target match and beeps.

@@ -131,14 +131,7 @@ void RuvavLMFAT500LowLevel::OnTargetSelectedChanged(LmfPtr<LmfTargets>, LmfPtr<L
 }
 
 void RuvavLMFAT500LowLevel::ProcessActiveTipChanged(LmfPtr<LmfUnknown> tip) {
-    LmfGuard guard;
-    guard.exception = LmfGuard::OnException::Full;
-    guard.nullExceptionGoesOn = true;
-    guard.comError = LmfGuard::OnComError::Report;
-    guard.other = LmfGuard::OnOther::General;
-    guard.texts = {"Exception when trying to ProcessActiveTipChanged",
-                   "ProcessActiveTipChanged Failed", "ProcessActiveTipChanged Exception",
-                   "ProcessActiveTipChanged Failed, General Exeption"};
+    const LmfGuard guard = LmfActiveTipGuard();
     AtHandlerBoundary(QStringLiteral("ProcessActiveTipChanged"), [&] {
         RunGuarded(*this, m_pTracker, guard, [&] {
             if (!tip) {

@@ -2,12 +2,10 @@
 
 #include "ulvo/transform.h"
 
-namespace {
-
 // The instrument's rotation, seen from the host's frame (a quarter turn
 // clockwise about Z), then the target's own turn `local`.
-Vector& ToHostFrame(Vector& out, const double& a, const double& b, const double& c,
-                    const Vector& local) {
+Vector& TurnedOrientationToHostFrame(Vector& out, const double& a, const double& b, const double& c,
+                                     const Vector& local) {
     Transform instrument;
     instrument.SetZYXRotation(Vector(a, b, c));
     Transform host;
@@ -18,13 +16,11 @@ Vector& ToHostFrame(Vector& out, const double& a, const double& b, const double&
     return out;
 }
 
-} // namespace
-
 Vector& OrientationToHostFrame(Vector& out, const double& a, const double& b, const double& c) {
-    return ToHostFrame(out, a, b, c, Vector(0.0, 0.0, 0.0));
+    return TurnedOrientationToHostFrame(out, a, b, c, Vector(0.0, 0.0, 0.0));
 }
 
 Vector& ProbeOrientationToHostFrame(Vector& out, const double& a, const double& b,
                                     const double& c) {
-    return ToHostFrame(out, a, b, c, Vector(90.0, 0.0, 0.0));
+    return TurnedOrientationToHostFrame(out, a, b, c, Vector(90.0, 0.0, 0.0));
 }

@@ -8,3 +8,7 @@
 Vector& OrientationToHostFrame(Vector& out, const double& a, const double& b, const double& c);
 // A probe, whose own axes stand a quarter turn about X from the target's.
 Vector& ProbeOrientationToHostFrame(Vector& out, const double& a, const double& b, const double& c);
+// A target whose own axes stand turned by `targetTurn` (about X, Y and Z,
+// degrees) from the instrument's.
+Vector& TurnedOrientationToHostFrame(Vector& out, const double& a, const double& b, const double& c,
+                                     const Vector& targetTurn);

@@ -12,6 +12,8 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/drivers/lmfcommon/lmfmeasurementmodes.h"
+#include "kestrane/drivers/lmfcommon/lmfpointarrival.h"
 #include "ulvo/criticalsection.h"
 #include "ulvo/modelessdialog.h"
 #include "vendor/lmf/connectionpoints.h"
@@ -124,6 +126,41 @@ public:
                                  QString& source) override;
     void PopMeteoStationDlg() override;
     bool SelectTkrCompensation(const QString& name) override;
+    bool DeselectActiveProbeTipByName(const QString& name) override;
+
+    // Measurement modes.
+    bool MeasureDiscretePt(double rate, int count, bool onController) override;
+    bool CanDoRuvavGoAndMeasure() override;
+    bool RuvavGoAndMeasure(const Vector& xyz, double seconds, double value) override;
+    bool MeasureCustomTrigger(int clockSource, int activeLevel, int startStopSource,
+                              int clockTransmission, double minimalDelayMs,
+                              double internalFrequency, int packetRate, bool noBuffering) override;
+    bool MeasureTouchTrigger(int pointLimit) override;
+    bool MeasureAllYouCanSee() override;
+    bool IsOKToSend6DProbeModel() override;
+    bool IsOKtoSet3dTargetActive() override;
+
+    // Pointing, search and face.
+    bool ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut,
+                           bool waitForTarget) override;
+    bool ADMSearchLock(double radius, double seedDistance, int timeOut) override;
+    bool IFMGoToWaitLock(const Vector& xyz) override;
+    bool PointAt(const Vector& xyz, bool cameraView) override;
+    bool Jog(const Vector& delta, bool relative, bool cameraView, bool, bool) override;
+    bool Home(const Reflector& reflector, double timeOut) override;
+    bool ChangeFace() override;
+    bool EnsureInFrontFace() override;
+    bool GetCurrentFace(QString& face) override;
+    bool PollPosition(Vector& dhv, bool anglesOnly) override;
+    bool FastPollPosition(Vector& dhv, bool anglesOnly) override;
+    bool GetReflectorCenterForBeamReset(Vector& centre) override;
+    bool IsPowerLockOn() override;
+    bool GetTMACMultiFaceNumFacesAndLockedFaceIndex(long& faces, long& lockedFace,
+                                                    QString& name) override;
+    bool GetWRTLStatusAndChannel(bool& status, int& channel) override;
+    bool PopDriveADMUI() override;
+    // Edits the start parameters, the reachable trackers found first.
+    bool SetStartParams(TkrStartParams& params) override;
 
     // ---- The driver's own -----------------------------------------------------------
 
@@ -178,6 +215,9 @@ public:
     void OnLmfTrackingStateChanged(qint32 state);
     void ReportLmfMeasurementPreconditions();
     void OnMeasurementArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
+    // A collection, or one result of the go-and-measure.
+    void OnMeasurementArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results,
+                              const lmf::LmfPtr<lmf::LmfMeasurementResult>& single);
     void OnTriggeredMeasurementsArrived(const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& results);
     void OnTargetPositionChanged(const lmf::LmfPtr<lmf::LmfMeasurementResult>& position);
     void UpdateLmfPowerSupplyStatus();
@@ -204,6 +244,14 @@ public:
     bool Unguarded(const char* operation, const std::function<bool()>& body);
     // The tracker is connected and neither a scanner holds it nor a switch runs.
     bool LmfGuardPasses() const;
+    // The profile of that name made the controller's active one.
+    bool FindLmfMeasurementProfile(const QString& name);
+    // Hands the tracker to the scanner link; false, that link not being
+    // part of this build.
+    bool SwitchLmfToRds();
+    // The installed firmware and the LMF assembly both take a target with
+    // the go-and-measure and the target-driven move (1.3 on).
+    bool TargetMovesSupported();
 
     RuvavLMF1StartParams& StartParams() { return *startParams; }
     LMFWindowsMessenger& Messenger() { return *messenger; }
@@ -250,6 +298,10 @@ public:
     QString activeProbeName;
     int activeTipIndex = -1;
     bool noBufferingFlag = false;
+    // Seconds of the run's first time-stamped point, which its points count
+    // from; the tick the last target position went to the host.
+    double runTimeBase = 0.0;
+    quint32 lastPositionUpdateTick = 0;
     std::unique_ptr<RuvavLMF1StartParams> startParams;
     QString lmfAssemblyVersion;
     QString trackerPilotPath;
@@ -294,6 +346,21 @@ private:
     bool LevelMonitorAllowed();
     // The firmware gate with the upgrade box, shown in every interaction mode.
     bool LevelFirmwareOrUpgradeBox(const char* text);
+
+    // The modes' and the arrivals' view of the driver.
+    LmfModeDriver ModeDriver();
+    LmfPointArrival PointArrival();
+    // The tip handler's body, under its failure report.
+    void ProcessActiveTipChanged(const lmf::LmfPtr<lmf::LmfTip>& tip);
+    // The tracker angles of a move to xyz; false for the origin and while
+    // the scanner link, not part of this build, holds the tracker.
+    bool LmfAnglesOfMove(const Vector& xyz, Vector& rtp);
+    // Tells the host the target that matches the active reflector.
+    void TellHostActiveReflector();
+    // The beam taken as locked when the tracker says it holds a target.
+    void ConfirmBeam();
+    // Sets the active face of the active definition and of its stored copy.
+    void SetActiveFace(int faceId);
 
     // Every sink the driver made, detached and let go with it.
     std::vector<std::shared_ptr<Lmf9x0SinkBase>> m_sinks;

@@ -103,25 +103,3 @@ void RuvavLMFLowLevel::StopPointTimer() {
 void RuvavLMFLowLevel::DeliverLastObservation() {
     SendPosUpdate(*lastObservation, true, false);
 }
-
-// ---- Events that come with later parts of the driver ---------------------------------------
-
-void RuvavLMFLowLevel::OnLmfTargetSelected(const LmfPtr<LmfTargets>&, const LmfPtr<LmfTarget>&) {
-    NotInThisBuild("the selected target's event");
-}
-
-void RuvavLMFLowLevel::OnLmfActiveTipChanged(const LmfPtr<LmfUnknown>&) {
-    NotInThisBuild("the active tip's event");
-}
-
-void RuvavLMFLowLevel::OnMeasurementArrived(const LmfPtr<LmfMeasurementResults>&) {
-    NotInThisBuild("the measurement's event");
-}
-
-void RuvavLMFLowLevel::OnTriggeredMeasurementsArrived(const LmfPtr<LmfTriggeredMeasurements>&) {
-    NotInThisBuild("the triggered measurements' event");
-}
-
-void RuvavLMFLowLevel::OnTargetPositionChanged(const LmfPtr<LmfMeasurementResult>&) {
-    NotInThisBuild("the target position's event");
-}

@@ -5,14 +5,22 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
+
+#include <algorithm>
 
 using namespace lmf;
 
 namespace {
 
 constexpr double kMissingProfilePause = 3.5;
+constexpr double kNoStationaryProfilePause = 2.0;
+constexpr double kSleepSeconds = 0.1;
+constexpr double kMinimalMeasureSeconds = 0.5;
+// Distance (metres) of the point each target direction is driven to.
+constexpr double kProbeDistance = 3.0;
 constexpr const char* kMeasurementError = "Measurement Error";
 constexpr const char* kRangeError = "Range Error";
 constexpr const char* kTemporalRange = "Temporal Period Min,Max = ";
@@ -276,4 +284,97 @@ bool MeasureLmfTouchTrigger(const LmfModeDriver& mode, int pointLimit) {
 
 bool SetLmfExternalTriggerForTouchProbe(TrackerLowLevel& driver) {
     return driver.MeasureTouchTrigger(0);
+}
+
+void SetLmfStationaryAccuracy(const LmfPtr<LmfTracker>& tracker, double milliseconds) {
+    const LmfPtr<LmfStationaryProfile> profile =
+        tracker->Measurement()->Profiles()->Selected().Query<LmfStationaryProfile>();
+    profile->Accuracy()->SetValue(LmfStationaryAccuracy(milliseconds));
+}
+
+bool MeasureLmfDiscretePoint(const LmfModeDriver& mode, double rateHz, int samples, bool& measuring,
+                             const bool& validDistance) {
+    TrackerLowLevel& driver = mode.driver;
+    const double seconds = std::max(kMinimalMeasureSeconds, samples / rateHz);
+    SetLmfStationaryAccuracy(mode.tracker, seconds * 1000.0);
+    if (!driver.promptText.isEmpty())
+        driver.SetPromptText(driver.promptText);
+    mode.pointLimit = 1;
+    mode.pointCount = 0;
+    driver.dataReady.Clear();
+    Delay(kSleepSeconds, 0);
+    if (!RunLmfMeasurementStart(driver, mode.tracker))
+        return false;
+    measuring = true;
+    // The stop flag ends the wait too: a Stop before the measurement's first
+    // status leaves `measuring` set.
+    while (mode.pointCount < mode.pointLimit && measuring && !driver.stopFlag) {
+        Delay(kSleepSeconds, 0);
+        ProcessWaitingMessages();
+        if (!validDistance)
+            return false;
+    }
+    return !driver.stopFlag;
+}
+
+bool LmfGoAndMeasure(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+                     const LmfPtr<LmfTarget>& target, const Vector& xyz, double seconds,
+                     const std::function<bool(const QString&)>& findProfile,
+                     const std::function<void(const LmfPtr<LmfMeasurementResult>&)>& onResult) {
+    if (!findProfile(LmfProfileName::kStationary)) {
+        Delay(kNoStationaryProfilePause, 1);
+        return false;
+    }
+    SetLmfStationaryAccuracy(tracker, seconds * 1000.0);
+    Vector rtp;
+    if (!ConvertXYZToTrackerAngles(xyz, rtp))
+        return false;
+    LmfGuard guard;
+    guard.comError = LmfGuard::OnComError::Report;
+    guard.other = LmfGuard::OnOther::Silent;
+    bool measured = false;
+    const LmfGuardOutcome outcome = RunGuarded(driver, tracker, guard, [&] {
+        LmfPtr<LmfMeasurementResult> result;
+        try {
+            result = tracker->Measurement()->GoAndMeasureStationary(rtp.y, rtp.z, rtp.x, target);
+        } catch (const LmfPtr<ILmfExceptionCOM>&) {
+            // The tracker's own refusal goes unreported, as any failure but
+            // a COM error does here.
+            return;
+        }
+        if (!result)
+            return;
+        onResult(result);
+        measured = true;
+    });
+    return outcome == LmfGuardOutcome::Done && measured;
+}
+
+bool MeasureLmfAllYouCanSee(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+                            bool reportProgress) {
+    Vector current;
+    driver.PollPosition(current, true);
+    const double horizontal = 360.0 - current.y;
+    const double vertical = current.z;
+    const LmfPtr<LmfDirections> directions = tracker->PowerLock()->GetTargetDirections();
+    if (reportProgress)
+        driver.OnReportDataAvailable(QStringList{QString::asprintf(
+            "MeasureAllYouCanSee - Ruvav GetTargetDirections returned %d directions",
+            int(directions->Count()))});
+    bool result = false;
+    for (qint32 i = 0; i < directions->Count(); ++i) {
+        const LmfPtr<LmfTargetDirection> direction = directions->Item(i);
+        const double dh = direction->HorizontalAngle()->Value();
+        const double dv = direction->VerticalAngle()->Value();
+        const Vector probe = Vector(kProbeDistance, -(dh + horizontal), dv + vertical).RTPtoXYZ();
+        if (reportProgress)
+            driver.promptText = QString::asprintf("All-You-Can-See Pt %d of %d", int(i + 1),
+                                                  int(directions->Count()));
+        if (driver.ADMGoToSearchLock(probe, driver.settings.admSearchRadius,
+                                     driver.settings.admSearchTimeOut, false))
+            result = driver.GetPtUsingVXIPParamsAndSendToVX();
+        if (reportProgress)
+            driver.promptText.clear();
+    }
+    return result;
 }

@@ -4,6 +4,7 @@
 // limits the profile reports and written into it, then the measurement
 // started. What differs between the families comes in through LmfModeDriver.
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "ulvo/vector.h"
 #include "vendor/lmf/lmfobjects.h"
 
 #include <QString>
@@ -92,3 +93,31 @@ bool MeasureLmfTouchTrigger(const LmfModeDriver& mode, int pointLimit);
 
 // The touch probe's trigger: the driver's touch trigger without a limit.
 bool SetLmfExternalTriggerForTouchProbe(TrackerLowLevel& driver);
+
+// The selected stationary profile set to the accuracy of the measure time.
+void SetLmfStationaryAccuracy(const lmf::LmfPtr<lmf::LmfTracker>& tracker, double milliseconds);
+
+// The discrete point after its profile is selected: the accuracy of
+// max(0.5 s, samples / rate), a limit of one point, the measurement started,
+// then a pumping wait without time-out that ends on the point (the arrival
+// clears `measuring`), on a Stop (the driver's stop flag) or at once, false,
+// when the lock drops. True only when the point was stored.
+bool MeasureLmfDiscretePoint(const LmfModeDriver& mode, double rateHz, int samples, bool& measuring,
+                             const bool& validDistance);
+
+// The go-and-measure: the stationary profile (a missing one ends it after
+// 2 s), the accuracy of the measure time, then the tracker drives to xyz
+// and measures on `target`; its result goes to `onResult`. A COM error is
+// reported, any other failure ends it unreported.
+bool LmfGoAndMeasure(
+    TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+    const lmf::LmfPtr<lmf::LmfTarget>& target, const Vector& xyz, double seconds,
+    const std::function<bool(const QString&)>& findProfile,
+    const std::function<void(const lmf::LmfPtr<lmf::LmfMeasurementResult>&)>& onResult);
+
+// Drives to every direction the power lock reports, 3 m out, and measures
+// there; the last measurement's answer, false when no search locked. With
+// `reportProgress` the directions' count is reported and each point named
+// in the prompt.
+bool MeasureLmfAllYouCanSee(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                            bool reportProgress);

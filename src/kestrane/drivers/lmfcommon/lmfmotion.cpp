@@ -2,14 +2,45 @@
 
 #include "framework/waits.h"
 #include "kestrane/base/units.h"
+#include "kestrane/core/drivedialogs.h"
+#include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfresultarrival.h"
 #include "ulvo/ulvolang.h"
+
+#include <cstdlib>
 
 using namespace lmf;
 
 namespace {
 
 constexpr double kRangeErrorPause = 3.5;
+constexpr double kDefaultMoveWait = 10.0; // seconds
+constexpr double kSearchWaitExtra = 2.0;  // seconds beyond the search's own time-out
+constexpr double kFaceLockWait = 10.0;    // seconds
+
+// The guard of a move: COM errors reported (the error's own text without a
+// tracker), LMF exceptions in full, a null exception going on as after success.
+LmfGuard MoveGuard() {
+    LmfGuard guard;
+    guard.comError = LmfGuard::OnComError::Report;
+    guard.exception = LmfGuard::OnException::Full;
+    guard.nullExceptionGoesOn = true;
+    return guard;
+}
+
+LmfGuard MoveGuard(const char* detail, const char* title) {
+    LmfGuard guard = MoveGuard();
+    guard.other = LmfGuard::OnOther::General;
+    guard.texts = {detail, title};
+    return guard;
+}
+
+bool Sent(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, const LmfGuard& guard,
+          const std::function<void()>& command) {
+    return RunGuarded(driver, tracker, guard, command) != LmfGuardOutcome::Failed;
+}
 
 // Restores a flag when the scope ends, also when an LMF call throws.
 class FlagRestore {
@@ -102,4 +133,189 @@ bool CheckLmfTargetSearchRanges(TrackerLowLevel& driver, const LmfPtr<LmfTargetS
         return true;
     ShowRangeError(driver, "Search Timeout Min,Max = ", QString::asprintf("%f,%f sec", min, max));
     return false;
+}
+
+bool LmfGoHome(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& goHomeState,
+               double timeOutSeconds) {
+    goHomeState = 0;
+    driver.stopFlag = false;
+    const double wait = timeOutSeconds > 0.0 ? timeOutSeconds : kDefaultMoveWait;
+    if (!Sent(driver, tracker,
+              MoveGuard("Exception when trying to GoHomePosition", "GoHomePosition Failed"),
+              [&] { tracker->GoHomePosition(); }))
+        return false;
+    return BlockingTriState(wait, &goHomeState, &driver.stopFlag).Wait();
+}
+
+bool LmfPointAt(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& positionToState,
+                RuvavLMFStatus& status, bool realTracker, const Vector& rtp, bool cameraView) {
+    positionToState = 0;
+    driver.stopFlag = false;
+    if (!Sent(driver, tracker,
+              MoveGuard("Exception when trying to PositionTo", "PositionTo Failed"),
+              [&] { tracker->PositionTo(false, false, rtp.y, rtp.z, rtp.x); }))
+        return false;
+    bool result = true;
+    if (realTracker) {
+        result = BlockingTriState(kDefaultMoveWait, &positionToState, &driver.stopFlag).Wait();
+    } else {
+        driver.ResetStatusPollCount();
+        status.onRetro = true;
+        status.validDistance = true;
+        driver.UpdateBeamState();
+        tracker->PositionTo(false, false, rtp.y - 5.0, rtp.z + 7.0, rtp.x * 2.0);
+        Delay(0.2, 0);
+        tracker->PositionTo(false, false, rtp.y, rtp.z, rtp.x);
+        Delay(0.1, 0);
+    }
+    if (cameraView && result)
+        driver.PopCameraView();
+    return result;
+}
+
+bool LmfJog(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& positionToState,
+            const Vector& delta, bool relative, bool cameraView) {
+    positionToState = 0;
+    driver.stopFlag = false;
+    if (!Sent(driver, tracker, MoveGuard(), [&] {
+            if (relative)
+                tracker->PositionTo(false, true, -delta.y, delta.z, 0.0);
+            else
+                tracker->PositionTo(false, false, -delta.y, delta.z, delta.x);
+        }))
+        return false;
+    const bool result =
+        BlockingTriState(kDefaultMoveWait, &positionToState, &driver.stopFlag).Wait();
+    if (cameraView && result)
+        driver.PopCameraView();
+    return result;
+}
+
+bool LmfGoToSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+                       int& positionToState, const LmfPtr<LmfTarget>& target, const Vector& rtp,
+                       int timeOutSeconds, bool waitForTarget, const LmfReflectorWait& wait,
+                       const QList<qint64>& stillSearchingCodes) {
+    positionToState = 0;
+    driver.stopFlag = false;
+    const double seconds = double(timeOutSeconds);
+    if (target) {
+        if (!Sent(driver, tracker, MoveGuard(),
+                  [&] { tracker->PositionToTarget(target, rtp.y, rtp.z, rtp.x); }))
+            return false;
+        return BlockingTriState(seconds, &positionToState, &driver.stopFlag).Wait();
+    }
+    if (!Sent(driver, tracker, MoveGuard(), [&] {
+            try {
+                tracker->PositionTo(true, false, rtp.y, rtp.z, rtp.x);
+            } catch (const LmfComError& error) {
+                // The search goes on on the tracker; the lock is waited for.
+                if (!waitForTarget ||
+                    !stillSearchingCodes.contains(std::abs(qint64(error.Error()))))
+                    throw;
+            }
+        }))
+        return false;
+    if (!waitForTarget)
+        return BlockingTriState(seconds, &positionToState, &driver.stopFlag).Wait();
+    return WaitForLmfReflector(driver, wait, timeOutSeconds);
+}
+
+bool LmfSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds) {
+    targetSearchState = 0;
+    driver.stopFlag = false;
+    const double wait = double(timeOutSeconds) + kSearchWaitExtra;
+    bool inRange = false;
+    if (!Sent(driver, tracker,
+              MoveGuard("Exception when trying to TargetSearch", "Target Search Failed"),
+              [&] {
+                  const LmfPtr<LmfTargetSearch> search = tracker->TargetSearch();
+                  inRange = CheckLmfTargetSearchRanges(driver, search, radius, seedDistance,
+                                                       timeOutSeconds);
+                  if (!inRange)
+                      return;
+                  search->SeedDistance()->SetValue(seedDistance);
+                  search->Radius()->SetValue(radius);
+                  search->Timeout()->SetValue(double(timeOutSeconds) * 1000.0);
+                  search->Start();
+              }) ||
+        !inRange)
+        return false;
+    return BlockingTriState(wait, &targetSearchState, &driver.stopFlag).Wait();
+}
+
+bool LmfChangeFace(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, bool& frontFace,
+                   const bool& validDistance) {
+    driver.stopFlag = false;
+    LmfGuard guard;
+    guard.comError = LmfGuard::OnComError::Report;
+    qint32 face = -1;
+    if (RunGuarded(driver, tracker, guard, [&] { face = tracker->Face()->Change(); }) !=
+        LmfGuardOutcome::Done)
+        return false;
+    const bool changed = face == 0 || face == 1;
+    if (changed)
+        frontFace = face == 0;
+    if (changed && !validDistance)
+        WaitUntil(
+            kFaceLockWait, [&validDistance] { return validDistance; }, &driver.stopFlag);
+    Delay(1.0, 1);
+    return validDistance;
+}
+
+bool LmfEnsureInFrontFace(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+                          bool& frontFace) {
+    const qint32 face = tracker->Face()->Value();
+    frontFace = face == 0;
+    return face == 0 || driver.ChangeFace();
+}
+
+bool LmfPollPosition(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, bool validDistance,
+                     bool fastPoll, Vector& dhv, bool anglesOnly) {
+    if (!validDistance) {
+        if (!anglesOnly)
+            return false;
+        const LmfPtr<LmfDirection> direction = tracker->Direction();
+        if (!direction)
+            return false;
+        dhv = Vector(0.0, 360.0 - direction->HorizontalAngle()->Value(),
+                     direction->VerticalAngle()->Value());
+        return true;
+    }
+    if (fastPoll) {
+        dhv = driver.lastGoodPosition;
+        return true;
+    }
+    return LmfLastMeasuredPosition(driver, tracker, dhv);
+}
+
+bool LmfLastMeasuredPosition(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+                             Vector& dhv) {
+    const LmfPtr<LmfMeasurementResult> last = tracker->LastMeasurement();
+    if (!last)
+        return false;
+    LmfPtr<LmfPrecisePosition> position;
+    if (const auto point = last.Query<LmfPointResult6D>())
+        position = point->Position();
+    else if (const auto point = last.Query<LmfPointResult3D>())
+        position = point->Position();
+    else
+        return false;
+    dhv = LmfObservation(position);
+    CorrectLmfDistance(driver, dhv);
+    return true;
+}
+
+bool LmfPopDriveADMUI(TrackerLowLevel& driver, const bool& validDistance) {
+    driver.lastGoodPosition.x = driver.settings.admSearchSeedDistance;
+    driver.PollPosition(driver.lastGoodPosition, true);
+    DriveDialogs::KeyboardDriveOptions options;
+    options.showCamera = true;
+    options.cameraEnabled = true;
+    options.stepScale = driver.driveDialogSetting;
+    options.showMeasureAll = true;
+    int stepScale = driver.driveDialogSetting;
+    DriveDialogs::OpenKeyboardDrive(&driver, options, stepScale);
+    driver.UpdateTkrStatus();
+    return validDistance;
 }

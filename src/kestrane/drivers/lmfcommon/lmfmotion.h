@@ -6,6 +6,9 @@
 #include "ulvo/vector.h"
 #include "vendor/lmf/lmfobjects.h"
 
+#include <QList>
+
+class RuvavLMFStatus;
 class TrackerLowLevel;
 
 // How a family waits for the reflector: the flags it watches, the pause
@@ -38,3 +41,64 @@ bool FastPollPosition(TrackerLowLevel& driver, bool& sendReflectorPositions, Vec
 bool CheckLmfTargetSearchRanges(TrackerLowLevel& driver,
                                 const lmf::LmfPtr<lmf::LmfTargetSearch>& search, double radius,
                                 double seedDistance, int timeOutSeconds);
+
+// ---- Moves every LMF family makes the same way ------------------------------------------------
+// Each sets its completion state to running, clears the driver's stop flag,
+// sends its command under the move's failure report and waits, pumping, for
+// the completion event's state.
+
+// Home; a time-out of 0 or less waits 10 s.
+bool LmfGoHome(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+               int& goHomeState, double timeOutSeconds);
+
+// Points at the tracker angles rtp (distance, horizontal, vertical). A real
+// tracker is waited for; the simulator answers no move, so the beam is taken
+// as locked and the head swung off and back so that the move shows. The
+// camera view opens after a move that succeeded, when asked.
+bool LmfPointAt(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                int& positionToState, RuvavLMFStatus& status, bool realTracker, const Vector& rtp,
+                bool cameraView);
+
+// The head moved by the host's angles, the horizontal one negated (a
+// relative move keeps the distance).
+bool LmfJog(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+            int& positionToState, const Vector& delta, bool relative, bool cameraView);
+
+// Drives to rtp and gets locked: onto `target` when one is given, else by a
+// searching move. A searching move that the tracker answers with one of
+// `stillSearchingCodes` goes on when the caller waits for the target; that
+// wait is `wait`'s.
+bool LmfGoToSearchLock(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                       int& positionToState, const lmf::LmfPtr<lmf::LmfTarget>& target,
+                       const Vector& rtp, int timeOutSeconds, bool waitForTarget,
+                       const LmfReflectorWait& wait, const QList<qint64>& stillSearchingCodes);
+
+// The target search around the head's direction, its values checked first;
+// it is waited for 2 s beyond its own time-out.
+bool LmfSearchLock(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds);
+
+// Changes the face; a face of 0 or 1 counts as changed and sets `frontFace`,
+// after which the lock is waited for up to 10 s. After a second more the
+// lock is the answer.
+bool LmfChangeFace(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                   bool& frontFace, const bool& validDistance);
+
+// Reads the face into `frontFace`; face 2 is changed.
+bool LmfEnsureInFrontFace(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                          bool& frontFace);
+
+// The position: without a lock only with `anglesOnly` (distance 0 and the
+// head's direction); locked, the last position received when `fastPoll`,
+// else the tracker's last stationary point.
+bool LmfPollPosition(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                     bool validDistance, bool fastPoll, Vector& dhv, bool anglesOnly);
+// The tracker's last stationary point with the reflector's distance
+// correction; false when the last result is no stationary point.
+bool LmfLastMeasuredPosition(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                             Vector& dhv);
+
+// The keyboard drive with the camera and "Measure All You Can See": the
+// position refreshed at the seed distance first, the status after; the lock
+// is the answer.
+bool LmfPopDriveADMUI(TrackerLowLevel& driver, const bool& validDistance);

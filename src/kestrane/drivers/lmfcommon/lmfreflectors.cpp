@@ -249,6 +249,18 @@ void CheckLmfBeamOnTarget(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tra
     driver.OnBeamValidIFMDistance();
 }
 
+LmfGuard LmfActiveTipGuard() {
+    LmfGuard guard;
+    guard.exception = LmfGuard::OnException::Full;
+    guard.nullExceptionGoesOn = true;
+    guard.comError = LmfGuard::OnComError::Report;
+    guard.other = LmfGuard::OnOther::General;
+    guard.texts = {"Exception when trying to ProcessActiveTipChanged",
+                   "ProcessActiveTipChanged Failed", "ProcessActiveTipChanged Exception",
+                   "ProcessActiveTipChanged Failed, General Exeption"};
+    return guard;
+}
+
 void ReportLmfMissingTip(TrackerLowLevel& driver, const QString& probeName) {
     const QString prompt = Tr("Probe Error");
     const QString message = QString::asprintf(qUtf8Printable(Tr("No tip attached to probe %s!")),

@@ -4,6 +4,7 @@
 // the active definition chosen from the tracker's selection, a definition
 // made active selected on the tracker, and a remote command's target. Each
 // family adds how it lists and selects its probes.
+#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "vendor/lmf/lmfobjects.h"
 
 #include <QString>
@@ -94,6 +95,11 @@ void CheckLmfBeamOnTarget(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTra
 bool SearchLmfDefaultReflector(TrackerLowLevel& driver, const LmfReflectorFamily& family,
                                const QString& token, const std::function<void()>& beamCheck = {});
 // Tells the host that the probe has no tip.
+// How the handler of a changed active tip reports a failure: the LMF
+// exception in full (a null one goes on), COM errors reported, anything else
+// with the handler's own texts.
+LmfGuard LmfActiveTipGuard();
+
 void ReportLmfMissingTip(TrackerLowLevel& driver, const QString& probeName);
 
 // A tip's part of its definition's name: " M" and the number after the

@@ -6,6 +6,7 @@
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/common/orientation.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
+#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "ulvo/criticalsection.h"
 #include "ulvo/transform.h"
 #include "ulvo/ulvolang.h"
@@ -49,23 +50,70 @@ void CorrectLmfDistance(TrackerLowLevel& driver, Vector& dhv) {
         dhv.x -= active.distanceOffset;
 }
 
-Vector LmfOrientation(TrackerLowLevel& driver, double first, double second, double third) {
+Vector LmfOrientation(TrackerLowLevel& driver, double first, double second, double third,
+                      const LmfPtr<LmfTracker>& probeTracker) {
     Vector rotation;
     if (ActiveReflector(driver).targetCode == kPlainOrientationTip)
         OrientationToHostFrame(rotation, first, second, third);
+    else if (probeTracker)
+        LmfProbeOrientationToHostFrame(driver, probeTracker, rotation, first, second, third);
     else
         ProbeOrientationToHostFrame(rotation, first, second, third);
     return rotation;
 }
 
-Vector LmfOrientation(TrackerLowLevel& driver, const LmfPtr<LmfAngles>& angles) {
+Vector LmfOrientation(TrackerLowLevel& driver, const LmfPtr<LmfAngles>& angles,
+                      const LmfPtr<LmfTracker>& probeTracker) {
     return LmfOrientation(driver, angles->FirstAngle()->Value(), angles->SecondAngle()->Value(),
-                          angles->ThirdAngle()->Value());
+                          angles->ThirdAngle()->Value(), probeTracker);
 }
 
-Vector LmfOrientation(TrackerLowLevel& driver, const LmfPtr<LmfPreciseAngles>& angles) {
+Vector LmfOrientation(TrackerLowLevel& driver, const LmfPtr<LmfPreciseAngles>& angles,
+                      const LmfPtr<LmfTracker>& probeTracker) {
     return LmfOrientation(driver, angles->FirstAngle()->Value(), angles->SecondAngle()->Value(),
-                          angles->ThirdAngle()->Value());
+                          angles->ThirdAngle()->Value(), probeTracker);
+}
+
+Vector& LmfProbeOrientationToHostFrame(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+                                       Vector& out, double a, double b, double c) {
+    bool secondTip = false;
+    if (tracker) {
+        LmfGuard guard;
+        guard.comError = LmfGuard::OnComError::Report;
+        guard.other = LmfGuard::OnOther::Silent;
+        RunGuarded(driver, tracker, guard, [&] {
+            const auto probe = tracker->Targets()->Selected().Query<LmfProbe>();
+            if (!probe)
+                return;
+            const LmfPtr<LmfTip> tip = probe->Tips()->Selected();
+            if (!tip)
+                return;
+            const LmfPtr<LmfIntValue> number = tip->Number();
+            secondTip = number && number->Value() > 1;
+        });
+    }
+    return TurnedOrientationToHostFrame(out, a, b, c, Vector(secondTip ? 180.0 : 90.0, 0.0, 0.0));
+}
+
+bool AnyLmfMeasurementFlagSet(const LmfPtr<LmfTimeStamp>& stamp) {
+    if (!stamp)
+        throw LmfComError(E_POINTER, QStringLiteral("LmfTimeStamp"));
+    return stamp->Hours() != 0 || stamp->Minutes() != 0 || stamp->Seconds() != 0 ||
+           stamp->Milliseconds() != 0 || stamp->Microseconds() != 0;
+}
+
+double LmfStreamTime(bool& firstPoint, double& runTimeBase, const LmfPtr<LmfTimeStamp>& precise,
+                     DATE stamp) {
+    if (!precise)
+        return LmfRunTime(firstPoint, runTimeBase, stamp);
+    const double seconds = precise->Hours() * 3600.0 + precise->Minutes() * 60.0 +
+                           precise->Seconds() + precise->Milliseconds() / 1000.0 +
+                           precise->Microseconds() / 1000000.0;
+    if (firstPoint) {
+        firstPoint = false;
+        runTimeBase = 0.0;
+    }
+    return seconds - runTimeBase;
 }
 
 bool ApplyLmfFaceOffset(TrackerLowLevel& driver, Vector& dhv, Vector& orientation,

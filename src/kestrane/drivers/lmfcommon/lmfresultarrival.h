@@ -27,9 +27,31 @@ void CorrectLmfDistance(TrackerLowLevel& driver, Vector& dhv);
 // The rotation values, in the host's frame, of the three orientation angles
 // (degrees): the active reflector's tip kind tells whether the probe's turn
 // is taken out.
-Vector LmfOrientation(TrackerLowLevel& driver, double first, double second, double third);
-Vector LmfOrientation(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfAngles>& angles);
-Vector LmfOrientation(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfPreciseAngles>& angles);
+// With `probeTracker` a probe's turn follows the tip the tracker has active.
+Vector LmfOrientation(TrackerLowLevel& driver, double first, double second, double third,
+                      const lmf::LmfPtr<lmf::LmfTracker>& probeTracker = nullptr);
+Vector LmfOrientation(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfAngles>& angles,
+                      const lmf::LmfPtr<lmf::LmfTracker>& probeTracker = nullptr);
+Vector LmfOrientation(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfPreciseAngles>& angles,
+                      const lmf::LmfPtr<lmf::LmfTracker>& probeTracker = nullptr);
+
+// A probe's orientation (degrees) in the host's frame: a quarter turn about
+// X, or a half turn when the tracker's active target is a probe whose active
+// tip is numbered above 1. A failed LMF read is reported and the turn taken
+// as far as it was found.
+Vector& LmfProbeOrientationToHostFrame(TrackerLowLevel& driver,
+                                       const lmf::LmfPtr<lmf::LmfTracker>& tracker, Vector& out,
+                                       double a, double b, double c);
+
+// Whether the time stamp carries a precise time: any of its five fields set.
+// A null stamp raises the invalid-pointer error.
+bool AnyLmfMeasurementFlagSet(const lmf::LmfPtr<lmf::LmfTimeStamp>& stamp);
+
+// The time of a streamed point within its run: from the precise stamp
+// (seconds since midnight, the run's base 0) when `precise` is given, else
+// from the date as LmfRunTime counts it.
+double LmfStreamTime(bool& firstPoint, double& runTimeBase,
+                     const lmf::LmfPtr<lmf::LmfTimeStamp>& precise, lmf::DATE stamp);
 
 // Moves observation and orientation into the frame of the active
 // reflector's face offset in use, when that offset has been measured; the

@@ -5,7 +5,7 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
-#include "support/kestrane/recordingcallback.h"
+#include "support/kestrane/keepingcallback.h"
 #include "support/lmf/simfixture.h"
 
 #include <QCoreApplication>
@@ -16,20 +16,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
-class At500CallBack : public RecordingCallBack {
-public:
-    bool withoutHardware = false;
-    // A running process answers the pause with a stable position.
-    bool processRunning = false;
-    bool IsRunWithoutHardwareSet() override {
-        RecordingCallBack::IsRunWithoutHardwareSet();
-        return withoutHardware;
-    }
-    bool PauseProcessAndWaitForStable() override {
-        RecordingCallBack::PauseProcessAndWaitForStable();
-        return processRunning;
-    }
-};
+using At500CallBack = LmfHostCallBack;
 
 class At500ConnectedTest : public lmf::test::LmfSimFixture {
 public:

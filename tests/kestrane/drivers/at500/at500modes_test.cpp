@@ -34,11 +34,7 @@ public:
         return driver->m_pTracker->Measurement()->Profiles()->Selected();
     }
     LmfPtr<LmfMeasurementProfile> Profile(const QString& name) {
-        const auto profiles = driver->m_pTracker->Measurement()->Profiles();
-        for (qint32 i = 0; i < profiles->Count(); ++i)
-            if (profiles->Item(i)->Name() == name)
-                return profiles->Item(i);
-        return {};
+        return ProfileNamed(driver->m_pTracker, name);
     }
     qint32 Accuracy() {
         return Profile(QStringLiteral("Stationary"))

@@ -5,6 +5,7 @@
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrstartparams.h"
 #include "support/kestrane/unitsguard.h"
+#include "support/lmf/lmftestkit.h"
 #include "vendor/lmf/simstate.h"
 
 #include <QCoreApplication>
@@ -24,13 +25,7 @@ public:
     // Runs `work` once the event loop turns, inside the operation's wait;
     // nothing may deliver posted events before the operation starts.
     static void During(std::function<void()> work) { QTimer::singleShot(0, std::move(work)); }
-    QStringList LmfCalls(const QString& prefix) const {
-        QStringList calls;
-        for (const QString& entry : sim->Log())
-            if (entry.startsWith(prefix))
-                calls.append(entry);
-        return calls;
-    }
+    QStringList LmfCalls(const QString& prefix) const { return SimCallsStartingWith(*sim, prefix); }
     // The beam off any target, the tracker not ready: a later lock is news.
     void LoseTarget() {
         sim->BreakBeam();

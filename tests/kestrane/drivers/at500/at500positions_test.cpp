@@ -3,6 +3,7 @@
 // good position, the last single measurement, the pace of position updates
 // and their road to the host.
 #include "at500resultsfixture.h"
+#include "support/lmf/lmftestkit.h"
 
 #include "framework/clock.h"
 #include "kestrane/base/tkrdata.h"
@@ -13,22 +14,6 @@
 using namespace lmf;
 
 namespace {
-
-Reflector Plain(double admOffset) {
-    Reflector r;
-    r.name = QStringLiteral("User SMR");
-    r.isMfcr = false;
-    r.distanceOffset = admOffset;
-    return r;
-}
-
-Reflector SixD(std::int32_t tipKind) {
-    Reflector r;
-    r.name = QStringLiteral("Probe~Tip");
-    r.is6D = true;
-    r.targetCode = tipKind;
-    return r;
-}
 
 const double kHalf = std::sqrt(0.5);
 
@@ -45,19 +30,19 @@ TEST_F(At500TriggeredTest, TriggeredPointsBecomeRecordsInDegrees) {
     };
     const Case cases[] = {
         {"radians of a plain reflector",
-         Plain(0.0),
+         User3D(0.0),
          {.horizontalAngle = 90.0, .verticalAngle = 90.0, .distance = 4.0},
          {Vector(4.0, 270.0, 90.0), false, Vector(), 0.0}},
         {"distance of a user reflector corrected",
-         Plain(0.012125),
+         User3D(0.012125),
          {.horizontalAngle = 45.0, .verticalAngle = 60.0, .distance = 5.0},
          {Vector(4.987875, 315.0, 60.0), false, Vector(), 0.0}},
         {"quarter turn of a plain 6D target",
-         SixD(999),
+         Probe(999),
          {.distance = 2.0, .quaternion = {kHalf, 0.0, 0.0, kHalf}},
          {Vector(2.0, 360.0, 90.0), true, Vector(0.0, 0.0, 0.0), 0.0}},
         {"quarter turn of a probe",
-         SixD(1),
+         Probe(1),
          {.distance = 2.0, .quaternion = {kHalf, 0.0, 0.0, kHalf}},
          {Vector(2.0, 360.0, 90.0), true, Vector(90.0, 0.0, 0.0), 0.0}},
     };
@@ -79,7 +64,7 @@ TEST_F(At500TriggeredTest, TriggeredPointsBecomeRecordsInDegrees) {
 }
 
 TEST_F(At500TriggeredTest, ProbeQuaternionGivesItsAnglesBackInTheHostFrame) {
-    UseReflector(SixD(999));
+    UseReflector(Probe(999));
     sim->AddProbe(QStringLiteral("T-Probe"), {{QStringLiteral("Tip"), 1}}, 1);
     driver->m_pTracker->Targets()
         ->FindByName(QStringLiteral("T-Probe"))
@@ -98,7 +83,7 @@ TEST_F(At500TriggeredTest, ProbeQuaternionGivesItsAnglesBackInTheHostFrame) {
 }
 
 TEST_F(At500TriggeredTest, NoBufferingHandsTheSetOverWithinTheEvent) {
-    UseReflector(Plain(0.0));
+    UseReflector(User3D(0.0));
     for (bool noBuffering : {true, false}) {
         SCOPED_TRACE(noBuffering);
         callback.handOffs.clear();
@@ -114,7 +99,7 @@ TEST_F(At500TriggeredTest, NoBufferingHandsTheSetOverWithinTheEvent) {
 }
 
 TEST_F(At500TriggeredTest, LastGoodPositionFollowsOnlyAppendedPoints) {
-    UseReflector(Plain(0.0));
+    UseReflector(User3D(0.0));
     driver->lastGoodPosition = Vector(1.0, 2.0, 3.0);
     sim->DeliverTriggered({{.null = true}, {.null = true}});
     DeliverEvents();
@@ -129,7 +114,7 @@ TEST_F(At500TriggeredTest, LastGoodPositionFollowsOnlyAppendedPoints) {
 }
 
 TEST_F(At500TriggeredTest, TriggeredPointsStopTheRunAtTheLimit) {
-    UseReflector(Plain(0.0));
+    UseReflector(User3D(0.0));
     driver->m_nMeasPointLimit = 2;
     driver->m_bTriggeredNoBuffering = true;
     sim->ClearLog();
@@ -257,7 +242,7 @@ TEST_F(At500PositionTest, EachPositionKindFillsTheLastMeasurement) {
         {"while terminating", stream6D, false, false, true, false, {}, none, none},
     };
     // An ADM offset that a target position must never take off.
-    UseReflector(Plain(0.012125));
+    UseReflector(User3D(0.012125));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         *driver->m_pLastMeasurement = earlier;
@@ -291,7 +276,7 @@ TEST_F(At500PositionTest, EachPositionKindFillsTheLastMeasurement) {
 }
 
 TEST_F(At500PositionTest, UpdateRateSpacesThePositionsSentToTheHost) {
-    UseReflector(Plain(0.0));
+    UseReflector(User3D(0.0));
     struct Step {
         quint32 tick;
         double distance;

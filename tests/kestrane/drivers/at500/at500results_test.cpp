@@ -3,6 +3,7 @@
 // last good position, the hand-offs within the event and through the
 // messenger, the point limit and the times within a run.
 #include "at500resultsfixture.h"
+#include "support/lmf/lmftestkit.h"
 
 #include "kestrane/base/faceoffset.h"
 #include "ulvo/ulvolang.h"
@@ -15,42 +16,6 @@ namespace {
 
 // 120 degrees about (1, -1, -1): a probe's zero orientation in the host's frame.
 const double kProbeTurn = 120.0 / std::sqrt(3.0);
-
-Reflector User3D(double admOffset) {
-    Reflector r;
-    r.name = QStringLiteral("User SMR");
-    r.isMfcr = false;
-    r.distanceOffset = admOffset;
-    return r;
-}
-
-Reflector Maker3D(double admOffset) {
-    Reflector r = User3D(admOffset);
-    r.name = QStringLiteral("Maker SMR");
-    r.isMfcr = true;
-    return r;
-}
-
-Reflector Probe(std::int32_t tipKind) {
-    Reflector r;
-    r.name = QStringLiteral("Probe~Tip");
-    r.is6D = true;
-    r.targetCode = tipKind;
-    return r;
-}
-
-// A 6D definition whose face 2 has been measured: 0.1 m up the Z axis.
-Reflector ProbeWithFace() {
-    Reflector r = Probe(999);
-    FaceOffset face;
-    face.id = 2;
-    face.name = QStringLiteral("Face Two");
-    face.isDefined = true;
-    face.transform.SetTranslation(0.0, 0.0, 0.1);
-    r.faceOffsets->AddOffset(face);
-    r.currentFaceId = 2;
-    return r;
-}
 
 Vector ThroughFaceTwo(const Vector& dhv) {
     return (dhv.RTPtoXYZ() + Vector(0.0, 0.0, 0.1)).XYZtoRTP();
@@ -79,14 +44,7 @@ TEST_F(At500ResultsTest, EachResultKindBecomesRecordsTextAndHandOffs) {
         bool measurementNotified;
     };
     const double nan = std::nan("");
-    const SimResult precise6D{.kind = SimResult::Point6D,
-                              .horizontalAngle = 30.0,
-                              .verticalAngle = 80.0,
-                              .distance = 5.0,
-                              .distanceDeviation = 0.00002,
-                              .horizontalDeviation = 0.0001,
-                              .verticalDeviation = 0.0002,
-                              .rmsError = 0.00003};
+    const SimResult precise6D = PreciseSixDResult();
     SimResult turned6D = precise6D;
     turned6D.orientation[0] = 90.0;
     const SimResult point3D{.kind = SimResult::Point3D,

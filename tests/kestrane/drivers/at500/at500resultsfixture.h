@@ -12,41 +12,11 @@
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/drivers/at500/lmfwindowsmessengerbase.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
-#include "support/kestrane/recordingcallback.h"
+#include "support/kestrane/keepingcallback.h"
 #include "support/lmf/simfixture.h"
 
 #include <QCoreApplication>
 #include <QDate>
-
-// One record as the host received it.
-struct HandedPoint {
-    Vector dhv;
-    bool hasRotation = false;
-    Vector rotation;
-    double time = 0.0;
-};
-
-class KeepingCallBack : public RecordingCallBack {
-public:
-    bool sendMeasWithUpdate = false;
-    // Each hand-off's records, in order.
-    QList<QList<HandedPoint>> handOffs;
-
-    bool OnDataReady(TkrDataSet& points) override {
-        RecordingCallBack::OnDataReady(points);
-        QList<HandedPoint> copy;
-        for (std::int64_t i = 0; i < points.GetSize(); ++i) {
-            const TkrData& p = *points.GetAt(i);
-            copy.append({p.dhv, p.hasRotation, Vector(p.r1, p.r2, p.r3), p.timeStamp});
-        }
-        handOffs.append(copy);
-        return true;
-    }
-    bool IsSendMeasWithUpdateSet() override {
-        RecordingCallBack::IsSendMeasWithUpdateSet();
-        return sendMeasWithUpdate;
-    }
-};
 
 class At500ResultsFixture : public lmf::test::LmfSimFixture {
 public:
