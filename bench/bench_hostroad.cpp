@@ -2,14 +2,19 @@
 // (delays off), signed on to the host emulator over loopback; one
 // configure-and-measure of "Single Pt. To VX" with its iterations set to N
 // measures N points, and each counts when the emulator's core has read its
-// packet. Items per second are points per second.
+// packet. Items per second are points per second. The profile's samples come
+// at its sample rate and each measurement ends with the tracker's pause, so
+// the senders' own share is timed apart.
 #include "framework/ui/dialogscript.h"
 #include "hostsim.h"
 #include "kestrane/model/mprofile.h"
 #include "support/pumpuntil.h"
 #include "support/testenv.h"
+#include "ulvo/transform.h"
+#include "ulvo/vector.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
+#include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <QApplication>
@@ -86,7 +91,69 @@ void BM_HostRoadPoints(benchmark::State& state) {
              QStringLiteral("--instrument=Tracker"), QStringLiteral("--simulate"),
              QStringLiteral("--init")});
 }
-BENCHMARK(BM_HostRoadPoints)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HostRoadPoints)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The senders' share of the road: N points through VXTracker::SendMeasurement
+// to the emulator's core over loopback, without the measurement before them.
+void BM_SenderRoadPoints(benchmark::State& state) {
+    const int points = int(state.range(0));
+    HostSimOptions options;
+    options.code = 43;
+    options.collection = QStringLiteral("Part A");
+    HostSim host(options, [](const QString&) {});
+    int received = 0;
+    QObject::connect(&host, &HostSim::packetReceived, [&](const QString& className) {
+        if (className == QStringLiteral("VXIPMeasurement"))
+            ++received;
+    });
+    QString error;
+    if (!host.Listen(&error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    CVantorelApp app;
+    VXTracker& tracker = *app.GetInstrumentObject();
+    tracker.GetCmdLineSocket().ParseCommandLine(
+        {QStringLiteral("--host=127.0.0.1:%1").arg(host.Port())});
+    if (!tracker.ConnectAndSignOn()) {
+        state.SkipWithError("no sign-on");
+        return;
+    }
+    tracker.TakeNames(QStringLiteral("Part A"), QStringLiteral("G1"), QStringLiteral("p1"), false,
+                      true);
+    // The points go out under the profile the road measures with.
+    MeasProfileWrapper& store = *VantorelApp::Link()->GetProfileStore();
+    store.EnsureToolbarProfiles();
+    QString message;
+    if (!store.SetMeasureProfileByName(kProfile, message)) {
+        state.SkipWithError(qPrintable(message));
+        return;
+    }
+    Transform probing;
+    float radial = 0.0f;
+    float planar = 0.0f;
+    float temperature = 20.0f;
+    float pressure = 760.0f;
+    float humidity = 50.0f;
+    double rms = 0.00001;
+    int rejected = 0;
+    for (auto _ : state) {
+        const int before = received;
+        for (int i = 0; i < points; ++i) {
+            Vector polar(100.0 + i * 0.001, 30.0, 90.0);
+            tracker.SendMeasurement(&tracker, polar, probing, &radial, &planar, &temperature,
+                                    &pressure, &humidity, &rms, &rejected, QString(), QString(),
+                                    QString(), false, false, true, 0);
+        }
+        PumpUntil([&] { return received - before >= points; }, 60.0);
+        if (received - before != points) {
+            state.SkipWithError("not every point arrived");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+}
+BENCHMARK(BM_SenderRoadPoints)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

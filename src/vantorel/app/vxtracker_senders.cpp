@@ -7,6 +7,7 @@
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/model/macquisition.h"
 #include "kestrane/model/moperation.h"
+#include "kestrane/model/mprofile.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mtarget.h"
 #include "ulvo/hostlink/packets_measurement.h"
@@ -206,9 +207,14 @@ void VXTracker::AddNotes(QStringList& notes, double rms, int rejected, const QSt
         notes << extraNote;
 }
 
+// A point's group only asks whether the operation fits a geometry: the
+// store's own operation answers that without the copy a send per point would
+// otherwise make.
 QString VXTracker::PointGroup(const QString& suffix) {
-    MeasProfileWrapper* store = ProfileStore();
-    std::unique_ptr<MOperation> operation(store ? store->GetCurrentOperation() : nullptr);
+    const MeasProfileWrapper* store = ProfileStore();
+    const int index = store ? store->currentProfileIndex : -1;
+    const MOperation* operation =
+        index >= 0 && index < store->profiles.GetSize() ? store->profiles[index]->GetOp() : nullptr;
     if (operation && operation->GetFitGeometryKind() != -1)
         return QStringLiteral("%1_%2-Meas").arg(m_groupName, m_pointName);
     return m_groupName + suffix;
