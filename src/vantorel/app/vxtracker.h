@@ -222,6 +222,26 @@ public:
     // One run at a time; a request while one runs is ignored.
     void RunAutoMeasureProximity(const VXIPAutoMeasProximity& request);
 
+    // ---- Senders ----
+    // A point the host asked for, measured by the tracker service: dhv is
+    // the result (the averaged position when the auto-measurement
+    // acquisition averages its faces); the second face goes as a second
+    // item when faces go separately and its RMS is not negative.
+    bool SendAutoMeasDiscretePt(const Vector& dhv, double rms, int rejected, const Vector& backDhv,
+                                double backRms, int backRejected, float* radial, float* planar,
+                                float* temperature, float* pressure, float* humidity,
+                                const QString& groupSuffix, const QString& note,
+                                const QString& extraNote);
+    // An auto-proximity point under the given names; shank marks a point
+    // taken on a probe shank.
+    bool SendAutoProximityPoint(const QString& collection, const QString& group,
+                                const Vector& polar, const QString& name, float* radial,
+                                float* planar, float* temperature, float* pressure, float* humidity,
+                                bool description, bool shank);
+    // Dynamic beam recovery refuses invalid update samples while it runs.
+    void SetBeamRecoveryRunning(bool running) { m_beamRecoveryRunning = running; }
+    bool IsBeamRecoveryRunning() const { return m_beamRecoveryRunning; }
+
 protected:
     // Logs once per operation that it is not part of this build.
     static void NotInThisBuild(const char* operation);
@@ -310,4 +330,31 @@ private:
     std::unique_ptr<BeamRecovery> m_beamRecovery;
     std::unique_ptr<VXIPAutoMeasProximity> m_autoMeasProximity;
     bool m_autoProximityRunning = false;
+
+    // ---- Senders ----
+    void StoreWeather(const float* temperature, const float* pressure, const float* humidity);
+    // Keeps the weather and puts it into the packet's; false without the host.
+    bool StartPacket(WeatherMan& weather, const float* temperature, const float* pressure,
+                     const float* humidity);
+    // The toolbar status goes out with the point's weather.
+    bool SendPointWithStatus(VXIPMeasurement& packet);
+    void AdvanceTarget(int steps);
+    // Note lines: the tracker line, the distance, reflector and target
+    // lines, the RMS and rejected-sample lines, the weather line.
+    QString TrackerNote() const;
+    void AddTargetNotes(QStringList& notes) const;
+    static void AddQualityNotes(QStringList& notes, double rms, int rejected);
+    QString WeatherNote() const;
+    // The current acquisition's description lines.
+    static void AddDescription(QStringList& notes);
+    // The group of a point: the measured-points group of an operation with a
+    // geometry, else the group and suffix.
+    QString PointGroup(const QString& suffix);
+    bool SendSingleSampleFromUpdate(const Vector& polar, Transform& probingFrame, float* radial,
+                                    float* planar, bool probing);
+    bool m_beamRecoveryRunning = false;
+    bool m_sendingArray = false;
+    bool m_sendingCloud = false;
+    float m_lastCloudRadial = 0.0f;
+    float m_lastCloudPlanar = 0.0f;
 };
