@@ -14,6 +14,9 @@
 #include <memory>
 
 class DMSLog;
+class TkrData;
+class TkrProcessEndState;
+class WeatherMan;
 class MSinglePt;
 class VXIPMeasurement;
 class VXIRCActionTracker;
@@ -211,6 +214,57 @@ public:
     // Tracking was switched off by the host's pause button.
     bool IsTrackingPausedFromToolbar() const { return m_trackingPausedFromToolbar; }
 
+    // ---- Measurement requests: profiles, actions, triggers, batches ----
+    // Measures with the named profile made current; notSet tells that the
+    // profile could not be made current.
+    bool MeasureWithProfile(const QString& name, bool& notSet, bool showMessages);
+    // One measurement with the current profile on the active target's
+    // reflector, without notices or completion of its own.
+    bool MeasureWithActiveTargetReflector();
+    void OnMPMultiMeasure(CObject* packet) override;
+    void OnSetMeasProfile(CObject* packet) override;
+    void OnInstrumentAction(CObject* packet) override;
+    void OnTriggerProbeMeasurement(CObject* packet) override;
+    void OnMeasureBatchOfPoints(CObject* packet) override;
+    // The operator asked for the next update sample as a point; the update
+    // sender takes it and clears the request.
+    bool IsSingleSampleRequested() const { return m_singleSampleRequested; }
+    void ClearSingleSampleRequest() { m_singleSampleRequested = false; }
+    // A batch of points runs: a single sample counts when it lies within
+    // the batch tolerance of the batch point.
+    bool IsInBatchMode() const { return m_batchMode; }
+    const Vector& GetBatchPoint() const { return m_batchPoint; }
+    double GetBatchTolerance() const { return m_batchTolerance; }
+    // The batch point was taken: the watch stops and the point counts.
+    void CountBatchPoint();
+    // An auto-measured discrete point: the first face's (or, sent as one
+    // averaged point, the average's) position and values, the second face's
+    // (backRms negative when there is none), the weather and the active
+    // target's offsets in inches.
+    bool SendAutoMeasDiscretePt(Vector& dhv, double rms, int rejected, Vector& backDhv,
+                                double backRms, int backRejected, WeatherMan& weather, float radial,
+                                float planar, const QString& groupSuffix, const QString& note,
+                                const QString& extraNote);
+
+    // ---- Pointing, ADM and update requests ----
+    // Measures one point with the auto-measurement acquisition and sends it;
+    // the point's distance and angles and the ppm deviation come back.
+    bool MeasureDiscretePtForHost(TkrProcessEndState& endState, Vector& position, double& ppm);
+    // Goes to the target (inches) and measures one point there.
+    bool MeasureAtPosition(const Vector& target, Vector& position, double& ppm,
+                           TkrProcessEndState& endState);
+    void OnPointAt(CObject* packet) override;
+    void OnADMSearchLock(CObject* packet) override;
+    void OnADMPointCheck(CObject* packet) override;
+    void OnUpdateRequest(CObject* packet) override;
+    void On6DStreamUpdates(CObject* packet) override;
+    void OnDynamicBeamRecovery(CObject* packet) override;
+    // Dynamic beam recovery runs: the update sender refuses invalid samples.
+    bool IsBeamRecoveryRunning() const { return m_beamRecoveryRunning; }
+    // A host position (distance, horizontal, vertical) as the tracker's
+    // Cartesian point.
+    static Vector HostPositionToXYZ(const Vector& position);
+
 protected:
     // Logs once per operation that it is not part of this build.
     static void NotInThisBuild(const char* operation);
@@ -273,6 +327,41 @@ private:
     Vector m_positionReference;
     double m_positionTolerance = 0.0;
     int m_positionCheckCount = 0;
+
+    // ---- Measurement requests: profiles, actions, triggers, batches ----
+    // The measurement of one iteration; stop is set when its end state ends
+    // the iterations.
+    bool MeasureIteration(int iteration, bool& stop);
+    // The "Watch Update" profile, else the first that sends updates from a
+    // temporal scan.
+    bool MeasureWatchUpdate();
+    void TriggerStop();
+    void TriggerMeasurement();
+    bool m_singleSampleRequested = false;
+    bool m_triggerStop = false;
+    bool m_batchRunning = false;
+    bool m_batchMode = false;
+    Vector m_batchPoint;
+    double m_batchTolerance = 0.0;
+    int m_batchMeasured = 0;
+
+    // ---- Pointing, ADM and update requests ----
+    // The auto-measurement acquisition's point, optionally after the wait
+    // that lets a two-face measurement settle.
+    bool MeasureAndSendPoint(TkrProcessEndState& endState, Vector& position, double& ppm,
+                             bool frontBackWait);
+    // 2 when measured within the acquisition's "PPM Tolerance", 4 beyond
+    // it, 3 when not measured.
+    int PointCompletion(bool measured, double ppm) const;
+    // The names of a point request: the packet's where given, else the main
+    // dialog's.
+    void TakeRequestNames(const QString& collection, const QString& group, const QString& target);
+    // The active target's offsets in inches; fallback for both without one.
+    void ActiveTargetOffsets(float& radial, float& planar, float fallback) const;
+    // The circle search of the dynamic beam recovery.
+    bool RecoverBeamOnCircle(std::array<Vector, 6>& vectors);
+    std::unique_ptr<TkrData> m_latestObservation;
+    bool m_beamRecoveryRunning = false;
 
     // ---- The host's toolbar ----
     // The targets, profiles and the settings of the toolbar profiles.

@@ -1,0 +1,375 @@
+// The host's requests over loopback on the logging simulator: each request
+// and tracker state against the driver commands, the packets and the
+// completion; pointing with and without the hold-position-off flag, ADM
+// searches and checks, the batch of points, and start measurement's
+// iterations and names.
+#include "hostrequesttestkit.h"
+#include "kestrane/model/mprofile.h"
+#include "kestrane/model/msinglept.h"
+#include "ulvo/ulvolang.h"
+
+using namespace apptest;
+
+namespace {
+
+struct RequestCase {
+    const char* what;
+    std::function<void(RequestSim&)> state;
+    QString line;
+    bool completes;
+    QStringList commands;
+    QStringList packets;
+    QString completion;
+};
+
+const QStringList kNone;
+
+void Idle(RequestSim&) {}
+
+} // namespace
+
+TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
+    const QString position = QStringLiteral("position=[100,30,80]");
+    const auto notStarted = [](RequestSim& sim) { sim.simStatus->started = false; };
+    const auto busy = [](RequestSim& sim) { sim.busy = true; };
+    const auto noDistance = [](RequestSim& sim) { sim.simStatus->validDistance = false; };
+    const auto refuse = [](const char* name) {
+        return [name](RequestSim& sim) { sim.refused.insert(QString::fromLatin1(name)); };
+    };
+    const auto holdOff = [](RequestSim&) { Tracker().SetHoldPositionOff(true); };
+    const auto holdOffAndRefuse = [](RequestSim& sim) {
+        Tracker().SetHoldPositionOff(true);
+        sim.refused.insert(QStringLiteral("PointAt"));
+    };
+    const auto tightPpm = [](RequestSim&) {
+        Tracker().GetAutoMeasAcquisition().ppmTolerance.SetValue(0.0);
+    };
+    const QStringList point = {QStringLiteral("VXIPMeasurementInitiated"),
+                               QStringLiteral("VXIPMeasurement")};
+    const QString action = QStringLiteral("VXIPInstrumentAction actionCode=%1 ") + position;
+    const QList<RequestCase> cases = {
+        {"action 0 measures with the current profile",
+         Idle,
+         action.arg(0),
+         true,
+         {"MeasureDiscretePt"},
+         point,
+         "MeasurementDone 2"},
+        {"action 0 refused by the tracker",
+         refuse("MeasureDiscretePt"),
+         action.arg(0),
+         true,
+         {"MeasureDiscretePt"},
+         {"VXIPMeasurementInitiated", "VXIPAutoMeasFailed"},
+         "MeasurementDone 3"},
+        {"action 1 searches there and measures",
+         Idle,
+         action.arg(1),
+         false,
+         {"ADMGoToSearchLock", "MeasureDiscretePt"},
+         kNone,
+         {}},
+        {"action 1 that finds nothing",
+         refuse("ADMGoToSearchLock"),
+         action.arg(1),
+         false,
+         {"ADMGoToSearchLock"},
+         {"VXIPAutoMeasFailed"},
+         {}},
+        {"action 2 points", Idle, action.arg(2), false, {"PointAt"}, kNone, {}},
+        {"action 2 with hold-position-off resets the ADM",
+         holdOff,
+         action.arg(2),
+         false,
+         {"PointAt", "ADMSearchLock"},
+         kNone,
+         {}},
+        {"action 3 homes",
+         Idle,
+         action.arg(3),
+         false,
+         {"Home", "MeasureDiscretePt"},
+         {"VXIPAutoMeasFailed"},
+         {}},
+        {"action 4 watches: temporal scans are not in this build",
+         Idle,
+         action.arg(4),
+         true,
+         kNone,
+         {"VXIPMeasurementInitiated"},
+         "MeasurementDone 3"},
+        {"action 5 stops", Idle, action.arg(5), false, {"Stop"}, kNone, {}},
+        {"action 6 searches at the distance",
+         Idle,
+         action.arg(6),
+         false,
+         {"ADMSearchLock"},
+         kNone,
+         {}},
+        {"an action before start-up",
+         notStarted,
+         action.arg(0),
+         false,
+         kNone,
+         {"VXIPAutoMeasFailed"},
+         {}},
+        {"an action while busy", busy, action.arg(0), false, kNone, kNone, {}},
+        {"multi-measure idle",
+         Idle,
+         QStringLiteral("VXIPMPMultiMeasure profileName=\"%1\"").arg(Tr("Single Pt. To VX")),
+         true,
+         {"MeasureDiscretePt"},
+         point,
+         "MeasurementDone 2"},
+        {"multi-measure busy",
+         busy,
+         QStringLiteral("VXIPMPMultiMeasure profileName=\"%1\"").arg(Tr("Single Pt. To VX")),
+         true,
+         kNone,
+         {"VXIPInstReportItem"},
+         "MeasurementDone 3"},
+        {"multi-measure busy with the stop flag",
+         busy,
+         QStringLiteral("VXIPMPMultiMeasure stop=true"),
+         true,
+         {"Stop"},
+         kNone,
+         "MeasurementDone 2"},
+        {"multi-measure idle with the stop flag", Idle,
+         QStringLiteral("VXIPMPMultiMeasure stop=true"), true, kNone, kNone, "MeasurementDone 2"},
+        {"multi-measure with an unknown profile",
+         Idle,
+         QStringLiteral("VXIPMPMultiMeasure profileName=\"No Such\""),
+         true,
+         kNone,
+         {"VXIPInstReportItem"},
+         "MeasurementDone 3"},
+        {"the arm-controlled profile: spatial scans are not in this build",
+         Idle,
+         QStringLiteral("VXIPSetMeasProfile start=true"),
+         true,
+         kNone,
+         {"VXIPMeasurementInitiated"},
+         "MeasurementDone 3"},
+        {"the arm-controlled profile stopped while idle",
+         Idle,
+         QStringLiteral("VXIPSetMeasProfile start=false"),
+         false,
+         kNone,
+         kNone,
+         {}},
+        {"trigger kind 0 while idle", Idle, QStringLiteral("VXIPTriggerProbeMeasurement kind=0"),
+         true, kNone, kNone, "ProcessCompleted 2"},
+        {"trigger kind 1 while idle measures",
+         Idle,
+         QStringLiteral("VXIPTriggerProbeMeasurement kind=1"),
+         true,
+         {"MeasureDiscretePt"},
+         point,
+         "MeasurementDone 2"},
+        {"trigger before start-up",
+         notStarted,
+         QStringLiteral("VXIPTriggerProbeMeasurement kind=1"),
+         false,
+         kNone,
+         kNone,
+         {}},
+        {"ADM search lock with a distance",
+         Idle,
+         QStringLiteral("VXIPADMSearchLock"),
+         true,
+         {"MeasureDiscretePt"},
+         kNone,
+         "MeasurementDone 2"},
+        {"ADM search lock without a distance",
+         noDistance,
+         QStringLiteral("VXIPADMSearchLock"),
+         true,
+         {"ADMSearchLock", "MeasureDiscretePt"},
+         kNone,
+         "MeasurementDone 2"},
+        {"ADM search lock that finds nothing",
+         [](RequestSim& sim) {
+             sim.simStatus->validDistance = false;
+             sim.refused.insert(QStringLiteral("ADMSearchLock"));
+         },
+         QStringLiteral("VXIPADMSearchLock"),
+         true,
+         {"ADMSearchLock"},
+         kNone,
+         "MeasurementDone 3"},
+        {"ADM search lock beyond the ppm tolerance",
+         tightPpm,
+         QStringLiteral("VXIPADMSearchLock"),
+         true,
+         {"MeasureDiscretePt"},
+         kNone,
+         "MeasurementDone 4"},
+        {"ADM search lock before start-up", notStarted, QStringLiteral("VXIPADMSearchLock"), true,
+         kNone, kNone, "MeasurementDone 4"},
+        {"ADM point check",
+         Idle,
+         QStringLiteral("VXIPADMPointCheck positions=[[100,30,80]]"),
+         true,
+         {"ADMGoToSearchLock", "MeasureDiscretePt"},
+         kNone,
+         "MeasurementDone 2"},
+        {"ADM point check without a position", Idle, QStringLiteral("VXIPADMPointCheck"), true,
+         kNone, kNone, "MeasurementDone 3"},
+        {"point at",
+         Idle,
+         QStringLiteral("VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"),
+         true,
+         {"PointAt"},
+         kNone,
+         "ProcessCompleted 2"},
+        {"point at with hold-position-off",
+         holdOff,
+         QStringLiteral("VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"),
+         true,
+         {"PointAt", "ADMSearchLock"},
+         kNone,
+         "ProcessCompleted 2"},
+        {"point at refused",
+         refuse("PointAt"),
+         QStringLiteral("VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"),
+         true,
+         {"PointAt"},
+         kNone,
+         "ProcessCompleted 3"},
+        {"point at refused with hold-position-off still resets, and fails",
+         holdOffAndRefuse,
+         QStringLiteral("VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"),
+         true,
+         {"PointAt", "ADMSearchLock"},
+         kNone,
+         "ProcessCompleted 3"},
+        {"point at before start-up", notStarted,
+         QStringLiteral("VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"), true,
+         kNone, kNone, "ProcessCompleted 3"},
+        {"update request 1",
+         Idle,
+         QStringLiteral("VXIPUpdateRequest requestCode=1"),
+         false,
+         kNone,
+         kNone,
+         {}},
+        {"update request 6 without auto-start",
+         Idle,
+         QStringLiteral("VXIPUpdateRequest requestCode=6 flag=1"),
+         false,
+         kNone,
+         kNone,
+         {}},
+        {"dynamic beam recovery kind 1 points at the circle",
+         Idle,
+         QStringLiteral("VXIPDynamicBeamRecovery kind=1 circlePoint=[10,20,30]"),
+         false,
+         {"PointAt"},
+         kNone,
+         {}},
+        {"dynamic beam recovery kind 0",
+         Idle,
+         QStringLiteral("VXIPDynamicBeamRecovery kind=0"),
+         false,
+         kNone,
+         kNone,
+         {}},
+        {"an empty batch of points", Idle, QStringLiteral("VXIPMeasureBatchOfPoints"), true, kNone,
+         kNone, "MeasurementDone 3"},
+        {"a batch ends while temporal scans are missing",
+         Idle,
+         QStringLiteral("VXIPMeasureBatchOfPoints groupSuffix=\"_b\" tolerance=0.5 "
+                        "points=[{\"group\":\"G\",\"position\":[1,2,3],\"target\":\"t1\"},"
+                        "{\"group\":\"G\",\"position\":[4,5,6],\"target\":\"t2\"}]"),
+         true,
+         {"Stop"},
+         {"VXIPServoView", "VXIPServoView"},
+         "ProcessCompleted 3"},
+    };
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        for (const RequestCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            logging.refused.clear();
+            logging.busy = false;
+            logging.simStatus->started = true;
+            logging.simStatus->validDistance = true;
+            Tracker().SetHoldPositionOff(false);
+            Tracker().GetAutoMeasAcquisition().ppmTolerance.SetValue(10.0);
+            QString reply;
+            ASSERT_TRUE(Tracker().SetMeasProfileByName(Tr("Single Pt. To VX"), reply));
+            c.state(logging);
+            const Outcome outcome = Request(c.line, c.completes, c.commands.size());
+            EXPECT_EQ(outcome.commands, c.commands);
+            EXPECT_EQ(outcome.packets, c.packets);
+            EXPECT_EQ(outcome.completion, c.completion);
+        }
+    });
+}
+
+TEST_F(HostRequestTest, ARequestWhileAMeasurementRunsIsRefused) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        QString reply;
+        ASSERT_TRUE(Tracker().SetMeasProfileByName(Tr("Single Pt. To VX"), reply));
+        // The first point is held open until the nested requests ended.
+        int lock = 0;
+        int multi = 0;
+        logging.onCommand = [&](const QString& name) {
+            if (name != QStringLiteral("MeasureDiscretePt") || lock)
+                return;
+            lock = SendRequest(QStringLiteral("VXIPADMSearchLock"));
+            multi = SendRequest(QStringLiteral("VXIPMPMultiMeasure profileName=\"X\""));
+            EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(multi).isEmpty(); }));
+        };
+        const Outcome outcome = Request(QStringLiteral("VXIPInstrumentAction actionCode=0"), true);
+        EXPECT_EQ(CompletionOf(lock), QStringLiteral("MeasurementDone 3"));
+        EXPECT_EQ(CompletionOf(multi), QStringLiteral("MeasurementDone 3"));
+        EXPECT_EQ(LastReport(), QStringList{QStringLiteral("Instrument is busy")});
+        EXPECT_EQ(outcome.completion, QStringLiteral("MeasurementDone 2"));
+    });
+}
+
+TEST_F(HostRequestTest, AnUnknownMultiMeasureProfileIsReportedByName) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        Request(QStringLiteral("VXIPMPMultiMeasure profileName=\"No Such\""), true);
+        EXPECT_EQ(LastReport(), QStringList{QStringLiteral("Profile 'No Such' could not be set.")});
+    });
+}
+
+TEST_F(HostRequestTest, ABatchPointIsShownToTheHostUnderItsNames) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        UseRequestSim();
+        Request(QStringLiteral("VXIPMeasureBatchOfPoints groupSuffix=\"_b\" targetSuffix=\"_c\" "
+                               "tolerance=0.5 tolerance2=0.25 "
+                               "points=[{\"group\":\"G\",\"position\":[1,2,3],\"target\":\"t1\"}]"),
+                true);
+        const QList<QJsonObject> views = host->Sent(QStringLiteral("VXIPServoView"));
+        ASSERT_EQ(views.size(), 2);
+        EXPECT_EQ(views[0].value(QStringLiteral("name")).toString(), QStringLiteral("G_b_t1_c"));
+        EXPECT_DOUBLE_EQ(views[0].value(QStringLiteral("tolerance")).toDouble(), 0.5);
+        EXPECT_DOUBLE_EQ(views[0].value(QStringLiteral("tolerance2")).toDouble(), 0.25);
+        EXPECT_FALSE(views[0].value(QStringLiteral("end")).toBool());
+        EXPECT_TRUE(views[1].value(QStringLiteral("end")).toBool());
+        // The watch fails as the facade reports: temporal scans are not in
+        // this build.
+        ASSERT_FALSE(boxes.Boxes().isEmpty());
+        EXPECT_EQ(boxes.Boxes().last().text,
+                  QStringLiteral("No appropriate Notification Object available."));
+        EXPECT_EQ(CompletionOf(101), QStringLiteral("ProcessCompleted 3"));
+        EXPECT_EQ(dialog.GetGroupName(), QStringLiteral("G_b"));
+        EXPECT_EQ(dialog.GetTargetName(), QStringLiteral("t1_c"));
+        EXPECT_FALSE(Tracker().IsInBatchMode());
+    });
+}
+
+TEST(HostPosition, DistanceAndAnglesBecomeAPointWithItsHeightNegated) {
+    const Vector xyz = VXTracker::HostPositionToXYZ(Vector(100.0, 90.0, 60.0));
+    const Vector plain = Vector(100.0, 90.0, 60.0).RTPtoXYZ();
+    EXPECT_DOUBLE_EQ(xyz.x, plain.x);
+    EXPECT_DOUBLE_EQ(xyz.y, plain.y);
+    EXPECT_DOUBLE_EQ(xyz.z, -plain.z);
+    EXPECT_NEAR(xyz.z, -50.0, 1e-9);
+}
