@@ -4,9 +4,11 @@
 // searches and checks, the batch of points, and start measurement's
 // iterations and names.
 #include "hostrequesttestkit.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/msinglept.h"
 #include "ulvo/ulvolang.h"
+#include "vantorel/app/signoncodes.h"
 
 using namespace apptest;
 
@@ -23,6 +25,18 @@ struct RequestCase {
 };
 
 const QStringList kNone;
+
+// The first host code served whose tracker type's traits pass the test.
+int HostCodeWhere(const std::function<bool(const TrackerTypeTraits&)>& test) {
+    for (int code = 0; code < 1000; ++code) {
+        const SignOnDecision decision = DecodeSignOnCode(code);
+        if (decision.refusal == SignOnRefusal::None && IsTrackerType(decision.trackerType) &&
+            !TrackerTraits(decision.trackerType).totalStation &&
+            test(TrackerTraits(decision.trackerType)))
+            return code;
+    }
+    return -1;
+}
 
 void Idle(RequestSim&) {}
 
@@ -254,7 +268,7 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
          kNone,
          kNone,
          {}},
-        {"update request 6 without auto-start",
+        {"update request 6 on a tracker that updates the host while idle",
          Idle,
          QStringLiteral("VXIPUpdateRequest requestCode=6 flag=1"),
          false,
@@ -372,4 +386,50 @@ TEST(HostPosition, DistanceAndAnglesBecomeAPointWithItsHeightNegated) {
     EXPECT_DOUBLE_EQ(xyz.y, plain.y);
     EXPECT_DOUBLE_EQ(xyz.z, -plain.z);
     EXPECT_NEAR(xyz.z, -50.0, 1e-9);
+}
+
+TEST_F(HostRequestTest, ATrackerWithoutPointScansRefusesTheArmControlledProfile) {
+    const int code = HostCodeWhere([](const TrackerTypeTraits& t) { return t.lacksPointScans; });
+    ASSERT_GE(code, 0);
+    RunProgram({.hostCode = code}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        const Outcome outcome = Request(QStringLiteral("VXIPSetMeasProfile start=true"), false);
+        EXPECT_TRUE(outcome.commands.isEmpty());
+        EXPECT_TRUE(outcome.completion.isEmpty());
+        ASSERT_FALSE(boxes.Boxes().isEmpty());
+        EXPECT_EQ(boxes.Boxes().last().text,
+                  QStringLiteral("This tracker does not support point scans."));
+        EXPECT_EQ(boxes.Boxes().last().caption, QStringLiteral("Not Supported"));
+    });
+}
+
+TEST_F(HostRequestTest, WithoutTheArmControlledProfileTheOperatorIsToldWhereToSetIt) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        Store().trackArmProfileName = QStringLiteral("Nothing");
+        Request(QStringLiteral("VXIPSetMeasProfile start=true"), false);
+        ASSERT_FALSE(boxes.Boxes().isEmpty());
+        EXPECT_EQ(boxes.Boxes().last().caption, QStringLiteral("No Valid Profile"));
+        EXPECT_EQ(
+            boxes.Boxes().last().text,
+            QStringLiteral("Could not set meas profile Nothing.\nGo to Settings >> Tracker >> "
+                           "VX Interaction >> Measurement Requests >> Arm Controlled "
+                           "Profile "));
+    });
+}
+
+TEST_F(HostRequestTest, TheUpdateStreamRequestFollowsTheTrackerType) {
+    for (const bool updates : {true, false}) {
+        SCOPED_TRACE(updates);
+        const int code = HostCodeWhere([updates](const TrackerTypeTraits& t) {
+            return t.updatesHostWhenIdleOnRequest == updates;
+        });
+        ASSERT_GE(code, 0);
+        RunProgram({.hostCode = code}, [&](CVantorelDlg&) {
+            UseRequestSim();
+            Box().SetUpdateVXWhenNotMeasuring(false);
+            Request(QStringLiteral("VXIPUpdateRequest requestCode=6 flag=1"), false);
+            EXPECT_EQ(Box().GetUpdateVXWhenNotMeasuring(), updates);
+        });
+    }
 }
