@@ -346,6 +346,12 @@ private:
     int m_batchMeasured = 0;
 
     // ---- Pointing, ADM and update requests ----
+    struct MeasuredPoint;
+    // Sends the point the facade measured, with the sampling texts and the
+    // active target's offsets; its distance and angles and its value come
+    // back.
+    void SendMeasuredPoint(MeasuredPoint& measured, WeatherMan& weather, bool frontBackWait,
+                           Vector& position, double& ppm);
     // The auto-measurement acquisition's point, optionally after the wait
     // that lets a two-face measurement settle.
     bool MeasureAndSendPoint(TkrProcessEndState& endState, Vector& position, double& ppm,

@@ -82,32 +82,26 @@ void VXTracker::StoreTkrData(TkrData& sample) {
 
 // ---- Single points ----------------------------------------------------------------------
 
-bool VXTracker::MeasureAndSendPoint(TkrProcessEndState& endState, Vector& position, double& ppm,
-                                    bool frontBackWait) {
-    TkrUserBox* box = VantorelApp::TrackerService();
-    if (!box)
-        return false;
-    const MSinglePt& point = *m_autoMeas;
-    WeatherMan weather;
-    weather.MarkNotRead();
+// What the facade measured: the first face's (or averaged) point and the
+// second face's, each with its value and rejected-sample count.
+struct VXTracker::MeasuredPoint {
     Vector xyz;
     Vector dhv;
     Vector backXyz;
     Vector backDhv;
     double value = 0.0;
+    // Stays negative when no second face was measured.
     double backValue = -1.0;
     int rejected = 0;
     int backRejected = 0;
-    if (!box->MeasureDiscretePt(
-            endState, xyz, dhv, value, rejected, backXyz, backDhv, backValue, backRejected, weather,
-            point.samplesPerPt.GetValue(), point.sampleRate.GetValue(),
-            point.sampleOnController.GetValue(), point.frontBack.GetValue(),
-            point.sendFtBkPointsAs.GetValue(), point.ppmTolerance.GetValue(),
-            point.autoOutlierRejection.GetValue(), point.autoOutlierThreshold.GetValue(),
-            !box->GetQuietMode(), !box->GetQuietModeMin(), box->GetQuietModeMinVal(), true))
-        return false;
-    position = dhv;
-    ppm = value;
+};
+
+void VXTracker::SendMeasuredPoint(MeasuredPoint& measured, WeatherMan& weather, bool frontBackWait,
+                                  Vector& position, double& ppm) {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    const MSinglePt& point = *m_autoMeas;
+    position = measured.dhv;
+    ppm = measured.value;
     QString input;
     QString output;
     if (point.sampleOnController.GetValue()) {
@@ -120,8 +114,30 @@ bool VXTracker::MeasureAndSendPoint(TkrProcessEndState& endState, Vector& positi
     float radial = 0.0f;
     float planar = 0.0f;
     ActiveTargetOffsets(radial, planar, 0.0f);
-    SendAutoMeasDiscretePt(dhv, value, rejected, backDhv, backValue, backRejected, weather, radial,
-                           planar, QString(), input, output);
+    SendAutoMeasDiscretePt(measured.dhv, measured.value, measured.rejected, measured.backDhv,
+                           measured.backValue, measured.backRejected, weather, radial, planar,
+                           QString(), input, output);
+}
+
+bool VXTracker::MeasureAndSendPoint(TkrProcessEndState& endState, Vector& position, double& ppm,
+                                    bool frontBackWait) {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!box)
+        return false;
+    const MSinglePt& point = *m_autoMeas;
+    WeatherMan weather;
+    weather.MarkNotRead();
+    MeasuredPoint measured;
+    if (!box->MeasureDiscretePt(
+            endState, measured.xyz, measured.dhv, measured.value, measured.rejected,
+            measured.backXyz, measured.backDhv, measured.backValue, measured.backRejected, weather,
+            point.samplesPerPt.GetValue(), point.sampleRate.GetValue(),
+            point.sampleOnController.GetValue(), point.frontBack.GetValue(),
+            point.sendFtBkPointsAs.GetValue(), point.ppmTolerance.GetValue(),
+            point.autoOutlierRejection.GetValue(), point.autoOutlierThreshold.GetValue(),
+            !box->GetQuietMode(), !box->GetQuietModeMin(), box->GetQuietModeMinVal(), true))
+        return false;
+    SendMeasuredPoint(measured, weather, frontBackWait, position, ppm);
     return true;
 }
 
@@ -144,35 +160,17 @@ bool VXTracker::MeasureAtPosition(const Vector& target, Vector& position, double
         return false;
     const MSinglePt& point = *m_autoMeas;
     if (box->CanDoRuvavGoAndMeasure() && !box->GetADMWaitForTarget()) {
-        Vector xyz;
-        Vector dhv;
-        Vector backXyz;
-        Vector backDhv;
-        double value = 0.0;
-        double backValue = -1.0;
-        int rejected = 0;
-        int backRejected = 0;
+        MeasuredPoint measured;
         const double seconds = point.samplesPerPt.GetValue() / point.sampleRate.GetValue();
         if (!box->RuvavGoAndMeasure(
-                endState, xyz, dhv, value, rejected, backXyz, backDhv, backValue, backRejected,
+                endState, measured.xyz, measured.dhv, measured.value, measured.rejected,
+                measured.backXyz, measured.backDhv, measured.backValue, measured.backRejected,
                 target, seconds, point.frontBack.GetValue(), point.sendFtBkPointsAs.GetValue(), 10))
             return false;
         WeatherMan weather;
         QString source;
         box->ReadWeather(weather, source);
-        QString input;
-        QString output;
-        if (point.sampleOnController.GetValue()) {
-            input = box->GetControllerSamplingInputParams();
-            output = box->GetControllerSamplingOutputParams();
-        }
-        float radial = 0.0f;
-        float planar = 0.0f;
-        ActiveTargetOffsets(radial, planar, 0.0f);
-        SendAutoMeasDiscretePt(dhv, value, rejected, backDhv, backValue, backRejected, weather,
-                               radial, planar, QString(), input, output);
-        position = dhv;
-        ppm = value;
+        SendMeasuredPoint(measured, weather, false, position, ppm);
         return true;
     }
     if (!box->ADMGoToSearchLock(endState, target, box->GetADMSearchRadius(),
