@@ -363,7 +363,8 @@ void VXTracker::OnMeasureBatchOfPoints(CObject* packet) {
         bool measured = false;
         if (store->ShowProfileByName(watch) && SetMeasProfileByName(watch, reply))
             measured = MeasureWithActiveTargetReflector();
-        if (!measured && m_batchMeasured == before)
+        // A stop trigger ends the watch too; the next point reports it.
+        if (!measured && m_batchMeasured == before && !m_triggerStop)
             break;
     }
     m_batchMode = false;

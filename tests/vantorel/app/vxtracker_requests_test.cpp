@@ -433,3 +433,41 @@ TEST_F(HostRequestTest, TheUpdateStreamRequestFollowsTheTrackerType) {
         });
     }
 }
+
+TEST_F(HostRequestTest, AStopTriggerDuringABatchCancelsTheRestOfIt) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        // The watch measures points that wait for the operator after the
+        // first, so the trigger always finds it running.
+        MeasProfileWrapper& store = Store();
+        MSinglePt held;
+        held.name = QStringLiteral("Held Pt");
+        held.points.SetValue(2);
+        store.AddAcquisition(held);
+        const int watch = store.FindProfile(Tr("Watch Update"));
+        ASSERT_GE(watch, 0);
+        store.profiles.GetAt(watch)->SetAc(
+            *store.acquisitions.GetAt(store.acquisitions.GetSize() - 1));
+        int trigger = 0;
+        logging.onCommand = [&](const QString& name) {
+            if (name == QStringLiteral("MeasureDiscretePt") && !trigger)
+                trigger = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"));
+        };
+        const Outcome outcome = Request(
+            QStringLiteral("VXIPMeasureBatchOfPoints groupSuffix=\"_b\" tolerance=0.5 "
+                           "points=[{\"group\":\"G\",\"position\":[1,2,3],\"target\":\"t1\"},"
+                           "{\"group\":\"G\",\"position\":[4,5,6],\"target\":\"t2\"}]"),
+            true);
+        EXPECT_EQ(CompletionOf(trigger), QStringLiteral("ProcessCompleted 2"));
+        EXPECT_EQ(outcome.completion, QStringLiteral("ProcessCompleted 3"));
+        const QList<QJsonObject> reports = host->Sent(QStringLiteral("VXIPInstReportItem"));
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_TRUE(reports.last()
+                        .value(QStringLiteral("title"))
+                        .toString()
+                        .startsWith(QStringLiteral("Measure Bath of Points Cancelled (")));
+        EXPECT_EQ(LastReport(), QStringList({QStringLiteral("at point G_b::t2"),
+                                             QStringLiteral("Measured 0 of 2 pts")}));
+        EXPECT_EQ(host->Sent(QStringLiteral("VXIPServoView")).size(), 2);
+    });
+}
