@@ -282,6 +282,13 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
          {"PointAt"},
          kNone,
          {}},
+        {"the 6D stream for a target that is not 6D",
+         Idle,
+         QStringLiteral("VXIP6DStreamUpdates requestCode=2"),
+         false,
+         kNone,
+         kNone,
+         {}},
         {"dynamic beam recovery kind 0",
          Idle,
          QStringLiteral("VXIPDynamicBeamRecovery kind=0"),
@@ -434,20 +441,56 @@ TEST_F(HostRequestTest, TheUpdateStreamRequestFollowsTheTrackerType) {
     }
 }
 
+namespace {
+
+// The watch measures points that wait for the operator after the first, so
+// a trigger always finds it running.
+void HoldTheWatch(MeasProfileWrapper& store) {
+    MSinglePt held;
+    held.name = QStringLiteral("Held Pt");
+    held.points.SetValue(2);
+    store.AddAcquisition(held);
+    const int watch = store.FindProfile(Tr("Watch Update"));
+    ASSERT_GE(watch, 0);
+    store.profiles.GetAt(watch)->SetAc(*store.acquisitions.GetAt(store.acquisitions.GetSize() - 1));
+}
+
+} // namespace
+
+TEST_F(HostRequestTest, AMeasureTriggerDuringAWatchAsksForTheNextSampleAsAPoint) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        HoldTheWatch(Store());
+        int measure = 0;
+        int stop = 0;
+        bool requested = false;
+        logging.onCommand = [&](const QString& name) {
+            if (name != QStringLiteral("MeasureDiscretePt") || measure)
+                return;
+            measure = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=1"));
+            const qsizetype answers = host->Sent(QStringLiteral("VXIRCAttributesTracker")).size();
+            SendRequest(QStringLiteral("VXIPAttributesRequest"));
+            // Once the trigger was handled the watch is stopped.
+            OnProcessDialog([&, answers](DProg&) {
+                EXPECT_TRUE(PumpUntil([&] {
+                    return host->Sent(QStringLiteral("VXIRCAttributesTracker")).size() > answers;
+                }));
+                requested = Tracker().IsSingleSampleRequested();
+                stop = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"));
+            });
+        };
+        Request(QStringLiteral("VXIPInstrumentAction actionCode=4"), true);
+        EXPECT_TRUE(requested);
+        EXPECT_TRUE(CompletionOf(measure).isEmpty());
+        EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(stop).isEmpty(); }));
+        EXPECT_EQ(CompletionOf(stop), QStringLiteral("ProcessCompleted 2"));
+    });
+}
+
 TEST_F(HostRequestTest, AStopTriggerDuringABatchCancelsTheRestOfIt) {
     RunProgram({}, [&](CVantorelDlg&) {
         RequestSim& logging = UseRequestSim();
-        // The watch measures points that wait for the operator after the
-        // first, so the trigger always finds it running.
-        MeasProfileWrapper& store = Store();
-        MSinglePt held;
-        held.name = QStringLiteral("Held Pt");
-        held.points.SetValue(2);
-        store.AddAcquisition(held);
-        const int watch = store.FindProfile(Tr("Watch Update"));
-        ASSERT_GE(watch, 0);
-        store.profiles.GetAt(watch)->SetAc(
-            *store.acquisitions.GetAt(store.acquisitions.GetSize() - 1));
+        HoldTheWatch(Store());
         int trigger = 0;
         logging.onCommand = [&](const QString& name) {
             if (name == QStringLiteral("MeasureDiscretePt") && !trigger)
