@@ -80,6 +80,7 @@ bool VXTracker::MeasureWithActiveTargetReflector() {
         AfxMessageBox(Tr("Could not set active reflector."));
         return false;
     }
+    NamesFromDialog();
     bool stop = false;
     return MeasureIteration(1, stop);
 }
