@@ -107,60 +107,68 @@ bool VXTracker::StartMeasurement() {
         NamesFromDialog();
         OnMeasurementInitiated(m_collectionName, m_groupName, m_targetName,
                                store->GetCurrentProfileName());
-        std::unique_ptr<MAcquisition> acquisition(store->GetCurrentAcquisition());
-        std::unique_ptr<MOperation> operation(store->GetCurrentOperation());
-        if (!acquisition || !operation) {
-            measured = false;
+        bool stop = false;
+        measured = MeasureIteration(i, stop);
+        if (stop)
             break;
-        }
-        TkrUBProcessor processor(this, operation.get(), box->GetQuietMode(), box->GetQuietModeMin(),
-                                 box->GetQuietModeMinVal());
-        processor.SetBasePointName(m_targetName);
-        TkrProcessEndState endState;
-        measured = box->DoMeasurement(acquisition.get(), &processor, endState, i);
-        if (measured) {
-            if (auto* single = DynamicDowncast<MSinglePt>(acquisition.get()))
-                processor.SetTwoShots(single->frontBack.GetValue() &&
-                                      single->sendFtBkPointsAs.GetValue() != 1);
-            else if (auto* stable = DynamicDowncast<MStablePt>(acquisition.get()))
-                processor.SetTwoShots(stable->frontBack.GetValue() &&
-                                      stable->sendFtBkPointsAs.GetValue() != 1);
-            measured = processor.MakeGeometry();
-            VantorelDlgLink* dialog = VantorelApp::MainDialog();
-            const auto nextGroup = [dialog](bool restartTarget) {
-                if (!dialog)
-                    return;
-                dialog->IncrementGroupName();
-                if (restartTarget)
-                    dialog->SetTargetName(Tr("1"));
-            };
-            if (m_autoIncrementGroup && operation->SendPoints())
-                nextGroup(true);
-            else if (m_autoIncrementGroup &&
-                     (operation->SendCloudPts() || operation->SendFrameUpdates()))
-                nextGroup(false);
-            // A fitted geometry with its cardinal points takes a name of its own.
-            if (measured && operation->GetFitGeometryKind() != -1 &&
-                operation->makeCardinalPts.GetValue()) {
-                if (!m_autoIncrementGroup) {
-                    StringHelper::IncrementName(m_pointName);
-                    SetTargetName(m_pointName);
-                } else if (!operation->SendPoints()) {
-                    nextGroup(true);
-                }
-            }
-        } else if (endState.ProcessEndCode == TkrProcessEndState::EndStateUserAbort) {
-            break;
-        }
     }
     OnMeasurementDone(measured ? 2 : 3);
     if (m_heartbeatStopped)
         OnHeartbeatStopped();
     box->SetIteratingDiscretePts(false);
     if (Units::toolBarModeOn) {
-        m_status->trafficLight = 0;
+        SetTrafficLightFromDistance();
         m_status->changed = true;
         SendTrackerStatus();
+    }
+    return measured;
+}
+
+bool VXTracker::MeasureIteration(int iteration, bool& stop) {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    MeasProfileWrapper* store = ProfileStore();
+    std::unique_ptr<MAcquisition> acquisition(store ? store->GetCurrentAcquisition() : nullptr);
+    std::unique_ptr<MOperation> operation(store ? store->GetCurrentOperation() : nullptr);
+    if (!box || !acquisition || !operation) {
+        stop = true;
+        return false;
+    }
+    TkrUBProcessor processor(this, operation.get(), box->GetQuietMode(), box->GetQuietModeMin(),
+                             box->GetQuietModeMinVal());
+    processor.SetBasePointName(m_targetName);
+    TkrProcessEndState endState;
+    if (!box->DoMeasurement(acquisition.get(), &processor, endState, iteration)) {
+        stop = endState.ProcessEndCode == TkrProcessEndState::EndStateUserAbort;
+        return false;
+    }
+    if (auto* single = DynamicDowncast<MSinglePt>(acquisition.get()))
+        processor.SetTwoShots(single->frontBack.GetValue() &&
+                              single->sendFtBkPointsAs.GetValue() != 1);
+    else if (auto* stable = DynamicDowncast<MStablePt>(acquisition.get()))
+        processor.SetTwoShots(stable->frontBack.GetValue() &&
+                              stable->sendFtBkPointsAs.GetValue() != 1);
+    const bool measured = processor.MakeGeometry();
+    VantorelDlgLink* dialog = VantorelApp::MainDialog();
+    const auto nextGroup = [dialog](bool restartTarget) {
+        if (!dialog)
+            return;
+        dialog->IncrementGroupName();
+        if (restartTarget)
+            dialog->SetTargetName(Tr("1"));
+    };
+    if (m_autoIncrementGroup && operation->SendPoints())
+        nextGroup(true);
+    else if (m_autoIncrementGroup && (operation->SendCloudPts() || operation->SendFrameUpdates()))
+        nextGroup(false);
+    // A fitted geometry with its cardinal points takes a name of its own.
+    if (measured && operation->GetFitGeometryKind() != -1 &&
+        operation->makeCardinalPts.GetValue()) {
+        if (!m_autoIncrementGroup) {
+            StringHelper::IncrementName(m_pointName);
+            SetTargetName(m_pointName);
+        } else if (!operation->SendPoints()) {
+            nextGroup(true);
+        }
     }
     return measured;
 }
@@ -257,10 +265,6 @@ bool VXTracker::SendFrameScan(VXInstBase*, TransformArray&, DoubleArray&, float*
     return false;
 }
 
-void VXTracker::StoreTkrData(TkrData&) {
-    NotInThisBuild("Keeping the latest observation for 6D updates");
-}
-
 void VXTracker::SendUnsolicitedMeasurementNotification(bool) {
     NotInThisBuild("The host toolbar's measurement notices");
 }
@@ -275,9 +279,4 @@ void VXTracker::OnLineScannerMeasurementForVX(VXIPScanStripeCloud&, bool) {
 
 void VXTracker::OnImage(VXIPImage&) {
     NotInThisBuild("Images for the host");
-}
-
-bool VXTracker::MeasureAndSendDiscretePt() {
-    NotInThisBuild("Measuring a discrete point for the host");
-    return false;
 }

@@ -380,15 +380,19 @@ bool VXTracker::SendSingleSampleFromUpdate(const Vector& polar, Transform& probi
                                       &pressure, &humidity, nullptr, nullptr, QString(),
                                       QStringLiteral("Single Sample Sent from Update Stream"),
                                       QString(), false, probing, false, 0);
-    OnMeasurementDone(sent ? 2 : 3);
+    // A sample taken for a batch point is part of the batch request, which
+    // ends once with the count of its points; a completion here would end
+    // the batch before its other points.
     if (batch) {
         if (box)
             box->Stop(true);
         if (sent)
             CountPositionCheckPoint();
-    } else if (box) {
-        box->BeepUser(64);
+        return sent;
     }
+    OnMeasurementDone(sent ? 2 : 3);
+    if (box)
+        box->BeepUser(64);
     return sent;
 }
 
