@@ -43,6 +43,13 @@ int HostCodeWhere(const std::function<bool(const TrackerTypeTraits&)>& test) {
 
 void Idle(RequestSim&) {}
 
+// A batch of two points, G_b::t1 at (1, 2, 3) and G_b::t2 at (4, 5, 6).
+QString TwoPointBatch() {
+    return QStringLiteral("VXIPMeasureBatchOfPoints groupSuffix=\"_b\" tolerance=0.5 "
+                          "points=[{\"group\":\"G\",\"position\":[1,2,3],\"target\":\"t1\"},"
+                          "{\"group\":\"G\",\"position\":[4,5,6],\"target\":\"t2\"}]");
+}
+
 } // namespace
 
 TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
@@ -303,9 +310,7 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
          kNone, "MeasurementDone 3"},
         {"a batch ends while temporal scans are missing",
          Idle,
-         QStringLiteral("VXIPMeasureBatchOfPoints groupSuffix=\"_b\" tolerance=0.5 "
-                        "points=[{\"group\":\"G\",\"position\":[1,2,3],\"target\":\"t1\"},"
-                        "{\"group\":\"G\",\"position\":[4,5,6],\"target\":\"t2\"}]"),
+         TwoPointBatch(),
          true,
          {"Stop"},
          {"VXIPServoView", "VXIPServoView"},
@@ -509,11 +514,7 @@ TEST_F(HostRequestTest, AStopTriggerDuringABatchCancelsTheRestOfIt) {
             if (name == QStringLiteral("MeasureDiscretePt") && !trigger)
                 trigger = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"));
         };
-        const Outcome outcome = Request(
-            QStringLiteral("VXIPMeasureBatchOfPoints groupSuffix=\"_b\" tolerance=0.5 "
-                           "points=[{\"group\":\"G\",\"position\":[1,2,3],\"target\":\"t1\"},"
-                           "{\"group\":\"G\",\"position\":[4,5,6],\"target\":\"t2\"}]"),
-            true);
+        const Outcome outcome = Request(TwoPointBatch(), true);
         EXPECT_EQ(CompletionOf(trigger), QStringLiteral("ProcessCompleted 2"));
         EXPECT_EQ(outcome.completion, QStringLiteral("ProcessCompleted 3"));
         const QList<QJsonObject> reports = host->Sent(QStringLiteral("VXIPInstReportItem"));
@@ -596,11 +597,7 @@ TEST_F(HostRequestTest, ASampleTakenForABatchPointCountsAndTheBatchEndsOnce) {
                 stop = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"));
             }
         };
-        const Outcome outcome = Request(
-            QStringLiteral("VXIPMeasureBatchOfPoints groupSuffix=\"_b\" tolerance=0.5 "
-                           "points=[{\"group\":\"G\",\"position\":[1,2,3],\"target\":\"t1\"},"
-                           "{\"group\":\"G\",\"position\":[4,5,6],\"target\":\"t2\"}]"),
-            true);
+        const Outcome outcome = Request(TwoPointBatch(), true);
         EXPECT_EQ(points, 2);
         EXPECT_EQ(outcome.completion, QStringLiteral("ProcessCompleted 4"));
         EXPECT_EQ(CompletionOf(stop), QStringLiteral("ProcessCompleted 2"));
