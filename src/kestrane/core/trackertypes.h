@@ -244,6 +244,11 @@ struct TrackerTypeTraits {
     bool refusesMeasureWhileBusy = false;
     // The simulated tracker's data are the host's auto-proximity features.
     bool simulatesProximityFeatures = false;
+    // The host's arm-controlled profile is refused: no point scans.
+    bool lacksPointScans = false;
+    // The host's request for the update stream lets the tracker update the
+    // host while no measurement runs, instead of starting a watch.
+    bool updatesHostWhenIdleOnRequest = false;
 
     // ---- The program's host toolbar ----
     // The capability flags of the toolbar attributes; what they mean is the
@@ -547,6 +552,11 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
         table[type].stablePointRefusesSixDProbe = true;
     for (const TrackerType type : {kTypeParkBeforeHome, kTypeActiveSeek})
         table[type].refusesMeasureWhileBusy = true;
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
+        table[type].lacksPointScans = true;
+    for (const TrackerType type :
+         {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403})
+        table[type].updatesHostWhenIdleOnRequest = true;
     for (const TrackerType type : {kTypeApiDeviceOnlyA, kTypeActiveSeek, kTypeApiDeviceOnlyB})
         table[type].adds6DProfilesOnReflectorReload = true;
 

@@ -4,6 +4,7 @@
 #include "framework/log.h"
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
+#include "kestrane/base/tkrdata.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/msinglept.h"

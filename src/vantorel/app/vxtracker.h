@@ -16,6 +16,9 @@
 
 class BeamRecovery;
 class DMSLog;
+class TkrData;
+class TkrProcessEndState;
+class WeatherMan;
 class MSinglePt;
 class VXIPAutoMeasProximity;
 class VXIPMeasurement;
@@ -222,6 +225,56 @@ public:
     // One run at a time; a request while one runs is ignored.
     void RunAutoMeasureProximity(const VXIPAutoMeasProximity& request);
 
+    // ---- Senders ----
+    // A point the host asked for, measured by the tracker service: dhv is
+    // the result (the averaged position when the auto-measurement
+    // acquisition averages its faces); the second face goes as a second
+    // item when faces go separately and its RMS is not negative.
+    bool SendAutoMeasDiscretePt(const Vector& dhv, double rms, int rejected, const Vector& backDhv,
+                                double backRms, int backRejected, float* radial, float* planar,
+                                float* temperature, float* pressure, float* humidity,
+                                const QString& groupSuffix, const QString& note,
+                                const QString& extraNote);
+    // An auto-proximity point under the given names; shank marks a point
+    // taken on a probe shank.
+    bool SendAutoProximityPoint(const QString& collection, const QString& group,
+                                const Vector& polar, const QString& name, float* radial,
+                                float* planar, float* temperature, float* pressure, float* humidity,
+                                bool description, bool shank);
+    // Dynamic beam recovery refuses invalid update samples while it runs.
+    void SetBeamRecoveryRunning(bool running) { m_beamRecoveryRunning = running; }
+    bool IsBeamRecoveryRunning() const { return m_beamRecoveryRunning; }
+
+    // ---- Measurement requests: profiles, actions, triggers, batches ----
+    // Measures with the named profile made current; notSet tells that the
+    // profile could not be made current.
+    bool MeasureWithProfile(const QString& name, bool& notSet, bool showMessages);
+    // One measurement with the current profile on the active target's
+    // reflector, without notices or completion of its own.
+    bool MeasureWithActiveTargetReflector();
+    void OnMPMultiMeasure(CObject* packet) override;
+    void OnSetMeasProfile(CObject* packet) override;
+    void OnInstrumentAction(CObject* packet) override;
+    void OnTriggerProbeMeasurement(CObject* packet) override;
+    void OnMeasureBatchOfPoints(CObject* packet) override;
+
+    // ---- Pointing, ADM and update requests ----
+    // Measures one point with the auto-measurement acquisition and sends it;
+    // the point's distance and angles and the ppm deviation come back.
+    bool MeasureDiscretePtForHost(TkrProcessEndState& endState, Vector& position, double& ppm);
+    // Goes to the target (inches) and measures one point there.
+    bool MeasureAtPosition(const Vector& target, Vector& position, double& ppm,
+                           TkrProcessEndState& endState);
+    void OnPointAt(CObject* packet) override;
+    void OnADMSearchLock(CObject* packet) override;
+    void OnADMPointCheck(CObject* packet) override;
+    void OnUpdateRequest(CObject* packet) override;
+    void On6DStreamUpdates(CObject* packet) override;
+    void OnDynamicBeamRecovery(CObject* packet) override;
+    // A host position (distance, horizontal, vertical) as the tracker's
+    // Cartesian point.
+    static Vector HostPositionToXYZ(const Vector& position);
+
 protected:
     // Logs once per operation that it is not part of this build.
     static void NotInThisBuild(const char* operation);
@@ -285,6 +338,41 @@ private:
     double m_positionTolerance = 0.0;
     int m_positionCheckCount = 0;
 
+    // ---- Measurement requests: profiles, actions, triggers, batches ----
+    // The measurement of one iteration; stop is set when its end state ends
+    // the iterations.
+    bool MeasureIteration(int iteration, bool& stop);
+    // The "Watch Update" profile, else the first that sends updates from a
+    // temporal scan.
+    bool MeasureWatchUpdate();
+    void TriggerStop();
+    void TriggerMeasurement();
+    bool m_triggerStop = false;
+    bool m_batchRunning = false;
+
+    // ---- Pointing, ADM and update requests ----
+    struct MeasuredPoint;
+    // Sends the point the facade measured, with the sampling texts and the
+    // active target's offsets; its distance and angles and its value come
+    // back.
+    void SendMeasuredPoint(MeasuredPoint& measured, WeatherMan& weather, bool frontBackWait,
+                           Vector& position, double& ppm);
+    // The auto-measurement acquisition's point, optionally after the wait
+    // that lets a two-face measurement settle.
+    bool MeasureAndSendPoint(TkrProcessEndState& endState, Vector& position, double& ppm,
+                             bool frontBackWait);
+    // 2 when measured within the acquisition's "PPM Tolerance", 4 beyond
+    // it, 3 when not measured.
+    int PointCompletion(bool measured, double ppm) const;
+    // The names of a point request: the packet's where given, else the main
+    // dialog's.
+    void TakeRequestNames(const QString& collection, const QString& group, const QString& target);
+    // The active target's offsets in inches; fallback for both without one.
+    void ActiveTargetOffsets(float& radial, float& planar, float fallback) const;
+    // The circle search of the dynamic beam recovery.
+    bool RecoverBeamOnCircle(std::array<Vector, 6>& vectors);
+    std::unique_ptr<TkrData> m_latestObservation;
+
     // ---- The host's toolbar ----
     // The targets, profiles and the settings of the toolbar profiles.
     void FillAttributes(VXIRCAttributesTracker& attributes);
@@ -310,4 +398,31 @@ private:
     std::unique_ptr<BeamRecovery> m_beamRecovery;
     std::unique_ptr<VXIPAutoMeasProximity> m_autoMeasProximity;
     bool m_autoProximityRunning = false;
+
+    // ---- Senders ----
+    void StoreWeather(const float* temperature, const float* pressure, const float* humidity);
+    // Keeps the weather and puts it into the packet's; false without the host.
+    bool StartPacket(WeatherMan& weather, const float* temperature, const float* pressure,
+                     const float* humidity);
+    // The toolbar status goes out with the point's weather.
+    bool SendPointWithStatus(VXIPMeasurement& packet);
+    void AdvanceTarget(int steps);
+    // Note lines: the tracker line, the distance, reflector and target
+    // lines, the RMS and rejected-sample lines, the weather line.
+    QString TrackerNote() const;
+    void AddTargetNotes(QStringList& notes) const;
+    static void AddQualityNotes(QStringList& notes, double rms, int rejected);
+    QString WeatherNote() const;
+    // The current acquisition's description lines.
+    static void AddDescription(QStringList& notes);
+    // The group of a point: the measured-points group of an operation with a
+    // geometry, else the group and suffix.
+    QString PointGroup(const QString& suffix);
+    bool SendSingleSampleFromUpdate(const Vector& polar, Transform& probingFrame, float* radial,
+                                    float* planar, bool probing);
+    bool m_beamRecoveryRunning = false;
+    bool m_sendingArray = false;
+    bool m_sendingCloud = false;
+    float m_lastCloudRadial = 0.0f;
+    float m_lastCloudPlanar = 0.0f;
 };

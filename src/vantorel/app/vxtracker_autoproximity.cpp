@@ -98,19 +98,19 @@ void VXTracker::MeasureAutoProximity() {
         OnMeasurementDone(3);
         return;
     }
-    QString reply;
-    const QString name = store->autoProximityProfileName;
-    if (store->ShowProfileByName(name) && SetMeasProfileByName(name, reply)) {
-        StartMeasurement();
+    // The measurement ends the request itself once its profile is current.
+    bool notSet = false;
+    MeasureWithProfile(store->autoProximityProfileName, notSet, false);
+    if (!notSet)
         return;
-    }
     QStringList names;
     QList<int> indices;
     if (store->FindProfilesByTypes(QStringLiteral("Temporal Scan"),
-                                   QStringLiteral("Auto Proximity"), names, indices) &&
-        SetMeasProfileByName(names.first(), reply)) {
-        StartMeasurement();
-        return;
+                                   QStringLiteral("Auto Proximity"), names, indices)) {
+        notSet = false;
+        MeasureWithProfile(names.first(), notSet, true);
+        if (!notSet)
+            return;
     }
     OnMeasurementDone(3);
 }
@@ -134,9 +134,9 @@ void VXTracker::AutoProximityCheckPoints(VectorArray& xyz, VectorArray& polars, 
         }
         if (!hit)
             continue;
-        Vector polar = polars[i];
-        SendAutoMeasuredPoint(this, polar, result.name, radial, planar, temperature, pressure,
-                              humidity, false);
+        SendAutoProximityPoint(m_autoMeasProximity->collection, m_autoMeasProximity->group,
+                               polars[i], result.name, radial, planar, temperature, pressure,
+                               humidity, false, false);
         if (box)
             box->BeepUser(kHitBeep);
     }
@@ -153,10 +153,10 @@ void VXTracker::AutoProximityCheckFrame(TransformArray& frames, float* radial, f
             continue;
         Vector position = result.position;
         position.z = -position.z;
-        Vector polar = position.XYZtoRTP();
         float noOffset = 0.0f;
-        SendAutoMeasuredPoint(this, polar, result.name, &noOffset, &noOffset, temperature, pressure,
-                              humidity, false);
+        SendAutoProximityPoint(m_autoMeasProximity->collection, m_autoMeasProximity->group,
+                               position.XYZtoRTP(), result.name, &noOffset, &noOffset, temperature,
+                               pressure, humidity, false, true);
         if (box)
             box->BeepUser(kHitBeep);
     }
@@ -188,9 +188,9 @@ void VXTracker::AutoProximityCheckScanned(const std::vector<Vector>& points) {
             tone->SetError(result.error);
         if (!hit)
             continue;
-        Vector polar = HostPolar(point);
-        SendAutoMeasuredPoint(this, polar, result.name, &noOffset, &noOffset, &temperature,
-                              &pressure, &humidity, false);
+        SendAutoProximityPoint(m_autoMeasProximity->collection, m_autoMeasProximity->group,
+                               HostPolar(point), result.name, &noOffset, &noOffset, &temperature,
+                               &pressure, &humidity, false, false);
         if (box)
             box->BeepUser(kHitBeep);
     }

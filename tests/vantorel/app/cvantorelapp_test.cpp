@@ -107,7 +107,8 @@ TEST_F(StartUpTest, SignsOnAsTheSimulatorMeasuresForTheHostAndSavesTheSettings) 
     EXPECT_EQ(point.value(QStringLiteral("group")).toString(), QStringLiteral("G1"));
     EXPECT_EQ(point.value(QStringLiteral("pointName")).toString(), QStringLiteral("p1"));
     // The note lines of a simulated point, signed on as an emScon tracker:
-    // no distance line, the reflector by its name.
+    // no distance line, the reflector by its name, then the acquisition's
+    // description.
     const QStringList golden = {
         QStringLiteral("^Simulation:$"),
         QStringLiteral("^Reflector '1\\.5\" Tkr Nest'$"),
@@ -115,6 +116,16 @@ TEST_F(StartUpTest, SignsOnAsTheSimulatorMeasuresForTheHostAndSavesTheSettings) 
         QStringLiteral("^RMS Error \\d+\\.\\d{6} in$"),
         QStringLiteral("^Weather:T=\\d\\d\\.\\dF,P=\\d\\d\\.\\dinHg,H=\\d\\d\\.\\d%$"),
         QStringLiteral("^Level Compensation \\(Sim\\) is OFF$"),
+        QStringLiteral("^Discrete Point Parameters:$"),
+        QStringLiteral("^Start Trigger= button/delay$"),
+        QStringLiteral("^Delay Before Meas=0\\.000000$"),
+        QStringLiteral("^Points=1$"),
+        QStringLiteral("^Samples/Pt\\.=50$"),
+        QStringLiteral("^PPM Tolerance=20\\.000000$"),
+        QStringLiteral("^Sample Rate \\(Hz\\)=100\\.000000$"),
+        QStringLiteral("^Front/Back=False$"),
+        QStringLiteral("^Auto-Outlier Rejection=False$"),
+        QStringLiteral("^Auto-Outlier Threshold \\(Sigma\\)=3\\.000000$"),
     };
     const QStringList notes = Strings(point.value(QStringLiteral("notes")));
     ASSERT_EQ(notes.size(), golden.size()) << notes.join('|').toStdString();

@@ -87,6 +87,16 @@ protected:
         return host->Sent(QStringLiteral("VXIPMeasurementDone")).last().value("code").toInt();
     }
 
+    // The points the host got, once there are count of them.
+    QList<QJsonObject> HostPoints(qsizetype count) {
+        EXPECT_TRUE(PumpUntil(
+            [&] { return host->Sent(QStringLiteral("VXIPMeasurement")).size() >= count; }));
+        return host->Sent(QStringLiteral("VXIPMeasurement"));
+    }
+    static QString PointName(const QJsonObject& point) {
+        return point.value(QStringLiteral("pointName")).toString();
+    }
+
     static WeaselWrapper& Tone() { return *VantorelApp::AudibleFeedback(); }
     static void ExpectTone(double error, double range, double tolerance) {
         const AudibleError::Tone expected = AudibleError::ToneFor(error, range, tolerance);
@@ -204,9 +214,12 @@ TEST_F(AutoProximityTest, ATrackerThatCannotStreamIsRefused) {
 }
 
 TEST_F(AutoProximityTest, SamplesAreCheckedAndHitsBeepOncePerFeature) {
-    RunProgram({}, [&](CVantorelDlg&) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
         UseSim(Box().GetTrackerType());
-        Request(kElements + " " + kTolerances);
+        Request(QStringLiteral("collection=\"Wing\" group=\"Holes\" ") + kElements + " " +
+                kTolerances);
+        // Hits go out under the request's names whatever the dialog shows.
+        dialog.SetGroupName(QStringLiteral("Other"));
         BeepRecorder beeps;
         VectorArray xyz;
         VectorArray polars;
@@ -229,6 +242,11 @@ TEST_F(AutoProximityTest, SamplesAreCheckedAndHitsBeepOncePerFeature) {
         EXPECT_FALSE(set.GetElement(1).measured);
         EXPECT_FALSE(set.GetElement(2).measured);
         EXPECT_EQ(HitBeeps(beeps), 1);
+        QList<QJsonObject> points = HostPoints(1);
+        ASSERT_EQ(points.size(), 1);
+        EXPECT_EQ(PointName(points[0]), QStringLiteral("hole1"));
+        EXPECT_EQ(points[0].value(QStringLiteral("collection")).toString(), QStringLiteral("Wing"));
+        EXPECT_EQ(points[0].value(QStringLiteral("group")).toString(), QStringLiteral("Holes"));
         // The last sample: hole1 is measured, so hole2 is the nearest.
         ExpectTone(Vector(100, 0, 20).Distance(Vector(100, 10, 0)), 4.0, 0.05);
 
@@ -247,6 +265,13 @@ TEST_F(AutoProximityTest, SamplesAreCheckedAndHitsBeepOncePerFeature) {
         Tracker().AutoProximityCheckFrame(frames, &radial, &temperature, &pressure, &humidity);
         EXPECT_TRUE(Tracker().GetAutoMeasProximity().GetElement(2).measured);
         EXPECT_EQ(HitBeeps(beeps), 2);
+        points = HostPoints(2);
+        ASSERT_EQ(points.size(), 2);
+        EXPECT_EQ(PointName(points[1]), QStringLiteral("bore"));
+        EXPECT_TRUE(points[1]
+                        .value(QStringLiteral("notes"))
+                        .toArray()
+                        .contains(QJsonValue(QStringLiteral("Measured with Probe Shank"))));
         StopRun();
     });
 }
@@ -264,6 +289,9 @@ TEST_F(AutoProximityTest, ScannedPointsWhileTheToneRunsGiveHitsAndNoCloud) {
         EXPECT_TRUE(stripes.stripes.empty());
         EXPECT_TRUE(Tracker().GetAutoMeasProximity().GetElement(0).measured);
         EXPECT_EQ(HitBeeps(beeps), 1);
+        QList<QJsonObject> points = HostPoints(1);
+        ASSERT_EQ(points.size(), 1);
+        EXPECT_EQ(PointName(points[0]), QStringLiteral("hole1"));
 
         VXIPCloud cloud;
         cloud.AddPoint(VXIPCloudBlockPt{100, 10, 0.03});
@@ -271,6 +299,9 @@ TEST_F(AutoProximityTest, ScannedPointsWhileTheToneRunsGiveHitsAndNoCloud) {
         EXPECT_EQ(cloud.GetPointCount(), 0u);
         EXPECT_TRUE(Tracker().GetAutoMeasProximity().GetElement(1).measured);
         EXPECT_EQ(HitBeeps(beeps), 2);
+        points = HostPoints(2);
+        ASSERT_EQ(points.size(), 2);
+        EXPECT_EQ(PointName(points[1]), QStringLiteral("hole2"));
 
         // Once the run has stopped, stripes go to the host under the
         // dialog's names.
@@ -286,5 +317,26 @@ TEST_F(AutoProximityTest, ScannedPointsWhileTheToneRunsGiveHitsAndNoCloud) {
         EXPECT_EQ(sent.value("group").toString(), QStringLiteral("S1"));
         EXPECT_EQ(sent.value("stripes").toArray().size(), 1);
         EXPECT_TRUE(host->Sent(QStringLiteral("VXIPCloud")).isEmpty());
+    });
+}
+
+TEST_F(AutoProximityTest, AStopTriggerWhileTheToneRunsStopsItAndCompletes) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseSim(Box().GetTrackerType());
+        Request(kElements + " " + kTolerances);
+        ASSERT_TRUE(Tone().IsRunning());
+        const qsizetype before = host->Sent(QStringLiteral("VXIPProcessCompleted")).size();
+        QString error;
+        ASSERT_TRUE(
+            host->sim->Send(QStringLiteral("VXIPTriggerProbeMeasurement #7 kind=0"), &error))
+            << error.toStdString();
+        ASSERT_TRUE(PumpUntil(
+            [&] { return host->Sent(QStringLiteral("VXIPProcessCompleted")).size() > before; }));
+        EXPECT_EQ(host->Sent(QStringLiteral("VXIPProcessCompleted")).last().value("code").toInt(),
+                  2);
+        EXPECT_FALSE(Tone().IsRunning());
+        EXPECT_FALSE(Tone().GetTone().IsRunning());
+        // The stop went to the feedback, not to a measurement's stop notice.
+        EXPECT_TRUE(host->Sent(QStringLiteral("VXIRCMeasureStoppedAndUpdateBeamState")).isEmpty());
     });
 }

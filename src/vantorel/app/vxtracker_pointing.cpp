@@ -1,0 +1,394 @@
+// The host's requests that point the tracker, search and lock the ADM,
+// measure single points with the auto-measurement acquisition, ask for
+// position updates and the 6D stream, and recover the beam.
+#include "framework/log.h"
+#include "framework/waits.h"
+#include "kestrane/base/tkrdata.h"
+#include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertypes.h"
+#include "kestrane/model/macquisition.h"
+#include "kestrane/model/moperation.h"
+#include "kestrane/model/msinglept.h"
+#include "ulvo/hostlink/packets_hostrequests.h"
+#include "ulvo/hostlink/packets_requests.h"
+#include "ulvo/ulvolang.h"
+#include "ulvo/weatherman.h"
+#include "vantorel/app/beamrecovery.h"
+#include "vantorel/app/vxtracker.h"
+#include "vantorel/profiles/measprofilewrapper.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+MeasProfileWrapper* ProfileStore() {
+    return VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
+}
+
+// The update request codes.
+constexpr int kOneUpdate = 1;
+constexpr int kUpdateStream = 6;
+constexpr int kStartSixDStream = 2;
+
+// The acquisition modes of the scans that stream frames.
+constexpr int kSpatialScanMode = 2;
+constexpr int kTemporalScanMode = 3;
+
+// The offsets an update carries when no target is active, inches.
+constexpr float kNoTargetOffset = 0.75f;
+
+// Who asked for dynamic recovery of the beam.
+constexpr int kRecoverOnCircle = 0;
+constexpr int kPointAtCircle = 1;
+
+bool PollingOperationRuns(TkrUserBox& box, MeasProfileWrapper& store) {
+    if (!box.IsMeasuring())
+        return false;
+    std::unique_ptr<MOperation> operation(store.GetCurrentOperation());
+    return operation && operation->PollOnly();
+}
+
+} // namespace
+
+Vector VXTracker::HostPositionToXYZ(const Vector& position) {
+    Vector xyz = position.RTPtoXYZ();
+    xyz.z = -xyz.z;
+    return xyz;
+}
+
+void VXTracker::ActiveTargetOffsets(float& radial, float& planar, float fallback) const {
+    double planarInches = fallback;
+    double radialInches = fallback;
+    if (MeasProfileWrapper* store = ProfileStore())
+        store->GetActiveTargetOffsets(planarInches, radialInches);
+    radial = float(radialInches);
+    planar = float(planarInches);
+}
+
+int VXTracker::PointCompletion(bool measured, double ppm) const {
+    if (!measured)
+        return 3;
+    return std::abs(ppm) > m_autoMeas->ppmTolerance.GetValue() ? 4 : 2;
+}
+
+void VXTracker::StoreTkrData(TkrData& sample) {
+    if (m_latestObservation)
+        *m_latestObservation = sample;
+    else
+        m_latestObservation.reset(sample.MakeNewCopy());
+}
+
+// ---- Single points ----------------------------------------------------------------------
+
+// What the facade measured: the first face's (or averaged) point and the
+// second face's, each with its value and rejected-sample count.
+struct VXTracker::MeasuredPoint {
+    Vector xyz;
+    Vector dhv;
+    Vector backXyz;
+    Vector backDhv;
+    double value = 0.0;
+    // Stays negative when no second face was measured.
+    double backValue = -1.0;
+    int rejected = 0;
+    int backRejected = 0;
+};
+
+void VXTracker::SendMeasuredPoint(MeasuredPoint& measured, WeatherMan& weather, bool frontBackWait,
+                                  Vector& position, double& ppm) {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    const MSinglePt& point = *m_autoMeas;
+    position = measured.dhv;
+    ppm = measured.value;
+    QString input;
+    QString output;
+    if (point.sampleOnController.GetValue()) {
+        input = box->GetControllerSamplingInputParams();
+        output = box->GetControllerSamplingOutputParams();
+    }
+    // The second face's shot settles before the point goes out.
+    if (frontBackWait && point.frontBack.GetValue())
+        Delay(0.5, 0);
+    float radial = 0.0f;
+    float planar = 0.0f;
+    ActiveTargetOffsets(radial, planar, 0.0f);
+    // A weather record the facade did not read leaves the latest weather.
+    if (!weather.IsMarkedNotRead() && weather.AllValid()) {
+        m_temperature = weather.GetTemperature();
+        m_pressure = weather.GetPressure();
+        m_humidity = weather.GetHumidity();
+    }
+    float temperature = float(m_temperature);
+    float pressure = float(m_pressure);
+    float humidity = float(m_humidity);
+    SendAutoMeasDiscretePt(measured.dhv, measured.value, measured.rejected, measured.backDhv,
+                           measured.backValue, measured.backRejected, &radial, &planar,
+                           &temperature, &pressure, &humidity, QString(), input, output);
+}
+
+bool VXTracker::MeasureAndSendPoint(TkrProcessEndState& endState, Vector& position, double& ppm,
+                                    bool frontBackWait) {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!box)
+        return false;
+    const MSinglePt& point = *m_autoMeas;
+    WeatherMan weather;
+    weather.MarkNotRead();
+    MeasuredPoint measured;
+    if (!box->MeasureDiscretePt(
+            endState, measured.xyz, measured.dhv, measured.value, measured.rejected,
+            measured.backXyz, measured.backDhv, measured.backValue, measured.backRejected, weather,
+            point.samplesPerPt.GetValue(), point.sampleRate.GetValue(),
+            point.sampleOnController.GetValue(), point.frontBack.GetValue(),
+            point.sendFtBkPointsAs.GetValue(), point.ppmTolerance.GetValue(),
+            point.autoOutlierRejection.GetValue(), point.autoOutlierThreshold.GetValue(),
+            !box->GetQuietMode(), !box->GetQuietModeMin(), box->GetQuietModeMinVal(), true))
+        return false;
+    SendMeasuredPoint(measured, weather, frontBackWait, position, ppm);
+    return true;
+}
+
+bool VXTracker::MeasureDiscretePtForHost(TkrProcessEndState& endState, Vector& position,
+                                         double& ppm) {
+    return MeasureAndSendPoint(endState, position, ppm, true);
+}
+
+bool VXTracker::MeasureAndSendDiscretePt() {
+    TkrProcessEndState endState;
+    Vector position;
+    double ppm = 0.0;
+    return MeasureAndSendPoint(endState, position, ppm, false);
+}
+
+bool VXTracker::MeasureAtPosition(const Vector& target, Vector& position, double& ppm,
+                                  TkrProcessEndState& endState) {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!box)
+        return false;
+    const MSinglePt& point = *m_autoMeas;
+    if (box->CanDoRuvavGoAndMeasure() && !box->GetADMWaitForTarget()) {
+        MeasuredPoint measured;
+        const double seconds = point.samplesPerPt.GetValue() / point.sampleRate.GetValue();
+        if (!box->RuvavGoAndMeasure(
+                endState, measured.xyz, measured.dhv, measured.value, measured.rejected,
+                measured.backXyz, measured.backDhv, measured.backValue, measured.backRejected,
+                target, seconds, point.frontBack.GetValue(), point.sendFtBkPointsAs.GetValue(), 10))
+            return false;
+        WeatherMan weather;
+        QString source;
+        box->ReadWeather(weather, source);
+        SendMeasuredPoint(measured, weather, false, position, ppm);
+        return true;
+    }
+    if (!box->ADMGoToSearchLock(endState, target, box->GetADMSearchRadius(),
+                                long(box->GetADMTimeout()), box->GetADMWaitForTarget()))
+        return false;
+    return MeasureDiscretePtForHost(endState, position, ppm);
+}
+
+// ---- Pointing and the ADM -------------------------------------------------------------------
+
+void VXTracker::OnPointAt(CObject* packet) {
+    const auto* request = DynamicDowncast<VXIPPointAt>(packet);
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!request || !box || (!box->IsStarted() && !box->IsScannerActive())) {
+        ProcessCompleted(3);
+        return;
+    }
+    const Vector target = HostPositionToXYZ(
+        Vector(request->distance, request->horizontalAngle, request->verticalAngle));
+    bool pointed = false;
+    if (box->IsMeasuring()) {
+        box->PauseProcess();
+        pointed = box->PointAtNoUI(target);
+    } else {
+        TkrProcessEndState endState;
+        pointed = box->PointAt(endState, target, false);
+    }
+    if (pointed)
+        box->SetADMSeedDistance(request->distance);
+    // The reset runs even after a failed pointing, but never turns it into
+    // success: the host would take a point the tracker never reached.
+    if (m_holdPositionOff && !box->ADMResetHere())
+        pointed = false;
+    ProcessCompleted(pointed ? 2 : 3);
+}
+
+void VXTracker::TakeRequestNames(const QString& collection, const QString& group,
+                                 const QString& target) {
+    ReadNamesFromDialog();
+    VantorelDlgLink* dialog = VantorelApp::MainDialog();
+    if (!collection.isEmpty()) {
+        m_collectionName = collection;
+        if (dialog)
+            dialog->SetCollectionName(collection);
+    }
+    if (!group.isEmpty()) {
+        m_groupName = group;
+        if (dialog)
+            dialog->SetGroupName(group);
+    }
+    if (!target.isEmpty()) {
+        m_targetName = target;
+        if (dialog)
+            dialog->SetTargetName(target);
+    }
+}
+
+void VXTracker::OnADMSearchLock(CObject* packet) {
+    const auto* request = DynamicDowncast<VXIPADMSearchLock>(packet);
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!request || !box || box->IsMeasuring()) {
+        OnMeasurementDone(3);
+        return;
+    }
+    if (!box->IsStarted()) {
+        OnMeasurementDone(4);
+        return;
+    }
+    TakeRequestNames(request->collection, request->group, request->target);
+    TkrProcessEndState endState;
+    Vector position;
+    double ppm = 0.0;
+    bool measured = false;
+    if (box->ValidDist() ||
+        box->ADMSearchLock(endState, box->GetADMSearchRadius(), box->GetADMSeedDistance(), -1)) {
+        box->EnsureInFrontFace();
+        measured = MeasureDiscretePtForHost(endState, position, ppm);
+    }
+    OnMeasurementDone(PointCompletion(measured, ppm));
+}
+
+void VXTracker::OnADMPointCheck(CObject* packet) {
+    const auto* request = DynamicDowncast<VXIPADMPointCheck>(packet);
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!request || !box || box->IsMeasuring() || !box->IsStarted() ||
+        request->positions.IsEmpty() || !box->HasADM()) {
+        OnMeasurementDone(3);
+        return;
+    }
+    TakeRequestNames(request->collection, request->group, request->target);
+    TkrProcessEndState endState;
+    Vector position;
+    double ppm = 0.0;
+    const bool measured =
+        MeasureAtPosition(HostPositionToXYZ(request->positions[0]), position, ppm, endState);
+    OnMeasurementDone(PointCompletion(measured, ppm));
+}
+
+// ---- Updates ------------------------------------------------------------------------------------
+
+void VXTracker::OnUpdateRequest(CObject* packet) {
+    const auto* request = DynamicDowncast<VXIPUpdateRequest>(packet);
+    TkrUserBox* box = VantorelApp::TrackerService();
+    MeasProfileWrapper* store = ProfileStore();
+    if (!request || !box || !store)
+        return;
+    if (request->requestCode == kOneUpdate) {
+        float radial = 0.0f;
+        float planar = 0.0f;
+        Vector position;
+        if (!box->ValidDist()) {
+            if (!box->PollPosition(position, true))
+                position = box->GetLastGoodTkrPosDHV();
+            ActiveTargetOffsets(radial, planar, kNoTargetOffset);
+            SendUpdatePoint(position, false, &radial, &planar, false, false);
+            return;
+        }
+        ActiveTargetOffsets(radial, planar, 0.0f);
+        if (box->IsMeasuring()) {
+            if (!PollingOperationRuns(*box, *store) || !m_latestObservation)
+                return;
+            position = m_latestObservation->GetVXdhvInches();
+            SendUpdatePoint(position, true, &radial, &planar, false, false);
+            return;
+        }
+        const bool polled = box->PollPosition(position, false);
+        SendUpdatePoint(position, polled, &radial, &planar, false, false);
+        return;
+    }
+    if (request->requestCode != kUpdateStream)
+        return;
+    if (TrackerTraits(m_trackerType).updatesHostWhenIdleOnRequest) {
+        box->SetUpdateVXWhenNotMeasuring(true);
+        return;
+    }
+    if (!Units::toolBarModeOn && request->flag == 1 && !box->IsMeasuring() &&
+        box->GetAutoStartWatchUpdate())
+        MeasureWatchUpdate();
+}
+
+void VXTracker::On6DStreamUpdates(CObject* packet) {
+    const auto* request = DynamicDowncast<VXIP6DStreamUpdates>(packet);
+    TkrUserBox* box = VantorelApp::TrackerService();
+    MeasProfileWrapper* store = ProfileStore();
+    if (!request || !box || !store || request->requestCode != kStartSixDStream || !box->ValidDist())
+        return;
+    if (PollingOperationRuns(*box, *store)) {
+        if (!m_latestObservation)
+            return;
+        Transform frame = m_latestObservation->MakeTransform();
+        float radial = 0.0f;
+        float planar = 0.0f;
+        ActiveTargetOffsets(radial, planar, 0.0f);
+        SendFrameUpdate(this, frame, &radial, &planar, false, false);
+        return;
+    }
+    if (box->IsMeasuring() || box->GetUpdateVXWhenNotMeasuring() || !box->IsActiveTarget6D())
+        return;
+    const auto streamsFrames = [store] {
+        std::unique_ptr<MAcquisition> acquisition(store->GetCurrentAcquisition());
+        std::unique_ptr<MOperation> operation(store->GetCurrentOperation());
+        return acquisition && operation &&
+               (acquisition->GetAcmode() == kSpatialScanMode ||
+                acquisition->GetAcmode() == kTemporalScanMode) &&
+               operation->SendFrames();
+    };
+    if (streamsFrames()) {
+        StartMeasurement();
+        return;
+    }
+    QString reply;
+    if (SetMeasProfileByName(Tr("6D Stream Updates"), reply) && streamsFrames())
+        StartMeasurement();
+}
+
+// ---- Dynamic beam recovery ---------------------------------------------------------------
+
+bool VXTracker::RecoverBeamOnCircle(std::array<Vector, 6>& vectors) {
+    BeamRecovery& recovery = GetBeamRecovery();
+    recovery.SetCircle(vectors[0], vectors[1], vectors[2]);
+    recovery.SetFrame(vectors[3], vectors[4], vectors[5]);
+    return recovery.Recover();
+}
+
+void VXTracker::OnDynamicBeamRecovery(CObject* packet) {
+    const auto* request = DynamicDowncast<VXIPDynamicBeamRecovery>(packet);
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!request || !box)
+        return;
+    const double factor = GetInstrumentUnitFactor();
+    std::array<Vector, 6> vectors = {request->axisPoint1 * factor,  request->axisPoint2 * factor,
+                                     request->circlePoint * factor, request->framePoint1 * factor,
+                                     request->framePoint2 * factor, request->framePoint3 * factor};
+    box->InitFor6DBeamRecovery();
+    SetBeamRecoveryRunning(true);
+    if (request->kind == kRecoverOnCircle) {
+        if (RecoverBeamOnCircle(vectors)) {
+            ReadWeather();
+            Vector position;
+            const bool polled = box->PollPosition(position, true);
+            float radial = 0.0f;
+            float planar = 0.0f;
+            ActiveTargetOffsets(radial, planar, 0.0f);
+            SendUpdatePoint(position, polled, &radial, &planar, false, false);
+        }
+    } else if (request->kind == kPointAtCircle) {
+        TkrProcessEndState endState;
+        box->PointAt(endState, vectors[2], false);
+    }
+    SetBeamRecoveryRunning(false);
+}

@@ -1,0 +1,388 @@
+// The host's measurement requests beyond configure-and-measure: a named
+// profile, several measurements, the arm-controlled profile, the numbered
+// instrument actions, the probe's trigger and a batch of points.
+#include "framework/log.h"
+#include "framework/ui/messagebox.h"
+#include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertypes.h"
+#include "kestrane/core/ubmessenger.h"
+#include "kestrane/model/macquisition.h"
+#include "kestrane/model/moperation.h"
+#include "kestrane/model/mprofile.h"
+#include "ulvo/hostlink/packets_hostrequests.h"
+#include "ulvo/hostlink/packets_measurement.h"
+#include "ulvo/hostlink/packets_requests.h"
+#include "ulvo/ulvolang.h"
+#include "vantorel/app/vxtracker.h"
+#include "vantorel/app/weaselwrapper.h"
+#include "vantorel/profiles/measprofilewrapper.h"
+
+#include <memory>
+
+namespace {
+
+MeasProfileWrapper* ProfileStore() {
+    return VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
+}
+
+QString ProfileHint() {
+    return Tr("\nYou can export your meas profiles to preserve them, and 'Restore Defaults' to "
+              "re-create.");
+}
+
+// The instrument actions by code.
+enum InstrumentAction {
+    kActionMeasure = 0,
+    kActionMeasureAtPosition = 1,
+    kActionPointAt = 2,
+    kActionHome = 3,
+    kActionWatchUpdates = 4,
+    kActionStop = 5,
+    kActionSearchLock = 6,
+};
+
+// The trigger kinds of a probe.
+constexpr int kTriggerStop = 0;
+constexpr int kTriggerMeasure = 1;
+
+} // namespace
+
+// ---- Measuring with a profile ----------------------------------------------------------
+
+bool VXTracker::MeasureWithProfile(const QString& name, bool& notSet, bool showMessages) {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    MeasProfileWrapper* store = ProfileStore();
+    if (!box || !store || box->IsMeasuring())
+        return false;
+    if (!store->ShowProfileByName(name)) {
+        notSet = true;
+        if (showMessages)
+            MessageBox(Tr("The profile '%1' could not be shown.").arg(name) + ProfileHint(),
+                       Tr("Error Setting Measure Mode - Not Visible"), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    QString reply;
+    if (SetMeasProfileByName(name, reply))
+        return StartMeasurement();
+    notSet = true;
+    if (showMessages)
+        MessageBox(reply + ProfileHint(), Tr("Error Setting Measure Mode"), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool VXTracker::MeasureWithActiveTargetReflector() {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    MeasProfileWrapper* store = ProfileStore();
+    if (!box || !store || !box->ValidDist())
+        return false;
+    if (!box->SetActiveReflectorByName(store->GetActiveTargetReflectorName())) {
+        AfxMessageBox(Tr("Could not set active reflector."));
+        return false;
+    }
+    NamesFromDialog();
+    bool stop = false;
+    return MeasureIteration(1, stop);
+}
+
+bool VXTracker::MeasureWatchUpdate() {
+    MeasProfileWrapper* store = ProfileStore();
+    if (!store)
+        return false;
+    const QString watch = Tr("Watch Update");
+    bool notSet = false;
+    if (store->FindProfile(watch) >= 0) {
+        const bool measured = MeasureWithProfile(watch, notSet, false);
+        if (!notSet)
+            return measured;
+    }
+    QStringList names;
+    QList<int> indices;
+    if (!store->FindProfilesByTypes(QStringLiteral("Temporal Scan"), QStringLiteral("Send Updates"),
+                                    names, indices))
+        return false;
+    notSet = false;
+    return MeasureWithProfile(names.first(), notSet, true);
+}
+
+void VXTracker::OnMPMultiMeasure(CObject* packet) {
+    auto* request = DynamicDowncast<VXIPMPMultiMeasure>(packet);
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!request || !box) {
+        OnMeasurementDone(3);
+        return;
+    }
+    const QString title = Tr("MP Multi Measure Command Failed");
+    if (box->IsBusy() || box->IsMeasuring()) {
+        if (request->stop) {
+            box->Stop(true);
+            OnMeasurementDone(2);
+            return;
+        }
+        request->replyText = Tr("Instrument is busy.");
+        SendInstReport(title, QString(), {Tr("Instrument is busy")});
+        OnMeasurementDone(3);
+        return;
+    }
+    if (request->stop) {
+        OnMeasurementDone(2);
+        return;
+    }
+    request->result = SetMeasProfileByName(request->profileName, request->replyText);
+    if (!request->result) {
+        SendInstReport(title, QString(),
+                       {QString::asprintf(qUtf8Printable(Tr("Profile '%s' could not be set.")),
+                                          qUtf8Printable(request->profileName))});
+        OnMeasurementDone(3);
+        return;
+    }
+    if (CheckMeasurementAllowed()) {
+        box->SetTimeStampOffsetFromVX(request->timeStampOffset, true);
+        StartMeasurement();
+        box->SetTimeStampOffsetFromVX(0.0, false);
+    }
+    // A refusal without a report of its own still ends the request.
+    if (IsRequestPending())
+        OnMeasurementDone(3);
+}
+
+void VXTracker::OnSetMeasProfile(CObject* packet) {
+    const auto* request = DynamicDowncast<VXIPSetMeasProfile>(packet);
+    TkrUserBox* box = VantorelApp::TrackerService();
+    MeasProfileWrapper* store = ProfileStore();
+    if (!request || !box || !store)
+        return;
+    if (!request->start) {
+        if (box->IsMeasuring())
+            box->Stop(false);
+        return;
+    }
+    if (box->IsMeasuring() || box->IsBusy())
+        return;
+    if (TrackerTraits(m_trackerType).lacksPointScans) {
+        MessageBox(Tr("This tracker does not support point scans."), Tr("Not Supported"),
+                   MB_OK | MB_ICONERROR);
+        return;
+    }
+    const QString name = store->trackArmProfileName;
+    const int index = store->FindProfile(name);
+    MProfile* profile = index >= 0 ? store->profiles.GetAt(index) : nullptr;
+    MAcquisition* acquisition = profile ? profile->GetAc() : nullptr;
+    const int stored = acquisition ? store->FindAcquisition(acquisition->name) : -1;
+    if (stored < 0) {
+        MessageBox(Tr("Could not set meas profile ") +
+                       QString::asprintf("%s.\n", qUtf8Printable(name)) +
+                       Tr("Go to Settings >> Tracker >> VX Interaction >> Measurement Requests >> "
+                          "Arm Controlled Profile "),
+                   Tr("No Valid Profile"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    // The arm starts the measurement: the profile waits for no button.
+    MAcquisition& armed = *store->acquisitions.GetAt(stored);
+    const int startTrigger = armed.startTrigger.GetValue();
+    const double delay = armed.delayBeforeMeas.GetValue();
+    armed.startTrigger.SetValue(0);
+    profile->SetAc(armed);
+    bool notSet = false;
+    MeasureWithProfile(name, notSet, true);
+    armed.startTrigger.SetValue(startTrigger);
+    armed.delayBeforeMeas.SetValue(delay);
+    profile->SetAc(armed);
+}
+
+// ---- Instrument actions and triggers -----------------------------------------------------
+
+void VXTracker::OnInstrumentAction(CObject* packet) {
+    const auto* action = DynamicDowncast<VXIPInstrumentAction>(packet);
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!action || !box)
+        return;
+    if (!box->IsStarted() && !box->IsScannerActive()) {
+        SendAutoMeasFailedMsg();
+        return;
+    }
+    if (box->IsBusy())
+        return;
+    const Vector target = HostPositionToXYZ(action->position);
+    TkrProcessEndState endState;
+    switch (action->actionCode) {
+    case kActionMeasure:
+        if (!StartMeasurement())
+            SendAutoMeasFailedMsg();
+        break;
+    case kActionMeasureAtPosition: {
+        ReadNamesFromDialog();
+        Vector position;
+        double ppm = 0.0;
+        if (!MeasureAtPosition(target, position, ppm, endState))
+            SendAutoMeasFailedMsg();
+        break;
+    }
+    case kActionPointAt:
+        if (box->PointAt(endState, target, false))
+            box->SetADMSeedDistance(action->position.x);
+        if (m_holdPositionOff)
+            box->ADMResetHere();
+        break;
+    case kActionHome:
+        box->Home(0.0);
+        SendAutoMeasFailedMsg();
+        break;
+    case kActionWatchUpdates:
+        MeasureWatchUpdate();
+        break;
+    case kActionStop:
+        box->Stop(false);
+        break;
+    case kActionSearchLock: {
+        const double seed =
+            action->position.x != 0.0 ? action->position.x : box->GetADMSeedDistance();
+        if (!box->ADMSearchLock(endState, box->GetADMSearchRadius(), seed, -1))
+            break;
+        Vector position;
+        if (!box->PollPosition(position, false))
+            position = box->GetLastGoodTkrPosDHV();
+        float radial = 0.0f;
+        float planar = 0.0f;
+        ActiveTargetOffsets(radial, planar, 0.0f);
+        SendUpdatePoint(position, true, &radial, &planar, false, false);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void VXTracker::TriggerStop() {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (VantorelApp::AudibleFeedbackRunning()) {
+        if (box->IsScannerActive())
+            box->BlockScannerData(true);
+        WeaselWrapper* feedback = VantorelApp::AudibleFeedback();
+        feedback->Clear();
+        feedback->Stop();
+        if (box->IsBusy())
+            box->Stop(false);
+        ProcessCompleted(2);
+        return;
+    }
+    if (box->IsScannerActive()) {
+        ProcessCompleted(2);
+        return;
+    }
+    m_triggerStop = true;
+    int code = 2;
+    if (box->IsMeasuring() && !box->Stop(false))
+        code = 3;
+    ProcessCompleted(code);
+    if (UBMessenger* messenger = box->GetMessenger())
+        messenger->SetVXIRCMeasureStoppedAndUpdateBeamState();
+}
+
+void VXTracker::TriggerMeasurement() {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    MeasProfileWrapper* store = ProfileStore();
+    if (box->IsScannerActive() || !store)
+        return;
+    if (!box->IsMeasuring()) {
+        StartMeasurement();
+        return;
+    }
+    std::unique_ptr<MOperation> operation(store->GetCurrentOperation());
+    if (!operation || !operation->SendUpdates())
+        return;
+    if (box->IsLockedOnIProbe() && box->ValidDist())
+        box->TriggerIProbeMeas();
+    else
+        m_sendMeasWithUpdate = true;
+}
+
+void VXTracker::OnTriggerProbeMeasurement(CObject* packet) {
+    const auto* trigger = DynamicDowncast<VXIPTriggerProbeMeasurement>(packet);
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (!trigger || !box || (!box->IsStarted() && !box->IsScannerActive()))
+        return;
+    if (trigger->kind == kTriggerStop)
+        TriggerStop();
+    else if (trigger->kind == kTriggerMeasure)
+        TriggerMeasurement();
+}
+
+// ---- A batch of points ---------------------------------------------------------------------
+
+void VXTracker::OnMeasureBatchOfPoints(CObject* packet) {
+    const auto* batch = DynamicDowncast<VXIPMeasureBatchOfPoints>(packet);
+    TkrUserBox* box = VantorelApp::TrackerService();
+    MeasProfileWrapper* store = ProfileStore();
+    VantorelDlgLink* dialog = VantorelApp::MainDialog();
+    if (m_batchRunning)
+        return;
+    if (!batch || !box || !store || !box->IsStarted()) {
+        OnMeasurementDone(3);
+        return;
+    }
+    if (!box->HasADM()) {
+        AfxMessageBox(Tr("ADM is not present on this tracker, cannot auto measure."),
+                      MB_OK | MB_ICONINFORMATION);
+        OnMeasurementDone(3);
+        return;
+    }
+    if (!box->TkrCanStreamData()) {
+        AfxMessageBox(Tr("This tracker cannot stream data, cannot measure batch of points."),
+                      MB_OK | MB_ICONINFORMATION);
+        OnMeasurementDone(3);
+        return;
+    }
+    if (batch->points.empty() || !dialog) {
+        OnMeasurementDone(3);
+        return;
+    }
+    m_batchRunning = true;
+    m_positionCheck = true;
+    m_positionCheckCount = 0;
+    m_triggerStop = false;
+    const int count = int(batch->points.size());
+    const QString watch = Tr("Watch Update");
+    for (const VXIPBatchPoint& point : batch->points) {
+        const QString group = point.group + batch->groupSuffix;
+        const QString target = point.target + batch->targetSuffix;
+        dialog->SetGroupName(group);
+        dialog->SetTargetName(target);
+        if (m_triggerStop) {
+            SendInstReport(
+                Tr("Measure Bath of Points Cancelled"), QString(),
+                {QString::asprintf("at point %s::%s", qUtf8Printable(group),
+                                   qUtf8Printable(target)),
+                 QString::asprintf("Measured %d of %d pts", m_positionCheckCount, count)});
+            break;
+        }
+        VXIPServoView view;
+        view.tolerance = batch->tolerance;
+        view.tolerance2 = batch->tolerance2;
+        view.position = point.position;
+        view.name = QString::asprintf("%s_%s", qUtf8Printable(group), qUtf8Printable(target));
+        if (IsConnectedToVX())
+            GetQuickSock()->SendPacket(view);
+        m_positionReference = point.position;
+        m_positionTolerance = batch->tolerance;
+        const int before = m_positionCheckCount;
+        QString reply;
+        bool measured = false;
+        if (store->ShowProfileByName(watch) && SetMeasProfileByName(watch, reply))
+            measured = MeasureWithActiveTargetReflector();
+        // A stop trigger ends the watch too; the next point reports it.
+        if (!measured && m_positionCheckCount == before && !m_triggerStop)
+            break;
+    }
+    m_positionCheck = false;
+    box->Stop(false);
+    VXIPServoView end;
+    end.end = true;
+    if (IsConnectedToVX())
+        GetQuickSock()->SendPacket(end);
+    m_triggerStop = false;
+    m_sendMeasWithUpdate = false;
+    m_batchRunning = false;
+    ProcessCompleted(m_positionCheckCount == count ? 2 : m_positionCheckCount > 0 ? 4 : 3);
+}

@@ -1,0 +1,618 @@
+// The host's requests over loopback on the logging simulator: each request
+// and tracker state against the driver commands, the packets and the
+// completion; pointing with and without the hold-position-off flag, ADM
+// searches and checks, the batch of points, and start measurement's
+// iterations and names.
+#include "hostrequesttestkit.h"
+#include "kestrane/base/units.h"
+#include "kestrane/core/trackertypes.h"
+#include "kestrane/model/mprofile.h"
+#include "kestrane/model/msinglept.h"
+#include "kestrane/model/mtarget.h"
+#include "ulvo/ulvolang.h"
+#include "vantorel/app/signoncodes.h"
+#include "vantorel/profiles/measprofilewrapper.h"
+
+using namespace apptest;
+
+namespace {
+
+struct RequestCase {
+    const char* what;
+    std::function<void(RequestSim&)> state;
+    QString line;
+    bool completes;
+    QStringList commands;
+    QStringList packets;
+    QString completion;
+};
+
+const QStringList kNone;
+
+// The first host code served whose tracker type's traits pass the test.
+int HostCodeWhere(const std::function<bool(const TrackerTypeTraits&)>& test) {
+    for (int code = 0; code < 1000; ++code) {
+        const SignOnDecision decision = DecodeSignOnCode(code);
+        if (decision.refusal == SignOnRefusal::None && IsTrackerType(decision.trackerType) &&
+            !TrackerTraits(decision.trackerType).totalStation &&
+            test(TrackerTraits(decision.trackerType)))
+            return code;
+    }
+    return -1;
+}
+
+void Idle(RequestSim&) {}
+
+// A batch of two points, G_b::t1 at (1, 2, 3) and G_b::t2 at (4, 5, 6).
+QString TwoPointBatch() {
+    return QStringLiteral("VXIPMeasureBatchOfPoints groupSuffix=\"_b\" tolerance=0.5 "
+                          "points=[{\"group\":\"G\",\"position\":[1,2,3],\"target\":\"t1\"},"
+                          "{\"group\":\"G\",\"position\":[4,5,6],\"target\":\"t2\"}]");
+}
+
+} // namespace
+
+TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
+    const QString position = QStringLiteral("position=[100,30,80]");
+    const auto notStarted = [](RequestSim& sim) { sim.simStatus->started = false; };
+    const auto busy = [](RequestSim& sim) { sim.busy = true; };
+    const auto noDistance = [](RequestSim& sim) { sim.simStatus->validDistance = false; };
+    const auto refuse = [](const char* name) {
+        return [name](RequestSim& sim) { sim.refused.insert(QString::fromLatin1(name)); };
+    };
+    const auto holdOff = [](RequestSim&) { Tracker().SetHoldPositionOff(true); };
+    const auto holdOffAndRefuse = [](RequestSim& sim) {
+        Tracker().SetHoldPositionOff(true);
+        sim.refused.insert(QStringLiteral("PointAt"));
+    };
+    const auto tightPpm = [](RequestSim&) {
+        Tracker().GetAutoMeasAcquisition().ppmTolerance.SetValue(0.0);
+    };
+    const QStringList point = {QStringLiteral("VXIPMeasurementInitiated"),
+                               QStringLiteral("VXIPMeasurement")};
+    const QString action = QStringLiteral("VXIPInstrumentAction actionCode=%1 ") + position;
+    const QList<RequestCase> cases = {
+        {"action 0 measures with the current profile",
+         Idle,
+         action.arg(0),
+         true,
+         {"MeasureDiscretePt"},
+         point,
+         "MeasurementDone 2"},
+        {"action 0 refused by the tracker",
+         refuse("MeasureDiscretePt"),
+         action.arg(0),
+         true,
+         {"MeasureDiscretePt"},
+         {"VXIPMeasurementInitiated", "VXIPAutoMeasFailed"},
+         "MeasurementDone 3"},
+        {"action 1 searches there and measures",
+         Idle,
+         action.arg(1),
+         false,
+         {"ADMGoToSearchLock", "MeasureDiscretePt"},
+         {"VXIPMeasurement"},
+         {}},
+        {"action 1 that finds nothing",
+         refuse("ADMGoToSearchLock"),
+         action.arg(1),
+         false,
+         {"ADMGoToSearchLock"},
+         {"VXIPAutoMeasFailed"},
+         {}},
+        {"action 2 points", Idle, action.arg(2), false, {"PointAt"}, kNone, {}},
+        {"action 2 with hold-position-off resets the ADM",
+         holdOff,
+         action.arg(2),
+         false,
+         {"PointAt", "ADMSearchLock"},
+         kNone,
+         {}},
+        {"action 3 homes",
+         Idle,
+         action.arg(3),
+         false,
+         {"Home", "MeasureDiscretePt"},
+         {"VXIPAutoMeasFailed"},
+         {}},
+        {"action 4 watches: temporal scans are not in this build",
+         Idle,
+         action.arg(4),
+         true,
+         kNone,
+         {"VXIPMeasurementInitiated"},
+         "MeasurementDone 3"},
+        {"action 5 stops", Idle, action.arg(5), false, {"Stop"}, kNone, {}},
+        {"action 6 searches at the distance",
+         Idle,
+         action.arg(6),
+         false,
+         {"ADMSearchLock"},
+         {"VXIPUpdate"},
+         {}},
+        {"an action before start-up",
+         notStarted,
+         action.arg(0),
+         false,
+         kNone,
+         {"VXIPAutoMeasFailed"},
+         {}},
+        {"an action while busy", busy, action.arg(0), false, kNone, kNone, {}},
+        {"multi-measure idle",
+         Idle,
+         QStringLiteral("VXIPMPMultiMeasure profileName=\"%1\"").arg(Tr("Single Pt. To VX")),
+         true,
+         {"MeasureDiscretePt"},
+         point,
+         "MeasurementDone 2"},
+        {"multi-measure busy",
+         busy,
+         QStringLiteral("VXIPMPMultiMeasure profileName=\"%1\"").arg(Tr("Single Pt. To VX")),
+         true,
+         kNone,
+         {"VXIPInstReportItem"},
+         "MeasurementDone 3"},
+        {"multi-measure busy with the stop flag",
+         busy,
+         QStringLiteral("VXIPMPMultiMeasure stop=true"),
+         true,
+         {"Stop"},
+         kNone,
+         "MeasurementDone 2"},
+        {"multi-measure idle with the stop flag", Idle,
+         QStringLiteral("VXIPMPMultiMeasure stop=true"), true, kNone, kNone, "MeasurementDone 2"},
+        {"multi-measure with an unknown profile",
+         Idle,
+         QStringLiteral("VXIPMPMultiMeasure profileName=\"No Such\""),
+         true,
+         kNone,
+         {"VXIPInstReportItem"},
+         "MeasurementDone 3"},
+        {"the arm-controlled profile: spatial scans are not in this build",
+         Idle,
+         QStringLiteral("VXIPSetMeasProfile start=true"),
+         true,
+         kNone,
+         {"VXIPMeasurementInitiated"},
+         "MeasurementDone 3"},
+        {"the arm-controlled profile stopped while idle",
+         Idle,
+         QStringLiteral("VXIPSetMeasProfile start=false"),
+         false,
+         kNone,
+         kNone,
+         {}},
+        {"trigger kind 0 while idle", Idle, QStringLiteral("VXIPTriggerProbeMeasurement kind=0"),
+         true, kNone, kNone, "ProcessCompleted 2"},
+        {"trigger kind 1 while idle measures",
+         Idle,
+         QStringLiteral("VXIPTriggerProbeMeasurement kind=1"),
+         true,
+         {"MeasureDiscretePt"},
+         point,
+         "MeasurementDone 2"},
+        {"trigger before start-up",
+         notStarted,
+         QStringLiteral("VXIPTriggerProbeMeasurement kind=1"),
+         false,
+         kNone,
+         kNone,
+         {}},
+        {"ADM search lock with a distance",
+         Idle,
+         QStringLiteral("VXIPADMSearchLock"),
+         true,
+         {"MeasureDiscretePt"},
+         {"VXIPMeasurement"},
+         "MeasurementDone 2"},
+        {"ADM search lock without a distance",
+         noDistance,
+         QStringLiteral("VXIPADMSearchLock"),
+         true,
+         {"ADMSearchLock", "MeasureDiscretePt"},
+         {"VXIPMeasurement"},
+         "MeasurementDone 2"},
+        {"ADM search lock that finds nothing",
+         [](RequestSim& sim) {
+             sim.simStatus->validDistance = false;
+             sim.refused.insert(QStringLiteral("ADMSearchLock"));
+         },
+         QStringLiteral("VXIPADMSearchLock"),
+         true,
+         {"ADMSearchLock"},
+         kNone,
+         "MeasurementDone 3"},
+        {"ADM search lock beyond the ppm tolerance",
+         tightPpm,
+         QStringLiteral("VXIPADMSearchLock"),
+         true,
+         {"MeasureDiscretePt"},
+         {"VXIPMeasurement"},
+         "MeasurementDone 4"},
+        {"ADM search lock before start-up", notStarted, QStringLiteral("VXIPADMSearchLock"), true,
+         kNone, kNone, "MeasurementDone 4"},
+        {"ADM point check",
+         Idle,
+         QStringLiteral("VXIPADMPointCheck positions=[[100,30,80]]"),
+         true,
+         {"ADMGoToSearchLock", "MeasureDiscretePt"},
+         {"VXIPMeasurement"},
+         "MeasurementDone 2"},
+        {"ADM point check without a position", Idle, QStringLiteral("VXIPADMPointCheck"), true,
+         kNone, kNone, "MeasurementDone 3"},
+        {"point at",
+         Idle,
+         QStringLiteral("VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"),
+         true,
+         {"PointAt"},
+         kNone,
+         "ProcessCompleted 2"},
+        {"point at with hold-position-off",
+         holdOff,
+         QStringLiteral("VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"),
+         true,
+         {"PointAt", "ADMSearchLock"},
+         kNone,
+         "ProcessCompleted 2"},
+        {"point at refused",
+         refuse("PointAt"),
+         QStringLiteral("VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"),
+         true,
+         {"PointAt"},
+         kNone,
+         "ProcessCompleted 3"},
+        {"point at refused with hold-position-off still resets, and fails",
+         holdOffAndRefuse,
+         QStringLiteral("VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"),
+         true,
+         {"PointAt", "ADMSearchLock"},
+         kNone,
+         "ProcessCompleted 3"},
+        {"point at before start-up", notStarted,
+         QStringLiteral("VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"), true,
+         kNone, kNone, "ProcessCompleted 3"},
+        {"update request 1",
+         Idle,
+         QStringLiteral("VXIPUpdateRequest requestCode=1"),
+         false,
+         kNone,
+         {"VXIPUpdate"},
+         {}},
+        {"update request 6 on a tracker that updates the host while idle",
+         Idle,
+         QStringLiteral("VXIPUpdateRequest requestCode=6 flag=1"),
+         false,
+         kNone,
+         kNone,
+         {}},
+        {"dynamic beam recovery kind 1 points at the circle",
+         Idle,
+         QStringLiteral("VXIPDynamicBeamRecovery kind=1 circlePoint=[10,20,30]"),
+         false,
+         {"PointAt"},
+         kNone,
+         {}},
+        {"the 6D stream for a target that is not 6D",
+         Idle,
+         QStringLiteral("VXIP6DStreamUpdates requestCode=2"),
+         false,
+         kNone,
+         kNone,
+         {}},
+        {"dynamic beam recovery kind 0",
+         Idle,
+         QStringLiteral("VXIPDynamicBeamRecovery kind=0"),
+         false,
+         {"PointAt"},
+         {"VXIPUpdate"},
+         {}},
+        {"an empty batch of points", Idle, QStringLiteral("VXIPMeasureBatchOfPoints"), true, kNone,
+         kNone, "MeasurementDone 3"},
+        {"a batch ends while temporal scans are missing",
+         Idle,
+         TwoPointBatch(),
+         true,
+         {"Stop"},
+         {"VXIPServoView", "VXIPServoView"},
+         "ProcessCompleted 3"},
+    };
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        for (const RequestCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            logging.refused.clear();
+            logging.busy = false;
+            logging.simStatus->started = true;
+            logging.simStatus->validDistance = true;
+            Tracker().SetHoldPositionOff(false);
+            Tracker().GetAutoMeasAcquisition().ppmTolerance.SetValue(10.0);
+            QString reply;
+            ASSERT_TRUE(Tracker().SetMeasProfileByName(Tr("Single Pt. To VX"), reply));
+            c.state(logging);
+            const Outcome outcome = Request(c.line, c.completes, c.commands.size());
+            EXPECT_EQ(outcome.commands, c.commands);
+            // The tracker's own updates follow its moves at their own pace;
+            // a row that lists an update asks for at least the one its
+            // request sends.
+            QStringList packets = outcome.packets;
+            QStringList expected = c.packets;
+            const bool updated = packets.removeAll(QStringLiteral("VXIPUpdate")) > 0;
+            const bool wantsUpdate = expected.removeAll(QStringLiteral("VXIPUpdate")) > 0;
+            EXPECT_TRUE(updated || !wantsUpdate);
+            EXPECT_EQ(packets, expected);
+            EXPECT_EQ(outcome.completion, c.completion);
+        }
+    });
+}
+
+TEST_F(HostRequestTest, ARequestWhileAMeasurementRunsIsRefused) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        QString reply;
+        ASSERT_TRUE(Tracker().SetMeasProfileByName(Tr("Single Pt. To VX"), reply));
+        // The first point is held open until the nested requests ended.
+        int lock = 0;
+        int multi = 0;
+        logging.onCommand = [&](const QString& name) {
+            if (name != QStringLiteral("MeasureDiscretePt") || lock)
+                return;
+            lock = SendRequest(QStringLiteral("VXIPADMSearchLock"));
+            multi = SendRequest(QStringLiteral("VXIPMPMultiMeasure profileName=\"X\""));
+            EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(multi).isEmpty(); }));
+        };
+        const Outcome outcome = Request(QStringLiteral("VXIPInstrumentAction actionCode=0"), true);
+        EXPECT_EQ(CompletionOf(lock), QStringLiteral("MeasurementDone 3"));
+        EXPECT_EQ(CompletionOf(multi), QStringLiteral("MeasurementDone 3"));
+        EXPECT_EQ(LastReport(), QStringList{QStringLiteral("Instrument is busy")});
+        EXPECT_EQ(outcome.completion, QStringLiteral("MeasurementDone 2"));
+    });
+}
+
+TEST_F(HostRequestTest, AnUnknownMultiMeasureProfileIsReportedByName) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        Request(QStringLiteral("VXIPMPMultiMeasure profileName=\"No Such\""), true);
+        EXPECT_EQ(LastReport(), QStringList{QStringLiteral("Profile 'No Such' could not be set.")});
+    });
+}
+
+TEST_F(HostRequestTest, ABatchPointIsShownToTheHostUnderItsNames) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        UseRequestSim();
+        Request(QStringLiteral("VXIPMeasureBatchOfPoints groupSuffix=\"_b\" targetSuffix=\"_c\" "
+                               "tolerance=0.5 tolerance2=0.25 "
+                               "points=[{\"group\":\"G\",\"position\":[1,2,3],\"target\":\"t1\"}]"),
+                true);
+        const QList<QJsonObject> views = host->Sent(QStringLiteral("VXIPServoView"));
+        ASSERT_EQ(views.size(), 2);
+        EXPECT_EQ(views[0].value(QStringLiteral("name")).toString(), QStringLiteral("G_b_t1_c"));
+        EXPECT_DOUBLE_EQ(views[0].value(QStringLiteral("tolerance")).toDouble(), 0.5);
+        EXPECT_DOUBLE_EQ(views[0].value(QStringLiteral("tolerance2")).toDouble(), 0.25);
+        EXPECT_FALSE(views[0].value(QStringLiteral("end")).toBool());
+        EXPECT_TRUE(views[1].value(QStringLiteral("end")).toBool());
+        // The watch fails as the facade reports: temporal scans are not in
+        // this build.
+        ASSERT_FALSE(boxes.Boxes().isEmpty());
+        EXPECT_EQ(boxes.Boxes().last().text,
+                  QStringLiteral("No appropriate Notification Object available."));
+        EXPECT_EQ(CompletionOf(101), QStringLiteral("ProcessCompleted 3"));
+        EXPECT_EQ(dialog.GetGroupName(), QStringLiteral("G_b"));
+        EXPECT_EQ(dialog.GetTargetName(), QStringLiteral("t1_c"));
+        Vector reference;
+        double tolerance = 0.0;
+        EXPECT_FALSE(Tracker().GetPositionCheck(reference, tolerance));
+    });
+}
+
+TEST(HostPosition, DistanceAndAnglesBecomeAPointWithItsHeightNegated) {
+    const Vector xyz = VXTracker::HostPositionToXYZ(Vector(100.0, 90.0, 60.0));
+    const Vector plain = Vector(100.0, 90.0, 60.0).RTPtoXYZ();
+    EXPECT_DOUBLE_EQ(xyz.x, plain.x);
+    EXPECT_DOUBLE_EQ(xyz.y, plain.y);
+    EXPECT_DOUBLE_EQ(xyz.z, -plain.z);
+    EXPECT_NEAR(xyz.z, -50.0, 1e-9);
+}
+
+TEST_F(HostRequestTest, ATrackerWithoutPointScansRefusesTheArmControlledProfile) {
+    const int code = HostCodeWhere([](const TrackerTypeTraits& t) { return t.lacksPointScans; });
+    ASSERT_GE(code, 0);
+    RunProgram({.hostCode = code}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        const Outcome outcome = Request(QStringLiteral("VXIPSetMeasProfile start=true"), false);
+        EXPECT_TRUE(outcome.commands.isEmpty());
+        EXPECT_TRUE(outcome.completion.isEmpty());
+        ASSERT_FALSE(boxes.Boxes().isEmpty());
+        EXPECT_EQ(boxes.Boxes().last().text,
+                  QStringLiteral("This tracker does not support point scans."));
+        EXPECT_EQ(boxes.Boxes().last().caption, QStringLiteral("Not Supported"));
+    });
+}
+
+TEST_F(HostRequestTest, WithoutTheArmControlledProfileTheOperatorIsToldWhereToSetIt) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        Store().trackArmProfileName = QStringLiteral("Nothing");
+        Request(QStringLiteral("VXIPSetMeasProfile start=true"), false);
+        ASSERT_FALSE(boxes.Boxes().isEmpty());
+        EXPECT_EQ(boxes.Boxes().last().caption, QStringLiteral("No Valid Profile"));
+        EXPECT_EQ(
+            boxes.Boxes().last().text,
+            QStringLiteral("Could not set meas profile Nothing.\nGo to Settings >> Tracker >> "
+                           "VX Interaction >> Measurement Requests >> Arm Controlled "
+                           "Profile "));
+    });
+}
+
+TEST_F(HostRequestTest, TheUpdateStreamRequestFollowsTheTrackerType) {
+    for (const bool updates : {true, false}) {
+        SCOPED_TRACE(updates);
+        const int code = HostCodeWhere([updates](const TrackerTypeTraits& t) {
+            return t.updatesHostWhenIdleOnRequest == updates;
+        });
+        ASSERT_GE(code, 0);
+        RunProgram({.hostCode = code}, [&](CVantorelDlg&) {
+            UseRequestSim();
+            Box().SetUpdateVXWhenNotMeasuring(false);
+            Request(QStringLiteral("VXIPUpdateRequest requestCode=6 flag=1"), false);
+            EXPECT_EQ(Box().GetUpdateVXWhenNotMeasuring(), updates);
+        });
+    }
+}
+
+namespace {
+
+// The watch measures points that wait for the operator after the first, so
+// a trigger always finds it running.
+void HoldTheWatch(MeasProfileWrapper& store) {
+    MSinglePt held;
+    held.name = QStringLiteral("Held Pt");
+    held.points.SetValue(2);
+    store.AddAcquisition(held);
+    const int watch = store.FindProfile(Tr("Watch Update"));
+    ASSERT_GE(watch, 0);
+    store.profiles.GetAt(watch)->SetAc(*store.acquisitions.GetAt(store.acquisitions.GetSize() - 1));
+}
+
+} // namespace
+
+TEST_F(HostRequestTest, AMeasureTriggerDuringAWatchAsksForTheNextSampleAsAPoint) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        HoldTheWatch(Store());
+        int measure = 0;
+        int stop = 0;
+        bool requested = false;
+        logging.onCommand = [&](const QString& name) {
+            if (name != QStringLiteral("MeasureDiscretePt") || measure)
+                return;
+            measure = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=1"));
+            const qsizetype answers = host->Sent(QStringLiteral("VXIRCAttributesTracker")).size();
+            SendRequest(QStringLiteral("VXIPAttributesRequest"));
+            // Once the trigger was handled the watch is stopped.
+            OnProcessDialog([&, answers](DProg&) {
+                EXPECT_TRUE(PumpUntil([&] {
+                    return host->Sent(QStringLiteral("VXIRCAttributesTracker")).size() > answers;
+                }));
+                requested = Tracker().GetSendMeasWithUpdate();
+                stop = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"));
+            });
+        };
+        Request(QStringLiteral("VXIPInstrumentAction actionCode=4"), true);
+        EXPECT_TRUE(requested);
+        EXPECT_TRUE(CompletionOf(measure).isEmpty());
+        EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(stop).isEmpty(); }));
+        EXPECT_EQ(CompletionOf(stop), QStringLiteral("ProcessCompleted 2"));
+    });
+}
+
+TEST_F(HostRequestTest, AStopTriggerDuringABatchCancelsTheRestOfIt) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        HoldTheWatch(Store());
+        int trigger = 0;
+        logging.onCommand = [&](const QString& name) {
+            if (name == QStringLiteral("MeasureDiscretePt") && !trigger)
+                trigger = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"));
+        };
+        const Outcome outcome = Request(TwoPointBatch(), true);
+        EXPECT_EQ(CompletionOf(trigger), QStringLiteral("ProcessCompleted 2"));
+        EXPECT_EQ(outcome.completion, QStringLiteral("ProcessCompleted 3"));
+        const QList<QJsonObject> reports = host->Sent(QStringLiteral("VXIPInstReportItem"));
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_TRUE(reports.last()
+                        .value(QStringLiteral("title"))
+                        .toString()
+                        .startsWith(QStringLiteral("Measure Bath of Points Cancelled (")));
+        EXPECT_EQ(LastReport(), QStringList({QStringLiteral("at point G_b::t2"),
+                                             QStringLiteral("Measured 0 of 2 pts")}));
+        EXPECT_EQ(host->Sent(QStringLiteral("VXIPServoView")).size(), 2);
+    });
+}
+
+TEST_F(HostRequestTest, AnUpdateCarriesTheActiveTargetsOffsetsOrItsFallback) {
+    struct Row {
+        const char* what;
+        bool activeTarget;
+        bool distance;
+        double radial;
+        double planar;
+    };
+    const double inches = Units::LocalToInches;
+    // Without a distance and without a target the host hears the fallback.
+    const QList<Row> rows = {
+        {"with an active target", true, true, 0.125 * inches, 0.75 * inches},
+        {"with an active target and no distance", true, false, 0.125 * inches, 0.75 * inches},
+        {"without an active target", false, true, 0.0, 0.0},
+        {"without an active target and no distance", false, false, 0.75, 0.75},
+    };
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        MeasProfileWrapper& store = Store();
+        ASSERT_GT(store.targets.GetSize(), 0);
+        MTarget& target = *store.targets[0];
+        target.probeRadius = 0.25;
+        target.extraPlanarOffset = 0.5;
+        target.lateralOffset = 0.125;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            for (int i = 0; i < store.targets.GetSize(); ++i)
+                store.targets[i]->active = false;
+            target.active = row.activeTarget;
+            logging.simStatus->validDistance = row.distance;
+            const Outcome outcome =
+                Request(QStringLiteral("VXIPUpdateRequest requestCode=1"), false);
+            EXPECT_EQ(outcome.packets, QStringList({QStringLiteral("VXIPUpdate")}));
+            const QList<QJsonObject> updates = host->Sent(QStringLiteral("VXIPUpdate"));
+            ASSERT_FALSE(updates.isEmpty());
+            const QJsonObject& fields = updates.last();
+            EXPECT_NEAR(fields.value(QStringLiteral("radialOffset")).toDouble(), row.radial, 1e-6);
+            EXPECT_NEAR(fields.value(QStringLiteral("planarOffset")).toDouble(), row.planar, 1e-6);
+        }
+    });
+}
+
+TEST_F(HostRequestTest, ASampleTakenForABatchPointCountsAndTheBatchEndsOnce) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        HoldTheWatch(Store());
+        // The sample lies at the first batch point; updates carry their
+        // horizontal angle negated.
+        Vector sample = Vector(1.0, 2.0, 3.0).XYZtoRTP();
+        sample.y = -sample.y;
+        int points = 0;
+        int measure = 0;
+        int stop = 0;
+        logging.onCommand = [&](const QString& name) {
+            if (name != QStringLiteral("MeasureDiscretePt"))
+                return;
+            if (++points == 1) {
+                measure = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=1"));
+                OnProcessDialog([&](DProg&) {
+                    ASSERT_TRUE(PumpUntil([] { return Tracker().GetSendMeasWithUpdate(); }));
+                    float radial = 0.0f;
+                    float planar = 0.0f;
+                    Tracker().SendUpdatePoint(sample, true, &radial, &planar, false, false);
+                });
+            } else if (points == 2) {
+                stop = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"));
+            }
+        };
+        const Outcome outcome = Request(TwoPointBatch(), true);
+        EXPECT_EQ(points, 2);
+        EXPECT_EQ(outcome.completion, QStringLiteral("ProcessCompleted 4"));
+        EXPECT_EQ(CompletionOf(stop), QStringLiteral("ProcessCompleted 2"));
+        EXPECT_TRUE(CompletionOf(measure).isEmpty());
+        // The sample's point reached the host, and no completion went out
+        // unsolicited.
+        bool sampleSent = false;
+        for (const QJsonObject& point : host->Sent(QStringLiteral("VXIPMeasurement")))
+            for (const QJsonValue& line : point.value(QStringLiteral("notes")).toArray())
+                sampleSent |=
+                    line.toString() == QStringLiteral("Single Sample Sent from Update Stream");
+        EXPECT_TRUE(sampleSent);
+        EXPECT_TRUE(CompletionOf(0).isEmpty());
+        Vector reference;
+        double tolerance = 0.0;
+        EXPECT_FALSE(Tracker().GetPositionCheck(reference, tolerance));
+    });
+}

@@ -1,0 +1,99 @@
+// Start measurement as the host's instrument action runs it: iterations
+// that go on past a refused one, an abort in the first, a negative count,
+// and the names the measured points go out under.
+#include "hostrequesttestkit.h"
+#include "kestrane/model/mprofile.h"
+#include "ulvo/ulvolang.h"
+
+using namespace apptest;
+
+namespace {
+
+class StartMeasurementTest : public HostRequestTest {
+protected:
+    static void SetIterations(int count) {
+        MeasProfileWrapper& store = Store();
+        QString reply;
+        ASSERT_TRUE(Tracker().SetMeasProfileByName(Tr("Single Pt. To VX"), reply));
+        ASSERT_GE(store.currentProfileIndex, 0);
+        store.profiles.GetAt(store.currentProfileIndex)->SetIterations(count);
+    }
+    Outcome Measure() { return Request(QStringLiteral("VXIPInstrumentAction actionCode=0"), true); }
+    QStringList PointNames() const {
+        QStringList names;
+        for (const QJsonObject& point : host->Sent(QStringLiteral("VXIPMeasurement")))
+            names << point.value(QStringLiteral("group")).toString() + QStringLiteral("::") +
+                         point.value(QStringLiteral("pointName")).toString();
+        return names;
+    }
+};
+
+const QString kDiscrete = QStringLiteral("MeasureDiscretePt");
+
+} // namespace
+
+TEST_F(StartMeasurementTest, IterationsGoOnPastARefusedOne) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        SetIterations(3);
+        int calls = 0;
+        logging.onCommand = [&](const QString& name) {
+            if (name != kDiscrete)
+                return;
+            if (++calls == 2)
+                logging.refused.insert(kDiscrete);
+            else
+                logging.refused.remove(kDiscrete);
+        };
+        const Outcome outcome = Measure();
+        EXPECT_EQ(outcome.commands, QStringList({kDiscrete, kDiscrete, kDiscrete}));
+        EXPECT_EQ(outcome.packets.count(QStringLiteral("VXIPMeasurementInitiated")), 3);
+        EXPECT_EQ(outcome.packets.count(QStringLiteral("VXIPMeasurement")), 2);
+        EXPECT_EQ(outcome.completion, QStringLiteral("MeasurementDone 2"));
+    });
+}
+
+TEST_F(StartMeasurementTest, AnAbortInTheFirstIterationEndsWithoutGeometry) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        SetIterations(3);
+        OnProcessDialog([](DProg& progress) { progress.ClickButton(IDCANCEL); });
+        const Outcome outcome = Measure();
+        EXPECT_EQ(outcome.packets, QStringList({QStringLiteral("VXIPMeasurementInitiated"),
+                                                QStringLiteral("VXIPAutoMeasFailed")}));
+        EXPECT_EQ(outcome.completion, QStringLiteral("MeasurementDone 3"));
+    });
+}
+
+TEST_F(StartMeasurementTest, ANegativeCountEndsAtOnce) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        SetIterations(-1);
+        const Outcome outcome = Measure();
+        EXPECT_TRUE(outcome.commands.isEmpty());
+        EXPECT_EQ(outcome.packets, QStringList{QStringLiteral("VXIPAutoMeasFailed")});
+        EXPECT_EQ(outcome.completion, QStringLiteral("MeasurementDone 3"));
+    });
+}
+
+TEST_F(StartMeasurementTest, TheNamesStepWithTheAutoIncrementTicks) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        UseRequestSim();
+        dialog.SetGroupName(QStringLiteral("G1"));
+        dialog.SetTargetName(QStringLiteral("p1"));
+        dialog.CheckDlgButton(CVantorelDlg::IDC_INC_GROUP, 0);
+        dialog.CheckDlgButton(CVantorelDlg::IDC_INC_TARGET, 1);
+        SetIterations(2);
+        Measure();
+        EXPECT_EQ(PointNames(), QStringList({QStringLiteral("G1::p1"), QStringLiteral("G1::p2")}));
+        EXPECT_EQ(dialog.GetTargetName(), QStringLiteral("p3"));
+
+        // With the group ticked each point starts a group of its own.
+        dialog.CheckDlgButton(CVantorelDlg::IDC_INC_GROUP, 1);
+        SetIterations(1);
+        Measure();
+        EXPECT_EQ(PointNames().last(), QStringLiteral("G1::p3"));
+        EXPECT_EQ(dialog.GetGroupName(), QStringLiteral("G2"));
+        EXPECT_EQ(dialog.GetTargetName(), QStringLiteral("1"));
+    });
+}
