@@ -9,7 +9,6 @@
 #include "ulvo/vector.h"
 #include "ulvo/weatherman.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -44,14 +43,3 @@ void BM_DiscretePoint(benchmark::State& state) {
 BENCHMARK(BM_DiscretePoint)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TestEnvironment env;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
