@@ -4,9 +4,11 @@
 // name.
 #include "kestrane/base/faceoffset.h"
 #include "kestrane/base/reflector.h"
+#include "kestrane/checks/dlevelmonitor.h"
 #include "vendor/lmf/lmfobjects.h"
 #include "vendor/lmf/simtracker.h"
 
+#include <QApplication>
 #include <QStringList>
 
 inline Reflector User3D(double admOffset) {
@@ -75,4 +77,22 @@ ProfileNamed(const lmf::LmfPtr<lmf::LmfTracker>& tracker, const QString& name) {
         if (profiles->Item(i)->Name() == name)
             return profiles->Item(i);
     return {};
+}
+
+// The event interfaces a simulated tracker's log shows joined ("advise") or
+// let go ("unadvise"), in order.
+inline QStringList AdvisedInterfaces(const QStringList& log, const QString& kind) {
+    QStringList iids;
+    for (const QString& entry : log)
+        if (entry.startsWith(kind + QLatin1Char(' ')))
+            iids.append(entry.section(QLatin1Char(' '), 1));
+    return iids;
+}
+
+// The level-monitor windows open now.
+inline int OpenLevelMonitors() {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += qobject_cast<DLevelMonitor*>(widget) && widget->isVisible() ? 1 : 0;
+    return count;
 }

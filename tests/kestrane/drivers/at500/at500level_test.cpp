@@ -7,6 +7,7 @@
 #include "kestrane/checks/dlevelmonitor.h"
 #include "kestrane/core/alarms.h"
 #include "kestrane/drivers/lmfcommon/lmflevel.h"
+#include "support/lmf/lmftestkit.h"
 #include "ulvo/transform.h"
 #include "vendor/lmf/simtrackerobject.h"
 
@@ -30,12 +31,6 @@ public:
     bool OtgSwitch() { return sim->State()->objects->inclination->inclinedToGravity->value; }
     sim::Monitoring& Monitor() { return *sim->State()->objects->inclination->monitoring; }
     bool Wrote(const QString& member) { return sim->Log().contains(member); }
-    static int OpenMonitors() {
-        int count = 0;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            count += qobject_cast<DLevelMonitor*>(widget) && widget->isVisible() ? 1 : 0;
-        return count;
-    }
 };
 
 // ---- Orient to gravity ----------------------------------------------------------------------
@@ -402,20 +397,20 @@ TEST_F(At500LevelTest, EachMonitorLevelOpensAWindowAfterMeasuringFirst) {
     ASSERT_EQ(boxes.Boxes().size(), 1);
     EXPECT_EQ(boxes.Boxes()[0].caption, "Must Measure First");
     EXPECT_TRUE(Monitor().active->value);
-    EXPECT_EQ(OpenMonitors(), 1);
+    EXPECT_EQ(OpenLevelMonitors(), 1);
     driver->MonitorLevel(false);
-    EXPECT_EQ(OpenMonitors(), 2);
+    EXPECT_EQ(OpenLevelMonitors(), 2);
     EXPECT_EQ(boxes.Boxes().size(), 1) << "measured once";
 
     driver.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(OpenMonitors(), 0) << "the windows go with the driver";
+    EXPECT_EQ(OpenLevelMonitors(), 0) << "the windows go with the driver";
 }
 
 TEST_F(At500LevelTest, MonitorLevelOpensNothingWhenTheMeasurementIsRefused) {
     MessageBoxScript boxes(QList<int>{IDNO});
     driver->MonitorLevel(false);
-    EXPECT_EQ(OpenMonitors(), 0);
+    EXPECT_EQ(OpenLevelMonitors(), 0);
     EXPECT_FALSE(Monitor().active->value);
 }
 

@@ -6,6 +6,7 @@
 #include "kestrane/drivers/at500/lmfwindowsmessengerbase.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "support/kestrane/recordingcallback.h"
+#include "support/lmf/lmftestkit.h"
 #include "support/lmf/simfixture.h"
 #include "vendor/lmf/lmfevents.h"
 #include "vendor/lmf/simmeasurement.h"
@@ -62,14 +63,6 @@ public:
         for (const auto& call : callback.CallsOf(QStringLiteral("OnReportDataAvailable")))
             lines.append(call.args.join(QString()).split(QLatin1Char('|')));
         return lines;
-    }
-    // The event interfaces joined, in order.
-    static QStringList Advised(const QStringList& log, const QString& kind) {
-        QStringList iids;
-        for (const QString& entry : log)
-            if (entry.startsWith(kind + QLatin1Char(' ')))
-                iids.append(entry.section(QLatin1Char(' '), 1));
-        return iids;
     }
     static QStringList OwnIids() {
         QStringList iids;

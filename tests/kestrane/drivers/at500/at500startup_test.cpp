@@ -48,7 +48,7 @@ TEST_F(At500StartTest, TheSimulatorStartsWithItsConnectionsUnitsAndState) {
     EXPECT_TRUE(driver->m_bFrontFace);
     EXPECT_EQ(driver->trackerName, sim->Tracker()->Name());
     EXPECT_EQ(sim->UnitWrites(), QList<qint32>({0, 3, 2, 0, 0, 0, 0, 0, 0}));
-    const QStringList advised = Advised(sim->Log(), QStringLiteral("advise"));
+    const QStringList advised = AdvisedInterfaces(sim->Log(), QStringLiteral("advise"));
     ASSERT_GE(advised.size(), 7);
     EXPECT_EQ(advised.mid(advised.size() - 7), OwnIids()) << "after the set-up's, in order";
     EXPECT_EQ(driver->weatherSource, TrackerLowLevel::weatherInternal);
@@ -207,7 +207,7 @@ TEST_F(At500StartTest, AFirmwareMismatchAsksAndOnlyAnOpenedPageEndsTheStart) {
         if (pageOpened) {
             sim->ClearLog();
             EXPECT_TRUE(driver->DisconnectTracker());
-            EXPECT_TRUE(Advised(sim->Log(), QStringLiteral("unadvise")).isEmpty())
+            EXPECT_TRUE(AdvisedInterfaces(sim->Log(), QStringLiteral("unadvise")).isEmpty())
                 << "nothing is released after the download page";
         }
     }
@@ -257,7 +257,7 @@ TEST_F(At500StartTest, DisconnectReleasesTheSevenOwnConnectionsInOrder) {
     const auto before = driver->AdviseCookies().size();
     sim->ClearLog();
     EXPECT_TRUE(driver->DisconnectTracker());
-    EXPECT_EQ(Advised(sim->Log(), QStringLiteral("unadvise")), OwnIids());
+    EXPECT_EQ(AdvisedInterfaces(sim->Log(), QStringLiteral("unadvise")), OwnIids());
     EXPECT_EQ(driver->AdviseCookies().size(), before - 7);
 }
 

@@ -79,7 +79,7 @@ TEST_P(AtslStartTest, TheFacadeStartsAndDisconnectsTheDriverOfItsType) {
     EXPECT_EQ(atsl->AdviseRecords().size(), 20u);
     sim->ClearLog();
     EXPECT_TRUE(box.GetTrackerWrapper()->DisconnectTracker());
-    EXPECT_EQ(Advised(sim->Log(), QStringLiteral("unadvise")).size(), 19);
+    EXPECT_EQ(AdvisedInterfaces(sim->Log(), QStringLiteral("unadvise")).size(), 19);
     ASSERT_EQ(atsl->AdviseRecords().size(), 1u);
     EXPECT_EQ(atsl->AdviseRecords().front().row, 1);
     EXPECT_TRUE(box.TerminateTracker());

@@ -4,6 +4,7 @@
 #include "kestrane/checks/dlevelmonitor.h"
 #include "kestrane/core/alarms.h"
 #include "lmf9x0fixture.h"
+#include "support/lmf/lmftestkit.h"
 #include "ulvo/transform.h"
 
 #include <QApplication>
@@ -45,12 +46,6 @@ public:
         callback.calls.clear();
         sim->ClearLog();
     }
-    static int OpenMonitors() {
-        int count = 0;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            count += qobject_cast<DLevelMonitor*>(widget) && widget->isVisible() ? 1 : 0;
-        return count;
-    }
 };
 
 // ---- Firmware ---------------------------------------------------------------------------------
@@ -79,9 +74,9 @@ TEST_F(Lmf9x0LevelTest, TheLevelOperationsNeedFirmwareOneOneReadAfreshEachCall) 
          }},
         {"MonitorLevel",
          [](RuvavLMFLowLevel& d) {
-             const int before = Lmf9x0LevelTest::OpenMonitors();
+             const int before = OpenLevelMonitors();
              d.MonitorLevel(false);
-             return Lmf9x0LevelTest::OpenMonitors() > before;
+             return OpenLevelMonitors() > before;
          }},
     };
     // Without an operator: the firmware boxes show all the same.
@@ -320,12 +315,12 @@ TEST_F(Lmf9x0LevelTest, MonitorLevelOpensAWindowEachTimeAndStopSwitchesTheMonito
     Measure();
     driver->MonitorLevel(false);
     driver->MonitorLevel(true);
-    EXPECT_EQ(OpenMonitors(), 2);
+    EXPECT_EQ(OpenLevelMonitors(), 2);
     EXPECT_TRUE(MonitorOn());
     driver->StopLevelMonitor();
     EXPECT_FALSE(MonitorOn());
     driver->levelMonitorWindows.clear();
-    EXPECT_EQ(OpenMonitors(), 0);
+    EXPECT_EQ(OpenLevelMonitors(), 0);
 }
 
 TEST_F(Lmf9x0LevelTest, ThresholdAndResetWriteTheMonitorAsTheSharedBodiesDo) {

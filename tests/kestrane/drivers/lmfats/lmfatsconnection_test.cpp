@@ -40,7 +40,7 @@ TEST_P(LmfAtsStartTest, DisconnectUndoesTheRowsInItsOrderAndKeepsTheTrackerEvent
     sim->ClearLog();
     EXPECT_TRUE(driver->DisconnectTracker());
     const bool keeps = driver->SharesTrackerWithScanner();
-    EXPECT_EQ(Advised(sim->Log(), QStringLiteral("unadvise")),
+    EXPECT_EQ(AdvisedInterfaces(sim->Log(), QStringLiteral("unadvise")),
               RowIids(FirstUndoneRows(*driver) +
                       QList<int>{2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
     EXPECT_EQ(RecordedRows(), keeps ? QList<int>{1} : QList<int>{});
@@ -48,7 +48,7 @@ TEST_P(LmfAtsStartTest, DisconnectUndoesTheRowsInItsOrderAndKeepsTheTrackerEvent
     EXPECT_EQ(Listeners(Objects().tracker, driver->TrackerEventsIid()), keeps ? 1 : 0);
     sim->ClearLog();
     EXPECT_TRUE(driver->DisconnectTracker()) << "a second run finds nothing left to undo";
-    EXPECT_TRUE(Advised(sim->Log(), QStringLiteral("unadvise")).isEmpty());
+    EXPECT_TRUE(AdvisedInterfaces(sim->Log(), QStringLiteral("unadvise")).isEmpty());
 }
 
 TEST_P(LmfAtsStartTest, ProfileRowsAreUndoneOnlyForTheProfilesFoundThen) {
@@ -63,7 +63,7 @@ TEST_P(LmfAtsStartTest, ProfileRowsAreUndoneOnlyForTheProfilesFoundThen) {
                    profiles.end());
     sim->ClearLog();
     EXPECT_TRUE(driver->DisconnectTracker());
-    EXPECT_EQ(Advised(sim->Log(), QStringLiteral("unadvise")),
+    EXPECT_EQ(AdvisedInterfaces(sim->Log(), QStringLiteral("unadvise")),
               RowIids(FirstUndoneRows(*driver) +
                       QList<int>{2, 3, 4, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
     EXPECT_EQ(RecordedRows(),
@@ -81,7 +81,7 @@ TEST_P(LmfAtsStartTest, DisconnectWaitsUpToTenSecondsForASharedScanner) {
         EXPECT_GE(Now() - start, 10000u);
     else
         EXPECT_LT(Now() - start, 100u);
-    EXPECT_EQ(Advised(sim->Log(), QStringLiteral("unadvise")).size(), shared ? 19 : 20);
+    EXPECT_EQ(AdvisedInterfaces(sim->Log(), QStringLiteral("unadvise")).size(), shared ? 19 : 20);
 }
 
 TEST_P(LmfAtsStartTest, DisconnectWithoutTrackerOrConnectionsTouchesNothing) {

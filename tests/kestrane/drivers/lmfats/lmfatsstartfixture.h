@@ -6,6 +6,7 @@
 #include "framework/ui/quitmessage.h"
 #include "kestrane/base/tkrstartparams.h"
 #include "lmfatsfixture.h"
+#include "support/lmf/lmftestkit.h"
 #include "vendor/lmf/lmfevents.h"
 #include "vendor/lmf/simobjects.h"
 #include "vendor/lmf/simtrackerobject.h"
@@ -83,14 +84,6 @@ public:
         for (const auto& call : callback.CallsOf(QString::fromLatin1(name)))
             lines.append(call.args.join(QLatin1Char('|')));
         return lines;
-    }
-    // The event interfaces joined ("advise") or let go ("unadvise"), in order.
-    static QStringList Advised(const QStringList& log, const QString& kind) {
-        QStringList iids;
-        for (const QString& entry : log)
-            if (entry.startsWith(kind + QLatin1Char(' ')))
-                iids.append(entry.section(QLatin1Char(' '), 1));
-        return iids;
     }
     // The twenty connections' interfaces in the order of their rows.
     QStringList RowIids(const QList<int>& rows) const {

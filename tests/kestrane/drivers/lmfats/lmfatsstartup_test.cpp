@@ -201,7 +201,7 @@ TEST_P(LmfAtsStartTest, EachWayOfReachingTheTrackerEndsAsItAllows) {
 
 TEST_P(LmfAtsStartTest, TheStartJoinsTwentyConnectionsInOrderAndSetsTheUnits) {
     ASSERT_TRUE(StartOnSimulator());
-    EXPECT_EQ(Advised(sim->Log(), QStringLiteral("advise")), RowIids(Rows(1, 20)));
+    EXPECT_EQ(AdvisedInterfaces(sim->Log(), QStringLiteral("advise")), RowIids(Rows(1, 20)));
     EXPECT_EQ(RecordedRows(), Rows(1, 20));
     EXPECT_TRUE(driver->m_bSinksAdvised);
     EXPECT_EQ(sim->UnitWrites(), QList<qint32>({0, 3, 2, 0, 0, 0, 0, 0, 0}));
