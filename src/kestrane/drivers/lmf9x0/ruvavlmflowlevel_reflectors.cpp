@@ -81,24 +81,17 @@ void AddProbeDefinitions(RuvavLMFLowLevel& driver, const LmfPtr<LmfProbe>& probe
     }
 }
 
-// A tip's definition is selected through its probe's tip of the name
-// "probe-tip"; a probe as a whole never is.
+// A tip's definition is selected through the probe's tip that the reload
+// named so; a probe as a whole never is.
 bool SelectTip(const LmfPtr<LmfTarget>& item, const Reflector& definition) {
     const auto probe = item.Query<LmfProbe>();
     if (!probe)
         return false;
-    for (qint32 j = 0; j < probe->Tips()->Count(); ++j) {
-        const auto tip = probe->Tips()->Item(j).Query<LmfSelectableTip>();
-        if (!tip)
-            continue;
-        const QString name =
-            QString::asprintf("%s-%s", qUtf8Printable(probe->Name()), qUtf8Printable(tip->Name()));
-        if (!LmfSameName(name, definition.name))
-            continue;
-        tip->Select();
-        return true;
-    }
-    return false;
+    const LmfPtr<LmfSelectableTip> tip = FindSelectableTip(probe, definition.name);
+    if (!tip)
+        return false;
+    tip->Select();
+    return true;
 }
 
 LmfReflectorFamily Family(RuvavLMFLowLevel& driver) {

@@ -92,17 +92,6 @@ void AddTargetItem(TrackerLowLevel& driver, const LmfPtr<LmfTarget>& item, bool 
     }
 }
 
-// The selectable tip of the probe that the reload named so, or null.
-LmfPtr<LmfSelectableTip> FindSelectableTip(const LmfPtr<LmfProbe>& probe, const QString& name) {
-    for (qint32 j = 0; j < probe->Tips()->Count(); ++j) {
-        const LmfPtr<LmfTip> tip = probe->Tips()->Item(j);
-        const auto selectable = tip.Query<LmfSelectableTip>();
-        if (selectable && LmfSameName(LmfTipDefinitionName(probe->Name(), tip), name))
-            return selectable;
-    }
-    return nullptr;
-}
-
 bool SelectItem(const LmfPtr<LmfTarget>& item, const Reflector& definition) {
     if (const auto surface = item.Query<LmfSurfaceTarget>()) {
         if (!LmfSameName(surface->Name(), definition.name))

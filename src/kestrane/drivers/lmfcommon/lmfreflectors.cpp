@@ -312,6 +312,17 @@ bool SetLmfActiveReflector(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tr
     });
 }
 
+LmfPtr<LmfSelectableTip> FindSelectableTip(const LmfPtr<LmfProbe>& probe,
+                                           const QString& definitionName) {
+    for (qint32 j = 0; j < probe->Tips()->Count(); ++j) {
+        const LmfPtr<LmfTip> tip = probe->Tips()->Item(j);
+        const auto selectable = tip.Query<LmfSelectableTip>();
+        if (selectable && LmfSameName(LmfTipDefinitionName(probe->Name(), tip), definitionName))
+            return selectable;
+    }
+    return nullptr;
+}
+
 LmfPtr<LmfTarget> FindLmfRemoteTarget(const LmfPtr<LmfTracker>& tracker,
                                       const QString& reflectorName) {
     const qsizetype tilde = reflectorName.indexOf(QLatin1Char('~'));

@@ -107,6 +107,9 @@ void ReportLmfMissingTip(TrackerLowLevel& driver, const QString& probeName);
 QString LmfTipName(const lmf::LmfPtr<lmf::LmfTip>& tip);
 // The name the reload gives a tip's definition: "probe~tip".
 QString LmfTipDefinitionName(const QString& probeName, const lmf::LmfPtr<lmf::LmfTip>& tip);
+// The probe's selectable tip that the reload named so; null when none is.
+lmf::LmfPtr<lmf::LmfSelectableTip> FindSelectableTip(const lmf::LmfPtr<lmf::LmfProbe>& probe,
+                                                     const QString& definitionName);
 // The tip's kind by the interfaces it answers: 999, 3, 2, else 1.
 int LmfTipKind(const lmf::LmfPtr<lmf::LmfTip>& tip);
 // Adds a probe's or tip's definition with the probe's faces; one with faces

@@ -274,7 +274,7 @@ TEST_F(Lmf9x0ReflectorsTest, ASelectedProbeChoosesByItsTips) {
 
 // ---- Selecting on the tracker ----------------------------------------------------------------
 
-TEST_F(Lmf9x0ReflectorsTest, ATipIsSelectedByProbeDashTipAndAProbeNeverAsAWhole) {
+TEST_F(Lmf9x0ReflectorsTest, ATipIsSelectedUnderItsReloadedNameAndAProbeNeverAsAWhole) {
     sim->AddProbe("TP", {{"A", 999}, {"B", 999}}, 0);
     sim->SetSelectedTip("TP", "");
     Reload();
@@ -284,7 +284,7 @@ TEST_F(Lmf9x0ReflectorsTest, ATipIsSelectedByProbeDashTipAndAProbeNeverAsAWhole)
         const char* name;
         bool tipSelected;
     };
-    const Case cases[] = {{"TP-B", true}, {"TP~B M2", false}, {"TP", false}};
+    const Case cases[] = {{"TP~B M2", true}, {"TP-B", false}, {"TP", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim->ClearLog();
