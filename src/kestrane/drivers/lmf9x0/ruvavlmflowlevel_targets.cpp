@@ -10,7 +10,6 @@
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfreflectors.h"
-#include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 
 #include <array>
@@ -213,19 +212,12 @@ bool RuvavLMFLowLevel::DeselectActiveProbeTipByName(const QString& name) {
             const auto probe = targets->Item(i).Query<LmfProbe>();
             if (!probe)
                 continue;
-            const LmfPtr<LmfTips> tips = probe->Tips();
-            for (qint32 k = 0; k < tips->Count(); ++k) {
-                const auto tip = tips->Item(k).Query<LmfSelectableTip>();
-                if (!tip)
-                    continue;
-                const QString text = QString::asprintf("%s-%s", qUtf8Printable(probe->Name()),
-                                                       qUtf8Printable(tip->Name()));
-                if (!StringHelper::NameCompare(text, name))
-                    continue;
-                if (tip->IsActive()->Value() == VARIANT_TRUE)
-                    tip->Deactivate();
-                return true;
-            }
+            const LmfPtr<LmfSelectableTip> tip = FindSelectableTip(probe, name);
+            if (!tip)
+                continue;
+            if (tip->IsActive()->Value() == VARIANT_TRUE)
+                tip->Deactivate();
+            return true;
         }
         return false;
     });

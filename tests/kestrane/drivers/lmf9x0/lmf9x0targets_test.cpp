@@ -158,11 +158,12 @@ TEST_F(Lmf9x0TargetsTest, ATipIsLookedUpByItsNameAndNumber) {
 
 TEST_F(Lmf9x0TargetsTest, DeselectActiveProbeTipByNameTouchesOnlyTheActiveTip) {
     const auto tips = Target("T-Probe 7").Query<LmfProbe>()->Tips();
-    // Tip1 is active, Tip2 is not: both are found, only Tip1 is deselected.
-    EXPECT_TRUE(driver->DeselectActiveProbeTipByName(QStringLiteral("T-Probe 7-Tip2")));
+    // Tip1 is active, Tip2 is not: both are found under the names the reload
+    // gave them, only Tip1 is deselected.
+    EXPECT_TRUE(driver->DeselectActiveProbeTipByName(QStringLiteral("T-Probe 7~Tip2 M2")));
     EXPECT_TRUE(LmfCalls(QStringLiteral("LmfSelectableTip.Deactivate")).isEmpty());
-    EXPECT_TRUE(driver->DeselectActiveProbeTipByName(QStringLiteral("T-Probe 7-Tip1")));
+    EXPECT_TRUE(driver->DeselectActiveProbeTipByName(QStringLiteral("T-Probe 7~Tip1")));
     EXPECT_EQ(LmfCalls(QStringLiteral("LmfSelectableTip.Deactivate")).size(), 1);
     EXPECT_FALSE(tips->Selected());
-    EXPECT_FALSE(driver->DeselectActiveProbeTipByName(QStringLiteral("T-Probe 7-Tip9")));
+    EXPECT_FALSE(driver->DeselectActiveProbeTipByName(QStringLiteral("T-Probe 7~Tip9")));
 }
