@@ -1,10 +1,10 @@
 // The program started in-process against the host emulator over loopback:
 // sign-on, the simulated tracker, a measurement the host asks for, closing,
 // and what the next start finds in the settings file.
-#include "apptestkit.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
 #include "kestrane/core/tkruserbox.h"
+#include "simulatedprogramkit.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vxtracker.h"
@@ -44,13 +44,6 @@ QList<int> Codes(const QList<QJsonObject>& packets) {
     for (const QJsonObject& packet : packets)
         codes << packet.value(QStringLiteral("code")).toInt();
     return codes;
-}
-
-// The arguments of a start under the host's link with the simulated tracker
-// homing at start-up.
-QStringList SimulatedStart(const Host& host) {
-    return {host.Link(), QStringLiteral("--instrument=Tracker"), QStringLiteral("--simulate"),
-            QStringLiteral("--init")};
 }
 
 } // namespace

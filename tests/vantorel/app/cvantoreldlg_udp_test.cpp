@@ -2,13 +2,13 @@
 // 127.0.0.1 while the program runs in-process against the host emulator:
 // each message kind, the answers' exact texts and order, malformed and
 // unknown messages, the announce, the periodic status and "ON-DESTROY".
-#include "apptestkit.h"
 #include "framework/settings.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/mtarget.h"
+#include "simulatedprogramkit.h"
 #include "ulvo/hostlink/udpmessagecodec.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
@@ -84,12 +84,6 @@ const QStringList kSelectionsAndStatus = {
     QStringLiteral("CUR-TRAFFIC-LIGHT"), QStringLiteral("CUR-OBS-NAMES"),
     QStringLiteral("PROCESS-STOPPED"),   QStringLiteral("IS-SENDING-UPDATES"),
     QStringLiteral("IS-MEASURING")};
-
-// The arguments of a start under the host's link with the simulated tracker.
-QStringList SimulatedStart(const Host& host) {
-    return {host.Link(), QStringLiteral("--instrument=Tracker"), QStringLiteral("--simulate"),
-            QStringLiteral("--init")};
-}
 
 // The program runs with its UDP server on a free port and its broadcasts to
 // the listener; the body acts once start-up has ended, then the operator

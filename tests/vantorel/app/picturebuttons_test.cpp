@@ -3,15 +3,14 @@
 // emulator: the names stepped, the host's last point deleted, the
 // inspection navigation, and the quick-select buttons with their popup
 // menus, chosen through the popup-menu hook.
-#include "apptestkit.h"
 #include "framework/ui/dialog.h"
-#include "framework/ui/dialogscript.h"
 #include "framework/ui/popupmenu.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/model/macquisition.h"
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/mtarget.h"
+#include "simulatedprogramkit.h"
 #include "ulvo/picturebutton.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
@@ -27,30 +26,8 @@ using namespace apptest;
 
 namespace {
 
-class PictureButtonTest : public AppTest {
+class PictureButtonTest : public SimulatedProgramTest {
 protected:
-    void RunProgram(const std::function<void(CVantorelDlg&)>& body) {
-        DialogScript main(CVantorelDlg::IDD, [&](Dialog& shown) {
-            auto& dialog = static_cast<CVantorelDlg&>(shown);
-            ASSERT_TRUE(PumpUntil([&] { return dialog.IsStarted(); }));
-            body(dialog);
-            dialog.CloseAsOperator();
-        });
-        CVantorelApp app;
-        app.udpServerPort = 0;
-        // The announce goes to a listener of this test's own.
-        EXPECT_TRUE(listener.bind(QHostAddress(QHostAddress::LocalHost), 0));
-        app.udpBroadcastPort = listener.localPort();
-        app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
-        EXPECT_EQ(app.Run({host.Link(), QStringLiteral("--instrument=Tracker"),
-                           QStringLiteral("--simulate"), QStringLiteral("--init")}),
-                  0);
-        EXPECT_EQ(main.Runs(), 1);
-    }
-
-    MeasProfileWrapper& Store() { return *VantorelApp::Link()->GetProfileStore(); }
-    VXTracker& Tracker() { return *static_cast<VXTracker*>(VantorelApp::Instrument()); }
-
     static PictureButton* Button(CVantorelDlg& dialog, int id) {
         auto* button = dynamic_cast<PictureButton*>(dialog.GetDlgItem(id));
         EXPECT_NE(button, nullptr) << id;
@@ -60,9 +37,6 @@ protected:
         QTest::mousePress(button, Qt::RightButton);
         QTest::mouseRelease(button, Qt::RightButton);
     }
-
-    Host host{43};
-    QUdpSocket listener;
 };
 
 TEST_F(PictureButtonTest, EachButtonIsItsClassAtItsControl) {

@@ -3,7 +3,6 @@
 // and what reaches the tracker, the status and attribute packets, the
 // profile and quick-select settings, toolbar mode, the capability flags by
 // tracker type, the overview-camera scan and the scanner's clouds.
-#include "apptestkit.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
 #include "kestrane/core/tkruserbox.h"
@@ -14,6 +13,7 @@
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mspatialscan.h"
 #include "kestrane/model/mstablept.h"
+#include "simulatedprogramkit.h"
 #include "support/kestrane/commandloggingsim.h"
 #include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/ulvolang.h"
@@ -115,37 +115,8 @@ QString Quoted(const QString& text) {
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-// The arguments of a start under the host's link with the simulated tracker.
-QStringList SimulatedStart(const Host& host) {
-    return {host.Link(), QStringLiteral("--instrument=Tracker"), QStringLiteral("--simulate"),
-            QStringLiteral("--init")};
-}
-
-class ToolbarTest : public AppTest {
+class ToolbarTest : public SimulatedProgramTest {
 protected:
-    // The program runs on the simulator; the body acts once start-up has
-    // ended, then the operator closes the window.
-    void RunProgram(const std::function<void(CVantorelDlg&)>& body) {
-        DialogScript main(CVantorelDlg::IDD, [&](Dialog& shown) {
-            auto& dialog = static_cast<CVantorelDlg&>(shown);
-            ASSERT_TRUE(PumpUntil([&] { return dialog.IsStarted(); }));
-            body(dialog);
-            dialog.CloseAsOperator();
-        });
-        CVantorelApp app;
-        app.udpServerPort = 0;
-        // The announce goes to a listener of this test's own.
-        EXPECT_TRUE(listener.bind(QHostAddress(QHostAddress::LocalHost), 0));
-        app.udpBroadcastPort = listener.localPort();
-        app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
-        EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
-        EXPECT_EQ(main.Runs(), 1);
-    }
-
-    TkrUserBox& Box() { return *VantorelApp::TrackerService(); }
-    VXTracker& Tracker() { return *static_cast<VXTracker*>(VantorelApp::Instrument()); }
-    MeasProfileWrapper& Store() { return *VantorelApp::Link()->GetProfileStore(); }
-
     // The tracker type the facade holds, with the logging simulator as its
     // driver.
     ToolbarSim* UseSim(int type) {
@@ -217,9 +188,6 @@ protected:
         profile.SetAc(acquisition);
         return *store.profiles.GetAt(store.AddProfile(profile));
     }
-
-    Host host{43};
-    QUdpSocket listener;
 };
 
 const QStringList kNothing;
