@@ -6,8 +6,13 @@
 // RMS the test scripts, and it drives to a target and measures there in one
 // command.
 #include "framework/clock.h"
+#include "framework/waits.h"
+#include "kestrane/base/devicescanparams.h"
+#include "kestrane/base/perimeterscanparams.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/core/tkrstatus.h"
+#include "ostwick/scanpolylines.h"
+#include "ostwick/scanregions.h"
 #include "support/kestrane/commandloggingsim.h"
 #include "ulvo/vector.h"
 
@@ -130,6 +135,202 @@ public:
     }
 
     int ControllerSamplings() const { return m_samplings; }
+
+    // ---- Scans ----
+    // The streaming scans (spatial, temporal, custom and touch trigger) send
+    // where the reflector is on its path, in batches of scanBatchSize, one
+    // batch a pass of the event loop, until a stop (true) or an abort
+    // (false), as the simulator's own scans end.
+    int scanBatchSize = 40;
+    // The region scans run for this many answers of the scan-running query
+    // after a start; each answer first sends the next of scriptedBatches
+    // (Cartesian metres), one record a point.
+    int scanRunningPolls = 3;
+    QList<QList<Vector>> scriptedBatches;
+    // What the driver answers when asked to send its stored scan data.
+    bool storedDataSent = true;
+    // How often the scan-running queries were asked.
+    int runningQueries = 0;
+
+    bool MeasureSpatialScan(double spacing, double rate, int samples, int pointLimit,
+                            bool pauseAtBeamBreak) override {
+        return Run(QStringLiteral("MeasureSpatialScan(%1,%2,%3,%4,%5)")
+                       .arg(spacing)
+                       .arg(rate)
+                       .arg(samples)
+                       .arg(pointLimit)
+                       .arg(pauseAtBeamBreak),
+                   [&] { return StreamPath(); });
+    }
+    bool MeasureTemporalScan(double rate, int samples, int pointLimit,
+                             bool pauseAtBeamBreak) override {
+        return Run(QStringLiteral("MeasureTemporalScan(%1,%2,%3,%4)")
+                       .arg(rate)
+                       .arg(samples)
+                       .arg(pointLimit)
+                       .arg(pauseAtBeamBreak),
+                   [&] { return StreamPath(); });
+    }
+    bool MeasureCustomTrigger(int clockSource, int activeLevel, int startStopSource,
+                              int clockTransmission, double minimalDelayMs,
+                              double internalFrequency, int packetRate, bool noBuffering) override {
+        return Run(QStringLiteral("MeasureCustomTrigger(%1,%2,%3,%4,%5,%6,%7,%8)")
+                       .arg(clockSource)
+                       .arg(activeLevel)
+                       .arg(startStopSource)
+                       .arg(clockTransmission)
+                       .arg(minimalDelayMs)
+                       .arg(internalFrequency)
+                       .arg(packetRate)
+                       .arg(noBuffering),
+                   [&] { return StreamPath(); });
+    }
+    bool MeasureTouchTrigger(int pointLimit) override {
+        return Run(QStringLiteral("MeasureTouchTrigger(%1)").arg(pointLimit),
+                   [&] { return StreamPath(); });
+    }
+
+    bool LoadCurrentScanRegions(ScanRegions& regions) override {
+        return Run(QStringLiteral("LoadCurrentScanRegions(%1)").arg(regions.GetRegionCount()),
+                   [] { return true; });
+    }
+    bool LoadCurrentScanLines(ScanPolyLines& lines) override {
+        return Run(QStringLiteral("LoadCurrentScanLines(%1)").arg(lines.GetPolyLinesCount()),
+                   [] { return true; });
+    }
+    bool MeasureAreaScan(int accuracy, int signalFilter, double aoiFilter, double minDistance,
+                         double maxDistance, bool sendCloud, bool separateClouds) override {
+        return Run(QStringLiteral("MeasureAreaScan(%1,%2,%3,%4,%5,%6,%7)")
+                       .arg(accuracy)
+                       .arg(signalFilter)
+                       .arg(aoiFilter)
+                       .arg(minDistance)
+                       .arg(maxDistance)
+                       .arg(sendCloud)
+                       .arg(separateClouds),
+                   [&] { return StartRegionScan(); });
+    }
+    bool MeasureLineScan(int accuracy, double minDistance, double maxDistance, bool sendCloud,
+                         bool separateClouds) override {
+        return Run(QStringLiteral("MeasureLineScan(%1,%2,%3,%4,%5)")
+                       .arg(accuracy)
+                       .arg(minDistance)
+                       .arg(maxDistance)
+                       .arg(sendCloud)
+                       .arg(separateClouds),
+                   [&] { return StartRegionScan(); });
+    }
+    bool MeasureRingScan(int accuracy, double minDistance, double maxDistance, bool sendCloud,
+                         double lineToLine, double pointToPoint, double refDistance,
+                         double maxZenith, double minZenith) override {
+        return Run(QStringLiteral("MeasureRingScan(%1,%2,%3,%4,%5,%6,%7,%8,%9)")
+                       .arg(accuracy)
+                       .arg(minDistance)
+                       .arg(maxDistance)
+                       .arg(sendCloud)
+                       .arg(lineToLine)
+                       .arg(pointToPoint)
+                       .arg(refDistance)
+                       .arg(maxZenith)
+                       .arg(minZenith),
+                   [&] { return StartRegionScan(); });
+    }
+    bool MeasurePatchScan(int accuracy, int signalFilter, double aoiFilter, double minDistance,
+                          double maxDistance, bool sendCloud, bool separateClouds) override {
+        return Run(QStringLiteral("MeasurePatchScan(%1,%2,%3,%4,%5,%6,%7)")
+                       .arg(accuracy)
+                       .arg(signalFilter)
+                       .arg(aoiFilter)
+                       .arg(minDistance)
+                       .arg(maxDistance)
+                       .arg(sendCloud)
+                       .arg(separateClouds),
+                   [&] { return StartRegionScan(); });
+    }
+    bool MeasureScanArea(const DeviceScanParams& p) override {
+        return Run(QStringLiteral("MeasureScanArea(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10)")
+                       .arg(p.scanRate)
+                       .arg(p.minDistance)
+                       .arg(p.maxDistance)
+                       .arg(p.sendCloudPoints)
+                       .arg(p.separateClouds)
+                       .arg(p.resolution1)
+                       .arg(p.resolution2)
+                       .arg(p.scanType)
+                       .arg(p.memoryType)
+                       .arg(p.scanMode),
+                   [&] { return StartRegionScan(); });
+    }
+    bool MeasureScanRegions(const PerimeterScanParams& p) override {
+        return Run(QStringLiteral("MeasureScanRegions(%1,%2,%3,%4,%5,%6,%7,%8)")
+                       .arg(p.accuracy)
+                       .arg(p.lineLength)
+                       .arg(p.lineSpacing)
+                       .arg(p.pointSpacing)
+                       .arg(p.gridRotation)
+                       .arg(p.serpentine)
+                       .arg(p.showScanlines)
+                       .arg(p.breakGroupsByScanlines),
+                   [&] { return StartRegionScan(); });
+    }
+    bool SetScanOptionB() override { return RegionScanRunning(); }
+    bool SetScanOptionC() override { return RegionScanRunning(); }
+    bool SetScanOptionD() override { return RegionScanRunning(); }
+    bool SendStoredScanData() override {
+        return Run(QStringLiteral("SendStoredScanData()"), [&] { return storedDataSent; });
+    }
+    bool SendStoredScanDataAll() override {
+        return Run(QStringLiteral("SendStoredScanDataAll()"), [&] { return storedDataSent; });
+    }
+
+private:
+    bool StreamPath() {
+        if (!simStatus->started || !simStatus->validDistance || !simStatus->tracking) {
+            AbortProcess();
+            return false;
+        }
+        dataReady.Clear();
+        Reflector active;
+        GetActiveReflector(active);
+        const quint32 start = Clock::GetTickCount();
+        for (;;) {
+            ProcessWaitingMessages();
+            if (abortFlag)
+                return false;
+            if (stopFlag)
+                return true;
+            const double stamp = quint32(Clock::GetTickCount() - start) / 1000.0;
+            for (int i = 0; i < scanBatchSize; ++i) {
+                Vector dhv = PathXYZ().XYZtoRTP();
+                if (noisyPath)
+                    AddObservationNoise(dhv, dhv);
+                dhv.x -= active.distanceOffset;
+                dataReady.AddPt(dhv, stamp);
+            }
+            OnDataReady();
+        }
+    }
+    bool StartRegionScan() {
+        m_pollsLeft = scanRunningPolls;
+        return true;
+    }
+    bool RegionScanRunning() {
+        ++runningQueries;
+        if (m_pollsLeft <= 0)
+            return false;
+        --m_pollsLeft;
+        if (!scriptedBatches.isEmpty()) {
+            const QList<Vector> batch = scriptedBatches.takeFirst();
+            dataReady.Clear();
+            for (const Vector& xyz : batch)
+                dataReady.AddPt(xyz.XYZtoRTP(), 0.0);
+            OnDataReady();
+        }
+        return true;
+    }
+
+    int m_pollsLeft = 0;
+    // ---- End of scans ----
 
 private:
     // One observation for the whole point, with the next scripted RMS.
