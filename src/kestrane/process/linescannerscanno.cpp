@@ -39,13 +39,8 @@ bool LineScannerScanNO::Start() {
 }
 
 bool LineScannerScanNO::RunScan() {
-    TrackerLowLevel* driver = Driver();
-    if (!driver)
-        return false;
-    driver->ResetMeasurementState();
-    ShowMeasuring();
-    driver = Driver();
-    if (!m_dialog || !driver || !driver->MeasureLineScannerScan())
+    TrackerLowLevel* driver = BeginDriverScan();
+    if (!driver || !driver->MeasureLineScannerScan())
         return false;
     return WaitWhileScanning();
 }

@@ -72,6 +72,15 @@ bool MultiPtNO::ActiveReflectorIs6D() const {
     return driver->GetActiveReflector(active).is6D;
 }
 
+TrackerLowLevel* MultiPtNO::BeginDriverScan() {
+    TrackerLowLevel* driver = Driver();
+    if (!m_dialog || !driver)
+        return nullptr;
+    driver->ResetMeasurementState();
+    ShowMeasuring();
+    return m_dialog ? Driver() : nullptr;
+}
+
 bool MultiPtNO::WaitWhileScanning() {
     for (;;) {
         if (!WaitPass(0.1))

@@ -48,6 +48,10 @@ protected:
     // "Increment" of a spatial scan, metres; 0 for other acquisitions.
     double Increment() const;
     bool ActiveReflectorIs6D() const;
+    // The driver ready for a new scan and the dialog showing "Measuring":
+    // the driver, fetched again after the processor has heard of it; null
+    // once the driver or the dialog has gone.
+    TrackerLowLevel* BeginDriverScan();
     // Until paused (true) or the dialog has gone (false), pumping messages;
     // the driver's data arrive meanwhile.
     bool WaitWhileScanning();

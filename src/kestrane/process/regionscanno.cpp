@@ -51,14 +51,8 @@ bool RegionScanNO::SendStoredData(TrackerLowLevel& driver) {
 }
 
 bool RegionScanNO::RunScan() {
-    if (!m_dialog)
-        return false;
-    TrackerLowLevel* driver = Driver();
-    if (!driver)
-        return false;
-    driver->ResetMeasurementState();
-    ShowMeasuring();
-    if (!m_dialog || !LoadShape())
+    TrackerLowLevel* driver = BeginDriverScan();
+    if (!driver || !LoadShape())
         return false;
     m_messenger->StartTickTimer();
     const bool sendCloud = m_processor && m_processor->SendingCloudPts();

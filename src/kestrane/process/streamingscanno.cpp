@@ -123,16 +123,8 @@ bool StreamingScanNO::Start() {
 }
 
 bool StreamingScanNO::RunScan() {
-    if (!m_dialog)
-        return false;
-    TrackerLowLevel* driver = Driver();
-    if (!driver)
-        return false;
-    driver->ResetMeasurementState();
-    ShowMeasuring();
-    // The processor may have ended the process meanwhile.
-    driver = Driver();
-    if (!m_dialog || !driver || !StartDriverScan(*driver))
+    TrackerLowLevel* driver = BeginDriverScan();
+    if (!driver || !StartDriverScan(*driver))
         return false;
     return WaitWhileScanning();
 }

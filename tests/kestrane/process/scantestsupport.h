@@ -91,17 +91,9 @@ inline int TypeWhere(const std::function<bool(const TrackerTypeTraits&)>& test) 
 
 // The simulator as it is, logging its streaming scans and recording each
 // end state handed to it.
-class ScanLoggingSim : public CommandLoggingSim {
+class ScanLoggingSim : public PlainSim {
 public:
-    explicit ScanLoggingSim(TrackerLLCallBack* callback) : CommandLoggingSim(callback, false) {}
-
-    void Lock() {
-        ReloadMfcrReflectorsAndProbes(false);
-        simStatus->started = true;
-        simStatus->onRetro = true;
-        simStatus->validDistance = true;
-        simStatus->tracking = true;
-    }
+    explicit ScanLoggingSim(TrackerLLCallBack* callback) : PlainSim(callback) {}
     bool MeasureSpatialScan(double spacing, double rate, int samples, int pointLimit,
                             bool pauseAtBeamBreak) override {
         return Run(QStringLiteral("MeasureSpatialScan(%1)").arg(pointLimit), [&] {

@@ -154,123 +154,67 @@ public:
 
     bool MeasureSpatialScan(double spacing, double rate, int samples, int pointLimit,
                             bool pauseAtBeamBreak) override {
-        return Run(QStringLiteral("MeasureSpatialScan(%1,%2,%3,%4,%5)")
-                       .arg(spacing)
-                       .arg(rate)
-                       .arg(samples)
-                       .arg(pointLimit)
-                       .arg(pauseAtBeamBreak),
+        return Run(Call("MeasureSpatialScan", spacing, rate, samples, pointLimit, pauseAtBeamBreak),
                    [&] { return StreamPath(); });
     }
     bool MeasureTemporalScan(double rate, int samples, int pointLimit,
                              bool pauseAtBeamBreak) override {
-        return Run(QStringLiteral("MeasureTemporalScan(%1,%2,%3,%4)")
-                       .arg(rate)
-                       .arg(samples)
-                       .arg(pointLimit)
-                       .arg(pauseAtBeamBreak),
+        return Run(Call("MeasureTemporalScan", rate, samples, pointLimit, pauseAtBeamBreak),
                    [&] { return StreamPath(); });
     }
     bool MeasureCustomTrigger(int clockSource, int activeLevel, int startStopSource,
                               int clockTransmission, double minimalDelayMs,
                               double internalFrequency, int packetRate, bool noBuffering) override {
-        return Run(QStringLiteral("MeasureCustomTrigger(%1,%2,%3,%4,%5,%6,%7,%8)")
-                       .arg(clockSource)
-                       .arg(activeLevel)
-                       .arg(startStopSource)
-                       .arg(clockTransmission)
-                       .arg(minimalDelayMs)
-                       .arg(internalFrequency)
-                       .arg(packetRate)
-                       .arg(noBuffering),
+        return Run(Call("MeasureCustomTrigger", clockSource, activeLevel, startStopSource,
+                        clockTransmission, minimalDelayMs, internalFrequency, packetRate,
+                        noBuffering),
                    [&] { return StreamPath(); });
     }
     bool MeasureTouchTrigger(int pointLimit) override {
-        return Run(QStringLiteral("MeasureTouchTrigger(%1)").arg(pointLimit),
-                   [&] { return StreamPath(); });
+        return Run(Call("MeasureTouchTrigger", pointLimit), [&] { return StreamPath(); });
     }
 
     bool LoadCurrentScanRegions(ScanRegions& regions) override {
-        return Run(QStringLiteral("LoadCurrentScanRegions(%1)").arg(regions.GetRegionCount()),
-                   [] { return true; });
+        return Run(Call("LoadCurrentScanRegions", regions.GetRegionCount()), [] { return true; });
     }
     bool LoadCurrentScanLines(ScanPolyLines& lines) override {
-        return Run(QStringLiteral("LoadCurrentScanLines(%1)").arg(lines.GetPolyLinesCount()),
-                   [] { return true; });
+        return Run(Call("LoadCurrentScanLines", lines.GetPolyLinesCount()), [] { return true; });
     }
     bool MeasureAreaScan(int accuracy, int signalFilter, double aoiFilter, double minDistance,
                          double maxDistance, bool sendCloud, bool separateClouds) override {
-        return Run(QStringLiteral("MeasureAreaScan(%1,%2,%3,%4,%5,%6,%7)")
-                       .arg(accuracy)
-                       .arg(signalFilter)
-                       .arg(aoiFilter)
-                       .arg(minDistance)
-                       .arg(maxDistance)
-                       .arg(sendCloud)
-                       .arg(separateClouds),
+        return Run(Call("MeasureAreaScan", accuracy, signalFilter, aoiFilter, minDistance,
+                        maxDistance, sendCloud, separateClouds),
                    [&] { return StartRegionScan(); });
     }
     bool MeasureLineScan(int accuracy, double minDistance, double maxDistance, bool sendCloud,
                          bool separateClouds) override {
-        return Run(QStringLiteral("MeasureLineScan(%1,%2,%3,%4,%5)")
-                       .arg(accuracy)
-                       .arg(minDistance)
-                       .arg(maxDistance)
-                       .arg(sendCloud)
-                       .arg(separateClouds),
-                   [&] { return StartRegionScan(); });
+        return Run(
+            Call("MeasureLineScan", accuracy, minDistance, maxDistance, sendCloud, separateClouds),
+            [&] { return StartRegionScan(); });
     }
     bool MeasureRingScan(int accuracy, double minDistance, double maxDistance, bool sendCloud,
                          double lineToLine, double pointToPoint, double refDistance,
                          double maxZenith, double minZenith) override {
-        return Run(QStringLiteral("MeasureRingScan(%1,%2,%3,%4,%5,%6,%7,%8,%9)")
-                       .arg(accuracy)
-                       .arg(minDistance)
-                       .arg(maxDistance)
-                       .arg(sendCloud)
-                       .arg(lineToLine)
-                       .arg(pointToPoint)
-                       .arg(refDistance)
-                       .arg(maxZenith)
-                       .arg(minZenith),
+        return Run(Call("MeasureRingScan", accuracy, minDistance, maxDistance, sendCloud,
+                        lineToLine, pointToPoint, refDistance, maxZenith, minZenith),
                    [&] { return StartRegionScan(); });
     }
     bool MeasurePatchScan(int accuracy, int signalFilter, double aoiFilter, double minDistance,
                           double maxDistance, bool sendCloud, bool separateClouds) override {
-        return Run(QStringLiteral("MeasurePatchScan(%1,%2,%3,%4,%5,%6,%7)")
-                       .arg(accuracy)
-                       .arg(signalFilter)
-                       .arg(aoiFilter)
-                       .arg(minDistance)
-                       .arg(maxDistance)
-                       .arg(sendCloud)
-                       .arg(separateClouds),
+        return Run(Call("MeasurePatchScan", accuracy, signalFilter, aoiFilter, minDistance,
+                        maxDistance, sendCloud, separateClouds),
                    [&] { return StartRegionScan(); });
     }
     bool MeasureScanArea(const DeviceScanParams& p) override {
-        return Run(QStringLiteral("MeasureScanArea(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10)")
-                       .arg(p.scanRate)
-                       .arg(p.minDistance)
-                       .arg(p.maxDistance)
-                       .arg(p.sendCloudPoints)
-                       .arg(p.separateClouds)
-                       .arg(p.resolution1)
-                       .arg(p.resolution2)
-                       .arg(p.scanType)
-                       .arg(p.memoryType)
-                       .arg(p.scanMode),
+        return Run(Call("MeasureScanArea", p.scanRate, p.minDistance, p.maxDistance,
+                        p.sendCloudPoints, p.separateClouds, p.resolution1, p.resolution2,
+                        p.scanType, p.memoryType, p.scanMode),
                    [&] { return StartRegionScan(); });
     }
     bool MeasureScanRegions(const PerimeterScanParams& p) override {
-        return Run(QStringLiteral("MeasureScanRegions(%1,%2,%3,%4,%5,%6,%7,%8)")
-                       .arg(p.accuracy)
-                       .arg(p.lineLength)
-                       .arg(p.lineSpacing)
-                       .arg(p.pointSpacing)
-                       .arg(p.gridRotation)
-                       .arg(p.serpentine)
-                       .arg(p.showScanlines)
-                       .arg(p.breakGroupsByScanlines),
+        return Run(Call("MeasureScanRegions", p.accuracy, p.lineLength, p.lineSpacing,
+                        p.pointSpacing, p.gridRotation, p.serpentine, p.showScanlines,
+                        p.breakGroupsByScanlines),
                    [&] { return StartRegionScan(); });
     }
     bool SetScanOptionB() override { return RegionScanRunning(); }
@@ -284,6 +228,12 @@ public:
     }
 
 private:
+    // "Name(a,b,...)" with each argument as a number.
+    template <typename... Args> static QString Call(const char* name, const Args&... args) {
+        QStringList texts;
+        (texts << ... << QString::number(args));
+        return QStringLiteral("%1(%2)").arg(QLatin1String(name), texts.join(QLatin1Char(',')));
+    }
     bool StreamPath() {
         if (!simStatus->started || !simStatus->validDistance || !simStatus->tracking) {
             AbortProcess();
