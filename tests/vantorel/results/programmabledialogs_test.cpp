@@ -1,6 +1,7 @@
 // The remote and function-key dialogs, driven by control id, and the copies
 // they work on.
 #include "framework/log.h"
+#include "framework/settings.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/tkruserbox.h"
@@ -133,6 +134,9 @@ TEST_F(ProgrammableDialogs, RemoteDialogShowsTheButtonsAndOkWritesThemBack) {
     EXPECT_EQ(shown, QStringList({"  Button  |       Function        ", "A|Start/Stop Meas",
                                   "B|Pause/Resume Meas"}));
     EXPECT_EQ(Assignments(remote.GetButtons()), (QList<Assignment>{{"A", 1}, {"B", 11}}));
+    EXPECT_TRUE(AppSettings::GetValue(QStringLiteral("windows"),
+                                      QStringLiteral("vantorel_4buttonremotedlg"))
+                    .isValid());
 }
 
 TEST_F(ProgrammableDialogs, RemoteDialogRestoreDefaultsThenCancelChangesNothing) {
@@ -225,6 +229,9 @@ TEST_F(ProgrammableDialogs, KeyDialogShowsTheKeysAndOkWritesThemBack) {
     ASSERT_EQ(assigned.size(), 12);
     EXPECT_EQ(assigned[4], (Assignment{"F5", 7}));
     EXPECT_EQ(assigned[3], (Assignment{"F4", 5}));
+    EXPECT_TRUE(
+        AppSettings::GetValue(QStringLiteral("windows"), QStringLiteral("vantorel_fcnkeysdlg"))
+            .isValid());
 }
 
 TEST_F(ProgrammableDialogs, KeyDialogRestoreDefaultsThenCancelChangesNothing) {

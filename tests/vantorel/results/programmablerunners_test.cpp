@@ -8,11 +8,13 @@
 #include "kestrane/checks/dlivedata.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/msendops.h"
 #include "resultstestkit.h"
 #include "support/kestrane/commandloggingsim.h"
 #include "support/kestrane/unitsguard.h"
 #include "ulvo/hostlink/packets_measurement.h"
+#include "vantorel/results/d4buttonremote.h"
 #include "vantorel/results/programmable4buttonremote.h"
 #include "vantorel/results/programmablekeys.h"
 #include "vantorel/results/tkrubmessenger.h"
@@ -502,4 +504,27 @@ TEST_F(ProgrammableRunners, MessengerButtonEventsRunTheirRemotesButtons) {
     messenger.OnAPIButtonEvent3();
     EXPECT_EQ(dialog.calls, QStringList({"IncrementGroupName", "IncrementTargetName 1",
                                          "IncrementTargetName -1"}));
+}
+
+TEST_F(ProgrammableRunners, ProgrammingARemoteOpensItsDialogUnderTheServicesTitle) {
+    Programmable4ButtonRemote remotes[] = {
+        Programmable4ButtonRemote(0), Programmable4ButtonRemote(1), Programmable4ButtonRemote(2)};
+    for (int kind = 0; kind < 3; ++kind) {
+        remotes[kind].SetDefaultButtons();
+        app.remotes[kind] = &remotes[kind];
+    }
+    QStringList shown;
+    DialogScript script(D4ButtonRemote::IDD, [&](Dialog& dialog) {
+        const CGridCtrl& grid = *static_cast<D4ButtonRemote&>(dialog).GetGrid();
+        shown << dialog.GetWindowText() + ": " + grid.GetItemText(1, 0) + "=" +
+                     grid.GetItemText(1, 1);
+        dialog.reject();
+    });
+    UBMessenger& messenger = *box.GetMessenger();
+    messenger.Program4ButtonRemote(QStringLiteral("Tracker Remote"));
+    messenger.ProgramRuvavScannerButtons(QStringLiteral("Scanner Buttons"));
+    messenger.ProgramAPIButton(QStringLiteral("Probe Buttons"));
+    EXPECT_EQ(shown, QStringList({"Tracker Remote: A=Start/Stop Meas",
+                                  "Scanner Buttons: A=Increment Group",
+                                  "Probe Buttons: Click=Start/Stop Meas"}));
 }
