@@ -399,12 +399,15 @@ TEST_F(ProgrammableRunners, WatchDataShowsTheLiveDataWindow) {
 TEST_F(ProgrammableRunners, FindTargetAndRemoteHomeAskTheTrackerService) {
     AssignEveryKeyCode();
     int handled = 0;
-    // No remote position is set: the service refuses.
-    EXPECT_EQ(keys.RunKey(6, handled), box.IsARemoteHomeSet());
+    // No remote position is set: the service refuses without moving.
+    ASSERT_FALSE(box.IsARemoteHomeSet());
+    EXPECT_FALSE(keys.RunKey(6, handled));
     EXPECT_EQ(handled, 1);
+    EXPECT_TRUE(sim->commands.isEmpty());
+    // Find Target searches around where the tracker points.
     keys.RunKey(5, handled);
     EXPECT_EQ(handled, 1);
-    EXPECT_FALSE(sim->commands.isEmpty());
+    EXPECT_EQ(sim->CommandNames(), QStringList{"ADMSearchLock"});
 }
 
 TEST_F(ProgrammableRunners, CheckClosureMeetsTheClosureCheckWhichIsNotPartOfThisBuild) {
