@@ -235,6 +235,9 @@ struct TrackerTypeTraits {
 
     // ---- The program's remotes ----
     DefaultRemoteButtons defaultRemoteButtons = DefaultRemoteButtons::ByKind;
+    // The remote dialog's help explains the probe's and scanner's button
+    // events instead of opening the help pages.
+    bool probeButtonsHelpBox = false;
 
     // ---- The program's host link ----
     // A total station (the simulated one among them).
@@ -548,6 +551,8 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
         table[type].defaultRemoteButtons = DefaultRemoteButtons::Lettered;
     table[kTypeActiveSeek].defaultRemoteButtons = DefaultRemoteButtons::Numbered;
+    for (const TrackerType type : {kTypeApiDeviceOnlyA, kTypeApiDeviceOnlyB})
+        table[type].probeButtonsHelpBox = true;
 
     for (const TrackerType type :
          {kTypeTotalStation17, kTypeTotalStation18, kTypeTotalStation19, kTypeTotalStation20,

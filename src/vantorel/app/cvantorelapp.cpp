@@ -18,11 +18,11 @@
 #include "ulvo/transform.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/cvantoreldlg.h"
-#include "vantorel/app/programmable4buttonremote.h"
-#include "vantorel/app/programmablekeys.h"
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/app/weaselwrapper.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/results/programmable4buttonremote.h"
+#include "vantorel/results/programmablekeys.h"
 #include "vantorel/results/tkrubmessenger.h"
 #include "vantorel/results/tkrubprocessor.h"
 
@@ -272,8 +272,10 @@ void CVantorelApp::SendToolbarKey(int virtualKey) {
         socket->SendPacket(action);
 }
 
-void CVantorelApp::HandleFunctionKey(int /*virtualKey*/, bool& handled) {
-    handled = false;
+void CVantorelApp::HandleFunctionKey(int virtualKey, bool& handled) {
+    int taken = 0;
+    m_functionKeys->OnFunctionKey(unsigned(virtualKey), taken);
+    handled = taken != 0;
 }
 
 void CVantorelApp::RunMainDialog() {

@@ -44,7 +44,7 @@ public:
     bool ADMOpCheck(const Reflector& reference, Reflector& result, QStringList& report);
     bool IFMOpCheck(const Reflector& reference, Reflector& result, QStringList& report);
     bool BallBarOpCheck();
-    bool ClosureOpCheck();
+    bool ClosureOpCheck() override;
     bool DriftOpCheck();
     bool ReflectorCenterOpCheck();
     void WeatherSetUp();
@@ -85,8 +85,8 @@ public:
     void StopRunningProcess() override;
     bool ToolBarModeOn() const override;
     void SendToolbarKey(int virtualKey) override;
-    // The function-key actions are not part of this build: every key goes
-    // on to the focused window.
+    // The function keys run their actions; a key they leave goes on to the
+    // focused window.
     void HandleFunctionKey(int virtualKey, bool& handled) override;
 
     VXTracker* GetInstrumentObject() { return m_instrument.get(); }

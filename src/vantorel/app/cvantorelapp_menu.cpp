@@ -10,6 +10,7 @@
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vxtracker.h"
+#include "vantorel/results/programmablekeys.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ bool CVantorelApp::OnMenuCommand(int id) {
         box.EditUnits();
         return true;
     case 32773:
-        CVantorelApp::NotInThisBuild("The function-key dialog");
+        m_functionKeys->EditWithDialog();
         return true;
     case 32774:
         CVantorelApp::NotInThisBuild("The user-interface settings dialog");

@@ -194,9 +194,9 @@ void CVantorelDlg::SetTargetName(const QString& name) {
     NameChanged();
 }
 
-void CVantorelDlg::IncrementGroupName() {
+void CVantorelDlg::IncrementGroupName(int step) {
     QString group = GetGroupName();
-    StringHelper::IncrementName(group);
+    StringHelper::IncrementName(group, step);
     SetGroupName(group);
 }
 

@@ -123,7 +123,7 @@ public:
     QString GetTargetName() override;
     QString GetCollectionName() override;
     QString GetGroupName() override;
-    void IncrementGroupName() override;
+    void IncrementGroupName(int step = 1) override;
     void SetCollectionName(const QString& name) override;
     void SetGroupName(const QString& name) override;
     void SetTargetName(const QString& name) override;
@@ -145,7 +145,7 @@ public:
     // The group and target an empty box stands for.
     void EnsureGroupAndTargetNames();
     // Advances the target name by the step (-1 steps back).
-    void IncrementTargetName(int step = 1);
+    void IncrementTargetName(int step = 1) override;
     // A target name ending in a number restarts at 1 ("Pt17" gives "Pt1");
     // false, and nothing changed, for a name without one.
     bool ResetTargetNumber();
@@ -220,8 +220,6 @@ public:
     // chosen target becomes active and takes the slot.
     void ChooseProfileQuickSelect(int slot, const QPoint& at);
     void ChooseTargetQuickSelect(int slot, const QPoint& at);
-    // Steps the group name (-1 steps back).
-    void IncrementGroupName(int step);
 
 protected:
     bool OnInitDialog() override;

@@ -7,17 +7,10 @@
 #include "kestrane/core/ubmessenger.h"
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/mtarget.h"
-#include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/profiles/measprofilewrapper.h"
-
-void CVantorelDlg::IncrementGroupName(int step) {
-    QString group = GetGroupName();
-    StringHelper::IncrementName(group, step);
-    SetGroupName(group);
-}
 
 void CVantorelDlg::ShowInToolbarMode(bool on) {
     if (on) {

@@ -41,8 +41,9 @@ public:
     // The names the dialog's boxes hold for the next points.
     virtual QString GetCollectionName() { return {}; }
     virtual QString GetGroupName() { return {}; }
-    // Advances the group name by one.
-    virtual void IncrementGroupName() {}
+    // Steps the group (target) name on by step, or back for a negative step.
+    virtual void IncrementGroupName(int /*step*/ = 1) {}
+    virtual void IncrementTargetName(int /*step*/ = 1) {}
     virtual void ShowRemoteName(const QString& /*name*/) {}
     virtual void ShowPowerLockState(bool /*on*/) {}
     virtual void ShowLevelCompState(bool /*on*/, bool /*enabled*/) {}
@@ -188,6 +189,24 @@ public:
     // Copies the main dialog's collection, group and target names.
     virtual void ReadNamesFromDialog() = 0;
 
+    // ---- What the remotes and the function keys run ----
+    // An instrument without them does nothing and answers false.
+    // Measures with the named profile made current; notSet tells that the
+    // profile could not be made current.
+    virtual bool MeasureWithProfile(const QString& /*name*/, bool& notSet, bool /*showMessages*/) {
+        notSet = true;
+        return false;
+    }
+    // A batch of points the host asked for is being measured.
+    virtual bool IsMeasuringBatchOfPoints() { return false; }
+    // The quick selects move on to the next slot holding a profile (target).
+    virtual bool ActivateNextProfileQuickSelect() { return false; }
+    virtual bool ActivateNextTargetQuickSelect() { return false; }
+    // In toolbar mode, asks the host to move its toolbar quick select on.
+    virtual void RequestNextToolbarQuickSelect() {}
+    // The host's inspection navigation (VXIPInspectionNavigation's codes).
+    virtual void InspectionNavigation(int /*code*/) {}
+
 protected:
     ~VXTrackerLink() = default;
 };
@@ -213,6 +232,9 @@ public:
     virtual WeaselWrapper* GetAudibleFeedback() { return nullptr; }
     // The program runs without a tracker.
     virtual bool IsRunWithoutHardware() { return false; }
+    // The closure check with a result processor of its own; an application
+    // without one answers false.
+    virtual bool ClosureOpCheck() { return false; }
     // The four options the operator ticked in the connection dialog; an
     // application without them ignores them.
     virtual void SetConnectionOptions(bool /*newStation*/, bool /*newJob*/,

@@ -18,10 +18,10 @@
 #include "ulvo/hostlink/quicksock.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/beamrecovery.h"
-#include "vantorel/app/programmable4buttonremote.h"
-#include "vantorel/app/programmablekeys.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 #include "vantorel/results/dmslog.h"
+#include "vantorel/results/programmable4buttonremote.h"
+#include "vantorel/results/programmablekeys.h"
 
 #include <QCoreApplication>
 #include <QDir>

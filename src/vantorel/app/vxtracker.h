@@ -184,13 +184,14 @@ public:
     // The quick-select index moves on cyclically through 1 to 4 to the next
     // slot that holds a profile (a target), which the main dialog makes
     // current; after five tries it gives up. The attributes follow.
-    bool ActivateNextProfileQuickSelect();
-    bool ActivateNextTargetQuickSelect();
+    bool ActivateNextProfileQuickSelect() override;
+    bool ActivateNextTargetQuickSelect() override;
     // In toolbar mode, while no measurement runs, asks the host to move its
     // toolbar quick select on.
-    void RequestNextToolbarQuickSelect();
+    void RequestNextToolbarQuickSelect() override;
     // The host's inspection navigation; a running scan is paused around it.
-    void InspectionNavigation(int code);
+    void InspectionNavigation(int code) override;
+    bool IsMeasuringBatchOfPoints() override { return m_batchRunning; }
     // Collection, group, target and point name at once.
     void SetObservationNames(const QString& collection, const QString& group,
                              const QString& target);
@@ -248,7 +249,7 @@ public:
     // ---- Measurement requests: profiles, actions, triggers, batches ----
     // Measures with the named profile made current; notSet tells that the
     // profile could not be made current.
-    bool MeasureWithProfile(const QString& name, bool& notSet, bool showMessages);
+    bool MeasureWithProfile(const QString& name, bool& notSet, bool showMessages) override;
     // One measurement with the current profile on the active target's
     // reflector, without notices or completion of its own.
     bool MeasureWithActiveTargetReflector();

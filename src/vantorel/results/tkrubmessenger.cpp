@@ -23,10 +23,10 @@
 #include "ulvo/vectorobject.h"
 #include "ulvo/vxipgeom.h"
 #include "vantorel/app/dnamedlg.h"
-#include "vantorel/app/programmable4buttonremote.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/app/weaselwrapper.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/results/programmable4buttonremote.h"
 
 #include <memory>
 

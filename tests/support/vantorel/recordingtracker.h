@@ -107,6 +107,7 @@ public:
     bool checkLogOn = false;
     Transform tkrToWorld;
     bool stopRequested = false;
+    bool measuringBatch = false;
     QString workingDirectory = QStringLiteral("/work/host");
 
     QStringList Ops() const {
@@ -415,6 +416,28 @@ public:
         return Answer(QStringLiteral("MeasureAndSendDiscretePt"));
     }
     void ReadNamesFromDialog() override { Record(QStringLiteral("ReadNamesFromDialog")); }
+    bool MeasureWithProfile(const QString& name, bool& notSet, bool showMessages) override {
+        TrackerCall& call = Record(QStringLiteral("MeasureWithProfile"));
+        call.note = name;
+        call.description = showMessages;
+        notSet = false;
+        return Answer(QStringLiteral("MeasureWithProfile"));
+    }
+    bool IsMeasuringBatchOfPoints() override { return measuringBatch; }
+    bool ActivateNextProfileQuickSelect() override {
+        Record(QStringLiteral("ActivateNextProfileQuickSelect"));
+        return Answer(QStringLiteral("ActivateNextProfileQuickSelect"));
+    }
+    bool ActivateNextTargetQuickSelect() override {
+        Record(QStringLiteral("ActivateNextTargetQuickSelect"));
+        return Answer(QStringLiteral("ActivateNextTargetQuickSelect"));
+    }
+    void RequestNextToolbarQuickSelect() override {
+        Record(QStringLiteral("RequestNextToolbarQuickSelect"));
+    }
+    void InspectionNavigation(int code) override {
+        Record(QStringLiteral("InspectionNavigation")).kind = code;
+    }
 
 private:
     TrackerCall& Record(const QString& op) {

@@ -8,10 +8,10 @@
 #include "support/recordbytes.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "vantorel/app/cvantorelapp.h"
-#include "vantorel/app/programmable4buttonremote.h"
-#include "vantorel/app/programmablekeys.h"
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/results/programmable4buttonremote.h"
+#include "vantorel/results/programmablekeys.h"
 
 #include <QDir>
 #include <QFile>

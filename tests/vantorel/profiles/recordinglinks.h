@@ -1,6 +1,7 @@
 #pragma once
 // Recording stand-ins for the application, the main dialog and the
 // instrument, installed as the process-wide application link while alive.
+#include "kestrane/core/tkruserbox.h"
 #include "support/vantorel/recordingtracker.h"
 #include "vantorel/app/vantorelapplink.h"
 
@@ -26,9 +27,14 @@ public:
     QString GetTargetName() override { return targetName; }
     QString GetCollectionName() override { return collectionName; }
     QString GetGroupName() override { return groupName; }
-    void IncrementGroupName() override {
-        calls.append(QStringLiteral("IncrementGroupName"));
-        StringHelper::IncrementName(groupName);
+    void IncrementGroupName(int step) override {
+        calls.append(step == 1 ? QStringLiteral("IncrementGroupName")
+                               : QStringLiteral("IncrementGroupName %1").arg(step));
+        StringHelper::IncrementName(groupName, step);
+    }
+    void IncrementTargetName(int step) override {
+        calls.append(QStringLiteral("IncrementTargetName %1").arg(step));
+        StringHelper::IncrementName(targetName, step);
     }
     void ShowRemoteName(const QString& name) override {
         calls.append(QStringLiteral("ShowRemoteName ") + name);
@@ -73,6 +79,12 @@ public:
         return kind >= 0 && kind < 3 ? remotes[kind] : nullptr;
     }
     WeaselWrapper* GetAudibleFeedback() override { return audibleFeedback; }
+    ProgrammableKeys* GetFunctionKeys() override { return functionKeys; }
+    // The service's own closure check, without a result processor.
+    bool ClosureOpCheck() override {
+        calls.append(QStringLiteral("ClosureOpCheck"));
+        return box && box->ClosureOpCheck(nullptr);
+    }
 
     TkrUserBox* box = nullptr;
     MeasProfileWrapper* store = nullptr;
@@ -82,5 +94,6 @@ public:
     bool runWithoutHardware = false;
     Programmable4ButtonRemote* remotes[3] = {nullptr, nullptr, nullptr};
     WeaselWrapper* audibleFeedback = nullptr;
+    ProgrammableKeys* functionKeys = nullptr;
     QStringList calls;
 };

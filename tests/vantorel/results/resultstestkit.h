@@ -7,9 +7,17 @@
 #include "framework/waits.h"
 #include "hostsim.h"
 #include "kestrane/base/tkrdata.h"
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/base/units.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/trackerwrapperlink.h"
+#include "kestrane/model/mprofile.h"
+#include "kestrane/model/msinglept.h"
 #include "kestrane/model/mtarget.h"
+#include "kestrane/process/activeprocessmanager.h"
+#include "kestrane/process/dprog.h"
+#include "kestrane/process/notificationobject.h"
 #include "support/pumpuntil.h"
 #include "support/vantorel/recordingtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
@@ -127,6 +135,57 @@ protected:
         };
         PumpUntil([&] { return collect().size() >= count; });
         return collect();
+    }
+
+    // The store's current profile becomes one that measures single points
+    // with an operation of the class.
+    template <class Op> void UseProfileWith() {
+        MProfile profile;
+        profile.name = QStringLiteral("Current");
+        profile.AddPart(std::make_unique<MTarget>());
+        profile.AddPart(std::make_unique<MSinglePt>());
+        profile.AddPart(std::make_unique<Op>());
+        store.AddProfile(profile);
+        QString message;
+        ASSERT_TRUE(store.SetMeasureProfileByName(QStringLiteral("Current"), message));
+    }
+
+    // Measures two points (three samples each, taken here) on the tracker
+    // service's simulated tracker, results going through the operation;
+    // press runs once while the process measures and is not paused, and the
+    // progress dialog's pause button resumes the process after each point.
+    // True when press ran.
+    bool MeasureTwoPointsAndPress(TkrUserBox& box, MOperation& operation,
+                                  TkrProcessEndState& endState,
+                                  const std::function<void()>& press) {
+        MSinglePt acquisition;
+        acquisition.sampleOnController.SetValue(false);
+        acquisition.samplesPerPt.SetValue(3);
+        acquisition.points.SetValue(2);
+        bool pressed = false;
+        int resumes = 0;
+        QTimer timer;
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            NotificationObject* process =
+                box.GetTrackerWrapper()->GetProcessManager()->GetProcess();
+            if (!process)
+                return;
+            if (process->IsPaused() && process->GetDialog()) {
+                if (++resumes > 20 || !process->GetDialog()->ClickButton(DProg::IDC_PAUSE))
+                    process->GetDialog()->ClickButton(IDCANCEL);
+                return;
+            }
+            if (!pressed && box.IsMeasuring()) {
+                pressed = true;
+                press();
+            }
+        });
+        timer.start();
+        TkrUBProcessor processor(&tracker, &operation, true, false, 0.0);
+        endState.ProcessEndCode = -1;
+        box.DoMeasurement(&acquisition, &processor, endState, 0);
+        return pressed;
     }
 
     MessageBoxScript boxes;

@@ -1,6 +1,5 @@
 // The messenger handed to a real tracker service on the simulated tracker:
 // what the driver reports reaches the program's objects.
-#include "framework/log.h"
 #include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
@@ -14,7 +13,8 @@
 #include "kestrane/process/notificationobject.h"
 #include "resultstestkit.h"
 #include "support/kestrane/unitsguard.h"
-#include "vantorel/app/programmable4buttonremote.h"
+#include "ulvo/hostlink/packets_measurement.h"
+#include "vantorel/results/programmable4buttonremote.h"
 #include "vantorel/results/tkrubmessenger.h"
 
 #include <QCoreApplication>
@@ -54,18 +54,18 @@ TEST_F(MessengerOnTheSimulator, TriggerReportReachesStartMeasurementThroughTheWr
                            QStringLiteral("SendUnsolicitedMeasurementNotification")}));
 }
 
-TEST_F(MessengerOnTheSimulator, SimulatedRemoteButtonsReachTheRemotesLogLine) {
+TEST_F(MessengerOnTheSimulator, SimulatedRemoteButtonsRunTheTriggerRemotesActions) {
+    // On the simulator button C moves the host's inspection navigation on.
+    triggerRemote.SetDefaultButtons();
     sim->ShowSimulated4ButtonRemote();
     Dialog* remote = sim->remoteTracker.GetDlg();
     ASSERT_NE(remote, nullptr);
-    AppLog::TakeRecentLines();
     ASSERT_TRUE(remote->ClickButton(Simulated4ButtonRemote::IDC_BUTTON_C));
-    QStringList lines;
-    const auto logged = [&lines] {
-        lines << AppLog::TakeRecentLines();
-        return !lines.filter(QStringLiteral("Remote of kind 0: running button 2")).isEmpty();
-    };
-    EXPECT_TRUE(PumpUntil(logged));
+    EXPECT_TRUE(PumpUntil(
+        [this] { return !tracker.CallsOf(QStringLiteral("InspectionNavigation")).isEmpty(); }));
+    const QList<TrackerCall> navigated = tracker.CallsOf(QStringLiteral("InspectionNavigation"));
+    ASSERT_EQ(navigated.size(), 1);
+    EXPECT_EQ(navigated[0].kind, int(VXIPInspectionNavigation::next));
     remote->DestroyWindow();
 }
 
@@ -132,49 +132,13 @@ TEST_F(MessengerOnTheSimulator, TriggerOnAPausedProcessResumesItAndABeamBreakSho
 // the tracker's measure button is pressed once while it measures.
 class TriggerWhileMeasuring : public MessengerOnTheSimulator {
 protected:
-    template <class Op> void UseProfileWith() {
-        MProfile profile;
-        profile.name = QStringLiteral("Current");
-        profile.AddPart(std::make_unique<MTarget>());
-        profile.AddPart(std::make_unique<MSinglePt>());
-        profile.AddPart(std::make_unique<Op>());
-        store.AddProfile(profile);
-        QString message;
-        ASSERT_TRUE(store.SetMeasureProfileByName(QStringLiteral("Current"), message));
-    }
-
     // Returns whether the button was pressed while measuring.
     bool MeasureAndPress(MOperation& operation) {
-        MSinglePt acquisition;
-        acquisition.sampleOnController.SetValue(false);
-        acquisition.samplesPerPt.SetValue(3);
-        acquisition.points.SetValue(2);
-        bool pressed = false;
-        int resumes = 0;
-        QTimer press;
-        press.setInterval(1);
-        QObject::connect(&press, &QTimer::timeout, [&] {
-            NotificationObject* process =
-                box.GetTrackerWrapper()->GetProcessManager()->GetProcess();
-            if (!process)
-                return;
-            if (process->IsPaused() && process->GetDialog()) {
-                if (++resumes > 20 || !process->GetDialog()->ClickButton(DProg::IDC_PAUSE))
-                    process->GetDialog()->ClickButton(IDCANCEL);
-                return;
-            }
-            if (!pressed && box.IsMeasuring()) {
-                pressed = true;
-                flagAfterPress = tracker.sendMeasWithUpdate;
-                box.GetMessenger()->OnTriggerButtonPressed();
-                flagAfterPress = tracker.sendMeasWithUpdate;
-            }
+        return MeasureTwoPointsAndPress(box, operation, endState, [this] {
+            flagAfterPress = tracker.sendMeasWithUpdate;
+            box.GetMessenger()->OnTriggerButtonPressed();
+            flagAfterPress = tracker.sendMeasWithUpdate;
         });
-        press.start();
-        TkrUBProcessor processor(&tracker, &operation, true, false, 0.0);
-        endState.ProcessEndCode = -1;
-        box.DoMeasurement(&acquisition, &processor, endState, 0);
-        return pressed;
     }
 
     TkrProcessEndState endState;

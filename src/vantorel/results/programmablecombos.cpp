@@ -1,6 +1,7 @@
-#include "vantorel/app/programmablecombos.h"
+#include "vantorel/results/programmablecombos.h"
 
 #include "framework/archive.h"
+#include "kestrane/model/cgridctrl.h"
 
 #include <QSet>
 
@@ -31,4 +32,18 @@ void TakeProgrammableCombos(ProgrammableComboList& list, ProgrammableComboList& 
     list.DeleteAll();
     while (!loaded.IsEmpty())
         list.Add(loaded.TakeAt(0));
+}
+
+void FillProgrammableGrid(const ProgrammableComboList& list, CGridCtrl& grid,
+                          ProgrammableGridLayout layout, int editable, int dragAndDrop) {
+    grid.DeleteAllItems();
+    layout(grid, editable, dragAndDrop);
+    for (int i = 0; i < list.GetSize(); ++i)
+        grid.AddComboRow(*list[i]);
+    grid.ExpandRowsToFit(true);
+}
+
+void ReadProgrammableGrid(ProgrammableComboList& list, const CGridCtrl& grid) {
+    for (int i = 0; i < list.GetSize(); ++i)
+        grid.GetComboRow(i, *list[i]);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class CArchive;
+class CGridCtrl;
 
 using ProgrammableComboList = UlvoObArray<MParamCombo>;
 
@@ -23,3 +24,13 @@ void LoadProgrammableCombos(CArchive& ar, ProgrammableComboList& loaded);
 
 // Replaces the list's cells with those of `loaded`, which ends empty.
 void TakeProgrammableCombos(ProgrammableComboList& list, ProgrammableComboList& loaded);
+
+// Empties the grid, lays it out with the key or button layout (editable and
+// drag and drop as given), adds one combo row per cell and stretches the
+// rows to fill the window.
+using ProgrammableGridLayout = int (*)(CGridCtrl& grid, int editable, int dragAndDrop);
+void FillProgrammableGrid(const ProgrammableComboList& list, CGridCtrl& grid,
+                          ProgrammableGridLayout layout, int editable, int dragAndDrop);
+
+// Reads grid row i back into cell i, for every cell of the list.
+void ReadProgrammableGrid(ProgrammableComboList& list, const CGridCtrl& grid);

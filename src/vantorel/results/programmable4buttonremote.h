@@ -5,10 +5,12 @@
 // interface (kind 2). Each button is a combo cell named after the button's
 // label whose selected index is the code of its action in the kind's list.
 #include "framework/object.h"
-#include "vantorel/app/programmablecombos.h"
+#include "vantorel/results/programmablecombos.h"
 
 #include <QString>
 #include <QStringList>
+
+class CGridCtrl;
 
 class Programmable4ButtonRemote : public CObject {
     DECLARE_SERIAL(Programmable4ButtonRemote)
@@ -19,7 +21,8 @@ public:
     Programmable4ButtonRemote();
     // No buttons; the kind's action names, translated.
     explicit Programmable4ButtonRemote(int kind);
-    // The same kind, and a copy of each button.
+    // The same kind and action names, and a copy of each button whose
+    // options are the action names.
     Programmable4ButtonRemote(const Programmable4ButtonRemote& source);
     Programmable4ButtonRemote& operator=(const Programmable4ButtonRemote&) = delete;
 
@@ -32,14 +35,24 @@ public:
     // tracker service has, and for this kind.
     void SetDefaultButtons();
 
-    // Running a button's action (kinds 0 and 1, and kind 2) and the
-    // assignment dialog are not part of this build: logged, false.
+    // Runs the button's action from the list of kinds 0 and 1 (RunButton)
+    // or of kind 2 (RunAPIButton). False for a button outside the list, an
+    // action code outside the kind's list, a step of the main dialog's names
+    // without the dialog, and an action that failed.
     bool RunButton(int button);
     bool RunAPIButton(int button);
+
+    // Lays the grid out for the buttons and fills it, one combo row each.
+    void FillGrid(CGridCtrl& grid, int editable, int dragAndDrop) const;
+    // Deletes the buttons and adds a copy of each of the source's.
+    void CopyButtonsFrom(const Programmable4ButtonRemote& source);
+    // Edits the buttons in the remote dialog under the title; true when it
+    // closed with OK (the buttons then replaced).
     bool EditWithDialog(const QString& title);
 
     int GetKind() const { return m_kind; }
     const ProgrammableComboList& GetButtons() const { return m_buttons; }
+    ProgrammableComboList& GetButtons() { return m_buttons; }
     const QStringList& GetActionNames() const { return m_actionNames; }
 
 private:

@@ -1,14 +1,18 @@
-#include "vantorel/app/programmable4buttonremote.h"
+#include "vantorel/results/programmable4buttonremote.h"
 
 #include "framework/archive.h"
-#include "framework/log.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
+#include "kestrane/model/remotegrids.h"
+#include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/vantorelapplink.h"
+#include "vantorel/results/d4buttonremote.h"
+#include "vantorel/results/programmableactions.h"
 
 #include <cstdint>
 #include <iterator>
+#include <span>
 
 IMPLEMENT_SERIAL(Programmable4ButtonRemote, CObject, 0)
 
@@ -19,34 +23,39 @@ constexpr BYTE kRecordVersion = 1;
 // The combo cells' tag; the record keeps it, nothing reads it.
 constexpr int kComboTag = 0;
 
-const char* const kButtonActions[] = {
-    "none",
-    "Start/Stop Meas",
-    "Start/Meas Watch Update",
-    "Pause/Resume Meas",
-    "Increment Group",
-    "Decrement Group",
-    "Increment Target",
-    "Decrement Target",
-    "Iterate Quick Select Meas-Mode",
-    "Navigation Next",
-    "Navigation Previous",
-    "Navigation Stop",
-    "Remove Last Point",
+using ProgrammableActions::Action;
+
+// The actions of kinds 0 and 1, by code.
+constexpr Action kButtonActions[] = {
+    Action::None,
+    Action::StartStopMeas,
+    Action::WatchUpdate,
+    Action::PauseResume,
+    Action::IncrementGroup,
+    Action::DecrementGroup,
+    Action::IncrementTarget,
+    Action::DecrementTarget,
+    Action::ToolbarOrProfileQuickSelect,
+    Action::NavigationNext,
+    Action::NavigationPrevious,
+    Action::NavigationStop,
+    Action::RemoveLastPoint,
 };
 
-const char* const kProbeButtonActions[] = {
-    "none",
-    "Start/Stop Meas",
-    "Increment Group",
-    "Decrement Group",
-    "Increment Target",
-    "Decrement Target",
-    "Iterate Quick Select Meas-Mode",
-    "Navigation Next",
-    "Navigation Previous",
-    "Navigation Stop",
-    "Remove Last Point",
+// The actions of kind 2: those of kinds 0 and 1 without the watch update
+// and pause/resume.
+constexpr Action kProbeButtonActions[] = {
+    Action::None,
+    Action::StartStopMeas,
+    Action::IncrementGroup,
+    Action::DecrementGroup,
+    Action::IncrementTarget,
+    Action::DecrementTarget,
+    Action::ToolbarOrProfileQuickSelect,
+    Action::NavigationNext,
+    Action::NavigationPrevious,
+    Action::NavigationStop,
+    Action::RemoveLastPoint,
 };
 
 struct DefaultButton {
@@ -82,10 +91,13 @@ QList<DefaultButton> DefaultButtons(DefaultRemoteButtons byType, int kind) {
     return Buttons(kLetteredButtons);
 }
 
-bool NotInThisBuild(int kind, const QString& what) {
-    AppLog::Warning(
-        QStringLiteral("Remote of kind %1: %2 is not part of this build.").arg(kind).arg(what));
-    return false;
+// The button's action from the list; false for a button or code outside it.
+bool RunFromList(const ProgrammableComboList& buttons, int button, std::span<const Action> list) {
+    Action action = Action::None;
+    if (button < 0 || button >= buttons.GetSize() ||
+        !ProgrammableActions::ActionOf(list, buttons[button]->GetValue(), action))
+        return false;
+    return ProgrammableActions::Run(action);
 }
 
 } // namespace
@@ -103,15 +115,9 @@ Programmable4ButtonRemote::Programmable4ButtonRemote(const Programmable4ButtonRe
 }
 
 QStringList Programmable4ButtonRemote::ActionNames(int kind) {
-    QStringList names;
-    if (kind == kProbeButtons) {
-        for (const char* name : kProbeButtonActions)
-            names.append(Tr(name));
-    } else {
-        for (const char* name : kButtonActions)
-            names.append(Tr(name));
-    }
-    return names;
+    if (kind == kProbeButtons)
+        return ProgrammableActions::Names(kProbeButtonActions);
+    return ProgrammableActions::Names(kButtonActions);
 }
 
 void Programmable4ButtonRemote::Serialize(CArchive& ar) {
@@ -152,13 +158,26 @@ void Programmable4ButtonRemote::AddButton(const QString& label, int code) {
 }
 
 bool Programmable4ButtonRemote::RunButton(int button) {
-    return NotInThisBuild(m_kind, QStringLiteral("running button %1").arg(button));
+    return RunFromList(m_buttons, button, kButtonActions);
 }
 
 bool Programmable4ButtonRemote::RunAPIButton(int button) {
-    return NotInThisBuild(m_kind, QStringLiteral("running probe button %1").arg(button));
+    return RunFromList(m_buttons, button, kProbeButtonActions);
+}
+
+void Programmable4ButtonRemote::FillGrid(CGridCtrl& grid, int editable, int dragAndDrop) const {
+    FillProgrammableGrid(m_buttons, grid, RemoteGrids::InitializeProgrammableRemoteGrid, editable,
+                         dragAndDrop);
+}
+
+void Programmable4ButtonRemote::CopyButtonsFrom(const Programmable4ButtonRemote& source) {
+    m_buttons.DeleteAll();
+    for (int i = 0; i < source.m_buttons.GetSize(); ++i)
+        AddProgrammableCombo(m_buttons, m_actionNames, *source.m_buttons[i]);
 }
 
 bool Programmable4ButtonRemote::EditWithDialog(const QString& title) {
-    return NotInThisBuild(m_kind, QStringLiteral("the button dialog \"%1\"").arg(title));
+    D4ButtonRemote dialog(*this, title);
+    DlgFontCode::PreModalWithFont(&dialog);
+    return dialog.DoModal() == IDOK;
 }

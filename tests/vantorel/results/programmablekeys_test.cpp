@@ -1,6 +1,5 @@
-#include "vantorel/app/programmablekeys.h"
+#include "vantorel/results/programmablekeys.h"
 
-#include "framework/log.h"
 #include "support/recordbytes.h"
 
 #include <gtest/gtest.h>
@@ -91,11 +90,4 @@ TEST(ProgrammableKeys, BadRecordsAreRefusedAndLeaveTheKeysAsTheyWere) {
 
     ProgrammableKeys live;
     ExpectEveryCutRefused(DefaultKeysRecord(), live);
-}
-
-TEST(ProgrammableKeys, DialogIsNotPartOfThisBuild) {
-    ProgrammableKeys keys;
-    AppLog::TakeRecentLines();
-    EXPECT_FALSE(keys.EditWithDialog());
-    EXPECT_EQ(AppLog::TakeRecentLines().size(), 1);
 }

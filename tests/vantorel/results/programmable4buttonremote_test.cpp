@@ -1,10 +1,9 @@
-#include "vantorel/app/programmable4buttonremote.h"
+#include "vantorel/results/programmable4buttonremote.h"
 
-#include "applinkstub.h"
-#include "framework/log.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "support/recordbytes.h"
+#include "vantorel/app/applinkstub.h"
 
 #include <gtest/gtest.h>
 
@@ -215,19 +214,4 @@ TEST(Programmable4ButtonRemote, BadRecordsAreRefusedAndLeaveTheRemoteAsItWas) {
 
     Programmable4ButtonRemote live(0);
     ExpectEveryCutRefused(RemoteRecord(1, 2, {{"Click", 1}, {"Hold", 2}}), live);
-}
-
-TEST(Programmable4ButtonRemote, RunningAndEditingAreNotPartOfThisBuild) {
-    Programmable4ButtonRemote remote(2);
-    remote.SetDefaultButtons();
-    AppLog::TakeRecentLines();
-    EXPECT_FALSE(remote.RunButton(0));
-    EXPECT_FALSE(remote.RunAPIButton(1));
-    EXPECT_FALSE(remote.EditWithDialog(QStringLiteral("Probe Buttons")));
-    const QStringList logged = AppLog::TakeRecentLines();
-    ASSERT_EQ(logged.size(), 3);
-    for (const QString& line : logged)
-        EXPECT_TRUE(line.contains(QStringLiteral("is not part of this build")))
-            << line.toStdString();
-    EXPECT_EQ(ButtonsOf(remote).size(), 3);
 }
