@@ -117,7 +117,7 @@ bool RDSWindowsMessenger::CreateMessengerWindow() {
         return false;
     frameRotation = Transform(0.0, 0.0, -90.0, 0.0, 0.0, 0.0);
     Initialize(0, nullptr, 0, true);
-    SetTimer(kScanTimer, UINT(m_pDriver->cloudFlushPeriod * 1000.0));
+    SetTimer(kScanTimer, ScanTimerPeriodMs());
     return true;
 }
 
@@ -142,22 +142,24 @@ int RDSWindowsMessenger::GetRdsMajorVersion() {
     return number ? major : -1;
 }
 
-bool RDSWindowsMessenger::GetMeasurementStatus() {
-    if (!Checked(RequestMeasurementStatus(), "Get Measurement Status"))
+bool RDSWindowsMessenger::AskAndWait(int code, const char* context, bool& waiting, bool& result,
+                                     quint32 ms) {
+    if (!Checked(code, context))
         return false;
-    measurementStatusWaiting = true;
-    measurementStatusResult = false;
-    return WaitForAnswer(measurementStatusWaiting, kAnswerWaitMs) && measurementStatusResult;
+    waiting = true;
+    result = false;
+    return WaitForAnswer(waiting, ms) && result;
+}
+
+bool RDSWindowsMessenger::GetMeasurementStatus() {
+    return AskAndWait(RequestMeasurementStatus(), "Get Measurement Status",
+                      measurementStatusWaiting, measurementStatusResult, kAnswerWaitMs);
 }
 
 bool RDSWindowsMessenger::PositionToTarget(const Vector& xyz) {
-    if (!Checked(
-            Client::PositionToTarget(-xyz.y * 1000.0, xyz.x * 1000.0, xyz.z * 1000.0, QString()),
-            "Position To Target"))
-        return false;
-    positionToTargetWaiting = true;
-    positionToTargetResult = false;
-    return WaitForAnswer(positionToTargetWaiting, kAnswerWaitMs) && positionToTargetResult;
+    return AskAndWait(
+        Client::PositionToTarget(-xyz.y * 1000.0, xyz.x * 1000.0, xyz.z * 1000.0, QString()),
+        "Position To Target", positionToTargetWaiting, positionToTargetResult, kAnswerWaitMs);
 }
 
 bool RDSWindowsMessenger::GetScanningProfiles() {
@@ -165,11 +167,8 @@ bool RDSWindowsMessenger::GetScanningProfiles() {
 }
 
 bool RDSWindowsMessenger::SetScanningProfile(const QString& name) {
-    if (!Checked(Client::SetScanningProfile(name), "Set Scanning Profile"))
-        return false;
-    setProfileWaiting = true;
-    setProfileResult = false;
-    return WaitForAnswer(setProfileWaiting, kProfileWaitMs) && setProfileResult;
+    return AskAndWait(Client::SetScanningProfile(name), "Set Scanning Profile", setProfileWaiting,
+                      setProfileResult, kProfileWaitMs);
 }
 
 bool RDSWindowsMessenger::GetPrismPosition() {
@@ -203,11 +202,15 @@ void RDSWindowsMessenger::GetProbeFaceInfo(long& faces, long& faceIndex, QString
     name = probeName;
 }
 
+UINT RDSWindowsMessenger::ScanTimerPeriodMs() const {
+    return UINT(m_pDriver->cloudFlushPeriod * 1000.0);
+}
+
 void RDSWindowsMessenger::OnTimer(UINT_PTR id) {
     if (id == kScanTimer) {
         KillTimer(kScanTimer);
         m_pDriver->DeliverScanCloud();
-        SetTimer(kScanTimer, UINT(m_pDriver->cloudFlushPeriod * 1000.0));
+        SetTimer(kScanTimer, ScanTimerPeriodMs());
     }
     MessengerWindow::OnTimer(id);
 }

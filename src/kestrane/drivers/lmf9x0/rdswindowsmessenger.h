@@ -54,6 +54,8 @@ public:
     void GetWrtlStatusAndChannel(bool& present, int& channel) const;
     void GetProbeFaceInfo(long& faces, long& faceIndex, QString& name) const;
 
+    // The scan hand-off's period: the driver's in whole milliseconds.
+    UINT ScanTimerPeriodMs() const;
     void OnTimer(UINT_PTR id) override;
 
     // ---- The client's callbacks -------------------------------------------
@@ -111,6 +113,9 @@ private:
     // After an accepted request: waits in 0.1 s steps until the answer
     // clears the flag (true) or `ms` have passed (false).
     bool WaitForAnswer(bool& waiting, quint32 ms);
+    // A request with an answer: checked, then waited for; the answer's
+    // result, false when refused or unanswered.
+    bool AskAndWait(int code, const char* context, bool& waiting, bool& result, quint32 ms);
     // The throttled position update of both pose callbacks.
     void CountPose(const Ruvav::Rds::Api::PoseRecord& pose);
     // The pose's position and rotation as range, angles and orientation.

@@ -417,6 +417,8 @@ private:
     void ReportRdsRequestFailure(const char* text);
     // The scanner operations' gate: the link up and a scanner active.
     bool ScannerOperationAllowed();
+    // A scanner operation behind the gate; its failure reported by its text.
+    bool RunScannerOperation(const std::function<bool()>& request, const char* failure);
     // A progress window of the switches, told to a tool-bar host as well.
     void StartSwitchProgress(UlvoProgress& progress, const char* title, const char* heading);
     // The beam taken as locked when the tracker says it holds a target.

@@ -222,34 +222,32 @@ bool RuvavLMFLowLevel::ScannerOperationAllowed() {
     return active.reflectorType == kAreaScannerType;
 }
 
-bool RuvavLMFLowLevel::SetScannerProfile(const QString& profile) {
+bool RuvavLMFLowLevel::RunScannerOperation(const std::function<bool()>& request,
+                                           const char* failure) {
     if (!ScannerOperationAllowed())
         return false;
+    if (request())
+        return true;
+    ReportRdsRequestFailure(failure);
+    return false;
+}
+
+bool RuvavLMFLowLevel::SetScannerProfile(const QString& profile) {
     qsizetype end = profile.size();
     while (end > 0 && profile.at(end - 1).isSpace())
         --end;
-    if (rdsMessenger->SetScanningProfile(profile.left(end)))
-        return true;
-    ReportRdsRequestFailure("RDS SetScanningProfile Failed");
-    return false;
+    return RunScannerOperation([&] { return rdsMessenger->SetScanningProfile(profile.left(end)); },
+                               "RDS SetScanningProfile Failed");
 }
 
 bool RuvavLMFLowLevel::StartScannerMeasurement() {
-    if (!ScannerOperationAllowed())
-        return false;
-    if (rdsMessenger->StartMeasurement())
-        return true;
-    ReportRdsRequestFailure("RDS StartMeasurement Failed");
-    return false;
+    return RunScannerOperation([this] { return rdsMessenger->StartMeasurement(); },
+                               "RDS StartMeasurement Failed");
 }
 
 bool RuvavLMFLowLevel::StopScannerMeasurement() {
-    if (!ScannerOperationAllowed())
-        return false;
-    if (rdsMessenger->StopMeasurement())
-        return true;
-    ReportRdsRequestFailure("RDS StopMeasurement Failed");
-    return false;
+    return RunScannerOperation([this] { return rdsMessenger->StopMeasurement(); },
+                               "RDS StopMeasurement Failed");
 }
 
 bool RuvavLMFLowLevel::SetWRTLChannel(int channel) {

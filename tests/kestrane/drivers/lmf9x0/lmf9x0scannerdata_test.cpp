@@ -206,6 +206,7 @@ TEST_F(Lmf9x0ScannerDataTest, PointsOutsideAScanOrBeyondTheirChunkAreDropped) {
 TEST_F(Lmf9x0ScannerDataTest, TheTimerHandsOffAndEverySecondHandOffUpdatesThePosition) {
     Link();
     StartScanning();
+    EXPECT_EQ(Rds().ScanTimerPeriodMs(), 250u);
     EXPECT_TRUE(Rds().KillTimer(RDSWindowsMessenger::kScanTimer)) << "armed at creation";
     for (int i = 0; i < 4; ++i) {
         Chunk(Row(2));

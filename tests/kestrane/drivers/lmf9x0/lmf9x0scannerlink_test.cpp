@@ -319,22 +319,26 @@ TEST_F(Lmf9x0SwitchTest, TheDisconnectionEndsTheScannerLinkFirst) {
     EXPECT_FALSE(driver->scannerActive);
 }
 
-TEST_F(Lmf9x0SwitchTest, TheStartUpTakesTheTargetOverOnTheWayBackFromTheScannerOnly) {
+// The start-up's look at the selected probe runs on the way back from the
+// scanner, its reading of the measurement status only outside a switch.
+TEST_F(Lmf9x0SwitchTest, TheStartUpTakesTheTargetOverOnTheWayBackFromTheScanner) {
     struct Case {
         const char* name;
         bool switching;
         bool returning;
         bool takesOver;
+        bool readsStatus;
     };
-    for (const Case& c : {Case{"no switch", false, false, true},
-                          Case{"the switch to the scanner", true, false, false},
-                          Case{"the switch back", true, true, true}}) {
+    for (const Case& c : {Case{"no switch", false, false, true, true},
+                          Case{"the switch to the scanner", true, false, false, false},
+                          Case{"the switch back", true, true, true, false}}) {
         SCOPED_TRACE(c.name);
         Fresh();
         PlaceAtAddress();
         AppLog::TakeRecentLines();
         RuvavLMFLowLevel::lmfRdsSwitching = c.switching;
         RuvavLMFLowLevel::returningToLmf = c.returning;
+        driver->targetSearchState = 0;
         const bool started = driver->StartTracker();
         RuvavLMFLowLevel::lmfRdsSwitching = false;
         RuvavLMFLowLevel::returningToLmf = false;
@@ -342,5 +346,6 @@ TEST_F(Lmf9x0SwitchTest, TheStartUpTakesTheTargetOverOnTheWayBackFromTheScannerO
         EXPECT_EQ(AppLog::TakeRecentLines().join('\n').contains(
                       QStringLiteral("taking over the probe selected on the tracker")),
                   c.takesOver);
+        EXPECT_EQ(driver->targetSearchState, c.readsStatus ? 1 : 0);
     }
 }

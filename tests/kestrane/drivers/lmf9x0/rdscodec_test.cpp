@@ -1,22 +1,23 @@
 // The scanner service's records read without state: point records and the
 // values of result chunks, byte for byte, and chunks that do not fit.
 #include "kestrane/drivers/lmf9x0/rdscodec.h"
+#include "support/recordbytes.h"
 #include "vendor/rds/rdsservice.h"
 
-#include <QtEndian>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
 using Ruvav::Rds::Api::ValueType;
 using Ruvav::Rds::Sim::Service;
 
+using namespace RecordBytes;
+
 namespace {
 
 QByteArray Bytes(std::initializer_list<int> values) {
     QByteArray bytes;
     for (const int v : values)
-        bytes.append(char(v));
+        bytes += Byte(v);
     return bytes;
 }
 
@@ -28,6 +29,7 @@ TEST(RdsCodecTest, APointRecordHoldsItsCoordinatesAtBytes12To35) {
     record.replace(12, 8, Bytes({0, 0, 0, 0, 0, 0, 0xF8, 0x3F}));
     record.replace(20, 8, Bytes({0, 0, 0, 0, 0, 0, 0x00, 0xC0}));
     record.replace(28, 8, Bytes({0, 0, 0, 0, 0, 0x42, 0x8F, 0x40}));
+    ASSERT_EQ(record.mid(12, 8), Double(1.5));
     const RdsCodec::ScanPoint point = RdsCodec::ReadPoint(record.constData(), 0);
     EXPECT_EQ(point.x, 1.5);
     EXPECT_EQ(point.y, -2.0);
@@ -62,14 +64,7 @@ TEST(RdsCodecTest, AResultValueIsReadByItsTypeOrRefusedWhenItDoesNotFit) {
     const auto chunk = [](quint32 type, const QByteArray& value) {
         return Service::ResultChunk(ValueType(type), value);
     };
-    QByteArray four;
-    for (const double v : {6.0, 1.0, 0.0, 3.0}) {
-        quint64 bits;
-        std::memcpy(&bits, &v, 8);
-        char at[8];
-        qToLittleEndian(bits, at);
-        four.append(at, 8);
-    }
+    const QByteArray four = Double(6.0) + Double(1.0) + Double(0.0) + Double(3.0);
     struct Case {
         const char* name;
         QByteArray chunk;
@@ -81,8 +76,8 @@ TEST(RdsCodecTest, AResultValueIsReadByItsTypeOrRefusedWhenItDoesNotFit) {
         {"empty wide text", chunk(1, Bytes({0, 0})), QString()},
         {"wide text without its zero", chunk(1, Bytes({'6', 0, '.', 0})), std::nullopt},
         {"wide text cut in a unit", chunk(1, Bytes({'6', 0, 0})), std::nullopt},
-        {"integer", chunk(2, Bytes({10, 0, 0, 0})), QStringLiteral("10")},
-        {"negative integer", chunk(2, Bytes({0xFF, 0xFF, 0xFF, 0xFF})), QStringLiteral("-1")},
+        {"integer", chunk(2, Int32(10)), QStringLiteral("10")},
+        {"negative integer", chunk(2, Int32(-1)), QStringLiteral("-1")},
         {"integer short of a byte", chunk(2, Bytes({10, 0, 0})), std::nullopt},
         {"double", chunk(3, four.left(8)), QStringLiteral("6.000000")},
         {"double short", chunk(3, four.left(7)), std::nullopt},
