@@ -95,6 +95,14 @@ TEST_F(Lmf9x0RdsTest, TheMajorVersionIsTheNumberBeforeTheFirstPoint) {
         EXPECT_EQ(major, c.major);
         EXPECT_NEAR(double(took), 500.0, 20.0);
     }
+    // A version whose text runs past its chunk is dropped, not read on.
+    service->versionText.clear();
+    AppLog::TakeRecentLines();
+    service->ReportResult(
+        kVersionResultId, RDSRC_OK,
+        Ruvav::Rds::Sim::Service::ResultChunk(ValueType::WideText, QByteArrayLiteral("6.")));
+    EXPECT_EQ(Rds().GetRdsMajorVersion(), -1);
+    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(QStringLiteral("dropped")));
 }
 
 TEST_F(Lmf9x0RdsTest, WaitingRequestsTakeTheirAnswerOrGiveUp) {
