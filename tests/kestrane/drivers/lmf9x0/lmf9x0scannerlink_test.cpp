@@ -272,13 +272,25 @@ TEST_F(Lmf9x0SwitchTest, ExplicitSwitchesHandTheTrackerToTheScannerAndBack) {
 }
 
 TEST_F(Lmf9x0SwitchTest, TheScannerLeavingItsProbeTakesTheTrackerBackWhenSwitchingIsAutomatic) {
-    StartAtAddress();
-    ASSERT_TRUE(driver->SwitchLmfToRds());
-    ASSERT_TRUE(driver->rdsAutoSwitching);
-    service->ReportMeasurementState(23, {});
-    Deliver();
-    EXPECT_FALSE(driver->scannerActive);
-    EXPECT_TRUE(driver->m_Status.started);
+    struct Case {
+        int state;
+        bool automatic;
+        bool back;
+    };
+    for (const Case& c :
+         {Case{20, true, true}, Case{21, true, true}, Case{23, true, true}, Case{28, true, true},
+          Case{31, true, true}, Case{12, true, false}, Case{22, true, false}, Case{24, true, false},
+          Case{32, true, false}, Case{21, false, false}, Case{23, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.state << (c.automatic ? " automatic" : ""));
+        Fresh();
+        StartAtAddress();
+        ASSERT_TRUE(driver->SwitchLmfToRds());
+        driver->rdsAutoSwitching = c.automatic;
+        service->ReportMeasurementState(c.state, {});
+        Deliver();
+        EXPECT_EQ(driver->scannerActive, !c.back);
+        EXPECT_EQ(driver->m_Status.started, c.back);
+    }
 }
 
 TEST_F(Lmf9x0SwitchTest, AnUnconfirmedDisconnectionLeavesTheScannerAfterTenSeconds) {
