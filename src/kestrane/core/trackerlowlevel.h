@@ -498,6 +498,8 @@ public:
     TkrDataSet dataReady; // the points of the running measurement
     bool firstFlag = true;
     bool BlockScannerData = false;
+    // Scanner points go to stripes; off, to a plain cloud.
+    bool stripeMode = true;
     ScanLineFilter lineScanFilter;
     bool LineScanMinAngleFilter = false;
     double lineScanMinAngle = 25.0;        // degrees

@@ -20,8 +20,9 @@ VEXLAR_IMPLEMENT_ITEM(VXIPScanStripePointE57, VEXLAR_FIELD(x), VEXLAR_FIELD(y), 
 VEXLAR_IMPLEMENT_ITEM(VXIPScanStripeE57, VEXLAR_FIELD(sensorPose), VEXLAR_FIELD(points))
 VEXLAR_IMPLEMENT_PACKET(VXIPScanStripeCloudE57, PacketKind::notice, VEXLAR_FIELD(name),
                         VEXLAR_FIELD(collection), VEXLAR_FIELD(group), VEXLAR_FIELD(stripes))
+VEXLAR_IMPLEMENT_ITEM(VXIPScanStripe, VEXLAR_FIELD(lineTransform), VEXLAR_FIELD(points))
 VEXLAR_IMPLEMENT_PACKET(VXIPScanStripeCloud, PacketKind::notice, VEXLAR_FIELD(name),
-                        VEXLAR_FIELD(collection), VEXLAR_FIELD(group))
+                        VEXLAR_FIELD(collection), VEXLAR_FIELD(group), VEXLAR_FIELD(stripes))
 VEXLAR_IMPLEMENT_PACKET(VXIPParamsAndSendToVX, PacketKind::notice)
 VEXLAR_IMPLEMENT_PACKET(VXIPInstReportItem, PacketKind::notice, VEXLAR_FIELD(title),
                         VEXLAR_FIELD(subtitle), VEXLAR_FIELD(lines))
@@ -45,4 +46,20 @@ std::size_t VXIPCloud::GetPointCount() const {
     for (const VXIPCloudBlock& block : blocks)
         count += block.points.size();
     return count;
+}
+
+void VXIPScanStripeCloud::AddStripe() {
+    stripes.emplace_back();
+}
+
+void VXIPScanStripeCloud::AddPoint(const VXIPCloudBlockPt& point) {
+    if (stripes.empty())
+        AddStripe();
+    stripes.back().points.push_back(point);
+}
+
+void VXIPScanStripeCloud::SetCurrentLineTransform(const Transform& transform) {
+    if (stripes.empty())
+        AddStripe();
+    stripes.back().lineTransform = transform;
 }

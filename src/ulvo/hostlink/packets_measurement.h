@@ -115,13 +115,32 @@ public:
     std::vector<VXIPScanStripeE57> stripes;
 };
 
-// The older line-scanner stripe cloud; only its names are fixed so far.
+// One stripe of a line scanner: its points (inches) and the transform of
+// the scan line they were taken on (inches).
+struct VXIPScanStripe {
+    Transform lineTransform;
+    std::vector<VXIPCloudBlockPt> points;
+
+    static const FieldTable& Fields();
+};
+
+// The older line-scanner stripe cloud: stripes with their line transforms.
 class VXIPScanStripeCloud : public VXIPPacket {
     DECLARE_SERIAL(VXIPScanStripeCloud)
 public:
     QString name;
     QString collection;
     QString group;
+    std::vector<VXIPScanStripe> stripes;
+
+    // Opens a new stripe, which the next points and line transform go to.
+    void AddStripe();
+    // Appends to the current stripe, opening one when there is none.
+    void AddPoint(const VXIPCloudBlockPt& point);
+    void SetCurrentLineTransform(const Transform& transform);
+    std::size_t GetStripeCount() const { return stripes.size(); }
+    // Empties the cloud; the names stay.
+    void Clear() { stripes.clear(); }
 };
 
 // The measurement library's parameters that go with a point.

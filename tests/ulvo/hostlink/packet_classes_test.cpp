@@ -125,6 +125,10 @@ std::vector<Sample> Samples() {
                                       p.name = QStringLiteral("S");
                                       p.collection = QStringLiteral("C");
                                       p.group = QStringLiteral("G");
+                                      p.AddStripe();
+                                      p.AddPoint({1.0, 2.0, 3.0});
+                                      p.SetCurrentLineTransform(Shifted(4, 5, 6));
+                                      p.AddStripe();
                                   }),
         Make<VXIPParamsAndSendToVX>("VXIPParamsAndSendToVX"),
         Make<VXIPInstReportItem>("VXIPInstReportItem",

@@ -28,12 +28,20 @@ UINT LMFWindowsMessenger::PointTimerPeriodMs() const {
     return UINT(m_pDriver->pointHandOffPeriod * 1000.0);
 }
 
+UINT LMFWindowsMessenger::ScanTimerPeriodMs() const {
+    return UINT(m_pDriver->cloudFlushPeriod * 1000.0);
+}
+
 void LMFWindowsMessenger::OnTimer(UINT_PTR id) {
+    // Each period counts from the end of its hand-off.
     if (id == kPointTimer) {
-        // The period counts from the end of the hand-off.
         KillTimer(kPointTimer);
         m_pDriver->DeliverPointBuffer(true);
         SetTimer(kPointTimer, PointTimerPeriodMs());
+    } else if (id == kScanTimer) {
+        KillTimer(kScanTimer);
+        m_pDriver->DeliverScanCloud();
+        SetTimer(kScanTimer, ScanTimerPeriodMs());
     }
     MessengerWindow::OnTimer(id);
 }

@@ -13,6 +13,7 @@ public:
     static constexpr UINT kMatchActiveReflector = WM_APP + 5;
     static constexpr UINT kDeliverLatestPosition = WM_APP + 6;
     static constexpr UINT_PTR kPointTimer = 1035;
+    static constexpr UINT_PTR kScanTimer = 1036;
 
     explicit LMFWindowsMessenger(RuvavLMFLowLevel* driver);
 
@@ -22,6 +23,8 @@ public:
     // The point timer's period: the driver's hand-off period in whole
     // milliseconds.
     UINT PointTimerPeriodMs() const;
+    // The scanner clouds' hand-off period in whole milliseconds.
+    UINT ScanTimerPeriodMs() const;
 
     void OnTimer(UINT_PTR id) override;
 

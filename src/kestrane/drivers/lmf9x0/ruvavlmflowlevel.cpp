@@ -1,6 +1,7 @@
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 
 #include "framework/archive.h"
+#include "framework/clock.h"
 #include "framework/log.h"
 #include "framework/waits.h"
 #include "kestrane/base/recordrollback.h"
@@ -11,8 +12,10 @@
 #include "kestrane/drivers/common/tpierrortext.h"
 #include "kestrane/drivers/lmf9x0/lmf9x0eventsinks.h"
 #include "kestrane/drivers/lmf9x0/lmfwindowsmessenger.h"
+#include "kestrane/drivers/lmf9x0/rdswindowsmessenger.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvoprogress.h"
 #include "vendor/lmf/lmfevents.h"
@@ -32,6 +35,8 @@ constexpr int kNoOperator = 2;
 constexpr double kReInitPause = 0.5;         // seconds
 constexpr double kNoPartTemperature = -42.0; // Celsius, left when there is no sensor
 constexpr double kLostPartTemperature = -100.0;
+constexpr quint32 kRdsDisconnectWaitMs = 10000;
+constexpr double kRdsDisconnectStep = 0.1; // seconds
 
 } // namespace
 
@@ -39,6 +44,7 @@ RuvavLMFLowLevel::RuvavLMFLowLevel() : RuvavLMFLowLevel(nullptr) {}
 
 RuvavLMFLowLevel::RuvavLMFLowLevel(TrackerLLCallBack* callback)
     : TrackerLowLevel(callback), lastObservation(std::make_unique<TkrData>()),
+      cloud(std::make_unique<VXIPCloud>()), stripeCloud(std::make_unique<VXIPScanStripeCloud>()),
       messenger(std::make_unique<LMFWindowsMessenger>(this)),
       startParams(std::make_unique<RuvavLMF1StartParams>()) {
     startParams->address = IPAddressField(192, 168, 0, 1);
@@ -55,6 +61,8 @@ RuvavLMFLowLevel::~RuvavLMFLowLevel() {
     for (const auto& sink : m_sinks)
         sink->Detach();
     messenger->DestroyWindow();
+    if (rdsMessenger)
+        rdsMessenger->DestroyWindow();
 }
 
 bool RuvavLMFLowLevel::NotInThisBuild(const char* operation) {
@@ -257,7 +265,14 @@ void RuvavLMFLowLevel::Unadvise(const std::function<bool(const SinkConnection&)>
 bool RuvavLMFLowLevel::DisconnectTracker() {
     if (!lmfTracker || firmwareUpdateLaunched)
         return true;
-    if (!sinksAdvised)
+    if (scannerActive) {
+        if (rdsMessenger)
+            rdsMessenger->Disconnect();
+        const quint32 start = Clock::GetTickCount();
+        while (scannerActive && Clock::GetTickCount() - start < kRdsDisconnectWaitMs)
+            Delay(kRdsDisconnectStep, 1);
+    }
+    if (!lmfTracker || !sinksAdvised)
         return true;
     Unadvise(
         [](const SinkConnection& connection) { return connection.kind != CookieKind::Dialog; });
@@ -329,8 +344,10 @@ bool RuvavLMFLowLevel::VelocityDrive(int&, int&, bool) {
 }
 
 bool RuvavLMFLowLevel::UpdateTkrStatus() {
-    if (scannerActive)
-        return NotInThisBuild("the scanner link's status");
+    if (scannerActive) {
+        m_Status.validDistance = rdsMessenger && rdsMessenger->GetMeasurementStatus();
+        return true;
+    }
     return lmfTracker && !lmfRdsSwitching;
 }
 

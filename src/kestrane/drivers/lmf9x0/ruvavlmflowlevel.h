@@ -3,7 +3,9 @@
 // the LMF automation objects. Its event sinks and its hidden messenger
 // window run the tracker's events and the posted hand-offs; its start-up
 // joins them to the tracker. Operations of later parts of the driver log
-// that they are not part of this build and answer false.
+// that they are not part of this build and answer false. A line scanner on
+// the tracker takes it over through the scanner service: the driver then
+// gives the LMF side up and the scanner's link reports instead.
 //
 // No failure of an LMF call leaves an operation or an event handler: where
 // the operation has no handler of its own, a COM error is reported through
@@ -29,8 +31,13 @@
 
 class LMFWindowsMessenger;
 class Lmf9x0SinkBase;
+class RDSWindowsMessenger;
 class RuvavLMF1StartParams;
+class UlvoProgress;
 class TkrData;
+class VXIPCloud;
+class VXIPScanStripeCloud;
+struct VXIPCloudBlockPt;
 
 class RuvavLMFLowLevel : public TrackerLowLevel {
     DECLARE_SERIAL(RuvavLMFLowLevel)
@@ -40,6 +47,9 @@ public:
     // page; empty (the default): no page is known.
     static constexpr const char* kSettingsSection = "AT9x0";
     static constexpr const char* kDownloadPageEntry = "FirmwareDownloadPage";
+    // The reflector type of the area scanners, the only probes the scanner
+    // operations act on.
+    static constexpr std::int32_t kAreaScannerType = 13;
 
     // Which member of the description a connection's cookie belongs to.
     enum class CookieKind { Main, Target, Measurement, Dialog };
@@ -165,6 +175,18 @@ public:
     // Edits the start parameters, the reachable trackers found first.
     bool SetStartParams(TkrStartParams& params) override;
 
+    // The scanner link. An explicit switch allows automatic switching for
+    // its own length only.
+    bool SwitchToLMF() override;
+    bool SwitchToRDS() override;
+    bool ToggleLMFRDSAutoSwitching(bool on) override;
+    // These act only on a scanner whose definition is the active reflector.
+    bool SetScannerProfile(const QString& profile) override;
+    bool StartScannerMeasurement() override;
+    bool StopScannerMeasurement() override;
+    bool SetWRTLChannel(int channel) override;
+    void ShowRDSCommands() override;
+
     // ---- The driver's own -----------------------------------------------------------
 
     virtual void ShowTPIErrorDescription(int code, const QString& wizardName, bool quiet);
@@ -249,9 +271,34 @@ public:
     bool LmfGuardPasses() const;
     // The profile of that name made the controller's active one.
     bool FindLmfMeasurementProfile(const QString& name);
-    // Hands the tracker to the scanner link; false, that link not being
-    // part of this build.
+    // The scanner link made anew; whether the service reports the scanner.
+    bool ConnectToRds();
+    // At most 10 s while the service is busy and reports no scanner.
+    void WaitForRdsConnection();
+    // The tracker handed to the scanner link and back; true when it ends up
+    // on the side asked for. Both refuse while automatic switching is off
+    // or another switch runs.
     bool SwitchLmfToRds();
+    bool SwitchRdsToLmf();
+    // The scanner's points, chunk by chunk, into the cloud or a new stripe:
+    // every n-th of `count` 36-byte records, in the host's frame and inches.
+    void AddScannerPoints(const char* records, int count, const Transform& pose);
+    void AddScanPoint(const VXIPCloudBlockPt& point);
+    void AddScanStripe();
+    void AddStripePoint(const VXIPCloudBlockPt& point);
+    // The periodic hand-off of the collected cloud or stripes; false when
+    // there was nothing to hand off or the data is blocked.
+    bool DeliverScanCloud();
+    // The end of a scan: what is collected, then the empty cloud that
+    // closes the scan on the host's side.
+    void FlushScanData();
+    // The commands of the scanner's profiles, as the host sends them.
+    static QStringList ScannerProfileCommands(const QStringList& profiles);
+    void ShowScannerProfileCommands(const QStringList& profiles);
+    // One scanner point to the host as a measured point.
+    void DeliverRdsSingleMeasurement(const TkrData& record);
+    // Tells the host the target that matches the active reflector.
+    void TellHostActiveReflector();
     // The installed firmware and the LMF assembly both take a target with
     // the go-and-measure and the target-driven move (1.3 on).
     bool TargetMovesSupported();
@@ -273,8 +320,12 @@ public:
     // Guards the point set between the measurement handlers and the hand-off.
     CriticalSectionWrapper bufferLock;
     double pointHandOffPeriod = 0.1; // seconds
+    std::unique_ptr<VXIPCloud> cloud;
+    std::unique_ptr<VXIPScanStripeCloud> stripeCloud;
+    double cloudFlushPeriod = 0.25; // seconds
     bool autoIncrementCloudName = false;
     bool scannerActive = false;
+    std::unique_ptr<RDSWindowsMessenger> rdsMessenger;
     std::unique_ptr<LMFWindowsMessenger> messenger;
     RuvavLMFStatus m_Status;
     RuvavLMFSystemInfo m_SysInfo;
@@ -298,6 +349,7 @@ public:
     int getDirectionState = 1;
     int gravityState = 1;
     QString activeReflectorName;
+    QString activeTargetName;
     QString activeProbeName;
     int activeTipIndex = -1;
     bool noBufferingFlag = false;
@@ -316,6 +368,8 @@ public:
     inline static bool lmfRdsSwitching = false;
     inline static bool returningToLmf = false;
     inline static bool partTemperatureSeen = false;
+    // Library-wide: the scan hand-offs since the last position update.
+    inline static int scanDeliveries = 0;
 
 private:
     // Logs that the operation comes with a later part of the driver.
@@ -355,11 +409,18 @@ private:
     LmfPointArrival PointArrival();
     // The tip handler's body, under its failure report.
     void ProcessActiveTipChanged(const lmf::LmfPtr<lmf::LmfTip>& tip);
-    // The tracker angles of a move to xyz; false for the origin and while
-    // the scanner link, not part of this build, holds the tracker.
+    // The tracker angles of a move to xyz; false for the origin.
     bool LmfAnglesOfMove(const Vector& xyz, Vector& rtp);
-    // Tells the host the target that matches the active reflector.
-    void TellHostActiveReflector();
+    // While the scanner link holds the tracker: moves it to xyz there.
+    bool RdsPositionToTarget(const Vector& xyz);
+    // An RDS request that failed: prompt, host error, 3.5 s, one report line.
+    void ReportRdsRequestFailure(const char* text);
+    // The scanner operations' gate: the link up and a scanner active.
+    bool ScannerOperationAllowed();
+    // A scanner operation behind the gate; its failure reported by its text.
+    bool RunScannerOperation(const std::function<bool()>& request, const char* failure);
+    // A progress window of the switches, told to a tool-bar host as well.
+    void StartSwitchProgress(UlvoProgress& progress, const char* title, const char* heading);
     // The beam taken as locked when the tracker says it holds a target.
     void ConfirmBeam();
     // Sets the active face of the active definition and of its stored copy.

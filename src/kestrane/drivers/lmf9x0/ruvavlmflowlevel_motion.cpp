@@ -4,6 +4,7 @@
 #include "kestrane/base/faceoffset.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrstartparams.h"
+#include "kestrane/drivers/lmf9x0/rdswindowsmessenger.h"
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfmotion.h"
@@ -22,11 +23,7 @@ constexpr double kTimeOutPause = 2.0;
 } // namespace
 
 bool RuvavLMFLowLevel::LmfAnglesOfMove(const Vector& xyz, Vector& rtp) {
-    if (!::ConvertXYZToTrackerAngles(xyz, rtp))
-        return false;
-    if (scannerActive)
-        return NotInThisBuild("the scanner link's pointing");
-    return true;
+    return ::ConvertXYZToTrackerAngles(xyz, rtp);
 }
 
 bool RuvavLMFLowLevel::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
@@ -34,6 +31,8 @@ bool RuvavLMFLowLevel::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
     Vector rtp;
     if (!lmfTracker || lmfRdsSwitching || !LmfAnglesOfMove(xyz, rtp))
         return false;
+    if (scannerActive)
+        return RdsPositionToTarget(xyz);
     return Unguarded("ADMGoToSearchLock", [&] {
         const LmfPtr<LmfTarget> target = TargetMovesSupported() ? activeLmfTarget : nullptr;
         return LmfGoToSearchLock(
@@ -62,6 +61,8 @@ bool RuvavLMFLowLevel::PointAt(const Vector& xyz, bool cameraView) {
     Vector rtp;
     if (!((lmfTracker && !lmfRdsSwitching) || scannerActive) || !LmfAnglesOfMove(xyz, rtp))
         return false;
+    if (scannerActive)
+        return RdsPositionToTarget(xyz);
     return Unguarded("PointAt", [&] {
         return LmfPointAt(*this, lmfTracker, positionToState, m_Status,
                           startParams->connectToTracker, rtp, cameraView);
@@ -119,8 +120,12 @@ bool RuvavLMFLowLevel::FastPollPosition(Vector& dhv, bool anglesOnly) {
 }
 
 bool RuvavLMFLowLevel::GetReflectorCenterForBeamReset(Vector& centre) {
-    if (scannerActive)
-        return NotInThisBuild("the scanner link's prism position");
+    if (scannerActive) {
+        if (rdsMessenger && rdsMessenger->GetPrismPosition())
+            return true;
+        ReportRdsRequestFailure("RDS GetPrismPosition Failed");
+        return false;
+    }
     if (!LmfGuardPasses())
         return false;
     return Unguarded("GetReflectorCenterForBeamReset",
@@ -137,8 +142,10 @@ bool RuvavLMFLowLevel::IsPowerLockOn() {
 
 bool RuvavLMFLowLevel::GetTMACMultiFaceNumFacesAndLockedFaceIndex(long& faces, long& lockedFace,
                                                                   QString& name) {
-    if (scannerActive)
-        return NotInThisBuild("the scanner link's probe faces");
+    if (scannerActive && rdsMessenger) {
+        rdsMessenger->GetProbeFaceInfo(faces, lockedFace, name);
+        return true;
+    }
     Reflector active;
     GetActiveReflector(active);
     faces = long(active.faceOffsets->GetCount());
@@ -152,10 +159,11 @@ bool RuvavLMFLowLevel::GetTMACMultiFaceNumFacesAndLockedFaceIndex(long& faces, l
     return true;
 }
 
-bool RuvavLMFLowLevel::GetWRTLStatusAndChannel(bool&, int&) {
-    if (scannerActive)
-        return NotInThisBuild("the scanner link's channel");
-    return false;
+bool RuvavLMFLowLevel::GetWRTLStatusAndChannel(bool& status, int& channel) {
+    if (!scannerActive || !rdsMessenger)
+        return false;
+    rdsMessenger->GetWrtlStatusAndChannel(status, channel);
+    return channel >= 0;
 }
 
 bool RuvavLMFLowLevel::PopDriveADMUI() {

@@ -16,8 +16,7 @@ using namespace lmf;
 
 namespace {
 
-// The area scanner's type, and the tip kind of a probe measured without a tip.
-constexpr int kAreaScannerType = 13;
+// The tip kind of a probe measured without a tip.
 constexpr int kNoTipKind = 0;
 
 bool IsTProbe(const QString& productName) {
@@ -48,8 +47,9 @@ void AddProbeDefinitions(RuvavLMFLowLevel& driver, const LmfPtr<LmfProbe>& probe
     if (!(tipCount > 0 && IsTProbe(productName))) {
         Reflector definition = ProbeDefinition(probe, productName);
         definition.reflectorType = productName.contains(QStringLiteral("LAS")) ? kLmfLineScannerType
-                                   : productName.contains(QStringLiteral("AP")) ? kAreaScannerType
-                                                                                : kLmfProbeType;
+                                   : productName.contains(QStringLiteral("AP"))
+                                       ? RuvavLMFLowLevel::kAreaScannerType
+                                       : kLmfProbeType;
         definition.isSelectable = probe->Selectable() == VARIANT_TRUE;
         definition.targetCode = kLmfPlainTipKind;
         AddLmfProbeDefinition(driver, definition, probe);

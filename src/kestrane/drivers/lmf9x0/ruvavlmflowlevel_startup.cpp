@@ -8,6 +8,7 @@
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/drivers/lmf9x0/lmf9x0eventsinks.h"
 #include "kestrane/drivers/lmf9x0/lmfwindowsmessenger.h"
+#include "kestrane/drivers/lmf9x0/rdswindowsmessenger.h"
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
@@ -297,8 +298,11 @@ bool RuvavLMFLowLevel::Stop(int endState) {
 bool RuvavLMFLowLevel::TogglePowerLock(bool on) {
     if (lmfRdsSwitching)
         return false;
-    if (scannerActive)
-        return NotInThisBuild("the scanner link's power lock");
+    if (scannerActive) {
+        if (rdsMessenger)
+            rdsMessenger->SetPowerLock(on);
+        return true;
+    }
     if (!lmfTracker)
         return false;
     return Unguarded("TogglePowerLock", [&] {

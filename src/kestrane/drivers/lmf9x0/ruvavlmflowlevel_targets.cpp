@@ -65,10 +65,6 @@ void RuvavLMFLowLevel::SetActiveFace(int faceId) {
     reflectors->SetReflector(active);
 }
 
-bool RuvavLMFLowLevel::SwitchLmfToRds() {
-    return NotInThisBuild("handing the tracker to the scanner link");
-}
-
 void RuvavLMFLowLevel::OnLmfTargetSelected(const LmfPtr<LmfTargets>&,
                                            const LmfPtr<LmfTarget>& target) {
     const auto reflector = target.Query<LmfReflector>();

@@ -1,9 +1,12 @@
 // The AT960/930 through the facade on the simulated AT960: a discrete point
 // reaches the recording processor in the host's inches.
+// The host hands the tracker to a line scanner and back.
 #include "framework/ui/messagebox.h"
 #include "framework/ui/quitmessage.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
@@ -12,6 +15,7 @@
 #include "kestrane/model/msinglept.h"
 #include "support/kestrane/unitsguard.h"
 #include "support/lmf/simfixture.h"
+#include "vendor/rds/rdsservice.h"
 
 using namespace lmf;
 
@@ -90,3 +94,33 @@ INSTANTIATE_TEST_SUITE_P(Faces, Lmf9x0FacadeCases,
                                            FacadeCase{"OneFaceSampledByTheHost", false, false, 1},
                                            FacadeCase{"FrontAndBack", true, true, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The host's scanner requests reach the scanner service through the facade.
+TEST_F(Lmf9x0FacadeTest, TheHostHandsTheTrackerToTheScannerAndBack) {
+    const auto service = Ruvav::Rds::Sim::Service::Start();
+    service->profiles = {QStringLiteral("Fine")};
+    TkrUserBox box;
+    ASSERT_TRUE(box.SetTrackerType(kTypeLmfAT9x0));
+    auto* at960 = dynamic_cast<RuvavLMFLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+    ASSERT_NE(at960, nullptr);
+    at960->SetRunInSimulation();
+    ASSERT_TRUE(box.StartTracker());
+    Reflector scanner;
+    scanner.name = QStringLiteral("AP21 12345");
+    scanner.reflectorType = RuvavLMFLowLevel::kAreaScannerType;
+    at960->reflectors->AddReflector(scanner);
+    ASSERT_TRUE(at960->reflectors->SetActiveReflectorInUI(scanner.name));
+
+    EXPECT_TRUE(box.SwitchToRDS());
+    EXPECT_TRUE(box.IsScannerActive());
+    EXPECT_TRUE(box.SetScannerProfile(QStringLiteral("Fine ")));
+    EXPECT_TRUE(box.StartScannerMeasurement());
+    EXPECT_TRUE(service->Measuring());
+    EXPECT_TRUE(box.SetWRTLChannel(2));
+    EXPECT_TRUE(box.SwitchToLMF());
+    EXPECT_FALSE(box.IsScannerActive());
+    EXPECT_FALSE(service->Measuring()) << "the link ended";
+    EXPECT_TRUE(box.TerminateTracker());
+    EXPECT_FALSE(QuitMessagePosted());
+    Ruvav::Rds::Sim::Service::Stop();
+}

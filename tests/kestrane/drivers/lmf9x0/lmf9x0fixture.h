@@ -9,6 +9,7 @@
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "support/kestrane/recordingcallback.h"
 #include "support/lmf/simfixture.h"
+#include "ulvo/hostlink/packets_measurement.h"
 #include "vendor/lmf/lmfevents.h"
 #include "vendor/lmf/simmeasurement.h"
 #include "vendor/lmf/simobjects.h"
@@ -18,10 +19,24 @@
 #include <functional>
 
 // A host whose progress wait runs until the driver's flag drops, unless the
-// operator stops it.
+// operator stops it. It keeps the scanner clouds and stripes it was handed.
 class PumpingCallBack : public RecordingCallBack {
 public:
     bool operatorStops = false;
+    std::vector<std::vector<VXIPCloudBlockPt>> clouds;
+    std::vector<std::vector<VXIPScanStripe>> stripeClouds;
+
+    void OnScannerMeasurementForVX(VXIPCloud& cloud, bool advanceGroup) override {
+        RecordingCallBack::OnScannerMeasurementForVX(cloud, advanceGroup);
+        std::vector<VXIPCloudBlockPt> points;
+        for (const VXIPCloudBlock& block : cloud.blocks)
+            points.insert(points.end(), block.points.begin(), block.points.end());
+        clouds.push_back(points);
+    }
+    void OnLineScannerMeasurementForVX(VXIPScanStripeCloud& stripes, bool advanceGroup) override {
+        RecordingCallBack::OnLineScannerMeasurementForVX(stripes, advanceGroup);
+        stripeClouds.push_back(stripes.stripes);
+    }
 
     bool WaitForProcessDoneOrUserStop(bool* flag, const QString& title, const QString& prompt,
                                       const QString& status, bool showMeasuring) override {
@@ -53,6 +68,8 @@ public:
         TearDown();
         SetUp();
         callback.calls.clear();
+        callback.clouds.clear();
+        callback.stripeClouds.clear();
         callback.userInteractionMode = 0;
         callback.operatorStops = false;
     }

@@ -4,6 +4,7 @@
 // deselected by name.
 #include "lmf9x0measurefixture.h"
 #include "vendor/lmf/simtracker.h"
+#include "vendor/rds/rdsservice.h"
 
 using namespace lmf;
 
@@ -117,14 +118,22 @@ TEST_F(Lmf9x0TargetsTest, TheSelectedTargetDecidesTheHostsReflector) {
 }
 
 TEST_F(Lmf9x0TargetsTest, AScannerProbeWithoutTipsGoesToTheScannerLinkAfterASecond) {
+    const auto service = Ruvav::Rds::Sim::Service::Start();
     Reflector scanner = Named(QStringLiteral("AP21"));
     driver->reflectors->AddReflector(scanner);
     driver->rdsAutoSwitching = true;
     const quint32 start = Now();
+    quint32 connected = 0;
+    service->onRequest = [&](const QString& request) {
+        if (request.startsWith(QStringLiteral("Connect ")))
+            connected = Now() - start;
+    };
     driver->OnLmfTargetSelected(driver->lmfTracker->Targets(), Target("AP21"));
-    EXPECT_NEAR(double(Now() - start), 1000.0, 20.0);
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
-        QStringLiteral("handing the tracker to the scanner link is not part of this build")));
+    EXPECT_GE(connected, 1000u);
+    EXPECT_TRUE(driver->scannerActive);
+    EXPECT_FALSE(driver->m_Status.started);
+    driver.reset();
+    Ruvav::Rds::Sim::Service::Stop();
 }
 
 TEST_F(Lmf9x0TargetsTest, ATipIsLookedUpByItsNameAndNumber) {

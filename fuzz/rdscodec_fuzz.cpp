@@ -1,0 +1,43 @@
+// The scanner service's record readers on arbitrary bytes. The first byte
+// chooses the reader: even, a point chunk whose next four bytes are its
+// announced count and the rest its records; odd, a result chunk made of the
+// rest. Every read happens in a buffer exactly as long as what was received,
+// so a read past it is caught by the address sanitizer.
+#include "kestrane/drivers/lmf9x0/rdscodec.h"
+
+#include <QtEndian>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    const bool points = (data[0] & 1) == 0;
+    ++data;
+    --size;
+    if (points) {
+        if (size < 4)
+            return 0;
+        const int count = qFromLittleEndian<qint32>(data);
+        const QByteArray records(reinterpret_cast<const char*>(data + 4), qsizetype(size - 4));
+        if (!RdsCodec::PointChunkFits(count, records.size()))
+            return 0;
+        if (qsizetype(count) * RdsCodec::kPointRecordSize > records.size())
+            std::abort();
+        double sum = 0.0;
+        for (int i = 0; i < count; ++i) {
+            const RdsCodec::ScanPoint point = RdsCodec::ReadPoint(records.constData(), i);
+            sum += point.x + point.y + point.z;
+        }
+        volatile double keep = sum;
+        (void)keep;
+        return 0;
+    }
+    const QByteArray chunk(reinterpret_cast<const char*>(data), qsizetype(size));
+    const std::optional<QString> value = RdsCodec::DecodeResultValue(chunk);
+    if (value && chunk.size() < RdsCodec::kResultValueOffset)
+        std::abort();
+    return 0;
+}
