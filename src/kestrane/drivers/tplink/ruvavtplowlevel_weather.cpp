@@ -271,7 +271,8 @@ bool RuvavTPLowLevel::MeasureNivelQuadrants(int quadrant, int samples, int dwell
     };
     SetBufferProgress(0, dwell);
     const quint32 start = Clock::GetTickCount();
-    int shown = dwell;
+    // The first pass shows the whole dwell.
+    int shown = -1;
     while (Since(start) < quint32(dwell) * 1000u) {
         if (stopFlag)
             return false;
