@@ -49,6 +49,8 @@ void DRuvavTPStart::Browse(QString& path, const char* pattern, const char* filte
     // The other path keeps what the operator typed.
     UpdateData(true);
     path = *chosen;
-    EnableItem(IDC_START, !mdbPath.isEmpty() && !pgmPath.isEmpty());
+    // Never disabled: a path can still be typed.
+    if (!mdbPath.isEmpty() && !pgmPath.isEmpty())
+        EnableItem(IDC_START, true);
     UpdateData(false);
 }

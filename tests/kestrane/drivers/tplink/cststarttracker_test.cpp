@@ -355,3 +355,17 @@ TEST_F(TPInitialisation, TheStartDialogShowsTheStoredOrTheDefaultPaths) {
                                   "C:\\Program Files\\Ruvav\\Axyz\\Tracker\\LT-Axyz.pgm",
                                   "/x/a.mdb", "/x/a.pgm"}));
 }
+
+TEST(TPStartDialog, ABrowseThatLeavesAPathEmptyKeepsTheButtonEnabled) {
+    DRuvavTPStart dialog;
+    FileDialogScript files([](const FileDialogRequest&) { return QStringLiteral("/data/a.mdb"); });
+    bool enabled = false;
+    RunModalWithScript(dialog, [&](DRuvavTPStart& shown) {
+        shown.ClickButton(DRuvavTPStart::IDC_MDB_BROWSE);
+        enabled = shown.GetDlgItem(DRuvavTPStart::IDC_START)->isEnabled();
+        shown.EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(dialog.mdbPath, QStringLiteral("/data/a.mdb"));
+    EXPECT_TRUE(dialog.pgmPath.isEmpty());
+}

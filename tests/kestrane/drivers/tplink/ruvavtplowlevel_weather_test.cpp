@@ -6,6 +6,7 @@
 #include "kestrane/base/units.h"
 #include "kestrane/checks/dlevelmonitor.h"
 #include "kestrane/core/levelmeaswrapper.h"
+#include "kestrane/devices/levelmeasparamsdlg.h"
 #include "kestrane/devices/serialweatherstationsettings.h"
 #include "support/fakeweatherstation.h"
 #include "support/kestrane/unitsguard.h"
@@ -371,4 +372,20 @@ TEST_F(TPWeatherAndLevel, WithoutALevelNothingMoves) {
     EXPECT_EQ(StatusTexts(),
               QStringList{"No Level Available, be sure it is connected AND enabled."});
     EXPECT_EQ(controller.CommandCount(), before);
+}
+
+TEST_F(TPWeatherAndLevel, TheLevelSetUpExplainsTheNivel) {
+    MessageBoxScript boxes;
+    const DialogScript look(LevelMeasParamsDlg::IDD, [&](Dialog& d) {
+        d.ClickButton(LevelMeasParamsDlg::IDC_HELP_NOTES);
+        d.EndDialog(IDCANCEL);
+    });
+    driver->LevelSetUp();
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    const QString help = boxes.Boxes()[0].text;
+    EXPECT_TRUE(help.startsWith(QStringLiteral("   CONNECTING THE NIVEL\nThe nivel must be "
+                                               "connected through the tracker barrel and enabled "
+                                               "in Axyz.")));
+    EXPECT_TRUE(
+        help.endsWith(QStringLiteral("That frame will reference gravity in the z-axis.\n")));
 }
