@@ -9,7 +9,6 @@
 #include "kestrane/core/levelmeaswrapper.h"
 #include "kestrane/drivers/tplink/ruvavtplowlevel.h"
 #include "kestrane/drivers/tplink/tprecord.h"
-#include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 
 namespace {
@@ -344,7 +343,5 @@ void RuvavTPLowLevel::LevelSetUp() {
 }
 
 void RuvavTPLowLevel::MonitorLevel(bool resetOptions) {
-    DLevelMonitor monitor(this, 2, resetOptions);
-    DlgFontCode::PreModalWithFont(&monitor);
-    monitor.DoModal();
+    DLevelMonitor::RunModal(this, 2, resetOptions);
 }
