@@ -61,8 +61,11 @@ TEST_F(StartTool, OpenScansToTheControllerThatAnswersAndKeepsItsSession) {
     EXPECT_EQ(tool.controllers, QVector<quint16>{2});
     EXPECT_EQ(tool.adapter, 0);
     EXPECT_EQ(controller.CallingName(), QByteArray("NBCLIENT00      "));
-    // A second opening in the same run finds the session up.
+    // A second opening in the same run finds the session up: what is sent
+    // next arrives on the first session.
     EXPECT_EQ(tool.Open(), 1);
+    ASSERT_EQ(tool.SendText("C_INIT"), 1);
+    ASSERT_TRUE(WaitForCommands(controller, 1));
     EXPECT_EQ(controller.SessionsAccepted(), 1);
 }
 
