@@ -163,6 +163,21 @@ TEST_F(StartTool, AMissingAcknowledgementGivesUp) {
     EXPECT_EQ(controller.Commands(), QList<QByteArray>{parameters.pages[0]});
 }
 
+TEST_F(StartTool, ATextIsSentWithItsZeroByteAndTheAnswerReceived) {
+    controller.Script("C_LANCHECK",
+                      FakeTPController::Reply::Answer(QByteArray("C_LANCHECK/07", 14)));
+    EXPECT_EQ(tool.SendText("C_LANCHECK"), 0);
+    ASSERT_EQ(tool.Open(), 1);
+    char buffer[32] = {};
+    ASSERT_EQ(tool.SendAndReceive("C_LANCHECK", buffer, sizeof buffer), 1);
+    EXPECT_EQ(QByteArray(buffer), QByteArray("C_LANCHECK/07"));
+    QString reply(20, QLatin1Char(' '));
+    ASSERT_EQ(tool.SendAndReceiveText("C_LANCHECK", reply), 1);
+    EXPECT_EQ(reply, QStringLiteral("C_LANCHECK/07"));
+    EXPECT_EQ(controller.Commands(),
+              (QList<QByteArray>{QByteArray("C_LANCHECK", 11), QByteArray("C_LANCHECK", 11)}));
+}
+
 TEST_F(StartTool, TheSettingsFileHoldsTheToolsRecord) {
     tool.mdbPath = QStringLiteral("C:\\Trk\\trk00001.mdb");
     tool.pgmPath = QStringLiteral("C:\\Trk\\LT.pgm");
