@@ -4,6 +4,7 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/dialogs/watchcontrol.h"
+#include "ulvo/dlgfontcode.h"
 #include "ulvo/newcolorstatic.h"
 #include "ulvo/ulvoddx.h"
 #include "ulvo/ulvolang.h"
@@ -76,6 +77,12 @@ DLevelMonitor* DLevelMonitor::OpenModeless(TrackerLowLevel* driver, int axisCoun
     monitor->KeepWith(driver->dialogTracker);
     monitor->ShowModeless();
     return monitor;
+}
+
+void DLevelMonitor::RunModal(TrackerLowLevel* driver, int axisCount, bool resetOptions) {
+    DLevelMonitor monitor(driver, axisCount, resetOptions);
+    DlgFontCode::PreModalWithFont(&monitor);
+    monitor.DoModal();
 }
 
 DLevelMonitor* DLevelMonitor::OpenModelessWith(TrackerLowLevel* driver, int axisCount,

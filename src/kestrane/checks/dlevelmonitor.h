@@ -50,6 +50,9 @@ public:
     // opened before stay open.
     static DLevelMonitor* OpenModelessWith(TrackerLowLevel* driver, int axisCount,
                                            bool resetOptions, ModelessDialogTracker& tracker);
+    // Runs a monitor for the driver modally, in the dialog font; returns
+    // when the operator closes it.
+    static void RunModal(TrackerLowLevel* driver, int axisCount, bool resetOptions);
 
     // One poll of position and level into the display; false only while
     // another update (of any level monitor) is running.

@@ -198,6 +198,7 @@ void FakeTPController::Converse(int fd) {
     }
     WriteRaw(Header(0x82, 0));
     ++m_accepted;
+    int received = 0;
     for (;;) {
         if (!ReadExactly(fd, header, 4))
             return;
@@ -218,6 +219,10 @@ void FakeTPController::Converse(int fd) {
         }
         if (reply.kind == Reply::answer)
             Send(reply.bytes);
+        if (++received == m_closeAfter.load()) {
+            m_closeAfter = 0;
+            return;
+        }
     }
 }
 

@@ -54,6 +54,10 @@ public:
     bool ReleaseHeld();
     // Ends the open session from the controller's side.
     void CloseSession();
+    // Ends the session once it has received this many commands, as a
+    // controller does when the program it was sent boots; later sessions
+    // stay up.
+    void CloseSessionAfter(int commands) { m_closeAfter = commands; }
 
     // The packets the controller sends, laid out byte by byte.
     static QByteArray ErrorPacket(qint32 code);
@@ -74,6 +78,7 @@ private:
     quint16 m_port = 0;
     std::atomic<int> m_connection{-1};
     std::atomic<int> m_accepted{0};
+    std::atomic<int> m_closeAfter{0};
     std::atomic<bool> m_stopping{false};
     mutable std::mutex m_lock;
     QList<QByteArray> m_acceptedNames;

@@ -10,7 +10,6 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
-#include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 
 using namespace EsCodec;
@@ -262,9 +261,7 @@ void RuvavESBase::MonitorLevel(bool resetOptions) {
         DLevelMonitor::OpenModeless(this, 2, resetOptions);
         return;
     }
-    DLevelMonitor monitor(this, 2, resetOptions);
-    DlgFontCode::PreModalWithFont(&monitor);
-    monitor.DoModal();
+    DLevelMonitor::RunModal(this, 2, resetOptions);
 }
 
 // ---- Level compensation (AT40x) ------------------------------------------------------------

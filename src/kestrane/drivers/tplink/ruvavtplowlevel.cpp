@@ -71,11 +71,6 @@ void RuvavTPLowLevel::ResetMeasurementState() {
     measurementMode = modeDiscrete;
 }
 
-bool RuvavTPLowLevel::InitTracker() {
-    NotBuilt("Booting and initialising the tracker");
-    return false;
-}
-
 void RuvavTPLowLevel::TellTkrToInitAtStartUp() {
     startParams->initializeTracker = true;
 }
@@ -120,7 +115,6 @@ bool RuvavTPLowLevel::ConnectController() {
 
 bool RuvavTPLowLevel::StartTracker() {
     SetPromptText(Tr("\nStarting LT..."));
-    startSettingsPath = QStringLiteral("%1TPStartSettings.bin").arg(GetWorkingDirectory());
     if (startParams->initializeTracker) {
         SetStatusText(QStringLiteral("Please wait...\n  Initializing Tracker"));
         if (!InitTracker())
@@ -294,11 +288,6 @@ void RuvavTPLowLevel::OnLanCheckReply(const TPPacket&) {}
 
 // ---- Operations whose parts come later --------------------------------------------
 
-bool RuvavTPLowLevel::ReloadMfcrReflectorsAndProbes(bool) {
-    NotBuilt("Loading the reflector definitions");
-    return false;
-}
-
 void RuvavTPLowLevel::DisplayTkrStatus() {
     NotBuilt("The status dialog");
 }
@@ -307,26 +296,7 @@ void RuvavTPLowLevel::TkrUtilities() {
     NotBuilt("The utilities dialog");
 }
 
-bool RuvavTPLowLevel::SetWeatherSource(int&, QString&) {
-    NotBuilt("Choosing the weather source");
-    return false;
-}
-
-void RuvavTPLowLevel::PopMeteoStationDlg() {
-    NotBuilt("The weather station dialog");
-}
-
-void RuvavTPLowLevel::LevelSetUp() {
-    NotBuilt("Setting up the level");
-}
-
-void RuvavTPLowLevel::MonitorLevel(bool) {
-    NotBuilt("The level monitor");
-}
-
 bool RuvavTPLowLevel::PopDriveADMUI() {
     NotBuilt("The drive dialog");
     return false;
 }
-
-void RuvavTPLowLevel::OnNivelReply(const TPPacket&) {}

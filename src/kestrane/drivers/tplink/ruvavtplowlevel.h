@@ -44,6 +44,9 @@ public:
     void Serialize(CArchive& ar) override;
 
     void ResetMeasurementState() override;
+    // Boots the controller with the program, sends the calibration and
+    // initialises it over the start tool's session, after the operator
+    // confirmed the two files.
     bool InitTracker() override;
     void TellTkrToInitAtStartUp() override;
     bool SetStartParams(TkrStartParams& params) override;
@@ -55,6 +58,9 @@ public:
     // thread, hangs up and frees the queued packets.
     bool TerminateTracker() override;
     bool SetActiveReflector(const Reflector& reflector) override;
+    // The definitions of the start tool's database replace the library's
+    // manufacturer definitions once the operator confirms them; a cancelled
+    // dialog changes nothing.
     bool ReloadMfcrReflectorsAndProbes(bool notify) override;
     TkrStatus& GetTkrStatus() override { return tpStatus; }
     TkrSystemInfo& GetTkrSystemInfo() override { return tpSystemInfo; }
@@ -86,16 +92,40 @@ public:
     bool GetSysInfo(QStringList& lines) override;
     bool IsTrackerBusy() override;
     bool IsLaserWarmedUp() override;
-    bool SetWeatherSource(int& kind, QString& error) override;
+    bool SetWeatherSource(int& kind, QString& message) override;
     void PopMeteoStationDlg() override;
+    // The station's reading when it is active and the source; otherwise
+    // zeros, "Thommen is NOT Active" and false. A failed reading changes
+    // nothing.
+    bool ReadWeatherSourceStatus(double& temperature, double& pressure, double& humidity,
+                                 QString& source) override;
+    // The station's second temperature.
+    bool ReadPartTemperature(double& value) override;
+    bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
+                    QStringList& report) override;
     void LevelSetUp() override;
+    // The modal level monitor with two axes.
     void MonitorLevel(bool resetOptions) override;
+    // Turns the head to 180, 90, 0 and -90 degrees and measures the Nivel
+    // at each; the gravity frame and its report.
+    bool MeasureLevel(Transform& frame, QString& title, QStringList& report) override;
+    // The dwell, then the samples 0.5 s apart, each turned for the quadrant;
+    // any inaccurate sample ends with the error box and the level monitor.
+    bool MeasureNivelQuadrants(int quadrant, int samples, int dwell, int& count) override;
+    // The stored tilt negated, arc seconds; 3 s of the clock for the reply.
+    bool ReadNivel(double& x, double& y, bool& accurate, bool& noData) override;
+    // Sends "C_REFRACTION" with the indices of the conditions and reports
+    // them under the weather source.
+    virtual bool SetRefractiveIndices(double& temperature, double& pressure, double& humidity,
+                                      const QString& sourceName, QStringList& report);
 
     // The text of a controller error code; empty for a code without one.
     QString GetControllerErrorText(int code) const;
     // Sends the whole record on the session; the return code.
     BYTE SendRecord(const TPRecord& record);
     TPWindowsMessenger& Messenger() { return *messenger; }
+    // "%sTPStartSettings.bin" in the working directory unless set.
+    QString StartSettingsPath();
 
     // ---- Positioning and measuring ------------------------------------------
     // A host position (range, horizontal, vertical in degrees) in the

@@ -693,46 +693,22 @@ TEST_F(TPDriverTest, StartParametersAreEditedInTheirOwnDialog) {
     EXPECT_EQ(driver->startParams->trackerLana, 2);
 }
 
-TEST_F(TPDriverTest, InitialisingAtStartUpEndsTheStartUntilItIsBuilt) {
+TEST_F(TPDriverTest, ACancelledInitialisationAtStartUpEndsTheStart) {
     driver->TellTkrToInitAtStartUp();
     EXPECT_TRUE(driver->startParams->initializeTracker);
+    // Nobody confirms the files: the dialog is cancelled.
     EXPECT_FALSE(driver->StartTracker());
     EXPECT_EQ(StatusTexts(), QStringList{"Please wait...\n  Initializing Tracker"});
     EXPECT_EQ(controller.SessionsAccepted(), 0);
 }
 
-TEST_F(TPDriverTest, OperationsOfLaterWindowsAndStepsLogThatTheyAreMissing) {
-    int kind = TrackerLowLevel::weatherInternal;
-    QString error;
+TEST_F(TPDriverTest, OperationsOfLaterWindowsLogThatTheyAreMissing) {
     struct Case {
         const char* operation;
         std::function<bool()> call;
         bool result;
     };
     const Case cases[] = {
-        {"Booting and initialising the tracker", [&] { return driver->InitTracker(); }, false},
-        {"Loading the reflector definitions",
-         [&] { return driver->ReloadMfcrReflectorsAndProbes(true); }, false},
-        {"Choosing the weather source", [&] { return driver->SetWeatherSource(kind, error); },
-         false},
-        {"The weather station dialog",
-         [&] {
-             driver->PopMeteoStationDlg();
-             return true;
-         },
-         true},
-        {"The level monitor",
-         [&] {
-             driver->MonitorLevel(false);
-             return true;
-         },
-         true},
-        {"Setting up the level",
-         [&] {
-             driver->LevelSetUp();
-             return true;
-         },
-         true},
         {"The status dialog",
          [&] {
              driver->DisplayTkrStatus();
@@ -756,20 +732,6 @@ TEST_F(TPDriverTest, OperationsOfLaterWindowsAndStepsLogThatTheyAreMissing) {
                 .arg(c.operation)));
     }
     EXPECT_TRUE(callback.calls.isEmpty());
-
-    // The weather and level readings are the base's: they fail.
-    double t = 0, p = 0, h = 0, x = 0, y = 0;
-    QString source, prompt;
-    QStringList lines;
-    Transform frame;
-    bool accurate = false, outOfRange = false;
-    int count = 0;
-    EXPECT_FALSE(driver->ReadWeatherSourceStatus(t, p, h, source));
-    EXPECT_FALSE(driver->ReadPartTemperature(t));
-    EXPECT_FALSE(driver->SetWeather(20.0, 760.0, 50.0, lines));
-    EXPECT_FALSE(driver->MeasureLevel(frame, prompt, lines));
-    EXPECT_FALSE(driver->MeasureNivelQuadrants(0, 1, 1, count));
-    EXPECT_FALSE(driver->ReadNivel(x, y, accurate, outOfRange));
 }
 
 TEST_F(TPDriverTest, TheDirectHomeHomesOnTheActiveReflector) {

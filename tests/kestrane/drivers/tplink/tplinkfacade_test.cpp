@@ -55,8 +55,9 @@ TEST_F(TPLinkFacadeTest, StartActivatesTheThommenStationOnItsLine) {
     ASSERT_TRUE(box.StartTracker());
     clock.serialReadRunning = nullptr;
     EXPECT_TRUE(tp->weatherStation.active);
+    // Activation, then the reading the refractive indices are set from.
     EXPECT_EQ(station.Commands(), (QList<QByteArray>{"remote", "setunit mmhg", "setunit c",
-                                                     "setunit rh", "setunit ft"}));
+                                                     "setunit rh", "setunit ft", "readall"}));
     for (const MessageBoxRecord& shown : boxes.Boxes())
         EXPECT_FALSE(shown.text.contains("Thommen")) << shown.text.toStdString();
     // The configuration follows the station.

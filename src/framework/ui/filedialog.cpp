@@ -1,0 +1,65 @@
+#include "framework/ui/filedialog.h"
+
+#include "framework/log.h"
+#include "framework/ui/messagebox.h"
+
+#include <QFileDialog>
+
+namespace {
+
+// Installed and consulted on the user-interface thread only.
+QList<FileDialogScript*>& scripts() {
+    static QList<FileDialogScript*> list;
+    return list;
+}
+
+} // namespace
+
+QStringList FileDialogNameFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        if (description.isEmpty())
+            break;
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // A description that shows its patterns already is taken as it is.
+        filters.append(description.contains(QLatin1Char('('))
+                           ? description
+                           : QStringLiteral("%1 (%2)").arg(description, patterns));
+    }
+    return filters;
+}
+
+std::optional<QString> GetFilePath(const FileDialogRequest& request, QWidget* parent) {
+    if (!scripts().isEmpty()) {
+        FileDialogScript* script = scripts().last();
+        script->m_requests.append(request);
+        return script->m_answerer(request);
+    }
+    if (IsUnattended()) {
+        AppLog::Info(QStringLiteral("File dialog \"%1\" cancelled: no operator is present.")
+                         .arg(request.title));
+        return std::nullopt;
+    }
+    QFileDialog dialog(parent, request.title, request.initialFolder);
+    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilters(FileDialogNameFilters(request.filter));
+    dialog.setDefaultSuffix(request.defaultExtension);
+    if (!request.fileName.contains(QLatin1Char('*')))
+        dialog.selectFile(request.fileName);
+    dialog.setSizeGripEnabled(request.resizable);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+FileDialogScript::FileDialogScript(Answerer answerer) : m_answerer(std::move(answerer)) {
+    scripts().append(this);
+}
+
+FileDialogScript::~FileDialogScript() {
+    scripts().removeOne(this);
+}
