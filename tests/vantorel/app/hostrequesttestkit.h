@@ -39,6 +39,76 @@ public:
     }
 };
 
+// The request simulator that also logs the calls of the host's text
+// commands and state requests, and answers the queries the plain simulator
+// has no answer for from fields a test sets.
+class StateSim : public RequestSim {
+public:
+    StateSim(TrackerLLCallBack* callback, bool totalStation) : RequestSim(callback, totalStation) {}
+
+    bool robotProgramActive = false;
+    // The face query: answered only with multiFace.
+    bool multiFace = false;
+    long faces = 0;
+    long lockedFace = 0;
+    QString faceText;
+    int channel = 11;
+    double partTemperature = 20.0;
+
+    bool ToggleMotors(unsigned char on) override {
+        return Run(QStringLiteral("ToggleMotors(%1)").arg(on),
+                   [&] { return SimLowLevel::ToggleMotors(on); });
+    }
+    bool Jog(const Vector& delta, bool relative, bool second, bool report, bool fourth) override {
+        return Run(QStringLiteral("Jog(%1)").arg(Text(delta)),
+                   [&] { return SimLowLevel::Jog(delta, relative, second, report, fourth); });
+    }
+    bool TrackerSleep(const QDateTime& until) override {
+        return Run(QStringLiteral("TrackerSleep(%1)").arg(until.toString(Qt::ISODate)),
+                   [] { return true; });
+    }
+    bool IsRobotProgActive() override {
+        return Run(QStringLiteral("IsRobotProgActive()"), [&] { return robotProgramActive; });
+    }
+    bool SelectTkrCompensation(const QString& name) override {
+        return Run(QStringLiteral("SelectTkrCompensation(%1)").arg(name), [] { return true; });
+    }
+    bool GetTMACMultiFaceNumFacesAndLockedFaceIndex(long& count, long& locked,
+                                                    QString& text) override {
+        return Run(QStringLiteral("GetTMACMultiFaceNumFacesAndLockedFaceIndex()"), [&] {
+            count = faces;
+            locked = lockedFace;
+            text = faceText;
+            return multiFace;
+        });
+    }
+    bool GetWRTLStatusAndChannel(bool& status, int& current) override {
+        return Run(QStringLiteral("GetWRTLStatusAndChannel()"), [&] {
+            status = true;
+            current = channel;
+            return true;
+        });
+    }
+    bool SetWRTLChannel(int value) override {
+        return Run(QStringLiteral("SetWRTLChannel(%1)").arg(value), [&] {
+            channel = value;
+            return true;
+        });
+    }
+    bool GetExtraScanData(QString name, double& seconds) override {
+        return Run(QStringLiteral("GetExtraScanData(%1)").arg(name), [&] {
+            seconds = 12.5;
+            return true;
+        });
+    }
+    bool ReadPartTemperature(double& value) override {
+        return Run(QStringLiteral("ReadPartTemperature()"), [&] {
+            value = partTemperature;
+            return true;
+        });
+    }
+};
+
 class HostRequestTest : public MainWindowTest {
 protected:
     // What one request led to.
@@ -49,12 +119,14 @@ protected:
         QString completion;
     };
 
-    RequestSim& UseRequestSim() {
+    // The simulator of the class (RequestSim or one derived from it) takes
+    // the driver's place.
+    template <typename Sim = RequestSim> Sim& UseRequestSim() {
         TrackerWrapper& wrapper = *Box().GetTrackerWrapper();
-        RequestSim* made = nullptr;
+        Sim* made = nullptr;
         EXPECT_TRUE(wrapper.ReplaceDriver(
             [&](TrackerLLCallBack* callback) {
-                made = new RequestSim(callback, false);
+                made = new Sim(callback, false);
                 return made;
             },
             wrapper.GetTrackerType()));
