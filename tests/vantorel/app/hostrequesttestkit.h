@@ -101,6 +101,28 @@ public:
             return true;
         });
     }
+    bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
+                    QStringList& messages) override {
+        return Run(
+            QStringLiteral("SetWeather(%1,%2,%3)").arg(temperature).arg(pressure).arg(humidity),
+            [&] { return SimLowLevel::SetWeather(temperature, pressure, humidity, messages); });
+    }
+    // The weather source reads these (Celsius, mmHg, percent) unless
+    // weatherReadable is cleared.
+    bool weatherReadable = true;
+    double airTemperature = 20.0;
+    double airPressure = 760.0;
+    double airHumidity = 40.0;
+    bool ReadWeatherSourceStatus(double& temperature, double& pressure, double& humidity,
+                                 QString& source) override {
+        if (!weatherReadable)
+            return false;
+        temperature = airTemperature;
+        pressure = airPressure;
+        humidity = airHumidity;
+        source = QStringLiteral("Test Weather");
+        return true;
+    }
     bool ReadPartTemperature(double& value) override {
         return Run(QStringLiteral("ReadPartTemperature()"), [&] {
             value = partTemperature;
