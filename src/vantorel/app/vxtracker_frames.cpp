@@ -72,8 +72,8 @@ bool VXTracker::SendMeasuredFrame(VXInstBase*, Transform& frame, float* radial, 
         packet.name = m_targetName + suffix;
     else
         packet.name = QStringLiteral("%1_%2").arg(m_targetName, suffix);
-    NamesFromDialog();
-    packet.collection = m_collectionName;
+    VantorelDlgLink* dialog = VantorelApp::MainDialog();
+    packet.collection = dialog ? dialog->GetCollectionName() : m_collectionName;
     packet.transform = frame;
     packet.radialOffset = radial ? *radial : 0.0f;
     packet.planarOffset = planar ? *planar : 0.0f;

@@ -2,10 +2,12 @@
 // The host's requests driven from the host emulator while the program runs
 // on a simulator that logs the driver commands, can be made busy and can
 // hold a measurement open until the test lets it go.
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/notificationobject.h"
 #include "mainwindowtestkit.h"
+#include "vantorel/app/signoncodes.h"
 
 #include <QTimer>
 
@@ -38,6 +40,28 @@ public:
         return names;
     }
 };
+
+// The first host code served whose tracker type is no total station and
+// whose traits pass the test; -1 for none.
+inline int HostCodeWhere(const std::function<bool(const TrackerTypeTraits&)>& test) {
+    for (int code = 0; code < 1000; ++code) {
+        const SignOnDecision decision = DecodeSignOnCode(code);
+        if (decision.refusal == SignOnRefusal::None && IsTrackerType(decision.trackerType) &&
+            !TrackerTraits(decision.trackerType).totalStation &&
+            test(TrackerTraits(decision.trackerType)))
+            return code;
+    }
+    return -1;
+}
+
+// The 16 numbers of a transform, row by row, as the host emulator reads them.
+inline QString TransformText(const Transform& transform) {
+    QStringList numbers;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            numbers << QString::number(transform.GetElement(row, column), 'g', 17);
+    return QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']');
+}
 
 // The request simulator that also logs the calls of the host's text
 // commands and state requests, and answers the queries the plain simulator

@@ -108,8 +108,8 @@ TEST_F(FrameTest, AMeasuredFrameIsNamedAfterTheTargetAndItsSuffix) {
         Transform frame(5.0, 0.0, 0.0, 1.0, 2.0, 3.0);
         float radial = 0.0f;
         QStringList notes = {QStringLiteral("RMS Error 0.1 mm")};
-        ASSERT_TRUE(Tracker().SendMeasuredFrame(&Tracker(), frame, &radial, &radial,
-                                                Tr("_offset"), notes, 0, 0, 0));
+        ASSERT_TRUE(Tracker().SendMeasuredFrame(&Tracker(), frame, &radial, &radial, Tr("_offset"),
+                                                notes, 0, 0, 0));
         ASSERT_TRUE(Tracker().SendMeasuredFrame(&Tracker(), frame, &radial, &radial, QString(),
                                                 notes, 0, 1, 0));
         ASSERT_TRUE(PumpUntil([&] { return Frames().size() == 2; }));
@@ -149,15 +149,11 @@ TEST_F(FrameTest, AnOnlineFaceOffsetTakesTheMeasuredBaseFrame) {
         logging.faces = 1;
         logging.lockedFace = 1;
         const Transform offset(0.0, 0.0, 90.0, 1.0, 2.0, 3.0);
-        QStringList numbers;
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 4; ++column)
-                numbers << QString::number(offset.GetElement(row, column), 'g', 17);
         const Outcome outcome =
             Request(QStringLiteral("VXIPMPSetOffsetFrame probeName=\"Probe A\" faceId=1 "
                                    "online=true profileName=\"%1\" offsetName=\"On\" "
-                                   "offsetFrame=[%2]")
-                        .arg(Tr("6D Discrete Measurement"), numbers.join(QLatin1Char(','))),
+                                   "offsetFrame=%2")
+                        .arg(Tr("6D Discrete Measurement"), TransformText(offset)),
                     true);
         EXPECT_EQ(outcome.completion, QStringLiteral("ProcessCompleted 2"));
         EXPECT_TRUE(outcome.commands.contains(QStringLiteral("MeasureDiscretePt")));

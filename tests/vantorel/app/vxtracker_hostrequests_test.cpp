@@ -389,15 +389,6 @@ TEST(ProfileStorePath, OnlyAFileNamedMspIsAProfileFile) {
 
 namespace {
 
-// The 16 numbers of a transform, row by row, as the host emulator reads them.
-QString TransformText(const Transform& transform) {
-    QStringList numbers;
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            numbers << QString::number(transform.GetElement(row, column), 'g', 17);
-    return QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']');
-}
-
 // A 6D probe in the simulator's library, with faces of the ids given.
 void AddProbe(StateSim& sim, const QString& name, std::initializer_list<int> faces) {
     Reflector probe;

@@ -334,3 +334,45 @@ TEST(MinAngleFilter, TheFormsOfTheCommandGiveAngleAndDistance) {
         EXPECT_DOUBLE_EQ(distance, row.distance);
     }
 }
+
+TEST_F(TextCommandTest, OutdoorModeAndTheHoldButtonFollowTheTrackerType) {
+    for (const bool outdoor : {true, false}) {
+        SCOPED_TRACE(outdoor);
+        const int code = HostCodeWhere(
+            [outdoor](const TrackerTypeTraits& t) { return t.outdoorMode == outdoor; });
+        ASSERT_GE(code, 0);
+        RunProgram({.hostCode = code}, [&](CVantorelDlg&) {
+            UseRequestSim<StateSim>();
+            // In toolbar mode the attributes follow the change.
+            Units::toolBarModeOn = true;
+            const qsizetype attributes =
+                host->Sent(QStringLiteral("VXIRCAttributesTracker")).size();
+            const Outcome on = Command(QStringLiteral("Outdoor Mode On"));
+            EXPECT_EQ(on.completion, QStringLiteral("ProcessCompleted 2"));
+            EXPECT_EQ(on.commands, outdoor ? QStringList{QStringLiteral("SetStationaryMeasMode")}
+                                           : QStringList());
+            EXPECT_EQ(host->Sent(QStringLiteral("VXIRCAttributesTracker")).size() > attributes,
+                      outdoor);
+            Units::toolBarModeOn = false;
+        });
+    }
+    for (const bool icon : {true, false}) {
+        SCOPED_TRACE(icon);
+        const int code = HostCodeWhere([icon](const TrackerTypeTraits& t) {
+            return t.holdPositionCommandShowsLockIcon == icon;
+        });
+        ASSERT_GE(code, 0);
+        RunProgram({.hostCode = code}, [&](CVantorelDlg& dialog) {
+            UseRequestSim<StateSim>();
+            const int before = dialog.GetControlIcon(CVantorelDlg::IDC_LOCK);
+            const Outcome off = Command(QStringLiteral("HoldPositionNoBeamLock Off"));
+            EXPECT_EQ(off.completion, QStringLiteral("ProcessCompleted 2"));
+            EXPECT_EQ(off.commands, QStringList{QStringLiteral("ToggleHoldPositionNoBeamLock")});
+            EXPECT_TRUE(Tracker().GetHoldPositionOff());
+            EXPECT_EQ(dialog.GetControlIcon(CVantorelDlg::IDC_LOCK), icon ? 257 : before);
+            Command(QStringLiteral("HoldPositionNoBeamLock On"));
+            EXPECT_FALSE(Tracker().GetHoldPositionOff());
+            EXPECT_EQ(dialog.GetControlIcon(CVantorelDlg::IDC_LOCK), icon ? 256 : before);
+        });
+    }
+}
