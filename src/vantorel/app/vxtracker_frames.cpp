@@ -204,10 +204,12 @@ bool VXTracker::MeasureRawFrameFrom6DProbe(Transform& frame) {
     m_captureRawFrame = true;
     UlvoProgress progress(Tr("Measuring Raw Frame From 6D Probe"));
     progress.Start(Tr("Measuring Raw Frame From 6D Probe..."));
-    // A measurement of its own: no completion goes to the host.
+    // A measurement of its own: no completion goes to the host. The wait
+    // ends with the measurement too: once it has ended no frame can come.
     bool stop = false;
     MeasureIteration(1, stop);
-    while (m_captureRawFrame && !progress.StopNow)
+    TkrUserBox* box = VantorelApp::TrackerService();
+    while (m_captureRawFrame && !progress.StopNow && box && box->IsMeasuring())
         Delay(kRawFrameStep, 1);
     progress.Kill();
     if (m_captureRawFrame) {

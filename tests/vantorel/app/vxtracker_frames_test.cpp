@@ -124,7 +124,7 @@ TEST_F(FrameTest, AMeasuredFrameIsNamedAfterTheTargetAndItsSuffix) {
 
 TEST_F(FrameTest, ARawFrameFromThe6DProbeIsCapturedAndNotSent) {
     RunProgram({}, [&](CVantorelDlg&) {
-        UseRequestSim<StateSim>();
+        StateSim& logging = UseRequestSim<StateSim>();
         UseSixDProbe();
         Transform frame;
         ASSERT_TRUE(Tracker().MeasureRawFrameFrom6DProbe(frame));
@@ -132,6 +132,16 @@ TEST_F(FrameTest, ARawFrameFromThe6DProbeIsCapturedAndNotSent) {
         // The frame went to the caller, named after the active target.
         EXPECT_TRUE(MeasuredFrames().isEmpty());
         EXPECT_EQ(Tracker().GetTargetName(), QStringLiteral("Probe A Target"));
+        // A measurement that fails brings no frame, and the wait ends.
+        logging.refused.insert(QStringLiteral("MeasureDiscretePt"));
+        EXPECT_FALSE(Tracker().MeasureRawFrameFrom6DProbe(frame));
+        logging.refused.clear();
+        // A profile that is no 6D frame measurement measures nothing.
+        QString reply;
+        ASSERT_TRUE(Tracker().SetMeasProfileByName(Tr("Single Pt. To VX"), reply));
+        logging.commands.clear();
+        EXPECT_FALSE(Tracker().MeasureRawFrameFrom6DProbe(frame));
+        EXPECT_TRUE(logging.commands.isEmpty());
         // The profile editors' dialogs are not part of this build.
         Transform transform;
         double distance = 0.0;

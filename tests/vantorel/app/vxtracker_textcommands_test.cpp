@@ -5,6 +5,7 @@
 #include "hostrequesttestkit.h"
 #include "kestrane/base/units.h"
 #include "kestrane/model/mprofile.h"
+#include "kestrane/model/msinglept.h"
 #include "kestrane/model/mspatialscan.h"
 #include "ulvo/ulvolang.h"
 
@@ -375,4 +376,27 @@ TEST_F(TextCommandTest, OutdoorModeAndTheHoldButtonFollowTheTrackerType) {
             EXPECT_EQ(dialog.GetControlIcon(CVantorelDlg::IDC_LOCK), icon ? 256 : before);
         });
     }
+}
+
+TEST_F(TextCommandTest, ProfileCommandsChangeTheAutoMeasurementAndTheStore) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim<StateSim>();
+        const QString single = Tr("Single Pt. To VX");
+        EXPECT_EQ(Command(QStringLiteral("Set Auto Meas %1").arg(single)).completion,
+                  QStringLiteral("ProcessCompleted 2"));
+        const QString acquisition = Store().profiles[Store().FindProfile(single)]->GetAc()->name;
+        EXPECT_EQ(Tracker().GetAutoMeasAcquisition().name,
+                  QStringLiteral("VX Point Request ") + acquisition);
+        // A profile without a single-point acquisition is refused.
+        EXPECT_EQ(
+            Command(QStringLiteral("Set Auto Meas %1").arg(Tr("Spatial Scan To VX"))).completion,
+            QStringLiteral("ProcessCompleted 3"));
+
+        const QString scan = Tr("Spatial Scan To VX");
+        EXPECT_EQ(Command(QStringLiteral("Delete Measurement Profile %1").arg(scan)).completion,
+                  QStringLiteral("ProcessCompleted 2"));
+        EXPECT_LT(Store().FindProfile(scan), 0);
+        EXPECT_EQ(Command(QStringLiteral("Delete Measurement Profile %1").arg(scan)).completion,
+                  QStringLiteral("ProcessCompleted 3"));
+    });
 }
