@@ -291,7 +291,8 @@ public:
     void OnVXIPImage(CObject* packet) override;
     void OnMPSetOffsetFrame(CObject* packet) override;
     // A path the host may have the profile store written to or read from:
-    // a file whose name ends in ".msp" (any case).
+    // a file whose name ends in ".msp" (any case), neither a folder nor a
+    // link.
     static bool IsProfileStorePath(const QString& mappedPath);
     // Measures one frame with the active 6D target under a progress window;
     // false when the setup is no 6D discrete frame measurement or the

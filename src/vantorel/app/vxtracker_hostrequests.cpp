@@ -68,7 +68,8 @@ constexpr double kBusyWait = 5.0;
 
 bool VXTracker::IsProfileStorePath(const QString& mappedPath) {
     const QFileInfo file(mappedPath);
-    if (file.isDir())
+    // A link named like a profile file would let the archive land elsewhere.
+    if (file.isDir() || file.isSymLink())
         return false;
     return file.fileName().endsWith(QStringLiteral(".msp"), Qt::CaseInsensitive);
 }

@@ -383,6 +383,11 @@ TEST(ProfileStorePath, OnlyAFileNamedMspIsAProfileFile) {
     EXPECT_FALSE(VXTracker::IsProfileStorePath(dir.path() + QStringLiteral("/a.msp.txt")));
     EXPECT_FALSE(VXTracker::IsProfileStorePath(dir.path() + QStringLiteral("/a.mspx")));
     EXPECT_FALSE(VXTracker::IsProfileStorePath(dir.path() + QStringLiteral("/folder.msp")));
+    QFile target(dir.path() + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.close();
+    ASSERT_TRUE(target.link(dir.path() + QStringLiteral("/link.msp")));
+    EXPECT_FALSE(VXTracker::IsProfileStorePath(dir.path() + QStringLiteral("/link.msp")));
     EXPECT_FALSE(VXTracker::IsProfileStorePath(dir.path() + QStringLiteral("/")));
     EXPECT_FALSE(VXTracker::IsProfileStorePath(QString()));
 }
