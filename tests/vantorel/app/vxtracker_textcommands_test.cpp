@@ -7,6 +7,7 @@
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mspatialscan.h"
+#include "kestrane/model/mtarget.h"
 #include "ulvo/ulvolang.h"
 
 #include <QDateTime>
@@ -398,5 +399,48 @@ TEST_F(TextCommandTest, ProfileCommandsChangeTheAutoMeasurementAndTheStore) {
         EXPECT_LT(Store().FindProfile(scan), 0);
         EXPECT_EQ(Command(QStringLiteral("Delete Measurement Profile %1").arg(scan)).completion,
                   QStringLiteral("ProcessCompleted 3"));
+    });
+}
+
+TEST_F(TextCommandTest, RemoteHomesAreAddedShownAndDeletedByName) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        StateSim& logging = UseRequestSim<StateSim>();
+        const Outcome added = Command(QStringLiteral("Add Remote Home R1"));
+        EXPECT_EQ(added.completion, QStringLiteral("ProcessCompleted 2"));
+        EXPECT_TRUE(added.commands.contains(QStringLiteral("MeasureDiscretePt")));
+        EXPECT_EQ(Box().GetActiveRemoteName(), QStringLiteral("R1"));
+        EXPECT_EQ(dialog.GetDlgItemText(CVantorelDlg::IDC_REMOTE), Tr("Remote: %1").arg("R1"));
+
+        EXPECT_EQ(Command(QStringLiteral("Go To Remote Home Nowhere")).completion,
+                  QStringLiteral("ProcessCompleted 3"));
+        EXPECT_EQ(Command(QStringLiteral("Delete Remote Home R1")).completion,
+                  QStringLiteral("ProcessCompleted 2"));
+        EXPECT_EQ(dialog.GetDlgItemText(CVantorelDlg::IDC_REMOTE),
+                  Tr("Remote: %1").arg(Tr("None Set")));
+
+        // Without a distance to take nothing is measured.
+        logging.simStatus->validDistance = false;
+        const Outcome refused = Command(QStringLiteral("Add Remote Home R2"));
+        EXPECT_EQ(refused.completion, QStringLiteral("ProcessCompleted 3"));
+        EXPECT_FALSE(refused.commands.contains(QStringLiteral("MeasureDiscretePt")));
+    });
+}
+
+TEST_F(TextCommandTest, SetTargMakesTheNamedTargetActive) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim<StateSim>();
+        // A name the host can write without quoting.
+        ASSERT_GE(Store().targets.GetSize(), 1);
+        MTarget plain(*Store().targets[0]);
+        plain.name = QStringLiteral("Plain Target");
+        plain.active = false;
+        Store().AddTarget(plain);
+        const QString name = plain.name;
+        EXPECT_EQ(Command(QStringLiteral("Set Targ %1").arg(name)).completion,
+                  QStringLiteral("ProcessCompleted 2"));
+        EXPECT_EQ(Store().GetActiveTargetName(), name);
+        EXPECT_EQ(Command(QStringLiteral("Set Targ No Such Target")).completion,
+                  QStringLiteral("ProcessCompleted 3"));
+        EXPECT_EQ(Store().GetActiveTargetName(), name);
     });
 }
