@@ -265,6 +265,11 @@ struct TrackerTypeTraits {
     // The host's request for the update stream lets the tracker update the
     // host while no measurement runs, instead of starting a watch.
     bool updatesHostWhenIdleOnRequest = false;
+    // Frame updates to the host go without the 6D probe model's fields.
+    bool frameUpdatesOmitProbeModel = false;
+    // The host's text commands for the outdoor mode act; other types
+    // accept them without acting.
+    bool outdoorMode = false;
 
     // ---- The program's host toolbar ----
     // The capability flags of the toolbar attributes; what they mean is the
@@ -296,6 +301,8 @@ struct TrackerTypeTraits {
     bool lockIsActiveSeek = false;
     // The hold-position menu items redraw the lock button.
     bool holdPositionShowsLockIcon = false;
+    // The host's hold-position text commands redraw the lock button.
+    bool holdPositionCommandShowsLockIcon = false;
     // The host's point request samples on the controller once its parameters
     // are edited.
     bool pointRequestSamplesOnController = false;
@@ -621,6 +628,12 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     for (const TrackerType type :
          {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403, kTypeLmfAT500})
         table[type].holdPositionShowsLockIcon = true;
+    for (const TrackerType type :
+         {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403})
+        table[type].holdPositionCommandShowsLockIcon = true;
+    table[kTypeApi].frameUpdatesOmitProbeModel = true;
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403})
+        table[type].outdoorMode = true;
     for (TrackerTypeTraits& row : table)
         row.pointRequestSamplesOnController = row.totalStation;
     for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402, kTypeLmfAT9x0,

@@ -54,6 +54,8 @@ public:
     bool MeasureLevel();
     bool RestartTracker();
     bool TwoFaceOpCheck();
+    // The start-up's tracker start, as the host's "Start" command asks it.
+    bool StartTrackerForHost() { return StartTracker(false); }
 
     // ---- The main window's menu ----
     // Runs the menu command; false for an id the menu does not have.

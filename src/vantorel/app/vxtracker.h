@@ -5,6 +5,7 @@
 // measured points and holds the program's part of the settings archive. The
 // application creates exactly one and keeps it for the program's life.
 #include "ulvo/hostlink/vxinstbase.h"
+#include "ulvo/transform.h"
 #include "ulvo/vector.h"
 #include "vantorel/app/vantorelapplink.h"
 
@@ -20,6 +21,8 @@ class TkrData;
 class TkrProcessEndState;
 class WeatherMan;
 class MSinglePt;
+class Reflector;
+class VXIPMPSetOffsetFrame;
 class VXIPAutoMeasProximity;
 class VXIPMeasurement;
 class VXIRCActionTracker;
@@ -276,6 +279,49 @@ public:
     // Cartesian point.
     static Vector HostPositionToXYZ(const Vector& position);
 
+    // ---- Profile, frame, unit and weather requests; 6D frames; text commands ----
+    void OnSaveLoadProfiles(CObject* packet) override;
+    void OnGetMeasProfileList(CObject* packet) override;
+    void OnSetUnits(CObject* packet) override;
+    void OnGetAirTemperature(CObject* packet) override;
+    void OnReadPartTemperature(CObject* packet) override;
+    void OnSetWeather(CObject* packet) override;
+    void OnGetBeamStatus(CObject* packet) override;
+    void OnWRTLChannel(CObject* packet) override;
+    void OnGetEstimatedScanTime(CObject* packet) override;
+    void OnVXIPImage(CObject* packet) override;
+    void OnMPSetOffsetFrame(CObject* packet) override;
+    // A path the host may have the profile store written to or read from:
+    // a file whose name ends in ".msp" (any case), neither a folder nor a
+    // link.
+    static bool IsProfileStorePath(const QString& mappedPath);
+    // Measures one frame with the active 6D target under a progress window;
+    // false when the setup is no 6D discrete frame measurement or the
+    // operator cancels.
+    bool MeasureRawFrameFrom6DProbe(Transform& frame);
+    // The active target is 6D and the acquisition discrete; with
+    // frameOperation the operation sends frames or frame updates.
+    bool Check6DFrameMeasSetup(bool showMessages, bool frameOperation);
+    // The dialogs profile editors open on frames are not part of this
+    // build: logged, false.
+    bool PopOffsetFrameDlg(Transform& frame, Transform& transform, double& distance, QString& name);
+    bool PopProbeFaceOffsetFrameDlg();
+    // The host's text command; completes the request and answers whether
+    // the command's operation succeeded.
+    void OnMPCommandString(CObject* packet) override;
+    bool RunMPCommand(const QString& command);
+    double GetCommandTimeOut() const { return m_commandTimeOut; }
+    void SetCommandTimeOut(double seconds) { m_commandTimeOut = seconds; }
+    bool GetCommandRetry() const { return m_commandRetry; }
+    void SetCommandRetry(bool on) { m_commandRetry = on; }
+    double GetCommandRetryWait() const { return m_commandRetryWait; }
+    void SetCommandRetryWait(double seconds) { m_commandRetryWait = seconds; }
+    // The angle (degrees) and distance (metres) of a "Min Angle Filter"
+    // command; -420 and -42 for a command without that form or with a
+    // negative value.
+    static void MinAngleFilterParameters(const QString& command, double& angle, double& distance);
+    void LogMPCommandRetry(const QString& command, bool succeeded);
+
 protected:
     // Logs once per operation that it is not part of this build.
     static void NotInThisBuild(const char* operation);
@@ -373,6 +419,27 @@ private:
     // The circle search of the dynamic beam recovery.
     bool RecoverBeamOnCircle(std::array<Vector, 6>& vectors);
     std::unique_ptr<TkrData> m_latestObservation;
+
+    // ---- Profile, frame, unit and weather requests; 6D frames; text commands ----
+    // The frame update itself, without the capture and pending checks.
+    bool SendFrameUpdatePacket(const Transform& frame, const float* radial, const float* planar,
+                               bool blast, bool description);
+    // Whether the measurement that runs polls only.
+    bool PollingOperationRunning() const;
+    // The online part of a face offset: the raw frame measured on the
+    // locked face; false after its refusal went to the host.
+    bool MeasureOnlineRawFrame(const VXIPMPSetOffsetFrame& request, Reflector& probe,
+                               Transform& raw);
+    void OffsetFrameFailed(const QString& line);
+    bool m_captureRawFrame = false;
+    bool m_captureBaseFrame = false;
+    bool m_frameUpdatePending = false;
+    bool m_lastDataIs6D = false;
+    Transform m_rawFrame;
+    Transform m_baseFrame;
+    double m_commandTimeOut = 5.0;
+    bool m_commandRetry = false;
+    double m_commandRetryWait = 2.0;
 
     // ---- The host's toolbar ----
     // The targets, profiles and the settings of the toolbar profiles.

@@ -249,22 +249,6 @@ void VXTracker::OnMPConfigureAndMeasure(CObject* packet) {
 
 // ---- Operations of the host link that come later ---------------------------------------
 
-bool VXTracker::SendFrameUpdate(VXInstBase*, Transform&, float*, float*, bool, bool) {
-    NotInThisBuild("Sending frame updates to the host");
-    return false;
-}
-
-bool VXTracker::SendMeasuredFrame(VXInstBase*, Transform&, float*, float*, const QString&,
-                                  QStringList&, int, int, int) {
-    NotInThisBuild("Sending measured frames to the host");
-    return false;
-}
-
-bool VXTracker::SendFrameScan(VXInstBase*, TransformArray&, DoubleArray&, float*, float*, bool) {
-    NotInThisBuild("Sending frame scans to the host");
-    return false;
-}
-
 void VXTracker::SendUnsolicitedMeasurementNotification(bool) {
     NotInThisBuild("The host toolbar's measurement notices");
 }

@@ -44,13 +44,6 @@ constexpr float kNoTargetOffset = 0.75f;
 constexpr int kRecoverOnCircle = 0;
 constexpr int kPointAtCircle = 1;
 
-bool PollingOperationRuns(TkrUserBox& box, MeasProfileWrapper& store) {
-    if (!box.IsMeasuring())
-        return false;
-    std::unique_ptr<MOperation> operation(store.GetCurrentOperation());
-    return operation && operation->PollOnly();
-}
-
 } // namespace
 
 Vector VXTracker::HostPositionToXYZ(const Vector& position) {
@@ -72,13 +65,6 @@ int VXTracker::PointCompletion(bool measured, double ppm) const {
     if (!measured)
         return 3;
     return std::abs(ppm) > m_autoMeas->ppmTolerance.GetValue() ? 4 : 2;
-}
-
-void VXTracker::StoreTkrData(TkrData& sample) {
-    if (m_latestObservation)
-        *m_latestObservation = sample;
-    else
-        m_latestObservation.reset(sample.MakeNewCopy());
 }
 
 // ---- Single points ----------------------------------------------------------------------
@@ -300,7 +286,7 @@ void VXTracker::OnUpdateRequest(CObject* packet) {
         }
         ActiveTargetOffsets(radial, planar, 0.0f);
         if (box->IsMeasuring()) {
-            if (!PollingOperationRuns(*box, *store) || !m_latestObservation)
+            if (!PollingOperationRunning() || !m_latestObservation)
                 return;
             position = m_latestObservation->GetVXdhvInches();
             SendUpdatePoint(position, true, &radial, &planar, false, false);
@@ -327,7 +313,7 @@ void VXTracker::On6DStreamUpdates(CObject* packet) {
     MeasProfileWrapper* store = ProfileStore();
     if (!request || !box || !store || request->requestCode != kStartSixDStream || !box->ValidDist())
         return;
-    if (PollingOperationRuns(*box, *store)) {
+    if (PollingOperationRunning()) {
         if (!m_latestObservation)
             return;
         Transform frame = m_latestObservation->MakeTransform();

@@ -2,10 +2,12 @@
 // The host's requests driven from the host emulator while the program runs
 // on a simulator that logs the driver commands, can be made busy and can
 // hold a measurement open until the test lets it go.
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/notificationobject.h"
 #include "mainwindowtestkit.h"
+#include "vantorel/app/signoncodes.h"
 
 #include <QTimer>
 
@@ -39,6 +41,120 @@ public:
     }
 };
 
+// The first host code served whose tracker type is no total station and
+// whose traits pass the test; -1 for none.
+inline int HostCodeWhere(const std::function<bool(const TrackerTypeTraits&)>& test) {
+    for (int code = 0; code < 1000; ++code) {
+        const SignOnDecision decision = DecodeSignOnCode(code);
+        if (decision.refusal == SignOnRefusal::None && IsTrackerType(decision.trackerType) &&
+            !TrackerTraits(decision.trackerType).totalStation &&
+            test(TrackerTraits(decision.trackerType)))
+            return code;
+    }
+    return -1;
+}
+
+// The 16 numbers of a transform, row by row, as the host emulator reads them.
+inline QString TransformText(const Transform& transform) {
+    QStringList numbers;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            numbers << QString::number(transform.GetElement(row, column), 'g', 17);
+    return QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+// The request simulator that also logs the calls of the host's text
+// commands and state requests, and answers the queries the plain simulator
+// has no answer for from fields a test sets.
+class StateSim : public RequestSim {
+public:
+    StateSim(TrackerLLCallBack* callback, bool totalStation) : RequestSim(callback, totalStation) {}
+
+    bool robotProgramActive = false;
+    // The face query: answered only with multiFace.
+    bool multiFace = false;
+    long faces = 0;
+    long lockedFace = 0;
+    QString faceText;
+    int channel = 11;
+    double partTemperature = 20.0;
+
+    bool ToggleMotors(unsigned char on) override {
+        return Run(QStringLiteral("ToggleMotors(%1)").arg(on),
+                   [&] { return SimLowLevel::ToggleMotors(on); });
+    }
+    bool Jog(const Vector& delta, bool relative, bool second, bool report, bool fourth) override {
+        return Run(QStringLiteral("Jog(%1)").arg(Text(delta)),
+                   [&] { return SimLowLevel::Jog(delta, relative, second, report, fourth); });
+    }
+    bool TrackerSleep(const QDateTime& until) override {
+        return Run(QStringLiteral("TrackerSleep(%1)").arg(until.toString(Qt::ISODate)),
+                   [] { return true; });
+    }
+    bool IsRobotProgActive() override {
+        return Run(QStringLiteral("IsRobotProgActive()"), [&] { return robotProgramActive; });
+    }
+    bool SelectTkrCompensation(const QString& name) override {
+        return Run(QStringLiteral("SelectTkrCompensation(%1)").arg(name), [] { return true; });
+    }
+    bool GetTMACMultiFaceNumFacesAndLockedFaceIndex(long& count, long& locked,
+                                                    QString& text) override {
+        return Run(QStringLiteral("GetTMACMultiFaceNumFacesAndLockedFaceIndex()"), [&] {
+            count = faces;
+            locked = lockedFace;
+            text = faceText;
+            return multiFace;
+        });
+    }
+    bool GetWRTLStatusAndChannel(bool& status, int& current) override {
+        return Run(QStringLiteral("GetWRTLStatusAndChannel()"), [&] {
+            status = true;
+            current = channel;
+            return true;
+        });
+    }
+    bool SetWRTLChannel(int value) override {
+        return Run(QStringLiteral("SetWRTLChannel(%1)").arg(value), [&] {
+            channel = value;
+            return true;
+        });
+    }
+    bool GetExtraScanData(QString name, double& seconds) override {
+        return Run(QStringLiteral("GetExtraScanData(%1)").arg(name), [&] {
+            seconds = 12.5;
+            return true;
+        });
+    }
+    bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
+                    QStringList& messages) override {
+        return Run(
+            QStringLiteral("SetWeather(%1,%2,%3)").arg(temperature).arg(pressure).arg(humidity),
+            [&] { return SimLowLevel::SetWeather(temperature, pressure, humidity, messages); });
+    }
+    // The weather source reads these (Celsius, mmHg, percent) unless
+    // weatherReadable is cleared.
+    bool weatherReadable = true;
+    double airTemperature = 20.0;
+    double airPressure = 760.0;
+    double airHumidity = 40.0;
+    bool ReadWeatherSourceStatus(double& temperature, double& pressure, double& humidity,
+                                 QString& source) override {
+        if (!weatherReadable)
+            return false;
+        temperature = airTemperature;
+        pressure = airPressure;
+        humidity = airHumidity;
+        source = QStringLiteral("Test Weather");
+        return true;
+    }
+    bool ReadPartTemperature(double& value) override {
+        return Run(QStringLiteral("ReadPartTemperature()"), [&] {
+            value = partTemperature;
+            return true;
+        });
+    }
+};
+
 class HostRequestTest : public MainWindowTest {
 protected:
     // What one request led to.
@@ -49,12 +165,14 @@ protected:
         QString completion;
     };
 
-    RequestSim& UseRequestSim() {
+    // The simulator of the class (RequestSim or one derived from it) takes
+    // the driver's place.
+    template <typename Sim = RequestSim> Sim& UseRequestSim() {
         TrackerWrapper& wrapper = *Box().GetTrackerWrapper();
-        RequestSim* made = nullptr;
+        Sim* made = nullptr;
         EXPECT_TRUE(wrapper.ReplaceDriver(
             [&](TrackerLLCallBack* callback) {
-                made = new RequestSim(callback, false);
+                made = new Sim(callback, false);
                 return made;
             },
             wrapper.GetTrackerType()));
