@@ -249,6 +249,9 @@ struct TrackerTypeTraits {
     // The host's request for the update stream lets the tracker update the
     // host while no measurement runs, instead of starting a watch.
     bool updatesHostWhenIdleOnRequest = false;
+    // A position found along a host vector is measured there by the
+    // tracker's go-and-measure when the facade's settings ask for it.
+    bool goAndMeasuresAlongVectors = false;
 
     // ---- The program's host toolbar ----
     // The capability flags of the toolbar attributes; what they mean is the
@@ -557,6 +560,8 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     for (const TrackerType type :
          {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403})
         table[type].updatesHostWhenIdleOnRequest = true;
+    for (const TrackerType type : {kTypeATS, kTypeATSL})
+        table[type].goAndMeasuresAlongVectors = true;
     for (const TrackerType type : {kTypeApiDeviceOnlyA, kTypeActiveSeek, kTypeApiDeviceOnlyB})
         table[type].adds6DProfilesOnReflectorReload = true;
 
