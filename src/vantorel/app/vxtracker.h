@@ -524,6 +524,12 @@ private:
     struct PerimeterScan;
     struct SviSettings;
     void RunPerimeterScan(const PerimeterScan& scan);
+    // Reports the line under the scan's title and ends the request with 3.
+    void FailPerimeterScan(const PerimeterScan& scan, const QString& line);
+    // Makes the profile current and parses the scan's set; false (failed)
+    // when either does not succeed.
+    bool TakeParameterSet(const QString& profile, const PerimeterScan& scan,
+                          NamedParameterSet& set);
     // The template profile of the scan kind and operation; -1 (reported)
     // when the store has none.
     int FindTemplateProfile(const QString& acquisition, bool sendPoints, const QString& title);

@@ -1,7 +1,6 @@
 // Scans within boundaries the host gives: a template scan profile takes the
 // boundary (or the host's selected perimeters) in a copy of its acquisition
 // and measures with it, or a profile keeps the perimeters for later.
-#include "framework/log.h"
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/core/tkruserbox.h"
@@ -129,6 +128,26 @@ void VXTracker::ApplyPerimeters(MAcquisition& acquisition, const PerimeterScan& 
     first.lineToLineDistance = set.lineToLine;
 }
 
+void VXTracker::FailPerimeterScan(const PerimeterScan& scan, const QString& line) {
+    SendInstReport(scan.title, QString(), {line});
+    OnMeasurementDone(3);
+}
+
+bool VXTracker::TakeParameterSet(const QString& profile, const PerimeterScan& scan,
+                                 NamedParameterSet& set) {
+    QString reply;
+    if (!SetMeasProfileByName(profile, reply)) {
+        FailPerimeterScan(scan, reply);
+        return false;
+    }
+    if (VantorelApp::TrackerService()->IsTotalStation() ||
+        NamedParameterSet::Parse(scan.parameterSet, set))
+        return true;
+    FailPerimeterScan(scan, NamedParameterSet::IsLineScan(scan.parameterSet) ? ShortSetMessage()
+                                                                             : AreaSetMessage());
+    return false;
+}
+
 void VXTracker::RunPerimeterScan(const PerimeterScan& scan) {
     TkrUserBox* box = VantorelApp::TrackerService();
     MeasProfileWrapper* store = ProfileStore();
@@ -136,10 +155,7 @@ void VXTracker::RunPerimeterScan(const PerimeterScan& scan) {
         OnMeasurementDone(3);
         return;
     }
-    const auto fail = [&](const QString& line) {
-        SendInstReport(scan.title, QString(), {line});
-        OnMeasurementDone(3);
-    };
+    const auto fail = [&](const QString& line) { FailPerimeterScan(scan, line); };
     if (box->IsBusy())
         Delay(kBusyWaitSeconds, 1);
     if (box->IsBusy()) {
@@ -186,17 +202,9 @@ void VXTracker::RunPerimeterScan(const PerimeterScan& scan) {
         OnMeasurementDone(3);
         return;
     }
-    QString reply;
-    if (!SetMeasProfileByName(store->profiles[index]->name, reply)) {
-        fail(reply);
-        return;
-    }
     NamedParameterSet set;
-    if (!totalStation && !NamedParameterSet::Parse(scan.parameterSet, set)) {
-        fail(NamedParameterSet::IsLineScan(scan.parameterSet) ? ShortSetMessage()
-                                                              : AreaSetMessage());
+    if (!TakeParameterSet(store->profiles[index]->name, scan, set))
         return;
-    }
     MProfile& profile = *store->profiles[index];
     const std::unique_ptr<MAcquisition> own(profile.GetAc()->MakeNewCopy());
     const std::unique_ptr<MAcquisition> modified(profile.GetAc()->MakeNewCopy());
@@ -251,15 +259,16 @@ void VXTracker::ScanWithinPerimeters(const VXIPRequestPerimeters& request) {
 void VXTracker::EditScanPerimeters(const VXIPRequestPerimeters& request) {
     TkrUserBox* box = VantorelApp::TrackerService();
     MeasProfileWrapper* store = ProfileStore();
-    const QString title = Tr(kEditFailed);
-    const auto fail = [&](const QString& line) {
-        SendInstReport(title, QString(), {line});
-        OnMeasurementDone(3);
-    };
+    PerimeterScan scan;
+    scan.title = Tr(kEditFailed);
+    scan.selected = true;
+    scan.perimeters = SelectedPerimeters(request);
+    const auto fail = [&](const QString& line) { FailPerimeterScan(scan, line); };
     if (!box || !store || request.perimeters.empty()) {
         fail(Tr("No Perimeters are selected"));
         return;
     }
+    scan.parameterSet = request.perimeters.front().name;
     const QString& name = request.profileName;
     const bool exists = store->FindProfile(name) >= 0;
     if (request.create && exists) {
@@ -270,11 +279,6 @@ void VXTracker::EditScanPerimeters(const VXIPRequestPerimeters& request) {
         fail(Tr("Profile does not exist"));
         return;
     }
-    PerimeterScan scan;
-    scan.title = title;
-    scan.parameterSet = request.perimeters.front().name;
-    scan.selected = true;
-    scan.perimeters = SelectedPerimeters(request);
     const bool totalStation = box->IsTotalStation();
     const QString kind = scan.Kind(totalStation);
     if (kind.isEmpty()) {
@@ -283,7 +287,7 @@ void VXTracker::EditScanPerimeters(const VXIPRequestPerimeters& request) {
     }
     if (request.create) {
         const int index = FindTemplateProfile(
-            kind, totalStation || NamedParameterSet::SendsPoints(scan.parameterSet), title);
+            kind, totalStation || NamedParameterSet::SendsPoints(scan.parameterSet), scan.title);
         if (index < 0) {
             OnMeasurementDone(3);
             return;
@@ -298,17 +302,9 @@ void VXTracker::EditScanPerimeters(const VXIPRequestPerimeters& request) {
         profile.SetAc(*acquisition);
         store->AddProfile(profile);
     }
-    QString reply;
-    if (!SetMeasProfileByName(name, reply)) {
-        fail(reply);
-        return;
-    }
     NamedParameterSet set;
-    if (!totalStation && !NamedParameterSet::Parse(scan.parameterSet, set)) {
-        fail(NamedParameterSet::IsLineScan(scan.parameterSet) ? ShortSetMessage()
-                                                              : AreaSetMessage());
+    if (!TakeParameterSet(name, scan, set))
         return;
-    }
     MAcquisition& acquisition = *store->profiles[store->FindProfile(name)]->GetAc();
     ApplyPerimeters(acquisition, scan, set);
     const int stored = store->FindAcquisition(acquisition.name);

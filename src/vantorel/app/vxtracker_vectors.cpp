@@ -1,7 +1,6 @@
 // Measurement along host vectors: the tracker is pointed along each vector
 // until it finds where a surface meets it, and the position found (or a
 // point measured there) goes to the host with its distance from the vector.
-#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/base/tkrprocessendstate.h"
