@@ -99,6 +99,21 @@ TEST_F(PerimeterScanTest, AScanWithinAPerimeterIsRefusedForItsReason) {
             EXPECT_EQ(Tracker().GetCollectionName(), QStringLiteral("C"));
             EXPECT_EQ(Tracker().GetGroupName(), QStringLiteral("G"));
         }
+        // Perimeters the host sends unasked, without a profile, are a scan
+        // within them under the first one's set and names.
+        MakeActiveReflectorASurface(false);
+        const qsizetype before = host->Sent(QStringLiteral("VXIPMeasurementDone")).size();
+        QString error;
+        EXPECT_TRUE(
+            host->sim->Send(QStringLiteral("VXIPRequestPerimeters perimeters=[{\"name\":\"mmP5\","
+                                           "\"collection\":\"C2\",\"group\":\"G2\",\"points\":%1}]")
+                                .arg(kTriangle),
+                            &error))
+            << error.toStdString();
+        EXPECT_EQ(UnsolicitedCompletion(before), 3);
+        EXPECT_EQ(LastReport(), QStringList{QStringLiteral("Current Target is not a Surface")});
+        EXPECT_EQ(Tracker().GetCollectionName(), QStringLiteral("C2"));
+        EXPECT_EQ(Tracker().GetGroupName(), QStringLiteral("G2"));
     });
 }
 
