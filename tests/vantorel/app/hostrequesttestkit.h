@@ -2,14 +2,29 @@
 // The host's requests driven from the host emulator while the program runs
 // on a simulator that logs the driver commands, can be made busy and can
 // hold a measurement open until the test lets it go.
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/notificationobject.h"
 #include "mainwindowtestkit.h"
+#include "vantorel/app/signoncodes.h"
 
 #include <QTimer>
 
 namespace apptest {
+
+// The first host code served whose tracker type, no total station, has
+// traits that pass the test; -1 when none has.
+inline int HostCodeWhere(const std::function<bool(const TrackerTypeTraits&)>& test) {
+    for (int code = 0; code < 1000; ++code) {
+        const SignOnDecision decision = DecodeSignOnCode(code);
+        if (decision.refusal == SignOnRefusal::None && IsTrackerType(decision.trackerType) &&
+            !TrackerTraits(decision.trackerType).totalStation &&
+            test(TrackerTraits(decision.trackerType)))
+            return code;
+    }
+    return -1;
+}
 
 class RequestSim : public WindowSim {
 public:

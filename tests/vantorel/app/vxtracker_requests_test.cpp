@@ -29,18 +29,6 @@ struct RequestCase {
 
 const QStringList kNone;
 
-// The first host code served whose tracker type's traits pass the test.
-int HostCodeWhere(const std::function<bool(const TrackerTypeTraits&)>& test) {
-    for (int code = 0; code < 1000; ++code) {
-        const SignOnDecision decision = DecodeSignOnCode(code);
-        if (decision.refusal == SignOnRefusal::None && IsTrackerType(decision.trackerType) &&
-            !TrackerTraits(decision.trackerType).totalStation &&
-            test(TrackerTraits(decision.trackerType)))
-            return code;
-    }
-    return -1;
-}
-
 void Idle(RequestSim&) {}
 
 // A batch of two points, G_b::t1 at (1, 2, 3) and G_b::t2 at (4, 5, 6).

@@ -21,6 +21,7 @@ public:
     using PathSim::PathSim;
     bool hasSettings = false;
     double rejection = 0.0;
+    bool goAndMeasure = false;
     bool GetScanParameters(double& deviation, double& threshold, double& tolerance, bool& flag,
                            double& seconds) override {
         if (!hasSettings)
@@ -28,7 +29,7 @@ public:
         deviation = 0.1 * Units::InchesToLocal;
         threshold = 0.001 * Units::InchesToLocal;
         tolerance = rejection;
-        flag = false;
+        flag = goAndMeasure;
         seconds = 0.5;
         return true;
     }
@@ -273,6 +274,39 @@ TEST_F(VectorTest, ABatchCompletesByHowManyOfItsVectorsWereMeasured) {
         for (double distance : distances)
             EXPECT_LE(distance, 0.001);
     });
+}
+
+TEST_F(VectorTest, TheTrackerTypeDecidesWhetherAFoundPositionIsMeasuredThere) {
+    for (const bool measuresThere : {true, false}) {
+        SCOPED_TRACE(measuresThere);
+        const int code = HostCodeWhere([measuresThere](const TrackerTypeTraits& t) {
+            return t.goAndMeasuresAlongVectors == measuresThere;
+        });
+        ASSERT_GE(code, 0);
+        RunProgram({.hostCode = code}, [&](CVantorelDlg&) {
+            VectorSim& sim = UseVectorSim();
+            sim.hasSettings = true;
+            sim.rejection = 5.0 * Units::InchesToLocal;
+            sim.goAndMeasure = true;
+            const Outcome outcome =
+                Measure(QStringLiteral("VXIPMeasBatchOfVectors vectors=[%1]")
+                            .arg(BatchItem(QStringLiteral("v1"), kHitPoint, kHitDirection)));
+            EXPECT_EQ(outcome.completion, QStringLiteral("MeasurementDone 2"));
+            EXPECT_EQ(sim.CommandNames().contains(QStringLiteral("RuvavGoAndMeasure")),
+                      measuresThere);
+            const QList<QJsonObject> points = host->Sent(QStringLiteral("VXIPMeasurement"));
+            ASSERT_EQ(points.size(), 1);
+            QStringList notes;
+            for (const QJsonValue& note : points[0].value(QStringLiteral("notes")).toArray())
+                notes << note.toString();
+            const QString measurement = measuresThere ? QStringLiteral(", Fast Measurement")
+                                                      : QStringLiteral(", DRO for Measurement");
+            EXPECT_TRUE(notes.join('|').contains(measurement)) << notes.join('|').toStdString();
+            // The position found is the point; a point measured there keeps
+            // within the rejection tolerance.
+            EXPECT_LE(NotedDistances().first(), measuresThere ? 5.0 : 0.001);
+        });
+    }
 }
 
 } // namespace
