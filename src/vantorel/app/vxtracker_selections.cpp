@@ -207,14 +207,19 @@ void VXTracker::OnVXIPRequestPoints(CObject* packet) {
         if (box)
             box->UpdateLinesInOVC(acquisition->scanPolyLines);
     } else if (TakeAwaiting(Awaiting::PatchPoints)) {
-        auto* patches = DynamicDowncast<MPatchScan>(acquisition);
-        if (!patches)
-            return;
-        patches->scanRegions.AddPatchRegionsFromSelectedPts(reply->points, toWorking,
-                                                            patches->patchSize.GetValue(),
-                                                            patches->patchAngle.GetValue());
-        if (box)
-            box->UpdatePatchScanRegionsInOVC(patches->scanRegions);
+        // Both patch scans keep the patch's size and angle.
+        const auto addPatches = [&](auto* patches) {
+            if (!patches)
+                return false;
+            patches->scanRegions.AddPatchRegionsFromSelectedPts(reply->points, toWorking,
+                                                                patches->patchSize.GetValue(),
+                                                                patches->patchAngle.GetValue());
+            if (box)
+                box->UpdatePatchScanRegionsInOVC(patches->scanRegions);
+            return true;
+        };
+        if (!addPatches(DynamicDowncast<MPatchScan>(acquisition)))
+            addPatches(DynamicDowncast<MPatchScanL>(acquisition));
     }
 }
 

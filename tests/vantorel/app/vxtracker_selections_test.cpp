@@ -126,9 +126,9 @@ Counts Of(const MAcquisition& acquisition) {
 class SelectionsTest : public MainWindowTest {
 protected:
     // A patch scan becomes the acquisition the store edits.
-    MAcquisition& EditPatchScan() {
+    MAcquisition& EditPatchScan(const MAcquisition& scan = MPatchScan()) {
         MeasProfileWrapper& store = Store();
-        store.AddAcquisition(MPatchScan());
+        store.AddAcquisition(scan);
         store.currentAcquisitionIndex = store.acquisitions.GetSize() - 1;
         return *store.acquisitions[store.currentAcquisitionIndex];
     }
@@ -226,6 +226,23 @@ TEST_F(SelectionsTest, PerimetersAwaitedBothWaysFillTheAreasOnly) {
         const int last = edited.scanRegions.GetRegionCount() - 1;
         EXPECT_TRUE(edited.scanRegions.GetRegion(last - 1).GetPerimeter(0).perimeterFlag);
         EXPECT_FALSE(edited.scanRegions.GetRegion(last).GetPerimeter(0).perimeterFlag);
+    });
+}
+
+TEST_F(SelectionsTest, PatchPointsMakeOnePatchPerPointInEitherPatchScan) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        MPatchScan filtered;
+        MPatchScanL plain;
+        for (const MAcquisition* scan :
+             {static_cast<MAcquisition*>(&filtered), static_cast<MAcquisition*>(&plain)}) {
+            SCOPED_TRACE(scan->GetRuntimeClass()->ClassName().toStdString());
+            MAcquisition& edited = EditPatchScan(*scan);
+            Tracker().SetAwaiting(Awaiting::PatchPoints, true);
+            Deliver(Tracker(), Reply::Points);
+            EXPECT_EQ(edited.scanRegions.GetRegionCount(), 3);
+            EXPECT_TRUE(edited.scanRegions.HasSavedPatchPts());
+            EXPECT_FALSE(Tracker().IsAwaiting(Awaiting::PatchPoints));
+        }
     });
 }
 
