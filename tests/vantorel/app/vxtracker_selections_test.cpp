@@ -246,8 +246,53 @@ TEST_F(SelectionsTest, PatchPointsMakeOnePatchPerPointInEitherPatchScan) {
     });
 }
 
-TEST_F(SelectionsTest, ThePlaneTheHostPicksComesBackToTheCaller) {
+TEST_F(SelectionsTest, EachSelectionAsksTheHostAndTakesItsAnswer) {
+    struct Case {
+        const char* what;
+        std::function<bool()> select;
+        QString request;
+        int objectType; // -1: the request has none
+        QString title;
+        QString message;
+        QString answer;
+    };
+    VXIPGeomFrame frame;
+    VXIPGeomPlane plane;
+    const QString points = QStringLiteral("VXIPRequestPoints points=[[100,0,0],[100,10,0]]");
+    const QString perimeters = QStringLiteral(
+        "VXIPRequestPerimeters perimeters=[{\"name\":\"p\",\"points\":[[100,0,0],[100,10,0],"
+        "[100,10,10]]}]");
+    const QString objects = QStringLiteral("VXIPRequestObject");
+    const QString multiple = QStringLiteral("VXIPRequestMultipleObjects");
+    const QString selectingPoints = QStringLiteral("Selecting Points From VX");
+    const QString selectingPerimeters = QStringLiteral("Selecting Perimeters From VX");
+    const QList<Case> cases = {
+        {"frame", [&] { return Tracker().SelectFrameFromVX(frame); }, objects, 0,
+         "Selecting Frame From VX", "Selecting Frame...",
+         "VXIPGeomFrame name=\"Probe A\" transform=[1,0,0,5,0,1,0,6,0,0,1,7,0,0,0,1]"},
+        {"plane", [&] { return Tracker().SelectPlaneFromVX(plane); }, objects, 1,
+         "Selecting Plane From VX", "Selecting Plane...",
+         "VXIPGeomPlane name=\"Datum A\" frame=[1,0,0,5,0,1,0,6,0,0,1,7,0,0,0,1]"},
+        {"planes", [] { return Tracker().SelectPlanesFromVX(); }, multiple, 1,
+         "Selecting Planes From VX", "Selecting Planes...", "VXIPRequestMultipleObjects"},
+        {"cylinders", [] { return Tracker().SelectCylindersFromVX(); }, multiple, 3,
+         "Selecting Cylinders From VX", "Selecting Cylinders...", "VXIPRequestMultipleObjects"},
+        {"spheres", [] { return Tracker().SelectSpheresFromVX(); }, multiple, 5,
+         "Selecting Spheres From VX", "Selecting Spheres...", "VXIPRequestMultipleObjects"},
+        {"perimeters", [] { return Tracker().SelectPerimetersFromVX(); }, "VXIPRequestPerimeters",
+         -1, selectingPerimeters, "Selecting Perimeters...", perimeters},
+        {"perimeters as lines", [] { return Tracker().SelectPerimetersAsLinesFromVX(); },
+         "VXIPRequestPerimeters", -1, selectingPerimeters, "Selecting Perimeters...", perimeters},
+        {"perimeter points", [] { return Tracker().SelectPerimeterPointsFromVX(); },
+         "VXIPRequestPoints", -1, selectingPoints, "Selecting Points to Add a Perimeter...",
+         points},
+        {"poly-line points", [] { return Tracker().SelectPolyLinePointsFromVX(); },
+         "VXIPRequestPoints", -1, selectingPoints, "Selecting Points to Add a PolyLine...", points},
+        {"patch points", [] { return Tracker().SelectPatchPointsFromVX(); }, "VXIPRequestPoints",
+         -1, selectingPoints, "Selecting Point(s) to Add Patch(es)...", points},
+    };
     RunProgram({}, [&](CVantorelDlg&) {
+        MAcquisition& edited = EditPatchScan();
         // The window's title and message, read while it waits.
         QPointer<Dialog> window;
         QString title;
@@ -261,23 +306,32 @@ TEST_F(SelectionsTest, ThePlaneTheHostPicksComesBackToTheCaller) {
                 message = window->GetDlgItemText(UlvoProgress::IDC_MESSAGE);
             }
         };
-        QString error;
-        ASSERT_TRUE(host->sim->SetAnswer(QStringLiteral("VXIPRequestObject"),
-                                         QStringLiteral("VXIPGeomPlane name=\"Datum A\" "
-                                                        "frame=[1,0,0,5,0,1,0,6,0,0,1,7,0,0,0,1]"),
-                                         &error))
-            << error.toStdString();
-        VXIPGeomPlane plane;
-        EXPECT_TRUE(Tracker().SelectPlaneFromVX(plane));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            QString error;
+            ASSERT_TRUE(host->sim->SetAnswer(c.request, c.answer, &error)) << error.toStdString();
+            const qsizetype asked = host->Sent(c.request).size();
+            title.clear();
+            message.clear();
+            EXPECT_TRUE(c.select());
+            EXPECT_EQ(AwaitedNow(), QSet<int>());
+            const QList<QJsonObject> requests = host->Sent(c.request);
+            ASSERT_EQ(requests.size(), asked + 1);
+            if (c.objectType >= 0) {
+                EXPECT_EQ(requests.last().value(QStringLiteral("objectType")).toInt(),
+                          c.objectType);
+            }
+            EXPECT_EQ(title, c.title);
+            EXPECT_EQ(message, c.message);
+        }
+        EXPECT_EQ(frame.name, QStringLiteral("Probe A"));
+        EXPECT_EQ(frame.transform.GetElement(0, 3), 5.0);
         EXPECT_EQ(plane.name, QStringLiteral("Datum A"));
         EXPECT_EQ(Tracker().GetHostPlane().name, QStringLiteral("Datum A"));
-        EXPECT_FALSE(Tracker().IsAwaiting(Awaiting::Plane));
-        const QList<QJsonObject> requests = host->Sent(QStringLiteral("VXIPRequestObject"));
-        ASSERT_EQ(requests.size(), 1);
-        EXPECT_EQ(requests[0].value(QStringLiteral("objectType")).toInt(), 1);
-        EXPECT_EQ(requests[0].value(QStringLiteral("number")).toInt(), 1);
-        EXPECT_EQ(title, QStringLiteral("Selecting Plane From VX"));
-        EXPECT_EQ(message, QStringLiteral("Selecting Plane..."));
+        EXPECT_EQ(host->Sent(objects).first().value(QStringLiteral("number")).toInt(), 1);
+        // Perimeters as regions and as lines, perimeter points, a line of
+        // points and two patches.
+        EXPECT_EQ(Of(edited), (Counts{1 + 1 + 2, 1 + 1, 0}));
     });
 }
 
