@@ -117,6 +117,23 @@ TEST_F(PerimeterScanTest, AScanWithinAPerimeterIsRefusedForItsReason) {
     });
 }
 
+TEST_F(PerimeterScanTest, ABusyTrackerIsGivenFiveSecondsThenTheScanIsRefused) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim().busy = true;
+        VirtualClock clock(100);
+        clock.onTick = [this](quint32) { host->sim->SendHeartbeat(); };
+        const quint32 start = clock.Now();
+        const int number = SendRequest(
+            QStringLiteral("VXIPMPScanWithinPerimeter parameterSet=\"mmP5\" boundary=%1")
+                .arg(kTriangle));
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(number).isEmpty(); }, 600.0));
+        EXPECT_EQ(CompletionOf(number), QStringLiteral("MeasurementDone 3"));
+        EXPECT_EQ(LastReport(), QStringList{QStringLiteral("Instrument is busy")});
+        EXPECT_GE(clock.Now() - start, 5000u);
+        EXPECT_LT(clock.Now() - start, 60000u);
+    });
+}
+
 TEST_F(PerimeterScanTest, TheHostsPerimetersForAProfileMakeAndEditIt) {
     const QString perimeters =
         QStringLiteral("perimeters=[{\"name\":\"mmP5GSW2\",\"collection\":\"C\",\"group\":\"G\","
