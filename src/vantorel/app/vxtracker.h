@@ -510,6 +510,7 @@ private:
                             const QString& message);
     // The acquisition the profile store is editing; null without one.
     MAcquisition* EditedAcquisition();
+    // The host's perimeters as the scan shapes take them.
     static QList<SelectedPerimeter> SelectedPerimeters(const VXIPRequestPerimeters& reply);
     // Clears the flag; true when it was set.
     bool TakeAwaiting(Awaiting kind);
