@@ -348,6 +348,8 @@ public:
     virtual bool PopProbeManagement();
     virtual bool IsRunningProbeManagement();
     virtual bool Spare21();
+    // The line scanner's own measurement; no driver here has one.
+    virtual bool MeasureLineScannerScan();
 
     // ---- Services of the base ------------------------------------------
 
@@ -571,6 +573,10 @@ public:
     QString controllerSamplingInputParams;
     QString controllerSamplingOutputParams;
     double ControllerSamplingRMSErr = 0.0;
+    // Set by a scan process before it starts the driver's scan, with the
+    // scan's point counter cleared; not archived.
+    bool scanMeasuring = false;
+    int scanPointCount = 0;
 
 protected:
     TrackerLLCallBack* callback = nullptr;

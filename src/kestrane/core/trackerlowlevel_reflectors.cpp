@@ -47,3 +47,7 @@ bool TrackerLowLevel::IsRunningProbeManagement() {
 bool TrackerLowLevel::Spare21() {
     return true;
 }
+
+bool TrackerLowLevel::MeasureLineScannerScan() {
+    return false;
+}

@@ -167,6 +167,19 @@ struct TrackerTypeTraits {
     bool remoteNeedsNoBaseline = false;
     // The start shows the manual weather values.
     bool showsManualWeatherValues = true;
+    // Scans buffer as the instrument batches: a spatial scan hands on every
+    // batch, a cloud buffer ages 3 s, a temporal scan follows its rate from
+    // 100 Hz.
+    bool scanBuffersFollowDevice = false;
+    // A spatial scan's buffer is sized from its increment in thousandths of
+    // an inch and ages 250 ms.
+    bool spatialScanBufferInInches = false;
+    // Half a second of events before a scan handles a beam loss ...
+    bool waitsBeforeScanBeamLoss = true;
+    // ... and a tenth after it.
+    bool settlesAfterScanBeamLoss = true;
+    // A scan's fitted plane empties the buffer bar and waits half a second.
+    bool clearsBufferBarAfterPlane = false;
 
     // ---- The alarms' decisions ----
     bool checksControllerBattery = false;
@@ -294,6 +307,7 @@ namespace trackertraits {
 inline constexpr TrackerTypeTraits kApi{
     .levelComp = LevelComp::VirtualLevel,
     .postInit = PostInitStep::HomeIfAsked,
+    .waitsBeforeScanBeamLoss = false,
 };
 inline constexpr TrackerTypeTraits kApiDeviceOnly{
     .levelComp = LevelComp::VirtualLevel,
@@ -302,6 +316,9 @@ inline constexpr TrackerTypeTraits kApiDeviceOnly{
     .recoversByFlags = true,
     .keepsTrackerRunningOnPause = true,
     .resumesOnReflectorType3 = true,
+    .scanBuffersFollowDevice = true,
+    .waitsBeforeScanBeamLoss = false,
+    .clearsBufferBarAfterPlane = true,
     .sendsWholeCloudBatches = true,
 };
 inline constexpr TrackerTypeTraits kEmSconAT40x{
@@ -361,6 +378,9 @@ inline constexpr TrackerTypeTraits kHostDriven{
     .stopsTrackerAtBeamBreak = true,
     .pointStepSkipsCompletionWait = true,
     .showsManualWeatherValues = false,
+    .spatialScanBufferInInches = true,
+    .waitsBeforeScanBeamLoss = false,
+    .settlesAfterScanBeamLoss = false,
 };
 
 // One row per tracker type, in type order, before the profile store's traits.
@@ -415,7 +435,8 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kRows{{
     {.levelComp = LevelComp::VirtualLevel,
      .recoversByFlags = true,
      .keepsTrackerRunningOnPause = true,
-     .resumesOnReflectorType3 = true},
+     .resumesOnReflectorType3 = true,
+     .clearsBufferBarAfterPlane = true},
     // 11 Active Seek
     [] {
         TrackerTypeTraits row = kHostDriven;

@@ -722,6 +722,7 @@ QList<Operation> Operations() {
         True("PopProbeManagement", [](Driver& d) { return d.PopProbeManagement(); }),
         False("IsRunningProbeManagement", [](Driver& d) { return d.IsRunningProbeManagement(); }),
         True("Spare21", [](Driver& d) { return d.Spare21(); }),
+        False("MeasureLineScannerScan", [](Driver& d) { return d.MeasureLineScannerScan(); }),
     };
 }
 

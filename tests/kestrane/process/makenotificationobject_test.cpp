@@ -133,9 +133,9 @@ TEST(MakeNotificationObjectTest, ModesZeroToTwentyGiveTheirRegisteredClassAndOth
 }
 
 TEST(MakeNotificationObjectTest, AnUnregisteredModeGivesNullAgain) {
-    MLineScan acquisition;
+    MCrossSection acquisition;
     if (NotificationObjectFactory::IsRegistered(acquisition.GetAcmode()))
-        GTEST_SKIP() << "a process class runs line scans";
+        GTEST_SKIP() << "a process class runs cross sections";
     {
         TestRegistrations registrations;
         const std::unique_ptr<NotificationObject> process(MakeNotificationObject(acquisition));

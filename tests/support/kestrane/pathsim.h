@@ -6,8 +6,13 @@
 // RMS the test scripts, and it drives to a target and measures there in one
 // command.
 #include "framework/clock.h"
+#include "framework/waits.h"
+#include "kestrane/base/devicescanparams.h"
+#include "kestrane/base/perimeterscanparams.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/core/tkrstatus.h"
+#include "ostwick/scanpolylines.h"
+#include "ostwick/scanregions.h"
 #include "support/kestrane/commandloggingsim.h"
 #include "ulvo/vector.h"
 
@@ -130,6 +135,152 @@ public:
     }
 
     int ControllerSamplings() const { return m_samplings; }
+
+    // ---- Scans ----
+    // The streaming scans (spatial, temporal, custom and touch trigger) send
+    // where the reflector is on its path, in batches of scanBatchSize, one
+    // batch a pass of the event loop, until a stop (true) or an abort
+    // (false), as the simulator's own scans end.
+    int scanBatchSize = 40;
+    // The region scans run for this many answers of the scan-running query
+    // after a start; each answer first sends the next of scriptedBatches
+    // (Cartesian metres), one record a point.
+    int scanRunningPolls = 3;
+    QList<QList<Vector>> scriptedBatches;
+    // What the driver answers when asked to send its stored scan data.
+    bool storedDataSent = true;
+    // How often the scan-running queries were asked.
+    int runningQueries = 0;
+
+    bool MeasureSpatialScan(double spacing, double rate, int samples, int pointLimit,
+                            bool pauseAtBeamBreak) override {
+        return Run(Call("MeasureSpatialScan", spacing, rate, samples, pointLimit, pauseAtBeamBreak),
+                   [&] { return StreamPath(); });
+    }
+    bool MeasureTemporalScan(double rate, int samples, int pointLimit,
+                             bool pauseAtBeamBreak) override {
+        return Run(Call("MeasureTemporalScan", rate, samples, pointLimit, pauseAtBeamBreak),
+                   [&] { return StreamPath(); });
+    }
+    bool MeasureCustomTrigger(int clockSource, int activeLevel, int startStopSource,
+                              int clockTransmission, double minimalDelayMs,
+                              double internalFrequency, int packetRate, bool noBuffering) override {
+        return Run(Call("MeasureCustomTrigger", clockSource, activeLevel, startStopSource,
+                        clockTransmission, minimalDelayMs, internalFrequency, packetRate,
+                        noBuffering),
+                   [&] { return StreamPath(); });
+    }
+    bool MeasureTouchTrigger(int pointLimit) override {
+        return Run(Call("MeasureTouchTrigger", pointLimit), [&] { return StreamPath(); });
+    }
+
+    bool LoadCurrentScanRegions(ScanRegions& regions) override {
+        return Run(Call("LoadCurrentScanRegions", regions.GetRegionCount()), [] { return true; });
+    }
+    bool LoadCurrentScanLines(ScanPolyLines& lines) override {
+        return Run(Call("LoadCurrentScanLines", lines.GetPolyLinesCount()), [] { return true; });
+    }
+    bool MeasureAreaScan(int accuracy, int signalFilter, double aoiFilter, double minDistance,
+                         double maxDistance, bool sendCloud, bool separateClouds) override {
+        return Run(Call("MeasureAreaScan", accuracy, signalFilter, aoiFilter, minDistance,
+                        maxDistance, sendCloud, separateClouds),
+                   [&] { return StartRegionScan(); });
+    }
+    bool MeasureLineScan(int accuracy, double minDistance, double maxDistance, bool sendCloud,
+                         bool separateClouds) override {
+        return Run(
+            Call("MeasureLineScan", accuracy, minDistance, maxDistance, sendCloud, separateClouds),
+            [&] { return StartRegionScan(); });
+    }
+    bool MeasureRingScan(int accuracy, double minDistance, double maxDistance, bool sendCloud,
+                         double lineToLine, double pointToPoint, double refDistance,
+                         double maxZenith, double minZenith) override {
+        return Run(Call("MeasureRingScan", accuracy, minDistance, maxDistance, sendCloud,
+                        lineToLine, pointToPoint, refDistance, maxZenith, minZenith),
+                   [&] { return StartRegionScan(); });
+    }
+    bool MeasurePatchScan(int accuracy, int signalFilter, double aoiFilter, double minDistance,
+                          double maxDistance, bool sendCloud, bool separateClouds) override {
+        return Run(Call("MeasurePatchScan", accuracy, signalFilter, aoiFilter, minDistance,
+                        maxDistance, sendCloud, separateClouds),
+                   [&] { return StartRegionScan(); });
+    }
+    bool MeasureScanArea(const DeviceScanParams& p) override {
+        return Run(Call("MeasureScanArea", p.scanRate, p.minDistance, p.maxDistance,
+                        p.sendCloudPoints, p.separateClouds, p.resolution1, p.resolution2,
+                        p.scanType, p.memoryType, p.scanMode),
+                   [&] { return StartRegionScan(); });
+    }
+    bool MeasureScanRegions(const PerimeterScanParams& p) override {
+        return Run(Call("MeasureScanRegions", p.accuracy, p.lineLength, p.lineSpacing,
+                        p.pointSpacing, p.gridRotation, p.serpentine, p.showScanlines,
+                        p.breakGroupsByScanlines),
+                   [&] { return StartRegionScan(); });
+    }
+    bool SetScanOptionB() override { return RegionScanRunning(); }
+    bool SetScanOptionC() override { return RegionScanRunning(); }
+    bool SetScanOptionD() override { return RegionScanRunning(); }
+    bool SendStoredScanData() override {
+        return Run(QStringLiteral("SendStoredScanData()"), [&] { return storedDataSent; });
+    }
+    bool SendStoredScanDataAll() override {
+        return Run(QStringLiteral("SendStoredScanDataAll()"), [&] { return storedDataSent; });
+    }
+
+private:
+    // "Name(a,b,...)" with each argument as a number.
+    template <typename... Args> static QString Call(const char* name, const Args&... args) {
+        QStringList texts;
+        (texts << ... << QString::number(args));
+        return QStringLiteral("%1(%2)").arg(QLatin1String(name), texts.join(QLatin1Char(',')));
+    }
+    bool StreamPath() {
+        if (!simStatus->started || !simStatus->validDistance || !simStatus->tracking) {
+            AbortProcess();
+            return false;
+        }
+        dataReady.Clear();
+        Reflector active;
+        GetActiveReflector(active);
+        const quint32 start = Clock::GetTickCount();
+        for (;;) {
+            ProcessWaitingMessages();
+            if (abortFlag)
+                return false;
+            if (stopFlag)
+                return true;
+            const double stamp = quint32(Clock::GetTickCount() - start) / 1000.0;
+            for (int i = 0; i < scanBatchSize; ++i) {
+                Vector dhv = PathXYZ().XYZtoRTP();
+                if (noisyPath)
+                    AddObservationNoise(dhv, dhv);
+                dhv.x -= active.distanceOffset;
+                dataReady.AddPt(dhv, stamp);
+            }
+            OnDataReady();
+        }
+    }
+    bool StartRegionScan() {
+        m_pollsLeft = scanRunningPolls;
+        return true;
+    }
+    bool RegionScanRunning() {
+        ++runningQueries;
+        if (m_pollsLeft <= 0)
+            return false;
+        --m_pollsLeft;
+        if (!scriptedBatches.isEmpty()) {
+            const QList<Vector> batch = scriptedBatches.takeFirst();
+            dataReady.Clear();
+            for (const Vector& xyz : batch)
+                dataReady.AddPt(xyz.XYZtoRTP(), 0.0);
+            OnDataReady();
+        }
+        return true;
+    }
+
+    int m_pollsLeft = 0;
+    // ---- End of scans ----
 
 private:
     // One observation for the whole point, with the next scripted RMS.

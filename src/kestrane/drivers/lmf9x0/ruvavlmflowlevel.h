@@ -128,7 +128,10 @@ public:
     bool SelectTkrCompensation(const QString& name) override;
     bool DeselectActiveProbeTipByName(const QString& name) override;
 
-    // Measurement modes.
+    // Measurement modes. A discrete point is always the controller's own
+    // average: the tracker hands over one point, never its samples.
+    bool HasDiscreteMeasurementOnController() override;
+    bool CanOnlyDoDiscreteMeasurementOnController() override;
     bool MeasureDiscretePt(double rate, int count, bool onController) override;
     bool CanDoRuvavGoAndMeasure() override;
     bool RuvavGoAndMeasure(const Vector& xyz, double seconds, double value) override;

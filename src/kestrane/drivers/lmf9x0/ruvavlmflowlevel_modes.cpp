@@ -35,6 +35,14 @@ bool RuvavLMFLowLevel::TargetMovesSupported() {
            IsVersionAtLeast(lmfAssemblyVersion, kTargetMovesMajor, kTargetMovesMinor);
 }
 
+bool RuvavLMFLowLevel::HasDiscreteMeasurementOnController() {
+    return true;
+}
+
+bool RuvavLMFLowLevel::CanOnlyDoDiscreteMeasurementOnController() {
+    return true;
+}
+
 bool RuvavLMFLowLevel::MeasureDiscretePt(double rate, int count, bool) {
     if (!LmfGuardPasses())
         return false;

@@ -1,0 +1,92 @@
+#pragma once
+// The base of every process that measures many points in one acquisition.
+// The driver streams observations while the scan runs; they collect in the
+// process's own buffer and go to the result processor in batches, bounded by
+// a buffer size and a buffer age chosen for the processor's mode and the
+// tracker. The base also ends the scan on a point count or a closed loop,
+// runs the plane measurements an operation needs before the scan proper,
+// and handles beam loss, the operator's Done and the host's pause request.
+#include "kestrane/base/tkrdataset.h"
+#include "kestrane/process/acquisitionno.h"
+#include "ulvo/vector.h"
+
+#include <QtGlobal>
+
+class MultiPtNO : public AcquisitionNO {
+public:
+    // The stop triggers of the acquisition's "Stop Trigger" cell.
+    static constexpr int kStopOnPoints = 0;
+    static constexpr int kStopOnBeamBreak = 1;
+    static constexpr int kStopOnLoop = 2;
+
+    MultiPtNO() = default;
+    ~MultiPtNO() override = default;
+
+    bool PauseProcessAndWaitForMoveAndStable() override;
+    // Done hands the buffered records over; Abort drops them.
+    bool OnUserEnd(bool done) override;
+    void OnTrackerEvent(int event) override;
+    // Also raises the driver's scan flag and chooses size and age.
+    bool PrepareToMeasure() override;
+    // One batch from the driver: the plane steps, then the buffer, the
+    // point count, the loop and the send rule. The batch ends empty.
+    virtual bool ProcessData(TkrDataSet& batch, int stopTrigger, unsigned int pointCount);
+
+    int GetBufferSize() const { return m_bufferSize; }
+    qint64 GetBufferAge() const { return m_bufferAge; }
+    const TkrDataSet& GetBuffer() const { return m_buffer; }
+    // The send time every scan shares starts again with the next data.
+    static void ForgetLastSendTime() { s_lastSendKnown = false; }
+
+protected:
+    // The scan's "Stop Trigger"; -1 without an acquisition.
+    int StopTrigger() const;
+    // "Points": the first count cell of a spatial scan, the second of the others.
+    int ScanPoints() const;
+    // "Samples/Pt.": the other count cell.
+    int ScanSamplesPerPoint() const;
+    // "Increment" of a spatial scan, metres; 0 for other acquisitions.
+    double Increment() const;
+    bool ActiveReflectorIs6D() const;
+    // The driver ready for a new scan and the dialog showing "Measuring":
+    // the driver, fetched again after the processor has heard of it; null
+    // once the driver or the dialog has gone.
+    TrackerLowLevel* BeginDriverScan();
+    // Until paused (true) or the dialog has gone (false), pumping messages;
+    // the driver's data arrive meanwhile.
+    bool WaitWhileScanning();
+    // ProcessData with a dialog and the point not complete; a batch that
+    // arrives while paused is dropped.
+    bool ProcessUnlessPaused(TkrDataSet& batch, int stopTrigger, unsigned int pointCount);
+    // A resumed scan's dialog: "Pause [F4]", no status, and "Measure [F3]"
+    // enabled when the processor sends updates.
+    void ShowResumed();
+    // The buffer to the processor; dropped without one.
+    void SendBuffer();
+
+    TkrDataSet m_buffer;
+    int m_bufferSize = 1500;
+    qint64 m_bufferAge = 3000; // milliseconds; -1 no limit
+    Vector m_loopStart;        // inches
+    bool m_firstPoint = true;
+
+private:
+    // The planes an operation measures before the scan proper.
+    enum class Plane { Projection, Shift, First, Second, Third };
+
+    void ChooseBufferLimits();
+    // The plane being measured with this batch; false when none.
+    bool PlaneBeingMeasured(Plane& plane) const;
+    bool PlaneStep(TkrDataSet& batch, Plane plane);
+    bool AfterPlane(Plane plane, bool failed);
+    QString SixDPrompt(Plane plane, bool failed) const;
+    QString StableRestartPrompt(Plane plane, bool failed) const;
+    bool PointCountStep(unsigned int pointCount, quint32 now);
+    bool LoopStep(quint32 now);
+    // Age first, then size; showProgress moves the progress bar to the
+    // handed-over count after a send.
+    void SendRule(quint32 now, bool showProgress);
+
+    static quint32 s_lastSendTime;
+    static bool s_lastSendKnown;
+};
