@@ -2,7 +2,10 @@
 // The host's requests driven from the host emulator while the program runs
 // on a simulator that logs the driver commands, can be made busy and can
 // hold a measurement open until the test lets it go.
+#include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/trackertypes.h"
+#include "kestrane/model/mprofile.h"
+#include "kestrane/model/mtarget.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/notificationobject.h"
@@ -169,6 +172,34 @@ protected:
             action(*process->GetDialog());
         });
         m_watch->start();
+    }
+
+    // The active reflector measures surfaces without a reflector (or not).
+    static void MakeActiveReflectorASurface(bool surface) {
+        ReflectorWrapper* reflectors = Box().GetCurrentReflectors();
+        for (int i = 0; i < reflectors->GetCount(); ++i)
+            if (reflectors->GetAt(i)->isActive)
+                reflectors->GetAt(i)->reflectorType = surface ? 10 : 1;
+    }
+    // A profile of the acquisition and operation (the store takes copies
+    // and keeps the acquisition in its list too).
+    static void AddProfile(const QString& name, std::unique_ptr<MAcquisition> acquisition,
+                           std::unique_ptr<MOperation> operation) {
+        MProfile profile;
+        profile.name = name;
+        profile.AddPart(std::make_unique<MTarget>());
+        profile.AddPart(std::move(acquisition));
+        profile.AddPart(std::move(operation));
+        Store().AddAcquisition(*profile.GetAc());
+        Store().AddProfile(profile);
+    }
+    // Removes the profiles of the acquisition and operation types.
+    static void RemoveProfilesOfTypes(const QString& acquisition, const QString& operation) {
+        QStringList names;
+        QList<int> indices;
+        Store().FindProfilesByTypes(acquisition, operation, names, indices);
+        for (const QString& name : names)
+            Store().RemoveMeasureProfileByName(name);
     }
 
     RequestSim* sim = nullptr;

@@ -3,12 +3,8 @@
 // template, the perimeters the host names for a profile, and the wait for a
 // request that stays open.
 #include "hostrequesttestkit.h"
-#include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/model/mareascan.h"
-#include "kestrane/model/mlinescan.h"
-#include "kestrane/model/mprofile.h"
 #include "kestrane/model/msendops.h"
-#include "kestrane/model/mtarget.h"
 #include "support/virtualclock.h"
 
 using namespace apptest;
@@ -19,30 +15,6 @@ const QString kTriangle = QStringLiteral("[[100,0,0],[100,10,0],[100,10,10]]");
 
 class PerimeterScanTest : public HostRequestTest {
 protected:
-    // The active reflector measures surfaces (or not).
-    static void MakeActiveReflectorASurface(bool surface) {
-        ReflectorWrapper* reflectors = Box().GetCurrentReflectors();
-        for (int i = 0; i < reflectors->GetCount(); ++i)
-            if (reflectors->GetAt(i)->isActive)
-                reflectors->GetAt(i)->reflectorType = surface ? 10 : 1;
-    }
-    // The template profiles a scan within perimeters starts from.
-    static void AddTemplate(const QString& name, MAcquisition* acquisition, MOperation* operation) {
-        MProfile profile;
-        profile.name = name;
-        profile.AddPart(std::make_unique<MTarget>());
-        profile.AddPart(std::unique_ptr<MEntity>(acquisition));
-        profile.AddPart(std::unique_ptr<MEntity>(operation));
-        Store().AddAcquisition(*profile.GetAc());
-        Store().AddProfile(profile);
-    }
-    static void RemoveTemplates(const QString& acquisition, const QString& operation) {
-        QStringList names;
-        QList<int> indices;
-        Store().FindProfilesByTypes(acquisition, operation, names, indices);
-        for (const QString& name : names)
-            Store().RemoveMeasureProfileByName(name);
-    }
     // Waits for the completion the host did not number.
     int UnsolicitedCompletion(qsizetype before) {
         EXPECT_TRUE(PumpUntil(
@@ -76,8 +48,9 @@ TEST_F(PerimeterScanTest, AScanWithinAPerimeterIsRefusedForItsReason) {
     };
     RunProgram({}, [&](CVantorelDlg&) {
         UseRequestSim();
-        AddTemplate(QStringLiteral("Area Template"), new MAreaScan(), new MSendCloudPts());
-        RemoveTemplates(QStringLiteral("Line Scan"), QStringLiteral("Send Points"));
+        AddProfile(QStringLiteral("Area Template"), std::make_unique<MAreaScan>(),
+                   std::make_unique<MSendCloudPts>());
+        RemoveProfilesOfTypes(QStringLiteral("Line Scan"), QStringLiteral("Send Points"));
         QString reply;
         ASSERT_TRUE(Tracker().SetMeasProfileByName(QStringLiteral("Area Template"), reply));
         for (const Case& c : cases) {
@@ -155,7 +128,8 @@ TEST_F(PerimeterScanTest, TheHostsPerimetersForAProfileMakeAndEditIt) {
     };
     RunProgram({}, [&](CVantorelDlg&) {
         UseRequestSim();
-        AddTemplate(QStringLiteral("Area Template"), new MAreaScan(), new MSendCloudPts());
+        AddProfile(QStringLiteral("Area Template"), std::make_unique<MAreaScan>(),
+                   std::make_unique<MSendCloudPts>());
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             const qsizetype before = host->Sent(QStringLiteral("VXIPMeasurementDone")).size();
