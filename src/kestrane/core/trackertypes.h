@@ -270,6 +270,9 @@ struct TrackerTypeTraits {
     // The host's text commands for the outdoor mode act; other types
     // accept them without acting.
     bool outdoorMode = false;
+    // A position found along a host vector is measured there by the
+    // tracker's go-and-measure when the facade's settings ask for it.
+    bool goAndMeasuresAlongVectors = false;
 
     // ---- The program's host toolbar ----
     // The capability flags of the toolbar attributes; what they mean is the
@@ -590,6 +593,8 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     for (const TrackerType type :
          {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403})
         table[type].updatesHostWhenIdleOnRequest = true;
+    for (const TrackerType type : {kTypeATS, kTypeATSL})
+        table[type].goAndMeasuresAlongVectors = true;
     for (const TrackerType type : {kTypeApiDeviceOnlyA, kTypeActiveSeek, kTypeApiDeviceOnlyB})
         table[type].adds6DProfilesOnReflectorReload = true;
 

@@ -6,6 +6,6 @@ VEXLAR_IMPLEMENT_PACKET(VXIPRequestMultipleObjects, PacketKind::reply, VEXLAR_FI
                         VEXLAR_FIELD(objects))
 VEXLAR_IMPLEMENT_PACKET(VXIPRequestPoints, PacketKind::reply, VEXLAR_FIELD(points))
 VEXLAR_IMPLEMENT_ITEM(VXIPSelectedPerimeter, VEXLAR_FIELD(name), VEXLAR_FIELD(collection),
-                      VEXLAR_FIELD(group))
+                      VEXLAR_FIELD(group), VEXLAR_FIELD(points), VEXLAR_FIELD(closed))
 VEXLAR_IMPLEMENT_PACKET(VXIPRequestPerimeters, PacketKind::reply, VEXLAR_FIELD(perimeters),
                         VEXLAR_FIELD(profileName), VEXLAR_FIELD(create))

@@ -41,11 +41,14 @@ public:
     VectorArray points;
 };
 
-// One perimeter the host selected; its name is a named parameter set.
+// One perimeter the host selected; its name is a named parameter set. The
+// points are the working frame's, inches.
 struct VXIPSelectedPerimeter {
     QString name;
     QString collection;
     QString group;
+    VectorArray points;
+    bool closed = true;
 
     static const FieldTable& Fields();
 };

@@ -7,6 +7,7 @@
 #include "ulvo/hostlink/vxinstbase.h"
 #include "ulvo/transform.h"
 #include "ulvo/vector.h"
+#include "ulvo/vxipgeom.h"
 #include "vantorel/app/vantorelapplink.h"
 
 #include <QString>
@@ -20,11 +21,15 @@ class DMSLog;
 class TkrData;
 class TkrProcessEndState;
 class WeatherMan;
+class MAcquisition;
 class MSinglePt;
 class Reflector;
 class VXIPMPSetOffsetFrame;
 class VXIPAutoMeasProximity;
 class VXIPMeasurement;
+class VXIPRequestPerimeters;
+struct NamedParameterSet;
+struct SelectedPerimeter;
 class VXIRCActionTracker;
 class VXIRCAttributesTracker;
 class VXIRCStatusTracker;
@@ -321,6 +326,66 @@ public:
     // negative value.
     static void MinAngleFilterParameters(const QString& command, double& angle, double& distance);
     void LogMPCommandRetry(const QString& command, bool succeeded);
+    // ---- Selections from the host ----
+    // What the instrument awaits from the host, one flag per kind of
+    // selection; set by a select operation, cleared by its reply or by the
+    // operator's stop.
+    enum class Awaiting {
+        Frame,
+        Plane,
+        Line,
+        Cylinder,
+        Sphere,
+        MultipleObjects,
+        PerimeterPoints,
+        PerimetersAsAreas,
+        PolyLinePoints,
+        PerimetersAsLines,
+        PatchPoints,
+        Count
+    };
+    bool IsAwaiting(Awaiting kind) const { return m_awaiting[size_t(kind)]; }
+    void SetAwaiting(Awaiting kind, bool on) { m_awaiting[size_t(kind)] = on; }
+    // Each asks the host to pick, then waits under a progress window until
+    // the reply has come (true) or the operator stopped the window (false).
+    // The frame selection copies the host's frame to the caller.
+    bool SelectFrameFromVX(VXIPGeomFrame& frame);
+    bool SelectPlaneFromVX(VXIPGeomPlane& plane);
+    bool SelectPlanesFromVX();
+    bool SelectCylindersFromVX();
+    bool SelectSpheresFromVX();
+    bool SelectPerimetersFromVX();
+    bool SelectPerimetersAsLinesFromVX();
+    bool SelectPerimeterPointsFromVX();
+    bool SelectPolyLinePointsFromVX();
+    bool SelectPatchPointsFromVX();
+    // The latest objects the host returned.
+    const VXIPGeomFrame& GetHostFrame() const { return m_hostFrame; }
+    const VXIPGeomPlane& GetHostPlane() const { return m_hostPlane; }
+    const VXIPGeomLine& GetHostLine() const { return m_hostLine; }
+    const VXIPGeomCylinder& GetHostCylinder() const { return m_hostCylinder; }
+    const VXIPGeomSphere& GetHostSphere() const { return m_hostSphere; }
+    void OnRequestedObject(CObject* packet) override;
+    void OnRequestedMultipleObjects(CObject* packet) override;
+    void OnVXIPRequestPoints(CObject* packet) override;
+    void OnVXIPRequestPerimeters(CObject* packet) override;
+
+    // ---- Scans within perimeters and measurement along vectors ----
+    // How long a scan within perimeters waits for its request to complete.
+    static constexpr double kPendingWaitSeconds = 600.0;
+    void OnMPScanWithinPerimeter(CObject* packet) override;
+    // The host's selected perimeters as a command: a scan within them, or
+    // (naming a profile) the profile's perimeters edited.
+    void ScanWithinPerimeters(const VXIPRequestPerimeters& request);
+    void EditScanPerimeters(const VXIPRequestPerimeters& request);
+    // Waits, events flowing, while a host measurement request awaits its
+    // completion, at most kPendingWaitSeconds of the clock; a request still
+    // open then ends with 3.
+    void WaitForPendingRequest();
+    void OnMultiMeasVectorInput(CObject* packet) override;
+    // The items' points and directions are the instrument's Cartesian
+    // frame, inches.
+    void OnMeasBatchOfVectors(CObject* packet) override;
 
 protected:
     // Logs once per operation that it is not part of this build.
@@ -398,7 +463,19 @@ private:
     bool m_batchRunning = false;
 
     // ---- Pointing, ADM and update requests ----
-    struct MeasuredPoint;
+    // What the facade measured: the first face's (or averaged) point and the
+    // second face's, each with its value and rejected-sample count.
+    struct MeasuredPoint {
+        Vector xyz;
+        Vector dhv;
+        Vector backXyz;
+        Vector backDhv;
+        double value = 0.0;
+        // Stays negative when no second face was measured.
+        double backValue = -1.0;
+        int rejected = 0;
+        int backRejected = 0;
+    };
     // Sends the point the facade measured, with the sampling texts and the
     // active target's offsets; its distance and angles and its value come
     // back.
@@ -493,4 +570,45 @@ private:
     bool m_sendingCloud = false;
     float m_lastCloudRadial = 0.0f;
     float m_lastCloudPlanar = 0.0f;
+
+    // ---- Selections from the host ----
+    // Sends the request, then waits for the reply to clear the flag.
+    bool AwaitHostSelection(Awaiting kind, CObject& request, const QString& title,
+                            const QString& message);
+    // The acquisition the profile store is editing; null without one.
+    MAcquisition* EditedAcquisition();
+    // The host's perimeters as the scan shapes take them.
+    static QList<SelectedPerimeter> SelectedPerimeters(const VXIPRequestPerimeters& reply);
+    // Clears the flag; true when it was set.
+    bool TakeAwaiting(Awaiting kind);
+    std::array<bool, size_t(Awaiting::Count)> m_awaiting{};
+    VXIPGeomFrame m_hostFrame;
+    VXIPGeomPlane m_hostPlane;
+    VXIPGeomLine m_hostLine;
+    VXIPGeomCylinder m_hostCylinder;
+    VXIPGeomSphere m_hostSphere;
+
+    // ---- Scans within perimeters and measurement along vectors ----
+    struct PerimeterScan;
+    struct SviSettings;
+    void RunPerimeterScan(const PerimeterScan& scan);
+    // Reports the line under the scan's title and ends the request with 3.
+    void FailPerimeterScan(const PerimeterScan& scan, const QString& line);
+    // Makes the profile current and parses the scan's set; false (failed)
+    // when either does not succeed.
+    bool TakeParameterSet(const QString& profile, const PerimeterScan& scan,
+                          NamedParameterSet& set);
+    // The template profile of the scan kind and operation; -1 (reported)
+    // when the store has none.
+    int FindTemplateProfile(const QString& acquisition, bool sendPoints, const QString& title);
+    // Puts the boundary or the perimeters into the acquisition with the
+    // set's spacing and widths.
+    void ApplyPerimeters(MAcquisition& acquisition, const PerimeterScan& scan,
+                         const NamedParameterSet& set);
+    SviSettings ReadSviSettings();
+    // Sends the position found on the vector as the measurement, or
+    // measures there; false when the measurement failed, or (rejected set,
+    // reported) when it lies outside the rejection tolerance.
+    bool MeasureFoundPosition(const Vector& found, const Vector& base, const Vector& direction,
+                              const SviSettings& settings, bool batch, bool& rejected);
 };

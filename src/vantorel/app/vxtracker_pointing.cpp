@@ -69,20 +69,6 @@ int VXTracker::PointCompletion(bool measured, double ppm) const {
 
 // ---- Single points ----------------------------------------------------------------------
 
-// What the facade measured: the first face's (or averaged) point and the
-// second face's, each with its value and rejected-sample count.
-struct VXTracker::MeasuredPoint {
-    Vector xyz;
-    Vector dhv;
-    Vector backXyz;
-    Vector backDhv;
-    double value = 0.0;
-    // Stays negative when no second face was measured.
-    double backValue = -1.0;
-    int rejected = 0;
-    int backRejected = 0;
-};
-
 void VXTracker::SendMeasuredPoint(MeasuredPoint& measured, WeatherMan& weather, bool frontBackWait,
                                   Vector& position, double& ppm) {
     TkrUserBox* box = VantorelApp::TrackerService();

@@ -309,4 +309,34 @@ private:
     mutable bool m_pathStarted = false;
     mutable quint32 m_startTick = 0;
     int m_samplings = 0;
+
+    // ---- Surface plane ----
+    // A surface the beam meets without a reflector. Pointed at a target, the
+    // tracker reaches where its line of sight through the target meets the
+    // plane (Cartesian metres, the tracker at the origin); a line of sight
+    // that meets the plane nowhere in front of the tracker reaches nothing.
+public:
+    void SetSurfacePlane(const Vector& point, const Vector& normal) {
+        m_surfacePoint = point;
+        m_surfaceNormal = normal.Normalized();
+        m_hasSurface = true;
+    }
+    bool SetInstForSVIMeas() override { return true; }
+    bool PointAtAndGetPos(const Vector& xyz, Vector& reached) override {
+        return Run(QStringLiteral("PointAtAndGetPos(%1)").arg(Text(xyz)), [&] {
+            const double along = xyz.Dot(m_surfaceNormal);
+            if (!m_hasSurface || along == 0.0)
+                return false;
+            const double scale = m_surfacePoint.Dot(m_surfaceNormal) / along;
+            if (scale <= 0.0)
+                return false;
+            reached = xyz * scale;
+            return true;
+        });
+    }
+
+private:
+    Vector m_surfacePoint;
+    Vector m_surfaceNormal;
+    bool m_hasSurface = false;
 };

@@ -2,7 +2,10 @@
 // The host's requests driven from the host emulator while the program runs
 // on a simulator that logs the driver commands, can be made busy and can
 // hold a measurement open until the test lets it go.
+#include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/trackertypes.h"
+#include "kestrane/model/mprofile.h"
+#include "kestrane/model/mtarget.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/notificationobject.h"
@@ -12,6 +15,19 @@
 #include <QTimer>
 
 namespace apptest {
+
+// The first host code served whose tracker type, no total station, has
+// traits that pass the test; -1 when none has.
+inline int HostCodeWhere(const std::function<bool(const TrackerTypeTraits&)>& test) {
+    for (int code = 0; code < 1000; ++code) {
+        const SignOnDecision decision = DecodeSignOnCode(code);
+        if (decision.refusal == SignOnRefusal::None && IsTrackerType(decision.trackerType) &&
+            !TrackerTraits(decision.trackerType).totalStation &&
+            test(TrackerTraits(decision.trackerType)))
+            return code;
+    }
+    return -1;
+}
 
 class RequestSim : public WindowSim {
 public:
@@ -40,19 +56,6 @@ public:
         return names;
     }
 };
-
-// The first host code served whose tracker type is no total station and
-// whose traits pass the test; -1 for none.
-inline int HostCodeWhere(const std::function<bool(const TrackerTypeTraits&)>& test) {
-    for (int code = 0; code < 1000; ++code) {
-        const SignOnDecision decision = DecodeSignOnCode(code);
-        if (decision.refusal == SignOnRefusal::None && IsTrackerType(decision.trackerType) &&
-            !TrackerTraits(decision.trackerType).totalStation &&
-            test(TrackerTraits(decision.trackerType)))
-            return code;
-    }
-    return -1;
-}
 
 // The 16 numbers of a transform, row by row, as the host emulator reads them.
 inline QString TransformText(const Transform& transform) {
@@ -272,6 +275,34 @@ protected:
             action(*process->GetDialog());
         });
         m_watch->start();
+    }
+
+    // The active reflector measures surfaces without a reflector (or not).
+    static void MakeActiveReflectorASurface(bool surface) {
+        ReflectorWrapper* reflectors = Box().GetCurrentReflectors();
+        for (int i = 0; i < reflectors->GetCount(); ++i)
+            if (reflectors->GetAt(i)->isActive)
+                reflectors->GetAt(i)->reflectorType = surface ? 10 : 1;
+    }
+    // A profile of the acquisition and operation (the store takes copies
+    // and keeps the acquisition in its list too).
+    static void AddProfile(const QString& name, std::unique_ptr<MAcquisition> acquisition,
+                           std::unique_ptr<MOperation> operation) {
+        MProfile profile;
+        profile.name = name;
+        profile.AddPart(std::make_unique<MTarget>());
+        profile.AddPart(std::move(acquisition));
+        profile.AddPart(std::move(operation));
+        Store().AddAcquisition(*profile.GetAc());
+        Store().AddProfile(profile);
+    }
+    // Removes the profiles of the acquisition and operation types.
+    static void RemoveProfilesOfTypes(const QString& acquisition, const QString& operation) {
+        QStringList names;
+        QList<int> indices;
+        Store().FindProfilesByTypes(acquisition, operation, names, indices);
+        for (const QString& name : names)
+            Store().RemoveMeasureProfileByName(name);
     }
 
     RequestSim* sim = nullptr;

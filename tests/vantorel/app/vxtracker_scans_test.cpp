@@ -1,0 +1,107 @@
+// Scans the host asks for, run end to end over loopback with the host
+// emulator: a spatial-scan profile on the simulator, and a line scan within
+// a host perimeter on the path simulator's scripted region scan.
+#include "hostrequesttestkit.h"
+#include "kestrane/base/units.h"
+#include "kestrane/model/mlinescan.h"
+#include "kestrane/model/msendops.h"
+#include "kestrane/model/mspatialscan.h"
+#include "kestrane/process/multiptno.h"
+#include "support/kestrane/pathsim.h"
+#include "support/virtualclock.h"
+
+using namespace apptest;
+
+namespace {
+
+class HostScanTest : public HostRequestTest {
+protected:
+    HostScanTest() { MultiPtNO::ForgetLastSendTime(); }
+
+    // A profile of the acquisition and operation, made current.
+    static void AddCurrentProfile(const QString& name, std::unique_ptr<MAcquisition> acquisition,
+                                  std::unique_ptr<MOperation> operation) {
+        AddProfile(name, std::move(acquisition), std::move(operation));
+        QString reply;
+        EXPECT_TRUE(Tracker().SetMeasProfileByName(name, reply)) << reply.toStdString();
+    }
+    // How many points the host was sent.
+    int PointsSent() const {
+        int points = 0;
+        for (const QJsonObject& packet : host->Sent(QStringLiteral("VXIPMeasurement")))
+            points += int(packet.value(QStringLiteral("data")).toArray().size());
+        return points;
+    }
+    // Sends the request and waits for its completion, the clock virtual
+    // and the host's heartbeat going on meanwhile.
+    QString RunRequest(const QString& line) {
+        VirtualClock clock;
+        clock.onTick = [this](quint32 now) {
+            if (now % VXInstBase::kHeartbeatPeriodMs == 0)
+                host->sim->SendHeartbeat();
+        };
+        const int number = SendRequest(line);
+        EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(number).isEmpty(); }, 600.0));
+        return CompletionOf(number);
+    }
+};
+
+TEST_F(HostScanTest, ASpatialScanProfileOnTheSimulatorReachesTheHostWithItsPoints) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        auto spatial = std::make_unique<MSpatialScan>();
+        spatial->samplesPerPt.SetValue(100); // "Points" of a spatial scan
+        spatial->SetIncrement(0.001);
+        spatial->stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
+        spatial->startTrigger.SetValue(0);
+        spatial->delayBeforeMeas.SetValue(0.0);
+        AddCurrentProfile(QStringLiteral("Spatial 100"), std::move(spatial),
+                          std::make_unique<MSendPoints>());
+        const QString completion = RunRequest(
+            QStringLiteral("VXIPMPConfigureAndMeasure profileName=\"Spatial 100\" measure=true "
+                           "wait=true"));
+        EXPECT_EQ(completion, QStringLiteral("MeasurementDone 2"));
+        EXPECT_EQ(PointsSent(), 100);
+    });
+}
+
+TEST_F(HostScanTest, ALineScanWithinAHostPerimeterCompletesOnThePathSimulator) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        TrackerWrapper& wrapper = *Box().GetTrackerWrapper();
+        PathSim* sim = nullptr;
+        ASSERT_TRUE(wrapper.ReplaceDriver(
+            [&](TrackerLLCallBack* callback) {
+                sim = new PathSim(callback);
+                return sim;
+            },
+            wrapper.GetTrackerType()));
+        sim->Lock();
+        // The beam measures the surface where the scan's lines run.
+        MakeActiveReflectorASurface(true);
+        const double z = 100.0 * Units::InchesToLocal;
+        sim->scriptedBatches = {{Vector(2.54, 0, z), Vector(2.54, 0.01, z), Vector(2.54, 0.02, z)},
+                                {Vector(2.54, 0.03, z), Vector(2.54, 0.04, z)}};
+        sim->commands.clear();
+        RemoveProfilesOfTypes(QStringLiteral("Line Scan"), QStringLiteral("Send Points"));
+        AddCurrentProfile(QStringLiteral("Line Template"), std::make_unique<MLineScan>(),
+                          std::make_unique<MSendPoints>());
+        const QString completion = RunRequest(QStringLiteral(
+            "VXIPMPScanWithinPerimeter collection=\"C\" group=\"G\" parameterSet=\"mmP5LW2P\" "
+            "closed=true boundary=[[100,0,100],[100,10,100],[110,10,100]]"));
+        EXPECT_EQ(completion, QStringLiteral("MeasurementDone 2"));
+        EXPECT_EQ(PointsSent(), 5);
+        // The line through the closed boundary went to the scanner, which
+        // scanned until it answered that it had ended.
+        const QStringList names = sim->CommandNames();
+        EXPECT_TRUE(names.contains(QStringLiteral("LoadCurrentScanLines")));
+        EXPECT_TRUE(names.contains(QStringLiteral("MeasureLineScan")));
+        EXPECT_EQ(sim->runningQueries, sim->scanRunningPolls + 1);
+        // The template keeps its own lines.
+        const MeasProfileWrapper& store = Store();
+        EXPECT_EQ(store.profiles[store.FindProfile(QStringLiteral("Line Template"))]
+                      ->GetAc()
+                      ->scanPolyLines.GetPolyLinesCount(),
+                  0);
+    });
+}
+
+} // namespace
