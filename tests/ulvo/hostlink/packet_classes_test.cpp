@@ -257,7 +257,8 @@ std::vector<Sample> Samples() {
         Make<VXIPRequestPerimeters>(
             "VXIPRequestPerimeters",
             [](VXIPRequestPerimeters& p) {
-                p.perimeters = {{QStringLiteral("mmP5"), QStringLiteral("C"), QStringLiteral("G")}};
+                p.perimeters = {{QStringLiteral("mmP5"), QStringLiteral("C"), QStringLiteral("G"),
+                                 Points({Vector(1, 2, 3), Vector(4, 5, 6)}), false}};
                 p.profileName = QStringLiteral("Area Scan 2");
                 p.create = true;
             }),
