@@ -1,18 +1,12 @@
 // The AT500 through the facade on the simulated AT500: a started type 23
 // measures a discrete point on its controller, and the point reaches the
 // recording processor in the host's inches.
-#include "framework/ui/messagebox.h"
-#include "framework/ui/quitmessage.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrprocessendstate.h"
-#include "kestrane/core/tkruserbox.h"
-#include "kestrane/core/trackertypes.h"
-#include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/model/msinglept.h"
-#include "support/kestrane/unitsguard.h"
-#include "support/lmf/simfixture.h"
+#include "support/lmf/facadefixture.h"
 
 using namespace lmf;
 
@@ -20,19 +14,7 @@ namespace {
 
 constexpr double kMetresPerInch = 0.0254;
 
-class At500FacadeTest : public lmf::test::LmfSimFixture {
-protected:
-    void SetUp() override {
-        LmfSimFixture::SetUp();
-        ResetQuitMessage();
-    }
-    void TearDown() override {
-        ResetQuitMessage();
-        LmfSimFixture::TearDown();
-    }
-    UnitsGuard units;
-    MessageBoxScript boxes;
-};
+using At500FacadeTest = lmf::test::LmfFacadeFixture<RuvavLMFAT500LowLevel>;
 
 } // namespace
 
@@ -41,11 +23,8 @@ TEST_F(At500FacadeTest, AStartedType23MeasuresADiscretePointInInches) {
     sim->SetDuration(QStringLiteral("StationaryStandard"), 300);
     sim->SetDuration(QStringLiteral("StationaryFast"), 300);
     TkrUserBox box;
-    ASSERT_TRUE(box.SetTrackerType(kTypeLmfAT500));
-    auto* at500 = dynamic_cast<RuvavLMFAT500LowLevel*>(box.GetTrackerWrapper()->GetDriver());
+    auto* at500 = StartThroughFacade(box, kTypeLmfAT500);
     ASSERT_NE(at500, nullptr);
-    at500->SetRunInSimulation();
-    ASSERT_TRUE(box.StartTracker());
     // The reflector where the head looks: the beam locks on it.
     sim->PlaceTarget(0.0, 90.0, 5.0);
     ASSERT_TRUE(sim->IsLocked());

@@ -1,20 +1,14 @@
 // The AT960/930 through the facade on the simulated AT960: a discrete point
-// reaches the recording processor in the host's inches.
-// The host hands the tracker to a line scanner and back.
-#include "framework/ui/messagebox.h"
-#include "framework/ui/quitmessage.h"
+// reaches the recording processor in the host's inches, and the host hands
+// the tracker to a line scanner and back.
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/reflectorwrapper.h"
-#include "kestrane/core/tkruserbox.h"
-#include "kestrane/core/trackertypes.h"
-#include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/model/msinglept.h"
-#include "support/kestrane/unitsguard.h"
-#include "support/lmf/simfixture.h"
+#include "support/lmf/facadefixture.h"
 #include "vendor/rds/rdsservice.h"
 
 using namespace lmf;
@@ -23,19 +17,7 @@ namespace {
 
 constexpr double kMetresPerInch = 0.0254;
 
-class Lmf9x0FacadeTest : public lmf::test::LmfSimFixture {
-protected:
-    void SetUp() override {
-        LmfSimFixture::SetUp();
-        ResetQuitMessage();
-    }
-    void TearDown() override {
-        ResetQuitMessage();
-        LmfSimFixture::TearDown();
-    }
-    UnitsGuard units;
-    MessageBoxScript boxes;
-};
+using Lmf9x0FacadeTest = lmf::test::LmfFacadeFixture<RuvavLMFLowLevel>;
 
 } // namespace
 
@@ -56,11 +38,8 @@ TEST_P(Lmf9x0FacadeCases, ADiscretePointReachesTheProcessorInInches) {
     const auto sim = SimTracker::Find(QStringLiteral("AT960Simulator"));
     ASSERT_TRUE(sim);
     TkrUserBox box;
-    ASSERT_TRUE(box.SetTrackerType(kTypeLmfAT9x0));
-    auto* at960 = dynamic_cast<RuvavLMFLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+    auto* at960 = StartThroughFacade(box, kTypeLmfAT9x0);
     ASSERT_NE(at960, nullptr);
-    at960->SetRunInSimulation();
-    ASSERT_TRUE(box.StartTracker());
     // The reflector where the head looks: the beam locks on it.
     sim->PlaceTarget(0.0, 90.0, 5.0);
     ASSERT_TRUE(sim->IsLocked());
@@ -100,11 +79,8 @@ TEST_F(Lmf9x0FacadeTest, TheHostHandsTheTrackerToTheScannerAndBack) {
     const auto service = Ruvav::Rds::Sim::Service::Start();
     service->profiles = {QStringLiteral("Fine")};
     TkrUserBox box;
-    ASSERT_TRUE(box.SetTrackerType(kTypeLmfAT9x0));
-    auto* at960 = dynamic_cast<RuvavLMFLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+    auto* at960 = StartThroughFacade(box, kTypeLmfAT9x0);
     ASSERT_NE(at960, nullptr);
-    at960->SetRunInSimulation();
-    ASSERT_TRUE(box.StartTracker());
     Reflector scanner;
     scanner.name = QStringLiteral("AP21 12345");
     scanner.reflectorType = RuvavLMFLowLevel::kAreaScannerType;
