@@ -49,6 +49,19 @@ public:
         return Run(QStringLiteral("Stop(%1)").arg(endState),
                    [&] { return SimLowLevel::Stop(endState); });
     }
+    bool MeasureSpatialScan(double spacing, double rate, int samples, int pointLimit,
+                            bool pauseAtBeamBreak) override {
+        return Run(QStringLiteral("MeasureSpatialScan(%1)").arg(spacing), [&] {
+            return SimLowLevel::MeasureSpatialScan(spacing, rate, samples, pointLimit,
+                                                   pauseAtBeamBreak);
+        });
+    }
+    bool MeasureTemporalScan(double rate, int samples, int pointLimit,
+                             bool pauseAtBeamBreak) override {
+        return Run(QStringLiteral("MeasureTemporalScan(%1)").arg(rate), [&] {
+            return SimLowLevel::MeasureTemporalScan(rate, samples, pointLimit, pauseAtBeamBreak);
+        });
+    }
     // The commands without the process's service calls.
     QStringList Names() const {
         QStringList names = CommandNames();
@@ -304,10 +317,26 @@ protected:
         for (const QString& name : names)
             Store().RemoveMeasureProfileByName(name);
     }
+    // Once a spatial or temporal scan runs, the host sends the line; the
+    // scan's own loop runs the timer.
+    void SendWhileScanning(const QString& line) {
+        m_sender = std::make_unique<QTimer>();
+        m_sender->setInterval(1);
+        QObject::connect(m_sender.get(), &QTimer::timeout, [this, line] {
+            if (!sim || (!sim->CommandNames().contains(QStringLiteral("MeasureTemporalScan")) &&
+                         !sim->CommandNames().contains(QStringLiteral("MeasureSpatialScan"))))
+                return;
+            m_sender->stop();
+            QString error;
+            EXPECT_TRUE(host->sim->Send(line, &error)) << error.toStdString();
+        });
+        m_sender->start();
+    }
 
     RequestSim* sim = nullptr;
 
 private:
+    std::unique_ptr<QTimer> m_sender;
     int m_number = 100;
     std::unique_ptr<QTimer> m_watch;
 };

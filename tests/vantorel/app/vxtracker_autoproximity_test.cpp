@@ -4,6 +4,8 @@
 // line-scanner stripes, and the simulator's data by tracker type.
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/trackertypes.h"
+#include "kestrane/process/activeprocessmanager.h"
+#include "kestrane/process/notificationobject.h"
 #include "mainwindowtestkit.h"
 #include "ulvo/audibleerror.h"
 #include "ulvo/hostlink/packets_hostrequests.h"
@@ -11,6 +13,8 @@
 #include "ulvo/transform.h"
 #include "ulvo/vectorarray.h"
 #include "vantorel/app/weaselwrapper.h"
+
+#include <QTimer>
 
 using namespace apptest;
 
@@ -27,6 +31,19 @@ public:
     bool canStream = true;
     QList<Vector> simulationData;
     bool simulationDataGiven = false;
+    int temporalScans = 0;
+
+    // Locked on with a valid distance, so that its scans measure.
+    void Lock() {
+        simStatus->onRetro = true;
+        simStatus->validDistance = true;
+        simStatus->tracking = true;
+    }
+    bool MeasureTemporalScan(double rate, int samples, int pointLimit,
+                             bool pauseAtBeamBreak) override {
+        ++temporalScans;
+        return CommandLoggingSim::MeasureTemporalScan(rate, samples, pointLimit, pauseAtBeamBreak);
+    }
 
     bool TkrCanStreamData() override { return canStream; }
     bool Stop(int endState) override {
@@ -64,12 +81,25 @@ protected:
                 return made;
             },
             wrapper.GetTrackerType()));
+        made->Lock();
+        m_sim = made;
         return *made;
     }
 
-    // Sends the request and waits for the completion its measurement sends.
+    // Sends the request and waits for the completion its measurement sends:
+    // once the run's temporal scan streams, the caller's Done ends that
+    // measurement and the tone runs on.
     void Request(const QString& fields) {
         const qsizetype before = host->Sent(QStringLiteral("VXIPMeasurementDone")).size();
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [this] {
+            NotificationObject* process =
+                Box().GetTrackerWrapper()->GetProcessManager()->GetProcess();
+            if (m_sim && m_sim->temporalScans > 0 && process && process->GetDialog())
+                process->Stop(true);
+        });
+        watch.start();
         QString error;
         ASSERT_TRUE(host->sim->Send(QStringLiteral("VXIPAutoMeasProximity ") + fields, &error))
             << error.toStdString();
@@ -83,6 +113,8 @@ protected:
             << error.toStdString();
         EXPECT_TRUE(PumpUntil([&] { return !Tone().IsRunning(); }));
     }
+    ProximitySim* m_sim = nullptr;
+
     int LastCompletion() const {
         return host->Sent(QStringLiteral("VXIPMeasurementDone")).last().value("code").toInt();
     }
@@ -115,19 +147,41 @@ protected:
 
 } // namespace
 
-TEST_F(AutoProximityTest, ARunNamesTheTargetStartsTheToneAndEndsAsItsMeasurement) {
+TEST_F(AutoProximityTest, ARunNamesTheTargetAndScansWithTheToneUntilTheHostStopsIt) {
     RunProgram({}, [&](CVantorelDlg& dialog) {
         ProximitySim& sim = UseSim(Box().GetTrackerType());
-        Request(QStringLiteral("collection=\"Wing\" group=\"Holes\" ") + kElements + " " +
-                kTolerances);
+        sim.Lock();
+        const qsizetype done = host->Sent(QStringLiteral("VXIPMeasurementDone")).size();
+        // Once the run's temporal scan streams, what it shows is read and the
+        // host stops it; the scan's own loop runs the timer.
+        bool streamed = false;
+        bool toneWhileStreaming = false;
+        QString target;
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (streamed || sim.temporalScans == 0 || !Box().IsMeasuring())
+                return;
+            streamed = true;
+            toneWhileStreaming = Tone().IsRunning() && Tone().GetTone().IsRunning();
+            target = dialog.GetTargetName();
+            QString error;
+            EXPECT_TRUE(host->sim->Send(QStringLiteral("VXIPAutoMeasProximity stop=true"), &error));
+        });
+        watch.start();
+        QString error;
+        ASSERT_TRUE(host->sim->Send(QStringLiteral("VXIPAutoMeasProximity collection=\"Wing\" "
+                                                   "group=\"Holes\" ") +
+                                        kElements + " " + kTolerances,
+                                    &error))
+            << error.toStdString();
+        ASSERT_TRUE(PumpUntil(
+            [&] { return host->Sent(QStringLiteral("VXIPMeasurementDone")).size() > done; }));
+        EXPECT_TRUE(streamed);
+        EXPECT_TRUE(toneWhileStreaming);
+        EXPECT_EQ(target, QStringLiteral("hole1"));
         EXPECT_EQ(dialog.GetCollectionName(), QStringLiteral("Wing"));
         EXPECT_EQ(dialog.GetGroupName(), QStringLiteral("Holes"));
-        EXPECT_EQ(dialog.GetTargetName(), QStringLiteral("hole1"));
-        // Temporal scans are not part of this build: the run's measurement
-        // fails and ends the request, while the tone keeps running.
-        EXPECT_EQ(LastCompletion(), 3);
-        EXPECT_TRUE(Tone().IsRunning());
-        EXPECT_TRUE(Tone().GetTone().IsRunning());
         // The features are the simulator's data where its type says so.
         EXPECT_EQ(sim.simulationDataGiven,
                   TrackerTraits(Box().GetTrackerType()).simulatesProximityFeatures);
@@ -135,10 +189,10 @@ TEST_F(AutoProximityTest, ARunNamesTheTargetStartsTheToneAndEndsAsItsMeasurement
             EXPECT_EQ(sim.simulationData,
                       (QList<Vector>{Vector(100, 0, 0), Vector(100, 10, 0), Vector(100, 0, 20)}));
         }
-
-        // A stop ends the run and the tone.
-        StopRun();
-        EXPECT_FALSE(Tone().GetTone().IsRunning());
+        // The host's stop ended the scan, its measurement and the tone.
+        EXPECT_EQ(LastCompletion(), 3);
+        EXPECT_TRUE(PumpUntil([&] { return !Tone().GetTone().IsRunning(); }));
+        EXPECT_FALSE(Box().IsMeasuring());
     });
 }
 

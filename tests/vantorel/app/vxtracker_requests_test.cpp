@@ -56,6 +56,10 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
     const auto tightPpm = [](RequestSim&) {
         Tracker().GetAutoMeasAcquisition().ppmTolerance.SetValue(0.0);
     };
+    // The host's stop trigger, once the watch's scan streams.
+    const auto stopWhileScanning = [this](RequestSim&) {
+        SendWhileScanning(QStringLiteral("VXIPTriggerProbeMeasurement #900 kind=0"));
+    };
     const QStringList point = {QStringLiteral("VXIPMeasurementInitiated"),
                                QStringLiteral("VXIPMeasurement")};
     const QString action = QStringLiteral("VXIPInstrumentAction actionCode=%1 ") + position;
@@ -103,11 +107,11 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
          {"Home", "MeasureDiscretePt"},
          {"VXIPAutoMeasFailed"},
          {}},
-        {"action 4 watches: temporal scans are not in this build",
-         Idle,
+        {"action 4 watches until the host's stop",
+         stopWhileScanning,
          action.arg(4),
          true,
-         kNone,
+         {"MeasureTemporalScan"},
          {"VXIPMeasurementInitiated"},
          "MeasurementDone 3"},
         {"action 5 stops", Idle, action.arg(5), false, {"Stop"}, kNone, {}},
@@ -156,11 +160,11 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
          kNone,
          {"VXIPInstReportItem"},
          "MeasurementDone 3"},
-        {"the arm-controlled profile: spatial scans are not in this build",
-         Idle,
+        {"the arm-controlled profile scans until the host's stop",
+         stopWhileScanning,
          QStringLiteral("VXIPSetMeasProfile start=true"),
          true,
-         kNone,
+         {"MeasureSpatialScan"},
          {"VXIPMeasurementInitiated"},
          "MeasurementDone 3"},
         {"the arm-controlled profile stopped while idle",
@@ -296,12 +300,13 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
          {}},
         {"an empty batch of points", Idle, QStringLiteral("VXIPMeasureBatchOfPoints"), true, kNone,
          kNone, "MeasurementDone 3"},
-        {"a batch ends while temporal scans are missing",
-         Idle,
+        {"a batch stopped by the host while its first point is watched",
+         stopWhileScanning,
          TwoPointBatch(),
          true,
-         {"Stop"},
-         {"VXIPServoView", "VXIPServoView"},
+         {"MeasureTemporalScan", "Stop"},
+         // The second point reports the cancel.
+         {"VXIPServoView", "VXIPInstReportItem", "VXIPServoView"},
          "ProcessCompleted 3"},
     };
     RunProgram({}, [&](CVantorelDlg&) {
@@ -318,7 +323,8 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
             ASSERT_TRUE(Tracker().SetMeasProfileByName(Tr("Single Pt. To VX"), reply));
             c.state(logging);
             const Outcome outcome = Request(c.line, c.completes, c.commands.size());
-            EXPECT_EQ(outcome.commands, c.commands);
+            EXPECT_EQ(outcome.commands.join(QLatin1Char(' ')).toStdString(),
+                      c.commands.join(QLatin1Char(' ')).toStdString());
             // The tracker's own updates follow its moves at their own pace;
             // a row that lists an update asks for at least the one its
             // request sends.
@@ -327,8 +333,9 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
             const bool updated = packets.removeAll(QStringLiteral("VXIPUpdate")) > 0;
             const bool wantsUpdate = expected.removeAll(QStringLiteral("VXIPUpdate")) > 0;
             EXPECT_TRUE(updated || !wantsUpdate);
-            EXPECT_EQ(packets, expected);
-            EXPECT_EQ(outcome.completion, c.completion);
+            EXPECT_EQ(packets.join(QLatin1Char(' ')).toStdString(),
+                      expected.join(QLatin1Char(' ')).toStdString());
+            EXPECT_EQ(outcome.completion.toStdString(), c.completion.toStdString());
         }
     });
 }
@@ -367,10 +374,14 @@ TEST_F(HostRequestTest, AnUnknownMultiMeasureProfileIsReportedByName) {
 TEST_F(HostRequestTest, ABatchPointIsShownToTheHostUnderItsNames) {
     RunProgram({}, [&](CVantorelDlg& dialog) {
         UseRequestSim();
-        Request(QStringLiteral("VXIPMeasureBatchOfPoints groupSuffix=\"_b\" targetSuffix=\"_c\" "
-                               "tolerance=0.5 tolerance2=0.25 "
-                               "points=[{\"group\":\"G\",\"position\":[1,2,3],\"target\":\"t1\"}]"),
-                true);
+        // The point's watch streams until the host stops it.
+        SendWhileScanning(QStringLiteral("VXIPTriggerProbeMeasurement #900 kind=0"));
+        const Outcome outcome = Request(
+            QStringLiteral("VXIPMeasureBatchOfPoints groupSuffix=\"_b\" targetSuffix=\"_c\" "
+                           "tolerance=0.5 tolerance2=0.25 "
+                           "points=[{\"group\":\"G\",\"position\":[1,2,3],\"target\":\"t1\"}]"),
+            true);
+        EXPECT_TRUE(outcome.commands.contains(QStringLiteral("MeasureTemporalScan")));
         const QList<QJsonObject> views = host->Sent(QStringLiteral("VXIPServoView"));
         ASSERT_EQ(views.size(), 2);
         EXPECT_EQ(views[0].value(QStringLiteral("name")).toString(), QStringLiteral("G_b_t1_c"));
@@ -378,12 +389,8 @@ TEST_F(HostRequestTest, ABatchPointIsShownToTheHostUnderItsNames) {
         EXPECT_DOUBLE_EQ(views[0].value(QStringLiteral("tolerance2")).toDouble(), 0.25);
         EXPECT_FALSE(views[0].value(QStringLiteral("end")).toBool());
         EXPECT_TRUE(views[1].value(QStringLiteral("end")).toBool());
-        // The watch fails as the facade reports: temporal scans are not in
-        // this build.
-        ASSERT_FALSE(boxes.Boxes().isEmpty());
-        EXPECT_EQ(boxes.Boxes().last().text,
-                  QStringLiteral("No appropriate Notification Object available."));
-        EXPECT_EQ(CompletionOf(101), QStringLiteral("ProcessCompleted 3"));
+        // Stopped before its point was measured, the batch measured none.
+        EXPECT_EQ(outcome.completion, QStringLiteral("ProcessCompleted 3"));
         EXPECT_EQ(dialog.GetGroupName(), QStringLiteral("G_b"));
         EXPECT_EQ(dialog.GetTargetName(), QStringLiteral("t1_c"));
         Vector reference;
