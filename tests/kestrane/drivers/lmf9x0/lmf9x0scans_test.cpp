@@ -198,3 +198,28 @@ TEST_F(Lmf9x0ScansTest, TheTouchProbeTriggerIsTheTouchTriggerWithoutLimit) {
     EXPECT_FALSE(driver->SetHardwareAcquisitionMode(1));
     EXPECT_TRUE(sim->Log().isEmpty());
 }
+
+TEST_F(Lmf9x0ScansTest, AnLmfExceptionAtTheStartIsReportedWholeOnlyByTheTemporalScan) {
+    const SimErrorText texts = SimErrorTexts(200004);
+    const QString whole = texts.title + "|" + texts.description + "|" + texts.hint;
+    struct Case {
+        const char* name;
+        ScanCall scan;
+        QStringList reports;
+    };
+    const Case cases[] = {
+        {"temporal", kTemporal, {whole}},
+        {"spatial", kSpatial, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        sim->FailNext(QStringLiteral("LmfMeasurement.StartMeasurement"), SimFailure::LmfException,
+                      E_FAIL, 200004);
+        const quint32 start = Now();
+        EXPECT_FALSE(c.scan(*driver));
+        EXPECT_NEAR(double(Now() - start), 3000.0, 20.0);
+        EXPECT_EQ(Texts("SetPromptText"), QStringList{texts.description});
+        EXPECT_EQ(Reports(), c.reports);
+    }
+}
