@@ -194,8 +194,8 @@ public:
 
     // The I/O Control Box and the robot it hand-shakes with. The queries and
     // the robot operations address the last box connected, even after it
-    // was disconnected. A robot wait ends on Stop; Robot Go is never left
-    // raised by a failure after it was raised.
+    // was disconnected. A robot wait ends on Stop; a failure after Robot Go
+    // was raised lowers it first.
     bool ConnectLMFIO(const QString& address) override;
     bool DisconnectLMFIO() override;
     bool IsRobotProgActive() override;
