@@ -186,6 +186,10 @@ TEST_F(Lmf9x0ScansTest, APointLimitStopsTheScanAndLimitZeroRunsOn) {
     Deliver();
     EXPECT_EQ(driver->receivedPointCount, 5);
     EXPECT_TRUE(LmfCalls(QStringLiteral("LmfMeasurement.StopMeasurement")).isEmpty());
+    // Only the process's stop ends it.
+    EXPECT_TRUE(driver->continuousMeasuring);
+    EXPECT_TRUE(driver->Stop(0));
+    EXPECT_EQ(LmfCalls(QStringLiteral("LmfMeasurement.StopMeasurement")).size(), 1);
 }
 
 TEST_F(Lmf9x0ScansTest, TheTouchProbeTriggerIsTheTouchTriggerWithoutLimit) {
