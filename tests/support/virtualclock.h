@@ -31,6 +31,8 @@ public:
 
     // Milliseconds since the clock was made.
     quint32 Now() const { return m_now; }
+    // How far each pass moves the clock from now on.
+    void SetStep(quint32 stepMs) { m_step = stepMs; }
     // Called on every pass with the new time.
     std::function<void(quint32 now)> onTick;
 

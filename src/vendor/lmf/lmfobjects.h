@@ -1467,7 +1467,8 @@ public:
     virtual QString SerialNumber() = 0;
     virtual VARIANT_BOOL IsCompatibleWithInstalledFirmware() = 0;
     virtual LmfPtr<LmfIoChannels> Channels() = 0;
-    virtual void Disconnect() = 0;
+    // The box's success code (S_OK when it let go); a failure code throws.
+    virtual HRESULT Disconnect() = 0;
 };
 
 // Connects to an I/O Control Box by address; null when none answers.

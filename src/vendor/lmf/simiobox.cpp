@@ -4,6 +4,9 @@
 #include "vendor/lmf/simscheduler.h"
 #include "vendor/lmf/simtracker.h"
 
+#include <QSet>
+#include <utility>
+
 namespace lmf::sim {
 
 namespace {
@@ -31,6 +34,8 @@ public:
         EnterBox("LmfDigitalOutput", "SetState");
         const auto state = Sim();
         const bool go = value != VARIANT_FALSE;
+        if (state->refusedRobotGo == go)
+            return;
         if (go && !state->robotGo && state->robotProgramActive)
             StartMove(state);
         state->robotGo = go;
@@ -81,24 +86,37 @@ public:
 class Channels : public BoxNode, public LmfIoChannels {
 public:
     explicit Channels(std::weak_ptr<SimState> state) : BoxNode(state) {
-        m_items = {std::make_shared<RobotGoChannel>(state),
-                   std::make_shared<ProgramActiveChannel>(state),
-                   std::make_shared<PositionReachedChannel>(state)};
+        m_items = {
+            {QStringLiteral("Robot Go"), std::make_shared<RobotGoChannel>(state)},
+            {QStringLiteral("Robot Program Active"), std::make_shared<ProgramActiveChannel>(state)},
+            {QStringLiteral("Robot Position Reached"),
+             std::make_shared<PositionReachedChannel>(state)}};
     }
     qint32 Count() override {
         EnterBox("LmfIoChannels", "Count");
-        return qint32(m_items.size());
+        return qint32(Present().size());
     }
     LmfPtr<LmfIoChannel> Item(int index) override {
         EnterBox("LmfIoChannels", "Item");
-        if (index < 0 || index >= m_items.size())
+        const auto present = Present();
+        if (index < 0 || index >= present.size())
             throw LmfComError(E_INVALIDARG, QStringLiteral("LmfIoChannels"),
                               QStringLiteral("No item %1.").arg(index));
-        return m_items.at(index);
+        return present.at(index);
     }
 
 private:
-    QList<std::shared_ptr<LmfIoChannel>> m_items;
+    // The channels the box has now, in their order.
+    QList<std::shared_ptr<LmfIoChannel>> Present() const {
+        const QSet<QString> missing = Sim()->missingIoChannels;
+        QList<std::shared_ptr<LmfIoChannel>> present;
+        for (const auto& [name, channel] : m_items)
+            if (!missing.contains(name))
+                present.append(channel);
+        return present;
+    }
+
+    QList<std::pair<QString, std::shared_ptr<LmfIoChannel>>> m_items;
 };
 
 class ControlBox : public BoxNode, public LmfIoControlBox {
@@ -115,15 +133,22 @@ public:
     }
     VARIANT_BOOL IsCompatibleWithInstalledFirmware() override {
         EnterBox("LmfIoControlBox", "IsCompatibleWithInstalledFirmware");
-        return VARIANT_TRUE;
+        return ToVariantBool(Sim()->compatible);
     }
     LmfPtr<LmfIoChannels> Channels() override {
         EnterBox("LmfIoControlBox", "Channels");
         return m_channels;
     }
-    void Disconnect() override {
+    HRESULT Disconnect() override {
         EnterBox("LmfIoControlBox", "Disconnect");
-        Sim()->ioConnected = false;
+        const auto state = Sim();
+        const HRESULT code = std::exchange(state->ioDisconnectCode, S_OK);
+        if (code < 0)
+            throw LmfComError(code, QStringLiteral("LmfIoControlBox"),
+                              QStringLiteral("The I/O Control Box refused to disconnect."));
+        if (code == S_OK)
+            state->ioConnected = false;
+        return code;
     }
 
 private:
@@ -156,6 +181,26 @@ LmfPtr<LmfIoConnector> CreateIoConnector() {
 
 void SimTracker::SetRobotProgramActive(bool active) {
     m_state->robotProgramActive = active;
+}
+
+void SimTracker::RemoveIoChannel(const QString& name) {
+    m_state->missingIoChannels.insert(name);
+}
+
+void SimTracker::RefuseRobotGo(std::optional<bool> value) {
+    m_state->refusedRobotGo = value;
+}
+
+void SimTracker::SetIoDisconnectCode(HRESULT code) {
+    m_state->ioDisconnectCode = code;
+}
+
+bool SimTracker::RobotGo() const {
+    return m_state->robotGo;
+}
+
+bool SimTracker::RobotPositionReached() const {
+    return m_state->robotPositionReached;
 }
 
 } // namespace lmf

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lmf {
@@ -45,6 +46,11 @@ struct SimState : std::enable_shared_from_this<SimState> {
     // The I/O Control Box and the robot behind it.
     bool ioConnected = false;
     bool robotGo = false, robotProgramActive = true, robotPositionReached = true;
+    // The box's channels it lacks, the "Robot Go" value it refuses to take
+    // and the code its next disconnect answers.
+    QSet<QString> missingIoChannels;
+    std::optional<bool> refusedRobotGo;
+    HRESULT ioDisconnectCode = S_OK;
     qint32 stampFields[5] = {0, 0, 0, 0, 0};
 
     qint32 units[7] = {0, 0, 0, 0, 0, 0, 0};

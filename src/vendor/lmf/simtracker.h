@@ -11,6 +11,7 @@
 
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace lmf {
 
@@ -212,7 +213,16 @@ public:
     // end that has the name only and is of no kind.
     void RemoveProfile(const QString& name);
     void AddPlainProfile(const QString& name);
+    // The I/O Control Box, compatible as the tracker's firmware is (see
+    // SetFirmware): the robot program's input, a channel the box
+    // lacks, a "Robot Go" value it leaves unwritten (none: every value is
+    // taken), the code its next disconnect answers (a failure code throws).
     void SetRobotProgramActive(bool active);
+    void RemoveIoChannel(const QString& name);
+    void RefuseRobotGo(std::optional<bool> value);
+    void SetIoDisconnectCode(HRESULT code);
+    bool RobotGo() const;
+    bool RobotPositionReached() const;
     // The path GenerateLogFile answers; empty: "<serial>.lmflog" in the
     // temporary folder.
     void SetLogFilePath(const QString& path);

@@ -52,6 +52,8 @@ protected:
     }
 
     quint32 Now() const { return m_clock->Now(); }
+    // Longer steps of the clock for waits of hours.
+    void SetClockStep(quint32 ms) { m_clock->SetStep(ms); }
 
     // Lets `ms` of clock time pass with every event handled.
     void RunFor(quint32 ms) {

@@ -603,6 +603,39 @@ TEST_F(SimTrackerTest, IoControlBoxHandShakesWithTheRobot) {
     EXPECT_EQ(go->State(), VARIANT_TRUE);
     ASSERT_TRUE(RunUntil([&] { return reached->State() == VARIANT_FALSE; }, 1000));
     ASSERT_TRUE(RunUntil([&] { return reached->State() == VARIANT_TRUE; }, 3000));
-    box->Disconnect();
+    EXPECT_EQ(box->Disconnect(), S_OK);
+    EXPECT_THROW(box->Name(), LmfComError);
+}
+
+TEST_F(SimTrackerTest, TheIoControlBoxDoesAsTheTestSays) {
+    const auto sim = SimTracker::Find(QStringLiteral("AT960Simulator"));
+    const auto box = CreateIoConnector()->Connect("AT960Simulator", 0);
+    ASSERT_TRUE(box);
+    // A channel taken away closes the gap; the others keep their order.
+    sim->RemoveIoChannel(QStringLiteral("Robot Program Active"));
+    const auto channels = box->Channels();
+    ASSERT_EQ(channels->Count(), 2);
+    EXPECT_EQ(channels->Item(1)->Name(), QStringLiteral("Robot Position Reached"));
+    EXPECT_THROW(channels->Item(2), LmfComError);
+
+    // A refused value leaves the output as it was: no move starts.
+    const auto go = channels->Item(0).Query<LmfDigitalOutput>();
+    sim->RefuseRobotGo(true);
+    go->SetState(VARIANT_TRUE);
+    EXPECT_EQ(go->State(), VARIANT_FALSE);
+    // Taken, it starts no move while the robot's program is stopped.
+    sim->RefuseRobotGo(std::nullopt);
+    sim->SetRobotProgramActive(false);
+    go->SetState(VARIANT_TRUE);
+    EXPECT_TRUE(sim->RobotGo());
+    EXPECT_FALSE(RunUntil([&] { return !sim->RobotPositionReached(); }, 5000));
+
+    // A disconnect answers the scripted code once; a failure code throws.
+    sim->SetIoDisconnectCode(1);
+    EXPECT_EQ(box->Disconnect(), 1);
+    EXPECT_NO_THROW(box->Name());
+    sim->SetIoDisconnectCode(E_FAIL);
+    EXPECT_THROW(box->Disconnect(), LmfComError);
+    EXPECT_EQ(box->Disconnect(), S_OK);
     EXPECT_THROW(box->Name(), LmfComError);
 }

@@ -149,6 +149,11 @@ public:
                               int clockTransmission, double minimalDelayMs,
                               double internalFrequency, int packetRate, bool noBuffering) override;
     bool MeasureTouchTrigger(int pointLimit) override;
+    // The continuous scans; a point limit of 0 lets a scan run until the
+    // process stops it.
+    bool MeasureSpatialScan(double incrementMetres, double, int, int pointLimit, bool) override;
+    bool MeasureTemporalScan(double sampleRateHz, int, int pointLimit, bool) override;
+    bool SetExternalTriggerForTMACTouchProbe(bool on) override;
     bool MeasureAllYouCanSee() override;
     bool IsOKToSend6DProbeModel() override;
     bool IsOKtoSet3dTargetActive() override;
@@ -186,6 +191,16 @@ public:
     bool StopScannerMeasurement() override;
     bool SetWRTLChannel(int channel) override;
     void ShowRDSCommands() override;
+
+    // The I/O Control Box and the robot it hand-shakes with. The queries and
+    // the robot operations address the last box connected, even after it
+    // was disconnected. A robot wait ends on Stop; a failure after Robot Go
+    // was raised lowers it first.
+    bool ConnectLMFIO(const QString& address) override;
+    bool DisconnectLMFIO() override;
+    bool IsRobotProgActive() override;
+    bool SendRobotGo(double timeOutSeconds) override;
+    bool WaitForRobotPosReached(double timeOutSeconds) override;
 
     // ---- The driver's own -----------------------------------------------------------
 
@@ -271,6 +286,12 @@ public:
     bool LmfGuardPasses() const;
     // The profile of that name made the controller's active one.
     bool FindLmfMeasurementProfile(const QString& name);
+    // The index of the box's first channel of that name; -1 without a box
+    // or such a channel. Box failures are thrown.
+    int FindIoChannel(const QString& name);
+    // Until the robot leaves its position ("Robot Position Reached" false);
+    // box failures are thrown.
+    bool WaitForRobotMoveStart(double timeOutSeconds);
     // The scanner link made anew; whether the service reports the scanner.
     bool ConnectToRds();
     // At most 10 s while the service is busy and reports no scanner.
@@ -360,6 +381,8 @@ public:
     std::unique_ptr<RuvavLMF1StartParams> startParams;
     QString lmfAssemblyVersion;
     QString trackerPilotPath;
+    lmf::LmfPtr<lmf::LmfIoControlBox> ioBox;
+    bool ioBoxConnected = false;
     // Each level monitor window MonitorLevel opened, closed when the driver goes.
     std::list<ModelessDialogTracker> levelMonitorWindows;
 
@@ -406,6 +429,15 @@ private:
 
     // The modes' and the arrivals' view of the driver.
     LmfModeDriver ModeDriver();
+    // Reads "Robot Position Reached" after each step of a pumping wait until
+    // it reads `reached`; false on Stop or after the time-out (0 or less:
+    // two hours), reported by `timedOutFormat`, or without the channel,
+    // reported by `missingText`.
+    bool WaitForRobotPosition(bool reached, double timeOutSeconds, const char* missingText,
+                              const char* timedOutFormat);
+    // The box's channel of that name; null without it, which `missingText`
+    // then reports.
+    lmf::LmfPtr<lmf::LmfIoChannel> IoChannel(const QString& name, const char* missingText);
     LmfPointArrival PointArrival();
     // The tip handler's body, under its failure report.
     void ProcessActiveTipChanged(const lmf::LmfPtr<lmf::LmfTip>& tip);

@@ -1,6 +1,7 @@
 // How the AT960/930 measures: the profile lookup, the discrete point, the
-// go-and-measure, the trigger modes, the measurement at every target the
-// power lock sees, and the two target checks of the host's 6D models.
+// go-and-measure, the trigger modes, the continuous scans, the measurement
+// at every target the power lock sees, and the two target checks of the
+// host's 6D models.
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
@@ -14,6 +15,14 @@ constexpr int kTargetMovesMajor = 1;
 constexpr int kTargetMovesMinor = 3;
 constexpr qint32 kProbeReady = 1;
 
+// The temporal scan's failed start: the LMF exception in full, the COM
+// error through the tracker, anything else under the scan's own texts.
+LmfGuard TemporalStartGuard() {
+    return LmfReportingGuard(LmfGuard::OnException::Full,
+                             {"Exception calling Ruvav StartMeasurement() in Temporal Scan",
+                              "Ruvav StartMeasurement Failed"});
+}
+
 } // namespace
 
 LmfModeDriver RuvavLMFLowLevel::ModeDriver() {
@@ -22,7 +31,8 @@ LmfModeDriver RuvavLMFLowLevel::ModeDriver() {
             [this] { ReportLmfMeasurementPreconditions(); },
             expectedPointCount,
             receivedPointCount,
-            false};
+            false,
+            TemporalStartGuard()};
 }
 
 bool RuvavLMFLowLevel::FindLmfMeasurementProfile(const QString& name) {
@@ -93,6 +103,27 @@ bool RuvavLMFLowLevel::MeasureTouchTrigger(int pointLimit) {
         return false;
     return Unguarded("MeasureTouchTrigger",
                      [&] { return MeasureLmfTouchTrigger(ModeDriver(), pointLimit); });
+}
+
+bool RuvavLMFLowLevel::MeasureSpatialScan(double incrementMetres, double, int, int pointLimit,
+                                          bool) {
+    if (!LmfGuardPasses())
+        return false;
+    return Unguarded("MeasureSpatialScan", [&] {
+        return MeasureLmfSpatialScan(ModeDriver(), incrementMetres, pointLimit);
+    });
+}
+
+bool RuvavLMFLowLevel::MeasureTemporalScan(double sampleRateHz, int, int pointLimit, bool) {
+    if (!LmfGuardPasses())
+        return false;
+    return Unguarded("MeasureTemporalScan", [&] {
+        return MeasureLmfTemporalScan(ModeDriver(), sampleRateHz, pointLimit);
+    });
+}
+
+bool RuvavLMFLowLevel::SetExternalTriggerForTMACTouchProbe(bool) {
+    return SetLmfExternalTriggerForTouchProbe(*this);
 }
 
 bool RuvavLMFLowLevel::MeasureAllYouCanSee() {

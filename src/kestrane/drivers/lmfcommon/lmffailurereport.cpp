@@ -159,6 +159,15 @@ void LogEscaped(const QString& where) {
 
 } // namespace
 
+LmfGuard LmfReportingGuard(LmfGuard::OnException exception, const LmfFailure::GeneralTexts& texts) {
+    LmfGuard guard;
+    guard.exception = exception;
+    guard.comError = LmfGuard::OnComError::Report;
+    guard.other = LmfGuard::OnOther::General;
+    guard.texts = texts;
+    return guard;
+}
+
 bool AtDriverBoundary(const QString& operation, const std::function<bool()>& body) {
     try {
         return body();

@@ -67,6 +67,10 @@ struct LmfGuard {
     bool levelMonitor = false;
 };
 
+// A guard with a handler for every kind: the LMF exception in the given
+// form, the COM error through the tracker, anything else by the texts.
+LmfGuard LmfReportingGuard(LmfGuard::OnException exception, const LmfFailure::GeneralTexts& texts);
+
 enum class LmfGuardOutcome {
     Done,   // the body ran to its end
     Failed, // a handler caught and reported a failure: the operation fails

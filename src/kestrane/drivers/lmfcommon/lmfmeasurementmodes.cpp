@@ -95,12 +95,9 @@ bool FindLmfMeasurementProfile(TrackerLowLevel& driver, const LmfPtr<LmfTracker>
     if (!tracker)
         throw LmfComError(E_POINTER, QStringLiteral("LmfTracker"));
     const LmfPtr<LmfMeasurementProfiles> profiles = tracker->Measurement()->Profiles();
-    LmfGuard guard;
-    guard.comError = LmfGuard::OnComError::Report;
-    guard.exception = LmfGuard::OnException::Full;
-    guard.other = LmfGuard::OnOther::General;
-    guard.texts = {"Exception when trying to select a measurement profile",
-                   "Measurement Profile Selection Failed"};
+    LmfGuard guard = LmfReportingGuard(LmfGuard::OnException::Full,
+                                       {"Exception when trying to select a measurement profile",
+                                        "Measurement Profile Selection Failed"});
     guard.nullExceptionGoesOn = true;
     for (qint32 i = 0; i < profiles->Count(); ++i) {
         const LmfPtr<LmfMeasurementProfile> profile = profiles->Item(i);
@@ -175,12 +172,8 @@ bool BeginLmfMode(const LmfModeDriver& mode, const QString& profile) {
 }
 
 LmfGuard LmfStartGuard() {
-    LmfGuard guard;
-    guard.exception = LmfGuard::OnException::Short;
-    guard.comError = LmfGuard::OnComError::Report;
-    guard.other = LmfGuard::OnOther::General;
-    guard.texts = {"Exception when trying to measure", "Measurement Failed"};
-    return guard;
+    return LmfReportingGuard(LmfGuard::OnException::Short,
+                             {"Exception when trying to measure", "Measurement Failed"});
 }
 
 bool StartLmfMeasurement(const LmfModeDriver& mode, int pointLimit, const LmfGuard& guard) {

@@ -1,6 +1,6 @@
 // The AT960/930 through the facade on the simulated AT960: a discrete point
-// reaches the recording processor in the host's inches, and the host hands
-// the tracker to a line scanner and back.
+// reaches the recording processor in the host's inches, the host hands the
+// tracker to a line scanner and back, and it drives the robot cell.
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrprocessendstate.h"
@@ -99,4 +99,25 @@ TEST_F(Lmf9x0FacadeTest, TheHostHandsTheTrackerToTheScannerAndBack) {
     EXPECT_TRUE(box.TerminateTracker());
     EXPECT_FALSE(QuitMessagePosted());
     Ruvav::Rds::Sim::Service::Stop();
+}
+
+// The host connects the I/O Control Box, starts a robot move and waits for
+// the robot to reach its position.
+TEST_F(Lmf9x0FacadeTest, TheHostDrivesTheRobotCell) {
+    const auto sim = SimTracker::Find(QStringLiteral("AT960Simulator"));
+    ASSERT_TRUE(sim);
+    sim->SetDuration(QStringLiteral("RobotMoveStart"), 300);
+    sim->SetDuration(QStringLiteral("RobotMove"), 1800);
+    TkrUserBox box;
+    ASSERT_NE(StartThroughFacade(box, kTypeLmfAT9x0), nullptr);
+    EXPECT_FALSE(box.SendRobotGo(5.0));
+    ASSERT_TRUE(box.ConnectLMFIO(QStringLiteral("AT960Simulator")));
+    EXPECT_TRUE(box.IsRobotProgActive());
+    EXPECT_TRUE(box.SendRobotGo(5.0));
+    EXPECT_FALSE(sim->RobotPositionReached());
+    EXPECT_TRUE(box.WaitForRobotPosReached(5.0));
+    EXPECT_TRUE(sim->RobotPositionReached());
+    EXPECT_FALSE(sim->RobotGo());
+    EXPECT_TRUE(box.DisconnectLMFIO());
+    EXPECT_TRUE(box.TerminateTracker());
 }
