@@ -17,6 +17,7 @@
 #include "ulvo/transform.h"
 #include "vendor/lmf/lmfevents.h"
 #include "vendor/lmf/oledate.h"
+#include "vendor/lmf/simmeasurement.h"
 #include "vendor/lmf/simobjects.h"
 #include "vendor/lmf/simstate.h"
 #include "vendor/lmf/simtrackerobject.h"
@@ -738,4 +739,66 @@ TEST_F(AtslArrivalTest, PositionsThatStayOrGoAtOnce) {
     sim->DeliverPositionResult({.kind = SimResult::Stream6D, .distance = 5.0});
     lmf::DeliverQueuedEvents();
     EXPECT_EQ(Calls("OnPosUpdate"), 1);
+}
+
+// ---- Results of two kinds
+// ------------------------------------------------------------------------
+
+namespace {
+
+// A circle the tracker also reports as a streamed 3D point.
+class CircleThatStreams : public sim::CircleResult, public LmfStreamResult3D {
+public:
+    CircleThatStreams(sim::SimFeatureValues f, const sim::SimPoint& p)
+        : CircleResult(std::move(f)), m_p(p) {}
+    LmfPtr<LmfResultState> State() override { return std::make_shared<sim::ResultState>(0); }
+    LmfPtr<LmfScanPointInfo> ScanInfo() override { return std::make_shared<sim::ScanInfo>(m_p); }
+    DATE TimeStamp() override { return m_p.time; }
+    LmfPtr<LmfPosition> Position() override { return std::make_shared<sim::Position>(m_p); }
+
+private:
+    sim::SimPoint m_p;
+};
+
+} // namespace
+
+TEST_F(AtslArrivalTest, ACircleThatAlsoStreamsIsHandledTwice) {
+    UseReflector(Plain(0.0, true));
+    sim::SimFeatureValues values;
+    values.centre.d = 5.0;
+    values.centre.v = 90.0;
+    values.diameter = 0.0254;
+    values.time = OleDate(2024, 3, 7, 14, 5, 9);
+    values.points = std::make_shared<sim::Results>();
+    sim::SimPoint point;
+    point.d = 5.0;
+    point.v = 90.0;
+    auto results = std::make_shared<sim::Results>();
+    results->items.append(std::static_pointer_cast<LmfCircleResult>(
+        std::make_shared<CircleThatStreams>(std::move(values), point)));
+    driver->OnMeasurementArrived(LmfPtr<LmfMeasurementResults>(results), nullptr);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(host.features.size(), 1);
+    ASSERT_EQ(host.handOffs.size(), 1);
+    EXPECT_EQ(host.handOffs[0].size(), 1);
+}
+
+TEST_F(AtslArrivalTest, AGoAndMeasureResultGetsNoStreamHandling) {
+    UseReflector(ProbeTip(999));
+    sim::SimPoint point;
+    point.d = 5.0;
+    point.v = 90.0;
+    // A streamed kind alone has no collection to walk.
+    driver->OnMeasurementArrived(
+        nullptr, LmfPtr<LmfMeasurementResult>(std::make_shared<sim::Stream6D>(point)));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(host.handOffs.isEmpty());
+    EXPECT_EQ(driver->m_pointCount, 0);
+
+    driver->OnMeasurementArrived(
+        nullptr, LmfPtr<LmfMeasurementResult>(std::make_shared<sim::Point6D>(point)));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(host.handOffs.size(), 1);
+    EXPECT_EQ(host.handOffs[0].size(), 1);
+    EXPECT_EQ(driver->m_pointCount, 0);
 }
