@@ -30,8 +30,6 @@ public:
     bool SetLevelMonitorThreshold(double first, double thresholdDegrees) override;
     bool ResetLevelMonitor() override;
     bool SetLevelCompAndReInitIfNeeded(bool on) override;
-    bool HasDiscreteMeasurementOnController() override { return true; }
-    bool CanOnlyDoDiscreteMeasurementOnController() override { return true; }
 
     // ---- LmfAtsDriverBase ------------------------------------------------------
 

@@ -51,6 +51,8 @@ void RuvavLMFATSLLowLevel::OnTargetSelectedChanged(const LmfPtr<LmfTargets>& tar
 }
 
 void RuvavLMFATSLLowLevel::OnLmfTargetPositionChanged(const LmfPtr<LmfUnknown>& target) {
+    if (!target)
+        return;
     Guarded("OnTargetPositionChanged", [&] {
         OnTargetPositionChanged(target.Query<LmfMeasurementResult>());
         return true;

@@ -128,6 +128,9 @@ public:
     bool GetCurrentFace(QString& face) override;
     bool UpdateTkrSystemInfo() override;
     bool IsOKToSend6DProbeModel() override;
+    // The controller measures every point itself.
+    bool HasDiscreteMeasurementOnController() override { return true; }
+    bool CanOnlyDoDiscreteMeasurementOnController() override { return true; }
     bool GetCloudDataSendingPeriod(double& period) override;
     bool GetSysInfo(QStringList& lines) override;
     bool IsLaserWarmedUp() override;

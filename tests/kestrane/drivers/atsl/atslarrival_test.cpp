@@ -606,6 +606,23 @@ TEST_F(AtslArrivalTest, APreciseTimeStaysTheSecondsOfTheDay) {
     }
 }
 
+TEST_F(AtslArrivalTest, ASixDStreamEndsAtAnItemOfAnotherKindAndItsRecordsWait) {
+    UseReflector(ProbeTip(999));
+    sim->DeliverResults({{.kind = SimResult::Stream6D, .distance = 2.0},
+                         {.kind = SimResult::Stream3D, .distance = 3.0},
+                         {.kind = SimResult::Stream6D, .distance = 4.0}});
+    Deliver();
+    EXPECT_TRUE(host.handOffs.isEmpty());
+    EXPECT_EQ(driver->dataReady.GetSize(), 1);
+    EXPECT_EQ(driver->m_pointCount, 1);
+
+    // The next arrival's post takes them along.
+    sim->DeliverResults({{.kind = SimResult::Stream6D, .distance = 5.0}});
+    Deliver();
+    ASSERT_EQ(host.handOffs.size(), 1);
+    EXPECT_EQ(host.handOffs[0].size(), 2);
+}
+
 TEST_F(AtslArrivalTest, AScanBatchIsNotPartOfThisBuild) {
     UseReflector(Plain(0.0, true));
     driver->m_bAreaScanActive = true;
