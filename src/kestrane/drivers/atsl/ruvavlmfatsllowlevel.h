@@ -40,6 +40,9 @@ public:
     void ProcessTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
                                       const lmf::LmfPtr<lmf::LmfTarget>& target) override;
 
+    bool SendsCloudWithFeatures() const override { return m_bSendCloudWithFeatures; }
+    // A failure within is answered here and ends the arrival.
+    void OnResultsArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results) override;
     void OnLmfTriggeredMeasurementsArrived(
         const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) override;
     void OnTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,

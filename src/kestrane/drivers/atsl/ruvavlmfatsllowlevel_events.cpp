@@ -23,6 +23,15 @@ void RuvavLMFATSLLowLevel::ProcessTargetSelectedChanged(const LmfPtr<LmfTargets>
     FollowSelectedTarget(target);
 }
 
+// ---- Arriving results ------------------------------------------------------------------
+
+void RuvavLMFATSLLowLevel::OnResultsArrived(const LmfPtr<LmfMeasurementResults>& results) {
+    Guarded("OnMeasurementArrived", [&] {
+        OnMeasurementArrived(results, nullptr);
+        return true;
+    });
+}
+
 // ---- Triggered measurements ------------------------------------------------------------
 
 void RuvavLMFATSLLowLevel::OnLmfTriggeredMeasurementsArrived(
@@ -41,8 +50,13 @@ void RuvavLMFATSLLowLevel::OnTargetSelectedChanged(const LmfPtr<LmfTargets>& tar
         ProcessTargetSelectedChanged(targets, target);
 }
 
-void RuvavLMFATSLLowLevel::OnLmfTargetPositionChanged(const LmfPtr<LmfUnknown>&) {
-    NotInThisBuildOnce("the target-position handling");
+void RuvavLMFATSLLowLevel::OnLmfTargetPositionChanged(const LmfPtr<LmfUnknown>& target) {
+    if (!target)
+        return;
+    Guarded("OnTargetPositionChanged", [&] {
+        OnTargetPositionChanged(target.Query<LmfMeasurementResult>());
+        return true;
+    });
 }
 
 void RuvavLMFATSLLowLevel::OnActiveTipChanged(const LmfPtr<LmfUnknown>& tip) {

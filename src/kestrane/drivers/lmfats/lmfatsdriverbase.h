@@ -19,6 +19,7 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/drivers/lmfcommon/lmfpointarrival.h"
 #include "ulvo/criticalsection.h"
 #include "ulvo/modelessdialog.h"
 #include "vendor/lmf/connectionpoints.h"
@@ -127,6 +128,9 @@ public:
     bool GetCurrentFace(QString& face) override;
     bool UpdateTkrSystemInfo() override;
     bool IsOKToSend6DProbeModel() override;
+    // The controller measures every point itself.
+    bool HasDiscreteMeasurementOnController() override { return true; }
+    bool CanOnlyDoDiscreteMeasurementOnController() override { return true; }
     bool GetCloudDataSendingPeriod(double& period) override;
     bool GetSysInfo(QStringList& lines) override;
     bool IsLaserWarmedUp() override;
@@ -160,6 +164,9 @@ public:
     // A failed measurement is reported and stops what runs.
     virtual void OnLmfMeasurementArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results,
                                          const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
+    // A collection of at least one result, without a failure; logged as not
+    // built unless the family takes it.
+    virtual void OnResultsArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
     virtual void OnPreconditionsChanged(const lmf::LmfPtr<lmf::LmfMeasurementConditions>& list);
     virtual void OnLmfTriggeredMeasurementsArrived(
         const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) = 0;
@@ -218,6 +225,27 @@ public:
     // Whether the controller's plain and valued scan targets belong in the
     // reflector library.
     virtual bool ListsScanTargets() const { return false; }
+
+    // Whether a feature's points follow it to the host while a feature scan
+    // delivers directly.
+    virtual bool SendsCloudWithFeatures() const { return false; }
+
+    // ---- Arriving results ------------------------------------------------------------
+
+    // The shared LMF steps with this driver's members and differences.
+    LmfPointArrival PointArrival();
+    // A collection, or the one result of the go-and-measure.
+    void OnMeasurementArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results,
+                              const lmf::LmfPtr<lmf::LmfMeasurementResult>& single);
+    // Ignored while the connection ends.
+    void OnTargetPositionChanged(const lmf::LmfPtr<lmf::LmfMeasurementResult>& position);
+    // A circle, sphere, slot or point feature goes to the host, its points
+    // after it when allowed; false for any other result.
+    bool TakeFeatureResult(const lmf::LmfPtr<lmf::LmfMeasurementResult>& first);
+    // A feature's four note lines: its time and its weather (Celsius, mmHg,
+    // percent) in the display units. A time that is no date reads zeros.
+    static QStringList FeatureNotes(lmf::DATE time, double temperature, double pressure,
+                                    double humidity);
 
     // ---- The controller's target and tip, followed in the library --------------------
 
@@ -322,6 +350,10 @@ public:
     RuvavLMFSystemInfo m_sysInfo;
     int m_pointTarget = 0; // 0 or less: no limit
     int m_pointCount = 0;
+    // Seconds the run's times count from (firstFlag set: the next point's).
+    double m_runTimeBase = 0.0;
+    // Clock ticks of the last target position sent to the host.
+    quint32 m_lastPositionTick = 0;
     bool m_bMeasurementPending = false;
     bool m_bMeasuring = false;
     bool m_bAreaScanActive = false;

@@ -31,7 +31,7 @@ void LmfAtsDriverBase::OnLmfMeasurementArrived(const LmfPtr<LmfMeasurementResult
                                                const LmfPtr<ILmfExceptionCOM>& exception) {
     if (!exception) {
         if (results && results->Count() > 0)
-            NotInThisBuildOnce("the measurement arrival");
+            OnResultsArrived(results);
         return;
     }
     StopLmfPollTimer();
@@ -47,6 +47,10 @@ void LmfAtsDriverBase::OnLmfMeasurementArrived(const LmfPtr<LmfMeasurementResult
     m_bLineScanActive = false;
     m_bRingScanActive = false;
     AbortProcessDelayed();
+}
+
+void LmfAtsDriverBase::OnResultsArrived(const LmfPtr<LmfMeasurementResults>&) {
+    NotInThisBuildOnce("the measurement arrival");
 }
 
 void LmfAtsDriverBase::OnMeasStatusChanged(short status) {

@@ -79,16 +79,26 @@ void LmfPointArrival::OnMeasurementArrived(const LmfPtr<LmfMeasurementResults>& 
     if (Limit().Reached())
         return;
     const LmfPtr<LmfMeasurementResult> first = results ? results->Item(0) : single;
-    if (const auto point = first.Query<LmfPointResult6D>())
-        OnStationaryPoint6D(point);
-    else if (const auto point = first.Query<LmfPointResult3D>())
-        OnStationaryPoint3D(point);
-    else if (first.Query<LmfStreamResult6D>()) {
-        if (results)
-            OnStream(results, true, HasPreciseTime(first.Query<LmfTimeStamp>()));
+    if (!first)
+        return;
+    bool taken = familyResult && familyResult(first);
+    if (!taken) {
+        if (const auto point = first.Query<LmfPointResult6D>()) {
+            OnStationaryPoint6D(point);
+            taken = true;
+        } else if (const auto point3D = first.Query<LmfPointResult3D>()) {
+            OnStationaryPoint3D(point3D);
+            taken = true;
+        }
+    }
+    if ((taken && !streamsAfterSingleKinds) || !results)
+        return;
+    if (first.Query<LmfStreamResult6D>()) {
+        OnStream(results, true, HasPreciseTime(first.Query<LmfTimeStamp>()));
     } else if (first.Query<LmfStreamResult3D>()) {
-        if (results)
-            OnStream(results, false, HasPreciseTime(first.Query<LmfTimeStamp>()));
+        if (scanTakesStream3D && scanTakesStream3D(results))
+            return;
+        OnStream(results, false, HasPreciseTime(first.Query<LmfTimeStamp>()));
     }
 }
 
@@ -98,15 +108,18 @@ void LmfPointArrival::OnStationaryPoint6D(const LmfPtr<LmfPointResult6D>& point)
     CorrectLmfDistance(driver, dhv);
     Vector orientation = LmfOrientation(driver, point->Orientation(), ProbeTracker());
     driver.ControllerSamplingRMSErr = position->RmsError()->Value();
-    Reflector active;
-    const int faceId = driver.GetActiveReflector(active).currentFaceId;
-    SetLmfSamplingText(driver, position, &faceId);
     FaceOffset offset;
-    if (ApplyLmfFaceOffset(driver, dhv, orientation, &offset)) {
-        const QString format =
-            Tr(" Face ") + QStringLiteral("%d, ") + Tr("Offset Frame ") + QStringLiteral("'%s'");
-        driver.controllerSamplingOutputParams += QString::asprintf(
-            format.toUtf8().constData(), int(offset.id), offset.name.toUtf8().constData());
+    const bool faced = ApplyLmfFaceOffset(driver, dhv, orientation, &offset);
+    if (!noSamplingText) {
+        Reflector active;
+        const int faceId = driver.GetActiveReflector(active).currentFaceId;
+        SetLmfSamplingText(driver, position, &faceId);
+        if (faced) {
+            const QString format = Tr(" Face ") + QStringLiteral("%d, ") + Tr("Offset Frame ") +
+                                   QStringLiteral("'%s'");
+            driver.controllerSamplingOutputParams += QString::asprintf(
+                format.toUtf8().constData(), int(offset.id), offset.name.toUtf8().constData());
+        }
     }
     driver.lastGoodPosition = dhv;
     driver.dataReady.AddPt(dhv, orientation.x, orientation.y, orientation.z, 0.0);
@@ -121,7 +134,8 @@ void LmfPointArrival::OnStationaryPoint3D(const LmfPtr<LmfPointResult3D>& point)
     CorrectLmfDistance(driver, dhv);
     driver.lastGoodPosition = dhv;
     driver.ControllerSamplingRMSErr = position->RmsError()->Value();
-    SetLmfSamplingText(driver, position, nullptr);
+    if (!noSamplingText)
+        SetLmfSamplingText(driver, position, nullptr);
     driver.dataReady.AddPt(dhv, 0.0);
     if (driver.cameraViewOpen) {
         // The camera view shows the point at once; nothing may wait for it.
@@ -219,6 +233,11 @@ bool LmfPointArrival::TakeTargetPosition(const LmfPtr<LmfMeasurementResult>& pos
         orientation = LmfOrientation(driver, point->Orientation(), ProbeTracker());
         sixD = true;
     } else if (const auto stream = position.Query<LmfStreamResult3D>()) {
+        if (noStreamed3DPositionType != 0) {
+            Reflector active;
+            if (driver.GetActiveReflector(active).reflectorType == noStreamed3DPositionType)
+                return false;
+        }
         if (!TakeStreamedObservation(stream->Position(), dhv))
             return false;
     } else if (const auto point = position.Query<LmfPointResult3D>()) {

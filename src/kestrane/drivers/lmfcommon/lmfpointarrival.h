@@ -45,6 +45,19 @@ struct LmfPointArrival {
     // The flag that keeps a position from the host (with the host's
     // measure-with-update) is the scan information's, not the state's.
     bool updateFlagInScanInfo = false;
+    // Stationary points leave the sampling text alone.
+    bool noSamplingText = false;
+    // The family's own result kinds, asked before the stationary points;
+    // true when the first result was one of them.
+    std::function<bool(const lmf::LmfPtr<lmf::LmfMeasurementResult>&)> familyResult = nullptr;
+    // A collection is tried for the streams whatever its first result was.
+    bool streamsAfterSingleKinds = false;
+    // True when a 3D stream belongs to the family's running scan, which
+    // then has taken it.
+    std::function<bool(const lmf::LmfPtr<lmf::LmfMeasurementResults>&)> scanTakesStream3D = nullptr;
+    // The active reflector's type whose streamed 3D positions are dropped;
+    // 0 drops none.
+    std::int32_t noStreamed3DPositionType = 0;
 
     // The collection, or one result of the go-and-measure; results beyond
     // the limit are dropped.

@@ -256,7 +256,8 @@ TEST_P(LmfAtsEventTest, AFailedMeasurementStopsAndAbortsTheProcess) {
     }
 }
 
-TEST_P(LmfAtsEventTest, HandlersOfLaterPartsLogOnceAndDoNothing) {
+// A driver that takes positions drops an event without one silently.
+TEST_P(LmfAtsEventTest, APositionlessTargetEventDoesNothing) {
     const auto position = [this] {
         Raise(Objects().targets, LmfTargetsEvents::kIid, LmfTargetsEvents::TargetPositionChanged,
               {sim::Obj(Objects().targets), sim::NoObj()});
@@ -264,7 +265,8 @@ TEST_P(LmfAtsEventTest, HandlersOfLaterPartsLogOnceAndDoNothing) {
     position();
     position();
     const QStringList logged = AppLog::TakeRecentLines().filter("not part of this build");
-    EXPECT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+    EXPECT_EQ(logged.size(), GetParam().takesTargetPositions ? 0 : 1)
+        << logged.join('\n').toStdString();
     EXPECT_TRUE(callback.calls.isEmpty());
 }
 

@@ -29,15 +29,19 @@ struct LmfAtsDriverRow {
     // far as this one knows it rather than refused.
     int recordVersion;
     bool readsLaterVersions;
+    // Whether the driver takes the target's positions itself.
+    bool takesTargetPositions;
     std::function<std::unique_ptr<LmfAtsDriverBase>(TrackerLLCallBack*)> make;
 };
 
 inline const LmfAtsDriverRow kLmfAtsDriverRows[] = {
     {"ATSL", "ats800simulator", lmf::SimModel::AtsL, "LMFATSLWindowsMessengerWnd", true, 5, true,
+     true,
      [](TrackerLLCallBack* callback) -> std::unique_ptr<LmfAtsDriverBase> {
          return std::make_unique<RuvavLMFATSLLowLevel>(callback);
      }},
     {"ATS", "ats600simulator", lmf::SimModel::Ats600, "LMFATSWindowsMessengerWnd", false, 4, false,
+     false,
      [](TrackerLLCallBack* callback) -> std::unique_ptr<LmfAtsDriverBase> {
          return std::make_unique<RuvavLMFATSLowLevel>(callback);
      }},
@@ -48,6 +52,8 @@ inline void ExpectLmfAtsDefaults(LmfAtsDriverBase& d, const char* messengerName)
     EXPECT_FALSE(d.m_pLmfTracker);
     EXPECT_FALSE(d.m_pActiveTarget);
     EXPECT_TRUE(d.m_bSendReflectorPositions);
+    EXPECT_TRUE(d.HasDiscreteMeasurementOnController());
+    EXPECT_TRUE(d.CanOnlyDoDiscreteMeasurementOnController());
     ASSERT_NE(d.m_pScratchPoint, nullptr);
     ASSERT_NE(d.m_pScanLock, nullptr);
     EXPECT_EQ(d.m_pScanCloud->GetPointCount(), 0u);
