@@ -10,6 +10,7 @@
 #include "kestrane/model/mcrosssection.h"
 #include "kestrane/model/medgepoints.h"
 #include "kestrane/model/mgeomtrigger.h"
+#include "kestrane/model/mhiddenpt.h"
 #include "kestrane/process/autogeomno.h"
 #include "kestrane/process/edgemeasno.h"
 #include "kestrane/process/geomtriggerno.h"
@@ -280,6 +281,97 @@ TEST_F(ConstructedPointsTest, ADeliveryWithoutAHitSendsItsLastSampleAsAnUpdate) 
     EXPECT_NEAR(processor.updates.at(0).y, 0.3 * kInchesPerMetre, 1e-9);
     EXPECT_TRUE(processor.crossPoints.isEmpty());
     EXPECT_TRUE(batch.IsEmpty());
+}
+
+// A hidden point measured on the path simulator without noise: the Top where
+// the reflector starts (the stability reference's place), the Bottom where it
+// comes to rest.
+class HiddenPointTest : public ConstructedPointsTest {
+protected:
+    void QuietPath(int type, const Vector& top, const Vector& bottom) {
+        UsePathSim(type);
+        sim->hAngleNoise = 0.0;
+        sim->vAngleNoise = 0.0;
+        sim->distanceNoise = 0.0;
+        // Away first, so that the move is seen however near the Bottom is.
+        sim->SetPath(top,
+                     {PathSim::Rest(300), PathSim::MoveTo(bottom - Vector(0.0, 0.0, 0.05), 200),
+                      PathSim::MoveTo(bottom, 200)});
+    }
+    // The position a logged drive went to.
+    static Vector DriveTarget(const QString& command) {
+        const QStringList numbers = command.mid(command.indexOf(QLatin1Char('(')) + 1)
+                                        .split(QLatin1Char(','))
+                                        .value(0)
+                                        .split(QLatin1Char(' '));
+        return Vector(numbers.value(0).toDouble(), numbers.value(1).toDouble(),
+                      numbers.value(2).toDouble());
+    }
+    QStringList Commands(const QString& name) const {
+        QStringList found;
+        for (const QString& command : sim->commands) {
+            if (command.startsWith(name))
+                found << command;
+        }
+        return found;
+    }
+    MHiddenPt acquisition;
+};
+
+TEST_F(HiddenPointTest, OnePointMeasuresTopAndBottomAndReturnsToTheTop) {
+    VirtualClock clock;
+    const Vector top(1.0, 0.0, 0.0);
+    const Vector bottom(1.0, 0.0, -0.1);
+    QuietPath(kTypeSimulator, top, bottom);
+    acquisition.points.SetValue(1);
+    EXPECT_EQ(RunAcquisition(acquisition), TkrProcessEndState::EndStateOk);
+    ASSERT_EQ(processor.hidden.size(), 1);
+    const Vector expected = (bottom + Vector(0, 0, -0.0127)) * kInchesPerMetre;
+    // The reflector's distance offset moves the measured points a little.
+    EXPECT_NEAR(processor.hidden.at(0).Distance(expected), 0.0, 2e-3);
+    const QString info = processor.hiddenInfo.at(0);
+    EXPECT_TRUE(info.startsWith(QStringLiteral("Distance Between Measured Points=0.")))
+        << info.toStdString();
+    EXPECT_TRUE(
+        info.endsWith(QStringLiteral(",RMS Error Top=0.000000,RMS Error Bottom=0.000000 m ")))
+        << info.toStdString();
+    EXPECT_EQ(processor.GetProcessDataSet().GetSize(), 2);
+    EXPECT_EQ(Commands(QStringLiteral("MeasureDiscretePt")).size(), 2);
+    const QStringList returns = Commands(QStringLiteral("ADMGoToSearchLock"));
+    ASSERT_EQ(returns.size(), 1);
+    EXPECT_NEAR(DriveTarget(returns.at(0)).Distance(top), 0.0, 1e-4) << returns.at(0).toStdString();
+}
+
+TEST_F(HiddenPointTest, ABottomNearerThanTwoMillimetresIsRetried) {
+    const struct {
+        double apart; // metres
+        int hidden;
+    } cases[] = {{0.0019, 0}, {0.0020, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.apart);
+        VirtualClock clock;
+        processor.hidden.clear();
+        processor.ClearProcessDataSet();
+        const Vector top(1.0, 0.0, 0.0);
+        // On the Top's line of sight, so that the reflector's distance offset
+        // leaves the separation as it is.
+        QuietPath(kTypeSimulator, top, top + Vector(c.apart, 0.0, 0.0));
+        acquisition.points.SetValue(1);
+        int retries = 0;
+        OnEachTick(clock, [&](DProg& dialog) {
+            if (dialog.GetDlgItemText(DProg::IDC_PROMPT) ==
+                QStringLiteral("Top-Bottom Dist.<2mm. Retrying Bottom Pt.")) {
+                if (++retries == 1)
+                    Click(dialog, IDCANCEL);
+            }
+        });
+        const int end = RunAcquisition(acquisition);
+        EXPECT_EQ(processor.hidden.size(), c.hidden);
+        EXPECT_EQ(retries > 0, c.hidden == 0);
+        EXPECT_EQ(end, c.hidden ? TkrProcessEndState::EndStateOk
+                                : TkrProcessEndState::EndStateUserAbort);
+        EXPECT_EQ(processor.GetProcessDataSet().GetSize(), c.hidden ? 2 : 1);
+    }
 }
 
 TEST_F(ConstructedPointsTest, AnEdgeAcquisitionWithoutAnEdgePlaneIsRefused) {
