@@ -180,6 +180,19 @@ struct TrackerTypeTraits {
     bool settlesAfterScanBeamLoss = true;
     // A scan's fitted plane empties the buffer bar and waits half a second.
     bool clearsBufferBarAfterPlane = false;
+    // The high point's scan start waits while the scan runs, and a beam
+    // break without pause ends it by its stop trigger.
+    bool highPointScanWaits = false;
+    // A beam break stops the tracker during an edge measurement.
+    bool edgeBeamBreakStopsTracker = false;
+    // A hidden point's Bottom is measured when the beam is found again
+    // (the operator blocks the beam at the Top) ...
+    bool hiddenBottomAtBeamFound = false;
+    // ... or after both retros were blocked and the Bottom exposed ...
+    bool hiddenBottomBlocksBothRetros = false;
+    // A Bottom retried for being too near the Top waits for move and
+    // stability first.
+    bool hiddenRetryWaitsForMove = false;
 
     // ---- The alarms' decisions ----
     bool checksControllerBattery = false;
@@ -391,6 +404,8 @@ inline constexpr TrackerTypeTraits kHostDriven{
     .spatialScanBufferInInches = true,
     .waitsBeforeScanBeamLoss = false,
     .settlesAfterScanBeamLoss = false,
+    .highPointScanWaits = true,
+    .edgeBeamBreakStopsTracker = true,
 };
 
 // One row per tracker type, in type order, before the profile store's traits.
@@ -528,6 +543,13 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
                                    kTypeEmSconAT403, kTypeATS, kTypeLmfAT500, kTypeATSL})
         table[type].copies6DReflectorOffsetsToTargets = true;
     table[kTypeEmScon].syncsTargetBySixDofKind = true;
+    for (const TrackerType type : {kTypeEmScon, kTypeLmfAT9x0, kTypeATS, kTypeATSL})
+        table[type].hiddenBottomAtBeamFound = true;
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
+        table[type].hiddenBottomBlocksBothRetros = true;
+    for (const TrackerType type : {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeLmfAT9x0,
+                                   kTypeEmSconAT403, kTypeATS, kTypeLmfAT500, kTypeATSL})
+        table[type].hiddenRetryWaitsForMove = true;
     table[kTypeActiveSeek].syncsTargetByReflectorType12 = true;
 
     const auto defaults = [&table](TrackerType type, DefaultAcquisitionSet acquisitions,

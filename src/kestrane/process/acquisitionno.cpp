@@ -431,3 +431,12 @@ bool AcquisitionNO::WaitForValidDistance() {
     finish();
     return true;
 }
+
+void AcquisitionNO::ShowResumed() {
+    if (!m_dialog)
+        return;
+    m_dialog->SetDlgItemText(DProg::IDC_PAUSE, Tr("Pause [F4]"));
+    SetStatusText(QString());
+    if (m_processor && m_processor->SendingUpdates())
+        m_dialog->EnableItem(DProg::IDC_MEASURE, true);
+}

@@ -39,6 +39,9 @@ protected:
     void HideButtons(bool& doneShown, bool& pauseShown);
     void RestoreButtons(bool doneShown, bool pauseShown);
     void EnablePauseButton(bool enable);
+    // A resumed process's dialog: "Pause [F4]", no status, and "Measure [F3]"
+    // enabled when the processor sends updates.
+    void ShowResumed();
     // Handles the waiting events; false once the dialog is gone.
     bool Pump();
     bool StableWait(double stableTime, double stableDistance, bool restart);

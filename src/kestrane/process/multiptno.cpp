@@ -100,20 +100,86 @@ bool MultiPtNO::ProcessUnlessPaused(TkrDataSet& batch, int stopTrigger, unsigned
     return ProcessData(batch, stopTrigger, pointCount);
 }
 
-void MultiPtNO::ShowResumed() {
-    if (!m_dialog)
-        return;
-    m_dialog->SetDlgItemText(DProg::IDC_PAUSE, Tr("Pause [F4]"));
-    SetStatusText(QString());
-    if (m_processor && m_processor->SendingUpdates())
-        m_dialog->EnableItem(DProg::IDC_MEASURE, true);
-}
-
 void MultiPtNO::SendBuffer() {
     if (m_processor)
         m_processor->OnScanData(m_buffer);
     else
         m_buffer.Clear();
+}
+
+QString MultiPtNO::ConstructedPointsPrompt() const {
+    const QString name = m_acquisition ? m_acquisition->name : QString();
+    switch (StopTrigger()) {
+    case kStopOnPoints:
+        return QString::asprintf("%s %s, %d %s", qUtf8Printable(Tr("\nMeasuring ")),
+                                 qUtf8Printable(name), m_acquisition->points.GetValue(),
+                                 qUtf8Printable(Tr("points")));
+    case kStopOnBeamBreak:
+        return QString::asprintf("\n%s %s, %s", qUtf8Printable(Tr("Measuring ")),
+                                 qUtf8Printable(name), qUtf8Printable(Tr("Till Beam Breaks")));
+    case kStopOnLoop:
+        return QString::asprintf("\n%s %s, %s", qUtf8Printable(Tr("Measuring ")),
+                                 qUtf8Printable(name), qUtf8Printable(Tr("Loop")));
+    default:
+        return QString();
+    }
+}
+
+bool MultiPtNO::RunSpatialScan(double increment) {
+    TrackerLowLevel* driver = BeginDriverScan();
+    if (!driver || !m_acquisition)
+        return false;
+    if (!driver->MeasureSpatialScan(increment, m_acquisition->sampleRate.GetValue(), 1, 0,
+                                    PausesAtBeamBreak()))
+        return false;
+    return WaitWhileScanning();
+}
+
+void MultiPtNO::OnConstructedPoint(const TkrData& point, int stored, int stopTrigger, int points,
+                                   double increment, const std::function<void()>& send) {
+    const auto end = [this] {
+        if (TrackerLowLevel* driver = Driver())
+            driver->PassProcessEndState(0);
+    };
+    switch (stopTrigger) {
+    case kStopOnBeamBreak:
+        send();
+        return;
+    case kStopOnPoints: {
+        const bool updates = m_processor && m_processor->SendingUpdates();
+        const int count = updates ? m_processor->GetPointsSent() : stored;
+        if (count < points) {
+            send();
+            SetProgress(count);
+            return;
+        }
+        end();
+        send();
+        SetProgress(count);
+        if (!updates && m_owner)
+            m_owner->SetLastGoodTkrPos(point.dhv);
+        Finish(true);
+        return;
+    }
+    case kStopOnLoop:
+        if (m_firstPoint && stored == 1) {
+            m_loopStart = point.Getxyz();
+            m_firstPoint = false;
+            return;
+        }
+        if (stored < kPointsBeforeLoopCloses)
+            return;
+        if (point.Getxyz().Distance(m_loopStart) >=
+            kLoopClosingIncrements * increment * kInchesPerMetre) {
+            send();
+            return;
+        }
+        end();
+        Finish(true);
+        return;
+    default:
+        return;
+    }
 }
 
 bool MultiPtNO::PrepareToMeasure() {

@@ -6,11 +6,13 @@
 // tracker. The base also ends the scan on a point count or a closed loop,
 // runs the plane measurements an operation needs before the scan proper,
 // and handles beam loss, the operator's Done and the host's pause request.
+#include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrdataset.h"
 #include "kestrane/process/acquisitionno.h"
 #include "ulvo/vector.h"
 
 #include <QtGlobal>
+#include <functional>
 
 class MultiPtNO : public AcquisitionNO {
 public:
@@ -58,11 +60,23 @@ protected:
     // ProcessData with a dialog and the point not complete; a batch that
     // arrives while paused is dropped.
     bool ProcessUnlessPaused(TkrDataSet& batch, int stopTrigger, unsigned int pointCount);
-    // A resumed scan's dialog: "Pause [F4]", no status, and "Measure [F3]"
-    // enabled when the processor sends updates.
-    void ShowResumed();
     // The buffer to the processor; dropped without one.
     void SendBuffer();
+
+    // What the processes that reduce the stream to constructed points
+    // (cross sections, geometry triggers) share.
+    // The prompt by stop trigger: the point count, "Till Beam Breaks" or "Loop".
+    QString ConstructedPointsPrompt() const;
+    // The driver's spatial scan of one sample a point without a count, then
+    // the wait until paused (true) or ended (false).
+    bool RunSpatialScan(double increment);
+    // One constructed point of `stored` kept so far, sent by `send`: under
+    // " # points" the last one ends the process; under " loop" the first
+    // is the loop start, and from the fifth on a point nearer to it than
+    // 1.3 increments (metres) closes the loop; under " beam break" each is
+    // sent.
+    void OnConstructedPoint(const TkrData& point, int stored, int stopTrigger, int points,
+                            double increment, const std::function<void()>& send);
 
     TkrDataSet m_buffer;
     int m_bufferSize = 1500;

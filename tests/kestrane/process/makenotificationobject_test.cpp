@@ -21,7 +21,20 @@
 #include "kestrane/model/msteadypt.h"
 #include "kestrane/model/mtemporalscan.h"
 #include "kestrane/model/mtriggers.h"
+#include "kestrane/process/autogeomno.h"
+#include "kestrane/process/crosssectionno.h"
+#include "kestrane/process/discreteptno.h"
+#include "kestrane/process/edgemeasno.h"
+#include "kestrane/process/geomtriggerno.h"
+#include "kestrane/process/hiddenptno.h"
+#include "kestrane/process/highpointno.h"
+#include "kestrane/process/linescannerscanno.h"
 #include "kestrane/process/notificationobject.h"
+#include "kestrane/process/regionscans.h"
+#include "kestrane/process/stableptno.h"
+#include "kestrane/process/steadyptno.h"
+#include "kestrane/process/streamingscans.h"
+#include "kestrane/process/temporallyspacedsingleptsno.h"
 
 #include <QList>
 #include <functional>
@@ -134,16 +147,63 @@ TEST(MakeNotificationObjectTest, ModesZeroToTwentyGiveTheirRegisteredClassAndOth
 
 TEST(MakeNotificationObjectTest, AnUnregisteredModeGivesNullAgain) {
     MCrossSection acquisition;
-    if (NotificationObjectFactory::IsRegistered(acquisition.GetAcmode()))
-        GTEST_SKIP() << "a process class runs cross sections";
-    {
-        TestRegistrations registrations;
-        const std::unique_ptr<NotificationObject> process(MakeNotificationObject(acquisition));
-        EXPECT_NE(process, nullptr);
-    }
-    EXPECT_FALSE(NotificationObjectFactory::IsRegistered(acquisition.GetAcmode()));
+    ASSERT_TRUE(NotificationObjectFactory::Unregister(acquisition.GetAcmode()));
     EXPECT_EQ(MakeNotificationObject(acquisition), nullptr);
     EXPECT_FALSE(NotificationObjectFactory::Unregister(acquisition.GetAcmode()));
+    ASSERT_TRUE(NotificationObjectFactory::Register(acquisition.GetAcmode(),
+                                                    [] { return new CrossSectionNO; }));
+    const std::unique_ptr<NotificationObject> process(MakeNotificationObject(acquisition));
+    EXPECT_NE(dynamic_cast<CrossSectionNO*>(process.get()), nullptr);
+}
+
+using Check = bool (*)(NotificationObject*);
+template <class Process> bool IsA(NotificationObject* process) {
+    return dynamic_cast<Process*>(process) != nullptr;
+}
+bool IsNone(NotificationObject* process) {
+    return process == nullptr;
+}
+
+TEST(MakeNotificationObjectTest, EveryAcquisitionModeHasItsProcessClass) {
+    const Check expected[] = {
+        IsA<DiscretePtNO>,
+        IsA<StablePtNO>,
+        IsA<SpatialScanNO>,
+        IsA<TemporalScanNO>,
+        IsA<CrossSectionNO>,
+        IsA<AutoSphereNO>,
+        IsA<GeomTriggerNO>,
+        IsA<TemporallySpacedSinglePtsNO>,
+        IsA<HighPointNO>,
+        IsA<HiddenPtNO>,
+        IsA<EdgeMeasNO>,
+        IsA<SteadyPtNO>,
+        IsA<CustomTriggerNO>,
+        IsA<TouchTriggerNO>,
+        IsA<AreaScanNO>,
+        IsA<LineScanNO>,
+        IsA<RingScanNO>,
+        IsA<PatchScanNO>,
+        IsA<NovaScanNO>,
+        IsA<LineScannerScanNO>,
+        IsA<PerimeterScanNO>,
+        IsNone,
+        IsNone,
+    };
+    for (const ModeCase& c : kModes) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<MAcquisition> acquisition(c.make());
+        const std::unique_ptr<NotificationObject> process(MakeNotificationObject(*acquisition));
+        if (c.mode < 0) {
+            EXPECT_EQ(process, nullptr);
+            continue;
+        }
+        EXPECT_TRUE(expected[c.mode](process.get()));
+        if (!process)
+            continue;
+        const std::unique_ptr<NotificationObject> copy(process->MakeNewCopy());
+        EXPECT_TRUE(expected[c.mode](copy.get()));
+    }
 }
 
 TEST(MakeNotificationObjectTest, AnEmptyCreatorIsRefused) {

@@ -123,9 +123,17 @@ private:
 class CountingHost : public UBMessenger {
 public:
     void OnProcessStarted() override { ++started; }
-    void OnProcessStopped() override { ++stopped; }
+    void OnProcessStopped() override {
+        ++stopped;
+        if (onStopped)
+            onStopped();
+    }
     Transform GetTkrToWorking() override { return tkrToWorking; }
+    void OnReportDataAvailable(const QStringList& lines) override { reports << lines; }
     Transform tkrToWorking;
+    QStringList reports;
+    // Runs as the host hears that the process stopped; the process is still held.
+    std::function<void()> onStopped;
     int started = 0;
     int stopped = 0;
 };

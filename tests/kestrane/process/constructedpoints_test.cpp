@@ -1,0 +1,392 @@
+// The constructed-point acquisitions run as the wrapper runs them: cross
+// sections, auto-spheres and geometry triggers on the simulator's scan patch,
+// hidden points on the path simulator.
+#include "scantestsupport.h"
+
+#include "framework/ui/messagebox.h"
+#include "kestrane/base/tkrdata.h"
+#include "kestrane/base/units.h"
+#include "kestrane/model/mautogeom.h"
+#include "kestrane/model/mcrosssection.h"
+#include "kestrane/model/medgepoints.h"
+#include "kestrane/model/mgeomtrigger.h"
+#include "kestrane/model/mhiddenpt.h"
+#include "kestrane/process/autogeomno.h"
+#include "kestrane/process/edgemeasno.h"
+#include "kestrane/process/geomtriggerno.h"
+#include "kestrane/process/highpointno.h"
+#include "kestrane/process/makenotificationobject.h"
+#include "support/virtualclock.h"
+#include "ulvo/vxipgeom.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr double kInchesPerMetre = 39.37007874015748;
+
+// Records the constructed points, hidden points and updates it is sent.
+class ConstructedPointProcessor : public CountingProcessor {
+public:
+    bool OnCrossPt(const TkrData& point, const QString& name, const double&,
+                   const double&) override {
+        crossPoints.append(point.Getxyz());
+        crossNames.append(name);
+        return true;
+    }
+    bool ProcessHiddenPt(const Vector& xyz, const Vector&, const double&, const double&,
+                         const QString& info, bool, const Vector&, const Vector&) override {
+        hidden.append(xyz);
+        hiddenInfo.append(info);
+        return true;
+    }
+    bool SendUpdate(const TkrData& point) override {
+        updates.append(point.Getxyz());
+        return true;
+    }
+    void OnScanData(TkrDataSet& incoming) override {
+        QList<Vector> scan;
+        for (qint64 i = 0; i < incoming.GetSize(); ++i)
+            scan.append(incoming.GetAt(i)->Getxyz());
+        scans.append(scan);
+        CountingProcessor::OnScanData(incoming);
+    }
+    double GetInstScaleFactor() override { return scaleFactor; }
+
+    QList<Vector> crossPoints; // inches
+    QStringList crossNames;
+    QList<Vector> hidden; // inches
+    QStringList hiddenInfo;
+    QList<Vector> updates;
+    QList<QList<Vector>> scans;
+    double scaleFactor = 1.0;
+};
+
+class ConstructedPointsTest : public PointModeTest {
+protected:
+    void SetUp() override {
+        PointModeTest::SetUp();
+        MultiPtNO::ForgetLastSendTime();
+        HighPointNO::ForgetLastUpdateTime();
+        EdgeMeasNO::ForgetLastUpdateTime();
+        m_savedUnit = Units::distunit;
+        Units::distunit = 2; // metres
+    }
+    void TearDown() override {
+        Units::distunit = m_savedUnit;
+        PointModeTest::TearDown();
+    }
+
+    int RunAcquisition(MAcquisition& acquisition) {
+        acquisition.startTrigger.SetValue(0);
+        acquisition.delayBeforeMeas.SetValue(0.0);
+        std::unique_ptr<NotificationObject> prototype(MakeNotificationObject(acquisition));
+        EXPECT_NE(prototype, nullptr);
+        if (!prototype)
+            return -1;
+        Reflector reflector;
+        wrapper.GetDriver()->GetActiveReflector(reflector);
+        return Run(*prototype, acquisition, reflector, &processor);
+    }
+    static void Click(DProg& dialog, int id) {
+        QTimer::singleShot(0, &dialog, [&dialog, id] { dialog.ClickButton(id); });
+    }
+    void OnEachTick(VirtualClock& clock, std::function<void(DProg&)> step) {
+        clock.onTick = [this, step](quint32) {
+            NotificationObject* process = held();
+            if (process && process->GetDialog())
+                step(*process->GetDialog());
+        };
+    }
+    // The simulator's scan patch without its noise.
+    PlainSim& QuietPlainSim() {
+        PlainSim& plain = UsePlainSim();
+        plain.hAngleNoise = 0.0;
+        plain.vAngleNoise = 0.0;
+        plain.distanceNoise = 0.0;
+        return plain;
+    }
+
+    ConstructedPointProcessor processor;
+
+private:
+    int m_savedUnit = 0;
+};
+
+TEST_F(ConstructedPointsTest, CrossSectionPointsLieOnTheirPlanesUntilThePointCount) {
+    VirtualClock clock;
+    UsePlainSim();
+    MCrossSection acquisition;
+    acquisition.workingFrameAxis.SetValue(1);
+    acquisition.axisCrossValue.SetValue(0.1);
+    acquisition.samplingIncrement.SetValue(0.001);
+    acquisition.stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
+    acquisition.points.SetValue(5);
+    EXPECT_EQ(RunAcquisition(acquisition), TkrProcessEndState::EndStateOk);
+    ASSERT_EQ(processor.crossPoints.size(), 5);
+    for (int i = 0; i < processor.crossPoints.size(); ++i) {
+        SCOPED_TRACE(i);
+        const double y = processor.crossPoints.at(i).y;
+        const double k = std::round(y / (0.1 * kInchesPerMetre));
+        EXPECT_NE(k, 0.0);
+        EXPECT_NEAR(y, k * 0.1 * kInchesPerMetre, 1e-9);
+        EXPECT_EQ(processor.crossNames.at(i), QString::asprintf(" (%5.3f m)", k * 0.1));
+    }
+    EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 5);
+}
+
+TEST_F(ConstructedPointsTest, TheAutoSpheresFitFindsTheSphereOfItsSamples) {
+    AutoSphereNO process;
+    MAutoSphere acquisition;
+    acquisition.lockRadius.SetValue(false);
+    process.SetAcquisition(acquisition);
+    // Samples on a sphere of 10 inches about (1, 2, 3).
+    TkrDataSet points;
+    for (int i = 0; i < 40; ++i) {
+        const double a = i * 0.7;
+        const double b = i * 0.31 - 1.0;
+        TkrData point;
+        point.dhv =
+            (Vector(1, 2, 3) +
+             Vector(std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), std::sin(b)) * 10.0) *
+            0.0254;
+        point.dhv = point.dhv.XYZtoRTP();
+        point.Setxyz();
+        points.AddPt(point);
+    }
+    ASSERT_TRUE(process.FitGeometry(points));
+    EXPECT_NEAR(process.GetRadius(), 10.0, 1e-6);
+    EXPECT_NEAR(process.GetCenter().Distance(Vector(1, 2, 3)), 0.0, 1e-6);
+    EXPECT_FALSE(process.IsOnGeometry(*points.GetAt(0))) << "nothing is on it before the fit";
+}
+
+// A geometry trigger on the plane y = 0.1 m of the working frame.
+void AddPlaneTrigger(MGeomTrigger& acquisition, double y) {
+    VXIPGeomPlane plane;
+    plane.name = QStringLiteral("Plane A");
+    plane.frame.Set(Vector(0.0, y * kInchesPerMetre, 0.0), Vector(0.0, 1.0, 0.0));
+    ASSERT_TRUE(acquisition.geometryTrigger.AddSelectedPlane(plane));
+}
+
+TEST_F(ConstructedPointsTest, AGeometryTriggerWithoutTriggersIsRefused) {
+    VirtualClock clock;
+    UsePlainSim();
+    MessageBoxScript boxes;
+    MGeomTrigger acquisition;
+    acquisition.name = QStringLiteral("Trig");
+    RunAcquisition(acquisition);
+    EXPECT_EQ(dialogResult, IDCANCEL);
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes().at(0).text.toStdString(),
+              "Acquisition 'Trig' has no Triggers defined.\nAdd triggers and try again.\n\nNOTE: "
+              "Make certain you SAVE the Acquisition");
+    EXPECT_EQ(boxes.Boxes().at(0).caption.toStdString(), "No Triggers Defined");
+    EXPECT_EQ(boxes.Boxes().at(0).icon, MB_ICONEXCLAMATION);
+}
+
+TEST_F(ConstructedPointsTest, AChangedInstrumentScaleAsksAboutTheTriggers) {
+    const QStringList deleted = {QStringLiteral("Geometry Triggers Deleted"),
+                                 QStringLiteral("2 Triggers were deleted due to Instrument Scale "
+                                                "Factor change.")};
+    const QStringList kept = {
+        QStringLiteral("Geometry Trigger Scale Change Notification"),
+        QStringLiteral("User was advised to delete 2 Triggers due to Instrument Scale Factor "
+                       "change, but opted to keep them.")};
+    const struct {
+        const char* name;
+        double difference;
+        int answer;
+        int boxes;
+        QStringList reports;
+        int result;
+    } cases[] = {
+        {"1e-12 asks nothing", 1e-12, IDYES, 0, {}, IDOK},
+        {"Yes deletes", 1e-9, IDYES, 1, deleted, IDCANCEL},
+        {"No keeps", 1e-9, IDNO, 1, kept, IDOK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock clock;
+        UsePlainSim();
+        owner.host.reports.clear();
+        processor.crossPoints.clear();
+        processor.ClearStoredDataSet();
+        processor.scaleFactor = 1.0 + c.difference;
+        MessageBoxScript boxes({c.answer});
+        MGeomTrigger acquisition;
+        AddPlaneTrigger(acquisition, 0.1);
+        AddPlaneTrigger(acquisition, 0.2);
+        acquisition.points.SetValue(3);
+        acquisition.stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
+        int triggersLeft = -1;
+        beforeDialog = [&](NotificationObject& process) {
+            auto* held = dynamic_cast<MGeomTrigger*>(process.GetAcquisition());
+            ASSERT_NE(held, nullptr);
+            owner.host.onStopped = [held, &triggersLeft] {
+                triggersLeft = held->geometryTrigger.GetTriggerCount();
+            };
+        };
+        RunAcquisition(acquisition);
+        beforeDialog = nullptr;
+        owner.host.onStopped = nullptr;
+        EXPECT_EQ(boxes.Boxes().size(), c.boxes);
+        if (c.boxes == 1) {
+            EXPECT_EQ(boxes.Boxes().at(0).caption.toStdString(), "Instrument Scale Changed");
+            EXPECT_EQ(boxes.Boxes().at(0).buttons, MB_YESNO);
+        }
+        EXPECT_EQ(owner.host.reports, c.reports);
+        EXPECT_EQ(dialogResult, c.result);
+        EXPECT_EQ(triggersLeft, c.answer == IDYES && c.boxes == 1 ? 0 : 2);
+        EXPECT_EQ(processor.crossPoints.size(), c.result == IDOK ? 3 : 0);
+    }
+}
+
+TEST_F(ConstructedPointsTest, GeometryTriggerPointsLieOnTheTriggerPlane) {
+    VirtualClock clock;
+    UsePlainSim();
+    MGeomTrigger acquisition;
+    AddPlaneTrigger(acquisition, 0.1);
+    acquisition.points.SetValue(6);
+    acquisition.stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
+    EXPECT_EQ(RunAcquisition(acquisition), TkrProcessEndState::EndStateOk);
+    ASSERT_EQ(processor.crossPoints.size(), 6);
+    for (int i = 0; i < processor.crossPoints.size(); ++i) {
+        EXPECT_NEAR(processor.crossPoints.at(i).y, 0.1 * kInchesPerMetre, 1e-9) << i;
+        EXPECT_EQ(processor.crossNames.at(i).left(1), QStringLiteral(" "));
+    }
+    // Deliveries without a hit updated the host with their last sample.
+    EXPECT_FALSE(processor.updates.isEmpty());
+}
+
+TEST_F(ConstructedPointsTest, ADeliveryWithoutAHitSendsItsLastSampleAsAnUpdate) {
+    GeomTriggerNO process;
+    MGeomTrigger acquisition;
+    AddPlaneTrigger(acquisition, 1.0);
+    process.SetAcquisition(acquisition);
+    process.SetProcessor(&processor);
+    DProg dialog(&wrapper, manager());
+    process.SetDialog(&dialog);
+    TkrDataSet batch;
+    for (const double y : {0.1, 0.2, 0.3}) {
+        TkrData sample;
+        sample.dhv = Vector(1.0, y, 0.5).XYZtoRTP();
+        sample.Setxyz();
+        batch.AddPt(sample);
+    }
+    EXPECT_TRUE(process.OnData(batch));
+    process.SetDialog(nullptr);
+    ASSERT_EQ(processor.updates.size(), 1);
+    EXPECT_NEAR(processor.updates.at(0).y, 0.3 * kInchesPerMetre, 1e-9);
+    EXPECT_TRUE(processor.crossPoints.isEmpty());
+    EXPECT_TRUE(batch.IsEmpty());
+}
+
+// A hidden point measured on the path simulator without noise: the Top where
+// the reflector starts (the stability reference's place), the Bottom where it
+// comes to rest.
+class HiddenPointTest : public ConstructedPointsTest {
+protected:
+    void QuietPath(int type, const Vector& top, const Vector& bottom) {
+        UsePathSim(type);
+        sim->hAngleNoise = 0.0;
+        sim->vAngleNoise = 0.0;
+        sim->distanceNoise = 0.0;
+        // Away first, so that the move is seen however near the Bottom is.
+        sim->SetPath(top,
+                     {PathSim::Rest(3000), PathSim::MoveTo(bottom - Vector(0.0, 0.0, 0.05), 200),
+                      PathSim::MoveTo(bottom, 200)});
+    }
+    // The position a logged drive went to.
+    static Vector DriveTarget(const QString& command) {
+        const QStringList numbers = command.mid(command.indexOf(QLatin1Char('(')) + 1)
+                                        .split(QLatin1Char(','))
+                                        .value(0)
+                                        .split(QLatin1Char(' '));
+        return Vector(numbers.value(0).toDouble(), numbers.value(1).toDouble(),
+                      numbers.value(2).toDouble());
+    }
+    QStringList Commands(const QString& name) const {
+        QStringList found;
+        for (const QString& command : sim->commands) {
+            if (command.startsWith(name))
+                found << command;
+        }
+        return found;
+    }
+    MHiddenPt acquisition;
+};
+
+TEST_F(HiddenPointTest, OnePointMeasuresTopAndBottomAndReturnsToTheTop) {
+    VirtualClock clock;
+    const Vector top(1.0, 0.0, 0.0);
+    const Vector bottom(1.0, 0.0, -0.1);
+    QuietPath(kTypeSimulator, top, bottom);
+    acquisition.points.SetValue(1);
+    EXPECT_EQ(RunAcquisition(acquisition), TkrProcessEndState::EndStateOk);
+    ASSERT_EQ(processor.hidden.size(), 1);
+    const Vector expected = (bottom + Vector(0, 0, -0.0127)) * kInchesPerMetre;
+    // The reflector's distance offset moves the measured points a little.
+    EXPECT_NEAR(processor.hidden.at(0).Distance(expected), 0.0, 2e-3);
+    const QString info = processor.hiddenInfo.at(0);
+    EXPECT_TRUE(info.startsWith(QStringLiteral("Distance Between Measured Points=0.")))
+        << info.toStdString();
+    EXPECT_TRUE(
+        info.endsWith(QStringLiteral(",RMS Error Top=0.000000,RMS Error Bottom=0.000000 m ")))
+        << info.toStdString();
+    EXPECT_EQ(processor.GetProcessDataSet().GetSize(), 2);
+    EXPECT_EQ(Commands(QStringLiteral("MeasureDiscretePt")).size(), 2);
+    const QStringList returns = Commands(QStringLiteral("ADMGoToSearchLock"));
+    ASSERT_EQ(returns.size(), 1);
+    EXPECT_NEAR(DriveTarget(returns.at(0)).Distance(top), 0.0, 1e-4) << returns.at(0).toStdString();
+}
+
+TEST_F(HiddenPointTest, ABottomNearerThanTwoMillimetresIsRetried) {
+    const struct {
+        double apart; // metres
+        int hidden;
+    } cases[] = {{0.0019, 0}, {0.0021, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.apart);
+        VirtualClock clock;
+        processor.hidden.clear();
+        processor.ClearProcessDataSet();
+        const Vector top(1.0, 0.0, 0.0);
+        // On the Top's line of sight, so that the reflector's distance offset
+        // leaves the separation as it is.
+        QuietPath(kTypeSimulator, top, top + Vector(c.apart, 0.0, 0.0));
+        acquisition.points.SetValue(1);
+        int retries = 0;
+        OnEachTick(clock, [&](DProg& dialog) {
+            if (dialog.GetDlgItemText(DProg::IDC_PROMPT) ==
+                QStringLiteral("Top-Bottom Dist.<2mm. Retrying Bottom Pt.")) {
+                if (++retries == 1)
+                    Click(dialog, IDCANCEL);
+            }
+        });
+        const int end = RunAcquisition(acquisition);
+        EXPECT_EQ(processor.hidden.size(), c.hidden);
+        EXPECT_EQ(retries > 0, c.hidden == 0);
+        EXPECT_EQ(end, c.hidden ? TkrProcessEndState::EndStateOk
+                                : TkrProcessEndState::EndStateUserAbort);
+        EXPECT_EQ(processor.GetProcessDataSet().GetSize(), c.hidden ? 2 : 1);
+    }
+}
+
+TEST_F(ConstructedPointsTest, AnEdgeAcquisitionWithoutAnEdgePlaneIsRefused) {
+    VirtualClock clock;
+    MessageBoxScript boxes;
+    MEdgePoints acquisition;
+    acquisition.name = QStringLiteral("Edge");
+    RunAcquisition(acquisition);
+    EXPECT_EQ(dialogResult, IDCANCEL);
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes().at(0).text.toStdString(),
+              "Acquisition 'Edge' has no edge plane defined.\nAdd plane and try again.\n\nNOTE: "
+              "Make certain you SAVE the Acquisition");
+    EXPECT_EQ(boxes.Boxes().at(0).icon, MB_ICONEXCLAMATION);
+    EXPECT_TRUE(sim->commands.isEmpty());
+}
+
+} // namespace
