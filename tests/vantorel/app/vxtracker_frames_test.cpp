@@ -13,6 +13,7 @@
 #include "kestrane/model/mtarget.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/vectorarray.h"
+#include "vantorel/profiles/doffsetframe.h"
 
 using namespace apptest;
 
@@ -142,11 +143,14 @@ TEST_F(FrameTest, ARawFrameFromThe6DProbeIsCapturedAndNotSent) {
         logging.commands.clear();
         EXPECT_FALSE(Tracker().MeasureRawFrameFrom6DProbe(frame));
         EXPECT_TRUE(logging.commands.isEmpty());
-        // The profile editors' dialogs are not part of this build.
-        Transform transform;
+        // Nor does the offset-frame dialog open; the probe face dialog is
+        // not part of this build.
+        DialogScript offsetFrame(DOffsetFrame::IDD, [](Dialog&) {});
+        VXIPGeomFrame hostFrame;
         double distance = 0.0;
         QString name;
-        EXPECT_FALSE(Tracker().PopOffsetFrameDlg(frame, transform, distance, name));
+        EXPECT_FALSE(Tracker().PopOffsetFrameDlg(hostFrame, frame, distance, name));
+        EXPECT_EQ(offsetFrame.Runs(), 0);
         EXPECT_FALSE(Tracker().PopProbeFaceOffsetFrameDlg());
     });
 }
