@@ -190,8 +190,8 @@ void DMeasEntities::FitGrid(CGridCtrl& grid) {
     grid.AutoSizeColumns();
     int labelWidth = 0;
     for (int row = 0; row < grid.GetRowCount(); ++row)
-        labelWidth = std::max(labelWidth,
-                              grid.fontMetrics().horizontalAdvance(grid.GetItemText(row, 0)));
+        labelWidth =
+            std::max(labelWidth, grid.fontMetrics().horizontalAdvance(grid.GetItemText(row, 0)));
     grid.SetColumnWidth(0, std::max(grid.GetColumnWidth(0), labelWidth + kLabelPadding));
     const int frame = 2 * grid.frameWidth();
     grid.setMinimumSize(int(grid.GetVirtualWidth()) + frame, int(grid.GetVirtualHeight()) + frame);
