@@ -155,6 +155,36 @@ TEST_F(FrameTest, ARawFrameFromThe6DProbeIsCapturedAndNotSent) {
     });
 }
 
+TEST_F(FrameTest, TheOffsetFrameDialogMeasuresTheReferenceAndHandsBackMetres) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim<StateSim>();
+        UseSixDProbe();
+        const int unit = Units::distunit;
+        Units::distunit = 4; // mm
+        VXIPGeomFrame hostFrame;
+        hostFrame.name = QStringLiteral("Frame A");
+        Transform reference;
+        double radius = 0.001;
+        QString name = QStringLiteral("Earlier");
+        DialogScript offset(DOffsetFrame::IDD, [](Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(DOffsetFrame::IDC_PROBE_RADIUS).toDouble(), 1.0);
+            EXPECT_EQ(d.GetDlgItemText(DOffsetFrame::IDC_TARGET_NAME),
+                      QStringLiteral("Probe A Target"));
+            EXPECT_EQ(d.GetDlgItemText(DOffsetFrame::IDC_FRAME_NAME), QStringLiteral("Frame A"));
+            d.ClickButton(DOffsetFrame::IDC_MEASURE_REFERENCE);
+            d.SetDlgItemText(DOffsetFrame::IDC_PROBE_RADIUS, QStringLiteral("0.5"));
+            d.ClickButton(IDOK);
+        });
+        ASSERT_TRUE(Tracker().PopOffsetFrameDlg(hostFrame, reference, radius, name));
+        EXPECT_EQ(offset.Runs(), 1);
+        EXPECT_DOUBLE_EQ(radius, 0.0005);
+        EXPECT_FALSE(reference.IsIdentity());
+        EXPECT_EQ(name, QStringLiteral("Probe A Target"));
+        EXPECT_EQ(hostFrame.name, QStringLiteral("Frame A"));
+        Units::distunit = unit;
+    });
+}
+
 TEST_F(FrameTest, AnOnlineFaceOffsetTakesTheMeasuredBaseFrame) {
     RunProgram({}, [&](CVantorelDlg&) {
         StateSim& logging = UseRequestSim<StateSim>();
