@@ -48,7 +48,7 @@ QIcon ImageFor(int imageIndex, int width) {
 
 constexpr int kAcquisitionImageWidth = 27;
 constexpr int kOperationImageWidth = 46;
-// Room beside a grid label for the cell's margins.
+// Room beside a grid text for the cell's margins.
 constexpr int kLabelPadding = 16;
 
 } // namespace
@@ -188,11 +188,14 @@ void DMeasEntities::RebuildAcquisitionGrid() {
 void DMeasEntities::FitGrid(CGridCtrl& grid) {
     // Every row and label shows without scrolling.
     grid.AutoSizeColumns();
-    int labelWidth = 0;
-    for (int row = 0; row < grid.GetRowCount(); ++row)
-        labelWidth =
-            std::max(labelWidth, grid.fontMetrics().horizontalAdvance(grid.GetItemText(row, 0)));
-    grid.SetColumnWidth(0, std::max(grid.GetColumnWidth(0), labelWidth + kLabelPadding));
+    for (int column = 0; column < grid.GetColumnCount(); ++column) {
+        int textWidth = 0;
+        for (int row = 0; row < grid.GetRowCount(); ++row)
+            textWidth = std::max(
+                textWidth, grid.fontMetrics().horizontalAdvance(grid.GetItemText(row, column)));
+        grid.SetColumnWidth(column,
+                            std::max(grid.GetColumnWidth(column), textWidth + kLabelPadding));
+    }
     const int frame = 2 * grid.frameWidth();
     grid.setMinimumSize(int(grid.GetVirtualWidth()) + frame, int(grid.GetVirtualHeight()) + frame);
     grid.ExpandRowsToFit(false);
