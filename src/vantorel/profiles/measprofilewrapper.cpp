@@ -720,7 +720,15 @@ bool MeasProfileWrapper::SetCurrentScanPolyLines(const ScanPolyLines& polyLines)
     MAcquisition* acquisition = AcquisitionInUse({15});
     if (!acquisition)
         return false;
-    acquisition->scanPolyLines = polyLines;
+    if (!Editor()) {
+        acquisition->scanPolyLines = polyLines;
+        return true;
+    }
+    // The editor's entry takes lines read back from a controller.
+    ScanPolyLines refreshed = polyLines;
+    refreshed.Refresh();
+    acquisition->scanPolyLines = refreshed;
+    acquisition->scanPolyLines.Refresh();
     return true;
 }
 
@@ -728,7 +736,14 @@ bool MeasProfileWrapper::SetCurrentScanRegions(const ScanRegions& regions) {
     MAcquisition* acquisition = AcquisitionInUse({14, 17, 18, 20});
     if (!acquisition)
         return false;
-    acquisition->scanRegions = regions;
+    if (!Editor()) {
+        acquisition->scanRegions = regions;
+        return true;
+    }
+    ScanRegions refreshed = regions;
+    refreshed.Refresh();
+    acquisition->scanRegions = refreshed;
+    acquisition->scanRegions.Refresh();
     return true;
 }
 

@@ -379,6 +379,13 @@ TEST_F(ProfileEditorTest, PerimeterPointsAddARegionAndClosingMeanwhileCrashesNot
         const int before = entry.scanRegions.GetRegionCount();
         Click(editor.AcquisitionGrid(), QStringLiteral("Add Perimeter(s)-VX Pts"));
         EXPECT_EQ(entry.scanRegions.GetRegionCount(), before + 1);
+        // While the editor is open the store's scan regions are the entry's.
+        ScanRegions regions;
+        ASSERT_TRUE(Store().GetCurrentScanRegions(regions));
+        EXPECT_EQ(regions.GetRegionCount(), before + 1);
+        ASSERT_TRUE(Store().SetCurrentScanRegions(ScanRegions()));
+        EXPECT_EQ(entry.scanRegions.GetRegionCount(), 0);
+        ASSERT_TRUE(Store().SetCurrentScanRegions(regions));
         // The operator closes the editor while the host has not answered;
         // the answer still lands in the catalogue entry.
         QPointer<DMeasEntities> guard(&editor);
