@@ -584,9 +584,10 @@ TEST_F(ProfileEditorTest, PlaneOptionsMarkFitsAndRemovalAnsweredNoStoresNothing)
         const auto entry = [&]() -> MOperation& {
             return *Store().operations[editor.selectedOperation];
         };
-        const auto options = [&](std::function<void(Dialog&)> script) {
+        const auto options = [&](std::function<void(Dialog&)> script,
+                                 const QString& label = QStringLiteral("Plane1")) {
             DialogScript run(DProjectionPlaneOptions::IDD, std::move(script));
-            Click(editor.OperationGrid(), QStringLiteral("Plane1"), 0, NM_RCLICK);
+            Click(editor.OperationGrid(), label, 0, NM_RCLICK);
             EXPECT_EQ(run.Runs(), 1);
         };
         options([](Dialog& d) {
@@ -618,6 +619,21 @@ TEST_F(ProfileEditorTest, PlaneOptionsMarkFitsAndRemovalAnsweredNoStoresNothing)
         ASSERT_EQ(boxes.Boxes().size(), 1);
         EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Clear Plane from Profile?"));
         EXPECT_TRUE(entry().plane1.fitToPoints);
+        // A plane from the host that fits nothing goes back to the host at once.
+        VirtualClock clock(50);
+        clock.onTick = [this](quint32) { host->sim->SendHeartbeat(); };
+        Answer(QStringLiteral("VXIPRequestObject"), PlaneAnswer(QStringLiteral("Datum")));
+        Click(editor.OperationGrid(), QStringLiteral("Plane3"));
+        options(
+            [](Dialog& d) {
+                d.CheckDlgButton(DProjectionPlaneOptions::IDC_REGENERATE, 1);
+                d.ClickButton(IDOK);
+            },
+            QStringLiteral("Plane3"));
+        ASSERT_TRUE(
+            PumpUntil([&] { return !host->Sent(QStringLiteral("VXIPGeomPlane")).isEmpty(); }));
+        EXPECT_EQ(host->Sent(QStringLiteral("VXIPGeomPlane")).first().value(QStringLiteral("name")),
+                  QStringLiteral("Datum"));
         editor.close();
     });
 }
