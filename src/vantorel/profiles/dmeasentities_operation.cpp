@@ -140,9 +140,13 @@ void DMeasEntities::RunFitParameters() {
         SetFitDisplayUnits(*fits);
     MOperation& operation = SelectedOperation();
     const std::unique_ptr<MOperation> backup(operation.MakeNewCopy());
+    // The whole operation, its kind's fit profile included, comes back.
+    const auto restore = [&] {
+        static_cast<MEntity&>(operation) = static_cast<const MEntity&>(*backup);
+    };
     const bool changed = operation.PopFitParamsDlg() != 0;
     if (!changed) {
-        operation = *backup;
+        restore();
         return;
     }
     if (!operation.Getfp().GetShared())
@@ -161,7 +165,7 @@ void DMeasEntities::RunFitParameters() {
                       "profiles,\nthen you can change this operation's fit profile.)"),
         QString(), MB_YESNO);
     if (answer != IDYES) {
-        operation = *backup;
+        restore();
         return;
     }
     if (fits) {

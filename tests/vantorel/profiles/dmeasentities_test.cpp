@@ -18,6 +18,7 @@
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mstablept.h"
 #include "ostwick/geomtriggerdlg.h"
+#include "plimbar/dfitprofiledlg.h"
 #include "plimbar/dfitprofilemanagerdlg.h"
 #include "plimbar/gfitprofilewrapper.h"
 #include "profilemaking.h"
@@ -648,6 +649,44 @@ TEST_F(ProfileEditorTest, TheOffsetFrameRowRestoresTheFramesToSendChoice) {
         Click(editor.OperationGrid(), QStringLiteral("Offset Frame"));
         const MOperation& entry = *Store().operations[editor.selectedOperation];
         EXPECT_EQ(entry.framesToSend.GetValue(), 1);
+        editor.close();
+    });
+}
+
+TEST_F(ProfileEditorTest, ASharedFitProfileChangesTheOtherOperationsOnlyWhenTheOperatorAgrees) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        MeasProfileWrapper& store = Store();
+        MSinglePt single;
+        MMakePlane other;
+        other.name = QStringLiteral("Other Plane Op");
+        other.Getfp().SetName(QStringLiteral("Shared Plane"));
+        other.Getfp().SetMakecardinalpts(true);
+        store.AddOperation(other, false);
+        MMakePlane edited;
+        edited.name = QStringLiteral("Edited Plane Op");
+        edited.Getfp().SetName(QStringLiteral("Shared Plane"));
+        edited.Getfp().SetMakecardinalpts(true);
+        edited.Getfp().SetShared(1);
+        UseProfile(QStringLiteral("Fits"), single, edited);
+        DMeasEntities& editor = OpenEditor();
+        const auto fitOf = [&](const QString& name) -> GFitProfile& {
+            return store.operations[store.FindOperation(name)]->Getfp();
+        };
+        DialogScript untick(DFitProfileDlg::IDD, [](Dialog& d) {
+            d.CheckDlgButton(DFitProfileDlg::IDC_MAKE_CARDINAL, 0);
+            d.ClickButton(IDOK);
+        });
+        boxes.Plan(IDNO);
+        Click(editor.OperationGrid(), QStringLiteral("Fit Profile"));
+        ASSERT_EQ(boxes.Boxes().size(), 1);
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(QStringLiteral("  Other Plane Op\n")));
+        EXPECT_TRUE(fitOf(QStringLiteral("Edited Plane Op")).GetMakecardinalpts());
+        EXPECT_TRUE(fitOf(QStringLiteral("Other Plane Op")).GetMakecardinalpts());
+        boxes.Plan(IDYES);
+        Click(editor.OperationGrid(), QStringLiteral("Fit Profile"));
+        EXPECT_FALSE(fitOf(QStringLiteral("Edited Plane Op")).GetMakecardinalpts());
+        EXPECT_FALSE(fitOf(QStringLiteral("Other Plane Op")).GetMakecardinalpts());
+        EXPECT_EQ(untick.Runs(), 2);
         editor.close();
     });
 }
