@@ -70,7 +70,6 @@ public:
 
     CGridCtrl& AcquisitionGrid() const { return *m_acquisitionGrid; }
     CGridCtrl& OperationGrid() const { return *m_operationGrid; }
-    bool IsClosing() const { return closing; }
 
     int selectedAcquisition = 0;
     int selectedOperation = 0;
