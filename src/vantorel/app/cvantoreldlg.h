@@ -189,7 +189,7 @@ public:
     void CloseBigWindow();
     bool IsBigWindowOpen() const { return false; }
     void AssignDefaultTargetQuickSelects();
-    void UpdateProfileQuickSelectIcons();
+    void UpdateProfileQuickSelectIcons() override;
     void UpdateTargetQuickSelectIcons();
     // Runs the window's command (a button, a toolbar button or a menu item),
     // as the framework routes it: the window's own table first, then the

@@ -352,7 +352,7 @@ void CVantorelDlg::OnViewProfile() {
         if (index >= 0 && index < store.profiles.GetSize())
             store.SetMeasureProfileByName(store.profiles.GetAt(index)->name, message);
     }
-    CVantorelApp::NotInThisBuild("The profile editor");
+    store.PopProfileEditor();
 }
 
 void CVantorelDlg::OnBeamBreakButton() {

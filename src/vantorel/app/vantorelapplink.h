@@ -36,6 +36,8 @@ public:
     virtual bool SetProfileImageIndex(int& imageIndex, int& profileIndex) = 0;
     virtual void ShowProfileQuickSelectState(int profileIndex) = 0;
     virtual void ShowTargetQuickSelectState(int targetIndex) = 0;
+    // The quick-select buttons show the profiles' pictures again.
+    virtual void UpdateProfileQuickSelectIcons() {}
     // The text of the target-name box; a dialog without one answers empty.
     virtual QString GetTargetName() { return {}; }
     // The names the dialog's boxes hold for the next points.

@@ -304,12 +304,19 @@ public:
     // false when the setup is no 6D discrete frame measurement or the
     // operator cancels.
     bool MeasureRawFrameFrom6DProbe(Transform& frame);
+    // As above; the target name becomes the active target's once the setup
+    // passed.
+    bool MeasureRawFrameFrom6DProbe(Transform& frame, QString& targetName);
     // The active target is 6D and the acquisition discrete; with
     // frameOperation the operation sends frames or frame updates.
     bool Check6DFrameMeasSetup(bool showMessages, bool frameOperation);
-    // The dialogs profile editors open on frames are not part of this
-    // build: logged, false.
-    bool PopOffsetFrameDlg(Transform& frame, Transform& transform, double& distance, QString& name);
+    // The "Offset Frame" dialog on the host frame, the reference frame, the
+    // probe radius (metres) and the target name; on OK they take the
+    // dialog's values and the answer is true. Refused without the 6D frame
+    // measurement setup.
+    bool PopOffsetFrameDlg(VXIPGeomFrame& frame, Transform& reference, double& probeRadius,
+                           QString& targetName);
+    // The probe face offset dialog is not part of this build: logged, false.
     bool PopProbeFaceOffsetFrameDlg();
     // The host's text command; completes the request and answers whether
     // the command's operation succeeded.

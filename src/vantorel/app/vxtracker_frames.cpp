@@ -12,12 +12,14 @@
 #include "kestrane/model/macquisition.h"
 #include "kestrane/model/moperation.h"
 #include "kestrane/model/mtarget.h"
+#include "ulvo/dlgfontcode.h"
 #include "ulvo/hostlink/quicksock.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvoprogress.h"
 #include "ulvo/vectorarray.h"
 #include "ulvo/vxipgeom.h"
 #include "vantorel/app/vxtracker.h"
+#include "vantorel/profiles/doffsetframe.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <memory>
@@ -220,11 +222,33 @@ bool VXTracker::MeasureRawFrameFrom6DProbe(Transform& frame) {
     return true;
 }
 
-bool VXTracker::PopOffsetFrameDlg(Transform&, Transform&, double&, QString&) {
+bool VXTracker::MeasureRawFrameFrom6DProbe(Transform& frame, QString& targetName) {
+    MeasProfileWrapper* store = ProfileStore();
+    if (!store || !Check6DFrameMeasSetup(true, true))
+        return false;
+    targetName = store->GetActiveTargetName();
+    return MeasureRawFrameFrom6DProbe(frame);
+}
+
+bool VXTracker::PopOffsetFrameDlg(VXIPGeomFrame& frame, Transform& reference, double& probeRadius,
+                                  QString& targetName) {
     if (!Check6DFrameMeasSetup(true, true))
         return false;
-    NotInThisBuild("The offset-frame dialog");
-    return false;
+    const double unit = Units::UnitToMeters[Units::distunit];
+    DOffsetFrame dialog;
+    MeasProfileWrapper* store = ProfileStore();
+    dialog.targetName = store ? store->GetActiveTargetName() : targetName;
+    dialog.hostFrame = frame;
+    dialog.referenceFrame = reference;
+    dialog.probeRadius = probeRadius / unit;
+    DlgFontCode::PreModalWithFont(&dialog);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    frame = dialog.hostFrame;
+    reference = dialog.referenceFrame;
+    probeRadius = dialog.probeRadius * unit;
+    targetName = dialog.targetName;
+    return true;
 }
 
 bool VXTracker::PopProbeFaceOffsetFrameDlg() {

@@ -8,6 +8,7 @@
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
+#include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mstablept.h"
@@ -15,6 +16,7 @@
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvoserialize.h"
 #include "vantorel/app/vantorelapplink.h"
+#include "vantorel/profiles/dmeasentities.h"
 
 #include <QFile>
 #include <algorithm>
@@ -113,6 +115,8 @@ MeasProfileWrapper::MeasProfileWrapper(const MeasProfileWrapper& other) : MeasPr
 }
 
 MeasProfileWrapper::~MeasProfileWrapper() {
+    // The editor shows the lists below; it goes first.
+    editorTracker.CloseDialog();
     targets.DeleteAll();
     acquisitions.DeleteAll();
     operations.DeleteAll();
@@ -396,18 +400,9 @@ int MeasProfileWrapper::AddProfile(const MProfile& profile) {
                             .arg(profile.name, QString::fromUtf8(e.what())));
         return -1;
     }
-    QStringList targetNames{QStringLiteral("Active")};
-    for (int i = 0; i < targets.GetSize(); ++i)
-        targetNames.append(targets[i]->name);
-    QStringList acquisitionNames;
-    for (int i = 0; i < acquisitions.GetSize(); ++i)
-        acquisitionNames.append(acquisitions[i]->name);
-    QStringList operationNames;
-    for (int i = 0; i < operations.GetSize(); ++i)
-        operationNames.append(operations[i]->name);
-    copy->targetChoice.SetOptions(targetNames);
-    copy->acquisitionChoice.SetOptions(acquisitionNames);
-    copy->operationChoice.SetOptions(operationNames);
+    copy->targetChoice.SetOptions(QStringList{QStringLiteral("Active")} + NamesOf(targets));
+    copy->acquisitionChoice.SetOptions(NamesOf(acquisitions));
+    copy->operationChoice.SetOptions(NamesOf(operations));
     return profiles.Add(copy.release());
 }
 
@@ -605,13 +600,31 @@ void MeasProfileWrapper::ApplyCurrentProfile() {
     }
     if (VantorelDlgLink* dialog = VantorelApp::MainDialog())
         dialog->ShowProfileQuickSelectState(currentProfileIndex);
+    if (DMeasEntities* editor = Editor())
+        editor->TakeProfile(profile->GetIterations(), currentAcquisitionIndex,
+                            currentOperationIndex, profile->name);
+}
+
+DMeasEntities* MeasProfileWrapper::Editor() const {
+    if (!editorTracker.IsAlreadyPopped(false))
+        return nullptr;
+    return dynamic_cast<DMeasEntities*>(editorTracker.GetDlg());
 }
 
 MAcquisition* MeasProfileWrapper::GetCurrentAcquisition() {
     const MProfile* profile = CurrentCompleteProfile("GetCurrentAcquisition");
     if (!profile)
         return nullptr;
-    MAcquisition* copy = profile->GetAc()->MakeNewCopy();
+    DMeasEntities* editor = Editor();
+    MAcquisition* copy = nullptr;
+    if (editor) {
+        copy = acquisitions.GetAt(editor->selectedAcquisition)->MakeNewCopy();
+        copy->GetDataFromGrid(editor->AcquisitionGrid());
+    } else {
+        copy = profile->GetAc()->MakeNewCopy();
+    }
+    // The editor shows the corrected values.
+    bool corrected = false;
     const MTarget* active = GetActiveTarget();
     const bool sixD = active && active->reflector->is6D;
     const int mode = copy->GetAcmode();
@@ -627,34 +640,61 @@ MAcquisition* MeasProfileWrapper::GetCurrentAcquisition() {
                 single->frontBack.SetValue(false);
             if (stable)
                 stable->frontBack.SetValue(false);
+            corrected = single || stable;
         }
         if (TkrUserBox* box = VantorelApp::TrackerService()) {
+            const bool before = copy->sampleOnController.GetValue();
             if (!box->HasDiscreteMeasurementOnController())
                 copy->sampleOnController.SetValue(false);
             if (box->CanOnlyDoDiscreteMeasurementOnController())
                 copy->sampleOnController.SetValue(true);
+            corrected = corrected || before != copy->sampleOnController.GetValue();
         }
-        if (mode == 1 && stable && stable->measureWhenBeamFound.GetValue())
+        if (mode == 1 && stable && stable->measureWhenBeamFound.GetValue()) {
             stable->frontBack.SetValue(false);
+            corrected = true;
+        }
+    }
+    if (editor && corrected) {
+        copy->BuildGrid(editor->AcquisitionGrid(), 1, 1);
+        editor->AcquisitionGrid().ExpandRowsToFit(false);
+        copy->GetDataFromGrid(editor->AcquisitionGrid());
     }
     return copy;
 }
 
 MOperation* MeasProfileWrapper::GetCurrentOperation() {
     const MProfile* profile = CurrentCompleteProfile("GetCurrentOperation");
-    return profile ? profile->GetOp()->MakeNewCopy() : nullptr;
+    if (!profile)
+        return nullptr;
+    if (DMeasEntities* editor = Editor()) {
+        MOperation* copy = operations.GetAt(editor->selectedOperation)->MakeNewCopy();
+        copy->GetDataFromGrid(editor->OperationGrid());
+        return copy;
+    }
+    return profile->GetOp()->MakeNewCopy();
 }
 
 int MeasProfileWrapper::GetCurrentIterations() const {
     const MProfile* profile = CurrentCompleteProfile("GetCurrentIterations");
+    if (DMeasEntities* editor = Editor())
+        return editor->GetIterations();
     return profile ? profile->GetIterations() : 1;
 }
 
-MAcquisition* MeasProfileWrapper::AcquisitionInUse(std::initializer_list<int> modes) const {
-    const MProfile* profile = CurrentCompleteProfile("scan geometry");
+MAcquisition* MeasProfileWrapper::StoredAcquisitionInUse(const char* what) const {
+    const MProfile* profile = CurrentCompleteProfile(what);
     if (!profile)
         return nullptr;
-    MAcquisition* acquisition = profile->GetAc();
+    if (DMeasEntities* editor = Editor())
+        return acquisitions.GetAt(editor->selectedAcquisition);
+    return profile->GetAc();
+}
+
+MAcquisition* MeasProfileWrapper::AcquisitionInUse(std::initializer_list<int> modes) const {
+    MAcquisition* acquisition = StoredAcquisitionInUse("scan geometry");
+    if (!acquisition)
+        return nullptr;
     return std::find(modes.begin(), modes.end(), acquisition->GetAcmode()) != modes.end()
                ? acquisition
                : nullptr;
@@ -680,7 +720,15 @@ bool MeasProfileWrapper::SetCurrentScanPolyLines(const ScanPolyLines& polyLines)
     MAcquisition* acquisition = AcquisitionInUse({15});
     if (!acquisition)
         return false;
-    acquisition->scanPolyLines = polyLines;
+    if (!Editor()) {
+        acquisition->scanPolyLines = polyLines;
+        return true;
+    }
+    // The editor's entry takes lines read back from a controller.
+    ScanPolyLines refreshed = polyLines;
+    refreshed.Refresh();
+    acquisition->scanPolyLines = refreshed;
+    acquisition->scanPolyLines.Refresh();
     return true;
 }
 
@@ -688,7 +736,14 @@ bool MeasProfileWrapper::SetCurrentScanRegions(const ScanRegions& regions) {
     MAcquisition* acquisition = AcquisitionInUse({14, 17, 18, 20});
     if (!acquisition)
         return false;
-    acquisition->scanRegions = regions;
+    if (!Editor()) {
+        acquisition->scanRegions = regions;
+        return true;
+    }
+    ScanRegions refreshed = regions;
+    refreshed.Refresh();
+    acquisition->scanRegions = refreshed;
+    acquisition->scanRegions.Refresh();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "kestrane/model/moperation.h"
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/mtarget.h"
+#include "ulvo/modelessdialog.h"
 #include "ulvo/ulvoobarray.h"
 #include "vantorel/profiles/homedatabase_backcompatible.h"
 
@@ -18,9 +19,12 @@
 #include <initializer_list>
 #include <memory>
 
+class CGridCtrl;
+class DMeasEntities;
 class MSinglePt;
 class Reflector;
 class ReflectorWrapper;
+class TkrUserBox;
 
 class MeasProfileWrapper : public CObject {
     DECLARE_SERIAL(MeasProfileWrapper)
@@ -89,6 +93,20 @@ public:
     bool SetCurrentScanPolyLines(const ScanPolyLines& polyLines);
     bool SetCurrentScanRegions(const ScanRegions& regions);
     bool SetProfileImageIndexByName(const QString& name, int imageIndex);
+    // The profile and target tables of the editing dialogs. A profile grid
+    // row holds the profile's own choice cells, read back by
+    // ApplyProfileGrid; every profile taken back measures with the active
+    // target.
+    bool BuildProfileGrid(CGridCtrl& grid, int editable, int dragAndDrop);
+    bool BuildTargetGrid(CGridCtrl& grid);
+    bool ApplyProfileGrid(CGridCtrl& grid);
+    // The modeless profile editor, one at most; an open one is brought forward.
+    bool PopProfileEditor();
+    bool PopProfilesDlg();
+    bool PopReflectorsAndTargetsDlg(TkrUserBox* box);
+    // The open profile editor, else null.
+    DMeasEntities* Editor() const;
+
     // Once at start-up: the names in the operator's language.
     void TranslateNames();
 
@@ -171,8 +189,16 @@ public:
     QString trackArmProfileName = QStringLiteral("Spatial Scan To VX");
     bool profilesDialogOpen = false;
     std::unique_ptr<HomeDataBase_BackCompatible> homeRecord;
+    ModelessDialogTracker editorTracker;
 
 private:
+    // The entities' names in list order.
+    template <class Entity> static QStringList NamesOf(const UlvoObArray<Entity>& list) {
+        QStringList names;
+        for (int i = 0; i < list.GetSize(); ++i)
+            names.append(list[i]->name);
+        return names;
+    }
     void Store(CArchive& ar);
     void Load(CArchive& ar);
     void TakeOver(MeasProfileWrapper& read);
@@ -180,6 +206,10 @@ private:
     MProfile* CurrentCompleteProfile(const char* what) const;
     // The current profile's acquisition when its mode is one of the given.
     MAcquisition* AcquisitionInUse(std::initializer_list<int> modes) const;
+    // The acquisition measurements take their values from: the editor's
+    // selected catalogue entry while the editor is open, else the current
+    // profile's own.
+    MAcquisition* StoredAcquisitionInUse(const char* what) const;
     void ActivateSurfaceTarget();
     void SendInstReport(const QString& title, const QStringList& lines) const;
     void SendTrackerAttributes() const;

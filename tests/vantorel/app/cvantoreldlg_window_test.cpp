@@ -560,7 +560,6 @@ TEST_F(MainWindowTest, AWindowThisBuildLacksLeavesItsLogLineAndOpensNothing) {
     } cases[] = {
         {32774, "The user-interface settings dialog is not part of this build"},
         {32784, "The system information dialog is not part of this build"},
-        {CVantorelDlg::ID_TB_VIEW_PROFILE, "The profile editor is not part of this build"},
     };
     RunProgram({}, [&](CVantorelDlg& dialog) {
         for (const auto& c : cases) {

@@ -13,6 +13,7 @@
 #include "kestrane/model/mtarget.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/vectorarray.h"
+#include "vantorel/profiles/doffsetframe.h"
 
 using namespace apptest;
 
@@ -142,12 +143,45 @@ TEST_F(FrameTest, ARawFrameFromThe6DProbeIsCapturedAndNotSent) {
         logging.commands.clear();
         EXPECT_FALSE(Tracker().MeasureRawFrameFrom6DProbe(frame));
         EXPECT_TRUE(logging.commands.isEmpty());
-        // The profile editors' dialogs are not part of this build.
-        Transform transform;
+        // Nor does the offset-frame dialog open; the probe face dialog is
+        // not part of this build.
+        DialogScript offsetFrame(DOffsetFrame::IDD, [](Dialog&) {});
+        VXIPGeomFrame hostFrame;
         double distance = 0.0;
         QString name;
-        EXPECT_FALSE(Tracker().PopOffsetFrameDlg(frame, transform, distance, name));
+        EXPECT_FALSE(Tracker().PopOffsetFrameDlg(hostFrame, frame, distance, name));
+        EXPECT_EQ(offsetFrame.Runs(), 0);
         EXPECT_FALSE(Tracker().PopProbeFaceOffsetFrameDlg());
+    });
+}
+
+TEST_F(FrameTest, TheOffsetFrameDialogMeasuresTheReferenceAndHandsBackMetres) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim<StateSim>();
+        UseSixDProbe();
+        const int unit = Units::distunit;
+        Units::distunit = 4; // mm
+        VXIPGeomFrame hostFrame;
+        hostFrame.name = QStringLiteral("Frame A");
+        Transform reference;
+        double radius = 0.001;
+        QString name = QStringLiteral("Earlier");
+        DialogScript offset(DOffsetFrame::IDD, [](Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(DOffsetFrame::IDC_PROBE_RADIUS).toDouble(), 1.0);
+            EXPECT_EQ(d.GetDlgItemText(DOffsetFrame::IDC_TARGET_NAME),
+                      QStringLiteral("Probe A Target"));
+            EXPECT_EQ(d.GetDlgItemText(DOffsetFrame::IDC_FRAME_NAME), QStringLiteral("Frame A"));
+            d.ClickButton(DOffsetFrame::IDC_MEASURE_REFERENCE);
+            d.SetDlgItemText(DOffsetFrame::IDC_PROBE_RADIUS, QStringLiteral("0.5"));
+            d.ClickButton(IDOK);
+        });
+        ASSERT_TRUE(Tracker().PopOffsetFrameDlg(hostFrame, reference, radius, name));
+        EXPECT_EQ(offset.Runs(), 1);
+        EXPECT_DOUBLE_EQ(radius, 0.0005);
+        EXPECT_FALSE(reference.IsIdentity());
+        EXPECT_EQ(name, QStringLiteral("Probe A Target"));
+        EXPECT_EQ(hostFrame.name, QStringLiteral("Frame A"));
+        Units::distunit = unit;
     });
 }
 

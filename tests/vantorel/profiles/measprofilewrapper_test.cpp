@@ -10,21 +10,12 @@
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mspatialscan.h"
 #include "kestrane/model/mstablept.h"
+#include "profilemaking.h"
 #include "recordinglinks.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-MProfile MakeProfile(const QString& name, const MAcquisition& acquisition,
-                     const MOperation& operation) {
-    MProfile profile;
-    profile.name = name;
-    profile.AddPart(std::make_unique<MTarget>());
-    profile.AddPart(std::unique_ptr<MEntity>(acquisition.MakeNewCopy()));
-    profile.AddPart(std::unique_ptr<MEntity>(operation.MakeNewCopy()));
-    return profile;
-}
 
 MTarget MakeTarget(const QString& name, const QString& reflectorName) {
     MTarget target;
