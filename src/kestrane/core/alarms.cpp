@@ -1,7 +1,6 @@
 #include "kestrane/core/alarms.h"
 
 #include "framework/archive.h"
-#include "framework/log.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypes.h"
 
@@ -160,11 +159,6 @@ bool Alarms::IsOutside(Quantity quantity, double value) const {
     if (value < limits[pair.low])
         return true;
     return pair.high >= 0 && value > limits[pair.high];
-}
-
-void Alarms::PopDlg() {
-    AppLog::Warning(
-        QStringLiteral("Alarms: the alarms dialog is not part of this build; nothing changed."));
 }
 
 void Alarms::Serialize(CArchive& ar) {

@@ -108,7 +108,10 @@ public:
     bool HasReading(Quantity quantity) const { return m_hasReading[quantity]; }
     TrackerLowLevel* GetDriver() const { return m_driver; }
 
-    // Lets the operator edit limits and switches.
+    // Lets the operator edit limits and switches in the alarms dialog and
+    // applies the result to the tracker: the part-temperature reading, the
+    // level monitoring threshold and the RMS monitor. Defined beside the
+    // dialog (checks/alarms_edit.cpp), which sits above the alarms.
     void PopDlg();
 
     // Record: version byte (0), the 14 limits, the 8 alarm switches.

@@ -71,6 +71,14 @@ enum class HostDataKind : int {
 // How the alarms recheck the level readings.
 enum class LevelAlarms { None, Both, YAfterX };
 
+// The level rows of the alarms dialog: level X and Y (X labelled "Level X"),
+// level X alone (labelled "Level"), or none.
+enum class AlarmsLevelRows { XAndY, X, None };
+// The alarms dialog's level-monitor state row and its label.
+enum class AlarmsLevelMonitorRow { Hidden, LevelRange, TiltSensor };
+// The alarms dialog's sensor-battery row and its label.
+enum class AlarmsSensorBatteryRow { Hidden, PowerSource, SensorBattery };
+
 // The program's default acquisition catalogue: the standard set appended to
 // the list, the list kept as it is, or one of the timed sets that replace it
 // (T is the total stations', chosen by asking the tracker).
@@ -200,6 +208,11 @@ struct TrackerTypeTraits {
     LevelAlarms levelAlarms = LevelAlarms::YAfterX;
     // The level monitor's status raises the alarm condition.
     bool levelMonitorAlarm = false;
+    // ---- The alarms dialog's rows ----
+    AlarmsLevelRows alarmsLevelRows = AlarmsLevelRows::X;
+    bool alarmsControllerBatteryRow = false;
+    AlarmsLevelMonitorRow alarmsLevelMonitorRow = AlarmsLevelMonitorRow::Hidden;
+    AlarmsSensorBatteryRow alarmsSensorBatteryRow = AlarmsSensorBatteryRow::Hidden;
     // ---- The profile store's decisions ----
     // An active 6D probe refuses profiles that do not measure standing still.
     bool sixDProbeNeedsStationaryProfile = false;
@@ -550,6 +563,20 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     for (const TrackerType type : {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeLmfAT9x0,
                                    kTypeEmSconAT403, kTypeATS, kTypeLmfAT500, kTypeATSL})
         table[type].hiddenRetryWaitsForMove = true;
+    table[kTypeEmScon].alarmsLevelRows = AlarmsLevelRows::XAndY;
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403}) {
+        table[type].alarmsLevelRows = AlarmsLevelRows::None;
+        table[type].alarmsControllerBatteryRow = true;
+    }
+    for (const TrackerType type : {kTypeEmScon, kTypeLmfAT9x0, kTypeATS, kTypeATSL})
+        table[type].alarmsLevelMonitorRow = AlarmsLevelMonitorRow::LevelRange;
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
+        table[type].alarmsLevelMonitorRow = AlarmsLevelMonitorRow::TiltSensor;
+    for (const TrackerType type : {kTypeLmfAT9x0, kTypeATS, kTypeATSL})
+        table[type].alarmsSensorBatteryRow = AlarmsSensorBatteryRow::PowerSource;
+    for (const TrackerType type :
+         {kTypeEmSconAT401, kTypeEmSconAT402, kTypeApiDeviceOnlyB, kTypeEmSconAT403})
+        table[type].alarmsSensorBatteryRow = AlarmsSensorBatteryRow::SensorBattery;
     table[kTypeActiveSeek].syncsTargetByReflectorType12 = true;
 
     const auto defaults = [&table](TrackerType type, DefaultAcquisitionSet acquisitions,

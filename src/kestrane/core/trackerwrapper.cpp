@@ -1,6 +1,5 @@
 #include "kestrane/core/trackerwrapper.h"
 
-#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
@@ -234,12 +233,6 @@ void TrackerWrapper::ClearRemoteResetDefs(UBProcessor* processor) {
     m_driver->remoteIFMReset->SetBlank();
     if (processor)
         processor->OnActiveRemoteChanged(m_driver->remoteIFMReset->name);
-}
-
-bool TrackerWrapper::EditRemoteResetDefinitions(UBProcessor*) {
-    AppLog::Warning(QStringLiteral(
-        "The remote reset positions dialog is not part of this build; nothing changed."));
-    return false;
 }
 
 // ---- Other -----------------------------------------------------------------

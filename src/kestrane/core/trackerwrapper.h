@@ -369,8 +369,9 @@ public:
     bool SetActiveRemote(const QString& name);
     QString GetActiveRemoteName() const;
     void ClearRemoteResetDefs(UBProcessor* processor);
-    // The editing dialog is not part of this build: logs so and answers
-    // false; the positions and the active one stay as they are.
+    // Lets the operator edit a copy of the positions; OK puts the copy in
+    // place (true). Defined beside its dialog
+    // (checks/trackerwrapper_remoteresets.cpp).
     bool EditRemoteResetDefinitions(UBProcessor* processor);
 
     // ---- RMS monitor -----------------------------------------------------

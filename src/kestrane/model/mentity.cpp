@@ -79,6 +79,10 @@ void MEntity::RefreshParamsDlg() {
         dialog->RefreshGrid();
 }
 
+void MEntity::CloseParamsDlg() {
+    m_dialogTracker.CloseDialog();
+}
+
 bool MEntity::GetDescription(QStringList&) {
     return false;
 }

@@ -41,6 +41,8 @@ public:
     virtual bool BuildGrid(CGridCtrl& grid, int editable, int dragAndDrop);
     virtual void EditParams();
     virtual void RefreshParamsDlg();
+    // Closes the parameter dialog if it is open.
+    void CloseParamsDlg();
     virtual bool GetDescription(QStringList& lines);
     virtual void SetTypeName(const QString& typeName);
     virtual QString GetTypeName() const;

@@ -356,7 +356,8 @@ void CVantorelApp::ClearRemoteResets() {
 }
 
 void CVantorelApp::EditRemoteResets() {
-    AppLog::Warning(QStringLiteral("The remote-positions dialog is not part of this build"));
+    ServiceProcessor service(m_instrument.get(), *m_trackerService);
+    m_trackerService->EditRemoteResetDefinitions(&service.processor);
 }
 
 bool CVantorelApp::MeasureLevel() {

@@ -49,7 +49,7 @@ public:
     bool ReflectorCenterOpCheck();
     void WeatherSetUp();
     void ClearRemoteResets();
-    // The remote-positions dialog is not part of this build: logged.
+    // The operator edits the remote reset positions.
     void EditRemoteResets();
     bool MeasureLevel();
     bool RestartTracker();

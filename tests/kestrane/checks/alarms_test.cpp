@@ -1,8 +1,5 @@
 #include "kestrane/core/alarms.h"
 
-#include "framework/log.h"
-#include "framework/ui/dialog.h"
-#include "framework/ui/dialogscript.h"
 #include "support/recordbytes.h"
 
 #include <gtest/gtest.h>
@@ -325,26 +322,6 @@ TEST(AlarmsRecord, TravelsAsAnObject) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->limits, alarms.limits);
     EXPECT_EQ(loaded->alarmOn, alarms.alarmOn);
-}
-
-TEST(AlarmsDialog, IsNotPartOfThisBuildAndChangesNothing) {
-    AppLog::TakeRecentLines();
-    DialogScript any(3291, [](Dialog& dialog) { dialog.EndDialog(IDOK); });
-    Alarms alarms(nullptr);
-    alarms.alarmOn[Alarms::levelX] = true;
-    alarms.CheckLevelX(1.0);
-    const QByteArray before = StoreBytes([&](CArchive& ar) { alarms.Serialize(ar); });
-
-    alarms.PopDlg();
-
-    EXPECT_EQ(any.Runs(), 0);
-    EXPECT_FALSE(alarms.dialogOpen);
-    EXPECT_EQ(alarms.GetLevelMonitorStatus(), 0);
-    EXPECT_EQ(alarms.GetLevelX(), 1.0);
-    EXPECT_EQ(StoreBytes([&](CArchive& ar) { alarms.Serialize(ar); }), before);
-    const QStringList lines = AppLog::TakeRecentLines();
-    EXPECT_TRUE(lines.join('\n').contains("alarms dialog is not part of this build"))
-        << lines.join('\n').toStdString();
 }
 
 } // namespace

@@ -483,31 +483,6 @@ TEST(TkrUserBoxDriveTest, AnRmsThatIsNotAvailableIsAnsweredByTheResult) {
     }
 }
 
-TEST(TkrUserBoxDriveTest, EditingRemoteResetPositionsIsNotPartOfThisBuild) {
-    class RemoteProcessor : public UBProcessor {
-    public:
-        RemoteProcessor() : UBProcessor(true, false, 0.0) {}
-        void OnActiveRemoteChanged(const QString& name) override { remotes.append(name); }
-        QStringList remotes;
-    };
-    TkrUserBox box;
-    RemoteIFMReset left("Left", "SMR", Vector(1, 2, 3), "", 0);
-    box.AddRemotePt(left);
-    ASSERT_TRUE(box.SetActiveRemote("Left"));
-    RemoteProcessor processor;
-    AppLog::TakeRecentLines();
-
-    EXPECT_FALSE(box.EditRemoteResetDefinitions(&processor));
-    const QStringList logged = AppLog::TakeRecentLines();
-    ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged[0].endsWith(
-        "The remote reset positions dialog is not part of this build; nothing changed."))
-        << logged[0].toStdString();
-    EXPECT_TRUE(box.IsARemoteHomeSet());
-    EXPECT_EQ(box.GetActiveRemoteName(), "Left");
-    EXPECT_TRUE(processor.remotes.isEmpty());
-}
-
 TEST(TkrUserBoxDriveTest, ArgumentChecksRefuseWithoutPassingOn) {
     TkrUserBox box;
     EXPECT_FALSE(box.SetMinAngFilterParameters(-0.1, 1.0));

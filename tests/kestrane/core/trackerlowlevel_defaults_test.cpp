@@ -599,7 +599,17 @@ QList<Operation> Operations() {
         False("Spare13", [](Driver& d) { return d.Spare13(); }),
         False("Spare14", [](Driver& d) { return d.Spare14(); }),
         False("Spare15", [](Driver& d) { return d.Spare15(); }),
-        Nothing("PopAlarmsDlg", [](Driver& d) { d.PopAlarmsDlg(); }),
+        // The alarms dialog of the driver's type; the level alarm is off, so
+        // opening it switches the level monitoring off.
+        {"PopAlarmsDlg",
+         [](Driver& d) {
+             d.PopAlarmsDlg();
+             return QString();
+         },
+         "",
+         {"GetTrackerType", "GetRMSMonitorThresholds"},
+         {},
+         3291},
         False("GetMeasurementImpedimentList",
               [](Driver& d) {
                   QString list;
@@ -730,7 +740,7 @@ TEST(TrackerLowLevelDefaultsTest, ABareDriverAnswersEveryOperationAsTheBase) {
     // The dialogs the operations open: each is seen, then cancelled.
     QList<int> shown;
     std::vector<std::unique_ptr<DialogScript>> hooks;
-    for (const int idd : {3007, 3024, 3026}) {
+    for (const int idd : {3007, 3024, 3026, 3291}) {
         hooks.push_back(std::make_unique<DialogScript>(idd, [&shown](Dialog& dlg) {
             shown.append(dlg.GetDialogId());
             dlg.ClickButton(IDCANCEL);
