@@ -463,51 +463,6 @@ void RuvavTotalStationLowLevel::InterimNotBuilt(const char* operation) {
                         .arg(QLatin1String(operation)));
 }
 
-bool RuvavTotalStationLowLevel::ReloadMfcrReflectorsAndProbes(bool) {
-    InterimNotBuilt("ReloadMfcrReflectorsAndProbes");
-    return false;
-}
-
-bool RuvavTotalStationLowLevel::SetActiveReflector(const Reflector&) {
-    InterimNotBuilt("SetActiveReflector");
-    return false;
-}
-
-bool RuvavTotalStationLowLevel::SetWeatherSource(int&, QString&) {
-    InterimNotBuilt("SetWeatherSource");
-    return false;
-}
-
-bool RuvavTotalStationLowLevel::SetWeather(const double&, const double&, const double&,
-                                           QStringList&) {
-    InterimNotBuilt("SetWeather");
-    return false;
-}
-
-bool RuvavTotalStationLowLevel::SetLevelCompOn(bool, bool, bool) {
-    InterimNotBuilt("SetLevelCompOn");
-    return false;
-}
-
-bool RuvavTotalStationLowLevel::ConvertXYZToTrackerAngles(const Vector&, Vector&) {
-    InterimNotBuilt("ConvertXYZToTrackerAngles");
-    return false;
-}
-
-bool RuvavTotalStationLowLevel::UpdateTkrStatus() {
-    InterimNotBuilt("UpdateTkrStatus");
-    return false;
-}
-
-void RuvavTotalStationLowLevel::LogPollNotBuilt(UINT_PTR timer) {
-    bool& logged = timer == kWeatherTimer ? weatherPollLogged : prismPollLogged;
-    if (logged)
-        return;
-    logged = true;
-    InterimNotBuilt(timer == kWeatherTimer ? "The instrument weather poll"
-                                           : "The active prism poll");
-}
-
 void RuvavTotalStationLowLevel::DisplayTkrStatus() {
     InterimNotBuilt("DisplayTkrStatus");
 }

@@ -82,7 +82,40 @@ public:
     bool SetWeatherSource(int& kind, QString& error) override;
     bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
                     QStringList& messages) override;
+    bool ReadWeatherSourceStatus(double& temperature, double& pressure, double& humidity,
+                                 QString& source) override;
     bool SetLevelCompOn(bool on, bool flag, bool report) override;
+    bool LevelCompFlagIsOn() override;
+    bool GetLevelCompStatusAndUpdateButton() override;
+    bool MeasureLevel(Transform& frame, QString& name, QStringList& report) override;
+    bool SetReflectorParametersViaRemoteMeasCommand(const QString& name,
+                                                    const QString& value) override;
+    bool SetInstForSVIMeas() override;
+
+    // ---- Measuring and pointing ------------------------------------------
+
+    bool ServiceActiveProcess() override;
+    bool RuvavGoAndMeasure(const Vector& target, double seconds, double value) override;
+    bool MeasureDiscretePt(double rate, int count, bool onController) override;
+    bool MeasureSpatialScan(double spacing, double rate, int samples, int pointLimit,
+                            bool pauseAtBeamBreak) override;
+    bool MeasureTemporalScan(double rate, int samples, int pointLimit,
+                             bool pauseAtBeamBreak) override;
+    bool PollPosition(Vector& dhv, bool anglesOnlyWanted) override;
+    bool PointAt(const Vector& xyz, bool cameraView) override;
+    bool PointAtAndGetPos(const Vector& xyz, Vector& reached) override;
+    bool Jog(const Vector& delta, bool relative, bool second, bool report, bool fourth) override;
+    bool ADMSearchLock(double horizontalWindow, double verticalWindow, int seconds) override;
+    bool PowerSearch(bool inWindow, int range) override;
+    bool ToggleTracking(bool on) override;
+    bool IsTrackingOn() override { return tracking; }
+    bool Stop(int endState) override;
+    bool ChangeFace() override;
+    bool EnsureInFrontFace() override;
+    bool GetCurrentFace(QString& face) override;
+    bool ConfirmBackFaceShot() override;
+    bool ToggleLaser(unsigned char on) override { return ToggleLaser(on != 0); }
+    bool SetHardwareAcquisitionMode(int mode) override;
 
     // ---- Operations of its own ---------------------------------------------
 
@@ -104,6 +137,40 @@ public:
     bool ReadBattery();
 
     bool GetAngle(double& horizontal, double& vertical);
+    bool GetSimpleMea(Vector& observation, bool startDistance, bool anglesOnlyWanted);
+    bool ParseSimpleMeasurement(const QString& fields);
+    // One 2108 read: the valid-distance and on-retro flags follow its answer.
+    bool SingleDistanceMeasurement();
+    int QueryFaceNumber();
+    bool Search(int seconds);
+    bool FineAdjust();
+    bool LockIn();
+    bool LockMode(bool on);
+    bool SetAtr(bool on);
+    bool StartDistanceMeasurement(int mode);
+    bool SetMeasurementProgram(const int& program);
+    void SetProgramForRate(double rate);
+    bool ReleaseAtrAndRelock();
+    bool ReadSearchArea(double& horizontalCentre, double& verticalCentre, double& horizontalRange,
+                        double& verticalRange, bool& enabled);
+    bool SetSearchArea(double horizontalCentre, double verticalCentre, double horizontalRange,
+                       double verticalRange, bool enabled);
+    // The instrument has ATR, the target is a prism that is not tape, and
+    // ATR is wanted.
+    bool AtrConditions() const;
+    bool Reflectorless() const { return targetType == 1; }
+    // One step of the position stream, on timer 1039.
+    void StreamStep();
+
+    // ---- Reflectors, weather ----------------------------------------------
+
+    void LoadPrismDefinitions();
+    bool PollActiveReflector();
+    bool SetTargetType(const int& type);
+    bool ReadTargetType();
+    bool ReadReflectorlessConstant(double& constant);
+    void ReadInternalWeather();
+    bool ReadAtmosphericCorrection(double& pressure, double& dry, double& wet);
     bool PositionToAngles(const double& horizontal, const double& vertical);
     bool ToggleLaser(bool on);
     bool ClearDistance();
@@ -115,8 +182,6 @@ public:
     // One keyboard-jog pass with the keys held now; true when the keys ask
     // for a turn.
     bool JogPass();
-    // The weather and active-prism polls of the timers: logged once each.
-    void LogPollNotBuilt(UINT_PTR timer);
 
     // The TCP port that port 1212 of the start parameters connects to.
     void SetNetworkPort(quint16 port) { networkPort = port; }
@@ -165,6 +230,7 @@ public:
     double streamPeriodMs = 0.0;
     double minimumSpacing = 0.0;
     int reflectorKind = -1;
+    int targetType = 0; // on the instrument: 0 reflector, 1 reflectorless
     bool locked = false;
     bool tracking = false;
     int serialNumber = 0;
@@ -192,6 +258,4 @@ private:
     std::unique_ptr<JogKeys> jogKeys;
     // Whether the current key hold has read the angles yet.
     bool jogHoldStarted = false;
-    bool weatherPollLogged = false;
-    bool prismPollLogged = false;
 };

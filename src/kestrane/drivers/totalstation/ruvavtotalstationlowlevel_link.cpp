@@ -227,13 +227,6 @@ bool RuvavTotalStationLowLevel::SetSpiralWindow(double horizontal, double vertic
     return Request(GeoCom::SetSpiralWindow(horizontal * DTR, vertical * DTR), 5.0f).parsed;
 }
 
-bool RuvavTotalStationLowLevel::StartLock() {
-    if (!tracking)
-        return true;
-    InterimNotBuilt("Keeping the lock while tracking");
-    return false;
-}
-
 bool RuvavTotalStationLowLevel::JogPass() {
     const JogKeys& keys = *jogKeys;
     if (!(keys.shift || keys.ctrl) || !keys.AnyArrow()) {

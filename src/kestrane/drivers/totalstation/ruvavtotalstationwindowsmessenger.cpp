@@ -108,7 +108,7 @@ void RuvavTotalStationWindowsMessenger::OnTimer(UINT_PTR id) {
         if (m_driver->weatherSource != TrackerLowLevel::weatherInternal)
             break;
         if (idle)
-            m_driver->LogPollNotBuilt(id);
+            m_driver->ReadInternalWeather();
         SetTimer(id, kWeatherMs);
         break;
     case RuvavTotalStationLowLevel::kBatteryTimer:
@@ -118,8 +118,11 @@ void RuvavTotalStationWindowsMessenger::OnTimer(UINT_PTR id) {
         break;
     case RuvavTotalStationLowLevel::kPrismTimer:
         if (idle)
-            m_driver->LogPollNotBuilt(id);
+            m_driver->PollActiveReflector();
         SetTimer(id, kPrismMs);
+        break;
+    case RuvavTotalStationLowLevel::kStreamTimer:
+        m_driver->StreamStep();
         break;
     default:
         MessengerWindow::OnTimer(id);

@@ -25,7 +25,8 @@ TEST(TotalStationDriveDialogTest, OpensWithCameraAndSetRotation) {
         EXPECT_EQ(static_cast<Drive&>(d).jogStepScale, 400);
         d.ClickButton(IDCANCEL);
     });
-    EXPECT_FALSE(driver.PopDriveADMUI());
+    // The simulated station measures its distance when the status is updated.
+    EXPECT_TRUE(driver.PopDriveADMUI());
     EXPECT_EQ(script.Runs(), 1);
     EXPECT_EQ(driver.driveDialogSetting, 400);
 }

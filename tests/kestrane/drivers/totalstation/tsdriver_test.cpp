@@ -23,16 +23,6 @@ QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// The periods of the timers the window runs now, sorted.
-QList<int> TimerPeriods(QObject* window) {
-    QList<int> periods;
-    for (const QAbstractEventDispatcher::TimerInfo& timer :
-         QAbstractEventDispatcher::instance()->registeredTimers(window))
-        periods.append(timer.interval);
-    std::sort(periods.begin(), periods.end());
-    return periods;
-}
-
 void Key(QEvent::Type type, int key) {
     QObject target;
     QKeyEvent event(type, key, Qt::NoModifier);
@@ -79,7 +69,8 @@ TEST_P(TotalStationLinkTest, StartsWithTheConnectRequestsInOrder) {
     ASSERT_TRUE(driver->StartTracker());
     EXPECT_EQ(station->Requests(), Lines({"%R1Q,5035:\r\n", "%R1Q,5100:\r\n", "%R1Q,5003:\r\n",
                                           "%R1Q,5004:\r\n", "%R1Q,2007:\r\n", "%R1Q,110:\r\n",
-                                          "%R1Q,5034:\r\n", "%R1Q,5039:\r\n", "%R1Q,2009:\r\n"}));
+                                          "%R1Q,5034:\r\n", "%R1Q,5039:\r\n", "%R1Q,2009:\r\n"}) +
+                                       PrismLibraryRequests());
     EXPECT_TRUE(driver->status.started);
     EXPECT_EQ(driver->deviceClass, 910);
     EXPECT_EQ(driver->deviceTypeBits, 2718);
@@ -143,8 +134,8 @@ TEST_P(TotalStationLinkTest, StationCoordinatesOffZeroOfferAReset) {
     ASSERT_EQ(boxes.Boxes().size(), 1);
     EXPECT_EQ(boxes.Boxes()[0].text,
               QStringLiteral("Instrument coordinate system is NOT (0,0,0). Reset?"));
-    EXPECT_EQ(station->Requests().last(),
-              QByteArray("%R1Q,2010:0.000000000,0.000000000,0.000000000,0.000000000\r\n"));
+    EXPECT_TRUE(station->Requests().contains(
+        QByteArray("%R1Q,2010:0.000000000,0.000000000,0.000000000,0.000000000\r\n")));
 }
 
 TEST_P(TotalStationLinkTest, StationCoordinatesOffZeroKeptOnNo) {
@@ -215,37 +206,12 @@ TEST_P(TotalStationLinkTest, TimersPollOnlyWhenIdleAndWeatherOnlyFromTheInstrume
     EXPECT_EQ(TimerPeriods(window), (QList<int>{120, 20000, 45000}));
 }
 
-namespace {
-
-// Delivers the window's timer that runs with the period, as the event loop
-// does when it falls due; false when none runs with it.
-bool FireTimerWithPeriod(QObject* window, int periodMs) {
-    for (const QAbstractEventDispatcher::TimerInfo& timer :
-         QAbstractEventDispatcher::instance()->registeredTimers(window)) {
-        if (timer.interval == periodMs) {
-            QTimerEvent event(timer.timerId);
-            QCoreApplication::sendEvent(window, &event);
-            return true;
-        }
-    }
-    return false;
-}
-
-int NotBuiltLines(const QStringList& lines) {
-    int count = 0;
-    for (const QString& line : lines)
-        count += line.contains(QStringLiteral("not part of this build")) ? 1 : 0;
-    return count;
-}
-
-} // namespace
-
 TEST_P(TotalStationLinkTest, TheWindowsTimersFallDueInTurnAndPollOnlyWhenIdle) {
     Start();
     RuvavTotalStationWindowsMessenger* window = driver->Messenger();
     ASSERT_EQ(TimerPeriods(window), (QList<int>{1000, 5000, 10000, 20000}));
-    AppLog::TakeRecentLines();
     station->Script(2107, {Station::Reply(0, "0.5,0.25")});
+    station->Script(17022, {Station::Reply(0, "0")});
 
     // In the order they fall due: the jog (keys held), the battery, the
     // weather from the instrument and the active prism.
@@ -262,16 +228,12 @@ TEST_P(TotalStationLinkTest, TheWindowsTimersFallDueInTurnAndPollOnlyWhenIdle) {
     ASSERT_TRUE(FireTimerWithPeriod(window, 5000));
     ASSERT_TRUE(FireTimerWithPeriod(window, 10000));
     ASSERT_TRUE(FireTimerWithPeriod(window, 20000));
+    // The instrument's weather, then its active prism.
     EXPECT_EQ(station->Requests(),
               Lines({"%R1Q,2107:1\r\n", "%R1Q,9027:0.674532925,0.250000000,0,0,0\r\n",
-                     "%R1Q,9027:0.174532925,0.000000000,0,0,0\r\n", "%R1Q,5039:\r\n"}));
+                     "%R1Q,9027:0.174532925,0.000000000,0,0,0\r\n", "%R1Q,5039:\r\n",
+                     "%R1Q,2029:\r\n", "%R1Q,17022:\r\n", "%R1Q,17031:\r\n"}));
     EXPECT_EQ(TimerPeriods(window), (QList<int>{120, 10000, 20000, 45000}));
-    // The instrument's weather and prism polls belong to later work: each
-    // says so once.
-    EXPECT_EQ(NotBuiltLines(AppLog::TakeRecentLines()), 2);
-    ASSERT_TRUE(FireTimerWithPeriod(window, 10000));
-    ASSERT_TRUE(FireTimerWithPeriod(window, 20000));
-    EXPECT_EQ(NotBuiltLines(AppLog::TakeRecentLines()), 0);
 
     // While busy nothing is asked, and each timer comes back.
     driver->measuringState = RuvavTotalStationLowLevel::stateBusy;
@@ -491,19 +453,7 @@ TEST(TotalStationInterimTest, OperationsOfLaterWorkReportFailure) {
     RecordingCallBack callback;
     RuvavTotalStationLowLevel driver(&callback, 17);
     driver.SetRunInSimulation();
-    Reflector reflector;
-    int kind = TrackerLowLevel::weatherManual;
-    QString error;
-    QStringList messages;
-    Vector rtp;
     ScanRegions regions;
-    EXPECT_FALSE(driver.ReloadMfcrReflectorsAndProbes(true));
-    EXPECT_FALSE(driver.SetActiveReflector(reflector));
-    EXPECT_FALSE(driver.SetWeatherSource(kind, error));
-    EXPECT_FALSE(driver.SetWeather(20.0, 760.0, 50.0, messages));
-    EXPECT_FALSE(driver.SetLevelCompOn(true, false, true));
-    EXPECT_FALSE(driver.ConvertXYZToTrackerAngles(Vector(1, 2, 3), rtp));
-    EXPECT_FALSE(driver.UpdateTkrStatus());
     EXPECT_FALSE(driver.PopCameraView());
     EXPECT_FALSE(driver.MeasureAllYouCanSee());
     EXPECT_FALSE(driver.SetScanRegionsWithOVC(regions));

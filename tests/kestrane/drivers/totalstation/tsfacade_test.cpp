@@ -1,6 +1,7 @@
 // The total stations started through the facade, as a host starts them: the
 // driver of each model connects to a fake station over TCP or a
 // pseudo-terminal, and the station sees exactly the requests of the start.
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "tslinkfixture.h"
@@ -20,6 +21,12 @@ const QList<QByteArray> kCoordinatesReset =
 const QList<QByteArray> kSystemInformation =
     Lines({"%R1Q,110:\r\n", "%R1Q,5034:\r\n", "%R1Q,5039:\r\n"});
 const QList<QByteArray> kDeviceConfiguration = Lines({"%R1Q,5035:\r\n"});
+const QList<QByteArray> kPrismLibrary = PrismLibraryRequests();
+// The status the facade asks for once started: the active prism (unnamed
+// here), the prism aimed at and one distance.
+const QList<QByteArray> kStatusUpdate =
+    Lines({"%R1Q,17022:\r\n", "%R1Q,9040:\r\n", "%R1Q,9037:0.080000,0.080000,0\r\n",
+           "%R1Q,2008:1,1\r\n", "%R1Q,2108:15000,1\r\n"});
 
 QList<QByteArray> Repeated(const QList<QByteArray>& lines, int times) {
     QList<QByteArray> all;
@@ -80,7 +87,8 @@ TEST_P(TotalStationFacadeTest, EveryModelStartsWithTheRequestsOfItsStart) {
         SCOPED_TRACE(type);
         Make(type);
         ASSERT_TRUE(box->StartTracker());
-        EXPECT_EQ(station->Requests(), kConfiguration + kCoordinates + kSystemInformation);
+        EXPECT_EQ(station->Requests(), kConfiguration + kCoordinates + kPrismLibrary +
+                                           kStatusUpdate + kSystemInformation);
         EXPECT_TRUE(box->IsStarted());
         EXPECT_TRUE(driver->status.started);
         EXPECT_FALSE(driver->RunInSimulation());
@@ -107,7 +115,8 @@ TEST_P(TotalStationFacadeTest, StartsAnsweredOrNotByTheStationAndTheOperator) {
          {},
          true,
          false,
-         Repeated(kDeviceConfiguration, 3) + kConfiguration + kCoordinates + kSystemInformation,
+         Repeated(kDeviceConfiguration, 3) + kConfiguration + kCoordinates + kPrismLibrary +
+             kStatusUpdate + kSystemInformation,
          {}},
         {"no device configuration, simulated",
          5035,
@@ -131,7 +140,7 @@ TEST_P(TotalStationFacadeTest, StartsAnsweredOrNotByTheStationAndTheOperator) {
          {},
          true,
          false,
-         kConfiguration + kCoordinates + kSystemInformation,
+         kConfiguration + kCoordinates + kPrismLibrary + kStatusUpdate + kSystemInformation,
          {}},
         {"station coordinates off zero, reset",
          2009,
@@ -139,7 +148,8 @@ TEST_P(TotalStationFacadeTest, StartsAnsweredOrNotByTheStationAndTheOperator) {
          {IDYES},
          true,
          false,
-         kConfiguration + kCoordinates + kCoordinatesReset + kSystemInformation,
+         kConfiguration + kCoordinates + kCoordinatesReset + kPrismLibrary + kStatusUpdate +
+             kSystemInformation,
          {QStringLiteral("Instrument coordinate system is NOT (0,0,0). Reset?")}},
         {"station coordinates off zero, kept",
          2009,
@@ -147,7 +157,7 @@ TEST_P(TotalStationFacadeTest, StartsAnsweredOrNotByTheStationAndTheOperator) {
          {IDNO},
          true,
          false,
-         kConfiguration + kCoordinates + kSystemInformation,
+         kConfiguration + kCoordinates + kPrismLibrary + kStatusUpdate + kSystemInformation,
          {QStringLiteral("Instrument coordinate system is NOT (0,0,0). Reset?")}},
     };
     for (const auto& c : cases) {
@@ -232,6 +242,46 @@ TEST_P(TotalStationFacadeTest, ResettingTheSerialPortReconnectsTheRunningStation
     EXPECT_TRUE(driver->FetchControllerData(capacity, second));
     EXPECT_EQ(capacity, 87);
     EXPECT_EQ(station->Requests(), Lines({"%R1Q,5039:\r\n"}));
+}
+
+TEST_P(TotalStationFacadeTest, AFirstPointReachesTheHostInInchesWithAndWithoutAtr) {
+    const struct {
+        const char* name;
+        bool atr;
+        QList<QByteArray> requests;
+    } cases[] = {
+        {"without ATR", false,
+         Lines({"%R1Q,17022:\r\n", "%R1Q,2008:3,1\r\n", "%R1Q,17019:1\r\n", "%R1Q,2008:1,1\r\n",
+                "%R1Q,2108:15000,1\r\n"})},
+        {"with ATR", true,
+         Lines({"%R1Q,17022:\r\n", "%R1Q,2008:3,1\r\n", "%R1Q,17019:1\r\n", "%R1Q,18005:1\r\n",
+                "%R1Q,9040:\r\n", "%R1Q,9037:0.080000,0.080000,0\r\n", "%R1Q,2008:1,1\r\n",
+                "%R1Q,2108:15000,1\r\n", "%R1Q,18005:0\r\n"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(17);
+        ASSERT_TRUE(box->StartTracker());
+        driver->atr = c.atr;
+        // As the station's last measurement left it; the process's status
+        // update then only polls the active prism.
+        driver->status.validDistance = true;
+        // 10 degrees horizontal, 90 vertical, 2 m.
+        station->Script(2108, {Station::Reply(0, "0.174532925,1.570796327,2.000000")});
+        station->ClearRequests();
+        TkrProcessEndState endState;
+        Vector xyz, dhv, backXyz, backDhv;
+        double rms = -1.0, backRms = -1.0;
+        int count = 0, backCount = 0;
+        EXPECT_TRUE(box->MeasureDiscretePt(endState, xyz, dhv, rms, count, backXyz, backDhv,
+                                           backRms, backCount, 1, 1.0, false, false, 0, 1.0e6,
+                                           false, 3.0, false, false, 0.0, true));
+        EXPECT_EQ(station->Requests().mid(0, c.requests.size()), c.requests);
+        EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
+        EXPECT_NEAR(dhv.x, 2.0 / 0.0254, 1e-6);
+        EXPECT_NEAR(dhv.y, 350.0, 1e-6);
+        EXPECT_NEAR(dhv.z, 90.0, 1e-6);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, TotalStationFacadeTest,

@@ -4,14 +4,18 @@
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/tkrstartparams.h"
+#include "kestrane/drivers/totalstation/geocomcodec.h"
 #include "kestrane/drivers/totalstation/ruvavtotalstationlowlevel.h"
 #include "support/geocom/fakegeocomstation.h"
 #include "support/kestrane/recordingcallback.h"
 #include "support/serialportmap.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimerEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -43,6 +47,68 @@ inline void ScriptHealthyStation(FakeGeoComStation& station) {
     station.Script(5034, {Station::Reply(0, "7,10,2")});
     station.Script(5039, {Station::Reply(0, "87")});
     station.Script(2009, {Station::Reply(0, "0,0,0,0")});
+}
+
+inline QList<QByteArray> Lines(std::initializer_list<const char*> lines) {
+    QList<QByteArray> list;
+    for (const char* line : lines)
+        list.append(QByteArray(line));
+    return list;
+}
+
+inline QList<QByteArray> Lines(std::initializer_list<QString> requests) {
+    QList<QByteArray> list;
+    for (const QString& request : requests)
+        list.append(request.toLatin1());
+    return list;
+}
+
+// The requests that build a healthy station's prism library at start: the
+// driver's three prisms unknown and so defined, the reflectorless constant
+// read with the target type switched to reflectorless and back, the
+// thirteen built-in prisms and the count of user prisms.
+inline QList<QByteArray> PrismLibraryRequests() {
+    const QString creator = QStringLiteral("Ruvav Geosystems");
+    QList<QByteArray> lines;
+    const struct {
+        const char* name;
+        double constant;
+    } prisms[] = {{"Ruvav TBR 0.5", 0.0292}, {"Ruvav RRR 1.5", 0.0346}, {"Ruvav BRR 1.5", 0.0346}};
+    for (const auto& prism : prisms) {
+        const QString name = QString::fromLatin1(prism.name);
+        lines += Lines(
+            {GeoCom::UserPrism(name), GeoCom::DefineUserPrism(name, prism.constant, 1, creator)});
+    }
+    lines += Lines({GeoCom::TargetType(), GeoCom::SetTargetType(1), GeoCom::ReflectorlessConstant(),
+                    GeoCom::SetTargetType(0)});
+    for (int type = 0; type <= 12; ++type)
+        lines += Lines({GeoCom::PrismDefinition(type)});
+    lines += Lines({GeoCom::UserPrismCount()});
+    return lines;
+}
+
+// The periods of the timers the window runs now, sorted.
+inline QList<int> TimerPeriods(QObject* window) {
+    QList<int> periods;
+    for (const QAbstractEventDispatcher::TimerInfo& timer :
+         QAbstractEventDispatcher::instance()->registeredTimers(window))
+        periods.append(timer.interval);
+    std::sort(periods.begin(), periods.end());
+    return periods;
+}
+
+// Delivers the window's timer that runs with the period, as the event loop
+// does when it falls due; false when none runs with it.
+inline bool FireTimerWithPeriod(QObject* window, int periodMs) {
+    for (const QAbstractEventDispatcher::TimerInfo& timer :
+         QAbstractEventDispatcher::instance()->registeredTimers(window)) {
+        if (timer.interval == periodMs) {
+            QTimerEvent event(timer.timerId);
+            QCoreApplication::sendEvent(window, &event);
+            return true;
+        }
+    }
+    return false;
 }
 
 class TotalStationLinkTest : public ::testing::TestWithParam<FakeGeoComStation::Link> {
@@ -102,10 +168,3 @@ protected:
     std::unique_ptr<RuvavTotalStationLowLevel> driver;
     MessageBoxScript boxes{QList<int>{}};
 };
-
-inline QList<QByteArray> Lines(std::initializer_list<const char*> lines) {
-    QList<QByteArray> list;
-    for (const char* line : lines)
-        list.append(QByteArray(line));
-    return list;
-}

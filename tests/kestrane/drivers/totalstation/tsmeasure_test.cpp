@@ -1,0 +1,346 @@
+// The total station measuring and pointing against a fake station over TCP
+// and a pseudo-terminal: programs by rate and mode, lost lock while
+// tracking, searching, locking in, faces and the position stream.
+#include "kestrane/drivers/totalstation/ruvavtotalstationwindowsmessenger.h"
+#include "tslinkfixture.h"
+
+#include <cmath>
+#include <limits>
+
+using Station = FakeGeoComStation;
+
+namespace {
+
+constexpr double kRadiansPerDegree = M_PI / 180.0;
+
+// A measurement reply: angles in degrees, distance in metres.
+Station::Answer Measured(double horizontal, double vertical, double distance) {
+    return Station::Reply(0, QByteArray::number(horizontal * kRadiansPerDegree, 'f', 9) + "," +
+                                 QByteArray::number(vertical * kRadiansPerDegree, 'f', 9) + "," +
+                                 QByteArray::number(distance, 'f', 6));
+}
+
+} // namespace
+
+class TotalStationMeasureTest : public TotalStationLinkTest {};
+
+TEST_P(TotalStationMeasureTest, TheProgramFollowsTheRateAndTheTarget) {
+    Start();
+    const struct {
+        double rate;
+        int targetType;
+        const char* request;
+    } cases[] = {
+        {1.99, 0, "%R1Q,17019:1\r\n"},
+        {2.0, 0, "%R1Q,17019:0\r\n"},
+        {4.99, 0, "%R1Q,17019:0\r\n"},
+        {5.0, 0, "%R1Q,17019:11\r\n"},
+        {std::numeric_limits<double>::quiet_NaN(), 0, "%R1Q,17019:11\r\n"},
+        {1.0, 1, "%R1Q,17019:3\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        driver->measurementProgram = -1;
+        driver->targetType = c.targetType;
+        station->ClearRequests();
+        driver->SetProgramForRate(c.rate);
+        EXPECT_EQ(station->Requests(), Lines({c.request}));
+    }
+    // The cached program is not sent again; a refused one is not cached.
+    station->ClearRequests();
+    driver->SetProgramForRate(1.0);
+    EXPECT_TRUE(station->Requests().isEmpty());
+    station->Script(17019, {Station::Reply(1)});
+    driver->targetType = 0;
+    driver->SetProgramForRate(1.0);
+    EXPECT_EQ(driver->measurementProgram, 3);
+}
+
+TEST_P(TotalStationMeasureTest, AcquisitionModesPickTheirProgram) {
+    Start();
+    const struct {
+        int mode;
+        bool result;
+        QList<QByteArray> requests;
+        int cached;
+    } cases[] = {
+        {0, true, {}, 11},
+        {1, true, {}, 11},
+        {4, true, Lines({"%R1Q,17019:10\r\n"}), 10},
+        {12, false, {}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        driver->measurementProgram = -1;
+        station->ClearRequests();
+        EXPECT_EQ(driver->SetHardwareAcquisitionMode(c.mode), c.result);
+        EXPECT_EQ(station->Requests(), c.requests);
+        EXPECT_EQ(driver->measurementProgram, c.cached);
+    }
+}
+
+TEST_P(TotalStationMeasureTest, SevenLostLocksInARowWhileTrackingEndTheTracking) {
+    Start();
+    QList<Station::Answer> answers{Measured(10.0, 90.0, 5.0)};
+    for (int i = 0; i < 6; ++i)
+        answers.append(Station::Reply(GeoCom::kNoValidDistance));
+    answers.append(Measured(10.0, 90.0, 5.0));
+    for (int i = 0; i < 7; ++i)
+        answers.append(Station::Reply(GeoCom::kNoValidDistance));
+    station->Script(2108, answers);
+    driver->tracking = true;
+    Vector observation;
+    // A success, six losses, a success and six losses keep the tracking.
+    for (int i = 0; i < 14; ++i)
+        driver->GetSimpleMea(observation, false, false);
+    EXPECT_TRUE(driver->tracking);
+    EXPECT_TRUE(driver->status.onRetro);
+    station->ClearRequests();
+    EXPECT_FALSE(driver->GetSimpleMea(observation, false, false));
+    EXPECT_FALSE(driver->tracking);
+    EXPECT_EQ(station->Requests(),
+              Lines({"%R1Q,2108:15000,1\r\n", "%R1Q,18007:0\r\n", "c\r\n", "%R1Q,9029:0,0,0\r\n",
+                     "%R1Q,1059:0\r\n", "%R1Q,2008:3,1\r\n", "%R1Q,1004:1\r\n"}));
+    EXPECT_EQ(callback.CallsOf(QStringLiteral("UpdateVXIRCStatusFlag")).last().args,
+              (QStringList{QStringLiteral("false"), QStringLiteral("2")}));
+}
+
+TEST_P(TotalStationMeasureTest, AValidDistanceReportsTheHorizontalAngleNegated) {
+    Start();
+    station->Script(2108, {Measured(10.0, 80.0, 5.0)});
+    Vector observation;
+    ASSERT_TRUE(driver->GetSimpleMea(observation, false, false));
+    EXPECT_NEAR(observation.x, 5.0, 1e-9);
+    EXPECT_NEAR(observation.y, 350.0, 1e-6);
+    EXPECT_NEAR(observation.z, 80.0, 1e-6);
+    EXPECT_NEAR(driver->storedHorizontal, 10.0, 1e-6);
+    EXPECT_TRUE(driver->status.validDistance);
+    // A zero distance is no measurement.
+    station->Script(2108, {Measured(10.0, 80.0, 0.0)});
+    driver->status.validDistance = false;
+    Vector untouched(1.0, 2.0, 3.0);
+    EXPECT_FALSE(driver->GetSimpleMea(untouched, false, false));
+    EXPECT_EQ(untouched.x, 1.0);
+}
+
+TEST_P(TotalStationMeasureTest, ClearingTheDistanceWaitsASecondBeforeItsReply) {
+    Start();
+    driver->locked = true;
+    const quint32 before = clock.Peek();
+    EXPECT_TRUE(driver->ClearDistance());
+    EXPECT_GE(clock.Peek() - before, 1000u);
+    EXPECT_FALSE(driver->locked);
+    // Refused, it still counts as done.
+    station->Script(2008, {Station::Reply(1)});
+    EXPECT_TRUE(driver->ClearDistance());
+    EXPECT_EQ(station->Requests(), Lines({"%R1Q,2008:3,1\r\n", "%R1Q,2008:3,1\r\n"}));
+}
+
+TEST_P(TotalStationMeasureTest, ASearchLockSendsHalfTheSearchTime) {
+    Start();
+    EXPECT_TRUE(driver->ADMSearchLock(10.0, 5.0, 7));
+    const QList<QByteArray> requests = station->Requests();
+    ASSERT_GE(requests.size(), 5);
+    EXPECT_EQ(requests.mid(0, 3), Lines({"%R1Q,2008:3,1\r\n", "%R1Q,9011:3.000000,3.000000,0\r\n",
+                                         "%R1Q,9041:0.174533,0.087266\r\n"}));
+    EXPECT_EQ(requests[3], QByteArray("%R1Q,9040:\r\n"));
+    EXPECT_EQ(FakeGeoComStation::RpcOf(requests[4]), 9029);
+    // Without ATR the lock is taken as it is.
+    driver->deviceTypeBits &= ~RuvavTotalStationLowLevel::kAtrBit;
+    station->ClearRequests();
+    EXPECT_TRUE(driver->ADMSearchLock(10.0, 5.0, 7));
+    EXPECT_TRUE(station->Requests().isEmpty());
+}
+
+TEST_P(TotalStationMeasureTest, ASearchWindowFallsBackAndAnUnansweredSearchIsAborted) {
+    Start();
+    station->Script(9040, {Station::Reply(1)});
+    EXPECT_TRUE(driver->Search(2));
+    EXPECT_EQ(station->Requests(), Lines({"%R1Q,9040:\r\n", "%R1Q,9029:0.080000,0.080000,0\r\n"}));
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+
+    station->ClearRequests();
+    station->Script(9029, {Station::NoReply()});
+    EXPECT_FALSE(driver->Search(2));
+    EXPECT_TRUE(Deliver([&] { return station->Requests().contains("c\r\n"); }));
+    EXPECT_EQ(station->Requests().mid(1, 1), Lines({"%R1Q,9029:0.080000,0.080000,0\r\n"}));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Search"));
+    EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("No Target Found."));
+    EXPECT_EQ(driver->measuringState, RuvavTotalStationLowLevel::stateIdle);
+    EXPECT_FALSE(driver->status.validDistance);
+}
+
+TEST_P(TotalStationMeasureTest, LockingInAsksTheLockStateFirst) {
+    Start();
+    const struct {
+        const char* name;
+        int targetType;
+        int reflectorKind;
+        QList<Station::Answer> lockState;
+        bool result;
+        QList<QByteArray> requests;
+    } cases[] = {
+        {"reflectorless", 1, 1, {Station::Reply(0, "0")}, true, {}},
+        {"tape", 0, 2, {Station::Reply(0, "0")}, false, {}},
+        {"return code 1284", 0, 1, {Station::Reply(1284)}, true, Lines({"%R1Q,6021:\r\n"})},
+        {"locked already", 0, 1, {Station::Reply(0, "1")}, true, Lines({"%R1Q,6021:\r\n"})},
+        {"no reply", 0, 1, {Station::NoReply()}, false, Lines({"%R1Q,6021:\r\n"})},
+        {"a line that is no reply",
+         0,
+         1,
+         {Station::Raw("garbage\r\n")},
+         false,
+         Lines({"%R1Q,6021:\r\n"})},
+        {"not locked",
+         0,
+         1,
+         {Station::Reply(0, "0")},
+         true,
+         Lines({"%R1Q,6021:\r\n", "%R1Q,9040:\r\n", "%R1Q,9037:0.080000,0.080000,0\r\n",
+                "%R1Q,9013:\r\n"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver->targetType = c.targetType;
+        driver->reflectorKind = c.reflectorKind;
+        driver->status.validDistance = false;
+        station->Script(6021, c.lockState);
+        station->ClearRequests();
+        EXPECT_EQ(driver->LockIn(), c.result);
+        EXPECT_EQ(station->Requests(), c.requests);
+    }
+    EXPECT_TRUE(driver->status.validDistance);
+}
+
+TEST_P(TotalStationMeasureTest, TheFaceIsNamedOnlyWhenRead) {
+    const struct {
+        Station::Answer answer;
+        bool result;
+        const char* face;
+    } cases[] = {
+        {Station::Reply(0, "0"), true, "Face 1"},
+        {Station::Reply(0, "1"), true, "Face 2"},
+        {Station::Reply(1), false, "unchanged"},
+    };
+    Start();
+    for (const auto& c : cases) {
+        station->Script(2026, {c.answer});
+        QString face = QStringLiteral("unchanged");
+        EXPECT_EQ(driver->GetCurrentFace(face), c.result);
+        EXPECT_EQ(face, QString::fromLatin1(c.face));
+    }
+}
+
+TEST_P(TotalStationMeasureTest, TheBackFaceShotIsConfirmedOnlyReflectorless) {
+    Start();
+    driver->targetType = 0;
+    EXPECT_TRUE(driver->ConfirmBackFaceShot());
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+    driver->targetType = 1;
+    for (int answer : {IDOK, IDCANCEL}) {
+        MessageBoxScript asked({answer});
+        EXPECT_EQ(driver->ConfirmBackFaceShot(), answer == IDOK);
+        ASSERT_EQ(asked.Boxes().size(), 1);
+        EXPECT_EQ(asked.Boxes()[0].text,
+                  QStringLiteral("Site the back face shot.\n\nOk to continue."));
+        EXPECT_EQ(asked.Boxes()[0].caption, QStringLiteral("Measuring"));
+    }
+    driver->pauseDuringTwoFace = false;
+    EXPECT_TRUE(driver->ConfirmBackFaceShot());
+}
+
+// ---- The position stream ---------------------------------------------------------
+
+class TotalStationStreamTest : public TotalStationLinkTest {
+protected:
+    // Starts the driver with only the stream timer left to run.
+    void StartStreaming() {
+        Start();
+        window = driver->Messenger();
+        window->StopTimers();
+    }
+    int Handed() {
+        Drain();
+        return callback.Count(QStringLiteral("OnDataReady"));
+    }
+
+    RuvavTotalStationWindowsMessenger* window = nullptr;
+};
+
+TEST_P(TotalStationStreamTest, ATemporalScanTakesItsPointsAtTheRate) {
+    StartStreaming();
+    station->Script(2108, {Measured(10.0, 90.0, 5.0)});
+    ASSERT_TRUE(driver->MeasureTemporalScan(5.0, 1, 3, false));
+    EXPECT_EQ(driver->measuringState, RuvavTotalStationLowLevel::stateStreaming);
+    EXPECT_EQ(TimerPeriods(window), QList<int>{1000});
+    ASSERT_TRUE(FireTimerWithPeriod(window, 1000));
+    EXPECT_EQ(Handed(), 1);
+    EXPECT_EQ(TimerPeriods(window), QList<int>{200});
+    ASSERT_TRUE(FireTimerWithPeriod(window, 200));
+    EXPECT_EQ(Handed(), 2);
+    ASSERT_TRUE(FireTimerWithPeriod(window, 200));
+    EXPECT_EQ(Handed(), 3);
+    EXPECT_EQ(driver->measuringState, RuvavTotalStationLowLevel::stateIdle);
+    EXPECT_TRUE(TimerPeriods(window).isEmpty());
+    const Vector dhv = callback.lastPoints.GetAt(0)->dhv;
+    EXPECT_NEAR(dhv.y, 350.0, 1e-6);
+}
+
+TEST_P(TotalStationStreamTest, ASpatialScanSpacesItsPointsInMetres) {
+    // Two observations at 10 m whose horizontal angles lie 0.3 m apart on
+    // the ground, though their angles differ by more than a degree.
+    const double apart = 2.0 * std::asin(0.015) / kRadiansPerDegree;
+    const struct {
+        double spacing;
+        int handed;
+    } cases[] = {{0.25, 2}, {0.5, 1}};
+    StartStreaming();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spacing);
+        callback.calls.clear();
+        driver->status.validDistance = true;
+        station->Script(2108, {Measured(0.0, 90.0, 10.0), Measured(apart, 90.0, 10.0)});
+        ASSERT_TRUE(driver->MeasureSpatialScan(c.spacing, 200.0, 1, 0, false));
+        window->OnTimer(RuvavTotalStationLowLevel::kStreamTimer);
+        EXPECT_EQ(Handed(), 1);
+        window->OnTimer(RuvavTotalStationLowLevel::kStreamTimer);
+        EXPECT_EQ(Handed(), c.handed);
+        driver->Stop(2);
+        window->KillTimer(RuvavTotalStationLowLevel::kStreamTimer);
+    }
+}
+
+TEST_P(TotalStationStreamTest, ALostBeamEndsTheStreamWithoutANewTimer) {
+    StartStreaming();
+    station->Script(2108, {Station::Reply(GeoCom::kNoValidDistance)});
+    station->Script(6021, {Station::Reply(0, "0")});
+    ASSERT_TRUE(driver->MeasureTemporalScan(5.0, 1, 3, false));
+    station->ClearRequests();
+    const int broken = callback.Count(QStringLiteral("OnBeamBroken"));
+    ASSERT_TRUE(FireTimerWithPeriod(window, 1000));
+    EXPECT_EQ(callback.Count(QStringLiteral("OnBeamBroken")), broken + 1);
+    EXPECT_TRUE(TimerPeriods(window).isEmpty());
+    EXPECT_EQ(driver->measuringState, RuvavTotalStationLowLevel::stateStreaming);
+    EXPECT_EQ(station->Requests(), Lines({"%R1Q,2008:1,1\r\n", "%R1Q,2108:15000,1\r\n",
+                                          "%R1Q,6021:\r\n", "%R1Q,1004:1\r\n"}));
+    // Still locked, the stream goes on.
+    station->Script(6021, {Station::Reply(0, "1")});
+    ASSERT_TRUE(driver->MeasureTemporalScan(5.0, 1, 3, false));
+    ASSERT_TRUE(FireTimerWithPeriod(window, 1000));
+    EXPECT_EQ(TimerPeriods(window), QList<int>{200});
+    EXPECT_EQ(callback.Count(QStringLiteral("OnBeamBroken")), broken + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TotalStationMeasureTest,
+                         ::testing::Values(Station::Link::Tcp, Station::Link::Pty),
+                         [](const auto& info) {
+                             return info.param == Station::Link::Tcp ? std::string("Tcp")
+                                                                     : std::string("Pty");
+                         });
+INSTANTIATE_TEST_SUITE_P(Links, TotalStationStreamTest,
+                         ::testing::Values(Station::Link::Tcp, Station::Link::Pty),
+                         [](const auto& info) {
+                             return info.param == Station::Link::Tcp ? std::string("Tcp")
+                                                                     : std::string("Pty");
+                         });
