@@ -12,7 +12,10 @@
 
 class VirtualClock {
 public:
-    explicit VirtualClock(quint32 stepMs = 1) : m_step(stepMs) {
+    // Starts at `startMs` ticks: a clock that goes on from the real one
+    // keeps every earlier time stamp in the past.
+    explicit VirtualClock(quint32 stepMs = 1, quint32 startMs = 0)
+        : m_step(stepMs), m_now(startMs) {
         Clock::SetTickSource([this] { return m_now; });
         Clock::SetLocalTimeSource([this] { return kStart.addMSecs(m_now); });
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
@@ -29,7 +32,7 @@ public:
     VirtualClock(const VirtualClock&) = delete;
     VirtualClock& operator=(const VirtualClock&) = delete;
 
-    // Milliseconds since the clock was made.
+    // The clock's ticks (milliseconds).
     quint32 Now() const { return m_now; }
     // How far each pass moves the clock from now on.
     void SetStep(quint32 stepMs) { m_step = stepMs; }
@@ -39,6 +42,6 @@ public:
 private:
     inline static const QDateTime kStart{QDate(2026, 5, 1), QTime(10, 0)};
     quint32 m_step;
-    quint32 m_now = 0;
+    quint32 m_now;
     QTimer m_tick;
 };

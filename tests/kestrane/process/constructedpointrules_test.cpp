@@ -64,24 +64,25 @@ protected:
         dialog = std::make_unique<DProg>(&wrapper, manager());
     }
     void TearDown() override {
-        for (NotificationObject* process : m_attached)
-            process->SetDialog(nullptr);
         dialog.reset();
         Units::distunit = m_savedUnit;
         ProcessFixture::TearDown();
     }
-    void Attach(NotificationObject& process, MAcquisition& acquisition) {
+    // Lets go of the dialog before the test's process goes.
+    struct Attachment {
+        NotificationObject& process;
+        ~Attachment() { process.SetDialog(nullptr); }
+    };
+    [[nodiscard]] std::unique_ptr<Attachment> Attach(NotificationObject& process,
+                                                     MAcquisition& acquisition) {
         process.SetOwner(&wrapper);
         process.SetAcquisition(acquisition);
         process.SetProcessor(&processor);
         process.SetDialog(dialog.get());
-        m_attached.append(&process);
+        return std::unique_ptr<Attachment>(new Attachment{process});
     }
     // For a process that ends before the test does.
-    void Detach(NotificationObject& process) {
-        process.SetDialog(nullptr);
-        m_attached.removeAll(&process);
-    }
+    static void Detach(NotificationObject& process) { process.SetDialog(nullptr); }
     QString Status() const { return dialog->GetDlgItemText(DProg::IDC_STATUS); }
     QString Prompt() const { return dialog->GetDlgItemText(DProg::IDC_PROMPT); }
 
@@ -90,13 +91,12 @@ protected:
 
 private:
     int m_savedUnit = 0;
-    QList<NotificationObject*> m_attached;
 };
 
 TEST_F(ConstructedPointRulesTest, FindCrossingMakesThePointWhereThePathMeetsAPlane) {
     CrossSectionNO process;
     MCrossSection acquisition;
-    Attach(process, acquisition);
+    const auto attached = Attach(process, acquisition);
     const QString skipped =
         QStringLiteral("Error - cross plane skipped.  Reduce sampling increment.");
     const struct {
@@ -149,7 +149,7 @@ TEST_F(ConstructedPointRulesTest, FindCrossingMakesThePointWhereThePathMeetsAPla
 TEST_F(ConstructedPointRulesTest, FindCrossingWorksInTheWorkingFrame) {
     CrossSectionNO process;
     MCrossSection acquisition;
-    Attach(process, acquisition);
+    const auto attached = Attach(process, acquisition);
     // The working frame's Z is the instrument's Y, moved by 0.5 m.
     Transform toWorking;
     toWorking.SetAxes(Vector(1, 0, 0), Vector(0, 0, -1), Vector(0, 1, 0));
@@ -168,7 +168,7 @@ TEST_F(ConstructedPointRulesTest, FindCrossingWorksInTheWorkingFrame) {
 TEST_F(ConstructedPointRulesTest, HalfwayBetweenTwo6DSamplesTheRotationIsInterpolated) {
     CrossSectionNO process;
     MCrossSection acquisition;
-    Attach(process, acquisition);
+    const auto attached = Attach(process, acquisition);
     TkrData reference = SampleAt(Vector(0.015, 0.0, 1.0));
     reference.hasRotation = true;
     reference.r3 = 10.0;
@@ -194,7 +194,11 @@ protected:
         acquisition.workingFrameAxis.SetValue(2);
         acquisition.pointType.SetValue(pointType);
         acquisition.allowReset.SetValue(allowReset);
-        Attach(process, acquisition);
+        m_attached = Attach(process, acquisition);
+    }
+    void TearDown() override {
+        m_attached.reset();
+        ConstructedPointRulesTest::TearDown();
     }
     // Each height (inches) at (1, 1, h) along the axis, or at (h, 0, 1) from it.
     bool Deliver(const QList<double>& heights, int pointType) {
@@ -207,6 +211,9 @@ protected:
 
     HighPointNO process;
     MHighPoint acquisition;
+
+private:
+    std::unique_ptr<Attachment> m_attached;
 };
 
 TEST_F(HighPointRulesTest, TiesGoToTheLaterSample) {
@@ -304,7 +311,7 @@ TEST_F(HighPointRulesTest, TheEndSendsTheBestPointUnlessResetsAreInUse) {
                 MHighPoint acquisition;
                 acquisition.workingFrameAxis.SetValue(2);
                 acquisition.pauseAtBeamBreak.SetValue(e.end == End::BeamBreakPaused);
-                Attach(process, acquisition);
+                const auto attached = Attach(process, acquisition);
                 process.SetResetDistance(reset);
                 TkrDataSet batch;
                 TkrData sample = SampleAtInches(Vector(1, 1, 10));
@@ -374,7 +381,7 @@ TEST_F(ConstructedPointRulesTest, TheEdgeTellsWhyTheBeamIsLost) {
         SCOPED_TRACE(c.behaviour);
         EdgeMeasNO process;
         MEdgePoints acquisition;
-        Attach(process, acquisition);
+        const auto attached = Attach(process, acquisition);
         TrackerLowLevel* driver = wrapper.GetDriver();
         driver->settings.beamBreakBehavior = c.behaviour;
         Reflector active;

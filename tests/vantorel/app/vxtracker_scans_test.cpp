@@ -33,9 +33,10 @@ protected:
         return points;
     }
     // Sends the request and waits for its completion, the clock virtual
-    // and the host's heartbeat going on meanwhile.
+    // and the host's heartbeat going on meanwhile. The clock goes on from
+    // the real one, so the link's last heartbeat is not in its future.
     QString RunRequest(const QString& line) {
-        VirtualClock clock;
+        VirtualClock clock(1, Clock::GetTickCount());
         clock.onTick = [this](quint32 now) {
             if (now % VXInstBase::kHeartbeatPeriodMs == 0)
                 host->sim->SendHeartbeat();
