@@ -301,10 +301,17 @@ TEST_P(TotalStationStreamTest, ASpatialScanSpacesItsPointsInMetres) {
         callback.calls.clear();
         driver->status.validDistance = true;
         station->Script(2108, {Measured(0.0, 90.0, 10.0), Measured(apart, 90.0, 10.0)});
+        // The test steps the stream itself: the window's own short timer,
+        // re-armed by each step, must not take a step of its own meanwhile.
+        const auto step = [this] {
+            window->KillTimer(RuvavTotalStationLowLevel::kStreamTimer);
+            window->OnTimer(RuvavTotalStationLowLevel::kStreamTimer);
+            window->KillTimer(RuvavTotalStationLowLevel::kStreamTimer);
+        };
         ASSERT_TRUE(driver->MeasureSpatialScan(c.spacing, 200.0, 1, 0, false));
-        window->OnTimer(RuvavTotalStationLowLevel::kStreamTimer);
+        step();
         EXPECT_EQ(Handed(), 1);
-        window->OnTimer(RuvavTotalStationLowLevel::kStreamTimer);
+        step();
         EXPECT_EQ(Handed(), c.handed);
         driver->Stop(2);
         window->KillTimer(RuvavTotalStationLowLevel::kStreamTimer);
