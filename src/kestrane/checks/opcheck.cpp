@@ -136,6 +136,18 @@ void OpCheck::InchesToMeters(const Vector& inches, Vector& meters) {
     meters.Scale(kMetersPerInch);
 }
 
+bool OpCheck::MeasureCheckPoint(TrackerWrapper* wrapper, MSinglePt* acquisition, Vector& xyz) {
+    Vector dhv;
+    Vector backXyz;
+    Vector backDhv;
+    double value = 0.0;
+    double backValue = 0.0;
+    int count = 0;
+    int backCount = 0;
+    return wrapper->MeasureDiscretePt(xyz, dhv, value, count, backXyz, backDhv, backValue,
+                                      backCount, acquisition, true, false, 0.0, true);
+}
+
 bool OpCheck::NotInThisBuild(const QString& check) {
     AppLog::Warning(
         QStringLiteral("%1: the check dialog is not part of this build; the check did not run.")

@@ -44,6 +44,10 @@ public:
     void EditSecondAcquisition();
     // A copy of the inches vector scaled to metres.
     static void InchesToMeters(const Vector& inches, Vector& meters);
+    // One point measured with a check's settings: out-of-tolerance results
+    // confirmed with the operator, the tracker back on the face it started
+    // on. The front position in inches; false when nothing was measured.
+    static bool MeasureCheckPoint(TrackerWrapper* wrapper, MSinglePt* acquisition, Vector& xyz);
 
     MAcquisition* GetAcquisition() const { return m_acquisition.get(); }
     MSinglePt* GetSecondAcquisition() const { return m_secondAcquisition.get(); }

@@ -5,6 +5,7 @@
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/remoteifmresetset.h"
 #include "kestrane/base/units.h"
+#include "kestrane/checks/opcheck.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/model/cgridctrl.h"
@@ -171,15 +172,7 @@ void RemoteIFMResetsDlg::OnAdd() {
         m_wrapper->GetRemoteResetAcquisition()->GetAppropriateState());
     auto* copy = DYNAMIC_DOWNCAST(MSinglePt, state.get());
     Vector xyz;
-    Vector dhv;
-    Vector backXyz;
-    Vector backDhv;
-    double value = 0.0;
-    double backValue = 0.0;
-    int count = 0;
-    int backCount = 0;
-    if (copy && m_wrapper->MeasureDiscretePt(xyz, dhv, value, count, backXyz, backDhv, backValue,
-                                             backCount, copy, true, false, 0.0, true)) {
+    if (copy && OpCheck::MeasureCheckPoint(m_wrapper, copy, xyz)) {
         const QString name = QString::asprintf("%s %d", qUtf8Printable(Tr("pos")),
                                                m_workingSet->positions.GetSize());
         Vector position = xyz;

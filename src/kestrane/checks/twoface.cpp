@@ -113,15 +113,7 @@ bool TwoFace::IsWithinThreshold(const TwoFaceData& observation) const {
 
 bool TwoFace::MeasureFace(MSinglePt* copy, Vector& polar, Vector& point) {
     Vector xyz;
-    Vector dhv;
-    Vector backXyz;
-    Vector backDhv;
-    double value = 0.0;
-    double backValue = 0.0;
-    int count = 0;
-    int backCount = 0;
-    if (!GetTrackerWrapper()->MeasureDiscretePt(xyz, dhv, value, count, backXyz, backDhv, backValue,
-                                                backCount, copy, true, false, 0.0, true))
+    if (!MeasureCheckPoint(GetTrackerWrapper(), copy, xyz))
         return false;
     polar = xyz.XYZtoRTP();
     InchesToMeters(xyz, point);
