@@ -4,7 +4,9 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
 #include "lmfatsreflectorfixture.h"
+#include "ulvo/ulvoprogress.h"
 
+#include <QApplication>
 #include <functional>
 
 using namespace lmf;
@@ -274,6 +276,21 @@ TEST_P(LmfAtsTargetEventsTest, ALasProbeHandsTheTrackerToTheScanner) {
     EXPECT_FALSE(driver->SwitchFromLmfToLas());
     EXPECT_TRUE(sim->Log().isEmpty());
     EXPECT_TRUE(LmfAtsDriverBase::s_bSwitchingLmfLas);
+}
+
+TEST_P(LmfAtsTargetEventsTest, TheHandOversProgressWindowIsGoneWhetherOrNotTheLinkEnded) {
+    for (const bool ends : {true, false}) {
+        SCOPED_TRACE(ends);
+        Fresh();
+        // A started tracker whose "Disconnected" never comes is not let go.
+        driver->m_status.started = !ends;
+        EXPECT_FALSE(driver->SwitchFromLmfToLas());
+        EXPECT_EQ(driver->m_status.secondStateFlag, ends);
+        EXPECT_EQ(driver->m_status.started, !ends);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<UlvoProgress*>(window) && window->isVisible());
+        EXPECT_FALSE(LmfAtsDriverBase::s_bSwitchingLmfLas);
+    }
 }
 
 TEST_P(LmfAtsTargetEventsTest, InToolBarModeTheHandOverKeepsTheHostsBeamStateInStep) {
