@@ -4,8 +4,10 @@
 // the guard their LMF work runs in and its three answers, the hidden window
 // and the scan buffers it empties towards the host, the start-up with its
 // twenty event connections, their undoing, the ends of the connection, and
-// the events both families take the same way. What differs comes from the
-// family through the start-up's hooks and the event handlers it overrides.
+// the events both families take the same way, among them the controller's
+// targets, tips and positions. What differs comes from the family through
+// the hooks of the start-up and of the target handlers, and the event
+// handlers it overrides.
 //
 // Every event connection is kept as one record per connection; the
 // destructor undoes what is still recorded and detaches the sinks, and a
