@@ -75,11 +75,6 @@ const char* RuvavLMFATSLowLevel::MissingAts600ViewMessage() const {
     return "Expecting ATS600, connected to tracker %s at ipaddress %s";
 }
 
-void RuvavLMFATSLowLevel::ProcessTargetSelectedChanged(const LmfPtr<LmfTargets>&,
-                                                       const LmfPtr<LmfTarget>&) {
-    NotInThisBuildOnce("the selected-target handling");
-}
-
 // ---- The events ----------------------------------------------------------------------
 
 void RuvavLMFATSLowLevel::OnLmfTriggeredMeasurementsArrived(
@@ -96,22 +91,6 @@ void RuvavLMFATSLowLevel::OnLineScanChanged() {
     m_bLinesSentToDialog = true;
 }
 
-void RuvavLMFATSLowLevel::OnTargetSelectedChanged(const LmfPtr<LmfTargets>& targets,
-                                                  const LmfPtr<LmfTarget>& target) {
-    if (!target)
-        OnBeamBroken();
-    else
-        ProcessTargetSelectedChanged(targets, target);
-}
-
-void RuvavLMFATSLowLevel::OnLmfTargetPositionChanged(const LmfPtr<LmfUnknown>&) {
-    NotInThisBuildOnce("the target-position handling");
-}
-
-void RuvavLMFATSLowLevel::OnActiveTipChanged(const LmfPtr<LmfUnknown>&) {
-    NotInThisBuildOnce("the active-tip handling");
-}
-
 void RuvavLMFATSLowLevel::OnCameraDialogClosed() {
     NotInThisBuildOnce("the camera dialog's closing");
 }
@@ -120,14 +99,6 @@ void RuvavLMFATSLowLevel::OnCameraDialogClosed() {
 
 bool RuvavLMFATSLowLevel::TrackerSpecificOpChecks_Cals() {
     return NotInThisBuild("the ATS operational checks");
-}
-
-bool RuvavLMFATSLowLevel::SetActiveReflector(const Reflector&) {
-    return NotInThisBuild("SetActiveReflector");
-}
-
-bool RuvavLMFATSLowLevel::ReloadMfcrReflectorsAndProbes(bool) {
-    return NotInThisBuild("ReloadMfcrReflectorsAndProbes");
 }
 
 void RuvavLMFATSLowLevel::PopTrackerSpecificSettingsDlg() {

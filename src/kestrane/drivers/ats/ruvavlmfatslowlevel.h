@@ -4,9 +4,9 @@
 // class. It adds to the base it shares with the ATS-L driver its simulator,
 // its tracker events, the refusal of a tracker without the ATS600 view, its
 // way of ending the connection and its failure reports, the scan lists'
-// "Changed" marks and its version-4 settings record. Operations that come
-// with later parts of the driver log that they are not part of this build and
-// answer false.
+// "Changed" marks, its version-4 settings record and the ways its targets
+// and tips are followed. Operations that come with later parts of the driver
+// log that they are not part of this build and answer false.
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 
 class RuvavLMFATSLowLevel : public LmfAtsDriverBase {
@@ -31,8 +31,6 @@ public:
     // description, anything else as "GoToSleep Failed".
     bool TrackerSleep(const QDateTime& until) override;
     bool TrackerSpecificOpChecks_Cals() override;
-    bool SetActiveReflector(const Reflector& reflector) override;
-    bool ReloadMfcrReflectorsAndProbes(bool notify) override;
     void PopTrackerSpecificSettingsDlg() override;
     void TkrUtilities() override;
     bool ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut,
@@ -53,17 +51,16 @@ public:
     bool HandsSelectedTargetOnlyWhenReady() const override { return true; }
     bool SharesTrackerWithScanner() const override { return false; }
     bool SimulatorEndsAtOnce() const override { return false; }
-    void ProcessTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
-                                      const lmf::LmfPtr<lmf::LmfTarget>& target) override;
+    bool ListsTipsBesideTheirProbe() const override { return true; }
+    bool AnnouncesFoundDefaultReflector() const override { return true; }
+    bool AnnouncesTipWithoutWindow() const override { return true; }
+    bool TipReadGoesOnAfterEmptyException() const override { return true; }
+    bool SendsPositionAtOnceWithoutWindow() const override { return false; }
 
     void OnLmfTriggeredMeasurementsArrived(
         const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) override;
     // The changed list is read back when the camera dialog closes.
     void OnAreaScanChanged() override;
     void OnLineScanChanged() override;
-    void OnTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
-                                 const lmf::LmfPtr<lmf::LmfTarget>& target) override;
-    void OnLmfTargetPositionChanged(const lmf::LmfPtr<lmf::LmfUnknown>& target) override;
-    void OnActiveTipChanged(const lmf::LmfPtr<lmf::LmfUnknown>& tip) override;
     void OnCameraDialogClosed() override;
 };

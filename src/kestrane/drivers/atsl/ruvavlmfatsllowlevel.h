@@ -37,18 +37,12 @@ public:
     const lmf::IID& TrackerEventsIid() const override;
     bool ListsScanTargets() const override { return true; }
     void ClearFamilyScanFlags() override;
-    void ProcessTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
-                                      const lmf::LmfPtr<lmf::LmfTarget>& target) override;
 
     bool SendsCloudWithFeatures() const override { return m_bSendCloudWithFeatures; }
     // A failure within is answered here and ends the arrival.
     void OnResultsArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results) override;
     void OnLmfTriggeredMeasurementsArrived(
         const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) override;
-    void OnTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
-                                 const lmf::LmfPtr<lmf::LmfTarget>& target) override;
-    void OnLmfTargetPositionChanged(const lmf::LmfPtr<lmf::LmfUnknown>& target) override;
-    void OnActiveTipChanged(const lmf::LmfPtr<lmf::LmfUnknown>& tip) override;
     void OnCameraDialogClosed() override;
 
     // With "Send Cloud Data with Features".

@@ -18,11 +18,6 @@ void RuvavLMFATSLLowLevel::ClearFamilyScanFlags() {
     m_bFeatureScanActive = false;
 }
 
-void RuvavLMFATSLLowLevel::ProcessTargetSelectedChanged(const LmfPtr<LmfTargets>&,
-                                                        const LmfPtr<LmfTarget>& target) {
-    FollowSelectedTarget(target);
-}
-
 // ---- Arriving results ------------------------------------------------------------------
 
 void RuvavLMFATSLLowLevel::OnResultsArrived(const LmfPtr<LmfMeasurementResults>& results) {
@@ -40,28 +35,7 @@ void RuvavLMFATSLLowLevel::OnLmfTriggeredMeasurementsArrived(
         NotInThisBuildOnce("the triggered-measurement handling");
 }
 
-// ---- Targets and the camera dialog ------------------------------------------------------------
-
-void RuvavLMFATSLLowLevel::OnTargetSelectedChanged(const LmfPtr<LmfTargets>& targets,
-                                                   const LmfPtr<LmfTarget>& target) {
-    if (!target)
-        OnBeamBroken();
-    else
-        ProcessTargetSelectedChanged(targets, target);
-}
-
-void RuvavLMFATSLLowLevel::OnLmfTargetPositionChanged(const LmfPtr<LmfUnknown>& target) {
-    if (!target)
-        return;
-    Guarded("OnTargetPositionChanged", [&] {
-        OnTargetPositionChanged(target.Query<LmfMeasurementResult>());
-        return true;
-    });
-}
-
-void RuvavLMFATSLLowLevel::OnActiveTipChanged(const LmfPtr<LmfUnknown>& tip) {
-    FollowActiveTip(tip);
-}
+// ---- The camera dialog ------------------------------------------------------------
 
 void RuvavLMFATSLLowLevel::OnCameraDialogClosed() {
     NotInThisBuildOnce("the camera dialog's closing");

@@ -104,6 +104,8 @@ LmfPointArrival LmfAtsDriverBase::PointArrival() {
         true,
         [this] { return !m_pMessenger || !m_pMessenger->IsWindow(); },
         true};
+    if (!SendsPositionAtOnceWithoutWindow())
+        arrival.messengerMissing = nullptr;
     arrival.noSamplingText = true;
     arrival.familyResult = [this](const LmfPtr<LmfMeasurementResult>& first) {
         return TakeFeatureResult(first);

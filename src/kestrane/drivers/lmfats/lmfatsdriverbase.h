@@ -4,8 +4,10 @@
 // the guard their LMF work runs in and its three answers, the hidden window
 // and the scan buffers it empties towards the host, the start-up with its
 // twenty event connections, their undoing, the ends of the connection, and
-// the events both families take the same way. What differs comes from the
-// family through the start-up's hooks and the event handlers it overrides.
+// the events both families take the same way, among them the controller's
+// targets, tips and positions. What differs comes from the family through
+// the hooks of the start-up and of the target handlers, and the event
+// handlers it overrides.
 //
 // Every event connection is kept as one record per connection; the
 // destructor undoes what is still recorded and detaches the sinks, and a
@@ -174,10 +176,12 @@ public:
     virtual void OnAreaScanChanged() {}
     virtual void OnLineScanChanged() {}
     virtual void OnMeasStatusChanged(short status);
+    // No target is a broken beam; a target is followed in the library.
     virtual void OnTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
-                                         const lmf::LmfPtr<lmf::LmfTarget>& target) = 0;
-    virtual void OnLmfTargetPositionChanged(const lmf::LmfPtr<lmf::LmfUnknown>& target) = 0;
-    virtual void OnActiveTipChanged(const lmf::LmfPtr<lmf::LmfUnknown>& tip) = 0;
+                                         const lmf::LmfPtr<lmf::LmfTarget>& target);
+    // An object that is no result is no position.
+    virtual void OnLmfTargetPositionChanged(const lmf::LmfPtr<lmf::LmfUnknown>& target);
+    virtual void OnActiveTipChanged(const lmf::LmfPtr<lmf::LmfUnknown>& tip);
     virtual void OnTargetSearchFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
     virtual void OnTriggerHappened(const lmf::LmfPtr<lmf::LmfTrigger>& trigger,
                                    const lmf::LmfPtr<lmf::LmfTriggerEvent>& event);
@@ -216,15 +220,33 @@ public:
     virtual bool SimulatorEndsAtOnce() const { return true; }
     // Clears the scan flags the family keeps beside the three shared ones.
     virtual void ClearFamilyScanFlags() {}
-    // The selected target as the start hands it to the family's handler.
+    // The selected target as the start and the target events hand it on.
     virtual void ProcessTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
-                                              const lmf::LmfPtr<lmf::LmfTarget>& target) = 0;
+                                              const lmf::LmfPtr<lmf::LmfTarget>& target);
     // What runs while the tracker is released for the Tracker Pilot checks;
     // nothing unless the family has a checks dialog.
     virtual void RunReleasedTrackerChecks() {}
     // Whether the controller's plain and valued scan targets belong in the
     // reflector library.
     virtual bool ListsScanTargets() const { return false; }
+    // Whether a probe that is no T-Probe lists its tips beside its own
+    // definition, each with the probe's T-Probe flag.
+    virtual bool ListsTipsBesideTheirProbe() const { return false; }
+
+    // ---- The family's hooks of the target and tip handlers ----------------------------
+
+    // Whether the default reflector a plain target falls back on after a
+    // probe is announced once found, whatever making it active answered.
+    virtual bool AnnouncesFoundDefaultReflector() const { return false; }
+    // Whether a mounted tip's definition is announced before the messenger
+    // window was made.
+    virtual bool AnnouncesTipWithoutWindow() const { return false; }
+    // Whether the tip's definition is looked for by the text read so far
+    // after an empty LMF exception while reading the tip.
+    virtual bool TipReadGoesOnAfterEmptyException() const { return false; }
+    // Whether a 6D stream's position goes to the host at once once the
+    // messenger window is gone.
+    virtual bool SendsPositionAtOnceWithoutWindow() const { return true; }
 
     // Whether a feature's points follow it to the host while a feature scan
     // delivers directly.

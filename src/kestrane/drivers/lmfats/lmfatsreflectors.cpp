@@ -46,7 +46,10 @@ Reflector ProbeDefinition(const LmfPtr<LmfProbe>& probe, bool tProbe) {
     return definition;
 }
 
-void AddProbeDefinitions(TrackerLowLevel& driver, const LmfPtr<LmfProbe>& probe) {
+// A T-Probe with tips lists only its tips; another probe lists itself, and
+// its tips too where the family lists them beside it.
+void AddProbeDefinitions(TrackerLowLevel& driver, const LmfPtr<LmfProbe>& probe,
+                         bool tipsBesideProbe) {
     const QString productName = probe->ProductName();
     const bool tProbe = productName.contains(QStringLiteral("T-Probe"));
     if (probe->Tips()->Count() <= 0 || !tProbe) {
@@ -57,11 +60,12 @@ void AddProbeDefinitions(TrackerLowLevel& driver, const LmfPtr<LmfProbe>& probe)
         definition.targetCode = kLmfPlainTipKind;
         definition.mfcrSerialNumber = LmfLeadingNumber(probe->SerialNumber());
         AddLmfProbeDefinition(driver, definition, probe);
-        return;
+        if (!tipsBesideProbe)
+            return;
     }
     for (qint32 j = 0; j < probe->Tips()->Count(); ++j) {
         const LmfPtr<LmfTip> tip = probe->Tips()->Item(j);
-        Reflector definition = ProbeDefinition(probe, true);
+        Reflector definition = ProbeDefinition(probe, tProbe);
         definition.name = LmfTipDefinitionName(probe->Name(), tip);
         definition.radius = tip->Diameter()->Value() * 0.5;
         definition.reflectorType = kLmfProbeType;
@@ -72,7 +76,8 @@ void AddProbeDefinitions(TrackerLowLevel& driver, const LmfPtr<LmfProbe>& probe)
     }
 }
 
-void AddTargetItem(TrackerLowLevel& driver, const LmfPtr<LmfTarget>& item, bool scanTargets) {
+void AddTargetItem(TrackerLowLevel& driver, const LmfPtr<LmfTarget>& item, bool scanTargets,
+                   bool tipsBesideProbe) {
     if (item.Query<LmfSurfaceTarget>()) {
         Reflector definition = TargetDefinition(item, kReflectorlessType);
         driver.ReportReflectorAdded(definition);
@@ -88,7 +93,7 @@ void AddTargetItem(TrackerLowLevel& driver, const LmfPtr<LmfTarget>& item, bool 
         definition.planarOffset = valued->Parameter()->Value();
         driver.ReportReflectorAdded(definition);
     } else if (const auto probe = item.Query<LmfProbe>()) {
-        AddProbeDefinitions(driver, probe);
+        AddProbeDefinitions(driver, probe, tipsBesideProbe);
     }
 }
 
@@ -123,8 +128,9 @@ LmfReflectorFamily LmfAtsDriverBase::ReflectorFamily(std::optional<QString>* fir
         Messenger().PostMessage(LmfAtsWindowsMessenger::kMatchActiveReflector);
     };
     const bool scanTargets = ListsScanTargets();
-    family.addProbeItem = [this, scanTargets](const LmfPtr<LmfTarget>& item) {
-        AddTargetItem(*this, item, scanTargets);
+    const bool tipsBesideProbe = ListsTipsBesideTheirProbe();
+    family.addProbeItem = [this, scanTargets, tipsBesideProbe](const LmfPtr<LmfTarget>& item) {
+        AddTargetItem(*this, item, scanTargets, tipsBesideProbe);
     };
     family.selectProbe = [this, family](const LmfPtr<LmfTarget>& selected) {
         const auto probe = selected.Query<LmfProbe>();

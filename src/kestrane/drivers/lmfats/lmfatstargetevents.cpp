@@ -1,8 +1,8 @@
 // The target and tip the operator picks on the controller, followed in the
 // reflector library: the matching definition becomes active, the host is
 // told, and a probe's model goes when a plain target follows it. A LAS
-// probe hands the tracker to the scanner; the SVI set-up takes the
-// controller's reflectorless target.
+// probe hands the tracker to the scanner; the target's positions go to the
+// arrival; the SVI set-up takes the controller's reflectorless target.
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
@@ -14,8 +14,6 @@
 #include "kestrane/drivers/lmfcommon/lmfreflectors.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvoprogress.h"
-
-#include <stdexcept>
 
 using namespace lmf;
 
@@ -47,6 +45,34 @@ void LmfAtsDriverBase::CheckValidDistance() {
 void LmfAtsDriverBase::DropProbeModel() {
     Remove6DTargetModel();
     m_activeTipIndex = -1;
+}
+
+// ---- The target events -----------------------------------------------------------------------
+
+void LmfAtsDriverBase::OnTargetSelectedChanged(const LmfPtr<LmfTargets>& targets,
+                                               const LmfPtr<LmfTarget>& target) {
+    if (!target)
+        OnBeamBroken();
+    else
+        ProcessTargetSelectedChanged(targets, target);
+}
+
+void LmfAtsDriverBase::ProcessTargetSelectedChanged(const LmfPtr<LmfTargets>&,
+                                                    const LmfPtr<LmfTarget>& target) {
+    FollowSelectedTarget(target);
+}
+
+void LmfAtsDriverBase::OnLmfTargetPositionChanged(const LmfPtr<LmfUnknown>& target) {
+    if (!target)
+        return;
+    Guarded("OnTargetPositionChanged", [&] {
+        OnTargetPositionChanged(target.Query<LmfMeasurementResult>());
+        return true;
+    });
+}
+
+void LmfAtsDriverBase::OnActiveTipChanged(const LmfPtr<LmfUnknown>& tip) {
+    FollowActiveTip(tip);
 }
 
 // ---- A target selected on the controller --------------------------------------------------------
@@ -83,8 +109,10 @@ void LmfAtsDriverBase::FollowSelectedTarget(const LmfPtr<LmfTarget>& target) {
             bool matched = reflectors->SetActiveReflectorByName(m_activeReflectorName);
             QString found;
             if (!matched && reflectors->FindReflectorWithStringsInName(
-                                reflectorSizeToken, QStringLiteral("RRR"), found))
-                matched = reflectors->SetActiveReflectorByName(found);
+                                reflectorSizeToken, QStringLiteral("RRR"), found)) {
+                matched =
+                    reflectors->SetActiveReflectorByName(found) || AnnouncesFoundDefaultReflector();
+            }
             if (matched) {
                 TellHostOfActiveReflector();
                 CheckValidDistance();
@@ -104,9 +132,8 @@ void LmfAtsDriverBase::FollowSelectedProbe(const LmfPtr<LmfProbe>& probe) {
     const QString name = probe->Name();
     QString found;
     if (productName.contains(QStringLiteral("LAS"))) {
-        const bool known = reflectors->FindReflectorWithStringsInName(name, QString(), found);
-        m_activeProbeName = found;
-        if (known) {
+        // The probe's name stays the last one when the library lacks it.
+        if (reflectors->FindReflectorWithStringsInName(name, QString(), m_activeProbeName)) {
             reflectors->SetActiveReflectorByName(name);
             SetActiveTargetToMatchActiveReflector(true);
             TellHostOfActiveReflector();
@@ -154,36 +181,35 @@ void LmfAtsDriverBase::FollowSelectedProbe(const LmfPtr<LmfProbe>& probe) {
 
 void LmfAtsDriverBase::FollowActiveTip(const LmfPtr<LmfUnknown>& tip) {
     AtHandlerBoundary(QStringLiteral("ProcessActiveTipChanged"), [&] {
-        try {
-            if (!tip) {
-                ReportLmfMissingTip(*this, m_activeProbeName);
-                return;
-            }
+        if (!tip) {
+            ReportLmfMissingTip(*this, m_activeProbeName);
+            return;
+        }
+        LmfGuard guard = LmfActiveTipGuard();
+        guard.nullExceptionGoesOn = TipReadGoesOnAfterEmptyException();
+        QString tipText;
+        const LmfGuardOutcome read = RunGuarded(*this, m_pLmfTracker, guard, [&] {
             const LmfPtr<LmfTip> mounted = tip.Query<LmfTip>();
             if (!mounted)
                 throw LmfComError(E_POINTER, QStringLiteral("LmfTip"));
+            ReadLmfTipName(mounted, tipText);
+        });
+        if (read == LmfGuardOutcome::Failed)
+            return;
+        guard.nullExceptionGoesOn = false;
+        RunGuarded(*this, m_pLmfTracker, guard, [&] {
             QString found;
-            if (!reflectors->FindReflectorWithStringsInName(m_activeProbeName, LmfTipName(mounted),
-                                                            found))
+            if (!reflectors->FindReflectorWithStringsInName(m_activeProbeName, tipText, found))
                 return;
             reflectors->SetActiveReflectorByName(found);
             CheckValidDistance();
-            if (m_pMessenger->IsCreated())
+            if (AnnouncesTipWithoutWindow() || m_pMessenger->IsCreated())
                 TellHostOfActiveReflector();
             Reflector active = reflectors->GetActiveReflector();
             active.currentFaceId = m_activeTipIndex;
             reflectors->SetReflector(active);
             BeepUser(kAnnounceBeep);
-        } catch (const LmfComError& error) {
-            ReportLmfError(error, false);
-        } catch (const LmfPtr<ILmfExceptionCOM>& exception) {
-            ReportLmfException(exception, true, 3.0, false);
-        } catch (const std::exception&) {
-            ReportOperationException("Exception when trying to ProcessActiveTipChanged",
-                                     "ProcessActiveTipChanged Failed",
-                                     "ProcessActiveTipChanged Exception",
-                                     "ProcessActiveTipChanged Failed, General Exeption");
-        }
+        });
     });
 }
 

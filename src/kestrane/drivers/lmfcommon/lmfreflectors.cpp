@@ -161,11 +161,16 @@ void SelectLmfDefaultReflector(TrackerLowLevel& driver, const LmfReflectorFamily
 }
 
 QString LmfTipName(const LmfPtr<LmfTip>& tip) {
-    QString name = LmfPrinted(tip->Name());
+    QString name;
+    ReadLmfTipName(tip, name);
+    return name;
+}
+
+void ReadLmfTipName(const LmfPtr<LmfTip>& tip, QString& name) {
+    name = LmfPrinted(tip->Name());
     const qint32 number = tip->Number()->Value();
     if (number > 1)
         name += QString::asprintf(" M%d", number);
-    return name;
 }
 
 QString LmfTipDefinitionName(const QString& probeName, const LmfPtr<LmfTip>& tip) {

@@ -105,6 +105,9 @@ void ReportLmfMissingTip(TrackerLowLevel& driver, const QString& probeName);
 // A tip's part of its definition's name: " M" and the number after the
 // first tip.
 QString LmfTipName(const lmf::LmfPtr<lmf::LmfTip>& tip);
+// The same into `name`, which holds the tip's name before its number is
+// read; a failing read leaves what was read so far.
+void ReadLmfTipName(const lmf::LmfPtr<lmf::LmfTip>& tip, QString& name);
 // The name the reload gives a tip's definition: "probe~tip".
 QString LmfTipDefinitionName(const QString& probeName, const lmf::LmfPtr<lmf::LmfTip>& tip);
 // The probe's selectable tip that the reload named so; null when none is.

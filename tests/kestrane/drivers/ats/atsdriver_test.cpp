@@ -2,7 +2,6 @@
 // registry, never for a tracker type; its defaults; and the operations that
 // come with later parts of the driver.
 #include "framework/log.h"
-#include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/core/driverregistry.h"
@@ -71,9 +70,6 @@ TEST(AtsDriverTest, OperationsNotYetBuiltLogAndAnswerFalse) {
     QString prompt;
     QStringList report;
     const std::pair<const char*, std::function<bool()>> cases[] = {
-        {"ReloadMfcrReflectorsAndProbes",
-         [&] { return driver.ReloadMfcrReflectorsAndProbes(true); }},
-        {"SetActiveReflector", [&] { return driver.SetActiveReflector(Reflector()); }},
         {"ADMGoToSearchLock",
          [&] { return driver.ADMGoToSearchLock(Vector(1, 2, 3), 0.1, 5, true); }},
         {"CanDoRuvavGoAndMeasure", [&] { return driver.CanDoRuvavGoAndMeasure(); }},

@@ -10,10 +10,8 @@ using namespace lmf;
 class AtsStartTest : public LmfAtsStartTest {
 public:
     RuvavLMFATSLowLevel& Ats() { return dynamic_cast<RuvavLMFATSLowLevel&>(*driver); }
-    bool SelectedTargetHandedOn() {
-        return AppLog::TakeRecentLines().join('\n').contains(
-            QStringLiteral("the selected-target handling is not part of this build"));
-    }
+    // The selected reflector's target is the one measurements go to.
+    bool SelectedTargetHandedOn() const { return bool(driver->m_pActiveTarget); }
 };
 
 // ---- Refused trackers ---------------------------------------------------------------------

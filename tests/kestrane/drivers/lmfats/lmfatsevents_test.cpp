@@ -256,7 +256,6 @@ TEST_P(LmfAtsEventTest, AFailedMeasurementStopsAndAbortsTheProcess) {
     }
 }
 
-// A driver that takes positions drops an event without one silently.
 TEST_P(LmfAtsEventTest, APositionlessTargetEventDoesNothing) {
     const auto position = [this] {
         Raise(Objects().targets, LmfTargetsEvents::kIid, LmfTargetsEvents::TargetPositionChanged,
@@ -264,9 +263,7 @@ TEST_P(LmfAtsEventTest, APositionlessTargetEventDoesNothing) {
     };
     position();
     position();
-    const QStringList logged = AppLog::TakeRecentLines().filter("not part of this build");
-    EXPECT_EQ(logged.size(), GetParam().takesTargetPositions ? 0 : 1)
-        << logged.join('\n').toStdString();
+    EXPECT_TRUE(AppLog::TakeRecentLines().isEmpty());
     EXPECT_TRUE(callback.calls.isEmpty());
 }
 

@@ -16,6 +16,22 @@
 #include <functional>
 #include <memory>
 
+// How a family follows the controller's targets, tips and positions where
+// the two differ.
+struct LmfAtsFollowing {
+    // A probe that is no T-Probe lists its tips beside itself.
+    bool tipsBesideProbe;
+    // The default reflector found after a probe is announced even when it
+    // could not be made active.
+    bool foundDefaultAnnounced;
+    // A mounted tip is announced before the messenger window was made.
+    bool tipAnnouncedWithoutWindow;
+    // An empty LMF exception while the tip is read ends nothing.
+    bool tipReadGoesOnAfterEmptyException;
+    // A 6D stream's position goes at once when the window is gone.
+    bool positionAtOnceWithoutWindow;
+};
+
 struct LmfAtsDriverRow {
     const char* name;
     // The simulator the row's tracker is, and its model for trackers at an
@@ -29,19 +45,30 @@ struct LmfAtsDriverRow {
     // far as this one knows it rather than refused.
     int recordVersion;
     bool readsLaterVersions;
-    // Whether the driver takes the target's positions itself.
-    bool takesTargetPositions;
+    LmfAtsFollowing following;
     std::function<std::unique_ptr<LmfAtsDriverBase>(TrackerLLCallBack*)> make;
 };
 
 inline const LmfAtsDriverRow kLmfAtsDriverRows[] = {
-    {"ATSL", "ats800simulator", lmf::SimModel::AtsL, "LMFATSLWindowsMessengerWnd", true, 5, true,
+    {"ATSL",
+     "ats800simulator",
+     lmf::SimModel::AtsL,
+     "LMFATSLWindowsMessengerWnd",
      true,
+     5,
+     true,
+     {false, false, false, false, true},
      [](TrackerLLCallBack* callback) -> std::unique_ptr<LmfAtsDriverBase> {
          return std::make_unique<RuvavLMFATSLLowLevel>(callback);
      }},
-    {"ATS", "ats600simulator", lmf::SimModel::Ats600, "LMFATSWindowsMessengerWnd", false, 4, false,
+    {"ATS",
+     "ats600simulator",
+     lmf::SimModel::Ats600,
+     "LMFATSWindowsMessengerWnd",
      false,
+     4,
+     false,
+     {true, true, true, true, false},
      [](TrackerLLCallBack* callback) -> std::unique_ptr<LmfAtsDriverBase> {
          return std::make_unique<RuvavLMFATSLowLevel>(callback);
      }},

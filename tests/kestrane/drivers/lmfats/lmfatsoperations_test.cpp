@@ -123,7 +123,9 @@ TEST_P(LmfAtsOperationsTest, TheSelectedTargetDecidesBetween6DProbeModelAnd3DTar
     Attach();
     sim->AddProbe("Kind 0", {{"Tip", 1}}, 1);
     sim->AddProbe("Kind 1", {{"Tip", 1}}, 1);
+    sim->AddProbe("Kind 2", {{"Tip", 1}}, 1);
     ASSERT_TRUE(sim->SetProbeStatus("Kind 1", 1));
+    ASSERT_TRUE(sim->SetProbeStatus("Kind 2", 2));
     struct Case {
         const char* selected;
         bool probeModel, target3D;
@@ -132,6 +134,7 @@ TEST_P(LmfAtsOperationsTest, TheSelectedTargetDecidesBetween6DProbeModelAnd3DTar
         {"RRR 1.5in", false, true},
         {"Kind 0", false, false},
         {"Kind 1", true, false},
+        {"Kind 2", false, false},
     };
     const auto targets = driver->m_pLmfTracker->Targets();
     for (const Case& c : cases) {

@@ -96,8 +96,9 @@ public:
         sim->SetTipGeometry("TP", "T2", 0.004, 0.0, false);
         sim->AddProbe("TP0", {}, 0);
         sim->SetProbeProduct("TP0", "T-Probe II", false);
-        sim->AddProbe("BP", {{"B1", 1}}, 0);
+        sim->AddProbe("BP", {{"B1", 1}, {"B2", 3}}, 0);
         sim->SetProbeProduct("BP", "B-Probe", true);
+        sim->SetTipGeometry("BP", "B2", 0.008, 0.0, false);
         sim->AddScanTarget("Scan P", lmf::SimTargetKind::PlainScan);
         sim->AddScanTarget("Scan V", lmf::SimTargetKind::ValueScan, 2.5);
         SetConstant("Cateye 0.5in", 0.03);

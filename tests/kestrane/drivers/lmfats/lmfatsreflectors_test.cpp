@@ -26,21 +26,25 @@ TEST_P(LmfAtsReflectorsTest, EveryKindOfTargetBecomesADefinitionOfItsType) {
         int tipKind;
         double parameter;
         bool scanTarget;
+        // A tip listed beside a probe that is no T-Probe.
+        bool besideProbe;
     };
     const Fields expected[] = {
-        {"RRR 1.5in", 1, 0.01905, 0.0, true, false, false, 1, 0.0, false},
-        {"Cateye 0.5in", 2, 0.0127, 0.03, true, false, false, 1, 0.0, false},
-        {"RRR 0.875in", 3, 0.0111, 0.01, true, false, false, 1, 0.0, false},
-        {"RRR 0.5in", 1, 0.00635, 0.0, true, false, false, 1, 0.0, false},
-        {"Surf A", 10, 0.0, 0.0, true, false, false, 1, 0.0, false},
-        {"Sphere 1.5", 11, 0.01905, 0.0, true, false, false, 1, 0.0, false},
-        {"LAS 1", 7, 0.0, 0.0, true, true, false, 1, 0.0, false},
-        {"TP~T1", 0, 0.003, 0.0, true, true, true, 999, 0.0, false},
-        {"TP~T2 M2", 0, 0.002, 0.0, false, true, true, 2, 0.0, false},
-        {"TP0", 0, 0.0, 0.0, false, true, true, 1, 0.0, false},
-        {"BP", 0, 0.0, 0.0, true, true, false, 1, 0.0, false},
-        {"Scan P", 15, 0.0, 0.0, true, false, false, 1, 0.0, true},
-        {"Scan V", 16, 0.0, 0.0, true, false, false, 1, 2.5, true},
+        {"RRR 1.5in", 1, 0.01905, 0.0, true, false, false, 1, 0.0, false, false},
+        {"Cateye 0.5in", 2, 0.0127, 0.03, true, false, false, 1, 0.0, false, false},
+        {"RRR 0.875in", 3, 0.0111, 0.01, true, false, false, 1, 0.0, false, false},
+        {"RRR 0.5in", 1, 0.00635, 0.0, true, false, false, 1, 0.0, false, false},
+        {"Surf A", 10, 0.0, 0.0, true, false, false, 1, 0.0, false, false},
+        {"Sphere 1.5", 11, 0.01905, 0.0, true, false, false, 1, 0.0, false, false},
+        {"LAS 1", 7, 0.0, 0.0, true, true, false, 1, 0.0, false, false},
+        {"TP~T1", 0, 0.003, 0.0, true, true, true, 999, 0.0, false, false},
+        {"TP~T2 M2", 0, 0.002, 0.0, false, true, true, 2, 0.0, false, false},
+        {"TP0", 0, 0.0, 0.0, false, true, true, 1, 0.0, false, false},
+        {"BP", 0, 0.0, 0.0, true, true, false, 1, 0.0, false, false},
+        {"BP~B1", 0, 0.0, 0.0, true, true, false, 1, 0.0, false, true},
+        {"BP~B2 M2", 0, 0.004, 0.0, false, true, false, 3, 0.0, false, true},
+        {"Scan P", 15, 0.0, 0.0, true, false, false, 1, 0.0, true, false},
+        {"Scan V", 16, 0.0, 0.0, true, false, false, 1, 2.5, true, false},
     };
     DescribeController();
     ASSERT_TRUE(Reload());
@@ -48,6 +52,8 @@ TEST_P(LmfAtsReflectorsTest, EveryKindOfTargetBecomesADefinitionOfItsType) {
     QStringList names;
     for (const Fields& row : expected) {
         if (row.scanTarget && !driver->ListsScanTargets())
+            continue;
+        if (row.besideProbe && !GetParam().following.tipsBesideProbe)
             continue;
         names.append(QString::fromLatin1(row.name));
         SCOPED_TRACE(row.name);
@@ -76,6 +82,71 @@ TEST_P(LmfAtsReflectorsTest, EveryKindOfTargetBecomesADefinitionOfItsType) {
     EXPECT_EQ(callback.Count("OnMfcrRetrosReloaded"), 1);
 }
 
+TEST_P(LmfAtsReflectorsTest, TheFirstPlainReflectorIsKeptAndAConstantMakesTheTypeThree) {
+    struct Case {
+        const char* name;
+        QList<QPair<QString, double>> reflectors; // name and constant (metres)
+        QStringList types;                        // per reflector
+        const char* lastReflector;                // "": the earlier name stays
+    };
+    const Case cases[] = {
+        {"a cateye first, then a plain one",
+         {{"Cateye 0.5in", 0.0}, {"RRR 0.5in", 0.0}},
+         {"2", "1"},
+         "RRR 0.5in"},
+        {"a small constant, then two plain ones",
+         {{"RRR 0.875in", 0.0005}, {"RRR 1.5in", 0.0}, {"RRR 0.5in", 0.0}},
+         {"3", "1", "1"},
+         "RRR 1.5in"},
+        {"a cateye alone", {{"Cateye 1.5in", 0.0}}, {"2"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        for (const auto& [name, constant] : c.reflectors) {
+            sim->AddReflector(name, 0.01);
+            SetConstant(name, constant);
+        }
+        // No reflector is made active, which would keep its name as well.
+        sim->AddScanTarget("Surf A", SimTargetKind::Surface);
+        sim->SetSelectedTarget("Surf A");
+        driver->m_activeReflectorName = "earlier";
+        ASSERT_TRUE(Reload());
+        QStringList types;
+        for (const auto& reflector : c.reflectors)
+            types.append(QString::number(Stored(reflector.first)->reflectorType));
+        EXPECT_EQ(types, c.types);
+        EXPECT_EQ(driver->m_activeReflectorName, *c.lastReflector ? c.lastReflector : "earlier");
+    }
+}
+
+TEST_P(LmfAtsReflectorsTest, ThePlaceholderIsAddedOnlyWhenNoNameHoldsActiveOrReflector) {
+    struct Case {
+        const char* userDefinition; // "": none
+        bool added;
+    };
+    const Case cases[] = {{"", true}, {"Active Target", false}, {"My Reflector", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.userDefinition);
+        Fresh();
+        sim->AddReflector("RRR 1.5in", 0.01905);
+        if (*c.userDefinition)
+            AddDefinition(c.userDefinition, false);
+        ASSERT_TRUE(Reload());
+        const Reflector* placeholder = Stored("Active Reflector");
+        ASSERT_EQ(placeholder != nullptr, c.added);
+        if (!placeholder)
+            continue;
+        EXPECT_EQ(AllNames().last(), "Active Reflector");
+        EXPECT_DOUBLE_EQ(placeholder->distanceOffset, 0.012125);
+        EXPECT_DOUBLE_EQ(placeholder->radius, 0.0);
+        EXPECT_FALSE(placeholder->isMfcr);
+        EXPECT_EQ(placeholder->mfcrId, -1);
+        EXPECT_EQ(placeholder->reflectorType, 9);
+        EXPECT_TRUE(placeholder->log.GetEntry(0).text.startsWith("Added ("));
+    }
+}
+
 TEST_P(LmfAtsReflectorsTest, ADefinitionWithFaceOffsetsKeepsThemAndAClashingNameIsMadeUnique) {
     sim->AddReflector("RRR 1.5in", 0.01905);
     sim->AddProbe("PR", {{"X", 1}}, 2);
@@ -99,6 +170,8 @@ TEST_P(LmfAtsReflectorsTest, ADefinitionWithFaceOffsetsKeepsThemAndAClashingName
     ASSERT_TRUE(again->faceOffsets->GetUsingID(2, kept));
     EXPECT_TRUE(kept.isDefined);
     EXPECT_NEAR(kept.transform.GetTranslation().z, 0.3, 1e-12);
+    EXPECT_EQ(again->faceOffsets->GetCount(), 2);
+    EXPECT_EQ(again->currentFaceId, 1) << "the controller's current face";
     EXPECT_EQ(AllNames().count("Active Reflector"), 1) << "the placeholder is made once";
 }
 
@@ -357,6 +430,9 @@ TEST_P(LmfAtsReflectorsTest, SetActiveReflectorSelectsTheMatchingTargetOfItsKind
         definition.name = c.definition;
         definition.isSelectable = c.selectable;
         EXPECT_EQ(driver->SetActiveReflector(definition), c.result);
+        if (!c.selectable) {
+            EXPECT_TRUE(sim->Log().isEmpty()) << "refused before any LMF call";
+        }
         const QStringList selections = sim->Log().filter(".Select");
         if (*c.selection)
             EXPECT_EQ(selections, QStringList({c.selection}));
@@ -463,7 +539,5 @@ TEST_P(LmfAtsReflectorsTest, ARemoteCommandTakesTheProbeOfATipAndAWholeNameOther
     EXPECT_EQ(callback.Count("SetStatusText"), 1);
 }
 
-// The ATS keeps its own reflector handling out of this build for now, so only the
-// ATS-L runs these.
-INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsReflectorsTest, ::testing::Values(kLmfAtsDriverRows[0]),
+INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsReflectorsTest, ::testing::ValuesIn(kLmfAtsDriverRows),
                          LmfAtsRowName);

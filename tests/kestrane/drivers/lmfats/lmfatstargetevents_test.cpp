@@ -4,14 +4,16 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
 #include "lmfatsreflectorfixture.h"
+#include "ulvo/ulvoprogress.h"
 
+#include <QApplication>
 #include <functional>
 
 using namespace lmf;
 
 class LmfAtsTargetEventsTest : public LmfAtsLibraryTest {
 public:
-    // Reflectors, a reflectorless and a diameter target, a T-Probe with two
+    // Reflectors, a reflectorless and a diameter target, a T-Probe with three
     // tips and two faces, a probe with a tip, one without tips but with
     // faces, and a LAS probe.
     void ReloadController() {
@@ -19,7 +21,7 @@ public:
         sim->AddReflector("RRR 0.5in", 0.00635);
         sim->AddScanTarget("Surf A", SimTargetKind::Surface);
         sim->AddScanTarget("Sphere 38", SimTargetKind::Sphere, 0.0381);
-        sim->AddProbe("TP", {{"T1", 1}, {"T2", 1}}, 2);
+        sim->AddProbe("TP", {{"T1", 1}, {"T2", 1}, {"T3", 1}}, 2);
         sim->SetProbeProduct("TP", "T-Probe", true);
         sim->AddProbe("BP", {{"B1", 1}}, 0);
         sim->SetSelectedTip("BP", "");
@@ -251,12 +253,44 @@ TEST_P(LmfAtsTargetEventsTest, ALasProbeHandsTheTrackerToTheScanner) {
     EXPECT_TRUE(driver->m_status.secondStateFlag);
     EXPECT_FALSE(LmfAtsDriverBase::s_bSwitchingLmfLas) << "cleared afterwards";
 
+    // Without its definition the probe's name stays and the tracker goes all
+    // the same.
+    Fresh();
+    ReloadController();
+    MakeActive("RRR 1.5in");
+    Library().RemoveReflector("LAS 1");
+    driver->m_activeProbeName = "BP";
+    sim->ClearLog();
+    driver->ProcessTargetSelectedChanged(driver->m_pLmfTracker->Targets(), Target("LAS 1"));
+    Deliver();
+    EXPECT_EQ(ActiveNames(), QStringList({"RRR 1.5in"}));
+    EXPECT_EQ(driver->m_activeProbeName, "BP");
+    EXPECT_EQ(callback.Count("SetActiveTargetToMatchActiveReflector"), 0);
+    EXPECT_TRUE(sim->Log().contains("LmfTracker.Disconnect"));
+    EXPECT_FALSE(driver->m_status.started);
+    EXPECT_FALSE(LmfAtsDriverBase::s_bSwitchingLmfLas);
+
     // A hand-over already running is left alone.
     LmfAtsDriverBase::s_bSwitchingLmfLas = true;
     sim->ClearLog();
     EXPECT_FALSE(driver->SwitchFromLmfToLas());
     EXPECT_TRUE(sim->Log().isEmpty());
     EXPECT_TRUE(LmfAtsDriverBase::s_bSwitchingLmfLas);
+}
+
+TEST_P(LmfAtsTargetEventsTest, TheHandOversProgressWindowIsGoneWhetherOrNotTheLinkEnded) {
+    for (const bool ends : {true, false}) {
+        SCOPED_TRACE(ends);
+        Fresh();
+        // A started tracker whose "Disconnected" never comes is not let go.
+        driver->m_status.started = !ends;
+        EXPECT_FALSE(driver->SwitchFromLmfToLas());
+        EXPECT_EQ(driver->m_status.secondStateFlag, ends);
+        EXPECT_EQ(driver->m_status.started, !ends);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<UlvoProgress*>(window) && window->isVisible());
+        EXPECT_FALSE(LmfAtsDriverBase::s_bSwitchingLmfLas);
+    }
 }
 
 TEST_P(LmfAtsTargetEventsTest, InToolBarModeTheHandOverKeepsTheHostsBeamStateInStep) {
@@ -295,6 +329,7 @@ TEST_P(LmfAtsTargetEventsTest, AMountedTipMakesItsDefinitionActive) {
          {"Probe Error|No tip attached to probe TP!"}},
         {"the second tip", "TP", "TP", 1, {"TP~T2 M2"}, true, {}},
         {"the first tip", "TP", "TP", 0, {"TP~T1"}, true, {}},
+        {"the third tip", "TP", "TP", 2, {"TP~T3 M3"}, true, {}},
         {"a tip the library lacks", "Nobody", "ZP", 0, {"RRR 1.5in"}, false, {}},
     };
     for (const Case& c : cases) {
@@ -306,8 +341,10 @@ TEST_P(LmfAtsTargetEventsTest, AMountedTipMakesItsDefinitionActive) {
         MakeActive("RRR 1.5in");
         driver->m_activeProbeName = c.probeName;
         driver->m_activeTipIndex = 2;
+        MessageBoxScript boxes;
         driver->OnActiveTipChanged(c.tip < 0 ? nullptr : Tip(c.tipProbe, c.tip));
         Deliver();
+        EXPECT_TRUE(boxes.Boxes().isEmpty());
         EXPECT_EQ(ActiveNames(), c.active);
         EXPECT_EQ(ArgsOf("BeepUser").contains(kAnnounced), c.beeped);
         EXPECT_EQ(callback.Count("SetActiveTargetToMatchActiveReflector") > 0, c.beeped);
@@ -318,16 +355,89 @@ TEST_P(LmfAtsTargetEventsTest, AMountedTipMakesItsDefinitionActive) {
     }
 }
 
-TEST_P(LmfAtsTargetEventsTest, ATipThatCannotBeReadIsReported) {
+TEST_P(LmfAtsTargetEventsTest, ATipThatCannotBeReadIsReportedByTheKindOfFailure) {
+    struct Case {
+        const char* name;
+        const char* member;
+        SimFailure failure;
+        // The report's lines joined by "|"; empty: none.
+        QString report;
+        quint32 pauseMs;
+    };
+    const Case cases[] = {
+        {"a COM error", "LmfTip.Name", SimFailure::ComError, "", 0},
+        {"an LMF exception", "LmfTip.Number", SimFailure::LmfException, "", 3000},
+        {"another failure", "LmfTip.Name", SimFailure::Other,
+         "ProcessActiveTipChanged Failed, General Exeption|"
+         "Exception when trying to ProcessActiveTipChanged",
+         3500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        ReloadController();
+        MakeActive("RRR 1.5in");
+        driver->m_activeProbeName = "TP";
+        sim->FailNext(c.member, c.failure, E_FAIL, 200001);
+        const quint32 start = Now();
+        driver->OnActiveTipChanged(Tip("TP", 1));
+        Deliver();
+        EXPECT_GE(Now() - start, c.pauseMs);
+        EXPECT_EQ(ActiveNames(), QStringList({"RRR 1.5in"}));
+        const QStringList reports = ReportLines();
+        ASSERT_EQ(reports.size(), 1);
+        if (!c.report.isEmpty()) {
+            EXPECT_EQ(reports.first(), c.report);
+        }
+        EXPECT_EQ(callback.Count("SetPromptText"), 1);
+        EXPECT_EQ(callback.Count("SetStatusText"), 1);
+        EXPECT_EQ(callback.Count("UpdateVXIRCStatusErrorMsg"), 1);
+        EXPECT_EQ(callback.Count("BeepUser"), 0);
+    }
+}
+
+TEST_P(LmfAtsTargetEventsTest, AnEmptyExceptionWhileTheTipIsReadEndsItOrLeavesTheNameReadSoFar) {
     ReloadController();
     MakeActive("RRR 1.5in");
     driver->m_activeProbeName = "TP";
-    sim->FailNext("LmfTip.Name", SimFailure::ComError);
+    driver->Messenger().CreateMessengerWindow();
+    // The name is read, the number not: the second tip's bare name.
+    sim->FailNext("LmfTip.Number", SimFailure::NullException);
     driver->OnActiveTipChanged(Tip("TP", 1));
     Deliver();
-    EXPECT_EQ(ActiveNames(), QStringList({"RRR 1.5in"}));
-    EXPECT_EQ(callback.Count("OnReportDataAvailable"), 1);
-    EXPECT_EQ(callback.Count("BeepUser"), 0);
+    const bool goesOn = GetParam().following.tipReadGoesOnAfterEmptyException;
+    EXPECT_EQ(ActiveNames(), QStringList({goesOn ? "TP~T2 M2" : "RRR 1.5in"}));
+    EXPECT_EQ(ArgsOf("BeepUser").contains(kAnnounced), goesOn);
+    EXPECT_TRUE(ReportLines().isEmpty()) << "an empty exception has nothing to report";
+}
+
+TEST_P(LmfAtsTargetEventsTest, BeforeTheWindowIsMadeATipIsAnnouncedAsTheFamilySays) {
+    ReloadController();
+    MakeActive("RRR 1.5in");
+    driver->m_activeProbeName = "TP";
+    ASSERT_FALSE(driver->Messenger().IsCreated());
+    driver->OnActiveTipChanged(Tip("TP", 0));
+    Deliver();
+    EXPECT_EQ(ActiveNames(), QStringList({"TP~T1"}));
+    EXPECT_EQ(callback.Count("SetActiveTargetToMatchActiveReflector") > 0,
+              GetParam().following.tipAnnouncedWithoutWindow);
+    EXPECT_TRUE(ArgsOf("BeepUser").contains(kAnnounced));
+}
+
+TEST_P(LmfAtsTargetEventsTest, ADefaultReflectorTheControllerRefusesIsAnnouncedAsTheFamilySays) {
+    ReloadController();
+    MakeActive("TP~T1");
+    driver->m_activeReflectorName = "Gone";
+    Library().RemoveReflector("RRR 0.5in");
+    Stored("RRR 1.5in")->isSelectable = false;
+    driver->ProcessTargetSelectedChanged(driver->m_pLmfTracker->Targets(), Target("RRR 0.5in"));
+    Deliver();
+    const bool announced = GetParam().following.foundDefaultAnnounced;
+    EXPECT_EQ(ActiveNames(), QStringList({"TP~T1"})) << "the controller refused it";
+    EXPECT_EQ(callback.Count("SetActiveTargetToMatchActiveReflector") > 0, announced);
+    EXPECT_EQ(ArgsOf("BeepUser").contains(kAnnounced), announced);
+    EXPECT_EQ(callback.Count("Remove6DTargetModel"), 1);
+    EXPECT_EQ(driver->m_activeTipIndex, -1);
 }
 
 TEST_P(LmfAtsTargetEventsTest, ASelectedTargetThatCannotBeReadIsReported) {
@@ -370,7 +480,5 @@ TEST_P(LmfAtsTargetEventsTest, WithoutAReflectorlessTargetTheSviSetUpChangesNoth
     EXPECT_EQ(callback.Count("SetActiveTargetToMatchActiveReflector"), 0);
 }
 
-// The ATS keeps its own reflector handling out of this build for now, so only the
-// ATS-L runs these.
-INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsTargetEventsTest, ::testing::Values(kLmfAtsDriverRows[0]),
+INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsTargetEventsTest, ::testing::ValuesIn(kLmfAtsDriverRows),
                          LmfAtsRowName);

@@ -1,0 +1,107 @@
+// The ATS through the tracker service, in the wrapper in place of the
+// ATS-L: the host's choice of reflector selects the controller's target,
+// and a target the operator selects on the controller reaches the host.
+#include "kestrane/core/reflectorwrapper.h"
+#include "kestrane/drivers/ats/ruvavlmfatslowlevel.h"
+#include "support/kestrane/recordingmessenger.h"
+#include "support/lmf/facadefixture.h"
+#include "vendor/lmf/simtracker.h"
+
+#include <QCoreApplication>
+
+using namespace lmf;
+
+namespace {
+
+class AtsFacadeTest : public lmf::test::LmfFacadeFixture<RuvavLMFATSLowLevel> {
+protected:
+    void TearDown() override {
+        LmfAtsDriverBase::s_bSwitchingLmfLas = false;
+        LmfFacadeFixture::TearDown();
+    }
+    // The ATS started on its simulator in the wrapper of the ATS-L's type.
+    RuvavLMFATSLowLevel* StartAts(TkrUserBox& box) {
+        if (!box.SetTrackerType(kTypeATSL) ||
+            !box.GetTrackerWrapper()->ReplaceDriver(
+                [](TrackerLLCallBack* cb) { return new RuvavLMFATSLowLevel(cb); }, kTypeATSL)) {
+            ADD_FAILURE() << "no wrapper for the ATS";
+            return nullptr;
+        }
+        auto* ats = dynamic_cast<RuvavLMFATSLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+        ats->SetRunInSimulation();
+        if (!box.StartTracker()) {
+            ADD_FAILURE() << "the start failed";
+            return nullptr;
+        }
+        Deliver();
+        return ats;
+    }
+    static void Deliver() {
+        lmf::DeliverQueuedEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(AtsFacadeTest, TheStartLoadsTheControllersTargetsAndTheHostsChoiceSelectsOne) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
+    ASSERT_TRUE(sim);
+    sim->AddReflector(QStringLiteral("RRR 0.5in"), 0.00635);
+    sim->AddScanTarget(QStringLiteral("Surf A"), SimTargetKind::Surface);
+    auto* messenger = new RecordingMessenger;
+    // With the tracker's hardware: the choice goes to the controller.
+    messenger->answers.insert(QStringLiteral("IsRunWithoutHardwareSet"), false);
+    TkrUserBox box(messenger);
+    auto* ats = StartAts(box);
+    ASSERT_NE(ats, nullptr);
+    EXPECT_EQ(box.GetActiveReflectorName(), QStringLiteral("RRR 1.5in"));
+    EXPECT_EQ(messenger->Count(QStringLiteral("OnMfcrRetrosReloaded")), 1);
+
+    struct Case {
+        const char* name;
+        const char* selection; // the controller's call
+    };
+    const Case cases[] = {
+        {"RRR 0.5in", "LmfReflector.Select"},
+        {"Surf A", "LmfSurfaceTarget.Select"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->ClearLog();
+        EXPECT_TRUE(box.SetActiveReflectorByName(QString::fromLatin1(c.name)));
+        Deliver();
+        EXPECT_EQ(sim->Log().count(QString::fromLatin1(c.selection)), 1);
+        EXPECT_EQ(ats->m_pLmfTracker->Targets()->Selected()->Name(), QString::fromLatin1(c.name));
+        EXPECT_EQ(box.GetActiveReflectorName(), QString::fromLatin1(c.name));
+    }
+    EXPECT_EQ(ats->m_activeReflectorName, QStringLiteral("RRR 0.5in"));
+    EXPECT_TRUE(box.TerminateTracker());
+}
+
+TEST_F(AtsFacadeTest, ATargetSelectedOnTheControllerReachesTheHost) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
+    ASSERT_TRUE(sim);
+    sim->AddScanTarget(QStringLiteral("Surf A"), SimTargetKind::Surface);
+    auto* messenger = new RecordingMessenger;
+    messenger->answers.insert(QStringLiteral("IsRunWithoutHardwareSet"), false);
+    TkrUserBox box(messenger);
+    auto* ats = StartAts(box);
+    ASSERT_NE(ats, nullptr);
+    messenger->calls.clear();
+
+    // The operator picks the reflectorless target on the controller.
+    ats->m_pLmfTracker->Targets()
+        ->FindByName(QStringLiteral("Surf A"))
+        .Query<LmfSurfaceTarget>()
+        ->Select();
+    Deliver();
+    EXPECT_EQ(box.GetActiveReflectorName(), QStringLiteral("Surf A"));
+    EXPECT_EQ(messenger->CallsOf(QStringLiteral("SetActiveTargetToMatchActiveReflector")).size(),
+              1);
+    const QStringList changed = messenger->CallsOf(QStringLiteral("OnActiveReflectorChanged"));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_TRUE(changed[0].contains(QStringLiteral("Surf A"))) << changed[0].toStdString();
+    EXPECT_EQ(ats->m_pActiveTarget->Name(), QStringLiteral("Surf A"));
+    EXPECT_TRUE(box.TerminateTracker());
+}
