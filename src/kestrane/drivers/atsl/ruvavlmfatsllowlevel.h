@@ -49,6 +49,7 @@ public:
                                  const lmf::LmfPtr<lmf::LmfTarget>& target) override;
     void OnLmfTargetPositionChanged(const lmf::LmfPtr<lmf::LmfUnknown>& target) override;
     void OnActiveTipChanged(const lmf::LmfPtr<lmf::LmfUnknown>& tip) override;
+    // Both camera flags down: the view is closed.
     void OnCameraDialogClosed() override;
 
     // With "Send Cloud Data with Features".

@@ -64,5 +64,6 @@ void RuvavLMFATSLLowLevel::OnActiveTipChanged(const LmfPtr<LmfUnknown>& tip) {
 }
 
 void RuvavLMFATSLLowLevel::OnCameraDialogClosed() {
-    NotInThisBuildOnce("the camera dialog's closing");
+    cameraViewOpen = false;
+    m_bCameraViewOpen = false;
 }

@@ -127,7 +127,8 @@ void LmfAtsDriverBase::OnMeasurementArrived(const LmfPtr<LmfMeasurementResults>&
 void LmfAtsDriverBase::OnTargetPositionChanged(const LmfPtr<LmfMeasurementResult>& position) {
     if (m_bTerminating || !position)
         return;
-    PointArrival().OnTargetPositionChanged(position);
+    if (PointArrival().OnTargetPositionChanged(position))
+        m_bPositionReceived = true;
 }
 
 // ---- Features ---------------------------------------------------------------------------------
