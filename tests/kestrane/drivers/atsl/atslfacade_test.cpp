@@ -7,7 +7,6 @@
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/drivers/atsl/ruvavlmfatsllowlevel.h"
-#include "kestrane/model/msinglept.h"
 #include "support/kestrane/recordingmessenger.h"
 #include "support/lmf/facadefixture.h"
 #include "vendor/lmf/simtracker.h"
@@ -69,22 +68,12 @@ TEST_F(AtslFacadeTest, ADiscretePointOfASinglePointProcessReachesTheProcessorInI
     ASSERT_TRUE(sim->IsLocked());
     ASSERT_TRUE(atsl->m_status.validDistance);
 
-    MSinglePt acquisition;
-    acquisition.sampleOnController.SetValue(true);
-    acquisition.samplesPerPt.SetValue(3);
-    acquisition.points.SetValue(1);
-    UBProcessor processor(true, false, 0.0);
-    TkrProcessEndState endState;
-    endState.ProcessEndCode = -1;
-    box.DoMeasurement(&acquisition, &processor, endState, 0);
-    EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
-    ASSERT_EQ(processor.GetStoredDataSet().GetSize(), 1);
+    const auto point = MeasureOnePoint(box);
+    ASSERT_TRUE(point);
     // 5 m straight ahead of the tracker, as the host's inches.
-    const TkrData& point = *processor.GetStoredDataSet().GetAt(0);
-    EXPECT_NEAR(point.GetVXdhvInches().x, 5.0 / kMetresPerInch, 1e-6);
-    const Vector xyz = point.Getxyz();
-    EXPECT_NEAR(xyz.x, 5.0 / kMetresPerInch, 1e-6);
-    EXPECT_NEAR(xyz.y, 0.0, 1e-6);
-    EXPECT_NEAR(xyz.z, 0.0, 1e-6);
+    EXPECT_NEAR(point->dhvInches.x, 5.0 / kMetresPerInch, 1e-6);
+    EXPECT_NEAR(point->xyz.x, 5.0 / kMetresPerInch, 1e-6);
+    EXPECT_NEAR(point->xyz.y, 0.0, 1e-6);
+    EXPECT_NEAR(point->xyz.z, 0.0, 1e-6);
     EXPECT_TRUE(box.TerminateTracker());
 }

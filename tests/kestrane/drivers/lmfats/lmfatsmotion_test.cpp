@@ -204,6 +204,17 @@ TEST_F(LmfAtsMotionTest, ADMGoToSearchLockFailsWhenTheTrackerAnswersNoMove) {
     EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionToTarget")).size(), 1);
 }
 
+TEST_F(LmfAtsMotionTest, ADMGoToSearchLockPausesHalfASecondWhenTheTrackerIsNotReadyAfter) {
+    sim->SetDuration(QStringLiteral("PositionTo"), 100);
+    LoseTarget();
+    Settle();
+    // Nothing to lock on where it drives: the move fails, and then the
+    // tracker reads not ready.
+    const quint32 start = Now();
+    EXPECT_FALSE(driver->ADMGoToSearchLock(At(5.0, 90.0, 90.0), 0.1, 5, false));
+    EXPECT_NEAR(double(Now() - start), 600.0, 30.0);
+}
+
 TEST_F(LmfAtsMotionTest, ADMGoToSearchLockWaitsForTheRetroOnlyAfterTheStillSearchingErrors) {
     sim->SetDuration(QStringLiteral("PositionTo"), 100);
     for (const qint32 number : {840707, 1840707, 200060}) {

@@ -322,3 +322,57 @@ TEST_F(LmfAtsStationaryTest, AllYouCanSeeVisitsEachDirectionAndRestoresPromptAnd
     EXPECT_FALSE(driver->MeasureAllYouCanSee());
     EXPECT_EQ(host.Count(QStringLiteral("GetPtUsingVXIPParamsAndSendToVX")), 0);
 }
+
+TEST_F(LmfAtsStationaryTest, AModeErrorGoesToTheHostInToolBarModeElseToAnErrorBox) {
+    driver->ShowModeError(QStringLiteral("Range Error"), QStringLiteral("Spatial Increment"));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Range Error"));
+    EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Spatial Increment"));
+    EXPECT_EQ(boxes.Boxes()[0].type, UINT(0x50010));
+    EXPECT_EQ(host.Count(QStringLiteral("UpdateVXIRCStatusErrorMsg")), 0);
+
+    Units::toolBarModeOn = true;
+    const quint32 start = Now();
+    driver->ShowModeError(QStringLiteral("Range Error"), QStringLiteral("Spatial Increment"));
+    Units::toolBarModeOn = false;
+    EXPECT_NEAR(double(Now() - start), 3500.0, 30.0);
+    EXPECT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(Args("UpdateVXIRCStatusErrorMsg"), QStringList{QStringLiteral("Spatial Increment")});
+}
+
+TEST_F(LmfAtsStationaryTest, AFailedStartOfTheDiscretePointIsReportedByItsKind) {
+    struct Case {
+        const char* name;
+        SimFailure failure;
+        QStringList prompts;
+        int reportLines;
+        quint32 pause;
+    };
+    const Case cases[] = {
+        // The tracker's exception: its texts, no report lines, 3 s.
+        {"LMF exception",
+         SimFailure::LmfException,
+         {QStringLiteral("No target was found in the search area.")},
+         0,
+         3000},
+        {"COM error",
+         SimFailure::ComError,
+         {QStringLiteral("No target was found in the search area.")},
+         1,
+         0},
+        {"other", SimFailure::Other, {QStringLiteral("Measurement Failed")}, 1, 3500},
+        {"null exception", SimFailure::NullException, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settle();
+        sim->FailNext(QStringLiteral("LmfMeasurement.StartMeasurement"), c.failure,
+                      HRESULT(-200060), 200060);
+        const quint32 start = Now();
+        EXPECT_FALSE(driver->MeasureDiscretePt(100.0, 10, true));
+        EXPECT_NEAR(double(Now() - start), double(c.pause), 30.0);
+        EXPECT_EQ(Args("SetPromptText"), c.prompts);
+        EXPECT_EQ(ReportLines().size(), c.reportLines);
+        EXPECT_FALSE(driver->m_bMeasurementPending);
+    }
+}
