@@ -2,7 +2,9 @@
 // jog, pointing with and without hardware, the position after pointing,
 // driving to a point and locking on, the target search's ranges, the face
 // and the position polls.
+#include "framework/ui/dialogscript.h"
 #include "kestrane/base/units.h"
+#include "kestrane/drivers/simulator/driveadm_kbd_dlg.h"
 #include "lmfatsmotionfixture.h"
 #include "vendor/lmf/lmfenums.h"
 
@@ -523,4 +525,17 @@ TEST_F(LmfAtsMotionTest, WorldPointsBecomeTrackerAnglesInTheTrackersFrame) {
     EXPECT_NEAR(LmfAtsDriverBase::HostToTrackerAngles(Vector(100.0, -10.0, 90.0)).x, 10.0, 1e-12);
     EXPECT_NEAR(LmfAtsDriverBase::HostToTrackerAngles(Vector(100.0, 370.0, 90.0)).x, 350.0, 1e-12);
     EXPECT_NEAR(LmfAtsDriverBase::HostToTrackerAngles(Vector(100.0, 0.0, -20.0)).y, 340.0, 1e-12);
+}
+
+TEST_F(LmfAtsMotionTest, PopDriveADMUIRunsTheKeyboardDriveAndAnswersTheLock) {
+    driver->settings.admSearchSeedDistance = 6.0;
+    DialogScript script(DriveADM_Kbd_Dlg::IDD, [](Dialog& d) { d.ClickButton(IDCANCEL); });
+    EXPECT_TRUE(driver->PopDriveADMUI());
+    EXPECT_EQ(script.Runs(), 1);
+    EXPECT_DOUBLE_EQ(driver->lastGoodPosition.x, 6.0);
+    LoseTarget();
+    EXPECT_FALSE(driver->PopDriveADMUI());
+    EXPECT_EQ(script.Runs(), 2);
+    // The lost lock polls the head's direction, at distance 0.
+    EXPECT_DOUBLE_EQ(driver->lastGoodPosition.x, 0.0);
 }
