@@ -4,8 +4,9 @@
 // the guard their LMF work runs in and its three answers, the hidden window
 // and the scan buffers it empties towards the host, the start-up with its
 // twenty event connections, their undoing, the ends of the connection, and
-// the events both families take the same way. What differs comes from the
-// family through the start-up's hooks and the event handlers it overrides.
+// the events both families take the same way, the moves and the stationary
+// measurements. What differs comes from the family through the start-up's
+// and the motions' hooks and the event handlers it overrides.
 //
 // Every event connection is kept as one record per connection; the
 // destructor undoes what is still recorded and detaches the sinks, and a
