@@ -1167,8 +1167,11 @@ public:
     virtual void GoHomePosition() = 0;
     virtual void PositionTo(bool searchTarget, bool isRelative, double horizontalAngle,
                             double verticalAngle, double distance) = 0;
-    virtual void PositionToTarget(const LmfPtr<LmfTarget>& target, double horizontalAngle,
-                                  double verticalAngle, double distance) = 0;
+    // Answers the direction the head is sent to, or null when the tracker
+    // takes no move.
+    virtual LmfPtr<LmfDirection> PositionToTarget(const LmfPtr<LmfTarget>& target,
+                                                  double horizontalAngle, double verticalAngle,
+                                                  double distance) = 0;
     virtual void GetDirection() = 0;
     virtual LmfPtr<LmfDirection> Direction() = 0;
     // The result the tracker measured last, or null.

@@ -60,6 +60,10 @@ struct SimState : std::enable_shared_from_this<SimState> {
     // Scripted limits of ranged settings, by setting name.
     QHash<QString, std::pair<double, double>> limits;
     QHash<QString, std::deque<SimScriptedFailure>> failures;
+    // Members whose next call answers no object.
+    QSet<QString> answersNothing;
+    // The distance the last positioning command asked for, in the unit chosen.
+    double commandedDistance = 0.0;
     QHash<QString, std::deque<qint32>> completionFailures;
     QHash<IID, std::deque<HRESULT>> queryFailures;
     QHash<IID, int> refusedAdvises;

@@ -172,6 +172,9 @@ public:
     // The next command of that name returns but ends by its event with an
     // exception of the LMF number.
     void FailNextCompletion(const QString& command, qint32 number);
+    // The next call of `member` that answers an object
+    // ("LmfTracker.PositionToTarget") answers none and does nothing.
+    void AnswerNothingNext(const QString& member);
     void FailNextQuery(const IID& iid, HRESULT hr);
     void RefuseNextAdvise(const IID& iid);
 

@@ -173,9 +173,10 @@ void TrackerObject::Move(const QString& command, int dispid, bool search, double
 }
 
 void TrackerObject::PositionTo(bool searchTarget, bool isRelative, double horizontalAngle,
-                               double verticalAngle, double) {
+                               double verticalAngle, double distance) {
     Enter("LmfTracker", "PositionTo");
     const auto state = Sim();
+    state->commandedDistance = distance;
     const double toDegrees = 180.0 / state->Angle(180.0);
     double h = horizontalAngle * toDegrees, v = verticalAngle * toDegrees;
     if (isRelative) {
@@ -185,12 +186,18 @@ void TrackerObject::PositionTo(bool searchTarget, bool isRelative, double horizo
     Move(QStringLiteral("PositionTo"), LmfTrackerEvents::PositionToFinished, searchTarget, h, v);
 }
 
-void TrackerObject::PositionToTarget(const LmfPtr<LmfTarget>&, double horizontalAngle,
-                                     double verticalAngle, double) {
+LmfPtr<LmfDirection> TrackerObject::PositionToTarget(const LmfPtr<LmfTarget>&,
+                                                     double horizontalAngle, double verticalAngle,
+                                                     double distance) {
     Enter("LmfTracker", "PositionToTarget");
-    const double toDegrees = 180.0 / Sim()->Angle(180.0);
+    const auto state = Sim();
+    state->commandedDistance = distance;
+    if (state->answersNothing.remove(QStringLiteral("LmfTracker.PositionToTarget")))
+        return nullptr;
+    const double toDegrees = 180.0 / state->Angle(180.0);
     Move(QStringLiteral("PositionTo"), LmfTrackerEvents::PositionToTargetFinished, true,
          horizontalAngle * toDegrees, verticalAngle * toDegrees);
+    return std::make_shared<sim::Direction>(horizontalAngle, verticalAngle);
 }
 
 void TrackerObject::GetDirection() {
@@ -761,6 +768,10 @@ bool SimTracker::IsLocked() const {
 
 void SimTracker::FailNext(const QString& member, SimFailure kind, HRESULT hr, qint32 number) {
     m_state->failures[member].push_back({kind, hr, number});
+}
+
+void SimTracker::AnswerNothingNext(const QString& member) {
+    m_state->answersNothing.insert(member);
 }
 
 void SimTracker::FailNextCompletion(const QString& command, qint32 number) {

@@ -56,8 +56,8 @@ public:
     void GoHomePosition() override;
     void PositionTo(bool searchTarget, bool isRelative, double horizontalAngle,
                     double verticalAngle, double distance) override;
-    void PositionToTarget(const LmfPtr<LmfTarget>& target, double horizontalAngle,
-                          double verticalAngle, double distance) override;
+    LmfPtr<LmfDirection> PositionToTarget(const LmfPtr<LmfTarget>& target, double horizontalAngle,
+                                          double verticalAngle, double distance) override;
     void GetDirection() override;
     LmfPtr<LmfDirection> Direction() override;
     LmfPtr<LmfMeasurementResult> LastMeasurement() override;

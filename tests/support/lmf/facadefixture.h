@@ -3,11 +3,17 @@
 // family's type, its driver set to run on the simulated tracker and started.
 #include "framework/ui/messagebox.h"
 #include "framework/ui/quitmessage.h"
+#include "kestrane/base/tkrdata.h"
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "kestrane/core/ubprocessor.h"
+#include "kestrane/model/msinglept.h"
 #include "support/kestrane/unitsguard.h"
 #include "support/lmf/simfixture.h"
+
+#include <optional>
 
 namespace lmf::test {
 
@@ -39,6 +45,34 @@ protected:
             return nullptr;
         }
         return driver;
+    }
+
+    // One point of a single-point acquisition, three samples on the
+    // controller, measured through the facade into a recording processor:
+    // its observation's inches and its Cartesian point (inches), or nothing
+    // (with the failure recorded) when the process did not end well with
+    // one point.
+    struct ProcessedPoint {
+        Vector dhvInches;
+        Vector xyz;
+    };
+    std::optional<ProcessedPoint> MeasureOnePoint(TkrUserBox& box) {
+        MSinglePt acquisition;
+        acquisition.sampleOnController.SetValue(true);
+        acquisition.samplesPerPt.SetValue(3);
+        acquisition.points.SetValue(1);
+        UBProcessor processor(true, false, 0.0);
+        TkrProcessEndState endState;
+        endState.ProcessEndCode = -1;
+        box.DoMeasurement(&acquisition, &processor, endState, 0);
+        EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
+        if (processor.GetStoredDataSet().GetSize() != 1) {
+            ADD_FAILURE() << "the processor holds " << processor.GetStoredDataSet().GetSize()
+                          << " points";
+            return std::nullopt;
+        }
+        const TkrData& point = *processor.GetStoredDataSet().GetAt(0);
+        return ProcessedPoint{point.GetVXdhvInches(), point.Getxyz()};
     }
 
     UnitsGuard units;

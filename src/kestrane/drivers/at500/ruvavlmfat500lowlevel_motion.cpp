@@ -1,7 +1,5 @@
 // The AT500's moves and where it points: homing, pointing, jogging, the
 // searches, the face, the camera view, the keyboard drive and the polls.
-#include "framework/clock.h"
-#include "framework/waits.h"
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
@@ -12,20 +10,8 @@ using namespace lmf;
 
 namespace {
 
-constexpr quint32 kPositionArrivalMs = 300; // after pointing
-constexpr double kPositionArrivalStep = 0.002;
 // The searching move's failure while the caller waits for the target anyway.
 const QList<qint64> kSearchNotFinished{840707};
-
-// The camera dialog's guard: COM errors reported, anything but an LMF
-// exception as a general failure.
-LmfGuard CameraGuard(const char* title, const char* hostMessage = nullptr) {
-    LmfGuard guard;
-    guard.comError = LmfGuard::OnComError::Report;
-    guard.other = LmfGuard::OnOther::General;
-    guard.texts = {"Exception when trying to show camera dialog", title, hostMessage};
-    return guard;
-}
 
 } // namespace
 
@@ -52,17 +38,7 @@ bool RuvavLMFAT500LowLevel::PointAtAndGetPos(const Vector& xyz, Vector& reached)
     if (!PointAt(xyz, false))
         return false;
     return AtDriverBoundary(QStringLiteral("PointAtAndGetPos"), [&] {
-        const quint32 start = Clock::GetTickCount();
-        while (quint32(Clock::GetTickCount() - start) < kPositionArrivalMs) {
-            Delay(kPositionArrivalStep, 1);
-            if (m_bPositionArrived) {
-                reached = lastGoodPosition.RTPtoXYZ();
-                return true;
-            }
-            if (m_pTracker->Measurement()->Status()->Value() != 0)
-                return false;
-        }
-        return false;
+        return LmfPositionAfterPointing(*this, m_pTracker, m_bPositionArrived, reached);
     });
 }
 
@@ -128,34 +104,7 @@ bool RuvavLMFAT500LowLevel::CloseCameraView() {
 bool RuvavLMFAT500LowLevel::RunCameraDialog(bool show) {
     return AtDriverBoundary(
         show ? QStringLiteral("PopCameraView") : QStringLiteral("CloseCameraView"), [&] {
-            if (!m_pTracker)
-                return false;
-            if (IsRunWithoutHardwareSet())
-                return true;
-            if (show)
-                cameraViewOpen = true;
-            const LmfGuard guard =
-                show ? CameraGuard("Camera View Failed")
-                     : CameraGuard("Close Camera View Failed", "Camera View Failed");
-            if (RunGuarded(*this, m_pTracker, guard, [&] {
-                    try {
-                        const LmfPtr<LmfCameraDialog> dialog =
-                            m_pTracker->Dialogs()->CameraViewDialog();
-                        if (show)
-                            dialog->Show();
-                        else
-                            dialog->Close();
-                    } catch (const LmfComError&) {
-                        // A view that failed to show is not open.
-                        if (show)
-                            cameraViewOpen = false;
-                        throw;
-                    }
-                }) != LmfGuardOutcome::Done)
-                return false;
-            cameraViewOpen = show;
-            m_bCameraViewOpen = show;
-            return true;
+            return m_pTracker && LmfShowCameraView(*this, m_pTracker, show, m_bCameraViewOpen);
         });
 }
 

@@ -43,6 +43,7 @@ public:
     void OnResultsArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results) override;
     void OnLmfTriggeredMeasurementsArrived(
         const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) override;
+    // Both camera flags down: the view is closed.
     void OnCameraDialogClosed() override;
 
     // With "Send Cloud Data with Features".

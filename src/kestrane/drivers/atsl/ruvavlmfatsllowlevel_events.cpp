@@ -38,5 +38,6 @@ void RuvavLMFATSLLowLevel::OnLmfTriggeredMeasurementsArrived(
 // ---- The camera dialog ------------------------------------------------------------
 
 void RuvavLMFATSLLowLevel::OnCameraDialogClosed() {
-    NotInThisBuildOnce("the camera dialog's closing");
+    cameraViewOpen = false;
+    m_bCameraViewOpen = false;
 }

@@ -31,10 +31,14 @@ Vector InchObservation(const LmfPtr<LmfPrecisePosition>& position) {
     return dhv;
 }
 
-Vector InchObservation(const LmfPtr<LmfPosition>& position) {
-    Vector dhv = LmfObservation(position);
-    dhv.x = Inches(dhv.x);
-    return dhv;
+// The host's point (inches, tracker frame) of a position.
+template <class Position> Vector HostXYZ(const LmfPtr<Position>& position) {
+    Vector xyz;
+    LmfAtsDriverBase::LmfSphericalToHostXYZ(Vector(position->HorizontalAngle()->Value(),
+                                                   position->VerticalAngle()->Value(),
+                                                   position->Distance()->Value()),
+                                            &xyz);
+    return xyz;
 }
 
 Vector Components(const LmfPtr<LmfDirectionVector>& direction) {
@@ -50,7 +54,7 @@ VXIPCloud FeatureCloud(const LmfPtr<LmfMeasurementResults>& points) {
         const auto point = points->Item(i).Query<LmfStreamResult3D>();
         if (!point)
             throw LmfComError(E_POINTER, QStringLiteral("LmfStreamResult3D"));
-        const Vector xyz = InchObservation(point->Position()).RTPtoXYZ();
+        const Vector xyz = HostXYZ(point->Position());
         cloud.AddPoint({xyz.x, xyz.y, xyz.z});
     }
     return cloud;
@@ -129,7 +133,8 @@ void LmfAtsDriverBase::OnMeasurementArrived(const LmfPtr<LmfMeasurementResults>&
 void LmfAtsDriverBase::OnTargetPositionChanged(const LmfPtr<LmfMeasurementResult>& position) {
     if (m_bTerminating || !position)
         return;
-    PointArrival().OnTargetPositionChanged(position);
+    if (PointArrival().OnTargetPositionChanged(position))
+        m_bPositionReceived = true;
 }
 
 // ---- Features ---------------------------------------------------------------------------------
@@ -139,7 +144,7 @@ bool LmfAtsDriverBase::TakeFeatureResult(const LmfPtr<LmfMeasurementResult>& fir
     LmfPtr<LmfMeasurementResults> points;
     if (const auto circle = first.Query<LmfCircleResult>()) {
         Transform frame;
-        frame.SetTranslation(InchObservation(circle->Center()).RTPtoXYZ());
+        frame.SetTranslation(HostXYZ(circle->Center()));
         frame.AlignZAxis(Components(circle->Normal()));
         const double radius = Inches(circle->Diameter()->Value() * 0.5);
         QString name = circle->Name();
@@ -148,7 +153,7 @@ bool LmfAtsDriverBase::TakeFeatureResult(const LmfPtr<LmfMeasurementResult>& fir
         OnCircleForVX(frame, radius, 360.0, name, notes);
         points = circle->Points();
     } else if (const auto sphere = first.Query<LmfSphereResult>()) {
-        Vector centre = InchObservation(sphere->Center()).RTPtoXYZ();
+        Vector centre = HostXYZ(sphere->Center());
         const double radius = Inches(sphere->Diameter()->Value() * 0.5);
         QString name = sphere->Name();
         QStringList notes = FeatureNotes(sphere->Time(), sphere->Temperature()->Value(),
@@ -160,7 +165,7 @@ bool LmfAtsDriverBase::TakeFeatureResult(const LmfPtr<LmfMeasurementResult>& fir
         Vector y = Components(slot->SecondDirection());
         y.Scale(-1.0);
         Transform frame;
-        frame.SetTranslation(InchObservation(slot->Center()).RTPtoXYZ());
+        frame.SetTranslation(HostXYZ(slot->Center()));
         frame.SetAxes(Vector::Cross(z, y), y, z);
         const double first = Inches(slot->FirstLength()->Value());
         const double second = Inches(slot->SecondLength()->Value());

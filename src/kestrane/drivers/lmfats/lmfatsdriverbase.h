@@ -5,9 +5,10 @@
 // and the scan buffers it empties towards the host, the start-up with its
 // twenty event connections, their undoing, the ends of the connection, and
 // the events both families take the same way, among them the controller's
-// targets, tips and positions. What differs comes from the family through
-// the hooks of the start-up and of the target handlers, and the event
-// handlers it overrides.
+// targets, tips and positions, the moves and the stationary measurements.
+// What differs comes from the family through the hooks of the start-up, of
+// the target handlers and of the motions, and the event handlers it
+// overrides.
 //
 // Every event connection is kept as one record per connection; the
 // destructor undoes what is still recorded and detaches the sinks, and a
@@ -21,6 +22,7 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/drivers/lmfcommon/lmfmeasurementmodes.h"
 #include "kestrane/drivers/lmfcommon/lmfpointarrival.h"
 #include "ulvo/criticalsection.h"
 #include "ulvo/modelessdialog.h"
@@ -35,6 +37,8 @@
 #include <vector>
 
 class LmfAtsSinkBase;
+struct LmfCameraStyle;
+struct LmfMoveStyle;
 struct LmfReflectorFamily;
 class LmfAtsWindowsMessenger;
 class RuvavLMF1StartParams;
@@ -149,6 +153,44 @@ public:
     // Makes the controller's reflectorless target the active reflector.
     bool SetInstForSVIMeas() override;
 
+    // ---- Pointing, search and motion ------------------------------------------------
+
+    // A time-out of 0 or less waits 10 s.
+    bool Home(const Reflector& reflector, double timeOut) override;
+    // Without hardware the head is swung off and back without a wait.
+    bool PointAt(const Vector& xyz, bool cameraView) override;
+    bool PointAtAndGetPos(const Vector& xyz, Vector& reached) override;
+    bool Jog(const Vector& delta, bool relative, bool cameraView, bool report,
+             bool fourth) override;
+    // Reflectors of types 10, 11, 15 and 16 are only pointed at; the others
+    // are driven to and locked on. The radius is not used.
+    bool ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut,
+                           bool waitForTarget) override;
+    bool ADMSearchLock(double radius, double seedDistance, int timeOut) override;
+    bool IFMGoToWaitLock(const Vector& xyz) override;
+    bool PopCameraView() override;
+    // The driver's view flag stays up until the dialog reports its closing.
+    bool CloseCameraView() override;
+    bool PopDriveADMUI() override;
+    // False when the tracker answers no face it changed to.
+    bool ChangeFace() override;
+    bool IsPowerLockOn() override;
+    bool PollPosition(Vector& dhv, bool force) override;
+    // The poll's own answer, with the reflector positions' flag forced.
+    bool FastPollPosition(Vector& dhv, bool force) override;
+    bool GetReflectorCenterForBeamReset(Vector& centre) override;
+
+    // ---- Stationary measurement modes -----------------------------------------------
+
+    // The controller's profile of the host's acquisition mode.
+    bool SetHardwareAcquisitionMode(int mode) override;
+    // Waits, without a time-out, until the point arrived, the lock dropped
+    // or a Stop came.
+    bool MeasureDiscretePt(double rate, int count, bool onController) override;
+    bool CanDoRuvavGoAndMeasure() override { return true; }
+    bool RuvavGoAndMeasure(const Vector& target, double seconds, double value) override;
+    bool MeasureAllYouCanSee() override;
+
     // ---- The added operation ----------------------------------------------------
 
     virtual void ShowTPIErrorDescription(int code, const QString& heading, bool quiet);
@@ -195,6 +237,17 @@ public:
     OnInclinationToGravityFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
     virtual void OnPowerSupplyChanged();
     virtual void OnCameraDialogClosed() = 0;
+
+    // ---- The family's hooks of the motions ---------------------------------------------
+
+    // The flag the motion waits and the reflector wait end on.
+    virtual bool& MotionAbortFlag() { return abortFlag; }
+    // Sends the move that drives to the tracker angles rtp and locks on the
+    // active target; whether the tracker answered with the move.
+    virtual bool SendGoToSearchLock(const Vector& rtp);
+    // Makes the selected reflectorless target the one measured on; false
+    // when the selected target is none.
+    virtual bool RefreshMeasurementTarget();
 
     // ---- The family's hooks of the start-up -----------------------------------------
 
@@ -280,6 +333,31 @@ public:
     bool SwitchFromLmfToLas();
 
     // ---- Shared operations ------------------------------------------------------------
+
+    // Selects the controller's first profile of that name; true at once
+    // without hardware.
+    bool FindLmfMeasurementProfile(const QString& name);
+    // A measuring operation's message, caption and text translated by the
+    // caller: the host's status and a pause in tool-bar mode, else a box.
+    void ShowModeError(const QString& caption, const QString& text);
+    // The tracker's horizontal angle, vertical angle (degrees, each in 0 to
+    // 360) and distance (metres) of a world point in inches.
+    Vector WorldPointToTrackerAngles(const Vector& world);
+    // The same of a point's range (inches) and host angles in the tracker's
+    // frame.
+    static Vector HostToTrackerAngles(const Vector& rtpInches);
+    // Drives to a world point (inches) and measures it on the selected
+    // reflectorless target; the measured world point (inches) and distance
+    // (metres).
+    bool MeasureStationaryAtWorldPoint(const Vector& world, double seconds, Vector* measured,
+                                       double* distance);
+    // The host's point (inches, tracker frame) of an LMF position (x the
+    // horizontal angle, y the vertical angle, z the distance in metres).
+    static void LmfSphericalToHostXYZ(const Vector& lmf, Vector* out);
+    // The four scan flags cleared, as every measuring mode starts.
+    void ClearScanFlags();
+    // What the shared modes need of this driver.
+    LmfModeDriver ModeDriver();
 
     // Walks the unmet preconditions, clears the flags they name and reports them.
     void ReportLmfMeasurementPreconditions();
@@ -402,6 +480,8 @@ public:
     int m_searchState = 1;
     int m_velocityState = 1;
     int m_pollState = 1;
+    // Set when a target position arrived; cleared before pointing.
+    bool m_bPositionReceived = false;
     QString m_activeReflectorName;
     QString m_activeProbeName;
     int m_activeTipIndex = -1;
@@ -419,6 +499,10 @@ public:
     static bool s_bPartTemperatureSeen;
 
 protected:
+    // How this driver's moves and camera view differ from the other LMF
+    // families'.
+    LmfMoveStyle MoveStyle();
+    static LmfCameraStyle CameraStyle();
     // What the shared reflector bodies need of this driver; the reload hands
     // in where the first plain reflector's name goes.
     LmfReflectorFamily ReflectorFamily(std::optional<QString>* firstPlainName);

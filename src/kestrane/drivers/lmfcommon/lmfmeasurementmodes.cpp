@@ -2,7 +2,9 @@
 
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/base/units.h"
+#include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
@@ -10,6 +12,8 @@
 #include "ulvo/ulvolang.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 using namespace lmf;
 
@@ -86,10 +90,23 @@ LmfPtr<LmfContinuousTimeProfile> InternalClockProfile(const LmfModeDriver& mode)
     return found;
 }
 
+// The reflector a run gives way to the substitute, or null: an active one of
+// a type other than 1 to 5 when a substitute is named.
+std::optional<QString> ReflectorToSwitch(TrackerLowLevel& driver, const QString& substitute) {
+    if (substitute.isNull() || !driver.GetCurrentReflectors())
+        return std::nullopt;
+    Reflector active;
+    driver.GetActiveReflector(active);
+    if (active.reflectorType >= 1 && active.reflectorType <= 5)
+        return std::nullopt;
+    return driver.GetCurrentReflectors()->GetActiveReflectorName();
+}
+
 } // namespace
 
 bool FindLmfMeasurementProfile(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
-                               const QString& name, bool foundWithoutHardware) {
+                               const QString& name, bool foundWithoutHardware,
+                               bool otherFailuresSilent) {
     if (foundWithoutHardware && driver.IsRunWithoutHardwareSet())
         return true;
     if (!tracker)
@@ -99,6 +116,8 @@ bool FindLmfMeasurementProfile(TrackerLowLevel& driver, const LmfPtr<LmfTracker>
                                        {"Exception when trying to select a measurement profile",
                                         "Measurement Profile Selection Failed"});
     guard.nullExceptionGoesOn = true;
+    if (otherFailuresSilent)
+        guard.other = LmfGuard::OnOther::Silent;
     for (qint32 i = 0; i < profiles->Count(); ++i) {
         const LmfPtr<LmfMeasurementProfile> profile = profiles->Item(i);
         if (!StringHelper::NameCompare(profile->Name(), name))
@@ -150,12 +169,16 @@ qint32 LmfStationaryAccuracy(double milliseconds) {
 }
 
 void ShowLmfModeMessage(TrackerLowLevel& driver, const char* caption, const QString& text) {
+    ShowLmfModeMessage(driver, Tr(caption), text);
+}
+
+void ShowLmfModeMessage(TrackerLowLevel& driver, const QString& caption, const QString& text) {
     if (Units::toolBarModeOn) {
         driver.UpdateVXIRCStatusErrorMsg(text, true);
         Delay(3.5, 1);
         return;
     }
-    MessageBox(text, Tr(caption), MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
+    MessageBox(text, caption, MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
 bool BeginLmfMode(const LmfModeDriver& mode, const QString& profile) {
@@ -164,7 +187,8 @@ bool BeginLmfMode(const LmfModeDriver& mode, const QString& profile) {
     if (mode.tracker->Measurement()->Status()->Conditions()->Count() > 0)
         mode.reportPreconditions();
     if (!FindLmfMeasurementProfile(mode.driver, mode.tracker, profile,
-                                   mode.profileFoundWithoutHardware)) {
+                                   mode.profileFoundWithoutHardware,
+                                   mode.profileOtherFailuresSilent)) {
         Delay(kMissingProfilePause, 1);
         return false;
     }
@@ -280,6 +304,8 @@ bool SetLmfExternalTriggerForTouchProbe(TrackerLowLevel& driver) {
 }
 
 void SetLmfStationaryAccuracy(const LmfPtr<LmfTracker>& tracker, double milliseconds) {
+    if (std::isnan(milliseconds))
+        return;
     const LmfPtr<LmfStationaryProfile> profile =
         tracker->Measurement()->Profiles()->Selected().Query<LmfStationaryProfile>();
     profile->Accuracy()->SetValue(LmfStationaryAccuracy(milliseconds));
@@ -344,30 +370,47 @@ bool LmfGoAndMeasure(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
 }
 
 bool MeasureLmfAllYouCanSee(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
-                            bool reportProgress) {
+                            bool reportProgress, const QString& substituteReflector) {
     Vector current;
     driver.PollPosition(current, true);
     const double horizontal = 360.0 - current.y;
     const double vertical = current.z;
-    const LmfPtr<LmfDirections> directions = tracker->PowerLock()->GetTargetDirections();
-    if (reportProgress)
-        driver.OnReportDataAvailable(QStringList{QString::asprintf(
-            "MeasureAllYouCanSee - Ruvav GetTargetDirections returned %d directions",
-            int(directions->Count()))});
+    const std::optional<QString> kept = ReflectorToSwitch(driver, substituteReflector);
+    if (kept)
+        driver.GetCurrentReflectors()->SetActiveReflectorByName(substituteReflector);
+    const QString keptPrompt = driver.promptText;
+    // A failure anywhere in the run leaves the prompt and the reflector as
+    // they were, so later points carry the right reflector's offsets.
+    const auto restore = [&] {
+        driver.promptText = keptPrompt;
+        if (kept && driver.GetCurrentReflectors())
+            driver.GetCurrentReflectors()->SetActiveReflectorByName(*kept);
+    };
     bool result = false;
-    for (qint32 i = 0; i < directions->Count(); ++i) {
-        const LmfPtr<LmfTargetDirection> direction = directions->Item(i);
-        const double dh = direction->HorizontalAngle()->Value();
-        const double dv = direction->VerticalAngle()->Value();
-        const Vector probe = Vector(kProbeDistance, -(dh + horizontal), dv + vertical).RTPtoXYZ();
+    try {
+        const LmfPtr<LmfDirections> directions = tracker->PowerLock()->GetTargetDirections();
         if (reportProgress)
-            driver.promptText = QString::asprintf("All-You-Can-See Pt %d of %d", int(i + 1),
-                                                  int(directions->Count()));
-        if (driver.ADMGoToSearchLock(probe, driver.settings.admSearchRadius,
-                                     driver.settings.admSearchTimeOut, false))
-            result = driver.GetPtUsingVXIPParamsAndSendToVX();
-        if (reportProgress)
-            driver.promptText.clear();
+            driver.OnReportDataAvailable(QStringList{QString::asprintf(
+                "MeasureAllYouCanSee - Ruvav GetTargetDirections returned %d directions",
+                int(directions->Count()))});
+        for (qint32 i = 0; i < directions->Count(); ++i) {
+            const LmfPtr<LmfTargetDirection> direction = directions->Item(i);
+            const double dh = direction->HorizontalAngle()->Value();
+            const double dv = direction->VerticalAngle()->Value();
+            const Vector probe =
+                Vector(kProbeDistance, -(dh + horizontal), dv + vertical).RTPtoXYZ();
+            if (reportProgress)
+                driver.promptText = QString::asprintf("All-You-Can-See Pt %d of %d", int(i + 1),
+                                                      int(directions->Count()));
+            if (driver.ADMGoToSearchLock(probe, driver.settings.admSearchRadius,
+                                         driver.settings.admSearchTimeOut, false))
+                result = driver.GetPtUsingVXIPParamsAndSendToVX();
+            driver.promptText = keptPrompt;
+        }
+    } catch (...) {
+        restore();
+        throw;
     }
+    restore();
     return result;
 }

@@ -23,10 +23,12 @@ inline const QString kTouchTrigger = QStringLiteral("Touch Trigger");
 
 // Selects the first profile of that name; false when none has it. With
 // `foundWithoutHardware`, true at once when the host runs without hardware;
-// without a tracker the call fails with E_POINTER. A failed selection is
-// reported and gives false.
+// without a tracker the call fails with E_POINTER. A failed selection gives
+// false: a COM error or an LMF exception reported, any other failure as the
+// selection's general failure unless `otherFailuresSilent`.
 bool FindLmfMeasurementProfile(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-                               const QString& name, bool foundWithoutHardware = true);
+                               const QString& name, bool foundWithoutHardware = true,
+                               bool otherFailuresSilent = false);
 
 // The profile a host acquisition mode measures in; empty for a mode no
 // profile serves.
@@ -39,6 +41,8 @@ qint32 LmfStationaryAccuracy(double milliseconds);
 // A mode's message: in tool-bar mode the host's status and a 3.5 s pause,
 // else an error box.
 void ShowLmfModeMessage(TrackerLowLevel& driver, const char* caption, const QString& text);
+// The same with the caption translated by the caller.
+void ShowLmfModeMessage(TrackerLowLevel& driver, const QString& caption, const QString& text);
 
 // How a failed start is reported: the LMF exception without report lines,
 // the COM error through the tracker, anything else as "Measurement Failed".
@@ -56,6 +60,9 @@ struct LmfModeDriver {
     bool profileFoundWithoutHardware = true;
     // The temporal scan's start failure report.
     LmfGuard temporalStartGuard = LmfStartGuard();
+    // A failed profile selection that is neither a COM error nor an LMF
+    // exception goes unreported.
+    bool profileOtherFailuresSilent = false;
 };
 
 // The first steps of a mode: the unmet conditions reported, the profile
@@ -94,7 +101,8 @@ bool MeasureLmfTouchTrigger(const LmfModeDriver& mode, int pointLimit);
 // The touch probe's trigger: the driver's touch trigger without a limit.
 bool SetLmfExternalTriggerForTouchProbe(TrackerLowLevel& driver);
 
-// The selected stationary profile set to the accuracy of the measure time.
+// The selected stationary profile set to the accuracy of the measure time;
+// a time that is no number sets nothing.
 void SetLmfStationaryAccuracy(const lmf::LmfPtr<lmf::LmfTracker>& tracker, double milliseconds);
 
 // The discrete point after its profile is selected: the accuracy of
@@ -118,6 +126,8 @@ bool LmfGoAndMeasure(
 // Drives to every direction the power lock reports, 3 m out, and measures
 // there; the last measurement's answer, false when no search locked. With
 // `reportProgress` the directions' count is reported and each point named
-// in the prompt.
+// in the prompt. With a `substituteReflector` an active reflector of a type
+// other than 1 to 5 gives way to that one for the run. The prompt and the
+// active reflector are as before whenever the run ends.
 bool MeasureLmfAllYouCanSee(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-                            bool reportProgress);
+                            bool reportProgress, const QString& substituteReflector = QString());

@@ -1,5 +1,6 @@
 #include "kestrane/drivers/lmfcommon/lmfmotion.h"
 
+#include "framework/clock.h"
 #include "framework/waits.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/drivedialogs.h"
@@ -16,9 +17,11 @@ using namespace lmf;
 namespace {
 
 constexpr double kRangeErrorPause = 3.5;
-constexpr double kDefaultMoveWait = 10.0; // seconds
-constexpr double kSearchWaitExtra = 2.0;  // seconds beyond the search's own time-out
-constexpr double kFaceLockWait = 10.0;    // seconds
+constexpr double kDefaultMoveWait = 10.0;   // seconds
+constexpr double kSearchWaitExtra = 2.0;    // seconds beyond the search's own time-out
+constexpr double kFaceLockWait = 10.0;      // seconds
+constexpr quint32 kPositionArrivalMs = 300; // after pointing
+constexpr double kPositionArrivalStep = 0.002;
 
 // The guard of a move: COM errors reported (the error's own text without a
 // tracker), LMF exceptions in full, a null exception going on as after success.
@@ -35,6 +38,10 @@ LmfGuard MoveGuard(const char* detail, const char* title) {
     guard.other = LmfGuard::OnOther::General;
     guard.texts = {detail, title};
     return guard;
+}
+
+bool& AbortFlag(TrackerLowLevel& driver, const LmfMoveStyle& style) {
+    return style.abort ? *style.abort : driver.stopFlag;
 }
 
 bool Sent(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, const LmfGuard& guard,
@@ -54,6 +61,16 @@ private:
     bool& m_flag;
     bool m_kept;
 };
+
+// The camera dialog's guard: COM errors reported, anything but an LMF
+// exception as a general failure.
+LmfGuard CameraGuard(const char* title, const char* hostMessage = nullptr) {
+    LmfGuard guard;
+    guard.comError = LmfGuard::OnComError::Report;
+    guard.other = LmfGuard::OnOther::General;
+    guard.texts = {"Exception when trying to show camera dialog", title, hostMessage};
+    return guard;
+}
 
 void ShowRangeError(TrackerLowLevel& driver, const char* label, const QString& values) {
     driver.SetPromptText(Tr("Range Error"));
@@ -136,28 +153,32 @@ bool CheckLmfTargetSearchRanges(TrackerLowLevel& driver, const LmfPtr<LmfTargetS
 }
 
 bool LmfGoHome(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& goHomeState,
-               double timeOutSeconds) {
+               double timeOutSeconds, const LmfMoveStyle& style) {
+    bool& abort = AbortFlag(driver, style);
     goHomeState = 0;
-    driver.stopFlag = false;
+    abort = false;
     const double wait = timeOutSeconds > 0.0 ? timeOutSeconds : kDefaultMoveWait;
     if (!Sent(driver, tracker,
               MoveGuard("Exception when trying to GoHomePosition", "GoHomePosition Failed"),
               [&] { tracker->GoHomePosition(); }))
         return false;
-    return BlockingTriState(wait, &goHomeState, &driver.stopFlag).Wait();
+    return BlockingTriState(wait, &goHomeState, &abort).Wait();
 }
 
 bool LmfPointAt(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& positionToState,
-                RuvavLMFStatus& status, bool realTracker, const Vector& rtp, bool cameraView) {
+                RuvavLMFStatus& status, bool realTracker, const Vector& rtp, bool cameraView,
+                const LmfMoveStyle& style) {
+    bool& abort = AbortFlag(driver, style);
     positionToState = 0;
-    driver.stopFlag = false;
+    abort = false;
     if (!Sent(driver, tracker,
               MoveGuard("Exception when trying to PositionTo", "PositionTo Failed"),
-              [&] { tracker->PositionTo(false, false, rtp.y, rtp.z, rtp.x); }))
+              [&] { tracker->PositionTo(false, false, rtp.y, rtp.z, rtp.x); }) &&
+        !style.goesOnAfterFailedCommand)
         return false;
     bool result = true;
     if (realTracker) {
-        result = BlockingTriState(kDefaultMoveWait, &positionToState, &driver.stopFlag).Wait();
+        result = BlockingTriState(kDefaultMoveWait, &positionToState, &abort).Wait();
     } else {
         driver.ResetStatusPollCount();
         status.onRetro = true;
@@ -173,19 +194,36 @@ bool LmfPointAt(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int&
     return result;
 }
 
+bool LmfPositionAfterPointing(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+                              const bool& arrived, Vector& reached) {
+    const quint32 start = Clock::GetTickCount();
+    while (quint32(Clock::GetTickCount() - start) < kPositionArrivalMs) {
+        Delay(kPositionArrivalStep, 1);
+        if (arrived) {
+            reached = driver.lastGoodPosition.RTPtoXYZ();
+            return true;
+        }
+        if (tracker->Measurement()->Status()->Value() != 0)
+            return false;
+    }
+    return false;
+}
+
 bool LmfJog(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& positionToState,
-            const Vector& delta, bool relative, bool cameraView) {
+            const Vector& delta, bool relative, bool cameraView, const LmfMoveStyle& style) {
+    bool& abort = AbortFlag(driver, style);
     positionToState = 0;
-    driver.stopFlag = false;
-    if (!Sent(driver, tracker, MoveGuard(), [&] {
-            if (relative)
-                tracker->PositionTo(false, true, -delta.y, delta.z, 0.0);
-            else
-                tracker->PositionTo(false, false, -delta.y, delta.z, delta.x);
-        }))
+    abort = false;
+    if (!Sent(driver, tracker, MoveGuard(),
+              [&] {
+                  if (relative)
+                      tracker->PositionTo(false, true, -delta.y, delta.z, 0.0);
+                  else
+                      tracker->PositionTo(false, false, -delta.y, delta.z, delta.x);
+              }) &&
+        !style.goesOnAfterFailedCommand)
         return false;
-    const bool result =
-        BlockingTriState(kDefaultMoveWait, &positionToState, &driver.stopFlag).Wait();
+    const bool result = BlockingTriState(kDefaultMoveWait, &positionToState, &abort).Wait();
     if (cameraView && result)
         driver.PopCameraView();
     return result;
@@ -221,9 +259,11 @@ bool LmfGoToSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracke
 }
 
 bool LmfSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
-                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds) {
+                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds,
+                   const LmfMoveStyle& style) {
+    bool& abort = AbortFlag(driver, style);
     targetSearchState = 0;
-    driver.stopFlag = false;
+    abort = false;
     const double wait = double(timeOutSeconds) + kSearchWaitExtra;
     bool inRange = false;
     if (!Sent(driver, tracker,
@@ -241,12 +281,13 @@ bool LmfSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
               }) ||
         !inRange)
         return false;
-    return BlockingTriState(wait, &targetSearchState, &driver.stopFlag).Wait();
+    return BlockingTriState(wait, &targetSearchState, &abort).Wait();
 }
 
 bool LmfChangeFace(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, bool& frontFace,
-                   const bool& validDistance) {
-    driver.stopFlag = false;
+                   const bool& validDistance, const LmfMoveStyle& style) {
+    bool& abort = AbortFlag(driver, style);
+    abort = false;
     LmfGuard guard;
     guard.comError = LmfGuard::OnComError::Report;
     qint32 face = -1;
@@ -254,11 +295,13 @@ bool LmfChangeFace(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, b
         LmfGuardOutcome::Done)
         return false;
     const bool changed = face == 0 || face == 1;
+    if (!changed && style.unchangedFaceFails)
+        return false;
     if (changed)
         frontFace = face == 0;
     if (changed && !validDistance)
         WaitUntil(
-            kFaceLockWait, [&validDistance] { return validDistance; }, &driver.stopFlag);
+            kFaceLockWait, [&validDistance] { return validDistance; }, &abort);
     Delay(1.0, 1);
     return validDistance;
 }
@@ -303,6 +346,44 @@ bool LmfLastMeasuredPosition(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& 
         return false;
     dhv = LmfObservation(position);
     CorrectLmfDistance(driver, dhv);
+    return true;
+}
+
+bool LmfShowCameraView(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, bool show,
+                       bool& familyFlag, const LmfCameraStyle& style) {
+    if (driver.IsRunWithoutHardwareSet())
+        return true;
+    if (show)
+        driver.cameraViewOpen = true;
+    const LmfGuard guard = show ? CameraGuard("Camera View Failed")
+                                : CameraGuard("Close Camera View Failed", "Camera View Failed");
+    const auto closesView = [&] {
+        // A view that failed to show is not open.
+        if (show)
+            driver.cameraViewOpen = false;
+    };
+    if (RunGuarded(driver, tracker, guard, [&] {
+            try {
+                const LmfPtr<LmfCameraDialog> dialog = tracker->Dialogs()->CameraViewDialog();
+                if (show)
+                    dialog->Show();
+                else
+                    dialog->Close();
+            } catch (const LmfComError&) {
+                closesView();
+                throw;
+            } catch (const LmfPtr<ILmfExceptionCOM>&) {
+                throw;
+            } catch (...) {
+                if (style.anyFailureClosesView)
+                    closesView();
+                throw;
+            }
+        }) != LmfGuardOutcome::Done)
+        return false;
+    if (show || !style.closeLeavesViewFlag)
+        driver.cameraViewOpen = show;
+    familyFlag = show;
     return true;
 }
 

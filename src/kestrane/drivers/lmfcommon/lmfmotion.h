@@ -43,13 +43,25 @@ bool CheckLmfTargetSearchRanges(TrackerLowLevel& driver,
                                 double seedDistance, int timeOutSeconds);
 
 // ---- Moves every LMF family makes the same way ------------------------------------------------
-// Each sets its completion state to running, clears the driver's stop flag,
-// sends its command under the move's failure report and waits, pumping, for
-// the completion event's state.
+// Each sets its completion state to running, clears the flag its wait ends
+// on, sends its command under the move's failure report and waits, pumping,
+// for the completion event's state.
+
+// Where a family's moves differ from the others'.
+struct LmfMoveStyle {
+    // The flag that ends the waits; the driver's stop flag when null.
+    bool* abort = nullptr;
+    // A reported failure of the pointing or jogging command still goes on
+    // to the wait (or the simulator's swing), which decides the result.
+    bool goesOnAfterFailedCommand = false;
+    // A face change answered with neither face 0 nor 1 did not happen and
+    // fails at once.
+    bool unchangedFaceFails = false;
+};
 
 // Home; a time-out of 0 or less waits 10 s.
 bool LmfGoHome(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-               int& goHomeState, double timeOutSeconds);
+               int& goHomeState, double timeOutSeconds, const LmfMoveStyle& style = {});
 
 // Points at the tracker angles rtp (distance, horizontal, vertical). A real
 // tracker is waited for; the simulator answers no move, so the beam is taken
@@ -57,12 +69,20 @@ bool LmfGoHome(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& trac
 // camera view opens after a move that succeeded, when asked.
 bool LmfPointAt(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
                 int& positionToState, RuvavLMFStatus& status, bool realTracker, const Vector& rtp,
-                bool cameraView);
+                bool cameraView, const LmfMoveStyle& style = {});
+
+// After pointing: the position that arrives within 300 ms (`arrived` set by
+// the family's target-position handling) as a point in metres; false at
+// once when the tracker's measurement status is not ready, or when none
+// arrives in time.
+bool LmfPositionAfterPointing(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                              const bool& arrived, Vector& reached);
 
 // The head moved by the host's angles, the horizontal one negated (a
 // relative move keeps the distance).
 bool LmfJog(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-            int& positionToState, const Vector& delta, bool relative, bool cameraView);
+            int& positionToState, const Vector& delta, bool relative, bool cameraView,
+            const LmfMoveStyle& style = {});
 
 // Drives to rtp and gets locked: onto `target` when one is given, else by a
 // searching move. A searching move that the tracker answers with one of
@@ -76,13 +96,14 @@ bool LmfGoToSearchLock(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracke
 // The target search around the head's direction, its values checked first;
 // it is waited for 2 s beyond its own time-out.
 bool LmfSearchLock(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds);
+                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds,
+                   const LmfMoveStyle& style = {});
 
 // Changes the face; a face of 0 or 1 counts as changed and sets `frontFace`,
 // after which the lock is waited for up to 10 s. After a second more the
 // lock is the answer.
 bool LmfChangeFace(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-                   bool& frontFace, const bool& validDistance);
+                   bool& frontFace, const bool& validDistance, const LmfMoveStyle& style = {});
 
 // Reads the face into `frontFace`; face 2 is changed.
 bool LmfEnsureInFrontFace(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
@@ -97,6 +118,20 @@ bool LmfPollPosition(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>
 // correction; false when the last result is no stationary point.
 bool LmfLastMeasuredPosition(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
                              Vector& dhv);
+
+// How a family keeps its camera view's flags.
+struct LmfCameraStyle {
+    // Any failure to show the view, not only a COM error, leaves it closed.
+    bool anyFailureClosesView = false;
+    // Closing leaves the driver's view flag to the dialog's own closing.
+    bool closeLeavesViewFlag = false;
+};
+
+// Shows or closes the tracker's camera view and keeps the driver's view
+// flag and the family's own; without hardware nothing is asked and the
+// answer is true. Failures are reported as the camera dialog's.
+bool LmfShowCameraView(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                       bool show, bool& familyFlag, const LmfCameraStyle& style = {});
 
 // The keyboard drive with the camera and "Measure All You Can See": the
 // position refreshed at the seed distance first, the status after; the lock

@@ -1,11 +1,7 @@
 // The AT500 through the facade on the simulated AT500: a started type 23
 // measures a discrete point on its controller, and the point reaches the
 // recording processor in the host's inches.
-#include "kestrane/base/tkrdata.h"
-#include "kestrane/base/tkrprocessendstate.h"
-#include "kestrane/core/ubprocessor.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
-#include "kestrane/model/msinglept.h"
 #include "support/lmf/facadefixture.h"
 
 using namespace lmf;
@@ -30,23 +26,13 @@ TEST_F(At500FacadeTest, AStartedType23MeasuresADiscretePointInInches) {
     ASSERT_TRUE(sim->IsLocked());
     ASSERT_TRUE(at500->m_Status.validDistance);
 
-    MSinglePt acquisition;
-    acquisition.sampleOnController.SetValue(true);
-    acquisition.samplesPerPt.SetValue(3);
-    acquisition.points.SetValue(1);
-    UBProcessor processor(true, false, 0.0);
-    TkrProcessEndState endState;
-    endState.ProcessEndCode = -1;
-    box.DoMeasurement(&acquisition, &processor, endState, 0);
-    EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
-    ASSERT_EQ(processor.GetStoredDataSet().GetSize(), 1);
+    const auto point = MeasureOnePoint(box);
+    ASSERT_TRUE(point);
     // 5 m straight ahead of the tracker, as the host's inches.
-    const TkrData& point = *processor.GetStoredDataSet().GetAt(0);
-    EXPECT_NEAR(point.GetVXdhvInches().x, 5.0 / kMetresPerInch, 0.01);
-    const Vector xyz = point.Getxyz();
-    EXPECT_NEAR(xyz.x, 5.0 / kMetresPerInch, 0.01);
-    EXPECT_NEAR(xyz.y, 0.0, 0.01);
-    EXPECT_NEAR(xyz.z, 0.0, 0.01);
+    EXPECT_NEAR(point->dhvInches.x, 5.0 / kMetresPerInch, 0.01);
+    EXPECT_NEAR(point->xyz.x, 5.0 / kMetresPerInch, 0.01);
+    EXPECT_NEAR(point->xyz.y, 0.0, 0.01);
+    EXPECT_NEAR(point->xyz.z, 0.0, 0.01);
     EXPECT_TRUE(box.TerminateTracker());
     EXPECT_FALSE(QuitMessagePosted());
 }

@@ -1,0 +1,214 @@
+// Where the ATS-L and ATS drivers point, move and look: home, jog, pointing,
+// the searches, the face, the camera view, the keyboard drive and the polls.
+// The moves are the LMF families' shared ones; their waits end on the flag
+// the family names.
+#include "framework/waits.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/base/tkrstartparams.h"
+#include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
+#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfmotion.h"
+#include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
+
+#include <cstdlib>
+
+using namespace lmf;
+
+namespace {
+
+// Reflector types that are only pointed at: the tracker cannot lock on them.
+constexpr std::int32_t kPointedOnlyTypes[] = {10, 11, 15, 16};
+// A searching move the tracker did not end; the lock is waited for instead.
+constexpr qint64 kStillSearching[] = {840707, 1840707};
+constexpr double kNotReadyPause = 0.5;     // seconds
+constexpr double kRetroTimeOutPause = 2.0; // seconds
+
+bool IsPointedOnly(std::int32_t type) {
+    for (const std::int32_t pointed : kPointedOnlyTypes)
+        if (type == pointed)
+            return true;
+    return false;
+}
+
+bool IsStillSearching(const LmfComError& error) {
+    const qint64 number = std::abs(qint64(error.Error()));
+    for (const qint64 code : kStillSearching)
+        if (number == code)
+            return true;
+    return false;
+}
+
+} // namespace
+
+LmfMoveStyle LmfAtsDriverBase::MoveStyle() {
+    LmfMoveStyle style;
+    style.abort = &MotionAbortFlag();
+    style.goesOnAfterFailedCommand = true;
+    style.unchangedFaceFails = true;
+    return style;
+}
+
+bool LmfAtsDriverBase::Home(const Reflector&, double timeOut) {
+    return AtDriverBoundary(QStringLiteral("Home"), [&] {
+        return IsIdleConnected() &&
+               LmfGoHome(*this, m_pLmfTracker, m_homeState, timeOut, MoveStyle());
+    });
+}
+
+bool LmfAtsDriverBase::PointAt(const Vector& xyz, bool cameraView) {
+    return AtDriverBoundary(QStringLiteral("PointAt"), [&] {
+        if (!IsIdleConnected())
+            return false;
+        Vector rtp;
+        if (!ConvertXYZToTrackerAngles(xyz, rtp))
+            return false;
+        m_bPositionReceived = false;
+        return LmfPointAt(*this, m_pLmfTracker, m_moveState, m_status,
+                          m_pStartParams->connectToTracker, rtp, cameraView, MoveStyle());
+    });
+}
+
+bool LmfAtsDriverBase::PointAtAndGetPos(const Vector& xyz, Vector& reached) {
+    if (!PointAt(xyz, false))
+        return false;
+    return AtDriverBoundary(QStringLiteral("PointAtAndGetPos"), [&] {
+        return LmfPositionAfterPointing(*this, m_pLmfTracker, m_bPositionReceived, reached);
+    });
+}
+
+bool LmfAtsDriverBase::Jog(const Vector& delta, bool relative, bool cameraView, bool, bool) {
+    return AtDriverBoundary(QStringLiteral("Jog"), [&] {
+        return IsIdleConnected() &&
+               LmfJog(*this, m_pLmfTracker, m_moveState, delta, relative, cameraView, MoveStyle());
+    });
+}
+
+bool LmfAtsDriverBase::SendGoToSearchLock(const Vector& rtp) {
+    // The active target goes as it is, also when there is none: the
+    // tracker's refusal is reported.
+    return bool(m_pLmfTracker->PositionToTarget(m_pActiveTarget, rtp.y, rtp.z, rtp.x));
+}
+
+bool LmfAtsDriverBase::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
+                                         bool waitForTarget) {
+    return AtDriverBoundary(QStringLiteral("ADMGoToSearchLock"), [&] {
+        if (!IsIdleConnected())
+            return false;
+        Reflector active;
+        if (IsPointedOnly(GetActiveReflector(active).reflectorType))
+            return PointAt(xyz, false);
+        Vector rtp;
+        if (!ConvertXYZToTrackerAngles(xyz, rtp))
+            return false;
+        bool& abort = MotionAbortFlag();
+        m_moveState = 0;
+        abort = false;
+        const double seconds = double(timeOut);
+        LmfGuard guard;
+        guard.comError = LmfGuard::OnComError::Report;
+        guard.exception = LmfGuard::OnException::Full;
+        guard.nullExceptionGoesOn = true;
+        bool answered = false;
+        bool stillSearching = false;
+        const LmfGuardOutcome outcome = RunGuarded(*this, m_pLmfTracker, guard, [&] {
+            try {
+                answered = SendGoToSearchLock(rtp);
+            } catch (const LmfComError& error) {
+                if (!waitForTarget || !IsStillSearching(error))
+                    throw;
+                stillSearching = true;
+            }
+        });
+        if (outcome == LmfGuardOutcome::Failed)
+            return false;
+        if (outcome == LmfGuardOutcome::GoOn || stillSearching) {
+            // The move was not confirmed: the completion or the lock decides.
+            if (!waitForTarget)
+                return BlockingTriState(seconds, &m_moveState, &abort).Wait();
+            LmfReflectorWait wait{m_status.validDistance, abort};
+            wait.timeOutPause = kRetroTimeOutPause;
+            wait.settleOnLock = false;
+            return WaitForLmfReflector(*this, wait, timeOut);
+        }
+        const bool result = answered && BlockingTriState(seconds, &m_moveState, &abort).Wait();
+        if (m_pLmfTracker->Measurement()->Status()->Value() != 0)
+            Delay(kNotReadyPause, 1);
+        return result;
+    });
+}
+
+bool LmfAtsDriverBase::ADMSearchLock(double radius, double seedDistance, int timeOut) {
+    if (IsRunWithoutHardwareSet())
+        return true;
+    return AtDriverBoundary(QStringLiteral("ADMSearchLock"), [&] {
+        return IsIdleConnected() && LmfSearchLock(*this, m_pLmfTracker, m_searchState, radius,
+                                                  seedDistance, timeOut, MoveStyle());
+    });
+}
+
+bool LmfAtsDriverBase::IFMGoToWaitLock(const Vector& xyz) {
+    return ::IFMGoToWaitLock(*this, xyz);
+}
+
+bool LmfAtsDriverBase::PopCameraView() {
+    return AtDriverBoundary(QStringLiteral("PopCameraView"), [this] {
+        return IsIdleConnected() &&
+               LmfShowCameraView(*this, m_pLmfTracker, true, m_bCameraViewOpen, CameraStyle());
+    });
+}
+
+bool LmfAtsDriverBase::CloseCameraView() {
+    return AtDriverBoundary(QStringLiteral("CloseCameraView"), [this] {
+        return IsIdleConnected() &&
+               LmfShowCameraView(*this, m_pLmfTracker, false, m_bCameraViewOpen, CameraStyle());
+    });
+}
+
+LmfCameraStyle LmfAtsDriverBase::CameraStyle() {
+    LmfCameraStyle style;
+    style.anyFailureClosesView = true;
+    style.closeLeavesViewFlag = true;
+    return style;
+}
+
+bool LmfAtsDriverBase::PopDriveADMUI() {
+    return AtDriverBoundary(QStringLiteral("PopDriveADMUI"), [this] {
+        return IsIdleConnected() && LmfPopDriveADMUI(*this, m_status.validDistance);
+    });
+}
+
+bool LmfAtsDriverBase::ChangeFace() {
+    return Guarded("ChangeFace", [this] {
+        return IsIdleConnected() && LmfChangeFace(*this, m_pLmfTracker, m_bFrontFace,
+                                                  m_status.validDistance, MoveStyle());
+    });
+}
+
+bool LmfAtsDriverBase::IsPowerLockOn() {
+    return AtDriverBoundary(QStringLiteral("IsPowerLockOn"), [this] {
+        return IsIdleConnected() && IsVariantTrue(m_pLmfTracker->PowerLock()->Enabled()->Value());
+    });
+}
+
+bool LmfAtsDriverBase::PollPosition(Vector& dhv, bool force) {
+    return AtDriverBoundary(QStringLiteral("PollPosition"), [&] {
+        if (!IsIdleConnected())
+            return false;
+        if (!m_status.validDistance && force)
+            m_pollState = 0;
+        return LmfPollPosition(*this, m_pLmfTracker, m_status.validDistance,
+                               m_bSendReflectorPositions, dhv, force);
+    });
+}
+
+bool LmfAtsDriverBase::FastPollPosition(Vector& dhv, bool force) {
+    return AtDriverBoundary(QStringLiteral("FastPollPosition"), [&] {
+        return ::FastPollPosition(*this, m_bSendReflectorPositions, dhv, force);
+    });
+}
+
+bool LmfAtsDriverBase::GetReflectorCenterForBeamReset(Vector& centre) {
+    return AtDriverBoundary(QStringLiteral("GetReflectorCenterForBeamReset"), [&] {
+        return m_pLmfTracker && LmfLastMeasuredPosition(*this, m_pLmfTracker, centre);
+    });
+}
