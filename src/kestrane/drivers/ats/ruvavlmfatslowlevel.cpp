@@ -1,9 +1,12 @@
 #include "kestrane/drivers/ats/ruvavlmfatslowlevel.h"
 
 #include "framework/archive.h"
+#include "framework/ui/messagebox.h"
 #include "kestrane/base/recordrollback.h"
+#include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfstartupbodies.h"
+#include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
 
 using namespace lmf;
@@ -75,13 +78,19 @@ const char* RuvavLMFATSLowLevel::MissingAts600ViewMessage() const {
     return "Expecting ATS600, connected to tracker %s at ipaddress %s";
 }
 
-// ---- The events ----------------------------------------------------------------------
+// ---- The level compensation's firmware ----------------------------------------------------
 
-void RuvavLMFATSLowLevel::OnLmfTriggeredMeasurementsArrived(
-    const LmfPtr<LmfTriggeredMeasurements>& measurements) {
-    if (measurements && measurements->Count() > 0)
-        NotInThisBuildOnce("the triggered-measurement handling");
+bool RuvavLMFATSLowLevel::LevelCompFirmwareSupported() {
+    const QString installed = m_pLmfTracker->FirmwareVersion();
+    if (IsVersionAtLeast(installed, 1, 1))
+        return true;
+    MessageBox(QString::asprintf("Your Installed Firmware, v.%s\nDoes not support this function.",
+                                 qUtf8Printable(installed)),
+               Tr("Upgrade Firmware"), MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+    return false;
 }
+
+// ---- The events ----------------------------------------------------------------------
 
 void RuvavLMFATSLowLevel::OnAreaScanChanged() {
     m_bRegionsSentToDialog = true;
@@ -123,16 +132,4 @@ bool RuvavLMFATSLowLevel::GetExtraScanData(QString, double&) {
 
 bool RuvavLMFATSLowLevel::MeasureCameraScan() {
     return NotInThisBuild("MeasureCameraScan");
-}
-
-bool RuvavLMFATSLowLevel::MeasureLevel(Transform&, QString&, QStringList&) {
-    return NotInThisBuild("MeasureLevel");
-}
-
-bool RuvavLMFATSLowLevel::ReadNivel(double&, double&, bool&, bool&) {
-    return NotInThisBuild("ReadNivel");
-}
-
-bool RuvavLMFATSLowLevel::SetLevelCompOn(bool, bool, bool) {
-    return NotInThisBuild("SetLevelCompOn");
 }

@@ -38,10 +38,6 @@ public:
     bool CanDoRuvavGoAndMeasure() override;
     bool GetExtraScanData(QString text, double& value) override;
     bool MeasureCameraScan() override;
-    bool MeasureLevel(Transform& frame, QString& prompt, QStringList& report) override;
-    bool ReadNivel(double& x, double& y, bool& inAccurateRange,
-                   bool& outOfMeasurableRange) override;
-    bool SetLevelCompOn(bool on, bool flag, bool report) override;
 
     // ---- LmfAtsDriverBase ------------------------------------------------------
 
@@ -57,8 +53,13 @@ public:
     bool TipReadGoesOnAfterEmptyException() const override { return true; }
     bool SendsPositionAtOnceWithoutWindow() const override { return false; }
 
-    void OnLmfTriggeredMeasurementsArrived(
-        const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) override;
+    // The level frame takes (-first, second), the current inclination
+    // (-second, first); the compensation needs firmware 1.1, refused with a
+    // box whatever the host's interaction mode.
+    LmfLevelAxes LevelFrameAxes() const override { return LmfLevelAxes::MinusFirstSecond; }
+    LmfLevelAxes NivelAxes() const override { return LmfLevelAxes::MinusSecondFirst; }
+    bool LevelCompFirmwareSupported() override;
+
     // The changed list is read back when the camera dialog closes.
     void OnAreaScanChanged() override;
     void OnLineScanChanged() override;

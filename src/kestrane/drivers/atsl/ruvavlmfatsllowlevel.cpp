@@ -63,19 +63,3 @@ void RuvavLMFATSLLowLevel::TkrUtilities() {
 bool RuvavLMFATSLLowLevel::SetWeatherSource(int&, QString&) {
     return NotInThisBuild("SetWeatherSource");
 }
-
-bool RuvavLMFATSLLowLevel::ToggleLevelMonitor(bool, bool&) {
-    return NotInThisBuild("ToggleLevelMonitor");
-}
-
-bool RuvavLMFATSLLowLevel::SetLevelMonitorThreshold(double, double) {
-    return NotInThisBuild("SetLevelMonitorThreshold");
-}
-
-bool RuvavLMFATSLLowLevel::ResetLevelMonitor() {
-    return NotInThisBuild("ResetLevelMonitor");
-}
-
-bool RuvavLMFATSLLowLevel::SetLevelCompAndReInitIfNeeded(bool) {
-    return NotInThisBuild("SetLevelCompAndReInitIfNeeded");
-}

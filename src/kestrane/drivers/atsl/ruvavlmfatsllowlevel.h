@@ -3,9 +3,9 @@
 // automation objects. It adds to the base it shares with the ATS driver its
 // name, its persisted flags, the feature-scan flag, its settings record, the
 // start-up's family checks, its own event handlers and the scan targets its
-// reflector library lists. Its level, weather and measurement operations
-// come with their own steps; until then each logs that it is not part of
-// this build and answers false.
+// reflector library lists. Its weather source and its own dialogs come with
+// their own steps; until then each logs that it is not part of this build
+// and answers false.
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 
 class RuvavLMFATSLLowLevel : public LmfAtsDriverBase {
@@ -26,10 +26,6 @@ public:
     void PopTrackerSpecificSettingsDlg() override;
     void TkrUtilities() override;
     bool SetWeatherSource(int& kind, QString& error) override;
-    bool ToggleLevelMonitor(bool on, bool& measured) override;
-    bool SetLevelMonitorThreshold(double first, double thresholdDegrees) override;
-    bool ResetLevelMonitor() override;
-    bool SetLevelCompAndReInitIfNeeded(bool on) override;
 
     // ---- LmfAtsDriverBase ------------------------------------------------------
 
@@ -41,8 +37,6 @@ public:
     bool SendsCloudWithFeatures() const override { return m_bSendCloudWithFeatures; }
     // A failure within is answered here and ends the arrival.
     void OnResultsArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results) override;
-    void OnLmfTriggeredMeasurementsArrived(
-        const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) override;
     // Both camera flags down: the view is closed.
     void OnCameraDialogClosed() override;
 

@@ -27,14 +27,6 @@ void RuvavLMFATSLLowLevel::OnResultsArrived(const LmfPtr<LmfMeasurementResults>&
     });
 }
 
-// ---- Triggered measurements ------------------------------------------------------------
-
-void RuvavLMFATSLLowLevel::OnLmfTriggeredMeasurementsArrived(
-    const LmfPtr<LmfTriggeredMeasurements>& measurements) {
-    if (measurements && measurements->Count() > 0)
-        NotInThisBuildOnce("the triggered-measurement handling");
-}
-
 // ---- The camera dialog ------------------------------------------------------------
 
 void RuvavLMFATSLLowLevel::OnCameraDialogClosed() {

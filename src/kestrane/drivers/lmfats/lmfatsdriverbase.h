@@ -22,6 +22,7 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/drivers/lmfcommon/lmflevel.h"
 #include "kestrane/drivers/lmfcommon/lmfmeasurementmodes.h"
 #include "kestrane/drivers/lmfcommon/lmfpointarrival.h"
 #include "ulvo/criticalsection.h"
@@ -191,6 +192,45 @@ public:
     bool RuvavGoAndMeasure(const Vector& target, double seconds, double value) override;
     bool MeasureAllYouCanSee() override;
 
+    // ---- Triggered measurement modes and the level -----------------------------------
+
+    // The custom trigger checks the acquisition's settings against the
+    // profile's limits; both triggers start the run and return, the points
+    // arriving as events.
+    bool MeasureCustomTrigger(int clockSource, int activeLevel, int startStopSource,
+                              int clockTransmission, double minimalDelayMs,
+                              double internalFrequency, int packetRate, bool noBuffering) override;
+    bool MeasureTouchTrigger(int pointLimit) override;
+    bool SetExternalTriggerForTMACTouchProbe(bool on) override;
+    // The inclination to gravity as the level frame's rotation.
+    bool MeasureLevel(Transform& frame, QString& name, QStringList& report) override;
+    bool ReadNivel(double& x, double& y, bool& inAccurateRange,
+                   bool& outOfMeasurableRange) override;
+    void LevelSetUp() override;
+    // Switches the monitor on and opens one more monitor window.
+    void MonitorLevel(bool resetOptions) override;
+    void StopLevelMonitor() override;
+    bool ToggleLevelMonitor(bool on, bool& measured) override;
+    bool SetLevelMonitorThreshold(double auxiliaryValue, double thresholdDegrees) override;
+    bool ResetLevelMonitor() override;
+    bool SetLevelCompOn(bool on, bool flag, bool report) override;
+    bool SetLevelCompAndReInitIfNeeded(bool on) override;
+    bool GetLevelCompStatusAndUpdateButton() override;
+    // Two tilts (arc seconds) to the level alarm as one magnitude.
+    void ReportLevelTilt(double first, double second);
+
+    // The family's hooks of the level: the axes of its level frame and of
+    // its current inclination, and whether its firmware switches the
+    // compensation (a refusal is the family's to show).
+    virtual LmfLevelAxes LevelFrameAxes() const { return LmfLevelAxes::MinusSecondFirst; }
+    virtual LmfLevelAxes NivelAxes() const { return LmfLevelAxes::FirstSecond; }
+    virtual bool LevelCompFirmwareSupported() { return true; }
+    // The monitor's operations need firmware 1.1; older firmware is reported.
+    bool LevelMonitorFirmwareSupported();
+
+    // Each level monitor window MonitorLevel opened, closed when the driver goes.
+    std::list<ModelessDialogTracker> m_levelMonitorWindows;
+
     // ---- The added operation ----------------------------------------------------
 
     virtual void ShowTPIErrorDescription(int code, const QString& heading, bool quiet);
@@ -212,8 +252,9 @@ public:
     // built unless the family takes it.
     virtual void OnResultsArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
     virtual void OnPreconditionsChanged(const lmf::LmfPtr<lmf::LmfMeasurementConditions>& list);
+    // The points of a triggered run, counted, time-stamped and handed on.
     virtual void OnLmfTriggeredMeasurementsArrived(
-        const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) = 0;
+        const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements);
     // A changed region or line list; nothing unless the family marks it.
     virtual void OnAreaScanChanged() {}
     virtual void OnLineScanChanged() {}

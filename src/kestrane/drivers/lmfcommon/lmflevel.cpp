@@ -14,6 +14,8 @@
 
 #include <exception>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 using namespace lmf;
 
@@ -46,6 +48,19 @@ LmfGuard ToggleMonitorGuard() {
 bool LevelMeasured(const LmfPtr<LmfInclinationSensor>& sensor) {
     const LmfPtr<LmfGravityResult> result = sensor->InclinationToGravityResult();
     return result && result->FirstAngle() && result->SecondAngle();
+}
+
+// The two level values of the angles in the family's axes.
+std::pair<double, double> LevelValues(LmfLevelAxes axes, double first, double second) {
+    switch (axes) {
+    case LmfLevelAxes::FirstSecond:
+        return {first, second};
+    case LmfLevelAxes::MinusFirstSecond:
+        return {-first, second};
+    case LmfLevelAxes::MinusSecondFirst:
+        break;
+    }
+    return {-second, first};
 }
 
 void ShowUnlessUnattended(TrackerLowLevel& driver, const QString& text, const QString& caption) {
@@ -99,8 +114,8 @@ bool RequestLmfGravityMeasurement(TrackerLowLevel& driver, const LmfPtr<LmfTrack
     return false;
 }
 
-bool ReadLmfLevelFrame(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
-                       Transform& frame) {
+bool ReadLmfLevelFrame(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, Transform& frame,
+                       LmfLevelAxes axes) {
     double first = 0.0;
     double second = 0.0;
     try {
@@ -116,12 +131,14 @@ bool ReadLmfLevelFrame(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracke
             {"Exception when trying to get gravity measurement results", "Gravity Results Failed"});
         return false;
     }
-    frame.SetRotation(Vector(-second, first, 0.0));
+    const auto [x, y] = LevelValues(axes, first, second);
+    frame.SetRotation(Vector(x, y, 0.0));
     return true;
 }
 
 bool SetLmfLevelCompOn(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, bool on,
-                       const std::function<std::optional<bool>()>& readBack) {
+                       const std::function<std::optional<bool>()>& readBack,
+                       const LmfOtgSwitchStyle& style) {
     if (!tracker)
         return false;
     const LmfPtr<LmfInclinationSensor> sensor = tracker->InclinationSensor();
@@ -144,8 +161,16 @@ bool SetLmfLevelCompOn(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracke
         driver.UpdateVXIRCStatusErrorMsg(
             on ? Tr("Setting Level Comp ON") : Tr("Setting Level Comp OFF"), true);
     // The cached flag decides: the level sinks keep it in step with the tracker.
-    if (driver.levelCompOn == on)
+    if (style.skipWhenCachedFlagMatches && driver.levelCompOn == on)
         return true;
+    if (style.readSwitchFirst) {
+        LmfGuard readGuard;
+        readGuard.exception = LmfGuard::OnException::Full;
+        if (RunGuarded(driver, tracker, readGuard, [&] {
+                tracker->InclinationSensor()->InclinedToGravity()->Value();
+            }) != LmfGuardOutcome::Done)
+            return false;
+    }
     LmfGuard guard;
     guard.exception = LmfGuard::OnException::Full;
     guard.nullExceptionGoesOn = true;
@@ -271,7 +296,7 @@ void WriteLmfLevelSetUpThreshold(TrackerLowLevel& driver, const LmfPtr<LmfTracke
 }
 
 bool ReadLmfNivel(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, double& x, double& y,
-                  bool& inAccurateRange, bool& outOfMeasurableRange) {
+                  bool& inAccurateRange, bool& outOfMeasurableRange, LmfLevelAxes axes) {
     if (!tracker)
         return false;
     x = 0.0;
@@ -292,8 +317,10 @@ bool ReadLmfNivel(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, do
                    outOfMeasurableRange =
                        IsVariantTrue(monitoring->WorkingRangeExceeded()->Value());
                    const LmfPtr<LmfInclinationReading> current = monitoring->CurrentInclination();
-                   x = -current->SecondAngle()->Value() * kArcSecondsPerDegree;
-                   y = current->FirstAngle()->Value() * kArcSecondsPerDegree;
+                   const double second = current->SecondAngle()->Value();
+                   const double first = current->FirstAngle()->Value();
+                   std::tie(x, y) = LevelValues(axes, first * kArcSecondsPerDegree,
+                                                second * kArcSecondsPerDegree);
                    driver.alarms->CheckLevelX(SafeSqrt(x * x + y * y));
                } catch (const LmfPtr<ILmfExceptionCOM>&) {
                    throw std::runtime_error("LMF exception while polling level");

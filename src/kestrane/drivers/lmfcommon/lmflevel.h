@@ -30,17 +30,38 @@ std::optional<bool> ReadLmfOtgState(TrackerLowLevel& driver,
 bool RequestLmfGravityMeasurement(TrackerLowLevel& driver,
                                   const lmf::LmfPtr<lmf::LmfTracker>& tracker);
 
+// ---- Where the families differ ----------------------------------------------------------
+
+// The two level values a family makes of the first and second inclination
+// angle, signs included: the AT families' (-second, first), the ATS-L's
+// current inclination (first, second), the ATS's level frame (-first,
+// second).
+enum class LmfLevelAxes { MinusSecondFirst, FirstSecond, MinusFirstSecond };
+
+// How a family's orient-to-gravity switch goes: the AT families skip a
+// switch their cached flag already shows; the ATS families read the switch
+// first instead, and the LMF's own exception on that read ends the switch
+// (a null one silently).
+struct LmfOtgSwitchStyle {
+    bool skipWhenCachedFlagMatches = true;
+    bool readSwitchFirst = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+
 // The level frame's rotation from the tracker's inclination to gravity:
-// (-second, first, 0). False when it cannot be read.
+// (-second, first, 0) unless the family's axes differ. False when it cannot
+// be read.
 bool ReadLmfLevelFrame(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-                       Transform& frame);
+                       Transform& frame, LmfLevelAxes axes = LmfLevelAxes::MinusSecondFirst);
 
 // Switches orient-to-gravity after the checks (sensor, level measured,
-// the driver's cached flag), then reads it back with readBack after a
+// then the family's style), then reads it back with readBack after a
 // pause. A read-back that failed answers false without a result line. The
 // driver's cached flag is not written here.
 bool SetLmfLevelCompOn(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-                       bool on, const std::function<std::optional<bool>()>& readBack);
+                       bool on, const std::function<std::optional<bool>()>& readBack,
+                       const LmfOtgSwitchStyle& style = {});
 
 // Writes the threshold (degrees) and the second limit, each only when above
 // zero; a failed threshold write leaves the second limit alone.
@@ -73,7 +94,9 @@ void LmfLevelSetUp(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& 
 void WriteLmfLevelSetUpThreshold(TrackerLowLevel& driver,
                                  const lmf::LmfPtr<lmf::LmfTracker>& tracker, double arcSeconds);
 
-// The current inclination in arc seconds and its range flags; the magnitude
-// goes to the level-X alarm. False, outputs untouched, without a tracker.
+// The current inclination in arc seconds, in the family's axes, and its
+// range flags; the magnitude goes to the level-X alarm. False, outputs
+// untouched, without a tracker.
 bool ReadLmfNivel(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker, double& x,
-                  double& y, bool& inAccurateRange, bool& outOfMeasurableRange);
+                  double& y, bool& inAccurateRange, bool& outOfMeasurableRange,
+                  LmfLevelAxes axes = LmfLevelAxes::MinusSecondFirst);

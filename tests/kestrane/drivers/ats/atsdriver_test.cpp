@@ -13,7 +13,6 @@
 #include "kestrane/drivers/lmfats/lmfatsfixture.h"
 #include "support/kestrane/recordingcallback.h"
 #include "ulvo/hostlink/packets_measurement.h"
-#include "ulvo/transform.h"
 
 #include <gtest/gtest.h>
 
@@ -64,20 +63,13 @@ TEST(AtsFactoryTest, TheRegistryMakesItAndNoTrackerTypeDoes) {
 TEST(AtsDriverTest, OperationsNotYetBuiltLogAndAnswerFalse) {
     RecordingCallBack callback;
     RuvavLMFATSLowLevel driver(&callback);
-    double a = 0, b = 0;
-    bool c = false, d = false;
-    Transform frame;
-    QString prompt;
-    QStringList report;
+    double a = 0;
     const std::pair<const char*, std::function<bool()>> cases[] = {
         {"ADMGoToSearchLock",
          [&] { return driver.ADMGoToSearchLock(Vector(1, 2, 3), 0.1, 5, true); }},
         {"CanDoRuvavGoAndMeasure", [&] { return driver.CanDoRuvavGoAndMeasure(); }},
         {"GetExtraScanData", [&] { return driver.GetExtraScanData(QStringLiteral("x"), a); }},
         {"MeasureCameraScan", [&] { return driver.MeasureCameraScan(); }},
-        {"MeasureLevel", [&] { return driver.MeasureLevel(frame, prompt, report); }},
-        {"ReadNivel", [&] { return driver.ReadNivel(a, b, c, d); }},
-        {"SetLevelCompOn", [&] { return driver.SetLevelCompOn(true, false, false); }},
         {"operational checks", [&] { return driver.TrackerSpecificOpChecks_Cals(); }},
         {"settings dialog",
          [&] {

@@ -69,13 +69,7 @@ TEST(AtslDriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
     RuvavLMFATSLLowLevel driver(&callback);
     int kind = 1;
     QString error;
-    bool measured = false;
     const std::pair<const char*, std::function<bool()>> cases[] = {
-        {"ToggleLevelMonitor", [&] { return driver.ToggleLevelMonitor(true, measured); }},
-        {"SetLevelMonitorThreshold", [&] { return driver.SetLevelMonitorThreshold(1.0, 2.0); }},
-        {"ResetLevelMonitor", [&] { return driver.ResetLevelMonitor(); }},
-        {"SetLevelCompAndReInitIfNeeded",
-         [&] { return driver.SetLevelCompAndReInitIfNeeded(true); }},
         {"SetWeatherSource", [&] { return driver.SetWeatherSource(kind, error); }},
         {"Ruvav ATS Settings",
          [&] {
