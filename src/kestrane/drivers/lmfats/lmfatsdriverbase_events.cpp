@@ -59,20 +59,12 @@ void LmfAtsDriverBase::OnEnvironmentalValuesChanged(const LmfPtr<LmfMeteoStation
     OnLmfEnvironmentalValuesChanged(*this, temperature, pressure, humidity, kind);
 }
 
-void LmfAtsDriverBase::OnInclinationChanged(const LmfPtr<LmfInclinationMonitoring>&) {
-    NotInThisBuildOnce("the level tilt report");
-}
-
 void LmfAtsDriverBase::OnLevelCompensationChanged(const LmfPtr<LmfUnknown>& sender) {
     OnLmfLevelSettingChanged(*this, sender, true);
 }
 
 void LmfAtsDriverBase::OnInclinationStatusChanged(const LmfPtr<LmfUnknown>& sender) {
     OnLmfLevelSettingChanged(*this, sender, false);
-}
-
-void LmfAtsDriverBase::OnInclinationToGravityFinished(const LmfPtr<ILmfExceptionCOM>&) {
-    NotInThisBuildOnce("the level measurement's end");
 }
 
 void LmfAtsDriverBase::OnPowerSupplyChanged() {

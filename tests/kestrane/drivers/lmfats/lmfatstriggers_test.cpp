@@ -10,6 +10,8 @@
 #include "lmfatsstartfixture.h"
 #include "vendor/lmf/simmeasurement.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
