@@ -88,8 +88,9 @@ TEST_P(LmfAtsLevelTest, MeasureLevelTurnsTheInclinationIntoTheFamilysRotation) {
     EXPECT_EQ(lines, QStringList{"kept"});
     EXPECT_TRUE(driver->m_bLineScanActive && driver->m_bRingScanActive) << "a line scan survives";
     EXPECT_FALSE(driver->m_bAreaScanActive);
-    if (auto* atsl = dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get()))
+    if (auto* atsl = dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get())) {
         EXPECT_FALSE(atsl->m_bFeatureScanActive);
+    }
 
     driver->m_pLmfTracker = nullptr;
     name = QStringLiteral("before");
@@ -269,10 +270,11 @@ TEST_P(LmfAtsLevelTest, ToggleLevelMonitorSwitchesAsEachCaseSays) {
         EXPECT_EQ(Monitor().active->value, c.monitorAfter);
         EXPECT_EQ(Called("LmfBoolSetting.SetValue"), c.written);
         EXPECT_EQ(int(boxes.Boxes().size()), int(c.answers.size()));
-        if (!c.answers.isEmpty())
-            EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Must Measure First"));
-        if (c.answers.isEmpty())
+        if (c.answers.isEmpty()) {
             EXPECT_EQ(Now() - start, c.pause);
+        } else {
+            EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Must Measure First"));
+        }
     }
 }
 
@@ -591,8 +593,9 @@ TEST_P(LmfAtsLevelTest, SetLevelCompOnReadsTheSwitchBackAndReportsItsState) {
         EXPECT_EQ(Reports(), c.reports);
         EXPECT_EQ(Shown(boxes), c.boxes);
         EXPECT_TRUE(beeps.Calls().isEmpty());
-        if (Objects().inclination)
+        if (Objects().inclination) {
             EXPECT_EQ(OtgSwitch(), c.switchAfter);
+        }
     }
 }
 

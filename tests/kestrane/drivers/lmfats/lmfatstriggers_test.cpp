@@ -208,7 +208,8 @@ TEST_P(LmfAtsTriggerTest, TheLastOfTwoContinuousTimeProfilesTakesThePeriod) {
     Profiles().items.append(sim::Make<sim::ContinuousTimeProfile>(sim->State()));
     ASSERT_EQ(ClockProfiles().size(), 2);
     const double before = ClockProfiles().constFirst()->period->value;
-    ASSERT_TRUE(CustomTrigger{.clockSource = 0, .internalFrequency = 50.0}.Run(*driver));
+    const CustomTrigger internalAt50{.clockSource = 0, .internalFrequency = 50.0};
+    ASSERT_TRUE(internalAt50.Run(*driver));
     EXPECT_DOUBLE_EQ(ClockProfiles().constFirst()->period->value, before);
     EXPECT_DOUBLE_EQ(ClockProfiles().constLast()->period->value, 20.0);
     EXPECT_EQ(SelectedProfile(), QStringLiteral("Custom Trigger")) << "the clock is not selected";
@@ -267,8 +268,9 @@ TEST_P(LmfAtsTriggerTest, AFailedStartOfEitherTriggerIsReportedByItsKind) {
             EXPECT_NEAR(double(Now() - start), double(c.pause), 30.0);
             EXPECT_EQ(callback.Count(QStringLiteral("SetPromptText")), c.prompts);
             EXPECT_EQ(callback.Count(QStringLiteral("OnReportDataAvailable")), c.reportLines);
-            if (c.failure == SimFailure::Other)
+            if (c.failure == SimFailure::Other) {
                 EXPECT_EQ(Lines("SetPromptText"), QStringList{"Measurement Failed"});
+            }
             EXPECT_TRUE(driver->dataReady.IsEmpty()) << "the counters and the set stay as set";
             EXPECT_FALSE(Measuring());
         }
@@ -339,7 +341,7 @@ TEST_P(LmfAtsTriggerTest, ATriggeredListStopsTheRunWhenTheCountIsReached) {
     driver->m_bNoBuffering = true;
     QList<SimTriggeredPoint> points;
     for (int i = 0; i < 10; ++i)
-        points.append({.distance = 2.0 + i});
+        points.append(SimTriggeredPoint{.distance = 2.0 + i});
     sim->ClearLog();
     sim->DeliverTriggered(points);
     DeliverQueuedEvents();
