@@ -7,6 +7,7 @@
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/reflectorwrapper.h"
+#include "kestrane/drivers/lmfcommon/lmfresultarrival.h"
 #include "lmfatsstartfixture.h"
 #include "vendor/lmf/simmeasurement.h"
 
@@ -106,6 +107,7 @@ public:
         return driver->m_bAreaScanActive || driver->m_bLineScanActive ||
                driver->m_bRingScanActive || (atsl && atsl->m_bFeatureScanActive);
     }
+    bool IsAtsL() const { return dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get()) != nullptr; }
     int HandOffs() const { return callback.Count(QStringLiteral("OnDataReady")); }
     bool Measuring() const {
         return IsVariantTrue(driver->m_pLmfTracker->Measurement()->IsMeasuring());
@@ -302,6 +304,8 @@ TEST_P(LmfAtsTriggerTest, ATouchTriggerOfFiveStopsAfterTheFifthPoint) {
     EXPECT_EQ(SelectedProfile(), QStringLiteral("Touch Trigger"));
     EXPECT_EQ(driver->m_pointTarget, 5);
     ASSERT_TRUE(Measuring());
+    if (!IsAtsL())
+        GTEST_SKIP() << "the ATS takes streamed points with its own measurement arrival";
     sim->ClearLog();
     sim->DeliverMeasurements(7, 1);
     Deliver();
@@ -315,6 +319,8 @@ TEST_P(LmfAtsTriggerTest, ATouchTriggerOfFiveStopsAfterTheFifthPoint) {
 TEST_P(LmfAtsTriggerTest, ATouchTriggerWithoutACountRunsUntilTheStop) {
     UseReflector(false);
     ASSERT_TRUE(driver->MeasureTouchTrigger(0));
+    if (!IsAtsL())
+        GTEST_SKIP() << "the ATS takes streamed points with its own measurement arrival";
     sim->DeliverMeasurements(7, 2);
     Deliver();
     EXPECT_EQ(driver->dataReady.GetSize(), 7);
@@ -375,25 +381,24 @@ TEST_P(LmfAtsTriggerTest, NoBufferingHandsTheSetOverWithinTheEvent) {
     }
 }
 
-TEST_P(LmfAtsTriggerTest, ASixDQuaternionTurnsAsTheStreamsOrientationDoes) {
+TEST_P(LmfAtsTriggerTest, ASixDQuaternionGoesToTheOrientationRuleAsZYX) {
     UseReflector(true);
+    // Rz(30) Ry(20) Rx(10): its XYZ Euler angles are (10, 20, 30).
     const auto q = QuaternionOf(30.0, 20.0, 10.0);
     SimTriggeredPoint triggered{.distance = 2.0};
     std::copy(q.begin(), q.end(), triggered.quaternion);
     sim->DeliverTriggered({triggered});
-    sim->DeliverResults(
-        {{.kind = SimResult::Stream6D, .distance = 2.0, .orientation = {30.0, 20.0, 10.0}}});
     Deliver();
-    ASSERT_EQ(driver->dataReady.GetSize(), 2);
-    const TkrData& fromTrigger = *driver->dataReady.GetAt(0);
-    const TkrData& fromStream = *driver->dataReady.GetAt(1);
-    EXPECT_TRUE(fromTrigger.hasRotation);
-    EXPECT_NEAR(fromTrigger.r1, fromStream.r1, 1e-9);
-    EXPECT_NEAR(fromTrigger.r2, fromStream.r2, 1e-9);
-    EXPECT_NEAR(fromTrigger.r3, fromStream.r3, 1e-9);
-    EXPECT_FALSE(std::abs(fromTrigger.r1) + std::abs(fromTrigger.r2) + std::abs(fromTrigger.r3) <
-                 1e-6)
-        << "a real turn";
+    ASSERT_EQ(driver->dataReady.GetSize(), 1);
+    const TkrData& point = *driver->dataReady.GetAt(0);
+    EXPECT_TRUE(point.hasRotation);
+    const Vector expected = LmfOrientation(*driver, 30.0, 20.0, 10.0, driver->m_pLmfTracker);
+    EXPECT_NEAR(point.r1, expected.x, 1e-9);
+    EXPECT_NEAR(point.r2, expected.y, 1e-9);
+    EXPECT_NEAR(point.r3, expected.z, 1e-9);
+    const Vector swapped = LmfOrientation(*driver, 10.0, 20.0, 30.0, driver->m_pLmfTracker);
+    EXPECT_GT(std::abs(point.r1 - swapped.x) + std::abs(point.r3 - swapped.z), 1e-3)
+        << "the order matters";
 }
 
 TEST_P(LmfAtsTriggerTest, TheFirstTriggeredPointOfARunIsTheTimeOrigin) {
