@@ -2,6 +2,7 @@
 // What the LMF driver tests share: the reflector definitions they make
 // active, the simulator's calls by prefix and the controller's profiles by
 // name.
+#include "framework/ui/messagebox.h"
 #include "kestrane/base/faceoffset.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/checks/dlevelmonitor.h"
@@ -95,4 +96,12 @@ inline int OpenLevelMonitors() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         count += qobject_cast<DLevelMonitor*>(widget) && widget->isVisible() ? 1 : 0;
     return count;
+}
+
+// The boxes a script answered, each as "caption: text".
+inline QStringList ShownBoxes(const MessageBoxScript& boxes) {
+    QStringList shown;
+    for (const auto& box : boxes.Boxes())
+        shown.append(box.caption + QStringLiteral(": ") + box.text);
+    return shown;
 }

@@ -17,13 +17,6 @@ namespace {
 constexpr const char* kFirmwareReport = "Toggle Level Monitor Failed|Exception when trying to "
                                         "toggle level monitor. A firmware update is required.";
 
-QStringList Shown(const MessageBoxScript& boxes) {
-    QStringList shown;
-    for (const auto& box : boxes.Boxes())
-        shown.append(box.caption + ": " + box.text);
-    return shown;
-}
-
 } // namespace
 
 class Lmf9x0LevelTest : public Lmf9x0Test {
@@ -104,7 +97,7 @@ TEST_F(Lmf9x0LevelTest, TheLevelOperationsNeedFirmwareOneOneReadAfreshEachCall) 
                 QString("Upgrade Firmware: Your Installed Firmware, v.%1\nDoes not support "
                         "this function.")
                     .arg(version);
-            EXPECT_EQ(Shown(boxes).contains(upgrade), !supported);
+            EXPECT_EQ(ShownBoxes(boxes).contains(upgrade), !supported);
         }
     }
 }
@@ -231,7 +224,7 @@ TEST_F(Lmf9x0LevelTest, AFailedLevelMeasurementReportsByKind) {
         QStringList lines;
         EXPECT_FALSE(driver->MeasureLevel(frame, name, lines));
         EXPECT_EQ(Reports(), c.reports);
-        EXPECT_EQ(Shown(boxes), c.boxes);
+        EXPECT_EQ(ShownBoxes(boxes), c.boxes);
     }
 }
 
@@ -354,7 +347,7 @@ TEST_F(Lmf9x0LevelTest, ACompletedSwitchLeavesTheFlagAsReadBack) {
     EXPECT_FALSE(driver->SetLevelCompOn(false, false, false));
     EXPECT_TRUE(driver->LevelCompFlagIsOn());
     EXPECT_EQ(Reports(), QStringList{"OTG Set Off Failed. OTG is ON"});
-    EXPECT_EQ(Shown(boxes),
+    EXPECT_EQ(ShownBoxes(boxes),
               QStringList{"OTG is still ON: Level Compensation (OTG) Set Off Failed."});
 }
 

@@ -6,7 +6,7 @@
 #include "framework/log.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/alarms.h"
-#include "lmfatsstartfixture.h"
+#include "lmfatsstartedfixture.h"
 #include "ulvo/transform.h"
 
 #include <QTimer>
@@ -25,33 +25,10 @@ constexpr const char* kFirmwareReport = "Toggle Level Monitor Failed|Exception w
 constexpr const char* kToggleReport = "Toggle Level Monitor Failed|Exception when trying to "
                                       "toggle level monitor. Have you measured level once?";
 
-QStringList Shown(const MessageBoxScript& boxes) {
-    QStringList shown;
-    for (const auto& box : boxes.Boxes())
-        shown.append(box.caption + ": " + box.text);
-    return shown;
-}
-
 } // namespace
 
-class LmfAtsLevelTest : public LmfAtsStartTest {
+class LmfAtsLevelTest : public LmfAtsStartedTest {
 public:
-    void SetUp() override {
-        LmfAtsStartTest::SetUp();
-        ASSERT_TRUE(StartOnSimulator());
-        Deliver();
-        Settle();
-    }
-    void TearDown() override {
-        Units::toolBarModeOn = false;
-        LmfAtsStartTest::TearDown();
-    }
-    void Settle() {
-        callback.calls.clear();
-        sim->ClearLog();
-        AppLog::TakeRecentLines();
-    }
-    bool IsAtsL() const { return dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get()) != nullptr; }
     sim::InclinationSensor& Sensor() const { return *Objects().inclination; }
     sim::Monitoring& Monitor() const { return *Sensor().monitoring; }
     bool OtgSwitch() const { return Sensor().inclinedToGravity->value; }
@@ -160,7 +137,7 @@ TEST_P(LmfAtsLevelTest, AFailedLevelMeasurementReportsByItsRow) {
             EXPECT_FALSE(driver->MeasureLevel(frame, name, lines));
             EXPECT_NEAR(double(Now() - start), double(c.pause), 30.0);
             EXPECT_EQ(Reports(), c.reports);
-            EXPECT_EQ(Shown(boxes), c.boxes);
+            EXPECT_EQ(ShownBoxes(boxes), c.boxes);
         }
     }
 }
@@ -374,7 +351,7 @@ TEST_P(LmfAtsLevelTest, AFailedMonitorWriteBeepsAndReports) {
         ASSERT_EQ(beeps.Calls().size(), 1);
         EXPECT_EQ(beeps.Calls()[0].kind, UINT(MB_ICONHAND));
         EXPECT_EQ(Reports(), c.reports);
-        EXPECT_EQ(Shown(boxes), c.boxes);
+        EXPECT_EQ(ShownBoxes(boxes), c.boxes);
         EXPECT_FALSE(Monitor().active->value);
     }
     // The threshold's COM error shows no box.
@@ -441,8 +418,17 @@ TEST_P(LmfAtsLevelTest, SetLevelCompOnReadsTheSwitchBackAndReportsItsState) {
         t.MeasureOnTracker();
         t.Sensor().inclinedToGravity->value = true;
     };
+    // The write meets a null LMF exception, which goes on to the read-back.
     const auto ignoredWrite = [](LmfAtsLevelTest& t) {
         t.sim->FailNext(QStringLiteral("LmfBoolSetting.SetValue"), SimFailure::NullException);
+    };
+    const auto measuredIgnored = [=](LmfAtsLevelTest& t) {
+        measured(t);
+        ignoredWrite(t);
+    };
+    const auto measuredOnIgnored = [=](LmfAtsLevelTest& t) {
+        measuredOn(t);
+        ignoredWrite(t);
     };
     const Case cases[] = {
         {"no sensor, on",
@@ -494,10 +480,7 @@ TEST_P(LmfAtsLevelTest, SetLevelCompOnReadsTheSwitchBackAndReportsItsState) {
          750},
         {"off, read back off", measuredOn, false, 0, true, {"OTG Set OFF"}, {}, false, 750},
         {"on, the tracker ignores the write",
-         [&](LmfAtsLevelTest& t) {
-             measured(t);
-             ignoredWrite(t);
-         },
+         measuredIgnored,
          true,
          0,
          false,
@@ -506,10 +489,7 @@ TEST_P(LmfAtsLevelTest, SetLevelCompOnReadsTheSwitchBackAndReportsItsState) {
          false,
          750},
         {"on, ignored, without an operator",
-         [&](LmfAtsLevelTest& t) {
-             measured(t);
-             ignoredWrite(t);
-         },
+         measuredIgnored,
          true,
          2,
          false,
@@ -518,10 +498,7 @@ TEST_P(LmfAtsLevelTest, SetLevelCompOnReadsTheSwitchBackAndReportsItsState) {
          false,
          750},
         {"off, the tracker ignores the write",
-         [&](LmfAtsLevelTest& t) {
-             measuredOn(t);
-             ignoredWrite(t);
-         },
+         measuredOnIgnored,
          false,
          0,
          false,
@@ -592,7 +569,7 @@ TEST_P(LmfAtsLevelTest, SetLevelCompOnReadsTheSwitchBackAndReportsItsState) {
         EXPECT_EQ(driver->SetLevelCompOn(c.on, false, true), c.result);
         EXPECT_EQ(Now() - start, c.pause);
         EXPECT_EQ(Reports(), c.reports);
-        EXPECT_EQ(Shown(boxes), c.boxes);
+        EXPECT_EQ(ShownBoxes(boxes), c.boxes);
         EXPECT_TRUE(beeps.Calls().isEmpty());
         if (Objects().inclination) {
             EXPECT_EQ(OtgSwitch(), c.switchAfter);
@@ -635,7 +612,8 @@ TEST_P(LmfAtsLevelTest, OnlyTheAtsAsksForFirmwareOneOneBeforeTheSwitch) {
     // Through the shared body that asks the driver's own switch.
     EXPECT_EQ(driver->SetLevelCompAndReInitIfNeeded(true), IsAtsL());
     EXPECT_EQ(OtgSwitch(), IsAtsL());
-    EXPECT_EQ(Shown(boxes), IsAtsL() ? QStringList()
+    EXPECT_EQ(ShownBoxes(boxes), IsAtsL()
+                                     ? QStringList()
                                      : QStringList{"Upgrade Firmware: Your Installed Firmware, "
                                                    "v.1.0\nDoes not support this function."});
     EXPECT_EQ(Reports(), IsAtsL() ? QStringList{"OTG Set ON"} : QStringList());

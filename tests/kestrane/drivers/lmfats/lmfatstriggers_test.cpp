@@ -8,7 +8,7 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/drivers/lmfcommon/lmfresultarrival.h"
-#include "lmfatsstartfixture.h"
+#include "lmfatsstartedfixture.h"
 #include "vendor/lmf/simmeasurement.h"
 
 #include <algorithm>
@@ -47,23 +47,8 @@ struct CustomTrigger {
 
 } // namespace
 
-class LmfAtsTriggerTest : public LmfAtsStartTest {
+class LmfAtsTriggerTest : public LmfAtsStartedTest {
 public:
-    void SetUp() override {
-        LmfAtsStartTest::SetUp();
-        ASSERT_TRUE(StartOnSimulator());
-        Deliver();
-        Settle();
-    }
-    void TearDown() override {
-        Units::toolBarModeOn = false;
-        LmfAtsStartTest::TearDown();
-    }
-    void Settle() {
-        callback.calls.clear();
-        sim->ClearLog();
-        AppLog::TakeRecentLines();
-    }
     sim::Profiles& Profiles() const { return *Objects().measurement->profiles; }
     std::shared_ptr<sim::CustomTriggerProfile> TriggerProfile() const {
         return std::dynamic_pointer_cast<sim::CustomTriggerProfile>(
@@ -107,7 +92,6 @@ public:
         return driver->m_bAreaScanActive || driver->m_bLineScanActive ||
                driver->m_bRingScanActive || (atsl && atsl->m_bFeatureScanActive);
     }
-    bool IsAtsL() const { return dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get()) != nullptr; }
     int HandOffs() const { return callback.Count(QStringLiteral("OnDataReady")); }
     bool Measuring() const {
         return IsVariantTrue(driver->m_pLmfTracker->Measurement()->IsMeasuring());
@@ -185,10 +169,7 @@ TEST_P(LmfAtsTriggerTest, TheCustomTriggerChecksItsLimitsThenWritesInOrder) {
         EXPECT_EQ(c.arguments.Run(*driver), c.box.isEmpty());
         EXPECT_FALSE(AnyScanFlag());
         EXPECT_EQ(Writes(), c.writes);
-        QStringList shown;
-        for (const auto& box : boxes.Boxes())
-            shown.append(box.caption + ": " + box.text);
-        EXPECT_EQ(shown, c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        EXPECT_EQ(ShownBoxes(boxes), c.box.isEmpty() ? QStringList() : QStringList{c.box});
         EXPECT_EQ(SelectedProfile(), QStringLiteral("Custom Trigger"));
         const bool started = sim->Log().contains(QStringLiteral("LmfMeasurement.StartMeasurement"));
         EXPECT_EQ(started, c.box.isEmpty());
