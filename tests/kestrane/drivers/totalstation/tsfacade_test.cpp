@@ -6,6 +6,8 @@
 #include "kestrane/core/trackerwrapper.h"
 #include "tslinkfixture.h"
 
+#include <cmath>
+
 using Station = FakeGeoComStation;
 
 namespace {
@@ -281,6 +283,51 @@ TEST_P(TotalStationFacadeTest, AFirstPointReachesTheHostInInchesWithAndWithoutAt
         EXPECT_NEAR(dhv.x, 2.0 / 0.0254, 1e-6);
         EXPECT_NEAR(dhv.y, 350.0, 1e-6);
         EXPECT_NEAR(dhv.z, 90.0, 1e-6);
+    }
+}
+
+TEST_P(TotalStationFacadeTest, AGoAndMeasureTurnsAndReachesTheHostInInches) {
+    const QByteArray turn("%R1Q,9027:0.174532925,1.570796327,0,0,0\r\n");
+    const struct {
+        const char* name;
+        bool atr;
+        QList<QByteArray> requests;
+    } cases[] = {
+        {"without ATR", false, {turn, "%R1Q,2008:1,1\r\n", "%R1Q,2108:15000,1\r\n"}},
+        {"with ATR",
+         true,
+         {turn, "%R1Q,18005:1\r\n", "%R1Q,9040:\r\n", "%R1Q,9037:0.080000,0.080000,0\r\n",
+          "%R1Q,2008:1,1\r\n", "%R1Q,2108:15000,1\r\n", "%R1Q,18005:0\r\n"}},
+    };
+    constexpr double kInchesPerMetre = 1.0 / 0.0254;
+    constexpr double kDegrees = M_PI / 180.0;
+    // 2 m out at 350 degrees counter-clockwise, in inches: the station
+    // turns to 10 degrees.
+    const Vector target(2.0 * kInchesPerMetre * std::cos(-10.0 * kDegrees),
+                        2.0 * kInchesPerMetre * std::sin(-10.0 * kDegrees), 0.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(17);
+        ASSERT_TRUE(box->StartTracker());
+        // The point is the station's own: the process waits for no samples.
+        EXPECT_TRUE(box->HasDiscreteMeasurementOnController());
+        EXPECT_TRUE(box->CanOnlyDoDiscreteMeasurementOnController());
+        driver->atr = c.atr;
+        driver->status.validDistance = true;
+        station->Script(2108, {Station::Reply(0, "0.174532925,1.570796327,2.000000")});
+        station->ClearRequests();
+        TkrProcessEndState endState;
+        Vector xyz, dhv, backXyz, backDhv;
+        double rms = -1.0, backRms = -1.0;
+        int count = 0, backCount = 0;
+        EXPECT_TRUE(box->RuvavGoAndMeasure(endState, xyz, dhv, rms, count, backXyz, backDhv,
+                                           backRms, backCount, target, 2.0, false, 0, 0));
+        EXPECT_EQ(station->Requests(), c.requests);
+        EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
+        EXPECT_NEAR(dhv.x, 2.0 * kInchesPerMetre, 1e-6);
+        EXPECT_NEAR(dhv.y, 350.0, 1e-6);
+        EXPECT_NEAR(dhv.z, 90.0, 1e-6);
+        EXPECT_TRUE(boxes.Boxes().isEmpty());
     }
 }
 
