@@ -123,57 +123,35 @@ TEST_P(TotalStationMeasureTest, GoAndMeasureTurnsMeasuresAndHandsThePointOver) {
     // 2 m out at 350 degrees counter-clockwise: the station turns to 10.
     const Vector target(2.0 * std::cos(-10.0 * kRadiansPerDegree),
                         2.0 * std::sin(-10.0 * kRadiansPerDegree), 0.0);
-    const QByteArray turn("%R1Q,9027:0.174532925,1.570796327,0,0,0\r\n");
-    const QByteArray measure[] = {"%R1Q,2008:1,1\r\n", "%R1Q,2108:15000,1\r\n"};
-    const QByteArray adjust[] = {"%R1Q,18005:1\r\n", "%R1Q,9040:\r\n",
-                                 "%R1Q,9037:0.080000,0.080000,0\r\n"};
+    const QList<QByteArray> turn = Lines({"%R1Q,9027:0.174532925,1.570796327,0,0,0\r\n"});
+    const QList<QByteArray> adjust =
+        Lines({"%R1Q,18005:1\r\n", "%R1Q,9040:\r\n", "%R1Q,9037:0.080000,0.080000,0\r\n"});
+    const QList<QByteArray> measure = Lines({"%R1Q,2008:1,1\r\n", "%R1Q,2108:15000,1\r\n"});
+    const QList<QByteArray> release = Lines({"%R1Q,18005:0\r\n"});
+    const QList<QByteArray> relock = Lines({"%R1Q,18007:1\r\n", "%R1Q,6021:\r\n"});
     const struct {
         const char* name;
         bool atr;
         bool locked;
-        QList<Station::Answer> turnAnswer;
-        QList<Station::Answer> adjustAnswer;
+        int turnCode;   // the station's answer to the turn
+        int adjustCode; // and to the fine adjustment
         bool result;
         QList<QByteArray> requests;
     } cases[] = {
-        {"without ATR",
-         false,
-         false,
-         {Station::Reply(0)},
-         {Station::Reply(0)},
-         true,
-         {turn, measure[0], measure[1]}},
-        {"with ATR",
-         true,
-         false,
-         {Station::Reply(0)},
-         {Station::Reply(0)},
-         true,
-         {turn, adjust[0], adjust[1], adjust[2], measure[0], measure[1], "%R1Q,18005:0\r\n"}},
-        {"with ATR, locked: the lock is taken again",
-         true,
-         true,
-         {Station::Reply(0)},
-         {Station::Reply(0)},
-         true,
-         {turn, adjust[0], adjust[1], adjust[2], measure[0], measure[1], "%R1Q,18005:0\r\n",
-          "%R1Q,18007:1\r\n", "%R1Q,6021:\r\n"}},
-        {"fine adjustment failed",
-         true,
-         false,
-         {Station::Reply(0)},
-         {Station::Reply(1)},
-         false,
-         {turn, adjust[0], adjust[1], adjust[2], "%R1Q,18005:0\r\n"}},
-        {"turn refused", true, false, {Station::Reply(1)}, {Station::Reply(0)}, false, {turn}},
+        {"without ATR", false, false, 0, 0, true, turn + measure},
+        {"with ATR", true, false, 0, 0, true, turn + adjust + measure + release},
+        {"locked: the lock is taken again", true, true, 0, 0, true,
+         turn + adjust + measure + release + relock},
+        {"fine adjustment failed", true, false, 0, 1, false, turn + adjust + release},
+        {"turn refused", true, false, 1, 0, false, turn},
     };
     Start();
     station->Script(2108, {Measured(10.0, 90.0, 2.0)});
     station->Script(6021, {Station::Reply(0, "1")});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        station->Script(9027, c.turnAnswer);
-        station->Script(9037, c.adjustAnswer);
+        station->Script(9027, {Station::Reply(c.turnCode)});
+        station->Script(9037, {Station::Reply(c.adjustCode)});
         driver->atr = c.atr;
         driver->locked = c.locked;
         driver->status.validDistance = true;
@@ -187,7 +165,7 @@ TEST_P(TotalStationMeasureTest, GoAndMeasureTurnsMeasuresAndHandsThePointOver) {
             EXPECT_NEAR(dhv.x, 2.0, 1e-9);
             EXPECT_NEAR(dhv.y, 350.0, 1e-6);
             EXPECT_NEAR(dhv.z, 90.0, 1e-6);
-        } else if (c.turnAnswer.first().returnCode == 0) {
+        } else if (c.turnCode == 0) {
             EXPECT_FALSE(driver->status.validDistance);
         }
     }
