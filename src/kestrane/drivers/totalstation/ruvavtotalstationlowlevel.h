@@ -95,6 +95,9 @@ public:
     // ---- Measuring and pointing ------------------------------------------
 
     bool ServiceActiveProcess() override;
+    // The station measures every point itself, a go-and-measure's too.
+    bool HasDiscreteMeasurementOnController() override { return true; }
+    bool CanOnlyDoDiscreteMeasurementOnController() override { return true; }
     bool RuvavGoAndMeasure(const Vector& target, double seconds, double value) override;
     bool MeasureDiscretePt(double rate, int count, bool onController) override;
     bool MeasureSpatialScan(double spacing, double rate, int samples, int pointLimit,
@@ -176,6 +179,9 @@ public:
     bool ClearDistance();
     bool SetAnglesOnly(bool on);
     bool ReadSpiralWindow(double& horizontal, double& vertical);
+    // The window of a search and a fine adjustment, in radians: the spiral
+    // window, or 0.08 on both axes when it cannot be read.
+    void SearchWindow(double& horizontal, double& vertical);
     bool SetSpiralWindow(double horizontal, double vertical);
     bool StartLock();
 

@@ -24,15 +24,6 @@ bool RepliesEmptyInSimulation(int rpc) {
 
 constexpr double kInchesToMetres = 0.0254;
 
-// The angle brought into [0, 360) by whole turns.
-double WithinTurn(double degrees) {
-    while (degrees < 0.0)
-        degrees += 360.0;
-    while (degrees >= 360.0)
-        degrees -= 360.0;
-    return degrees;
-}
-
 // Jog steps in degrees: for each speed, Shift with Ctrl, Shift, Ctrl.
 double JogStep(int speed, int kind) {
     static const double kSteps[3][3] = {{0.1, 0.01, 0.001}, {1.0, 0.1, 0.01}, {10.0, 1.0, 0.1}};
@@ -138,9 +129,9 @@ void RuvavTotalStationLowLevel::ProcessGsiLines(QString&) {
         {
             const CriticalSectionLock lock(dataLock);
             dataReady.Clear();
-            dataReady.AddPt(
-                Vector(distance * kInchesToMetres, WithinTurn(-horizontal), WithinTurn(vertical)),
-                0.0);
+            dataReady.AddPt(Vector(distance * kInchesToMetres, UnwrapAngle360(-horizontal),
+                                   UnwrapAngle360(vertical)),
+                            0.0);
         }
         // The callback belongs to the user-interface thread: the window
         // there hands the point over.

@@ -32,14 +32,6 @@ constexpr int kProgramTrackingReflectorless = 6;
 constexpr int kProgramTracking = 10;
 constexpr int kReflectorKindTape = 2;
 
-double WithinTurn(double degrees) {
-    while (degrees < 0.0)
-        degrees += 360.0;
-    while (degrees >= 360.0)
-        degrees -= 360.0;
-    return degrees;
-}
-
 } // namespace
 
 bool RuvavTotalStationLowLevel::AtrConditions() const {
@@ -134,8 +126,8 @@ bool RuvavTotalStationLowLevel::GetSimpleMea(Vector& observation, bool startDist
         }
     }
     if (status.validDistance) {
-        observation.y = WithinTurn(-observation.y);
-        observation.z = WithinTurn(observation.z);
+        observation.y = UnwrapAngle360(-observation.y);
+        observation.z = UnwrapAngle360(observation.z);
     }
     return anglesRead || status.validDistance;
 }
@@ -359,8 +351,8 @@ bool RuvavTotalStationLowLevel::ConvertXYZToTrackerAngles(const Vector& xyz, Vec
     if (xyz.Length() == 0.0)
         return false;
     rtp = xyz.XYZtoRTP();
-    rtp.y = WithinTurn(-rtp.y);
-    rtp.z = WithinTurn(rtp.z);
+    rtp.y = UnwrapAngle360(-rtp.y);
+    rtp.z = UnwrapAngle360(rtp.z);
     return true;
 }
 
@@ -396,22 +388,23 @@ bool RuvavTotalStationLowLevel::Jog(const Vector& delta, bool, bool, bool, bool)
 
 // ---- Search and lock -----------------------------------------------------------
 
+void RuvavTotalStationLowLevel::SearchWindow(double& horizontal, double& vertical) {
+    if (ReadSpiralWindow(horizontal, vertical)) {
+        horizontal *= DTR;
+        vertical *= DTR;
+        return;
+    }
+    horizontal = kDefaultWindow;
+    vertical = kDefaultWindow;
+}
+
 bool RuvavTotalStationLowLevel::Search(int seconds) {
     measuringState = stateBusy;
     status.validDistance = false;
     UpdateBeamState();
-    double horizontal = kDefaultWindow;
-    double vertical = kDefaultWindow;
-    {
-        const Reply window = Request(GeoCom::SpiralWindow(), 5.0f);
-        GeoCom::FieldReader fields(window.fields);
-        double h = 0.0;
-        double v = 0.0;
-        if (window.Ok() && fields.NextReal(h) && fields.NextReal(v)) {
-            horizontal = h;
-            vertical = v;
-        }
-    }
+    double horizontal = 0.0;
+    double vertical = 0.0;
+    SearchWindow(horizontal, vertical);
     const Reply reply = Request(GeoCom::Search(horizontal, vertical), float(seconds));
     bool found = false;
     if (!reply.replied) {
@@ -428,18 +421,9 @@ bool RuvavTotalStationLowLevel::Search(int seconds) {
 
 bool RuvavTotalStationLowLevel::FineAdjust() {
     measuringState = stateBusy;
-    double horizontal = kDefaultWindow;
-    double vertical = kDefaultWindow;
-    {
-        const Reply window = Request(GeoCom::SpiralWindow(), 5.0f);
-        GeoCom::FieldReader fields(window.fields);
-        double h = 0.0;
-        double v = 0.0;
-        if (window.Ok() && fields.NextReal(h) && fields.NextReal(v)) {
-            horizontal = h;
-            vertical = v;
-        }
-    }
+    double horizontal = 0.0;
+    double vertical = 0.0;
+    SearchWindow(horizontal, vertical);
     link.hookSuspended = 1;
     link.ClearLines();
     link.Write(GeoCom::FineAdjust(horizontal, vertical));

@@ -6,6 +6,8 @@
 #include "kestrane/core/trackerwrapper.h"
 #include "tslinkfixture.h"
 
+#include <cmath>
+
 using Station = FakeGeoComStation;
 
 namespace {
@@ -244,43 +246,66 @@ TEST_P(TotalStationFacadeTest, ResettingTheSerialPortReconnectsTheRunningStation
     EXPECT_EQ(station->Requests(), Lines({"%R1Q,5039:\r\n"}));
 }
 
-TEST_P(TotalStationFacadeTest, AFirstPointReachesTheHostInInchesWithAndWithoutAtr) {
+// A discrete point and a go-and-measure through the facade: the station
+// measures 10 degrees horizontal, 90 vertical and 2 m; the host gets inches
+// and the horizontal angle negated.
+TEST_P(TotalStationFacadeTest, APointReachesTheHostInInchesWithAndWithoutAtr) {
+    const QByteArray turn("%R1Q,9027:0.174532925,1.570796327,0,0,0\r\n");
+    const QList<QByteArray> discreteStart =
+        Lines({"%R1Q,17022:\r\n", "%R1Q,2008:3,1\r\n", "%R1Q,17019:1\r\n"});
+    const QList<QByteArray> adjust =
+        Lines({"%R1Q,18005:1\r\n", "%R1Q,9040:\r\n", "%R1Q,9037:0.080000,0.080000,0\r\n"});
+    const QList<QByteArray> measure = Lines({"%R1Q,2008:1,1\r\n", "%R1Q,2108:15000,1\r\n"});
+    const QList<QByteArray> release = Lines({"%R1Q,18005:0\r\n"});
     const struct {
         const char* name;
+        bool goAndMeasure;
         bool atr;
         QList<QByteArray> requests;
     } cases[] = {
-        {"without ATR", false,
-         Lines({"%R1Q,17022:\r\n", "%R1Q,2008:3,1\r\n", "%R1Q,17019:1\r\n", "%R1Q,2008:1,1\r\n",
-                "%R1Q,2108:15000,1\r\n"})},
-        {"with ATR", true,
-         Lines({"%R1Q,17022:\r\n", "%R1Q,2008:3,1\r\n", "%R1Q,17019:1\r\n", "%R1Q,18005:1\r\n",
-                "%R1Q,9040:\r\n", "%R1Q,9037:0.080000,0.080000,0\r\n", "%R1Q,2008:1,1\r\n",
-                "%R1Q,2108:15000,1\r\n", "%R1Q,18005:0\r\n"})},
+        {"discrete point without ATR", false, false, discreteStart + measure},
+        {"discrete point with ATR", false, true, discreteStart + adjust + measure + release},
+        {"go-and-measure without ATR", true, false, QList<QByteArray>{turn} + measure},
+        {"go-and-measure with ATR", true, true,
+         QList<QByteArray>{turn} + adjust + measure + release},
     };
+    constexpr double kInchesPerMetre = 1.0 / 0.0254;
+    constexpr double kDegrees = M_PI / 180.0;
+    // 2 m out at 350 degrees counter-clockwise, in inches: the station
+    // turns to 10 degrees.
+    const Vector target(2.0 * kInchesPerMetre * std::cos(-10.0 * kDegrees),
+                        2.0 * kInchesPerMetre * std::sin(-10.0 * kDegrees), 0.0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Make(17);
         ASSERT_TRUE(box->StartTracker());
+        // The point is the station's own: a process waits for no samples.
+        EXPECT_TRUE(box->HasDiscreteMeasurementOnController());
+        EXPECT_TRUE(box->CanOnlyDoDiscreteMeasurementOnController());
         driver->atr = c.atr;
         // As the station's last measurement left it; the process's status
         // update then only polls the active prism.
         driver->status.validDistance = true;
-        // 10 degrees horizontal, 90 vertical, 2 m.
         station->Script(2108, {Station::Reply(0, "0.174532925,1.570796327,2.000000")});
         station->ClearRequests();
         TkrProcessEndState endState;
         Vector xyz, dhv, backXyz, backDhv;
         double rms = -1.0, backRms = -1.0;
         int count = 0, backCount = 0;
-        EXPECT_TRUE(box->MeasureDiscretePt(endState, xyz, dhv, rms, count, backXyz, backDhv,
-                                           backRms, backCount, 1, 1.0, false, false, 0, 1.0e6,
-                                           false, 3.0, false, false, 0.0, true));
-        EXPECT_EQ(station->Requests().mid(0, c.requests.size()), c.requests);
+        if (c.goAndMeasure) {
+            EXPECT_TRUE(box->RuvavGoAndMeasure(endState, xyz, dhv, rms, count, backXyz, backDhv,
+                                               backRms, backCount, target, 2.0, false, 0, 0));
+        } else {
+            EXPECT_TRUE(box->MeasureDiscretePt(endState, xyz, dhv, rms, count, backXyz, backDhv,
+                                               backRms, backCount, 1, 1.0, false, false, 0, 1.0e6,
+                                               false, 3.0, false, false, 0.0, true));
+        }
+        EXPECT_EQ(station->Requests(), c.requests);
         EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
-        EXPECT_NEAR(dhv.x, 2.0 / 0.0254, 1e-6);
+        EXPECT_NEAR(dhv.x, 2.0 * kInchesPerMetre, 1e-6);
         EXPECT_NEAR(dhv.y, 350.0, 1e-6);
         EXPECT_NEAR(dhv.z, 90.0, 1e-6);
+        EXPECT_TRUE(boxes.Boxes().isEmpty());
     }
 }
 

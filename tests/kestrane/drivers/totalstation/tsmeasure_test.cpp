@@ -24,59 +24,55 @@ Station::Answer Measured(double horizontal, double vertical, double distance) {
 
 class TotalStationMeasureTest : public TotalStationLinkTest {};
 
-TEST_P(TotalStationMeasureTest, TheProgramFollowsTheRateAndTheTarget) {
+TEST_P(TotalStationMeasureTest, TheProgramFollowsTheRateTheModeAndTheTarget) {
     Start();
+    enum class Asked { Rate, Mode };
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     const struct {
-        double rate;
+        const char* name;
+        Asked asked;
+        double value; // the rate, or the acquisition mode
         int targetType;
-        const char* request;
-    } cases[] = {
-        {1.99, 0, "%R1Q,17019:1\r\n"},
-        {2.0, 0, "%R1Q,17019:0\r\n"},
-        {4.99, 0, "%R1Q,17019:0\r\n"},
-        {5.0, 0, "%R1Q,17019:11\r\n"},
-        {std::numeric_limits<double>::quiet_NaN(), 0, "%R1Q,17019:11\r\n"},
-        {1.0, 1, "%R1Q,17019:3\r\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.rate);
-        driver->measurementProgram = -1;
-        driver->targetType = c.targetType;
-        station->ClearRequests();
-        driver->SetProgramForRate(c.rate);
-        EXPECT_EQ(station->Requests(), Lines({c.request}));
-    }
-    // The cached program is not sent again; a refused one is not cached.
-    station->ClearRequests();
-    driver->SetProgramForRate(1.0);
-    EXPECT_TRUE(station->Requests().isEmpty());
-    station->Script(17019, {Station::Reply(1)});
-    driver->targetType = 0;
-    driver->SetProgramForRate(1.0);
-    EXPECT_EQ(driver->measurementProgram, 3);
-}
-
-TEST_P(TotalStationMeasureTest, AcquisitionModesPickTheirProgram) {
-    Start();
-    const struct {
-        int mode;
+        int cachedBefore;
         bool result;
         QList<QByteArray> requests;
-        int cached;
+        int cachedAfter;
     } cases[] = {
-        {0, true, {}, 11},
-        {1, true, {}, 11},
-        {4, true, Lines({"%R1Q,17019:10\r\n"}), 10},
-        {12, false, {}, -1},
+        {"rate 1.99", Asked::Rate, 1.99, 0, -1, true, Lines({"%R1Q,17019:1\r\n"}), 1},
+        {"rate 2.0", Asked::Rate, 2.0, 0, -1, true, Lines({"%R1Q,17019:0\r\n"}), 0},
+        {"rate 4.99", Asked::Rate, 4.99, 0, -1, true, Lines({"%R1Q,17019:0\r\n"}), 0},
+        {"rate 5.0", Asked::Rate, 5.0, 0, -1, true, Lines({"%R1Q,17019:11\r\n"}), 11},
+        {"rate NaN", Asked::Rate, kNaN, 0, -1, true, Lines({"%R1Q,17019:11\r\n"}), 11},
+        {"rate reflectorless", Asked::Rate, 1.0, 1, -1, true, Lines({"%R1Q,17019:3\r\n"}), 3},
+        {"rate of the cached program", Asked::Rate, 1.0, 0, 1, true, {}, 1},
+        {"mode 0, nothing cached", Asked::Mode, 0, 0, -1, true, {}, 11},
+        {"mode 1, nothing cached", Asked::Mode, 1, 0, -1, true, {}, 11},
+        {"mode 1 keeps the cached program", Asked::Mode, 1, 0, 0, true, {}, 0},
+        {"mode 1 reflectorless", Asked::Mode, 1, 1, -1, true, Lines({"%R1Q,17019:3\r\n"}), 3},
+        {"mode 4", Asked::Mode, 4, 0, -1, true, Lines({"%R1Q,17019:10\r\n"}), 10},
+        {"mode 4 reflectorless", Asked::Mode, 4, 1, -1, true, Lines({"%R1Q,17019:6\r\n"}), 6},
+        {"mode 12", Asked::Mode, 12, 0, -1, false, {}, -1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
-        driver->measurementProgram = -1;
+        SCOPED_TRACE(c.name);
+        driver->measurementProgram = c.cachedBefore;
+        driver->targetType = c.targetType;
         station->ClearRequests();
-        EXPECT_EQ(driver->SetHardwareAcquisitionMode(c.mode), c.result);
+        bool result = true;
+        if (c.asked == Asked::Rate)
+            driver->SetProgramForRate(c.value);
+        else
+            result = driver->SetHardwareAcquisitionMode(int(c.value));
+        EXPECT_EQ(result, c.result);
         EXPECT_EQ(station->Requests(), c.requests);
-        EXPECT_EQ(driver->measurementProgram, c.cached);
+        EXPECT_EQ(driver->measurementProgram, c.cachedAfter);
     }
+    // A refused program is not cached.
+    station->Script(17019, {Station::Reply(1)});
+    driver->measurementProgram = 6;
+    driver->targetType = 0;
+    driver->SetProgramForRate(1.0);
+    EXPECT_EQ(driver->measurementProgram, 6);
 }
 
 TEST_P(TotalStationMeasureTest, SevenLostLocksInARowWhileTrackingEndTheTracking) {
@@ -121,6 +117,58 @@ TEST_P(TotalStationMeasureTest, AValidDistanceReportsTheHorizontalAngleNegated) 
     Vector untouched(1.0, 2.0, 3.0);
     EXPECT_FALSE(driver->GetSimpleMea(untouched, false, false));
     EXPECT_EQ(untouched.x, 1.0);
+}
+
+TEST_P(TotalStationMeasureTest, GoAndMeasureTurnsMeasuresAndHandsThePointOver) {
+    // 2 m out at 350 degrees counter-clockwise: the station turns to 10.
+    const Vector target(2.0 * std::cos(-10.0 * kRadiansPerDegree),
+                        2.0 * std::sin(-10.0 * kRadiansPerDegree), 0.0);
+    const QList<QByteArray> turn = Lines({"%R1Q,9027:0.174532925,1.570796327,0,0,0\r\n"});
+    const QList<QByteArray> adjust =
+        Lines({"%R1Q,18005:1\r\n", "%R1Q,9040:\r\n", "%R1Q,9037:0.080000,0.080000,0\r\n"});
+    const QList<QByteArray> measure = Lines({"%R1Q,2008:1,1\r\n", "%R1Q,2108:15000,1\r\n"});
+    const QList<QByteArray> release = Lines({"%R1Q,18005:0\r\n"});
+    const QList<QByteArray> relock = Lines({"%R1Q,18007:1\r\n", "%R1Q,6021:\r\n"});
+    const struct {
+        const char* name;
+        bool atr;
+        bool locked;
+        int turnCode;   // the station's answer to the turn
+        int adjustCode; // and to the fine adjustment
+        bool result;
+        QList<QByteArray> requests;
+    } cases[] = {
+        {"without ATR", false, false, 0, 0, true, turn + measure},
+        {"with ATR", true, false, 0, 0, true, turn + adjust + measure + release},
+        {"locked: the lock is taken again", true, true, 0, 0, true,
+         turn + adjust + measure + release + relock},
+        {"fine adjustment failed", true, false, 0, 1, false, turn + adjust + release},
+        {"turn refused", true, false, 1, 0, false, turn},
+    };
+    Start();
+    station->Script(2108, {Measured(10.0, 90.0, 2.0)});
+    station->Script(6021, {Station::Reply(0, "1")});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        station->Script(9027, {Station::Reply(c.turnCode)});
+        station->Script(9037, {Station::Reply(c.adjustCode)});
+        driver->atr = c.atr;
+        driver->locked = c.locked;
+        driver->status.validDistance = true;
+        const int handed = callback.Count(QStringLiteral("OnDataReady"));
+        station->ClearRequests();
+        EXPECT_EQ(driver->RuvavGoAndMeasure(target, 2.0, 20.0), c.result);
+        EXPECT_EQ(station->Requests(), c.requests);
+        EXPECT_EQ(callback.Count(QStringLiteral("OnDataReady")), handed + (c.result ? 1 : 0));
+        if (c.result) {
+            const Vector dhv = callback.lastPoints.GetAt(0)->dhv;
+            EXPECT_NEAR(dhv.x, 2.0, 1e-9);
+            EXPECT_NEAR(dhv.y, 350.0, 1e-6);
+            EXPECT_NEAR(dhv.z, 90.0, 1e-6);
+        } else if (c.turnCode == 0) {
+            EXPECT_FALSE(driver->status.validDistance);
+        }
+    }
 }
 
 TEST_P(TotalStationMeasureTest, ClearingTheDistanceWaitsASecondBeforeItsReply) {
@@ -301,18 +349,18 @@ TEST_P(TotalStationStreamTest, ASpatialScanSpacesItsPointsInMetres) {
         callback.calls.clear();
         driver->status.validDistance = true;
         station->Script(2108, {Measured(0.0, 90.0, 10.0), Measured(apart, 90.0, 10.0)});
-        // The test steps the stream itself: the window's own short timer,
-        // re-armed by each step, must not take a step of its own meanwhile.
-        const auto step = [this] {
-            window->KillTimer(RuvavTotalStationLowLevel::kStreamTimer);
-            window->OnTimer(RuvavTotalStationLowLevel::kStreamTimer);
-            window->KillTimer(RuvavTotalStationLowLevel::kStreamTimer);
-        };
-        ASSERT_TRUE(driver->MeasureSpatialScan(c.spacing, 200.0, 1, 0, false));
-        step();
+        // Half a point a second: the test fires the window's timers before
+        // any of them falls due by itself.
+        ASSERT_TRUE(driver->MeasureSpatialScan(c.spacing, 0.5, 1, 0, false));
+        EXPECT_EQ(TimerPeriods(window), QList<int>{1000});
+        ASSERT_TRUE(FireTimerWithPeriod(window, 1000));
         EXPECT_EQ(Handed(), 1);
-        step();
+        EXPECT_EQ(TimerPeriods(window), QList<int>{2000});
+        ASSERT_TRUE(FireTimerWithPeriod(window, 2000));
         EXPECT_EQ(Handed(), c.handed);
+        // Kept or not, the stream goes on at its period.
+        EXPECT_EQ(TimerPeriods(window), QList<int>{2000});
+        EXPECT_EQ(driver->measuringState, RuvavTotalStationLowLevel::stateStreaming);
         driver->Stop(2);
         window->KillTimer(RuvavTotalStationLowLevel::kStreamTimer);
     }

@@ -77,16 +77,30 @@ TEST_P(TotalStationReflectorTest, TheLibraryFollowsTheStationsPrisms) {
     EXPECT_EQ(callback.Count(QStringLiteral("OnMfcrRetrosReloaded")), 2);
     EXPECT_FALSE(driver->SetInstForSVIMeas());
 
-    // With a reflectorless class the constant is read on the reflectorless
-    // target and the target set back.
-    driver->reflectorlessClass = 2;
+    // The extended-range bit or a reflectorless class each give the
+    // reflectorless target, its constant read on it and the target set back.
     station->Script(2023, {Station::Reply(0, "0.0344")});
-    ASSERT_TRUE(driver->ReloadMfcrReflectorsAndProbes(false));
-    const Reflector* reflectorless = Find(QStringLiteral("Reflectorless"));
-    ASSERT_NE(reflectorless, nullptr);
-    EXPECT_DOUBLE_EQ(reflectorless->distanceOffset, 0.0344);
-    EXPECT_EQ(reflectorless->mfcrId, 4);
-    EXPECT_EQ(reflectorless->reflectorType, 10);
+    const int bits = driver->deviceTypeBits;
+    const struct {
+        const char* name;
+        int extendedRange;
+        int reflectorlessClass;
+    } ways[] = {{"extended range", 0x400, 0}, {"reflectorless class", 0, 2}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        driver->deviceTypeBits = bits | way.extendedRange;
+        driver->reflectorlessClass = way.reflectorlessClass;
+        station->ClearRequests();
+        ASSERT_TRUE(driver->ReloadMfcrReflectorsAndProbes(false));
+        EXPECT_EQ(station->Requests().mid(6, 4), Lines({"%R1Q,17022:\r\n", "%R1Q,17021:1\r\n",
+                                                        "%R1Q,2023:\r\n", "%R1Q,17021:0\r\n"}));
+        const Reflector* reflectorless = Find(QStringLiteral("Reflectorless"));
+        ASSERT_NE(reflectorless, nullptr);
+        EXPECT_DOUBLE_EQ(reflectorless->distanceOffset, 0.0344);
+        EXPECT_DOUBLE_EQ(reflectorless->radius, 0.0);
+        EXPECT_EQ(reflectorless->mfcrId, 4);
+        EXPECT_EQ(reflectorless->reflectorType, 10);
+    }
 }
 
 TEST_P(TotalStationReflectorTest, TheActiveReflectorIsSelectedOnTheStation) {
