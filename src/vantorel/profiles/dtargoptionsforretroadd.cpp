@@ -2,6 +2,7 @@
 
 #include "ulvo/ulvolang.h"
 
+#include <QLabel>
 #include <QListWidget>
 
 DTargOptionsForRetroAdd::DTargOptionsForRetroAdd(const QString& text, const QStringList& names,

@@ -8,6 +8,7 @@
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/mmakegeom.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"

@@ -17,6 +17,7 @@
 #include "vantorel/profiles/dreflectorsandtargets.h"
 #include "vantorel/profiles/dtargoptionsforretroadd.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QListWidget>
