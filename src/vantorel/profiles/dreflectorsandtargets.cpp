@@ -18,6 +18,8 @@
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -106,6 +108,14 @@ DReflectorsAndTargets_TwoRefGrids::DReflectorsAndTargets_TwoRefGrids(TkrUserBox*
     def->setVisible(false);
     addButton(IDOK, QStringLiteral("OK"));
     addButton(IDCANCEL, QStringLiteral("Cancel"));
+    // The grids take the room the window gains.
+    if (auto* main = qobject_cast<QBoxLayout*>(layout())) {
+        main->setStretch(0, 1);
+        if (auto* form = qobject_cast<QGridLayout*>(main->itemAt(0)->layout())) {
+            form->setRowStretch(1, 1);
+            form->setRowStretch(4, 2);
+        }
+    }
     for (const int id : {IDC_RELOAD, IDC_COPY_MFCR, IDC_MEASURE_IN_NEST, IDC_IFM_CHECK,
                          IDC_ADM_CHECK, IDC_ADD_TARGETS, IDC_COPY_TARGET, IDC_HELP_NOTES})
         qobject_cast<QPushButton*>(GetDlgItem(id))->setAutoDefault(false);

@@ -103,7 +103,7 @@ TEST_F(FaceOffsetTest, OnlyTheLockedFaceOfTheLockedProbeOpensItsOffset) {
         UseProbe();
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
-            ASSERT_TRUE(Box().SetActiveReflectorByName(
+            ASSERT_TRUE(Box().GetCurrentReflectors()->SetActiveReflectorInUI(
                 c.probeActive ? kProbe : QStringLiteral("1.5\" Tkr Nest")));
             Lock(c.locked);
             Reflector copy = ProbeCopy();

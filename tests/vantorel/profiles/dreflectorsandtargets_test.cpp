@@ -757,13 +757,13 @@ TEST_F(ReflectorsDialogTest, TheDialogAtItsRestoredSizeShowsEveryControl) {
             delete store.targets.TakeAt(store.targets.GetSize() - 1);
         ASSERT_EQ(store.targets.GetSize(), 3);
         QWidget size;
-        size.setGeometry(40, 40, 1100, 720);
+        size.setGeometry(40, 40, 1280, 760);
         SaveWindowRect(size, QString::fromLatin1(Dlg::kPersistKey));
         RunDialog([&](Dlg& d) {
             d.ClickButton(Dlg::IDC_MEASURE_IN_NEST);
             d.ClickButton(Dlg::IDC_MEASURE_IN_NEST);
             QCoreApplication::processEvents();
-            EXPECT_EQ(d.size(), QSize(1100, 720));
+            EXPECT_EQ(d.size(), QSize(1280, 760));
             EXPECT_EQ(d.TargetGrid().GetRowHeight(0), 38);
             const QList<int> ids = {Dlg::IDC_MFCR_GRID,
                                     Dlg::IDC_USER_GRID,
