@@ -42,6 +42,16 @@ public:
         return Run(QStringLiteral("DeselectActiveProbeTipByName(%1)").arg(name),
                    [&] { return deselects; });
     }
+    // The tracker's own probe management: the status text the dialog shows
+    // while it runs is noted.
+    std::function<void()> whileManaging;
+    bool PopProbeManagement() override {
+        return Run(QStringLiteral("PopProbeManagement()"), [&] {
+            if (whileManaging)
+                whileManaging();
+            return true;
+        });
+    }
 };
 
 class ReflectorsDialogTest : public HostRequestTest {
@@ -345,6 +355,38 @@ TEST_F(ReflectorsDialogTest, TheActiveProbeTipsMarkHandsTheTipBackAndActivatesAn
             EXPECT_TRUE(sim.commands.contains(
                 QStringLiteral("DeselectActiveProbeTipByName(%1)").arg(active)));
         }
+    });
+}
+
+TEST_F(ReflectorsDialogTest, AManagedProbeOpensTheTrackersProbeManagement) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        ASSERT_TRUE(TrackerTraits(kTypeActiveSeek).managesProbeTips);
+        ReflectorSim& sim = UseSim(kTypeActiveSeek);
+        Reflector probe;
+        probe.name = QStringLiteral("6Probe");
+        probe.reflectorType = 12;
+        Box().GetCurrentReflectors()->AddReflector(probe);
+        AddTarget(QStringLiteral("6Probe-1"), probe.name);
+        const QString hint = Tr("Left Click '6Probe' to Manage Probe Tips");
+        RunDialog([&](Dlg& d) {
+            EXPECT_EQ(d.GetDlgItemText(Dlg::IDC_STATUS), hint);
+            QStringList shown;
+            sim.whileManaging = [&] { shown << d.GetDlgItemText(Dlg::IDC_STATUS); };
+            // The probe's row in the maker's grid, then its target's name.
+            d.MfcrGrid().PubSendMessageToParent(DefinitionRow(d.MfcrGrid(), probe.name), 1,
+                                                GVN_SELCHANGED);
+            d.TargetGrid().PubSendMessageToParent(
+                TargetRow(d.TargetGrid(), QStringLiteral("6Probe-1")), 1, NM_CLICK);
+            // Another reflector, or the target's Active mark, opens nothing.
+            d.MfcrGrid().PubSendMessageToParent(DefinitionRow(d.MfcrGrid(), kNest), 1,
+                                                GVN_SELCHANGED);
+            d.TargetGrid().PubSendMessageToParent(
+                TargetRow(d.TargetGrid(), QStringLiteral("6Probe-1")), 0, NM_CLICK);
+            EXPECT_EQ(shown, QStringList(2, Tr("WAIT!! Popping Faro Probe Management UI...")));
+            EXPECT_EQ(d.GetDlgItemText(Dlg::IDC_STATUS), hint);
+            sim.whileManaging = nullptr;
+        });
+        EXPECT_EQ(sim.Names().filter(QStringLiteral("PopProbeManagement")).size(), 2);
     });
 }
 
