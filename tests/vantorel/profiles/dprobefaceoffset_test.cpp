@@ -54,6 +54,17 @@ protected:
             if (library.GetAt(i)->name == kProbe)
                 library.GetAt(i)->currentFaceId = face;
     }
+    // The tracker's probe has the offset "Old" on face 2.
+    static void GiveFace2AnOffset() {
+        Reflector stored = ProbeCopy();
+        FaceOffset old;
+        old.id = 2;
+        old.name = QStringLiteral("Old");
+        old.isDefined = true;
+        old.transform = Transform(0.0, 0.0, 90.0, 1.0, 2.0, 3.0);
+        stored.faceOffsets->SetUsingID(2, old);
+        ASSERT_TRUE(Box().GetCurrentReflectors()->SetReflector(stored));
+    }
     static Reflector ProbeCopy() {
         Reflector copy;
         EXPECT_TRUE(Box().GetReflector(kProbe, copy));
@@ -139,14 +150,7 @@ TEST_F(FaceOffsetTest, AClearedFrameIsReportedWithTheClocksTimeAndShowsNotSet) {
         UseProbe();
         Lock(2);
         // Face 2 has an offset the operator clears.
-        Reflector stored = ProbeCopy();
-        FaceOffset old;
-        old.id = 2;
-        old.name = QStringLiteral("Old");
-        old.isDefined = true;
-        old.transform = Transform(0.0, 0.0, 90.0, 1.0, 2.0, 3.0);
-        stored.faceOffsets->SetUsingID(2, old);
-        ASSERT_TRUE(Box().GetCurrentReflectors()->SetReflector(stored));
+        GiveFace2AnOffset();
         const QDateTime fixed(QDate(2026, 5, 1), QTime(10, 0));
         Clock::SetLocalTimeSource([fixed] { return fixed; });
         const qsizetype reports = host->Sent(QStringLiteral("VXIPInstReportItem")).size();
@@ -276,13 +280,7 @@ TEST_F(FaceOffsetTest, TheReferenceIsMeasuredWithoutTheFacesOffsetWhichComesBack
     RunProgram({}, [&](CVantorelDlg&) {
         UseProbe();
         Lock(2);
-        Reflector stored = ProbeCopy();
-        FaceOffset old;
-        old.id = 2;
-        old.name = QStringLiteral("Old");
-        old.isDefined = true;
-        stored.faceOffsets->SetUsingID(2, old);
-        ASSERT_TRUE(Box().GetCurrentReflectors()->SetReflector(stored));
+        GiveFace2AnOffset();
         FaceOffset offset;
         offset.id = 2;
         DSetProbeFaceOffsetFrame dialog(offset);
