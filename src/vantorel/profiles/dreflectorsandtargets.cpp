@@ -108,6 +108,8 @@ DReflectorsAndTargets_TwoRefGrids::DReflectorsAndTargets_TwoRefGrids(TkrUserBox*
     def->setVisible(false);
     addButton(IDOK, QStringLiteral("OK"));
     addButton(IDCANCEL, QStringLiteral("Cancel"));
+    // Enter goes to the hidden default and does not end the dialog.
+    def->setDefault(true);
     // The grids take the room the window gains.
     if (auto* main = qobject_cast<QBoxLayout*>(layout())) {
         main->setStretch(0, 1);

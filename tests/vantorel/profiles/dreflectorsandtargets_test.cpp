@@ -151,6 +151,10 @@ TEST_F(ReflectorsDialogTest, TheGridsShowTheLibraryAndTheTargetsAndCancelKeepsTh
                           EXPECT_TRUE(d.GetDlgItem(id)->isVisible()) << id;
                       EXPECT_FALSE(d.GetDlgItem(Dlg::IDC_DEF)->isVisible());
                       EXPECT_FALSE(d.GetDlgItem(Dlg::IDC_DEF)->isEnabled());
+                      // Enter does not end it.
+                      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                      QCoreApplication::sendEvent(&d, &enter);
+                      EXPECT_TRUE(d.isVisible());
                       // Two definitions measured in the nest, in the working
                       // library only.
                       d.ClickButton(Dlg::IDC_MEASURE_IN_NEST);
