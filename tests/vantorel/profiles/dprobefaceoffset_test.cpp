@@ -296,3 +296,28 @@ TEST_F(FaceOffsetTest, TheReferenceIsMeasuredWithoutTheFacesOffsetWhichComesBack
         EXPECT_TRUE(back.isDefined);
     });
 }
+
+TEST_F(FaceOffsetTest, ClearAllLeavesEveryFaceNotSet) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseProbe();
+        GiveFace2AnOffset();
+        Reflector copy = ProbeCopy();
+        DProbeFaceOffset dialog(copy);
+        DialogScript clear(DProbeFaceOffset::IDD, [](Dialog& d) {
+            CGridCtrl& grid = static_cast<DProbeFaceOffset&>(d).Grid();
+            EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("Old"));
+            d.ClickButton(DProbeFaceOffset::IDC_CLEAR_ALL);
+            ASSERT_EQ(grid.GetRowCount(), 3);
+            for (int row = 1; row < grid.GetRowCount(); ++row)
+                EXPECT_EQ(grid.GetItemText(row, 1), QStringLiteral("Not Set")) << row;
+            d.ClickButton(IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        for (int i = 0; i < copy.faceOffsets->GetCount(); ++i) {
+            FaceOffset face;
+            ASSERT_TRUE(copy.faceOffsets->Get(i, face));
+            EXPECT_FALSE(face.isDefined) << i;
+            EXPECT_EQ(face.name, QStringLiteral("Not Set")) << i;
+        }
+    });
+}
