@@ -3,7 +3,10 @@
 #include "framework/archive.h"
 #include "framework/clock.h"
 #include "framework/log.h"
+#include "framework/ui/dialog.h"
 #include "ulvo/recordversion.h"
+
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -38,6 +41,29 @@ void LogWrapper::AddEntry(const QString& text, const QStringList& lines, int sig
     AppLog::Info(QStringLiteral("History entry (%1): %2")
                      .arg(significance)
                      .arg(logged.join(QStringLiteral(" | "))));
+}
+
+QString LogWrapper::ViewText() const {
+    QStringList text;
+    for (const Entry& entry : m_entries) {
+        text << QStringLiteral("%1  %2").arg(
+            entry.time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), entry.text);
+        for (const QString& line : entry.lines)
+            text << QStringLiteral("    ") + line;
+    }
+    return text.join(QLatin1Char('\n'));
+}
+
+void LogWrapper::ViewLog(const QString& title, int) const {
+    Dialog viewer(kViewerDialogId);
+    viewer.SetWindowText(title);
+    auto* text = new QPlainTextEdit(&viewer);
+    text->setReadOnly(true);
+    text->setPlainText(ViewText());
+    text->setMinimumSize(480, 240);
+    viewer.addControl(kViewerTextId, text);
+    viewer.addButton(IDOK, QStringLiteral("OK"));
+    viewer.DoModal();
 }
 
 void LogWrapper::Serialize(CArchive& ar) {

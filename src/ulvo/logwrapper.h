@@ -34,6 +34,15 @@ public:
 
     bool operator==(const LogWrapper& other) const = default;
 
+    // The viewer's dialog id and its text control.
+    static constexpr int kViewerDialogId = 29001;
+    static constexpr int kViewerTextId = 1000;
+    // Shows the entries, oldest first, each with its time, in a read-only
+    // window titled title; flags 1 runs it modally, the only way it runs.
+    void ViewLog(const QString& title, int flags) const;
+    // The entries as the viewer shows them.
+    QString ViewText() const;
+
     // Record: version byte, entry count, then per entry its time (int64
     // milliseconds since 1970 UTC), significance (int32), text and lines
     // (count and strings).

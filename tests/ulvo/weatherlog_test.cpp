@@ -1,5 +1,7 @@
 #include "framework/clock.h"
 #include "framework/log.h"
+#include "framework/ui/dialog.h"
+#include "framework/ui/dialogscript.h"
 #include "ulvo/logwrapper.h"
 #include "ulvo/weatherman.h"
 
@@ -84,6 +86,30 @@ TEST(LogWrapperTest, EntriesAreDatedAndLogged) {
     const QString logged = AppLog::TakeRecentLines().join(QLatin1Char('\n'));
     EXPECT_TRUE(logged.contains(QStringLiteral("Added (11/02/23 08:15:00)")));
     EXPECT_TRUE(logged.contains(QStringLiteral("IFM Ops Check Results | line 1 | line 2")));
+}
+
+TEST(LogWrapperTest, TheViewerShowsEveryEntryWithItsTimeUnderTheTitle) {
+    const QDateTime when(QDate(2023, 11, 2), QTime(8, 15, 0));
+    Clock::SetLocalTimeSource([when] { return when; });
+    LogWrapper log;
+    log.AddEntry(QStringLiteral("Created from SMR"), 150);
+    log.AddEntry(QStringLiteral("IFM Ops Check Results"), {QStringLiteral("line 1")}, 150);
+    Clock::SetLocalTimeSource({});
+    const QString expected = QStringLiteral("2023-11-02 08:15:00  Created from SMR\n"
+                                            "2023-11-02 08:15:00  IFM Ops Check Results\n"
+                                            "    line 1");
+    EXPECT_EQ(log.ViewText(), expected);
+    QString title;
+    QString text;
+    DialogScript viewer(LogWrapper::kViewerDialogId, [&](Dialog& d) {
+        title = d.windowTitle();
+        text = d.GetDlgItemText(LogWrapper::kViewerTextId);
+        d.ClickButton(IDOK);
+    });
+    log.ViewLog(QStringLiteral("copy: SMR"), 1);
+    EXPECT_EQ(viewer.Runs(), 1);
+    EXPECT_EQ(title, QStringLiteral("copy: SMR"));
+    EXPECT_EQ(text, expected);
 }
 
 TEST(LogWrapperTest, AssignmentCopiesAndClearEmpties) {

@@ -226,6 +226,12 @@ struct TrackerTypeTraits {
     bool syncsTargetBySixDofKind = false;
     // An active reflector of type 12 makes its target active.
     bool syncsTargetByReflectorType12 = false;
+    // The tracker manages the tips of its probe (reflector type 12) in a
+    // window of its own, opened from the Reflectors and Targets dialog.
+    bool managesProbeTips = false;
+    // A user copy of a maker's definition keeps the maker's nest position,
+    // without homing, and no definition is measured in the nest.
+    bool copiesNestPositionWithoutHoming = false;
 
     // ---- The program's default profiles ----
     DefaultAcquisitionSet defaultAcquisitions = DefaultAcquisitionSet::Standard;
@@ -578,6 +584,9 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
          {kTypeEmSconAT401, kTypeEmSconAT402, kTypeApiDeviceOnlyB, kTypeEmSconAT403})
         table[type].alarmsSensorBatteryRow = AlarmsSensorBatteryRow::SensorBattery;
     table[kTypeActiveSeek].syncsTargetByReflectorType12 = true;
+    table[kTypeActiveSeek].managesProbeTips = true;
+    for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403})
+        table[type].copiesNestPositionWithoutHoming = true;
 
     const auto defaults = [&table](TrackerType type, DefaultAcquisitionSet acquisitions,
                                    DefaultProfileSet profiles) {

@@ -391,7 +391,12 @@ bool CVantorelApp::RestartTracker() {
 }
 
 void CVantorelApp::EnsureActiveTarget() {
-    AppLog::Warning(QStringLiteral("The Reflectors and Targets dialog is not part of this build"));
+    MeasProfileWrapper& store = *m_profileStore;
+    store.PopReflectorsAndTargetsDlg(m_trackerService.get());
+    if (store.HasActiveTarget())
+        return;
+    AfxMessageBox(Tr("You must set an Active Target..."), MB_OK | MB_ICONINFORMATION);
+    store.PopReflectorsAndTargetsDlg(m_trackerService.get());
 }
 
 void CVantorelApp::UpdateHomeButton(const QString& reflectorName) {

@@ -41,8 +41,8 @@ public:
 
     // Service operations: each runs its check or utility with a result
     // processor built for its length.
-    bool ADMOpCheck(const Reflector& reference, Reflector& result, QStringList& report);
-    bool IFMOpCheck(const Reflector& reference, Reflector& result, QStringList& report);
+    bool ADMOpCheck(const Reflector& reference, Reflector& result, QStringList& report) override;
+    bool IFMOpCheck(const Reflector& reference, Reflector& result, QStringList& report) override;
     bool BallBarOpCheck();
     bool ClosureOpCheck() override;
     bool DriftOpCheck();
@@ -73,7 +73,8 @@ public:
     VXTrackerLink* GetInstrument() override;
     void UpdateHomeButton(const QString& reflectorName) override;
     void UpdateMeasureButton() override;
-    // The Reflectors and Targets dialog is not part of this build: logged.
+    // Runs the Reflectors and Targets dialog, and once more after a
+    // message when no target is active then.
     void EnsureActiveTarget() override;
     GFitProfileWrapper* GetFitProfileStore() override { return m_fitProfileStore.get(); }
     ProgrammableKeys* GetFunctionKeys() override { return m_functionKeys.get(); }

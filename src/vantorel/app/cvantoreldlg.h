@@ -190,7 +190,7 @@ public:
     bool IsBigWindowOpen() const { return false; }
     void AssignDefaultTargetQuickSelects();
     void UpdateProfileQuickSelectIcons() override;
-    void UpdateTargetQuickSelectIcons();
+    void UpdateTargetQuickSelectIcons() override;
     // Runs the window's command (a button, a toolbar button or a menu item),
     // as the framework routes it: the window's own table first, then the
     // program's menu commands. False when neither knows the id.

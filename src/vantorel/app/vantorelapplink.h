@@ -13,6 +13,7 @@ class GFitProfileWrapper;
 class MeasProfileWrapper;
 class Programmable4ButtonRemote;
 class ProgrammableKeys;
+class Reflector;
 class TkrData;
 class TkrUserBox;
 class Transform;
@@ -38,6 +39,7 @@ public:
     virtual void ShowTargetQuickSelectState(int targetIndex) = 0;
     // The quick-select buttons show the profiles' pictures again.
     virtual void UpdateProfileQuickSelectIcons() {}
+    virtual void UpdateTargetQuickSelectIcons() {}
     // The text of the target-name box; a dialog without one answers empty.
     virtual QString GetTargetName() { return {}; }
     // The names the dialog's boxes hold for the next points.
@@ -237,6 +239,16 @@ public:
     // The closure check with a result processor of its own; an application
     // without one answers false.
     virtual bool ClosureOpCheck() { return false; }
+    // The IFM and ADM checks of a reference definition, each with a result
+    // processor of its own; an application without them answers false.
+    virtual bool IFMOpCheck(const Reflector& /*reference*/, Reflector& /*result*/,
+                            QStringList& /*report*/) {
+        return false;
+    }
+    virtual bool ADMOpCheck(const Reflector& /*reference*/, Reflector& /*result*/,
+                            QStringList& /*report*/) {
+        return false;
+    }
     // The four options the operator ticked in the connection dialog; an
     // application without them ignores them.
     virtual void SetConnectionOptions(bool /*newStation*/, bool /*newJob*/,

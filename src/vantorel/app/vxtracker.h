@@ -18,6 +18,7 @@
 
 class BeamRecovery;
 class DMSLog;
+class FaceOffset;
 class TkrData;
 class TkrProcessEndState;
 class WeatherMan;
@@ -316,8 +317,8 @@ public:
     // measurement setup.
     bool PopOffsetFrameDlg(VXIPGeomFrame& frame, Transform& reference, double& probeRadius,
                            QString& targetName);
-    // The probe face offset dialog is not part of this build: logged, false.
-    bool PopProbeFaceOffsetFrameDlg();
+    // The dialog that sets one face's offset frame; true on OK.
+    bool PopProbeFaceOffsetFrameDlg(FaceOffset& offset);
     // The host's text command; completes the request and answers whether
     // the command's operation succeeded.
     void OnMPCommandString(CObject* packet) override;

@@ -20,6 +20,7 @@
 #include "ulvo/vxipgeom.h"
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/doffsetframe.h"
+#include "vantorel/profiles/dsetprobefaceoffsetframe.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <memory>
@@ -251,7 +252,8 @@ bool VXTracker::PopOffsetFrameDlg(VXIPGeomFrame& frame, Transform& reference, do
     return true;
 }
 
-bool VXTracker::PopProbeFaceOffsetFrameDlg() {
-    NotInThisBuild("The probe face offset frame dialog");
-    return false;
+bool VXTracker::PopProbeFaceOffsetFrameDlg(FaceOffset& offset) {
+    DSetProbeFaceOffsetFrame dialog(offset);
+    DlgFontCode::PreModalWithFont(&dialog);
+    return dialog.DoModal() == IDOK;
 }

@@ -424,17 +424,24 @@ void VXTracker::ToolbarTargetQuickSelect(int slot, const QString& name) {
     TkrUserBox* box = VantorelApp::TrackerService();
     if (!store || !box)
         return;
-    const int chosen = name == Tr("none") ? -1 : store->FindTarget(name);
+    int chosen = name == Tr("none") ? -1 : store->FindTarget(name);
+    QString activated = chosen >= 0 ? name : QString();
     if (name != Tr("none") && chosen < 0) {
-        // Defining a new target is the Reflectors and Targets dialog's work:
-        // until it is part of this build the choice ends as its Cancel would.
-        AppLog::Info(QStringLiteral("The Reflectors and Targets dialog is not part of this "
-                                    "build: the toolbar's target quick select %1 \"%2\" is "
-                                    "cancelled")
-                         .arg(slot)
-                         .arg(name));
-        SendTrackerAttributes();
-        return;
+        // A new target: the one the operator adds, else the active one.
+        const int before = store->targets.GetSize();
+        if (!store->PopReflectorsAndTargetsDlg(box)) {
+            SendTrackerAttributes();
+            return;
+        }
+        const int last = store->targets.GetSize() - 1;
+        if (store->targets.GetSize() > before) {
+            chosen = last;
+            activated = store->targets[last]->name;
+        } else {
+            chosen = store->GetActiveTargetIndex();
+            if (chosen < 0)
+                chosen = last;
+        }
     }
     for (int i = 0; i < store->targets.GetSize(); ++i) {
         MTarget* target = store->targets.GetAt(i);
@@ -443,9 +450,9 @@ void VXTracker::ToolbarTargetQuickSelect(int slot, const QString& name) {
         else if (target->GetQSIndex() == slot)
             target->SetQSIndex(0);
     }
-    if (chosen >= 0) {
+    if (!activated.isEmpty()) {
         if (UBMessenger* messenger = box->GetMessenger())
-            messenger->SetActiveTargetByName(name);
+            messenger->SetActiveTargetByName(activated);
     }
     SendTrackerAttributes();
 }

@@ -9,6 +9,7 @@
 #include "ulvo/stringhelper.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/profiles/dmeasentities.h"
+#include "vantorel/profiles/dreflectorsandtargets.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <QWidget>
@@ -119,7 +120,12 @@ bool MeasProfileWrapper::PopProfilesDlg() {
     return false;
 }
 
-bool MeasProfileWrapper::PopReflectorsAndTargetsDlg(TkrUserBox*) {
-    NotInThisBuild("The Reflectors and Targets dialog");
-    return false;
+bool MeasProfileWrapper::PopReflectorsAndTargetsDlg(TkrUserBox* box) {
+    DReflectorsAndTargets_TwoRefGrids dialog(box,
+                                             dynamic_cast<QWidget*>(VantorelApp::MainDialog()));
+    DlgFontCode::PreModalWithFont(&dialog);
+    const bool ok = dialog.DoModal() == IDOK;
+    if (VantorelDlgLink* main = VantorelApp::MainDialog())
+        main->UpdateTargetQuickSelectIcons();
+    return ok;
 }

@@ -143,15 +143,13 @@ TEST_F(FrameTest, ARawFrameFromThe6DProbeIsCapturedAndNotSent) {
         logging.commands.clear();
         EXPECT_FALSE(Tracker().MeasureRawFrameFrom6DProbe(frame));
         EXPECT_TRUE(logging.commands.isEmpty());
-        // Nor does the offset-frame dialog open; the probe face dialog is
-        // not part of this build.
+        // Nor does the offset-frame dialog open.
         DialogScript offsetFrame(DOffsetFrame::IDD, [](Dialog&) {});
         VXIPGeomFrame hostFrame;
         double distance = 0.0;
         QString name;
         EXPECT_FALSE(Tracker().PopOffsetFrameDlg(hostFrame, frame, distance, name));
         EXPECT_EQ(offsetFrame.Runs(), 0);
-        EXPECT_FALSE(Tracker().PopProbeFaceOffsetFrameDlg());
     });
 }
 

@@ -8,6 +8,7 @@
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/mmakegeom.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
@@ -20,6 +21,7 @@
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vxtracker.h"
+#include "vantorel/profiles/dreflectorsandtargets.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <QUdpSocket>
@@ -458,18 +460,35 @@ TEST_F(ToolbarTest, TargetQuickSelectsFromTheToolbar) {
         for (int i = 0; i < store.targets.GetSize(); ++i)
             EXPECT_NE(store.targets.GetAt(i)->GetQSIndex(), 2);
 
-        // An unknown name would define a new target: for now it is
-        // cancelled, logged, and the attributes still go out.
+        // An unknown name opens the Reflectors and Targets dialog: Cancel
+        // changes nothing, and the attributes still go out.
+        using Dlg = DReflectorsAndTargets_TwoRefGrids;
         store.targets.GetAt(0)->SetQSIndex(3);
-        AppLog::TakeRecentLines();
-        Await(Action(208, "index=3 actionName=\"No Such Target\""),
-              QStringLiteral("VXIRCAttributesTracker"));
+        {
+            DialogScript cancel(Dlg::IDD, [](Dialog& d) { d.ClickButton(IDCANCEL); });
+            Await(Action(208, "index=3 actionName=\"No Such Target\""),
+                  QStringLiteral("VXIRCAttributesTracker"));
+            EXPECT_EQ(cancel.Runs(), 1);
+        }
         EXPECT_EQ(store.targets.GetAt(0)->GetQSIndex(), 3);
         EXPECT_EQ(store.GetActiveTargetName(), second);
-        EXPECT_EQ(AppLog::TakeRecentLines()
-                      .filter(QStringLiteral("Reflectors and Targets dialog is not part"))
-                      .size(),
-                  1);
+
+        // OK with a target added: the new target takes the slot and becomes
+        // active.
+        const int count = store.targets.GetSize();
+        DialogScript add(Dlg::IDD, [](Dialog& d) {
+            auto& dialog = static_cast<Dlg&>(d);
+            dialog.TargetGrid().SetFocusCell(2, 1);
+            d.ClickButton(Dlg::IDC_COPY_TARGET);
+            d.ClickButton(IDOK);
+        });
+        Await(Action(208, "index=3 actionName=\"define new target\""),
+              QStringLiteral("VXIRCAttributesTracker"));
+        EXPECT_EQ(add.Runs(), 1);
+        ASSERT_EQ(store.targets.GetSize(), count + 1);
+        EXPECT_EQ(store.targets.GetAt(count)->GetQSIndex(), 3);
+        EXPECT_EQ(store.targets.GetAt(0)->GetQSIndex(), 0);
+        EXPECT_EQ(store.GetActiveTargetName(), store.targets.GetAt(count)->name);
     });
 }
 
