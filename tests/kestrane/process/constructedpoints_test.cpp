@@ -19,6 +19,7 @@
 #include "support/virtualclock.h"
 #include "ulvo/vxipgeom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -100,13 +101,18 @@ protected:
                 step(*process->GetDialog());
         };
     }
-    // The simulator's scan patch without its noise.
-    PlainSim& QuietPlainSim() {
-        PlainSim& plain = UsePlainSim();
-        plain.hAngleNoise = 0.0;
-        plain.vAngleNoise = 0.0;
-        plain.distanceNoise = 0.0;
-        return plain;
+    // The simulator's scan patch without its noise, recording the end
+    // states handed to it.
+    ScanLoggingSim& QuietScanSim() {
+        wrapper.ReplaceDriver(
+            [](TrackerLLCallBack* callback) { return new ScanLoggingSim(callback); },
+            kTypeSimulator);
+        auto* scanSim = static_cast<ScanLoggingSim*>(wrapper.GetDriver());
+        scanSim->Lock();
+        scanSim->hAngleNoise = 0.0;
+        scanSim->vAngleNoise = 0.0;
+        scanSim->distanceNoise = 0.0;
+        return *scanSim;
     }
 
     ConstructedPointProcessor processor;
@@ -137,6 +143,23 @@ TEST_F(ConstructedPointsTest, CrossSectionPointsLieOnTheirPlanesUntilThePointCou
     EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 5);
 }
 
+// A sample at a point in inches.
+TkrData SampleAtInches(const Vector& inches) {
+    TkrData sample;
+    sample.dhv = (inches * 0.0254).XYZtoRTP();
+    sample.Setxyz();
+    return sample;
+}
+
+// The i-th of a spread of samples on a sphere (inches).
+TkrData SampleOnSphere(const Vector& centre, double radius, int i) {
+    const double a = i * 0.7;
+    const double b = i * 0.31 - 1.0;
+    return SampleAtInches(
+        centre +
+        Vector(std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), std::sin(b)) * radius);
+}
+
 TEST_F(ConstructedPointsTest, TheAutoSpheresFitFindsTheSphereOfItsSamples) {
     AutoSphereNO process;
     MAutoSphere acquisition;
@@ -144,22 +167,88 @@ TEST_F(ConstructedPointsTest, TheAutoSpheresFitFindsTheSphereOfItsSamples) {
     process.SetAcquisition(acquisition);
     // Samples on a sphere of 10 inches about (1, 2, 3).
     TkrDataSet points;
-    for (int i = 0; i < 40; ++i) {
-        const double a = i * 0.7;
-        const double b = i * 0.31 - 1.0;
-        TkrData point;
-        point.dhv =
-            (Vector(1, 2, 3) +
-             Vector(std::cos(a) * std::cos(b), std::sin(a) * std::cos(b), std::sin(b)) * 10.0) *
-            0.0254;
-        point.dhv = point.dhv.XYZtoRTP();
-        point.Setxyz();
-        points.AddPt(point);
-    }
+    for (int i = 0; i < 40; ++i)
+        points.AddPt(SampleOnSphere(Vector(1, 2, 3), 10.0, i));
     ASSERT_TRUE(process.FitGeometry(points));
     EXPECT_NEAR(process.GetRadius(), 10.0, 1e-6);
     EXPECT_NEAR(process.GetCenter().Distance(Vector(1, 2, 3)), 0.0, 1e-6);
     EXPECT_FALSE(process.IsOnGeometry(*points.GetAt(0))) << "nothing is on it before the fit";
+}
+
+// An auto-sphere whose threshold the test sets.
+class ThresholdAutoSphere : public AutoSphereNO {
+public:
+    void SetFitThreshold(double inches) { m_fitThreshold = inches; }
+};
+
+TEST_F(ConstructedPointsTest, ASampleAtTheThresholdIsOnTheSphere) {
+    ThresholdAutoSphere process;
+    MAutoSphere acquisition;
+    acquisition.lockRadius.SetValue(false);
+    process.SetAcquisition(acquisition);
+    process.SetProcessor(&processor);
+    DProg dialog(&wrapper, manager());
+    process.SetDialog(&dialog);
+    const Vector centre(30.0, 5.0, -4.0);
+    // Twenty samples are collected; the next delivery is fitted with them.
+    TkrDataSet batch;
+    for (int i = 0; i < 20; ++i)
+        batch.AddPt(SampleOnSphere(centre, 10.0, i));
+    EXPECT_TRUE(process.OnData(batch));
+    EXPECT_FALSE(process.IsFitted());
+    batch.AddPt(SampleOnSphere(centre, 10.0, 20));
+    EXPECT_TRUE(process.OnData(batch));
+    ASSERT_TRUE(process.IsFitted());
+    EXPECT_EQ(process.GetFitSet().GetSize(), 21);
+
+    const TkrData outside = SampleAtInches(centre + Vector(10.0007, 0.0, 0.0));
+    const double deviation =
+        std::fabs(outside.Getxyz().Distance(process.GetCenter()) - process.GetRadius());
+    process.SetFitThreshold(std::nextafter(deviation, 0.0));
+    EXPECT_FALSE(process.IsOnGeometry(outside));
+    process.SetFitThreshold(deviation);
+    EXPECT_TRUE(process.IsOnGeometry(outside));
+    batch.AddPt(outside);
+    EXPECT_TRUE(process.OnData(batch));
+    EXPECT_EQ(process.GetFitSet().GetSize(), 22);
+    EXPECT_TRUE(processor.scans.isEmpty());
+    // The first sample beyond it ends the acquisition with all 22.
+    batch.AddPt(SampleAtInches(centre + Vector(10.01, 0.0, 0.0)));
+    batch.AddPt(SampleOnSphere(centre, 10.0, 21));
+    EXPECT_TRUE(process.OnData(batch));
+    process.SetDialog(nullptr);
+    ASSERT_EQ(processor.scans.size(), 1);
+    EXPECT_EQ(processor.scans.at(0).size(), 22);
+    EXPECT_EQ(processor.scans.at(0).last(), outside.Getxyz());
+    EXPECT_TRUE(batch.IsEmpty());
+}
+
+TEST_F(ConstructedPointsTest, ARefusedSphereFitStartsTheCollectionAgain) {
+    VirtualClock clock;
+    QuietScanSim();
+    MAutoSphere acquisition;
+    // The scan's sphere is 0.5 m across the reflector's path; 0.1 m is far off.
+    acquisition.lockRadius.SetValue(true);
+    acquisition.lockRadValue.SetValue(0.1);
+    acquisition.spatialIncrement.SetValue(0.001);
+    qint64 largest = 0;
+    int restarts = 0;
+    qint64 last = 0;
+    OnEachTick(clock, [&](DProg& dialog) {
+        const auto* sphere = dynamic_cast<const AutoSphereNO*>(held());
+        ASSERT_NE(sphere, nullptr);
+        EXPECT_FALSE(sphere->IsFitted());
+        const qint64 size = sphere->GetFitSet().GetSize();
+        largest = std::max(largest, size);
+        if (size < last && ++restarts == 3)
+            Click(dialog, IDCANCEL);
+        last = size;
+    });
+    EXPECT_EQ(RunAcquisition(acquisition), TkrProcessEndState::EndStateUserAbort);
+    EXPECT_EQ(restarts, 3);
+    // Each fit was tried on the twenty collected and the one delivered after.
+    EXPECT_EQ(largest, 20);
+    EXPECT_TRUE(processor.scans.isEmpty());
 }
 
 // A geometry trigger on the plane y = 0.1 m of the working frame.
