@@ -6,6 +6,7 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/units.h"
+#include "kestrane/core/twwindowsmessenger.h"
 #include "kestrane/model/mautogeom.h"
 #include "kestrane/model/mcrosssection.h"
 #include "kestrane/model/medgepoints.h"
@@ -476,6 +477,64 @@ TEST_F(ConstructedPointsTest, AnEdgeAcquisitionWithoutAnEdgePlaneIsRefused) {
               "Make certain you SAVE the Acquisition");
     EXPECT_EQ(boxes.Boxes().at(0).icon, MB_ICONEXCLAMATION);
     EXPECT_TRUE(sim->commands.isEmpty());
+}
+
+TEST_F(ConstructedPointsTest, AnEdgeRunMakesTwoPointsOnTheEdgePlane) {
+    VirtualClock clock;
+    UsePathSim(kTypeSimulator);
+    // The beam-state timer's tick, in the clock's time; the beam is on now.
+    TWWindowsMessenger* beam = wrapper.GetWindowsMessenger();
+    sim->FindBeam();
+    beam->CheckBeamState();
+    // The edge plane x = 1 m; the ball (0.75 in radius, the processor's
+    // planar offset) touches it with its centre 0.01905 m before it.
+    MEdgePoints acquisition;
+    acquisition.name = QStringLiteral("Edge");
+    VXIPGeomPlane plane;
+    plane.frame.Set(Vector(kInchesPerMetre, 0.0, 0.0), Vector(1.0, 0.0, 0.0));
+    ASSERT_TRUE(acquisition.projectionPlane.SetPlane(plane));
+    // Set down, still, then against the edge at y = 0 and, after the
+    // beam's reset, at y = 0.05 m.
+    sim->SetPath(Vector(0.9, -0.05, 0.0),
+                 {PathSim::Rest(300), PathSim::MoveTo(Vector(0.9, 0.0, 0.0), 200),
+                  PathSim::Rest(2500), PathSim::MoveTo(Vector(0.99, 0.0, 0.0), 900)});
+    QStringList prompts;
+    int phase = 0;
+    OnEachTick(clock, [&](DProg& dialog) {
+        const QString prompt = dialog.GetDlgItemText(DProg::IDC_PROMPT);
+        if (!prompt.isEmpty() && (prompts.isEmpty() || prompts.last() != prompt))
+            prompts << prompt;
+        if (phase == 0 && prompt == QStringLiteral("Break and Reset Beam to Continue")) {
+            phase = 1;
+            QTimer::singleShot(0, &timers, [&] {
+                sim->BreakBeam();
+                beam->CheckBeamState();
+            });
+        } else if (phase == 1 && prompt.startsWith(QStringLiteral("Beam Lost."))) {
+            phase = 2;
+            QTimer::singleShot(0, &timers, [&] {
+                sim->SetPath(Vector(0.9, 0.05, 0.0),
+                             {PathSim::Rest(200), PathSim::MoveTo(Vector(0.99, 0.05, 0.0), 900)});
+                sim->FindBeam();
+                beam->CheckBeamState();
+            });
+        }
+    });
+    EXPECT_EQ(RunAcquisition(acquisition), TkrProcessEndState::EndStateOk);
+    EXPECT_EQ(phase, 2);
+    EXPECT_EQ(prompts.join(QLatin1Char('|')).toStdString(),
+              "\nMeasuring  Edge pt. 1 of 2|Break and Reset Beam to Continue|"
+              "Beam Lost.  Performing Auto ADM.|\nMeasuring  Edge pt. 2 of 2");
+    ASSERT_EQ(processor.scans.size(), 1);
+    const QList<Vector>& edge = processor.scans.at(0);
+    ASSERT_EQ(edge.size(), 2);
+    const double ys[] = {0.0, 0.05};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(edge.at(i).x, kInchesPerMetre, 1e-9);
+        EXPECT_NEAR(edge.at(i).y, ys[i] * kInchesPerMetre, 1e-9);
+        EXPECT_NEAR(edge.at(i).z, 0.0, 1e-9);
+    }
 }
 
 } // namespace
