@@ -464,6 +464,79 @@ TEST_F(HiddenPointTest, ABottomNearerThanTwoMillimetresIsRetried) {
     }
 }
 
+// A tracker that locks on the Bottom itself: the Bottom is measured at the
+// beam found after the operator blocked the beam at the Top; the beam found
+// of the process's own drive back to the Top measures nothing.
+TEST_F(HiddenPointTest, TheBottomWaitsForBeamFoundAndNotForTheReturnDrive) {
+    VirtualClock clock;
+    const int type = TypeWhere([](const TrackerTypeTraits& traits) {
+        return traits.hiddenBottomAtBeamFound && traits.hiddenRetryWaitsForMove;
+    });
+    const Vector top1(1.0, 0.0, 0.0);
+    const Vector bottom1(1.0, 0.0, -0.1);
+    const Vector top2(1.0, 0.2, 0.0);
+    const Vector bottom2(1.0, 0.2, -0.1);
+    QuietPath(type, top1, bottom1);
+    sim->SetPath(top1, {});
+    // The drives take their time, so the beam-state tick sees their lock
+    // while they run.
+    sim->removeSimulationDelays = false;
+    TWWindowsMessenger* beam = wrapper.GetWindowsMessenger();
+    sim->FindBeam();
+    beam->CheckBeamState();
+    acquisition.points.SetValue(2);
+
+    const auto measurements = [this] {
+        return Commands(QStringLiteral("MeasureDiscretePt")).size();
+    };
+    int beamFound = 0;
+    QString lastPrompt;
+    quint32 blockAsked = 0;
+    qsizetype measuredBeforeReset = -1;
+    OnEachTick(clock, [&](DProg& dialog) {
+        // The wrapper's beam-state timer, in the clock's time.
+        beam->CheckBeamState();
+        const QString prompt = dialog.GetDlgItemText(DProg::IDC_PROMPT);
+        if (prompt != lastPrompt && prompt == QStringLiteral("Beam Found."))
+            ++beamFound;
+        lastPrompt = prompt;
+        const QString buffer = dialog.GetDlgItemText(DProg::IDC_BUFFER_TEXT);
+        const int count = int(processor.GetProcessDataSet().GetSize());
+        if (buffer == QStringLiteral("Block Beam at Top to Lock on Bottom") && count % 2 == 1) {
+            // The operator takes a while; nothing is measured meanwhile.
+            if (blockAsked == 0)
+                blockAsked = clock.Now();
+            if (clock.Now() - blockAsked < 500)
+                return;
+            blockAsked = 0;
+            if (count == 1)
+                measuredBeforeReset = measurements();
+            sim->BreakBeam();
+            sim->SetPath(count == 1 ? bottom1 : bottom2, {});
+            QTimer::singleShot(10, &timers, [this] { sim->FindBeam(); });
+        } else if (buffer == QStringLiteral("Ensure beam locked on Top target.") && count == 2 &&
+                   sim->PathXYZ() == bottom1) {
+            // Back at the Top's place, the operator sets the next Top.
+            sim->SetPath(top1, {PathSim::Rest(100), PathSim::MoveTo(top2, 200)});
+        }
+    });
+    EXPECT_EQ(RunAcquisition(acquisition), TkrProcessEndState::EndStateOk);
+    EXPECT_EQ(measuredBeforeReset, 1);
+    EXPECT_EQ(measurements(), 4);
+    EXPECT_EQ(beamFound, 2);
+    ASSERT_EQ(processor.hidden.size(), 2);
+    EXPECT_NEAR(
+        processor.hidden.at(0).Distance((bottom1 + Vector(0, 0, -0.0127)) * kInchesPerMetre), 0.0,
+        2e-3);
+    EXPECT_NEAR(
+        processor.hidden.at(1).Distance((bottom2 + Vector(0, 0, -0.0127)) * kInchesPerMetre), 0.0,
+        2e-3);
+    const QStringList returns = Commands(QStringLiteral("ADMGoToSearchLock"));
+    ASSERT_EQ(returns.size(), 2);
+    EXPECT_NEAR(DriveTarget(returns.at(0)).Distance(top1), 0.0, 1e-4);
+    EXPECT_NEAR(DriveTarget(returns.at(1)).Distance(top2), 0.0, 1e-4);
+}
+
 TEST_F(ConstructedPointsTest, AnEdgeAcquisitionWithoutAnEdgePlaneIsRefused) {
     VirtualClock clock;
     MessageBoxScript boxes;
