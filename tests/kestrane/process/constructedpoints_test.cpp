@@ -3,10 +3,12 @@
 // hidden points on the path simulator.
 #include "scantestsupport.h"
 
+#include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/twwindowsmessenger.h"
+#include "kestrane/dialogs/ddiscretepttolexceededwarning.h"
 #include "kestrane/model/mautogeom.h"
 #include "kestrane/model/mcrosssection.h"
 #include "kestrane/model/medgepoints.h"
@@ -32,6 +34,7 @@ constexpr double kInchesPerMetre = 39.37007874015748;
 // Records the constructed points, hidden points and updates it is sent.
 class ConstructedPointProcessor : public CountingProcessor {
 public:
+    using CountingProcessor::CountingProcessor;
     bool OnCrossPt(const TkrData& point, const QString& name, const double&,
                    const double&) override {
         crossPoints.append(point.Getxyz());
@@ -81,7 +84,8 @@ protected:
         PointModeTest::TearDown();
     }
 
-    int RunAcquisition(MAcquisition& acquisition) {
+    // Runs the acquisition with the test's processor, or the one given.
+    int RunAcquisition(MAcquisition& acquisition, UBProcessor* with = nullptr) {
         acquisition.startTrigger.SetValue(0);
         acquisition.delayBeforeMeas.SetValue(0.0);
         std::unique_ptr<NotificationObject> prototype(MakeNotificationObject(acquisition));
@@ -90,7 +94,7 @@ protected:
             return -1;
         Reflector reflector;
         wrapper.GetDriver()->GetActiveReflector(reflector);
-        return Run(*prototype, acquisition, reflector, &processor);
+        return Run(*prototype, acquisition, reflector, with ? with : &processor);
     }
     static void Click(DProg& dialog, int id) {
         QTimer::singleShot(0, &dialog, [&dialog, id] { dialog.ClickButton(id); });
@@ -535,6 +539,52 @@ TEST_F(HiddenPointTest, TheBottomWaitsForBeamFoundAndNotForTheReturnDrive) {
     ASSERT_EQ(returns.size(), 2);
     EXPECT_NEAR(DriveTarget(returns.at(0)).Distance(top1), 0.0, 1e-4);
     EXPECT_NEAR(DriveTarget(returns.at(1)).Distance(top2), 0.0, 1e-4);
+}
+
+// The second pair's Bottom is refused: the tracker goes back to that
+// pair's Top, the last accepted point, and the process fails.
+TEST_F(HiddenPointTest, ARefusedBottomReturnsToItsTopAndFails) {
+    VirtualClock clock;
+    const Vector top1(1.0, 0.0, 0.0);
+    const Vector bottom1(1.0, 0.0, -0.1);
+    const Vector top2(1.0, 0.2, 0.0);
+    const Vector bottom2(1.0, 0.2, -0.1);
+    QuietPath(kTypeSimulator, top1, bottom1);
+    sim->SetPath(top1, {});
+    // The controller's RMS of each point: the fourth is far beyond any
+    // tolerance, and the operator does not accept it.
+    sim->controllerRms = {0.0, 0.0, 0.0, 1.0};
+    DialogScript questions(DDiscretePtTolExceededWarning::IDD, [](Dialog&) {});
+    ConstructedPointProcessor asking(false);
+    acquisition.points.SetValue(2);
+    acquisition.sampleOnController.SetValue(true);
+    // The operator moves the reflector when asked: each Bottom from its
+    // Top, the second Top from the first Bottom.
+    QString asked;
+    OnEachTick(clock, [&](DProg& dialog) {
+        const QString buffer = dialog.GetDlgItemText(DProg::IDC_BUFFER_TEXT);
+        const int count = int(asking.GetProcessDataSet().GetSize());
+        const QString step = QStringLiteral("%1 %2").arg(count).arg(buffer);
+        if (step == asked)
+            return;
+        asked = step;
+        if (buffer == QStringLiteral("Ensure beam locked on Top target.") && count == 2)
+            sim->SetPath(bottom1, {PathSim::Rest(100), PathSim::MoveTo(top2, 200)});
+        else if (buffer.startsWith(QStringLiteral("Catch the beam")) && count % 2 == 1)
+            sim->SetPath(
+                count == 1 ? top1 : top2,
+                {PathSim::Rest(100), PathSim::MoveTo(count == 1 ? bottom1 : bottom2, 200)});
+    });
+    EXPECT_EQ(RunAcquisition(acquisition, &asking), TkrProcessEndState::EndStateFailed);
+    EXPECT_EQ(questions.Runs(), 1);
+    EXPECT_EQ(Commands(QStringLiteral("MeasureDiscretePt")).size(), 4);
+    EXPECT_EQ(asking.hidden.size(), 1);
+    EXPECT_EQ(asking.GetProcessDataSet().GetSize(), 3);
+    const QStringList returns = Commands(QStringLiteral("ADMGoToSearchLock"));
+    ASSERT_EQ(returns.size(), 2);
+    EXPECT_NEAR(DriveTarget(returns.at(0)).Distance(top1), 0.0, 1e-4);
+    EXPECT_NEAR(DriveTarget(returns.at(1)).Distance(top2), 0.0, 1e-4)
+        << returns.at(1).toStdString();
 }
 
 TEST_F(ConstructedPointsTest, AnEdgeAcquisitionWithoutAnEdgePlaneIsRefused) {
