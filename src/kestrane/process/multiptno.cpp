@@ -200,6 +200,23 @@ bool MultiPtNO::FollowFromReference(
         m_reference = *batch.GetAt(0);
         m_referenceHeld = true;
     }
+    const bool stayed = VisitSamples(batch, [&](const TkrData& sample) {
+        const bool makesPoints = finds(m_reference, sample);
+        if (makesPoints || everySampleLeads)
+            m_reference = sample;
+        if (!makesPoints)
+            return;
+        found = true;
+        if (m_owner)
+            m_owner->BeepUser(kBeepReady);
+        take();
+    });
+    batch.Clear();
+    return stayed;
+}
+
+bool MultiPtNO::VisitSamples(TkrDataSet& batch,
+                             const std::function<void(const TkrData& sample)>& visit) {
     for (qint64 i = 0; i < batch.GetSize(); ++i) {
         if (!m_dialog) {
             batch.Clear();
@@ -207,18 +224,8 @@ bool MultiPtNO::FollowFromReference(
         }
         if (m_paused)
             break;
-        const TkrData& sample = *batch.GetAt(i);
-        const bool makesPoints = finds(m_reference, sample);
-        if (makesPoints || everySampleLeads)
-            m_reference = sample;
-        if (!makesPoints)
-            continue;
-        found = true;
-        if (m_owner)
-            m_owner->BeepUser(kBeepReady);
-        take();
+        visit(*batch.GetAt(i));
     }
-    batch.Clear();
     return true;
 }
 

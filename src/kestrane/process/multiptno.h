@@ -77,6 +77,10 @@ protected:
     // sent.
     void OnConstructedPoint(const TkrData& point, int stored, int stopTrigger, int points,
                             double increment, const std::function<void()>& send);
+    // Each sample of the delivery in turn while the dialog stays and the
+    // process is not paused; false, the delivery emptied, when the dialog
+    // went.
+    bool VisitSamples(TkrDataSet& batch, const std::function<void(const TkrData& sample)>& visit);
     // One delivery, each sample in turn tested by `finds` against the
     // reference sample (the delivery's first when none is held and the
     // processor holds no samples). A sample that makes points beeps, becomes

@@ -409,6 +409,18 @@ protected:
         }
         return found;
     }
+    // Two pairs side by side, each Bottom 0.1 m below its Top; the
+    // reflector rests on the first Top and goes where a test sends it.
+    void TwoPairs(int type) {
+        QuietPath(type, top1, bottom1);
+        sim->SetPath(top1, {});
+        acquisition.points.SetValue(2);
+    }
+    const Vector top1{1.0, 0.0, 0.0};
+    const Vector bottom1{1.0, 0.0, -0.1};
+    const Vector top2{1.0, 0.2, 0.0};
+    const Vector bottom2{1.0, 0.2, -0.1};
+
     MHiddenPt acquisition;
 };
 
@@ -476,19 +488,13 @@ TEST_F(HiddenPointTest, TheBottomWaitsForBeamFoundAndNotForTheReturnDrive) {
     const int type = TypeWhere([](const TrackerTypeTraits& traits) {
         return traits.hiddenBottomAtBeamFound && traits.hiddenRetryWaitsForMove;
     });
-    const Vector top1(1.0, 0.0, 0.0);
-    const Vector bottom1(1.0, 0.0, -0.1);
-    const Vector top2(1.0, 0.2, 0.0);
-    const Vector bottom2(1.0, 0.2, -0.1);
-    QuietPath(type, top1, bottom1);
-    sim->SetPath(top1, {});
+    TwoPairs(type);
     // The drives take their time, so the beam-state tick sees their lock
     // while they run.
     sim->removeSimulationDelays = false;
     TWWindowsMessenger* beam = wrapper.GetWindowsMessenger();
     sim->FindBeam();
     beam->CheckBeamState();
-    acquisition.points.SetValue(2);
 
     const auto measurements = [this] {
         return Commands(QStringLiteral("MeasureDiscretePt")).size();
@@ -545,18 +551,12 @@ TEST_F(HiddenPointTest, TheBottomWaitsForBeamFoundAndNotForTheReturnDrive) {
 // pair's Top, the last accepted point, and the process fails.
 TEST_F(HiddenPointTest, ARefusedBottomReturnsToItsTopAndFails) {
     VirtualClock clock;
-    const Vector top1(1.0, 0.0, 0.0);
-    const Vector bottom1(1.0, 0.0, -0.1);
-    const Vector top2(1.0, 0.2, 0.0);
-    const Vector bottom2(1.0, 0.2, -0.1);
-    QuietPath(kTypeSimulator, top1, bottom1);
-    sim->SetPath(top1, {});
+    TwoPairs(kTypeSimulator);
     // The controller's RMS of each point: the fourth is far beyond any
     // tolerance, and the operator does not accept it.
     sim->controllerRms = {0.0, 0.0, 0.0, 1.0};
     DialogScript questions(DDiscretePtTolExceededWarning::IDD, [](Dialog&) {});
     ConstructedPointProcessor asking(false);
-    acquisition.points.SetValue(2);
     acquisition.sampleOnController.SetValue(true);
     // The operator moves the reflector when asked: each Bottom from its
     // Top, the second Top from the first Bottom.
