@@ -109,6 +109,10 @@ bool AutoGeomNO::OnData(TkrDataSet& batch) {
                 m_processor->OnScanData(m_fitSet);
             if (m_owner)
                 m_owner->BeepUser(kBeepReady);
+            // Finish leaves the driver alone: without the end state the
+            // scan would stream on after the acquisition has ended.
+            if (TrackerLowLevel* driver = Driver())
+                driver->PassProcessEndState(0);
             Finish(true);
             break;
         }

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kCrossSectionMode = 4;
-constexpr int kBeepReady = 0x40;
 
 [[maybe_unused]] const bool kRegistered =
     NotificationObjectFactory::Register(kCrossSectionMode, [] { return new CrossSectionNO; });
@@ -84,44 +83,22 @@ bool CrossSectionNO::StartScan() {
 }
 
 bool CrossSectionNO::OnData(TkrDataSet& batch) {
-    if (!m_dialog)
-        return false;
-    if (m_paused) {
-        batch.Clear();
-        m_referenceHeld = false;
-        return true;
-    }
     const MCrossSection* section = CrossSectionOf(m_acquisition);
-    if (!section) {
-        batch.Clear();
-        return false;
-    }
-    if (!m_referenceHeld && batch.GetSize() > 0 &&
-        (!m_processor || m_processor->GetTkrDataSet().IsEmpty())) {
-        m_reference = *batch.GetAt(0);
-        m_referenceHeld = true;
-    }
-    for (qint64 i = 0; i < batch.GetSize(); ++i) {
-        if (!m_dialog) {
-            batch.Clear();
-            return false;
-        }
-        if (m_paused)
-            break;
-        TkrData crossing;
-        QString planeText;
-        const TkrData& sample = *batch.GetAt(i);
-        if (!FindCrossing(m_reference, sample, section->useClosestPoint.GetValue(),
-                          section->axisCrossValue.GetValue(), section->workingFrameAxis.GetValue(),
-                          crossing, planeText))
-            continue;
-        if (m_owner)
-            m_owner->BeepUser(kBeepReady);
-        m_reference = sample;
-        OnCrossingPoint(crossing, StopTrigger(), section->points.GetValue(), planeText);
-    }
-    batch.Clear();
-    return true;
+    TkrData crossing;
+    QString planeText;
+    bool found = false;
+    return FollowFromReference(
+        batch, false,
+        [&](const TkrData& reference, const TkrData& sample) {
+            crossing = TkrData();
+            planeText.clear();
+            return section &&
+                   FindCrossing(reference, sample, section->useClosestPoint.GetValue(),
+                                section->axisCrossValue.GetValue(),
+                                section->workingFrameAxis.GetValue(), crossing, planeText);
+        },
+        [&] { OnCrossingPoint(crossing, StopTrigger(), section->points.GetValue(), planeText); },
+        found);
 }
 
 bool CrossSectionNO::FindCrossing(const TkrData& reference, const TkrData& sample,

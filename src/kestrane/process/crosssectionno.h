@@ -26,8 +26,4 @@ public:
     // Stores, sends and counts one crossing and decides the end.
     bool OnCrossingPoint(const TkrData& crossing, int stopTrigger, int points,
                          const QString& planeText);
-
-private:
-    TkrData m_reference;
-    bool m_referenceHeld = false;
 };

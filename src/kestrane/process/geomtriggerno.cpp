@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kGeomTriggerMode = 6;
-constexpr int kBeepReady = 0x40;
 constexpr double kInchesPerMetre = 39.37007874015748;
 constexpr double kScaleTolerance = 1e-11;
 
@@ -108,40 +107,23 @@ bool GeomTriggerNO::StartScan() {
 }
 
 bool GeomTriggerNO::OnData(TkrDataSet& batch) {
-    if (!m_dialog)
-        return false;
-    if (m_paused) {
-        batch.Clear();
-        m_referenceHeld = false;
-        return true;
-    }
-    if (!m_referenceHeld && batch.GetSize() > 0 &&
-        (!m_processor || m_processor->GetTkrDataSet().IsEmpty())) {
-        m_reference = *batch.GetAt(0);
-        m_referenceHeld = true;
-    }
+    TkrDataSet points;
+    QStringList names;
     bool fired = false;
-    for (qint64 i = 0; i < batch.GetSize(); ++i) {
-        if (!m_dialog) {
-            batch.Clear();
-            return false;
-        }
-        if (m_paused)
-            break;
-        const TkrData& sample = *batch.GetAt(i);
-        TkrDataSet points;
-        QStringList names;
-        if (CheckTriggers(m_reference, sample, points, names)) {
-            fired = true;
-            if (m_owner)
-                m_owner->BeepUser(kBeepReady);
-            OnTriggerPoints(points, StopTrigger(), m_acquisition->points.GetValue(), names);
-        }
-        m_reference = sample;
-    }
+    if (!FollowFromReference(
+            batch, true,
+            [&](const TkrData& reference, const TkrData& sample) {
+                points.Clear();
+                names.clear();
+                return CheckTriggers(reference, sample, points, names);
+            },
+            [&] {
+                OnTriggerPoints(points, StopTrigger(), m_acquisition->points.GetValue(), names);
+            },
+            fired))
+        return false;
     if (!fired && m_referenceHeld && m_processor)
         m_processor->SendUpdate(m_reference);
-    batch.Clear();
     return true;
 }
 

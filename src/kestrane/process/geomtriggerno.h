@@ -27,8 +27,4 @@ public:
                        QStringList& names);
     bool OnTriggerPoints(const TkrDataSet& points, int stopTrigger, int pointCount,
                          const QStringList& names);
-
-private:
-    TkrData m_reference;
-    bool m_referenceHeld = false;
 };

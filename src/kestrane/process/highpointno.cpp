@@ -177,21 +177,15 @@ bool HighPointNO::OnData(TkrDataSet& batch) {
     const int axis = Axis();
     const int type = PointType();
     const TkrData* newest = nullptr;
-    for (qint64 i = 0; i < batch.GetSize(); ++i) {
-        if (!m_dialog) {
-            batch.Clear();
-            return false;
-        }
-        if (m_paused)
-            break;
-        const TkrData& sample = *batch.GetAt(i);
-        if (!IsNewHighPoint(sample, axis, type, m_best))
-            continue;
-        if (m_owner)
-            m_owner->BeepUser(kBeepReady);
-        m_best = sample;
-        newest = &sample;
-    }
+    if (!VisitSamples(batch, [&](const TkrData& sample) {
+            if (!IsNewHighPoint(sample, axis, type, m_best))
+                return;
+            if (m_owner)
+                m_owner->BeepUser(kBeepReady);
+            m_best = sample;
+            newest = &sample;
+        }))
+        return false;
     const MHighPoint* acquisition = HighPointOf(m_acquisition);
     if (acquisition && acquisition->allowReset.GetValue()) {
         for (qint64 i = 0; i < batch.GetSize(); ++i) {

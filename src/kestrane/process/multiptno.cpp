@@ -28,6 +28,7 @@ constexpr int kPointsBeforeLoopCloses = 5;
 constexpr double kLoopClosingInches = 0.25;
 constexpr double kLoopClosingIncrements = 1.3;
 constexpr double kInchesPerMetre = 39.37007874015748;
+constexpr int kBeepReady = 0x40;
 
 bool IsRegionScan(int mode) {
     return (mode >= kFirstRegionScanMode && mode <= kLastRegionScanMode) ||
@@ -180,6 +181,52 @@ void MultiPtNO::OnConstructedPoint(const TkrData& point, int stored, int stopTri
     default:
         return;
     }
+}
+
+bool MultiPtNO::FollowFromReference(
+    TkrDataSet& batch, bool everySampleLeads,
+    const std::function<bool(const TkrData& reference, const TkrData& sample)>& finds,
+    const std::function<void()>& take, bool& found) {
+    found = false;
+    if (!m_dialog)
+        return false;
+    if (m_paused) {
+        batch.Clear();
+        m_referenceHeld = false;
+        return true;
+    }
+    if (!m_referenceHeld && batch.GetSize() > 0 &&
+        (!m_processor || m_processor->GetTkrDataSet().IsEmpty())) {
+        m_reference = *batch.GetAt(0);
+        m_referenceHeld = true;
+    }
+    const bool stayed = VisitSamples(batch, [&](const TkrData& sample) {
+        const bool makesPoints = finds(m_reference, sample);
+        if (makesPoints || everySampleLeads)
+            m_reference = sample;
+        if (!makesPoints)
+            return;
+        found = true;
+        if (m_owner)
+            m_owner->BeepUser(kBeepReady);
+        take();
+    });
+    batch.Clear();
+    return stayed;
+}
+
+bool MultiPtNO::VisitSamples(TkrDataSet& batch,
+                             const std::function<void(const TkrData& sample)>& visit) {
+    for (qint64 i = 0; i < batch.GetSize(); ++i) {
+        if (!m_dialog) {
+            batch.Clear();
+            return false;
+        }
+        if (m_paused)
+            break;
+        visit(*batch.GetAt(i));
+    }
+    return true;
 }
 
 bool MultiPtNO::PrepareToMeasure() {

@@ -77,12 +77,30 @@ protected:
     // sent.
     void OnConstructedPoint(const TkrData& point, int stored, int stopTrigger, int points,
                             double increment, const std::function<void()>& send);
+    // Each sample of the delivery in turn while the dialog stays and the
+    // process is not paused; false, the delivery emptied, when the dialog
+    // went.
+    bool VisitSamples(TkrDataSet& batch, const std::function<void(const TkrData& sample)>& visit);
+    // One delivery, each sample in turn tested by `finds` against the
+    // reference sample (the delivery's first when none is held and the
+    // processor holds no samples). A sample that makes points beeps, becomes
+    // the reference and goes to `take`; with everySampleLeads every sample
+    // becomes the reference. The delivery ends empty. False when the dialog
+    // went meanwhile; `found` tells whether a sample made points. A delivery
+    // while paused is dropped and the reference let go.
+    bool FollowFromReference(
+        TkrDataSet& batch, bool everySampleLeads,
+        const std::function<bool(const TkrData& reference, const TkrData& sample)>& finds,
+        const std::function<void()>& take, bool& found);
 
     TkrDataSet m_buffer;
     int m_bufferSize = 1500;
     qint64 m_bufferAge = 3000; // milliseconds; -1 no limit
     Vector m_loopStart;        // inches
     bool m_firstPoint = true;
+    // The sample a constructed-point process tests the next ones against.
+    TkrData m_reference;
+    bool m_referenceHeld = false;
 
 private:
     // The planes an operation measures before the scan proper.

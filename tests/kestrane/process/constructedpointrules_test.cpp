@@ -7,6 +7,7 @@
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/units.h"
+#include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/model/mcrosssection.h"
 #include "kestrane/model/medgepoints.h"
@@ -369,23 +370,34 @@ TEST(HiddenPointGeometryTest, TheHiddenPointLiesOnTheLineBeyondTheBottom) {
 
 TEST_F(ConstructedPointRulesTest, TheEdgeTellsWhyTheBeamIsLost) {
     const struct {
+        bool sixD;
         int behaviour;
         const char* prompt;
     } cases[] = {
-        {0, "Beam Lost.  'No Action' selected as beam break behavior."},
-        {1, "Beam Lost.  Performing Auto IFM."},
-        {2, "Beam Lost.  Performing Auto ADM."},
-        {7, "Beam Lost."},
+        {false, 0, "Beam Lost.  'No Action' selected as beam break behavior."},
+        {false, 1, "Beam Lost.  Performing Auto IFM."},
+        {false, 2, "Beam Lost.  Performing Auto ADM."},
+        {false, 7, "Beam Lost."},
+        {true, 0, "Beam Lost.  Auto-Reset on 6D Target."},
+        {true, 1, "Beam Lost.  Auto-Reset on 6D Target."},
+        {true, 2, "Beam Lost.  Auto-Reset on 6D Target."},
+        {true, 7, "Beam Lost.  Auto-Reset on 6D Target."},
     };
+    TrackerLowLevel* driver = wrapper.GetDriver();
+    driver->ReloadMfcrReflectorsAndProbes(false);
+    Reflector ball;
+    driver->GetActiveReflector(ball);
+    ASSERT_FALSE(ball.is6D);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.behaviour);
+        SCOPED_TRACE(testing::Message() << (c.sixD ? "6D " : "") << c.behaviour);
         EdgeMeasNO process;
         MEdgePoints acquisition;
         const auto attached = Attach(process, acquisition);
-        TrackerLowLevel* driver = wrapper.GetDriver();
+        ASSERT_TRUE(driver->GetCurrentReflectors()->SetActiveReflectorByName(
+            c.sixD ? QStringLiteral("Auto-Probe") : ball.name));
         driver->settings.beamBreakBehavior = c.behaviour;
         Reflector active;
-        ASSERT_FALSE(driver->GetActiveReflector(active).is6D);
+        ASSERT_EQ(driver->GetActiveReflector(active).is6D, c.sixD);
         process.OnTrackerEvent(0);
         EXPECT_EQ(Prompt().toStdString(), c.prompt);
         EXPECT_TRUE(process.IsPaused());

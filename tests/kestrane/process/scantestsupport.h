@@ -15,7 +15,8 @@ class CountingProcessor : public UBProcessor {
 public:
     enum class Mode { Plain, Updates, Polling, Cloud };
 
-    CountingProcessor() : UBProcessor(true, false, 0.0) {}
+    // Quiet unless told: every point's tolerance passes without a question.
+    explicit CountingProcessor(bool quietMode = true) : UBProcessor(quietMode, false, 0.0) {}
 
     void OnScanData(TkrDataSet& incoming) override {
         if (!incoming.IsEmpty())
