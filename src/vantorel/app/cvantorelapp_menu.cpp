@@ -10,6 +10,8 @@
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vxtracker.h"
+#include "vantorel/profiles/dtrackarmmeasprofile.h"
+#include "vantorel/profiles/dvxrequestautoproxselect.h"
 #include "vantorel/results/programmablekeys.h"
 
 namespace {
@@ -69,12 +71,16 @@ bool CVantorelApp::OnMenuCommand(int id) {
             point.sampleOnController.SetValue(1);
         return true;
     }
-    case 32822:
-        CVantorelApp::NotInThisBuild("The auto-proximity profile dialog");
+    case 32822: {
+        DVXRequestAutoProxSelect dialog(m_mainDialog);
+        dialog.DoModal();
         return true;
-    case 32840:
-        CVantorelApp::NotInThisBuild("The arm-controlled profile dialog");
+    }
+    case 32840: {
+        DTrackArmMeasProfile dialog(m_mainDialog);
+        dialog.DoModal();
         return true;
+    }
     case 32817:
         CVantorelApp::NotInThisBuild("The MP command string listing");
         return true;

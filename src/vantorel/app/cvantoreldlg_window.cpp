@@ -252,7 +252,7 @@ void CVantorelDlg::SetCommandHandlers() {
         {ID_TB_REFRESH_PROFILE, [this] { OnProfileSelected(); }},
         {ID_TB_MANAGE_PROFILES,
          [this] {
-             CVantorelApp::NotInThisBuild("The profile manager");
+             m_app.GetProfileStore()->PopProfilesDlg();
              FillProfileCombo();
          }},
         {ID_TB_BEAM_BREAK, [this] { OnBeamBreakButton(); }},

@@ -9,6 +9,7 @@
 #include "ulvo/stringhelper.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/profiles/dmeasentities.h"
+#include "vantorel/profiles/dmeasprofiles.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <QWidget>
@@ -115,8 +116,17 @@ bool MeasProfileWrapper::PopProfileEditor() {
 }
 
 bool MeasProfileWrapper::PopProfilesDlg() {
-    NotInThisBuild("The Measurement Profiles dialog");
-    return false;
+    DMeasProfiles dialog(*this, dynamic_cast<QWidget*>(VantorelApp::MainDialog()));
+    DlgFontCode::PreModalWithFont(&dialog);
+    // The profile editor saves nothing while the manager runs.
+    profilesDialogOpen = true;
+    const int result = dialog.DoModal();
+    profilesDialogOpen = false;
+    if (result != IDOK)
+        return false;
+    if (VantorelDlgLink* mainDialog = VantorelApp::MainDialog())
+        mainDialog->UpdateProfileQuickSelectIcons();
+    return true;
 }
 
 bool MeasProfileWrapper::PopReflectorsAndTargetsDlg(TkrUserBox*) {

@@ -1,0 +1,28 @@
+#pragma once
+// "Select Profile for Arm Controlled Meas": which profile a measurement
+// controlled by a tracked arm uses, among the store's spatial scans that
+// send points, listed in alphabetical order. OK keeps the chosen name in the
+// store. A tracker without point scans offers "Not Supported" alone.
+#include "framework/ui/dialog.h"
+
+class DTrackArmMeasProfile : public Dialog {
+    Q_OBJECT
+public:
+    enum { IDD = 243 };
+    enum { IDC_PROFILE_LIST = 1132 };
+    static constexpr const char* kPersistKey = "vantorel_DTrackArmMeasProfile";
+
+    explicit DTrackArmMeasProfile(QWidget* parent = nullptr);
+
+    // Opens in the user-interface font.
+    int DoModal();
+    void FillProfileList();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    // Inserts the item where the sorted list keeps it; its position.
+    int AddSorted(const QString& text, int profileIndex);
+};
