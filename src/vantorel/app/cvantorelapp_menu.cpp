@@ -12,6 +12,7 @@
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/dtrackarmmeasprofile.h"
 #include "vantorel/profiles/dvxrequestautoproxselect.h"
+#include "vantorel/results/datafile.h"
 #include "vantorel/results/programmablekeys.h"
 
 namespace {
@@ -165,9 +166,13 @@ bool CVantorelApp::OnMenuCommand(int id) {
         box.ShowLiveData(working);
         return true;
     }
-    case 32799:
-        CVantorelApp::NotInThisBuild("The ASCII import");
+    case 32799: {
+        DataFile file(m_mainDialog ? m_mainDialog->GetTargetName() : tracker.GetTargetName(),
+                      tracker.GetImportOption(0), tracker.GetImportOption(1));
+        if (file.Import(tracker))
+            tracker.SetImportOptions(file.azimuthClockwise, file.elevation);
         return true;
+    }
     case 32831:
         CVantorelApp::NotInThisBuild("The UDP data stream dialog");
         return true;
