@@ -59,8 +59,10 @@ DMeasProfiles::DMeasProfiles(MeasProfileWrapper& store, QWidget* parent)
     addButton(IDOK, QStringLiteral("OK"));
     addButton(IDCANCEL, QStringLiteral("Cancel"));
     // Enter ends nothing: the hidden default button takes it.
-    for (int id : {IDC_ADD, IDC_DELETE, IDC_EXPORT_SELECTED, IDC_IMPORT, IDC_EXPORT,
-                   IDC_RESTORE_DEFAULTS, IDOK, IDCANCEL})
+    const int pushButtons[] = {IDC_ADD,    IDC_DELETE, IDC_EXPORT_SELECTED,
+                               IDC_IMPORT, IDC_EXPORT, IDC_RESTORE_DEFAULTS,
+                               IDOK,       IDCANCEL};
+    for (int id : pushButtons)
         static_cast<QPushButton*>(GetDlgItem(id))->setAutoDefault(false);
     auto* def = static_cast<QPushButton*>(GetDlgItem(IDC_DEF));
     def->setDefault(true);
@@ -185,11 +187,10 @@ void DMeasProfiles::OnRestoreDefaults() {
 }
 
 void DMeasProfiles::OnImport() {
-    const std::optional<QString> path =
-        GetFilePath(ProfileFileRequest(true, "Select Measurement Profile File",
-                                       "Measurement Profiles (*.msp)|*.msp|",
-                                       m_workingCopy->profileFileName),
-                    this);
+    const std::optional<QString> path = GetFilePath(
+        ProfileFileRequest(true, "Select Measurement Profile File",
+                           "Measurement Profiles (*.msp)|*.msp|", m_workingCopy->profileFileName),
+        this);
     if (!path || path->isEmpty())
         return;
     DMeasProfImportOptions options(this);

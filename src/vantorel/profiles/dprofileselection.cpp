@@ -1,6 +1,6 @@
 // The two dialogs that choose the store's profile for a purpose.
-#include "kestrane/core/trackertypes.h"
 #include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertypes.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
@@ -125,8 +125,8 @@ void DTrackArmMeasProfile::FillProfileList() {
     }
     QStringList names;
     QList<int> indices;
-    store->FindProfilesByTypes(QStringLiteral("Spatial Scan"), QStringLiteral("Send Points"),
-                               names, indices);
+    store->FindProfilesByTypes(QStringLiteral("Spatial Scan"), QStringLiteral("Send Points"), names,
+                               indices);
     if (names.isEmpty()) {
         // Listed from the next opening on.
         store->AddMissingDefaultProfiles();

@@ -23,7 +23,12 @@ namespace {
 
 constexpr double kInchesPerMetre = 39.37007874015748;
 
-enum Format { kNameHorizVertDist = 0, kHorizVertDist = 1, kNameDistHorizVert = 2, kDistHorizVert = 3 };
+enum Format {
+    kNameHorizVertDist = 0,
+    kHorizVertDist = 1,
+    kNameDistHorizVert = 2,
+    kDistHorizVert = 3
+};
 
 // Degrees for an angle in the unit; false for the units a file cannot use.
 bool ToDegrees(double& angle, int unit) {
@@ -79,9 +84,11 @@ private:
 DataFile::DataFile(const QString& firstTarget, bool azimuthClockwiseFlag, bool elevationFlag)
     : azimuthClockwise(azimuthClockwiseFlag), elevation(elevationFlag),
       firstTargetName(firstTarget) {
-    presets.Add(new DataFileProps(QStringLiteral("Name Horiz. Vert. Dist."), kNameHorizVertDist, 4));
+    presets.Add(
+        new DataFileProps(QStringLiteral("Name Horiz. Vert. Dist."), kNameHorizVertDist, 4));
     presets.Add(new DataFileProps(QStringLiteral("Horiz. Vert. Dist."), kHorizVertDist, 3));
-    presets.Add(new DataFileProps(QStringLiteral("Name Dist. Horiz. Vert."), kNameDistHorizVert, 4));
+    presets.Add(
+        new DataFileProps(QStringLiteral("Name Dist. Horiz. Vert."), kNameDistHorizVert, 4));
     presets.Add(new DataFileProps(QStringLiteral("Dist. Horiz. Vert."), kDistHorizVert, 3));
 }
 
@@ -95,8 +102,8 @@ const DataFileProps* DataFile::Preset() const {
 
 bool DataFile::NamedPreset() const {
     const DataFileProps* preset = Preset();
-    return preset && (preset->formatCode == kNameHorizVertDist ||
-                      preset->formatCode == kNameDistHorizVert);
+    return preset &&
+           (preset->formatCode == kNameHorizVertDist || preset->formatCode == kNameDistHorizVert);
 }
 
 DataFile::Line DataFile::ReadLine(const QString& line, Vector& point, QString& name) const {
@@ -179,19 +186,17 @@ QByteArray DataFile::CartesianText() const {
     for (int i = 0; i < points.GetSize(); ++i) {
         const Vector xyz = points[i].RTPtoXYZ();
         const QString line =
-            NamedPreset()
-                ? QString::asprintf("%s %f %f %f\r\n", qUtf8Printable(names.value(i)), xyz.x,
-                                    xyz.y, xyz.z)
-                : QString::asprintf("%f %f %f\r\n", xyz.x, xyz.y, xyz.z);
+            NamedPreset() ? QString::asprintf("%s %f %f %f\r\n", qUtf8Printable(names.value(i)),
+                                              xyz.x, xyz.y, xyz.z)
+                          : QString::asprintf("%f %f %f\r\n", xyz.x, xyz.y, xyz.z);
         text += line.toUtf8();
     }
     return text;
 }
 
 void DataFile::WriteCartesianFile() const {
-    const std::optional<QString> path =
-        GetFilePath(TextFileRequest(false, "Set XYZ Data File",
-                                    "ASCII Cartesian Data (*.txt)|*.txt|All Files (*.*)|*.*||"));
+    const std::optional<QString> path = GetFilePath(TextFileRequest(
+        false, "Set XYZ Data File", "ASCII Cartesian Data (*.txt)|*.txt|All Files (*.*)|*.*||"));
     if (!path || path->isEmpty() || points.GetSize() == 0)
         return;
     QFile file(*path);
@@ -200,8 +205,8 @@ void DataFile::WriteCartesianFile() const {
 }
 
 bool DataFile::SendPoints(VXTracker& instrument, const QString& path) {
-    const QString note = QString::asprintf("%s %s", qUtf8Printable(Tr("Imported from file")),
-                                           qUtf8Printable(path));
+    const QString note =
+        QString::asprintf("%s %s", qUtf8Printable(Tr("Imported from file")), qUtf8Printable(path));
     UlvoProgress progress(Tr("Exporting to VX"));
     progress.Start(Tr("Sending Data..."));
     progress.SetMsg(Tr("Sending Data..."));
@@ -231,9 +236,8 @@ bool DataFile::SendPoints(VXTracker& instrument, const QString& path) {
 }
 
 bool DataFile::Import(VXTracker& instrument) {
-    const std::optional<QString> path =
-        GetFilePath(TextFileRequest(true, "Select Polar Data File",
-                                    "ASCII Polar Data (*.txt)|*.txt|All Files (*.*)|*.*||"));
+    const std::optional<QString> path = GetFilePath(TextFileRequest(
+        true, "Select Polar Data File", "ASCII Polar Data (*.txt)|*.txt|All Files (*.*)|*.*||"));
     if (!path || path->isEmpty())
         return false;
     DTkrDataImportSettings settings(this, *path);
@@ -255,8 +259,7 @@ bool DataFile::Import(VXTracker& instrument) {
     azimuthClockwise = settings.azimuthRadio == 1;
     elevation = settings.verticalRadio == 1;
     const NamesKept kept(instrument);
-    instrument.SetObservationNames(settings.collection, settings.group,
-                                   instrument.GetTargetName());
+    instrument.SetObservationNames(settings.collection, settings.group, instrument.GetTargetName());
     if (!settings.firstTarget.isEmpty())
         firstTargetName = settings.firstTarget;
     if (!ReadFile(*path) || !SendPoints(instrument, *path))

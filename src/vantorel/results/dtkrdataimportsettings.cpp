@@ -26,7 +26,8 @@ DTkrDataImportSettings::DTkrDataImportSettings(DataFile* dataFile, const QString
     addCombo(IDC_ANGLE_UNITS, false, Place{4, 1});
     addStatic(IDC_STATIC, QStringLiteral("Comment Characters"), Place{5, 0});
     addEdit(IDC_COMMENT_CHARACTERS, Place{5, 1});
-    addRadio(IDC_AZIMUTH_CCW, QStringLiteral("Azimuth is Counter-Clockwise"), true, Place{2, 2, 1, 2});
+    addRadio(IDC_AZIMUTH_CCW, QStringLiteral("Azimuth is Counter-Clockwise"), true,
+             Place{2, 2, 1, 2});
     addRadio(IDC_AZIMUTH_CW, QStringLiteral("Azimuth is Clockwise (reversed)"), false,
              Place{3, 2, 1, 2});
     addRadio(IDC_ZENITH, QStringLiteral("Vertical Angle is Zenith (0 is vertical)"), true,

@@ -39,7 +39,7 @@ QStringList ProfileNames(const MeasProfileWrapper& store) {
 template <class List> QList<QByteArray> Records(const List& list) {
     QList<QByteArray> records;
     for (int i = 0; i < list.GetSize(); ++i)
-        records.append(RecordBytes::StoreRecord(*list[i]));
+        records.append(StoreRecord(*list[i]));
     return records;
 }
 
@@ -55,9 +55,8 @@ protected:
     // Runs the manager from the program's store with the script acting on
     // it; PopProfilesDlg's answer.
     static bool RunManager(const std::function<void(DMeasProfiles&)>& script) {
-        DialogScript hook(DMeasProfiles::IDD, [&](Dialog& shown) {
-            script(static_cast<DMeasProfiles&>(shown));
-        });
+        DialogScript hook(DMeasProfiles::IDD,
+                          [&](Dialog& shown) { script(static_cast<DMeasProfiles&>(shown)); });
         return Store().PopProfilesDlg();
     }
     // The name dialog answers with the name and OK.
@@ -159,8 +158,8 @@ TEST_F(ProfilesManagerTest, DeleteAsksNothingAndLeavesTheLastProfile) {
             EXPECT_EQ(dialog.WorkingCopy()->profiles.GetSize(), before.size());
             SelectProfileRow(dialog, 1);
             dialog.ClickButton(DMeasProfiles::IDC_DELETE);
-            EXPECT_EQ(ProfileNames(*dialog.WorkingCopy()), QStringList(before).mid(0, 1) +
-                                                               QStringList(before).mid(2));
+            EXPECT_EQ(ProfileNames(*dialog.WorkingCopy()),
+                      QStringList(before).mid(0, 1) + QStringList(before).mid(2));
             EXPECT_EQ(dialog.ProfileGrid().GetRowCount(), before.size());
             dialog.ClickButton(IDOK);
         }));
@@ -217,14 +216,14 @@ TEST_F(ProfilesManagerTest, RestoreDefaultsThenOkRebuildsTheStoreAndResetsTheFit
 TEST_F(ProfilesManagerTest, RestoreDefaultsThenCancelLeavesTheStoreByteForByte) {
     RunProgram({}, [&](CVantorelDlg&) {
         KeepOneProfile();
-        const QByteArray before = RecordBytes::StoreRecord(Store());
-        const QByteArray fitsBefore = RecordBytes::StoreRecord(*VantorelApp::FitProfiles());
+        const QByteArray before = StoreRecord(Store());
+        const QByteArray fitsBefore = StoreRecord(*VantorelApp::FitProfiles());
         EXPECT_FALSE(RunManager([&](DMeasProfiles& dialog) {
             dialog.ClickButton(DMeasProfiles::IDC_RESTORE_DEFAULTS);
             dialog.ClickButton(IDCANCEL);
         }));
-        EXPECT_EQ(RecordBytes::StoreRecord(Store()), before);
-        EXPECT_EQ(RecordBytes::StoreRecord(*VantorelApp::FitProfiles()), fitsBefore);
+        EXPECT_EQ(StoreRecord(Store()), before);
+        EXPECT_EQ(StoreRecord(*VantorelApp::FitProfiles()), fitsBefore);
     });
 }
 
@@ -313,7 +312,8 @@ TEST_F(ProfilesManagerTest, ExportWritesTheWorkingCopyAndImportAppendsOrReplaces
             dialog.ClickButton(DMeasProfiles::IDC_EXPORT);
             EXPECT_EQ(copy.profileFileName, exported);
             MeasProfileWrapper readBack;
-            ASSERT_EQ(UlvoSerialize::ReadUsingSerialize(exported, &readBack), UlvoSerialize::ReadOk);
+            ASSERT_EQ(UlvoSerialize::ReadUsingSerialize(exported, &readBack),
+                      UlvoSerialize::ReadOk);
             EXPECT_EQ(ProfileNames(readBack), ProfileNames(copy));
 
             answer = Path(QStringLiteral("one.msp"));
@@ -334,7 +334,8 @@ TEST_F(ProfilesManagerTest, ExportWritesTheWorkingCopyAndImportAppendsOrReplaces
         ASSERT_EQ(requests.size(), 3);
         EXPECT_FALSE(requests[0].open);
         EXPECT_EQ(requests[0].title, QStringLiteral("Set Measurement Profiles File"));
-        EXPECT_EQ(requests[0].filter, QStringLiteral("Existing Measurement Profiles (*.msp)|*.msp|"));
+        EXPECT_EQ(requests[0].filter,
+                  QStringLiteral("Existing Measurement Profiles (*.msp)|*.msp|"));
         EXPECT_EQ(requests[0].initialFolder, folderBefore);
         EXPECT_TRUE(requests[1].open);
         EXPECT_EQ(requests[1].title, QStringLiteral("Select Measurement Profile File"));

@@ -63,8 +63,8 @@ TEST_F(ProfileSelectionTest, TheAutoProximityListFillsOnTheSecondOpening) {
 
         QStringList names;
         QList<int> indices;
-        ASSERT_TRUE(store.GetProfilesByOperationType(QStringLiteral("Auto Proximity"), names,
-                                                     indices));
+        ASSERT_TRUE(
+            store.GetProfilesByOperationType(QStringLiteral("Auto Proximity"), names, indices));
         store.autoProximityProfileName = QStringLiteral("No Such Profile");
         const ListSeen second =
             RunFromMenu(window, kAutoProximityCommand, DVXRequestAutoProxSelect::IDD,
@@ -83,8 +83,8 @@ TEST_F(ProfileSelectionTest, TheAutoProximityListPreselectsTheStoredNameAndCance
         store.AddProfile(MakeProfile(QStringLiteral("Second Proximity"), scan, proximity));
         QStringList names;
         QList<int> indices;
-        ASSERT_TRUE(store.GetProfilesByOperationType(QStringLiteral("Auto Proximity"), names,
-                                                     indices));
+        ASSERT_TRUE(
+            store.GetProfilesByOperationType(QStringLiteral("Auto Proximity"), names, indices));
         ASSERT_GE(names.size(), 2);
         store.autoProximityProfileName = QStringLiteral("second proximity");
         const ListSeen seen =
@@ -152,8 +152,9 @@ TEST(QuickSelectDialog, OpenedWithNoSlotShowsNoneAndOkAnswersMinusOne) {
     int checked = -2;
     EXPECT_EQ(RunModalWithScript(dialog,
                                  [&](DSetMPQuickSelect& shown) {
-                                     checked = shown.GetCheckedRadioButton(
-                                         DSetMPQuickSelect::IDC_SLOT1, DSetMPQuickSelect::IDC_SLOT4);
+                                     checked =
+                                         shown.GetCheckedRadioButton(DSetMPQuickSelect::IDC_SLOT1,
+                                                                     DSetMPQuickSelect::IDC_SLOT4);
                                      shown.ClickButton(IDOK);
                                  }),
               IDOK);
@@ -164,9 +165,9 @@ TEST(QuickSelectDialog, OpenedWithNoSlotShowsNoneAndOkAnswersMinusOne) {
 TEST(QuickSelectDialog, OkTakesTheChoiceAndEscapeKeepsTheInitialOne) {
     DSetMPQuickSelect chosen(1);
     RunModalWithScript(chosen, [](DSetMPQuickSelect& shown) {
-        EXPECT_EQ(shown.GetCheckedRadioButton(DSetMPQuickSelect::IDC_SLOT1,
-                                              DSetMPQuickSelect::IDC_SLOT4),
-                  DSetMPQuickSelect::IDC_SLOT2);
+        EXPECT_EQ(
+            shown.GetCheckedRadioButton(DSetMPQuickSelect::IDC_SLOT1, DSetMPQuickSelect::IDC_SLOT4),
+            DSetMPQuickSelect::IDC_SLOT2);
         shown.CheckRadioButton(DSetMPQuickSelect::IDC_SLOT1, DSetMPQuickSelect::IDC_SLOT4,
                                DSetMPQuickSelect::IDC_SLOT4);
         shown.ClickButton(IDOK);

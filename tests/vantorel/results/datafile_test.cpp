@@ -92,14 +92,14 @@ const LineCase kLineCases[] = {
     {"text inside the numbers stops the count", 0, "P1 10x 20 5", kSkip},
     {"exponents", 3, "5e0 1.0E1 2e+1", kPoint, 196.8503937007874, 10, 20},
     {"a name of 300 characters fits no preset", 0, kLongNameLine.constData(), kSkip},
-    {"a name of 299 characters is read", 0, kLongestNameLine.constData(), kPoint,
-     196.8503937007874, 10, 20, kLongestName.constData()},
+    {"a name of 299 characters is read", 0, kLongestNameLine.constData(), kPoint, 196.8503937007874,
+     10, 20, kLongestName.constData()},
     {"feet", 0, "P 0 90 1", kPoint, 12.0, 0, 90, "P", 0},
     {"inches", 0, "P 0 90 1", kPoint, 1.0, 0, 90, "P", 1},
     {"centimetres", 0, "P 0 90 100", kPoint, kInchesPerMetre, 0, 90, "P", 3},
     {"millimetres", 0, "P 0 90 1000", kPoint, kInchesPerMetre, 0, 90, "P", 4},
-    {"radians", 0, "P 1 0.5 1", kPoint, kInchesPerMetre, 57.29577951308232, 28.64788975654116,
-     "P", 2, 2},
+    {"radians", 0, "P 1 0.5 1", kPoint, kInchesPerMetre, 57.29577951308232, 28.64788975654116, "P",
+     2, 2},
     {"gons", 0, "P 100 50 1", kPoint, kInchesPerMetre, 90, 45, "P", 2, 3},
     {"mils", 0, "P 1600 800 1", kPoint, kInchesPerMetre, 90, 45, "P", 2, 4},
     {"dms is refused", 0, "P 10 20 5", kFail, 0, 0, 0, "", 2, 1},
@@ -135,8 +135,8 @@ TEST_F(PolarFiles, NamesCountUpFromTheFirstTargetUnderThreeFieldPresets) {
     DataFile file(QStringLiteral("Pt9"), false, false);
     file.presetIndex = 3;
     ASSERT_TRUE(file.ReadFile(Write(QStringLiteral("a.txt"), "5 1 2\r\nheader\n5 3 4\n7 5 6\n")));
-    EXPECT_EQ(file.names, (QStringList{QStringLiteral("Pt9"), QStringLiteral("Pt10"),
-                                       QStringLiteral("Pt11")}));
+    EXPECT_EQ(file.names,
+              (QStringList{QStringLiteral("Pt9"), QStringLiteral("Pt10"), QStringLiteral("Pt11")}));
     ASSERT_EQ(file.points.GetSize(), 3);
     EXPECT_DOUBLE_EQ(file.points[2].x, 7 * kInchesPerMetre);
     EXPECT_DOUBLE_EQ(file.points[2].z, 6);
@@ -190,7 +190,8 @@ PreviewSeen OpenSettings(const QString& path) {
     settings.commentCharacters = file.commentCharacters;
     PreviewSeen seen;
     RunModalWithScript(settings, [&](DTkrDataImportSettings& shown) {
-        auto* list = static_cast<QListWidget*>(shown.GetDlgItem(DTkrDataImportSettings::IDC_PREVIEW));
+        auto* list =
+            static_cast<QListWidget*>(shown.GetDlgItem(DTkrDataImportSettings::IDC_PREVIEW));
         for (int i = 0; i < list->count(); ++i)
             seen.lines << list->item(i)->text();
         for (int i = 0; i < shown.ComboGetCount(DTkrDataImportSettings::IDC_FORMAT); ++i)
@@ -270,7 +271,8 @@ protected:
 
 TEST_F(PolarImportTest, ThePointsReachTheHostWithTheirNamesAndTheNote) {
     RunProgram({}, [&](CVantorelDlg& window) {
-        const QString path = Write(QStringLiteral("survey.txt"), "A1 10 20 5\nskip me\nA2 30 40 6\n");
+        const QString path =
+            Write(QStringLiteral("survey.txt"), "A1 10 20 5\nskip me\nA2 30 40 6\n");
         const QString xyz = QDir(files.path()).filePath(QStringLiteral("xyz.txt"));
         QList<FileDialogRequest> requests;
         FileDialogScript fileDialogs([&](const FileDialogRequest& request) {
@@ -364,9 +366,8 @@ TEST_F(PolarImportTest, AStopMidWayAnswersFalseAndPutsTheNamesBack) {
         DataFile file(QStringLiteral("T7"), false, false);
         EXPECT_FALSE(file.Import(Tracker()));
         QObject::disconnect(stopper);
-        PumpUntil([&] {
-            return host->Sent(QStringLiteral("VXIPMeasurement")).size() >= before + 2;
-        });
+        PumpUntil(
+            [&] { return host->Sent(QStringLiteral("VXIPMeasurement")).size() >= before + 2; });
         const QList<QJsonObject> points = host->Sent(QStringLiteral("VXIPMeasurement")).mid(before);
         ASSERT_EQ(points.size(), 2);
         EXPECT_EQ(Field(points[1], "pointName"), QStringLiteral("P2"));
