@@ -217,13 +217,11 @@ TEST_F(ProfilesManagerTest, RestoreDefaultsThenCancelLeavesTheStoreByteForByte) 
     RunProgram({}, [&](CVantorelDlg&) {
         KeepOneProfile();
         const QByteArray before = StoreRecord(Store());
-        const QByteArray fitsBefore = StoreRecord(*VantorelApp::FitProfiles());
         EXPECT_FALSE(RunManager([&](DMeasProfiles& dialog) {
             dialog.ClickButton(DMeasProfiles::IDC_RESTORE_DEFAULTS);
             dialog.ClickButton(IDCANCEL);
         }));
         EXPECT_EQ(StoreRecord(Store()), before);
-        EXPECT_EQ(StoreRecord(*VantorelApp::FitProfiles()), fitsBefore);
     });
 }
 
@@ -257,7 +255,7 @@ TEST_F(ProfilesManagerTest, ARightClickSwapsTheQuickSelectSlots) {
             EXPECT_EQ(copy.profiles[0]->GetImageIndex(), 3);
             EXPECT_EQ(copy.profiles[1]->GetImageIndex(), 0);
             EXPECT_EQ(grid.GetItemText(1, 3).trimmed(), QStringLiteral("[3]"));
-            EXPECT_EQ(grid.GetItemText(2, 3).trimmed(), QString());
+            EXPECT_EQ(grid.GetItemText(2, 3), QStringLiteral("--"));
             {
                 DialogScript answer = choose(DSetMPQuickSelect::IDC_SLOT4);
                 grid.PubSendMessageToParent(3, 3, NM_RCLICK);

@@ -1,6 +1,7 @@
 // The dialogs that choose the auto-proximity and arm-controlled profiles
 // from the main window's menu, and the quick-select slot dialog.
 #include "framework/ui/dialogscript.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/mspatialscan.h"
 #include "profilemaking.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr int kAutoProximityCommand = 32822;
 constexpr int kArmControlledCommand = 32840;
-// The AT402's sign-on code.
-constexpr int kAT402HostCode = 148;
 
 struct ListSeen {
     QStringList items;
@@ -134,13 +133,13 @@ TEST_F(ProfileSelectionTest, AnUnmatchedArmControlledNameTakesTheTopOfTheList) {
 }
 
 TEST_F(ProfileSelectionTest, ATrackerWithoutPointScansOffersNotSupportedAlone) {
-    ProgramOptions options;
-    options.hostCode = kAT402HostCode;
-    RunProgram(options, [&](CVantorelDlg& window) {
-        ASSERT_EQ(Box().GetTrackerType(), 12);
+    RunProgram({}, [&](CVantorelDlg& window) {
+        const int type = Box().GetTrackerType();
+        ASSERT_TRUE(Box().SetTrackerType(kTypeEmSconAT402));
         const QString stored = Store().trackArmProfileName;
         const ListSeen seen = RunFromMenu(window, kArmControlledCommand, DTrackArmMeasProfile::IDD,
                                           DTrackArmMeasProfile::IDC_PROFILE_LIST);
+        ASSERT_TRUE(Box().SetTrackerType(type));
         EXPECT_EQ(seen.items, QStringList{QStringLiteral("Not Supported")});
         EXPECT_EQ(seen.selected, -1);
         EXPECT_EQ(Store().trackArmProfileName, stored);

@@ -237,7 +237,9 @@ TEST_F(PolarFiles, AnEmptyFileLeavesTheListsEmpty) {
 TEST(PolarLineScan, NamesOfAnyLengthAreReadWithoutAFixedBuffer) {
     const QString name(100000, QLatin1Char('x'));
     const PolarLineFields fields = PolarLineScan::Scan(name + QStringLiteral(" 1 2 3"), true);
-    EXPECT_EQ(fields.count, 1);
+    // Read whole, then found too long for a name.
+    EXPECT_EQ(fields.name.size(), name.size());
+    EXPECT_EQ(fields.count, 0);
     EXPECT_EQ(PolarLineScan::Scan(QString(), true).count, -1);
     EXPECT_EQ(PolarLineScan::Scan(QStringLiteral("\xe9t\xe9 1 2 3"), true).count, 4);
 }
