@@ -23,6 +23,7 @@
 #include "vantorel/app/targetquickselects.h"
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/results/dbiggroupandtarget.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -337,11 +338,16 @@ void CVantorelDlg::OnNamesLabel() {
 }
 
 void CVantorelDlg::OpenBigWindow() {
-    if (!IsBigWindowOpen())
-        CVantorelApp::NotInThisBuild("The big group-and-target window");
+    if (IsBigWindowOpen())
+        return;
+    DBigGroupAndTarget* window = DBigGroupAndTarget::OpenModeless(m_bigWindow, this);
+    window->SetGroupText(GetGroupName());
+    window->SetTargetText(GetTargetName());
 }
 
-void CVantorelDlg::CloseBigWindow() {}
+void CVantorelDlg::CloseBigWindow() {
+    m_bigWindow.CloseDialog();
+}
 
 void CVantorelDlg::OnViewProfile() {
     MeasProfileWrapper& store = *m_app.GetProfileStore();
