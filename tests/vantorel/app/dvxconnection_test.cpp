@@ -1,4 +1,5 @@
 #include "vantorel/app/dvxconnection.h"
+#include "vantorel/results/htmlhelpdlg.h"
 
 #include "framework/log.h"
 #include "framework/settings.h"
@@ -335,15 +336,22 @@ TEST_F(DVXConnectionTest, PingSendsTheFourOctetsAndShowsTheOutcome) {
     }
 }
 
-TEST_F(DVXConnectionTest, HelpLogsThatItsPagesAreNotHere) {
-    AppLog::TakeRecentLines();
+TEST_F(DVXConnectionTest, HelpOpensTheStartUpPage) {
+    QString caption;
+    QString page;
+    DialogScript help(HTMLHelpDlg::IDD, [&](Dialog& shown) {
+        caption = shown.GetWindowText();
+        page = static_cast<HTMLHelpDlg&>(shown).page;
+        shown.reject();
+    });
     DVXConnection dialog;
     RunModalWithScript(dialog, [&](DVXConnection& shown) {
         shown.ClickButton(DVXConnection::IDC_HELP_BUTTON);
         shown.reject();
     });
-    EXPECT_TRUE(AppLog::TakeRecentLines().join(u'\n').contains(
-        QStringLiteral("help pages are not part of this build")));
+    EXPECT_EQ(help.Runs(), 1);
+    EXPECT_EQ(caption, QStringLiteral("Connection/Startup Info"));
+    EXPECT_EQ(page, QStringLiteral("Trackers\\StartUp\\index.htm"));
 }
 
 TEST_F(DVXConnectionTest, TheWindowRectangleIsRestoredWhereItWasLeft) {

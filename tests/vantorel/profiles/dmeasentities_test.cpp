@@ -146,12 +146,10 @@ TEST_F(ProfileEditorTest, ATargetWhoseReflectorWentKeepsItsReflectorChoice) {
 TEST_F(ProfileEditorTest, TheOpenersOfLaterDialogsSayTheyAreMissingAndAnswerFalse) {
     RunProgram({}, [&](CVantorelDlg&) {
         AppLog::TakeRecentLines();
-        EXPECT_FALSE(Store().PopProfilesDlg());
         EXPECT_FALSE(Store().PopReflectorsAndTargetsDlg(&Box()));
         const QStringList lines = AppLog::TakeRecentLines();
-        ASSERT_EQ(lines.size(), 2);
+        ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines[0].contains(QStringLiteral("is not part of this build")));
-        EXPECT_TRUE(lines[1].contains(QStringLiteral("is not part of this build")));
     });
 }
 

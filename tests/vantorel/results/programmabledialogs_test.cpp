@@ -11,6 +11,7 @@
 #include "vantorel/app/applinkstub.h"
 #include "vantorel/results/d4buttonremote.h"
 #include "vantorel/results/dfcnkeys.h"
+#include "vantorel/results/htmlhelpdlg.h"
 #include "vantorel/results/programmable4buttonremote.h"
 #include "vantorel/results/programmablekeys.h"
 
@@ -182,23 +183,28 @@ TEST_F(ProgrammableDialogs, RemoteDialogHelpShowsTheProbeButtonBoxOnTypesThatHav
     EXPECT_EQ(help.type, MB_TOPMOST | MB_SETFOREGROUND | MB_ICONINFORMATION);
 }
 
-TEST_F(ProgrammableDialogs, RemoteDialogHelpElsewhereIsNotPartOfThisBuild) {
+TEST_F(ProgrammableDialogs, RemoteDialogHelpElsewhereOpensTheRemotesHelpPage) {
     const int withoutBox = TypeWithHelpBox(false);
     ASSERT_NE(withoutBox, -1);
     box.SetTrackerType(withoutBox);
     const qsizetype boxesBefore = boxes.Boxes().size();
-    AppLog::TakeRecentLines();
     Programmable4ButtonRemote remote(0);
+    QString caption;
+    QString page;
+    DialogScript help(HTMLHelpDlg::IDD, [&](Dialog& shown) {
+        caption = shown.GetWindowText();
+        page = static_cast<HTMLHelpDlg&>(shown).page;
+        shown.reject();
+    });
     DialogScript script(D4ButtonRemote::IDD, [&](Dialog& dialog) {
         ASSERT_TRUE(dialog.ClickButton(D4ButtonRemote::IDC_HELP_BUTTON));
         dialog.reject();
     });
     remote.EditWithDialog(QStringLiteral("Tracker Remote"));
     EXPECT_EQ(boxes.Boxes().size(), boxesBefore);
-    EXPECT_FALSE(AppLog::TakeRecentLines()
-                     .filter(QStringLiteral("Programmable Remote: the help pages are not part of "
-                                            "this build"))
-                     .isEmpty());
+    EXPECT_EQ(help.Runs(), 1);
+    EXPECT_EQ(caption, QStringLiteral("Programmable Remote"));
+    EXPECT_EQ(page, QStringLiteral("Trackers\\Programmable Remote Options.htm"));
 }
 
 // ---------------------------------------------------------------- key dialog
