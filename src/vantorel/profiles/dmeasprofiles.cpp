@@ -39,7 +39,7 @@ FileDialogRequest ProfileFileRequest(bool open, const char* title, const char* f
 } // namespace
 
 DMeasProfiles::DMeasProfiles(MeasProfileWrapper& store, QWidget* parent)
-    : Dialog(IDD, parent), m_store(store), m_grid(new CGridCtrl(this)) {
+    : VantorelDialog(IDD, parent), m_store(store), m_grid(new CGridCtrl(this)) {
     SetWindowText(QStringLiteral("Measurement Profiles"));
     SetPersistKey(QString::fromLatin1(kPersistKey));
 
@@ -86,7 +86,7 @@ DMeasProfiles::~DMeasProfiles() = default;
 
 bool DMeasProfiles::OnInitDialog() {
     Dialog::OnInitDialog();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    SetSmallIcon();
     m_anchors.SetAnchors(this, IDC_PROFILE_GRID,
                          DialogAnchorMgr::kLeft | DialogAnchorMgr::kTop | DialogAnchorMgr::kRight |
                              DialogAnchorMgr::kBottom);

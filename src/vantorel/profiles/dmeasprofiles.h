@@ -3,8 +3,8 @@
 // Add, Delete, Import, Export, Export Selected and Restore Defaults. It works
 // on a working copy of the store; only OK puts the copy back (or, after
 // Restore Defaults, rebuilds the store's defaults), Cancel drops it.
-#include "framework/ui/dialog.h"
 #include "ulvo/dialoganchormgr.h"
+#include "vantorel/app/vantoreldialog.h"
 
 #include <QRect>
 #include <memory>
@@ -15,7 +15,7 @@ class MeasProfileWrapper;
 class QResizeEvent;
 struct NM_GRIDVIEW;
 
-class DMeasProfiles : public Dialog {
+class DMeasProfiles : public VantorelDialog {
     Q_OBJECT
 public:
     enum { IDD = 230 };

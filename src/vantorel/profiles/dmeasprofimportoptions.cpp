@@ -1,12 +1,9 @@
 #include "vantorel/profiles/dmeasprofimportoptions.h"
 
-#include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 
-#include <QIcon>
-
 DMeasProfImportOptions::DMeasProfImportOptions(QWidget* parent)
-    : Dialog(IDD, parent), caption(Tr("Import Measurement Profiles")) {
+    : VantorelDialog(IDD, parent), caption(Tr("Import Measurement Profiles")) {
     SetPersistKey(QString::fromLatin1(kPersistKey));
     addRadio(IDC_APPEND, QStringLiteral("Append (Add to Current Profiles)"), true);
     addRadio(IDC_REPLACE, QStringLiteral("Replace (Remove Current Profiles)"));
@@ -14,14 +11,9 @@ DMeasProfImportOptions::DMeasProfImportOptions(QWidget* parent)
     addButton(IDCANCEL, QStringLiteral("Cancel"));
 }
 
-int DMeasProfImportOptions::DoModal() {
-    DlgFontCode::PreModalWithFont(this);
-    return Dialog::DoModal();
-}
-
 bool DMeasProfImportOptions::OnInitDialog() {
     Dialog::OnInitDialog();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    SetSmallIcon();
     SetWindowText(caption);
     UlvoLang.Translate(this, 1);
     return true;

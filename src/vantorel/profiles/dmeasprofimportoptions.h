@@ -1,9 +1,9 @@
 #pragma once
 // "Import Measurement Profiles": whether an imported profile file joins the
 // present profiles or replaces them.
-#include "framework/ui/dialog.h"
+#include "vantorel/app/vantoreldialog.h"
 
-class DMeasProfImportOptions : public Dialog {
+class DMeasProfImportOptions : public VantorelDialog {
     Q_OBJECT
 public:
     enum { IDD = 238 };
@@ -12,9 +12,6 @@ public:
     static constexpr const char* kPersistKey = "vantorel_measprofimportopts";
 
     explicit DMeasProfImportOptions(QWidget* parent = nullptr);
-
-    // Opens in the user-interface font.
-    int DoModal();
 
     QString caption;
     int importMode = kAppend;

@@ -1,55 +1,53 @@
 // The two dialogs that choose the store's profile for a purpose.
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
-#include "ulvo/dlgfontcode.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/vantorelapplink.h"
+#include "vantorel/profiles/dprofilechoice.h"
 #include "vantorel/profiles/dtrackarmmeasprofile.h"
 #include "vantorel/profiles/dvxrequestautoproxselect.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <QComboBox>
-#include <QIcon>
 
-namespace {
-
-MeasProfileWrapper* ProgramStore() {
-    VantorelAppLink* link = VantorelApp::Link();
-    return link ? link->GetProfileStore() : nullptr;
-}
-
-void SetSmallIcon(Dialog& dialog) {
-    dialog.setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
-}
-
-// The selected item's text into the stored name; nothing selected keeps it.
-void TakeSelectedName(const Dialog& dialog, int id, QString& name) {
-    const int item = dialog.ComboGetCurSel(id);
-    if (item >= 0)
-        name = dialog.ComboGetLBText(id, item);
-}
-
-} // namespace
-
-DVXRequestAutoProxSelect::DVXRequestAutoProxSelect(QWidget* parent) : Dialog(IDD, parent) {
-    SetWindowText(QStringLiteral("Select Auto-Proximity Profile"));
-    SetPersistKey(QString::fromLatin1(kPersistKey));
-    addCombo(IDC_PROFILE_LIST);
+DProfileChoice::DProfileChoice(int idd, int listId, const QString& caption,
+                               const QString& persistKey, QWidget* parent)
+    : VantorelDialog(idd, parent), m_listId(listId) {
+    SetWindowText(caption);
+    SetPersistKey(persistKey);
+    addCombo(listId);
     addButton(IDOK, QStringLiteral("OK"));
     addButton(IDCANCEL, QStringLiteral("Cancel"));
 }
 
-int DVXRequestAutoProxSelect::DoModal() {
-    DlgFontCode::PreModalWithFont(this);
-    return Dialog::DoModal();
+MeasProfileWrapper* DProfileChoice::ProgramStore() {
+    VantorelAppLink* link = VantorelApp::Link();
+    return link ? link->GetProfileStore() : nullptr;
 }
 
-bool DVXRequestAutoProxSelect::OnInitDialog() {
+bool DProfileChoice::OnInitDialog() {
     Dialog::OnInitDialog();
-    SetSmallIcon(*this);
+    SetSmallIcon();
+    // The lists show the profiles' names as they are: no translation.
     FillProfileList();
     return true;
+}
+
+void DProfileChoice::OnOK() {
+    const int item = ComboGetCurSel(m_listId);
+    MeasProfileWrapper* store = ProgramStore();
+    if (store && item >= 0)
+        ChosenName(*store) = ComboGetLBText(m_listId, item);
+    Dialog::OnOK();
+}
+
+DVXRequestAutoProxSelect::DVXRequestAutoProxSelect(QWidget* parent)
+    : DProfileChoice(IDD, IDC_PROFILE_LIST, QStringLiteral("Select Auto-Proximity Profile"),
+                     QString::fromLatin1(kPersistKey), parent) {}
+
+QString& DVXRequestAutoProxSelect::ChosenName(MeasProfileWrapper& store) const {
+    return store.autoProximityProfileName;
 }
 
 void DVXRequestAutoProxSelect::FillProfileList() {
@@ -75,30 +73,13 @@ void DVXRequestAutoProxSelect::FillProfileList() {
     ComboSetCurSel(IDC_PROFILE_LIST, selected);
 }
 
-void DVXRequestAutoProxSelect::OnOK() {
-    if (MeasProfileWrapper* store = ProgramStore())
-        TakeSelectedName(*this, IDC_PROFILE_LIST, store->autoProximityProfileName);
-    Dialog::OnOK();
-}
+DTrackArmMeasProfile::DTrackArmMeasProfile(QWidget* parent)
+    : DProfileChoice(IDD, IDC_PROFILE_LIST,
+                     QStringLiteral("Select Profile for Arm Controlled Meas"),
+                     QString::fromLatin1(kPersistKey), parent) {}
 
-DTrackArmMeasProfile::DTrackArmMeasProfile(QWidget* parent) : Dialog(IDD, parent) {
-    SetWindowText(QStringLiteral("Select Profile for Arm Controlled Meas"));
-    SetPersistKey(QString::fromLatin1(kPersistKey));
-    addCombo(IDC_PROFILE_LIST);
-    addButton(IDOK, QStringLiteral("OK"));
-    addButton(IDCANCEL, QStringLiteral("Cancel"));
-}
-
-int DTrackArmMeasProfile::DoModal() {
-    DlgFontCode::PreModalWithFont(this);
-    return Dialog::DoModal();
-}
-
-bool DTrackArmMeasProfile::OnInitDialog() {
-    Dialog::OnInitDialog();
-    SetSmallIcon(*this);
-    FillProfileList();
-    return true;
+QString& DTrackArmMeasProfile::ChosenName(MeasProfileWrapper& store) const {
+    return store.trackArmProfileName;
 }
 
 int DTrackArmMeasProfile::AddSorted(const QString& text, int profileIndex) {
@@ -143,10 +124,4 @@ void DTrackArmMeasProfile::FillProfileList() {
         if (chosenProfile >= 0 && int(ComboGetItemData(IDC_PROFILE_LIST, item)) == chosenProfile)
             selected = item;
     ComboSetCurSel(IDC_PROFILE_LIST, selected);
-}
-
-void DTrackArmMeasProfile::OnOK() {
-    if (MeasProfileWrapper* store = ProgramStore())
-        TakeSelectedName(*this, IDC_PROFILE_LIST, store->trackArmProfileName);
-    Dialog::OnOK();
 }

@@ -1,12 +1,9 @@
 #include "vantorel/profiles/dsetmpquickselect.h"
 
-#include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 
-#include <QIcon>
-
 DSetMPQuickSelect::DSetMPQuickSelect(int initialChoice, QWidget* parent)
-    : Dialog(IDD, parent), choice(initialChoice) {
+    : VantorelDialog(IDD, parent), choice(initialChoice) {
     SetWindowText(QStringLiteral("Set Quick Select"));
     SetPersistKey(QString::fromLatin1(kPersistKey));
     addRadio(IDC_SLOT1, QStringLiteral("[ 1 ]"), true);
@@ -16,14 +13,9 @@ DSetMPQuickSelect::DSetMPQuickSelect(int initialChoice, QWidget* parent)
     addButton(IDOK, QStringLiteral("OK"));
 }
 
-int DSetMPQuickSelect::DoModal() {
-    DlgFontCode::PreModalWithFont(this);
-    return Dialog::DoModal();
-}
-
 bool DSetMPQuickSelect::OnInitDialog() {
     Dialog::OnInitDialog();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    SetSmallIcon();
     UlvoLang.Translate(this, 1);
     return true;
 }

@@ -2,9 +2,9 @@
 // "Set Quick Select": which of the four quick-select slots a profile takes.
 // The choice is 0 to 3 for slots 1 to 4, -1 for none; after the dialog it
 // holds the operator's choice on OK and the initial one otherwise.
-#include "framework/ui/dialog.h"
+#include "vantorel/app/vantoreldialog.h"
 
-class DSetMPQuickSelect : public Dialog {
+class DSetMPQuickSelect : public VantorelDialog {
     Q_OBJECT
 public:
     enum { IDD = 204 };
@@ -12,9 +12,6 @@ public:
     static constexpr const char* kPersistKey = "vantorel_setmpqsdlg";
 
     explicit DSetMPQuickSelect(int initialChoice, QWidget* parent = nullptr);
-
-    // Opens in the user-interface font.
-    int DoModal();
 
     int choice;
 

@@ -1,11 +1,11 @@
 #pragma once
 // "Select Profile for Arm Controlled Meas": which profile a measurement
 // controlled by a tracked arm uses, among the store's spatial scans that
-// send points, listed in alphabetical order. OK keeps the chosen name in the
-// store. A tracker without point scans offers "Not Supported" alone.
-#include "framework/ui/dialog.h"
+// send points, listed in alphabetical order. A tracker without point scans
+// offers "Not Supported" alone.
+#include "vantorel/profiles/dprofilechoice.h"
 
-class DTrackArmMeasProfile : public Dialog {
+class DTrackArmMeasProfile : public DProfileChoice {
     Q_OBJECT
 public:
     enum { IDD = 243 };
@@ -14,13 +14,10 @@ public:
 
     explicit DTrackArmMeasProfile(QWidget* parent = nullptr);
 
-    // Opens in the user-interface font.
-    int DoModal();
-    void FillProfileList();
+    void FillProfileList() override;
 
 protected:
-    bool OnInitDialog() override;
-    void OnOK() override;
+    QString& ChosenName(MeasProfileWrapper& store) const override;
 
 private:
     // Inserts the item where the sorted list keeps it; its position.

@@ -1,10 +1,10 @@
 #pragma once
 // "Select Auto-Proximity Profile": which profile the auto-proximity scans
 // measure with, among the store's profiles of operation type "Auto
-// Proximity". OK keeps the chosen name in the store.
-#include "framework/ui/dialog.h"
+// Proximity".
+#include "vantorel/profiles/dprofilechoice.h"
 
-class DVXRequestAutoProxSelect : public Dialog {
+class DVXRequestAutoProxSelect : public DProfileChoice {
     Q_OBJECT
 public:
     enum { IDD = 178 };
@@ -13,11 +13,8 @@ public:
 
     explicit DVXRequestAutoProxSelect(QWidget* parent = nullptr);
 
-    // Opens in the user-interface font.
-    int DoModal();
-    void FillProfileList();
+    void FillProfileList() override;
 
 protected:
-    bool OnInitDialog() override;
-    void OnOK() override;
+    QString& ChosenName(MeasProfileWrapper& store) const override;
 };

@@ -1,13 +1,10 @@
 #include "vantorel/results/dsysinfo.h"
 
 #include "kestrane/base/units.h"
-#include "ulvo/dlgfontcode.h"
 #include "ulvo/fancylist.h"
 #include "ulvo/ulvolang.h"
 
-#include <QIcon>
-
-DSysInfo::DSysInfo(QWidget* parent) : Dialog(IDD, parent), m_list(new FancyList(this)) {
+DSysInfo::DSysInfo(QWidget* parent) : VantorelDialog(IDD, parent), m_list(new FancyList(this)) {
     SetWindowText(QStringLiteral("System Information"));
     SetPersistKey(QString::fromLatin1(kPersistKey));
     addControl(IDC_LIST, m_list);
@@ -15,14 +12,9 @@ DSysInfo::DSysInfo(QWidget* parent) : Dialog(IDD, parent), m_list(new FancyList(
     OnCommand(IDC_COPY, [this] { m_list->CopySelectionsToClipboard(false); });
 }
 
-int DSysInfo::DoModal() {
-    DlgFontCode::PreModalWithFont(this);
-    return Dialog::DoModal();
-}
-
 bool DSysInfo::OnInitDialog() {
     Dialog::OnInitDialog();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    SetSmallIcon();
     m_list->SetExtendedStyle(m_list->GetExtendedStyle() | FancyList::kFlatScrollBars |
                              FancyList::kFullRowSelect | FancyList::kHeaderDragDrop |
                              FancyList::kGridLines);

@@ -1,13 +1,13 @@
 #pragma once
 // "System Information": the lines the caller fills, one row each, with a
 // button that copies the selected rows to the clipboard.
-#include "framework/ui/dialog.h"
+#include "vantorel/app/vantoreldialog.h"
 
 #include <QStringList>
 
 class FancyList;
 
-class DSysInfo : public Dialog {
+class DSysInfo : public VantorelDialog {
     Q_OBJECT
 public:
     enum { IDD = 160 };
@@ -15,9 +15,6 @@ public:
     static constexpr const char* kPersistKey = "vantorel_sysinfodlg";
 
     explicit DSysInfo(QWidget* parent = nullptr);
-
-    // Opens in the user-interface font.
-    int DoModal();
 
     FancyList& List() const { return *m_list; }
 

@@ -1,19 +1,17 @@
 #include "vantorel/results/dtkrdataimportsettings.h"
 
 #include "kestrane/base/units.h"
-#include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/results/datafile.h"
 
 #include <QFile>
-#include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTextStream>
 
 DTkrDataImportSettings::DTkrDataImportSettings(DataFile* dataFile, const QString& path,
                                                QWidget* parent)
-    : Dialog(IDD, parent), m_dataFile(dataFile), m_path(path) {
+    : VantorelDialog(IDD, parent), m_dataFile(dataFile), m_path(path) {
     SetWindowText(QStringLiteral("Tracker Data Import Settings"));
     SetPersistKey(QString::fromLatin1(kPersistKey));
     addEdit(IDC_FILE_NAME, Place{0, 0, 1, 4})->setReadOnly(true);
@@ -49,14 +47,9 @@ DTkrDataImportSettings::DTkrDataImportSettings(DataFile* dataFile, const QString
     addButton(IDCANCEL, QStringLiteral("Cancel"));
 }
 
-int DTkrDataImportSettings::DoModal() {
-    DlgFontCode::PreModalWithFont(this);
-    return Dialog::DoModal();
-}
-
 bool DTkrDataImportSettings::OnInitDialog() {
     Dialog::OnInitDialog();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    SetSmallIcon();
     if (!m_dataFile || m_dataFile->presets.GetSize() == 0 || !ShowFirstLines())
         return true;
     QStringList presetNames;

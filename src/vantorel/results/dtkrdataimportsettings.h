@@ -3,11 +3,11 @@
 // its column preset and units, the comment characters, the two angle
 // conventions, whether to write the Cartesian file, and the names the
 // points go to the host under.
-#include "framework/ui/dialog.h"
+#include "vantorel/app/vantoreldialog.h"
 
 class DataFile;
 
-class DTkrDataImportSettings : public Dialog {
+class DTkrDataImportSettings : public VantorelDialog {
     Q_OBJECT
 public:
     enum { IDD = 162 };
@@ -33,9 +33,6 @@ public:
     static constexpr int kPreviewLines = 10;
 
     DTkrDataImportSettings(DataFile* dataFile, const QString& path, QWidget* parent = nullptr);
-
-    // Opens in the user-interface font.
-    int DoModal();
 
     // Item data of the selected entries; -1 when the lists stayed empty.
     int presetIndex = -1;

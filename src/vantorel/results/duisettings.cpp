@@ -3,13 +3,10 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
-#include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/vantorelapplink.h"
 
-#include <QIcon>
-
-DUISettings::DUISettings(QWidget* parent) : Dialog(IDD, parent) {
+DUISettings::DUISettings(QWidget* parent) : VantorelDialog(IDD, parent) {
     SetWindowText(QStringLiteral("User Interface Settings"));
     SetPersistKey(QString::fromLatin1(kPersistKey));
     addCheck(IDC_QUIET_MODE, QStringLiteral("Quiet Mode (Turn off all error reporting, etc.)"),
@@ -32,14 +29,9 @@ DUISettings::DUISettings(QWidget* parent) : Dialog(IDD, parent) {
     OnCommand(IDC_TRANSLATE, [this] { OnTranslate(); });
 }
 
-int DUISettings::DoModal() {
-    DlgFontCode::PreModalWithFont(this);
-    return Dialog::DoModal();
-}
-
 bool DUISettings::OnInitDialog() {
     Dialog::OnInitDialog();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    SetSmallIcon();
     UlvoLang.Translate(this, 1);
     SetDlgItemText(IDC_UNIT, Units::DistUnitNames[Units::distunit]);
     EnableItem(IDC_THRESHOLD, reportThresholdOn);

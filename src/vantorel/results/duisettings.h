@@ -3,9 +3,9 @@
 // threshold, the delete-last-point confirmation, the RMS monitor and the
 // language. Quiet mode and the threshold exclude each other: ticking one
 // clears the other.
-#include "framework/ui/dialog.h"
+#include "vantorel/app/vantoreldialog.h"
 
-class DUISettings : public Dialog {
+class DUISettings : public VantorelDialog {
     Q_OBJECT
 public:
     enum { IDD = 166 };
@@ -21,9 +21,6 @@ public:
     static constexpr const char* kPersistKey = "vantorel_DUISettings";
 
     explicit DUISettings(QWidget* parent = nullptr);
-
-    // Opens in the user-interface font.
-    int DoModal();
 
     bool quietMode = false;
     bool reportThresholdOn = false;

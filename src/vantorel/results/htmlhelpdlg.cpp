@@ -2,19 +2,18 @@
 
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
-#include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/vantorelapplink.h"
 
 #include <QDir>
-#include <QIcon>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextBrowser>
 #include <QUrl>
 
 HTMLHelpDlg::HTMLHelpDlg(const QString& titleText, const QString& pageText, QWidget* parent)
-    : Dialog(IDD, parent), title(titleText), page(pageText), m_browser(new QTextBrowser(this)) {
+    : VantorelDialog(IDD, parent), title(titleText), page(pageText),
+      m_browser(new QTextBrowser(this)) {
     SetWindowText(QStringLiteral("Help Pages"));
     SetPersistKey(QString::fromLatin1(kPersistKey));
     addButton(IDC_BACK, QStringLiteral("<< Back"), Place{0, 0});
@@ -37,14 +36,9 @@ HTMLHelpDlg::HTMLHelpDlg(const QString& titleText, const QString& pageText, QWid
     OnCommand(IDC_PRINT, [this] { OnPrint(); });
 }
 
-int HTMLHelpDlg::DoModal() {
-    DlgFontCode::PreModalWithFont(this);
-    return Dialog::DoModal();
-}
-
 bool HTMLHelpDlg::OnInitDialog() {
     Dialog::OnInitDialog();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    SetSmallIcon();
     UlvoLang.Translate(this, 1);
     if (!title.isEmpty())
         SetWindowText(title);

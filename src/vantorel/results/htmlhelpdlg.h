@@ -2,13 +2,13 @@
 // "Help Pages": a help page from the host's working directory, under
 // "ButtonHelp", in a text browser with Back, Next, Stop and Print (a print
 // preview). The page is loaded once the window has shown.
-#include "framework/ui/dialog.h"
+#include "vantorel/app/vantoreldialog.h"
 
 #include <QTimer>
 
 class QTextBrowser;
 
-class HTMLHelpDlg : public Dialog {
+class HTMLHelpDlg : public VantorelDialog {
     Q_OBJECT
 public:
     enum { IDD = 171 };
@@ -25,9 +25,6 @@ public:
     // The page is a path below "ButtonHelp" with backslashes between its
     // folders, as the host's help files name it.
     HTMLHelpDlg(const QString& title, const QString& page, QWidget* parent = nullptr);
-
-    // Opens in the user-interface font.
-    int DoModal();
 
     // "<working directory>ButtonHelp\<page>", as the original addresses it.
     QString Address() const;

@@ -1,11 +1,11 @@
 #include "vantorel/app/dvxconnection.h"
-#include "vantorel/results/htmlhelpdlg.h"
 
 #include "framework/log.h"
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/dialogs/startparamsservices.h"
 #include "support/dialogdriver.h"
+#include "support/vantorel/helppageseen.h"
 
 #include <QSettings>
 #include <QTest>
@@ -337,21 +337,15 @@ TEST_F(DVXConnectionTest, PingSendsTheFourOctetsAndShowsTheOutcome) {
 }
 
 TEST_F(DVXConnectionTest, HelpOpensTheStartUpPage) {
-    QString caption;
-    QString page;
-    DialogScript help(HTMLHelpDlg::IDD, [&](Dialog& shown) {
-        caption = shown.GetWindowText();
-        page = static_cast<HTMLHelpDlg&>(shown).page;
-        shown.reject();
-    });
+    HelpPageSeen help;
     DVXConnection dialog;
     RunModalWithScript(dialog, [&](DVXConnection& shown) {
         shown.ClickButton(DVXConnection::IDC_HELP_BUTTON);
         shown.reject();
     });
-    EXPECT_EQ(help.Runs(), 1);
-    EXPECT_EQ(caption, QStringLiteral("Connection/Startup Info"));
-    EXPECT_EQ(page, QStringLiteral("Trackers\\StartUp\\index.htm"));
+    EXPECT_EQ(help.script.Runs(), 1);
+    EXPECT_EQ(help.caption, QStringLiteral("Connection/Startup Info"));
+    EXPECT_EQ(help.page, QStringLiteral("Trackers\\StartUp\\index.htm"));
 }
 
 TEST_F(DVXConnectionTest, TheWindowRectangleIsRestoredWhereItWasLeft) {

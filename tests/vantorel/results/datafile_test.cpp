@@ -112,14 +112,19 @@ const LineCase kLineCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(PresetsAndUnits, DataFileLine, ::testing::ValuesIn(kLineCases));
 
+// A file of the folder holding the text; its path.
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+    const QString path = QDir(dir.path()).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+}
+
 class PolarFiles : public ::testing::Test {
 protected:
     QString Write(const QString& name, const QByteArray& text) {
-        const QString path = QDir(dir.path()).filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path;
+        return WriteFile(dir, name, text);
     }
     static QByteArray Lines(int count) {
         QByteArray text;
@@ -247,11 +252,7 @@ TEST(PolarLineScan, NamesOfAnyLengthAreReadWithoutAFixedBuffer) {
 class PolarImportTest : public MainWindowTest {
 protected:
     QString Write(const QString& name, const QByteArray& text) {
-        const QString path = QDir(files.path()).filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path;
+        return WriteFile(files, name, text);
     }
     // The settings dialog takes the preset (by its position) and the
     // Cartesian tick, and confirms.

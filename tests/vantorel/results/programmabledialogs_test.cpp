@@ -8,10 +8,10 @@
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/model/cgridctrl.h"
 #include "support/recordbytes.h"
+#include "support/vantorel/helppageseen.h"
 #include "vantorel/app/applinkstub.h"
 #include "vantorel/results/d4buttonremote.h"
 #include "vantorel/results/dfcnkeys.h"
-#include "vantorel/results/htmlhelpdlg.h"
 #include "vantorel/results/programmable4buttonremote.h"
 #include "vantorel/results/programmablekeys.h"
 
@@ -189,22 +189,16 @@ TEST_F(ProgrammableDialogs, RemoteDialogHelpElsewhereOpensTheRemotesHelpPage) {
     box.SetTrackerType(withoutBox);
     const qsizetype boxesBefore = boxes.Boxes().size();
     Programmable4ButtonRemote remote(0);
-    QString caption;
-    QString page;
-    DialogScript help(HTMLHelpDlg::IDD, [&](Dialog& shown) {
-        caption = shown.GetWindowText();
-        page = static_cast<HTMLHelpDlg&>(shown).page;
-        shown.reject();
-    });
+    HelpPageSeen help;
     DialogScript script(D4ButtonRemote::IDD, [&](Dialog& dialog) {
         ASSERT_TRUE(dialog.ClickButton(D4ButtonRemote::IDC_HELP_BUTTON));
         dialog.reject();
     });
     remote.EditWithDialog(QStringLiteral("Tracker Remote"));
     EXPECT_EQ(boxes.Boxes().size(), boxesBefore);
-    EXPECT_EQ(help.Runs(), 1);
-    EXPECT_EQ(caption, QStringLiteral("Programmable Remote"));
-    EXPECT_EQ(page, QStringLiteral("Trackers\\Programmable Remote Options.htm"));
+    EXPECT_EQ(help.script.Runs(), 1);
+    EXPECT_EQ(help.caption, QStringLiteral("Programmable Remote"));
+    EXPECT_EQ(help.page, QStringLiteral("Trackers\\Programmable Remote Options.htm"));
 }
 
 // ---------------------------------------------------------------- key dialog
