@@ -41,7 +41,7 @@ FileDialogRequest ProfileFileRequest(bool open, const char* title, const char* f
 DMeasProfiles::DMeasProfiles(MeasProfileWrapper& store, QWidget* parent)
     : VantorelDialog(IDD, parent), m_store(store), m_grid(new CGridCtrl(this)) {
     SetWindowText(QStringLiteral("Measurement Profiles"));
-    SetPersistKey(QString::fromLatin1(kPersistKey));
+    KeepWindowRect(QString::fromLatin1(kPersistKey), kFixedSize);
 
     m_grid->SetDlgCtrlID(IDC_PROFILE_GRID);
     addControl(IDC_PROFILE_GRID, m_grid, Place{0, 0, 6, 4});

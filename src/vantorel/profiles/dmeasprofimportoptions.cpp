@@ -4,7 +4,7 @@
 
 DMeasProfImportOptions::DMeasProfImportOptions(QWidget* parent)
     : VantorelDialog(IDD, parent), caption(Tr("Import Measurement Profiles")) {
-    SetPersistKey(QString::fromLatin1(kPersistKey));
+    KeepWindowRect(QString::fromLatin1(kPersistKey), kFixedSize);
     addRadio(IDC_APPEND, QStringLiteral("Append (Add to Current Profiles)"), true);
     addRadio(IDC_REPLACE, QStringLiteral("Replace (Remove Current Profiles)"));
     addButton(IDOK, QStringLiteral("OK"));

@@ -15,7 +15,7 @@ DProfileChoice::DProfileChoice(int idd, int listId, const QString& caption,
                                const QString& persistKey, QWidget* parent)
     : VantorelDialog(idd, parent), m_listId(listId) {
     SetWindowText(caption);
-    SetPersistKey(persistKey);
+    KeepWindowRect(persistKey, kFixedSize);
     addCombo(listId);
     addButton(IDOK, QStringLiteral("OK"));
     addButton(IDCANCEL, QStringLiteral("Cancel"));

@@ -5,7 +5,7 @@
 DSetMPQuickSelect::DSetMPQuickSelect(int initialChoice, QWidget* parent)
     : VantorelDialog(IDD, parent), choice(initialChoice) {
     SetWindowText(QStringLiteral("Set Quick Select"));
-    SetPersistKey(QString::fromLatin1(kPersistKey));
+    KeepWindowRect(QString::fromLatin1(kPersistKey), kFixedSize);
     addRadio(IDC_SLOT1, QStringLiteral("[ 1 ]"), true);
     addRadio(IDC_SLOT2, QStringLiteral("[ 2 ]"));
     addRadio(IDC_SLOT3, QStringLiteral("[ 3 ]"));

@@ -6,7 +6,7 @@
 
 DSysInfo::DSysInfo(QWidget* parent) : VantorelDialog(IDD, parent), m_list(new FancyList(this)) {
     SetWindowText(QStringLiteral("System Information"));
-    SetPersistKey(QString::fromLatin1(kPersistKey));
+    KeepWindowRect(QString::fromLatin1(kPersistKey), kFixedSize);
     addControl(IDC_LIST, m_list);
     addButton(IDC_COPY, QStringLiteral("Copy Selected Text to Clipboard"));
     OnCommand(IDC_COPY, [this] { m_list->CopySelectionsToClipboard(false); });

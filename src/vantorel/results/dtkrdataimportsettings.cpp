@@ -13,7 +13,7 @@ DTkrDataImportSettings::DTkrDataImportSettings(DataFile* dataFile, const QString
                                                QWidget* parent)
     : VantorelDialog(IDD, parent), m_dataFile(dataFile), m_path(path) {
     SetWindowText(QStringLiteral("Tracker Data Import Settings"));
-    SetPersistKey(QString::fromLatin1(kPersistKey));
+    KeepWindowRect(QString::fromLatin1(kPersistKey), kFixedSize);
     addEdit(IDC_FILE_NAME, Place{0, 0, 1, 4})->setReadOnly(true);
     addControl(IDC_PREVIEW, new QListWidget(this), Place{1, 0, 1, 4});
     addStatic(IDC_STATIC, QStringLiteral("Format"), Place{2, 0});

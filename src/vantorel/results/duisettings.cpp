@@ -8,7 +8,7 @@
 
 DUISettings::DUISettings(QWidget* parent) : VantorelDialog(IDD, parent) {
     SetWindowText(QStringLiteral("User Interface Settings"));
-    SetPersistKey(QString::fromLatin1(kPersistKey));
+    KeepWindowRect(QString::fromLatin1(kPersistKey), kFixedSize);
     addCheck(IDC_QUIET_MODE, QStringLiteral("Quiet Mode (Turn off all error reporting, etc.)"),
              Place{0, 0, 1, 3});
     addCheck(IDC_REPORT_THRESHOLD, QStringLiteral("Discrete Point Error Report Threshold"),

@@ -15,7 +15,7 @@ HTMLHelpDlg::HTMLHelpDlg(const QString& titleText, const QString& pageText, QWid
     : VantorelDialog(IDD, parent), title(titleText), page(pageText),
       m_browser(new QTextBrowser(this)) {
     SetWindowText(QStringLiteral("Help Pages"));
-    SetPersistKey(QString::fromLatin1(kPersistKey));
+    KeepWindowRect(QString::fromLatin1(kPersistKey), kResizable);
     addButton(IDC_BACK, QStringLiteral("<< Back"), Place{0, 0});
     addButton(IDC_STOP, QStringLiteral("Stop"), Place{0, 1});
     addButton(IDC_NEXT, QStringLiteral("Next >>"), Place{0, 2});

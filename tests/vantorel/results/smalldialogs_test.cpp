@@ -1,5 +1,6 @@
 // The program's small dialogs: the user-interface settings, the system
 // information list, the big group-and-target window and the help pages.
+#include "framework/settings.h"
 #include "framework/ui/dialogscript.h"
 #include "kestrane/base/units.h"
 #include "kestrane/dialogs/textbox.h"
@@ -7,8 +8,11 @@
 #include "support/dialogdriver.h"
 #include "ulvo/fancylist.h"
 #include "vantorel/app/mainwindowtestkit.h"
+#include "vantorel/profiles/dmeasprofimportoptions.h"
+#include "vantorel/profiles/dsetmpquickselect.h"
 #include "vantorel/results/dbiggroupandtarget.h"
 #include "vantorel/results/dsysinfo.h"
+#include "vantorel/results/dtkrdataimportsettings.h"
 #include "vantorel/results/duisettings.h"
 #include "vantorel/results/htmlhelpdlg.h"
 
@@ -17,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QSettings>
 #include <QTextBrowser>
 
 using namespace apptest;
@@ -116,6 +121,57 @@ TEST(HelpPages, AnEmptyPageStartsNoTimer) {
     EXPECT_FALSE(pending);
     EXPECT_EQ(caption, QStringLiteral("Help Pages"));
     EXPECT_TRUE(help.Browser().source().isEmpty());
+}
+
+// Shows the dialog, moves and sizes it, and closes it.
+template <class D> void MoveAndClose(D& dialog, const QRect& where) {
+    RunModalWithScript(dialog, [&](D& shown) {
+        shown.setGeometry(where);
+        shown.reject();
+    });
+}
+
+TEST(WindowRectangles, EachDialogKeepsItsRectangleUnderItsOwnKey) {
+    const QRect where(40, 50, 620, 480);
+    const auto stored = [](const char* key) {
+        return AppSettings::Store().contains(QStringLiteral("windows/%1").arg(QLatin1String(key)));
+    };
+    const char* keys[] = {DSetMPQuickSelect::kPersistKey, DMeasProfImportOptions::kPersistKey,
+                          DSysInfo::kPersistKey,          DUISettings::kPersistKey,
+                          HTMLHelpDlg::kPersistKey,       DTkrDataImportSettings::kPersistKey};
+    for (const char* key : keys)
+        AppSettings::Store().remove(QStringLiteral("windows/%1").arg(QLatin1String(key)));
+    DSetMPQuickSelect quick(-1);
+    MoveAndClose(quick, where);
+    DMeasProfImportOptions options;
+    MoveAndClose(options, where);
+    DSysInfo info;
+    MoveAndClose(info, where);
+    DUISettings settings;
+    MoveAndClose(settings, where);
+    HTMLHelpDlg help{QString(), QString()};
+    MoveAndClose(help, where);
+    DTkrDataImportSettings import(nullptr, QString());
+    MoveAndClose(import, where);
+    for (const char* key : keys)
+        EXPECT_TRUE(stored(key)) << key;
+
+    // A dialog of fixed size takes its place back and keeps its own size;
+    // the help pages take both.
+    DUISettings again;
+    QRect settingsShown;
+    RunModalWithScript(again, [&](DUISettings& shown) {
+        settingsShown = shown.geometry();
+        shown.reject();
+    });
+    EXPECT_EQ(settingsShown.topLeft(), where.topLeft());
+    HTMLHelpDlg helpAgain{QString(), QString()};
+    QRect helpShown;
+    RunModalWithScript(helpAgain, [&](HTMLHelpDlg& shown) {
+        helpShown = shown.geometry();
+        shown.reject();
+    });
+    EXPECT_EQ(helpShown, where);
 }
 
 using SmallDialogsTest = MainWindowTest;
