@@ -117,7 +117,6 @@ bool MeasProfileWrapper::PopProfileEditor() {
 
 bool MeasProfileWrapper::PopProfilesDlg() {
     DMeasProfiles dialog(*this, dynamic_cast<QWidget*>(VantorelApp::MainDialog()));
-    DlgFontCode::PreModalWithFont(&dialog);
     // The profile editor saves nothing while the manager runs.
     profilesDialogOpen = true;
     const int result = dialog.DoModal();
