@@ -48,6 +48,9 @@ public:
     bool DriftOpCheck();
     bool ReflectorCenterOpCheck();
     void WeatherSetUp();
+    // The facade's quiet mode, report threshold and delete confirmation in
+    // the user-interface settings dialog; OK writes them back.
+    void EditUISettings();
     void ClearRemoteResets();
     // The operator edits the remote reset positions.
     void EditRemoteResets();

@@ -2,6 +2,7 @@
 // lacks logs so and runs the rest of its steps.
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/model/msinglept.h"
@@ -10,6 +11,12 @@
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vxtracker.h"
+#include "vantorel/profiles/dtrackarmmeasprofile.h"
+#include "vantorel/profiles/dvxrequestautoproxselect.h"
+#include "vantorel/results/datafile.h"
+#include "vantorel/results/dsysinfo.h"
+#include "vantorel/results/duisettings.h"
+#include "vantorel/results/htmlhelpdlg.h"
 #include "vantorel/results/programmablekeys.h"
 
 namespace {
@@ -69,15 +76,27 @@ bool CVantorelApp::OnMenuCommand(int id) {
             point.sampleOnController.SetValue(1);
         return true;
     }
-    case 32822:
-        CVantorelApp::NotInThisBuild("The auto-proximity profile dialog");
+    case 32822: {
+        DVXRequestAutoProxSelect dialog(m_mainDialog);
+        dialog.DoModal();
         return true;
-    case 32840:
-        CVantorelApp::NotInThisBuild("The arm-controlled profile dialog");
+    }
+    case 32840: {
+        DTrackArmMeasProfile dialog(m_mainDialog);
+        dialog.DoModal();
         return true;
-    case 32817:
-        CVantorelApp::NotInThisBuild("The MP command string listing");
+    }
+    case 32817: {
+        HTMLHelpDlg help(
+            QStringLiteral("MP OpCheck String Commands"),
+            traits.totalStation
+                ? QStringLiteral("TotalStations\\RuvavTotalStation\\RuvavTotalStation_MP "
+                                 "OpCheck_Command Strings.htm")
+                : QStringLiteral("Trackers\\Tracker_MP OpCheck_Command Strings.htm"),
+            m_mainDialog);
+        help.DoModal();
         return true;
+    }
     case 32832:
         box.SetUpdateVXWhenNotMeasuring(!box.GetUpdateVXWhenNotMeasuring());
         return true;
@@ -97,7 +116,7 @@ bool CVantorelApp::OnMenuCommand(int id) {
         m_functionKeys->EditWithDialog();
         return true;
     case 32774:
-        CVantorelApp::NotInThisBuild("The user-interface settings dialog");
+        EditUISettings();
         return true;
     case 32806:
         WeatherSetUp();
@@ -139,9 +158,17 @@ bool CVantorelApp::OnMenuCommand(int id) {
     case 32783:
         box.TrackerSpecificOpChecks_Cals();
         return true;
-    case 32784:
-        CVantorelApp::NotInThisBuild("The system information dialog");
+    case 32784: {
+        DSysInfo info(m_mainDialog);
+        info.lines.append(Tr("VX Laser Tracker Driver v. ") + version);
+        QStringList lines;
+        if (box.GetSysInfo(lines))
+            info.lines += lines;
+        else
+            info.lines.append(Tr("Could not retrieve system information from hardware."));
+        info.DoModal();
         return true;
+    }
     case 32800:
         RestartTracker();
         return true;
@@ -159,9 +186,13 @@ bool CVantorelApp::OnMenuCommand(int id) {
         box.ShowLiveData(working);
         return true;
     }
-    case 32799:
-        CVantorelApp::NotInThisBuild("The ASCII import");
+    case 32799: {
+        DataFile file(m_mainDialog ? m_mainDialog->GetTargetName() : tracker.GetTargetName(),
+                      tracker.GetImportOption(0), tracker.GetImportOption(1));
+        if (file.Import(tracker))
+            tracker.SetImportOptions(file.azimuthClockwise, file.elevation);
         return true;
+    }
     case 32831:
         CVantorelApp::NotInThisBuild("The UDP data stream dialog");
         return true;
@@ -170,6 +201,22 @@ bool CVantorelApp::OnMenuCommand(int id) {
     default:
         return false;
     }
+}
+
+void CVantorelApp::EditUISettings() {
+    TkrUserBox& box = *m_trackerService;
+    const double metresPerUnit = Units::UnitToMeters[Units::distunit];
+    DUISettings settings(m_mainDialog);
+    settings.quietMode = box.GetQuietMode();
+    settings.reportThresholdOn = box.GetQuietModeMin();
+    settings.threshold = box.GetQuietModeMinVal() / metresPerUnit;
+    settings.noDeleteConfirmation = box.GetDeletePtConfirmationOff();
+    if (settings.DoModal() != IDOK)
+        return;
+    box.SetQuietMode(settings.quietMode);
+    box.SetQuietModeMin(settings.reportThresholdOn);
+    box.SetQuietModeMinVal(settings.threshold * metresPerUnit);
+    box.SetDeletePtConfirmationOff(settings.noDeleteConfirmation);
 }
 
 bool CVantorelApp::IsMenuItemTicked(int id) {

@@ -14,6 +14,7 @@
 #include "vantorel/app/targetquickselects.h"
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/results/dbiggroupandtarget.h"
 
 #include <QIcon>
 #include <QMenuBar>
@@ -176,6 +177,10 @@ QString CVantorelDlg::GetTargetName() {
 void CVantorelDlg::NameChanged() {
     if (VXTracker* tracker = m_app.GetInstrumentObject())
         tracker->OnCGTargetNameChanged();
+    if (auto* bigWindow = static_cast<DBigGroupAndTarget*>(m_bigWindow.GetDlg())) {
+        bigWindow->SetGroupText(GetGroupName());
+        bigWindow->SetTargetText(GetTargetName());
+    }
     SendCurrentSelections();
 }
 

@@ -9,6 +9,7 @@
 #include "framework/messenger.h"
 #include "framework/ui/dialog.h"
 #include "ulvo/hostlink/udpmessageserver.h"
+#include "ulvo/modelessdialog.h"
 #include "vantorel/app/vantorelapplink.h"
 
 #include <QHash>
@@ -184,10 +185,11 @@ public:
     // No host window to dock to: the window is shown and hidden.
     void ShowDialog();
     void HideDialog();
-    // The big group-and-target window is not part of this build.
+    // The big group-and-target window: one at most, told every change of
+    // the group and target names.
     void OpenBigWindow();
     void CloseBigWindow();
-    bool IsBigWindowOpen() const { return false; }
+    bool IsBigWindowOpen() const { return m_bigWindow.IsAlreadyPopped(false); }
     void AssignDefaultTargetQuickSelects();
     void UpdateProfileQuickSelectIcons() override;
     void UpdateTargetQuickSelectIcons() override;
@@ -287,4 +289,5 @@ private:
     bool m_selectionsEnabled = true;
     // From a process-started notice to the next process-stopped notice.
     bool m_processFlag = false;
+    ModelessDialogTracker m_bigWindow;
 };

@@ -23,6 +23,7 @@
 #include "vantorel/app/targetquickselects.h"
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/results/dbiggroupandtarget.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -252,7 +253,7 @@ void CVantorelDlg::SetCommandHandlers() {
         {ID_TB_REFRESH_PROFILE, [this] { OnProfileSelected(); }},
         {ID_TB_MANAGE_PROFILES,
          [this] {
-             CVantorelApp::NotInThisBuild("The profile manager");
+             m_app.GetProfileStore()->PopProfilesDlg();
              FillProfileCombo();
          }},
         {ID_TB_BEAM_BREAK, [this] { OnBeamBreakButton(); }},
@@ -337,11 +338,16 @@ void CVantorelDlg::OnNamesLabel() {
 }
 
 void CVantorelDlg::OpenBigWindow() {
-    if (!IsBigWindowOpen())
-        CVantorelApp::NotInThisBuild("The big group-and-target window");
+    if (IsBigWindowOpen())
+        return;
+    DBigGroupAndTarget* window = DBigGroupAndTarget::OpenModeless(m_bigWindow, this);
+    window->SetGroupText(GetGroupName());
+    window->SetTargetText(GetTargetName());
 }
 
-void CVantorelDlg::CloseBigWindow() {}
+void CVantorelDlg::CloseBigWindow() {
+    m_bigWindow.CloseDialog();
+}
 
 void CVantorelDlg::OnViewProfile() {
     MeasProfileWrapper& store = *m_app.GetProfileStore();

@@ -1,6 +1,5 @@
 #include "vantorel/app/dvxconnection.h"
 
-#include "framework/log.h"
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/ipaddressfield.h"
@@ -8,6 +7,7 @@
 #include "ulvo/applauncher.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
+#include "vantorel/results/htmlhelpdlg.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -306,6 +306,7 @@ void DVXConnection::OnPing() {
 }
 
 void DVXConnection::OnHelp() {
-    AppLog::Warning(
-        QStringLiteral("Connection/Startup Info: the help pages are not part of this build."));
+    HTMLHelpDlg help(QStringLiteral("Connection/Startup Info"),
+                     QStringLiteral("Trackers\\StartUp\\index.htm"), this);
+    help.DoModal();
 }

@@ -207,6 +207,10 @@ public:
     bool GetHoldPositionOff() const { return m_holdPositionOff; }
     void SetHoldPositionOff(bool off) { m_holdPositionOff = off; }
     bool GetImportOption(int which) const { return which ? m_importElevation : m_importAzimuthCW; }
+    void SetImportOptions(bool azimuthClockwise, bool elevation) {
+        m_importAzimuthCW = azimuthClockwise;
+        m_importElevation = elevation;
+    }
 
     // ---- The host's toolbar ----
     // The host's toolbar takes the main dialog's place (leave false) or

@@ -9,6 +9,7 @@
 #include "ulvo/stringhelper.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/profiles/dmeasentities.h"
+#include "vantorel/profiles/dmeasprofiles.h"
 #include "vantorel/profiles/dreflectorsandtargets.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
@@ -23,10 +24,6 @@ int LastEqual(const QStringList& names, const QString& name) {
         if (StringHelper::NameCompare(names[i], name))
             return i;
     return -1;
-}
-
-void NotInThisBuild(const char* dialog) {
-    AppLog::Warning(QStringLiteral("%1 is not part of this build").arg(QLatin1String(dialog)));
 }
 
 } // namespace
@@ -116,8 +113,16 @@ bool MeasProfileWrapper::PopProfileEditor() {
 }
 
 bool MeasProfileWrapper::PopProfilesDlg() {
-    NotInThisBuild("The Measurement Profiles dialog");
-    return false;
+    DMeasProfiles dialog(*this, dynamic_cast<QWidget*>(VantorelApp::MainDialog()));
+    // The profile editor saves nothing while the manager runs.
+    profilesDialogOpen = true;
+    const int result = dialog.DoModal();
+    profilesDialogOpen = false;
+    if (result != IDOK)
+        return false;
+    if (VantorelDlgLink* mainDialog = VantorelApp::MainDialog())
+        mainDialog->UpdateProfileQuickSelectIcons();
+    return true;
 }
 
 bool MeasProfileWrapper::PopReflectorsAndTargetsDlg(TkrUserBox* box) {

@@ -1,6 +1,5 @@
 #include "vantorel/results/d4buttonremote.h"
 
-#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
@@ -8,6 +7,7 @@
 #include "ulvo/persistentwnd.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/vantorelapplink.h"
+#include "vantorel/results/htmlhelpdlg.h"
 #include "vantorel/results/programmable4buttonremote.h"
 
 #include <QFile>
@@ -89,8 +89,9 @@ void D4ButtonRemote::OnHelp() {
                    MB_TOPMOST | MB_SETFOREGROUND | MB_ICONINFORMATION);
         return;
     }
-    AppLog::Warning(QStringLiteral("%1: the help pages are not part of this build.")
-                        .arg(Tr("Programmable Remote")));
+    HTMLHelpDlg help(Tr("Programmable Remote"),
+                     QStringLiteral("Trackers\\Programmable Remote Options.htm"), this);
+    help.DoModal();
 }
 
 void D4ButtonRemote::showEvent(QShowEvent* event) {

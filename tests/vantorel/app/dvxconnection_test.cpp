@@ -5,6 +5,7 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/dialogs/startparamsservices.h"
 #include "support/dialogdriver.h"
+#include "support/vantorel/helppageseen.h"
 
 #include <QSettings>
 #include <QTest>
@@ -335,15 +336,16 @@ TEST_F(DVXConnectionTest, PingSendsTheFourOctetsAndShowsTheOutcome) {
     }
 }
 
-TEST_F(DVXConnectionTest, HelpLogsThatItsPagesAreNotHere) {
-    AppLog::TakeRecentLines();
+TEST_F(DVXConnectionTest, HelpOpensTheStartUpPage) {
+    HelpPageSeen help;
     DVXConnection dialog;
     RunModalWithScript(dialog, [&](DVXConnection& shown) {
         shown.ClickButton(DVXConnection::IDC_HELP_BUTTON);
         shown.reject();
     });
-    EXPECT_TRUE(AppLog::TakeRecentLines().join(u'\n').contains(
-        QStringLiteral("help pages are not part of this build")));
+    EXPECT_EQ(help.script.Runs(), 1);
+    EXPECT_EQ(help.caption, QStringLiteral("Connection/Startup Info"));
+    EXPECT_EQ(help.page, QStringLiteral("Trackers\\StartUp\\index.htm"));
 }
 
 TEST_F(DVXConnectionTest, TheWindowRectangleIsRestoredWhereItWasLeft) {

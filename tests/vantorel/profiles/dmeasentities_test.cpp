@@ -143,16 +143,6 @@ TEST_F(ProfileEditorTest, ATargetWhoseReflectorWentKeepsItsReflectorChoice) {
     });
 }
 
-TEST_F(ProfileEditorTest, TheOpenersOfLaterDialogsSayTheyAreMissingAndAnswerFalse) {
-    RunProgram({}, [&](CVantorelDlg&) {
-        AppLog::TakeRecentLines();
-        EXPECT_FALSE(Store().PopProfilesDlg());
-        const QStringList lines = AppLog::TakeRecentLines();
-        ASSERT_EQ(lines.size(), 1);
-        EXPECT_TRUE(lines[0].contains(QStringLiteral("is not part of this build")));
-    });
-}
-
 TEST_F(ProfileEditorTest, TheViewCommandOpensOneEditorAndEscClosesItWithoutSaving) {
     RunProgram({}, [&](CVantorelDlg& dialog) {
         MStablePt stable;

@@ -8,6 +8,7 @@
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/model/cgridctrl.h"
 #include "support/recordbytes.h"
+#include "support/vantorel/helppageseen.h"
 #include "vantorel/app/applinkstub.h"
 #include "vantorel/results/d4buttonremote.h"
 #include "vantorel/results/dfcnkeys.h"
@@ -182,23 +183,22 @@ TEST_F(ProgrammableDialogs, RemoteDialogHelpShowsTheProbeButtonBoxOnTypesThatHav
     EXPECT_EQ(help.type, MB_TOPMOST | MB_SETFOREGROUND | MB_ICONINFORMATION);
 }
 
-TEST_F(ProgrammableDialogs, RemoteDialogHelpElsewhereIsNotPartOfThisBuild) {
+TEST_F(ProgrammableDialogs, RemoteDialogHelpElsewhereOpensTheRemotesHelpPage) {
     const int withoutBox = TypeWithHelpBox(false);
     ASSERT_NE(withoutBox, -1);
     box.SetTrackerType(withoutBox);
     const qsizetype boxesBefore = boxes.Boxes().size();
-    AppLog::TakeRecentLines();
     Programmable4ButtonRemote remote(0);
+    HelpPageSeen help;
     DialogScript script(D4ButtonRemote::IDD, [&](Dialog& dialog) {
         ASSERT_TRUE(dialog.ClickButton(D4ButtonRemote::IDC_HELP_BUTTON));
         dialog.reject();
     });
     remote.EditWithDialog(QStringLiteral("Tracker Remote"));
     EXPECT_EQ(boxes.Boxes().size(), boxesBefore);
-    EXPECT_FALSE(AppLog::TakeRecentLines()
-                     .filter(QStringLiteral("Programmable Remote: the help pages are not part of "
-                                            "this build"))
-                     .isEmpty());
+    EXPECT_EQ(help.script.Runs(), 1);
+    EXPECT_EQ(help.caption, QStringLiteral("Programmable Remote"));
+    EXPECT_EQ(help.page, QStringLiteral("Trackers\\Programmable Remote Options.htm"));
 }
 
 // ---------------------------------------------------------------- key dialog
