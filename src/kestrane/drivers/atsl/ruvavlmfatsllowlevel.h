@@ -38,13 +38,14 @@ public:
     bool ListsScanTargets() const override { return true; }
     void ClearFamilyScanFlags() override;
 
+    // The feature scan's busy query.
+    bool SetScanOptionA() override { return IsScanKindMeasuring(m_bFeatureScanActive); }
+
     bool SendsCloudWithFeatures() const override { return m_bSendCloudWithFeatures; }
     // A failure within is answered here and ends the arrival.
     void OnResultsArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results) override;
     void OnLmfTriggeredMeasurementsArrived(
         const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements) override;
-    // Both camera flags down: the view is closed.
-    void OnCameraDialogClosed() override;
 
     // With "Send Cloud Data with Features".
     LmfAtsSettingsRecord FillSettingsRecord() const override;

@@ -34,10 +34,3 @@ void RuvavLMFATSLLowLevel::OnLmfTriggeredMeasurementsArrived(
     if (measurements && measurements->Count() > 0)
         NotInThisBuildOnce("the triggered-measurement handling");
 }
-
-// ---- The camera dialog ------------------------------------------------------------
-
-void RuvavLMFATSLLowLevel::OnCameraDialogClosed() {
-    cameraViewOpen = false;
-    m_bCameraViewOpen = false;
-}
