@@ -185,7 +185,8 @@ bool LmfAtsDriverBase::MeasureAreaScan(int accuracy, int signalFilter, double ao
                           maxDistance, separateClouds,
                           AreaScanSteps(*this, accuracy, signalFilter, aoiFilter,
                                         "Area Scan Profile on the controller has no Regions "
-                                        "defined.")});
+                                        "defined."),
+                          LmfStartGuard()});
 }
 
 bool LmfAtsDriverBase::MeasurePatchScan(int accuracy, int signalFilter, double aoiFilter,
@@ -195,7 +196,8 @@ bool LmfAtsDriverBase::MeasurePatchScan(int accuracy, int signalFilter, double a
                           maxDistance, separateClouds,
                           AreaScanSteps(*this, accuracy, signalFilter, aoiFilter,
                                         "Patch Scan Profile on the controller has no Regions "
-                                        "defined.")});
+                                        "defined."),
+                          LmfStartGuard()});
 }
 
 // ---- The estimate of a host profile's scan ---------------------------------------------------

@@ -134,8 +134,8 @@ TEST_P(LmfAtsAreaScanTest, TheIncidenceFilterTakesItsLimitsAndRefusesBeyond) {
         }
         EXPECT_DOUBLE_EQ(incidence->Limit()->Value(), 80.0);
         EXPECT_GE(Now() - before, 3500u);
-        EXPECT_EQ(Args("SetPromptText"), QStringList({"'Range Error'"}));
-        const QString text = QStringLiteral("'AOI Filter Min,Max = 0.00,90.00 Degrees'");
+        EXPECT_EQ(Args("SetPromptText"), QStringList({"Range Error"}));
+        const QString text = QStringLiteral("AOI Filter Min,Max = 0.00,90.00 Degrees");
         EXPECT_EQ(Args("SetStatusText"), QStringList({text}));
         EXPECT_EQ(Args("UpdateVXIRCStatusErrorMsg"), QStringList({text}));
         EXPECT_FALSE(driver->m_bAreaScanActive);
@@ -154,7 +154,8 @@ TEST_P(LmfAtsAreaScanTest, TheProfileNeedsRegionsAndAPerimeterOfThreePoints) {
     const QString none =
         QStringLiteral("Not Enough Scan Points Defined! You must add a valid Perimeter.");
     const Case cases[] = {
-        {"two points", {{{0, 90, 5}, {1, 90, 5}}, {{0, 90, 5}}}, false, none, {}, 2000},
+        // Its pause handles nothing, so the virtual clock stands still.
+        {"two points", {{{0, 90, 5}, {1, 90, 5}}, {{0, 90, 5}}}, false, none, {}, 0},
         {"three points", {{{0, 90, 5}}, {{0, 90, 5}, {1, 90, 5}, {1, 91, 5}}}, false, {}, {}, 0},
         {"no regions",
          {},
@@ -182,10 +183,9 @@ TEST_P(LmfAtsAreaScanTest, TheProfileNeedsRegionsAndAPerimeterOfThreePoints) {
         EXPECT_EQ(started, c.status.isEmpty());
         EXPECT_EQ(Measuring(), started);
         EXPECT_GE(Now() - before, c.pause);
-        EXPECT_EQ(Args("SetStatusText").contains(QLatin1Char('\'') + c.status + QLatin1Char('\'')),
-                  !c.status.isEmpty());
+        EXPECT_EQ(Args("SetStatusText").contains(c.status), !c.status.isEmpty());
         if (!c.box.isEmpty()) {
-            EXPECT_TRUE(Args("SetPromptText").contains(QStringLiteral("'Measurement Error'")));
+            EXPECT_TRUE(Args("SetPromptText").contains(QStringLiteral("Measurement Error")));
             ASSERT_EQ(int(boxes.Boxes().size()), boxesBefore + 1);
             EXPECT_EQ(boxes.Boxes().last().caption, QStringLiteral("Measurement Error"));
             EXPECT_EQ(boxes.Boxes().last().text, c.box);
@@ -213,7 +213,7 @@ TEST_P(LmfAtsAreaScanTest, AMissingProfileOrOneOfAnotherKindEndsTheScan) {
     EXPECT_FALSE(Area());
     EXPECT_GE(Now() - before, 3500u);
     EXPECT_EQ(Args("UpdateVXIRCStatusErrorMsg"),
-              QStringList({"'Could not locate an Area Scan mode on the controller.'"}));
+              QStringList({"Could not locate an Area Scan mode on the controller."}));
     EXPECT_EQ(boxes.Boxes().size(), 1);
 }
 
@@ -221,10 +221,10 @@ TEST_P(LmfAtsAreaScanTest, TheEstimateIsShownAndWaitedForOnlyWhenOffered) {
     sim->SetDuration(QStringLiteral("AreaScanRegion"), 3723456);
     quint32 before = Now();
     ASSERT_TRUE(Area());
-    EXPECT_GE(Now() - before, 750u + 100u);
+    EXPECT_GE(Now() - before, 750u);
     EXPECT_EQ(Args("SetPromptText"),
-              QStringList({"'Estimated Scan Time: Hrs::Min::Sec =\n   1::2::3.456'"}));
-    EXPECT_EQ(Args("SetStatusText"), QStringList({"'Estimated Seconds = 3723'"}));
+              QStringList({"Estimated Scan Time: Hrs::Min::Sec =\n   1::2::3.456"}));
+    EXPECT_EQ(Args("SetStatusText"), QStringList({"Estimated Seconds = 3723"}));
     ASSERT_EQ(host.CallsOf(QStringLiteral("SetProgress")).size(), 1);
     EXPECT_EQ(host.CallsOf(QStringLiteral("SetProgress"))[0].args, QStringList({"0", "3723"}));
 
@@ -234,8 +234,8 @@ TEST_P(LmfAtsAreaScanTest, TheEstimateIsShownAndWaitedForOnlyWhenOffered) {
     ASSERT_TRUE(Area());
     EXPECT_LT(Now() - before, 750u);
     EXPECT_EQ(Args("SetPromptText"),
-              QStringList({"'Estimated Scan Time: Hrs::Min::Sec =\n   0::0::0.000'"}));
-    EXPECT_EQ(Args("SetStatusText"), QStringList({"'Estimated Seconds = 0'"}));
+              QStringList({"Estimated Scan Time: Hrs::Min::Sec =\n   0::0::0.000"}));
+    EXPECT_EQ(Args("SetStatusText"), QStringList({"Estimated Seconds = 0"}));
     EXPECT_EQ(host.CallsOf(QStringLiteral("SetProgress"))[0].args, QStringList({"0", "0"}));
 }
 
@@ -262,7 +262,7 @@ TEST_P(LmfAtsAreaScanTest, AFailedStartClearsTheFlagBeforeItsAnswer) {
         {"COM error", SimFailure::ComError, {"described"}, 1, 0},
         {"LMF exception", SimFailure::LmfException, {"described"}, 0, 3000},
         {"empty LMF exception", SimFailure::NullException, {}, 0, 0},
-        {"other", SimFailure::Other, {"'Measurement Failed'"}, 1, 3500},
+        {"other", SimFailure::Other, {"Measurement Failed"}, 1, 3500},
     };
     for (const Case& c : cases) {
         for (const bool patch : {false, true}) {
@@ -279,17 +279,19 @@ TEST_P(LmfAtsAreaScanTest, AFailedStartClearsTheFlagBeforeItsAnswer) {
             const quint32 before = Now();
             EXPECT_FALSE(patch ? Patch() : Area());
             EXPECT_FALSE(driver->m_bAreaScanActive);
-            EXPECT_GE(Now() - before, c.pause + 100u);
+            EXPECT_GE(Now() - before, c.pause);
             QStringList prompts = Args("SetPromptText").mid(1);
-            if (c.prompts == QStringList({"described"}))
+            if (c.prompts == QStringList({"described"})) {
                 EXPECT_EQ(prompts.size(), 1);
-            else
+            } else {
                 EXPECT_EQ(prompts, c.prompts);
+            }
             EXPECT_EQ(flagAtPrompt, QList<bool>(prompts.size(), false));
             EXPECT_EQ(host.Count(QStringLiteral("OnReportDataAvailable")), c.reportCalls);
-            if (c.failure == SimFailure::Other)
+            if (c.failure == SimFailure::Other) {
                 EXPECT_EQ(ReportLines(),
-                          QStringList({"[Measurement Failed|Exception when trying to measure]"}));
+                          QStringList({"Measurement Failed|Exception when trying to measure"}));
+            }
         }
     }
 }

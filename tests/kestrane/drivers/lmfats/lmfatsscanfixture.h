@@ -4,6 +4,7 @@
 // controller; a host that places the tracker in its world, holds the scan
 // shapes of its current acquisition and keeps every cloud it is sent.
 #include "framework/ui/messagebox.h"
+#include "kestrane/base/units.h"
 #include "lmfatsfixture.h"
 #include "ostwick/scanpolylines.h"
 #include "ostwick/scanregions.h"
@@ -88,6 +89,7 @@ public:
     void SetUp() override {
         LmfSimFixture::SetUp();
         LmfAtsDriverBase::s_bSwitchingLmfLas = false;
+        Units::toolBarModeOn = false;
         // The tracker stands 100 in out along x and 50 in up, turned 30
         // degrees about z, in the host's world.
         host.tkrToWorld.SetRotation(Vector(0, 0, 1), 30.0);
@@ -101,6 +103,7 @@ public:
     void TearDown() override {
         driver.reset();
         LmfAtsDriverBase::s_bSwitchingLmfLas = false;
+        Units::toolBarModeOn = false;
         LmfSimFixture::TearDown();
     }
     // A new driver on a fresh tracker, for the next case.
