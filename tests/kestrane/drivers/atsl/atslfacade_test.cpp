@@ -120,6 +120,8 @@ TEST_F(AtslFacadeTest, AnAreaScanLoadsItsRegionsAndSendsItsStripesAndClosingClou
     // The surface the scan sees, 5 m straight ahead.
     sim->PlaceTarget(0.0, 90.0, 5.0);
     auto* messenger = new CloudMessenger;
+    // The tracker is there: the controller's profiles are chosen on it.
+    messenger->answers.insert(QStringLiteral("IsRunWithoutHardwareSet"), false);
     TkrUserBox box(messenger);
     auto* atsl = StartThroughFacade(box, kTypeATSL);
     ASSERT_NE(atsl, nullptr);
