@@ -93,6 +93,19 @@ bool AddShapePoints(LmfAtsDriverBase& driver,
     return true;
 }
 
+// The first step of the four operations: the profile of that name made the
+// controller's selected one (a missing one costs a pause) and taken as its
+// kind; null when it is missing (`found` false) or of another kind.
+template <class Kind>
+LmfPtr<Kind> SelectScanProfile(LmfAtsDriverBase& driver, const QString& name, bool& found) {
+    found = driver.FindLmfMeasurementProfile(name);
+    if (!found) {
+        Delay(kMissingProfilePause, 1);
+        return {};
+    }
+    return driver.m_pLmfTracker->Measurement()->Profiles()->Selected().template Query<Kind>();
+}
+
 // A reader's refusal, under the profile caption.
 void ReaderReport(LmfAtsDriverBase& driver, const char* text) {
     driver.ShowModeError(Tr("Set Profile Error"), Tr(text));
@@ -167,12 +180,8 @@ bool LmfAtsDriverBase::SetRuvavScanRegions(ScanRegions& regions, bool clearFirst
     return AtDriverBoundary(QStringLiteral("SetRuvavScanRegions"), [&] {
         if (!m_pLmfTracker)
             return false;
-        if (!FindLmfMeasurementProfile(kAreaScan)) {
-            Delay(kMissingProfilePause, 1);
-            return false;
-        }
-        const auto profile =
-            m_pLmfTracker->Measurement()->Profiles()->Selected().Query<LmfAreaScanProfile>();
+        bool found = false;
+        const auto profile = SelectScanProfile<LmfAreaScanProfile>(*this, kAreaScan, found);
         if (!profile)
             return false;
         const LmfPtr<LmfScanRegions> list = profile->Regions();
@@ -221,12 +230,8 @@ bool LmfAtsDriverBase::SetRuvavScanLines(ScanPolyLines& lines, bool clearFirst, 
     return AtDriverBoundary(QStringLiteral("SetRuvavScanLines"), [&] {
         if (!m_pLmfTracker)
             return false;
-        if (!FindLmfMeasurementProfile(kLineScan)) {
-            Delay(kMissingProfilePause, 1);
-            return false;
-        }
-        const auto profile =
-            m_pLmfTracker->Measurement()->Profiles()->Selected().Query<LmfLineScanProfile>();
+        bool found = false;
+        const auto profile = SelectScanProfile<LmfLineScanProfile>(*this, kLineScan, found);
         if (!profile)
             return false;
         const LmfPtr<LmfScanLines> list = profile->Lines();
@@ -287,12 +292,10 @@ bool LmfAtsDriverBase::GetScanRegionsFromController(ScanRegions* regions, bool m
     return AtDriverBoundary(QStringLiteral("GetScanRegionsFromController"), [&] {
         if (!regions || !m_pLmfTracker)
             return false;
-        if (!FindLmfMeasurementProfile(kAreaScan)) {
-            Delay(kMissingProfilePause, 1);
+        bool found = false;
+        const auto profile = SelectScanProfile<LmfAreaScanProfile>(*this, kAreaScan, found);
+        if (!profile && !found)
             return false;
-        }
-        const auto profile =
-            m_pLmfTracker->Measurement()->Profiles()->Selected().Query<LmfAreaScanProfile>();
         if (!profile) {
             ReaderReport(*this, "Could not locate an Area Scan mode on the controller.");
             return false;
@@ -352,12 +355,10 @@ bool LmfAtsDriverBase::GetScanLinesFromController(ScanPolyLines* lines, bool mea
     return AtDriverBoundary(QStringLiteral("GetScanLinesFromController"), [&] {
         if (!lines || !m_pLmfTracker)
             return false;
-        if (!FindLmfMeasurementProfile(kLineScan)) {
-            Delay(kMissingProfilePause, 1);
+        bool found = false;
+        const auto profile = SelectScanProfile<LmfLineScanProfile>(*this, kLineScan, found);
+        if (!profile && !found)
             return false;
-        }
-        const auto profile =
-            m_pLmfTracker->Measurement()->Profiles()->Selected().Query<LmfLineScanProfile>();
         if (!profile) {
             ReaderReport(*this, "Could not locate a Line Scan mode on the controller.");
             return false;

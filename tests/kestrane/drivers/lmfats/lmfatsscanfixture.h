@@ -192,18 +192,8 @@ public:
     }
 
     QStringList LmfCalls(const QString& prefix) const { return SimCallsStartingWith(*sim, prefix); }
-    QStringList Args(const char* name) const {
-        QStringList args;
-        for (const auto& call : host.CallsOf(QString::fromLatin1(name)))
-            args.append(call.args.first());
-        return args;
-    }
-    QStringList ReportLines() const {
-        QStringList lines;
-        for (const auto& call : host.CallsOf(QStringLiteral("OnReportDataAvailable")))
-            lines.append(call.args.join(QString()));
-        return lines;
-    }
+    QStringList Args(const char* name) const { return host.FirstArgsOf(QString::fromLatin1(name)); }
+    QStringList ReportLines() const { return host.ReportLines(); }
 
     UnitsGuard units;
     MessageBoxScript boxes;
