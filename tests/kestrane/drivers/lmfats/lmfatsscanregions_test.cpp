@@ -565,6 +565,14 @@ TEST_P(LmfAtsScanRegionsTest, TheBusyQueriesAskTheControllerOnlyWithTheirFlag) {
     tracker->Measurement()->StartMeasurement();
     EXPECT_TRUE(driver->SetScanOptionB());
     EXPECT_TRUE(driver->SetScanOptionC());
+    // The ATS-L's feature scan asks the same way; the ATS has none.
+    if (auto* atsl = dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get())) {
+        EXPECT_FALSE(atsl->SetScanOptionA());
+        atsl->m_bFeatureScanActive = true;
+        EXPECT_TRUE(atsl->SetScanOptionA());
+    } else {
+        EXPECT_FALSE(driver->SetScanOptionA());
+    }
     // With the flags set but no tracker they answer false.
     driver->m_pLmfTracker = nullptr;
     EXPECT_FALSE(driver->SetScanOptionB());
