@@ -222,6 +222,8 @@ LmfPtr<LmfScanRegions> AreaScanProfile::Regions() {
 // a ring scan "RingScan".
 LmfPtr<LmfDuration> AreaScanProfile::EstimatedDuration() {
     Enter("LmfAreaScanProfile", "EstimatedDuration");
+    if (Sim()->answersNothing.remove(QStringLiteral("LmfAreaScanProfile.EstimatedDuration")))
+        return nullptr;
     const double perRegion = Sim()->Duration(QStringLiteral("AreaScanRegion")) / 1000.0;
     return std::make_shared<Duration>(perRegion * double(regions->items.size()));
 }

@@ -173,7 +173,8 @@ public:
     // exception of the LMF number.
     void FailNextCompletion(const QString& command, qint32 number);
     // The next call of `member` that answers an object
-    // ("LmfTracker.PositionToTarget") answers none and does nothing.
+    // ("LmfTracker.PositionToTarget", "LmfAreaScanProfile.EstimatedDuration")
+    // answers none and does nothing.
     void AnswerNothingNext(const QString& member);
     void FailNextQuery(const IID& iid, HRESULT hr);
     void RefuseNextAdvise(const IID& iid);

@@ -26,6 +26,20 @@ public:
         return found;
     }
     int Count(const QString& name) const { return int(CallsOf(name).size()); }
+    // The first argument of each call of the operation, in order.
+    QStringList FirstArgsOf(const QString& name) const {
+        QStringList args;
+        for (const Call& call : CallsOf(name))
+            args.append(call.args.first());
+        return args;
+    }
+    // The report lines of each report, joined by '|'.
+    QStringList ReportLines() const {
+        QStringList lines;
+        for (const Call& call : CallsOf(QStringLiteral("OnReportDataAvailable")))
+            lines.append(call.args.join(QString()));
+        return lines;
+    }
     QStringList Names() const {
         QStringList names;
         for (const Call& call : calls)

@@ -100,10 +100,6 @@ void RuvavLMFATSLowLevel::OnLineScanChanged() {
     m_bLinesSentToDialog = true;
 }
 
-void RuvavLMFATSLowLevel::OnCameraDialogClosed() {
-    NotInThisBuildOnce("the camera dialog's closing");
-}
-
 // ---- Operations that come with later parts of the driver ------------------------------------
 
 bool RuvavLMFATSLowLevel::TrackerSpecificOpChecks_Cals() {

@@ -63,5 +63,4 @@ public:
     // The changed list is read back when the camera dialog closes.
     void OnAreaScanChanged() override;
     void OnLineScanChanged() override;
-    void OnCameraDialogClosed() override;
 };

@@ -34,11 +34,12 @@ public:
     bool ListsScanTargets() const override { return true; }
     void ClearFamilyScanFlags() override;
 
+    // The feature scan's busy query.
+    bool SetScanOptionA() override { return IsScanKindMeasuring(m_bFeatureScanActive); }
+
     bool SendsCloudWithFeatures() const override { return m_bSendCloudWithFeatures; }
     // A failure within is answered here and ends the arrival.
     void OnResultsArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results) override;
-    // Both camera flags down: the view is closed.
-    void OnCameraDialogClosed() override;
 
     // With "Send Cloud Data with Features".
     LmfAtsSettingsRecord FillSettingsRecord() const override;

@@ -27,9 +27,3 @@ void RuvavLMFATSLLowLevel::OnResultsArrived(const LmfPtr<LmfMeasurementResults>&
     });
 }
 
-// ---- The camera dialog ------------------------------------------------------------
-
-void RuvavLMFATSLLowLevel::OnCameraDialogClosed() {
-    cameraViewOpen = false;
-    m_bCameraViewOpen = false;
-}

@@ -115,11 +115,8 @@ LmfPointArrival LmfAtsDriverBase::PointArrival() {
         return TakeFeatureResult(first);
     };
     arrival.streamsAfterSingleKinds = true;
-    arrival.scanTakesStream3D = [this](const LmfPtr<LmfMeasurementResults>&) {
-        if (!m_bAreaScanActive && !m_bLineScanActive && !m_bRingScanActive)
-            return false;
-        NotInThisBuildOnce("the scan modes' point handling");
-        return true;
+    arrival.scanTakesStream3D = [this](const LmfPtr<LmfMeasurementResults>& results) {
+        return TakeScanPoints(results);
     };
     arrival.noStreamed3DPositionType = kDiameterTargetType;
     return arrival;

@@ -47,6 +47,7 @@ class TkrData;
 class VXIPCloud;
 class VXIPScanStripeCloudE57;
 struct VXIPScanStripeE57;
+struct VXIPScanStripePointE57;
 
 // The settings dialog's fields: the three distances in the program's
 // distance unit, the stationary choice (0 "Fast", 1 "Standard", 2
@@ -277,7 +278,8 @@ public:
     virtual void
     OnInclinationToGravityFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
     virtual void OnPowerSupplyChanged();
-    virtual void OnCameraDialogClosed() = 0;
+    // The regions or lines sent to the dialog are taken back.
+    virtual void OnCameraDialogClosed();
 
     // ---- The family's hooks of the motions ---------------------------------------------
 
@@ -444,6 +446,88 @@ public:
     // only on OK.
     virtual LmfAtsSettingsRecord FillSettingsRecord() const;
     virtual void TakeSettingsRecord(int dialogResult, const LmfAtsSettingsRecord& record);
+
+    // ---- Scan regions and lines on the controller; the controller's scans -----------
+
+    // The busy queries of the area scan and the line scan: false while the
+    // kind's flag is clear or without a tracker, else whether the
+    // controller still measures.
+    bool SetScanOptionB() override;
+    bool SetScanOptionC() override;
+    // The host's shapes written for the camera dialog, which then opens;
+    // the dialog's answer, whatever the write gave.
+    bool SetScanRegionsWithOVC(ScanRegions& regions) override;
+    bool SetScanLinesWithOVC(ScanPolyLines& lines) override;
+    // Refused while a scan of the kind runs; otherwise the dialog closes and
+    // the shapes are read back, re-measured when asked.
+    bool ApplyScanRegionChanges(ScanRegions& regions, bool measureDistances) override;
+    bool ApplyScanLineChanges(ScanPolyLines& lines, bool measureDistances) override;
+    // Written without clearing; only new items while the dialog has them.
+    bool UpdateAreaScanRegionsInOVC(ScanRegions& regions) override;
+    bool UpdatePatchScanRegionsInOVC(ScanRegions& regions) override;
+    bool UpdateLinesInOVC(ScanPolyLines& lines) override;
+    // Refused while a scan of the kind runs; read back while the camera
+    // dialog is shown, else written after clearing the controller's.
+    bool LoadCurrentScanRegions(ScanRegions& regions) override;
+    bool LoadCurrentScanLines(ScanPolyLines& lines) override;
+    bool MeasureAreaScan(int accuracy, int signalFilter, double aoiFilter, double minDistance,
+                         double maxDistance, bool sendCloud, bool separateClouds) override;
+    // The area scan with the patch scan's text for a controller without regions.
+    bool MeasurePatchScan(int accuracy, int signalFilter, double aoiFilter, double minDistance,
+                          double maxDistance, bool sendCloud, bool separateClouds) override;
+    // The controller's estimate (seconds) of the scan of the host's profile
+    // of that name, its shapes written through the Update slots first.
+    bool GetExtraScanData(QString profileName, double& seconds) override;
+
+    // The writers: the host's shapes into the controller's "Area Scan" or
+    // "Line Scan" profile, committed; the limited settings, reference
+    // distances and new-item flags go back into the host's object. A point
+    // the controller refuses fails the writer, uncommitted. False without a
+    // tracker.
+    bool SetRuvavScanRegions(ScanRegions& regions, bool clearFirst, bool onlyNew);
+    bool SetRuvavScanLines(ScanPolyLines& lines, bool clearFirst, bool onlyNew);
+    // The readers: the controller's shapes replace the host's, their points
+    // re-measured when asked. A reader that fails leaves the host's object
+    // as it was. False without a tracker.
+    bool GetScanRegionsFromController(ScanRegions* regions, bool measureDistances);
+    bool GetScanLinesFromController(ScanPolyLines* lines, bool measureDistances);
+    // The dialog closed: what was sent to it goes back to the host; the
+    // host's answer, true when nothing went back.
+    bool SyncScanAreasFromController();
+    // The distance (metres) of a shape point measured where the world point
+    // (inches) lies; false leaves the point as the controller holds it.
+    virtual bool MeasureShapePointDistance(const Vector& world, double& distance);
+
+    // What a scan kind adds to the sequence every controller scan runs: the
+    // host's settings, the profile it selects, its flag, its own checks and
+    // writes on the selected profile (false ends the scan; `estimate` is
+    // left reading the profile's estimated duration afresh, or empty for a
+    // profile that offers none) and the answer to a failed start.
+    struct LmfAtsScanKind {
+        const char* operation;
+        QString profile;
+        bool& flag;
+        bool sendsCloud;
+        double minDistance;
+        double maxDistance;
+        std::optional<bool> separateClouds;
+        std::function<bool(std::function<lmf::LmfPtr<lmf::LmfDuration>()>& estimate)> prepare;
+        LmfGuard startGuard = LmfStartGuard();
+    };
+    // The sequence: guard, settings, preconditions, profile, the kind's
+    // steps, estimate, arming and the start, whose failure clears the flag
+    // before it is answered. Any other LMF failure is answered as a failed
+    // start would be.
+    bool RunLmfAtsScan(const LmfAtsScanKind& kind);
+    // The kind's busy query.
+    bool IsScanKindMeasuring(bool flag);
+    // The points of a running area, line or ring scan: filtered by distance,
+    // cut into stripes and regions and kept as records or coloured stripe
+    // points; false when no such scan runs.
+    bool TakeScanPoints(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
+    // A scan point (metres) as a stripe point in inches, coloured by its two
+    // scan values.
+    static VXIPScanStripePointE57 ScanStripePoint(const Vector& dhv, double first, double second);
 
     // ---- The three answers to a failed LMF call ---------------------------------
 

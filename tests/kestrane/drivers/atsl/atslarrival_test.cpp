@@ -623,17 +623,6 @@ TEST_F(AtslArrivalTest, ASixDStreamEndsAtAnItemOfAnotherKindAndItsRecordsWait) {
     EXPECT_EQ(host.handOffs[0].size(), 2);
 }
 
-TEST_F(AtslArrivalTest, AScanBatchIsNotPartOfThisBuild) {
-    UseReflector(Plain(0.0, true));
-    driver->m_bAreaScanActive = true;
-    sim->DeliverResults({{.kind = SimResult::Stream3D, .distance = 2.0}});
-    sim->DeliverResults({{.kind = SimResult::Stream3D, .distance = 2.0}});
-    Deliver();
-    EXPECT_TRUE(host.handOffs.isEmpty());
-    EXPECT_EQ(driver->dataReady.GetSize(), 0);
-    EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("not part of this build")).size(), 1);
-}
-
 // ---- Target positions
 // ----------------------------------------------------------------------------
 
