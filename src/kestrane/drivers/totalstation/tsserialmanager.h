@@ -19,3 +19,15 @@ public:
 private:
     RuvavTotalStationLowLevel* m_owner = nullptr;
 };
+
+// Holds the line receiver off the replies for the length of a scope.
+class HookSuspension {
+public:
+    explicit HookSuspension(SerialManager& link) : m_link(link) { m_link.hookSuspended = 1; }
+    ~HookSuspension() { m_link.hookSuspended = 0; }
+    HookSuspension(const HookSuspension&) = delete;
+    HookSuspension& operator=(const HookSuspension&) = delete;
+
+private:
+    SerialManager& m_link;
+};
