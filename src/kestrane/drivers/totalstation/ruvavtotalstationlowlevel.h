@@ -15,6 +15,7 @@
 
 class DeviceScanParams;
 class JogKeys;
+class PerimeterScanParams;
 class QFile;
 class QImage;
 class QTemporaryDir;
@@ -197,6 +198,13 @@ public:
     bool CaptureDeviceImage(const int& camera, const int& imageMode, const int& value2,
                             const int& value3, const QString& imageName);
     bool TakePhoto(const int& camera, QImage& image);
+
+    // ---- Perimeter scans ---------------------------------------------------
+
+    // Scans every perimeter of the scan regions along computed lines,
+    // reflectorless, one measured point at a time.
+    bool MeasureScanRegions(const PerimeterScanParams& params) override;
+    bool MeasureScanPoint();
 
     // ---- Reflectors, weather ----------------------------------------------
 

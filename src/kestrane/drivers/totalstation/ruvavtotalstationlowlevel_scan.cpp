@@ -1,11 +1,14 @@
-// The total-station driver's device scans: the station scans an area by
-// itself, per perimeter of the scan regions, and its scan file is fetched
-// and handed to the host.
+// The total-station driver's scans: device scans, in which the station scans
+// an area by itself per perimeter of the scan regions and its scan file is
+// fetched and handed to the host, and perimeter scans, which the driver steers
+// point by point along lines it computes.
 #include "framework/waits.h"
 #include "kestrane/base/devicescanparams.h"
+#include "kestrane/base/tkrdata.h"
 #include "kestrane/base/units.h"
 #include "kestrane/drivers/totalstation/geocomcodec.h"
 #include "kestrane/drivers/totalstation/ruvavtotalstationlowlevel.h"
+#include "kestrane/drivers/totalstation/ruvavtotalstationscan.h"
 #include "kestrane/drivers/totalstation/ruvavtotalstationwindowsmessenger.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvomath.h"
@@ -27,6 +30,9 @@ constexpr int kScanAborted = 9;
 constexpr int kPointsInWrongOrder = 2;
 constexpr int kFinishScanValue = 4000;
 constexpr double kInchesToMetres = 2.54 / 100.0;
+constexpr double kPointHandOverPause = 0.05;
+constexpr int kReflectorTarget = 0;
+constexpr int kReflectorlessTarget = 1;
 
 } // namespace
 
@@ -199,4 +205,45 @@ bool RuvavTotalStationLowLevel::PerformDeviceScan(QString& scanFilePath) {
     Request(GeoCom::StopScan(), 2.0f);
     progress.Kill();
     return false;
+}
+
+bool RuvavTotalStationLowLevel::MeasureScanRegions(const PerimeterScanParams& params) {
+    const bool switched = !Reflectorless();
+    if (switched)
+        SetTargetType(kReflectorlessTarget);
+    RuvavTotalStationScan scan(this, params);
+    BeginDeviceOperation();
+    bool result = true;
+    const Transform toStation = GetTkrToWorld().Inverse();
+    for (int r = 0; r < scanRegions.GetRegionCount() && result; ++r) {
+        const ScanRegion& region = scanRegions.GetRegion(r);
+        if (!region.HasPerimetersDefined())
+            continue;
+        for (int p = 0; p < region.GetPerimeterCount() && result; ++p) {
+            const ScanPerimeter& perimeter = region.GetPerimeter(p);
+            scan.isArea = perimeter.perimeterFlag ? 1 : 0;
+            scan.perimeter.RemoveAll();
+            for (int i = 0; i < perimeter.points.GetCount(); ++i)
+                scan.perimeter.Add(toStation.Multiply(perimeter.points.GetAt(i)));
+            result = scan.Perform();
+        }
+    }
+    if (switched)
+        SetTargetType(kReflectorTarget);
+    EndDeviceOperation();
+    return result;
+}
+
+bool RuvavTotalStationLowLevel::MeasureScanPoint() {
+    streamPointLimit = 1;
+    streamPointCount = 0;
+    dataReady.Clear();
+    Vector observation;
+    const bool measured = GetSimpleMea(observation, true, anglesOnly != 0);
+    if (measured) {
+        dataReady.AddPt(observation, 0.0);
+        FlushDataSet(true);
+    }
+    Delay(kPointHandOverPause, 0);
+    return measured;
 }
