@@ -42,7 +42,8 @@ bool FitPlane::Fit(VectorArray* fitted, Transform& result, double& fitRms) {
     if (spanned) {
         a = points->GetAt(j) - points->GetAt(k);
         b = points->GetAt(i) - points->GetAt(j);
-        spanned = a.AngleBetween(b) >= kSmallestAngle;
+        // Sides pointing opposite ways are as collinear as parallel ones.
+        spanned = a.AngleBetweenIgnoreSign(b) >= kSmallestAngle;
     }
     if (!spanned) {
         MessageBox(Tr("Insufficient Data To Fit"), QString(), MB_OK);

@@ -222,9 +222,8 @@ TEST_P(TotalStationDeviceScanTest, AFileArrivesByteForByteInTheLinksBlocks) {
                GeoCom::SetUpDownload(SetUpRpc(), 0, 175, QStringLiteral("scan.sdb"), BlockSize()),
                GeoCom::DownloadBlock(BlockRpc(), 1), GeoCom::DownloadBlock(BlockRpc(), 2),
                GeoCom::DownloadBlock(BlockRpc(), 3), GeoCom::AbortDownload()}));
-    EXPECT_EQ(diagnostic,
-              QString::asprintf("Cmd: %d Dev: 0 File: 175 \"scan.sdb\" Block: %d Code: 0",
-                                SetUpRpc(), BlockSize()));
+    // The blocks' own diagnostic, empty when every block arrived.
+    EXPECT_TRUE(diagnostic.isEmpty());
 }
 
 TEST_P(TotalStationDeviceScanTest, AnInvalidBlockCancelsTheTransfer) {
@@ -267,8 +266,10 @@ TEST_P(TotalStationDeviceScanTest, NoBlocksWriteNothingAndABlankCountFailsTheSet
 
     station->Script(SetUpRpc(), {Station::Reply(0, " ")});
     int blocks = 7;
-    EXPECT_FALSE(driver->SetupDownload(0, 175, QStringLiteral("a"), Large(), blocks, diagnostic));
+    EXPECT_FALSE(driver->SetupDownload(4, 171, QStringLiteral("a"), Large(), blocks, diagnostic));
     EXPECT_EQ(blocks, 0);
+    EXPECT_EQ(diagnostic, QString::asprintf("Cmd: %d Dev: 4 File: 171 \"a\" Block: %d Code: 0",
+                                            SetUpRpc(), BlockSize()));
 }
 
 TEST_P(TotalStationDeviceScanTest, AStationNameThatIsNoPlainFileNameIsRefused) {
