@@ -304,6 +304,9 @@ private:
     // cleared and the poll timers stopped, then the timers and the lock back.
     void BeginDeviceOperation();
     void EndDeviceOperation();
+    // One device scan, or one per perimeter of the scan regions; the result
+    // of the last download.
+    bool RunDeviceScans(const DeviceScanParams& params);
 
     quint16 networkPort = TkrStartParams::kTcpPort;
     std::unique_ptr<JogKeys> jogKeys;

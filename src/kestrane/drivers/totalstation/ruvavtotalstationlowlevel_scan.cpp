@@ -71,28 +71,32 @@ bool RuvavTotalStationLowLevel::MeasureScanArea(const DeviceScanParams& params) 
     }
 
     BeginDeviceOperation();
-    link.hookSuspended = 1;
+    const bool result = RunDeviceScans(params);
+    EndDeviceOperation();
+    return result;
+}
+
+bool RuvavTotalStationLowLevel::RunDeviceScans(const DeviceScanParams& params) {
+    const HookSuspension suspension(link);
     bool result = false;
     QString path;
     if (!scanRegions.HasRegionsDefined()) {
         if (SetScanTypeAndMemory(params.scanType, params.memoryType) &&
             SetDeviceScanParameters(params) && PerformDeviceScan(path))
             result = DownloadScanToHost(params.memoryType, path);
-    } else {
-        for (int r = 0; r < scanRegions.GetRegionCount(); ++r) {
-            const ScanRegion& region = scanRegions.GetRegion(r);
-            if (!region.HasPerimetersDefined())
-                continue;
-            for (int p = 0; p < region.GetPerimeterCount(); ++p) {
-                if (SetScanTypeAndMemory(params.scanType, params.memoryType) &&
-                    SendScanPerimeter(r, p) && SetDeviceScanParameters(params) &&
-                    PerformDeviceScan(path))
-                    result = DownloadScanToHost(params.memoryType, path);
-            }
+        return result;
+    }
+    for (int r = 0; r < scanRegions.GetRegionCount(); ++r) {
+        const ScanRegion& region = scanRegions.GetRegion(r);
+        if (!region.HasPerimetersDefined())
+            continue;
+        for (int p = 0; p < region.GetPerimeterCount(); ++p) {
+            if (SetScanTypeAndMemory(params.scanType, params.memoryType) &&
+                SendScanPerimeter(r, p) && SetDeviceScanParameters(params) &&
+                PerformDeviceScan(path))
+                result = DownloadScanToHost(params.memoryType, path);
         }
     }
-    link.hookSuspended = 0;
-    EndDeviceOperation();
     return result;
 }
 
