@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 
 using Station = FakeGeoComStation;
@@ -185,6 +186,16 @@ TEST_P(TotalStationDeviceScanTest, TheProgressLoopToleratesTwoFailedPollsButNotT
         }
         EXPECT_EQ(driver->link.hookSuspended, 0);
     }
+}
+
+TEST_P(TotalStationDeviceScanTest, TheOperatorsStopEndsTheScanAndStopsTheStation) {
+    Start();
+    station->Script(23816, {Station::Reply(0, "10.0")});
+    QTimer::singleShot(0, [this] { driver->Stop(2); });
+    QString path;
+    EXPECT_FALSE(driver->PerformDeviceScan(path));
+    EXPECT_EQ(Rpcs(station->Requests()).last(), 23812);
+    EXPECT_EQ(station->RequestCount(23827), 0);
 }
 
 TEST_P(TotalStationDeviceScanTest, ARefusedStartShowsWhy) {
