@@ -32,3 +32,7 @@ double AdjustDoubleForRounding(double value) {
                                               : -std::numeric_limits<double>::infinity();
     return std::nextafter(rounded, awayFromZero);
 }
+
+double ConvertLengthFromMeters(double metres, int unitCode) {
+    return unitCode == kLengthUnitInches ? metres / 0.0254 : metres;
+}

@@ -16,3 +16,9 @@ double UnwrapAngle360(double degrees);
 // 15 significant digits is dropped and the value is moved one step away
 // from zero, so that a decimal half such as 2.675 rounds up as written.
 double AdjustDoubleForRounding(double value);
+
+// The base library's length-unit code for inches.
+inline constexpr int kLengthUnitInches = 5;
+// A length in metres expressed in the unit of the code; metres stay metres
+// for a code without a factor.
+double ConvertLengthFromMeters(double metres, int unitCode);

@@ -58,6 +58,26 @@ void VXIPScanStripeCloud::AddPoint(const VXIPCloudBlockPt& point) {
     stripes.back().points.push_back(point);
 }
 
+void VXIPScanStripeCloudE57::AddPoint(const Vector& point, BYTE red, BYTE green, BYTE blue) {
+    if (stripes.empty())
+        stripes.emplace_back();
+    VXIPScanStripePointE57 added;
+    added.x = point.x;
+    added.y = point.y;
+    added.z = point.z;
+    added.red = red;
+    added.green = green;
+    added.blue = blue;
+    stripes.back().points.push_back(added);
+}
+
+std::size_t VXIPScanStripeCloudE57::GetTotalPointCount() const {
+    std::size_t count = 0;
+    for (const VXIPScanStripeE57& stripe : stripes)
+        count += stripe.points.size();
+    return count;
+}
+
 void VXIPScanStripeCloud::SetCurrentLineTransform(const Transform& transform) {
     if (stripes.empty())
         AddStripe();

@@ -113,6 +113,12 @@ public:
     QString collection;
     QString group;
     std::vector<VXIPScanStripeE57> stripes;
+
+    // Appends to the last stripe, opening one when there is none.
+    void AddPoint(const Vector& point, BYTE red, BYTE green, BYTE blue);
+    std::size_t GetTotalPointCount() const;
+    // Empties the cloud; the names stay.
+    void ClearData() { stripes.clear(); }
 };
 
 // One stripe of a line scanner: its points (inches) and the transform of

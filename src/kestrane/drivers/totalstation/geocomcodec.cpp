@@ -253,37 +253,37 @@ QString StartCameraStream(int camera, int a, int b) {
 QString StopCameraStream() {
     return QStringLiteral("%R1Q,23676:\r\n");
 }
-QString ScanSetUp(int a, int b) {
+QString ScanTypeAndMemory(int a, int b) {
     return QString::asprintf("%%R1Q,23808:%d,%d\r\n", a, b);
 }
-QString ScanState() {
+QString StartScan() {
     return QStringLiteral("%R1Q,23809:\r\n");
 }
-QString ScanCentre(double a, double b, double c) {
+QString ScanPerimeterPoint(double a, double b, double c) {
     return QString::asprintf("%%R1Q,23810:%f,%f,%f\r\n", a, b, c);
 }
 QString ScanResolution(double a, double b) {
     return QString::asprintf("%%R1Q,23811:%f,%f\r\n", a, b);
 }
-QString ScanStart() {
+QString StopScan() {
     return QStringLiteral("%R1Q,23812:\r\n");
 }
-QString ScanMode(int value) {
+QString FinishScan(int value) {
     return QString::asprintf("%%R1Q,23815:%d\r\n", value);
 }
 QString ScanProgress() {
     return QStringLiteral("%R1Q,23816:\r\n");
 }
-QString ScanStop() {
+QString ScanFilePath() {
     return QStringLiteral("%R1Q,23817:\r\n");
 }
-QString ScanDensity(int value) {
+QString ScanRate(int value) {
     return QString::asprintf("%%R1Q,23819:%d\r\n", value);
 }
-QString ScanRange(int value) {
+QString ScanMode(int value) {
     return QString::asprintf("%%R1Q,23820:%d\r\n", value);
 }
-QString ScanWindow(double a, double b) {
+QString ScanDistanceRange(double a, double b) {
     return QString::asprintf("%%R1Q,23822:%f,%f\r\n", a, b);
 }
 QString ScanResult() {

@@ -80,17 +80,17 @@ QString PhotoResolution(int a, int b);                                 // 23637
 QString CameraFocus();                                                 // 23662
 QString StartCameraStream(int camera, int a, int b);                   // 23675
 QString StopCameraStream();                                            // 23676
-QString ScanSetUp(int a, int b);                                       // 23808
-QString ScanState();                                                   // 23809
-QString ScanCentre(double a, double b, double c);                      // 23810
+QString ScanTypeAndMemory(int a, int b);                               // 23808
+QString StartScan();                                                   // 23809
+QString ScanPerimeterPoint(double a, double b, double c);              // 23810
 QString ScanResolution(double a, double b);                            // 23811
-QString ScanStart();                                                   // 23812
-QString ScanMode(int value);                                           // 23815
+QString StopScan();                                                    // 23812
+QString FinishScan(int value);                                         // 23815
 QString ScanProgress();                                                // 23816
-QString ScanStop();                                                    // 23817
-QString ScanDensity(int value);                                        // 23819
-QString ScanRange(int value);                                          // 23820
-QString ScanWindow(double a, double b);                                // 23822
+QString ScanFilePath();                                                // 23817
+QString ScanRate(int value);                                           // 23819
+QString ScanMode(int value);                                           // 23820
+QString ScanDistanceRange(double a, double b);                         // 23822
 QString ScanResult();                                                  // 23827
 QString ScanFilter(int value);                                         // 23834
 // The exchanges outside the request shape.

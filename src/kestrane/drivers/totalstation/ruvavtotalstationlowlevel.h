@@ -13,7 +13,12 @@
 #include <atomic>
 #include <memory>
 
+class DeviceScanParams;
 class JogKeys;
+class PerimeterScanParams;
+class QFile;
+class QImage;
+class QTemporaryDir;
 class RuvavTotalStationWindowsMessenger;
 class TkrData;
 
@@ -165,6 +170,42 @@ public:
     // One step of the position stream, on timer 1039.
     void StreamStep();
 
+    // ---- Device scans, file transfers and photos ----------------------------
+
+    bool MeasureScanArea(const DeviceScanParams& params) override;
+    bool SetScanTypeAndMemory(int scanType, int memoryType);
+    // The perimeter's points in the station's frame, as angles (radians) and
+    // a distance (metres).
+    bool SendScanPerimeter(int region, int perimeter);
+    bool SetDeviceScanParameters(const DeviceScanParams& params);
+    // Starts the scan, follows its progress and gives the station's path of
+    // the scan file.
+    bool PerformDeviceScan(QString& scanFilePath);
+    bool AbortDownload();
+    bool SetupDownload(const int& device, const int& fileType, const QString& fileName,
+                       const bool& largeBlocks, int& blockCount, QString& diagnostic);
+    bool DownloadBlocks(const int& blockCount, const bool& showProgress, const bool& largeBlocks,
+                        QFile* file, QString& diagnostic);
+    bool DeleteDeviceFiles(const int& device, const int& fileType, const QString& namePattern,
+                           int& count);
+    // One transfer of the station's file into the folder under the same
+    // name; a name that is not a plain file name fails with a diagnostic.
+    bool TransferDeviceFile(int device, int fileType, const QString& fileName,
+                            const QTemporaryDir& folder, QString& diagnostic);
+    // Fetches, converts and hands the scan to the host; deletes it on the
+    // station.
+    bool DownloadScanToHost(int memoryType, QString stationPath);
+    bool CaptureDeviceImage(const int& camera, const int& imageMode, const int& value2,
+                            const int& value3, const QString& imageName);
+    bool TakePhoto(const int& camera, QImage& image);
+
+    // ---- Perimeter scans ---------------------------------------------------
+
+    // Scans every perimeter of the scan regions along computed lines,
+    // reflectorless, one measured point at a time.
+    bool MeasureScanRegions(const PerimeterScanParams& params) override;
+    bool MeasureScanPoint();
+
     // ---- Reflectors, weather ----------------------------------------------
 
     void LoadPrismDefinitions();
@@ -259,6 +300,13 @@ private:
     void LoadFields(CArchive& ar);
     bool ConnectAndConfigure();
     void InterimNotBuilt(const char* operation);
+    // Around an operation that talks to the station at length: the distance
+    // cleared and the poll timers stopped, then the timers and the lock back.
+    void BeginDeviceOperation();
+    void EndDeviceOperation();
+    // One device scan, or one per perimeter of the scan regions; the result
+    // of the last download.
+    bool RunDeviceScans(const DeviceScanParams& params);
 
     quint16 networkPort = TkrStartParams::kTcpPort;
     std::unique_ptr<JogKeys> jogKeys;

@@ -34,6 +34,8 @@ double JogStep(int speed, int kind) {
 
 RuvavTotalStationLowLevel::Reply
 RuvavTotalStationLowLevel::Request(const QString& request, float timeout, double waitBefore) {
+    // An operation that holds the hook suspended across its requests keeps it so.
+    const int suspended = link.hookSuspended;
     link.hookSuspended = 1;
     link.ClearLines();
     link.Write(request);
@@ -41,7 +43,7 @@ RuvavTotalStationLowLevel::Request(const QString& request, float timeout, double
         Delay(waitBefore, 0);
     QString line;
     link.ReadLine(line, timeout);
-    link.hookSuspended = 0;
+    link.hookSuspended = suspended;
     link.ClearLines();
     Reply reply;
     reply.replied = !line.isEmpty();

@@ -19,3 +19,19 @@ public:
 private:
     RuvavTotalStationLowLevel* m_owner = nullptr;
 };
+
+// Holds the line receiver off the replies for the length of a scope; an
+// operation around it that holds it off already keeps it so.
+class HookSuspension {
+public:
+    explicit HookSuspension(SerialManager& link) : m_link(link), m_before(link.hookSuspended) {
+        m_link.hookSuspended = 1;
+    }
+    ~HookSuspension() { m_link.hookSuspended = m_before; }
+    HookSuspension(const HookSuspension&) = delete;
+    HookSuspension& operator=(const HookSuspension&) = delete;
+
+private:
+    SerialManager& m_link;
+    int m_before;
+};

@@ -9,6 +9,7 @@
 #include "support/geocom/fakegeocomstation.h"
 #include "support/kestrane/recordingcallback.h"
 #include "support/serialportmap.h"
+#include "ulvo/hostlink/packets_measurement.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -28,8 +29,15 @@ public:
         return RecordingCallBack::OnDataReady(points);
     }
 
+    void OnLineScannerMeasurementE57ForVX(VXIPScanStripeCloudE57& stripes,
+                                          bool advanceGroup) override {
+        clouds.append(stripes);
+        RecordingCallBack::OnLineScannerMeasurementE57ForVX(stripes, advanceGroup);
+    }
+
     QList<QThread*> dataReadyThreads;
     TkrDataSet lastPoints;
+    QList<VXIPScanStripeCloudE57> clouds;
 };
 
 // The serial port number the pseudo-terminal stands for.
