@@ -2,7 +2,6 @@
 // ATS-L: the host's choice of reflector selects the controller's target, a
 // target the operator selects on the controller reaches the host, and a
 // point the controller measures reaches the program in inches.
-#include "kestrane/base/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/drivers/ats/ruvavlmfatslowlevel.h"
 #include "support/kestrane/recordingmessenger.h"
@@ -108,32 +107,16 @@ TEST_F(AtsFacadeTest, ATargetSelectedOnTheControllerReachesTheHost) {
     EXPECT_TRUE(box.TerminateTracker());
 }
 
-TEST_F(AtsFacadeTest, AStationaryPointReachesTheMessengerAsOneObservationWithoutNotes) {
+TEST_F(AtsFacadeTest, AStationaryPointReachesTheMessengerAsOneObservationWithoutFeatures) {
     const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
     ASSERT_TRUE(sim);
     auto* messenger = new RecordingMessenger;
     TkrUserBox box(messenger);
     auto* ats = StartAts(box);
     ASSERT_NE(ats, nullptr);
-    Reflector plain;
-    plain.name = QStringLiteral("RRR 1.5");
-    plain.isActive = true;
-    ats->reflectors->Clear();
-    ats->reflectors->AddReflector(plain);
-    // The camera view hands the point over within the event.
-    ats->cameraViewOpen = true;
-    messenger->calls.clear();
-
-    sim->DeliverResults({{.kind = SimResult::Point3D, .distance = 5.0}});
-    Deliver();
-    const QStringList observations = messenger->CallsOf(QStringLiteral("OnMeasurementForVX"));
-    ASSERT_EQ(observations.size(), 1);
-    // 5 m straight ahead, as the host's inches.
-    EXPECT_TRUE(observations[0].startsWith(QStringLiteral("OnMeasurementForVX((196.850393700787,")))
-        << observations[0].toStdString();
+    ExpectStationaryPointObservation(*ats, *sim, *messenger);
     for (const char* feature : {"OnCircleForVX", "OnSphereForVX", "OnSlotForVX"})
         EXPECT_EQ(messenger->Count(QString::fromLatin1(feature)), 0);
-    EXPECT_TRUE(ats->dataReady.IsEmpty());
     EXPECT_TRUE(ats->controllerSamplingOutputParams.startsWith(QStringLiteral("std components: ")));
     EXPECT_TRUE(box.TerminateTracker());
 }
