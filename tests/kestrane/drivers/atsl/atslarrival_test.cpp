@@ -121,17 +121,8 @@ public:
         lmf::DeliverQueuedEvents();
         QCoreApplication::sendPostedEvents();
     }
-    void UseReflector(Reflector reflector) {
-        reflector.isActive = true;
-        driver->reflectors->Clear();
-        driver->reflectors->AddReflector(reflector);
-    }
-    QList<HandedPoint> Handed() const {
-        QList<HandedPoint> all;
-        for (const auto& handOff : host.handOffs)
-            all.append(handOff);
-        return all;
-    }
+    void UseReflector(Reflector reflector) { MakeActive(*driver, std::move(reflector)); }
+    QList<HandedPoint> Handed() const { return AllHanded(host); }
     int Calls(const char* name) const { return host.CallsOf(QString::fromLatin1(name)).size(); }
 
     UnitsGuard units;
@@ -306,30 +297,22 @@ TEST_F(AtslArrivalTest, TargetPositionsBecomeTheRecordAndGoOutAtTheRate) {
         bool rotated;
     };
     const Case cases[] = {
-        {"6D stream", ProbeTip(999), {.kind = SimResult::Stream6D, .distance = 3.0}, true, true},
-        {"stationary 6D", ProbeTip(999), {.kind = SimResult::Point6D, .distance = 3.0}, true, true},
-        {"3D stream",
-         Plain(0.0, true),
-         {.kind = SimResult::Stream3D, .distance = 3.0},
-         true,
-         false},
-        {"stationary 3D",
-         Plain(0.0, true),
-         {.kind = SimResult::Point3D, .distance = 3.0},
-         true,
-         false},
+        {"6D stream", Probe(999), {.kind = SimResult::Stream6D, .distance = 3.0}, true, true},
+        {"stationary 6D", Probe(999), {.kind = SimResult::Point6D, .distance = 3.0}, true, true},
+        {"3D stream", Maker3D(0.0), {.kind = SimResult::Stream3D, .distance = 3.0}, true, false},
+        {"stationary 3D", Maker3D(0.0), {.kind = SimResult::Point3D, .distance = 3.0}, true, false},
         {"6D stream of zeros",
-         ProbeTip(999),
+         Probe(999),
          {.kind = SimResult::Stream6D, .verticalAngle = 0.0, .distance = 0.0},
          false,
          false},
         {"3D stream of zeros",
-         Plain(0.0, true),
+         Maker3D(0.0),
          {.kind = SimResult::Stream3D, .verticalAngle = 0.0, .distance = 0.0},
          false,
          false},
         {"stationary 3D zeros pass",
-         Plain(0.0, true),
+         Maker3D(0.0),
          {.kind = SimResult::Point3D, .verticalAngle = 0.0, .distance = 0.0},
          true,
          false},
@@ -354,7 +337,7 @@ TEST_F(AtslArrivalTest, TargetPositionsBecomeTheRecordAndGoOutAtTheRate) {
 }
 
 TEST_F(AtslArrivalTest, ADiameterTargetTakesNoStreamedThreeDPosition) {
-    Reflector sphere = Plain(0.0, true);
+    Reflector sphere = Maker3D(0.0);
     sphere.reflectorType = 11;
     UseReflector(sphere);
     driver->settings.updateHostWhenNotMeasuring = true;
@@ -365,7 +348,7 @@ TEST_F(AtslArrivalTest, ADiameterTargetTakesNoStreamedThreeDPosition) {
 }
 
 TEST_F(AtslArrivalTest, BelowTenPerSecondOnlyOnePositionInItsPeriodGoesOut) {
-    UseReflector(Plain(0.0, true));
+    UseReflector(Maker3D(0.0));
     driver->settings.updateHostWhenNotMeasuring = true;
     driver->settings.updateRateWhenNotMeasuring = 5.0;
     driver->m_lastPositionTick = Now() - 1000;
@@ -381,7 +364,7 @@ TEST_F(AtslArrivalTest, BelowTenPerSecondOnlyOnePositionInItsPeriodGoesOut) {
 }
 
 TEST_F(AtslArrivalTest, PositionsThatStayOrGoAtOnce) {
-    UseReflector(ProbeTip(999));
+    UseReflector(Probe(999));
     driver->settings.updateRateWhenNotMeasuring = 20.0;
 
     // Updates off: stored, not sent.
@@ -440,7 +423,7 @@ private:
 } // namespace
 
 TEST_F(AtslArrivalTest, ACircleThatAlsoStreamsIsHandledTwice) {
-    UseReflector(Plain(0.0, true));
+    UseReflector(Maker3D(0.0));
     sim::SimFeatureValues values;
     values.centre.d = 5.0;
     values.centre.v = 90.0;

@@ -25,7 +25,7 @@ constexpr int kMillimetres = 4;
 // A probe tip on its face 2, with a face offset 0.1 m along z of the given
 // id when asked.
 Reflector FacedTip(std::int32_t tipKind, int offsetId, bool defined) {
-    Reflector r = ProbeTip(tipKind);
+    Reflector r = Probe(tipKind);
     r.currentFaceId = 2;
     if (offsetId != 0) {
         FaceOffset offset;
@@ -56,17 +56,8 @@ public:
         driver->dataReady.Clear();
         Settle();
     }
-    void UseReflector(Reflector reflector) {
-        reflector.isActive = true;
-        driver->reflectors->Clear();
-        driver->reflectors->AddReflector(reflector);
-    }
-    QList<HandedPoint> Handed() const {
-        QList<HandedPoint> all;
-        for (const auto& handOff : host.handOffs)
-            all.append(handOff);
-        return all;
-    }
+    void UseReflector(Reflector reflector) { MakeActive(*driver, std::move(reflector)); }
+    QList<HandedPoint> Handed() const { return AllHanded(host); }
     bool IsAtsL() const { return dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get()) != nullptr; }
 };
 
@@ -105,7 +96,7 @@ TEST_P(LmfAtsArrivalTest, EachKindIsToldApartAndHandedOverItsWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Ready();
-        UseReflector(Plain(0.0, true));
+        UseReflector(Maker3D(0.0));
         sim->DeliverResults(c.results);
         Deliver();
         const QList<HandedPoint> handed = Handed();
@@ -118,7 +109,7 @@ TEST_P(LmfAtsArrivalTest, EachKindIsToldApartAndHandedOverItsWay) {
 }
 
 TEST_P(LmfAtsArrivalTest, TheCountLimitDropsWholeArrivalsAndTargetZeroHasNone) {
-    UseReflector(Plain(0.0, true));
+    UseReflector(Maker3D(0.0));
     driver->m_pointTarget = 3;
     driver->m_pointCount = 3;
     sim->DeliverResults({{.kind = SimResult::Point3D, .distance = 4.0}});
@@ -166,10 +157,10 @@ TEST_P(LmfAtsArrivalTest, EachStationaryPointBecomesARecordWithTheAtssReport) {
     SimResult turned3D = point3D;
     turned3D.horizontalAngle = 90.0;
     const Case cases[] = {
-        {"a user's definition takes its offset; LMF 0 is 360", Plain(0.001, false), point3D, false,
+        {"a user's definition takes its offset; LMF 0 is 360", User3D(0.001), point3D, false,
          Vector(2.499, 360.0, 90.0), false, Vector(), std3D + levelOff},
-        {"a maker's definition keeps the distance; LMF 90 is 270", Plain(0.001, true), turned3D,
-         true, Vector(2.5, 270.0, 90.0), false, Vector(), std3D + levelOn},
+        {"a maker's definition keeps the distance; LMF 90 is 270", Maker3D(0.001), turned3D, true,
+         Vector(2.5, 270.0, 90.0), false, Vector(), std3D + levelOn},
         {"code 999 without a face offset", FacedTip(999, 0, true), point6D, false, ahead, true,
          plain, std6D + levelOff},
         {"another code takes the probe's turn", FacedTip(3, 0, true), point6D, false, ahead, true,
@@ -207,7 +198,7 @@ TEST_P(LmfAtsArrivalTest, AStationarySixDPointIsAlwaysPostedAndAnnounced) {
     for (const bool open : {true, false}) {
         SCOPED_TRACE(open ? "open" : "closed");
         Ready();
-        UseReflector(ProbeTip(999));
+        UseReflector(Probe(999));
         driver->cameraViewOpen = open;
         driver->m_bMeasurementPending = true;
         sim->DeliverResults({{.kind = SimResult::Point6D, .distance = 4.0, .rmsError = 2e-5}});
@@ -228,7 +219,7 @@ TEST_P(LmfAtsArrivalTest, AStationaryThreeDPointGoesAtOnceWhileTheCameraViewIsOp
     for (const bool open : {true, false}) {
         SCOPED_TRACE(open ? "open" : "closed");
         Ready();
-        UseReflector(Plain(0.0, true));
+        UseReflector(Maker3D(0.0));
         driver->cameraViewOpen = open;
         driver->m_bMeasurementPending = true;
         sim->DeliverResults({{.kind = SimResult::Point3D, .distance = 4.0, .rmsError = 3e-5}});
@@ -260,7 +251,7 @@ TEST_P(LmfAtsArrivalTest, ACountedSeriesStopsAtItsLimitAndLeavesTheRestUnread) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Ready();
-        UseReflector(ProbeTip(999));
+        UseReflector(Probe(999));
         driver->m_pointTarget = c.limit;
         driver->m_pointCount = c.counted;
         driver->Messenger().SetTimer(LmfAtsWindowsMessenger::kPointTimer, 100);
@@ -283,7 +274,7 @@ TEST_P(LmfAtsArrivalTest, ACountedSeriesStopsAtItsLimitAndLeavesTheRestUnread) {
 }
 
 TEST_P(LmfAtsArrivalTest, AStreamsTimesCountFromTheRunsOriginThroughMidnight) {
-    UseReflector(Plain(0.0, true));
+    UseReflector(Maker3D(0.0));
     const DATE day = OleDate(2024, 3, 7, 10, 0, 0, 500);
     const DATE late = OleDate(2024, 3, 7, 23, 59, 59);
     struct Case {
@@ -313,7 +304,7 @@ TEST_P(LmfAtsArrivalTest, AStreamsTimesCountFromTheRunsOriginThroughMidnight) {
 }
 
 TEST_P(LmfAtsArrivalTest, APreciseTimeStaysTheSecondsOfTheDay) {
-    UseReflector(Plain(0.0, true));
+    UseReflector(Maker3D(0.0));
     struct Case {
         QList<qint32> stamp;
         double seconds;
@@ -334,7 +325,7 @@ TEST_P(LmfAtsArrivalTest, APreciseTimeStaysTheSecondsOfTheDay) {
 }
 
 TEST_P(LmfAtsArrivalTest, ASixDStreamEndsAtAnItemOfAnotherKindAndItsRecordsWait) {
-    UseReflector(ProbeTip(999));
+    UseReflector(Probe(999));
     driver->lastGoodPosition = Vector(9.0, 9.0, 9.0);
     sim->DeliverResults({{.kind = SimResult::Stream6D, .distance = 2.0},
                          {.kind = SimResult::Stream3D, .distance = 3.0},
@@ -353,7 +344,7 @@ TEST_P(LmfAtsArrivalTest, ASixDStreamEndsAtAnItemOfAnotherKindAndItsRecordsWait)
 }
 
 TEST_P(LmfAtsArrivalTest, AGoAndMeasureResultGetsNoStreamHandling) {
-    UseReflector(ProbeTip(999));
+    UseReflector(Probe(999));
     sim::SimPoint point;
     point.d = 5.0;
     point.v = 90.0;

@@ -1,28 +1,30 @@
 #pragma once
-// What the arrival tests of the ATS-L and ATS build their cases from: the
-// reflectors they measure on, an OLE date of a moment and a near-equal test
-// of points.
+// What the arrival tests of the ATS-L and ATS share: the active reflector
+// set, every record the host was handed, an OLE date of a moment and a
+// near-equal test of points.
 #include "kestrane/base/reflector.h"
+#include "kestrane/core/reflectorwrapper.h"
+#include "kestrane/core/trackerlowlevel.h"
+#include "support/kestrane/keepingcallback.h"
 #include "vendor/lmf/oledate.h"
 
 #include <gtest/gtest.h>
 
 namespace lmfatsarrival {
 
-inline Reflector Plain(double offset, bool maker) {
-    Reflector r;
-    r.name = QStringLiteral("RRR 1.5");
-    r.distanceOffset = offset;
-    r.isMfcr = maker;
-    return r;
+// The driver's library holds the one definition, active.
+inline void MakeActive(TrackerLowLevel& driver, Reflector reflector) {
+    reflector.isActive = true;
+    driver.reflectors->Clear();
+    driver.reflectors->AddReflector(reflector);
 }
 
-inline Reflector ProbeTip(std::int32_t tipKind) {
-    Reflector r;
-    r.name = QStringLiteral("Probe~Tip");
-    r.is6D = true;
-    r.targetCode = tipKind;
-    return r;
+// The records of every hand-off, in order.
+inline QList<HandedPoint> AllHanded(const KeepingCallBack& host) {
+    QList<HandedPoint> all;
+    for (const auto& handOff : host.handOffs)
+        all.append(handOff);
+    return all;
 }
 
 inline lmf::DATE OleDate(int year, int month, int day, int hour, int minute, int second,
