@@ -3,15 +3,21 @@
 // family's type, its driver set to run on the simulated tracker and started.
 #include "framework/ui/messagebox.h"
 #include "framework/ui/quitmessage.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/model/msinglept.h"
+#include "support/kestrane/recordingmessenger.h"
 #include "support/kestrane/unitsguard.h"
 #include "support/lmf/simfixture.h"
+#include "vendor/lmf/simtracker.h"
+
+#include <QCoreApplication>
 
 #include <optional>
 
@@ -45,6 +51,32 @@ protected:
             return nullptr;
         }
         return driver;
+    }
+
+    // A stationary point 5 m straight ahead, delivered on a plain reflector
+    // while the camera view is open, reaches the messenger as one
+    // observation in the host's inches, and the driver keeps nothing.
+    static void ExpectStationaryPointObservation(Driver& driver, SimTracker& sim,
+                                                 RecordingMessenger& messenger) {
+        lmf::DeliverQueuedEvents();
+        QCoreApplication::sendPostedEvents();
+        Reflector plain;
+        plain.name = QStringLiteral("RRR 1.5");
+        plain.isActive = true;
+        driver.reflectors->Clear();
+        driver.reflectors->AddReflector(plain);
+        // The camera view hands the point over within the event.
+        driver.cameraViewOpen = true;
+        messenger.calls.clear();
+        sim.DeliverResults({{.kind = SimResult::Point3D, .distance = 5.0}});
+        lmf::DeliverQueuedEvents();
+        QCoreApplication::sendPostedEvents();
+        const auto observations = messenger.CallsOf(QStringLiteral("OnMeasurementForVX"));
+        ASSERT_EQ(observations.size(), 1);
+        EXPECT_TRUE(
+            observations[0].startsWith(QStringLiteral("OnMeasurementForVX((196.850393700787,")))
+            << observations[0].toStdString();
+        EXPECT_TRUE(driver.dataReady.IsEmpty());
     }
 
     // One point of a single-point acquisition, three samples on the

@@ -4,8 +4,9 @@
 // class. It adds to the base it shares with the ATS-L driver its simulator,
 // its tracker events, the refusal of a tracker without the ATS600 view, its
 // way of ending the connection and its failure reports, the scan lists'
-// "Changed" marks, its version-4 settings record and the ways its targets
-// and tips are followed. Operations that come with later parts of the driver
+// "Changed" marks, its version-4 settings record, the ways its targets
+// and tips are followed, and its arrival: no controller features, and a
+// report text of each stationary point. Operations that come with later parts of the driver
 // log that they are not part of this build and answer false.
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 
@@ -52,6 +53,10 @@ public:
     bool AnnouncesTipWithoutWindow() const override { return true; }
     bool TipReadGoesOnAfterEmptyException() const override { return true; }
     bool SendsPositionAtOnceWithoutWindow() const override { return false; }
+    // The controller reports no features to this driver; a stationary point
+    // leaves its report text.
+    bool TakesFeatureResults() const override { return false; }
+    bool ReportsStationaryPoints() const override { return true; }
 
     // The level frame takes (-first, second), the current inclination
     // (-second, first); the compensation needs firmware 1.1, refused with a

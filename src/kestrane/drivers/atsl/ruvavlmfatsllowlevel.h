@@ -38,8 +38,6 @@ public:
     bool SetScanOptionA() override { return IsScanKindMeasuring(m_bFeatureScanActive); }
 
     bool SendsCloudWithFeatures() const override { return m_bSendCloudWithFeatures; }
-    // A failure within is answered here and ends the arrival.
-    void OnResultsArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results) override;
 
     // With "Send Cloud Data with Features".
     LmfAtsSettingsRecord FillSettingsRecord() const override;

@@ -17,13 +17,3 @@ const IID& RuvavLMFATSLLowLevel::TrackerEventsIid() const {
 void RuvavLMFATSLLowLevel::ClearFamilyScanFlags() {
     m_bFeatureScanActive = false;
 }
-
-// ---- Arriving results ------------------------------------------------------------------
-
-void RuvavLMFATSLLowLevel::OnResultsArrived(const LmfPtr<LmfMeasurementResults>& results) {
-    Guarded("OnMeasurementArrived", [&] {
-        OnMeasurementArrived(results, nullptr);
-        return true;
-    });
-}
-

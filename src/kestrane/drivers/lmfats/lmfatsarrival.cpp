@@ -110,10 +110,11 @@ LmfPointArrival LmfAtsDriverBase::PointArrival() {
         true};
     if (!SendsPositionAtOnceWithoutWindow())
         arrival.messengerMissing = nullptr;
-    arrival.noSamplingText = true;
-    arrival.familyResult = [this](const LmfPtr<LmfMeasurementResult>& first) {
-        return TakeFeatureResult(first);
-    };
+    arrival.noSamplingText = !ReportsStationaryPoints();
+    if (TakesFeatureResults())
+        arrival.familyResult = [this](const LmfPtr<LmfMeasurementResult>& first) {
+            return TakeFeatureResult(first);
+        };
     arrival.streamsAfterSingleKinds = true;
     arrival.scanTakesStream3D = [this](const LmfPtr<LmfMeasurementResults>& results) {
         return TakeScanPoints(results);
@@ -125,6 +126,13 @@ LmfPointArrival LmfAtsDriverBase::PointArrival() {
 void LmfAtsDriverBase::OnMeasurementArrived(const LmfPtr<LmfMeasurementResults>& results,
                                             const LmfPtr<LmfMeasurementResult>& single) {
     PointArrival().OnMeasurementArrived(results, single);
+}
+
+void LmfAtsDriverBase::OnResultsArrived(const LmfPtr<LmfMeasurementResults>& results) {
+    Guarded("OnMeasurementArrived", [&] {
+        OnMeasurementArrived(results, nullptr);
+        return true;
+    });
 }
 
 void LmfAtsDriverBase::OnTargetPositionChanged(const LmfPtr<LmfMeasurementResult>& position) {

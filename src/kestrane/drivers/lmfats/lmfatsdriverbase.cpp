@@ -47,14 +47,6 @@ bool LmfAtsDriverBase::NotInThisBuild(const char* operation) {
     return false;
 }
 
-void LmfAtsDriverBase::NotInThisBuildOnce(const char* handler) {
-    const QString name = QString::fromUtf8(handler);
-    if (m_notInBuildLogged.contains(name))
-        return;
-    m_notInBuildLogged.insert(name);
-    NotInThisBuild(handler);
-}
-
 bool LmfAtsDriverBase::IsIdleConnected() const {
     return m_pLmfTracker && !m_bScannerActive && !s_bSwitchingLmfLas;
 }

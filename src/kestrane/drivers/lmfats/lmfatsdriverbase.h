@@ -30,7 +30,6 @@
 #include "vendor/lmf/connectionpoints.h"
 #include "vendor/lmf/lmfobjects.h"
 
-#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -249,9 +248,9 @@ public:
     // A failed measurement is reported and stops what runs.
     virtual void OnLmfMeasurementArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results,
                                          const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
-    // A collection of at least one result, without a failure; logged as not
-    // built unless the family takes it.
-    virtual void OnResultsArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
+    // A collection of at least one result, without a failure; a failure
+    // within is answered here and ends the arrival.
+    void OnResultsArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
     virtual void OnPreconditionsChanged(const lmf::LmfPtr<lmf::LmfMeasurementConditions>& list);
     // The points of a triggered run, counted, time-stamped and handed on.
     virtual void OnLmfTriggeredMeasurementsArrived(
@@ -349,6 +348,12 @@ public:
     virtual bool SendsCloudWithFeatures() const { return false; }
 
     // ---- Arriving results ------------------------------------------------------------
+
+    // The family's hooks of the arrival: whether the controller's features
+    // are told apart before the points, and whether a stationary point
+    // leaves its report text.
+    virtual bool TakesFeatureResults() const { return true; }
+    virtual bool ReportsStationaryPoints() const { return false; }
 
     // The shared LMF steps with this driver's members and differences.
     LmfPointArrival PointArrival();
@@ -637,8 +642,6 @@ protected:
     void DropProbeModel();
     // Logs that the operation comes with a later part of the driver.
     bool NotInThisBuild(const char* operation);
-    // The same for an event handler, logged once per driver.
-    void NotInThisBuildOnce(const char* handler);
     // Sends the stored stripes with their poses and a closing empty cloud.
     void SendStripesAndClosingCloud();
     // The base record, the start parameters, the version and the six
@@ -662,5 +665,4 @@ private:
     void ReleaseConnections();
 
     std::vector<std::shared_ptr<LmfAtsSinkBase>> m_sinks;
-    QSet<QString> m_notInBuildLogged;
 };

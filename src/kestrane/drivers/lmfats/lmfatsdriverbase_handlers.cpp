@@ -49,10 +49,6 @@ void LmfAtsDriverBase::OnLmfMeasurementArrived(const LmfPtr<LmfMeasurementResult
     AbortProcessDelayed();
 }
 
-void LmfAtsDriverBase::OnResultsArrived(const LmfPtr<LmfMeasurementResults>&) {
-    NotInThisBuildOnce("the measurement arrival");
-}
-
 void LmfAtsDriverBase::OnMeasStatusChanged(short status) {
     OnMeasurementStatusChanged(status);
 }

@@ -1,6 +1,7 @@
 // The ATS through the tracker service, in the wrapper in place of the
-// ATS-L: the host's choice of reflector selects the controller's target,
-// and a target the operator selects on the controller reaches the host.
+// ATS-L: the host's choice of reflector selects the controller's target, a
+// target the operator selects on the controller reaches the host, and a
+// point the controller measures reaches the program in inches.
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/drivers/ats/ruvavlmfatslowlevel.h"
 #include "support/kestrane/recordingmessenger.h"
@@ -103,5 +104,42 @@ TEST_F(AtsFacadeTest, ATargetSelectedOnTheControllerReachesTheHost) {
     ASSERT_EQ(changed.size(), 1);
     EXPECT_TRUE(changed[0].contains(QStringLiteral("Surf A"))) << changed[0].toStdString();
     EXPECT_EQ(ats->m_pActiveTarget->Name(), QStringLiteral("Surf A"));
+    EXPECT_TRUE(box.TerminateTracker());
+}
+
+TEST_F(AtsFacadeTest, AStationaryPointReachesTheMessengerAsOneObservationWithoutFeatures) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
+    ASSERT_TRUE(sim);
+    auto* messenger = new RecordingMessenger;
+    TkrUserBox box(messenger);
+    auto* ats = StartAts(box);
+    ASSERT_NE(ats, nullptr);
+    ExpectStationaryPointObservation(*ats, *sim, *messenger);
+    for (const char* feature : {"OnCircleForVX", "OnSphereForVX", "OnSlotForVX"})
+        EXPECT_EQ(messenger->Count(QString::fromLatin1(feature)), 0);
+    EXPECT_TRUE(ats->controllerSamplingOutputParams.startsWith(QStringLiteral("std components: ")));
+    EXPECT_TRUE(box.TerminateTracker());
+}
+
+TEST_F(AtsFacadeTest, ADiscretePointOfASinglePointProcessReachesTheProcessorInInches) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
+    ASSERT_TRUE(sim);
+    sim->SetDuration(QStringLiteral("StationaryFast"), 300);
+    sim->SetNoise(0.0, 0.0);
+    TkrUserBox box;
+    auto* ats = StartAts(box);
+    ASSERT_NE(ats, nullptr);
+    // The reflector where the head looks: the beam locks on it.
+    sim->PlaceTarget(0.0, 90.0, 5.0);
+    Deliver();
+    ASSERT_TRUE(sim->IsLocked());
+    ASSERT_TRUE(ats->m_status.validDistance);
+
+    const auto point = MeasureOnePoint(box);
+    ASSERT_TRUE(point);
+    EXPECT_NEAR(point->dhvInches.x, 5.0 / 0.0254, 1e-6);
+    EXPECT_NEAR(point->xyz.x, 5.0 / 0.0254, 1e-6);
+    EXPECT_NEAR(point->xyz.y, 0.0, 1e-6);
+    EXPECT_NEAR(point->xyz.z, 0.0, 1e-6);
     EXPECT_TRUE(box.TerminateTracker());
 }

@@ -1,13 +1,13 @@
-// The ATS-L's arriving results as its simulated tracker delivers them: the
-// kinds it tells apart, the reflector's rules, the stationary points, the
-// controller's features with their notes and points, the counted and
-// time-stamped streams, and the target's position to the host.
+// The ATS-L's arriving results as its simulated tracker delivers them, as
+// far as they are its own: the controller's features with their notes and
+// points, and the target's position to the host.
 #include "framework/log.h"
 #include "kestrane/base/faceoffset.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/drivers/atsl/ruvavlmfatsllowlevel.h"
+#include "kestrane/drivers/lmfats/lmfatsarrivalkit.h"
 #include "kestrane/drivers/lmfats/lmfatswindowsmessenger.h"
 #include "support/kestrane/keepingcallback.h"
 #include "support/kestrane/unitsguard.h"
@@ -26,6 +26,7 @@
 #include <cmath>
 
 using namespace lmf;
+using namespace lmfatsarrival;
 
 namespace {
 
@@ -79,42 +80,6 @@ private:
     }
 };
 
-DATE OleDate(int year, int month, int day, int hour, int minute, int second, int ms = 0) {
-    SYSTEMTIME t{};
-    t.wYear = WORD(year);
-    t.wMonth = WORD(month);
-    t.wDay = WORD(day);
-    t.wHour = WORD(hour);
-    t.wMinute = WORD(minute);
-    t.wSecond = WORD(second);
-    t.wMilliseconds = WORD(ms);
-    DATE date = 0;
-    EXPECT_TRUE(SystemTimeToVariantTime(t, &date));
-    return date;
-}
-
-void ExpectNear(const Vector& actual, const Vector& expected, double tolerance = 1e-9) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-Reflector Plain(double offset, bool maker) {
-    Reflector r;
-    r.name = QStringLiteral("RRR 1.5");
-    r.distanceOffset = offset;
-    r.isMfcr = maker;
-    return r;
-}
-
-Reflector ProbeTip(std::int32_t tipKind) {
-    Reflector r;
-    r.name = QStringLiteral("Probe~Tip");
-    r.is6D = true;
-    r.targetCode = tipKind;
-    return r;
-}
-
 } // namespace
 
 class AtslArrivalTest : public lmf::test::LmfSimFixture {
@@ -156,17 +121,8 @@ public:
         lmf::DeliverQueuedEvents();
         QCoreApplication::sendPostedEvents();
     }
-    void UseReflector(Reflector reflector) {
-        reflector.isActive = true;
-        driver->reflectors->Clear();
-        driver->reflectors->AddReflector(reflector);
-    }
-    QList<HandedPoint> Handed() const {
-        QList<HandedPoint> all;
-        for (const auto& handOff : host.handOffs)
-            all.append(handOff);
-        return all;
-    }
+    void UseReflector(Reflector reflector) { MakeActive(*driver, std::move(reflector)); }
+    QList<HandedPoint> Handed() const { return AllHanded(host); }
     int Calls(const char* name) const { return host.CallsOf(QString::fromLatin1(name)).size(); }
 
     UnitsGuard units;
@@ -174,206 +130,6 @@ public:
     std::unique_ptr<RuvavLMFATSLLowLevel> driver;
     std::shared_ptr<SimTracker> sim;
 };
-
-// ---- Kinds
-// ---------------------------------------------------------------------------------------
-
-TEST_F(AtslArrivalTest, EachKindIsToldApartAndHandedOverItsWay) {
-    struct Case {
-        const char* name;
-        QList<SimResult> results;
-        int records;
-        bool rotated;
-        int handOffs;
-    };
-    const Case cases[] = {
-        {"stationary 3D", {{.kind = SimResult::Point3D, .distance = 4.0}}, 1, false, 1},
-        {"stationary 6D", {{.kind = SimResult::Point6D, .distance = 4.0}}, 1, true, 1},
-        {"3D stream",
-         {{.kind = SimResult::Stream3D, .distance = 2.0},
-          {.kind = SimResult::Stream3D, .distance = 3.0}},
-         2,
-         false,
-         1},
-        {"6D stream",
-         {{.kind = SimResult::Stream6D, .distance = 2.0},
-          {.kind = SimResult::Stream6D, .distance = 3.0}},
-         2,
-         true,
-         1},
-        {"a collection's second stationary point is not looked at",
-         {{.kind = SimResult::Point3D, .distance = 4.0},
-          {.kind = SimResult::Point3D, .distance = 5.0}},
-         1,
-         false,
-         1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Settle();
-        UseReflector(Plain(0.0, true));
-        sim->DeliverResults(c.results);
-        Deliver();
-        const QList<HandedPoint> handed = Handed();
-        ASSERT_EQ(handed.size(), c.records);
-        EXPECT_EQ(host.handOffs.size(), c.handOffs);
-        for (const HandedPoint& p : handed)
-            EXPECT_EQ(p.hasRotation, c.rotated);
-        ExpectNear(driver->lastGoodPosition, handed.last().dhv);
-    }
-}
-
-TEST_F(AtslArrivalTest, TheCountLimitDropsWholeArrivalsAndTargetZeroHasNone) {
-    UseReflector(Plain(0.0, true));
-    driver->m_pointTarget = 3;
-    driver->m_pointCount = 3;
-    sim->DeliverResults({{.kind = SimResult::Point3D, .distance = 4.0}});
-    Deliver();
-    EXPECT_TRUE(host.handOffs.isEmpty());
-    EXPECT_EQ(driver->m_pointCount, 3);
-    EXPECT_TRUE(SimCallsStartingWith(*sim, QStringLiteral("LmfPrecisePosition")).isEmpty());
-
-    driver->m_pointTarget = 0;
-    driver->m_pointCount = 7;
-    sim->DeliverResults({{.kind = SimResult::Stream3D, .distance = 2.0}});
-    Deliver();
-    ASSERT_EQ(host.handOffs.size(), 1);
-    EXPECT_EQ(driver->m_pointCount, 8);
-}
-
-// ---- The reflector's rules
-// -----------------------------------------------------------------------
-
-TEST_F(AtslArrivalTest, TheReflectorsOffsetAndOrientationKindDecide) {
-    struct Case {
-        const char* name;
-        Reflector reflector;
-        SimResult result;
-        Vector dhv;
-        Vector rotation;
-    };
-    const Vector plain(0.0, 0.0, -90.0);
-    const double turn = 120.0 / std::sqrt(3.0);
-    const Case cases[] = {
-        {"offset 0.01 m on 5.000 m",
-         Plain(0.01, false),
-         {.kind = SimResult::Point3D, .distance = 5.0},
-         Vector(4.99, 360.0, 90.0),
-         Vector()},
-        {"a maker's definition keeps the distance",
-         Plain(0.01, true),
-         {.kind = SimResult::Point3D, .distance = 5.0},
-         Vector(5.0, 360.0, 90.0),
-         Vector()},
-        {"orientation kind 999",
-         ProbeTip(999),
-         {.kind = SimResult::Point6D, .distance = 5.0},
-         Vector(5.0, 360.0, 90.0),
-         plain},
-        {"another orientation kind takes the probe's turn",
-         ProbeTip(3),
-         {.kind = SimResult::Point6D, .distance = 5.0},
-         Vector(5.0, 360.0, 90.0),
-         Vector(turn, -turn, -turn)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Settle();
-        UseReflector(c.reflector);
-        sim->DeliverResults({c.result});
-        Deliver();
-        const QList<HandedPoint> handed = Handed();
-        ASSERT_EQ(handed.size(), 1);
-        ExpectNear(handed[0].dhv, c.dhv);
-        ExpectNear(handed[0].rotation, c.rotation);
-    }
-}
-
-TEST_F(AtslArrivalTest, OnlyASetFaceOffsetOfTheActiveTipMovesTheSixDPoint) {
-    struct Case {
-        const char* name;
-        bool withOffset;
-        int offsetId;
-        bool isSet;
-        bool moved;
-    };
-    const Case cases[] = {
-        {"set", true, 2, true, true},
-        {"unset", true, 2, false, false},
-        {"absent", false, 2, true, false},
-        {"another id", true, 3, true, false},
-    };
-    const Vector measured(5.0, 330.0, 80.0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Settle();
-        Reflector probe = ProbeTip(999);
-        probe.currentFaceId = 2;
-        if (c.withOffset) {
-            FaceOffset offset;
-            offset.id = c.offsetId;
-            offset.name = QStringLiteral("Face Two");
-            offset.transform.SetTranslation(0.0, 0.0, 0.1);
-            offset.isDefined = c.isSet;
-            probe.faceOffsets->AddOffset(offset);
-        }
-        UseReflector(probe);
-        sim->DeliverResults({{.kind = SimResult::Point6D,
-                              .horizontalAngle = 30.0,
-                              .verticalAngle = 80.0,
-                              .distance = 5.0}});
-        Deliver();
-        const QList<HandedPoint> handed = Handed();
-        ASSERT_EQ(handed.size(), 1);
-        const Vector expected =
-            c.moved ? (measured.RTPtoXYZ() + Vector(0.0, 0.0, 0.1)).XYZtoRTP() : measured;
-        ExpectNear(handed[0].dhv, expected);
-    }
-}
-
-// ---- Stationary points
-// ---------------------------------------------------------------------------
-
-TEST_F(AtslArrivalTest, AStationaryThreeDPointGoesAtOnceWhileTheCameraViewIsOpen) {
-    for (const bool open : {true, false}) {
-        SCOPED_TRACE(open ? "open" : "closed");
-        Settle();
-        UseReflector(Plain(0.0, true));
-        driver->cameraViewOpen = open;
-        driver->m_bMeasurementPending = true;
-        sim->DeliverResults({{.kind = SimResult::Point3D, .distance = 4.0, .rmsError = 3e-5}});
-        lmf::DeliverQueuedEvents();
-        EXPECT_EQ(host.handOffs.size(), open ? 1 : 0);
-        EXPECT_EQ(driver->dataReady.GetSize(), open ? 0 : 1);
-        QCoreApplication::sendPostedEvents();
-        EXPECT_EQ(host.handOffs.size(), 1);
-        EXPECT_FALSE(driver->m_bMeasurementPending);
-        EXPECT_DOUBLE_EQ(driver->ControllerSamplingRMSErr, 3e-5);
-        EXPECT_TRUE(driver->controllerSamplingOutputParams.isEmpty());
-        EXPECT_EQ(Calls("SendUnsolicitedMeasurementNotificationToVXIRC"), 0);
-    }
-}
-
-TEST_F(AtslArrivalTest, AStationarySixDPointIsAlwaysPostedAndAnnounced) {
-    for (const bool open : {true, false}) {
-        SCOPED_TRACE(open ? "open" : "closed");
-        Settle();
-        UseReflector(ProbeTip(999));
-        driver->cameraViewOpen = open;
-        driver->m_bMeasurementPending = true;
-        sim->DeliverResults({{.kind = SimResult::Point6D, .distance = 4.0, .rmsError = 2e-5}});
-        lmf::DeliverQueuedEvents();
-        EXPECT_TRUE(host.handOffs.isEmpty());
-        QCoreApplication::sendPostedEvents();
-        ASSERT_EQ(host.handOffs.size(), 1);
-        EXPECT_FALSE(driver->m_bMeasurementPending);
-        EXPECT_DOUBLE_EQ(driver->ControllerSamplingRMSErr, 2e-5);
-        const auto notices =
-            host.CallsOf(QStringLiteral("SendUnsolicitedMeasurementNotificationToVXIRC"));
-        ASSERT_EQ(notices.size(), 1);
-        EXPECT_EQ(notices[0].args, QStringList{QStringLiteral("false")});
-    }
-}
 
 // ---- Features
 // ------------------------------------------------------------------------------------
@@ -529,100 +285,6 @@ TEST_F(AtslArrivalTest, TheNoteLinesGiveTimeAndWeatherInTheDisplayUnits) {
     }
 }
 
-// ---- Streams
-// -------------------------------------------------------------------------------------
-
-TEST_F(AtslArrivalTest, ACountedStreamStopsAtItsTargetAndLeavesTheRestUnread) {
-    UseReflector(ProbeTip(999));
-    driver->m_pointTarget = 5;
-    driver->m_pointCount = 3;
-    driver->Messenger().SetTimer(LmfAtsWindowsMessenger::kPointTimer, 100);
-    driver->lastGoodPosition = Vector(9.0, 9.0, 9.0);
-    QList<SimResult> four;
-    for (int i = 0; i < 4; ++i)
-        four.append({.kind = SimResult::Stream6D, .horizontalAngle = double(i), .distance = 2.0});
-    sim->DeliverResults(four);
-    lmf::DeliverQueuedEvents();
-    EXPECT_EQ(driver->dataReady.GetSize(), 2);
-    EXPECT_EQ(driver->m_pointCount, 5);
-    EXPECT_FALSE(driver->Messenger().KillTimer(LmfAtsWindowsMessenger::kPointTimer));
-    EXPECT_EQ(SimCallsStartingWith(*sim, QStringLiteral("LmfMeasurement.StopMeasurement")).size(),
-              1);
-    // The stop leaves the last good position as it was.
-    ExpectNear(driver->lastGoodPosition, Vector(9.0, 9.0, 9.0));
-    QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(host.handOffs.size(), 1);
-    EXPECT_EQ(host.handOffs[0].size(), 2);
-}
-
-TEST_F(AtslArrivalTest, AStreamsTimesCountFromTheRunsOriginThroughMidnight) {
-    UseReflector(Plain(0.0, true));
-    const DATE day = OleDate(2024, 3, 7, 10, 0, 0, 500);
-    const DATE late = OleDate(2024, 3, 7, 23, 59, 59);
-    struct Case {
-        const char* name;
-        QList<DATE> times;
-        QList<double> expected;
-    };
-    const Case cases[] = {
-        {"from the first record", {day, day + 1.5 / 86400.0}, {0.0, 1.5}},
-        {"through midnight", {late, late + 2.0 / 86400.0}, {0.0, 2.0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Settle();
-        QList<SimResult> results;
-        for (const DATE t : c.times)
-            results.append({.kind = SimResult::Stream3D, .distance = 2.0, .time = t});
-        sim->DeliverResults(results);
-        Deliver();
-        const QList<HandedPoint> handed = Handed();
-        ASSERT_EQ(handed.size(), c.expected.size());
-        EXPECT_EQ(host.handOffs.size(), 1);
-        for (int i = 0; i < handed.size(); ++i)
-            EXPECT_NEAR(handed[i].time, c.expected[i], 1e-6);
-        EXPECT_FALSE(driver->firstFlag);
-    }
-}
-
-TEST_F(AtslArrivalTest, APreciseTimeStaysTheSecondsOfTheDay) {
-    UseReflector(Plain(0.0, true));
-    struct Case {
-        QList<qint32> stamp;
-        double seconds;
-    };
-    const Case cases[] = {{{10, 0, 0, 500, 0}, 36000.5}, {{1, 2, 3, 4, 5}, 3723.004005}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.seconds);
-        Settle();
-        sim->SetPreciseTimeStamps(true, c.stamp);
-        sim->DeliverMeasurements(2, 2);
-        Deliver();
-        const QList<HandedPoint> handed = Handed();
-        ASSERT_EQ(handed.size(), 2);
-        EXPECT_EQ(host.handOffs.size(), 1);
-        EXPECT_NEAR(handed[0].time, c.seconds, 1e-9);
-        EXPECT_NEAR(handed[1].time, c.seconds, 1e-9);
-    }
-}
-
-TEST_F(AtslArrivalTest, ASixDStreamEndsAtAnItemOfAnotherKindAndItsRecordsWait) {
-    UseReflector(ProbeTip(999));
-    sim->DeliverResults({{.kind = SimResult::Stream6D, .distance = 2.0},
-                         {.kind = SimResult::Stream3D, .distance = 3.0},
-                         {.kind = SimResult::Stream6D, .distance = 4.0}});
-    Deliver();
-    EXPECT_TRUE(host.handOffs.isEmpty());
-    EXPECT_EQ(driver->dataReady.GetSize(), 1);
-    EXPECT_EQ(driver->m_pointCount, 1);
-
-    // The next arrival's post takes them along.
-    sim->DeliverResults({{.kind = SimResult::Stream6D, .distance = 5.0}});
-    Deliver();
-    ASSERT_EQ(host.handOffs.size(), 1);
-    EXPECT_EQ(host.handOffs[0].size(), 2);
-}
-
 // ---- Target positions
 // ----------------------------------------------------------------------------
 
@@ -635,30 +297,22 @@ TEST_F(AtslArrivalTest, TargetPositionsBecomeTheRecordAndGoOutAtTheRate) {
         bool rotated;
     };
     const Case cases[] = {
-        {"6D stream", ProbeTip(999), {.kind = SimResult::Stream6D, .distance = 3.0}, true, true},
-        {"stationary 6D", ProbeTip(999), {.kind = SimResult::Point6D, .distance = 3.0}, true, true},
-        {"3D stream",
-         Plain(0.0, true),
-         {.kind = SimResult::Stream3D, .distance = 3.0},
-         true,
-         false},
-        {"stationary 3D",
-         Plain(0.0, true),
-         {.kind = SimResult::Point3D, .distance = 3.0},
-         true,
-         false},
+        {"6D stream", Probe(999), {.kind = SimResult::Stream6D, .distance = 3.0}, true, true},
+        {"stationary 6D", Probe(999), {.kind = SimResult::Point6D, .distance = 3.0}, true, true},
+        {"3D stream", Maker3D(0.0), {.kind = SimResult::Stream3D, .distance = 3.0}, true, false},
+        {"stationary 3D", Maker3D(0.0), {.kind = SimResult::Point3D, .distance = 3.0}, true, false},
         {"6D stream of zeros",
-         ProbeTip(999),
+         Probe(999),
          {.kind = SimResult::Stream6D, .verticalAngle = 0.0, .distance = 0.0},
          false,
          false},
         {"3D stream of zeros",
-         Plain(0.0, true),
+         Maker3D(0.0),
          {.kind = SimResult::Stream3D, .verticalAngle = 0.0, .distance = 0.0},
          false,
          false},
         {"stationary 3D zeros pass",
-         Plain(0.0, true),
+         Maker3D(0.0),
          {.kind = SimResult::Point3D, .verticalAngle = 0.0, .distance = 0.0},
          true,
          false},
@@ -683,7 +337,7 @@ TEST_F(AtslArrivalTest, TargetPositionsBecomeTheRecordAndGoOutAtTheRate) {
 }
 
 TEST_F(AtslArrivalTest, ADiameterTargetTakesNoStreamedThreeDPosition) {
-    Reflector sphere = Plain(0.0, true);
+    Reflector sphere = Maker3D(0.0);
     sphere.reflectorType = 11;
     UseReflector(sphere);
     driver->settings.updateHostWhenNotMeasuring = true;
@@ -694,7 +348,7 @@ TEST_F(AtslArrivalTest, ADiameterTargetTakesNoStreamedThreeDPosition) {
 }
 
 TEST_F(AtslArrivalTest, BelowTenPerSecondOnlyOnePositionInItsPeriodGoesOut) {
-    UseReflector(Plain(0.0, true));
+    UseReflector(Maker3D(0.0));
     driver->settings.updateHostWhenNotMeasuring = true;
     driver->settings.updateRateWhenNotMeasuring = 5.0;
     driver->m_lastPositionTick = Now() - 1000;
@@ -710,7 +364,7 @@ TEST_F(AtslArrivalTest, BelowTenPerSecondOnlyOnePositionInItsPeriodGoesOut) {
 }
 
 TEST_F(AtslArrivalTest, PositionsThatStayOrGoAtOnce) {
-    UseReflector(ProbeTip(999));
+    UseReflector(Probe(999));
     driver->settings.updateRateWhenNotMeasuring = 20.0;
 
     // Updates off: stored, not sent.
@@ -769,7 +423,7 @@ private:
 } // namespace
 
 TEST_F(AtslArrivalTest, ACircleThatAlsoStreamsIsHandledTwice) {
-    UseReflector(Plain(0.0, true));
+    UseReflector(Maker3D(0.0));
     sim::SimFeatureValues values;
     values.centre.d = 5.0;
     values.centre.v = 90.0;
@@ -787,24 +441,4 @@ TEST_F(AtslArrivalTest, ACircleThatAlsoStreamsIsHandledTwice) {
     EXPECT_EQ(host.features.size(), 1);
     ASSERT_EQ(host.handOffs.size(), 1);
     EXPECT_EQ(host.handOffs[0].size(), 1);
-}
-
-TEST_F(AtslArrivalTest, AGoAndMeasureResultGetsNoStreamHandling) {
-    UseReflector(ProbeTip(999));
-    sim::SimPoint point;
-    point.d = 5.0;
-    point.v = 90.0;
-    // A streamed kind alone has no collection to walk.
-    driver->OnMeasurementArrived(
-        nullptr, LmfPtr<LmfMeasurementResult>(std::make_shared<sim::Stream6D>(point)));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(host.handOffs.isEmpty());
-    EXPECT_EQ(driver->m_pointCount, 0);
-
-    driver->OnMeasurementArrived(
-        nullptr, LmfPtr<LmfMeasurementResult>(std::make_shared<sim::Point6D>(point)));
-    QCoreApplication::sendPostedEvents();
-    ASSERT_EQ(host.handOffs.size(), 1);
-    EXPECT_EQ(host.handOffs[0].size(), 1);
-    EXPECT_EQ(driver->m_pointCount, 0);
 }

@@ -64,26 +64,7 @@ TEST_F(AtslFacadeTest, AStationaryPointReachesTheMessengerAsOneObservation) {
     TkrUserBox box(messenger);
     auto* atsl = StartThroughFacade(box, kTypeATSL);
     ASSERT_NE(atsl, nullptr);
-    lmf::DeliverQueuedEvents();
-    QCoreApplication::sendPostedEvents();
-    Reflector plain;
-    plain.name = QStringLiteral("RRR 1.5");
-    plain.isActive = true;
-    atsl->reflectors->Clear();
-    atsl->reflectors->AddReflector(plain);
-    // The camera view hands the point over within the event.
-    atsl->cameraViewOpen = true;
-    messenger->calls.clear();
-
-    sim->DeliverResults({{.kind = SimResult::Point3D, .distance = 5.0}});
-    lmf::DeliverQueuedEvents();
-    QCoreApplication::sendPostedEvents();
-    const auto observations = messenger->CallsOf(QStringLiteral("OnMeasurementForVX"));
-    ASSERT_EQ(observations.size(), 1);
-    // 5 m straight ahead, as the host's inches.
-    EXPECT_TRUE(observations[0].startsWith(QStringLiteral("OnMeasurementForVX((196.850393700787,")))
-        << observations[0].toStdString();
-    EXPECT_TRUE(atsl->dataReady.IsEmpty());
+    ExpectStationaryPointObservation(*atsl, *sim, *messenger);
     EXPECT_TRUE(box.TerminateTracker());
 }
 

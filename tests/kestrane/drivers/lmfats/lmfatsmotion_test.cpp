@@ -18,7 +18,7 @@ enum class Ending { Done, Failed, Never, Abort };
 
 } // namespace
 
-TEST_F(LmfAtsMotionTest, MovesEndAsTheirCompletionTheAbortFlagOrTheTimeOutSays) {
+TEST_P(LmfAtsMotionTest, MovesEndAsTheirCompletionTheAbortFlagOrTheTimeOutSays) {
     struct Move {
         const char* name;
         const char* command;
@@ -74,7 +74,7 @@ TEST_F(LmfAtsMotionTest, MovesEndAsTheirCompletionTheAbortFlagOrTheTimeOutSays) 
     }
 }
 
-TEST_F(LmfAtsMotionTest, HomeWaitsTenSecondsForATimeOutOfZeroOrLess) {
+TEST_P(LmfAtsMotionTest, HomeWaitsTenSecondsForATimeOutOfZeroOrLess) {
     for (const double timeOut : {0.0, -1.0}) {
         SCOPED_TRACE(timeOut);
         Fresh();
@@ -92,7 +92,7 @@ TEST_F(LmfAtsMotionTest, HomeWaitsTenSecondsForATimeOutOfZeroOrLess) {
               QStringList{QStringLiteral("Exception when trying to GoHomePosition")});
 }
 
-TEST_F(LmfAtsMotionTest, JogNegatesTheHorizontalAngleAndKeepsTheDistanceForAnglesOnly) {
+TEST_P(LmfAtsMotionTest, JogNegatesTheHorizontalAngleAndKeepsTheDistanceForAnglesOnly) {
     sim->SetDuration(QStringLiteral("PositionTo"), 10);
     EXPECT_TRUE(driver->Jog(Vector(5.0, 30.0, 80.0), false, false, false, false));
     EXPECT_NEAR(HeadH(), -30.0, 1e-9);
@@ -113,7 +113,7 @@ TEST_F(LmfAtsMotionTest, JogNegatesTheHorizontalAngleAndKeepsTheDistanceForAngle
     EXPECT_TRUE(driver->m_bCameraViewOpen);
 }
 
-TEST_F(LmfAtsMotionTest, PointAtWaitsWithHardwareAndSwingsTheHeadWithout) {
+TEST_P(LmfAtsMotionTest, PointAtWaitsWithHardwareAndSwingsTheHeadWithout) {
     sim->SetDuration(QStringLiteral("PositionTo"), 400);
     quint32 start = Now();
     EXPECT_TRUE(driver->PointAt(At(5.0, 30.0, 80.0), false));
@@ -151,7 +151,7 @@ TEST_F(LmfAtsMotionTest, PointAtWaitsWithHardwareAndSwingsTheHeadWithout) {
     }
 }
 
-TEST_F(LmfAtsMotionTest, PointAtAndGetPosTakesAPositionWithin300Ms) {
+TEST_P(LmfAtsMotionTest, PointAtAndGetPosTakesAPositionWithin300Ms) {
     sim->SetDuration(QStringLiteral("PositionTo"), 10);
     driver->settings.updateHostWhenNotMeasuring = false;
     During([this] { sim->DeliverPosition(); });
@@ -172,7 +172,7 @@ TEST_F(LmfAtsMotionTest, PointAtAndGetPosTakesAPositionWithin300Ms) {
     EXPECT_LT(Now() - start, 30u);
 }
 
-TEST_F(LmfAtsMotionTest, ADMGoToSearchLockOnlyPointsAtTargetsItCannotLockOn) {
+TEST_P(LmfAtsMotionTest, ADMGoToSearchLockOnlyPointsAtTargetsItCannotLockOn) {
     sim->SetDuration(QStringLiteral("PositionTo"), 10);
     struct Case {
         std::int32_t type;
@@ -190,7 +190,7 @@ TEST_F(LmfAtsMotionTest, ADMGoToSearchLockOnlyPointsAtTargetsItCannotLockOn) {
     }
 }
 
-TEST_F(LmfAtsMotionTest, ADMGoToSearchLockFailsWhenTheTrackerAnswersNoMove) {
+TEST_P(LmfAtsMotionTest, ADMGoToSearchLockFailsWhenTheTrackerAnswersNoMove) {
     sim->SetDuration(QStringLiteral("PositionTo"), 3000);
     sim->AnswerNothingNext(QStringLiteral("LmfTracker.PositionToTarget"));
     const quint32 start = Now();
@@ -206,7 +206,7 @@ TEST_F(LmfAtsMotionTest, ADMGoToSearchLockFailsWhenTheTrackerAnswersNoMove) {
     EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionToTarget")).size(), 1);
 }
 
-TEST_F(LmfAtsMotionTest, ADMGoToSearchLockPausesHalfASecondWhenTheTrackerIsNotReadyAfter) {
+TEST_P(LmfAtsMotionTest, ADMGoToSearchLockPausesHalfASecondWhenTheTrackerIsNotReadyAfter) {
     sim->SetDuration(QStringLiteral("PositionTo"), 100);
     LoseTarget();
     Settle();
@@ -217,7 +217,7 @@ TEST_F(LmfAtsMotionTest, ADMGoToSearchLockPausesHalfASecondWhenTheTrackerIsNotRe
     EXPECT_NEAR(double(Now() - start), 600.0, 30.0);
 }
 
-TEST_F(LmfAtsMotionTest, ADMGoToSearchLockWaitsForTheRetroOnlyAfterTheStillSearchingErrors) {
+TEST_P(LmfAtsMotionTest, ADMGoToSearchLockWaitsForTheRetroOnlyAfterTheStillSearchingErrors) {
     sim->SetDuration(QStringLiteral("PositionTo"), 100);
     for (const qint32 number : {840707, 1840707, 200060}) {
         for (const bool wait : {false, true}) {
@@ -237,7 +237,7 @@ TEST_F(LmfAtsMotionTest, ADMGoToSearchLockWaitsForTheRetroOnlyAfterTheStillSearc
     }
 }
 
-TEST_F(LmfAtsMotionTest, TheRetroWaitEndsOnTheLockTheAbortFlagOrAfterTheTimeOutAndASecond) {
+TEST_P(LmfAtsMotionTest, TheRetroWaitEndsOnTheLockTheAbortFlagOrAfterTheTimeOutAndASecond) {
     const auto failSearch = [this] {
         sim->FailNext(QStringLiteral("LmfTracker.PositionToTarget"), SimFailure::ComError,
                       HRESULT(-1840707));
@@ -292,7 +292,7 @@ TEST_F(LmfAtsMotionTest, TheRetroWaitEndsOnTheLockTheAbortFlagOrAfterTheTimeOutA
                            QStringLiteral("ADMGoToSearchLock Timeout Error")}));
 }
 
-TEST_F(LmfAtsMotionTest, ADMSearchLockChecksItsRangesRadiusFirstInTheDisplayUnit) {
+TEST_P(LmfAtsMotionTest, ADMSearchLockChecksItsRangesRadiusFirstInTheDisplayUnit) {
     sim->SetLimits(QStringLiteral("SearchRadius"), 0.01, 0.5);
     sim->SetLimits(QStringLiteral("SeedDistance"), 1.0, 40.0);
     sim->SetLimits(QStringLiteral("SearchTimeout"), 1000.0, 30000.0);
@@ -341,7 +341,7 @@ TEST_F(LmfAtsMotionTest, ADMSearchLockChecksItsRangesRadiusFirstInTheDisplayUnit
     EXPECT_TRUE(sim->Log().isEmpty());
 }
 
-TEST_F(LmfAtsMotionTest, ChangeFaceCountsOnlyAFaceTheTrackerChangedTo) {
+TEST_P(LmfAtsMotionTest, ChangeFaceCountsOnlyAFaceTheTrackerChangedTo) {
     struct Case {
         qint32 face;
         bool result;
@@ -381,7 +381,7 @@ TEST_F(LmfAtsMotionTest, ChangeFaceCountsOnlyAFaceTheTrackerChangedTo) {
     EXPECT_NEAR(double(Now() - start), 11000.0, 40.0);
 }
 
-TEST_F(LmfAtsMotionTest, PollPositionAnswersFromDirectionLastPositionOrLastPoint) {
+TEST_P(LmfAtsMotionTest, PollPositionAnswersFromDirectionLastPositionOrLastPoint) {
     // No lock: the direction only when allowed, at distance 0.
     LoseTarget();
     Vector dhv(9.0, 9.0, 9.0);
@@ -430,7 +430,7 @@ TEST_F(LmfAtsMotionTest, PollPositionAnswersFromDirectionLastPositionOrLastPoint
     EXPECT_FALSE(driver->PollPosition(dhv, false));
 }
 
-TEST_F(LmfAtsMotionTest, FastPollPositionRestoresItsFlagAndAnswersThePoll) {
+TEST_P(LmfAtsMotionTest, FastPollPositionRestoresItsFlagAndAnswersThePoll) {
     for (const bool kept : {false, true}) {
         SCOPED_TRACE(kept);
         driver->m_bSendReflectorPositions = kept;
@@ -450,7 +450,7 @@ TEST_F(LmfAtsMotionTest, FastPollPositionRestoresItsFlagAndAnswersThePoll) {
     }
 }
 
-TEST_F(LmfAtsMotionTest, TheCameraViewOpensClosesAndIsClosedByTheDialog) {
+TEST_P(LmfAtsMotionTest, TheCameraViewOpensClosesAndIsClosedByTheDialog) {
     EXPECT_TRUE(driver->PopCameraView());
     EXPECT_TRUE(driver->IsCameraViewOpen());
     EXPECT_TRUE(driver->m_bCameraViewOpen);
@@ -478,7 +478,7 @@ TEST_F(LmfAtsMotionTest, TheCameraViewOpensClosesAndIsClosedByTheDialog) {
     EXPECT_TRUE(sim->Log().isEmpty());
 }
 
-TEST_F(LmfAtsMotionTest, WithoutAnIdleTrackerTheMovesAskNothing) {
+TEST_P(LmfAtsMotionTest, WithoutAnIdleTrackerTheMovesAskNothing) {
     Vector dhv;
     const std::pair<const char*, std::function<bool()>> operations[] = {
         {"Home", [&] { return driver->Home(Reflector(), 1.0); }},
@@ -506,7 +506,7 @@ TEST_F(LmfAtsMotionTest, WithoutAnIdleTrackerTheMovesAskNothing) {
     EXPECT_TRUE(driver->IsPowerLockOn());
 }
 
-TEST_F(LmfAtsMotionTest, WorldPointsBecomeTrackerAnglesInTheTrackersFrame) {
+TEST_P(LmfAtsMotionTest, WorldPointsBecomeTrackerAnglesInTheTrackersFrame) {
     // The tracker stands at (100, 50, 20) inches, turned 90 degrees about Z.
     host.tkrToWorld = Transform(0.0, 0.0, 90.0, 100.0, 50.0, 20.0);
     struct Case {
@@ -527,7 +527,7 @@ TEST_F(LmfAtsMotionTest, WorldPointsBecomeTrackerAnglesInTheTrackersFrame) {
     EXPECT_NEAR(LmfAtsDriverBase::HostToTrackerAngles(Vector(100.0, 0.0, -20.0)).y, 340.0, 1e-12);
 }
 
-TEST_F(LmfAtsMotionTest, PopDriveADMUIRunsTheKeyboardDriveAndAnswersTheLock) {
+TEST_P(LmfAtsMotionTest, PopDriveADMUIRunsTheKeyboardDriveAndAnswersTheLock) {
     driver->settings.admSearchSeedDistance = 6.0;
     DialogScript script(DriveADM_Kbd_Dlg::IDD, [](Dialog& d) { d.ClickButton(IDCANCEL); });
     EXPECT_TRUE(driver->PopDriveADMUI());
@@ -539,3 +539,6 @@ TEST_F(LmfAtsMotionTest, PopDriveADMUIRunsTheKeyboardDriveAndAnswersTheLock) {
     // The lost lock polls the head's direction, at distance 0.
     EXPECT_DOUBLE_EQ(driver->lastGoodPosition.x, 0.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsMotionTest, ::testing::Values(kLmfAtsDriverRows[0]),
+                         LmfAtsRowName);

@@ -1,13 +1,13 @@
 #pragma once
-// The ATS-L started on its simulated tracker with the beam on a reflector
-// 5 m straight ahead, taken as a real tracker (its moves are waited for),
-// on a virtual clock; a host whose answers the tests choose.
+// A driver of a row started on the row's simulated tracker with the beam on
+// a reflector 5 m straight ahead, taken as a real tracker (its moves are
+// waited for), on a virtual clock; a host whose answers the tests choose.
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/core/reflectorwrapper.h"
-#include "kestrane/drivers/atsl/ruvavlmfatsllowlevel.h"
+#include "lmfatsfixture.h"
 #include "support/kestrane/keepingcallback.h"
 #include "support/kestrane/unitsguard.h"
 #include "support/lmf/lmftestkit.h"
@@ -58,15 +58,16 @@ public:
     }
 };
 
-class LmfAtsMotionTest : public lmf::test::LmfSimFixture {
+class LmfAtsMotionTest : public lmf::test::LmfSimFixture,
+                         public ::testing::WithParamInterface<LmfAtsDriverRow> {
 public:
     void SetUp() override {
         LmfSimFixture::SetUp();
         LmfAtsDriverBase::s_bSwitchingLmfLas = false;
-        driver = std::make_unique<RuvavLMFATSLLowLevel>(&host);
+        driver = GetParam().make(&host);
         driver->SetRunInSimulation();
         ASSERT_TRUE(driver->StartTracker());
-        sim = lmf::SimTracker::Find(QStringLiteral("ats800simulator"));
+        sim = lmf::SimTracker::Find(QString::fromLatin1(GetParam().simulator));
         sim->PlaceTarget(0.0, 90.0, 5.0);
         Deliver();
         ASSERT_TRUE(sim->IsLocked());
@@ -152,6 +153,6 @@ public:
     UnitsGuard units;
     MessageBoxScript boxes;
     MotionHost host;
-    std::unique_ptr<RuvavLMFATSLLowLevel> driver;
+    std::unique_ptr<LmfAtsDriverBase> driver;
     std::shared_ptr<lmf::SimTracker> sim;
 };

@@ -130,6 +130,15 @@ public:
         lmf::DeliverQueuedEvents();
         QCoreApplication::sendPostedEvents();
     }
+    // The driver started on its simulator in place of the attached tracker,
+    // as the arriving points need it.
+    void StartOnItsSimulator() {
+        driver->m_pLmfTracker = nullptr;
+        driver->SetRunInSimulation();
+        ASSERT_TRUE(driver->StartTracker());
+        Deliver();
+        tracker = driver->m_pLmfTracker;
+    }
 
     // The world point (inches) the tracker sees at its angles (degrees) and
     // distance (metres).

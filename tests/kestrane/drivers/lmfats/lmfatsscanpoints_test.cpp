@@ -28,11 +28,7 @@ class LmfAtsScanPointsTest : public LmfAtsScanTest {
 public:
     void SetUp() override {
         LmfAtsScanTest::SetUp();
-        driver->m_pLmfTracker = nullptr;
-        driver->SetRunInSimulation();
-        ASSERT_TRUE(driver->StartTracker());
-        Deliver();
-        tracker = driver->m_pLmfTracker;
+        StartOnItsSimulator();
         Settle();
     }
     // The driver's settings as an area or line scan arms them.
@@ -135,10 +131,8 @@ TEST_P(LmfAtsScanPointsTest, StripePointsAreColouredByTheirScanValues) {
         BYTE grey, red;
     };
     const Case cases[] = {
-        {0.0005, -0.075, 224, 127},
-        {0.0001, 0.3, 142, 255},
-        {0.001, 0.0, 255, 0},
-        {1e-6, 0.15, 24, 255},
+        {0.0005, -0.075, 224, 127}, {0.0001, 0.3, 142, 255}, {0.001, 0.0, 255, 0},
+        {1e-6, 0.15, 24, 255},      {1e-5, 0.01, 24, 17},    {0.0001, -0.15, 142, 255},
     };
     const Vector dhv(2.0, 30.0, 60.0);
     for (const Case& c : cases) {
@@ -194,6 +188,5 @@ TEST_P(LmfAtsScanPointsTest, TheControllersReadyStatusFlushesAndClosesTheScan) {
     }
 }
 
-// The ATS's measurement arrival is not part of this build.
-INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsScanPointsTest, ::testing::Values(kLmfAtsDriverRows[0]),
+INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsScanPointsTest, ::testing::ValuesIn(kLmfAtsDriverRows),
                          LmfAtsRowName);

@@ -1,4 +1,4 @@
-// The ATS-L's stationary measurements on its simulated tracker: the
+// The stationary measurements of each row's driver on its simulated tracker: the
 // discrete point and what ends its wait, the accuracy of the measure time,
 // the profile choice, the go-and-measure, the point at a world point, the
 // survey of every target the tracker sees and the conversion of a position.
@@ -40,17 +40,25 @@ public:
             ->Accuracy()
             ->Value();
     }
+    // The ATS-L's feature scan beside the three scans both drivers have.
+    bool* FeatureScanFlag() const {
+        auto* atsl = dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get());
+        return atsl ? &atsl->m_bFeatureScanActive : nullptr;
+    }
     void RaiseScanFlags() {
         driver->m_bAreaScanActive = driver->m_bLineScanActive = driver->m_bRingScanActive = true;
-        driver->m_bFeatureScanActive = true;
+        if (bool* feature = FeatureScanFlag())
+            *feature = true;
     }
+    bool IsAtsL() const { return FeatureScanFlag() != nullptr; }
     bool AnyScanFlag() const {
+        const bool* feature = FeatureScanFlag();
         return driver->m_bAreaScanActive || driver->m_bLineScanActive ||
-               driver->m_bRingScanActive || driver->m_bFeatureScanActive;
+               driver->m_bRingScanActive || (feature && *feature);
     }
 };
 
-TEST_F(LmfAtsStationaryTest, ADiscretePointReachesTheHostThroughTheMessengerWindow) {
+TEST_P(LmfAtsStationaryTest, ADiscretePointReachesTheHostThroughTheMessengerWindow) {
     RaiseScanFlags();
     driver->promptText = QStringLiteral("Point 7");
     EXPECT_TRUE(driver->MeasureDiscretePt(100.0, 10, true));
@@ -74,7 +82,7 @@ TEST_F(LmfAtsStationaryTest, ADiscretePointReachesTheHostThroughTheMessengerWind
     EXPECT_TRUE(sim->Log().isEmpty());
 }
 
-TEST_F(LmfAtsStationaryTest, ADiscretePointEndsFalseWhenTheBeamBreaksOrAStopComes) {
+TEST_P(LmfAtsStationaryTest, ADiscretePointEndsFalseWhenTheBeamBreaksOrAStopComes) {
     const std::pair<const char*, std::function<void()>> endings[] = {
         {"beam lost", [this] { sim->BreakBeam(); }},
         {"Stop", [this] { driver->Stop(0); }},
@@ -92,15 +100,16 @@ TEST_F(LmfAtsStationaryTest, ADiscretePointEndsFalseWhenTheBeamBreaksOrAStopCome
     }
 }
 
-TEST_F(LmfAtsStationaryTest, TheMeasureTimeChoosesTheAccuracy) {
+TEST_P(LmfAtsStationaryTest, TheMeasureTimeChoosesTheAccuracy) {
     struct Case {
         double rate;
         int samples;
         qint32 accuracy;
     };
     // 0.1 s is raised to 0.5 s; no rate makes the time endless.
-    for (const Case& c : {Case{1000.0, 100, 2}, Case{100.0, 200, 1}, Case{100.0, 500, 0},
-                          Case{100.0, 199, 2}, Case{0.0, 10, 0}}) {
+    for (const Case& c :
+         {Case{1000.0, 100, 2}, Case{100.0, 200, 1}, Case{100.0, 500, 0}, Case{100.0, 199, 2},
+          Case{0.0, 10, 0}, Case{100.0, 10, 2}, Case{200.0, 400, 1}, Case{200.0, 1000, 0}}) {
         SCOPED_TRACE(testing::Message() << c.samples << " at " << c.rate);
         EXPECT_TRUE(driver->MeasureDiscretePt(c.rate, c.samples, true));
         EXPECT_EQ(Accuracy(), c.accuracy);
@@ -123,7 +132,7 @@ TEST_F(LmfAtsStationaryTest, TheMeasureTimeChoosesTheAccuracy) {
     EXPECT_EQ(Accuracy(), 2);
 }
 
-TEST_F(LmfAtsStationaryTest, WithoutAStationaryProfileTheModesFailAfterTheirPauseUnannounced) {
+TEST_P(LmfAtsStationaryTest, WithoutAStationaryProfileTheModesFailAfterTheirPauseUnannounced) {
     sim->RemoveProfile(QStringLiteral("Stationary"));
     Settle();
     quint32 start = Now();
@@ -138,7 +147,7 @@ TEST_F(LmfAtsStationaryTest, WithoutAStationaryProfileTheModesFailAfterTheirPaus
     EXPECT_TRUE(LmfCalls(QStringLiteral("LmfMeasurement.GoAndMeasureStationary")).isEmpty());
 }
 
-TEST_F(LmfAtsStationaryTest, FindLmfMeasurementProfileSelectsTheFirstOfItsName) {
+TEST_P(LmfAtsStationaryTest, FindLmfMeasurementProfileSelectsTheFirstOfItsName) {
     // Without hardware: true, and the controller is not asked.
     host.withoutHardware = true;
     EXPECT_TRUE(driver->FindLmfMeasurementProfile(QStringLiteral("Nothing")));
@@ -187,7 +196,7 @@ TEST_F(LmfAtsStationaryTest, FindLmfMeasurementProfileSelectsTheFirstOfItsName) 
     }
 }
 
-TEST_F(LmfAtsStationaryTest, SetHardwareAcquisitionModeSelectsTheModesProfile) {
+TEST_P(LmfAtsStationaryTest, SetHardwareAcquisitionModeSelectsTheModesProfile) {
     const QString stationary = QStringLiteral("Stationary");
     const QString time = QStringLiteral("Continuous Time");
     const QString distance = QStringLiteral("Continuous Distance");
@@ -212,9 +221,12 @@ TEST_F(LmfAtsStationaryTest, SetHardwareAcquisitionModeSelectsTheModesProfile) {
                                   area};
     for (int mode = -1; mode <= 18; ++mode) {
         SCOPED_TRACE(mode);
-        EXPECT_TRUE(driver->FindLmfMeasurementProfile(QStringLiteral("Feature Scan")));
-        Settle();
         const bool known = mode >= 0 && mode < expected.size();
+        // Another profile first, so that the choice shows.
+        const QString touch = QStringLiteral("Touch Trigger");
+        EXPECT_TRUE(driver->FindLmfMeasurementProfile(known && expected[mode] == touch ? stationary
+                                                                                       : touch));
+        Settle();
         EXPECT_EQ(driver->SetHardwareAcquisitionMode(mode), known);
         if (!known) {
             EXPECT_TRUE(sim->Log().isEmpty());
@@ -224,8 +236,9 @@ TEST_F(LmfAtsStationaryTest, SetHardwareAcquisitionModeSelectsTheModesProfile) {
     }
 }
 
-TEST_F(LmfAtsStationaryTest, TheGoAndMeasureHandsItsPointOnAndRefusesTheOrigin) {
-    EXPECT_TRUE(driver->CanDoRuvavGoAndMeasure());
+TEST_P(LmfAtsStationaryTest, TheGoAndMeasureHandsItsPointOnAndRefusesTheOrigin) {
+    // The ATS offers it to the tracker service with a later part of its driver.
+    EXPECT_EQ(driver->CanDoRuvavGoAndMeasure(), IsAtsL());
     EXPECT_FALSE(driver->RuvavGoAndMeasure(Vector(), 1.0, 20.0));
     EXPECT_TRUE(LmfCalls(QStringLiteral("LmfMeasurement.GoAndMeasureStationary")).isEmpty());
 
@@ -240,7 +253,7 @@ TEST_F(LmfAtsStationaryTest, TheGoAndMeasureHandsItsPointOnAndRefusesTheOrigin) 
     EXPECT_TRUE(ReportLines().isEmpty());
 }
 
-TEST_F(LmfAtsStationaryTest, APointMeasuredAtAWorldPointComesBackInTheWorld) {
+TEST_P(LmfAtsStationaryTest, APointMeasuredAtAWorldPointComesBackInTheWorld) {
     host.tkrToWorld = Transform(0.0, 0.0, 90.0, 100.0, 50.0, 20.0);
     sim->AddScanTarget(QStringLiteral("Surface"), SimTargetKind::Surface);
     sim->SetSelectedTarget(QStringLiteral("Surface"));
@@ -265,13 +278,15 @@ TEST_F(LmfAtsStationaryTest, APointMeasuredAtAWorldPointComesBackInTheWorld) {
     EXPECT_TRUE(LmfCalls(QStringLiteral("LmfMeasurement.GoAndMeasureStationary")).isEmpty());
 }
 
-TEST_F(LmfAtsStationaryTest, AnLmfPositionBecomesTheHostsPointInInches) {
+TEST_P(LmfAtsStationaryTest, AnLmfPositionBecomesTheHostsPointInInches) {
     Vector out;
     LmfAtsDriverBase::LmfSphericalToHostXYZ(Vector(90.0, 90.0, 1.0), &out);
     ExpectNear(out, Vector(39.37007874015748, 270.0, 90.0).RTPtoXYZ(), 1e-12);
 }
 
-TEST_F(LmfAtsStationaryTest, AllYouCanSeeVisitsEachDirectionAndRestoresPromptAndReflector) {
+TEST_P(LmfAtsStationaryTest, AllYouCanSeeVisitsEachDirectionAndRestoresPromptAndReflector) {
+    if (!IsAtsL())
+        GTEST_SKIP() << "the ATS's search and lock is not part of this build";
     // The head's direction is the host's 0, 0: the offsets are the angles.
     driver->lastGoodPosition = Vector(5.0, 360.0, 0.0);
     sim->SetTargetDirections({});
@@ -323,7 +338,7 @@ TEST_F(LmfAtsStationaryTest, AllYouCanSeeVisitsEachDirectionAndRestoresPromptAnd
     EXPECT_EQ(host.Count(QStringLiteral("GetPtUsingVXIPParamsAndSendToVX")), 0);
 }
 
-TEST_F(LmfAtsStationaryTest, AModeErrorGoesToTheHostInToolBarModeElseToAnErrorBox) {
+TEST_P(LmfAtsStationaryTest, AModeErrorGoesToTheHostInToolBarModeElseToAnErrorBox) {
     driver->ShowModeError(QStringLiteral("Range Error"), QStringLiteral("Spatial Increment"));
     ASSERT_EQ(boxes.Boxes().size(), 1);
     EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Range Error"));
@@ -340,7 +355,7 @@ TEST_F(LmfAtsStationaryTest, AModeErrorGoesToTheHostInToolBarModeElseToAnErrorBo
     EXPECT_EQ(Args("UpdateVXIRCStatusErrorMsg"), QStringList{QStringLiteral("Spatial Increment")});
 }
 
-TEST_F(LmfAtsStationaryTest, AFailedStartOfTheDiscretePointIsReportedByItsKind) {
+TEST_P(LmfAtsStationaryTest, AFailedStartOfTheDiscretePointIsReportedByItsKind) {
     struct Case {
         const char* name;
         SimFailure failure;
@@ -376,3 +391,6 @@ TEST_F(LmfAtsStationaryTest, AFailedStartOfTheDiscretePointIsReportedByItsKind) 
         EXPECT_FALSE(driver->m_bMeasurementPending);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsStationaryTest, ::testing::ValuesIn(kLmfAtsDriverRows),
+                         LmfAtsRowName);

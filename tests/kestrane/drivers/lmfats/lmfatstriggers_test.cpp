@@ -285,8 +285,6 @@ TEST_P(LmfAtsTriggerTest, ATouchTriggerOfFiveStopsAfterTheFifthPoint) {
     EXPECT_EQ(SelectedProfile(), QStringLiteral("Touch Trigger"));
     EXPECT_EQ(driver->m_pointTarget, 5);
     ASSERT_TRUE(Measuring());
-    if (!IsAtsL())
-        GTEST_SKIP() << "the ATS takes streamed points with its own measurement arrival";
     sim->ClearLog();
     sim->DeliverMeasurements(7, 1);
     Deliver();
@@ -300,8 +298,6 @@ TEST_P(LmfAtsTriggerTest, ATouchTriggerOfFiveStopsAfterTheFifthPoint) {
 TEST_P(LmfAtsTriggerTest, ATouchTriggerWithoutACountRunsUntilTheStop) {
     UseReflector(false);
     ASSERT_TRUE(driver->MeasureTouchTrigger(0));
-    if (!IsAtsL())
-        GTEST_SKIP() << "the ATS takes streamed points with its own measurement arrival";
     sim->DeliverMeasurements(7, 2);
     Deliver();
     EXPECT_EQ(driver->dataReady.GetSize(), 7);

@@ -58,6 +58,10 @@ TEST(LmfOleDateTest, MillisecondsAreKeptNotRoundedIntoTheNextSecond) {
         EXPECT_EQ(time.wMilliseconds, c.ms);
     }
     SYSTEMTIME time;
+    ASSERT_TRUE(OleDateToSystemTime(45000.5, time));
+    EXPECT_EQ(QList<int>({time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
+                          time.wSecond, time.wMilliseconds}),
+              QList<int>({2023, 3, 15, 12, 0, 0, 0}));
     EXPECT_FALSE(OleDateToSystemTime(1e9, time)) << "beyond the year 9999";
 }
 
