@@ -57,9 +57,3 @@ void RuvavLMFATSLLowLevel::PopTrackerSpecificSettingsDlg() {
 void RuvavLMFATSLLowLevel::TkrUtilities() {
     NotInThisBuild("the \"Utilities Ruvav ATS\" dialog");
 }
-
-// ---- Operations that come with later parts of the driver ------------------------------------
-
-bool RuvavLMFATSLLowLevel::SetWeatherSource(int&, QString&) {
-    return NotInThisBuild("SetWeatherSource");
-}

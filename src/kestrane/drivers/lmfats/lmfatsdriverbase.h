@@ -479,6 +479,32 @@ public:
     // of that name, its shapes written through the Update slots first.
     bool GetExtraScanData(QString profileName, double& seconds) override;
 
+    // ---- The line, ring and continuous scans; weather and compensations --------------
+
+    // The controller's "Line Scan" over its lines, and its "Ring Scan" with
+    // the five ring values, each kept within the profile's range. Both
+    // return once the measurement started; a ring scan still measuring is
+    // refused.
+    bool MeasureLineScan(int accuracy, double minDistance, double maxDistance, bool sendCloud,
+                         bool separateClouds) override;
+    bool MeasureRingScan(int accuracy, double minDistance, double maxDistance, bool sendCloud,
+                         double lineToLine, double pointToPoint, double refDistance,
+                         double maxZenith, double minZenith) override;
+    // A point each increment (metres) or at the rate (per second), up to the
+    // limit (0 none); the scan flags are cleared first.
+    bool MeasureSpatialScan(double incrementMetres, double, int, int pointLimit, bool) override;
+    bool MeasureTemporalScan(double sampleRateHz, int, int pointLimit, bool) override;
+    // The weather source and the weather, written only while the driver
+    // holds the tracker.
+    bool SetWeatherSource(int& kind, QString& message) override;
+    bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
+                    QStringList& lines) override;
+    bool ReadWeatherSourceStatus(double& temperature, double& pressure, double& humidity,
+                                 QString& source) override;
+    void PopMeteoStationDlg() override;
+    // Without the tracker nothing is asked and the answer is false.
+    bool SelectTkrCompensation(const QString& name) override;
+
     // The writers: the host's shapes into the controller's "Area Scan" or
     // "Line Scan" profile, committed; the limited settings, reference
     // distances and new-item flags go back into the host's object. A point
