@@ -57,3 +57,8 @@ void RuvavLMFATSLLowLevel::PopTrackerSpecificSettingsDlg() {
 void RuvavLMFATSLLowLevel::TkrUtilities() {
     NotInThisBuild("the \"Utilities Ruvav ATS\" dialog");
 }
+
+lmf::LmfPtr<lmf::LmfTarget>
+RuvavLMFATSLLowLevel::CameraScanTarget(const lmf::LmfPtr<lmf::LmfTarget>& target) {
+    return target.Query<lmf::LmfCameraScanTarget>() ? target : nullptr;
+}

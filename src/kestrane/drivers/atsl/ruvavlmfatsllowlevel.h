@@ -37,6 +37,13 @@ public:
     bool SetScanOptionA() override { return IsScanKindMeasuring(m_bFeatureScanActive); }
     // Whether the ring scan this driver started still measures.
     bool SetScanOptionD() override { return IsScanKindMeasuring(m_bRingScanActive); }
+    // The camera scan begins with the controller's features, on its
+    // camera-scan targets, and tells of missing regions and lines only in
+    // report lines.
+    bool* FeatureScanFlag() override { return &m_bFeatureScanActive; }
+    lmf::LmfPtr<lmf::LmfTarget>
+    CameraScanTarget(const lmf::LmfPtr<lmf::LmfTarget>& target) override;
+    bool ShowsMissingScanShapes() const override { return false; }
 
     bool SendsCloudWithFeatures() const override { return m_bSendCloudWithFeatures; }
     // A failure within is answered here and ends the arrival.

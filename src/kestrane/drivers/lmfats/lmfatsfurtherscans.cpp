@@ -12,13 +12,6 @@ constexpr double kRingRefusalPause = 2.0; // seconds
 const QString kLineScan = QStringLiteral("Line Scan");
 const QString kRingScan = QStringLiteral("Ring Scan");
 
-// The line and ring scans' failed start: as the area scan's, with the LMF
-// exception's texts also sent as report lines.
-LmfGuard LineAndRingStartGuard() {
-    return LmfReportingGuard(LmfGuard::OnException::Full,
-                             {"Exception when trying to measure", "Measurement Failed"});
-}
-
 // The value within the parameter's range; the maximum is read only when
 // the minimum does not decide.
 double WithinRange(const LmfPtr<LmfRangedDouble>& parameter, double value) {
@@ -30,6 +23,11 @@ double WithinRange(const LmfPtr<LmfRangedDouble>& parameter, double value) {
 }
 
 } // namespace
+
+LmfGuard LmfAtsDriverBase::LineScanStartGuard() {
+    return LmfReportingGuard(LmfGuard::OnException::Full,
+                             {"Exception when trying to measure", "Measurement Failed"});
+}
 
 bool LmfAtsDriverBase::MeasureLineScan(int, double minDistance, double maxDistance, bool sendCloud,
                                        bool) {
@@ -53,7 +51,7 @@ bool LmfAtsDriverBase::MeasureLineScan(int, double minDistance, double maxDistan
         return true;
     };
     return RunLmfAtsScan({"MeasureLineScan", kLineScan, m_bLineScanActive, sendCloud, minDistance,
-                          maxDistance, std::nullopt, steps, LineAndRingStartGuard()});
+                          maxDistance, std::nullopt, steps, LineScanStartGuard()});
 }
 
 bool LmfAtsDriverBase::MeasureRingScan(int, double minDistance, double maxDistance, bool sendCloud,
@@ -89,7 +87,7 @@ bool LmfAtsDriverBase::MeasureRingScan(int, double minDistance, double maxDistan
         return true;
     };
     return RunLmfAtsScan({"MeasureRingScan", kRingScan, m_bRingScanActive, sendCloud, minDistance,
-                          maxDistance, std::nullopt, steps, LineAndRingStartGuard()});
+                          maxDistance, std::nullopt, steps, LineScanStartGuard()});
 }
 
 bool LmfAtsDriverBase::MeasureSpatialScan(double incrementMetres, double, int, int pointLimit,
