@@ -28,11 +28,7 @@ class LmfAtsCameraScanTest : public LmfAtsScanTest {
 public:
     void SetUp() override {
         LmfAtsScanTest::SetUp();
-        driver->m_pLmfTracker = nullptr;
-        driver->SetRunInSimulation();
-        ASSERT_TRUE(driver->StartTracker());
-        Deliver();
-        tracker = driver->m_pLmfTracker;
+        StartOnSimulator();
         // The controller's target is of the camera scan's kind, its
         // regions and lines usable.
         AddTarget(QStringLiteral("Cam A"));

@@ -18,6 +18,14 @@ struct RingArgs {
     double minZenith = 30.0;
 };
 
+// A failed start: its form, the report calls it makes and its pause (ms).
+struct StartFailure {
+    const char* name;
+    SimFailure failure;
+    int reportCalls;
+    quint32 pause;
+};
+
 const char* const kRingSettings[] = {"MinimumZenith", "MaximumZenith", "RingSpacing",
                                      "RingPointSpacing", "ReferenceDistance"};
 
@@ -187,19 +195,13 @@ TEST_P(LmfAtsFurtherScansTest, TheEstimateComesFromTheScansProfile) {
 }
 
 TEST_P(LmfAtsFurtherScansTest, AFailedStartClearsTheFlagAndSendsTheExceptionAsLines) {
-    struct Case {
-        const char* name;
-        SimFailure failure;
-        int reportCalls;
-        quint32 pause;
-    };
-    const Case cases[] = {
+    const StartFailure cases[] = {
         {"COM error", SimFailure::ComError, 1, 0},
         {"LMF exception", SimFailure::LmfException, 1, 3000},
         {"empty LMF exception", SimFailure::NullException, 0, 0},
         {"other", SimFailure::Other, 1, 3500},
     };
-    for (const Case& c : cases) {
+    for (const StartFailure& c : cases) {
         for (const bool ring : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (ring ? " ring" : " line"));
             Fresh();
@@ -306,18 +308,12 @@ TEST_P(LmfAtsFurtherScansTest, AContinuousScanArmsItsLimitAndAnswersAFailedStart
     EXPECT_EQ(driver->m_pointCount, 0);
     EXPECT_TRUE(driver->dataReady.IsEmpty());
 
-    struct Case {
-        const char* name;
-        SimFailure failure;
-        int reportCalls;
-        quint32 pause;
-    };
-    const Case cases[] = {
+    const StartFailure cases[] = {
         {"COM error", SimFailure::ComError, 1, 0},
         {"LMF exception", SimFailure::LmfException, 0, 3000},
         {"other", SimFailure::Other, 1, 3500},
     };
-    for (const Case& c : cases) {
+    for (const StartFailure& c : cases) {
         for (const bool spatial : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (spatial ? " spatial" : " temporal"));
             Fresh();
@@ -333,4 +329,56 @@ TEST_P(LmfAtsFurtherScansTest, AContinuousScanArmsItsLimitAndAnswersAFailedStart
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsFurtherScansTest, ::testing::ValuesIn(kLmfAtsDriverRows),
+                         LmfAtsRowName);
+
+// ---- Counted scans on the started drivers --------------------------------------------
+
+class LmfAtsCountedScansTest : public LmfAtsScanTest {
+public:
+    void SetUp() override {
+        LmfAtsScanTest::SetUp();
+        StartOnSimulator();
+        const auto points = ControllerLines()->Add()->Polylines()->Add()->Points();
+        points->Add(0, 90, 5);
+        points->Add(1, 90, 5);
+        Settle();
+        if (!dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get()))
+            GTEST_SKIP() << "the ATS takes streamed points with its own measurement arrival";
+    }
+    int Stops() const {
+        return int(sim->Log().count(QStringLiteral("LmfMeasurement.StopMeasurement")));
+    }
+};
+
+TEST_P(LmfAtsCountedScansTest, ASpatialScanWithAPointLimitStopsAtIt) {
+    ASSERT_TRUE(driver->MeasureSpatialScan(0.01, 0.0, 1, 3, false));
+    sim->DeliverMeasurements(5, 1);
+    Deliver();
+    EXPECT_EQ(driver->m_pointCount, 3);
+    EXPECT_EQ(driver->dataReady.GetSize(), 3);
+    EXPECT_EQ(Stops(), 1);
+    EXPECT_FALSE(IsVariantTrue(tracker->Measurement()->IsMeasuring()));
+}
+
+TEST_P(LmfAtsCountedScansTest, ALineScanAfterACountedScanThatReachedItsLimitDeliversItsPoints) {
+    ASSERT_TRUE(driver->MeasureTemporalScan(10.0, 1, 2, false));
+    sim->DeliverMeasurements(3, 1);
+    Deliver();
+    ASSERT_EQ(driver->m_pointCount, 2);
+    ASSERT_EQ(Stops(), 1);
+    host.handOffs.clear();
+
+    ASSERT_TRUE(driver->MeasureLineScan(1, 0.0, 60.0, false, true));
+    SimScanPoint point;
+    point.horizontalAngle = 10.0;
+    point.verticalAngle = 80.0;
+    point.distance = 5.0;
+    point.region = 1;
+    sim->DeliverScanPoints({point, point, point}, 3);
+    Deliver();
+    ASSERT_EQ(host.handOffs.size(), 1);
+    EXPECT_EQ(host.handOffs[0].size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsCountedScansTest, ::testing::ValuesIn(kLmfAtsDriverRows),
                          LmfAtsRowName);

@@ -119,6 +119,15 @@ public:
         host.onPrompt = nullptr;
         SetUp();
     }
+    // The driver started on its simulated tracker, so that the tracker's
+    // events reach it.
+    void StartOnSimulator() {
+        driver->m_pLmfTracker = nullptr;
+        driver->SetRunInSimulation();
+        ASSERT_TRUE(driver->StartTracker());
+        Deliver();
+        tracker = driver->m_pLmfTracker;
+    }
     void Settle() {
         host.calls.clear();
         host.handOffs.clear();

@@ -28,11 +28,7 @@ class LmfAtsScanPointsTest : public LmfAtsScanTest {
 public:
     void SetUp() override {
         LmfAtsScanTest::SetUp();
-        driver->m_pLmfTracker = nullptr;
-        driver->SetRunInSimulation();
-        ASSERT_TRUE(driver->StartTracker());
-        Deliver();
-        tracker = driver->m_pLmfTracker;
+        StartOnSimulator();
         Settle();
     }
     // The driver's settings as an area or line scan arms them.
