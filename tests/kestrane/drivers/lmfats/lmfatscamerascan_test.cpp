@@ -246,7 +246,9 @@ TEST_P(LmfAtsCameraScanTest, WithoutRegionsOnlyTheLinesAreScannedAndWithNeitherT
     EXPECT_TRUE(driver->MeasureCameraScan());
     EXPECT_EQ(Phases(), Expected(true, false, true));
 
+    // The end of each scan reaches the driver before the next press.
     ControllerLines()->Clear();
+    Deliver();
     Settle();
     MessageBoxScript caseBoxes;
     EXPECT_FALSE(driver->MeasureCameraScan());
@@ -255,6 +257,47 @@ TEST_P(LmfAtsCameraScanTest, WithoutRegionsOnlyTheLinesAreScannedAndWithNeitherT
               QStringList({"Camera Scan Error|Controller has no Regions or Lines defined."}));
     // The ATS also shows it; the ATS-L leaves it to the report lines.
     EXPECT_EQ(caseBoxes.Boxes().size(), IsAtsL() ? 0 : 1);
+    EXPECT_FALSE(Measuring());
+
+    Units::toolBarModeOn = true;
+    Deliver();
+    Settle();
+    EXPECT_FALSE(driver->MeasureCameraScan());
+    EXPECT_EQ(Args("UpdateVXIRCStatusErrorMsg"),
+              IsAtsL() ? QStringList()
+                       : QStringList({"No Regions or Lines defined. Press 'Drive Beam' button."}));
+}
+
+TEST_P(LmfAtsCameraScanTest, AMissingModeIsShownAsTheHostAsked) {
+    const QString text = QStringLiteral("Could not locate an Area Scan mode on the controller.");
+    struct Case {
+        const char* name;
+        int interaction;
+        bool toolBar;
+        int boxes;
+        quint32 pause;
+    };
+    for (const Case& c : {Case{"a box", 0, false, 1, 0}, Case{"no interaction", 2, false, 0, 0},
+                          Case{"tool-bar mode", 2, true, 0, 3500}}) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        SetFeatures(0);
+        sim->RemoveProfile(QStringLiteral("Area Scan"));
+        sim->AddPlainProfile(QStringLiteral("Area Scan"));
+        host.userInteractionMode = c.interaction;
+        Units::toolBarModeOn = c.toolBar;
+        MessageBoxScript caseBoxes;
+        Settle();
+        const quint32 start = Now();
+        EXPECT_FALSE(driver->MeasureCameraScan());
+        EXPECT_GE(Now() - start, c.pause);
+        ASSERT_EQ(caseBoxes.Boxes().size(), c.boxes);
+        if (c.boxes > 0) {
+            EXPECT_EQ(caseBoxes.Boxes()[0].text, text);
+        }
+        EXPECT_EQ(Args("UpdateVXIRCStatusErrorMsg"),
+                  c.toolBar ? QStringList({text}) : QStringList());
+    }
 }
 
 TEST_P(LmfAtsCameraScanTest, EveryCameraScanTargetIsMadeActiveAndTheLastStays) {
