@@ -235,6 +235,13 @@ TEST_P(LmfAtsFurtherScansTest, NothingRunsWithoutAnIdleTracker) {
     driver->m_bScannerActive = true;
     EXPECT_FALSE(Line());
     EXPECT_FALSE(Ring());
+    // The continuous scans clear the scan flags first.
+    driver->m_bLineScanActive = driver->m_bRingScanActive = true;
+    EXPECT_FALSE(driver->MeasureSpatialScan(0.01, 0.0, 1, 0, false));
+    EXPECT_FALSE(driver->m_bLineScanActive || driver->m_bRingScanActive);
+    driver->m_bAreaScanActive = true;
+    EXPECT_FALSE(driver->MeasureTemporalScan(10.0, 1, 0, false));
+    EXPECT_FALSE(driver->m_bAreaScanActive);
     EXPECT_TRUE(sim->Log().isEmpty());
     EXPECT_TRUE(host.calls.isEmpty());
 }
