@@ -8,6 +8,7 @@
 #include "kestrane/core/dexternalweathersource.h"
 #include "kestrane/core/weatherdisplaydlg.h"
 #include "lmfatsscanfixture.h"
+#include "support/lmf/manualweather.h"
 #include "vendor/lmf/simtrackerobject.h"
 
 #include <QDate>
@@ -17,18 +18,8 @@ using namespace lmf;
 class LmfAtsWeatherTest : public LmfAtsScanTest {
 public:
     sim::MeteoStation& Station() { return *sim->State()->objects->meteo; }
-    QList<double> ManualValues() {
-        QList<double> values;
-        for (const auto& value : Station().manual)
-            values.append(value->value);
-        return values;
-    }
     static QString ValuesLine(double t, double p, double h) {
-        return QString::asprintf("Temperature %f %s, Pressure %f %s, Humidity %f pct.",
-                                 Units::GetTempinDisplayUnits(t),
-                                 qUtf8Printable(Units::TempUnitNames[Units::tempunit]),
-                                 p / Units::UnitTommHg[Units::pressunit],
-                                 qUtf8Printable(Units::PressUnitNames[Units::pressunit]), h);
+        return test::WeatherValuesLine(t, p, h);
     }
     // The OLE date of a day and a time of it.
     static DATE OleDate(QDate day, int hour, int minute, double seconds) {
@@ -107,52 +98,10 @@ TEST_P(LmfAtsWeatherTest, NothingIsSetWithoutAnIdleTracker) {
 TEST_P(LmfAtsWeatherTest, ManualWeatherWithinTheStationsLimitsInDisplayUnits) {
     Units::tempunit = 1;  // Fahrenheit
     Units::pressunit = 2; // inches of mercury
-    const QString temperatureUnit = Units::TempUnitNames[Units::tempunit];
-    const QString pressureUnit = Units::PressUnitNames[Units::pressunit];
-    const double toPressureUnit = Units::UnitTommHg[Units::pressunit];
-    struct Case {
-        const char* name;
-        double t, p, h;
-        QString rangeError; // empty: none
-    };
-    const Case cases[] = {
-        {"the maximum is accepted", 50.0, 825.0, 95.0, {}},
-        {"the minimum is accepted", -10.0, 375.0, 0.0, {}},
-        {"temperature first", 51.0, 900.0, 50.0,
-         "Manual Temperature Min,Max = " + QString::asprintf("%f,%f %s",
-                                                             Units::GetTempinDisplayUnits(-10.0),
-                                                             Units::GetTempinDisplayUnits(50.0),
-                                                             qUtf8Printable(temperatureUnit))},
-        {"pressure", 20.0, 374.0, 50.0,
-         "Manual Pressure Min,Max = " + QString::asprintf("%f,%f %s", 375.0 / toPressureUnit,
-                                                          825.0 / toPressureUnit,
-                                                          qUtf8Printable(pressureUnit))},
-        {"humidity", 20.0, 760.0, 95.5, "Manual Humidity Min,Max = 0.000000,95.000000 Pct."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const test::ManualWeatherCase& c : test::ManualWeatherCases()) {
         Fresh();
-        MessageBoxScript boxes;
         driver->weatherSource = 0;
-        for (const auto& value : Station().manual)
-            value->value = 1.0;
-        QStringList lines;
-        const bool applied = c.rangeError.isEmpty();
-        EXPECT_EQ(driver->SetWeather(c.t, c.p, c.h, lines), applied);
-        if (applied) {
-            EXPECT_EQ(ManualValues(), QList<double>({c.t, c.p, c.h}));
-            EXPECT_EQ(lines,
-                      QStringList({"Environmental Conditions Set",
-                                   "Manually entered conditions:", ValuesLine(c.t, c.p, c.h)}));
-            EXPECT_TRUE(boxes.Boxes().isEmpty());
-            continue;
-        }
-        EXPECT_EQ(ManualValues(), QList<double>({1.0, 1.0, 1.0})) << "nothing written";
-        EXPECT_TRUE(lines.isEmpty());
-        EXPECT_EQ(ReportLines(), QStringList{"Range Error|" + c.rangeError});
-        ASSERT_EQ(boxes.Boxes().size(), 1);
-        EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Range Error"));
-        EXPECT_EQ(boxes.Boxes()[0].text, c.rangeError);
+        test::ExpectManualWeatherCase(c, *driver, Station(), [this] { return ReportLines(); });
     }
 }
 
