@@ -237,6 +237,11 @@ TEST_P(LmfAtsCameraScanTest, EachOutcomeOfTheChainHasItsAnswer) {
         }
         EXPECT_EQ(Phases(), expected);
         EXPECT_EQ(Measuring(), meets);
+        // Only the ATS tells of a line profile without lines.
+        EXPECT_EQ(Args("SetStatusText")
+                      .contains(QStringLiteral(
+                          "Line Scan Profile on the controller has no Lines defined.")),
+                  QByteArray(c.name) == "no lines" && !IsAtsL());
     }
 }
 
