@@ -131,6 +131,21 @@ TEST_P(LmfAtsCameraScanTest, ThePhasesRunOneAfterTheOtherWithTheirFixedSettings)
     EXPECT_EQ(host.Count(QStringLiteral("SetActiveTargetToMatchActiveReflector")), 0);
 }
 
+TEST_P(LmfAtsCameraScanTest, TheIncidenceIsWrittenWhateverTheFiltersRange) {
+    // The simulated controller refuses a value beyond the range; the refusal
+    // ends the call at the driver's boundary.
+    sim->SetLimits(QStringLiteral("IncidenceLimit"), 0.0, 70.0);
+    Settle();
+    EXPECT_FALSE(driver->MeasureCameraScan());
+    EXPECT_TRUE(LmfCalls(QStringLiteral("LmfRangedDouble.MinValue")).isEmpty());
+    EXPECT_TRUE(LmfCalls(QStringLiteral("LmfRangedDouble.MaxValue")).isEmpty());
+    EXPECT_EQ(LmfCalls(QStringLiteral("LmfRangedDouble.SetValue")).size(), 1);
+    EXPECT_TRUE(AppLog::TakeRecentLines()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("MeasureCameraScan")));
+    EXPECT_EQ(Phases(), Expected(true, false, false));
+}
+
 TEST_P(LmfAtsCameraScanTest, ASecondPressStopsTheRunningPhase) {
     struct Case {
         const char* name;
