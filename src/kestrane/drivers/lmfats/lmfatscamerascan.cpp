@@ -62,6 +62,142 @@ LmfPtr<LmfMeasurementProfile> Selected(const LmfPtr<LmfTracker>& tracker) {
     return tracker->Measurement()->Profiles()->Selected();
 }
 
+// The feature phase, waited for; false when a stop ended it. What keeps it
+// from running clears the chain flag.
+bool RunFeaturePhase(LmfAtsDriverBase& driver, bool& featureFlag, bool& chain) {
+    if (!driver.FindLmfMeasurementProfile(QStringLiteral("Feature Scan"))) {
+        Delay(kMissingProfilePause, 1);
+        chain = false;
+        return true;
+    }
+    const auto profile = Selected(driver.m_pLmfTracker).Query<LmfFeatureScanProfile>();
+    if (!profile) {
+        ShowCameraScanError(driver, Tr("Measurement Error"),
+                            Tr("Could not locate a Feature Scan mode on the controller."));
+        chain = false;
+        return true;
+    }
+    const LmfPtr<LmfScanFeatures> features = profile->Features();
+    if (!features || features->Count() == 0)
+        return true;
+    if (!driver.StartLmfAtsScan(
+            featureFlag, [profile] { return profile->EstimatedDuration(); },
+            "Estimated Feature Scan Time: Hrs::Min::Sec =\n   %d::%d::%d.%03d", false, false,
+            LmfStartGuard())) {
+        chain = false;
+        return true;
+    }
+    WaitWhileMeasuring(driver, featureFlag);
+    driver.m_bMeasuring = false;
+    featureFlag = false;
+    return !driver.stopFlag;
+}
+
+// Neither regions nor lines: the host is told in report lines, and where
+// the family shows it, by its status or a box.
+void ReportMissingScanShapes(LmfAtsDriverBase& driver) {
+    const QString caption = Tr("Camera Scan Error");
+    const QString text = Tr("Controller has no Regions or Lines defined.");
+    driver.OnReportDataAvailable({caption, text});
+    if (!driver.ShowsMissingScanShapes())
+        return;
+    if (Units::toolBarModeOn) {
+        driver.UpdateVXIRCStatusErrorMsg(
+            Tr("No Regions or Lines defined. Press 'Drive Beam' button."), true);
+        Delay(kMissingProfilePause, 1);
+    } else if (driver.GetUserInteractionMode() != kQuietInteraction) {
+        MessageBox(text, caption, kErrorBox);
+    }
+}
+
+// The area phase, waited for while the chain flag holds; a value is the
+// call's answer, none goes on with the line phase. Regions without a
+// usable perimeter clear the chain flag; without regions the lines are
+// looked for instead.
+std::optional<bool> RunAreaPhase(LmfAtsDriverBase& driver, bool& chain) {
+    if (!driver.FindLmfMeasurementProfile(QStringLiteral("Area Scan"))) {
+        Delay(kMissingProfilePause, 1);
+        return false;
+    }
+    const auto area = Selected(driver.m_pLmfTracker).Query<LmfAreaScanProfile>();
+    if (!area) {
+        ShowCameraScanError(driver, Tr("Measurement Error"),
+                            Tr("Could not locate an Area Scan mode on the controller."));
+        return false;
+    }
+    const LmfPtr<LmfScanRegions> regions = area->Regions();
+    if (!regions || regions->Count() == 0) {
+        if (!driver.FindLmfMeasurementProfile(QStringLiteral("Line Scan"))) {
+            Delay(kMissingProfilePause, 1);
+            chain = false;
+        }
+        const auto line = Selected(driver.m_pLmfTracker).Query<LmfLineScanProfile>();
+        if (!line)
+            throw LmfComError(E_POINTER, QStringLiteral("LmfLineScanProfile"));
+        const LmfPtr<LmfScanLines> lines = line->Lines();
+        if (!lines || lines->Count() < 1) {
+            ReportMissingScanShapes(driver);
+            return false;
+        }
+    } else if (!LmfAtsDriverBase::HasUsablePerimeter(regions)) {
+        chain = false;
+    } else {
+        WriteCameraScanSettings(area);
+        if (!driver.StartLmfAtsScan(
+                driver.m_bAreaScanActive, [area] { return area->EstimatedDuration(); },
+                "Estimated Area Scan Time: Hrs::Min::Sec =\n   %d::%d::%d.%03d", true, true,
+                LmfStartGuard()))
+            return false;
+    }
+    if (!chain)
+        return std::nullopt;
+    WaitWhileMeasuring(driver, driver.m_bAreaScanActive);
+    driver.m_bMeasuring = false;
+    if (driver.stopFlag) {
+        driver.FlushScanBuffers();
+        return false;
+    }
+    return std::nullopt;
+}
+
+// The line phase, waited for and flushed; the chain flag when the
+// controller has no lines to scan.
+bool RunLinePhase(LmfAtsDriverBase& driver, bool chain) {
+    driver.ClearFamilyScanFlags();
+    driver.m_bAreaScanActive = false;
+    driver.m_bRingScanActive = false;
+    driver.m_scanStripeIndex = 0;
+    driver.m_scanRegionIndex = 1;
+    driver.m_bScanSendsCloud = true;
+    if (driver.m_pLmfTracker->Measurement()->Status()->Conditions()->Count() > 0)
+        driver.ReportLmfMeasurementPreconditions();
+    if (!driver.FindLmfMeasurementProfile(QStringLiteral("Line Scan"))) {
+        Delay(kMissingProfilePause, 1);
+        return chain;
+    }
+    const auto line = Selected(driver.m_pLmfTracker).Query<LmfLineScanProfile>();
+    if (!line) {
+        driver.ShowModeError(Tr("Measurement Error"),
+                             Tr("Could not locate a Line Scan mode on the controller."));
+        return false;
+    }
+    const LmfPtr<LmfScanLines> lines = line->Lines();
+    if (!lines || lines->Count() < 1) {
+        if (driver.ShowsMissingScanShapes())
+            driver.SetStatusText(Tr("Line Scan Profile on the controller has no Lines defined."));
+        return chain;
+    }
+    if (!driver.StartLmfAtsScan(
+            driver.m_bLineScanActive, [line] { return line->EstimatedDuration(); },
+            "Estimated Line Scan Time: Hrs::Min::Sec =\n   %d::%d::%d.%03d", true, true,
+            LmfAtsDriverBase::LineScanStartGuard()))
+        return false;
+    WaitWhileMeasuring(driver, driver.m_bLineScanActive);
+    driver.m_bMeasuring = false;
+    driver.FlushScanBuffers();
+    return true;
+}
+
 } // namespace
 
 LmfPtr<LmfTarget> LmfAtsDriverBase::CameraScanTarget(const LmfPtr<LmfTarget>& target) {
@@ -110,127 +246,12 @@ bool LmfAtsDriverBase::MeasureCameraScan() {
         m_scanStripeIndex = 0;
         m_scanRegionIndex = 1;
         m_bDeliverDirectly = true;
-        const QString caption = Tr("Measurement Error");
         bool chain = true;
-
-        // The feature phase; what keeps it from running leaves the area
-        // phase to the rest of the chain.
-        if (bool* const featureFlag = FeatureScanFlag()) {
-            if (!FindLmfMeasurementProfile(QStringLiteral("Feature Scan"))) {
-                Delay(kMissingProfilePause, 1);
-                chain = false;
-            } else if (const auto profile = Selected(m_pLmfTracker).Query<LmfFeatureScanProfile>();
-                       !profile) {
-                ShowCameraScanError(*this, caption,
-                                    Tr("Could not locate a Feature Scan mode on the controller."));
-                chain = false;
-            } else if (const LmfPtr<LmfScanFeatures> features = profile->Features();
-                       features && features->Count() > 0) {
-                if (StartLmfAtsScan(
-                        *featureFlag, [profile] { return profile->EstimatedDuration(); },
-                        "Estimated Feature Scan Time: Hrs::Min::Sec =\n   %d::%d::%d.%03d", false,
-                        false, LmfStartGuard())) {
-                    WaitWhileMeasuring(*this, *featureFlag);
-                    m_bMeasuring = false;
-                    *featureFlag = false;
-                    if (stopFlag)
-                        return false;
-                } else {
-                    chain = false;
-                }
-            }
-        }
-
-        // The area phase.
-        if (!FindLmfMeasurementProfile(QStringLiteral("Area Scan"))) {
-            Delay(kMissingProfilePause, 1);
+        if (bool* const featureFlag = FeatureScanFlag();
+            featureFlag && !RunFeaturePhase(*this, *featureFlag, chain))
             return false;
-        }
-        const auto area = Selected(m_pLmfTracker).Query<LmfAreaScanProfile>();
-        if (!area) {
-            ShowCameraScanError(*this, caption,
-                                Tr("Could not locate an Area Scan mode on the controller."));
-            return false;
-        }
-        const LmfPtr<LmfScanRegions> regions = area->Regions();
-        bool areaWait = false;
-        if (!regions || regions->Count() == 0) {
-            if (!FindLmfMeasurementProfile(QStringLiteral("Line Scan"))) {
-                Delay(kMissingProfilePause, 1);
-                chain = false;
-            }
-            const auto line = Selected(m_pLmfTracker).Query<LmfLineScanProfile>();
-            if (!line)
-                throw LmfComError(E_POINTER, QStringLiteral("LmfLineScanProfile"));
-            const LmfPtr<LmfScanLines> lines = line->Lines();
-            if (!lines || lines->Count() < 1) {
-                const QString errorCaption = Tr("Camera Scan Error");
-                const QString text = Tr("Controller has no Regions or Lines defined.");
-                OnReportDataAvailable({errorCaption, text});
-                if (ShowsMissingScanShapes()) {
-                    if (Units::toolBarModeOn) {
-                        UpdateVXIRCStatusErrorMsg(
-                            Tr("No Regions or Lines defined. Press 'Drive Beam' button."), true);
-                        Delay(kMissingProfilePause, 1);
-                    } else if (GetUserInteractionMode() != kQuietInteraction) {
-                        MessageBox(text, errorCaption, kErrorBox);
-                    }
-                }
-                return false;
-            }
-            areaWait = chain;
-        } else if (!HasUsablePerimeter(regions)) {
-            chain = false;
-        } else {
-            WriteCameraScanSettings(area);
-            if (!StartLmfAtsScan(
-                    m_bAreaScanActive, [area] { return area->EstimatedDuration(); },
-                    "Estimated Area Scan Time: Hrs::Min::Sec =\n   %d::%d::%d.%03d", true, true,
-                    LmfStartGuard()))
-                return false;
-            areaWait = chain;
-        }
-        if (areaWait) {
-            WaitWhileMeasuring(*this, m_bAreaScanActive);
-            m_bMeasuring = false;
-            if (stopFlag) {
-                FlushScanBuffers();
-                return false;
-            }
-        }
-
-        // The line phase.
-        ClearFamilyScanFlags();
-        m_bAreaScanActive = false;
-        m_bRingScanActive = false;
-        m_scanStripeIndex = 0;
-        m_scanRegionIndex = 1;
-        m_bScanSendsCloud = true;
-        if (m_pLmfTracker->Measurement()->Status()->Conditions()->Count() > 0)
-            ReportLmfMeasurementPreconditions();
-        if (!FindLmfMeasurementProfile(QStringLiteral("Line Scan"))) {
-            Delay(kMissingProfilePause, 1);
-            return chain;
-        }
-        const auto line = Selected(m_pLmfTracker).Query<LmfLineScanProfile>();
-        if (!line) {
-            ShowModeError(caption, Tr("Could not locate a Line Scan mode on the controller."));
-            return false;
-        }
-        const LmfPtr<LmfScanLines> lines = line->Lines();
-        if (!lines || lines->Count() < 1) {
-            if (ShowsMissingScanShapes())
-                SetStatusText(Tr("Line Scan Profile on the controller has no Lines defined."));
-            return chain;
-        }
-        if (!StartLmfAtsScan(
-                m_bLineScanActive, [line] { return line->EstimatedDuration(); },
-                "Estimated Line Scan Time: Hrs::Min::Sec =\n   %d::%d::%d.%03d", true, true,
-                LineScanStartGuard()))
-            return false;
-        WaitWhileMeasuring(*this, m_bLineScanActive);
-        m_bMeasuring = false;
-        FlushScanBuffers();
-        return true;
+        if (const std::optional<bool> answer = RunAreaPhase(*this, chain))
+            return *answer;
+        return RunLinePhase(*this, chain);
     });
 }
