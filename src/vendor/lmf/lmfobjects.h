@@ -133,6 +133,7 @@ class LmfScanLines;
 class LmfAreaScanProfile;
 class LmfLineScanProfile;
 class LmfRingScanProfile;
+class LmfScanFeatures;
 class LmfFeatureScanProfile;
 class LmfIoChannel;
 class LmfDigitalInput;
@@ -1412,11 +1413,21 @@ public:
     virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
 };
 
-// "Feature Scan": only its kind is asked for.
+// The features a "Feature Scan" profile scans; only their count is asked for.
+class LmfScanFeatures : public virtual LmfUnknown {
+public:
+    static constexpr const char* kName = "LmfScanFeatures";
+    inline static const IID kIid{"{6F1C2E4B-3A7D-4E21-9B58-0D2C7A4F1E63}"};
+    virtual qint32 Count() = 0;
+};
+
+// "Feature Scan": its features and its estimated duration.
 class LmfFeatureScanProfile : public virtual LmfUnknown {
 public:
     static constexpr const char* kName = "LmfFeatureScanProfile";
     inline static const IID kIid{"{0A6A16BA-6FA0-4789-9D3F-2B487454F79E}"};
+    virtual LmfPtr<LmfScanFeatures> Features() = 0;
+    virtual LmfPtr<LmfDuration> EstimatedDuration() = 0;
 };
 
 // A named channel of the I/O Control Box; its kind is found by query.

@@ -199,7 +199,8 @@ void Measurement::StartMeasurement() {
                            std::dynamic_pointer_cast<TouchTriggerProfile>(profile);
     // A scan measures surfaces and needs no reflector in the beam.
     const ScanPlan plan = PlanScan(profile);
-    if (!triggered && !plan.scan && !state->locked)
+    const bool feature = bool(std::dynamic_pointer_cast<FeatureScanProfile>(profile));
+    if (!triggered && !plan.scan && !feature && !state->locked)
         throw MakeException(LmfConditionNumber::NoTarget);
     measuring = true;
     status->Change(LmfMeasurementStatusValue::Measuring);
@@ -224,6 +225,12 @@ void Measurement::StartMeasurement() {
         const quint32 start = Clock::GetTickCount();
         m_job = SimScheduler::Instance().After(
             quint32(std::lround(period)), [this, start, period] { StreamTick(start, 1, period); });
+    } else if (feature) {
+        m_job =
+            SimScheduler::Instance().After(state->Duration(QStringLiteral("FeatureScan")), [this] {
+                m_job = 0;
+                EndRun(LmfMeasurementStatusValue::Ready);
+            });
     } else if (plan.scan && plan.parts == 0) {
         EndRun(LmfMeasurementStatusValue::Ready);
     } else if (plan.scan) {

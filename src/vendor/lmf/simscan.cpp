@@ -244,4 +244,16 @@ LmfPtr<LmfDuration> RingScanProfile::EstimatedDuration() {
     return std::make_shared<Duration>(Sim()->Duration(QStringLiteral("RingScan")) / 1000.0);
 }
 
+LmfPtr<LmfScanFeatures> FeatureScanProfile::Features() {
+    Enter("LmfFeatureScanProfile", "Features");
+    if (Sim()->answersNothing.remove(QStringLiteral("LmfFeatureScanProfile.Features")))
+        return nullptr;
+    return features;
+}
+
+LmfPtr<LmfDuration> FeatureScanProfile::EstimatedDuration() {
+    Enter("LmfFeatureScanProfile", "EstimatedDuration");
+    return std::make_shared<Duration>(Sim()->Duration(QStringLiteral("FeatureScan")) / 1000.0);
+}
+
 } // namespace lmf::sim

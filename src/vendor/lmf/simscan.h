@@ -260,10 +260,25 @@ private:
     }
 };
 
+class ScanFeatures : public Node, public LmfScanFeatures {
+public:
+    explicit ScanFeatures(std::weak_ptr<SimState> state) : Node(std::move(state)) {}
+    qint32 Count() override {
+        Enter("LmfScanFeatures", "Count");
+        return count;
+    }
+    qint32 count = 1;
+};
+
+// Its measurement takes the "FeatureScan" duration and delivers nothing.
 class FeatureScanProfile : public Profile, public LmfFeatureScanProfile {
 public:
     explicit FeatureScanProfile(std::weak_ptr<SimState> state)
-        : Profile(std::move(state), QStringLiteral("Feature Scan")) {}
+        : Profile(state, QStringLiteral("Feature Scan")),
+          features(std::make_shared<ScanFeatures>(state)) {}
+    LmfPtr<LmfScanFeatures> Features() override;
+    LmfPtr<LmfDuration> EstimatedDuration() override;
+    std::shared_ptr<ScanFeatures> features;
 };
 
 } // namespace lmf::sim

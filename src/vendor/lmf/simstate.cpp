@@ -119,6 +119,7 @@ quint32 SimState::Duration(const QString& command) const {
         {"ChangeFace", 4000},    {"StationaryPrecise", 5000}, {"StationaryStandard", 2000},
         {"StationaryFast", 500}, {"AreaScanRegion", 10000},   {"LineScanLine", 5000},
         {"RingScan", 30000},     {"RobotMoveStart", 500},     {"RobotMove", 2000},
+        {"FeatureScan", 8000},
     };
     return durations.value(command, defaults.value(command, 0));
 }

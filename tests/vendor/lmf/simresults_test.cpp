@@ -279,6 +279,35 @@ TEST_F(SimResultsTest, ProbeStreamsAndTriggeredPointsKeepPreciseTimeStamps) {
     EXPECT_EQ(stamp->Microseconds(), 5);
 }
 
+TEST_F(SimResultsTest, AFeatureScanStaysBusyForItsDurationAndDeliversNothing) {
+    const auto sim = SimTracker::Find("ats800simulator");
+    const auto tracker = ConnectInDriverUnits("ats800simulator");
+    sim->SetDuration("FeatureScan", 1200);
+    sim->BreakBeam();
+    LmfPtr<LmfFeatureScanProfile> feature;
+    const auto profiles = tracker->Measurement()->Profiles();
+    for (int i = 0; i < profiles->Count(); ++i)
+        if (const auto found = profiles->Item(i).Query<LmfFeatureScanProfile>()) {
+            feature = found;
+            profiles->Item(i)->Select();
+        }
+    ASSERT_TRUE(feature);
+    EXPECT_EQ(feature->Features()->Count(), 1);
+    EXPECT_DOUBLE_EQ(feature->EstimatedDuration()->TotalSeconds(), 1.2);
+    const auto measurement = tracker->Measurement();
+    const auto arrived = Listen(U(measurement), LmfMeasurementEvents::kIid);
+
+    // It needs no reflector in the beam.
+    const quint32 start = Now();
+    measurement->StartMeasurement();
+    ASSERT_TRUE(RunUntil([&] { return measurement->IsMeasuring() == VARIANT_FALSE; }, 3000));
+    EXPECT_GE(Now() - start, 1200u);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(arrived->events.isEmpty());
+    sim->AnswerNothingNext("LmfFeatureScanProfile.Features");
+    EXPECT_FALSE(feature->Features());
+}
+
 TEST_F(SimResultsTest, AnAreaScanDeliversStripesRegionByRegionThenEnds) {
     const auto sim = SimTracker::Find("ats600simulator");
     const auto tracker = ConnectInDriverUnits("ats600simulator");

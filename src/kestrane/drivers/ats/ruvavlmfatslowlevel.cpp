@@ -125,7 +125,3 @@ bool RuvavLMFATSLowLevel::CanDoRuvavGoAndMeasure() {
 bool RuvavLMFATSLowLevel::GetExtraScanData(QString, double&) {
     return NotInThisBuild("GetExtraScanData");
 }
-
-bool RuvavLMFATSLowLevel::MeasureCameraScan() {
-    return NotInThisBuild("MeasureCameraScan");
-}

@@ -38,7 +38,6 @@ public:
                            bool waitForTarget) override;
     bool CanDoRuvavGoAndMeasure() override;
     bool GetExtraScanData(QString text, double& value) override;
-    bool MeasureCameraScan() override;
 
     // ---- LmfAtsDriverBase ------------------------------------------------------
 

@@ -58,8 +58,7 @@ void RuvavLMFATSLLowLevel::TkrUtilities() {
     NotInThisBuild("the \"Utilities Ruvav ATS\" dialog");
 }
 
-// ---- Operations that come with later parts of the driver ------------------------------------
-
-bool RuvavLMFATSLLowLevel::SetWeatherSource(int&, QString&) {
-    return NotInThisBuild("SetWeatherSource");
+lmf::LmfPtr<lmf::LmfTarget>
+RuvavLMFATSLLowLevel::CameraScanTarget(const lmf::LmfPtr<lmf::LmfTarget>& target) {
+    return target.Query<lmf::LmfCameraScanTarget>() ? target : nullptr;
 }

@@ -20,21 +20,6 @@ constexpr double kFarthestScanDistance = 60.0; // metres
 constexpr int kUsablePerimeterPoints = 3;
 const QString kAreaScan = QStringLiteral("Area Scan");
 
-// Whether a perimeter of any region has enough points; every region and
-// perimeter is visited. A perimeter that is no polygon has none.
-bool HasUsablePerimeter(const LmfPtr<LmfScanRegions>& regions) {
-    bool usable = false;
-    for (qint32 i = 0; i < regions->Count(); ++i) {
-        const LmfPtr<LmfScanPerimeters> perimeters = regions->Item(i)->Perimeters();
-        for (qint32 j = 0; j < perimeters->Count(); ++j) {
-            const auto polygon = perimeters->Item(j).Query<LmfPerimeterPolygon>();
-            if (polygon && polygon->Points()->Count() >= kUsablePerimeterPoints)
-                usable = true;
-        }
-    }
-    return usable;
-}
-
 // The host's "Fast", "Standard" and "Precise" as the controller's
 // accuracy; another choice leaves the controller's.
 void WriteAccuracy(const LmfPtr<LmfEnumSetting>& setting, int accuracy) {
@@ -86,35 +71,62 @@ bool LmfAtsDriverBase::RunLmfAtsScan(const LmfAtsScanKind& kind) {
             std::function<LmfPtr<LmfDuration>()> estimate;
             if (!kind.prepare(estimate))
                 return;
-            int hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
-            if (estimate && estimate()) {
-                Delay(kEstimatePause, 1);
-                hours = int(estimate()->TotalHours());
-                minutes = estimate()->Minutes();
-                seconds = estimate()->Seconds();
-                milliseconds = estimate()->Milliseconds();
-            }
-            SetPromptText(QString::asprintf(
-                qUtf8Printable(Tr("Estimated Scan Time: Hrs::Min::Sec =\n   %d::%d::%d.%03d")),
-                hours, minutes, seconds, milliseconds));
-            const int total = (hours * 60 + minutes) * 60 + seconds;
-            SetStatusText(QString::asprintf(qUtf8Printable(Tr("Estimated Seconds = %d")), total));
-            SetProgress(0, total);
-            m_pointTarget = 0;
-            m_pointCount = 0;
-            dataReady.Clear();
-            Delay(kStartSettle, 0);
-            kind.flag = true;
-            try {
-                m_pLmfTracker->Measurement()->StartMeasurement();
-            } catch (...) {
-                kind.flag = false;
-                throw;
-            }
-            started = true;
+            started = StartLmfAtsScan(kind.flag, estimate,
+                                      "Estimated Scan Time: Hrs::Min::Sec =\n   %d::%d::%d.%03d",
+                                      true, true, kind.startGuard);
         });
         return outcome == LmfGuardOutcome::Done && started;
     });
+}
+
+bool LmfAtsDriverBase::StartLmfAtsScan(bool& flag,
+                                       const std::function<LmfPtr<LmfDuration>()>& estimate,
+                                       const char* prompt, bool estimatePause, bool armPoints,
+                                       const LmfGuard& guard) {
+    int hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
+    if (estimate && estimate()) {
+        if (estimatePause)
+            Delay(kEstimatePause, 1);
+        hours = int(estimate()->TotalHours());
+        minutes = estimate()->Minutes();
+        seconds = estimate()->Seconds();
+        milliseconds = estimate()->Milliseconds();
+    }
+    SetPromptText(
+        QString::asprintf(qUtf8Printable(Tr(prompt)), hours, minutes, seconds, milliseconds));
+    const int total = (hours * 60 + minutes) * 60 + seconds;
+    SetStatusText(QString::asprintf(qUtf8Printable(Tr("Estimated Seconds = %d")), total));
+    SetProgress(0, total);
+    if (armPoints) {
+        m_pointTarget = 0;
+        m_pointCount = 0;
+        dataReady.Clear();
+        Delay(kStartSettle, 0);
+    }
+    flag = true;
+    return RunGuarded(*this, m_pLmfTracker, guard, [&] {
+               try {
+                   m_pLmfTracker->Measurement()->StartMeasurement();
+               } catch (...) {
+                   flag = false;
+                   throw;
+               }
+           }) == LmfGuardOutcome::Done;
+}
+
+bool LmfAtsDriverBase::HasUsablePerimeter(const LmfPtr<LmfScanRegions>& regions) {
+    // Every region and perimeter is visited; a perimeter that is no polygon
+    // has no points.
+    bool usable = false;
+    for (qint32 i = 0; i < regions->Count(); ++i) {
+        const LmfPtr<LmfScanPerimeters> perimeters = regions->Item(i)->Perimeters();
+        for (qint32 j = 0; j < perimeters->Count(); ++j) {
+            const auto polygon = perimeters->Item(j).Query<LmfPerimeterPolygon>();
+            if (polygon && polygon->Points()->Count() >= kUsablePerimeterPoints)
+                usable = true;
+        }
+    }
+    return usable;
 }
 
 // ---- The area and patch scans -------------------------------------------------------------
@@ -143,7 +155,7 @@ AreaScanSteps(LmfAtsDriverBase& driver, int accuracy, int signalFilter, double a
             driver.ShowModeError(caption, Tr(noRegions));
             return false;
         }
-        if (!HasUsablePerimeter(regions)) {
+        if (!LmfAtsDriverBase::HasUsablePerimeter(regions)) {
             driver.SetStatusText(
                 Tr("Not Enough Scan Points Defined! You must add a valid Perimeter."));
             Delay(kNoPerimeterPause, 0);

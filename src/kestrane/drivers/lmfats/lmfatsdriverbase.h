@@ -484,6 +484,57 @@ public:
     // of that name, its shapes written through the Update slots first.
     bool GetExtraScanData(QString profileName, double& seconds) override;
 
+    // ---- The line, ring and continuous scans; weather and compensations --------------
+
+    // The controller's "Line Scan" over its lines, and its "Ring Scan" with
+    // the five ring values, each kept within the profile's range. Both
+    // return once the measurement started; a ring scan still measuring is
+    // refused.
+    bool MeasureLineScan(int accuracy, double minDistance, double maxDistance, bool sendCloud,
+                         bool separateClouds) override;
+    bool MeasureRingScan(int accuracy, double minDistance, double maxDistance, bool sendCloud,
+                         double lineToLine, double pointToPoint, double refDistance,
+                         double maxZenith, double minZenith) override;
+    // The failed start of a line or ring scan: as the area scan's, with the
+    // LMF exception's texts also sent as report lines.
+    static LmfGuard LineScanStartGuard();
+    // A point each increment (metres) or at the rate (per second), up to the
+    // limit (0 none); the scan flags are cleared first.
+    bool MeasureSpatialScan(double incrementMetres, double, int, int pointLimit, bool) override;
+    bool MeasureTemporalScan(double sampleRateHz, int, int pointLimit, bool) override;
+    // The weather source and the weather, written only while the driver
+    // holds the tracker.
+    bool SetWeatherSource(int& kind, QString& message) override;
+    bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
+                    QStringList& lines) override;
+    bool ReadWeatherSourceStatus(double& temperature, double& pressure, double& humidity,
+                                 QString& source) override;
+    void PopMeteoStationDlg() override;
+    // Without the tracker nothing is asked and the answer is false.
+    bool SelectTkrCompensation(const QString& name) override;
+    // The one-button scan of what the controller holds: a running scan is
+    // stopped; otherwise the camera-scan targets are made active and the
+    // family's feature phase, the area phase and the line phase run one
+    // after the other, each waited for.
+    bool MeasureCameraScan() override;
+
+    // The family's hooks of the camera scan: the flag of its feature phase
+    // (none: no such phase), the target it measures on of a controller
+    // target (null: not of its kind), and whether a controller without
+    // regions or lines is shown beyond the report lines.
+    virtual bool* FeatureScanFlag() { return nullptr; }
+    virtual lmf::LmfPtr<lmf::LmfTarget> CameraScanTarget(const lmf::LmfPtr<lmf::LmfTarget>& target);
+    virtual bool ShowsMissingScanShapes() const { return true; }
+
+    // Whether a perimeter of any region has at least three points.
+    static bool HasUsablePerimeter(const lmf::LmfPtr<lmf::LmfScanRegions>& regions);
+    // The estimate under the prompt's format (after a 0.75 s pause when
+    // asked), the point set armed when asked, the kind's flag set and the
+    // start; a failed start clears the flag before the guard answers it.
+    bool StartLmfAtsScan(bool& flag, const std::function<lmf::LmfPtr<lmf::LmfDuration>()>& estimate,
+                         const char* prompt, bool estimatePause, bool armPoints,
+                         const LmfGuard& guard);
+
     // The writers: the host's shapes into the controller's "Area Scan" or
     // "Line Scan" profile, committed; the limited settings, reference
     // distances and new-item flags go back into the host's object. A point

@@ -8,6 +8,7 @@
 #include "kestrane/core/dexternalweathersource.h"
 #include "kestrane/core/weatherdisplaydlg.h"
 #include "support/kestrane/unitsguard.h"
+#include "support/lmf/manualweather.h"
 #include "vendor/lmf/simtrackerobject.h"
 
 #include <QDate>
@@ -17,19 +18,9 @@ using namespace lmf;
 class At500EnvironmentTest : public At500ConnectedTest {
 public:
     sim::MeteoStation& Station() { return *sim->State()->objects->meteo; }
-    QList<double> ManualValues() {
-        QList<double> values;
-        for (const auto& value : Station().manual)
-            values.append(value->value);
-        return values;
-    }
     bool Called(const QString& member) { return sim->Log().contains(member); }
     static QString ValuesLine(double t, double p, double h) {
-        return QString::asprintf("Temperature %f %s, Pressure %f %s, Humidity %f pct.",
-                                 Units::GetTempinDisplayUnits(t),
-                                 qUtf8Printable(Units::TempUnitNames[Units::tempunit]),
-                                 p / Units::UnitTommHg[Units::pressunit],
-                                 qUtf8Printable(Units::PressUnitNames[Units::pressunit]), h);
+        return test::WeatherValuesLine(t, p, h);
     }
 
     UnitsGuard units;
@@ -85,51 +76,10 @@ TEST_F(At500EnvironmentTest, SetWeatherSourceFromTheExternalStation) {
 // ---- Weather ------------------------------------------------------------------------------
 
 TEST_F(At500EnvironmentTest, ManualWeatherWithinTheStationsLimitsIsWritten) {
-    const QString unit = Units::TempUnitNames[Units::tempunit];
-    const QString pressureUnit = Units::PressUnitNames[Units::pressunit];
-    struct Case {
-        const char* name;
-        double t, p, h;
-        bool result;
-        QString rangeError; // empty: none
-    };
-    const Case cases[] = {
-        {"the upper limits are accepted", 50.0, 825.0, 95.0, true, {}},
-        {"the lower limits are accepted", -10.0, 375.0, 0.0, true, {}},
-        {"temperature first, before the pressure", 51.0, 900.0, 50.0, false,
-         "Manual Temperature Min,Max = " +
-             QString::asprintf("%f,%f %s", Units::GetTempinDisplayUnits(-10.0),
-                               Units::GetTempinDisplayUnits(50.0), qUtf8Printable(unit))},
-        {"pressure", 20.0, 374.0, 50.0, false,
-         "Manual Pressure Min,Max = " +
-             QString::asprintf("%f,%f %s", 375.0 / Units::UnitTommHg[Units::pressunit],
-                               825.0 / Units::UnitTommHg[Units::pressunit],
-                               qUtf8Printable(pressureUnit))},
-        {"humidity", 20.0, 760.0, 95.5, false, "Manual Humidity Min,Max = 0.000000,95.000000 Pct."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const test::ManualWeatherCase& c : test::ManualWeatherCases()) {
         driver->weatherSource = 0;
-        for (const auto& value : Station().manual)
-            value->value = 1.0;
         callback.calls.clear();
-        MessageBoxScript boxes;
-        QStringList lines;
-        EXPECT_EQ(driver->SetWeather(c.t, c.p, c.h, lines), c.result);
-        if (c.result) {
-            EXPECT_EQ(ManualValues(), QList<double>({c.t, c.p, c.h}));
-            EXPECT_EQ(lines,
-                      QStringList({"Environmental Conditions Set",
-                                   "Manually entered conditions:", ValuesLine(c.t, c.p, c.h)}));
-            EXPECT_TRUE(boxes.Boxes().isEmpty());
-            continue;
-        }
-        EXPECT_EQ(ManualValues(), QList<double>({1.0, 1.0, 1.0})) << "nothing written";
-        EXPECT_TRUE(lines.isEmpty());
-        EXPECT_EQ(Reports(), QStringList{"Range Error|" + c.rangeError});
-        ASSERT_EQ(boxes.Boxes().size(), 1);
-        EXPECT_EQ(boxes.Boxes()[0].caption, "Range Error");
-        EXPECT_EQ(boxes.Boxes()[0].text, c.rangeError);
+        test::ExpectManualWeatherCase(c, *driver, Station(), [this] { return Reports(); });
     }
 }
 

@@ -69,7 +69,6 @@ TEST(AtsDriverTest, OperationsNotYetBuiltLogAndAnswerFalse) {
          [&] { return driver.ADMGoToSearchLock(Vector(1, 2, 3), 0.1, 5, true); }},
         {"CanDoRuvavGoAndMeasure", [&] { return driver.CanDoRuvavGoAndMeasure(); }},
         {"GetExtraScanData", [&] { return driver.GetExtraScanData(QStringLiteral("x"), a); }},
-        {"MeasureCameraScan", [&] { return driver.MeasureCameraScan(); }},
         {"operational checks", [&] { return driver.TrackerSpecificOpChecks_Cals(); }},
         {"settings dialog",
          [&] {

@@ -67,10 +67,7 @@ TEST(AtslFactoryTest, TheRunTimeNameMakesTheDriverWithoutACallback) {
 TEST(AtslDriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
     RecordingCallBack callback;
     RuvavLMFATSLLowLevel driver(&callback);
-    int kind = 1;
-    QString error;
     const std::pair<const char*, std::function<bool()>> cases[] = {
-        {"SetWeatherSource", [&] { return driver.SetWeatherSource(kind, error); }},
         {"Ruvav ATS Settings",
          [&] {
              driver.PopTrackerSpecificSettingsDlg();

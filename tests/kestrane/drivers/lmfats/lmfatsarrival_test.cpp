@@ -44,7 +44,7 @@ class LmfAtsArrivalTest : public LmfAtsScanTest {
 public:
     void SetUp() override {
         LmfAtsScanTest::SetUp();
-        StartOnItsSimulator();
+        StartOnSimulator();
         Ready();
     }
     // A run about to start: no count, the time base pending, nothing kept.

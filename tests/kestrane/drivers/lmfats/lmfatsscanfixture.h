@@ -119,6 +119,15 @@ public:
         host.onPrompt = nullptr;
         SetUp();
     }
+    // The driver started on its simulated tracker, so that the tracker's
+    // events reach it.
+    void StartOnSimulator() {
+        driver->m_pLmfTracker = nullptr;
+        driver->SetRunInSimulation();
+        ASSERT_TRUE(driver->StartTracker());
+        Deliver();
+        tracker = driver->m_pLmfTracker;
+    }
     void Settle() {
         host.calls.clear();
         host.handOffs.clear();
@@ -129,15 +138,6 @@ public:
     static void Deliver() {
         lmf::DeliverQueuedEvents();
         QCoreApplication::sendPostedEvents();
-    }
-    // The driver started on its simulator in place of the attached tracker,
-    // as the arriving points need it.
-    void StartOnItsSimulator() {
-        driver->m_pLmfTracker = nullptr;
-        driver->SetRunInSimulation();
-        ASSERT_TRUE(driver->StartTracker());
-        Deliver();
-        tracker = driver->m_pLmfTracker;
     }
 
     // The world point (inches) the tracker sees at its angles (degrees) and

@@ -28,7 +28,7 @@ class LmfAtsScanPointsTest : public LmfAtsScanTest {
 public:
     void SetUp() override {
         LmfAtsScanTest::SetUp();
-        StartOnItsSimulator();
+        StartOnSimulator();
         Settle();
     }
     // The driver's settings as an area or line scan arms them.
