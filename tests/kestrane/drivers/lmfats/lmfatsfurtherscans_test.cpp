@@ -349,8 +349,6 @@ public:
         points->Add(0, 90, 5);
         points->Add(1, 90, 5);
         Settle();
-        if (!dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get()))
-            GTEST_SKIP() << "the ATS takes streamed points with its own measurement arrival";
     }
     int Stops() const {
         return int(sim->Log().count(QStringLiteral("LmfMeasurement.StopMeasurement")));
