@@ -167,18 +167,54 @@ TEST_P(LmfAtsLevelTest, ReadNivelGivesArcSecondsInTheFamilysAxesAndItsFlags) {
     EXPECT_FALSE(accurate);
     EXPECT_TRUE(outside);
 
-    sim->FailNext(QStringLiteral("LmfInclinationMonitoring.CurrentInclination"),
-                  SimFailure::LmfException, E_FAIL, 200004);
-    callback.calls.clear();
-    const quint32 start = Now();
-    EXPECT_FALSE(driver->ReadNivel(x, y, accurate, outside));
-    EXPECT_NEAR(double(Now() - start), 3500.0, 30.0);
-    EXPECT_EQ(Reports(), QStringList{"Gravity Monitor Failed|Exception when trying to poll level"});
-
     driver->m_bScannerActive = true;
     x = 1.0;
+    y = 2.0;
+    accurate = true;
+    outside = true;
     EXPECT_FALSE(driver->ReadNivel(x, y, accurate, outside));
     EXPECT_EQ(x, 1.0) << "untouched";
+    EXPECT_EQ(y, 2.0);
+    EXPECT_TRUE(accurate);
+    EXPECT_TRUE(outside);
+}
+
+TEST_P(LmfAtsLevelTest, AFailedLevelPollReportsByItsKind) {
+    constexpr const char* kPollReport =
+        "Gravity Monitor Failed|Exception when trying to poll level";
+    struct Case {
+        const char* name;
+        SimFailure failure;
+        QStringList reports;
+        quint32 pause;
+    };
+    const Case cases[] = {
+        {"an LMF exception: as any other failure", SimFailure::LmfException, {kPollReport}, 3500},
+        {"a COM error: the tracker's description, no box", SimFailure::ComError, {kDescribed}, 0},
+        {"any other failure", SimFailure::Other, {kPollReport}, 3500},
+    };
+    sim->SetInclination(0.25, 0.5);
+    Deliver();
+    callback.userInteractionMode = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settle();
+        sim->FailNext(QStringLiteral("LmfInclinationMonitoring.CurrentInclination"), c.failure,
+                      HRESULT(-200004), 200004);
+        MessageBoxScript boxes;
+        double x = 9.0, y = 9.0;
+        bool accurate = false, outside = true;
+        const quint32 start = Now();
+        EXPECT_FALSE(driver->ReadNivel(x, y, accurate, outside));
+        EXPECT_NEAR(double(Now() - start), double(c.pause), 30.0);
+        EXPECT_EQ(Reports(), c.reports);
+        EXPECT_TRUE(boxes.Boxes().isEmpty());
+        // The flags were read before the failure, the tilts not.
+        EXPECT_EQ(x, 0.0);
+        EXPECT_EQ(y, 0.0);
+        EXPECT_TRUE(accurate);
+        EXPECT_FALSE(outside);
+    }
 }
 
 // ---- The level monitor -------------------------------------------------------------------------
@@ -316,6 +352,16 @@ TEST_P(LmfAtsLevelTest, ThresholdsAreWrittenOnlyAboveZeroAndAResetOnlyWhileActiv
         EXPECT_DOUBLE_EQ(Monitor().threshold->value, c.thresholdAfter);
         EXPECT_EQ(sim->Log().count(QStringLiteral("LmfDoubleSetting.SetValue")), 1);
     }
+
+    // The alarms' pair: the threshold is written before the second value.
+    Settle();
+    EXPECT_TRUE(driver->SetLevelMonitorThreshold(4500.0, 0.002));
+    EXPECT_DOUBLE_EQ(Monitor().threshold->value, 0.002);
+    EXPECT_DOUBLE_EQ(Monitor().secondLimit->value, 4500.0);
+    const QStringList log = sim->Log();
+    ASSERT_TRUE(log.contains(QStringLiteral("LmfInclinationMonitoring.Threshold")));
+    EXPECT_LT(log.indexOf(QStringLiteral("LmfInclinationMonitoring.Threshold")),
+              log.indexOf(QStringLiteral("LmfInclinationMonitoring.SecondLimit")));
 
     Settle();
     EXPECT_TRUE(driver->ResetLevelMonitor());
@@ -605,18 +651,29 @@ TEST_P(LmfAtsLevelTest, ToolBarModeAnnouncesTheSwitch) {
 
 TEST_P(LmfAtsLevelTest, OnlyTheAtsAsksForFirmwareOneOneBeforeTheSwitch) {
     MeasureOnTracker();
-    sim->SetFirmware(QStringLiteral("1.0"), QStringLiteral("1.0"), true);
-    callback.userInteractionMode = 2;
-    Settle();
-    MessageBoxScript boxes;
-    // Through the shared body that asks the driver's own switch.
-    EXPECT_EQ(driver->SetLevelCompAndReInitIfNeeded(true), IsAtsL());
-    EXPECT_EQ(OtgSwitch(), IsAtsL());
-    EXPECT_EQ(ShownBoxes(boxes), IsAtsL()
-                                     ? QStringList()
-                                     : QStringList{"Upgrade Firmware: Your Installed Firmware, "
-                                                   "v.1.0\nDoes not support this function."});
-    EXPECT_EQ(Reports(), IsAtsL() ? QStringList{"OTG Set ON"} : QStringList());
+    for (const auto& [version, atsSupports] : QList<QPair<const char*, bool>>{
+             {"1.0", false}, {"", false}, {"1.1", true}, {"2.0", true}}) {
+        const bool supported = IsAtsL() || atsSupports;
+        // The refusal's box shows even without an operator.
+        for (const int mode : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "firmware \"" << version << "\", mode " << mode);
+            sim->SetFirmware(QString(version), QStringLiteral("1.0"), true);
+            Sensor().inclinedToGravity->value = false;
+            callback.userInteractionMode = mode;
+            Settle();
+            MessageBoxScript boxes;
+            // Through the shared body that asks the driver's own switch.
+            EXPECT_EQ(driver->SetLevelCompAndReInitIfNeeded(true), supported);
+            EXPECT_EQ(OtgSwitch(), supported);
+            EXPECT_EQ(ShownBoxes(boxes),
+                      supported ? QStringList()
+                                : QStringList{QStringLiteral("Upgrade Firmware: Your Installed "
+                                                             "Firmware, v.%1\nDoes not support "
+                                                             "this function.")
+                                                  .arg(version)});
+            EXPECT_EQ(Reports(), supported ? QStringList{"OTG Set ON"} : QStringList());
+        }
+    }
 }
 
 TEST_P(LmfAtsLevelTest, TheLevelCompensationButtonFollowsTheTracker) {

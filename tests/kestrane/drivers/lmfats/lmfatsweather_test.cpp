@@ -105,6 +105,24 @@ TEST_P(LmfAtsWeatherTest, ManualWeatherWithinTheStationsLimitsInDisplayUnits) {
     }
 }
 
+TEST_P(LmfAtsWeatherTest, ARangeErrorNamesTheFirstValueBeyondItsLimits) {
+    const QList<test::ManualWeatherCase> cases = {
+        {"temperature and humidity: only the temperature", 51.0, 700.0, 96.0,
+         "Manual Temperature Min,Max = " +
+             QString::asprintf("%f,%f %s", -10.0, 50.0, qUtf8Printable(Units::TempUnitNames[0]))},
+        {"a pressure limit in hPa", 20.0, 751.0, 50.0,
+         "Manual Pressure Min,Max = 499.958882,1000.000000 hPA(mbar)"},
+    };
+    for (const test::ManualWeatherCase& c : cases) {
+        Fresh();
+        Units::tempunit = 0;
+        Units::pressunit = 4; // hPA(mbar)
+        sim->SetLimits(QStringLiteral("ManualPressure"), 375.0, 750.0616827041697);
+        driver->weatherSource = 0;
+        test::ExpectManualWeatherCase(c, *driver, Station(), [this] { return ReportLines(); });
+    }
+}
+
 TEST_P(LmfAtsWeatherTest, TheOtherKindsWriteNothing) {
     driver->internalWeather.SetTemperature(21.5f);
     driver->internalWeather.SetPressure(755.0f);
@@ -207,6 +225,7 @@ TEST_P(LmfAtsWeatherTest, TheFirstCompensationOfThatNameIsSelectedWithItsTimeSta
     const Case cases[] = {
         {"milliseconds", OleDate(QDate(2021, 3, 4), 5, 6, 7.890), "2021.3.4  5:6:7:890"},
         {"a whole second", OleDate(QDate(2024, 11, 30), 23, 59, 59.0), "2024.11.30  23:59:59:0"},
+        {"noon", 45000.5, "2023.3.15  12:0:0:0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
