@@ -63,6 +63,7 @@ public:
     LmfLevelAxes LevelFrameAxes() const override { return LmfLevelAxes::MinusFirstSecond; }
     LmfLevelAxes NivelAxes() const override { return LmfLevelAxes::MinusSecondFirst; }
     bool LevelCompFirmwareSupported() override;
+    bool NotesUnreadExternalStation() const override { return false; }
 
     // The changed list is read back when the camera dialog closes.
     void OnAreaScanChanged() override;

@@ -227,6 +227,9 @@ public:
     virtual bool LevelCompFirmwareSupported() { return true; }
     // The monitor's operations need firmware 1.1; older firmware is reported.
     bool LevelMonitorFirmwareSupported();
+    // Whether the weather's lines say that the external station could not
+    // be read, or leave that to the station's own report.
+    virtual bool NotesUnreadExternalStation() const { return true; }
 
     // Each level monitor window MonitorLevel opened, closed when the driver goes.
     std::list<ModelessDialogTracker> m_levelMonitorWindows;

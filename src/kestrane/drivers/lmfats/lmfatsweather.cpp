@@ -18,7 +18,8 @@ bool LmfAtsDriverBase::SetWeather(const double& temperature, const double& press
     if (!IsIdleConnected())
         return false;
     return AtDriverBoundary(QStringLiteral("SetWeather"), [&] {
-        return SetLmfWeather(*this, m_pLmfTracker, temperature, pressure, humidity, lines);
+        return SetLmfWeather(*this, m_pLmfTracker, temperature, pressure, humidity, lines,
+                             NotesUnreadExternalStation());
     });
 }
 

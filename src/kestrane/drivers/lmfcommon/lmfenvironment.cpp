@@ -107,7 +107,7 @@ bool SetLmfWeatherSource(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& trac
 }
 
 bool SetLmfWeather(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, double temperature,
-                   double pressure, double humidity, QStringList& lines) {
+                   double pressure, double humidity, QStringList& lines, bool notesUnreadExternal) {
     if (!tracker)
         return false;
     const int source = driver.GetWeatherSource();
@@ -156,7 +156,9 @@ bool SetLmfWeather(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, d
             // Values that were not read must not reach the tracker's
             // distance compensation.
             if (!driver.ReadExternalWeatherSource(temperature, pressure, humidity, externalName)) {
-                lines.append(Tr("Could read environment parameters from External Weather Source."));
+                if (notesUnreadExternal)
+                    lines.append(
+                        Tr("Could read environment parameters from External Weather Source."));
                 stop = true;
                 return;
             }

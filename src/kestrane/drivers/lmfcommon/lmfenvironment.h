@@ -18,9 +18,11 @@ bool SetLmfWeatherSource(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTrac
 // Applies the driver's weather source: manual values within the station's
 // limits (checked before anything is written), the tracker station's values
 // (nothing written), or an external station's reading (written only when it
-// was read). The report lines are appended to `lines`.
+// was read). The report lines are appended to `lines`; an external station
+// that cannot be read adds a line of its own when `notesUnreadExternal`.
 bool SetLmfWeather(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-                   double temperature, double pressure, double humidity, QStringList& lines);
+                   double temperature, double pressure, double humidity, QStringList& lines,
+                   bool notesUnreadExternal = true);
 
 // The stored weather of source 1 ("Live Meteo") or 0 ("Manual"); false,
 // arguments untouched, for any other source.

@@ -141,11 +141,12 @@ TEST_P(LmfAtsWeatherTest, TheOtherKindsWriteNothing) {
           "Temperature and pressure conditions read from Meteo Station connected through emScon "
           "controller:",
           ValuesLine(21.5, 755.0, 40.0)}},
-        // Values that were not read never reach the distance correction.
-        {"an external station that cannot be read",
-         2,
-         false,
-         {"Could read environment parameters from External Weather Source."}},
+        // Values that were not read never reach the distance correction;
+        // the ATS leaves the failure to the station's own report.
+        {"an external station that cannot be read", 2, false,
+         GetParam().model == SimModel::AtsL
+             ? QStringList{"Could read environment parameters from External Weather Source."}
+             : QStringList()},
         {"none: the given values",
          3,
          true,
