@@ -64,6 +64,16 @@ bool RuvavLMFATSLowLevel::TrackerSleep(const QDateTime& until) {
     });
 }
 
+// ---- The part temperature ---------------------------------------------------------------
+
+bool RuvavLMFATSLowLevel::ReadPartTemperature(double& value) {
+    if (!IsIdleConnected())
+        return false;
+    // The system's "not read" value, left when the sensor gives none.
+    value = -42.0;
+    return LmfAtsDriverBase::ReadPartTemperature(value);
+}
+
 // ---- The start-up's hooks ------------------------------------------------------------
 
 QString RuvavLMFATSLowLevel::SimulatorName() const {

@@ -31,6 +31,8 @@ public:
     // As ShutDownTracker; a COM error is reported through the tracker's
     // description, anything else as "GoToSleep Failed".
     bool TrackerSleep(const QDateTime& until) override;
+    // -42.0 when the sensor gave no value.
+    bool ReadPartTemperature(double& value) override;
     bool TrackerSpecificOpChecks_Cals() override;
     void PopTrackerSpecificSettingsDlg() override;
     void TkrUtilities() override;

@@ -396,10 +396,15 @@ TEST_P(LmfAtsStartTest, TheLevelCompensationStateNeedsAnIdleConnectedTracker) {
 
 TEST_P(LmfAtsStartTest, ThePartTemperatureIsCheckedOnceASensorWasSeen) {
     LmfAtsDriverBase::s_bPartTemperatureSeen = false;
+    // The ATS leaves its "not read" value, the ATS-L the caller's.
+    const double notRead = GetParam().model == SimModel::AtsL ? 7.0 : -42.0;
+    double value = 7.0;
+    EXPECT_FALSE(driver->ReadPartTemperature(value));
+    EXPECT_DOUBLE_EQ(value, 7.0) << "untouched without a tracker";
     ASSERT_TRUE(StartOnSimulator());
-    double value = 0.0;
     sim->SetPartTemperature(23.5, false);
     EXPECT_FALSE(driver->ReadPartTemperature(value));
+    EXPECT_DOUBLE_EQ(value, notRead);
     EXPECT_FALSE(driver->alarms->HasReading(Alarms::partTemperature)) << "nothing checked yet";
     sim->SetPartTemperature(23.5, true);
     EXPECT_TRUE(driver->ReadPartTemperature(value));
@@ -407,7 +412,9 @@ TEST_P(LmfAtsStartTest, ThePartTemperatureIsCheckedOnceASensorWasSeen) {
     EXPECT_DOUBLE_EQ(driver->alarms->GetPartTemperature(), 23.5);
     EXPECT_TRUE(LmfAtsDriverBase::s_bPartTemperatureSeen);
     sim->SetPartTemperature(23.5, false);
+    value = 7.0;
     EXPECT_FALSE(driver->ReadPartTemperature(value));
+    EXPECT_DOUBLE_EQ(value, notRead);
     EXPECT_DOUBLE_EQ(driver->alarms->GetPartTemperature(), -100.0);
     LmfAtsDriverBase::s_bPartTemperatureSeen = false;
 }
