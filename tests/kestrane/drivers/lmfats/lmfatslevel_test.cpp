@@ -410,6 +410,17 @@ TEST_P(LmfAtsLevelTest, AFailedMonitorWriteBeepsAndReports) {
     EXPECT_EQ(Reports(), QStringList{kDescribed});
     EXPECT_EQ(sim->Log().count(QStringLiteral("LmfDoubleSetting.SetValue")), 1)
         << "the auxiliary value is left";
+
+    // Neither does the reset's.
+    Monitor().active->value = true;
+    Settle();
+    sim->FailNext(QStringLiteral("LmfInclinationMonitoring.Reset"), SimFailure::ComError,
+                  HRESULT(-200004), 200004);
+    BeepRecorder beeps;
+    EXPECT_FALSE(driver->ResetLevelMonitor());
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+    EXPECT_EQ(Reports(), QStringList{kDescribed});
+    EXPECT_EQ(beeps.Calls().size(), 1);
 }
 
 TEST_P(LmfAtsLevelTest, EachMonitorLevelOpensAWindowOnceTheMonitorIsOn) {
