@@ -121,7 +121,3 @@ bool RuvavLMFATSLowLevel::ADMGoToSearchLock(const Vector&, double, int, bool) {
 bool RuvavLMFATSLowLevel::CanDoRuvavGoAndMeasure() {
     return NotInThisBuild("CanDoRuvavGoAndMeasure");
 }
-
-bool RuvavLMFATSLowLevel::GetExtraScanData(QString, double&) {
-    return NotInThisBuild("GetExtraScanData");
-}
