@@ -138,6 +138,19 @@ protected:
         return ProcessedPoint{point.GetVXdhvInches(), point.Getxyz()};
     }
 
+    // The simulated tracker's area scan: a region takes a second, on a
+    // surface 5 m straight ahead; the messenger that keeps its clouds, with
+    // the tracker's hardware there, so the controller's profiles are chosen
+    // on it.
+    static CloudMessenger* PrepareAreaScan(SimTracker& sim) {
+        sim.SetDuration(QStringLiteral("AreaScanRegion"), 1000);
+        sim.SetNoise(0.0, 0.0);
+        sim.PlaceTarget(0.0, 90.0, 5.0);
+        auto* messenger = new CloudMessenger;
+        messenger->answers.insert(QStringLiteral("IsRunWithoutHardwareSet"), false);
+        return messenger;
+    }
+
     // An area scan process of one square region 5 m ahead, on a surface
     // there, run through the facade of the started driver: the region goes
     // to the controller, the points reach the messenger as stripe clouds

@@ -149,12 +149,7 @@ TEST_F(AtsFacadeTest, ADiscretePointOfASinglePointProcessReachesTheProcessorInIn
 TEST_F(AtsFacadeTest, AnAreaScanProcessSendsItsStripesAndClosingCloud) {
     const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
     ASSERT_TRUE(sim);
-    sim->SetDuration(QStringLiteral("AreaScanRegion"), 1000);
-    sim->SetNoise(0.0, 0.0);
-    // The surface the scan sees, 5 m straight ahead.
-    sim->PlaceTarget(0.0, 90.0, 5.0);
-    auto* messenger = new CloudMessenger;
-    messenger->answers.insert(QStringLiteral("IsRunWithoutHardwareSet"), false);
+    CloudMessenger* messenger = PrepareAreaScan(*sim);
     TkrUserBox box(messenger);
     auto* ats = StartAts(box);
     ASSERT_NE(ats, nullptr);

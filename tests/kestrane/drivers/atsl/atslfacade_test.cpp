@@ -63,13 +63,7 @@ TEST_F(AtslFacadeTest, ADiscretePointOfASinglePointProcessReachesTheProcessorInI
 TEST_F(AtslFacadeTest, AnAreaScanLoadsItsRegionsAndSendsItsStripesAndClosingCloud) {
     const auto sim = SimTracker::Find(QStringLiteral("ats800simulator"));
     ASSERT_TRUE(sim);
-    sim->SetDuration(QStringLiteral("AreaScanRegion"), 1000);
-    sim->SetNoise(0.0, 0.0);
-    // The surface the scan sees, 5 m straight ahead.
-    sim->PlaceTarget(0.0, 90.0, 5.0);
-    auto* messenger = new CloudMessenger;
-    // The tracker is there: the controller's profiles are chosen on it.
-    messenger->answers.insert(QStringLiteral("IsRunWithoutHardwareSet"), false);
+    CloudMessenger* messenger = PrepareAreaScan(*sim);
     TkrUserBox box(messenger);
     auto* atsl = StartThroughFacade(box, kTypeATSL);
     ASSERT_NE(atsl, nullptr);
