@@ -641,6 +641,16 @@ TEST_P(LmfAtsScanEstimateTest, TheEstimateOfAHostProfileWritesItsShapesFirst) {
     double seconds = -1.0;
     EXPECT_FALSE(driver->GetExtraScanData(QStringLiteral("Host profile"), seconds));
     EXPECT_DOUBLE_EQ(seconds, -1.0);
+
+    // While the scanner holds the tracker nothing is asked of anyone.
+    host.selectAnswer = true;
+    host.calls.clear();
+    sim->ClearLog();
+    driver->m_bScannerActive = true;
+    EXPECT_FALSE(driver->GetExtraScanData(QStringLiteral("Host profile"), seconds));
+    EXPECT_DOUBLE_EQ(seconds, -1.0);
+    EXPECT_TRUE(sim->Log().isEmpty());
+    EXPECT_TRUE(Args("SelectMeasureProfileByName").isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsScanRegionsTest, ::testing::ValuesIn(kLmfAtsDriverRows),
