@@ -11,10 +11,14 @@
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
+#include "kestrane/model/mareascan.h"
 #include "kestrane/model/msinglept.h"
+#include "ostwick/scanregions.h"
 #include "support/kestrane/recordingmessenger.h"
 #include "support/kestrane/unitsguard.h"
+#include "support/lmf/lmftestkit.h"
 #include "support/lmf/simfixture.h"
+#include "ulvo/hostlink/packets_measurement.h"
 #include "vendor/lmf/simtracker.h"
 
 #include <QCoreApplication>
@@ -22,6 +26,33 @@
 #include <optional>
 
 namespace lmf::test {
+
+// Keeps the points of each stripe cloud and each point cloud it is sent.
+class CloudMessenger : public RecordingMessenger {
+public:
+    QList<std::size_t> stripePoints;
+    QList<std::size_t> clouds;
+
+    void OnLineScannerMeasurementE57ForVX(VXIPScanStripeCloudE57& stripes,
+                                          bool advanceGroup) override {
+        RecordingMessenger::OnLineScannerMeasurementE57ForVX(stripes, advanceGroup);
+        std::size_t points = 0;
+        for (const auto& stripe : stripes.stripes)
+            points += stripe.points.size();
+        stripePoints.append(points);
+    }
+    void OnScannerMeasurementForVX(VXIPCloud& cloud, bool advanceGroup) override {
+        RecordingMessenger::OnScannerMeasurementForVX(cloud, advanceGroup);
+        clouds.append(cloud.GetPointCount());
+    }
+};
+
+// A processor whose host takes the scan as cloud points.
+class CloudProcessor : public UBProcessor {
+public:
+    CloudProcessor() : UBProcessor(true, false, 0.0) {}
+    bool SendingCloudPts() override { return true; }
+};
 
 template <typename Driver> class LmfFacadeFixture : public LmfSimFixture {
 protected:
@@ -105,6 +136,61 @@ protected:
         }
         const TkrData& point = *processor.GetStoredDataSet().GetAt(0);
         return ProcessedPoint{point.GetVXdhvInches(), point.Getxyz()};
+    }
+
+    // The simulated tracker's area scan: a region takes a second, on a
+    // surface 5 m straight ahead; the messenger that keeps its clouds, with
+    // the tracker's hardware there, so the controller's profiles are chosen
+    // on it.
+    static CloudMessenger* PrepareAreaScan(SimTracker& sim) {
+        sim.SetDuration(QStringLiteral("AreaScanRegion"), 1000);
+        sim.SetNoise(0.0, 0.0);
+        sim.PlaceTarget(0.0, 90.0, 5.0);
+        auto* messenger = new CloudMessenger;
+        messenger->answers.insert(QStringLiteral("IsRunWithoutHardwareSet"), false);
+        return messenger;
+    }
+
+    // An area scan process of one square region 5 m ahead, on a surface
+    // there, run through the facade of the started driver: the region goes
+    // to the controller, the points reach the messenger as stripe clouds
+    // and an empty closing cloud comes last; the driver keeps nothing.
+    static void ExpectAreaScanReachesHost(TkrUserBox& box, Driver& driver, SimTracker& sim,
+                                          CloudMessenger& messenger) {
+        constexpr double kMetresPerInch = 0.0254;
+        MAreaScan acquisition;
+        ScanPerimeter& perimeter = acquisition.scanRegions.AddRegion().AddPerimeter();
+        for (const double y : {-10.0, 10.0})
+            for (const double z : {-10.0, 10.0})
+                perimeter.points.Add(Vector(5.0 / kMetresPerInch, y, y < 0 ? z : -z));
+        CloudProcessor processor;
+        TkrProcessEndState endState;
+        endState.ProcessEndCode = -1;
+        sim.ClearLog();
+        box.DoMeasurement(&acquisition, &processor, endState, 0);
+        EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
+        EXPECT_EQ(
+            SimCallsStartingWith(sim, QStringLiteral("LmfMeasurement.StartMeasurement")).size(), 1);
+
+        const auto regions = ProfileNamed(driver.m_pLmfTracker, QStringLiteral("Area Scan"))
+                                 .template Query<LmfAreaScanProfile>()
+                                 ->Regions();
+        ASSERT_EQ(regions->Count(), 1);
+        EXPECT_EQ(regions->Item(0)
+                      ->Perimeters()
+                      ->Item(0)
+                      .template Query<LmfPerimeterPolygon>()
+                      ->Points()
+                      ->Count(),
+                  4);
+        std::size_t points = 0;
+        for (const std::size_t n : messenger.stripePoints)
+            points += n;
+        EXPECT_GT(points, 0u);
+        ASSERT_FALSE(messenger.clouds.isEmpty());
+        EXPECT_EQ(messenger.clouds.last(), 0u);
+        EXPECT_FALSE(driver.m_bAreaScanActive);
+        EXPECT_TRUE(driver.m_pStripeCloud->stripes.empty());
     }
 
     UnitsGuard units;

@@ -131,7 +131,3 @@ bool RuvavLMFATSLowLevel::ADMGoToSearchLock(const Vector&, double, int, bool) {
 bool RuvavLMFATSLowLevel::CanDoRuvavGoAndMeasure() {
     return NotInThisBuild("CanDoRuvavGoAndMeasure");
 }
-
-bool RuvavLMFATSLowLevel::GetExtraScanData(QString, double&) {
-    return NotInThisBuild("GetExtraScanData");
-}

@@ -5,9 +5,10 @@
 // its tracker events, the refusal of a tracker without the ATS600 view, its
 // way of ending the connection and its failure reports, the scan lists'
 // "Changed" marks, its version-4 settings record, the ways its targets
-// and tips are followed, and its arrival: no controller features, and a
-// report text of each stationary point. Operations that come with later parts of the driver
-// log that they are not part of this build and answer false.
+// and tips are followed, its arrival (no controller features, and a
+// report text of each stationary point) and its scan estimate, which
+// replaces the controller's shapes. Operations that come with later parts
+// of the driver log that they are not part of this build and answer false.
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 
 class RuvavLMFATSLowLevel : public LmfAtsDriverBase {
@@ -39,7 +40,6 @@ public:
     bool ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut,
                            bool waitForTarget) override;
     bool CanDoRuvavGoAndMeasure() override;
-    bool GetExtraScanData(QString text, double& value) override;
 
     // ---- LmfAtsDriverBase ------------------------------------------------------
 
@@ -58,6 +58,9 @@ public:
     // leaves its report text.
     bool TakesFeatureResults() const override { return false; }
     bool ReportsStationaryPoints() const override { return true; }
+
+    // The estimate writes the host's regions or lines over the controller's.
+    bool EstimateReplacesControllerShapes() const override { return true; }
 
     // The level frame takes (-first, second), the current inclination
     // (-second, first); the compensation needs firmware 1.1, refused with a

@@ -3,9 +3,8 @@
 // automation objects. It adds to the base it shares with the ATS driver its
 // name, its persisted flags, the feature-scan flag, its settings record, the
 // start-up's family checks, its own event handlers and the scan targets its
-// reflector library lists, and its own query of the ring scan. Its own
-// dialogs come with their own steps; until then each logs that it is not
-// part of this build.
+// reflector library lists. Its own dialogs come with their own steps; until
+// then each logs that it is not part of this build.
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 
 class RuvavLMFATSLLowLevel : public LmfAtsDriverBase {
@@ -35,8 +34,6 @@ public:
 
     // The feature scan's busy query.
     bool SetScanOptionA() override { return IsScanKindMeasuring(m_bFeatureScanActive); }
-    // Whether the ring scan this driver started still measures.
-    bool SetScanOptionD() override { return IsScanKindMeasuring(m_bRingScanActive); }
     // The camera scan begins with the controller's features, on its
     // camera-scan targets, and tells of missing regions and lines only in
     // report lines.

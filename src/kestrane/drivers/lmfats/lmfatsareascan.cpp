@@ -227,7 +227,10 @@ bool LmfAtsDriverBase::GetExtraScanData(QString profileName, double& seconds) {
             area && area->EstimatedDuration()) {
             ScanRegions regions;
             GetCurrentScanRegions(regions);
-            UpdateAreaScanRegionsInOVC(regions);
+            if (EstimateReplacesControllerShapes())
+                SetRuvavScanRegions(regions, true, false);
+            else
+                UpdateAreaScanRegionsInOVC(regions);
             Delay(kEstimatePause, 1);
             seconds = area->EstimatedDuration()->TotalSeconds();
             return true;
@@ -236,7 +239,10 @@ bool LmfAtsDriverBase::GetExtraScanData(QString profileName, double& seconds) {
             line && line->EstimatedDuration()) {
             ScanPolyLines lines;
             GetCurrentScanLines(lines);
-            UpdateLinesInOVC(lines);
+            if (EstimateReplacesControllerShapes())
+                SetRuvavScanLines(lines, true, false);
+            else
+                UpdateLinesInOVC(lines);
             Delay(kEstimatePause, 1);
             seconds = line->EstimatedDuration()->TotalSeconds();
             return true;

@@ -131,9 +131,13 @@ std::optional<bool> RunAreaPhase(LmfAtsDriverBase& driver, bool& chain) {
             Delay(kMissingProfilePause, 1);
             chain = false;
         }
+        // Without a line profile the lines cannot be looked for: answered
+        // as a failed start.
         const auto line = Selected(driver.m_pLmfTracker).Query<LmfLineScanProfile>();
-        if (!line)
-            throw LmfComError(E_POINTER, QStringLiteral("LmfLineScanProfile"));
+        if (!line) {
+            LmfFailure::ReportGeneralFailure(driver, LmfStartGuard().texts);
+            return false;
+        }
         const LmfPtr<LmfScanLines> lines = line->Lines();
         if (!lines || lines->Count() < 1) {
             ReportMissingScanShapes(driver);

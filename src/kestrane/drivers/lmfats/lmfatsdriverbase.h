@@ -457,11 +457,12 @@ public:
 
     // ---- Scan regions and lines on the controller; the controller's scans -----------
 
-    // The busy queries of the area scan and the line scan: false while the
+    // The busy queries of the area, line and ring scans: false while the
     // kind's flag is clear or without a tracker, else whether the
     // controller still measures.
     bool SetScanOptionB() override;
     bool SetScanOptionC() override;
+    bool SetScanOptionD() override;
     // The host's shapes written for the camera dialog, which then opens;
     // the dialog's answer, whatever the write gave.
     bool SetScanRegionsWithOVC(ScanRegions& regions) override;
@@ -484,8 +485,11 @@ public:
     bool MeasurePatchScan(int accuracy, int signalFilter, double aoiFilter, double minDistance,
                           double maxDistance, bool sendCloud, bool separateClouds) override;
     // The controller's estimate (seconds) of the scan of the host's profile
-    // of that name, its shapes written through the Update slots first.
+    // of that name, the host's regions or lines written first.
     bool GetExtraScanData(QString profileName, double& seconds) override;
+    // Whether the estimate's shapes replace the controller's (cleared first,
+    // every item) rather than go through the Update slots.
+    virtual bool EstimateReplacesControllerShapes() const { return false; }
 
     // ---- The line, ring and continuous scans; weather and compensations --------------
 

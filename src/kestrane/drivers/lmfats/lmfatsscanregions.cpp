@@ -480,6 +480,10 @@ bool LmfAtsDriverBase::SetScanOptionC() {
     return IsScanKindMeasuring(m_bLineScanActive);
 }
 
+bool LmfAtsDriverBase::SetScanOptionD() {
+    return IsScanKindMeasuring(m_bRingScanActive);
+}
+
 namespace {
 
 // A load refused while the kind's scan runs.

@@ -63,12 +63,10 @@ TEST(AtsFactoryTest, TheRegistryMakesItAndNoTrackerTypeDoes) {
 TEST(AtsDriverTest, OperationsNotYetBuiltLogAndAnswerFalse) {
     RecordingCallBack callback;
     RuvavLMFATSLowLevel driver(&callback);
-    double a = 0;
     const std::pair<const char*, std::function<bool()>> cases[] = {
         {"ADMGoToSearchLock",
          [&] { return driver.ADMGoToSearchLock(Vector(1, 2, 3), 0.1, 5, true); }},
         {"CanDoRuvavGoAndMeasure", [&] { return driver.CanDoRuvavGoAndMeasure(); }},
-        {"GetExtraScanData", [&] { return driver.GetExtraScanData(QStringLiteral("x"), a); }},
         {"operational checks", [&] { return driver.TrackerSpecificOpChecks_Cals(); }},
         {"settings dialog",
          [&] {

@@ -1,7 +1,8 @@
 // The ATS through the tracker service, in the wrapper in place of the
 // ATS-L: the host's choice of reflector selects the controller's target, a
 // target the operator selects on the controller reaches the host, and a
-// point the controller measures reaches the program in inches.
+// point the controller measures reaches the program in inches, and an
+// area scan process reaches the program as stripes and a closing cloud.
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/drivers/ats/ruvavlmfatslowlevel.h"
 #include "support/kestrane/recordingmessenger.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 
 using namespace lmf;
+using lmf::test::CloudMessenger;
 
 namespace {
 
@@ -141,5 +143,21 @@ TEST_F(AtsFacadeTest, ADiscretePointOfASinglePointProcessReachesTheProcessorInIn
     EXPECT_NEAR(point->xyz.x, 5.0 / 0.0254, 1e-6);
     EXPECT_NEAR(point->xyz.y, 0.0, 1e-6);
     EXPECT_NEAR(point->xyz.z, 0.0, 1e-6);
+    EXPECT_TRUE(box.TerminateTracker());
+}
+
+TEST_F(AtsFacadeTest, AnAreaScanProcessSendsItsStripesAndClosingCloud) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
+    ASSERT_TRUE(sim);
+    CloudMessenger* messenger = PrepareAreaScan(*sim);
+    TkrUserBox box(messenger);
+    auto* ats = StartAts(box);
+    ASSERT_NE(ats, nullptr);
+    // A region the controller held before is replaced by the host's.
+    ProfileNamed(ats->m_pLmfTracker, QStringLiteral("Area Scan"))
+        .Query<LmfAreaScanProfile>()
+        ->Regions()
+        ->Add();
+    ExpectAreaScanReachesHost(box, *ats, *sim, *messenger);
     EXPECT_TRUE(box.TerminateTracker());
 }

@@ -288,6 +288,37 @@ TEST_P(LmfAtsCameraScanTest, WithoutRegionsOnlyTheLinesAreScannedAndWithNeitherT
                        : QStringList({"No Regions or Lines defined. Press 'Drive Beam' button."}));
 }
 
+TEST_P(LmfAtsCameraScanTest, WithoutRegionsOrLinesNoInteractionShowsNoBox) {
+    ControllerRegions()->Clear();
+    ControllerLines()->Clear();
+    host.userInteractionMode = 2;
+    Settle();
+    MessageBoxScript caseBoxes;
+    EXPECT_FALSE(driver->MeasureCameraScan());
+    EXPECT_EQ(ReportLines(),
+              QStringList({"Camera Scan Error|Controller has no Regions or Lines defined."}));
+    EXPECT_TRUE(caseBoxes.Boxes().isEmpty());
+    EXPECT_TRUE(Args("UpdateVXIRCStatusErrorMsg").isEmpty());
+}
+
+TEST_P(LmfAtsCameraScanTest, WithoutRegionsAMissingLineProfileIsAFailedStart) {
+    ControllerRegions()->Clear();
+    sim->RemoveProfile(QStringLiteral("Line Scan"));
+    SetFeatures(0);
+    Settle();
+    MessageBoxScript caseBoxes;
+    const quint32 start = Now();
+    EXPECT_FALSE(driver->MeasureCameraScan());
+    // The missing profile's pause, then the answer of a failed start with its own.
+    EXPECT_GE(Now() - start, 7000u);
+    EXPECT_EQ(Phases(), Expected(false, false, false));
+    EXPECT_FALSE(Measuring());
+    EXPECT_FALSE(driver->m_bAreaScanActive || driver->m_bLineScanActive);
+    EXPECT_EQ(Args("SetStatusText"), QStringList({"Exception when trying to measure"}));
+    EXPECT_EQ(Args("UpdateVXIRCStatusErrorMsg"), QStringList({"Measurement Failed"}));
+    EXPECT_EQ(ReportLines(), QStringList({"Measurement Failed|Exception when trying to measure"}));
+}
+
 TEST_P(LmfAtsCameraScanTest, AMissingModeIsShownAsTheHostAsked) {
     const QString text = QStringLiteral("Could not locate an Area Scan mode on the controller.");
     struct Case {

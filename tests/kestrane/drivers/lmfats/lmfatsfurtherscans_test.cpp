@@ -307,6 +307,35 @@ TEST_P(LmfAtsFurtherScansTest, TheTemporalRateBecomesThePeriod) {
               QStringList({"Temporal Period Min,Max = 1.000000,100000.000000 ms"}));
 }
 
+TEST_P(LmfAtsFurtherScansTest, TheTemporalPeriodIsCheckedAgainstTheProfilesRange) {
+    struct Case {
+        double rateHz;
+        bool started;
+        double periodMs; // written, or left as it was
+    };
+    for (const Case& c : {Case{100.0, true, 10.0}, Case{1.0, true, 1000.0}, Case{1000.0, true, 1.0},
+                          Case{0.5, false, 50.0}}) {
+        SCOPED_TRACE(c.rateHz);
+        Fresh();
+        MessageBoxScript caseBoxes;
+        sim->SetLimits(QStringLiteral("TemporalPeriod"), 1.0, 1000.0);
+        const auto period = ProfileNamed(tracker, QStringLiteral("Continuous Time"))
+                                .Query<LmfContinuousTimeProfile>()
+                                ->TemporalPeriod();
+        period->SetValue(50.0);
+        EXPECT_EQ(driver->MeasureTemporalScan(c.rateHz, 1, 0, false), c.started);
+        EXPECT_DOUBLE_EQ(period->Value(), c.periodMs);
+        EXPECT_EQ(Measuring(), c.started);
+        if (c.started) {
+            EXPECT_TRUE(caseBoxes.Boxes().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(caseBoxes.Boxes().size(), 1);
+        EXPECT_EQ(caseBoxes.Boxes()[0].text,
+                  QStringLiteral("Temporal Period Min,Max = 1.000000,1000.000000 ms"));
+    }
+}
+
 TEST_P(LmfAtsFurtherScansTest, AContinuousScanArmsItsLimitAndAnswersAFailedStart) {
     driver->m_pointCount = 9;
     driver->dataReady.AddPt(Vector(1, 2, 3), 0.0);

@@ -32,7 +32,7 @@ void ExpectSamePoints(const VectorArray& a, const VectorArray& b) {
 } // namespace
 
 using LmfAtsScanRegionsTest = LmfAtsScanTest;
-using LmfAtslScanEstimateTest = LmfAtsScanTest;
+using LmfAtsScanEstimateTest = LmfAtsScanTest;
 
 // ---- The writers and readers ---------------------------------------------------------------
 
@@ -558,13 +558,20 @@ TEST_P(LmfAtsScanRegionsTest, ApplyingClosesTheDialogAndReadsBackUnlessItsKindSc
 TEST_P(LmfAtsScanRegionsTest, TheBusyQueriesAskTheControllerOnlyWithTheirFlag) {
     EXPECT_FALSE(driver->SetScanOptionB());
     EXPECT_FALSE(driver->SetScanOptionC());
+    EXPECT_FALSE(driver->SetScanOptionD());
     EXPECT_TRUE(sim->Log().isEmpty());
-    driver->m_bAreaScanActive = driver->m_bLineScanActive = true;
+    driver->m_bAreaScanActive = driver->m_bLineScanActive = driver->m_bRingScanActive = true;
     EXPECT_FALSE(driver->SetScanOptionB());
+    EXPECT_FALSE(driver->SetScanOptionD());
     ASSERT_TRUE(driver->FindLmfMeasurementProfile(QStringLiteral("Custom Trigger")));
     tracker->Measurement()->StartMeasurement();
     EXPECT_TRUE(driver->SetScanOptionB());
     EXPECT_TRUE(driver->SetScanOptionC());
+    EXPECT_TRUE(driver->SetScanOptionD());
+    // Each answers for its own flag only.
+    driver->m_bRingScanActive = false;
+    EXPECT_FALSE(driver->SetScanOptionD());
+    EXPECT_TRUE(driver->SetScanOptionB());
     // The ATS-L's feature scan asks the same way; the ATS has none.
     if (auto* atsl = dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get())) {
         EXPECT_FALSE(atsl->SetScanOptionA());
@@ -575,17 +582,27 @@ TEST_P(LmfAtsScanRegionsTest, TheBusyQueriesAskTheControllerOnlyWithTheirFlag) {
     }
     // With the flags set but no tracker they answer false.
     driver->m_pLmfTracker = nullptr;
+    driver->m_bRingScanActive = true;
     EXPECT_FALSE(driver->SetScanOptionB());
     EXPECT_FALSE(driver->SetScanOptionC());
+    EXPECT_FALSE(driver->SetScanOptionD());
 }
 
-TEST_P(LmfAtslScanEstimateTest, TheEstimateOfAHostProfileWritesItsShapesFirst) {
+TEST_P(LmfAtsScanEstimateTest, TheEstimateOfAHostProfileWritesItsShapesFirst) {
     sim->SetDuration(QStringLiteral("AreaScanRegion"), 2000);
     sim->SetDuration(QStringLiteral("LineScanLine"), 5000);
     sim->SetDuration(QStringLiteral("RingScan"), 7250);
+    // The controller already holds a region and a line of its own.
+    AddControllerRegion({{0, 90, 5}, {1, 90, 5}, {1, 91, 5}});
+    const auto own = ControllerLines()->Add()->Polylines()->Add()->Points();
+    own->Add(0, 90, 5);
+    own->Add(1, 90, 5);
     AddPerimeter(host.currentRegions.AddRegion(), Square(0.0, 90.0, 5.0));
     AddPerimeter(host.currentRegions.AddRegion(), Square(10.0, 90.0, 5.0));
     AddLine(host.currentLines.AddPolyLines(), Square(0.0, 90.0, 5.0, 2));
+    // The ATS replaces the controller's shapes with the host's; the ATS-L
+    // adds the host's perimeters and lines to the items it holds.
+    const bool replaces = dynamic_cast<RuvavLMFATSLowLevel*>(driver.get()) != nullptr;
     struct Case {
         const char* profile;
         bool result;
@@ -602,24 +619,41 @@ TEST_P(LmfAtslScanEstimateTest, TheEstimateOfAHostProfileWritesItsShapesFirst) {
         SCOPED_TRACE(c.profile);
         ASSERT_TRUE(driver->FindLmfMeasurementProfile(QString::fromLatin1(c.profile)));
         Settle();
+        sim->ClearLog();
         double seconds = -1.0;
         const quint32 before = Now();
         EXPECT_EQ(driver->GetExtraScanData(QStringLiteral("Host profile"), seconds), c.result);
         EXPECT_DOUBLE_EQ(seconds, c.seconds);
         EXPECT_GE(Now() - before, c.pause);
+        if (c.pause == 0) {
+            EXPECT_LT(Now() - before, 100u);
+        }
         EXPECT_EQ(Args("SelectMeasureProfileByName"), QStringList({"Host profile"}));
+        // Only the area and line profiles are written.
+        EXPECT_EQ(!LmfCalls("LmfScanRegions").isEmpty() || !LmfCalls("LmfScanLines").isEmpty(),
+                  c.pause > 0);
     }
-    // The host's regions went without clearing the controller's.
-    EXPECT_EQ(ControllerRegions()->Count(), 2);
+    EXPECT_EQ(ControllerPerimeters(),
+              replaces ? QList<QList<int>>({{4}, {4}}) : QList<QList<int>>({{3, 4}, {4}}));
+    ASSERT_EQ(ControllerLines()->Count(), 1);
+    EXPECT_EQ(ControllerLines()->Item(0)->Polylines()->Count(), replaces ? 1 : 2);
     host.selectAnswer = false;
     double seconds = -1.0;
     EXPECT_FALSE(driver->GetExtraScanData(QStringLiteral("Host profile"), seconds));
     EXPECT_DOUBLE_EQ(seconds, -1.0);
+
+    // While the scanner holds the tracker nothing is asked of anyone.
+    host.selectAnswer = true;
+    host.calls.clear();
+    sim->ClearLog();
+    driver->m_bScannerActive = true;
+    EXPECT_FALSE(driver->GetExtraScanData(QStringLiteral("Host profile"), seconds));
+    EXPECT_DOUBLE_EQ(seconds, -1.0);
+    EXPECT_TRUE(sim->Log().isEmpty());
+    EXPECT_TRUE(Args("SelectMeasureProfileByName").isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsScanRegionsTest, ::testing::ValuesIn(kLmfAtsDriverRows),
                          LmfAtsRowName);
-// The ATS writes its shapes for the estimate otherwise; its estimate is not
-// part of this build.
-INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtslScanEstimateTest, ::testing::Values(kLmfAtsDriverRows[0]),
+INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsScanEstimateTest, ::testing::ValuesIn(kLmfAtsDriverRows),
                          LmfAtsRowName);

@@ -9,6 +9,7 @@
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/drivers/lmfcommon/lmfresultarrival.h"
 #include "lmfatsstartedfixture.h"
+#include "support/lmf/lmftestkit.h"
 #include "vendor/lmf/simmeasurement.h"
 
 #include <algorithm>
@@ -390,6 +391,63 @@ TEST_P(LmfAtsTriggerTest, TheFirstTriggeredPointOfARunIsTheTimeOrigin) {
     EXPECT_NEAR(driver->dataReady.GetAt(1)->timeStamp, 1.5, 1e-3);
     EXPECT_NEAR(driver->dataReady.GetAt(2)->timeStamp, 4.0, 1e-3);
     EXPECT_FALSE(driver->firstFlag);
+}
+
+TEST_P(LmfAtsTriggerTest, ABatchSkipsAMissingItemAndTakesOffsetAnglesAndDays) {
+    const DATE late = 45000.0 + 86399.0 / 86400.0;
+    struct Case {
+        const char* name;
+        double offset; // metres, of a user's definition
+        QList<SimTriggeredPoint> points;
+        QList<Vector> dhv;
+        QList<double> times;
+    };
+    const Case cases[] = {
+        {"three items, three records",
+         0.0,
+         {{.distance = 2.0}, {.distance = 3.0}, {.distance = 4.0}},
+         {Vector(2.0, 360.0, 90.0), Vector(3.0, 360.0, 90.0), Vector(4.0, 360.0, 90.0)},
+         {0.0, 0.0, 0.0}},
+        {"the second item missing",
+         0.0,
+         {{.distance = 2.0}, {.null = true}, {.distance = 4.0}},
+         {Vector(2.0, 360.0, 90.0), Vector(4.0, 360.0, 90.0)},
+         {0.0, 0.0}},
+        {"the offset taken off the distance",
+         0.01,
+         {{.horizontalAngle = 90.0, .verticalAngle = 80.0, .distance = 5.0}},
+         {Vector(4.99, 270.0, 80.0)},
+         {0.0}},
+        {"a run through midnight counts on",
+         0.0,
+         {{.distance = 2.0, .time = late}, {.distance = 2.0, .time = late + 2.0 / 86400.0}},
+         {Vector(2.0, 360.0, 90.0), Vector(2.0, 360.0, 90.0)},
+         {0.0, 2.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reflector user = User3D(c.offset);
+        user.isActive = true;
+        driver->reflectors->Clear();
+        driver->reflectors->AddReflector(user);
+        callback.calls.clear();
+        driver->dataReady.Clear();
+        driver->m_pointTarget = driver->m_pointCount = 0;
+        driver->m_bNoBuffering = true;
+        driver->firstFlag = true;
+        sim->DeliverTriggered(c.points);
+        DeliverQueuedEvents();
+        EXPECT_EQ(HandOffs(), 1);
+        ASSERT_EQ(driver->dataReady.GetSize(), c.dhv.size());
+        for (int i = 0; i < c.dhv.size(); ++i) {
+            const TkrData& point = *driver->dataReady.GetAt(i);
+            EXPECT_TRUE(point.dhv.IsEqual(c.dhv[i], 1e-9))
+                << i << ": " << point.dhv.x << " " << point.dhv.y << " " << point.dhv.z;
+            EXPECT_NEAR(point.timeStamp, c.times[i], 1e-3) << i;
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(HandOffs(), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsTriggerTest, ::testing::ValuesIn(kLmfAtsDriverRows),
