@@ -101,14 +101,16 @@ public:
     // Runs `work` once `ms` of clock time have passed inside a wait.
     void After(quint32 ms, std::function<void()> work) {
         const quint32 at = Now() + ms;
+        // The step reaches itself weakly; only the pending timer keeps it alive.
         auto step = std::make_shared<std::function<void()>>();
-        *step = [this, at, work = std::move(work), step] {
+        std::weak_ptr<std::function<void()>> self = step;
+        *step = [this, at, work = std::move(work), self] {
             if (Now() >= at)
                 work();
-            else
-                QTimer::singleShot(0, *step);
+            else if (const auto again = self.lock())
+                QTimer::singleShot(0, [again] { (*again)(); });
         };
-        QTimer::singleShot(0, *step);
+        QTimer::singleShot(0, [step] { (*step)(); });
     }
     static Reflector Plain(std::int32_t type, const char* name = "RRR 1.5") {
         Reflector r;
