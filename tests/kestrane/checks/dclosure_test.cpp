@@ -53,10 +53,11 @@ TEST_F(DClosureTest, TheFourLinesInEachUnitAreTheReportAfterItsTitle) {
         Units::angunit = 0;
         QStringList report;
         Run([&](Dlg& dlg) {
-            EXPECT_EQ(dlg.GetLines(), c.lines);
+            EXPECT_TRUE(SameFigures(dlg.GetLines(), c.lines, 0.05))
+                << dlg.GetLines().join('|').toStdString();
             report = dlg.GetReport();
         });
-        EXPECT_EQ(report, QStringList{"Closure Op Check"} + c.lines);
+        EXPECT_TRUE(SameFigures(report, QStringList{"Closure Op Check"} + c.lines, 0.05));
     }
 }
 

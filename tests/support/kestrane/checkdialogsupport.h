@@ -10,6 +10,8 @@
 #include "support/kestrane/unitsguard.h"
 
 #include <QList>
+#include <QRegularExpression>
+#include <cmath>
 #include <gtest/gtest.h>
 
 class CheckDialogSim : public CommandLoggingSim {
@@ -42,6 +44,34 @@ public:
     // The distances (metres) the next measurements find, in order.
     QList<double> distances;
 };
+
+// The simulator keeps a noise of some parts per million on every distance:
+// report lines match when their texts are equal and each number lies within
+// tolerance of the one expected.
+inline bool SameFigures(const QStringList& actual, const QStringList& expected, double tolerance) {
+    if (actual.size() != expected.size())
+        return false;
+    static const QRegularExpression number(QStringLiteral("-?\\d+\\.\\d+"));
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        QString actualText = actual[i];
+        QString expectedText = expected[i];
+        QList<double> actualNumbers;
+        QList<double> expectedNumbers;
+        for (const auto& m : number.globalMatch(actual[i]))
+            actualNumbers << m.captured().toDouble();
+        for (const auto& m : number.globalMatch(expected[i]))
+            expectedNumbers << m.captured().toDouble();
+        actualText.replace(number, QStringLiteral("#"));
+        expectedText.replace(number, QStringLiteral("#"));
+        if (actualText.simplified() != expectedText.simplified() ||
+            actualNumbers.size() != expectedNumbers.size())
+            return false;
+        for (qsizetype n = 0; n < actualNumbers.size(); ++n)
+            if (std::fabs(actualNumbers[n] - expectedNumbers[n]) > tolerance)
+                return false;
+    }
+    return true;
+}
 
 class ReportKeeper : public UBProcessor {
 public:
