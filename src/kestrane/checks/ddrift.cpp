@@ -77,7 +77,7 @@ void DDriftAddRef::OnOK() {
     measuredByIFM = m_wrapper->ValidIFMDist();
     name = GetDlgItemText(IDC_NAME);
     const bool used = std::any_of(m_names.cbegin(), m_names.cend(), [this](const QString& other) {
-        return StringHelper::NameCompare(other, name) == 0;
+        return StringHelper::NameCompare(other, name) != 0;
     });
     if (used) {
         AfxMessageBox(Tr("Point name is already used.  Rename point."), MB_OK);

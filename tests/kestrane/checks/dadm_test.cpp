@@ -181,6 +181,22 @@ TEST_F(DADMStations, CancelledBeforeAnyStationNothingIsReportedOrLogged) {
     EXPECT_EQ(result.log.GetCount(), 0);
 }
 
+TEST_F(DADMStations, AStationJogsAwayBeforeItsSearch) {
+    Run([&](Dlg& dlg) {
+        Measure(dlg, sim, {0.0001});
+        const QStringList names = sim->CommandNames();
+        const qsizetype jog = names.indexOf("Jog");
+        const qsizetype search = names.indexOf("ADMGoToSearchLock");
+        const qsizetype lock = names.indexOf("IFMGoToLock");
+        EXPECT_GE(jog, 0);
+        EXPECT_LT(jog, search);
+        EXPECT_LT(search, lock);
+        EXPECT_TRUE(sim->commands[jog].startsWith("Jog(2")) << sim->commands[jog].toStdString();
+        EXPECT_TRUE(sim->commands[jog].endsWith(",5,5,1)")) << sim->commands[jog].toStdString();
+        dlg.ClickButton(IDCANCEL);
+    });
+}
+
 class DADMOnTPLink : public DADMStations {
 protected:
     void SetUp() override {

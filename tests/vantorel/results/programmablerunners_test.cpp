@@ -414,6 +414,10 @@ TEST_F(ProgrammableRunners, FindTargetAndRemoteHomeAskTheTrackerService) {
 TEST_F(ProgrammableRunners, CheckClosureRunsTheClosureCheck) {
     AssignEveryKeyCode();
     AppLog::TakeRecentLines();
+    // On the reflector, so the check's first measurement finds it.
+    sim->simStatus->validDistance = true;
+    sim->simStatus->tracking = true;
+    sim->simStatus->onRetro = true;
     DialogScript closure(DClosure::IDD, [](Dialog& dlg) { dlg.ClickButton(IDOK); });
     int handled = 0;
     EXPECT_TRUE(keys.RunKey(8, handled));
