@@ -2,12 +2,22 @@
 
 #include "framework/archive.h"
 #include "framework/log.h"
+#include "framework/ui/messagebox.h"
+#include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/checks/dadm.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackerwrapper.h"
 #include "ulvo/ulvolang.h"
+
+#include <cmath>
+#include <memory>
 
 IMPLEMENT_SERIAL(ADMcheck_cal, OpCheck, 0)
 
 namespace {
 constexpr BYTE kRecordVersion = 1;
+constexpr int kLogSignificance = 150;
+constexpr double kJogDegrees = 5.0;
 } // namespace
 
 ADMcheck_cal::ADMcheck_cal() : ADMcheck_cal(nullptr) {}
@@ -34,13 +44,110 @@ void ADMcheck_cal::Serialize(CArchive& ar) {
     tolerance = loadedTolerance;
 }
 
-bool ADMcheck_cal::RunCheck(UBProcessor*, const Reflector&, Reflector&, QStringList&) {
-    return NotInThisBuild(QStringLiteral("ADM check"));
+bool ADMcheck_cal::RunCheck(UBProcessor* processor, const Reflector& initial, Reflector& result,
+                            QStringList& report) {
+    TrackerWrapper* wrapper = GetTrackerWrapper();
+    if (!wrapper->HasADM()) {
+        AfxMessageBox(Tr("This tracker has no ADM."), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    if (!wrapper->HasIFM()) {
+        AfxMessageBox(Tr("This tracker has no IFM."), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    const int mode = wrapper->GetDistanceMode_Faro();
+    wrapper->SetDistanceMode_Faro(1);
+    reflector.log.Clear();
+    reflector = initial;
+    result = initial;
+    if (!wrapper->Home(result, 0.0)) {
+        wrapper->SetDistanceMode_Faro(mode);
+        return false;
+    }
+    if (result.nestPosition.x <= 0.0)
+        result.nestPosition = wrapper->GetClosureBaseline();
+
+    DADM dlg(wrapper, processor, this);
+    dlg.SetThreshold(tolerance);
+    dlg.SetTitle(
+        QString::asprintf(qUtf8Printable(Tr("ADM Check/Cal - %s")), qUtf8Printable(result.name)));
+    const bool applied = dlg.RunModal() == IDOK;
+    QString logText;
+    if (applied) {
+        result.distanceOffset = dlg.GetMeanDifference();
+        if (initial.IsMfcrDef()) {
+            result.name = QString::asprintf("ADM chk: %s", qUtf8Printable(initial.name));
+            result.isMfcr = false;
+            result.isActive = false;
+            result.log.Clear();
+            logText = QString::asprintf(
+                qUtf8Printable(Tr("Created from %s, after ADM Offset Calibration")),
+                qUtf8Printable(initial.name));
+        } else {
+            logText = Tr("ADM Extra Offset modified");
+        }
+    }
+    wrapper->SetDistanceMode_Faro(mode);
+    tolerance = dlg.GetThreshold();
+    report = dlg.GetReport();
+    if (!report.isEmpty()) {
+        CheckDialog::HandReport(processor, QStringList{Tr("ADM Ops Check Results")} + report);
+        result.log.AddEntry(logText, report, kLogSignificance);
+    }
+    return applied;
+}
+
+bool ADMcheck_cal::MeasureStation(bool jog, double& ifmDistance, double& admDistance) {
+    TrackerWrapper* wrapper = GetTrackerWrapper();
+    auto* facade = dynamic_cast<TkrUserBox*>(wrapper->GetOwner());
+    if (!facade) {
+        AppLog::Warning(QStringLiteral("ADM check: the tracker service has no facade to drive "
+                                       "with; no station measured."));
+        return false;
+    }
+    if (!wrapper->ValidIFMDist()) {
+        AfxMessageBox(Tr("Must have valid IFM distance set for IFM/ADM op check."), MB_OK);
+        return false;
+    }
+    ValidateAcquisition(true);
+    const std::unique_ptr<MEntity> state(GetAcquisition()->GetAppropriateState());
+    auto* copy = static_cast<MSinglePt*>(state.get());
+    wrapper->SetDistanceMode_Faro(1);
+    Vector point;
+    Vector ifmDhv;
+    if (!MeasureCheckPoint(wrapper, copy, point, ifmDhv)) {
+        CheckDialog::ShowMeasureFailure();
+        return false;
+    }
+    wrapper->SetDistanceMode_Faro(0);
+    // Away from the point at the same distance, so the ADM has to find it.
+    if (jog && !wrapper->Jog(Vector(ifmDhv.x, kJogDegrees, kJogDegrees), true, false, true, false))
+        return false;
+    TkrProcessEndState endState;
+    if (!facade->ADMGoToSearchLock(endState, point, facade->GetADMSearchRadius(), -1, false))
+        return false;
+    Vector admPoint;
+    Vector admDhv;
+    if (!MeasureCheckPoint(wrapper, copy, admPoint, admDhv)) {
+        CheckDialog::ShowMeasureFailure();
+        return false;
+    }
+    wrapper->SetDistanceMode_Faro(1);
+    if (!facade->IFMGoToLock(endState, point)) {
+        AfxMessageBox(Tr("Unable to re-lock ifm."), MB_OK);
+        return false;
+    }
+    ifmDistance = ifmDhv.x;
+    admDistance = admDhv.x;
+    return true;
 }
 
 bool ADMcheck_cal::OpCheckHere() {
-    AppLog::Warning(QStringLiteral("ADM check at the current position: the ADM search and IFM "
-                                   "lock it drives with are not part of this build; the check "
-                                   "did not run."));
-    return false;
+    TrackerWrapper* wrapper = GetTrackerWrapper();
+    const int mode = wrapper->GetDistanceMode_Faro();
+    double ifm = 0.0;
+    double adm = 0.0;
+    const bool measured = MeasureStation(true, ifm, adm);
+    wrapper->SetDistanceMode_Faro(mode);
+    return measured && std::fabs(adm - ifm) <= std::fabs(tolerance);
 }

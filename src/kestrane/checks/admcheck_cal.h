@@ -24,14 +24,19 @@ public:
 
     // The single-argument run stays the base one: false.
     using OpCheck::RunCheck;
-    // The interactive check; its dialog is not part of this build: logs so
-    // and answers false, leaving result and report untouched.
+    // The interactive check with its dialog: true when the operator applied
+    // the mean difference, which result then carries as its ADM offset. The
+    // report takes the dialog's lines in every case.
     virtual bool RunCheck(UBProcessor* processor, const Reflector& initial, Reflector& result,
                           QStringList& report);
-    // One station at the current position, without a dialog. It drives
-    // with the facade's ADM search and IFM lock, which the check cannot
-    // reach in this build: logs so and answers false.
+    // One station at the current position, without a dialog; the distance
+    // mode is put back on every exit. True when the difference is within
+    // the tolerance's magnitude.
     bool OpCheckHere();
+    // One station: the IFM distance at the current point, a jog away (when
+    // jog is set), an ADM search back and the ADM distance, then the IFM
+    // locked on again. Metres; false with the operator told why.
+    bool MeasureStation(bool jog, double& ifmDistance, double& admDistance);
 
     double tolerance = kDefaultTolerance; // metres; the dialog's threshold
     // The initial reflector of the latest run; its name heads the report.

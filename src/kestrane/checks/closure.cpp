@@ -1,5 +1,6 @@
 #include "kestrane/checks/closure.h"
 
+#include "kestrane/checks/dclosure.h"
 #include "ulvo/ulvolang.h"
 
 IMPLEMENT_SERIAL(Closure, OpCheck, 0)
@@ -20,6 +21,7 @@ void Closure::Serialize(CArchive& ar) {
     SerializeBaseAndVersion(ar, kRecordVersion);
 }
 
-bool Closure::RunCheck(UBProcessor*) {
-    return NotInThisBuild(QStringLiteral("Closure check"));
+bool Closure::RunCheck(UBProcessor* processor) {
+    DClosure dlg(GetTrackerWrapper(), processor, this);
+    return dlg.RunModal() == IDOK;
 }

@@ -15,7 +15,7 @@ public:
     // The check's record, then a version byte (0), read and ignored.
     void Serialize(CArchive& ar) override;
 
-    // The closure dialog is not part of this build: logs so and answers
-    // false.
+    // Runs the closure dialog; true when it ended with OK. The report
+    // reaches the processor only through the dialog's "Log".
     bool RunCheck(UBProcessor* processor) override;
 };

@@ -1,6 +1,7 @@
 #include "kestrane/checks/drift.h"
 
 #include "framework/archive.h"
+#include "kestrane/checks/ddrift.h"
 #include "ulvo/ulvolang.h"
 
 #include <QSet>
@@ -49,8 +50,9 @@ void Drift::Serialize(CArchive& ar) {
         refPts.Add(points.TakeAt(0));
 }
 
-bool Drift::RunCheck(UBProcessor*) {
-    return NotInThisBuild(QStringLiteral("Drift check"));
+bool Drift::RunCheck(UBProcessor* processor) {
+    DDrift dlg(GetTrackerWrapper(), processor, this);
+    return dlg.RunModal() == IDOK;
 }
 
 void Drift::ClearRefPts() {

@@ -21,8 +21,7 @@ public:
     // holds no point at some place or one point at two places.
     void Serialize(CArchive& ar) override;
 
-    // The drift dialog is not part of this build: logs so and answers
-    // false.
+    // Runs the drift dialog; true when it ended with "OK/Log".
     bool RunCheck(UBProcessor* processor) override;
     // Deletes every reference point.
     void ClearRefPts();

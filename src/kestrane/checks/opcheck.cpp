@@ -138,6 +138,11 @@ void OpCheck::InchesToMeters(const Vector& inches, Vector& meters) {
 
 bool OpCheck::MeasureCheckPoint(TrackerWrapper* wrapper, MSinglePt* acquisition, Vector& xyz) {
     Vector dhv;
+    return MeasureCheckPoint(wrapper, acquisition, xyz, dhv);
+}
+
+bool OpCheck::MeasureCheckPoint(TrackerWrapper* wrapper, MSinglePt* acquisition, Vector& xyz,
+                                Vector& dhv) {
     Vector backXyz;
     Vector backDhv;
     double value = 0.0;

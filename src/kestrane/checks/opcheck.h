@@ -48,6 +48,9 @@ public:
     // confirmed with the operator, the tracker back on the face it started
     // on. The front position in inches; false when nothing was measured.
     static bool MeasureCheckPoint(TrackerWrapper* wrapper, MSinglePt* acquisition, Vector& xyz);
+    // The same with the distance-and-angles vector (distance in metres).
+    static bool MeasureCheckPoint(TrackerWrapper* wrapper, MSinglePt* acquisition, Vector& xyz,
+                                  Vector& dhv);
 
     MAcquisition* GetAcquisition() const { return m_acquisition.get(); }
     MSinglePt* GetSecondAcquisition() const { return m_secondAcquisition.get(); }

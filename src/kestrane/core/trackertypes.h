@@ -193,6 +193,8 @@ struct TrackerTypeTraits {
     bool highPointScanWaits = false;
     // A beam break stops the tracker during an edge measurement.
     bool edgeBeamBreakStopsTracker = false;
+    // A station of the ADM check dialog jogs away before its ADM search.
+    bool admCheckJogsBeforeSearch = true;
     // A hidden point's Bottom is measured when the beam is found again
     // (the operator blocks the beam at the Top) ...
     bool hiddenBottomAtBeamFound = false;
@@ -430,7 +432,7 @@ inline constexpr TrackerTypeTraits kHostDriven{
 // One row per tracker type, in type order, before the profile store's traits.
 inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kRows{{
     // 0 TP-Link
-    {.postInit = PostInitStep::HomeOrBeamState},
+    {.postInit = PostInitStep::HomeOrBeamState, .admCheckJogsBeforeSearch = false},
     // 1 emScon
     {.postInit = PostInitStep::HomeOrBeamState,
      .reportsStatusItself = true,

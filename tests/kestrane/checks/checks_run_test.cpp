@@ -1,7 +1,5 @@
 #include "kestrane/checks/admcheck_cal.h"
 #include "kestrane/checks/ballbar.h"
-#include "kestrane/checks/closure.h"
-#include "kestrane/checks/drift.h"
 #include "kestrane/checks/ifmcheck_cal.h"
 #include "kestrane/checks/opcheck.h"
 #include "kestrane/checks/reflectorcenter.h"
@@ -53,20 +51,12 @@ TEST(CheckRuns, EachRunAnswersFalseAndSaysWhy) {
         {"BallBar", RunOne<BallBar>(), ""},
         {"ADMcheck_cal single", RunOne<ADMcheck_cal>(), ""},
         {"IFMcheck_cal single", RunOne<IFMcheck_cal>(), ""},
-        {"Closure", RunOne<Closure>(), "Closure check: the check dialog is not part of this build"},
-        {"Drift", RunOne<Drift>(), "Drift check: the check dialog is not part of this build"},
         {"TwoFace", RunOne<TwoFace>(),
          "Two-face check: the check dialog is not part of this build"},
         {"ReflectorCenter", RunOne<ReflectorCenter>(),
          "Reflector-centre check: the check dialog is not part of this build"},
-        {"ADMcheck_cal", RunWithReflectors<ADMcheck_cal>(),
-         "ADM check: the check dialog is not part of this build"},
         {"IFMcheck_cal", RunWithReflectors<IFMcheck_cal>(),
          "IFM check: the check dialog is not part of this build"},
-        {"ADMcheck_cal here",
-         [](TrackerWrapper* wrapper, UBProcessor*) { return ADMcheck_cal(wrapper).OpCheckHere(); },
-         "ADM check at the current position: the ADM search and IFM lock it drives with are "
-         "not part of this build"},
     };
     CheckWrapper tracker;
     UBProcessor processor(false, false, 0.0);

@@ -7,6 +7,7 @@
 #include "framework/ui/quitmessage.h"
 #include "framework/ui/windowrect.h"
 #include "kestrane/base/units.h"
+#include "kestrane/checks/dadm.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/profilegrids.h"
@@ -684,7 +685,7 @@ TEST_F(ReflectorsDialogTest, TrackersWithoutANestCopyWithoutHomingAndMeasureNoth
     }
 }
 
-TEST_F(ReflectorsDialogTest, TheChecksNeedAnIfmAndAddNothingWhileTheyAreMissing) {
+TEST_F(ReflectorsDialogTest, TheChecksNeedAnIfmAndACancelledCheckAddsNothing) {
     RunProgram({}, [&](CVantorelDlg&) {
         ReflectorSim& sim = UseSim();
         for (const bool ifm : {false, true}) {
@@ -696,9 +697,15 @@ TEST_F(ReflectorsDialogTest, TheChecksNeedAnIfmAndAddNothingWhileTheyAreMissing)
                     d.MfcrGrid().SetFocusCell(DefinitionRow(d.MfcrGrid(), kNest), 1);
                     AppLog::TakeRecentLines();
                     const qsizetype asked = boxes.Boxes().size();
+                    DialogScript admCheck(DADM::IDD,
+                                          [](Dialog& check) { check.ClickButton(IDCANCEL); });
                     d.ClickButton(button);
                     if (!ifm) {
                         EXPECT_EQ(BoxTexts().last(), Tr("This tracker has no standard IFM."));
+                    } else if (button == Dlg::IDC_ADM_CHECK) {
+                        // The check ran and was cancelled.
+                        EXPECT_EQ(admCheck.Runs(), 1);
+                        EXPECT_EQ(boxes.Boxes().size(), asked);
                     } else {
                         EXPECT_EQ(boxes.Boxes().size(), asked);
                         EXPECT_FALSE(AppLog::TakeRecentLines()

@@ -5,6 +5,7 @@
 #include "framework/ui/dialogscript.h"
 #include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/base/units.h"
+#include "kestrane/checks/dclosure.h"
 #include "kestrane/checks/dlivedata.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
@@ -410,14 +411,20 @@ TEST_F(ProgrammableRunners, FindTargetAndRemoteHomeAskTheTrackerService) {
     EXPECT_EQ(sim->CommandNames(), QStringList{"ADMSearchLock"});
 }
 
-TEST_F(ProgrammableRunners, CheckClosureMeetsTheClosureCheckWhichIsNotPartOfThisBuild) {
+TEST_F(ProgrammableRunners, CheckClosureRunsTheClosureCheck) {
     AssignEveryKeyCode();
     AppLog::TakeRecentLines();
+    // On the reflector, so the check's first measurement finds it.
+    sim->simStatus->validDistance = true;
+    sim->simStatus->tracking = true;
+    sim->simStatus->onRetro = true;
+    DialogScript closure(DClosure::IDD, [](Dialog& dlg) { dlg.ClickButton(IDOK); });
     int handled = 0;
-    EXPECT_FALSE(keys.RunKey(8, handled));
+    EXPECT_TRUE(keys.RunKey(8, handled));
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(app.calls.count(QStringLiteral("ClosureOpCheck")), 1);
-    EXPECT_FALSE(
+    EXPECT_EQ(closure.Runs(), 1);
+    EXPECT_TRUE(
         AppLog::TakeRecentLines().filter(QStringLiteral("not part of this build")).isEmpty());
 }
 

@@ -1,0 +1,111 @@
+#include "kestrane/checks/checkdialog.h"
+
+#include "framework/ui/messagebox.h"
+#include "kestrane/base/units.h"
+#include "kestrane/checks/opcheck.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/core/ubprocessor.h"
+#include "ulvo/dlgfontcode.h"
+#include "ulvo/fancylist.h"
+#include "ulvo/persistentwnd.h"
+#include "ulvo/ulvolang.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QShowEvent>
+#include <memory>
+
+namespace {
+
+const QString kWindowsSection = QStringLiteral("windows");
+constexpr int kSmallIcon = 128;
+constexpr int kFixedPlacement = PersistentWnd::kPosition | PersistentWnd::kOnScreen;
+constexpr int kSizedPlacement = kFixedPlacement | PersistentWnd::kWidth | PersistentWnd::kHeight;
+constexpr DWORD kCheckListStyles = FancyList::kGridLines | FancyList::kCheckBoxes |
+                                   FancyList::kHeaderDragDrop | FancyList::kFullRowSelect |
+                                   FancyList::kFlatScrollBars;
+
+} // namespace
+
+CheckDialog::CheckDialog(int idd, TrackerWrapper* wrapper, UBProcessor* processor, OpCheck* check,
+                         const QString& persistKey, bool fixedSize, QWidget* parent)
+    : Dialog(idd, parent), m_wrapper(wrapper), m_processor(processor), m_check(check),
+      m_persistKey(persistKey), m_placement(fixedSize ? kFixedPlacement : kSizedPlacement) {
+    setSizeGripEnabled(!fixedSize);
+}
+
+CheckDialog::~CheckDialog() {
+    PersistentWnd::SaveWndRect(kWindowsSection, m_persistKey, this, m_placement);
+    if (m_closeParamsDlg && m_check)
+        m_check->GetAcquisition()->CloseParamsDlg();
+}
+
+int CheckDialog::RunModal() {
+    DlgFontCode::PreModalWithFont(this);
+    return DoModal();
+}
+
+bool CheckDialog::OnInitDialog() {
+    Dialog::OnInitDialog();
+    const QString icon = QStringLiteral(":/icons/%1.png").arg(kSmallIcon);
+    if (QFile::exists(icon))
+        setWindowIcon(QIcon(icon));
+    UlvoLang.Translate(this, 1);
+    if (Units::toolBarModeOn)
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return true;
+}
+
+void CheckDialog::showEvent(QShowEvent* event) {
+    Dialog::showEvent(event);
+    if (!event->spontaneous())
+        PersistentWnd::RestoreWndRect(kWindowsSection, m_persistKey, this, m_placement);
+}
+
+double CheckDialog::ToDisplay(double metres) {
+    return metres / Units::MetersPerUnit(Units::distunit);
+}
+
+double CheckDialog::FromDisplay(double shown) {
+    return shown * Units::MetersPerUnit(Units::distunit);
+}
+
+QString CheckDialog::UnitName() {
+    return Units::DistUnitName(Units::distunit);
+}
+
+QString CheckDialog::LengthText(double metres, int decimals) {
+    return QString::asprintf("%.*f", decimals, ToDisplay(metres));
+}
+
+void CheckDialog::SetUpList(FancyList* list) {
+    list->SetExtendedStyle(list->GetExtendedStyle() | kCheckListStyles);
+}
+
+void CheckDialog::HandReport(UBProcessor* processor, const QStringList& lines) {
+    if (!processor || lines.isEmpty())
+        return;
+    processor->OnReportDataAvailable(lines);
+    processor->OnOpsDataAvailable(lines);
+}
+
+void CheckDialog::ShowMeasureFailure() {
+    AfxMessageBox(Tr("Unable to get current position from tracker."), MB_OK);
+}
+
+bool CheckDialog::MeasureStep(Vector& xyz, Vector& dhv, bool validate) {
+    if (validate)
+        m_check->ValidateAcquisition(true);
+    const std::unique_ptr<MEntity> state(m_check->GetAcquisition()->GetAppropriateState());
+    auto* copy = DYNAMIC_DOWNCAST(MSinglePt, state.get());
+    Vector inches;
+    if (!copy || !OpCheck::MeasureCheckPoint(m_wrapper, copy, inches, dhv))
+        return false;
+    OpCheck::InchesToMeters(inches, xyz);
+    return true;
+}
+
+TkrUserBox* CheckDialog::Facade() const {
+    return dynamic_cast<TkrUserBox*>(m_wrapper->GetOwner());
+}

@@ -1,0 +1,72 @@
+#pragma once
+// What every check dialog shares: the user-interface font, the program's
+// small icon, translation, the window rectangle under the dialog's key,
+// topmost in tool-bar mode, and on destruction closing the parameter dialog
+// of the check's first acquisition (unless told not to). Beside these, the
+// measurement step, the failure box, lengths in the display unit, the list
+// set-up and handing the report to the processor.
+#include "framework/ui/dialog.h"
+#include "ulvo/vector.h"
+
+#include <QStringList>
+
+class FancyList;
+class OpCheck;
+class TkrUserBox;
+class TrackerWrapper;
+class UBProcessor;
+
+class CheckDialog : public Dialog {
+    Q_OBJECT
+public:
+    ~CheckDialog() override;
+
+    // DoModal in the user-interface font.
+    int RunModal();
+
+    // Lengths: metres shown in the display unit and back.
+    static double ToDisplay(double metres);
+    static double FromDisplay(double shown);
+    static QString UnitName();
+    // A length as the value shown followed by the unit's name.
+    static QString LengthText(double metres, int decimals);
+
+    // Grid lines, check boxes, full-row selection, header drag-and-drop and
+    // flat scroll bars added to the list's styles.
+    static void SetUpList(FancyList* list);
+    // The report in the processor's two calls; nothing without lines.
+    static void HandReport(UBProcessor* processor, const QStringList& lines);
+    // "Unable to get current position from tracker." with OK and no icon.
+    static void ShowMeasureFailure();
+
+    TrackerWrapper* GetWrapper() const { return m_wrapper; }
+    UBProcessor* GetProcessor() const { return m_processor; }
+
+protected:
+    // fixedSize selects placement 9 over 15.
+    CheckDialog(int idd, TrackerWrapper* wrapper, UBProcessor* processor, OpCheck* check,
+                const QString& persistKey, bool fixedSize, QWidget* parent = nullptr);
+
+    // Icon, translation, topmost in tool-bar mode.
+    bool OnInitDialog() override;
+    void showEvent(QShowEvent* event) override;
+
+    // The check rules (unless validate is false), a working copy of the
+    // first acquisition and one discrete point with it: xyz in metres, dhv
+    // with its distance in metres. False when nothing was measured.
+    bool MeasureStep(Vector& xyz, Vector& dhv, bool validate = true);
+
+    // The facade that owns the wrapper, for the drives it runs as processes;
+    // null when the wrapper has another owner.
+    TkrUserBox* Facade() const;
+    void KeepParamsDlgOpen() { m_closeParamsDlg = false; }
+
+    TrackerWrapper* m_wrapper;
+    UBProcessor* m_processor;
+    OpCheck* m_check;
+
+private:
+    QString m_persistKey;
+    int m_placement;
+    bool m_closeParamsDlg = true;
+};
