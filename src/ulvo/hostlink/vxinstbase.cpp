@@ -545,6 +545,10 @@ void VXInstBase::CheckHeartbeat() {
         m_quickSock->SendPacket(heartbeat);
         m_lastHeartbeatSent = now;
     }
+    // A tick source that was set back (the injectable clock) would make the last heartbeat
+    // look ages old: count from now instead.
+    if (qint32(now - m_lastHeartbeatReceived) < 0)
+        m_lastHeartbeatReceived = now;
     if (!m_heartbeatLost && now - m_lastHeartbeatReceived > kHeartbeatLossMs) {
         m_heartbeatLost = true;
         m_quickSock->SetSendingHeld(true);
