@@ -110,6 +110,34 @@ void RuvavLMFATSLowLevel::OnLineScanChanged() {
     m_bLinesSentToDialog = true;
 }
 
+// ---- Moves and go-and-measure ------------------------------------------------------------
+
+namespace {
+
+bool HasTargetAndLibrary(const LmfPtr<LmfTarget>& target, int firmwareMinor,
+                         const QString& firmware) {
+    return IsVersionAtLeast(firmware, 1, firmwareMinor) && target &&
+           IsVersionAtLeast(LayerVersion(), 1, 3);
+}
+
+} // namespace
+
+LmfAtsDriverBase::SearchLockStart RuvavLMFATSLowLevel::SendGoToSearchLock(const Vector& rtp) {
+    if (HasTargetAndLibrary(m_pActiveTarget, 1, m_pLmfTracker->FirmwareVersion()))
+        return LmfAtsDriverBase::SendGoToSearchLock(rtp);
+    m_pLmfTracker->PositionTo(true, false, rtp.y, rtp.z, rtp.x);
+    return SearchLockStart::Searching;
+}
+
+bool RuvavLMFATSLowLevel::IsPointedOnly(std::int32_t reflectorType) const {
+    return reflectorType == 10 || reflectorType == 11;
+}
+
+bool RuvavLMFATSLowLevel::CanDoRuvavGoAndMeasure() {
+    return m_pLmfTracker &&
+           HasTargetAndLibrary(m_pActiveTarget, 3, m_pLmfTracker->FirmwareVersion());
+}
+
 // ---- Operations that come with later parts of the driver ------------------------------------
 
 bool RuvavLMFATSLowLevel::TrackerSpecificOpChecks_Cals() {
@@ -122,12 +150,4 @@ void RuvavLMFATSLowLevel::PopTrackerSpecificSettingsDlg() {
 
 void RuvavLMFATSLowLevel::TkrUtilities() {
     NotInThisBuild("the ATS utilities dialog");
-}
-
-bool RuvavLMFATSLowLevel::ADMGoToSearchLock(const Vector&, double, int, bool) {
-    return NotInThisBuild("ADMGoToSearchLock");
-}
-
-bool RuvavLMFATSLowLevel::CanDoRuvavGoAndMeasure() {
-    return NotInThisBuild("CanDoRuvavGoAndMeasure");
 }

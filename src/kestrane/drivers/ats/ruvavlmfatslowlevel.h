@@ -37,11 +37,19 @@ public:
     bool TrackerSpecificOpChecks_Cals() override;
     void PopTrackerSpecificSettingsDlg() override;
     void TkrUtilities() override;
-    bool ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut,
-                           bool waitForTarget) override;
+    // Firmware 1.3, a measurement target and LMF library 1.3; false without
+    // a tracker.
     bool CanDoRuvavGoAndMeasure() override;
 
     // ---- LmfAtsDriverBase ------------------------------------------------------
+
+    // Every Stop ends the motion waits.
+    bool& MotionAbortFlag() override { return stopFlag; }
+    // Onto the measurement target with firmware 1.1, a target and LMF
+    // library 1.3; otherwise a searching move.
+    SearchLockStart SendGoToSearchLock(const Vector& rtp) override;
+    bool IsPointedOnly(std::int32_t reflectorType) const override;
+    int NotReadyPausesAfterPositioning() const override { return 2; }
 
     QString SimulatorName() const override;
     const lmf::IID& TrackerEventsIid() const override;

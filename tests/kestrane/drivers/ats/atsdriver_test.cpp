@@ -64,9 +64,6 @@ TEST(AtsDriverTest, OperationsNotYetBuiltLogAndAnswerFalse) {
     RecordingCallBack callback;
     RuvavLMFATSLowLevel driver(&callback);
     const std::pair<const char*, std::function<bool()>> cases[] = {
-        {"ADMGoToSearchLock",
-         [&] { return driver.ADMGoToSearchLock(Vector(1, 2, 3), 0.1, 5, true); }},
-        {"CanDoRuvavGoAndMeasure", [&] { return driver.CanDoRuvavGoAndMeasure(); }},
         {"operational checks", [&] { return driver.TrackerSpecificOpChecks_Cals(); }},
         {"settings dialog",
          [&] {
