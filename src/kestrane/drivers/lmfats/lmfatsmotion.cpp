@@ -178,7 +178,8 @@ LmfCameraStyle LmfAtsDriverBase::CameraStyle() {
 
 bool LmfAtsDriverBase::PopDriveADMUI() {
     return AtDriverBoundary(QStringLiteral("PopDriveADMUI"), [this] {
-        return IsIdleConnected() && LmfPopDriveADMUI(*this, m_status.validDistance);
+        return IsIdleConnected() &&
+               LmfPopDriveADMUI(*this, m_status.validDistance, DriveDialogShowsScan());
     });
 }
 

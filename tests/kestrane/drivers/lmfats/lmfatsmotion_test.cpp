@@ -532,7 +532,18 @@ TEST_P(LmfAtsMotionTest, WorldPointsBecomeTrackerAnglesInTheTrackersFrame) {
 
 TEST_P(LmfAtsMotionTest, PopDriveADMUIRunsTheKeyboardDriveAndAnswersTheLock) {
     driver->settings.admSearchSeedDistance = 6.0;
-    DialogScript script(DriveADM_Kbd_Dlg::IDD, [](Dialog& d) { d.ClickButton(IDCANCEL); });
+    using Dlg = DriveADM_Kbd_Dlg;
+    // Only the ATS offers "Scan"; neither releases motors nor jogs in 6D.
+    const bool scan = !IsAtsL();
+    DialogScript script(Dlg::IDD, [scan](Dialog& d) {
+        EXPECT_FALSE(d.GetDlgItem(Dlg::IDC_CAMERA)->isHidden());
+        EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_CAMERA)->isEnabled());
+        EXPECT_FALSE(d.GetDlgItem(Dlg::IDC_MEASURE_ALL)->isHidden());
+        EXPECT_EQ(d.GetDlgItem(Dlg::IDC_SCAN)->isHidden(), !scan);
+        EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_RELEASE_MOTORS)->isHidden());
+        EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_6D_JOG)->isHidden());
+        d.ClickButton(IDCANCEL);
+    });
     EXPECT_TRUE(driver->PopDriveADMUI());
     EXPECT_EQ(script.Runs(), 1);
     EXPECT_DOUBLE_EQ(driver->lastGoodPosition.x, 6.0);
