@@ -6,6 +6,7 @@
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfstartupbodies.h"
+#include "kestrane/drivers/lmfcommon/lmftrackerpilot.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
 
@@ -138,16 +139,22 @@ bool RuvavLMFATSLowLevel::CanDoRuvavGoAndMeasure() {
            HasTargetAndLibrary(m_pActiveTarget, 3, m_pLmfTracker->FirmwareVersion());
 }
 
-// ---- Operations that come with later parts of the driver ------------------------------------
+// ---- The dialogs and the Tracker Pilot checks -------------------------------------------------
 
 bool RuvavLMFATSLowLevel::TrackerSpecificOpChecks_Cals() {
-    return NotInThisBuild("the ATS operational checks");
+    // The tracker stays connected: it is released only for the checks dialog.
+    return IsIdleConnected() &&
+           RunLmfTrackerPilotChecks(*this, kTrackerPilotKey, m_trackerPilotPath,
+                                    "TkrOpChecksDlg_Ruvav_LMF_ATS");
 }
 
 void RuvavLMFATSLowLevel::PopTrackerSpecificSettingsDlg() {
-    NotInThisBuild("the ATS settings dialog");
+    const LmfAtsSettingsRecord record = FillSettingsRecord();
+    NotInThisBuild("the \"Ruvav SVI Settings\" dialog");
+    // The dialog not shown answers as cancelled.
+    TakeSettingsRecord(IDCANCEL, record);
 }
 
 void RuvavLMFATSLowLevel::TkrUtilities() {
-    NotInThisBuild("the ATS utilities dialog");
+    NotInThisBuild("the \"Utilities Ruvav ATS\" dialog");
 }

@@ -69,6 +69,8 @@ public:
     static constexpr double kStationaryFast = 0.5;
     static constexpr double kStationaryStandard = 2.5;
     static constexpr double kStationaryPrecise = 10.0;
+    // Where the settings name the Tracker Pilot program.
+    static constexpr const char* kTrackerPilotKey = "SOFTWARE\\TrackerPilotATS6xx";
 
     // The window is named by the driver.
     LmfAtsDriverBase(TrackerLLCallBack* callback, const QString& messengerName);
