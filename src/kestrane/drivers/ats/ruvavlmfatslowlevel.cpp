@@ -158,3 +158,40 @@ void RuvavLMFATSLowLevel::PopTrackerSpecificSettingsDlg() {
 void RuvavLMFATSLowLevel::TkrUtilities() {
     NotInThisBuild("the \"Utilities Ruvav ATS\" dialog");
 }
+
+// ---- The Tracker Pilot wizards ---------------------------------------------------------------
+
+void RuvavLMFATSLowLevel::RunWizard(const LmfWizard& wizard, bool quiet) {
+    RunGuardedLmfWizard(*this, m_pLmfTracker, wizard, m_trackerPilotPath, quiet,
+                        [this](int code, const QString& name, bool beQuiet) {
+                            ShowTPIErrorDescription(code, name, beQuiet);
+                        });
+}
+
+void RuvavLMFATSLowLevel::RunTwoFaceCheckWizard(bool quiet) {
+    RunWizard(kLmfTwoFaceCheck, quiet);
+}
+
+void RuvavLMFATSLowLevel::RunScaleBarCheckWizard(bool quiet) {
+    RunWizard(kLmfScaleBarCheck, quiet);
+}
+
+void RuvavLMFATSLowLevel::RunAngleCheckWizard(bool quiet) {
+    RunWizard(kLmfAngleCheck, quiet);
+}
+
+void RuvavLMFATSLowLevel::RunADMCheckWizard(bool quiet) {
+    RunWizard(kLmfADMCheck, quiet);
+}
+
+void RuvavLMFATSLowLevel::RunAdmCompensationWizard(bool quiet) {
+    RunWizard(kLmfAdmCompensation, quiet);
+}
+
+void RuvavLMFATSLowLevel::RunAngleCompensationWizard(bool quiet) {
+    RunWizard(kLmfAngleCompensation, quiet);
+}
+
+void RuvavLMFATSLowLevel::RunScanAxesCompensationWizard(bool quiet) {
+    RunWizard(kLmfScanAxesCompensation, quiet);
+}

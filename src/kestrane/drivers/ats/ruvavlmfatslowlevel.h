@@ -10,6 +10,7 @@
 // replaces the controller's shapes. Its settings, utilities and Tracker
 // Pilot checks dialogs are not part of this build: they log so.
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
+#include "kestrane/drivers/lmfcommon/lmftrackerpilot.h"
 
 class RuvavLMFATSLowLevel : public LmfAtsDriverBase {
     DECLARE_SERIAL(RuvavLMFATSLowLevel)
@@ -40,6 +41,16 @@ public:
     // Firmware 1.3, a measurement target and LMF library 1.3; false without
     // a tracker.
     bool CanDoRuvavGoAndMeasure() override;
+
+    // ---- The Tracker Pilot wizards, as the checks dialog's buttons run them ------------
+
+    void RunTwoFaceCheckWizard(bool quiet);
+    void RunScaleBarCheckWizard(bool quiet);
+    void RunAngleCheckWizard(bool quiet);
+    void RunADMCheckWizard(bool quiet);
+    void RunAdmCompensationWizard(bool quiet);
+    void RunAngleCompensationWizard(bool quiet);
+    void RunScanAxesCompensationWizard(bool quiet);
 
     // ---- LmfAtsDriverBase ------------------------------------------------------
 
@@ -82,4 +93,7 @@ public:
     // The changed list is read back when the camera dialog closes.
     void OnAreaScanChanged() override;
     void OnLineScanChanged() override;
+
+private:
+    void RunWizard(const LmfWizard& wizard, bool quiet);
 };
