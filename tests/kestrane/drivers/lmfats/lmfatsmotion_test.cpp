@@ -208,7 +208,7 @@ TEST_P(LmfAtsMotionTest, ADMGoToSearchLockFailsWhenTheTrackerAnswersNoMove) {
     EXPECT_EQ(sim->Log().count(QStringLiteral("LmfTracker.PositionTo")), IsAtsL() ? 0 : 1);
 }
 
-TEST_P(LmfAtsMotionTest, ADMGoToSearchLockPausesHalfASecondWhenTheTrackerIsNotReadyAfter) {
+TEST_P(LmfAtsMotionTest, ADMGoToSearchLockPausesWhileTheTrackerIsNotReadyAfter) {
     sim->SetDuration(QStringLiteral("PositionTo"), 100);
     LoseTarget();
     Settle();
