@@ -1,26 +1,15 @@
 // The four Tracker Pilot check wizards the LMF base runs from its check
 // dialog, each with the path the check run read.
 #include "kestrane/drivers/at500/ruvavlmfbase.h"
-#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmftrackerpilot.h"
 
 namespace {
 
 void RunGuardedWizard(RuvavLMFBase& driver, const LmfWizard& wizard, bool quiet) {
-    LmfGuard guard;
-    guard.comError = LmfGuard::OnComError::Report;
-    guard.comErrorBox = true;
-    guard.other = LmfGuard::OnOther::General;
-    guard.texts = {"Exception when trying to run TrackerPilot WizardRemoteControl",
-                   "WizardRemoteControl Failed"};
-    AtHandlerBoundary(QString::fromLatin1(wizard.name), [&] {
-        RunGuarded(driver, driver.m_pTracker, guard, [&] {
-            RunLmfWizard(driver, wizard, driver.m_strTrackerPilotPath, quiet,
-                         [&](int code, const QString& name, bool beQuiet) {
-                             driver.ShowTPIErrorDescription(code, name, beQuiet);
-                         });
-        });
-    });
+    RunGuardedLmfWizard(driver, driver.m_pTracker, wizard, driver.m_strTrackerPilotPath, quiet,
+                        [&](int code, const QString& name, bool beQuiet) {
+                            driver.ShowTPIErrorDescription(code, name, beQuiet);
+                        });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfstartupbodies.h"
+#include "kestrane/drivers/lmfcommon/lmftrackerpilot.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
 
@@ -110,24 +111,87 @@ void RuvavLMFATSLowLevel::OnLineScanChanged() {
     m_bLinesSentToDialog = true;
 }
 
-// ---- Operations that come with later parts of the driver ------------------------------------
+// ---- Moves and go-and-measure ------------------------------------------------------------
 
-bool RuvavLMFATSLowLevel::TrackerSpecificOpChecks_Cals() {
-    return NotInThisBuild("the ATS operational checks");
+namespace {
+
+bool HasTargetAndLibrary(const LmfPtr<LmfTarget>& target, int firmwareMinor,
+                         const QString& firmware) {
+    return IsVersionAtLeast(firmware, 1, firmwareMinor) && target &&
+           IsVersionAtLeast(LayerVersion(), 1, 3);
 }
 
-void RuvavLMFATSLowLevel::PopTrackerSpecificSettingsDlg() {
-    NotInThisBuild("the ATS settings dialog");
+} // namespace
+
+LmfAtsDriverBase::SearchLockStart RuvavLMFATSLowLevel::SendGoToSearchLock(const Vector& rtp) {
+    if (HasTargetAndLibrary(m_pActiveTarget, 1, m_pLmfTracker->FirmwareVersion()))
+        return LmfAtsDriverBase::SendGoToSearchLock(rtp);
+    m_pLmfTracker->PositionTo(true, false, rtp.y, rtp.z, rtp.x);
+    return SearchLockStart::Searching;
 }
 
-void RuvavLMFATSLowLevel::TkrUtilities() {
-    NotInThisBuild("the ATS utilities dialog");
-}
-
-bool RuvavLMFATSLowLevel::ADMGoToSearchLock(const Vector&, double, int, bool) {
-    return NotInThisBuild("ADMGoToSearchLock");
+bool RuvavLMFATSLowLevel::IsPointedOnly(std::int32_t reflectorType) const {
+    return reflectorType == 10 || reflectorType == 11;
 }
 
 bool RuvavLMFATSLowLevel::CanDoRuvavGoAndMeasure() {
-    return NotInThisBuild("CanDoRuvavGoAndMeasure");
+    return m_pLmfTracker &&
+           HasTargetAndLibrary(m_pActiveTarget, 3, m_pLmfTracker->FirmwareVersion());
+}
+
+// ---- The dialogs and the Tracker Pilot checks -------------------------------------------------
+
+bool RuvavLMFATSLowLevel::TrackerSpecificOpChecks_Cals() {
+    // The tracker stays connected: it is released only for the checks dialog.
+    return IsIdleConnected() &&
+           RunLmfTrackerPilotChecks(*this, kTrackerPilotKey, m_trackerPilotPath,
+                                    "TkrOpChecksDlg_Ruvav_LMF_ATS");
+}
+
+void RuvavLMFATSLowLevel::PopTrackerSpecificSettingsDlg() {
+    const LmfAtsSettingsRecord record = FillSettingsRecord();
+    NotInThisBuild("the \"Ruvav SVI Settings\" dialog");
+    // The dialog not shown answers as cancelled.
+    TakeSettingsRecord(IDCANCEL, record);
+}
+
+void RuvavLMFATSLowLevel::TkrUtilities() {
+    NotInThisBuild("the \"Utilities Ruvav ATS\" dialog");
+}
+
+// ---- The Tracker Pilot wizards ---------------------------------------------------------------
+
+void RuvavLMFATSLowLevel::RunWizard(const LmfWizard& wizard, bool quiet) {
+    RunGuardedLmfWizard(*this, m_pLmfTracker, wizard, m_trackerPilotPath, quiet,
+                        [this](int code, const QString& name, bool beQuiet) {
+                            ShowTPIErrorDescription(code, name, beQuiet);
+                        });
+}
+
+void RuvavLMFATSLowLevel::RunTwoFaceCheckWizard(bool quiet) {
+    RunWizard(kLmfTwoFaceCheck, quiet);
+}
+
+void RuvavLMFATSLowLevel::RunScaleBarCheckWizard(bool quiet) {
+    RunWizard(kLmfScaleBarCheck, quiet);
+}
+
+void RuvavLMFATSLowLevel::RunAngleCheckWizard(bool quiet) {
+    RunWizard(kLmfAngleCheck, quiet);
+}
+
+void RuvavLMFATSLowLevel::RunADMCheckWizard(bool quiet) {
+    RunWizard(kLmfADMCheck, quiet);
+}
+
+void RuvavLMFATSLowLevel::RunAdmCompensationWizard(bool quiet) {
+    RunWizard(kLmfAdmCompensation, quiet);
+}
+
+void RuvavLMFATSLowLevel::RunAngleCompensationWizard(bool quiet) {
+    RunWizard(kLmfAngleCompensation, quiet);
+}
+
+void RuvavLMFATSLowLevel::RunScanAxesCompensationWizard(bool quiet) {
+    RunWizard(kLmfScanAxesCompensation, quiet);
 }

@@ -7,9 +7,10 @@
 // "Changed" marks, its version-4 settings record, the ways its targets
 // and tips are followed, its arrival (no controller features, and a
 // report text of each stationary point) and its scan estimate, which
-// replaces the controller's shapes. Operations that come with later parts
-// of the driver log that they are not part of this build and answer false.
+// replaces the controller's shapes. Its settings, utilities and Tracker
+// Pilot checks dialogs are not part of this build: they log so.
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
+#include "kestrane/drivers/lmfcommon/lmftrackerpilot.h"
 
 class RuvavLMFATSLowLevel : public LmfAtsDriverBase {
     DECLARE_SERIAL(RuvavLMFATSLowLevel)
@@ -37,11 +38,30 @@ public:
     bool TrackerSpecificOpChecks_Cals() override;
     void PopTrackerSpecificSettingsDlg() override;
     void TkrUtilities() override;
-    bool ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut,
-                           bool waitForTarget) override;
+    // Firmware 1.3, a measurement target and LMF library 1.3; false without
+    // a tracker.
     bool CanDoRuvavGoAndMeasure() override;
 
+    // ---- The Tracker Pilot wizards, as the checks dialog's buttons run them ------------
+
+    void RunTwoFaceCheckWizard(bool quiet);
+    void RunScaleBarCheckWizard(bool quiet);
+    void RunAngleCheckWizard(bool quiet);
+    void RunADMCheckWizard(bool quiet);
+    void RunAdmCompensationWizard(bool quiet);
+    void RunAngleCompensationWizard(bool quiet);
+    void RunScanAxesCompensationWizard(bool quiet);
+
     // ---- LmfAtsDriverBase ------------------------------------------------------
+
+    // Every Stop ends the motion waits.
+    bool& MotionAbortFlag() override { return stopFlag; }
+    // Onto the measurement target with firmware 1.1, a target and LMF
+    // library 1.3; otherwise a searching move.
+    SearchLockStart SendGoToSearchLock(const Vector& rtp) override;
+    bool IsPointedOnly(std::int32_t reflectorType) const override;
+    int NotReadyPausesAfterPositioning() const override { return 2; }
+    bool DriveDialogShowsScan() const override { return true; }
 
     QString SimulatorName() const override;
     const lmf::IID& TrackerEventsIid() const override;
@@ -73,4 +93,7 @@ public:
     // The changed list is read back when the camera dialog closes.
     void OnAreaScanChanged() override;
     void OnLineScanChanged() override;
+
+private:
+    void RunWizard(const LmfWizard& wizard, bool quiet);
 };

@@ -69,6 +69,8 @@ public:
     static constexpr double kStationaryFast = 0.5;
     static constexpr double kStationaryStandard = 2.5;
     static constexpr double kStationaryPrecise = 10.0;
+    // Where the settings name the Tracker Pilot program.
+    static constexpr const char* kTrackerPilotKey = "SOFTWARE\\TrackerPilotATS6xx";
 
     // The window is named by the driver.
     LmfAtsDriverBase(TrackerLLCallBack* callback, const QString& messengerName);
@@ -287,9 +289,20 @@ public:
 
     // The flag the motion waits and the reflector wait end on.
     virtual bool& MotionAbortFlag() { return abortFlag; }
-    // Sends the move that drives to the tracker angles rtp and locks on the
-    // active target; whether the tracker answered with the move.
-    virtual bool SendGoToSearchLock(const Vector& rtp);
+    // How the move of ADMGoToSearchLock started: refused, a move onto the
+    // target that the positioning wait follows, or a searching move whose
+    // end the wait-for-reflector flag chooses.
+    enum class SearchLockStart { Refused, OnTarget, Searching };
+    // Sends the move that drives to the tracker angles rtp and locks on a
+    // reflector.
+    virtual SearchLockStart SendGoToSearchLock(const Vector& rtp);
+    // Reflector kinds ADMGoToSearchLock only points at.
+    virtual bool IsPointedOnly(std::int32_t reflectorType) const;
+    // The half-second pauses, at most, for the measurement status to read
+    // ready after a move onto the target.
+    virtual int NotReadyPausesAfterPositioning() const { return 1; }
+    // Whether the keyboard drive offers "Scan".
+    virtual bool DriveDialogShowsScan() const { return false; }
     // Makes the selected reflectorless target the one measured on; false
     // when the selected target is none.
     virtual bool RefreshMeasurementTarget();

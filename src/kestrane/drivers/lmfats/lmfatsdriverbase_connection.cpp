@@ -20,7 +20,6 @@ using namespace lmf;
 
 namespace {
 
-constexpr const char* kTrackerPilotKey = "SOFTWARE\\TrackerPilotATS6xx";
 // The end state that lets the running process go on after the stop.
 constexpr int kKeepRunning = 2;
 

@@ -16,19 +16,10 @@ using namespace lmf;
 
 namespace {
 
-// Reflector types that are only pointed at: the tracker cannot lock on them.
-constexpr std::int32_t kPointedOnlyTypes[] = {10, 11, 15, 16};
 // A searching move the tracker did not end; the lock is waited for instead.
 constexpr qint64 kStillSearching[] = {840707, 1840707};
 constexpr double kNotReadyPause = 0.5;     // seconds
 constexpr double kRetroTimeOutPause = 2.0; // seconds
-
-bool IsPointedOnly(std::int32_t type) {
-    for (const std::int32_t pointed : kPointedOnlyTypes)
-        if (type == pointed)
-            return true;
-    return false;
-}
 
 bool IsStillSearching(const LmfComError& error) {
     const qint64 number = std::abs(qint64(error.Error()));
@@ -83,10 +74,20 @@ bool LmfAtsDriverBase::Jog(const Vector& delta, bool relative, bool cameraView, 
     });
 }
 
-bool LmfAtsDriverBase::SendGoToSearchLock(const Vector& rtp) {
+bool LmfAtsDriverBase::IsPointedOnly(std::int32_t reflectorType) const {
+    // The tracker cannot lock on these kinds.
+    for (const std::int32_t pointed : {10, 11, 15, 16})
+        if (reflectorType == pointed)
+            return true;
+    return false;
+}
+
+LmfAtsDriverBase::SearchLockStart LmfAtsDriverBase::SendGoToSearchLock(const Vector& rtp) {
     // The active target goes as it is, also when there is none: the
     // tracker's refusal is reported.
-    return bool(m_pLmfTracker->PositionToTarget(m_pActiveTarget, rtp.y, rtp.z, rtp.x));
+    return m_pLmfTracker->PositionToTarget(m_pActiveTarget, rtp.y, rtp.z, rtp.x)
+               ? SearchLockStart::OnTarget
+               : SearchLockStart::Refused;
 }
 
 bool LmfAtsDriverBase::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
@@ -108,11 +109,11 @@ bool LmfAtsDriverBase::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
         guard.comError = LmfGuard::OnComError::Report;
         guard.exception = LmfGuard::OnException::Full;
         guard.nullExceptionGoesOn = true;
-        bool answered = false;
+        SearchLockStart start = SearchLockStart::Refused;
         bool stillSearching = false;
         const LmfGuardOutcome outcome = RunGuarded(*this, m_pLmfTracker, guard, [&] {
             try {
-                answered = SendGoToSearchLock(rtp);
+                start = SendGoToSearchLock(rtp);
             } catch (const LmfComError& error) {
                 if (!waitForTarget || !IsStillSearching(error))
                     throw;
@@ -121,7 +122,8 @@ bool LmfAtsDriverBase::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
         });
         if (outcome == LmfGuardOutcome::Failed)
             return false;
-        if (outcome == LmfGuardOutcome::GoOn || stillSearching) {
+        if (outcome == LmfGuardOutcome::GoOn || stillSearching ||
+            start == SearchLockStart::Searching) {
             // The move was not confirmed: the completion or the lock decides.
             if (!waitForTarget)
                 return BlockingTriState(seconds, &m_moveState, &abort).Wait();
@@ -130,8 +132,11 @@ bool LmfAtsDriverBase::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
             wait.settleOnLock = false;
             return WaitForLmfReflector(*this, wait, timeOut);
         }
-        const bool result = answered && BlockingTriState(seconds, &m_moveState, &abort).Wait();
-        if (m_pLmfTracker->Measurement()->Status()->Value() != 0)
+        const bool result = start == SearchLockStart::OnTarget &&
+                            BlockingTriState(seconds, &m_moveState, &abort).Wait();
+        for (int pause = 0; pause < NotReadyPausesAfterPositioning() &&
+                            m_pLmfTracker->Measurement()->Status()->Value() != 0;
+             ++pause)
             Delay(kNotReadyPause, 1);
         return result;
     });
@@ -173,7 +178,8 @@ LmfCameraStyle LmfAtsDriverBase::CameraStyle() {
 
 bool LmfAtsDriverBase::PopDriveADMUI() {
     return AtDriverBoundary(QStringLiteral("PopDriveADMUI"), [this] {
-        return IsIdleConnected() && LmfPopDriveADMUI(*this, m_status.validDistance);
+        return IsIdleConnected() &&
+               LmfPopDriveADMUI(*this, m_status.validDistance, DriveDialogShowsScan());
     });
 }
 

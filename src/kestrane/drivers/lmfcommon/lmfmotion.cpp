@@ -387,7 +387,7 @@ bool LmfShowCameraView(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracke
     return true;
 }
 
-bool LmfPopDriveADMUI(TrackerLowLevel& driver, const bool& validDistance) {
+bool LmfPopDriveADMUI(TrackerLowLevel& driver, const bool& validDistance, bool showScan) {
     driver.lastGoodPosition.x = driver.settings.admSearchSeedDistance;
     driver.PollPosition(driver.lastGoodPosition, true);
     DriveDialogs::KeyboardDriveOptions options;
@@ -395,6 +395,7 @@ bool LmfPopDriveADMUI(TrackerLowLevel& driver, const bool& validDistance) {
     options.cameraEnabled = true;
     options.stepScale = driver.driveDialogSetting;
     options.showMeasureAll = true;
+    options.showScan = showScan;
     int stepScale = driver.driveDialogSetting;
     DriveDialogs::OpenKeyboardDrive(&driver, options, stepScale);
     driver.UpdateTkrStatus();

@@ -135,5 +135,5 @@ bool LmfShowCameraView(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracke
 
 // The keyboard drive with the camera and "Measure All You Can See": the
 // position refreshed at the seed distance first, the status after; the lock
-// is the answer.
-bool LmfPopDriveADMUI(TrackerLowLevel& driver, const bool& validDistance);
+// is the answer. `showScan` adds the dialog's "Scan".
+bool LmfPopDriveADMUI(TrackerLowLevel& driver, const bool& validDistance, bool showScan = false);

@@ -4,6 +4,7 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/common/trackerpilot.h"
+#include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/trackerpilot/tpwizardinterface.h"
 
@@ -53,6 +54,21 @@ void RunLmfWizard(TrackerLowLevel& driver, const LmfWizard& wizard, const QStrin
         showImpediment(WizardRemoteControl_GetImpediments()->firstCode, name, quiet);
     else
         ReportWizardResult(driver, result, name, quiet);
+}
+
+void RunGuardedLmfWizard(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                         const LmfWizard& wizard, const QString& path, bool quiet,
+                         const std::function<void(int, const QString&, bool)>& showImpediment) {
+    LmfGuard guard;
+    guard.comError = LmfGuard::OnComError::Report;
+    guard.comErrorBox = true;
+    guard.other = LmfGuard::OnOther::General;
+    guard.texts = {"Exception when trying to run TrackerPilot WizardRemoteControl",
+                   "WizardRemoteControl Failed"};
+    AtHandlerBoundary(QString::fromLatin1(wizard.name), [&] {
+        RunGuarded(driver, tracker, guard,
+                   [&] { RunLmfWizard(driver, wizard, path, quiet, showImpediment); });
+    });
 }
 
 bool ReadLmfTrackerPilotPath(TrackerLowLevel& driver, const char* key, QString& path) {

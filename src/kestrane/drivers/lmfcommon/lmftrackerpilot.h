@@ -2,6 +2,8 @@
 // The maker's Tracker Pilot as every LMF family runs it: its check and
 // compensation wizards by number, their results reported, and the check run
 // that finds the program through the settings.
+#include "vendor/lmf/lmfobjects.h"
+
 #include <QString>
 #include <functional>
 
@@ -23,6 +25,7 @@ inline constexpr LmfWizard kLmfMeasurementCheck3D{true, 100, "AT9xx_MeasurementC
 inline constexpr LmfWizard kLmfAdmCompensation{false, 200, "AT_AdmCompensation"};
 inline constexpr LmfWizard kLmfAngleCompensation{false, 201, "AT_AngleCompensation"};
 inline constexpr LmfWizard kLmfTipCompensation{false, 202, "AT_TipCompensation"};
+inline constexpr LmfWizard kLmfScanAxesCompensation{false, 270, "AT_ScanAxesCompensation"};
 inline constexpr LmfWizard kLmfStylusCompensation{false, 100, "AT9xx_StylusCompensation"};
 inline constexpr LmfWizard kLmfShankCompensation{false, 101, "AT9xx_ShankCompensation"};
 inline constexpr LmfWizard kLmfCreateVirtualStylus{false, 102, "AT9xx_CreateVirtualStylus"};
@@ -37,6 +40,14 @@ void ReportWizardResult(TrackerLowLevel& driver, int result, const QString& name
 // ReportWizardResult.
 void RunLmfWizard(
     TrackerLowLevel& driver, const LmfWizard& wizard, const QString& path, bool quiet,
+    const std::function<void(int code, const QString& name, bool quiet)>& showImpediment);
+
+// RunLmfWizard under the launchers' guard: an automation error is reported
+// through the tracker's description, anything else as
+// "WizardRemoteControl Failed".
+void RunGuardedLmfWizard(
+    TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker, const LmfWizard& wizard,
+    const QString& path, bool quiet,
     const std::function<void(int code, const QString& name, bool quiet)>& showImpediment);
 
 // The program's path from the settings under the key into `path`; when the

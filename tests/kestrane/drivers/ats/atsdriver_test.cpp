@@ -1,6 +1,6 @@
 // The ATS driver as callers make it: by its run-time name and through the
-// registry, never for a tracker type; its defaults; and the operations that
-// come with later parts of the driver.
+// registry, never for a tracker type; its defaults; its settings record and
+// the dialogs that come with later parts of the program.
 #include "framework/log.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrstartparams.h"
@@ -60,20 +60,16 @@ TEST(AtsFactoryTest, TheRegistryMakesItAndNoTrackerTypeDoes) {
     EXPECT_EQ(box.GetTrackerWrapper()->GetTrackerType(), int(kTypeATSL));
 }
 
-TEST(AtsDriverTest, OperationsNotYetBuiltLogAndAnswerFalse) {
+TEST(AtsDriverTest, TheDialogsNotYetBuiltLog) {
     RecordingCallBack callback;
     RuvavLMFATSLowLevel driver(&callback);
     const std::pair<const char*, std::function<bool()>> cases[] = {
-        {"ADMGoToSearchLock",
-         [&] { return driver.ADMGoToSearchLock(Vector(1, 2, 3), 0.1, 5, true); }},
-        {"CanDoRuvavGoAndMeasure", [&] { return driver.CanDoRuvavGoAndMeasure(); }},
-        {"operational checks", [&] { return driver.TrackerSpecificOpChecks_Cals(); }},
-        {"settings dialog",
+        {"\"Ruvav SVI Settings\" dialog",
          [&] {
              driver.PopTrackerSpecificSettingsDlg();
              return false;
          }},
-        {"utilities dialog",
+        {"\"Utilities Ruvav ATS\" dialog",
          [&] {
              driver.TkrUtilities();
              return false;
@@ -81,4 +77,17 @@ TEST(AtsDriverTest, OperationsNotYetBuiltLogAndAnswerFalse) {
     };
     ExpectEachNotPartOfThisBuild(cases);
     EXPECT_TRUE(callback.calls.isEmpty());
+    // Without a tracker the checks ask nothing.
+    EXPECT_FALSE(driver.TrackerSpecificOpChecks_Cals());
+}
+
+TEST(AtsDriverTest, TheSviRecordHasNoCloudDataAndTheUnbuiltDialogKeepsTheSettings) {
+    RecordingCallBack callback;
+    RuvavLMFATSLowLevel driver(&callback);
+    EXPECT_FALSE(driver.FillSettingsRecord().offersSendCloudWithFeatures);
+    driver.m_sviStationaryMeasValue = 2.0;
+    driver.m_sviThreshold = 0.001;
+    driver.PopTrackerSpecificSettingsDlg();
+    EXPECT_DOUBLE_EQ(driver.m_sviStationaryMeasValue, 2.0);
+    EXPECT_DOUBLE_EQ(driver.m_sviThreshold, 0.001);
 }

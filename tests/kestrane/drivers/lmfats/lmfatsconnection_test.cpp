@@ -285,12 +285,27 @@ TEST_P(LmfAtsStartTest, TheTrackerPilotChecksReleaseAndRestartTheTracker) {
     AppSettings::Store().remove(kPilotKey);
     ASSERT_TRUE(StartOnSimulator());
     if (!GetParam().trackerPilotChecks) {
+        {
+            // No program in the settings: the question, and false.
+            MessageBoxScript boxes(QList<int>{IDNO});
+            EXPECT_FALSE(driver->TrackerSpecificOpChecks_Cals());
+            ASSERT_EQ(boxes.Boxes().size(), 1);
+        }
+        AppSettings::Store().setValue(kPilotKey + QStringLiteral("/ApplicationPathAndFilename"),
+                                      QStringLiteral("/opt/pilot/TrackerPilot"));
         MessageBoxScript boxes;
         sim->ClearLog();
+        AppLog::TakeRecentLines();
+        // The path read, the tracker kept: the checks dialog is not built.
         EXPECT_FALSE(driver->TrackerSpecificOpChecks_Cals());
+        EXPECT_EQ(driver->m_trackerPilotPath, QStringLiteral("/opt/pilot/TrackerPilot"));
         EXPECT_TRUE(boxes.Boxes().isEmpty());
         EXPECT_TRUE(sim->Log().isEmpty());
-        EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("not part of this build"));
+        EXPECT_TRUE(driver->m_status.started);
+        EXPECT_EQ(callback.Count("RestartTracker"), 0);
+        EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
+            "TkrOpChecksDlg_Ruvav_LMF_ATS) is not part of this build"));
+        AppSettings::Store().remove(kPilotKey);
         return;
     }
     {

@@ -1,4 +1,4 @@
-// The ATS-L's moves on its simulated tracker: what ends their waits, home,
+// The ATS-L's and ATS's moves on their simulated trackers: what ends their waits, home,
 // jog, pointing with and without hardware, the position after pointing,
 // driving to a point and locking on, the target search's ranges, the face
 // and the position polls.
@@ -49,9 +49,9 @@ TEST_P(LmfAtsMotionTest, MovesEndAsTheirCompletionTheAbortFlagOrTheTimeOutSays) 
             if (c.ending == Ending::Failed)
                 sim->FailNextCompletion(command, 200060);
             if (c.ending == Ending::Abort)
-                After(50, [this] { driver->abortFlag = true; });
-            // The stop flag is the processes'; it does not end a move.
-            During([this] { driver->stopFlag = true; });
+                After(50, [this] { MotionFlag() = true; });
+            // The row's other flag does not end a move.
+            During([this] { OtherFlag() = true; });
             const quint32 start = Now();
             EXPECT_EQ(move.run(*driver), c.result);
             const double elapsed = double(Now() - start);
@@ -178,7 +178,8 @@ TEST_P(LmfAtsMotionTest, ADMGoToSearchLockOnlyPointsAtTargetsItCannotLockOn) {
         std::int32_t type;
         bool pointsOnly;
     };
-    for (const Case& c : {Case{10, true}, Case{11, true}, Case{15, true}, Case{16, true},
+    // The ATS-L cannot lock on kinds 15 and 16 either.
+    for (const Case& c : {Case{10, true}, Case{11, true}, Case{15, IsAtsL()}, Case{16, IsAtsL()},
                           Case{3, false}, Case{12, false}}) {
         SCOPED_TRACE(c.type);
         UseReflector(Plain(c.type));
@@ -199,14 +200,15 @@ TEST_P(LmfAtsMotionTest, ADMGoToSearchLockFailsWhenTheTrackerAnswersNoMove) {
     EXPECT_TRUE(ReportLines().isEmpty());
     EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionToTarget")).size(), 1);
 
-    // Without an active target the tracker is asked all the same.
+    // Without an active target the ATS-L asks all the same; the ATS searches.
     driver->m_pActiveTarget = nullptr;
     Settle();
     EXPECT_TRUE(driver->ADMGoToSearchLock(At(5.0, 0.0, 90.0), 0.1, 5, false));
-    EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionToTarget")).size(), 1);
+    EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionToTarget")).size(), IsAtsL() ? 1 : 0);
+    EXPECT_EQ(sim->Log().count(QStringLiteral("LmfTracker.PositionTo")), IsAtsL() ? 0 : 1);
 }
 
-TEST_P(LmfAtsMotionTest, ADMGoToSearchLockPausesHalfASecondWhenTheTrackerIsNotReadyAfter) {
+TEST_P(LmfAtsMotionTest, ADMGoToSearchLockPausesWhileTheTrackerIsNotReadyAfter) {
     sim->SetDuration(QStringLiteral("PositionTo"), 100);
     LoseTarget();
     Settle();
@@ -214,7 +216,8 @@ TEST_P(LmfAtsMotionTest, ADMGoToSearchLockPausesHalfASecondWhenTheTrackerIsNotRe
     // tracker reads not ready.
     const quint32 start = Now();
     EXPECT_FALSE(driver->ADMGoToSearchLock(At(5.0, 90.0, 90.0), 0.1, 5, false));
-    EXPECT_NEAR(double(Now() - start), 600.0, 30.0);
+    // The ATS reads the status up to three times, half a second apart.
+    EXPECT_NEAR(double(Now() - start), IsAtsL() ? 600.0 : 1100.0, 30.0);
 }
 
 TEST_P(LmfAtsMotionTest, ADMGoToSearchLockWaitsForTheRetroOnlyAfterTheStillSearchingErrors) {
@@ -267,7 +270,7 @@ TEST_P(LmfAtsMotionTest, TheRetroWaitEndsOnTheLockTheAbortFlagOrAfterTheTimeOutA
     LoseTarget();
     Settle();
     failSearch();
-    After(300, [this] { driver->abortFlag = true; });
+    After(300, [this] { MotionFlag() = true; });
     quint32 start = Now();
     EXPECT_FALSE(driver->ADMGoToSearchLock(At(5.0, 0.0, 90.0), 0.1, 5, true));
     EXPECT_NEAR(double(Now() - start), 300.0, 30.0);
@@ -529,7 +532,18 @@ TEST_P(LmfAtsMotionTest, WorldPointsBecomeTrackerAnglesInTheTrackersFrame) {
 
 TEST_P(LmfAtsMotionTest, PopDriveADMUIRunsTheKeyboardDriveAndAnswersTheLock) {
     driver->settings.admSearchSeedDistance = 6.0;
-    DialogScript script(DriveADM_Kbd_Dlg::IDD, [](Dialog& d) { d.ClickButton(IDCANCEL); });
+    using Dlg = DriveADM_Kbd_Dlg;
+    // Only the ATS offers "Scan"; neither releases motors nor jogs in 6D.
+    const bool scan = !IsAtsL();
+    DialogScript script(Dlg::IDD, [scan](Dialog& d) {
+        EXPECT_FALSE(d.GetDlgItem(Dlg::IDC_CAMERA)->isHidden());
+        EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_CAMERA)->isEnabled());
+        EXPECT_FALSE(d.GetDlgItem(Dlg::IDC_MEASURE_ALL)->isHidden());
+        EXPECT_EQ(d.GetDlgItem(Dlg::IDC_SCAN)->isHidden(), !scan);
+        EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_RELEASE_MOTORS)->isHidden());
+        EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_6D_JOG)->isHidden());
+        d.ClickButton(IDCANCEL);
+    });
     EXPECT_TRUE(driver->PopDriveADMUI());
     EXPECT_EQ(script.Runs(), 1);
     EXPECT_DOUBLE_EQ(driver->lastGoodPosition.x, 6.0);
@@ -540,5 +554,112 @@ TEST_P(LmfAtsMotionTest, PopDriveADMUIRunsTheKeyboardDriveAndAnswersTheLock) {
     EXPECT_DOUBLE_EQ(driver->lastGoodPosition.x, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsMotionTest, ::testing::Values(kLmfAtsDriverRows[0]),
+INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsMotionTest, ::testing::ValuesIn(kLmfAtsDriverRows),
+                         LmfAtsRowName);
+
+// The ATS's own choice of move for ADMGoToSearchLock and of go-and-measure.
+class AtsSearchLockTest : public LmfAtsMotionTest {
+public:
+    void TearDown() override {
+        lmf::SetLayerVersion(layerBefore);
+        LmfAtsMotionTest::TearDown();
+    }
+    // The tracker's firmware, the LMF library's version and whether a
+    // measurement target is current.
+    void Versions(const char* firmware, const char* library, bool target) {
+        sim->SetFirmware(QString::fromLatin1(firmware), QString::fromLatin1(firmware), true);
+        lmf::SetLayerVersion(QString::fromLatin1(library));
+        if (!target)
+            driver->m_pActiveTarget = nullptr;
+        ASSERT_EQ(bool(driver->m_pActiveTarget), target);
+        Settle();
+    }
+
+    const QString layerBefore = lmf::LayerVersion();
+};
+
+TEST_P(AtsSearchLockTest, MovesOntoTheTargetOnlyWithFirmware11ATargetAndLibrary13) {
+    for (const char* firmware : {"1.0", "1.1"}) {
+        for (const bool target : {false, true}) {
+            for (const char* library : {"1.2", "1.3"}) {
+                SCOPED_TRACE(testing::Message() << firmware << " " << target << " " << library);
+                Fresh();
+                sim->SetDuration(QStringLiteral("PositionTo"), 100);
+                Versions(firmware, library, target);
+                const bool onTarget =
+                    QByteArray(firmware) == "1.1" && target && QByteArray(library) == "1.3";
+                EXPECT_TRUE(driver->ADMGoToSearchLock(At(5.0, 0.0, 90.0), 0.1, 5, false));
+                EXPECT_EQ(sim->Log().count(QStringLiteral("LmfTracker.PositionToTarget")),
+                          onTarget ? 1 : 0);
+                EXPECT_EQ(sim->Log().count(QStringLiteral("LmfTracker.PositionTo")),
+                          onTarget ? 0 : 1);
+            }
+        }
+    }
+}
+
+TEST_P(AtsSearchLockTest, TheSearchingMoveWaitsForTheRetroWithTheFlag) {
+    for (const bool stable : {true, false}) {
+        SCOPED_TRACE(stable);
+        Fresh();
+        sim->SetDuration(QStringLiteral("PositionTo"), 100);
+        Versions("1.0", "1.3", true);
+        host.stableAnswer = stable;
+        EXPECT_EQ(driver->ADMGoToSearchLock(At(5.0, 0.0, 90.0), 0.1, 5, true), stable);
+        EXPECT_EQ(host.Count(QStringLiteral("PauseProcessAndWaitForStable")), 1);
+        EXPECT_TRUE(ReportLines().isEmpty());
+    }
+
+    // Still searching: no report, the retro waited for up to 6 s for 5.
+    Fresh();
+    LoseTarget();
+    Versions("1.0", "1.3", true);
+    sim->FailNext(QStringLiteral("LmfTracker.PositionTo"), SimFailure::ComError, HRESULT(-1840707));
+    quint32 ended = 0;
+    host.onStatusText = [&](const QString& text) {
+        if (text == QStringLiteral("ADMGoToSearchLock Timeout Error"))
+            ended = Now();
+    };
+    const quint32 start = Now();
+    EXPECT_FALSE(driver->ADMGoToSearchLock(At(5.0, 0.0, 90.0), 0.1, 5, true));
+    EXPECT_GE(ended - start, 6000u);
+    EXPECT_LT(ended - start, 6050u);
+    EXPECT_TRUE(ReportLines().isEmpty());
+
+    // Without the flag the same error is reported.
+    Fresh();
+    Versions("1.0", "1.3", true);
+    sim->FailNext(QStringLiteral("LmfTracker.PositionTo"), SimFailure::ComError, HRESULT(-1840707));
+    EXPECT_FALSE(driver->ADMGoToSearchLock(At(5.0, 0.0, 90.0), 0.1, 5, false));
+    EXPECT_FALSE(ReportLines().isEmpty());
+}
+
+TEST_P(AtsSearchLockTest, AStopEndsAJogsWait) {
+    sim->SetDuration(QStringLiteral("PositionTo"), 600000);
+    After(50, [this] { driver->Stop(2); });
+    const quint32 start = Now();
+    EXPECT_FALSE(driver->Jog(Vector(5.0, 10.0, 80.0), false, false, false, false));
+    EXPECT_NEAR(double(Now() - start), 50.0, 20.0);
+}
+
+TEST_P(AtsSearchLockTest, GoAndMeasureNeedsFirmware13ATargetAndLibrary13) {
+    struct Case {
+        const char* firmware;
+        const char* library;
+        bool target;
+        bool can;
+    };
+    for (const Case& c :
+         {Case{"1.2.9", "1.3.0.1", true, false}, Case{"1.3", "1.3.0.1", true, true},
+          Case{"1.3", "1.2.9", true, false}, Case{"1.3", "1.3.0.1", false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.firmware << " " << c.library << " " << c.target);
+        Fresh();
+        Versions(c.firmware, c.library, c.target);
+        EXPECT_EQ(driver->CanDoRuvavGoAndMeasure(), c.can);
+    }
+    // Without a tracker: false.
+    EXPECT_FALSE(GetParam().make(&host)->CanDoRuvavGoAndMeasure());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, AtsSearchLockTest, ::testing::Values(kLmfAtsDriverRows[1]),
                          LmfAtsRowName);

@@ -144,6 +144,10 @@ public:
             lines.append(call.args.join(QString()));
         return lines;
     }
+    bool IsAtsL() const { return dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get()) != nullptr; }
+    // The flag that ends the row's motion waits, and the one that does not.
+    bool& MotionFlag() { return IsAtsL() ? driver->abortFlag : driver->stopFlag; }
+    bool& OtherFlag() { return IsAtsL() ? driver->stopFlag : driver->abortFlag; }
     double HeadH() const { return sim->State()->headH; }
     double HeadV() const { return sim->State()->headV; }
     // A point `distance` metres out at the host's horizontal and vertical

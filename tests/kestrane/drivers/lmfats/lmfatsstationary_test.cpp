@@ -237,8 +237,8 @@ TEST_P(LmfAtsStationaryTest, SetHardwareAcquisitionModeSelectsTheModesProfile) {
 }
 
 TEST_P(LmfAtsStationaryTest, TheGoAndMeasureHandsItsPointOnAndRefusesTheOrigin) {
-    // The ATS offers it to the tracker service with a later part of its driver.
-    EXPECT_EQ(driver->CanDoRuvavGoAndMeasure(), IsAtsL());
+    // The simulated ATS has a new enough firmware and a measurement target.
+    EXPECT_TRUE(driver->CanDoRuvavGoAndMeasure());
     EXPECT_FALSE(driver->RuvavGoAndMeasure(Vector(), 1.0, 20.0));
     EXPECT_TRUE(LmfCalls(QStringLiteral("LmfMeasurement.GoAndMeasureStationary")).isEmpty());
 
@@ -285,8 +285,6 @@ TEST_P(LmfAtsStationaryTest, AnLmfPositionBecomesTheHostsPointInInches) {
 }
 
 TEST_P(LmfAtsStationaryTest, AllYouCanSeeVisitsEachDirectionAndRestoresPromptAndReflector) {
-    if (!IsAtsL())
-        GTEST_SKIP() << "the ATS's search and lock is not part of this build";
     // The head's direction is the host's 0, 0: the offsets are the angles.
     driver->lastGoodPosition = Vector(5.0, 360.0, 0.0);
     sim->SetTargetDirections({});
