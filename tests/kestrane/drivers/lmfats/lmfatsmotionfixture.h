@@ -8,7 +8,7 @@
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "lmfatsfixture.h"
-#include "support/kestrane/keepingcallback.h"
+#include "lmfatsplacedhost.h"
 #include "support/kestrane/unitsguard.h"
 #include "support/lmf/lmftestkit.h"
 #include "support/lmf/simfixture.h"
@@ -23,10 +23,8 @@
 // The host: without hardware or not, its tracker-to-world transform, the
 // answers of its stable wait and of its point measurement, and what runs
 // when it measures a point.
-class MotionHost : public KeepingCallBack {
+class MotionHost : public LmfAtsPlacedHost {
 public:
-    bool withoutHardware = false;
-    Transform tkrToWorld;
     bool stableAnswer = true;
     bool pointAnswer = true;
     std::function<void()> onPoint;
@@ -38,14 +36,6 @@ public:
         return RecordingCallBack::SetStatusText(text);
     }
 
-    bool IsRunWithoutHardwareSet() override {
-        RecordingCallBack::IsRunWithoutHardwareSet();
-        return withoutHardware;
-    }
-    Transform GetTkrToWorld() override {
-        RecordingCallBack::GetTkrToWorld();
-        return tkrToWorld;
-    }
     bool PauseProcessAndWaitForStable() override {
         RecordingCallBack::PauseProcessAndWaitForStable();
         return stableAnswer;

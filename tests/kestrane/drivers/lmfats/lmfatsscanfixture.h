@@ -6,16 +6,16 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
 #include "lmfatsfixture.h"
+#include "lmfatsplacedhost.h"
 #include "ostwick/scanpolylines.h"
 #include "ostwick/scanregions.h"
-#include "support/kestrane/keepingcallback.h"
 #include "support/kestrane/unitsguard.h"
 #include "support/lmf/lmftestkit.h"
 #include "ulvo/transform.h"
 
 #include <vector>
 
-class ScanHost : public KeepingCallBack {
+class ScanHost : public LmfAtsPlacedHost {
 public:
     struct Sent {
         QString kind; // "points" or "stripes"
@@ -24,8 +24,6 @@ public:
         std::vector<VXIPScanStripeE57> stripes;
     };
 
-    Transform tkrToWorld;
-    bool withoutHardware = false;
     bool selectAnswer = true;
     bool takeAnswer = true;
     ScanRegions currentRegions;
@@ -36,14 +34,6 @@ public:
     // Runs as the prompt line changes.
     std::function<void(const QString&)> onPrompt;
 
-    bool IsRunWithoutHardwareSet() override {
-        RecordingCallBack::IsRunWithoutHardwareSet();
-        return withoutHardware;
-    }
-    Transform GetTkrToWorld() override {
-        RecordingCallBack::GetTkrToWorld();
-        return tkrToWorld;
-    }
     void SetPromptText(const QString& text) override {
         if (onPrompt)
             onPrompt(text);
