@@ -2,6 +2,7 @@
 
 #include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/dialogs/trackerdialoglook.h"
 #include "ulvo/ulvolang.h"
 
 TkrSettingsDlg_General::TkrSettingsDlg_General(TrackerLowLevel* driver, int showSpecific,
@@ -77,7 +78,8 @@ TkrSettingsDlg_General::TkrSettingsDlg_General(TrackerLowLevel* driver, int show
 
 bool TkrSettingsDlg_General::OnInitDialog() {
     Dialog::OnInitDialog();
-    UlvoLang.Translate(this, 1);
+    // Opened over the host's settings, it leaves staying on top to them.
+    ApplyTrackerDialogLook(*this, {.topmost = false});
     SetDlgItemText(IDC_TKR_SPECIFIC, m_specificText);
     ShowItem(IDC_TKR_SPECIFIC, m_showSpecific > 0);
     const QString distanceUnit = UlvoLang.Translate(Units::DistUnitName(Units::distunit));
