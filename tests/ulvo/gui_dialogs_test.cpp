@@ -3,6 +3,7 @@
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
 #include "ulvo/dialoganchormgr.h"
+#include "ulvo/dialoghelper.h"
 #include "ulvo/dialoghotkeyhelper.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/modelessdialog.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -345,3 +347,17 @@ TEST_F(DialogHelpers, UlvoTextExchangeShowsPlainDecimalsAndRejectsNonNumbers) {
 }
 
 } // namespace
+
+TEST_F(DialogHelpers, GroupBoxTitlesTurnBoldAndTheirControlsDoNot) {
+    Dialog dialog(1);
+    QGroupBox* outer = dialog.addGroup(10, QStringLiteral("Outer"));
+    QLabel* inside = dialog.addStatic(11, QStringLiteral("inside"), ControlPlace{0, 0, 1, 1, 10});
+    QGroupBox* inner = dialog.addGroup(12, QStringLiteral("Inner"), ControlPlace{1, 0, 1, 1, 10});
+    QLabel* outside = dialog.addStatic(13, QStringLiteral("outside"));
+    DialogHelper::MakeAllGroupBoxesBold(&dialog);
+    EXPECT_TRUE(outer->font().bold());
+    EXPECT_TRUE(inner->font().bold());
+    EXPECT_FALSE(inside->font().bold());
+    EXPECT_FALSE(outside->font().bold());
+    DialogHelper::MakeAllGroupBoxesBold(nullptr);
+}
