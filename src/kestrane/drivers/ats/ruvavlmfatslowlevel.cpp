@@ -148,13 +148,6 @@ bool RuvavLMFATSLowLevel::TrackerSpecificOpChecks_Cals() {
                                     "TkrOpChecksDlg_Ruvav_LMF_ATS");
 }
 
-void RuvavLMFATSLowLevel::PopTrackerSpecificSettingsDlg() {
-    const LmfAtsSettingsRecord record = FillSettingsRecord();
-    NotInThisBuild("the \"Ruvav SVI Settings\" dialog");
-    // The dialog not shown answers as cancelled.
-    TakeSettingsRecord(IDCANCEL, record);
-}
-
 void RuvavLMFATSLowLevel::TkrUtilities() {
     NotInThisBuild("the \"Utilities Ruvav ATS\" dialog");
 }

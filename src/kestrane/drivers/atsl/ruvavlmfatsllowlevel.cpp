@@ -50,10 +50,6 @@ void RuvavLMFATSLLowLevel::TakeSettingsRecord(int dialogResult,
         m_bSendCloudWithFeatures = record.sendCloudWithFeatures;
 }
 
-void RuvavLMFATSLLowLevel::PopTrackerSpecificSettingsDlg() {
-    NotInThisBuild("the \"Ruvav ATS Settings\" dialog");
-}
-
 void RuvavLMFATSLLowLevel::TkrUtilities() {
     NotInThisBuild("the \"Utilities Ruvav ATS\" dialog");
 }

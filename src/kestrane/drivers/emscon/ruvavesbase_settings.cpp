@@ -367,10 +367,6 @@ void RuvavESBase::ParkHead() {
 
 // ---- Tracker-specific settings ----------------------------------------------------------
 
-void RuvavESBase::PopTrackerSpecificSettingsDlg() {
-    NotInThisBuild("The emScon tracker-specific settings dialog");
-}
-
 EsTrackerSettings RuvavESBase::ReadSpecificSettings() {
     return IsAT9xx() ? ReadSpecificSettingsAT9xx() : ReadSpecificSettingsAT40x();
 }

@@ -412,10 +412,6 @@ void RuvavLMFLowLevel::EditTrackerSettings() {
     settings.PopDlg(this, 1, Tr("Ruvav AT960/930"));
 }
 
-void RuvavLMFLowLevel::PopTrackerSpecificSettingsDlg() {
-    NotInThisBuild("the AT960/930 settings dialog");
-}
-
 RuvavLMFLowLevel::SettingsDialogFields RuvavLMFLowLevel::LoadSettingsDialogFields() const {
     SettingsDialogFields fields;
     fields.autoIncrementCloudName = autoIncrementCloudName;

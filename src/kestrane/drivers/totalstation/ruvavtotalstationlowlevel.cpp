@@ -471,14 +471,6 @@ void RuvavTotalStationLowLevel::TkrUtilities() {
     InterimNotBuilt("TkrUtilities");
 }
 
-void RuvavTotalStationLowLevel::PopTrackerSpecificSettingsDlg() {
-    const Reply reply = Request(GeoCom::TiltCompensatorState(), 2.0f, 0.2);
-    int on = 0;
-    if (reply.Ok() && GeoCom::FieldReader(reply.fields).NextInt(on))
-        levelCompOn = on == 1;
-    InterimNotBuilt("PopTrackerSpecificSettingsDlg");
-}
-
 bool RuvavTotalStationLowLevel::PopCameraView() {
     InterimNotBuilt("PopCameraView");
     return false;

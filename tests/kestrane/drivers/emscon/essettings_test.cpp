@@ -98,14 +98,11 @@ TYPED_TEST(EsSettingsTest, RefusedSearchParametersPutTheOldValuesBack) {
     EXPECT_EQ(this->Beeps(64), 0);
 }
 
-TYPED_TEST(EsSettingsTest, TheSpecificSettingsDialogIsNotPartOfThisBuild) {
+TYPED_TEST(EsSettingsTest, TheStatusWindowIsNotPartOfThisBuild) {
     AppLog::TakeRecentLines();
-    this->driver->PopTrackerSpecificSettingsDlg();
     this->driver->DisplayTkrStatus();
     EXPECT_TRUE(this->Sent().isEmpty());
     const QString log = AppLog::TakeRecentLines().join('\n');
-    EXPECT_TRUE(
-        log.contains("The emScon tracker-specific settings dialog is not part of this build"));
     EXPECT_TRUE(log.contains("The emScon tracker status window is not part of this build"));
 }
 

@@ -7,6 +7,8 @@
 #include "framework/ui/dialogscript.h"
 #include "kestrane/checks/dlevelmonitor.h"
 #include "kestrane/core/reflectorwrapper.h"
+#include "kestrane/trackerdialogs/tkrsettingsdlg_ruvaves.h"
+#include "kestrane/trackerdialogs/tkrsettingsdlg_ruvaves_4xx.h"
 
 #include <QApplication>
 
@@ -372,15 +374,17 @@ TYPED_TEST(EsStartupTest, ARefusedHardwareSettingDoesNotEndTheInitialisation) {
     ASSERT_TRUE(this->Start());
     this->server.Script(cmdSetSystemSettings, Failed(4711));
     this->boxes.Plan(IDOK);
-    AppLog::TakeRecentLines();
     const qsizetype before = this->boxes.Boxes().size();
+    // The operator is offered the tracker's own settings.
+    DialogScript settings(this->IsAT9xx() ? int(TkrSettingsDlg_RuvavES::IDD)
+                                          : int(TkrSettingsDlg_RuvavES_4xx::IDD),
+                          [](Dialog& dlg) { dlg.ClickButton(IDCANCEL); });
     EXPECT_TRUE(this->driver->InitTracker());
     ASSERT_GT(this->boxes.Boxes().size(), before);
     EXPECT_EQ(this->boxes.Boxes()[before].text,
               "Could not apply Recent Hardware settings.  Be sure hardware is connected and on.");
     EXPECT_EQ(this->boxes.Boxes()[before].icon, MB_ICONERROR);
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
-        "The emScon tracker-specific settings dialog is not part of this build"));
+    EXPECT_GE(settings.Runs(), 1);
 }
 
 TYPED_TEST(EsStartupTest, ApplyMeasurementModeByTheStationaryTime) {
