@@ -87,8 +87,8 @@ TEST(TkrSettingsDlg_RuvavES, ItsUnitTitleRadiosAndPlacement) {
         EXPECT_EQ(shown.IsDlgButtonChecked(ES::IDC_TRIGGER_EXTERNAL_EVENT_MESSAGE), 1);
         EXPECT_EQ(shown.IsDlgButtonChecked(ES::IDC_EXTERNAL_START_STOP), 1);
         EXPECT_TRUE(shown.ClickButton(ES::IDC_PROGRAM_BUTTONS));
-        shown.CheckRadioButton(ES::IDC_TRIGGER_INTERNAL, ES::IDC_TRIGGER_EXTERNAL_EVENT_MESSAGE,
-                               ES::IDC_TRIGGER_EXTERNAL);
+        // The trigger's radios are not in the order of their ids.
+        shown.CheckDlgButton(ES::IDC_TRIGGER_EXTERNAL, 1);
         shown.CheckRadioButton(ES::IDC_HOME_CLOCKWISE, ES::IDC_HOME_COUNTER_CLOCKWISE,
                                ES::IDC_HOME_COUNTER_CLOCKWISE);
         shown.ClickButton(IDOK);

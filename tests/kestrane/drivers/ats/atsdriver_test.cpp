@@ -64,11 +64,6 @@ TEST(AtsDriverTest, TheDialogsNotYetBuiltLog) {
     RecordingCallBack callback;
     RuvavLMFATSLowLevel driver(&callback);
     const std::pair<const char*, std::function<bool()>> cases[] = {
-        {"\"Ruvav SVI Settings\" dialog",
-         [&] {
-             driver.PopTrackerSpecificSettingsDlg();
-             return false;
-         }},
         {"\"Utilities Ruvav ATS\" dialog",
          [&] {
              driver.TkrUtilities();
@@ -81,7 +76,7 @@ TEST(AtsDriverTest, TheDialogsNotYetBuiltLog) {
     EXPECT_FALSE(driver.TrackerSpecificOpChecks_Cals());
 }
 
-TEST(AtsDriverTest, TheSviRecordHasNoCloudDataAndTheUnbuiltDialogKeepsTheSettings) {
+TEST(AtsDriverTest, TheSviRecordHasNoCloudDataAndAnUnattendedDialogKeepsTheSettings) {
     RecordingCallBack callback;
     RuvavLMFATSLowLevel driver(&callback);
     EXPECT_FALSE(driver.FillSettingsRecord().offersSendCloudWithFeatures);

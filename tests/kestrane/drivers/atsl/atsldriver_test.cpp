@@ -68,11 +68,6 @@ TEST(AtslDriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
     RecordingCallBack callback;
     RuvavLMFATSLLowLevel driver(&callback);
     const std::pair<const char*, std::function<bool()>> cases[] = {
-        {"Ruvav ATS Settings",
-         [&] {
-             driver.PopTrackerSpecificSettingsDlg();
-             return false;
-         }},
         {"Utilities Ruvav ATS",
          [&] {
              driver.TkrUtilities();

@@ -175,11 +175,6 @@ TEST(Lmf9x0DriverTest, OperationsOfLaterPartsSayTheyAreNotInThisBuildAndFail) {
     RuvavLMFLowLevel driver(&callback);
     using Operation = std::function<bool(RuvavLMFLowLevel&)>;
     const QList<QPair<const char*, Operation>> operations = {
-        {"the settings dialog",
-         [](RuvavLMFLowLevel& d) {
-             d.PopTrackerSpecificSettingsDlg();
-             return false;
-         }},
         {"the status dialog",
          [](RuvavLMFLowLevel& d) {
              d.DisplayTkrStatus();
