@@ -7,8 +7,8 @@
 // "Changed" marks, its version-4 settings record, the ways its targets
 // and tips are followed, its arrival (no controller features, and a
 // report text of each stationary point) and its scan estimate, which
-// replaces the controller's shapes. Its settings, utilities and Tracker
-// Pilot checks dialogs are not part of this build: they log so.
+// replaces the controller's shapes. Its utilities and Tracker Pilot
+// checks dialogs are not part of this build: they log so.
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 #include "kestrane/drivers/lmfcommon/lmftrackerpilot.h"
 

@@ -3,8 +3,8 @@
 // automation objects. It adds to the base it shares with the ATS driver its
 // name, its persisted flags, the feature-scan flag, its settings record, the
 // start-up's family checks, its own event handlers and the scan targets its
-// reflector library lists. Its own dialogs come with their own steps; until
-// then each logs that it is not part of this build.
+// reflector library lists. Its utilities dialog comes with its own step;
+// until then it logs that it is not part of this build.
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 
 class RuvavLMFATSLLowLevel : public LmfAtsDriverBase {

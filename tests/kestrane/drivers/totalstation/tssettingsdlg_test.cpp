@@ -159,6 +159,20 @@ TEST_P(TotalStationSettingsDlgTest, ARefusedWindowKeepsTheDialogOpenAndAppliesNo
     EXPECT_EQ(station->RequestCount(2006), 0);
 }
 
+TEST_P(TotalStationSettingsDlgTest, AnUnreadableWindowLeavesTheCornersAtZero) {
+    station->Script(9042, {Station::Reply(1)});
+    DialogScript script(TS::IDD, [](Dialog& d) {
+        for (const int id : {TS::IDC_HZ_LEFT, TS::IDC_HZ_RIGHT, TS::IDC_V_UPPER, TS::IDC_V_LOWER})
+            EXPECT_EQ(d.GetDlgItemText(id), "0") << id;
+        EXPECT_EQ(d.IsDlgButtonChecked(TS::IDC_WINDOW_ENABLE), 0);
+        EXPECT_TRUE(d.GetDlgItem(TS::IDC_HZ_LEFT)->isEnabled());
+        d.ClickButton(IDCANCEL);
+    });
+    driver->PopTrackerSpecificSettingsDlg();
+    EXPECT_EQ(script.Runs(), 1);
+    EXPECT_EQ(station->RequestCount(9043), 0);
+}
+
 TEST_P(TotalStationSettingsDlgTest, WithoutPowerSearchNothingIsAskedOrSent) {
     driver->deviceTypeBits = RuvavTotalStationLowLevel::kLaserPointerBit;
     DialogScript script(TS::IDD, [](Dialog& d) {
