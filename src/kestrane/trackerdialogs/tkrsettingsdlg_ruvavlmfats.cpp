@@ -4,6 +4,12 @@
 #include "kestrane/dialogs/trackerdialoglook.h"
 #include "ulvo/ulvolang.h"
 
+namespace {
+
+enum { kSviGroup = 4301 };
+
+} // namespace
+
 TkrSettingsDlg_RuvavLMFATS::TkrSettingsDlg_RuvavLMFATS(QWidget* parent)
     : TkrSettingsDlg_RuvavLMFATS(IDD, QStringLiteral("Ruvav SVI Settings"),
                                  QStringLiteral("kestrane_lmfatsstgsdlg"), parent) {}

@@ -41,6 +41,4 @@ protected:
     bool OnInitDialog() override;
     void OnOK() override;
     void DoDataExchange(DataExchange& dx) override;
-
-    enum { kSviGroup = 4301 };
 };
