@@ -155,10 +155,6 @@ void RuvavLMFATSLowLevel::PopTrackerSpecificSettingsDlg() {
     TakeSettingsRecord(IDCANCEL, record);
 }
 
-void RuvavLMFATSLowLevel::TkrUtilities() {
-    NotInThisBuild("the \"Utilities Ruvav ATS\" dialog");
-}
-
 // ---- The Tracker Pilot wizards ---------------------------------------------------------------
 
 void RuvavLMFATSLowLevel::RunWizard(const LmfWizard& wizard, bool quiet) {

@@ -54,10 +54,6 @@ void RuvavLMFATSLLowLevel::PopTrackerSpecificSettingsDlg() {
     NotInThisBuild("the \"Ruvav ATS Settings\" dialog");
 }
 
-void RuvavLMFATSLLowLevel::TkrUtilities() {
-    NotInThisBuild("the \"Utilities Ruvav ATS\" dialog");
-}
-
 lmf::LmfPtr<lmf::LmfTarget>
 RuvavLMFATSLLowLevel::CameraScanTarget(const lmf::LmfPtr<lmf::LmfTarget>& target) {
     return target.Query<lmf::LmfCameraScanTarget>() ? target : nullptr;

@@ -467,10 +467,6 @@ void RuvavTotalStationLowLevel::DisplayTkrStatus() {
     InterimNotBuilt("DisplayTkrStatus");
 }
 
-void RuvavTotalStationLowLevel::TkrUtilities() {
-    InterimNotBuilt("TkrUtilities");
-}
-
 void RuvavTotalStationLowLevel::PopTrackerSpecificSettingsDlg() {
     const Reply reply = Request(GeoCom::TiltCompensatorState(), 2.0f, 0.2);
     int on = 0;
