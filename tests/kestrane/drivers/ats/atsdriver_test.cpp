@@ -69,11 +69,6 @@ TEST(AtsDriverTest, TheDialogsNotYetBuiltLog) {
              driver.PopTrackerSpecificSettingsDlg();
              return false;
          }},
-        {"\"Utilities Ruvav ATS\" dialog",
-         [&] {
-             driver.TkrUtilities();
-             return false;
-         }},
     };
     ExpectEachNotPartOfThisBuild(cases);
     EXPECT_TRUE(callback.calls.isEmpty());

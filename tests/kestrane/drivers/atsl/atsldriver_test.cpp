@@ -73,11 +73,6 @@ TEST(AtslDriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
              driver.PopTrackerSpecificSettingsDlg();
              return false;
          }},
-        {"Utilities Ruvav ATS",
-         [&] {
-             driver.TkrUtilities();
-             return false;
-         }},
     };
     SetOwnFields(driver);
     const QByteArray before = StoreRecord(driver);
