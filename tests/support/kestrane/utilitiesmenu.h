@@ -1,7 +1,7 @@
 #pragma once
 // A driver's utilities menu opened through its opener, with one button
-// pressed as the operator would: what the menu showed and whether it stayed
-// open afterwards.
+// pressed as the operator would: what the menu showed, whether it stayed
+// open afterwards and how many windows of its own it then showed.
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
 
@@ -13,6 +13,7 @@ struct MenuPress {
     QString caption;
     bool clicked = false;
     bool stayedOpen = false;
+    int windowsShown = 0;
 };
 
 inline MenuPress PressInMenu(int idd, int button, const std::function<void()>& open) {
@@ -21,6 +22,8 @@ inline MenuPress PressInMenu(int idd, int button, const std::function<void()>& o
         press.caption = menu.GetWindowText();
         press.clicked = menu.ClickButton(button);
         press.stayedOpen = menu.isVisible();
+        for (const Dialog* window : menu.findChildren<Dialog*>())
+            press.windowsShown += window->isVisible() ? 1 : 0;
     });
     open();
     press.runs = script.Runs();
