@@ -1,11 +1,10 @@
 #pragma once
 // "Ruvav AT500 Utilities": the AT500's log file and shut-down, on the
 // AT960/930's template under a caption of its own.
+#include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/trackerdialogs/logandshutdownutilities.h"
 
-class RuvavLMFAT500LowLevel;
-
-class TkrUtilities_RuvavAT500 : public LogAndShutDownUtilities {
+class TkrUtilities_RuvavAT500 : public LogAndShutDownUtilitiesOf<RuvavLMFAT500LowLevel> {
     Q_OBJECT
 public:
     static constexpr int IDD = 286;
@@ -16,8 +15,4 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void GenerateLogFile() override;
-
-private:
-    RuvavLMFAT500LowLevel* m_driver;
 };

@@ -1,10 +1,9 @@
 #pragma once
 // "Utilities Ruvav ATS": the ATS's log file and shut-down.
+#include "kestrane/drivers/ats/ruvavlmfatslowlevel.h"
 #include "kestrane/trackerdialogs/logandshutdownutilities.h"
 
-class RuvavLMFATSLowLevel;
-
-class TkrUtilities_RuvavATS : public LogAndShutDownUtilities {
+class TkrUtilities_RuvavATS : public LogAndShutDownUtilitiesOf<RuvavLMFATSLowLevel> {
     Q_OBJECT
 public:
     static constexpr int IDD = 287;
@@ -12,10 +11,4 @@ public:
     static constexpr int IDC_SHUT_DOWN = 3401;
 
     explicit TkrUtilities_RuvavATS(RuvavLMFATSLowLevel* driver, QWidget* parent = nullptr);
-
-protected:
-    void GenerateLogFile() override;
-
-private:
-    RuvavLMFATSLowLevel* m_driver;
 };

@@ -1,10 +1,9 @@
 #pragma once
 // "Utilities Ruvav ATS" of the ATS-L: its log file and shut-down.
+#include "kestrane/drivers/atsl/ruvavlmfatsllowlevel.h"
 #include "kestrane/trackerdialogs/logandshutdownutilities.h"
 
-class RuvavLMFATSLLowLevel;
-
-class TkrUtilities_RuvavATSL : public LogAndShutDownUtilities {
+class TkrUtilities_RuvavATSL : public LogAndShutDownUtilitiesOf<RuvavLMFATSLLowLevel> {
     Q_OBJECT
 public:
     static constexpr int IDD = 3474;
@@ -12,10 +11,4 @@ public:
     static constexpr int IDC_SHUT_DOWN = 3401;
 
     explicit TkrUtilities_RuvavATSL(RuvavLMFATSLLowLevel* driver, QWidget* parent = nullptr);
-
-protected:
-    void GenerateLogFile() override;
-
-private:
-    RuvavLMFATSLLowLevel* m_driver;
 };

@@ -1,10 +1,9 @@
 #pragma once
 // "Ruvav 9x0 Utilities": the AT960/930's log file and shut-down.
+#include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/trackerdialogs/logandshutdownutilities.h"
 
-class RuvavLMFLowLevel;
-
-class TkrUtilities_Ruvav9x0 : public LogAndShutDownUtilities {
+class TkrUtilities_Ruvav9x0 : public LogAndShutDownUtilitiesOf<RuvavLMFLowLevel> {
     Q_OBJECT
 public:
     static constexpr int IDD = 286;
@@ -12,10 +11,4 @@ public:
     static constexpr int IDC_SHUT_DOWN = 3400;
 
     explicit TkrUtilities_Ruvav9x0(RuvavLMFLowLevel* driver, QWidget* parent = nullptr);
-
-protected:
-    void GenerateLogFile() override;
-
-private:
-    RuvavLMFLowLevel* m_driver;
 };
