@@ -4,6 +4,7 @@
 // whatever the tracker answered. One table for every family's test, each
 // row pressing one button of the menu its driver opens on the simulated
 // tracker.
+#include "framework/settings.h"
 #include "framework/ui/quitmessage.h"
 #include "support/kestrane/utilitiesmenu.h"
 #include "vendor/lmf/simtracker.h"
@@ -42,10 +43,13 @@ inline void PrepareLmfUtilities(lmf::SimTracker& sim) {
     sim.ClearLog();
 }
 
+// The menu showed its caption and keeps its placement under the key.
 inline void ExpectLmfUtilitiesPress(const MenuPress& press, const char* caption,
-                                    const LmfUtilitiesCase& c, const lmf::SimTracker& sim) {
+                                    const char* placementKey, const LmfUtilitiesCase& c,
+                                    const lmf::SimTracker& sim) {
     ASSERT_EQ(press.runs, 1);
     EXPECT_EQ(press.caption, QString::fromLatin1(caption));
+    EXPECT_TRUE(AppSettings::GetValue("windows", placementKey).isValid());
     EXPECT_TRUE(press.clicked);
     EXPECT_FALSE(press.stayedOpen);
     QStringList trackerCalls;

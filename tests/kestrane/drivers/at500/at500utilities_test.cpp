@@ -21,7 +21,7 @@ TEST_P(At500UtilitiesTest, EachButtonReachesTheTrackerAndClosesTheMenu) {
     PrepareLmfUtilities(*sim);
     const int button = LmfUtilitiesButton(c, Menu::IDC_GENERATE_LOG_FILE, Menu::IDC_SHUT_DOWN);
     ExpectLmfUtilitiesPress(PressInMenu(Menu::IDD, button, [this] { driver->TkrUtilities(); }),
-                            "Ruvav AT500 Utilities", c, *sim);
+                            "Ruvav AT500 Utilities", "kestrane_TkrUtilities_RuvavAT500", c, *sim);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, At500UtilitiesTest, ::testing::ValuesIn(kLmfUtilitiesCases),

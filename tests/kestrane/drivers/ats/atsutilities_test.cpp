@@ -13,7 +13,8 @@ TEST_P(AtsUtilitiesTest, EachButtonReachesTheTrackerAndClosesTheMenu) {
     const int button =
         LmfUtilitiesButton(GetParam(), Menu::IDC_GENERATE_LOG_FILE, Menu::IDC_SHUT_DOWN);
     ExpectLmfUtilitiesPress(PressInMenu(Menu::IDD, button, [this] { driver->TkrUtilities(); }),
-                            "Utilities Ruvav ATS", GetParam(), *sim);
+                            "Utilities Ruvav ATS", "kestrane_TkrUtilities_RuvavATS", GetParam(),
+                            *sim);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, AtsUtilitiesTest, ::testing::ValuesIn(kLmfUtilitiesCases),

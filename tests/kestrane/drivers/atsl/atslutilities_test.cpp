@@ -13,7 +13,8 @@ TEST_P(AtslUtilitiesTest, EachButtonReachesTheTrackerAndClosesTheMenu) {
     const int button =
         LmfUtilitiesButton(GetParam(), Menu::IDC_GENERATE_LOG_FILE, Menu::IDC_SHUT_DOWN);
     ExpectLmfUtilitiesPress(PressInMenu(Menu::IDD, button, [this] { driver->TkrUtilities(); }),
-                            "Utilities Ruvav ATS", GetParam(), *sim);
+                            "Utilities Ruvav ATS", "kestrane_TkrUtilities_RuvavATSL", GetParam(),
+                            *sim);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, AtslUtilitiesTest, ::testing::ValuesIn(kLmfUtilitiesCases),

@@ -3,6 +3,7 @@
 // the server measures it, one watch at a time.
 #include "esmeasurefixture.h"
 #include "essentcommands.h"
+#include "framework/settings.h"
 #include "kestrane/dialogs/textbox.h"
 #include "kestrane/dialogs/watchcontrol.h"
 #include "kestrane/drivers/emscon/tkrutilities_ruvaves.h"
@@ -68,6 +69,7 @@ TEST_P(EsUtilitiesTest, EachButtonReachesTheTrackerAndTheMenuStaysOpen) {
     EXPECT_TRUE(press.stayedOpen);
     EXPECT_EQ(EsCommandsFrom(server), c.sent);
     EXPECT_EQ(press.windowsShown, c.watches);
+    EXPECT_TRUE(AppSettings::GetValue("windows", "kestrane_TkrUtilities_RuvavES").isValid());
 }
 
 INSTANTIATE_TEST_SUITE_P(

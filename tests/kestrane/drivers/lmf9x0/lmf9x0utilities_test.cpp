@@ -18,7 +18,7 @@ TEST_P(Lmf9x0UtilitiesTest, EachButtonReachesTheTrackerAndClosesTheMenu) {
     PrepareLmfUtilities(*sim);
     const int button = LmfUtilitiesButton(c, Menu::IDC_GENERATE_LOG_FILE, Menu::IDC_SHUT_DOWN);
     ExpectLmfUtilitiesPress(PressInMenu(Menu::IDD, button, [this] { driver->TkrUtilities(); }),
-                            "Ruvav 9x0 Utilities", c, *sim);
+                            "Ruvav 9x0 Utilities", "kestrane_TkrUtilities_Ruvav9x0", c, *sim);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Lmf9x0UtilitiesTest, ::testing::ValuesIn(kLmfUtilitiesCases),

@@ -1,5 +1,6 @@
 // The total station's utilities menu against a fake station over TCP and a
 // pseudo-terminal: power off when the operator confirms, and reopen the line.
+#include "framework/settings.h"
 #include "framework/ui/quitmessage.h"
 #include "kestrane/drivers/totalstation/tkrutilities_ruvavtotalstation.h"
 #include "support/kestrane/utilitiesmenu.h"
@@ -48,6 +49,8 @@ TEST_P(TotalStationUtilitiesTest, EachButtonReachesTheStationAndTheMenuStaysOpen
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(driver->link.connected != 0, c.connectedAfter);
         EXPECT_FALSE(QuitMessagePosted());
+        EXPECT_TRUE(
+            AppSettings::GetValue("windows", "kestrane_TkrUtilities_RuvavTotalStation").isValid());
     }
 }
 

@@ -1,5 +1,6 @@
 // The TP-Link tracker's utilities menu against the fake controller: park,
 // then read the status, and initialise with a self test.
+#include "framework/settings.h"
 #include "kestrane/drivers/tplink/tkrutilities_ruvavtp.h"
 #include "support/kestrane/utilitiesmenu.h"
 #include "tpdriverfixture.h"
@@ -33,6 +34,7 @@ TEST_P(TPUtilitiesTest, EachButtonReachesTheControllerAndTheMenuStaysOpen) {
     for (const auto& call : callback.CallsOf("WaitForProcessDoneOrUserStop"))
         titles.append(call.args.value(1));
     EXPECT_EQ(titles, c.progressTitles);
+    EXPECT_TRUE(AppSettings::GetValue("windows", "kestrane_TkrUtilities_RuvavTP").isValid());
 }
 
 INSTANTIATE_TEST_SUITE_P(
