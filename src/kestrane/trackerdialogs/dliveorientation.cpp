@@ -20,7 +20,8 @@ constexpr int kMostDecimals = 19;
 // another window may arrive meanwhile.
 bool updating = false;
 
-// An attitude angle as it comes, not brought into a turn.
+// An attitude angle shown as it comes; only the horizontal angle of a
+// position is normalised.
 QString AttitudeText(double degrees, int decimals) {
     double unused = 0.0;
     QString text;
