@@ -107,10 +107,6 @@ void RuvavLMFAT500LowLevel::DisplayTkrStatus() {
     NotInThisBuild("the AT500 status dialog");
 }
 
-void RuvavLMFAT500LowLevel::TkrUtilities() {
-    NotInThisBuild("the AT500 utilities dialog");
-}
-
 // ---- Small operations ----------------------------------------------------------------------
 
 TkrStatus& RuvavLMFAT500LowLevel::GetTkrStatus() {

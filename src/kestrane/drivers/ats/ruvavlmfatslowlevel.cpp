@@ -148,10 +148,6 @@ bool RuvavLMFATSLowLevel::TrackerSpecificOpChecks_Cals() {
                                     "TkrOpChecksDlg_Ruvav_LMF_ATS");
 }
 
-void RuvavLMFATSLowLevel::TkrUtilities() {
-    NotInThisBuild("the \"Utilities Ruvav ATS\" dialog");
-}
-
 // ---- The Tracker Pilot wizards ---------------------------------------------------------------
 
 void RuvavLMFATSLowLevel::RunWizard(const LmfWizard& wizard, bool quiet) {

@@ -50,10 +50,6 @@ void RuvavLMFATSLLowLevel::TakeSettingsRecord(int dialogResult,
         m_bSendCloudWithFeatures = record.sendCloudWithFeatures;
 }
 
-void RuvavLMFATSLLowLevel::TkrUtilities() {
-    NotInThisBuild("the \"Utilities Ruvav ATS\" dialog");
-}
-
 lmf::LmfPtr<lmf::LmfTarget>
 RuvavLMFATSLLowLevel::CameraScanTarget(const lmf::LmfPtr<lmf::LmfTarget>& target) {
     return target.Query<lmf::LmfCameraScanTarget>() ? target : nullptr;

@@ -334,13 +334,6 @@ void RuvavESBase::DisplayTkrStatus() {
     NotInThisBuild("The emScon tracker status window");
 }
 
-void RuvavESBase::TkrUtilities() {
-    if (IsAT9xx())
-        NotInThisBuild("The emScon utilities dialog");
-    else
-        TrackerSpecificOpChecks_Cals();
-}
-
 void RuvavESBase::RunUntilAnswered(qint32 commandId, bool& flag, const char* title,
                                    const char* text) {
     flag = true;

@@ -434,10 +434,6 @@ void RuvavLMFLowLevel::DisplayTkrStatus() {
     NotInThisBuild("the AT960/930 status dialog");
 }
 
-void RuvavLMFLowLevel::TkrUtilities() {
-    NotInThisBuild("the AT960/930 utilities dialog");
-}
-
 void RuvavLMFLowLevel::PopAlarmsDlg() {
     if (LmfGuardPasses())
         TrackerLowLevel::PopAlarmsDlg();

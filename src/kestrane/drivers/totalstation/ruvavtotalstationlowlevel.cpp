@@ -467,10 +467,6 @@ void RuvavTotalStationLowLevel::DisplayTkrStatus() {
     InterimNotBuilt("DisplayTkrStatus");
 }
 
-void RuvavTotalStationLowLevel::TkrUtilities() {
-    InterimNotBuilt("TkrUtilities");
-}
-
 bool RuvavTotalStationLowLevel::PopCameraView() {
     InterimNotBuilt("PopCameraView");
     return false;

@@ -292,10 +292,6 @@ void RuvavTPLowLevel::DisplayTkrStatus() {
     NotBuilt("The status dialog");
 }
 
-void RuvavTPLowLevel::TkrUtilities() {
-    NotBuilt("The utilities dialog");
-}
-
 bool RuvavTPLowLevel::PopDriveADMUI() {
     NotBuilt("The drive dialog");
     return false;

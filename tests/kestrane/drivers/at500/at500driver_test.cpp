@@ -136,8 +136,8 @@ TEST(At500DriverTest, StartTrackerWithNothingAtTheDefaultAddressFails) {
 TEST(At500DriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
     RecordingCallBack callback;
     RuvavLMFAT500LowLevel driver(&callback);
-    for (const auto& dialog : std::initializer_list<std::function<void()>>{
-             [&] { driver.DisplayTkrStatus(); }, [&] { driver.TkrUtilities(); }}) {
+    for (const auto& dialog :
+         std::initializer_list<std::function<void()>>{[&] { driver.DisplayTkrStatus(); }}) {
         AppLog::TakeRecentLines();
         dialog();
         EXPECT_TRUE(

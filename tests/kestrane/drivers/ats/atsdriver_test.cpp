@@ -60,20 +60,11 @@ TEST(AtsFactoryTest, TheRegistryMakesItAndNoTrackerTypeDoes) {
     EXPECT_EQ(box.GetTrackerWrapper()->GetTrackerType(), int(kTypeATSL));
 }
 
-TEST(AtsDriverTest, TheDialogsNotYetBuiltLog) {
+TEST(AtsDriverTest, WithoutATrackerTheChecksAskNothing) {
     RecordingCallBack callback;
     RuvavLMFATSLowLevel driver(&callback);
-    const std::pair<const char*, std::function<bool()>> cases[] = {
-        {"\"Utilities Ruvav ATS\" dialog",
-         [&] {
-             driver.TkrUtilities();
-             return false;
-         }},
-    };
-    ExpectEachNotPartOfThisBuild(cases);
-    EXPECT_TRUE(callback.calls.isEmpty());
-    // Without a tracker the checks ask nothing.
     EXPECT_FALSE(driver.TrackerSpecificOpChecks_Cals());
+    EXPECT_TRUE(callback.calls.isEmpty());
 }
 
 TEST(AtsDriverTest, TheSviRecordHasNoCloudDataAndAnUnattendedDialogKeepsTheSettings) {

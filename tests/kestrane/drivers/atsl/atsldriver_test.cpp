@@ -64,24 +64,6 @@ TEST(AtslFactoryTest, TheRunTimeNameMakesTheDriverWithoutACallback) {
     ExpectDefaults(*driver);
 }
 
-TEST(AtslDriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
-    RecordingCallBack callback;
-    RuvavLMFATSLLowLevel driver(&callback);
-    const std::pair<const char*, std::function<bool()>> cases[] = {
-        {"Utilities Ruvav ATS",
-         [&] {
-             driver.TkrUtilities();
-             return false;
-         }},
-    };
-    SetOwnFields(driver);
-    const QByteArray before = StoreRecord(driver);
-    ExpectEachNotPartOfThisBuild(cases);
-    EXPECT_EQ(StoreRecord(driver), before) << "nothing changed";
-    EXPECT_TRUE(callback.calls.isEmpty());
-    EXPECT_FALSE(driver.m_status.started);
-}
-
 // ---- The settings record ------------------------------------------------------------------
 
 TEST(AtslRecordTest, TheSettingsPersistThroughAType16FacadeRecord) {

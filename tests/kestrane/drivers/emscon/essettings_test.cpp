@@ -487,8 +487,4 @@ TEST_F(EsUtilitiesAT9xxTest, NothingBeforeTheTrackerHasStarted) {
     driver->ParkHead();
     EXPECT_TRUE(Sent().isEmpty());
     EXPECT_EQ(callback.Count("WaitForProcessDoneOrUserStop"), 0);
-    AppLog::TakeRecentLines();
-    driver->TkrUtilities();
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
-        "The emScon utilities dialog is not part of this build"));
 }

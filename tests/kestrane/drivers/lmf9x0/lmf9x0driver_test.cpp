@@ -180,11 +180,6 @@ TEST(Lmf9x0DriverTest, OperationsOfLaterPartsSayTheyAreNotInThisBuildAndFail) {
              d.DisplayTkrStatus();
              return false;
          }},
-        {"the utilities dialog",
-         [](RuvavLMFLowLevel& d) {
-             d.TkrUtilities();
-             return false;
-         }},
     };
     for (const auto& [name, operation] : operations) {
         SCOPED_TRACE(name);

@@ -715,12 +715,6 @@ TEST_F(TPDriverTest, OperationsOfLaterWindowsLogThatTheyAreMissing) {
              return true;
          },
          true},
-        {"The utilities dialog",
-         [&] {
-             driver->TkrUtilities();
-             return true;
-         },
-         true},
         {"The drive dialog", [&] { return driver->PopDriveADMUI(); }, false},
     };
     for (const Case& c : cases) {
