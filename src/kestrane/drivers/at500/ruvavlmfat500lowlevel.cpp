@@ -107,10 +107,6 @@ void RuvavLMFAT500LowLevel::PopTrackerSpecificSettingsDlg() {
     NotInThisBuild("the AT500 settings dialog");
 }
 
-void RuvavLMFAT500LowLevel::DisplayTkrStatus() {
-    NotInThisBuild("the AT500 status dialog");
-}
-
 void RuvavLMFAT500LowLevel::TkrUtilities() {
     NotInThisBuild("the AT500 utilities dialog");
 }

@@ -330,10 +330,6 @@ void RuvavESBase::EditTrackerSettings() {
     BeepUser(64);
 }
 
-void RuvavESBase::DisplayTkrStatus() {
-    NotInThisBuild("The emScon tracker status window");
-}
-
 void RuvavESBase::TkrUtilities() {
     if (IsAT9xx())
         NotInThisBuild("The emScon utilities dialog");

@@ -434,10 +434,6 @@ void RuvavLMFLowLevel::StoreSettingsDialogFields(const SettingsDialogFields& fie
     lineScanMaxDistance = fields.maxDistance * Units::UnitToMeters[Units::distunit];
 }
 
-void RuvavLMFLowLevel::DisplayTkrStatus() {
-    NotInThisBuild("the AT960/930 status dialog");
-}
-
 void RuvavLMFLowLevel::TkrUtilities() {
     NotInThisBuild("the AT960/930 utilities dialog");
 }

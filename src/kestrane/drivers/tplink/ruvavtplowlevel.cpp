@@ -288,10 +288,6 @@ void RuvavTPLowLevel::OnLanCheckReply(const TPPacket&) {}
 
 // ---- Operations whose parts come later --------------------------------------------
 
-void RuvavTPLowLevel::DisplayTkrStatus() {
-    NotBuilt("The status dialog");
-}
-
 void RuvavTPLowLevel::TkrUtilities() {
     NotBuilt("The utilities dialog");
 }
