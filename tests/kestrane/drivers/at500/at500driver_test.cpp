@@ -137,8 +137,7 @@ TEST(At500DriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
     RecordingCallBack callback;
     RuvavLMFAT500LowLevel driver(&callback);
     for (const auto& dialog : std::initializer_list<std::function<void()>>{
-             [&] { driver.PopTrackerSpecificSettingsDlg(); }, [&] { driver.DisplayTkrStatus(); },
-             [&] { driver.TkrUtilities(); }}) {
+             [&] { driver.PopTrackerSpecificSettingsDlg(); }, [&] { driver.TkrUtilities(); }}) {
         AppLog::TakeRecentLines();
         dialog();
         EXPECT_TRUE(

@@ -101,12 +101,10 @@ TYPED_TEST(EsSettingsTest, RefusedSearchParametersPutTheOldValuesBack) {
 TYPED_TEST(EsSettingsTest, TheSpecificSettingsDialogIsNotPartOfThisBuild) {
     AppLog::TakeRecentLines();
     this->driver->PopTrackerSpecificSettingsDlg();
-    this->driver->DisplayTkrStatus();
     EXPECT_TRUE(this->Sent().isEmpty());
     const QString log = AppLog::TakeRecentLines().join('\n');
     EXPECT_TRUE(
         log.contains("The emScon tracker-specific settings dialog is not part of this build"));
-    EXPECT_TRUE(log.contains("The emScon tracker status window is not part of this build"));
 }
 
 // ---- Beam-break behaviour ----------------------------------------------------------------------

@@ -180,11 +180,6 @@ TEST(Lmf9x0DriverTest, OperationsOfLaterPartsSayTheyAreNotInThisBuildAndFail) {
              d.PopTrackerSpecificSettingsDlg();
              return false;
          }},
-        {"the status dialog",
-         [](RuvavLMFLowLevel& d) {
-             d.DisplayTkrStatus();
-             return false;
-         }},
         {"the utilities dialog",
          [](RuvavLMFLowLevel& d) {
              d.TkrUtilities();

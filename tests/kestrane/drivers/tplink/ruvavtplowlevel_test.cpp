@@ -709,12 +709,6 @@ TEST_F(TPDriverTest, OperationsOfLaterWindowsLogThatTheyAreMissing) {
         bool result;
     };
     const Case cases[] = {
-        {"The status dialog",
-         [&] {
-             driver->DisplayTkrStatus();
-             return true;
-         },
-         true},
         {"The utilities dialog",
          [&] {
              driver->TkrUtilities();
