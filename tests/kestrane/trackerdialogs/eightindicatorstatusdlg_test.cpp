@@ -5,6 +5,7 @@
 #include "kestrane/trackerdialogs/tkrstatusdlg_ruvavtp.h"
 #include "statusdriver.h"
 #include "support/dialogdriver.h"
+#include "support/kestrane/statuswindowshown.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,8 @@ constexpr Pair kPairs[] = {{Dlg::IDC_INITIALIZED_YES, Dlg::IDC_INITIALIZED_NO},
 // Which icon of each pair shows: 1 yes, 0 no, -1 neither or both.
 QList<int> Shown(const Dialog& dialog) {
     QList<int> shown;
-    for (const Pair& pair : kPairs) {
-        const bool yes = !dialog.GetDlgItem(pair.yesId)->isHidden();
-        const bool no = !dialog.GetDlgItem(pair.noId)->isHidden();
-        shown.append(yes != no ? int(yes) : -1);
-    }
+    for (const Pair& pair : kPairs)
+        shown.append(PairShown(dialog, pair.yesId, pair.noId));
     return shown;
 }
 

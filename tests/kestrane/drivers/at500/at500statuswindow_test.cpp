@@ -2,22 +2,11 @@
 // under the AT500's caption, polled on the test clock, one window at a
 // time, and none without a connection.
 #include "at500fixture.h"
-#include "kestrane/trackerdialogs/statusindicators.h"
-#include "kestrane/trackerdialogs/tkrstatusdlg_singlebattery.h"
+#include "support/kestrane/statuswindowshown.h"
 
 #include <QPointer>
 
 namespace {
-
-using Window = TkrStatusDlg_SingleBattery;
-
-// Bar, text and power source.
-QString Shown(const Dialog& window) {
-    return QStringLiteral("%1 '%2' %3")
-        .arg(StatusIndicators::BatteryBarValue(window, Window::IDC_BATTERY_BAR))
-        .arg(window.GetDlgItemText(Window::IDC_BATTERY_TEXT),
-             window.GetDlgItemText(Window::IDC_POWER_SOURCE));
-}
 
 class At500StatusWindowTest : public At500Fixture {
 protected:
@@ -40,13 +29,13 @@ TEST_F(At500StatusWindowTest, ShowsTheBatteryWhateverThePowerSourceAndPollsOnThe
     ASSERT_TRUE(window);
     EXPECT_EQ(window->GetDialogId(), 283);
     EXPECT_EQ(window->GetWindowText(), QStringLiteral("Ruvav AT500 Status"));
-    EXPECT_EQ(Shown(*window), QStringLiteral("42 '42' Battery %"));
+    EXPECT_EQ(PowerShown(*window), QStringLiteral("42 '42' Battery %"));
     sim->SetBattery(77.0);
     Deliver();
     RunFor(4800);
-    EXPECT_EQ(Shown(*window), QStringLiteral("42 '42' Battery %"));
+    EXPECT_EQ(PowerShown(*window), QStringLiteral("42 '42' Battery %"));
     RunFor(400);
-    EXPECT_EQ(Shown(*window), QStringLiteral("77 '77' Battery %"));
+    EXPECT_EQ(PowerShown(*window), QStringLiteral("77 '77' Battery %"));
 
     driver->DisplayTkrStatus();
     EXPECT_EQ(Open(), window.data()) << "a second request opens no second window";

@@ -6,8 +6,8 @@
 #include "esdriverfixture.h"
 #include "framework/ui/dialogscript.h"
 #include "kestrane/drivers/emscon/tkrstatusdlg_ruvaves_402.h"
-#include "kestrane/trackerdialogs/statusindicators.h"
 #include "kestrane/trackerdialogs/tkrstatusdlg_ruvaves.h"
+#include "support/kestrane/statuswindowshown.h"
 
 #include <QPointer>
 
@@ -40,20 +40,13 @@ const Opener kOpeners[] = {
     {"AT403", Make<Ruvav403ESLowLevel>, 20, false, 285, "emScon 403 Status", 3378},
     {"AT401", Make<RuvavLittleESLowLevel>, 20, false, 3055, "emScon 401 Status", 3268}};
 
-// 1 the yes icon shows, 0 the no icon, -1 neither or both.
-int Shown(const Dialog& dialog, int yesId, int noId) {
-    const bool yes = !dialog.GetDlgItem(yesId)->isHidden();
-    const bool no = !dialog.GetDlgItem(noId)->isHidden();
-    return yes != no ? int(yes) : -1;
-}
-
 // The three indicators of an AT40x window, the laser text, then each
 // battery's text and bar, sensor first.
 QString AT40xShown(const Dialog& w) {
     return QStringLiteral("%1 %2 %3 | %4 | %5 %6 | %7 %8")
-        .arg(Shown(w, Window::IDC_INITIALIZED_YES, Window::IDC_INITIALIZED_NO))
-        .arg(Shown(w, Window::IDC_LEVEL_YES, Window::IDC_LEVEL_NO))
-        .arg(Shown(w, Window::IDC_SENSOR_BATTERY_YES, Window::IDC_SENSOR_BATTERY_NO))
+        .arg(PairShown(w, Window::IDC_INITIALIZED_YES, Window::IDC_INITIALIZED_NO))
+        .arg(PairShown(w, Window::IDC_LEVEL_YES, Window::IDC_LEVEL_NO))
+        .arg(PairShown(w, Window::IDC_SENSOR_BATTERY_YES, Window::IDC_SENSOR_BATTERY_NO))
         .arg(w.GetDlgItemText(Window::IDC_LASER_STATE))
         .arg(w.GetDlgItemText(Window::IDC_SENSOR_TEXT))
         .arg(StatusIndicators::BatteryBarValue(w, Window::IDC_SENSOR_BAR))
@@ -123,21 +116,23 @@ TEST_P(EsStatusWindowTest, TheIndicatorsFollowTheTracker) {
             auto& window = static_cast<ModalWindow&>(shown);
             seen.append(window.GetWindowText());
             EXPECT_TRUE(PumpUntil([&] {
-                return Shown(window, ModalWindow::IDC_MOTORS_YES, ModalWindow::IDC_MOTORS_NO) == 1;
+                return PairShown(window, ModalWindow::IDC_MOTORS_YES, ModalWindow::IDC_MOTORS_NO) ==
+                       1;
             }));
             seen.append(QString::number(window.UpdatePeriod()));
             // Motors off, the beam gone.
             tracker.statusBits = 8;
             ScriptTracker(server, tracker);
             EXPECT_TRUE(PumpUntil([&] {
-                return Shown(window, ModalWindow::IDC_MOTORS_YES, ModalWindow::IDC_MOTORS_NO) == 0;
+                return PairShown(window, ModalWindow::IDC_MOTORS_YES, ModalWindow::IDC_MOTORS_NO) ==
+                       0;
             }));
             for (const auto& [yes, no] :
                  {std::pair{ModalWindow::IDC_INITIALIZED_YES, ModalWindow::IDC_INITIALIZED_NO},
                   std::pair{ModalWindow::IDC_REFLECTOR_YES, ModalWindow::IDC_REFLECTOR_NO},
                   std::pair{ModalWindow::IDC_INTERFEROMETER_YES,
                             ModalWindow::IDC_INTERFEROMETER_NO}})
-                seen.append(QString::number(Shown(window, yes, no)));
+                seen.append(QString::number(PairShown(window, yes, no)));
         });
         driver->DisplayTkrStatus();
         EXPECT_EQ(seen, QStringList({o.caption, "1500", "1", "0", "0"}));
@@ -201,7 +196,7 @@ TEST_P(EsStatusWindowTest, InitializeShowsTheNoIconAtOnceAndInitialisesAgain) {
     const std::function<int()> initializedShown = [&]() -> int {
         if (Modal())
             return -2;
-        return Shown(*Open(), Window::IDC_INITIALIZED_YES, Window::IDC_INITIALIZED_NO);
+        return PairShown(*Open(), Window::IDC_INITIALIZED_YES, Window::IDC_INITIALIZED_NO);
     };
     EightIndicatorStatusDlg* modal = nullptr;
     server.Respond(cmdInitialize, [&](const QByteArray&) {

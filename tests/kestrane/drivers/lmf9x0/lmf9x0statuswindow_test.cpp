@@ -2,23 +2,12 @@
 // as the tracker reports it, polled on the test clock, one window at a
 // time, and none without a connection or while the scanner holds the
 // tracker.
-#include "kestrane/trackerdialogs/statusindicators.h"
-#include "kestrane/trackerdialogs/tkrstatusdlg_ruvavlmf_9x0.h"
 #include "lmf9x0fixture.h"
+#include "support/kestrane/statuswindowshown.h"
 
 #include <QPointer>
 
 namespace {
-
-using Window = TkrStatusDlg_RuvavLMF_9x0;
-
-// Bar, text and power source.
-QString Shown(const Dialog& window) {
-    return QStringLiteral("%1 '%2' %3")
-        .arg(StatusIndicators::BatteryBarValue(window, Window::IDC_BATTERY_BAR))
-        .arg(window.GetDlgItemText(Window::IDC_BATTERY_TEXT),
-             window.GetDlgItemText(Window::IDC_POWER_SOURCE));
-}
 
 int LevelReads(const lmf::SimTracker& sim) {
     return int(sim.Log().count(QStringLiteral("LmfPowerSupply.Level")));
@@ -45,20 +34,20 @@ TEST_F(Lmf9x0StatusWindowTest, ShowsThePowerSupplyAndPollsItOnTheTestClock) {
     EXPECT_EQ(window->GetDialogId(), 283);
     EXPECT_EQ(window->GetWindowText(), QStringLiteral("Ruvav AT9x0 Status"));
     EXPECT_FALSE(window->isHidden());
-    EXPECT_EQ(Shown(*window), QStringLiteral("55 '55' Battery %"));
+    EXPECT_EQ(PowerShown(*window), QStringLiteral("55 '55' Battery %"));
     sim->SetSupplyKind(0);
     Deliver();
     const int reads = LevelReads(*sim);
     RunFor(4800);
     EXPECT_EQ(LevelReads(*sim), reads);
-    EXPECT_EQ(Shown(*window), QStringLiteral("55 '55' Battery %"));
+    EXPECT_EQ(PowerShown(*window), QStringLiteral("55 '55' Battery %"));
     RunFor(400);
     EXPECT_EQ(LevelReads(*sim), reads + 1);
-    EXPECT_EQ(Shown(*window), QStringLiteral("0 '' Mains"));
+    EXPECT_EQ(PowerShown(*window), QStringLiteral("0 '' Mains"));
     sim->SetSupplyKind(3);
     Deliver();
     RunFor(5000);
-    EXPECT_EQ(Shown(*window), QStringLiteral("0 '!' Battery Problem"));
+    EXPECT_EQ(PowerShown(*window), QStringLiteral("0 '!' Battery Problem"));
 }
 
 TEST_F(Lmf9x0StatusWindowTest, ASecondRequestOpensNoSecondWindowAndClosingEndsThePolling) {

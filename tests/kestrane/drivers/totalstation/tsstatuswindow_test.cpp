@@ -2,8 +2,8 @@
 // battery under the station's caption, polled on the test clock, one
 // window at a time, and a window closed while its update waits for the
 // station.
-#include "kestrane/trackerdialogs/statusindicators.h"
 #include "kestrane/trackerdialogs/tkrstatusdlg_singlebattery.h"
+#include "support/kestrane/statuswindowshown.h"
 #include "tslinkfixture.h"
 
 #include <QPointer>
@@ -14,14 +14,6 @@ namespace {
 
 using Station = FakeGeoComStation;
 using Window = TkrStatusDlg_SingleBattery;
-
-// Bar, text and power source.
-QString Shown(const Dialog& window) {
-    return QStringLiteral("%1 '%2' %3")
-        .arg(StatusIndicators::BatteryBarValue(window, Window::IDC_BATTERY_BAR))
-        .arg(window.GetDlgItemText(Window::IDC_BATTERY_TEXT),
-             window.GetDlgItemText(Window::IDC_POWER_SOURCE));
-}
 
 // Runs a hook inside the driver's battery report, which comes while the
 // window's update is still inside the driver.
@@ -58,11 +50,12 @@ TEST_P(TotalStationStatusWindowTest, ShowsTheBatteryAndPollsItOnTheTestClock) {
     ASSERT_TRUE(window);
     EXPECT_EQ(window->GetDialogId(), 283);
     EXPECT_EQ(window->GetWindowText(), QStringLiteral("Ruvav Total Station Status"));
-    EXPECT_EQ(Shown(*window), QStringLiteral("87 '87' Battery %"));
+    EXPECT_EQ(PowerShown(*window), QStringLiteral("87 '87' Battery %"));
     EXPECT_EQ(station->RequestCount(5039), 1);
     station->Script(5039, {Station::Reply(0, "64")});
     const quint32 opened = clock.Peek();
-    ASSERT_TRUE(Deliver([&] { return Shown(*window) == QStringLiteral("64 '64' Battery %"); }));
+    ASSERT_TRUE(
+        Deliver([&] { return PowerShown(*window) == QStringLiteral("64 '64' Battery %"); }));
     EXPECT_GE(clock.Peek() - opened, 5000u);
     EXPECT_EQ(station->RequestCount(5039), 2);
 
@@ -83,7 +76,7 @@ TEST_P(TotalStationStatusWindowTest, AWindowClosedInsideItsUpdateIsLeftAlone) {
     hooked.duringReport = [&] { driver->statusDialogTracker.CloseDialog(); };
     ASSERT_TRUE(Deliver([&] { return window->IsClosing(); }));
     ASSERT_TRUE(window) << "deleted only once the update has returned";
-    EXPECT_EQ(Shown(*window), QStringLiteral("87 '87' Battery %"));
+    EXPECT_EQ(PowerShown(*window), QStringLiteral("87 '87' Battery %"));
     EXPECT_EQ(window->UpdatePeriod(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);

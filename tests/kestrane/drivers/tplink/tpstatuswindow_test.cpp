@@ -2,6 +2,7 @@
 // eight indicators follow the controller's status replies.
 #include "framework/ui/dialogscript.h"
 #include "kestrane/trackerdialogs/tkrstatusdlg_ruvavtp.h"
+#include "support/kestrane/statuswindowshown.h"
 #include "tpdriverfixture.h"
 
 namespace {
@@ -22,11 +23,8 @@ QList<int> Shown(const Dialog& dialog) {
         {Window::IDC_MOTORS_YES, Window::IDC_MOTORS_NO},
         {Window::IDC_ENCODERS_YES, Window::IDC_ENCODERS_NO}};
     QList<int> shown;
-    for (const auto& [yes, no] : pairs) {
-        const bool yesShown = !dialog.GetDlgItem(yes)->isHidden();
-        const bool noShown = !dialog.GetDlgItem(no)->isHidden();
-        shown.append(yesShown != noShown ? int(yesShown) : -1);
-    }
+    for (const auto& [yes, no] : pairs)
+        shown.append(PairShown(dialog, yes, no));
     return shown;
 }
 
