@@ -61,9 +61,4 @@ void SetBatteryBar(Dialog& dialog, int id, int value) {
         bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
 }
 
-int BatteryBarValue(const Dialog& dialog, int id) {
-    const QProgressBar* bar = Bar(dialog, id);
-    return bar ? bar->value() : -1;
-}
-
 } // namespace StatusIndicators

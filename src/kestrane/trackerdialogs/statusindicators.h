@@ -17,6 +17,5 @@ void ShowPair(Dialog& dialog, int yesId, int noId, bool yes);
 void AddBatteryBar(Dialog& dialog, int id, ControlPlace place);
 // A bar ignores a value outside its range: such a value is clamped to it.
 void SetBatteryBar(Dialog& dialog, int id, int value);
-int BatteryBarValue(const Dialog& dialog, int id);
 
 } // namespace StatusIndicators

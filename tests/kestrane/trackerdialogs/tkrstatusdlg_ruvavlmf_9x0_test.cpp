@@ -1,8 +1,8 @@
 #include "kestrane/trackerdialogs/tkrstatusdlg_ruvavlmf_9x0.h"
 
-#include "kestrane/trackerdialogs/statusindicators.h"
 #include "kestrane/trackerdialogs/tkrstatusdlg_singlebattery.h"
 #include "statusdriver.h"
+#include "support/kestrane/statuswindowshown.h"
 #include "support/virtualclock.h"
 
 #include <QCoreApplication>
@@ -25,7 +25,7 @@ void PrintTo(const Shown& s, std::ostream* os) {
 }
 
 Shown ShownBy(const Dialog& dialog) {
-    return {StatusIndicators::BatteryBarValue(dialog, Dlg::IDC_BATTERY_BAR),
+    return {BatteryBarValue(dialog, Dlg::IDC_BATTERY_BAR),
             dialog.GetDlgItemText(Dlg::IDC_BATTERY_TEXT),
             dialog.GetDlgItemText(Dlg::IDC_POWER_SOURCE)};
 }

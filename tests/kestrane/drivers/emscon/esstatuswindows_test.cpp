@@ -49,9 +49,9 @@ QString AT40xShown(const Dialog& w) {
         .arg(PairShown(w, Window::IDC_SENSOR_BATTERY_YES, Window::IDC_SENSOR_BATTERY_NO))
         .arg(w.GetDlgItemText(Window::IDC_LASER_STATE))
         .arg(w.GetDlgItemText(Window::IDC_SENSOR_TEXT))
-        .arg(StatusIndicators::BatteryBarValue(w, Window::IDC_SENSOR_BAR))
+        .arg(BatteryBarValue(w, Window::IDC_SENSOR_BAR))
         .arg(w.GetDlgItemText(Window::IDC_CONTROLLER_TEXT))
-        .arg(StatusIndicators::BatteryBarValue(w, Window::IDC_CONTROLLER_BAR));
+        .arg(BatteryBarValue(w, Window::IDC_CONTROLLER_BAR));
 }
 
 Reply Answer(const QByteArray& payload) {
