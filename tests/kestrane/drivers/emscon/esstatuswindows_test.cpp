@@ -155,8 +155,23 @@ TEST_P(EsStatusWindowTest, TheIndicatorsFollowTheTracker) {
 }
 
 TEST_P(EsStatusWindowTest, TheWindowPollsOnTheTestClock) {
-    if (Modal())
-        GTEST_SKIP() << "the modal window's refresh is shown by the indicators";
+    if (Modal()) {
+        QList<quint32> refreshedAt;
+        DialogScript script(GetParam().idd, [&](Dialog&) {
+            const quint32 opened = clock.Now();
+            // Each refresh asks twice: for the status, then for its report.
+            for (int count = 1; count <= 3; count += 2) {
+                EXPECT_TRUE(PumpUntil([&] { return Received(cmdGetSystemStatus) >= count; }));
+                refreshedAt.append(clock.Now() - opened);
+            }
+        });
+        driver->DisplayTkrStatus();
+        ASSERT_EQ(refreshedAt.size(), 2);
+        EXPECT_GE(refreshedAt[0], 1500u);
+        EXPECT_LT(refreshedAt[0], 3000u);
+        EXPECT_GE(refreshedAt[1], 3000u);
+        return;
+    }
     driver->DisplayTkrStatus();
     auto* window = static_cast<Window*>(Open());
     ASSERT_NE(window, nullptr);
@@ -231,8 +246,30 @@ TEST_P(EsStatusWindowTest, InitializeShowsTheNoIconAtOnceAndInitialisesAgain) {
 }
 
 TEST_P(EsStatusWindowTest, AWindowClosedWhileAnUpdateWaitsIsLeftAlone) {
-    if (Modal())
-        GTEST_SKIP() << "a modal window lives on the opener's stack";
+    if (Modal()) {
+        // The operator closes the window while its refresh waits for the
+        // system status; the refresh ends and no other follows.
+        QPointer<Dialog> shown;
+        bool closed = false;
+        DialogScript script(GetParam().idd, [&](Dialog& dialog) {
+            shown = &dialog;
+            EXPECT_TRUE(PumpUntil([&] { return closed; }));
+        });
+        server.Respond(cmdGetSystemStatus, [&](const QByteArray&) {
+            if (shown && !closed) {
+                closed = true;
+                shown->ClickButton(IDCANCEL);
+            }
+            return Answer(SystemStatusPayload(tracker));
+        });
+        driver->DisplayTkrStatus();
+        EXPECT_TRUE(closed);
+        const int asked = Received(cmdGetSystemStatus);
+        const quint32 returned = clock.Now();
+        PumpUntil([&] { return clock.Now() - returned > 5000; });
+        EXPECT_EQ(Received(cmdGetSystemStatus), asked);
+        return;
+    }
     driver->DisplayTkrStatus();
     QPointer<Window> window = static_cast<Window*>(Open());
     ASSERT_TRUE(window);
