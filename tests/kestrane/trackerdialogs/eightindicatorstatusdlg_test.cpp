@@ -13,28 +13,6 @@ namespace {
 
 using Dlg = EightIndicatorStatusDlg;
 
-struct Pair {
-    int yesId;
-    int noId;
-};
-
-constexpr Pair kPairs[] = {{Dlg::IDC_INITIALIZED_YES, Dlg::IDC_INITIALIZED_NO},
-                           {Dlg::IDC_CALIBRATION_YES, Dlg::IDC_CALIBRATION_NO},
-                           {Dlg::IDC_TRACKING_YES, Dlg::IDC_TRACKING_NO},
-                           {Dlg::IDC_LASER_YES, Dlg::IDC_LASER_NO},
-                           {Dlg::IDC_REFLECTOR_YES, Dlg::IDC_REFLECTOR_NO},
-                           {Dlg::IDC_INTERFEROMETER_YES, Dlg::IDC_INTERFEROMETER_NO},
-                           {Dlg::IDC_MOTORS_YES, Dlg::IDC_MOTORS_NO},
-                           {Dlg::IDC_ENCODERS_YES, Dlg::IDC_ENCODERS_NO}};
-
-// Which icon of each pair shows: 1 yes, 0 no, -1 neither or both.
-QList<int> Shown(const Dialog& dialog) {
-    QList<int> shown;
-    for (const Pair& pair : kPairs)
-        shown.append(PairShown(dialog, pair.yesId, pair.noId));
-    return shown;
-}
-
 class EightIndicatorStatusDlgTest : public ::testing::Test {
 protected:
     RuvavESStatus& Status() { return static_cast<RuvavESStatus&>(sim.GetTkrStatus()); }
@@ -53,7 +31,7 @@ TEST_F(EightIndicatorStatusDlgTest, OpensWithItsCaptionAndNoIconUntilTheFirstUpd
     int period = -1;
     RunModalWithScript(dialog, [&](Dlg& shown) {
         period = shown.UpdatePeriod();
-        EXPECT_EQ(Shown(shown), QList<int>(8, -1));
+        EXPECT_EQ(EightShown(shown), QList<int>(8, -1));
     });
     EXPECT_EQ(dialog.GetDialogId(), 1032);
     EXPECT_EQ(dialog.GetWindowText(), QStringLiteral("Ruvav Tracker Status"));
@@ -82,11 +60,11 @@ TEST_F(EightIndicatorStatusDlgTest, EachIndicatorFollowsItsFlag) {
         SetAll(true);
         clear[row](Status());
         dialog.OnTimer(Dlg::kUpdateTimer);
-        EXPECT_EQ(Shown(dialog), expected[row]) << row;
+        EXPECT_EQ(EightShown(dialog), expected[row]) << row;
     }
     SetAll(true);
     dialog.OnTimer(Dlg::kUpdateTimer);
-    EXPECT_EQ(Shown(dialog), QList<int>(8, 1));
+    EXPECT_EQ(EightShown(dialog), QList<int>(8, 1));
 }
 
 TEST_F(EightIndicatorStatusDlgTest, AFailedRefreshChangesNothingAndReadsNoReport) {
@@ -98,7 +76,7 @@ TEST_F(EightIndicatorStatusDlgTest, AFailedRefreshChangesNothingAndReadsNoReport
     SetAll(false);
     dialog.OnTimer(Dlg::kUpdateTimer);
     dialog.OnTimer(1035);
-    EXPECT_EQ(Shown(dialog), QList<int>(8, 1));
+    EXPECT_EQ(EightShown(dialog), QList<int>(8, 1));
     EXPECT_EQ(sim.updates, 2);
     EXPECT_EQ(sim.statusReads, 1);
 }
@@ -123,7 +101,7 @@ TEST_F(EightIndicatorStatusDlgTest, TheTPLinkWindowShowsOnlyATPLinkRecord) {
     EXPECT_EQ(dialog.GetDlgItem(TkrStatusDlg_RuvavES::IDC_INITIALIZE), nullptr);
     SetAll(true);
     dialog.OnTimer(Dlg::kUpdateTimer);
-    EXPECT_EQ(Shown(dialog), QList<int>(8, -1));
+    EXPECT_EQ(EightShown(dialog), QList<int>(8, -1));
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #pragma once
 // What a tracker status window shows, as tests compare it.
 #include "framework/ui/dialog.h"
+#include "kestrane/trackerdialogs/eightindicatorstatusdlg.h"
 #include "kestrane/trackerdialogs/tkrstatusdlg_ruvavlmf_9x0.h"
 
+#include <QList>
 #include <QProgressBar>
 #include <QString>
+#include <utility>
 
 // The value a battery bar shows, -1 for no bar.
 inline int BatteryBarValue(const Dialog& dialog, int id) {
@@ -26,4 +29,23 @@ inline QString PowerShown(const Dialog& window) {
         .arg(BatteryBarValue(window, Window::IDC_BATTERY_BAR))
         .arg(window.GetDlgItemText(Window::IDC_BATTERY_TEXT),
              window.GetDlgItemText(Window::IDC_POWER_SOURCE));
+}
+
+// The eight indicators of a modal status window in their rows' order:
+// initialized, calibration set, tracking, laser ready, reflector found,
+// interferometer locked, motors on, encoders OK.
+inline QList<int> EightShown(const Dialog& dialog) {
+    using Dlg = EightIndicatorStatusDlg;
+    const std::pair<int, int> pairs[] = {{Dlg::IDC_INITIALIZED_YES, Dlg::IDC_INITIALIZED_NO},
+                                         {Dlg::IDC_CALIBRATION_YES, Dlg::IDC_CALIBRATION_NO},
+                                         {Dlg::IDC_TRACKING_YES, Dlg::IDC_TRACKING_NO},
+                                         {Dlg::IDC_LASER_YES, Dlg::IDC_LASER_NO},
+                                         {Dlg::IDC_REFLECTOR_YES, Dlg::IDC_REFLECTOR_NO},
+                                         {Dlg::IDC_INTERFEROMETER_YES, Dlg::IDC_INTERFEROMETER_NO},
+                                         {Dlg::IDC_MOTORS_YES, Dlg::IDC_MOTORS_NO},
+                                         {Dlg::IDC_ENCODERS_YES, Dlg::IDC_ENCODERS_NO}};
+    QList<int> shown;
+    for (const auto& [yes, no] : pairs)
+        shown.append(PairShown(dialog, yes, no));
+    return shown;
 }

@@ -9,25 +9,6 @@ namespace {
 
 using Window = TkrStatusDlg_RuvavTP;
 
-// In the rows' order: initialized, calibration set, tracking, laser ready,
-// reflector found, interferometer locked, motors on, encoders OK; 1 the
-// yes icon, 0 the no icon, -1 neither or both.
-QList<int> Shown(const Dialog& dialog) {
-    const std::pair<int, int> pairs[] = {
-        {Window::IDC_INITIALIZED_YES, Window::IDC_INITIALIZED_NO},
-        {Window::IDC_CALIBRATION_YES, Window::IDC_CALIBRATION_NO},
-        {Window::IDC_TRACKING_YES, Window::IDC_TRACKING_NO},
-        {Window::IDC_LASER_YES, Window::IDC_LASER_NO},
-        {Window::IDC_REFLECTOR_YES, Window::IDC_REFLECTOR_NO},
-        {Window::IDC_INTERFEROMETER_YES, Window::IDC_INTERFEROMETER_NO},
-        {Window::IDC_MOTORS_YES, Window::IDC_MOTORS_NO},
-        {Window::IDC_ENCODERS_YES, Window::IDC_ENCODERS_NO}};
-    QList<int> shown;
-    for (const auto& [yes, no] : pairs)
-        shown.append(PairShown(dialog, yes, no));
-    return shown;
-}
-
 TEST_F(TPDriverTest, TheStatusWindowFollowsTheControllersStatus) {
     Connect();
     QList<QList<int>> seen;
@@ -36,13 +17,13 @@ TEST_F(TPDriverTest, TheStatusWindowFollowsTheControllersStatus) {
         auto& window = static_cast<Window&>(shown);
         EXPECT_EQ(window.GetWindowText(), QStringLiteral("Ruvav Tracker Status"));
         period = window.UpdatePeriod();
-        EXPECT_TRUE(WaitFor([&] { return Shown(window)[6] == 1; }));
-        seen.append(Shown(window));
+        EXPECT_TRUE(WaitFor([&] { return EightShown(window)[6] == 1; }));
+        seen.append(EightShown(window));
         // Motors off, no beam, the laser warming up, not tracking.
         controller.Script("T_STATUS",
                           FakeTPController::Reply::Answer(StatusBytes(false, false, false, 1, 0)));
-        EXPECT_TRUE(WaitFor([&] { return Shown(window)[6] == 0; }));
-        seen.append(Shown(window));
+        EXPECT_TRUE(WaitFor([&] { return EightShown(window)[6] == 0; }));
+        seen.append(EightShown(window));
     });
     driver->DisplayTkrStatus();
     EXPECT_EQ(script.Runs(), 1);
