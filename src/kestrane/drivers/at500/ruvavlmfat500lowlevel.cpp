@@ -103,10 +103,6 @@ bool RuvavLMFAT500LowLevel::LookupDiscoveredTracker(const QString& text) {
 
 // ---- Operations that come with later parts of the driver ------------------------------------
 
-void RuvavLMFAT500LowLevel::DisplayTkrStatus() {
-    NotInThisBuild("the AT500 status dialog");
-}
-
 // ---- Small operations ----------------------------------------------------------------------
 
 TkrStatus& RuvavLMFAT500LowLevel::GetTkrStatus() {

@@ -243,6 +243,8 @@ public:
 
     // Each level monitor window MonitorLevel opened, closed when the driver goes.
     std::list<ModelessDialogTracker> m_levelMonitorWindows;
+    // The status window DisplayTkrStatus opened, at most one.
+    ModelessDialogTracker m_StatusDlgTracker;
 
 private:
     void StoreRecord(CArchive& ar);

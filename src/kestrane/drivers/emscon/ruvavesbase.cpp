@@ -108,6 +108,8 @@ RuvavESBase::RuvavESBase(TrackerLLCallBack* callback, const EsLinkProfile& profi
 }
 
 RuvavESBase::~RuvavESBase() {
+    // The status window reads the driver: it goes before the closing waits.
+    statusDialogTracker.CloseDialog();
     if (m_status->started) {
         closing = true;
         if (m_profile.parksHeadOnClose && parkHeadAtShutDown)

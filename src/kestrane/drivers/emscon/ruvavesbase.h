@@ -10,6 +10,7 @@
 #include "kestrane/drivers/emscon/escodec.h"
 #include "kestrane/drivers/emscon/estrackersettings.h"
 #include "ulvo/criticalsection.h"
+#include "ulvo/modelessdialog.h"
 
 #include <array>
 #include <functional>
@@ -716,6 +717,10 @@ public:
     // System parameter 5020: whether an initialise refused for the level
     // may be retried (1) or not (0).
     int initRetryParameter = -1;
+    // The AT40x status window, at most one.
+    ModelessDialogTracker statusDialogTracker;
+    // As the last system status gave it (0 to 5).
+    int LaserProcessorState() const { return *m_flags.laserProcessorState; }
     bool sensorBatteryPresent = false;
     bool levelInRange = true;
     bool initializedOnServer = true;

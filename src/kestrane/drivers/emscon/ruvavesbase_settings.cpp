@@ -330,10 +330,6 @@ void RuvavESBase::EditTrackerSettings() {
     BeepUser(64);
 }
 
-void RuvavESBase::DisplayTkrStatus() {
-    NotInThisBuild("The emScon tracker status window");
-}
-
 void RuvavESBase::RunUntilAnswered(qint32 commandId, bool& flag, const char* title,
                                    const char* text) {
     flag = true;

@@ -430,10 +430,6 @@ void RuvavLMFLowLevel::StoreSettingsDialogFields(const SettingsDialogFields& fie
     lineScanMaxDistance = fields.maxDistance * Units::UnitToMeters[Units::distunit];
 }
 
-void RuvavLMFLowLevel::DisplayTkrStatus() {
-    NotInThisBuild("the AT960/930 status dialog");
-}
-
 void RuvavLMFLowLevel::PopAlarmsDlg() {
     if (LmfGuardPasses())
         TrackerLowLevel::PopAlarmsDlg();

@@ -385,6 +385,8 @@ public:
     bool ioBoxConnected = false;
     // Each level monitor window MonitorLevel opened, closed when the driver goes.
     std::list<ModelessDialogTracker> levelMonitorWindows;
+    // The status window DisplayTkrStatus opened, at most one.
+    ModelessDialogTracker statusDialogs;
 
     // Process-wide: a switch between the tracker and the scanner link runs;
     // that switch is the one back to the tracker; a part temperature was read.

@@ -81,6 +81,8 @@ void RuvavTotalStationLowLevel::Initialise(int trackerType) {
 }
 
 RuvavTotalStationLowLevel::~RuvavTotalStationLowLevel() {
+    // The status window reads the station: it goes before the last requests.
+    statusDialogTracker.CloseDialog();
     ToggleLaser(false);
     ClearDistance();
     if (messenger)
@@ -461,10 +463,6 @@ void RuvavTotalStationLowLevel::LoadFields(CArchive& ar) {
 void RuvavTotalStationLowLevel::InterimNotBuilt(const char* operation) {
     AppLog::Warning(QStringLiteral("%1 of the total station is not part of this build.")
                         .arg(QLatin1String(operation)));
-}
-
-void RuvavTotalStationLowLevel::DisplayTkrStatus() {
-    InterimNotBuilt("DisplayTkrStatus");
 }
 
 bool RuvavTotalStationLowLevel::PopCameraView() {

@@ -288,10 +288,6 @@ void RuvavTPLowLevel::OnLanCheckReply(const TPPacket&) {}
 
 // ---- Operations whose parts come later --------------------------------------------
 
-void RuvavTPLowLevel::DisplayTkrStatus() {
-    NotBuilt("The status dialog");
-}
-
 bool RuvavTPLowLevel::PopDriveADMUI() {
     NotBuilt("The drive dialog");
     return false;

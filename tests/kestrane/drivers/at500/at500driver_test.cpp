@@ -133,18 +133,6 @@ TEST(At500DriverTest, StartTrackerWithNothingAtTheDefaultAddressFails) {
     EXPECT_FALSE(driver.GetTkrStatus().started);
 }
 
-TEST(At500DriverTest, OperationsOfLaterPartsLogAndAnswerFalse) {
-    RecordingCallBack callback;
-    RuvavLMFAT500LowLevel driver(&callback);
-    for (const auto& dialog :
-         std::initializer_list<std::function<void()>>{[&] { driver.DisplayTkrStatus(); }}) {
-        AppLog::TakeRecentLines();
-        dialog();
-        EXPECT_TRUE(
-            AppLog::TakeRecentLines().join('\n').contains("dialog is not part of this build"));
-    }
-}
-
 // ---- The settings record ------------------------------------------------------------------
 
 TEST(At500RecordTest, VersionFourIsWrittenByteForByte) {

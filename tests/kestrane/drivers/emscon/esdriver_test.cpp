@@ -367,17 +367,6 @@ TYPED_TEST(EsOperationTest, FetchControllerDataPassesOnlyTheLevelsRead) {
     }
 }
 
-TYPED_TEST(EsOperationTest, OperationsOfLaterPartsFailAndSaySo) {
-    auto& d = *this->driver;
-    AppLog::TakeRecentLines();
-    d.DisplayTkrStatus();
-    const QStringList lines = AppLog::TakeRecentLines();
-    int notBuilt = 0;
-    for (const QString& line : lines)
-        notBuilt += line.contains("is not part of this build") ? 1 : 0;
-    EXPECT_EQ(notBuilt, 1) << lines.join('\n').toStdString();
-}
-
 TYPED_TEST(EsOperationTest, TheStartParameters) {
     auto& d = *this->driver;
     EXPECT_EQ(d.GetTrackerIP(), "127.0.0.1");

@@ -98,14 +98,6 @@ TYPED_TEST(EsSettingsTest, RefusedSearchParametersPutTheOldValuesBack) {
     EXPECT_EQ(this->Beeps(64), 0);
 }
 
-TYPED_TEST(EsSettingsTest, TheStatusWindowIsNotPartOfThisBuild) {
-    AppLog::TakeRecentLines();
-    this->driver->DisplayTkrStatus();
-    EXPECT_TRUE(this->Sent().isEmpty());
-    const QString log = AppLog::TakeRecentLines().join('\n');
-    EXPECT_TRUE(log.contains("The emScon tracker status window is not part of this build"));
-}
-
 // ---- Beam-break behaviour ----------------------------------------------------------------------
 
 TYPED_TEST(EsSettingsTest, BeamBreakBehaviourByDriver) {

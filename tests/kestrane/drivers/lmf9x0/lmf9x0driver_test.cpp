@@ -170,25 +170,6 @@ TEST(Lmf9x0DriverTest, TheSettingsDialogsFieldsShowTheDistanceInTheOperatorsUnit
     EXPECT_NEAR(driver.lineScanMaxDistance, 0.00254, 1e-12);
 }
 
-TEST(Lmf9x0DriverTest, OperationsOfLaterPartsSayTheyAreNotInThisBuildAndFail) {
-    RecordingCallBack callback;
-    RuvavLMFLowLevel driver(&callback);
-    using Operation = std::function<bool(RuvavLMFLowLevel&)>;
-    const QList<QPair<const char*, Operation>> operations = {
-        {"the status dialog",
-         [](RuvavLMFLowLevel& d) {
-             d.DisplayTkrStatus();
-             return false;
-         }},
-    };
-    for (const auto& [name, operation] : operations) {
-        SCOPED_TRACE(name);
-        AppLog::TakeRecentLines();
-        EXPECT_FALSE(operation(driver));
-        EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("is not part of this build"));
-    }
-}
-
 TEST(Lmf9x0DriverTest, WithoutATrackerTheGuardedOperationsDoNothing) {
     RecordingCallBack callback;
     RuvavLMFLowLevel driver(&callback);

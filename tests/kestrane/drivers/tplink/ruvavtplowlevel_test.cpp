@@ -709,12 +709,6 @@ TEST_F(TPDriverTest, OperationsOfLaterWindowsLogThatTheyAreMissing) {
         bool result;
     };
     const Case cases[] = {
-        {"The status dialog",
-         [&] {
-             driver->DisplayTkrStatus();
-             return true;
-         },
-         true},
         {"The drive dialog", [&] { return driver->PopDriveADMUI(); }, false},
     };
     for (const Case& c : cases) {
