@@ -238,11 +238,16 @@ public:
     // in valid range.
     void GetInclinationStreamValues(double& l, double& t, double& timeStamp, bool& inWorkingRange,
                                     bool& inValidRange) const;
+    // Starts or stops the inclination sensor's readout stream; a failure is
+    // logged at the driver's boundary.
+    void EnableInclinationStream(bool on);
     // The body of TrackerSpecificOpChecks_Cals.
     bool RunTrackerPilotChecks();
 
     // Each level monitor window MonitorLevel opened, closed when the driver goes.
     std::list<ModelessDialogTracker> m_levelMonitorWindows;
+    // Keeps the one inclination stream window BubbleLevel opens.
+    ModelessDialogTracker m_BubbleDlgTracker;
 
 private:
     void StoreRecord(CArchive& ar);

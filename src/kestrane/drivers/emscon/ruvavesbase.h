@@ -299,6 +299,9 @@ public:
     bool OpenBUIWebApp();
     // AT9xx: the T-Mac Tracker Pilot's check menu, once it is installed.
     bool RunTMacTrackerPilot();
+    // AT40x: the tracker let go for the Tracker Pilot check menu and
+    // started again; false when it cannot be let go or started again.
+    bool RunAT40xCheckMenu();
 
     // The Tracker Pilot program (AT40x) and the T-Mac Tracker Pilot (AT9xx),
     // as the installation checks last found them.

@@ -9,6 +9,9 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/drivers/common/trackerpilot.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
+#include "kestrane/drivers/emscon/tkropchecksdlg_ruvav_es_9xx.h"
+#include "kestrane/trackerdialogs/tkropchecks_emscon_buiortp.h"
+#include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/trackerpilot/tpwizardinterface.h"
 
@@ -220,8 +223,28 @@ bool RuvavESBase::RunTMacTrackerPilot() {
         !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. Can download "
                               "from "))
         return false;
-    NotInThisBuild("The T-Mac Tracker Pilot check menu");
-    return false;
+    if (!TerminateTracker()) {
+        AfxMessageBox(Tr("Could not terminate tracker in order to run Tracker Pilot checks."),
+                      MB_ICONERROR);
+        return false;
+    }
+    closing = false;
+    GetTkrStatus().started = false;
+    TkrOpChecksDlg_Ruvav_ES_9xx menu(this);
+    DlgFontCode::PreModalWithFont(&menu);
+    menu.DoModal();
+    // Something that shut the tracker down meanwhile keeps it down.
+    if (!closing) {
+        abortFlag = false;
+        stopFlag = false;
+        if (!RestartTracker()) {
+            AfxMessageBox(Tr("Could not re-start the tracker after running TMac Tracker "
+                             "Pilot."),
+                          MB_ICONERROR);
+            QuitProgram();
+        }
+    }
+    return true;
 }
 
 bool RuvavESBase::TrackerSpecificOpChecks_Cals() {
@@ -235,8 +258,11 @@ bool RuvavESBase::TrackerSpecificOpChecks_Cals() {
         }
         if (emsconVersion < 3.8)
             return OpenBUIWebApp();
-        NotInThisBuild("The choice between the web application and Tracker Pilot");
-        return false;
+        TkrOpChecks_emScon_BUIorTP chooser;
+        DlgFontCode::PreModalWithFont(&chooser);
+        if (chooser.DoModal() != IDOK)
+            return false;
+        return chooser.choice == 0 ? OpenBUIWebApp() : RunTMacTrackerPilot();
     }
     if (!GetTkrStatus().started)
         return false;
@@ -256,6 +282,5 @@ bool RuvavESBase::TrackerSpecificOpChecks_Cals() {
     case TrackerPilotPathRead::found:
         break;
     }
-    NotInThisBuild("The Tracker Pilot check menu");
-    return false;
+    return RunAT40xCheckMenu();
 }
