@@ -16,13 +16,8 @@ constexpr UINT kInformationBox = MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPM
 } // namespace
 
 bool RuvavESBase::RunAT40xCheckMenu() {
-    if (!TerminateTracker()) {
-        AfxMessageBox(Tr("Could not terminate tracker in order to run Tracker Pilot checks."),
-                      MB_ICONERROR);
+    if (!ReleaseForTrackerPilot())
         return false;
-    }
-    closing = false;
-    GetTkrStatus().started = false;
     Reflector active;
     // The AT401 has no tip wizards.
     const bool tips = HasTipWizards() && GetActiveReflector(active).is6D;

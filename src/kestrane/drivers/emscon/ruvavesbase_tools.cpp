@@ -185,6 +185,17 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
     if (!IsAT9xx() || !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. "
                                             "Can download Tracker Pilot from "))
         return false;
+    if (!ReleaseForTrackerPilot())
+        return false;
+    RunTMacWizard(which, true);
+    if (!closing) {
+        EsGetSystemStatus();
+        RestartAfterTMacTrackerPilot();
+    }
+    return true;
+}
+
+bool RuvavESBase::ReleaseForTrackerPilot() {
     if (!TerminateTracker()) {
         AfxMessageBox(Tr("Could not terminate tracker in order to run Tracker Pilot checks."),
                       MB_ICONERROR);
@@ -192,17 +203,15 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
     }
     closing = false;
     GetTkrStatus().started = false;
-    RunTMacWizard(which, true);
-    if (!closing) {
-        EsGetSystemStatus();
-        if (!RestartTracker()) {
-            AfxMessageBox(Tr("Could not re-start the tracker after running TMac Tracker "
-                             "Pilot."),
-                          MB_ICONERROR);
-            QuitProgram();
-        }
-    }
     return true;
+}
+
+void RuvavESBase::RestartAfterTMacTrackerPilot() {
+    if (RestartTracker())
+        return;
+    AfxMessageBox(Tr("Could not re-start the tracker after running TMac Tracker Pilot."),
+                  MB_ICONERROR);
+    QuitProgram();
 }
 
 // ---- Check runs ----------------------------------------------------------------------------
@@ -223,13 +232,8 @@ bool RuvavESBase::RunTMacTrackerPilot() {
         !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. Can download "
                               "from "))
         return false;
-    if (!TerminateTracker()) {
-        AfxMessageBox(Tr("Could not terminate tracker in order to run Tracker Pilot checks."),
-                      MB_ICONERROR);
+    if (!ReleaseForTrackerPilot())
         return false;
-    }
-    closing = false;
-    GetTkrStatus().started = false;
     TkrOpChecksDlg_Ruvav_ES_9xx menu(this);
     DlgFontCode::PreModalWithFont(&menu);
     menu.DoModal();
@@ -237,12 +241,7 @@ bool RuvavESBase::RunTMacTrackerPilot() {
     if (!closing) {
         abortFlag = false;
         stopFlag = false;
-        if (!RestartTracker()) {
-            AfxMessageBox(Tr("Could not re-start the tracker after running TMac Tracker "
-                             "Pilot."),
-                          MB_ICONERROR);
-            QuitProgram();
-        }
+        RestartAfterTMacTrackerPilot();
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/drivers/at500/tkropchecksdlg_ruvav_lmf.h"
 #include "support/dialogdriver.h"
+#include "support/kestrane/checkmenusupport.h"
 #include "support/kestrane/scriptedtrackerpilot.h"
 
 #include <QSettings>
@@ -56,22 +57,12 @@ TEST_P(At500CheckMenuTable, TheButtonStartsItsWizardOrNothing) {
     driver->m_strTrackerPilotPath = trackerPilot.Path();
     MessageBoxScript boxes;
     Menu menu(driver.get());
-    RunModalWithScript(menu, [&](Menu& shown) {
-        EXPECT_EQ(shown.GetDlgItemText(row.button), row.caption);
-        EXPECT_TRUE(shown.ClickButton(row.button));
-        shown.ClickButton(IDOK);
-    });
-    if (!row.arguments) {
-        EXPECT_TRUE(trackerPilot.Calls().isEmpty());
-        EXPECT_TRUE(Reports().isEmpty());
-        EXPECT_TRUE(boxes.Boxes().isEmpty());
-        return;
-    }
-    EXPECT_EQ(trackerPilot.Calls(),
-              QStringList{QString::fromLatin1(row.arguments) + " " + driver->GetTrackerIP()});
-    EXPECT_EQ(Reports(), QStringList{QString::fromLatin1(row.name) + "|Wizard passed."});
-    ASSERT_EQ(boxes.Boxes().size(), 1) << "the result is shown";
-    EXPECT_EQ(boxes.Boxes()[0].caption, row.name);
+    RunModalWithScript(menu, [&](Menu& shown) { PressMenuButton(shown, row.button, row.caption); });
+    ExpectWizardRan(trackerPilot, Reports(), boxes,
+                    row.arguments
+                        ? QString::fromLatin1(row.arguments) + " " + driver->GetTrackerIP()
+                        : QString(),
+                    QString::fromLatin1(row.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include "kestrane/drivers/ats/tkropchecksdlg_ruvav_lmf_ats.h"
 #include "kestrane/drivers/lmfats/lmfatsstartfixture.h"
 #include "support/dialogdriver.h"
+#include "support/kestrane/checkmenusupport.h"
 #include "support/kestrane/recordingcallback.h"
 #include "support/kestrane/scriptedtrackerpilot.h"
 #include "support/trackererrortable.h"
@@ -115,15 +116,8 @@ TEST_P(AtsCheckMenuTable, TheButtonStartsItsWizardAndShowsItsResult) {
     const AtsMenuRow& row = GetParam();
     MessageBoxScript boxes;
     Menu menu(&driver);
-    RunModalWithScript(menu, [&](Menu& shown) {
-        EXPECT_EQ(shown.GetDlgItemText(row.button), row.caption);
-        EXPECT_TRUE(shown.ClickButton(row.button));
-        shown.ClickButton(IDOK);
-    });
-    EXPECT_EQ(trackerPilot.Calls(), QStringList{row.arguments});
-    EXPECT_EQ(Reports(), QStringList{QString::fromLatin1(row.name) + "|Wizard passed."});
-    ASSERT_EQ(boxes.Boxes().size(), 1) << "the result is shown";
-    EXPECT_EQ(boxes.Boxes()[0].caption, row.name);
+    RunModalWithScript(menu, [&](Menu& shown) { PressMenuButton(shown, row.button, row.caption); });
+    ExpectWizardRan(trackerPilot, Reports(), boxes, row.arguments, row.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,6 +12,7 @@
 #include "kestrane/trackerdialogs/tkropchecks_emscon_buiortp.h"
 #include "kestrane/trackerdialogs/tkropchecksdlg_ruvav_es_4xx.h"
 #include "support/dialogdriver.h"
+#include "support/kestrane/checkmenusupport.h"
 #include "support/kestrane/scriptedtrackerpilot.h"
 #include "support/trackererrortable.h"
 
@@ -544,11 +545,7 @@ TEST_P(EsCheckMenuTable, TheButtonStartsItsWizardAndShowsItsResult) {
     at403.SetTrackerIP(QStringLiteral("127.0.0.1"));
     at403.trackerPilotPath = trackerPilot.Path();
     driver->tmacTrackerPilotPath = trackerPilot.Path();
-    const auto press = [&](Dialog& shown) {
-        EXPECT_EQ(shown.GetDlgItemText(row.button), row.caption);
-        EXPECT_TRUE(shown.ClickButton(row.button));
-        shown.ClickButton(IDOK);
-    };
+    const auto press = [&](Dialog& shown) { PressMenuButton(shown, row.button, row.caption); };
     if (row.at40x) {
         TkrOpChecksDlg_Ruvav_ES_4xx menu(&at403, true);
         RunModalWithScript(menu, press);
@@ -556,10 +553,7 @@ TEST_P(EsCheckMenuTable, TheButtonStartsItsWizardAndShowsItsResult) {
         TkrOpChecksDlg_Ruvav_ES_9xx menu(driver.get());
         RunModalWithScript(menu, press);
     }
-    EXPECT_EQ(trackerPilot.Calls(), QStringList{row.arguments});
-    EXPECT_EQ(Reports(), QStringList{QString::fromLatin1(row.name) + "|Wizard passed."});
-    ASSERT_EQ(boxes.Boxes().size(), 1) << "the result is shown";
-    EXPECT_EQ(boxes.Boxes()[0].caption, row.name);
+    ExpectWizardRan(trackerPilot, Reports(), boxes, row.arguments, row.name);
 }
 
 using Es4xx = TkrOpChecksDlg_Ruvav_ES_4xx;

@@ -6,6 +6,7 @@
 #include "kestrane/drivers/lmf9x0/tkropchecksdlg_ruvav_lmf_9xx.h"
 #include "lmf9x0fixture.h"
 #include "support/dialogdriver.h"
+#include "support/kestrane/checkmenusupport.h"
 #include "support/kestrane/scriptedtrackerpilot.h"
 #include "support/trackererrortable.h"
 
@@ -239,16 +240,7 @@ TEST_P(Lmf9x0CheckMenuTable, TheButtonStartsItsWizardOrNothing) {
         }
         shown.ClickButton(IDOK);
     });
-    if (!row.arguments) {
-        EXPECT_TRUE(trackerPilot.Calls().isEmpty());
-        EXPECT_TRUE(Reports().isEmpty());
-        EXPECT_TRUE(boxes.Boxes().isEmpty());
-        return;
-    }
-    EXPECT_EQ(trackerPilot.Calls(), QStringList{row.arguments});
-    EXPECT_EQ(Reports(), QStringList{QString::fromLatin1(row.name) + "|Wizard passed."});
-    ASSERT_EQ(boxes.Boxes().size(), 1) << "the result is shown";
-    EXPECT_EQ(boxes.Boxes()[0].caption, row.name);
+    ExpectWizardRan(trackerPilot, Reports(), boxes, row.arguments, row.name);
 }
 
 using Menu9xx = TkrOpChecksDlg_Ruvav_LMF_9xx;
