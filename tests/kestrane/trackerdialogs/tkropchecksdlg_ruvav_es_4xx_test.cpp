@@ -3,6 +3,7 @@
 #include "kestrane/trackerdialogs/tkropchecksdlg_ruvav_es_4xx.h"
 
 #include "framework/settings.h"
+#include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "support/dialogdriver.h"
 #include "support/virtualclock.h"
@@ -15,9 +16,9 @@ namespace {
 
 using Dlg = TkrOpChecksDlg_Ruvav_ES_4xx;
 
-const QList<int> kPlainButtons = {Dlg::IDC_TWO_FACE_CHECK,    Dlg::IDC_SCALE_BAR_CHECK,
-                                  Dlg::IDC_ANGLE_CHECK,       Dlg::IDC_ADM_CHECK,
-                                  Dlg::IDC_ADM_COMPENSATION,  Dlg::IDC_ANGLE_COMPENSATION};
+const QList<int> kPlainButtons = {Dlg::IDC_TWO_FACE_CHECK,   Dlg::IDC_SCALE_BAR_CHECK,
+                                  Dlg::IDC_ANGLE_CHECK,      Dlg::IDC_ADM_CHECK,
+                                  Dlg::IDC_ADM_COMPENSATION, Dlg::IDC_ANGLE_COMPENSATION};
 const QList<int> kTipButtons = {Dlg::IDC_TIP_CHECK, Dlg::IDC_TIP_COMPENSATION};
 
 // Each wizard by name; while one runs, the menu's buttons as they stand
@@ -111,13 +112,17 @@ TEST_F(TkrOpChecksDlgRuvavES4xxTest, WithoutTipChecksTheTipButtonsStayHiddenAndU
 
 TEST_F(TkrOpChecksDlgRuvavES4xxTest, ItOpensWithItsCaptionGroupsAndPlacement) {
     AppSettings::Store().remove(QStringLiteral("windows/kestrane_TkrOpChecksDlg_Ruvav_ES_4xx"));
+    const bool toolBar = Units::toolBarModeOn;
+    Units::toolBarModeOn = true;
     Dlg menu(&driver, true);
     RunModalWithScript(menu, [](Dlg& shown) {
         EXPECT_EQ(shown.GetWindowText(), "Ruvav 4xx");
+        EXPECT_TRUE(shown.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         EXPECT_EQ(shown.GetDlgItemText(Dlg::kFirstGroup), "Checks");
         EXPECT_EQ(shown.GetDlgItemText(Dlg::kFirstGroup + 1), "Compensations");
         EXPECT_EQ(shown.GetDlgItemText(Dlg::IDC_SCALE_BAR_CHECK), "ScaleBar Check");
         shown.ClickButton(IDOK);
     });
+    Units::toolBarModeOn = toolBar;
     EXPECT_TRUE(AppSettings::GetValue("windows", "kestrane_TkrOpChecksDlg_Ruvav_ES_4xx").isValid());
 }

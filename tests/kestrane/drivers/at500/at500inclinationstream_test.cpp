@@ -1,5 +1,6 @@
 // The AT500's inclination stream window on the simulated tracker.
 #include "at500connectedfixture.h"
+#include "framework/log.h"
 #include "framework/settings.h"
 #include "kestrane/dialogs/watchcontrol.h"
 #include "kestrane/drivers/at500/inclinationstreamdialog.h"
@@ -111,7 +112,11 @@ TEST_F(At500InclinationStreamTest, EachTickShowsTheReadingColouredByItsRanges) {
 TEST_F(At500InclinationStreamTest, ATickWhileTheConnectedDriverIsBusyDoesNothing) {
     BusyAT500 busy(&callback);
     Window* window = new Window(&busy, busy.m_BubbleDlgTracker);
+    AppLog::TakeRecentLines();
     window->Create();
+    // Without a tracker the stream cannot start; the window opens all the same.
+    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("EnableInclinationStream"));
+    EXPECT_TRUE(window->isVisible());
     busy.OnBubbleReadoutArrived(1.0, 2.0, 45000.0, true, true);
     const struct {
         bool busy;
