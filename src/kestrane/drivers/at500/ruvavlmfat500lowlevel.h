@@ -238,6 +238,9 @@ public:
     // in valid range.
     void GetInclinationStreamValues(double& l, double& t, double& timeStamp, bool& inWorkingRange,
                                     bool& inValidRange) const;
+    // Starts or stops the inclination sensor's readout stream; a failure is
+    // logged at the driver's boundary.
+    void EnableInclinationStream(bool on);
     // The body of TrackerSpecificOpChecks_Cals.
     bool RunTrackerPilotChecks();
 
@@ -245,6 +248,8 @@ public:
     std::list<ModelessDialogTracker> m_levelMonitorWindows;
     // The status window DisplayTkrStatus opened, at most one.
     ModelessDialogTracker m_StatusDlgTracker;
+    // Keeps the one inclination stream window BubbleLevel opens.
+    ModelessDialogTracker m_BubbleDlgTracker;
 
 private:
     void StoreRecord(CArchive& ar);

@@ -5,6 +5,7 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/checks/dlevelmonitor.h"
 #include "kestrane/core/alarms.h"
+#include "kestrane/drivers/at500/inclinationstreamdialog.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmflevel.h"
@@ -76,7 +77,21 @@ void RuvavLMFAT500LowLevel::MonitorLevel(bool resetOptions) {
 bool RuvavLMFAT500LowLevel::BubbleLevel() {
     if (!m_pTracker)
         return false;
-    return NotInThisBuild("the inclination value stream window (InclinationStreamDialog)");
+    if (!m_BubbleDlgTracker.IsAlreadyPopped(true))
+        InclinationStreamDialog::OpenModeless(this);
+    return true;
+}
+
+void RuvavLMFAT500LowLevel::EnableInclinationStream(bool on) {
+    AtDriverBoundary(QStringLiteral("EnableInclinationStream"), [&] {
+        const LmfPtr<LmfBubbleReadoutSource> stream =
+            m_pTracker->InclinationSensor()->ReadoutSource();
+        if (on)
+            stream->Start();
+        else
+            stream->Stop();
+        return true;
+    });
 }
 
 bool RuvavLMFAT500LowLevel::ReadNivel(double& x, double& y, bool& inAccurateRange,

@@ -1,6 +1,9 @@
-// The AT500's Tracker Pilot check run.
+// The AT500's Tracker Pilot check run: the tracker let go for the check
+// menu's wizards and started again.
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
+#include "kestrane/drivers/at500/tkropchecksdlg_ruvav_lmf.h"
 #include "kestrane/drivers/lmfcommon/lmftrackerpilot.h"
+#include "ulvo/dlgfontcode.h"
 
 namespace {
 
@@ -15,6 +18,9 @@ bool RuvavLMFAT500LowLevel::TrackerSpecificOpChecks_Cals() {
 }
 
 bool RuvavLMFAT500LowLevel::RunTrackerPilotChecks() {
-    return RunLmfTrackerPilotChecks(*this, kTrackerPilotKey, m_strTrackerPilotPath,
-                                    "TkrOpChecksDlg_Ruvav_LMF");
+    return RunLmfTrackerPilotChecks(*this, kTrackerPilotKey, m_strTrackerPilotPath, [this] {
+        TkrOpChecksDlg_Ruvav_LMF menu(this);
+        DlgFontCode::PreModalWithFont(&menu);
+        menu.DoModal();
+    });
 }

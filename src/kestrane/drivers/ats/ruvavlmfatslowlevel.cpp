@@ -3,10 +3,12 @@
 #include "framework/archive.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/recordrollback.h"
+#include "kestrane/drivers/ats/tkropchecksdlg_ruvav_lmf_ats.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfstartupbodies.h"
 #include "kestrane/drivers/lmfcommon/lmftrackerpilot.h"
+#include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
 
@@ -141,11 +143,10 @@ bool RuvavLMFATSLowLevel::CanDoRuvavGoAndMeasure() {
 
 // ---- The dialogs and the Tracker Pilot checks -------------------------------------------------
 
-bool RuvavLMFATSLowLevel::TrackerSpecificOpChecks_Cals() {
-    // The tracker stays connected: it is released only for the checks dialog.
-    return IsIdleConnected() &&
-           RunLmfTrackerPilotChecks(*this, kTrackerPilotKey, m_trackerPilotPath,
-                                    "TkrOpChecksDlg_Ruvav_LMF_ATS");
+void RuvavLMFATSLowLevel::RunReleasedTrackerChecks() {
+    TkrOpChecksDlg_Ruvav_LMF_ATS menu(this);
+    DlgFontCode::PreModalWithFont(&menu);
+    menu.DoModal();
 }
 
 // ---- The Tracker Pilot wizards ---------------------------------------------------------------

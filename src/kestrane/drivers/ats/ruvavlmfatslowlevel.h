@@ -7,8 +7,7 @@
 // "Changed" marks, its version-4 settings record, the ways its targets
 // and tips are followed, its arrival (no controller features, and a
 // report text of each stationary point) and its scan estimate, which
-// replaces the controller's shapes. Its utilities and Tracker Pilot
-// checks dialogs are not part of this build: they log so.
+// replaces the controller's shapes.
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 #include "kestrane/drivers/lmfcommon/lmftrackerpilot.h"
 
@@ -35,7 +34,6 @@ public:
     bool TrackerSleep(const QDateTime& until) override;
     // -42.0 when the sensor gave no value.
     bool ReadPartTemperature(double& value) override;
-    bool TrackerSpecificOpChecks_Cals() override;
     void PopTrackerSpecificSettingsDlg() override;
     void TkrUtilities() override;
     // Firmware 1.3, a measurement target and LMF library 1.3; false without
@@ -70,6 +68,8 @@ public:
     bool SharesTrackerWithScanner() const override { return false; }
     bool SimulatorEndsAtOnce() const override { return false; }
     bool ListsTipsBesideTheirProbe() const override { return true; }
+    // The check menu, while the tracker is let go for its wizards.
+    void RunReleasedTrackerChecks() override;
     bool AnnouncesFoundDefaultReflector() const override { return true; }
     bool AnnouncesTipWithoutWindow() const override { return true; }
     bool TipReadGoesOnAfterEmptyException() const override { return true; }

@@ -300,6 +300,15 @@ public:
     bool OpenBUIWebApp();
     // AT9xx: the T-Mac Tracker Pilot's check menu, once it is installed.
     bool RunTMacTrackerPilot();
+    // AT40x: the tracker let go for the Tracker Pilot check menu and
+    // started again; false when it cannot be let go or started again.
+    bool RunAT40xCheckMenu();
+    // The tracker let go for Tracker Pilot, started and closing cleared;
+    // false, after telling the operator, when it cannot be let go.
+    bool ReleaseForTrackerPilot();
+    // The tracker started again after the T-Mac Tracker Pilot; a failed
+    // start ends the program.
+    void RestartAfterTMacTrackerPilot();
 
     // The Tracker Pilot program (AT40x) and the T-Mac Tracker Pilot (AT9xx),
     // as the installation checks last found them.

@@ -9,6 +9,9 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/drivers/common/trackerpilot.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
+#include "kestrane/drivers/emscon/tkropchecksdlg_ruvav_es_9xx.h"
+#include "kestrane/trackerdialogs/tkropchecks_emscon_buiortp.h"
+#include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/trackerpilot/tpwizardinterface.h"
 
@@ -182,6 +185,17 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
     if (!IsAT9xx() || !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. "
                                             "Can download Tracker Pilot from "))
         return false;
+    if (!ReleaseForTrackerPilot())
+        return false;
+    RunTMacWizard(which, true);
+    if (!closing) {
+        EsGetSystemStatus();
+        RestartAfterTMacTrackerPilot();
+    }
+    return true;
+}
+
+bool RuvavESBase::ReleaseForTrackerPilot() {
     if (!TerminateTracker()) {
         AfxMessageBox(Tr("Could not terminate tracker in order to run Tracker Pilot checks."),
                       MB_ICONERROR);
@@ -189,17 +203,15 @@ bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
     }
     closing = false;
     GetTkrStatus().started = false;
-    RunTMacWizard(which, true);
-    if (!closing) {
-        EsGetSystemStatus();
-        if (!RestartTracker()) {
-            AfxMessageBox(Tr("Could not re-start the tracker after running TMac Tracker "
-                             "Pilot."),
-                          MB_ICONERROR);
-            QuitProgram();
-        }
-    }
     return true;
+}
+
+void RuvavESBase::RestartAfterTMacTrackerPilot() {
+    if (RestartTracker())
+        return;
+    AfxMessageBox(Tr("Could not re-start the tracker after running TMac Tracker Pilot."),
+                  MB_ICONERROR);
+    QuitProgram();
 }
 
 // ---- Check runs ----------------------------------------------------------------------------
@@ -220,8 +232,18 @@ bool RuvavESBase::RunTMacTrackerPilot() {
         !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. Can download "
                               "from "))
         return false;
-    NotInThisBuild("The T-Mac Tracker Pilot check menu");
-    return false;
+    if (!ReleaseForTrackerPilot())
+        return false;
+    TkrOpChecksDlg_Ruvav_ES_9xx menu(this);
+    DlgFontCode::PreModalWithFont(&menu);
+    menu.DoModal();
+    // Something that shut the tracker down meanwhile keeps it down.
+    if (!closing) {
+        abortFlag = false;
+        stopFlag = false;
+        RestartAfterTMacTrackerPilot();
+    }
+    return true;
 }
 
 bool RuvavESBase::TrackerSpecificOpChecks_Cals() {
@@ -235,8 +257,11 @@ bool RuvavESBase::TrackerSpecificOpChecks_Cals() {
         }
         if (emsconVersion < 3.8)
             return OpenBUIWebApp();
-        NotInThisBuild("The choice between the web application and Tracker Pilot");
-        return false;
+        TkrOpChecks_emScon_BUIorTP chooser;
+        DlgFontCode::PreModalWithFont(&chooser);
+        if (chooser.DoModal() != IDOK)
+            return false;
+        return chooser.choice == 0 ? OpenBUIWebApp() : RunTMacTrackerPilot();
     }
     if (!GetTkrStatus().started)
         return false;
@@ -256,6 +281,5 @@ bool RuvavESBase::TrackerSpecificOpChecks_Cals() {
     case TrackerPilotPathRead::found:
         break;
     }
-    NotInThisBuild("The Tracker Pilot check menu");
-    return false;
+    return RunAT40xCheckMenu();
 }

@@ -315,6 +315,7 @@ public:
     void FlushScanData();
     // The commands of the scanner's profiles, as the host sends them.
     static QStringList ScannerProfileCommands(const QStringList& profiles);
+    // The commands in the "AS1 MP Commands" list; no profile opens nothing.
     void ShowScannerProfileCommands(const QStringList& profiles);
     // One scanner point to the host as a measured point.
     void DeliverRdsSingleMeasurement(const TkrData& record);

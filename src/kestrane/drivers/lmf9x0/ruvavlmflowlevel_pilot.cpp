@@ -1,8 +1,10 @@
 // The AT960/930's Tracker Pilot: the check run that finds the program, and
 // the check and compensation wizards the check dialog's buttons run.
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
+#include "kestrane/drivers/lmf9x0/tkropchecksdlg_ruvav_lmf_9xx.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmftrackerpilot.h"
+#include "ulvo/dlgfontcode.h"
 
 namespace {
 
@@ -30,8 +32,11 @@ bool RuvavLMFLowLevel::TrackerSpecificOpChecks_Cals() {
 bool RuvavLMFLowLevel::RunTrackerPilotChecks() {
     if (!LmfGuardPasses())
         return false;
-    return RunLmfTrackerPilotChecks(*this, kTrackerPilotKey, trackerPilotPath,
-                                    "TkrOpChecksDlg_Ruvav_LMF_9xx");
+    return RunLmfTrackerPilotChecks(*this, kTrackerPilotKey, trackerPilotPath, [this] {
+        TkrOpChecksDlg_Ruvav_LMF_9xx menu(this);
+        DlgFontCode::PreModalWithFont(&menu);
+        menu.DoModal();
+    });
 }
 
 void RuvavLMFLowLevel::RunTwoFaceCheckWizard(bool quiet) {

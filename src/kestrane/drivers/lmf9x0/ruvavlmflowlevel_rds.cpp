@@ -2,7 +2,6 @@
 // service and takes it back, and how the scanner's points reach the host as
 // clouds or stripes.
 #include "framework/clock.h"
-#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
@@ -13,6 +12,8 @@
 #include "kestrane/drivers/lmf9x0/rdswindowsmessenger.h"
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/trackerdialogs/drdsscannerprofiles.h"
+#include "ulvo/dlgfontcode.h"
 #include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvoprogress.h"
@@ -277,10 +278,12 @@ QStringList RuvavLMFLowLevel::ScannerProfileCommands(const QStringList& profiles
 }
 
 void RuvavLMFLowLevel::ShowScannerProfileCommands(const QStringList& profiles) {
-    AppLog::Info(
-        QStringLiteral("%1: the scanner profile commands dialog (AS1 MP Commands) is not "
-                       "part of this build; its commands: %2")
-            .arg(trackerName, ScannerProfileCommands(profiles).join(QStringLiteral("; "))));
+    if (profiles.isEmpty())
+        return;
+    DRDSScannerProfiles dlg(this);
+    dlg.commands = ScannerProfileCommands(profiles);
+    DlgFontCode::PreModalWithFont(&dlg);
+    dlg.DoModal();
 }
 
 // ---- Points and poses ------------------------------------------------------------------------

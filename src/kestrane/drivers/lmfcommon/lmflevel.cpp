@@ -1,6 +1,5 @@
 #include "kestrane/drivers/lmfcommon/lmflevel.h"
 
-#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/base/units.h"
@@ -8,6 +7,8 @@
 #include "kestrane/core/alarms.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/trackerdialogs/dlevelhdwmeasparams.h"
+#include "ulvo/dlgfontcode.h"
 #include "ulvo/transform.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvomath.h"
@@ -262,11 +263,11 @@ void LmfLevelSetUp(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker) {
                                          "Have you measured level once?")});
         return;
     }
-    const double arcSeconds = sensor->Monitoring()->Threshold()->Value() * kArcSecondsPerDegree;
-    AppLog::Info(QStringLiteral("%1: the level measure parameters dialog (DLevelHdwMeasParams, "
-                                "threshold %2 arc seconds) is not part of this build")
-                     .arg(driver.trackerName)
-                     .arg(arcSeconds));
+    DLevelHdwMeasParams dlg;
+    dlg.errorThreshold = sensor->Monitoring()->Threshold()->Value() * kArcSecondsPerDegree;
+    DlgFontCode::PreModalWithFont(&dlg);
+    if (dlg.DoModal() == IDOK)
+        WriteLmfLevelSetUpThreshold(driver, tracker, dlg.errorThreshold);
 }
 
 void WriteLmfLevelSetUpThreshold(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,

@@ -84,9 +84,9 @@ void OpenLmfLevelMonitor(TrackerLowLevel& driver, std::list<ModelessDialogTracke
 // whatever the driver's flag says.
 bool SetLmfLevelCompAndReInitIfNeeded(TrackerLowLevel& driver, bool on);
 
-// The threshold dialog: reads the tracker's threshold in arc seconds for the
-// "Level Measure Parameters" dialog, which is not part of this build, so
-// nothing is written. A tracker without sensor or monitor is reported.
+// The threshold dialog: the tracker's threshold in arc seconds in the
+// "Level Measure Parameters" dialog, written back after OK. A tracker
+// without sensor or monitor is reported.
 void LmfLevelSetUp(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker);
 
 // The dialog's write on OK: the threshold in arc seconds to the tracker in

@@ -1,7 +1,8 @@
 #include "kestrane/drivers/lmfcommon/lmftrackerpilot.h"
 
-#include "framework/log.h"
 #include "framework/ui/messagebox.h"
+#include "framework/ui/quitmessage.h"
+#include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/common/trackerpilot.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
@@ -105,11 +106,22 @@ bool ReadLmfTrackerPilotPath(TrackerLowLevel& driver, const char* key, QString& 
 }
 
 bool RunLmfTrackerPilotChecks(TrackerLowLevel& driver, const char* key, QString& path,
-                              const char* checkDialog) {
+                              const std::function<void()>& runMenu) {
     if (!ReadLmfTrackerPilotPath(driver, key, path))
         return false;
-    // The tracker is released only for the check dialog's wizards.
-    AppLog::Info(QStringLiteral("%1: the Tracker Pilot check dialog (%2) is not part of this build")
-                     .arg(driver.trackerName, QString::fromLatin1(checkDialog)));
-    return false;
+    if (!driver.TerminateTracker()) {
+        AfxMessageBox(Tr("Could not terminate tracker in order to run Tracker Pilot checks."),
+                      MB_ICONERROR);
+        return false;
+    }
+    driver.GetTkrStatus().started = false;
+    runMenu();
+    driver.stopFlag = false;
+    driver.abortFlag = false;
+    if (!driver.RestartTracker()) {
+        AfxMessageBox(Tr("Could not re-start the tracker after running Tracker Pilot."),
+                      MB_ICONERROR);
+        PostQuitMessage(0);
+    }
+    return true;
 }

@@ -55,7 +55,9 @@ void RunGuardedLmfWizard(
 // answer is false.
 bool ReadLmfTrackerPilotPath(TrackerLowLevel& driver, const char* key, QString& path);
 
-// The path as ReadLmfTrackerPilotPath reads it. The check dialog that would
-// follow is not part of this build: false.
+// The path as ReadLmfTrackerPilotPath reads it; then the tracker is let go
+// for the check menu's wizards and started again once the menu closes.
+// False when the path is missing or the tracker cannot be let go; a failed
+// restart ends the program.
 bool RunLmfTrackerPilotChecks(TrackerLowLevel& driver, const char* key, QString& path,
-                              const char* checkDialog);
+                              const std::function<void()>& runMenu);

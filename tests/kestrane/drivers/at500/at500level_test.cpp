@@ -3,10 +3,12 @@
 // inclination, the monitor's threshold, reset and windows.
 #include "at500connectedfixture.h"
 #include "framework/log.h"
+#include "framework/ui/dialogscript.h"
 #include "kestrane/base/units.h"
 #include "kestrane/checks/dlevelmonitor.h"
 #include "kestrane/core/alarms.h"
 #include "kestrane/drivers/lmfcommon/lmflevel.h"
+#include "kestrane/trackerdialogs/dlevelhdwmeasparams.h"
 #include "support/lmf/lmftestkit.h"
 #include "ulvo/transform.h"
 #include "vendor/lmf/simtrackerobject.h"
@@ -357,10 +359,26 @@ TEST_F(At500LevelTest, AFailedThresholdWriteBeepsReportsAndLeavesTheSecondLimit)
 
 TEST_F(At500LevelTest, TheThresholdDialogsValuesInArcSeconds) {
     Monitor().threshold->value = 0.001;
-    AppLog::TakeRecentLines();
+    for (const int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        sim->ClearLog();
+        QString shown;
+        DialogScript dlg(DLevelHdwMeasParams::IDD, [&](Dialog& open) {
+            shown = open.GetDlgItemText(DLevelHdwMeasParams::IDC_ERROR_THRESHOLD);
+            open.ClickButton(button);
+        });
+        driver->LevelSetUp();
+        EXPECT_EQ(dlg.Runs(), 1);
+        EXPECT_EQ(shown, "3.6");
+        EXPECT_DOUBLE_EQ(Monitor().threshold->value, 0.001);
+        EXPECT_EQ(Wrote("LmfDoubleSetting.SetValue"), button == IDOK);
+    }
+    DialogScript edited(DLevelHdwMeasParams::IDD, [](Dialog& open) {
+        open.SetDlgItemText(DLevelHdwMeasParams::IDC_ERROR_THRESHOLD, "7.2");
+        open.ClickButton(IDOK);
+    });
     driver->LevelSetUp();
-    EXPECT_TRUE(AppLog::TakeRecentLines().join("\n").contains("threshold 3.6 arc seconds"));
-    EXPECT_DOUBLE_EQ(Monitor().threshold->value, 0.001) << "nothing written meanwhile";
+    EXPECT_DOUBLE_EQ(Monitor().threshold->value, 0.002);
 
     WriteLmfLevelSetUpThreshold(*driver, driver->m_pTracker, 0.5);
     EXPECT_DOUBLE_EQ(Monitor().threshold->value, 0.5 / 3600.0);
@@ -420,8 +438,7 @@ TEST_F(At500LevelTest, StopLevelMonitorSwitchesTheMonitorOff) {
     EXPECT_FALSE(Monitor().active->value);
 }
 
-TEST_F(At500LevelTest, TheBubbleWindowIsNotPartOfThisBuild) {
-    EXPECT_FALSE(driver->BubbleLevel());
+TEST_F(At500LevelTest, TheStreamValuesAreTheLastReadout) {
     driver->OnBubbleReadoutArrived(1.5, 2.5, 45000.25, true, false);
     double l = 0, t = 0, stamp = 0;
     bool working = false, valid = true;

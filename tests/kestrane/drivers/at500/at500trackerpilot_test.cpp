@@ -211,17 +211,17 @@ TEST_F(At500TrackerPilotTest, AMissingOrOverlongPathIsReportedAndOffersThePage) 
     }
 }
 
-TEST_F(At500TrackerPilotTest, A511CharacterPathIsTakenButTheCheckDialogIsNotPartOfThisBuild) {
+TEST_F(At500TrackerPilotTest, A511CharacterPathIsTakenAndTheTrackerLetGoForTheMenu) {
     const QString path = QString(511, QLatin1Char('p'));
     Install(path);
+    callback.restartTracker = [] { return true; };
     MessageBoxScript boxes;
-    AppLog::TakeRecentLines();
-    EXPECT_FALSE(driver->TrackerSpecificOpChecks_Cals());
+    EXPECT_TRUE(driver->TrackerSpecificOpChecks_Cals());
     EXPECT_EQ(driver->m_strTrackerPilotPath, path);
-    EXPECT_TRUE(boxes.Boxes().isEmpty());
+    EXPECT_TRUE(boxes.Boxes().isEmpty()) << "the unattended menu is cancelled";
     EXPECT_TRUE(Reports().isEmpty());
-    EXPECT_TRUE(AppLog::TakeRecentLines().join("\n").contains("TkrOpChecksDlg_Ruvav_LMF"));
-    EXPECT_FALSE(sim->Log().contains("LmfTracker.Disconnect")) << "the tracker is kept";
+    EXPECT_TRUE(sim->Log().contains("LmfTracker.Disconnect"));
+    EXPECT_EQ(callback.Count("RestartTracker"), 1);
 
     driver->m_pTracker = nullptr;
     EXPECT_FALSE(driver->TrackerSpecificOpChecks_Cals());

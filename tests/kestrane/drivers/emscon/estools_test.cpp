@@ -2,15 +2,24 @@
 // Pilot, a URL handler for the browser, settings for the registry.
 #include "esdriverfixture.h"
 #include "framework/settings.h"
+#include "framework/ui/dialogscript.h"
+#include "kestrane/base/reflector.h"
+#include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "kestrane/drivers/emscon/tkropchecksdlg_ruvav_es_9xx.h"
+#include "kestrane/trackerdialogs/tkropchecks_emscon_buiortp.h"
+#include "kestrane/trackerdialogs/tkropchecksdlg_ruvav_es_4xx.h"
+#include "support/dialogdriver.h"
+#include "support/kestrane/checkmenusupport.h"
 #include "support/kestrane/scriptedtrackerpilot.h"
 #include "support/trackererrortable.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -392,7 +401,8 @@ TEST_F(EsCheckRunTest, TheServerVersionChoosesTheTool) {
         SCOPED_TRACE(c.version);
         MessageBoxScript script;
         browser.opened.clear();
-        AppLog::TakeRecentLines();
+        // The chooser is left open, so it is cancelled.
+        DialogScript chooser(TkrOpChecks_emScon_BUIorTP::IDD, [](Dialog&) {});
         driver->emsconVersion = c.version;
         EXPECT_EQ(driver->TrackerSpecificOpChecks_Cals(), c.result);
         EXPECT_EQ(browser.opened, c.opened);
@@ -400,14 +410,14 @@ TEST_F(EsCheckRunTest, TheServerVersionChoosesTheTool) {
         for (const MessageBoxRecord& box : script.Boxes())
             icons.append(box.icon);
         EXPECT_EQ(icons, c.icons);
-        const bool logged =
-            AppLog::TakeRecentLines().join(QLatin1Char('\n')).contains(QStringLiteral("not part"));
-        EXPECT_EQ(logged, c.version >= 3.8);
+        EXPECT_EQ(chooser.Runs(), c.version >= 3.8 ? 1 : 0);
     }
+    EXPECT_TRUE(trackerPilot.Calls().isEmpty());
 }
 
 TEST_F(EsCheckRunTest, TheTMacTrackerPilotIsFoundBeforeItsMenu) {
     ASSERT_TRUE(Start());
+    callback.restartTracker = [this] { return driver->StartTracker(); };
     const struct {
         const char* label;
         std::function<void()> install;
@@ -429,10 +439,11 @@ TEST_F(EsCheckRunTest, TheTMacTrackerPilotIsFoundBeforeItsMenu) {
         SCOPED_TRACE(c.label);
         ForgetInstallation();
         callback.calls.clear();
-        AppLog::TakeRecentLines();
         c.install();
         MessageBoxScript script({IDNO});
-        EXPECT_FALSE(driver->RunTMacTrackerPilot());
+        const int connections = server.connections;
+        DialogScript menu(TkrOpChecksDlg_Ruvav_ES_9xx::IDD, [](Dialog&) {});
+        EXPECT_EQ(driver->RunTMacTrackerPilot(), c.found);
         EXPECT_EQ(Reports(), c.reports);
         QStringList texts;
         for (const MessageBoxRecord& box : script.Boxes())
@@ -444,16 +455,140 @@ TEST_F(EsCheckRunTest, TheTMacTrackerPilotIsFoundBeforeItsMenu) {
             EXPECT_TRUE(texts[0].startsWith(c.boxStart)) << texts[0].toStdString();
             EXPECT_EQ(script.Boxes()[0].type, MB_YESNO | MB_ICONERROR | kForeground);
         }
-        EXPECT_EQ(AppLog::TakeRecentLines()
-                      .join(QLatin1Char('\n'))
-                      .contains(QStringLiteral("check menu is not part of this build")),
-                  c.found);
+        EXPECT_EQ(menu.Runs(), c.found ? 1 : 0);
+        EXPECT_EQ(server.connections - connections, c.found ? 1 : 0) << "connected again";
         EXPECT_EQ(driver->tmacTrackerPilotPath, c.found ? trackerPilot.Path() : QString());
-        EXPECT_TRUE(driver->GetTkrStatus().started) << "the tracker is not released";
+        EXPECT_TRUE(driver->GetTkrStatus().started);
         EXPECT_TRUE(driver->GetSocket()->HasHandle());
     }
     EXPECT_TRUE(trackerPilot.Calls().isEmpty());
+    EXPECT_FALSE(QuitMessagePosted());
 }
+
+TEST_F(EsCheckRunTest, TheChooserStartsNothingTheWebApplicationOrTheMenu) {
+    ASSERT_TRUE(Start());
+    Install(kTMacKey, trackerPilot.Path());
+    callback.restartTracker = [this] {
+        ScriptTracker(server, tracker);
+        return driver->StartTracker();
+    };
+    const auto choose = [](int button) {
+        return [button](Dialog& shown) {
+            if (button == TkrOpChecks_emScon_BUIorTP::IDC_TRACKER_PILOT)
+                shown.ClickButton(button);
+            shown.ClickButton(button == IDCANCEL ? IDCANCEL : IDOK);
+        };
+    };
+    {
+        SCOPED_TRACE("Cancel");
+        DialogScript chooser(TkrOpChecks_emScon_BUIorTP::IDD, choose(IDCANCEL));
+        DialogScript menu(TkrOpChecksDlg_Ruvav_ES_9xx::IDD, [](Dialog&) {});
+        const int connections = server.connections;
+        EXPECT_FALSE(driver->TrackerSpecificOpChecks_Cals());
+        EXPECT_EQ(chooser.Runs(), 1);
+        EXPECT_EQ(menu.Runs(), 0);
+        EXPECT_TRUE(browser.opened.isEmpty());
+        EXPECT_TRUE(boxes.Boxes().isEmpty());
+        EXPECT_EQ(server.connections, connections) << "the tracker is kept";
+        EXPECT_TRUE(driver->GetSocket()->HasHandle());
+    }
+    {
+        SCOPED_TRACE("the web application");
+        DialogScript chooser(TkrOpChecks_emScon_BUIorTP::IDD, choose(IDOK));
+        DialogScript menu(TkrOpChecksDlg_Ruvav_ES_9xx::IDD, [](Dialog&) {});
+        EXPECT_TRUE(driver->TrackerSpecificOpChecks_Cals());
+        EXPECT_EQ(browser.opened, QStringList{"http://127.0.0.1:8099/emscon/default.aspx"});
+        EXPECT_EQ(menu.Runs(), 0);
+        EXPECT_TRUE(driver->GetSocket()->HasHandle());
+    }
+    {
+        SCOPED_TRACE("Tracker Pilot");
+        browser.opened.clear();
+        DialogScript chooser(TkrOpChecks_emScon_BUIorTP::IDD,
+                             choose(TkrOpChecks_emScon_BUIorTP::IDC_TRACKER_PILOT));
+        bool released = false;
+        DialogScript menu(TkrOpChecksDlg_Ruvav_ES_9xx::IDD, [&](Dialog& shown) {
+            released = !driver->GetTkrStatus().started &&
+                       (!driver->GetSocket() || !driver->GetSocket()->HasHandle());
+            EXPECT_EQ(shown.GetWindowText(), "Ruvav 90x");
+            shown.ClickButton(TkrOpChecksDlg_Ruvav_ES_9xx::IDC_SHANK);
+            shown.ClickButton(IDOK);
+        });
+        const int connections = server.connections;
+        EXPECT_TRUE(driver->TrackerSpecificOpChecks_Cals());
+        EXPECT_TRUE(released) << "the menu runs on the released tracker";
+        EXPECT_EQ(trackerPilot.Calls(), QStringList{"compensation 101 127.0.0.1"});
+        EXPECT_EQ(callback.Count(QStringLiteral("RestartTracker")), 1);
+        EXPECT_EQ(server.connections - connections, 1) << "connected again";
+        EXPECT_TRUE(driver->GetTkrStatus().started);
+        EXPECT_TRUE(browser.opened.isEmpty());
+        EXPECT_FALSE(QuitMessagePosted());
+    }
+}
+
+// Every button of the emScon menus with the wizard it starts and the name
+// its result carries.
+struct EsMenuRow {
+    bool at40x; // else the AT9xx's menu
+    int button;
+    const char* caption;
+    const char* arguments;
+    const char* name;
+};
+
+class EsCheckMenuTable : public EsToolsTest<RuvavESLowLevel>,
+                         public ::testing::WithParamInterface<EsMenuRow> {};
+
+TEST_P(EsCheckMenuTable, TheButtonStartsItsWizardAndShowsItsResult) {
+    const EsMenuRow& row = GetParam();
+    Ruvav403ESLowLevel at403(&callback);
+    at403.SetTrackerIP(QStringLiteral("127.0.0.1"));
+    at403.trackerPilotPath = trackerPilot.Path();
+    driver->tmacTrackerPilotPath = trackerPilot.Path();
+    const auto press = [&](Dialog& shown) { PressMenuButton(shown, row.button, row.caption); };
+    if (row.at40x) {
+        TkrOpChecksDlg_Ruvav_ES_4xx menu(&at403, true);
+        RunModalWithScript(menu, press);
+    } else {
+        TkrOpChecksDlg_Ruvav_ES_9xx menu(driver.get());
+        RunModalWithScript(menu, press);
+    }
+    ExpectWizardRan(trackerPilot, Reports(), boxes, row.arguments, row.name);
+}
+
+using Es4xx = TkrOpChecksDlg_Ruvav_ES_4xx;
+using Es9xx = TkrOpChecksDlg_Ruvav_ES_9xx;
+INSTANTIATE_TEST_SUITE_P(
+    EsMenus, EsCheckMenuTable,
+    ::testing::Values(
+        EsMenuRow{true, Es4xx::IDC_TWO_FACE_CHECK, "Two Face Check", "check 200 127.0.0.1",
+                  "AT_TwoFaceCheck"},
+        EsMenuRow{true, Es4xx::IDC_SCALE_BAR_CHECK, "ScaleBar Check", "check 201 127.0.0.1",
+                  "AT_ScaleBarCheck"},
+        EsMenuRow{true, Es4xx::IDC_ANGLE_CHECK, "Angle Check", "check 202 127.0.0.1",
+                  "AT_AngleCheck"},
+        EsMenuRow{true, Es4xx::IDC_ADM_CHECK, "ADM Check", "check 203 127.0.0.1", "AT_ADMCheck"},
+        EsMenuRow{true, Es4xx::IDC_TIP_CHECK, "Tip Check", "check 204 127.0.0.1", "AT_TipCheck"},
+        EsMenuRow{true, Es4xx::IDC_ADM_COMPENSATION, "ADM Compensation",
+                  "compensation 200 127.0.0.1", "AT_AdmCompensation"},
+        EsMenuRow{true, Es4xx::IDC_ANGLE_COMPENSATION, "Angle Compensation",
+                  "compensation 201 127.0.0.1", "AT_AngleCompensation"},
+        EsMenuRow{true, Es4xx::IDC_TIP_COMPENSATION, "Tip Compensation",
+                  "compensation 202 127.0.0.1", "AT_TipCompensation"},
+        EsMenuRow{false, Es9xx::IDC_MEASUREMENT_3D, "Measurement 3D", "check 100 127.0.0.1",
+                  "AT9xx_MeasurementCheck3D"},
+        EsMenuRow{false, Es9xx::IDC_MEASUREMENT_6D, "Measurement 6D", "check 101 127.0.0.1",
+                  "AT9xx_MeasurementCheck6D"},
+        EsMenuRow{false, Es9xx::IDC_STYLUS_CHECK, "Stylus", "check 102 127.0.0.1",
+                  "AT9xx_StylusCheck"},
+        EsMenuRow{false, Es9xx::IDC_STYLUS_COMPENSATION, "Stylus", "compensation 100 127.0.0.1",
+                  "AT9xx_StylusCompensation"},
+        EsMenuRow{false, Es9xx::IDC_SHANK, "Shank", "compensation 101 127.0.0.1",
+                  "AT9xx_ShankCompensation"},
+        EsMenuRow{false, Es9xx::IDC_CREATE_VIRTUAL_STYLUS, "Create Virt. Stylus",
+                  "compensation 102 127.0.0.1", "AT9xx_CreateVirtualStylus"},
+        EsMenuRow{false, Es9xx::IDC_EDIT_VIRTUAL_STYLUS, "Edit Virt. Stylus",
+                  "compensation 103 127.0.0.1", "AT9xx_EditVirtualStylus"}));
 
 template <typename Driver> using EsAT40xCheckRunTest = EsToolsTest<Driver>;
 using EsAT40xDrivers =
@@ -506,19 +641,64 @@ TYPED_TEST(EsAT40xCheckRunTest, TheInstallationChecksKeepTheTrackerConnected) {
     }
 }
 
-TYPED_TEST(EsAT40xCheckRunTest, AnInstalledTrackerPilotIsFoundBeforeTheMenu) {
+TYPED_TEST(EsAT40xCheckRunTest, TheMenuRunsOnTheReleasedTrackerWhichThenReconnects) {
+    auto& d = *this->driver;
     ASSERT_TRUE(this->Start());
     const QString path = this->trackerPilot.Path();
     TestFixture::Install(kTrackerPilotKey, path);
-    AppLog::TakeRecentLines();
+    this->callback.restartTracker = [this] {
+        ScriptTracker(this->server, this->tracker);
+        return this->driver->StartTracker();
+    };
+    // Tip wizards only with a 6D reflector, and never on the AT401.
+    for (const bool sixD : {false, true}) {
+        SCOPED_TRACE(sixD);
+        Reflector reflector;
+        reflector.name = sixD ? QStringLiteral("T-Probe") : QStringLiteral("RRR 1.5in");
+        reflector.is6D = sixD;
+        d.reflectors->AddReflector(reflector);
+        ASSERT_TRUE(d.reflectors->SetActiveReflectorInUI(reflector.name));
+        this->callback.calls.clear();
+        const int connections = this->server.connections;
+        bool released = false;
+        bool tipsShown = false;
+        DialogScript menu(TkrOpChecksDlg_Ruvav_ES_4xx::IDD, [&](Dialog& shown) {
+            released = !d.GetTkrStatus().started && (!d.GetSocket() || !d.GetSocket()->HasHandle());
+            tipsShown = !shown.GetDlgItem(TkrOpChecksDlg_Ruvav_ES_4xx::IDC_TIP_CHECK)->isHidden();
+            shown.ClickButton(TkrOpChecksDlg_Ruvav_ES_4xx::IDC_TWO_FACE_CHECK);
+            shown.ClickButton(IDOK);
+        });
+        MessageBoxScript script;
+        EXPECT_TRUE(d.TrackerSpecificOpChecks_Cals());
+        EXPECT_EQ(d.trackerPilotPath, path);
+        EXPECT_TRUE(released) << "the menu runs on the released tracker";
+        EXPECT_EQ(tipsShown, sixD && !this->IsAT401());
+        EXPECT_EQ(this->trackerPilot.Calls().value(this->trackerPilot.Calls().size() - 1),
+                  QStringLiteral("check 200 127.0.0.1"));
+        QStringList captions;
+        for (const MessageBoxRecord& shown : script.Boxes())
+            captions.append(shown.caption);
+        EXPECT_EQ(captions, QStringList({"AT_TwoFaceCheck", "Tracker Must Reconnect"}));
+        EXPECT_EQ(script.Boxes().value(1).text,
+                  "Tracker will now re-connect. This may take several minutes.");
+        EXPECT_EQ(script.Boxes().value(1).type, MB_ICONINFORMATION | kForeground);
+        EXPECT_EQ(this->callback.Count(QStringLiteral("RestartTracker")), 1);
+        EXPECT_EQ(this->server.connections - connections, 1) << "connected again";
+        EXPECT_TRUE(d.GetTkrStatus().started);
+        EXPECT_FALSE(QuitMessagePosted());
+    }
+}
+
+TYPED_TEST(EsAT40xCheckRunTest, AFailedReconnectEndsTheProgram) {
+    ASSERT_TRUE(this->Start());
+    TestFixture::Install(kTrackerPilotKey, this->trackerPilot.Path());
+    MessageBoxScript script;
     EXPECT_FALSE(this->driver->TrackerSpecificOpChecks_Cals());
-    EXPECT_EQ(this->driver->trackerPilotPath, path);
-    EXPECT_TRUE(this->boxes.Boxes().isEmpty());
-    EXPECT_TRUE(AppLog::TakeRecentLines()
-                    .join(QLatin1Char('\n'))
-                    .contains(QStringLiteral("check menu is not part of this build")));
-    EXPECT_TRUE(this->driver->GetTkrStatus().started) << "the tracker is not released";
-    EXPECT_TRUE(this->driver->GetSocket()->HasHandle());
+    ASSERT_EQ(script.Boxes().size(), 2);
+    EXPECT_EQ(script.Boxes()[1].text,
+              QStringLiteral("Could not re-start the tracker after running Tracker Pilot."));
+    EXPECT_TRUE(QuitMessagePosted());
+    EXPECT_TRUE(this->trackerPilot.Calls().isEmpty()) << "the unattended menu is cancelled";
 }
 
 #include "estools_test.moc"

@@ -1,8 +1,10 @@
 // The AT960/930's level operations on the simulated tracker's inclination
 // sensor: the firmware they need, the asynchronous level measurement, the
 // current inclination, the level monitor and the level compensation.
+#include "framework/ui/dialogscript.h"
 #include "kestrane/checks/dlevelmonitor.h"
 #include "kestrane/core/alarms.h"
+#include "kestrane/trackerdialogs/dlevelhdwmeasparams.h"
 #include "lmf9x0fixture.h"
 #include "support/lmf/lmftestkit.h"
 #include "ulvo/transform.h"
@@ -324,10 +326,17 @@ TEST_F(Lmf9x0LevelTest, ThresholdAndResetWriteTheMonitorAsTheSharedBodiesDo) {
     EXPECT_TRUE(driver->ResetLevelMonitor());
     EXPECT_TRUE(sim->Log().contains("LmfInclinationMonitoring.Reset"));
 
-    // The threshold dialog reads the threshold in arc seconds.
-    AppLog::TakeRecentLines();
+    // The threshold dialog shows the threshold in arc seconds and writes
+    // back in degrees.
+    QString shown;
+    DialogScript dlg(DLevelHdwMeasParams::IDD, [&](Dialog& open) {
+        shown = open.GetDlgItemText(DLevelHdwMeasParams::IDC_ERROR_THRESHOLD);
+        open.SetDlgItemText(DLevelHdwMeasParams::IDC_ERROR_THRESHOLD, "3.6");
+        open.ClickButton(IDOK);
+    });
     driver->LevelSetUp();
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains("threshold 7.2 arc seconds"));
+    EXPECT_EQ(shown, "7.2");
+    EXPECT_DOUBLE_EQ(Sensor().monitoring->threshold->Value(), 0.001);
 }
 
 // ---- Level compensation ----------------------------------------------------------------------

@@ -2,10 +2,16 @@
 // states and the active definition they choose, the poses and position
 // updates, the points as clouds or stripes and their hand-offs, and the
 // scanner operations the host calls.
+#include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
+#include "kestrane/trackerdialogs/drdsscannerprofiles.h"
 #include "lmf9x0rdsfixture.h"
+#include "ulvo/fancylist.h"
+
+#include <QApplication>
+#include <QClipboard>
 
 using namespace Ruvav::Rds::Api;
 
@@ -369,12 +375,16 @@ TEST_F(Lmf9x0ScannerDataTest, TheRdsBranchesOfTheDriversOperations) {
     EXPECT_TRUE(driver->SetWRTLChannel(5));
     EXPECT_TRUE(service->Log().contains(QStringLiteral("SetWrtlChannel 5 2")));
 
-    AppLog::TakeRecentLines();
+    QStringList listed;
+    DialogScript commands(DRDSScannerProfiles::IDD, [&](Dialog& shown) {
+        const FancyList* list = static_cast<DRDSScannerProfiles&>(shown).List();
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            listed.append(list->GetItemText(row, 0));
+    });
     driver->ShowRDSCommands();
     Deliver();
-    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
-        QStringLiteral("Set Scan Profile Fine; Set Scan Profile Coarse; Get Reflector Position; "
-                       "Start Scan; Stop Scan")));
+    EXPECT_EQ(listed, QStringList({"Set Scan Profile Fine", "Set Scan Profile Coarse",
+                                   "Get Reflector Position", "Start Scan", "Stop Scan"}));
 
     EXPECT_TRUE(driver->TogglePowerLock(true));
     EXPECT_TRUE(service->powerLock);
@@ -399,4 +409,31 @@ TEST_F(Lmf9x0ScannerDataTest, TheRdsBranchesOfTheDriversOperations) {
     EXPECT_FALSE(driver->GetReflectorCenterForBeamReset(centre));
     EXPECT_EQ(ReportLines(), (QStringList{"Get Prism Position Received RDSRC_NOT_CONNECTED",
                                           "RDS GetPrismPosition Failed"}));
+}
+
+TEST_F(Lmf9x0ScannerDataTest, TheProfilesCommandsAreListedForCopyingAndNoProfileOpensNothing) {
+    service->profiles = {QStringLiteral("Fine")};
+    Link();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    DialogScript commands(DRDSScannerProfiles::IDD, [](Dialog& shown) {
+        auto& dlg = static_cast<DRDSScannerProfiles&>(shown);
+        EXPECT_EQ(dlg.GetWindowText(), "AS1 MP Commands");
+        EXPECT_EQ(dlg.commands, QStringList({"Set Scan Profile Fine", "Get Reflector Position",
+                                             "Start Scan", "Stop Scan"}));
+        FancyList* list = dlg.List();
+        list->selectRow(1);
+        list->setRangeSelected(QTableWidgetSelectionRange(3, 0, 3, 0), true);
+        dlg.ClickButton(DRDSScannerProfiles::IDC_COPY);
+        dlg.ClickButton(IDOK);
+    });
+    driver->ShowRDSCommands();
+    Deliver();
+    EXPECT_EQ(commands.Runs(), 1);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Get Reflector Position\nStop Scan");
+
+    service->profiles.clear();
+    driver->ShowRDSCommands();
+    Deliver();
+    driver->ShowScannerProfileCommands({});
+    EXPECT_EQ(commands.Runs(), 1) << "no profile opens nothing";
 }

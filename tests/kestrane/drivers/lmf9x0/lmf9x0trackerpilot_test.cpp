@@ -1,7 +1,12 @@
 // The AT960/930's Tracker Pilot: a script stands in for the program, a URL
 // handler for the browser, settings for the registry.
 #include "framework/settings.h"
+#include "framework/ui/dialogscript.h"
+#include "framework/ui/quitmessage.h"
+#include "kestrane/drivers/lmf9x0/tkropchecksdlg_ruvav_lmf_9xx.h"
 #include "lmf9x0fixture.h"
+#include "support/dialogdriver.h"
+#include "support/kestrane/checkmenusupport.h"
 #include "support/kestrane/scriptedtrackerpilot.h"
 #include "support/trackererrortable.h"
 
@@ -176,15 +181,98 @@ TEST_F(Lmf9x0TrackerPilotTest, TheCheckRunFindsTheProgramOrOffersTheTrackersPage
     }
     AppSettings::SetValue(QString::fromLatin1(kKey), QString::fromLatin1(kPathValue),
                           trackerPilot.Path());
+    callback.restartTracker = [this] { return driver->StartTracker(); };
+    bool released = false;
+    DialogScript menu(TkrOpChecksDlg_Ruvav_LMF_9xx::IDD, [&](Dialog& shown) {
+        released = !driver->m_Status.started && !sim->IsConnected();
+        EXPECT_EQ(shown.GetWindowText(), "Ruvav 9xx");
+        shown.ClickButton(TkrOpChecksDlg_Ruvav_LMF_9xx::IDC_SHANK);
+        shown.ClickButton(IDOK);
+    });
     MessageBoxScript boxes;
-    AppLog::TakeRecentLines();
-    EXPECT_FALSE(driver->TrackerSpecificOpChecks_Cals());
+    EXPECT_TRUE(driver->TrackerSpecificOpChecks_Cals());
     EXPECT_EQ(driver->trackerPilotPath, trackerPilot.Path());
-    EXPECT_TRUE(boxes.Boxes().isEmpty());
-    EXPECT_TRUE(AppLog::TakeRecentLines().join("\n").contains(
-        "the Tracker Pilot check dialog (TkrOpChecksDlg_Ruvav_LMF_9xx) is not part of this build"));
-    EXPECT_TRUE(driver->lmfTracker) << "the tracker is kept";
-    EXPECT_TRUE(trackerPilot.Calls().isEmpty());
+    EXPECT_TRUE(released) << "the menu runs on the released tracker";
+    EXPECT_EQ(trackerPilot.Calls(), QStringList{"compensation 101 10.0.0.9"});
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "AT9xx_ShankCompensation");
+    EXPECT_EQ(callback.Count("RestartTracker"), 1);
+    EXPECT_TRUE(driver->m_Status.started);
+    EXPECT_TRUE(sim->IsConnected());
+    EXPECT_FALSE(QuitMessagePosted());
+
+    // A restart that fails tells the operator and ends the program.
+    callback.restartTracker = nullptr;
+    MessageBoxScript failed;
+    EXPECT_TRUE(driver->TrackerSpecificOpChecks_Cals());
+    ASSERT_EQ(failed.Boxes().size(), 2);
+    EXPECT_EQ(failed.Boxes()[1].text,
+              "Could not re-start the tracker after running Tracker Pilot.");
+    EXPECT_TRUE(QuitMessagePosted());
+    ResetQuitMessage();
 }
+
+// Every button of the menu with the wizard it starts; the template hides
+// and disables some, which start theirs once enabled, and two start nothing.
+struct Lmf9x0MenuRow {
+    int button;
+    const char* caption;
+    bool hidden;
+    const char* arguments;
+    const char* name;
+};
+
+class Lmf9x0CheckMenuTable : public Lmf9x0TrackerPilotTest,
+                             public ::testing::WithParamInterface<Lmf9x0MenuRow> {};
+
+TEST_P(Lmf9x0CheckMenuTable, TheButtonStartsItsWizardOrNothing) {
+    const Lmf9x0MenuRow& row = GetParam();
+    MessageBoxScript boxes;
+    TkrOpChecksDlg_Ruvav_LMF_9xx menu(driver.get());
+    RunModalWithScript(menu, [&](TkrOpChecksDlg_Ruvav_LMF_9xx& shown) {
+        EXPECT_EQ(shown.GetDlgItemText(row.button), row.caption);
+        EXPECT_EQ(shown.GetDlgItem(row.button)->isHidden(), row.hidden);
+        EXPECT_EQ(shown.ClickButton(row.button), !row.hidden);
+        if (row.hidden) {
+            EXPECT_TRUE(trackerPilot.Calls().isEmpty());
+            shown.EnableItem(row.button, true);
+            EXPECT_TRUE(shown.ClickButton(row.button));
+        }
+        shown.ClickButton(IDOK);
+    });
+    ExpectWizardRan(trackerPilot, Reports(), boxes, row.arguments, row.name);
+}
+
+using Menu9xx = TkrOpChecksDlg_Ruvav_LMF_9xx;
+INSTANTIATE_TEST_SUITE_P(
+    Lmf9x0Menu, Lmf9x0CheckMenuTable,
+    ::testing::Values(
+        Lmf9x0MenuRow{Menu9xx::IDC_TWO_FACE, "Two Face", false, "check 200 10.0.0.9",
+                      "AT_TwoFaceCheck"},
+        Lmf9x0MenuRow{Menu9xx::IDC_SCALE_BAR, "Scale Bar", false, "check 201 10.0.0.9",
+                      "AT_ScaleBarCheck"},
+        Lmf9x0MenuRow{Menu9xx::IDC_TIP_CHECK, "Tip Check", false, "check 204 10.0.0.9",
+                      "AT_TipCheck"},
+        Lmf9x0MenuRow{Menu9xx::IDC_ANGLE, "Angle", false, "check 202 10.0.0.9", "AT_AngleCheck"},
+        Lmf9x0MenuRow{Menu9xx::IDC_ADM, "ADM", false, "check 203 10.0.0.9", "AT_ADMCheck"},
+        Lmf9x0MenuRow{Menu9xx::IDC_PROBE, "Probe", false, "check 205 10.0.0.9", "AT_ProbeCheck"},
+        Lmf9x0MenuRow{Menu9xx::IDC_MEASUREMENT_3D, "Measurement 3D", true, "check 100 10.0.0.9",
+                      "AT9xx_MeasurementCheck3D"},
+        Lmf9x0MenuRow{Menu9xx::IDC_TIP, "Tip", false, "compensation 202 10.0.0.9",
+                      "AT_TipCompensation"},
+        Lmf9x0MenuRow{Menu9xx::IDC_ANGLE_COMPENSATION, "Angle", false, "compensation 201 10.0.0.9",
+                      "AT_AngleCompensation"},
+        Lmf9x0MenuRow{Menu9xx::IDC_ADM_COMPENSATION, "ADM", false, "compensation 200 10.0.0.9",
+                      "AT_AdmCompensation"},
+        Lmf9x0MenuRow{Menu9xx::IDC_STYLUS, "Stylus", false, "compensation 100 10.0.0.9",
+                      "AT9xx_StylusCompensation"},
+        Lmf9x0MenuRow{Menu9xx::IDC_SHANK, "Shank", false, "compensation 101 10.0.0.9",
+                      "AT9xx_ShankCompensation"},
+        Lmf9x0MenuRow{Menu9xx::IDC_CREATE_VIRTUAL_STYLUS, "Create Virt. Stylus", true,
+                      "compensation 102 10.0.0.9", "AT9xx_CreateVirtualStylus"},
+        Lmf9x0MenuRow{Menu9xx::IDC_EDIT_VIRTUAL_STYLUS, "Edit Virt. Stylus", true,
+                      "compensation 103 10.0.0.9", "AT9xx_EditVirtualStylus"},
+        Lmf9x0MenuRow{Menu9xx::IDC_MEASUREMENT_6D, "Measurement 6D", true, nullptr, nullptr},
+        Lmf9x0MenuRow{Menu9xx::IDC_STYLUS_CHECK, "Stylus", true, nullptr, nullptr}));
 
 #include "lmf9x0trackerpilot_test.moc"

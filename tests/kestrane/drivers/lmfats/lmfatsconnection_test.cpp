@@ -2,7 +2,9 @@
 // connections, terminating, shutting down, stopping and initialising, the
 // Tracker Pilot checks, and the discovery of trackers and its lookup.
 #include "framework/settings.h"
+#include "framework/ui/dialogscript.h"
 #include "kestrane/core/alarms.h"
+#include "kestrane/drivers/ats/tkropchecksdlg_ruvav_lmf_ats.h"
 #include "lmfatsstartfixture.h"
 #include "vendor/lmf/simmeasurement.h"
 #include "vendor/lmf/simscheduler.h"
@@ -284,30 +286,6 @@ TEST_P(LmfAtsStartTest, InitialiseClearsTheAbortFlagAndWaitsForItsEnd) {
 TEST_P(LmfAtsStartTest, TheTrackerPilotChecksReleaseAndRestartTheTracker) {
     AppSettings::Store().remove(kPilotKey);
     ASSERT_TRUE(StartOnSimulator());
-    if (!GetParam().trackerPilotChecks) {
-        {
-            // No program in the settings: the question, and false.
-            MessageBoxScript boxes(QList<int>{IDNO});
-            EXPECT_FALSE(driver->TrackerSpecificOpChecks_Cals());
-            ASSERT_EQ(boxes.Boxes().size(), 1);
-        }
-        AppSettings::Store().setValue(kPilotKey + QStringLiteral("/ApplicationPathAndFilename"),
-                                      QStringLiteral("/opt/pilot/TrackerPilot"));
-        MessageBoxScript boxes;
-        sim->ClearLog();
-        AppLog::TakeRecentLines();
-        // The path read, the tracker kept: the checks dialog is not built.
-        EXPECT_FALSE(driver->TrackerSpecificOpChecks_Cals());
-        EXPECT_EQ(driver->m_trackerPilotPath, QStringLiteral("/opt/pilot/TrackerPilot"));
-        EXPECT_TRUE(boxes.Boxes().isEmpty());
-        EXPECT_TRUE(sim->Log().isEmpty());
-        EXPECT_TRUE(driver->m_status.started);
-        EXPECT_EQ(callback.Count("RestartTracker"), 0);
-        EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
-            "TkrOpChecksDlg_Ruvav_LMF_ATS) is not part of this build"));
-        AppSettings::Store().remove(kPilotKey);
-        return;
-    }
     {
         MessageBoxScript boxes(QList<int>{IDNO});
         EXPECT_FALSE(driver->TrackerSpecificOpChecks_Cals());
@@ -321,7 +299,10 @@ TEST_P(LmfAtsStartTest, TheTrackerPilotChecksReleaseAndRestartTheTracker) {
     callback.restartTracker = [this] { return driver->StartTracker(); };
     {
         MessageBoxScript boxes;
+        // The unattended menu is cancelled at once.
+        DialogScript menu(TkrOpChecksDlg_Ruvav_LMF_ATS::IDD, [](Dialog&) {});
         EXPECT_TRUE(driver->TrackerSpecificOpChecks_Cals());
+        EXPECT_EQ(menu.Runs(), GetParam().checksMenu ? 1 : 0);
         EXPECT_EQ(driver->m_trackerPilotPath, QStringLiteral("/opt/pilot/TrackerPilot"));
         EXPECT_EQ(callback.Count("RestartTracker"), 1);
         EXPECT_TRUE(boxes.Boxes().isEmpty());

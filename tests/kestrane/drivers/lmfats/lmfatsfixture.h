@@ -39,8 +39,8 @@ struct LmfAtsDriverRow {
     const char* simulator;
     lmf::SimModel model;
     const char* messengerName;
-    // Whether the Tracker Pilot checks are part of this build.
-    bool trackerPilotChecks;
+    // Whether a check menu runs while the tracker is let go for Tracker Pilot.
+    bool checksMenu;
     // The settings record's version, and whether a later one is read as
     // far as this one knows it rather than refused.
     int recordVersion;
@@ -54,7 +54,7 @@ inline const LmfAtsDriverRow kLmfAtsDriverRows[] = {
      "ats800simulator",
      lmf::SimModel::AtsL,
      "LMFATSLWindowsMessengerWnd",
-     true,
+     false,
      5,
      true,
      {false, false, false, false, true},
@@ -65,7 +65,7 @@ inline const LmfAtsDriverRow kLmfAtsDriverRows[] = {
      "ats600simulator",
      lmf::SimModel::Ats600,
      "LMFATSWindowsMessengerWnd",
-     false,
+     true,
      4,
      false,
      {true, true, true, true, false},

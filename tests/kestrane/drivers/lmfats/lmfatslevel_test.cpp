@@ -4,8 +4,10 @@
 // threshold, reset and windows, the level compensation (OTG) with its
 // read-back, and the level events that reach the alarms and the host.
 #include "framework/log.h"
+#include "framework/ui/dialogscript.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/alarms.h"
+#include "kestrane/trackerdialogs/dlevelhdwmeasparams.h"
 #include "lmfatsstartedfixture.h"
 #include "ulvo/transform.h"
 
@@ -445,15 +447,27 @@ TEST_P(LmfAtsLevelTest, EachMonitorLevelOpensAWindowOnceTheMonitorIsOn) {
 }
 
 TEST_P(LmfAtsLevelTest, LevelSetUpShowsTheThresholdInArcSecondsOrReportsNoMonitor) {
-    Monitor().threshold->value = 0.001;
-    driver->LevelSetUp();
-    EXPECT_TRUE(AppLog::TakeRecentLines().join("\n").contains("threshold 3.6 arc seconds"));
-    EXPECT_DOUBLE_EQ(Monitor().threshold->value, 0.001);
+    Monitor().threshold->value = 0.002;
+    for (const int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        QString shown;
+        DialogScript dlg(DLevelHdwMeasParams::IDD, [&](Dialog& open) {
+            shown = open.GetDlgItemText(DLevelHdwMeasParams::IDC_ERROR_THRESHOLD);
+            open.SetDlgItemText(DLevelHdwMeasParams::IDC_ERROR_THRESHOLD, "3.6");
+            open.ClickButton(button);
+        });
+        driver->LevelSetUp();
+        EXPECT_EQ(dlg.Runs(), 1);
+        EXPECT_EQ(shown, "7.2");
+        EXPECT_DOUBLE_EQ(Monitor().threshold->value, button == IDOK ? 0.001 : 0.002);
+    }
+    DialogScript none(DLevelHdwMeasParams::IDD, [](Dialog&) {});
     RemoveSensor();
     driver->LevelSetUp();
     EXPECT_EQ(Reports(), QStringList{"Set Level Monitor Threshold Failed|Exception when trying "
                                      "to set level monitor threshold. Have you measured level "
                                      "once?"});
+    EXPECT_EQ(none.Runs(), 0) << "no monitor, no dialog";
 }
 
 // ---- Level compensation -----------------------------------------------------------------------
