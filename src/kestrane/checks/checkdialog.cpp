@@ -1,6 +1,7 @@
 #include "kestrane/checks/checkdialog.h"
 
 #include "framework/ui/messagebox.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/base/units.h"
 #include "kestrane/checks/opcheck.h"
 #include "kestrane/core/tkruserbox.h"
@@ -92,6 +93,18 @@ void CheckDialog::HandReport(UBProcessor* processor, const QStringList& lines) {
 
 void CheckDialog::ShowMeasureFailure() {
     AfxMessageBox(Tr("Unable to get current position from tracker."), MB_OK);
+}
+
+QString CheckDialog::TakeCalibration(const Reflector& reference, Reflector& result,
+                                     const char* prefix, const char* created,
+                                     const char* modified) {
+    if (!reference.IsMfcrDef())
+        return Tr(modified);
+    result.name = QString::fromUtf8(prefix) + reference.name;
+    result.isMfcr = false;
+    result.isActive = false;
+    result.log.Clear();
+    return QString::asprintf(qUtf8Printable(Tr(created)), qUtf8Printable(reference.name));
 }
 
 bool CheckDialog::MeasureStep(Vector& xyz, Vector& dhv, bool validate) {

@@ -12,6 +12,7 @@
 
 class FancyList;
 class OpCheck;
+class Reflector;
 class TkrUserBox;
 class TrackerWrapper;
 class UBProcessor;
@@ -38,6 +39,14 @@ public:
     static void HandReport(UBProcessor* processor, const QStringList& lines);
     // "Unable to get current position from tracker." with OK and no icon.
     static void ShowMeasureFailure();
+    // What a calibration applied to result makes of it: from a maker's
+    // definition a user definition named prefix and the reference's name,
+    // neither maker's nor active, with its history begun anew. The answer
+    // is the history message: created (a format for the reference's name)
+    // or modified.
+    static QString TakeCalibration(const Reflector& reference, Reflector& result,
+                                   const char* prefix, const char* created,
+                                   const char* modified);
 
     TrackerWrapper* GetWrapper() const { return m_wrapper; }
     UBProcessor* GetProcessor() const { return m_processor; }
