@@ -72,7 +72,7 @@ DIFM_ScalebarCheck::DIFM_ScalebarCheck(TrackerWrapper* wrapper, UBProcessor* pro
     OnCommand(IDC_POINT2, [this] { OnPoint(1); });
     OnCommand(IDC_APPLY, [this] { Compare(); });
     OnSelChange(IDC_MATERIAL, [this] { OnMaterialChange(); });
-    OnCommand(IDC_HOME, [this] { m_wrapper->Home(Check()->reflector, 0.0); });
+    OnCommand(IDC_HOME, [this] { m_wrapper->Home(GetCheck()->reflector, 0.0); });
     OnCommand(IDC_CLOSURE, [this] {
         if (TkrUserBox* facade = Facade())
             facade->ClosureOpCheck(m_processor);
@@ -81,7 +81,7 @@ DIFM_ScalebarCheck::DIFM_ScalebarCheck(TrackerWrapper* wrapper, UBProcessor* pro
 
 DIFM_ScalebarCheck::~DIFM_ScalebarCheck() = default;
 
-IFMcheck_cal* DIFM_ScalebarCheck::Check() const {
+IFMcheck_cal* DIFM_ScalebarCheck::GetCheck() const {
     return static_cast<IFMcheck_cal*>(m_check);
 }
 
@@ -89,7 +89,7 @@ bool DIFM_ScalebarCheck::OnInitDialog() {
     CheckDialog::OnInitDialog();
     for (const char* name : kMaterialNames)
         ComboAddString(IDC_MATERIAL, Tr(name));
-    const IFMcheck_cal* check = Check();
+    const IFMcheck_cal* check = GetCheck();
     double temperature = 0.0;
     double pressure = 0.0;
     double humidity = 0.0;
@@ -105,8 +105,7 @@ bool DIFM_ScalebarCheck::OnInitDialog() {
     m_nominalTemperature = check->scaleBarNominalTemperature;
     m_nominalLength = check->scaleBarNominalLength;
     m_lengthUnit = Tr("inches");
-    SetDlgItemText(IDC_TEMPERATURE_UNIT,
-                   Tr("degrees ") + Units::TempUnitName(Units::tempunit));
+    SetDlgItemText(IDC_TEMPERATURE_UNIT, Tr("degrees ") + Units::TempUnitName(Units::tempunit));
     UpdateData(false);
     return true;
 }
@@ -163,8 +162,8 @@ void DIFM_ScalebarCheck::Compare() {
         m_delta = m_adjustedLength - m_nominalLength;
         m_results = QString::asprintf(
             "Actual Measured Length = %f %s at %f deg.%s\n   Adjusted Measured Length = %f %s",
-            m_measuredLength, unit.constData(), m_materialTemperature,
-            temperatureUnit.constData(), m_adjustedLength, unit.constData());
+            m_measuredLength, unit.constData(), m_materialTemperature, temperatureUnit.constData(),
+            m_adjustedLength, unit.constData());
     } else {
         m_adjustedLength = difference >= 0.0 ? m_nominalLength * k : m_nominalLength / k;
         m_delta = m_measuredLength - m_adjustedLength;
@@ -180,7 +179,7 @@ void DIFM_ScalebarCheck::Compare() {
 void DIFM_ScalebarCheck::OnOK() {
     if (!BothEnds())
         return;
-    IFMcheck_cal* check = Check();
+    IFMcheck_cal* check = GetCheck();
     check->scaleBarComparisonMode = m_mode;
     check->scaleBarMaterial = m_material;
     check->scaleBarExpansion = m_coefficient;

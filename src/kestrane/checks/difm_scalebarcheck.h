@@ -47,6 +47,7 @@ public:
     double GetAdjustedLength() const { return m_adjustedLength; }
     double GetDelta() const { return m_delta; }
     const QStringList& GetReport() const { return m_report; }
+    IFMcheck_cal* GetCheck() const;
 
 protected:
     bool OnInitDialog() override;
@@ -56,7 +57,6 @@ protected:
 private:
     void OnMaterialChange();
     bool BothEnds() const { return m_measured[0] && m_measured[1]; }
-    IFMcheck_cal* Check() const;
 
     std::array<Vector, 2> m_ends; // inches
     std::array<bool, 2> m_measured{};
