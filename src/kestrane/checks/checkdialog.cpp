@@ -7,6 +7,7 @@
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
+#include "kestrane/dialogs/watchcontrol.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/fancylist.h"
 #include "ulvo/persistentwnd.h"
@@ -110,13 +111,33 @@ QString CheckDialog::TakeCalibration(const Reflector& reference, Reflector& resu
 bool CheckDialog::MeasureStep(Vector& xyz, Vector& dhv, bool validate) {
     if (validate)
         m_check->ValidateAcquisition(true);
-    const std::unique_ptr<MEntity> state(m_check->GetAcquisition()->GetAppropriateState());
-    auto* copy = DYNAMIC_DOWNCAST(MSinglePt, state.get());
     Vector inches;
-    if (!copy || !OpCheck::MeasureCheckPoint(m_wrapper, copy, inches, dhv))
+    if (!MeasureWith(m_check->GetAcquisition(), inches, dhv))
         return false;
     OpCheck::InchesToMeters(inches, xyz);
     return true;
+}
+
+bool CheckDialog::MeasureWith(MAcquisition* acquisition, Vector& inches, Vector& dhv) {
+    const std::unique_ptr<MEntity> state(acquisition->GetAppropriateState());
+    auto* copy = DYNAMIC_DOWNCAST(MSinglePt, state.get());
+    return copy && OpCheck::MeasureCheckPoint(m_wrapper, copy, inches, dhv);
+}
+
+void CheckDialog::DrawWatch() {
+    if (!m_watch || isMinimized() || !isVisible())
+        return;
+    m_watch->Draw(this);
+}
+
+void CheckDialog::paintEvent(QPaintEvent* event) {
+    Dialog::paintEvent(event);
+    DrawWatch();
+}
+
+void CheckDialog::resizeEvent(QResizeEvent* event) {
+    Dialog::resizeEvent(event);
+    DrawWatch();
 }
 
 TkrUserBox* CheckDialog::Facade() const {

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kLogSignificance = 100;
-constexpr double kMetresPerInch = 0.0254;
 constexpr double kPerMillion = 1e-6;
 
 const char* const kMaterialNames[DIFM_ScalebarCheck::kMaterials] = {"Aluminum", "Steel", "Invar",
@@ -135,13 +134,14 @@ void DIFM_ScalebarCheck::OnPoint(int end) {
         AfxMessageBox(Tr("Must have valid distance set for measurement."), MB_OK);
         return;
     }
-    Vector xyz;
+    m_check->ValidateAcquisition(true);
+    Vector inches;
     Vector dhv;
-    if (!MeasureStep(xyz, dhv)) {
+    if (!MeasureWith(m_check->GetAcquisition(), inches, dhv)) {
         AfxMessageBox(Tr("Unable to get current position from tracker."), MB_OK | MB_ICONERROR);
         return;
     }
-    m_ends[std::size_t(end)] = xyz * (1.0 / kMetresPerInch);
+    m_ends[std::size_t(end)] = inches;
     m_measured[std::size_t(end)] = true;
     SetDlgItemText(end == 0 ? IDC_POINT1 : IDC_POINT2,
                    UlvoLang.Translate(QStringLiteral("Point %1 *").arg(end + 1)));
