@@ -258,6 +258,25 @@ TEST_F(DIFMTwoStationTest, OKLogReplacesTheReportAndTheIFMDialogShowsTheNewDista
     EXPECT_NEAR(result.nestPosition.x, 0.2001, 1e-8);
 }
 
+TEST_F(DIFMTwoStationTest, PointsOnOneLineOfSightGiveNoDistance) {
+    // Every point along +X: no correction can make 1 m equal 2 m.
+    const QList<Vector> observations = {Vector(1.0, 0.0, 90.0), Vector(2.0, 0.0, 90.0),
+                                        Vector(1.0, 0.0, 90.0), Vector(3.0, 0.0, 90.0)};
+    RunTwoStation(
+        [&](TwoStation& dlg) {
+            for (int i = 0; i < 4; ++i) {
+                sim->exactPoints = {observations[i]};
+                dlg.ClickButton(TwoStation::IDC_POINT1 + i);
+            }
+            dlg.ClickButton(TwoStation::IDC_COMPUTE);
+            EXPECT_EQ(BoxTexts().last(), "Unable to compute a home distance from these points.");
+            EXPECT_FALSE(dlg.IsComputed());
+            EXPECT_FALSE(dlg.GetDlgItem(IDOK)->isEnabled());
+            dlg.ClickButton(IDCANCEL);
+        },
+        IDCANCEL);
+}
+
 TEST_F(DIFMTwoStationTest, PointsNeedAnIFMWithAValidDistance) {
     RunTwoStation(
         [&](TwoStation& dlg) {
