@@ -4,9 +4,14 @@
 #include "framework/clock.h"
 #include "framework/log.h"
 #include "framework/ui/dialog.h"
+#include "framework/ui/filedialog.h"
+#include "framework/ui/messagebox.h"
+#include "ulvo/clipboard.h"
 #include "ulvo/recordversion.h"
 
+#include <QFile>
 #include <QPlainTextEdit>
+#include <optional>
 
 namespace {
 
@@ -61,9 +66,33 @@ void LogWrapper::ViewLog(const QString& title, int) const {
     text->setReadOnly(true);
     text->setPlainText(ViewText());
     text->setMinimumSize(480, 240);
-    viewer.addControl(kViewerTextId, text);
+    viewer.addControl(kViewerTextId, text, Dialog::Place{0, 0, 1, 2});
+    viewer.addButton(kViewerSaveId, QStringLiteral("Save to File"), Dialog::Place{1, 0});
+    viewer.addButton(kViewerCopyId, QStringLiteral("Copy to Clipboard"), Dialog::Place{1, 1});
     viewer.addButton(IDOK, QStringLiteral("OK"));
+    viewer.OnCommand(kViewerSaveId, [this, &viewer] { SaveViewText(&viewer); });
+    viewer.OnCommand(kViewerCopyId, [this] { CopyToClipboard(ViewText()); });
     viewer.DoModal();
+}
+
+bool LogWrapper::SaveViewText(QWidget* parent) const {
+    FileDialogRequest request;
+    request.open = false;
+    request.title = QStringLiteral("Save Log");
+    request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
+    request.defaultExtension = QStringLiteral("txt");
+    request.fileName = QStringLiteral("*.txt");
+    const std::optional<QString> path = GetFilePath(request, parent);
+    if (!path)
+        return false;
+    QFile file(*path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) ||
+        file.write((ViewText() + QLatin1Char('\n')).toUtf8()) < 0 || !file.flush()) {
+        AfxMessageBox(QStringLiteral("Unable to write the log to %1.").arg(*path),
+                      MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return true;
 }
 
 void LogWrapper::Serialize(CArchive& ar) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class CArchive;
+class QWidget;
 
 class LogWrapper {
 public:
@@ -34,12 +35,19 @@ public:
 
     bool operator==(const LogWrapper& other) const = default;
 
-    // The viewer's dialog id and its text control.
+    // The viewer's dialog id and its controls.
     static constexpr int kViewerDialogId = 29001;
     static constexpr int kViewerTextId = 1000;
+    static constexpr int kViewerSaveId = 1001;
+    static constexpr int kViewerCopyId = 1002;
     // Shows the entries, oldest first, each with its time, in a read-only
-    // window titled title; flags 1 runs it modally, the only way it runs.
+    // window titled title, from which the operator saves them to a text
+    // file or copies them to the clipboard; flags 1 runs it modally, the
+    // only way it runs.
     void ViewLog(const QString& title, int flags) const;
+    // The viewer's text into a file the operator chooses; false when
+    // cancelled or not written (the operator is told).
+    bool SaveViewText(QWidget* parent = nullptr) const;
     // The entries as the viewer shows them.
     QString ViewText() const;
 

@@ -1,4 +1,5 @@
-// The base library's least-squares solver, length units and text files.
+// The base library's solvers, length units and text files.
+#include "ulvo/isosystem.h"
 #include "ulvo/systemsolver.h"
 #include "ulvo/textfilecontainer.h"
 #include "ulvo/ulvomath.h"
@@ -67,4 +68,80 @@ TEST(TextFileContainerTest, HoldsTheWholeFileOrNothing) {
     EXPECT_EQ(text.Text(), QByteArray("one\r\ntwo\r\n"));
     EXPECT_FALSE(text.Load(folder.filePath(QStringLiteral("missing"))));
     EXPECT_TRUE(text.Text().isEmpty());
+}
+
+namespace {
+
+// x^3 = target, one equation in one unknown.
+class CubeRoot : public IsoSystem {
+public:
+    double target = 0.0;
+    int evaluations = 0;
+    void Residuals(const std::vector<double>& p, std::vector<double>& r) override {
+        ++evaluations;
+        r[0] = p[0] * p[0] * p[0] - target;
+    }
+};
+
+// Two lines that cross at (1, 2), or never when parallel.
+class TwoLines : public IsoSystem {
+public:
+    bool parallel = false;
+    void Residuals(const std::vector<double>& p, std::vector<double>& r) override {
+        r[0] = p[0] + p[1] - 3.0;
+        r[1] = parallel ? 2.0 * p[0] + 2.0 * p[1] - 1.0 : p[0] - p[1] + 1.0;
+    }
+};
+
+} // namespace
+
+TEST(IsoSystemTest, DrivesTheResidualWithinTheConvergenceFromTheStartValue) {
+    CubeRoot cube;
+    cube.Prepare(1, 1);
+    EXPECT_EQ(cube.steps, std::vector<double>{1e-8});
+    OptimizationParameters settings;
+    settings.convergence = 1e-8;
+    settings.maxIterations = 100;
+    cube.SetParameters(settings);
+    cube.target = 8.0;
+    cube.parameters = {1.0};
+    ASSERT_TRUE(cube.Solve());
+    EXPECT_LE(cube.LargestResidual(), 1e-8);
+    EXPECT_NEAR(cube.parameters[0], 2.0, 1e-8);
+    EXPECT_GT(cube.Iterations(), 0);
+}
+
+TEST(IsoSystemTest, AStartAlreadyOnTheRootTakesNoIteration) {
+    CubeRoot cube;
+    cube.Prepare(1, 1);
+    cube.target = 0.0;
+    ASSERT_TRUE(cube.Solve());
+    EXPECT_EQ(cube.Iterations(), 0);
+    EXPECT_EQ(cube.parameters[0], 0.0);
+}
+
+TEST(IsoSystemTest, SolvesASquareSystemAndRefusesASingularOrNonSquareOne) {
+    TwoLines lines;
+    lines.Prepare(2, 2);
+    ASSERT_TRUE(lines.Solve());
+    EXPECT_NEAR(lines.parameters[0], 1.0, 1e-9);
+    EXPECT_NEAR(lines.parameters[1], 2.0, 1e-9);
+    lines.parallel = true;
+    lines.Prepare(2, 2);
+    EXPECT_FALSE(lines.Solve());
+    lines.Prepare(2, 1);
+    EXPECT_FALSE(lines.Solve());
+}
+
+TEST(IsoSystemTest, RunningOutOfIterationsIsAFailure) {
+    CubeRoot cube;
+    cube.Prepare(1, 1);
+    OptimizationParameters settings;
+    settings.convergence = 1e-12;
+    settings.maxIterations = 1;
+    cube.SetParameters(settings);
+    cube.target = 1000.0;
+    cube.parameters = {1.0};
+    EXPECT_FALSE(cube.Solve());
+    EXPECT_EQ(cube.Iterations(), 1);
 }

@@ -2,9 +2,16 @@
 #include "framework/log.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
+#include "framework/ui/filedialog.h"
+#include "framework/ui/messagebox.h"
+#include "ulvo/askuser.h"
 #include "ulvo/logwrapper.h"
 #include "ulvo/weatherman.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,6 +129,74 @@ TEST(LogWrapperTest, AssignmentCopiesAndClearEmpties) {
     log.Clear();
     EXPECT_TRUE(log.IsEmpty());
     EXPECT_EQ(copy.GetCount(), 1);
+}
+
+TEST(LogWrapperTest, TheViewerSavesItsTextToTheChosenFileAndCopiesIt) {
+    const QDateTime when(QDate(2023, 11, 2), QTime(8, 15, 0));
+    Clock::SetLocalTimeSource([when] { return when; });
+    LogWrapper log;
+    log.AddEntry({QStringLiteral("Reflector definition 'SMR'")}, 100);
+    Clock::SetLocalTimeSource({});
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("results.txt"));
+    FileDialogScript files([&](const FileDialogRequest&) { return std::optional<QString>(path); });
+    QApplication::clipboard()->clear();
+    DialogScript viewer(LogWrapper::kViewerDialogId, [&](Dialog& d) {
+        d.ClickButton(LogWrapper::kViewerSaveId);
+        d.ClickButton(LogWrapper::kViewerCopyId);
+        d.ClickButton(IDOK);
+    });
+    log.ViewLog(QStringLiteral("Reflector Center Results"), 1);
+    ASSERT_EQ(files.Requests().size(), 1);
+    EXPECT_FALSE(files.Requests()[0].open);
+    EXPECT_EQ(files.Requests()[0].defaultExtension, QStringLiteral("txt"));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), (log.ViewText() + QLatin1Char('\n')).toUtf8());
+    EXPECT_EQ(QApplication::clipboard()->text(), log.ViewText());
+}
+
+TEST(LogWrapperTest, ACancelledOrUnwritableSaveWritesNothing) {
+    LogWrapper log;
+    log.AddEntry(QStringLiteral("entry"), 100);
+    {
+        FileDialogScript files([](const FileDialogRequest&) { return std::optional<QString>(); });
+        EXPECT_FALSE(log.SaveViewText());
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("missing/results.txt"));
+    FileDialogScript files([&](const FileDialogRequest&) { return std::optional<QString>(path); });
+    MessageBoxScript boxes;
+    EXPECT_FALSE(log.SaveViewText());
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].icon, MB_ICONERROR);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(AskUserTest, OKTakesTheEditedAnswerAndCancelKeepsTheProposal) {
+    struct Case {
+        int button;
+        bool confirmed;
+        QString answer;
+    };
+    const QList<Case> cases = {{IDOK, true, QStringLiteral("SMR 2")},
+                               {IDCANCEL, false, QStringLiteral("SMR")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        QString shown;
+        QString prompt;
+        DialogScript ask(kAskUserDialogId, [&](Dialog& d) {
+            shown = d.GetDlgItemText(kAskUserAnswerId);
+            prompt = d.GetDlgItemText(kAskUserPromptId);
+            d.SetDlgItemText(kAskUserAnswerId, QStringLiteral("SMR 2"));
+            d.ClickButton(c.button);
+        });
+        QString answer = QStringLiteral("SMR");
+        EXPECT_EQ(AskUser(QStringLiteral("Set Name for this Reflector"), answer), c.confirmed);
+        EXPECT_EQ(shown, QStringLiteral("SMR"));
+        EXPECT_EQ(prompt, QStringLiteral("Set Name for this Reflector"));
+        EXPECT_EQ(answer, c.answer);
+    }
 }
 
 } // namespace

@@ -75,17 +75,9 @@ bool ADMcheck_cal::RunCheck(UBProcessor* processor, const Reflector& initial, Re
     QString logText;
     if (applied) {
         result.distanceOffset = dlg.GetMeanDifference();
-        if (initial.IsMfcrDef()) {
-            result.name = QString::asprintf("ADM chk: %s", qUtf8Printable(initial.name));
-            result.isMfcr = false;
-            result.isActive = false;
-            result.log.Clear();
-            logText = QString::asprintf(
-                qUtf8Printable(Tr("Created from %s, after ADM Offset Calibration")),
-                qUtf8Printable(initial.name));
-        } else {
-            logText = Tr("ADM Extra Offset modified");
-        }
+        logText = CheckDialog::TakeCalibration(initial, result, "ADM chk: ",
+                                               "Created from %s, after ADM Offset Calibration",
+                                               "ADM Extra Offset modified");
     }
     wrapper->SetDistanceMode_Faro(mode);
     tolerance = dlg.GetThreshold();

@@ -1,11 +1,13 @@
 #include "kestrane/checks/checkdialog.h"
 
 #include "framework/ui/messagebox.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/base/units.h"
 #include "kestrane/checks/opcheck.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
+#include "kestrane/dialogs/watchcontrol.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/fancylist.h"
 #include "ulvo/persistentwnd.h"
@@ -94,16 +96,48 @@ void CheckDialog::ShowMeasureFailure() {
     AfxMessageBox(Tr("Unable to get current position from tracker."), MB_OK);
 }
 
+QString CheckDialog::TakeCalibration(const Reflector& reference, Reflector& result,
+                                     const char* prefix, const char* created,
+                                     const char* modified) {
+    if (!reference.IsMfcrDef())
+        return Tr(modified);
+    result.name = QString::fromUtf8(prefix) + reference.name;
+    result.isMfcr = false;
+    result.isActive = false;
+    result.log.Clear();
+    return QString::asprintf(qUtf8Printable(Tr(created)), qUtf8Printable(reference.name));
+}
+
 bool CheckDialog::MeasureStep(Vector& xyz, Vector& dhv, bool validate) {
     if (validate)
         m_check->ValidateAcquisition(true);
-    const std::unique_ptr<MEntity> state(m_check->GetAcquisition()->GetAppropriateState());
-    auto* copy = DYNAMIC_DOWNCAST(MSinglePt, state.get());
     Vector inches;
-    if (!copy || !OpCheck::MeasureCheckPoint(m_wrapper, copy, inches, dhv))
+    if (!MeasureWith(m_check->GetAcquisition(), inches, dhv))
         return false;
     OpCheck::InchesToMeters(inches, xyz);
     return true;
+}
+
+bool CheckDialog::MeasureWith(MAcquisition* acquisition, Vector& inches, Vector& dhv) {
+    const std::unique_ptr<MEntity> state(acquisition->GetAppropriateState());
+    auto* copy = DYNAMIC_DOWNCAST(MSinglePt, state.get());
+    return copy && OpCheck::MeasureCheckPoint(m_wrapper, copy, inches, dhv);
+}
+
+void CheckDialog::DrawWatch() {
+    if (!m_watch || isMinimized() || !isVisible())
+        return;
+    m_watch->Draw(this);
+}
+
+void CheckDialog::paintEvent(QPaintEvent* event) {
+    Dialog::paintEvent(event);
+    DrawWatch();
+}
+
+void CheckDialog::resizeEvent(QResizeEvent* event) {
+    Dialog::resizeEvent(event);
+    DrawWatch();
 }
 
 TkrUserBox* CheckDialog::Facade() const {

@@ -11,7 +11,10 @@
 #include <QStringList>
 
 class FancyList;
+class MAcquisition;
 class OpCheck;
+class WatchControl;
+class Reflector;
 class TkrUserBox;
 class TrackerWrapper;
 class UBProcessor;
@@ -38,6 +41,13 @@ public:
     static void HandReport(UBProcessor* processor, const QStringList& lines);
     // "Unable to get current position from tracker." with OK and no icon.
     static void ShowMeasureFailure();
+    // What a calibration applied to result makes of it: from a maker's
+    // definition a user definition named prefix and the reference's name,
+    // neither maker's nor active, with its history begun anew. The answer
+    // is the history message: created (a format for the reference's name)
+    // or modified.
+    static QString TakeCalibration(const Reflector& reference, Reflector& result,
+                                   const char* prefix, const char* created, const char* modified);
 
     TrackerWrapper* GetWrapper() const { return m_wrapper; }
     UBProcessor* GetProcessor() const { return m_processor; }
@@ -55,6 +65,15 @@ protected:
     // first acquisition and one discrete point with it: xyz in metres, dhv
     // with its distance in metres. False when nothing was measured.
     bool MeasureStep(Vector& xyz, Vector& dhv, bool validate = true);
+    // One discrete point with a working copy of the acquisition: the
+    // position in inches, dhv with its distance in metres.
+    bool MeasureWith(MAcquisition* acquisition, Vector& inches, Vector& dhv);
+    // The watch control drawn on every paint and resize while the dialog
+    // is shown and not minimised.
+    void SetWatch(WatchControl* watch) { m_watch = watch; }
+    void DrawWatch();
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
     // The facade that owns the wrapper, for the drives it runs as processes;
     // null when the wrapper has another owner.
@@ -69,4 +88,5 @@ private:
     QString m_persistKey;
     int m_placement;
     bool m_closeParamsDlg = true;
+    WatchControl* m_watch = nullptr;
 };

@@ -28,6 +28,7 @@ DClosure::DClosure(TrackerWrapper* wrapper, UBProcessor* processor, Closure* che
     OnCommand(IDC_RECHECK, [this] { OnRecheck(); });
     OnCommand(IDC_LOG, [this] { OnLog(); });
     OnCommand(IDC_EDIT_ACQUISITION, [this] { m_check->EditAcquisition(); });
+    SetWatch(m_watch);
 }
 
 DClosure::~DClosure() = default;
@@ -76,20 +77,4 @@ void DClosure::OnLog() {
 
 QStringList DClosure::GetLines() const {
     return m_watch->boxes.GetAt(0)->lines;
-}
-
-void DClosure::DrawWatch() {
-    if (isMinimized() || !isVisible())
-        return;
-    m_watch->Draw(this);
-}
-
-void DClosure::paintEvent(QPaintEvent* event) {
-    CheckDialog::paintEvent(event);
-    DrawWatch();
-}
-
-void DClosure::resizeEvent(QResizeEvent* event) {
-    CheckDialog::resizeEvent(event);
-    DrawWatch();
 }

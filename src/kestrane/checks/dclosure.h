@@ -29,12 +29,8 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void DrawWatch();
-
     WatchControl* m_watch;
     QStringList m_report;
 };

@@ -1,12 +1,16 @@
 #include "kestrane/checks/ifmcheck_cal.h"
 
 #include "framework/archive.h"
+#include "framework/log.h"
+#include "kestrane/checks/difm.h"
+#include "kestrane/core/trackerwrapper.h"
 #include "ulvo/ulvolang.h"
 
 IMPLEMENT_SERIAL(IFMcheck_cal, OpCheck, 0)
 
 namespace {
 constexpr BYTE kRecordVersion = 1;
+constexpr int kLogSignificance = 150;
 } // namespace
 
 IFMcheck_cal::IFMcheck_cal() : IFMcheck_cal(nullptr) {}
@@ -42,6 +46,37 @@ void IFMcheck_cal::Serialize(CArchive& ar) {
     scaleBarNominalLength = nominalLength;
 }
 
-bool IFMcheck_cal::RunCheck(UBProcessor*, const Reflector&, Reflector&, QStringList&) {
-    return NotInThisBuild(QStringLiteral("IFM check"));
+bool IFMcheck_cal::RunCheck(UBProcessor* processor, const Reflector& reference, Reflector& result,
+                            QStringList& report) {
+    TrackerWrapper* wrapper = GetTrackerWrapper();
+    if (!wrapper) {
+        AppLog::Warning(QStringLiteral("IFM check: no tracker service; the check does not run."));
+        return false;
+    }
+    reflector.log.Clear();
+    reflector = reference;
+    result = reference;
+    // Lines of an earlier run are not sent again with this one's.
+    reportLines.clear();
+    if (!wrapper->Home(result, 0.0))
+        return false;
+    if (result.nestPosition.x <= 0.0)
+        result.nestPosition = wrapper->GetClosureBaseline();
+    currentHomeDistance = wrapper->GetClosureBaseline().x;
+
+    DIFM dlg(wrapper, processor, this);
+    const bool applied = dlg.RunModal() == IDOK;
+    QString logText;
+    if (applied) {
+        result.nestPosition.x = dlg.GetDistance();
+        logText = CheckDialog::TakeCalibration(
+            reference, result, "IFM chk: ", "Created from %s, after IFM Home Distance Calibration",
+            "IFM Home Distance modified");
+        report = reportLines;
+    }
+    if (!reportLines.isEmpty()) {
+        CheckDialog::HandReport(processor, QStringList{Tr("IFM Ops Check Results")} + reportLines);
+        result.log.AddEntry(logText, reportLines, kLogSignificance);
+    }
+    return applied;
 }

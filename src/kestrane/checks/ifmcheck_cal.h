@@ -33,14 +33,17 @@ public:
 
     // The single-argument run stays the base one: false.
     using OpCheck::RunCheck;
-    // The interactive check; its dialog is not part of this build: logs so
-    // and answers false, leaving result and report untouched.
+    // The interactive check: homes with the reference and opens the dialog.
+    // True when the operator applied a home distance, which result then
+    // carries and report the check's lines. Every run starts with an empty
+    // report; a report is handed on and logged in result's history even
+    // after Cancel.
     virtual bool RunCheck(UBProcessor* processor, const Reflector& reference, Reflector& result,
                           QStringList& report);
 
     // Copy of the reference reflector of the latest run.
     Reflector reflector;
-    // Lines the check's dialogs add; kept between runs.
+    // Lines the check's dialogs add during a run.
     QStringList reportLines;
     std::int32_t scaleBarMaterial = kDefaultScaleBarMaterial; // index into the material table
     double scaleBarExpansion = kDefaultScaleBarExpansion;     // 1e-6 per degree Fahrenheit

@@ -152,10 +152,3 @@ bool OpCheck::MeasureCheckPoint(TrackerWrapper* wrapper, MSinglePt* acquisition,
     return wrapper->MeasureDiscretePt(xyz, dhv, value, count, backXyz, backDhv, backValue,
                                       backCount, acquisition, true, false, 0.0, true);
 }
-
-bool OpCheck::NotInThisBuild(const QString& check) {
-    AppLog::Warning(
-        QStringLiteral("%1: the check dialog is not part of this build; the check did not run.")
-            .arg(check));
-    return false;
-}

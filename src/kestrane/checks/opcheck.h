@@ -75,9 +75,6 @@ protected:
     // version byte.
     void SerializeBaseAndVersion(CArchive& ar, BYTE version);
 
-    // The log line of a check whose dialog is not part of this build; false.
-    static bool NotInThisBuild(const QString& check);
-
 private:
     bool ApplyCheckRules(MAcquisition* acquisition, bool showMessage);
 

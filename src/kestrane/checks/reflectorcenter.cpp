@@ -1,6 +1,8 @@
 #include "kestrane/checks/reflectorcenter.h"
 
 #include "framework/archive.h"
+#include "framework/log.h"
+#include "kestrane/checks/dreflectorcenter.h"
 #include "ulvo/ulvolang.h"
 
 IMPLEMENT_SERIAL(ReflectorCenter, OpCheck, 0)
@@ -34,6 +36,13 @@ void ReflectorCenter::Serialize(CArchive& ar) {
     results = loadedResults;
 }
 
-bool ReflectorCenter::RunCheck(UBProcessor*) {
-    return NotInThisBuild(QStringLiteral("Reflector-centre check"));
+bool ReflectorCenter::RunCheck(UBProcessor* processor) {
+    TrackerWrapper* wrapper = GetTrackerWrapper();
+    if (!wrapper) {
+        AppLog::Warning(
+            QStringLiteral("Reflector-centre check: no tracker service; the check does not run."));
+        return false;
+    }
+    DReflectorCenter dlg(wrapper, processor, this);
+    return dlg.RunModal() == IDOK;
 }

@@ -19,7 +19,7 @@ public:
     // and ignored.
     void Serialize(CArchive& ar) override;
 
-    // The reflector-centre dialog is not part of this build: logs so and
+    // The reflector-centre dialog; it has no OK button, so closing it
     // answers false.
     bool RunCheck(UBProcessor* processor) override;
 

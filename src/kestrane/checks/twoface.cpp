@@ -3,6 +3,7 @@
 #include "framework/archive.h"
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
+#include "kestrane/checks/dtwoface.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "ulvo/ulvolang.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 IMPLEMENT_SERIAL(TwoFace, OpCheck, 0)
+IMPLEMENT_DYNAMIC(TwoFaceData, CObject)
 
 namespace {
 
@@ -53,8 +55,21 @@ void TwoFace::Serialize(CArchive& ar) {
     warningBand = loadedWarningBand;
 }
 
-bool TwoFace::RunCheck(UBProcessor*) {
-    return NotInThisBuild(QStringLiteral("Two-face check"));
+bool TwoFace::RunCheck(UBProcessor* processor) {
+    TrackerWrapper* wrapper = GetTrackerWrapper();
+    if (!wrapper) {
+        AppLog::Warning(
+            QStringLiteral("Two-face check: no tracker service; the check does not run."));
+        return false;
+    }
+    DTwoFace dlg(wrapper, processor, this);
+    dlg.threshold = threshold;
+    dlg.warningBand = warningBand;
+    if (dlg.RunModal() != IDOK)
+        return false;
+    threshold = dlg.threshold;
+    warningBand = dlg.warningBand;
+    return true;
 }
 
 bool TwoFace::OpCheckHere() {

@@ -10,6 +10,7 @@
 
 // One two-face observation.
 class TwoFaceData : public CObject {
+    DECLARE_DYNAMIC(TwoFaceData)
 public:
     TwoFaceData() = default;
     TwoFaceData(const TwoFaceData& other) = default;
@@ -55,8 +56,8 @@ public:
     // threshold and the warning band.
     void Serialize(CArchive& ar) override;
 
-    // The two-face dialog is not part of this build: logs so and answers
-    // false.
+    // The two-face dialog with the check's threshold and band; OK keeps the
+    // dialog's two values in the check.
     bool RunCheck(UBProcessor* processor) override;
     // One observation at the current position without a dialog: true when
     // it was taken and both differences are within the threshold.

@@ -18,7 +18,7 @@ namespace {
 struct RunCase {
     const char* name;
     std::function<bool(TrackerWrapper*, UBProcessor*)> run;
-    // Empty when the run has nothing to say.
+    // What the run logs; empty when it has nothing to say.
     const char* logged;
 };
 
@@ -45,18 +45,12 @@ template <class T> std::function<bool(TrackerWrapper*, UBProcessor*)> RunWithRef
     };
 }
 
-TEST(CheckRuns, EachRunAnswersFalseAndSaysWhy) {
+TEST(CheckRuns, EachRunWithoutADialogAnswersFalseQuietly) {
     const QList<RunCase> cases = {
         {"OpCheck", RunOne<OpCheck>(), ""},
         {"BallBar", RunOne<BallBar>(), ""},
         {"ADMcheck_cal single", RunOne<ADMcheck_cal>(), ""},
         {"IFMcheck_cal single", RunOne<IFMcheck_cal>(), ""},
-        {"TwoFace", RunOne<TwoFace>(),
-         "Two-face check: the check dialog is not part of this build"},
-        {"ReflectorCenter", RunOne<ReflectorCenter>(),
-         "Reflector-centre check: the check dialog is not part of this build"},
-        {"IFMcheck_cal", RunWithReflectors<IFMcheck_cal>(),
-         "IFM check: the check dialog is not part of this build"},
     };
     CheckWrapper tracker;
     UBProcessor processor(false, false, 0.0);
@@ -65,11 +59,26 @@ TEST(CheckRuns, EachRunAnswersFalseAndSaysWhy) {
         MessageBoxScript boxes;
         AppLog::TakeRecentLines();
         EXPECT_FALSE(c.run(&tracker.wrapper, &processor));
+        EXPECT_TRUE(AppLog::TakeRecentLines().isEmpty());
+        EXPECT_TRUE(boxes.Boxes().isEmpty());
+    }
+}
+
+TEST(CheckRuns, ADialogCheckWithoutATrackerServiceDoesNotRunAndSaysWhy) {
+    const QList<RunCase> cases = {
+        {"TwoFace", RunOne<TwoFace>(), "Two-face check: no tracker service"},
+        {"ReflectorCenter", RunOne<ReflectorCenter>(),
+         "Reflector-centre check: no tracker service"},
+        {"IFMcheck_cal", RunWithReflectors<IFMcheck_cal>(), "IFM check: no tracker service"},
+    };
+    UBProcessor processor(false, false, 0.0);
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxScript boxes;
+        AppLog::TakeRecentLines();
+        EXPECT_FALSE(c.run(nullptr, &processor));
         const QString logged = AppLog::TakeRecentLines().join('\n');
-        if (*c.logged)
-            EXPECT_TRUE(logged.contains(QString::fromLatin1(c.logged))) << logged.toStdString();
-        else
-            EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
+        EXPECT_TRUE(logged.contains(QString::fromLatin1(c.logged))) << logged.toStdString();
         EXPECT_TRUE(boxes.Boxes().isEmpty());
     }
 }

@@ -32,6 +32,15 @@ public:
             --failMeasurements;
             return false;
         }
+        if (!exactPoints.isEmpty()) {
+            const Vector exact = exactPoints.takeFirst();
+            dataReady.Clear();
+            for (int i = 0; i < count; ++i) {
+                dataReady.AddPt(exact, 0.0);
+                OnDataReady();
+            }
+            return true;
+        }
         if (!distances.isEmpty())
             currentPosition.x = distances.takeFirst();
         return SimLowLevel::MeasureDiscretePt(rate, count, onController);
@@ -43,6 +52,9 @@ public:
     int failMeasurements = 0;
     // The distances (metres) the next measurements find, in order.
     QList<double> distances;
+    // Observations (distance in metres, angles) the next measurements
+    // find exactly, without the simulator's noise, each in all its points.
+    QList<Vector> exactPoints;
 };
 
 // The simulator keeps a noise of some parts per million on every distance:

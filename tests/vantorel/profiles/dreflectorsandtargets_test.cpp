@@ -8,6 +8,7 @@
 #include "framework/ui/windowrect.h"
 #include "kestrane/base/units.h"
 #include "kestrane/checks/dadm.h"
+#include "kestrane/checks/difm.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/profilegrids.h"
@@ -699,24 +700,47 @@ TEST_F(ReflectorsDialogTest, TheChecksNeedAnIfmAndACancelledCheckAddsNothing) {
                     const qsizetype asked = boxes.Boxes().size();
                     DialogScript admCheck(DADM::IDD,
                                           [](Dialog& check) { check.ClickButton(IDCANCEL); });
+                    DialogScript ifmCheck(DIFM::IDD,
+                                          [](Dialog& check) { check.ClickButton(IDCANCEL); });
                     d.ClickButton(button);
                     if (!ifm) {
                         EXPECT_EQ(BoxTexts().last(), Tr("This tracker has no standard IFM."));
-                    } else if (button == Dlg::IDC_ADM_CHECK) {
-                        // The check ran and was cancelled.
-                        EXPECT_EQ(admCheck.Runs(), 1);
-                        EXPECT_EQ(boxes.Boxes().size(), asked);
                     } else {
+                        // The check ran and was cancelled.
+                        EXPECT_EQ((button == Dlg::IDC_ADM_CHECK ? admCheck : ifmCheck).Runs(), 1);
                         EXPECT_EQ(boxes.Boxes().size(), asked);
-                        EXPECT_FALSE(AppLog::TakeRecentLines()
-                                         .filter(QStringLiteral("not part of this build"))
-                                         .isEmpty());
                     }
                     EXPECT_EQ(d.WorkingLibrary()->GetCount(), definitions);
                     EXPECT_EQ(d.UserGrid().GetRowCount(), 1);
                 });
             }
         }
+    });
+}
+
+TEST_F(ReflectorsDialogTest, AnAppliedIFMCheckOfAMakersDefinitionAddsItsCopy) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        ReflectorSim& sim = UseSim();
+        sim.GetTkrSystemInfo().ifmCapable = true;
+        RunDialog([&](Dlg& d) {
+            const int definitions = d.WorkingLibrary()->GetCount();
+            d.MfcrGrid().SetFocusCell(DefinitionRow(d.MfcrGrid(), kNest), 1);
+            DialogScript ifmCheck(DIFM::IDD, [](Dialog& check) {
+                check.SetDlgItemText(DIFM::IDC_DISTANCE, QStringLiteral("8"));
+                check.ClickButton(IDOK);
+            });
+            DialogScript options(DTargOptionsForRetroAdd::IDD,
+                                 [](Dialog& o) { o.ClickButton(IDCANCEL); });
+            d.ClickButton(Dlg::IDC_IFM_CHECK);
+            EXPECT_EQ(ifmCheck.Runs(), 1);
+            ASSERT_EQ(d.WorkingLibrary()->GetCount(), definitions + 1);
+            const int index =
+                LastDefinition(*d.WorkingLibrary(), QStringLiteral("IFM chk: ") + kNest);
+            ASSERT_GE(index, 0);
+            const Reflector& made = *d.WorkingLibrary()->GetAt(index);
+            EXPECT_FALSE(made.IsMfcrDef());
+            EXPECT_NEAR(made.nestPosition.x, 8.0 * Units::MetersPerUnit(Units::distunit), 1e-12);
+        });
     });
 }
 
