@@ -268,9 +268,12 @@ public:
     // first when it is off.
     bool PopCameraView() override;
     // The AT40x camera dialog, in retry-init mode while the tracker is not
-    // started; answers whether the tracker has a distance afterwards. The
-    // AT9xx's mouse drive dialog is not part of this build.
+    // started, or the AT9xx's mouse drive dialog; answers whether the
+    // tracker has a distance afterwards.
     bool PopDriveADMUI() override;
+    // The AT9xx's: with the video control and the connection, the position
+    // polled, the mouse drive dialog and the status refreshed.
+    bool PopMouseDriveDialog();
 
     // ---- Tracker Pilot, its wizards and the server's web application ------------
 

@@ -81,6 +81,8 @@ void RuvavTotalStationLowLevel::Initialise(int trackerType) {
 }
 
 RuvavTotalStationLowLevel::~RuvavTotalStationLowLevel() {
+    // The camera window stops the station's stream while the link is up.
+    cameraDialogTracker.CloseDialog();
     ToggleLaser(false);
     ClearDistance();
     if (messenger)
@@ -362,12 +364,6 @@ bool RuvavTotalStationLowLevel::PopDriveADMUI() {
     return status.validDistance;
 }
 
-bool RuvavTotalStationLowLevel::SetScanRegionsWithOVC(ScanRegions& regions) {
-    scanRegions = regions;
-    InterimNotBuilt("SetScanRegionsWithOVC");
-    return false;
-}
-
 bool RuvavTotalStationLowLevel::UpdateAreaScanRegionsInOVC(ScanRegions& regions) {
     scanRegions = regions;
     return true;
@@ -477,14 +473,4 @@ void RuvavTotalStationLowLevel::PopTrackerSpecificSettingsDlg() {
     if (reply.Ok() && GeoCom::FieldReader(reply.fields).NextInt(on))
         levelCompOn = on == 1;
     InterimNotBuilt("PopTrackerSpecificSettingsDlg");
-}
-
-bool RuvavTotalStationLowLevel::PopCameraView() {
-    InterimNotBuilt("PopCameraView");
-    return false;
-}
-
-bool RuvavTotalStationLowLevel::MeasureAllYouCanSee() {
-    InterimNotBuilt("MeasureAllYouCanSee");
-    return false;
 }

@@ -295,8 +295,3 @@ void RuvavTPLowLevel::DisplayTkrStatus() {
 void RuvavTPLowLevel::TkrUtilities() {
     NotBuilt("The utilities dialog");
 }
-
-bool RuvavTPLowLevel::PopDriveADMUI() {
-    NotBuilt("The drive dialog");
-    return false;
-}
