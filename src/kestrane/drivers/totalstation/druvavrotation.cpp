@@ -85,7 +85,8 @@ DRuvavRotation::DRuvavRotation(RuvavTotalStationLowLevel* driver, ModelessDialog
         button->SetWindow(&m_messages, direction.id);
         addControl(direction.id, button,
                    Place{direction.row, direction.column, 1, 1, kDirectionGroup});
-        OnCommand(direction.id, [this, id = direction.id] { OnDirection(id); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, id = direction.id] { OnDirection(id); });
     }
     m_stepSlider = new QSlider(Qt::Horizontal);
     addControl(IDC_STEP_SLIDER, m_stepSlider, Place{3, 0, 1, 3, kDirectionGroup});
@@ -130,9 +131,9 @@ QSlider* DRuvavRotation::Slider(int id) const {
 bool DRuvavRotation::OnInitDialog() {
     Dialog::OnInitDialog();
     ApplyTrackerDialogLook(*this, TrackerDialogLook{false, true, false});
+    DialogHelper::MakeAllGroupBoxesBold(this);
     for (const Direction& direction : kDirections)
         DialogHelper::MakeControlBold(GetDlgItem(direction.id));
-    DialogHelper::MakeAllGroupBoxesBold(this);
     m_stepSlider->setRange(0, 10);
     m_stepSlider->setValue(6);
     m_hSlider->setRange(0, kSliderMaximum);
@@ -186,15 +187,15 @@ void DRuvavRotation::SetSlidersFromFields() {
 }
 
 void DRuvavRotation::OnHorizontalEditLeft() {
-    m_hSlider->setValue(SliderPosition(Join(int(GetDlgItemInt(IDC_H_DEGREES)),
-                                            int(GetDlgItemInt(IDC_H_MINUTES)),
-                                            int(GetDlgItemInt(IDC_H_SECONDS)))));
+    m_hSlider->setValue(
+        SliderPosition(Join(int(GetDlgItemInt(IDC_H_DEGREES)), int(GetDlgItemInt(IDC_H_MINUTES)),
+                            int(GetDlgItemInt(IDC_H_SECONDS)))));
 }
 
 void DRuvavRotation::OnVerticalEditLeft() {
-    m_vSlider->setValue(SliderPosition(Join(int(GetDlgItemInt(IDC_V_DEGREES)),
-                                            int(GetDlgItemInt(IDC_V_MINUTES)),
-                                            int(GetDlgItemInt(IDC_V_SECONDS)))));
+    m_vSlider->setValue(
+        SliderPosition(Join(int(GetDlgItemInt(IDC_V_DEGREES)), int(GetDlgItemInt(IDC_V_MINUTES)),
+                            int(GetDlgItemInt(IDC_V_SECONDS)))));
 }
 
 void DRuvavRotation::OnSliderReleased(int id) {

@@ -21,9 +21,8 @@ constexpr double kDegree = M_PI / 180.0;
 
 // A 2107 reply with the angles in degrees.
 Station::Answer AnglesReply(double horizontal, double vertical) {
-    return Station::Reply(0, QString::asprintf("%.15f,%.15f", horizontal * kDegree,
-                                               vertical * kDegree)
-                                 .toLatin1());
+    return Station::Reply(
+        0, QString::asprintf("%.15f,%.15f", horizontal * kDegree, vertical * kDegree).toLatin1());
 }
 
 double Join(int degrees, int minutes, int seconds) {
@@ -67,12 +66,12 @@ protected:
         return values;
     }
     static QList<int> Horizontal(Rotation& w) {
-        return Fields(w, {Rotation::IDC_H_DEGREES, Rotation::IDC_H_MINUTES,
-                          Rotation::IDC_H_SECONDS});
+        return Fields(w,
+                      {Rotation::IDC_H_DEGREES, Rotation::IDC_H_MINUTES, Rotation::IDC_H_SECONDS});
     }
     static QList<int> Vertical(Rotation& w) {
-        return Fields(w, {Rotation::IDC_V_DEGREES, Rotation::IDC_V_MINUTES,
-                          Rotation::IDC_V_SECONDS});
+        return Fields(w,
+                      {Rotation::IDC_V_DEGREES, Rotation::IDC_V_MINUTES, Rotation::IDC_V_SECONDS});
     }
     // A press and release of the button, as the operator's mouse gives them.
     static void Press(Rotation& w, int id) {
@@ -148,20 +147,16 @@ TEST_P(TotalStationRotationTest, DirectionStepsByFace) {
         int slider;
         double turnedH, turnedV;
     } cases[] = {
-        {"right past 360", 359.5, 90.0, Station::Reply(0, "0"), Rotation::IDC_RIGHT, 1, 0.5,
-         90.0},
+        {"right past 360", 359.5, 90.0, Station::Reply(0, "0"), Rotation::IDC_RIGHT, 1, 0.5, 90.0},
         {"left past 0", 0.5, 90.0, Station::Reply(0, "0"), Rotation::IDC_LEFT, 1, 359.5, 90.0},
         {"up on face 0", 100.0, 90.0, Station::Reply(0, "0"), Rotation::IDC_UP, 3, 100.0, 84.0},
-        {"up on face 1", 100.0, 270.0, Station::Reply(0, "1"), Rotation::IDC_UP, 3, 100.0,
-         276.0},
-        {"down on face 0", 100.0, 90.0, Station::Reply(0, "0"), Rotation::IDC_DOWN, 2, 100.0,
-         94.0},
+        {"up on face 1", 100.0, 270.0, Station::Reply(0, "1"), Rotation::IDC_UP, 3, 100.0, 276.0},
+        {"down on face 0", 100.0, 90.0, Station::Reply(0, "0"), Rotation::IDC_DOWN, 2, 100.0, 94.0},
         {"down on face 1", 100.0, 270.0, Station::Reply(0, "1"), Rotation::IDC_DOWN, 2, 100.0,
          266.0},
-        {"up on an unknown face", 100.0, 90.0, Station::Reply(1), Rotation::IDC_UP, 3, 100.0,
-         90.0},
-        {"up and right on an unknown face", 100.0, 90.0, Station::Reply(1),
-         Rotation::IDC_UP_RIGHT, 3, 106.0, 90.0},
+        {"up on an unknown face", 100.0, 90.0, Station::Reply(1), Rotation::IDC_UP, 3, 100.0, 90.0},
+        {"up and right on an unknown face", 100.0, 90.0, Station::Reply(1), Rotation::IDC_UP_RIGHT,
+         3, 106.0, 90.0},
         {"down and left on face 0", 100.0, 90.0, Station::Reply(0, "0"), Rotation::IDC_DOWN_LEFT,
          10, 80.0, 110.0},
     };
@@ -207,7 +202,7 @@ TEST_P(TotalStationRotationTest, AHeldButtonRepeatsAndStepsOnceMoreOnRelease) {
 
 TEST_P(TotalStationRotationTest, CancelClosesTheWindowAndANewRequestOpensAnother) {
     Rotation& w = Open(10.0 + kHalfSecond, 90.0 + kHalfSecond);
-    w.ClickButton(IDCANCEL);
+    w.reject();
     EXPECT_EQ(driver->rotationDialogTracker.GetDlg(), nullptr);
     Drain();
     station->Script(2107, {AnglesReply(20.0 + kHalfSecond, 80.0)});
