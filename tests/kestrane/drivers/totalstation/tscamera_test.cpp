@@ -7,12 +7,14 @@
 #include "kestrane/drivers/totalstation/ruvavtotalstationcamera.h"
 #include "kestrane/drivers/totalstation/videostaticcontrol.h"
 #include "kestrane/drivers/totalstation/vlcplayer.h"
+#include "support/recordingvlc.h"
 #include "tslinkfixture.h"
 #include "ulvo/dwarnonce.h"
 #include "ulvo/hostlink/packets_hostrequests.h"
 #include "vendor/ltvideo/vlclibrary.h"
 
 #include <QBuffer>
+#include <QSettings>
 #include <QTest>
 
 using Station = FakeGeoComStation;
@@ -21,71 +23,6 @@ using Camera = RuvavTotalStationCamera;
 namespace {
 
 constexpr double kDegree = M_PI / 180.0;
-
-// ---- The player library's stand-in: every call recorded -------------------------------------
-
-QStringList g_vlcCalls;
-char g_instance, g_player, g_media, g_events;
-
-libvlc_instance_t* RecordNew(int argc, const char* const* argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLatin1(argv[i]));
-    g_vlcCalls.append(QStringLiteral("new ") + arguments.join(QLatin1Char(' ')));
-    return reinterpret_cast<libvlc_instance_t*>(&g_instance);
-}
-void RecordRelease(libvlc_instance_t*) {
-    g_vlcCalls.append(QStringLiteral("release"));
-}
-libvlc_media_t* RecordNewMedia(libvlc_instance_t*, const char* location) {
-    g_vlcCalls.append(QStringLiteral("media_new_location ") + QString::fromLocal8Bit(location));
-    return reinterpret_cast<libvlc_media_t*>(&g_media);
-}
-void RecordReleaseMedia(libvlc_media_t*) {
-    g_vlcCalls.append(QStringLiteral("media_release"));
-}
-libvlc_media_player_t* RecordNewPlayer(libvlc_instance_t*) {
-    g_vlcCalls.append(QStringLiteral("media_player_new"));
-    return reinterpret_cast<libvlc_media_player_t*>(&g_player);
-}
-libvlc_media_player_t* RecordNewPlayerFromMedia(libvlc_media_t*) {
-    g_vlcCalls.append(QStringLiteral("media_player_new_from_media"));
-    return reinterpret_cast<libvlc_media_player_t*>(&g_player);
-}
-void RecordReleasePlayer(libvlc_media_player_t*) {
-    g_vlcCalls.append(QStringLiteral("media_player_release"));
-}
-libvlc_event_manager_t* RecordEventManager(libvlc_media_player_t*) {
-    g_vlcCalls.append(QStringLiteral("media_player_event_manager"));
-    return reinterpret_cast<libvlc_event_manager_t*>(&g_events);
-}
-void RecordSetMedia(libvlc_media_player_t*, libvlc_media_t*) {
-    g_vlcCalls.append(QStringLiteral("media_player_set_media"));
-}
-void RecordSetWindow(libvlc_media_player_t*, uint32_t) {
-    g_vlcCalls.append(QStringLiteral("media_player_set_xwindow"));
-}
-void RecordSetMouseInput(libvlc_media_player_t*, unsigned) {
-    g_vlcCalls.append(QStringLiteral("video_set_mouse_input"));
-}
-int RecordPlay(libvlc_media_player_t*) {
-    g_vlcCalls.append(QStringLiteral("media_player_play"));
-    return 0;
-}
-void RecordPause(libvlc_media_player_t*) {
-    g_vlcCalls.append(QStringLiteral("media_player_pause"));
-}
-void RecordStop(libvlc_media_player_t*) {
-    g_vlcCalls.append(QStringLiteral("media_player_stop"));
-}
-
-const VlcFunctions kRecordingVlc{
-    RecordNew,           RecordRelease,       RecordNewMedia,
-    RecordReleaseMedia,  RecordNewPlayer,     RecordNewPlayerFromMedia,
-    RecordReleasePlayer, RecordEventManager,  RecordSetMedia,
-    RecordSetWindow,     RecordSetMouseInput, RecordPlay,
-    RecordPause,         RecordStop,
-};
 
 // Keeps what the host is handed of each picture.
 class ImageKeepingCallBack : public ThreadRecordingCallBack {
@@ -129,8 +66,8 @@ protected:
         driver = std::make_unique<RuvavTotalStationLowLevel>(&images, 17);
         PointAtStation(*driver);
         AppSettings::Store().remove(kWarnSection);
-        g_vlcCalls.clear();
-        VlcLibrary::SetStandIn(&kRecordingVlc);
+        RecordingVlc::calls.clear();
+        VlcLibrary::SetStandIn(&RecordingVlc::kFunctions);
     }
     void TearDown() override {
         driver.reset();
@@ -169,7 +106,7 @@ protected:
         EXPECT_TRUE(w.ClickButton(Camera::IDC_VIDEO));
         EXPECT_TRUE(w.IsVideoRunning());
         station->ClearRequests();
-        g_vlcCalls.clear();
+        RecordingVlc::calls.clear();
         return w;
     }
     QList<int> Rpcs() const {
@@ -191,9 +128,10 @@ TEST_P(TotalStationCameraNetworkTest, OpensWithThePlayerBoundAndTakesAFirstPhoto
     EXPECT_FALSE(w.GetDlgItem(Camera::IDC_VIDEO)->isHidden());
     EXPECT_EQ(w.GetDlgItemText(Camera::IDC_VIDEO), QStringLiteral("Start Video"));
     EXPECT_EQ(w.GetDlgItemText(Camera::IDC_PHOTO_NAME), QStringLiteral("Photo"));
-    EXPECT_EQ(g_vlcCalls, QStringList({"new --ignore-config --no-qt-error-dialogs --quiet --loop",
-                                       "media_player_new", "media_player_event_manager",
-                                       "media_player_set_xwindow"}));
+    EXPECT_EQ(
+        RecordingVlc::calls,
+        QStringList({"new --ignore-config --no-qt-error-dialogs --quiet --loop", "media_player_new",
+                     "media_player_event_manager", "media_player_set_xwindow"}));
     EXPECT_EQ(w.Photo().size(), QSize(8, 6)) << "the first photo, taken after the start";
     EXPECT_TRUE(qEnvironmentVariableIsEmpty("VLC_PLUGIN_PATH"));
     EXPECT_FALSE(AppSettings::Store().allKeys().join(' ').contains(QStringLiteral("VLC_PLUGIN")))
@@ -206,19 +144,19 @@ TEST_P(TotalStationCameraNetworkTest, OpensWithThePlayerBoundAndTakesAFirstPhoto
 TEST_P(TotalStationCameraNetworkTest, StartVideoAsksTheStreamTwiceWhenRefusedAndPlaysIt) {
     Camera& w = Open();
     station->Script(23675, {Station::Reply(1), Station::Reply(0)});
-    g_vlcCalls.clear();
+    RecordingVlc::calls.clear();
     ASSERT_TRUE(w.ClickButton(Camera::IDC_VIDEO));
     EXPECT_EQ(station->Requests(), QList<QByteArray>({Line(GeoCom::StartCameraStream(0, 10, 5000)),
                                                       Line(GeoCom::StartCameraStream(0, 10, 2))}));
-    EXPECT_EQ(g_vlcCalls, QStringList({"media_new_location rtsp://127.0.0.1/TSCam",
-                                       "media_player_set_media", "media_player_play"}));
+    EXPECT_EQ(RecordingVlc::calls, QStringList({"media_new_location rtsp://127.0.0.1/TSCam",
+                                                "media_player_set_media", "media_player_play"}));
     EXPECT_TRUE(w.IsVideoRunning());
     EXPECT_EQ(w.GetDlgItemText(Camera::IDC_VIDEO), QStringLiteral("Stop Video"));
 
     station->ClearRequests();
-    g_vlcCalls.clear();
+    RecordingVlc::calls.clear();
     ASSERT_TRUE(w.ClickButton(Camera::IDC_VIDEO));
-    EXPECT_EQ(g_vlcCalls, QStringList{"media_player_stop"});
+    EXPECT_EQ(RecordingVlc::calls, QStringList{"media_player_stop"});
     EXPECT_EQ(station->Requests(), QList<QByteArray>{Line(GeoCom::StopCameraStream())});
     EXPECT_FALSE(w.IsVideoRunning());
     EXPECT_EQ(w.GetDlgItemText(Camera::IDC_VIDEO), QStringLiteral("Start Video"));
@@ -227,10 +165,10 @@ TEST_P(TotalStationCameraNetworkTest, StartVideoAsksTheStreamTwiceWhenRefusedAnd
 TEST_P(TotalStationCameraNetworkTest, AStationThatRefusesTheStreamChangesNothing) {
     Camera& w = Open();
     station->Script(23675, {Station::Reply(1)});
-    g_vlcCalls.clear();
+    RecordingVlc::calls.clear();
     ASSERT_TRUE(w.ClickButton(Camera::IDC_VIDEO));
     EXPECT_EQ(Rpcs(), QList<int>({23675, 23675}));
-    EXPECT_TRUE(g_vlcCalls.isEmpty());
+    EXPECT_TRUE(RecordingVlc::calls.isEmpty());
     EXPECT_FALSE(w.IsVideoRunning());
     EXPECT_EQ(w.GetDlgItemText(Camera::IDC_VIDEO), QStringLiteral("Start Video"));
 }
@@ -239,8 +177,9 @@ TEST_P(TotalStationCameraNetworkTest, ACameraChangeRestartsTheStreamAtTheSameLoc
     Camera& w = OpenStreaming();
     ASSERT_TRUE(w.ClickButton(Camera::IDC_TELESCOPE));
     EXPECT_EQ(station->Requests(), QList<QByteArray>{Line(GeoCom::StartCameraStream(1, 10, 5000))});
-    EXPECT_EQ(g_vlcCalls, QStringList({"media_new_location rtsp://127.0.0.1/TSCam", "media_release",
-                                       "media_player_set_media", "media_player_play"}));
+    EXPECT_EQ(RecordingVlc::calls,
+              QStringList({"media_new_location rtsp://127.0.0.1/TSCam", "media_release",
+                           "media_player_set_media", "media_player_play"}));
     EXPECT_EQ(w.camera, 1);
 }
 
@@ -255,7 +194,7 @@ TEST_P(TotalStationCameraNetworkTest, APhotoWhileStreamingWarnsOncePausesAndRest
     });
     ASSERT_TRUE(w.ClickButton(Camera::IDC_TAKE_PICTURE));
     EXPECT_EQ(warning.Runs(), 1);
-    EXPECT_EQ(g_vlcCalls, QStringList({"media_player_pause", "media_player_play"}));
+    EXPECT_EQ(RecordingVlc::calls, QStringList({"media_player_pause", "media_player_play"}));
     const QList<int> rpcs = Rpcs();
     ASSERT_FALSE(rpcs.isEmpty());
     EXPECT_EQ(rpcs.first(), 23676) << "the stream stops first";
@@ -336,8 +275,8 @@ TEST_P(TotalStationCameraNetworkTest, ClosingStopsTheStreamAndReleasesThePlayer)
     Camera& w = OpenStreaming();
     w.reject();
     EXPECT_EQ(driver->cameraDialogTracker.GetDlg(), nullptr);
-    EXPECT_EQ(g_vlcCalls, QStringList({"media_player_stop", "media_release", "media_player_release",
-                                       "release"}));
+    EXPECT_EQ(RecordingVlc::calls, QStringList({"media_player_stop", "media_release",
+                                                "media_player_release", "release"}));
     EXPECT_EQ(station->Requests(), QList<QByteArray>{Line(GeoCom::StopCameraStream())});
 }
 
@@ -361,7 +300,7 @@ TEST_P(TotalStationCameraSerialTest, OverASerialLineTheVideoButtonStaysHiddenAnd
     ASSERT_NE(w, nullptr);
     Drain();
     EXPECT_TRUE(w->GetDlgItem(Camera::IDC_VIDEO)->isHidden());
-    EXPECT_TRUE(g_vlcCalls.isEmpty());
+    EXPECT_TRUE(RecordingVlc::calls.isEmpty());
     EXPECT_FALSE(Rpcs().contains(23623)) << "the first photo is a network link's";
 }
 

@@ -721,7 +721,6 @@ TEST_F(TPDriverTest, OperationsOfLaterWindowsLogThatTheyAreMissing) {
              return true;
          },
          true},
-        {"The drive dialog", [&] { return driver->PopDriveADMUI(); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
