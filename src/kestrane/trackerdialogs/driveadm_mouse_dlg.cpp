@@ -1,8 +1,8 @@
 #include "kestrane/trackerdialogs/driveadm_mouse_dlg.h"
 
-#include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/dialogs/trackerdialoglook.h"
+#include "kestrane/trackerdialogs/driveadmsearchfields.h"
 #include "kestrane/trackerdialogs/mouseclicker_static.h"
 #include "ulvo/ulvolang.h"
 
@@ -10,11 +10,6 @@
 #include <cmath>
 
 namespace {
-
-// Display units rounded to six places, as the edits show them.
-double RoundedDisplay(double metres) {
-    return QString::asprintf("%.6f", metres / Units::MetersPerUnit(Units::distunit)).toDouble();
-}
 
 constexpr int kCrossArm = 20;
 
@@ -82,13 +77,9 @@ bool DriveADM_Mouse_Dlg::OnInitDialog() {
     ShowItem(IDC_CAMERA_VIEW, !m_cameraAsButton);
     ShowItem(IDC_CAMERA, m_cameraAsButton);
     ShowItem(IDC_RELEASE_MOTORS, m_showReleaseMotors);
-    const QString unit = UlvoLang.Translate(Units::DistUnitName(Units::distunit));
-    SetDlgItemText(IDC_SEED_UNITS, unit);
-    SetDlgItemText(IDC_RADIUS_UNITS, unit);
-    if (m_driver) {
-        seedDistance = RoundedDisplay(m_driver->settings.admSearchSeedDistance);
-        searchRadius = RoundedDisplay(m_driver->settings.admSearchRadius);
-    }
+    if (m_driver)
+        DriveADMSearchFields::Show(*this, IDC_SEED_UNITS, IDC_RADIUS_UNITS, m_driver->settings,
+                                   seedDistance, searchRadius);
     UpdateData(false);
     m_messages.SetTimer(kSizeTimer, kSizeTimerMs);
     return true;
@@ -151,25 +142,17 @@ void DriveADM_Mouse_Dlg::OnSearchLock() {
     Redraw(true);
     if (!UpdateData(true) || !m_driver)
         return;
-    const double factor = Units::MetersPerUnit(Units::distunit);
-    m_driver->ADMSearchLock(searchRadius * factor, seedDistance * factor,
+    m_driver->ADMSearchLock(DriveADMSearchFields::Metres(searchRadius),
+                            DriveADMSearchFields::Metres(seedDistance),
                             m_driver->settings.admSearchTimeOut);
 }
 
 void DriveADM_Mouse_Dlg::OnCamera() {
-    if (!StoreSearchValues())
+    if (!UpdateData(true) || !m_driver)
         return;
+    DriveADMSearchFields::Store(seedDistance, searchRadius, m_driver->settings);
     m_driver->PopCameraView();
     Redraw(true);
-}
-
-bool DriveADM_Mouse_Dlg::StoreSearchValues() {
-    if (!UpdateData(true) || !m_driver)
-        return false;
-    const double factor = Units::MetersPerUnit(Units::distunit);
-    m_driver->settings.admSearchSeedDistance = seedDistance * factor;
-    m_driver->settings.admSearchRadius = searchRadius * factor;
-    return true;
 }
 
 int DriveADM_Mouse_Dlg::Azimuth() const {

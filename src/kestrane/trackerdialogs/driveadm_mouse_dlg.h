@@ -65,8 +65,6 @@ private:
     void PaintBox(QPainter& painter, const QRect& client) const;
     int Azimuth() const;
     int Zenith() const;
-    // Seed distance and radius into the settings record, in metres.
-    bool StoreSearchValues();
 
     TrackerLowLevel* m_driver;
     bool m_cameraAsButton;

@@ -61,24 +61,9 @@ DRuvavRotation::DRuvavRotation(RuvavTotalStationLowLevel* driver, ModelessDialog
       m_messages(QString(), this) {
     SetPersistKey(QStringLiteral("DRuvavRotation"));
     SetWindowText(QStringLiteral("Rotation"));
-    addGroup(kHorizontalGroup, QStringLiteral("Horizontal"), Place{0, 0});
-    addEdit(IDC_H_DEGREES, Place{0, 0, 1, 1, kHorizontalGroup});
-    addStatic(IDC_STATIC, QStringLiteral("deg"), Place{0, 1, 1, 1, kHorizontalGroup});
-    addEdit(IDC_H_MINUTES, Place{0, 2, 1, 1, kHorizontalGroup});
-    addStatic(IDC_STATIC, QStringLiteral("min"), Place{0, 3, 1, 1, kHorizontalGroup});
-    addEdit(IDC_H_SECONDS, Place{0, 4, 1, 1, kHorizontalGroup});
-    addStatic(IDC_STATIC, QStringLiteral("sec"), Place{0, 5, 1, 1, kHorizontalGroup});
-    m_hSlider = new QSlider(Qt::Horizontal);
-    addControl(IDC_H_SLIDER, m_hSlider, Place{1, 0, 1, 6, kHorizontalGroup});
-    addGroup(kVerticalGroup, QStringLiteral("Vertical"), Place{1, 0});
-    addEdit(IDC_V_DEGREES, Place{0, 0, 1, 1, kVerticalGroup});
-    addStatic(IDC_STATIC, QStringLiteral("deg"), Place{0, 1, 1, 1, kVerticalGroup});
-    addEdit(IDC_V_MINUTES, Place{0, 2, 1, 1, kVerticalGroup});
-    addStatic(IDC_STATIC, QStringLiteral("min"), Place{0, 3, 1, 1, kVerticalGroup});
-    addEdit(IDC_V_SECONDS, Place{0, 4, 1, 1, kVerticalGroup});
-    addStatic(IDC_STATIC, QStringLiteral("sec"), Place{0, 5, 1, 1, kVerticalGroup});
-    m_vSlider = new QSlider(Qt::Horizontal);
-    addControl(IDC_V_SLIDER, m_vSlider, Place{1, 0, 1, 6, kVerticalGroup});
+    m_hSlider =
+        AddAngle(kHorizontalGroup, QStringLiteral("Horizontal"), IDC_H_DEGREES, IDC_H_SLIDER);
+    m_vSlider = AddAngle(kVerticalGroup, QStringLiteral("Vertical"), IDC_V_DEGREES, IDC_V_SLIDER);
     addGroup(kDirectionGroup, QStringLiteral("Step"), Place{2, 0});
     for (const Direction& direction : kDirections) {
         auto* button = new RapidFireButton(QString::fromLatin1(direction.text));
@@ -114,6 +99,19 @@ DRuvavRotation::DRuvavRotation(RuvavTotalStationLowLevel* driver, ModelessDialog
 
 DRuvavRotation::~DRuvavRotation() {
     m_messages.DestroyWindow();
+}
+
+QSlider* DRuvavRotation::AddAngle(int group, const QString& title, int degreesId, int sliderId) {
+    addGroup(group, title, Place{group - kHorizontalGroup, 0});
+    const char* const units[] = {"deg", "min", "sec"};
+    for (int i = 0; i < 3; ++i) {
+        // Degrees, minutes and seconds have consecutive ids.
+        addEdit(degreesId + i, Place{0, 2 * i, 1, 1, group});
+        addStatic(IDC_STATIC, QString::fromLatin1(units[i]), Place{0, 2 * i + 1, 1, 1, group});
+    }
+    auto* slider = new QSlider(Qt::Horizontal);
+    addControl(sliderId, slider, Place{1, 0, 1, 6, group});
+    return slider;
 }
 
 bool DRuvavRotation::Open(QWidget* parent) {

@@ -63,6 +63,8 @@ protected:
     void PostNcDestroy() override;
 
 private:
+    // A group box with an angle's three edits and its slider.
+    QSlider* AddAngle(int group, const QString& title, int degreesId, int sliderId);
     // Shows an angle as degrees, minutes and seconds.
     static void Split(double angle, int& degrees, int& minutes, int& seconds);
     static double Join(int degrees, int minutes, int seconds);

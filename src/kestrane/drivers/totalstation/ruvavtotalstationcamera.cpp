@@ -10,9 +10,9 @@
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvoimagehelper.h"
 #include "ulvo/ulvolang.h"
+#include "ulvo/waitcursor.h"
 #include "vendor/ltvideo/vlclibrary.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -44,15 +44,6 @@ double AcrossPicture(double at, double length, double margin, double excess) {
         return 1.0;
     return (at - margin) / (length - excess);
 }
-
-// Shows the wait cursor while it lives.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -98,8 +89,10 @@ RuvavTotalStationCamera::RuvavTotalStationCamera(RuvavTotalStationLowLevel* driv
     addRadio(IDC_OVERVIEW, QStringLiteral("Overview"), true, Place{0, 0, 1, 1, kCameraGroup});
     addRadio(IDC_TELESCOPE, QStringLiteral("Telescope"), false, Place{0, 1, 1, 1, kCameraGroup});
     addButton(IDC_FOCUS, QStringLiteral("Focus"), Place{0, 5});
-    m_videoControl = new VideoStaticControl(
-        &m_messages, [this](QPainter& painter, const QRect& client) { DrawPhoto(painter, client); });
+    m_videoControl =
+        new VideoStaticControl(&m_messages, [this](QPainter& painter, const QRect& client) {
+            DrawPhoto(painter, client);
+        });
     m_videoControl->setMinimumSize(320, 240);
     m_videoControl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     addControl(IDC_VIDEO_AREA, m_videoControl, Place{1, 0, 1, 6});
@@ -211,8 +204,7 @@ void RuvavTotalStationCamera::OnSendPicture() {
     if (image.isNull() || !m_driver)
         return;
     VXIPImage packet;
-    const QString name =
-        StringHelper::IsBlank(photoName) ? QStringLiteral("Photo") : photoName;
+    const QString name = StringHelper::IsBlank(photoName) ? QStringLiteral("Photo") : photoName;
     StringHelper::DissectOptionalCollectionAndGroupName(name, packet.collection, packet.name);
     if (UlvoImageHelper::CopyCImage(image, packet.picture))
         m_driver->OnImage(packet);
