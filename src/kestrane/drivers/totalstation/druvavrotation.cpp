@@ -81,10 +81,10 @@ DRuvavRotation::DRuvavRotation(RuvavTotalStationLowLevel* driver, ModelessDialog
     OnCommand(IDC_APPLY, [this] { OnApply(); });
     for (const int id : {IDC_H_DEGREES, IDC_H_MINUTES, IDC_H_SECONDS})
         connect(qobject_cast<QLineEdit*>(GetDlgItem(id)), &QLineEdit::editingFinished, this,
-                [this] { OnHorizontalEditLeft(); });
+                [this] { OnEditLeft(IDC_H_DEGREES, m_hSlider); });
     for (const int id : {IDC_V_DEGREES, IDC_V_MINUTES, IDC_V_SECONDS})
         connect(qobject_cast<QLineEdit*>(GetDlgItem(id)), &QLineEdit::editingFinished, this,
-                [this] { OnVerticalEditLeft(); });
+                [this] { OnEditLeft(IDC_V_DEGREES, m_vSlider); });
     connect(m_hSlider, &QSlider::sliderReleased, this, [this] { OnSliderReleased(IDC_H_SLIDER); });
     connect(m_vSlider, &QSlider::sliderReleased, this, [this] { OnSliderReleased(IDC_V_SLIDER); });
     m_messages.OnMessage(RapidFireButton::kPressed, [this](WPARAM, LPARAM) {
@@ -184,16 +184,10 @@ void DRuvavRotation::SetSlidersFromFields() {
     m_vSlider->setValue(SliderPosition(Join(vDegrees, vMinutes, vSeconds)));
 }
 
-void DRuvavRotation::OnHorizontalEditLeft() {
-    m_hSlider->setValue(
-        SliderPosition(Join(int(GetDlgItemInt(IDC_H_DEGREES)), int(GetDlgItemInt(IDC_H_MINUTES)),
-                            int(GetDlgItemInt(IDC_H_SECONDS)))));
-}
-
-void DRuvavRotation::OnVerticalEditLeft() {
-    m_vSlider->setValue(
-        SliderPosition(Join(int(GetDlgItemInt(IDC_V_DEGREES)), int(GetDlgItemInt(IDC_V_MINUTES)),
-                            int(GetDlgItemInt(IDC_V_SECONDS)))));
+void DRuvavRotation::OnEditLeft(int degreesId, QSlider* slider) {
+    slider->setValue(
+        SliderPosition(Join(int(GetDlgItemInt(degreesId)), int(GetDlgItemInt(degreesId + 1)),
+                            int(GetDlgItemInt(degreesId + 2)))));
 }
 
 void DRuvavRotation::OnSliderReleased(int id) {

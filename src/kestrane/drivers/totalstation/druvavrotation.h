@@ -70,8 +70,8 @@ private:
     static double Join(int degrees, int minutes, int seconds);
     static int SliderPosition(double angle);
     void SetSlidersFromFields();
-    void OnHorizontalEditLeft();
-    void OnVerticalEditLeft();
+    // Leaving an angle's edit sets its slider from its three edits.
+    void OnEditLeft(int degreesId, QSlider* slider);
     void OnSliderReleased(int id);
     void OnApply();
     void OnDirection(int id);
