@@ -5,8 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-MouseClicker_Static::MouseClicker_Static(MessengerWindow* dialog, Painter painter,
-                                         QWidget* parent)
+MouseClicker_Static::MouseClicker_Static(MessengerWindow* dialog, Painter painter, QWidget* parent)
     : QWidget(parent), m_dialog(dialog), m_painter(std::move(painter)) {
     // Moves count without a button held too, as a window's do.
     setMouseTracking(true);

@@ -25,21 +25,18 @@ class DriveRecordingDriver : public RecordingDriver {
 public:
     using RecordingDriver::RecordingDriver;
     bool VelocityDrive(int& horizontal, int& vertical, bool cameraView) override {
-        Record(QStringLiteral("VelocityDrive"), {recording::Arg(horizontal),
-                                                 recording::Arg(vertical),
-                                                 recording::Arg(cameraView)});
+        Record(QStringLiteral("VelocityDrive"),
+               {recording::Arg(horizontal), recording::Arg(vertical), recording::Arg(cameraView)});
         return true;
     }
     bool ADMSearchLock(double radius, double seedDistance, int timeOut) override {
-        Record(QStringLiteral("ADMSearchLock"), {recording::Arg(radius),
-                                                 recording::Arg(seedDistance),
-                                                 recording::Arg(timeOut)});
+        Record(QStringLiteral("ADMSearchLock"),
+               {recording::Arg(radius), recording::Arg(seedDistance), recording::Arg(timeOut)});
         return true;
     }
     bool PopCameraView() override {
-        Record(QStringLiteral("PopCameraView"),
-               {recording::Arg(settings.admSearchSeedDistance),
-                recording::Arg(settings.admSearchRadius)});
+        Record(QStringLiteral("PopCameraView"), {recording::Arg(settings.admSearchSeedDistance),
+                                                 recording::Arg(settings.admSearchRadius)});
         return true;
     }
 };
@@ -81,9 +78,7 @@ protected:
         EXPECT_TRUE(TimerPeriods(&dialog.Messages()).isEmpty()) << "the timer runs once";
     }
     // The box's mouse messages are posted: they are delivered, then asserted.
-    static void Deliver(Dlg& dialog) {
-        QCoreApplication::sendPostedEvents(&dialog.Messages());
-    }
+    static void Deliver(Dlg& dialog) { QCoreApplication::sendPostedEvents(&dialog.Messages()); }
     static void Drag(Dlg& dialog, const QPoint& from, const QPoint& to) {
         QTest::mousePress(Box(dialog), Qt::LeftButton, Qt::NoModifier, from);
         QTest::mouseMove(Box(dialog), to);
@@ -131,15 +126,14 @@ TEST_F(MouseDriveTest, ADragSetsTheSpeedsByThePercentPerPixelOfTheBoxWidth) {
             Drag(d, drag.from, drag.to);
             const int azimuth = int(std::trunc((drag.from.x() - drag.to.x()) * 100.0 / width));
             const int zenith = int(std::trunc((drag.to.y() - drag.from.y()) * 100.0 / width));
-            EXPECT_EQ(d.GetDlgItemText(Dlg::IDC_VELOCITY),
-                      QString::asprintf(
-                          "Velocity (Direction and Pct. Speed): Azimuth %d, Zenith %d", azimuth,
-                          zenith));
+            EXPECT_EQ(
+                d.GetDlgItemText(Dlg::IDC_VELOCITY),
+                QString::asprintf("Velocity (Direction and Pct. Speed): Azimuth %d, Zenith %d",
+                                  azimuth, zenith));
             // The azimuth shown is the negative of the commanded speed.
             EXPECT_EQ(driver.CallsOf(QStringLiteral("VelocityDrive")),
-                      QStringList(QStringLiteral("VelocityDrive(%1,%2,false)")
-                                      .arg(-azimuth)
-                                      .arg(zenith)));
+                      QStringList(
+                          QStringLiteral("VelocityDrive(%1,%2,false)").arg(-azimuth).arg(zenith)));
             EXPECT_TRUE(d.driving);
             EXPECT_FALSE(d.dragging);
         }

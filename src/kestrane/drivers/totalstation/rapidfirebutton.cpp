@@ -5,8 +5,7 @@
 
 #include <QMouseEvent>
 
-RapidFireButton::RapidFireButton(const QString& text, QWidget* parent)
-    : QPushButton(text, parent) {
+RapidFireButton::RapidFireButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     m_pass.setSingleShot(true);
     connect(&m_pass, &QTimer::timeout, this, [this] { OnPass(); });
 }
