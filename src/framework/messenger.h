@@ -5,9 +5,19 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <atomic>
 #include <functional>
+
+// A point carried by value in a message's wParam, as mouse messages carry
+// it: x in the low 16 bits, y in the high 16, each signed.
+inline WPARAM PointToWParam(const QPoint& point) {
+    return WPARAM(quint16(point.x())) | (WPARAM(quint16(point.y())) << 16);
+}
+inline QPoint PointFromWParam(WPARAM wParam) {
+    return {qint16(wParam & 0xFFFF), qint16((wParam >> 16) & 0xFFFF)};
+}
 
 class MessengerWindow : public QObject {
     Q_OBJECT

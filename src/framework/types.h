@@ -21,5 +21,9 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+// A control's command to its window: wParam holds the control id.
+constexpr UINT WM_COMMAND = 0x0111;
+// A window's private messages start here.
+constexpr UINT WM_USER = 0x0400;
 // Application messages start here.
 constexpr UINT WM_APP = 0x8000;

@@ -20,3 +20,11 @@ void DialogHelper::MakeAllGroupBoxesBold(QWidget* dialog) {
         }
     }
 }
+
+void DialogHelper::MakeControlBold(QWidget* control) {
+    if (!control)
+        return;
+    QFont bold = control->font();
+    bold.setBold(true);
+    control->setFont(bold);
+}

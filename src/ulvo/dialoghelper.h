@@ -7,5 +7,7 @@ namespace DialogHelper {
 // Sets the titles of every group box inside `dialog` in bold, leaving the
 // controls inside them in the dialog's own font.
 void MakeAllGroupBoxesBold(QWidget* dialog);
+// Sets one control's text in bold.
+void MakeControlBold(QWidget* control);
 
 } // namespace DialogHelper

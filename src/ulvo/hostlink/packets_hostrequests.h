@@ -8,6 +8,7 @@
 #include "ulvo/vectorarray.h"
 #include "ulvo/weatherman.h"
 
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -221,9 +222,15 @@ class VXIPConstructMirrorFromPlane : public VXIPPacket {
     DECLARE_SERIAL(VXIPConstructMirrorFromPlane)
 };
 
-// Sent back to the host as it came.
+// Sent back to the host as it came. A picture the tracker interface sends
+// (a total station's photo) carries its collection, name and picture in the
+// program; they are not part of the packet's frame.
 class VXIPImage : public VXIPPacket {
     DECLARE_SERIAL(VXIPImage)
+public:
+    QString collection;
+    QString name;
+    QImage picture;
 };
 
 class VXIPProjector : public VXIPPacket {

@@ -2,13 +2,12 @@
 
 #include "framework/log.h"
 #include "framework/settings.h"
+#include "vendor/ltvideo/vlclibrary.h"
 
-#include <QLibrary>
 #include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <vlc/vlc.h>
 
 namespace {
 
@@ -23,75 +22,15 @@ double DegreesSetting(const char* entry, double fallback) {
     return AppSettings::GetValue(kSection, QString::fromLatin1(entry), fallback).toDouble();
 }
 
-// The player's functions, bound by name from the library. The library is
-// opened only when a camera view needs it, so the program runs (without a
-// camera view) where it is missing.
-struct Vlc {
-    decltype(&libvlc_new) newInstance = nullptr;
-    decltype(&libvlc_release) releaseInstance = nullptr;
-    decltype(&libvlc_media_new_location) newMedia = nullptr;
-    decltype(&libvlc_media_release) releaseMedia = nullptr;
-    decltype(&libvlc_media_player_new_from_media) newPlayer = nullptr;
-    decltype(&libvlc_media_player_release) releasePlayer = nullptr;
-    decltype(&libvlc_media_player_set_xwindow) setWindow = nullptr;
-    decltype(&libvlc_video_set_mouse_input) setMouseInput = nullptr;
-    decltype(&libvlc_media_player_play) play = nullptr;
-    decltype(&libvlc_media_player_stop) stop = nullptr;
-};
-
-template <typename Function>
-bool Bind(QLibrary& library, const char* name, Function& function, QString& missing) {
-    function = reinterpret_cast<Function>(library.resolve(name));
-    if (!function)
-        missing = QString::fromLatin1(name);
-    return function != nullptr;
-}
-
-// The library named in the settings, loaded once; null when it does not
-// load or lacks a function.
-const Vlc* LoadVlc(QString& reason) {
-    static QLibrary library;
-    static QString loadedName;
-    static Vlc vlc;
-    static bool bound = false;
-    const QString name = Setting("Library", "libvlc.so.5");
-    if (bound && loadedName == name)
-        return &vlc;
-    bound = false;
-    library.unload();
-    loadedName = name;
-    library.setFileName(name);
-    if (!library.load()) {
-        reason = library.errorString();
-        return nullptr;
-    }
-    QString missing;
-    bound = Bind(library, "libvlc_new", vlc.newInstance, missing) &&
-            Bind(library, "libvlc_release", vlc.releaseInstance, missing) &&
-            Bind(library, "libvlc_media_new_location", vlc.newMedia, missing) &&
-            Bind(library, "libvlc_media_release", vlc.releaseMedia, missing) &&
-            Bind(library, "libvlc_media_player_new_from_media", vlc.newPlayer, missing) &&
-            Bind(library, "libvlc_media_player_release", vlc.releasePlayer, missing) &&
-            Bind(library, "libvlc_media_player_set_xwindow", vlc.setWindow, missing) &&
-            Bind(library, "libvlc_video_set_mouse_input", vlc.setMouseInput, missing) &&
-            Bind(library, "libvlc_media_player_play", vlc.play, missing) &&
-            Bind(library, "libvlc_media_player_stop", vlc.stop, missing);
-    if (!bound) {
-        reason = QStringLiteral("%1 has no %2").arg(name, missing);
-        return nullptr;
-    }
-    return &vlc;
-}
-
 } // namespace
 
 // One playing stream.
 struct CLtvideo2ctrl1::Playback {
-    const Vlc& vlc;
+    const VlcFunctions& vlc;
     libvlc_instance_t* instance = nullptr;
     libvlc_media_player_t* player = nullptr;
 
-    explicit Playback(const Vlc& functions) : vlc(functions) {}
+    explicit Playback(const VlcFunctions& functions) : vlc(functions) {}
     ~Playback() {
         if (player) {
             vlc.stop(player);
@@ -138,7 +77,7 @@ QString CLtvideo2ctrl1::StreamUrl() const {
 
 bool CLtvideo2ctrl1::CanLoadPlayer(QString* reason) {
     QString why;
-    const bool loads = LoadVlc(why) != nullptr;
+    const bool loads = VlcLibrary::Load(&why) != nullptr;
     if (reason)
         *reason = why;
     return loads;
@@ -150,7 +89,7 @@ void CLtvideo2ctrl1::Start() {
     if (!AppSettings::GetValue(kSection, QStringLiteral("Playback"), true).toBool())
         return;
     QString reason;
-    const Vlc* vlc = LoadVlc(reason);
+    const VlcFunctions* vlc = VlcLibrary::Load(&reason);
     if (!vlc) {
         AppLog::Warning(QStringLiteral("Video control: no player (%1).").arg(reason));
         return;
@@ -167,7 +106,7 @@ void CLtvideo2ctrl1::Start() {
         AppLog::Warning(QStringLiteral("Video control: no stream at %1.").arg(StreamUrl()));
         return;
     }
-    playback->player = vlc->newPlayer(media);
+    playback->player = vlc->newPlayerFromMedia(media);
     vlc->releaseMedia(media);
     if (!playback->player)
         return;

@@ -38,12 +38,6 @@ RuvavLMFAT500LowLevel::~RuvavLMFAT500LowLevel() {
     m_pMessenger->DestroyWindow();
 }
 
-bool RuvavLMFAT500LowLevel::NotInThisBuild(const char* operation) {
-    AppLog::Info(QStringLiteral("%1: %2 is not part of this build")
-                     .arg(trackerName, QString::fromUtf8(operation)));
-    return false;
-}
-
 // ---- Settings record ----------------------------------------------------------------
 
 void RuvavLMFAT500LowLevel::Serialize(CArchive& ar) {

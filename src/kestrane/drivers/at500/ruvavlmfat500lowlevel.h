@@ -1,7 +1,6 @@
 #pragma once
 // The driver of the Ruvav AT500 laser tracker, reached through the LMF
-// automation objects. Its settings, status and utilities dialogs are not
-// part of this build; each logs so.
+// automation objects.
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/drivers/at500/ruvavlmfbase.h"
 #include "kestrane/drivers/lmfcommon/lmfmeasurementmodes.h"
@@ -254,8 +253,6 @@ public:
 private:
     void StoreRecord(CArchive& ar);
     void LoadRecord(CArchive& ar);
-    // Logs that the operation comes with a later part of the driver.
-    bool NotInThisBuild(const char* operation);
     bool RunStartUp();
     // Steps of the start-up: false ends it.
     bool ConnectToTarget(const lmf::LmfPtr<lmf::LmfConnection>& connection);

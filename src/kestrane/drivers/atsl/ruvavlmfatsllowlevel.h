@@ -3,8 +3,7 @@
 // automation objects. It adds to the base it shares with the ATS driver its
 // name, its persisted flags, the feature-scan flag, its settings record, the
 // start-up's family checks, its own event handlers and the scan targets its
-// reflector library lists. Its utilities dialog comes with its own step;
-// until then it logs that it is not part of this build.
+// reflector library lists.
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 
 class RuvavLMFATSLLowLevel : public LmfAtsDriverBase {

@@ -269,9 +269,12 @@ public:
     // first when it is off.
     bool PopCameraView() override;
     // The AT40x camera dialog, in retry-init mode while the tracker is not
-    // started; answers whether the tracker has a distance afterwards. The
-    // AT9xx's mouse drive dialog is not part of this build.
+    // started, or the AT9xx's mouse drive dialog; answers whether the
+    // tracker has a distance afterwards.
     bool PopDriveADMUI() override;
+    // The AT9xx's: with the video control and the connection, the position
+    // polled, the mouse drive dialog and the status refreshed.
+    bool PopMouseDriveDialog();
 
     // ---- Tracker Pilot, its wizards and the server's web application ------------
 
@@ -804,8 +807,6 @@ private:
     // A stop check: false when a stop was requested.
     bool NotStopped() const { return !stopFlag; }
     void Progress(int position);
-    // Logs that the operation belongs to a later part of this build.
-    void NotInThisBuild(const char* operation) const;
     // The live switches as a settings command carries them: the AT40x
     // always stream reflector positions, the AT9xx as it was told last.
     EsCodec::SystemSettings SwitchesToSend() const;

@@ -82,10 +82,8 @@ bool RuvavESBase::PopCameraView() {
 }
 
 bool RuvavESBase::PopDriveADMUI() {
-    if (IsAT9xx()) {
-        NotInThisBuild("The mouse drive dialog (DriveADM_Mouse_Dlg)");
-        return false;
-    }
+    if (IsAT9xx())
+        return PopMouseDriveDialog();
     if (!EnsureVideoControlRegistered(true))
         return false;
     if (lastGoodPosition.x > 0.0)

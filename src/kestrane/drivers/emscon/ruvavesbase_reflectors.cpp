@@ -9,9 +9,9 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
-#include "kestrane/drivers/emscon/waitcursor.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
+#include "ulvo/waitcursor.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -49,11 +49,6 @@ void RuvavESBase::Progress(int position) {
     SetBufferProgress(position, kProgressRange);
 }
 
-void RuvavESBase::NotInThisBuild(const char* operation) const {
-    AppLog::Warning(QStringLiteral("%1: %2 is not part of this build.")
-                        .arg(trackerName, QString::fromUtf8(operation)));
-}
-
 void RuvavESBase::QuitProgram() {
     PostQuitMessage(0);
     // Whatever waits for the tracker ends now: the program is closing.

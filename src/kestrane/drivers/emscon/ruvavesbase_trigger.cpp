@@ -2,8 +2,8 @@
 // the automation interface, and takes it back.
 #include "framework/ui/messagebox.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
-#include "kestrane/drivers/emscon/waitcursor.h"
 #include "ulvo/ulvolang.h"
+#include "ulvo/waitcursor.h"
 
 #include <iterator>
 

@@ -7,9 +7,9 @@
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/core/weatherdisplaydlg.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
-#include "kestrane/drivers/emscon/waitcursor.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvolang.h"
+#include "ulvo/waitcursor.h"
 
 using namespace EsCodec;
 

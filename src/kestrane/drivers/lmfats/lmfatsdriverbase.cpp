@@ -41,12 +41,6 @@ LmfAtsDriverBase::~LmfAtsDriverBase() {
     m_pMessenger->DestroyWindow();
 }
 
-bool LmfAtsDriverBase::NotInThisBuild(const char* operation) {
-    AppLog::Info(QStringLiteral("%1: %2 is not part of this build")
-                     .arg(trackerName, QString::fromUtf8(operation)));
-    return false;
-}
-
 bool LmfAtsDriverBase::IsIdleConnected() const {
     return m_pLmfTracker && !m_bScannerActive && !s_bSwitchingLmfLas;
 }

@@ -711,8 +711,6 @@ protected:
     void TellHostOfActiveReflector();
     void CheckValidDistance();
     void DropProbeModel();
-    // Logs that the operation comes with a later part of the driver.
-    bool NotInThisBuild(const char* operation);
     // Sends the stored stripes with their poses and a closing empty cloud.
     void SendStripesAndClosingCloud();
     // The base record, the start parameters, the version and the six

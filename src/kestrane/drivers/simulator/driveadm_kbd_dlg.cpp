@@ -2,20 +2,12 @@
 
 #include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/trackerdialogs/driveadmsearchfields.h"
 #include "ulvo/ulvolang.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSlider>
-
-namespace {
-
-// Display units rounded to six places, as the edits show them.
-double RoundedDisplay(double metres) {
-    return QString::asprintf("%.6f", metres / Units::MetersPerUnit(Units::distunit)).toDouble();
-}
-
-} // namespace
 
 DriveADM_Kbd_Dlg::DriveADM_Kbd_Dlg(TrackerLowLevel* driver, bool showCamera, bool cameraEnabled,
                                    bool showReleaseMotors, int stepScale, bool show6DJog,
@@ -49,9 +41,7 @@ DriveADM_Kbd_Dlg::DriveADM_Kbd_Dlg(TrackerLowLevel* driver, bool showCamera, boo
     OnCommand(IDC_CAMERA, [this] {
         if (!UpdateData(true) || !m_driver)
             return;
-        m_driver->settings.admSearchSeedDistance =
-            seedDistance * Units::MetersPerUnit(Units::distunit);
-        m_driver->settings.admSearchRadius = searchRadius * Units::MetersPerUnit(Units::distunit);
+        DriveADMSearchFields::Store(seedDistance, searchRadius, m_driver->settings);
         m_driver->PopCameraView();
     });
     OnCommand(IDC_RELEASE_MOTORS, [this] {
@@ -93,13 +83,9 @@ bool DriveADM_Kbd_Dlg::OnInitDialog() {
         ShowItem(IDC_MEASURE_ALL, m_showMeasureAll);
     ShowItem(IDC_SCAN, m_showScan);
     UlvoLang.Translate(this, 1);
-    const QString unit = UlvoLang.Translate(Units::DistUnitName(Units::distunit));
-    SetDlgItemText(IDC_SEED_UNITS, unit);
-    SetDlgItemText(IDC_RADIUS_UNITS, unit);
-    if (m_driver) {
-        seedDistance = RoundedDisplay(m_driver->settings.admSearchSeedDistance);
-        searchRadius = RoundedDisplay(m_driver->settings.admSearchRadius);
-    }
+    if (m_driver)
+        DriveADMSearchFields::Show(*this, IDC_SEED_UNITS, IDC_RADIUS_UNITS, m_driver->settings,
+                                   seedDistance, searchRadius);
     UpdateData(false);
     return true;
 }

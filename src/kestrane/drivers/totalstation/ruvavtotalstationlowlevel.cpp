@@ -83,6 +83,8 @@ void RuvavTotalStationLowLevel::Initialise(int trackerType) {
 RuvavTotalStationLowLevel::~RuvavTotalStationLowLevel() {
     // The status window reads the station: it goes before the last requests.
     statusDialogTracker.CloseDialog();
+    // The camera window stops the station's stream while the link is up.
+    cameraDialogTracker.CloseDialog();
     ToggleLaser(false);
     ClearDistance();
     if (messenger)
@@ -364,12 +366,6 @@ bool RuvavTotalStationLowLevel::PopDriveADMUI() {
     return status.validDistance;
 }
 
-bool RuvavTotalStationLowLevel::SetScanRegionsWithOVC(ScanRegions& regions) {
-    scanRegions = regions;
-    InterimNotBuilt("SetScanRegionsWithOVC");
-    return false;
-}
-
 bool RuvavTotalStationLowLevel::UpdateAreaScanRegionsInOVC(ScanRegions& regions) {
     scanRegions = regions;
     return true;
@@ -456,21 +452,4 @@ void RuvavTotalStationLowLevel::LoadFields(CArchive& ar) {
     if (version >= 6)
         ar >> pauseDuringTwoFace;
     TrackerLowLevel::Serialize(ar);
-}
-
-// ---- Until their own parts of the driver exist -------------------------------
-
-void RuvavTotalStationLowLevel::InterimNotBuilt(const char* operation) {
-    AppLog::Warning(QStringLiteral("%1 of the total station is not part of this build.")
-                        .arg(QLatin1String(operation)));
-}
-
-bool RuvavTotalStationLowLevel::PopCameraView() {
-    InterimNotBuilt("PopCameraView");
-    return false;
-}
-
-bool RuvavTotalStationLowLevel::MeasureAllYouCanSee() {
-    InterimNotBuilt("MeasureAllYouCanSee");
-    return false;
 }

@@ -199,6 +199,13 @@ public:
                             const int& value3, const QString& imageName);
     bool TakePhoto(const int& camera, QImage& image);
 
+    // ---- The camera's video and focus ------------------------------------------
+
+    bool FocusCamera();
+    // Asks for the stream with the long setting, then with the short one.
+    bool StartCameraStream(const int& camera);
+    bool StopCameraStream();
+
     // ---- Perimeter scans ---------------------------------------------------
 
     // Scans every perimeter of the scan regions along computed lines,
@@ -251,6 +258,8 @@ public:
 
     ModelessDialogTracker statusDialogTracker;
     ModelessDialogTracker rotationDialogTracker;
+    // The camera window works on the driver: it goes with it.
+    ModelessDialogTracker cameraDialogTracker;
     std::unique_ptr<TkrData> currentObservation;
     double scanParam1 = 0.0254;
     double scanParam2 = 0.000762;
@@ -299,7 +308,6 @@ private:
     void Store(CArchive& ar);
     void LoadFields(CArchive& ar);
     bool ConnectAndConfigure();
-    void InterimNotBuilt(const char* operation);
     // Around an operation that talks to the station at length: the distance
     // cleared and the poll timers stopped, then the timers and the lock back.
     void BeginDeviceOperation();

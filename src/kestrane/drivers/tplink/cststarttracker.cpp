@@ -5,8 +5,8 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/drivers/tplink/cstmdbcalparams.h"
 #include "kestrane/drivers/tplink/tprecord.h"
+#include "ulvo/waitcursor.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <memory>
@@ -18,15 +18,6 @@ namespace {
 constexpr BYTE kRecordVersion = 0;
 constexpr int kAcknowledgementSize = 8;
 constexpr int kControllersScanned = 4;
-
-// The wait cursor while the tool works.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

@@ -58,11 +58,6 @@ void RuvavTPLowLevel::Serialize(CArchive& ar) {
     }
 }
 
-void RuvavTPLowLevel::NotBuilt(const char* operation) const {
-    AppLog::Warning(
-        QStringLiteral("%1 of the TP-Link driver is not part of this build.").arg(operation));
-}
-
 // ---- Start and end -----------------------------------------------------------
 
 void RuvavTPLowLevel::ResetMeasurementState() {
@@ -288,7 +283,3 @@ void RuvavTPLowLevel::OnLanCheckReply(const TPPacket&) {}
 
 // ---- Operations whose parts come later --------------------------------------------
 
-bool RuvavTPLowLevel::PopDriveADMUI() {
-    NotBuilt("The drive dialog");
-    return false;
-}

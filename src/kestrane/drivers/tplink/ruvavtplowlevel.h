@@ -212,6 +212,4 @@ private:
     bool ADMSearchLoop(int timeOut, const QString& timeOutText);
     static double RangeWindow(double range);
     quint16 PointingMode(bool modeFlag) const;
-    // Logs that the operation is not part of this build.
-    void NotBuilt(const char* operation) const;
 };

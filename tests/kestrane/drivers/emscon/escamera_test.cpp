@@ -7,9 +7,12 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/drivers/emscon/ruvaves4xxvideodlg.h"
 #include "kestrane/drivers/emscon/ruvavesvideodlg.h"
+#include "kestrane/trackerdialogs/driveadm_mouse_dlg.h"
 #include "vendor/ltvideo/ltvideo2ctrl.h"
 
 #include <QSettings>
+#include <QTest>
+#include <cmath>
 
 using namespace EsCodec;
 using Reply = FakeEmsconServer::Reply;
@@ -166,11 +169,9 @@ TYPED_TEST(EsCameraViewTest, WithoutThePlayerNothingIsSentAndTheOperatorIsTold) 
         EXPECT_EQ(box.text, kNotRegistered);
         EXPECT_EQ(box.icon, UINT(MB_ICONERROR));
     }
-    if (!this->IsAT9xx()) {
-        MessageBoxScript again;
-        EXPECT_FALSE(this->driver->PopDriveADMUI());
-        EXPECT_EQ(again.Boxes().size(), 1);
-    }
+    MessageBoxScript again;
+    EXPECT_FALSE(this->driver->PopDriveADMUI());
+    EXPECT_EQ(again.Boxes().size(), 1);
 }
 
 TYPED_TEST(EsCameraViewTest, PointingWithTheCameraOpensTheView) {
@@ -192,12 +193,39 @@ TYPED_TEST(EsCameraViewTest, TheDriveDialogOfEachKind) {
     ASSERT_TRUE(this->Start());
     auto& d = *this->driver;
     if (this->IsAT9xx()) {
-        AppLog::TakeRecentLines();
-        this->server.received.clear();
+        // The mouse drive: a drag drives, a right click stops.
+        QList<QList<int>> drives;
+        int width = 0;
+        DialogScript script(DriveADM_Mouse_Dlg::IDD, [&](Dialog& dialog) {
+            auto& drive = static_cast<DriveADM_Mouse_Dlg&>(dialog);
+            EXPECT_FALSE(drive.GetDlgItem(DriveADM_Mouse_Dlg::IDC_CAMERA)->isHidden());
+            EXPECT_TRUE(drive.GetDlgItem(DriveADM_Mouse_Dlg::IDC_CAMERA_VIEW)->isHidden());
+            EXPECT_FALSE(drive.GetDlgItem(DriveADM_Mouse_Dlg::IDC_RELEASE_MOTORS)->isHidden());
+            drive.OnTimer(DriveADM_Mouse_Dlg::kSizeTimer);
+            QWidget* box = drive.GetDlgItem(DriveADM_Mouse_Dlg::IDC_DRIVE_BOX);
+            width = box->contentsRect().width();
+            this->server.received.clear();
+            QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+            QTest::mouseMove(box, QPoint(200, 60));
+            QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, QPoint(200, 60));
+            QTest::mouseClick(box, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+            QCoreApplication::sendPostedEvents(&drive.Messages());
+            for (const auto& r : this->server.received)
+                if (r.commandId == cmdVelocityDrive)
+                    drives.append({EsIntAt(r.bytes, 12), EsIntAt(r.bytes, 16)});
+            dialog.ClickButton(IDCANCEL);
+        });
+        EXPECT_EQ(d.PopDriveADMUI(), d.GetTkrStatus().validDistance);
+        ASSERT_EQ(script.Runs(), 1);
+        const int horizontal = -int(std::trunc(-100 * 100.0 / width));
+        const int vertical = int(std::trunc(-40 * 100.0 / width));
+        EXPECT_EQ(drives, QList<QList<int>>({{horizontal, vertical}, {0, 0}}));
+        // Without the connection nothing opens.
+        ASSERT_TRUE(d.TerminateTracker());
+        DialogScript none(DriveADM_Mouse_Dlg::IDD,
+                          [](Dialog& dialog) { dialog.ClickButton(IDCANCEL); });
         EXPECT_FALSE(d.PopDriveADMUI());
-        EXPECT_TRUE(this->server.received.isEmpty());
-        EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
-            QStringLiteral("DriveADM_Mouse_Dlg) is not part of this build")));
+        EXPECT_EQ(none.Runs(), 0);
         return;
     }
     const struct {

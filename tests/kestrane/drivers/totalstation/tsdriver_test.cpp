@@ -449,14 +449,11 @@ TEST_P(TotalStationLinkTest, SystemInformationNamesTheSerialSettings) {
     EXPECT_TRUE(driver->tsSystemInfo.overviewCamera);
 }
 
-TEST(TotalStationInterimTest, OperationsOfLaterWorkReportFailure) {
+TEST(TotalStationScanRegionTest, RegionUpdatesAreTakenAndTheScanParametersHaveDefaults) {
     RecordingCallBack callback;
     RuvavTotalStationLowLevel driver(&callback, 17);
     driver.SetRunInSimulation();
     ScanRegions regions;
-    EXPECT_FALSE(driver.PopCameraView());
-    EXPECT_FALSE(driver.MeasureAllYouCanSee());
-    EXPECT_FALSE(driver.SetScanRegionsWithOVC(regions));
     EXPECT_TRUE(driver.UpdateAreaScanRegionsInOVC(regions));
     EXPECT_TRUE(driver.LoadCurrentScanRegions(regions));
     double a = 0.0;

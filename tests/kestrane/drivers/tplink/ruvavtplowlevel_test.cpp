@@ -702,26 +702,6 @@ TEST_F(TPDriverTest, ACancelledInitialisationAtStartUpEndsTheStart) {
     EXPECT_EQ(controller.SessionsAccepted(), 0);
 }
 
-TEST_F(TPDriverTest, OperationsOfLaterWindowsLogThatTheyAreMissing) {
-    struct Case {
-        const char* operation;
-        std::function<bool()> call;
-        bool result;
-    };
-    const Case cases[] = {
-        {"The drive dialog", [&] { return driver->PopDriveADMUI(); }, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.operation);
-        AppLog::TakeRecentLines();
-        EXPECT_EQ(c.call(), c.result);
-        EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
-            QStringLiteral("%1 of the TP-Link driver is not part of this build.")
-                .arg(c.operation)));
-    }
-    EXPECT_TRUE(callback.calls.isEmpty());
-}
-
 TEST_F(TPDriverTest, TheDirectHomeHomesOnTheActiveReflector) {
     MessageBoxScript boxes;
     driver->tpStatus.started = false;

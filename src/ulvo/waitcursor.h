@@ -1,6 +1,6 @@
 #pragma once
-// The wait cursor for as long as it lives, while the driver waits for the
-// tracker on the operator's behalf.
+// The wait cursor for as long as it lives, while the program works or waits
+// for an instrument on the operator's behalf.
 #include <QCursor>
 #include <QGuiApplication>
 
