@@ -280,6 +280,3 @@ void RuvavTPLowLevel::OnHardwareConfigReply(const TPPacket& packet) {
 }
 
 void RuvavTPLowLevel::OnLanCheckReply(const TPPacket&) {}
-
-// ---- Operations whose parts come later --------------------------------------------
-
