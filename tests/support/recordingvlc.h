@@ -10,12 +10,17 @@ namespace RecordingVlc {
 inline QStringList calls;
 
 inline char instance, player, media, events;
+// An option the library refuses to make an instance with, as one whose
+// plug-in is not installed; empty for none.
+inline QString refusedOption;
 
 inline libvlc_instance_t* New(int argc, const char* const* argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLatin1(argv[i]));
     calls.append((QStringLiteral("new ") + arguments.join(QLatin1Char(' '))).trimmed());
+    if (!refusedOption.isEmpty() && arguments.contains(refusedOption))
+        return nullptr;
     return reinterpret_cast<libvlc_instance_t*>(&instance);
 }
 inline void Release(libvlc_instance_t*) {

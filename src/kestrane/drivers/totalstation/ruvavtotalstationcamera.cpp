@@ -34,6 +34,9 @@ constexpr CameraOptics kTelescopeOptics{1280.0 / 960.0, 1.388887, 1.0434353};
 
 const char* const kPlayerArguments[] = {"--ignore-config", "--no-qt-error-dialogs", "--quiet",
                                         "--loop"};
+// A player library without its Qt interface refuses the option that quiets
+// that interface's error boxes; it has no such boxes, so it plays without it.
+const char* const kPlayerArgumentsWithoutQt[] = {"--ignore-config", "--quiet", "--loop"};
 
 // Where a coordinate falls across the picture, 0 to 1, with the margins
 // beside it counting as its edges.
@@ -145,7 +148,8 @@ bool RuvavTotalStationCamera::OnInitDialog() {
     SetDlgItemText(IDC_VIDEO, UlvoLang.Translate(QStringLiteral("Start Video")));
     if (vlcAvailable && m_driver && m_driver->IsNetworkLink()) {
         ShowItem(IDC_VIDEO, true);
-        if (m_player->Init(int(std::size(kPlayerArguments)), kPlayerArguments))
+        if (m_player->Init(int(std::size(kPlayerArguments)), kPlayerArguments) ||
+            m_player->Init(int(std::size(kPlayerArgumentsWithoutQt)), kPlayerArgumentsWithoutQt))
             m_player->SetWindow(m_videoControl->winId());
         else
             ShowItem(IDC_VIDEO, false);

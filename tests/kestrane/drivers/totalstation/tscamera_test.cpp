@@ -73,6 +73,7 @@ protected:
         driver.reset();
         Drain();
         VlcLibrary::SetStandIn(nullptr);
+        RecordingVlc::refusedOption.clear();
         AppSettings::Store().remove(kWarnSection);
         AppSettings::Store().remove(kVideoSection);
         TotalStationLinkTest::TearDown();
@@ -278,6 +279,23 @@ TEST_P(TotalStationCameraNetworkTest, ClosingStopsTheStreamAndReleasesThePlayer)
     EXPECT_EQ(RecordingVlc::calls, QStringList({"media_player_stop", "media_release",
                                                 "media_player_release", "release"}));
     EXPECT_EQ(station->Requests(), QList<QByteArray>{Line(GeoCom::StopCameraStream())});
+}
+
+TEST_P(TotalStationCameraNetworkTest, ALibraryWithoutItsQtInterfacePlaysWithoutItsOption) {
+    RecordingVlc::refusedOption = QStringLiteral("--no-qt-error-dialogs");
+    Camera& w = Open();
+    EXPECT_FALSE(w.GetDlgItem(Camera::IDC_VIDEO)->isHidden());
+    EXPECT_EQ(RecordingVlc::calls,
+              QStringList({"new --ignore-config --no-qt-error-dialogs --quiet --loop",
+                           "new --ignore-config --quiet --loop", "media_player_new",
+                           "media_player_event_manager", "media_player_set_xwindow"}));
+}
+
+TEST_P(TotalStationCameraNetworkTest, APlayerLibraryThatMakesNoInstanceHidesTheVideoButton) {
+    RecordingVlc::refusedOption = QStringLiteral("--quiet");
+    Camera& w = Open();
+    EXPECT_TRUE(w.GetDlgItem(Camera::IDC_VIDEO)->isHidden());
+    EXPECT_EQ(w.Photo().size(), QSize(8, 6)) << "photos still work";
 }
 
 TEST_P(TotalStationCameraNetworkTest, WithoutThePlayerLibraryTheVideoButtonStaysHidden) {
