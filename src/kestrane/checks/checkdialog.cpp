@@ -7,21 +7,19 @@
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
+#include "kestrane/dialogs/trackerdialoglook.h"
 #include "kestrane/dialogs/watchcontrol.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/fancylist.h"
 #include "ulvo/persistentwnd.h"
 #include "ulvo/ulvolang.h"
 
-#include <QFile>
-#include <QIcon>
 #include <QShowEvent>
 #include <memory>
 
 namespace {
 
 const QString kWindowsSection = QStringLiteral("windows");
-constexpr int kSmallIcon = 128;
 constexpr int kFixedPlacement = PersistentWnd::kPosition | PersistentWnd::kOnScreen;
 constexpr int kSizedPlacement = kFixedPlacement | PersistentWnd::kWidth | PersistentWnd::kHeight;
 constexpr DWORD kCheckListStyles = FancyList::kGridLines | FancyList::kCheckBoxes |
@@ -50,12 +48,7 @@ int CheckDialog::RunModal() {
 
 bool CheckDialog::OnInitDialog() {
     Dialog::OnInitDialog();
-    const QString icon = QStringLiteral(":/icons/%1.png").arg(kSmallIcon);
-    if (QFile::exists(icon))
-        setWindowIcon(QIcon(icon));
-    UlvoLang.Translate(this, 1);
-    if (Units::toolBarModeOn)
-        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    ApplyTrackerDialogLook(*this);
     return true;
 }
 
