@@ -191,8 +191,12 @@ TEST_F(DADMStations, AStationJogsAwayBeforeItsSearch) {
         EXPECT_GE(jog, 0);
         EXPECT_LT(jog, search);
         EXPECT_LT(search, lock);
-        EXPECT_TRUE(sim->commands[jog].startsWith("Jog(2")) << sim->commands[jog].toStdString();
-        EXPECT_TRUE(sim->commands[jog].endsWith(",5,5,1)")) << sim->commands[jog].toStdString();
+        // The jog keeps the IFM distance, which carries the simulator's few
+        // parts per million of noise, and turns 5 degrees each way.
+        const QStringList args = sim->commands[jog].mid(4).chopped(1).split(QLatin1Char(','));
+        ASSERT_EQ(args.size(), 4) << sim->commands[jog].toStdString();
+        EXPECT_NEAR(args[0].toDouble(), 2.0, 1e-4);
+        EXPECT_EQ(args.mid(1), QStringList({"5", "5", "1"}));
         dlg.ClickButton(IDCANCEL);
     });
 }
