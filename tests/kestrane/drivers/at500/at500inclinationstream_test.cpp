@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <memory>
 
 namespace {
 
@@ -111,7 +112,8 @@ TEST_F(At500InclinationStreamTest, EachTickShowsTheReadingColouredByItsRanges) {
 
 TEST_F(At500InclinationStreamTest, ATickWhileTheConnectedDriverIsBusyDoesNothing) {
     BusyAT500 busy(&callback);
-    Window* window = new Window(&busy, busy.m_BubbleDlgTracker);
+    // Made here rather than by the opener, the window is the test's to delete.
+    const auto window = std::make_unique<Window>(&busy, busy.m_BubbleDlgTracker);
     AppLog::TakeRecentLines();
     window->Create();
     // Without a tracker the stream cannot start; the window opens all the same.
