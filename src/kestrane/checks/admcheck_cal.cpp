@@ -75,9 +75,9 @@ bool ADMcheck_cal::RunCheck(UBProcessor* processor, const Reflector& initial, Re
     QString logText;
     if (applied) {
         result.distanceOffset = dlg.GetMeanDifference();
-        logText = CheckDialog::TakeCalibration(initial, result, "ADM chk: ",
-                                               "Created from %s, after ADM Offset Calibration",
-                                               "ADM Extra Offset modified");
+        logText = CheckDialog::TakeCalibration(
+            initial, result, "ADM chk: ", "Created from %s, after ADM Offset Calibration",
+            "ADM Extra Offset modified");
     }
     wrapper->SetDistanceMode_Faro(mode);
     tolerance = dlg.GetThreshold();

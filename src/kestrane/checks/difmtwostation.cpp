@@ -36,8 +36,8 @@ void IFMSystem::Residuals(const std::vector<double>& parameters, std::vector<dou
     residuals[0] = Residual(parameters[0]);
 }
 
-DIFMTwoStation::DIFMTwoStation(TrackerWrapper* wrapper, UBProcessor* processor,
-                               IFMcheck_cal* check, QWidget* parent)
+DIFMTwoStation::DIFMTwoStation(TrackerWrapper* wrapper, UBProcessor* processor, IFMcheck_cal* check,
+                               QWidget* parent)
     : CheckDialog(IDD, wrapper, processor, check, QStringLiteral("kestrane_ifmtwostatdlg"), true,
                   parent),
       m_oldDistance(check->currentHomeDistance), m_newDistance(check->currentHomeDistance) {
