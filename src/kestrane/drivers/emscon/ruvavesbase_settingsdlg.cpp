@@ -7,77 +7,76 @@
 
 namespace {
 
-int Flag(bool on) {
-    return on ? 1 : 0;
+// Moves each value between the record and the dialog's field, one way or the
+// other; the dialog keeps a switch as 0 or 1.
+struct Exchange {
+    bool toDialog;
+    template <class Field, class Value> void operator()(Field& field, Value& value) const {
+        if (toDialog)
+            field = static_cast<Field>(value);
+        else
+            value = static_cast<Value>(field);
+    }
+    void operator()(int& field, bool& value) const {
+        if (toDialog)
+            field = value ? 1 : 0;
+        else
+            value = field != 0;
+    }
+};
+
+void ExchangeAT9xx(TkrSettingsDlg_RuvavES& dialog, EsTrackerSettings& chosen, bool toDialog) {
+    const Exchange x{toDialog};
+    x(dialog.admTolerance, chosen.admTolerance);
+    x(dialog.admRetryTimeFrameMs, chosen.admRetryTimeFrameMs);
+    x(dialog.admRetries, chosen.admRetries);
+    x(dialog.useAdmForFrontBack, chosen.useAdmForFrontBack);
+    x(dialog.laserTemperatureRange, chosen.laserTemperatureRange);
+    x(dialog.camera, chosen.camera);
+    x(dialog.nivel, chosen.nivel);
+    x(dialog.weatherStation, chosen.weatherStation);
+    x(dialog.beamBreak, chosen.beamBreak);
+    x(dialog.homeExitDirection, chosen.homeCounterClockwise);
+    x(dialog.parkHead, chosen.parkHead);
+    x(dialog.measureWithNoTip, chosen.measureWithNoTip);
+    x(dialog.spiralSearch, chosen.spiralSearch);
+    x(dialog.trigger, chosen.trigger);
+    x(dialog.externalMode, chosen.externalMode);
+    x(dialog.minimalDelayMs, chosen.minimalDelayMs);
+    x(dialog.clockTransition, chosen.clockTransition);
+    x(dialog.startSignal, chosen.startSignal);
+}
+
+void ExchangeAT40x(TkrSettingsDlg_RuvavES_4xx& dialog, EsTrackerSettings& chosen, bool toDialog) {
+    const Exchange x{toDialog};
+    x(dialog.inclination, chosen.levelComp);
+    x(dialog.powerLock, chosen.powerLock);
+    x(dialog.tiltDetection, chosen.tiltDetection);
+    x(dialog.camera, chosen.camera);
+    x(dialog.weatherStation, chosen.weatherStation);
+    x(dialog.sensorBatteryWarning, chosen.sensorBatteryWarning);
+    x(dialog.controllerBatteryWarning, chosen.controllerBatteryWarning);
+    x(dialog.powerLockMode, chosen.powerLockMode);
+    x(dialog.outdoorMeasMode, chosen.outdoor);
 }
 
 // The AT9xx's dialog on the record; false when cancelled.
 bool RunAT9xxDialog(RuvavESBase& driver, EsTrackerSettings& chosen) {
     TkrSettingsDlg_RuvavES dialog(&driver, &chosen.powerLockAvailable, &chosen.powerLock);
-    dialog.admTolerance = chosen.admTolerance;
-    dialog.admRetryTimeFrameMs = chosen.admRetryTimeFrameMs;
-    dialog.admRetries = chosen.admRetries;
-    dialog.useAdmForFrontBack = Flag(chosen.useAdmForFrontBack);
-    dialog.laserTemperatureRange = chosen.laserTemperatureRange;
-    dialog.camera = Flag(chosen.camera);
-    dialog.nivel = Flag(chosen.nivel);
-    dialog.weatherStation = Flag(chosen.weatherStation);
-    dialog.beamBreak = chosen.beamBreak;
-    dialog.homeExitDirection = Flag(chosen.homeCounterClockwise);
-    dialog.parkHead = Flag(chosen.parkHead);
-    dialog.measureWithNoTip = Flag(chosen.measureWithNoTip);
-    dialog.spiralSearch = Flag(chosen.spiralSearch);
-    dialog.trigger = chosen.trigger;
-    dialog.externalMode = chosen.externalMode;
-    dialog.minimalDelayMs = chosen.minimalDelayMs;
-    dialog.clockTransition = chosen.clockTransition;
-    dialog.startSignal = chosen.startSignal;
+    ExchangeAT9xx(dialog, chosen, true);
     if (dialog.DoModal() != IDOK)
         return false;
-    chosen.admTolerance = dialog.admTolerance;
-    chosen.admRetryTimeFrameMs = dialog.admRetryTimeFrameMs;
-    chosen.admRetries = dialog.admRetries;
-    chosen.useAdmForFrontBack = dialog.useAdmForFrontBack != 0;
-    chosen.laserTemperatureRange = dialog.laserTemperatureRange;
-    chosen.camera = dialog.camera != 0;
-    chosen.nivel = dialog.nivel != 0;
-    chosen.weatherStation = dialog.weatherStation != 0;
-    chosen.beamBreak = dialog.beamBreak;
-    chosen.homeCounterClockwise = dialog.homeExitDirection != 0;
-    chosen.parkHead = dialog.parkHead != 0;
-    chosen.measureWithNoTip = dialog.measureWithNoTip != 0;
-    chosen.spiralSearch = dialog.spiralSearch != 0;
-    chosen.trigger = dialog.trigger;
-    chosen.externalMode = dialog.externalMode;
-    chosen.minimalDelayMs = dialog.minimalDelayMs;
-    chosen.clockTransition = dialog.clockTransition;
-    chosen.startSignal = dialog.startSignal;
+    ExchangeAT9xx(dialog, chosen, false);
     return true;
 }
 
 // The AT40x's dialog on the record; false when cancelled.
 bool RunAT40xDialog(RuvavESBase& driver, EsTrackerSettings& chosen) {
     TkrSettingsDlg_RuvavES_4xx dialog(&driver);
-    dialog.inclination = Flag(chosen.levelComp);
-    dialog.powerLock = Flag(chosen.powerLock);
-    dialog.tiltDetection = Flag(chosen.tiltDetection);
-    dialog.camera = Flag(chosen.camera);
-    dialog.weatherStation = Flag(chosen.weatherStation);
-    dialog.sensorBatteryWarning = chosen.sensorBatteryWarning;
-    dialog.controllerBatteryWarning = chosen.controllerBatteryWarning;
-    dialog.powerLockMode = chosen.powerLockMode;
-    dialog.outdoorMeasMode = Flag(chosen.outdoor);
+    ExchangeAT40x(dialog, chosen, true);
     if (dialog.DoModal() != IDOK)
         return false;
-    chosen.levelComp = dialog.inclination != 0;
-    chosen.powerLock = dialog.powerLock != 0;
-    chosen.tiltDetection = dialog.tiltDetection != 0;
-    chosen.camera = dialog.camera != 0;
-    chosen.weatherStation = dialog.weatherStation != 0;
-    chosen.sensorBatteryWarning = dialog.sensorBatteryWarning;
-    chosen.controllerBatteryWarning = dialog.controllerBatteryWarning;
-    chosen.powerLockMode = dialog.powerLockMode;
-    chosen.outdoor = dialog.outdoorMeasMode != 0;
+    ExchangeAT40x(dialog, chosen, false);
     return true;
 }
 
