@@ -4,6 +4,7 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/dialogs/trackerdialoglook.h"
+#include "kestrane/trackerdialogs/programbuttons.h"
 #include "ulvo/picturebutton.h"
 #include "ulvo/ulvolang.h"
 
@@ -85,8 +86,8 @@ TkrSettingsDlg_RuvavES::TkrSettingsDlg_RuvavES(TrackerLowLevel* driver, bool* po
     addGroup(kTProbeGroup, QStringLiteral("T-Probe"), Place{3, 0});
     addCheck(IDC_MEASURE_WITH_NO_TIP, QStringLiteral("Measure with No Tip"),
              Place{-1, 0, 1, 1, kTProbeGroup});
-    addButton(IDC_PROGRAM_BUTTONS, QStringLiteral("Program Buttons"),
-              Place{-1, 0, 1, 1, kTProbeGroup});
+    AddProgramButtons(*this, IDC_PROGRAM_BUTTONS, Place{-1, 0, 1, 1, kTProbeGroup}, m_driver,
+                      QStringLiteral("T-Probe II Buttons"));
 
     addGroup(kPowerLockGroup, QStringLiteral("PowerLock"), Place{3, 1});
     addCheck(IDC_POWER_LOCK, QStringLiteral("PowerLock Enabled"),
@@ -130,12 +131,6 @@ TkrSettingsDlg_RuvavES::TkrSettingsDlg_RuvavES(TrackerLowLevel* driver, bool* po
             [] { AfxMessageBox(HelpNotesText(), MB_OK | MB_ICONINFORMATION); });
     addButton(IDOK, QStringLiteral("OK"));
     addButton(IDCANCEL, QStringLiteral("Cancel"));
-
-    OnCommand(IDC_PROGRAM_BUTTONS, [this] {
-        if (m_driver)
-            m_driver->Program4ButtonRemote(
-                UlvoLang.Translate(QStringLiteral("T-Probe II Buttons")));
-    });
 }
 
 QString TkrSettingsDlg_RuvavES::HelpNotesText() {

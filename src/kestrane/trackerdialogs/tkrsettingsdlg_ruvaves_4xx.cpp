@@ -2,7 +2,7 @@
 
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/dialogs/trackerdialoglook.h"
-#include "ulvo/ulvolang.h"
+#include "kestrane/trackerdialogs/programbuttons.h"
 
 namespace {
 
@@ -47,15 +47,10 @@ TkrSettingsDlg_RuvavES_4xx::TkrSettingsDlg_RuvavES_4xx(TrackerLowLevel* driver, 
              Place{-1, 0, 1, 1, IDC_OUTDOOR_MODE_GROUP});
 
     addGroup(kRemoteGroup, QStringLiteral("Remote"), Place{7, 0, 1, 4});
-    addButton(IDC_PROGRAM_BUTTONS, QStringLiteral("Program Buttons"),
-              Place{-1, 0, 1, 1, kRemoteGroup});
+    AddProgramButtons(*this, IDC_PROGRAM_BUTTONS, Place{-1, 0, 1, 1, kRemoteGroup}, m_driver,
+                      QStringLiteral("AT4xx Buttons"));
     addButton(IDOK, QStringLiteral("OK"));
     addButton(IDCANCEL, QStringLiteral("Cancel"));
-
-    OnCommand(IDC_PROGRAM_BUTTONS, [this] {
-        if (m_driver)
-            m_driver->Program4ButtonRemote(UlvoLang.Translate(QStringLiteral("AT4xx Buttons")));
-    });
 }
 
 bool TkrSettingsDlg_RuvavES_4xx::OnInitDialog() {
