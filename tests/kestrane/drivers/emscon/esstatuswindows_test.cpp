@@ -10,6 +10,7 @@
 #include "support/kestrane/statuswindowshown.h"
 
 #include <QPointer>
+#include <vector>
 
 using namespace EsCodec;
 
@@ -187,9 +188,11 @@ TEST_P(EsStatusWindowTest, TheWindowPollsOnTheTestClock) {
     EXPECT_EQ(window->UpdatePeriod(), 3500);
 }
 
-TEST_P(EsStatusWindowTest, ASecondRequestOpensNoSecondWindow) {
-    if (Modal())
-        GTEST_SKIP() << "a modal window ends before another request can come";
+// A modal window ends before another request can come: only the modeless
+// windows are asked twice.
+using EsModelessStatusWindowTest = EsStatusWindowTest;
+
+TEST_P(EsModelessStatusWindowTest, ASecondRequestOpensNoSecondWindow) {
     driver->DisplayTkrStatus();
     QPointer<Dialog> first = Open();
     ASSERT_TRUE(first);
@@ -297,6 +300,14 @@ TEST_P(EsStatusWindowTest, AWindowClosedWhileAnUpdateWaitsIsLeftAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Openers, EsStatusWindowTest, ::testing::ValuesIn(kOpeners),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Openers, EsModelessStatusWindowTest, ::testing::ValuesIn([] {
+                             std::vector<Opener> modeless;
+                             for (const Opener& opener : kOpeners)
+                                 if (!opener.modal)
+                                     modeless.push_back(opener);
+                             return modeless;
+                         }()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct BatteryCase {
