@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -334,3 +335,31 @@ CaseName(const ::testing::TestParamInfo<std::tuple<FaultCase, FakeGeoComStation:
 
 INSTANTIATE_TEST_SUITE_P(Faults, TotalStationFaultTest, ::testing::ValuesIn(CasesOnEveryLink()),
                          CaseName);
+
+TEST(TotalStationPointingTest, APointThatIsNotFiniteHasNoTrackerAngles) {
+    RecordingCallBack callback;
+    RuvavTotalStationLowLevel driver(&callback, 17);
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        Vector xyz;
+        bool converted;
+    } cases[] = {
+        {"infinite x", Vector(kInfinity, 0.0, 0.0), false},
+        {"infinite y", Vector(1.0, -kInfinity, 0.0), false},
+        {"not a number", Vector(1.0, 0.0, kNaN), false},
+        {"beyond the doubles once squared", Vector(1e200, 1e200, 0.0), false},
+        {"on the x axis", Vector(2.0, 0.0, 0.0), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vector angles(-1.0, -1.0, -1.0);
+        EXPECT_EQ(driver.ConvertXYZToTrackerAngles(c.xyz, angles), c.converted);
+        if (c.converted) {
+            EXPECT_DOUBLE_EQ(angles.x, 2.0);
+            EXPECT_DOUBLE_EQ(angles.y, 0.0);
+            EXPECT_DOUBLE_EQ(angles.z, 90.0);
+        }
+    }
+}
