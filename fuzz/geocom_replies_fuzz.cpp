@@ -1,12 +1,15 @@
 // GeoCOM replies and GSI lines on arbitrary bytes: each line is split as a
-// reply, its fields read as every kind of value, and read as a GSI line;
-// nothing may read outside the text it was given.
+// reply, matched against the request table, its fields counted and read as
+// every kind of value, and read as a GSI line; nothing may read outside the
+// text it was given, and no real read is anything but a finite number.
 #include "kestrane/drivers/totalstation/geocomcodec.h"
 #include "kestrane/drivers/totalstation/ruvavgsiprocessor.h"
 
 #include <QString>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString line = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -14,12 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int returnCode = 0;
     GeoCom::ParseReply(line, fields, returnCode);
     GeoCom::TextOfReturnCode(returnCode);
+    GeoCom::FitsRequest(GeoCom::RpcOf(line), fields);
     for (const QString& text : {fields, line}) {
         GeoCom::FieldReader reader(text);
         double real = 0.0;
         int integer = 0;
         QString word;
         while (reader.NextReal(real) && reader.NextInt(integer) && reader.NextText(word)) {
+            if (!std::isfinite(real))
+                std::abort();
         }
     }
     RuvavGSIProcessor::GSINameVector names;

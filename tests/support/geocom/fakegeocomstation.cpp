@@ -35,6 +35,18 @@ FakeGeoComStation::Answer FakeGeoComStation::Raw(const QByteArray& bytes) {
     return answer;
 }
 
+FakeGeoComStation::Answer FakeGeoComStation::Close() {
+    Answer answer;
+    answer.kind = Answer::Kind::Close;
+    return answer;
+}
+
+FakeGeoComStation::Answer FakeGeoComStation::HalfOpen() {
+    Answer answer;
+    answer.kind = Answer::Kind::HalfOpen;
+    return answer;
+}
+
 FakeGeoComStation::FakeGeoComStation(Link link, const SharedSteppingClock* clock)
     : m_link(link), m_clock(clock) {
     m_script.insert(kStarR, {Raw("\x06")});
@@ -126,6 +138,18 @@ void FakeGeoComStation::Answer_(const QByteArray& line) {
             answers.append(Reply(0));
         answer = answers.size() > 1 ? answers.takeFirst() : answers.first();
     }
+    if (answer.kind == Answer::Kind::HalfOpen)
+        m_deaf = true;
+    if (m_deaf)
+        return;
+    if (answer.kind == Answer::Kind::Close) {
+        if (m_link == Link::Tcp) {
+            const int old = m_client.exchange(-1);
+            if (old >= 0)
+                ::close(old);
+        }
+        return;
+    }
     QByteArray bytes;
     if (answer.kind == Answer::Kind::Raw)
         bytes = answer.bytes;
@@ -178,6 +202,7 @@ void FakeGeoComStation::Run() {
                 if (old >= 0)
                     ::close(old);
                 pending.clear();
+                m_deaf = false;
             }
             continue;
         }

@@ -4,7 +4,8 @@
 // and answers each by the script of its procedure number: a reply it formats
 // itself, no reply, raw bytes, or a reply held back until the test clock has
 // moved on. It also sends lines nobody asked for, as a station sends GSI
-// lines after a measurement on its keyboard.
+// lines after a measurement on its keyboard. On TCP it also closes the
+// connection or falls silent with it held open, when the script says so.
 #include "framework/clock.h"
 #include "support/pseudoterminal.h"
 
@@ -48,7 +49,7 @@ public:
     static constexpr int kOtherLine = -1;
 
     struct Answer {
-        enum class Kind { Reply, None, Raw };
+        enum class Kind { Reply, None, Raw, Close, HalfOpen };
         Kind kind = Kind::Reply;
         QByteArray bytes; // the reply's fields, or the raw bytes
         int returnCode = 0;
@@ -64,6 +65,11 @@ public:
     static Answer Reply(int returnCode, const QByteArray& fields = {});
     static Answer NoReply();
     static Answer Raw(const QByteArray& bytes);
+    // TCP: the station closes the connection instead of answering.
+    static Answer Close();
+    // TCP: the station goes on reading but answers nothing more on this
+    // connection, which stays up; a new connection is answered again.
+    static Answer HalfOpen();
 
     explicit FakeGeoComStation(Link link, const SharedSteppingClock* clock = nullptr);
     ~FakeGeoComStation();
@@ -111,6 +117,7 @@ private:
     QList<QByteArray> m_requests;
     QList<QByteArray> m_unasked;
     QList<Held> m_held;
+    bool m_deaf = false; // on the station's thread
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

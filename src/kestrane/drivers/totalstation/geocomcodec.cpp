@@ -1,10 +1,14 @@
 #include "kestrane/drivers/totalstation/geocomcodec.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QStringView>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 namespace GeoCom {
 
@@ -45,258 +49,417 @@ QByteArray Trimmed(const QString& text) {
     return bytes.mid(start);
 }
 
+// The station's procedures as the driver uses them. Where one procedure has
+// rows of its own for some arguments, those rows come first.
+constexpr Rpc kTable[] = {
+    // number, arguments, format, timeout, waitBefore, waitAfter, reads, fields
+    {110, nullptr, "%R1Q,110:\r\n", 3, 0, 0, 1, 3, 3},
+    {112, nullptr, "%R1Q,112:0\r\n", 2, 0, 0, 1, 0, 0},
+    {1004, nullptr, "%%R1Q,1004:%d\r\n", 2, 0, 0, 1, 0, 0},
+    {1059, nullptr, "%R1Q,1059:0\r\n", 3, 0, 0, 1, 0, 0},
+    {2006, nullptr, "%%R1Q,2006:%d\r\n", 2, 0.2, 0, 1, 0, 0},
+    {2007, nullptr, "%R1Q,2007:\r\n", 2, 0.2, 0, 1, 1, 1},
+    {2008, "3,1", "%R1Q,2008:3,1\r\n", 3, 1.0, 0, 1, 0, 0},
+    {2008, nullptr, "%%R1Q,2008:1,%d\r\n", 2, 0, 0, 1, 0, 0},
+    {2009, nullptr, "%R1Q,2009:\r\n", 3, 0, 0, 1, 4, 4},
+    {2010, nullptr, "%%R1Q,2010:%.9f,%.9f,%.9f,%.9f\r\n", 3, 0, 0, 1, 0, 0},
+    {2023, nullptr, "%R1Q,2023:\r\n", 2, 0.2, 0, 1, 1, 1},
+    {2026, nullptr, "%R1Q,2026:\r\n", 3, 0, 0, 1, 1, 1},
+    {2028, nullptr, "%%R1Q,2028:%0.*lf,%lf,%lf,%lf\r\n", 5, 0, 0, 1, 0, 0},
+    {2029, nullptr, "%R1Q,2029:\r\n", 5, 0, 0, 1, 4, 4},
+    {2107, nullptr, "%R1Q,2107:1\r\n", 6, 0, 0, 1, 2, 2},
+    // Without a distance in angles-only mode.
+    {2108, nullptr, "%%R1Q,2108:%d,%d\r\n", 8, 0, 0, 1, 2, 3},
+    {2115, nullptr, "%R1Q,2115:\r\n", 10, 0, 0, 1, 1, 1},
+    {5003, nullptr, "%R1Q,5003:\r\n", 0.5, 0, 0, 1, 1, 1},
+    {5004, nullptr, "%R1Q,5004:\r\n", 0.5, 0, 0, 1, 1, 1},
+    {5034, nullptr, "%R1Q,5034:\r\n", 3, 0, 0, 1, 3, 3},
+    {5035, nullptr, "%R1Q,5035:\r\n", 0.5, 0, 0, 1, 2, 2},
+    {5039, nullptr, "%R1Q,5039:\r\n", 2, 0, 0, 1, 1, 1},
+    {5100, nullptr, "%R1Q,5100:\r\n", 0.5, 0, 0, 1, 1, 1},
+    {5140, nullptr, "%%R1Q,5140:%d\r\n", 2, 0.2, 0, 1, 1, 1},
+    {6021, nullptr, "%R1Q,6021:\r\n", 2, 0.2, 0, 1, 1, 1},
+    {9011, nullptr, "%%R1Q,9011:%lf,%lf,0\r\n", 5, 0, 0, 1, 0, 0},
+    {9013, nullptr, "%R1Q,9013:\r\n", 6, 0, 0.5, 1, 0, 0},
+    {9027, nullptr, "%%R1Q,9027:%.9f,%.9f,0,0,0\r\n", 10, 0, 0, 1, 0, 0},
+    {9028, nullptr, "%R1Q,9028:0,0,0\r\n", 10, 0, 0, 1, 0, 0},
+    {9029, "0,0,0", "%R1Q,9029:0,0,0\r\n", 3, 0, 0, 1, 0, 0},
+    {9029, nullptr, "%%R1Q,9029:%lf,%lf,0\r\n", 0, 0, 0, 1, 0, 0},
+    {9037, nullptr, "%%R1Q,9037:%lf,%lf,0\r\n", 1, 0, 0, 31, 0, 0},
+    {9040, nullptr, "%R1Q,9040:\r\n", 5, 0, 0, 1, 2, 2},
+    {9041, nullptr, "%%R1Q,9041:%lf,%lf\r\n", 5, 0, 0, 1, 0, 0},
+    {9042, nullptr, "%R1Q,9042:\r\n", 5, 0, 0, 1, 5, 5},
+    {9043, nullptr, "%%R1Q,9043:%lf,%lf,%lf,%lf,%d\r\n", 5, 0, 0, 1, 0, 0},
+    {9051, nullptr, "%%R1Q,9051:%d,%d\r\n", 30, 0, 0, 1, 0, 0},
+    {9052, nullptr, "%%R1Q,9052:\r\n", 30, 0, 0, 1, 0, 0},
+    {9067, nullptr, "%%R1Q,9067:%d\r\n", 2, 0, 0, 1, 0, 0},
+    {9068, nullptr, "%R1Q,9068:\r\n", 2, 0.2, 0, 1, 1, 1},
+    {17018, nullptr, "%R1Q,17018:\r\n", 2, 0, 0, 1, 1, 1},
+    {17019, nullptr, "%%R1Q,17019:%d\r\n", 2, 0, 0, 1, 0, 0},
+    {17021, nullptr, "%%R1Q,17021:%d\r\n", 2, 0, 0, 1, 0, 0},
+    {17022, nullptr, "%R1Q,17022:\r\n", 2, 0, 0, 1, 1, 1},
+    {17023, nullptr, "%%R1Q,17023:%d\r\n", 3, 0, 0, 1, 3, 3},
+    {17030, nullptr, "%%R1Q,17030:%d,\"%s\"\r\n", 2, 0, 0, 1, 0, 0},
+    {17031, nullptr, "%R1Q,17031:\r\n", 2, 0.2, 0, 1, 2, 2},
+    {17032, nullptr, "%%R1Q,17032:\"%s\",%f,%d,\"%s\"\r\n", 2, 0, 0, 1, 0, 0},
+    {17033, nullptr, "%%R1Q,17033:\"%s\"\r\n", 2, 0.2, 0, 1, 2, 2},
+    {17043, nullptr, "%%R1Q,17043:\r\n", 2, 0.2, 0, 1, 1, 1},
+    {17044, nullptr, "%%R1Q,17044:%d\r\n", 2, 0.2, 0, 1, 3, 3},
+    {18005, nullptr, "%%R1Q,18005:%d\r\n", 2, 0, 0, 1, 0, 0},
+    {18007, "1", "%%R1Q,18007:%d\r\n", 6, 0, 0, 1, 0, 0},
+    {18007, "0", "%%R1Q,18007:%d\r\n", 3, 0, 0, 1, 0, 0},
+    {23303, nullptr, "%%R1Q,%d:%d,%d,\"%s\",%d\r\n", 4, 0, 0, 1, 1, 1},
+    // A block's digits: the transfer itself judges them.
+    {23304, nullptr, "%%R1Q,%d:%d\r\n", 10, 0, 0, 1, 1, kAnyFields},
+    {23305, nullptr, "%R1Q,23305:\r\n", 4, 0, 0, 1, 0, 0},
+    {23309, nullptr, "%%R1Q,23309:%d,%d,%d,%d,%d,\"%s\"\r\n", 5, 0, 0, 1, 1, 1},
+    {23313, nullptr, "%%R1Q,%d:%d,%d,\"%s\",%d\r\n", 4, 0, 0, 1, 1, 1},
+    {23314, nullptr, "%%R1Q,%d:%d\r\n", 10, 0, 0, 1, 1, kAnyFields},
+    {23622, nullptr, "%%R1Q,23622:%d,\"%s\",%d\r\n", 2, 0, 0, 1, 0, 0},
+    {23623, nullptr, "%%R1Q,23623:%d\r\n", 9, 0, 0, 1, 0, 0},
+    {23627, nullptr, "%%R1Q,23627:%d\r\n", 2, 0, 0, 1, 0, 0},
+    {23633, nullptr, "%%R1Q,23633:%d,%d,%d,%d\r\n", 2, 0, 0, 1, 0, 0},
+    {23637, nullptr, "%%R1Q,23637:%d,%d\r\n", 2, 0, 0, 1, 0, 0},
+    {23662, nullptr, "%R1Q,23662:\r\n", 8, 0, 0, 1, 0, 0},
+    {23675, nullptr, "%%R1Q,23675:%d,%d,%d\r\n", 10, 0, 0, 1, 0, 0},
+    {23676, nullptr, "%R1Q,23676:\r\n", 6, 0, 0, 1, 0, 0},
+    {23808, nullptr, "%%R1Q,23808:%d,%d\r\n", 4, 0, 0, 1, 0, 0},
+    {23809, nullptr, "%R1Q,23809:\r\n", 2, 0, 0, 1, 0, 0},
+    {23810, nullptr, "%%R1Q,23810:%f,%f,%f\r\n", 2, 0, 0, 1, 0, 0},
+    {23811, nullptr, "%%R1Q,23811:%f,%f\r\n", 2, 0, 0, 1, 0, 0},
+    {23812, nullptr, "%R1Q,23812:\r\n", 2, 0, 0, 1, 0, 0},
+    {23815, nullptr, "%%R1Q,23815:%d\r\n", 5, 0, 0, 1, 0, 0},
+    {23816, nullptr, "%R1Q,23816:\r\n", 4, 0, 0, 1, 1, 1},
+    {23817, nullptr, "%R1Q,23817:\r\n", 4, 0, 0, 1, 1, 1},
+    {23819, nullptr, "%%R1Q,23819:%d\r\n", 2, 0, 0, 1, 0, 0},
+    {23820, nullptr, "%%R1Q,23820:%d\r\n", 2, 0, 0, 1, 0, 0},
+    {23822, nullptr, "%%R1Q,23822:%f,%f\r\n", 2, 0, 0, 1, 0, 0},
+    {23827, nullptr, "%R1Q,23827:\r\n", 8, 0, 0, 1, 0, 0},
+    {23834, nullptr, "%%R1Q,23834:%d\r\n", 2, 0, 0, 1, 0, 0},
+    // The acknowledge is one character, not a reply with fields.
+    {kStarR, nullptr, "*R\r\n", 2, 5.0, 0, 1, 0, kAnyFields},
+    // Written without waiting for a reply.
+    {kAbort, nullptr, "c\r\n", 0, 0, 0, 0, 0, kAnyFields},
+};
+
+constexpr Rpc kUnlisted = {0, nullptr, "", 2, 0, 0, 1, 0, kAnyFields};
+
+const Rpc& Row(int number, const char* arguments = nullptr) {
+    for (const Rpc& row : kTable) {
+        if (row.number == number &&
+            (row.arguments == arguments ||
+             (row.arguments && arguments && std::strcmp(row.arguments, arguments) == 0)))
+            return row;
+    }
+    return kUnlisted;
+}
+
+// A row's text as it stands: a format without placeholders prints its
+// doubled percent signs once.
+QString Text(const Rpc& row) {
+    QString text = QString::fromLatin1(row.format);
+    if (text.startsWith(QStringLiteral("%%")))
+        text.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return text;
+}
+
+template <typename... Args> QString Fill(const Rpc& row, Args... args) {
+    return QString::asprintf(row.format, args...);
+}
+
+template <typename... Args> QString Fill(int number, Args... args) {
+    return Fill(Row(number), args...);
+}
+
 } // namespace
 
+const Rpc* RpcTable(int& count) {
+    count = int(std::size(kTable));
+    return kTable;
+}
+
+const Rpc& RpcOf(const QString& request) {
+    const QString prefix = QStringLiteral("%R1Q,");
+    if (!request.startsWith(prefix)) {
+        for (const Rpc& row : kTable) {
+            if (row.number < 0 && request == QLatin1String(row.format))
+                return row;
+        }
+        return kUnlisted;
+    }
+    const qsizetype colon = request.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return kUnlisted;
+    bool isNumber = false;
+    const int number = request.mid(prefix.size(), colon - prefix.size()).toInt(&isNumber);
+    if (!isNumber)
+        return kUnlisted;
+    QString arguments = request.mid(colon + 1);
+    if (arguments.endsWith(QStringLiteral("\r\n")))
+        arguments.chop(2);
+    for (const Rpc& row : kTable) {
+        if (row.number == number && (!row.arguments || arguments == QLatin1String(row.arguments)))
+            return row;
+    }
+    return kUnlisted;
+}
+
+int FieldCount(const QString& fields) {
+    int count = 0;
+    for (const QStringView field : QStringView(fields).split(QLatin1Char(',')))
+        count += field.trimmed().isEmpty() ? 0 : 1;
+    return count;
+}
+
+bool FitsRequest(const Rpc& row, const QString& fields) {
+    const int count = FieldCount(fields);
+    return count == 0 || (count >= row.minFields && count <= row.maxFields);
+}
+
 QString GeoComRelease() {
-    return QStringLiteral("%R1Q,110:\r\n");
+    return Text(Row(110));
 }
 QString PowerOff() {
-    return QStringLiteral("%R1Q,112:0\r\n");
+    return Text(Row(112));
 }
 QString LaserPointer(int on) {
-    return QString::asprintf("%%R1Q,1004:%d\r\n", on);
+    return Fill(1004, on);
 }
 QString SearchNextReset() {
-    return QStringLiteral("%R1Q,1059:0\r\n");
+    return Text(Row(1059));
 }
 QString TiltCompensator(int on) {
-    return QString::asprintf("%%R1Q,2006:%d\r\n", on);
+    return Fill(2006, on);
 }
 QString TiltCompensatorState() {
-    return QStringLiteral("%R1Q,2007:\r\n");
+    return Text(Row(2007));
 }
 QString StartDistance(int mode) {
-    return QString::asprintf("%%R1Q,2008:1,%d\r\n", mode);
+    return Fill(2008, mode);
 }
 QString ClearDistance() {
-    return QStringLiteral("%R1Q,2008:3,1\r\n");
+    return Text(Row(2008, "3,1"));
 }
 QString StationCoordinates() {
-    return QStringLiteral("%R1Q,2009:\r\n");
+    return Text(Row(2009));
 }
 QString SetStationCoordinates(double easting, double northing, double height,
                               double instrumentHeight) {
-    return QString::asprintf("%%R1Q,2010:%.9f,%.9f,%.9f,%.9f\r\n", easting, northing, height,
-                             instrumentHeight);
+    return Fill(2010, easting, northing, height, instrumentHeight);
 }
 QString ReflectorlessConstant() {
-    return QStringLiteral("%R1Q,2023:\r\n");
+    return Text(Row(2023));
 }
 QString FaceNumber() {
-    return QStringLiteral("%R1Q,2026:\r\n");
+    return Text(Row(2026));
 }
 QString SetAtmosphericCorrection(int precision, double wavelength, double pressure,
                                  double dryTemperature, double wetTemperature) {
-    return QString::asprintf("%%R1Q,2028:%0.*lf,%lf,%lf,%lf\r\n", precision, wavelength, pressure,
-                             dryTemperature, wetTemperature);
+    return Fill(2028, precision, wavelength, pressure, dryTemperature, wetTemperature);
 }
 QString AtmosphericCorrection() {
-    return QStringLiteral("%R1Q,2029:\r\n");
+    return Text(Row(2029));
 }
 QString Angles() {
-    return QStringLiteral("%R1Q,2107:1\r\n");
+    return Text(Row(2107));
 }
 QString SimpleMeasurement(int waitMs, int mode) {
-    return QString::asprintf("%%R1Q,2108:%d,%d\r\n", waitMs, mode);
+    return Fill(2108, waitMs, mode);
 }
 QString CompensationCheck() {
-    return QStringLiteral("%R1Q,2115:\r\n");
+    return Text(Row(2115));
 }
 QString SerialNumber() {
-    return QStringLiteral("%R1Q,5003:\r\n");
+    return Text(Row(5003));
 }
 QString InstrumentName() {
-    return QStringLiteral("%R1Q,5004:\r\n");
+    return Text(Row(5004));
 }
 QString FirmwareVersion() {
-    return QStringLiteral("%R1Q,5034:\r\n");
+    return Text(Row(5034));
 }
 QString DeviceConfiguration() {
-    return QStringLiteral("%R1Q,5035:\r\n");
+    return Text(Row(5035));
 }
 QString Battery() {
-    return QStringLiteral("%R1Q,5039:\r\n");
+    return Text(Row(5039));
 }
 QString ReflectorlessClass() {
-    return QStringLiteral("%R1Q,5100:\r\n");
+    return Text(Row(5100));
 }
 QString Feature(int feature) {
-    return QString::asprintf("%%R1Q,5140:%d\r\n", feature);
+    return Fill(5140, feature);
 }
 QString LockState() {
-    return QStringLiteral("%R1Q,6021:\r\n");
+    return Text(Row(6021));
 }
 QString SearchTime(double halfSeconds) {
-    return QString::asprintf("%%R1Q,9011:%lf,%lf,0\r\n", halfSeconds, halfSeconds);
+    return Fill(9011, halfSeconds, halfSeconds);
 }
 QString LockIn() {
-    return QStringLiteral("%R1Q,9013:\r\n");
+    return Text(Row(9013));
 }
 QString TurnToAngles(double horizontal, double vertical) {
-    return QString::asprintf("%%R1Q,9027:%.9f,%.9f,0,0,0\r\n", horizontal, vertical);
+    return Fill(9027, horizontal, vertical);
 }
 QString ChangeFace() {
-    return QStringLiteral("%R1Q,9028:0,0,0\r\n");
+    return Text(Row(9028));
 }
 QString Search(double horizontal, double vertical) {
-    return QString::asprintf("%%R1Q,9029:%lf,%lf,0\r\n", horizontal, vertical);
+    return Fill(9029, horizontal, vertical);
 }
 QString ZeroWindowSearch() {
-    return QStringLiteral("%R1Q,9029:0,0,0\r\n");
+    return Text(Row(9029, "0,0,0"));
 }
 QString FineAdjust(double horizontal, double vertical) {
-    return QString::asprintf("%%R1Q,9037:%lf,%lf,0\r\n", horizontal, vertical);
+    return Fill(9037, horizontal, vertical);
 }
 QString SpiralWindow() {
-    return QStringLiteral("%R1Q,9040:\r\n");
+    return Text(Row(9040));
 }
 QString SetSpiralWindow(double horizontal, double vertical) {
-    return QString::asprintf("%%R1Q,9041:%lf,%lf\r\n", horizontal, vertical);
+    return Fill(9041, horizontal, vertical);
 }
 QString PowerSearchWindow() {
-    return QStringLiteral("%R1Q,9042:\r\n");
+    return Text(Row(9042));
 }
 QString SetPowerSearchWindow(double horizontalCentre, double verticalCentre, double horizontalRange,
                              double verticalRange, int enabled) {
-    return QString::asprintf("%%R1Q,9043:%lf,%lf,%lf,%lf,%d\r\n", horizontalCentre, verticalCentre,
-                             horizontalRange, verticalRange, enabled);
+    return Fill(9043, horizontalCentre, verticalCentre, horizontalRange, verticalRange, enabled);
 }
 QString PowerSearch(int range, int swing) {
-    return QString::asprintf("%%R1Q,9051:%d,%d\r\n", range, swing);
+    return Fill(9051, range, swing);
 }
 QString PowerSearchInWindow() {
-    return QString::asprintf("%%R1Q,9052:\r\n");
+    return Text(Row(9052));
 }
 QString SetLockInGuardMode(int mode) {
-    return QString::asprintf("%%R1Q,9067:%d\r\n", mode);
+    return Fill(9067, mode);
 }
 QString LockInGuardMode() {
-    return QStringLiteral("%R1Q,9068:\r\n");
+    return Text(Row(9068));
 }
 QString MeasurementProgram() {
-    return QStringLiteral("%R1Q,17018:\r\n");
+    return Text(Row(17018));
 }
 QString SetMeasurementProgram(int program) {
-    return QString::asprintf("%%R1Q,17019:%d\r\n", program);
+    return Fill(17019, program);
 }
 QString SetTargetType(int type) {
-    return QString::asprintf("%%R1Q,17021:%d\r\n", type);
+    return Fill(17021, type);
 }
 QString TargetType() {
-    return QStringLiteral("%R1Q,17022:\r\n");
+    return Text(Row(17022));
 }
 QString PrismDefinition(int prismType) {
-    return QString::asprintf("%%R1Q,17023:%d\r\n", prismType);
+    return Fill(17023, prismType);
 }
 QString SelectPrism(int prismType, const QString& name) {
-    return QString::asprintf("%%R1Q,17030:%d,\"%s\"\r\n", prismType, name.toLatin1().constData());
+    return Fill(17030, prismType, name.toLatin1().constData());
 }
 QString ActivePrism() {
-    return QStringLiteral("%R1Q,17031:\r\n");
+    return Text(Row(17031));
 }
 QString DefineUserPrism(const QString& name, double constant, int reflectorType,
                         const QString& creator) {
-    return QString::asprintf("%%R1Q,17032:\"%s\",%f,%d,\"%s\"\r\n", name.toLatin1().constData(),
-                             constant, reflectorType, creator.toLatin1().constData());
+    return Fill(17032, name.toLatin1().constData(), constant, reflectorType,
+                creator.toLatin1().constData());
 }
 QString UserPrism(const QString& name) {
-    return QString::asprintf("%%R1Q,17033:\"%s\"\r\n", name.toLatin1().constData());
+    return Fill(17033, name.toLatin1().constData());
 }
 QString UserPrismCount() {
-    return QString::asprintf("%%R1Q,17043:\r\n");
+    return Text(Row(17043));
 }
 QString UserPrismAt(int index) {
-    return QString::asprintf("%%R1Q,17044:%d\r\n", index);
+    return Fill(17044, index);
 }
 QString Atr(int on) {
-    return QString::asprintf("%%R1Q,18005:%d\r\n", on);
+    return Fill(18005, on);
 }
 QString LockMode(int on) {
-    return QString::asprintf("%%R1Q,18007:%d\r\n", on);
+    return Fill(Row(18007, on ? "1" : "0"), on);
 }
 QString AbortDownload() {
-    return QStringLiteral("%R1Q,23305:\r\n");
+    return Text(Row(23305));
 }
 QString SetUpDownload(int rpc, int device, int fileType, const QString& fileName, int blockSize) {
-    return QString::asprintf("%%R1Q,%d:%d,%d,\"%s\",%d\r\n", rpc, device, fileType,
-                             fileName.toLatin1().constData(), blockSize);
+    return Fill(rpc, rpc, device, fileType, fileName.toLatin1().constData(), blockSize);
 }
 QString DownloadBlock(int rpc, int block) {
-    return QString::asprintf("%%R1Q,%d:%d\r\n", rpc, block);
+    return Fill(rpc, rpc, block);
 }
 QString DeleteFiles(int device, int fileType, const QString& pattern) {
-    return QString::asprintf("%%R1Q,23309:%d,%d,%d,%d,%d,\"%s\"\r\n", device, fileType, 10, 10,
-                             1970, pattern.toLatin1().constData());
+    return Fill(23309, device, fileType, 10, 10, 1970, pattern.toLatin1().constData());
 }
 QString PhotoImageName(int camera, const QString& name, int value) {
-    return QString::asprintf("%%R1Q,23622:%d,\"%s\",%d\r\n", camera, name.toLatin1().constData(),
-                             value);
+    return Fill(23622, camera, name.toLatin1().constData(), value);
 }
 QString TakePhoto(int camera) {
-    return QString::asprintf("%%R1Q,23623:%d\r\n", camera);
+    return Fill(23623, camera);
 }
 QString PhotoCompression(int value) {
-    return QString::asprintf("%%R1Q,23627:%d\r\n", value);
+    return Fill(23627, value);
 }
 QString PhotoWindow(int a, int b, int c, int d) {
-    return QString::asprintf("%%R1Q,23633:%d,%d,%d,%d\r\n", a, b, c, d);
+    return Fill(23633, a, b, c, d);
 }
 QString PhotoResolution(int a, int b) {
-    return QString::asprintf("%%R1Q,23637:%d,%d\r\n", a, b);
+    return Fill(23637, a, b);
 }
 QString CameraFocus() {
-    return QStringLiteral("%R1Q,23662:\r\n");
+    return Text(Row(23662));
 }
 QString StartCameraStream(int camera, int a, int b) {
-    return QString::asprintf("%%R1Q,23675:%d,%d,%d\r\n", camera, a, b);
+    return Fill(23675, camera, a, b);
 }
 QString StopCameraStream() {
-    return QStringLiteral("%R1Q,23676:\r\n");
+    return Text(Row(23676));
 }
 QString ScanTypeAndMemory(int a, int b) {
-    return QString::asprintf("%%R1Q,23808:%d,%d\r\n", a, b);
+    return Fill(23808, a, b);
 }
 QString StartScan() {
-    return QStringLiteral("%R1Q,23809:\r\n");
+    return Text(Row(23809));
 }
 QString ScanPerimeterPoint(double a, double b, double c) {
-    return QString::asprintf("%%R1Q,23810:%f,%f,%f\r\n", a, b, c);
+    return Fill(23810, a, b, c);
 }
 QString ScanResolution(double a, double b) {
-    return QString::asprintf("%%R1Q,23811:%f,%f\r\n", a, b);
+    return Fill(23811, a, b);
 }
 QString StopScan() {
-    return QStringLiteral("%R1Q,23812:\r\n");
+    return Text(Row(23812));
 }
 QString FinishScan(int value) {
-    return QString::asprintf("%%R1Q,23815:%d\r\n", value);
+    return Fill(23815, value);
 }
 QString ScanProgress() {
-    return QStringLiteral("%R1Q,23816:\r\n");
+    return Text(Row(23816));
 }
 QString ScanFilePath() {
-    return QStringLiteral("%R1Q,23817:\r\n");
+    return Text(Row(23817));
 }
 QString ScanRate(int value) {
-    return QString::asprintf("%%R1Q,23819:%d\r\n", value);
+    return Fill(23819, value);
 }
 QString ScanMode(int value) {
-    return QString::asprintf("%%R1Q,23820:%d\r\n", value);
+    return Fill(23820, value);
 }
 QString ScanDistanceRange(double a, double b) {
-    return QString::asprintf("%%R1Q,23822:%f,%f\r\n", a, b);
+    return Fill(23822, a, b);
 }
 QString ScanResult() {
-    return QStringLiteral("%R1Q,23827:\r\n");
+    return Text(Row(23827));
 }
 QString ScanFilter(int value) {
-    return QString::asprintf("%%R1Q,23834:%d\r\n", value);
+    return Fill(23834, value);
 }
 QString StarR() {
-    return QStringLiteral("*R\r\n");
+    return Text(Row(kStarR));
 }
 QString Abort() {
-    return QStringLiteral("c\r\n");
+    return Text(Row(kAbort));
 }
 
 bool ParseReply(const QString& line, QString& fields, int& returnCode) {
@@ -364,7 +527,11 @@ bool FieldReader::NextReal(double& value) {
     QString token;
     if (!Next(token))
         return false;
-    value = ReadReal(token);
+    const double read = ReadReal(token);
+    // A reading that is no finite number is no reading.
+    if (!std::isfinite(read))
+        return false;
+    value = read;
     return true;
 }
 

@@ -8,6 +8,40 @@
 
 namespace GeoCom {
 
+// ---- The table of requests ----------------------------------------------------
+
+// One request the driver sends: how it is written, how long its reply may
+// take, the pauses around the read, and how many parameter fields its reply
+// carries. Every request of the driver goes through its row, so the text
+// and the timing of a request live in one place.
+struct Rpc {
+    int number;            // the procedure; kStarR and kAbort for the two lines without one
+    const char* arguments; // the arguments that single out this row, or any when null
+    const char* format;    // a C format when it has placeholders ("%%" gives "%"), else the text
+    double timeout;        // seconds one read waits; 0 where the caller gives the time
+    double waitBefore;     // seconds between writing and reading
+    double waitAfter;      // seconds after the read
+    int reads;             // reads of `timeout` each, until a line arrives
+    int minFields;         // the parameter fields a reply carries
+    int maxFields;
+};
+inline constexpr int kStarR = -2;
+inline constexpr int kAbort = -3;
+inline constexpr int kAnyFields = 1000;
+
+// Every row, in the order of the station's procedure numbers.
+const Rpc* RpcTable(int& count);
+// The row a request text belongs to; a text of no row gets a row of its own
+// that waits two seconds and checks no fields.
+const Rpc& RpcOf(const QString& request);
+
+// The parameter fields of a reply's field text, blank ones not counted.
+int FieldCount(const QString& fields);
+// Whether the reply can be the answer to the row's request: its fields are
+// as many as the request's reply carries, or none at all (an error, or a
+// value the station does not have).
+bool FitsRequest(const Rpc& row, const QString& fields);
+
 // ---- Requests, each exactly as the station expects it ------------------------
 
 QString GeoComRelease();         // 110
@@ -111,7 +145,8 @@ double ReadReal(const QString& text);
 int ReadInt(const QString& text);
 
 // Reads the comma-separated parameter fields in order. Empty fields are
-// skipped, as the station never sends them; a missing field ends the reading.
+// skipped, as the station never sends them; a missing field ends the reading,
+// and so does a real that is not a finite number (nan, inf, 1e400).
 class FieldReader {
 public:
     explicit FieldReader(QString fields) : m_fields(std::move(fields)) {}

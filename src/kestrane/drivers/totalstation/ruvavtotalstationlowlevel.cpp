@@ -85,6 +85,8 @@ RuvavTotalStationLowLevel::~RuvavTotalStationLowLevel() {
     statusDialogTracker.CloseDialog();
     // The camera window stops the station's stream while the link is up.
     cameraDialogTracker.CloseDialog();
+    // The link closes: an answer still owed is not worth waiting for.
+    lateReplyOwed = false;
     ToggleLaser(false);
     ClearDistance();
     if (messenger)
@@ -122,6 +124,8 @@ bool RuvavTotalStationLowLevel::SetRunInSimulation() {
 }
 
 bool RuvavTotalStationLowLevel::StartTracker() {
+    // A new connection owes nothing that the old one did not answer.
+    lateReplyOwed = false;
     if (!startParams->connectToTracker) {
         link.noHardware = 1;
     } else if (startParams->port == TkrStartParams::kTcpPort) {
@@ -156,7 +160,7 @@ bool RuvavTotalStationLowLevel::ConnectAndConfigure() {
         for (int attempt = 0; attempt < kDeviceConfigTries && !configured; ++attempt) {
             if (attempt > 0)
                 Delay(0.25, 0);
-            const Reply reply = Request(GeoCom::DeviceConfiguration(), 0.5f);
+            const Reply reply = Request(GeoCom::DeviceConfiguration());
             GeoCom::FieldReader fields(reply.fields);
             int deviceClassRead = 0;
             int typeBits = 0;
@@ -183,18 +187,18 @@ bool RuvavTotalStationLowLevel::ConnectAndConfigure() {
         deviceClass = kSimulatedDeviceClass;
         deviceTypeBits = kSimulatedDeviceTypeBits;
     } else {
-        Reply reply = Request(GeoCom::ReflectorlessClass(), 0.5f);
+        Reply reply = Request(GeoCom::ReflectorlessClass());
         if (reply.Ok())
             GeoCom::FieldReader(reply.fields).NextInt(reflectorlessClass);
-        reply = Request(GeoCom::SerialNumber(), 0.5f);
+        reply = Request(GeoCom::SerialNumber());
         if (reply.Ok())
             GeoCom::FieldReader(reply.fields).NextInt(serialNumber);
-        reply = Request(GeoCom::InstrumentName(), 0.5f);
+        reply = Request(GeoCom::InstrumentName());
         if (reply.Ok() && !reply.fields.isEmpty())
             trackerName = reply.fields.trimmed();
     }
 
-    const Reply compensator = Request(GeoCom::TiltCompensatorState(), 2.0f, 0.2);
+    const Reply compensator = Request(GeoCom::TiltCompensatorState());
     int compensatorOn = 0;
     if (compensator.Ok() && GeoCom::FieldReader(compensator.fields).NextInt(compensatorOn))
         levelCompOn = compensatorOn == 1;
@@ -203,7 +207,7 @@ bool RuvavTotalStationLowLevel::ConnectAndConfigure() {
     UpdateTkrSystemInfo();
 
     if (!RunInSimulation()) {
-        const Reply coordinates = Request(GeoCom::StationCoordinates(), 3.0f);
+        const Reply coordinates = Request(GeoCom::StationCoordinates());
         GeoCom::FieldReader fields(coordinates.fields);
         double values[4] = {};
         bool read = coordinates.Ok();
@@ -215,7 +219,7 @@ bool RuvavTotalStationLowLevel::ConnectAndConfigure() {
                 "%s. %s?", Tr("Instrument coordinate system is NOT (0,0,0)").toLatin1().constData(),
                 Tr("Reset").toLatin1().constData());
             if (AfxMessageBox(question, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
-                Request(GeoCom::SetStationCoordinates(0.0, 0.0, 0.0, 0.0), 3.0f);
+                Request(GeoCom::SetStationCoordinates(0.0, 0.0, 0.0, 0.0));
         }
     }
 
@@ -227,6 +231,7 @@ bool RuvavTotalStationLowLevel::ConnectAndConfigure() {
 }
 
 bool RuvavTotalStationLowLevel::TerminateTracker() {
+    lateReplyOwed = false;
     ToggleLaser(false);
     ClearDistance();
     if (messenger)
@@ -237,7 +242,7 @@ bool RuvavTotalStationLowLevel::TerminateTracker() {
 bool RuvavTotalStationLowLevel::ShutDownTracker() {
     if (AfxMessageBox(Tr("Power Off Device?"), MB_YESNO | MB_ICONSTOP) != IDYES)
         return false;
-    const Reply reply = Request(GeoCom::PowerOff(), 2.0f);
+    const Reply reply = Request(GeoCom::PowerOff());
     if (reply.Ok())
         link.Disconnect();
     return reply.Ok();
@@ -250,6 +255,7 @@ bool RuvavTotalStationLowLevel::ResetSerialComPort() {
     bool reconnected = false;
     if (link.Disconnect())
         reconnected = link.Connect() != 0;
+    lateReplyOwed = false;
     if (messenger)
         messenger->StartTimers();
     if (tracking)
@@ -276,7 +282,7 @@ bool RuvavTotalStationLowLevel::GetSysInfo(QStringList& lines) {
             int(link.baudRate), QString(ParityLetter(link.parity)).toLatin1().constData(),
             int(link.dataBits), link.stopBits == 0 ? 1 : 2);
         const auto version = [this](const QString& request, QString& text) {
-            const Reply reply = Request(request, 3.0f);
+            const Reply reply = Request(request);
             GeoCom::FieldReader fields(reply.fields);
             int release = 0;
             int versionNumber = 0;
@@ -313,7 +319,7 @@ bool RuvavTotalStationLowLevel::ReadBattery() {
         batteryCapacity = 100;
         return true;
     }
-    const Reply reply = Request(GeoCom::Battery(), 2.0f);
+    const Reply reply = Request(GeoCom::Battery());
     int capacity = 0;
     if (!reply.Ok() || !GeoCom::FieldReader(reply.fields).NextInt(capacity))
         return false;
@@ -333,7 +339,7 @@ bool RuvavTotalStationLowLevel::FetchControllerData(int& first, int& second) {
 
 bool RuvavTotalStationLowLevel::HasSurfaceScan() {
     if (g_surfaceScan < 0) {
-        const Reply reply = Request(GeoCom::Feature(kSurfaceScanFeature), 2.0f, 0.2);
+        const Reply reply = Request(GeoCom::Feature(kSurfaceScanFeature));
         int value = 0;
         g_surfaceScan = reply.Ok() && GeoCom::FieldReader(reply.fields).NextInt(value) ? value : 0;
     }

@@ -252,7 +252,15 @@ public:
         QString fields;
         bool Ok() const { return parsed && returnCode == 0; }
     };
-    Reply Request(const QString& request, float timeout, double waitBefore = 0.0);
+    // The time-out and the waits are the request's own, from the table of
+    // requests; the search alone gives its time.
+    Reply Request(const QString& request);
+    // A reply that answered but not with the values asked for (missing, or
+    // not finite numbers).
+    void LogMissingValues(const QString& context, const Reply& reply);
+    Reply Request(const QString& request, double seconds);
+    // One request cycle: the line read, empty when none came in time.
+    QString Transact(const QString& request, double seconds);
 
     // ---- Members, in their documented order ------------------------------
 
@@ -316,6 +324,15 @@ private:
     // of the last download.
     bool RunDeviceScans(const DeviceScanParams& params);
 
+    // A request that got no answer of its own: the station may still give
+    // it, up to the tick count here.
+    void OweReply(double seconds);
+    // Waits out an answer owed to an earlier request and drops it, so that
+    // it is not read as the next request's.
+    void DropLateReply();
+
+    bool lateReplyOwed = false;
+    quint32 lateReplyDue = 0;
     quint16 networkPort = TkrStartParams::kTcpPort;
     std::unique_ptr<JogKeys> jogKeys;
     // Whether the current key hold has read the angles yet.

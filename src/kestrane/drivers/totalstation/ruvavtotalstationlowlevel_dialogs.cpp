@@ -16,16 +16,16 @@ constexpr int kShortStream = 2;
 } // namespace
 
 bool RuvavTotalStationLowLevel::FocusCamera() {
-    return Request(GeoCom::CameraFocus(), 8.0f).Ok();
+    return Request(GeoCom::CameraFocus()).Ok();
 }
 
 bool RuvavTotalStationLowLevel::StartCameraStream(const int& camera) {
-    return Request(GeoCom::StartCameraStream(camera, kStreamQuality, kLongStream), 10.0f).Ok() ||
-           Request(GeoCom::StartCameraStream(camera, kStreamQuality, kShortStream), 10.0f).Ok();
+    return Request(GeoCom::StartCameraStream(camera, kStreamQuality, kLongStream)).Ok() ||
+           Request(GeoCom::StartCameraStream(camera, kStreamQuality, kShortStream)).Ok();
 }
 
 bool RuvavTotalStationLowLevel::StopCameraStream() {
-    return Request(GeoCom::StopCameraStream(), 6.0f).Ok();
+    return Request(GeoCom::StopCameraStream()).Ok();
 }
 
 bool RuvavTotalStationLowLevel::PopCameraView() {

@@ -3,6 +3,7 @@
 // sends by itself, angles, turning, the laser pointer and the keyboard jog.
 #include "kestrane/drivers/totalstation/ruvavtotalstationlowlevel.h"
 
+#include "framework/clock.h"
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
@@ -13,6 +14,7 @@
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvomath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,23 +34,78 @@ double JogStep(int speed, int kind) {
 
 } // namespace
 
-RuvavTotalStationLowLevel::Reply
-RuvavTotalStationLowLevel::Request(const QString& request, float timeout, double waitBefore) {
+QString RuvavTotalStationLowLevel::Transact(const QString& request, double seconds) {
+    const GeoCom::Rpc& row = GeoCom::RpcOf(request);
     // An operation that holds the hook suspended across its requests keeps it so.
     const int suspended = link.hookSuspended;
     link.hookSuspended = 1;
+    DropLateReply();
     link.ClearLines();
     link.Write(request);
-    if (waitBefore > 0.0)
-        Delay(waitBefore, 0);
+    if (row.waitBefore > 0.0)
+        Delay(row.waitBefore, 0);
     QString line;
-    link.ReadLine(line, timeout);
+    for (int read = 0; read < row.reads && line.isEmpty(); ++read)
+        link.ReadLine(line, float(seconds));
+    if (row.waitAfter > 0.0)
+        Delay(row.waitAfter, 0);
     link.hookSuspended = suspended;
     link.ClearLines();
+    if (line.isEmpty() && !RunInSimulation()) {
+        AppLog::Warning(QStringLiteral("GeoCOM: no reply to %1 within %2 s")
+                            .arg(request.trimmed())
+                            .arg(seconds * row.reads));
+        OweReply(seconds);
+    }
+    return line;
+}
+
+void RuvavTotalStationLowLevel::OweReply(double seconds) {
+    lateReplyOwed = true;
+    lateReplyDue = Clock::GetTickCount() + quint32(std::lround(seconds * 1000.0));
+}
+
+void RuvavTotalStationLowLevel::DropLateReply() {
+    if (!lateReplyOwed)
+        return;
+    lateReplyOwed = false;
+    // The station answers one request at a time: its late answer comes
+    // before any other, so the wait for it ends at the first line.
+    const qint32 left = qint32(lateReplyDue - Clock::GetTickCount());
+    QString late;
+    link.ReadLine(late, float(std::max(left, qint32(1))) / 1000.0f);
+    if (!late.isEmpty())
+        AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(late.trimmed()));
+}
+
+RuvavTotalStationLowLevel::Reply RuvavTotalStationLowLevel::Request(const QString& request) {
+    return Request(request, GeoCom::RpcOf(request).timeout);
+}
+
+RuvavTotalStationLowLevel::Reply RuvavTotalStationLowLevel::Request(const QString& request,
+                                                                    double seconds) {
+    const QString line = Transact(request, seconds);
     Reply reply;
     reply.replied = !line.isEmpty();
     reply.parsed = ParseReply(line, reply.fields, reply.returnCode);
+    if (!reply.replied || RunInSimulation())
+        return reply;
+    if (!reply.parsed) {
+        AppLog::Warning(QStringLiteral("GeoCOM: malformed reply to %1: %2")
+                            .arg(request.trimmed(), line.trimmed()));
+    } else if (!GeoCom::FitsRequest(GeoCom::RpcOf(request), reply.fields)) {
+        // Another request's answer: this one's may still come.
+        AppLog::Warning(QStringLiteral("GeoCOM: reply refused for %1: %2")
+                            .arg(request.trimmed(), line.trimmed()));
+        reply = Reply();
+        OweReply(seconds);
+    }
     return reply;
+}
+
+void RuvavTotalStationLowLevel::LogMissingValues(const QString& context, const Reply& reply) {
+    AppLog::Warning(QStringLiteral("GeoCOM: %1: the reply lacks its values: %2")
+                        .arg(context, reply.fields.trimmed()));
 }
 
 bool RuvavTotalStationLowLevel::ParseReply(const QString& line, QString& fields, int& returnCode) {
@@ -77,7 +134,7 @@ void RuvavTotalStationLowLevel::ReportReturnCode(const int& returnCode, QString 
     }
     ReportError(context, text.translate ? Tr(text.text.toLatin1().constData()) : text.text);
     if (returnCode == GeoCom::kNotCorrectedByAllSensors && levelCompValid) {
-        const Reply reply = Request(GeoCom::CompensationCheck(), 10.0f);
+        const Reply reply = Request(GeoCom::CompensationCheck());
         int set = 0;
         if (reply.Ok() && GeoCom::FieldReader(reply.fields).NextInt(set) && set == 1) {
             levelCompValid = false;
@@ -102,15 +159,8 @@ void RuvavTotalStationLowLevel::ReportError(QString title, QString text) {
 }
 
 bool RuvavTotalStationLowLevel::SendStarRAndWaitAck() {
-    link.hookSuspended = 1;
-    link.ClearLines();
-    link.Write(GeoCom::StarR());
-    Delay(5.0, 0);
-    QString line;
-    link.ReadLine(line, 2.0f);
-    link.hookSuspended = 0;
-    link.ClearLines();
-    return line == QStringLiteral("\x06");
+    const QString request = GeoCom::StarR();
+    return Transact(request, GeoCom::RpcOf(request).timeout) == QStringLiteral("\x06");
 }
 
 void RuvavTotalStationLowLevel::ProcessGsiLines(QString&) {
@@ -160,7 +210,7 @@ bool RuvavTotalStationLowLevel::GetAngle(double& horizontal, double& vertical) {
         vertical = 90.0;
         return true;
     }
-    const Reply reply = Request(GeoCom::Angles(), 6.0f);
+    const Reply reply = Request(GeoCom::Angles());
     if (reply.returnCode != 0) {
         ReportReturnCode(reply.returnCode, QStringLiteral("GetAngle"));
         return false;
@@ -168,8 +218,12 @@ bool RuvavTotalStationLowLevel::GetAngle(double& horizontal, double& vertical) {
     GeoCom::FieldReader fields(reply.fields);
     double h = 0.0;
     double v = 0.0;
-    if (!reply.parsed || !fields.NextReal(h) || !fields.NextReal(v))
+    if (!reply.parsed)
         return false;
+    if (!fields.NextReal(h) || !fields.NextReal(v)) {
+        LogMissingValues(QStringLiteral("GetAngle"), reply);
+        return false;
+    }
     horizontal = h / DTR;
     vertical = v / DTR;
     return true;
@@ -181,20 +235,20 @@ bool RuvavTotalStationLowLevel::PositionToAngles(const double& horizontal, const
         storedVertical = vertical;
         return true;
     }
-    return Request(GeoCom::TurnToAngles(horizontal * DTR, vertical * DTR), 10.0f).Ok();
+    return Request(GeoCom::TurnToAngles(horizontal * DTR, vertical * DTR)).Ok();
 }
 
 bool RuvavTotalStationLowLevel::ToggleLaser(bool on) {
     if (RunInSimulation())
         return true;
-    return Request(GeoCom::LaserPointer(on ? 1 : 0), 2.0f).Ok();
+    return Request(GeoCom::LaserPointer(on ? 1 : 0)).Ok();
 }
 
 bool RuvavTotalStationLowLevel::ClearDistance() {
     if (!status.started)
         return true;
     locked = false;
-    Request(GeoCom::ClearDistance(), 3.0f, 1.0);
+    Request(GeoCom::ClearDistance());
     return true;
 }
 
@@ -205,7 +259,7 @@ bool RuvavTotalStationLowLevel::SetAnglesOnly(bool on) {
 }
 
 bool RuvavTotalStationLowLevel::ReadSpiralWindow(double& horizontal, double& vertical) {
-    const Reply reply = Request(GeoCom::SpiralWindow(), 5.0f);
+    const Reply reply = Request(GeoCom::SpiralWindow());
     GeoCom::FieldReader fields(reply.fields);
     double h = 0.0;
     double v = 0.0;
@@ -217,7 +271,7 @@ bool RuvavTotalStationLowLevel::ReadSpiralWindow(double& horizontal, double& ver
 }
 
 bool RuvavTotalStationLowLevel::SetSpiralWindow(double horizontal, double vertical) {
-    return Request(GeoCom::SetSpiralWindow(horizontal * DTR, vertical * DTR), 5.0f).parsed;
+    return Request(GeoCom::SetSpiralWindow(horizontal * DTR, vertical * DTR)).parsed;
 }
 
 bool RuvavTotalStationLowLevel::JogPass() {

@@ -21,7 +21,6 @@ int g_lostLockCount = 0;
 constexpr int kLostLockLimit = 7;
 constexpr double kHandOverPause = 0.05;
 constexpr double kDefaultWindow = 0.08; // radians
-constexpr int kFineAdjustReads = 31;
 constexpr UINT kStreamStartMs = 1000;
 
 constexpr int kProgramPrecise = 1;
@@ -40,15 +39,15 @@ bool RuvavTotalStationLowLevel::AtrConditions() const {
 }
 
 bool RuvavTotalStationLowLevel::SetAtr(bool on) {
-    return Request(GeoCom::Atr(on ? 1 : 0), 2.0f).Ok();
+    return Request(GeoCom::Atr(on ? 1 : 0)).Ok();
 }
 
 bool RuvavTotalStationLowLevel::LockMode(bool on) {
-    return Request(GeoCom::LockMode(on ? 1 : 0), on ? 6.0f : 3.0f).Ok();
+    return Request(GeoCom::LockMode(on ? 1 : 0)).Ok();
 }
 
 bool RuvavTotalStationLowLevel::StartDistanceMeasurement(int mode) {
-    return Request(GeoCom::StartDistance(mode), 3.0f).Ok();
+    return Request(GeoCom::StartDistance(mode)).Ok();
 }
 
 bool RuvavTotalStationLowLevel::ParseSimpleMeasurement(const QString& fields) {
@@ -92,22 +91,24 @@ bool RuvavTotalStationLowLevel::GetSimpleMea(Vector& observation, bool startDist
             }
             Delay(0.5, 0);
         }
-        const Reply reply = Request(GeoCom::SimpleMeasurement(15000, 1), 8.0f);
-        if (reply.Ok()) {
-            if (ParseSimpleMeasurement(reply.fields)) {
-                observation = Vector(storedDistance, storedHorizontal, storedVertical);
-                g_lostLockCount = 0;
-                status.onRetro = false;
-                status.validDistance = true;
-                UpdateVXIRCStatusFlag(true, 0);
+        const Reply reply = Request(GeoCom::SimpleMeasurement(15000, 1));
+        // A reply without the values asked for measured nothing: the point
+        // held from before is no answer to it.
+        if (reply.Ok() && ParseSimpleMeasurement(reply.fields)) {
+            observation = Vector(storedDistance, storedHorizontal, storedVertical);
+            g_lostLockCount = 0;
+            status.onRetro = false;
+            status.validDistance = true;
+            UpdateVXIRCStatusFlag(true, 0);
+            SetLevelCompButtonStatus(levelCompOn, levelCompValid);
+            UpdateBeamState();
+            if (!levelCompValid) {
+                levelCompValid = true;
                 SetLevelCompButtonStatus(levelCompOn, levelCompValid);
-                UpdateBeamState();
-                if (!levelCompValid) {
-                    levelCompValid = true;
-                    SetLevelCompButtonStatus(levelCompOn, levelCompValid);
-                }
             }
         } else {
+            if (reply.Ok())
+                LogMissingValues(QStringLiteral("GetSimpleMea"), reply);
             status.validDistance = false;
             if (reply.returnCode == GeoCom::kNoValidDistance ||
                 reply.returnCode == GeoCom::kNoDistanceData) {
@@ -133,12 +134,12 @@ bool RuvavTotalStationLowLevel::GetSimpleMea(Vector& observation, bool startDist
 }
 
 bool RuvavTotalStationLowLevel::SingleDistanceMeasurement() {
-    const Reply reply = Request(GeoCom::SimpleMeasurement(15000, 1), 8.0f);
+    const Reply reply = Request(GeoCom::SimpleMeasurement(15000, 1));
     status.validDistance = reply.Ok();
     if (reply.returnCode == GeoCom::kNoValidDistance || reply.returnCode == GeoCom::kNoDistanceData)
         status.onRetro = true;
     if (reply.returnCode == GeoCom::kNotCorrectedByAllSensors && levelCompValid) {
-        const Reply check = Request(GeoCom::CompensationCheck(), 10.0f);
+        const Reply check = Request(GeoCom::CompensationCheck());
         int set = 0;
         if (check.Ok() && GeoCom::FieldReader(check.fields).NextInt(set) && set == 1) {
             levelCompValid = false;
@@ -154,8 +155,8 @@ bool RuvavTotalStationLowLevel::ServiceActiveProcess() {
     if (!status.validDistance && StartDistanceMeasurement(1))
         SingleDistanceMeasurement();
     if (status.validDistance) {
-        Request(GeoCom::ZeroWindowSearch(), 3.0f);
-        Request(GeoCom::SearchNextReset(), 3.0f);
+        Request(GeoCom::ZeroWindowSearch());
+        Request(GeoCom::SearchNextReset());
     }
     return true;
 }
@@ -236,7 +237,7 @@ void RuvavTotalStationLowLevel::SetProgramForRate(double rate) {
 bool RuvavTotalStationLowLevel::SetMeasurementProgram(const int& program) {
     if (program == measurementProgram)
         return true;
-    if (!Request(GeoCom::SetMeasurementProgram(program), 2.0f).Ok())
+    if (!Request(GeoCom::SetMeasurementProgram(program)).Ok())
         return false;
     measurementProgram = program;
     return true;
@@ -323,7 +324,7 @@ void RuvavTotalStationLowLevel::StreamStep() {
         return;
     }
     if (!Reflectorless()) {
-        const Reply reply = Request(GeoCom::LockState(), 3.0f);
+        const Reply reply = Request(GeoCom::LockState());
         int state = 0;
         if (!reply.Ok() || !GeoCom::FieldReader(reply.fields).NextInt(state) || state != 1) {
             if (laserAfterTrackingLoss)
@@ -348,7 +349,8 @@ bool RuvavTotalStationLowLevel::PollPosition(Vector& dhv, bool anglesOnlyWanted)
 }
 
 bool RuvavTotalStationLowLevel::ConvertXYZToTrackerAngles(const Vector& xyz, Vector& rtp) {
-    if (xyz.Length() == 0.0)
+    // A point that is not finite never comes into range.
+    if (xyz.Length() == 0.0 || !std::isfinite(xyz.Length()))
         return false;
     rtp = xyz.XYZtoRTP();
     rtp.y = UnwrapAngle360(-rtp.y);
@@ -405,7 +407,7 @@ bool RuvavTotalStationLowLevel::Search(int seconds) {
     double horizontal = 0.0;
     double vertical = 0.0;
     SearchWindow(horizontal, vertical);
-    const Reply reply = Request(GeoCom::Search(horizontal, vertical), float(seconds));
+    const Reply reply = Request(GeoCom::Search(horizontal, vertical), double(seconds));
     bool found = false;
     if (!reply.replied) {
         link.Write(GeoCom::Abort());
@@ -424,17 +426,7 @@ bool RuvavTotalStationLowLevel::FineAdjust() {
     double horizontal = 0.0;
     double vertical = 0.0;
     SearchWindow(horizontal, vertical);
-    link.hookSuspended = 1;
-    link.ClearLines();
-    link.Write(GeoCom::FineAdjust(horizontal, vertical));
-    QString line;
-    for (int read = 0; read < kFineAdjustReads && line.isEmpty(); ++read)
-        link.ReadLine(line, 1.0f);
-    link.hookSuspended = 0;
-    link.ClearLines();
-    QString fields;
-    int returnCode = -1;
-    const bool adjusted = ParseReply(line, fields, returnCode) && returnCode == 0;
+    const bool adjusted = Request(GeoCom::FineAdjust(horizontal, vertical)).Ok();
     measuringState = stateIdle;
     return adjusted;
 }
@@ -444,7 +436,7 @@ bool RuvavTotalStationLowLevel::LockIn() {
         return true;
     if (reflectorKind == kReflectorKindTape)
         return false;
-    const Reply state = Request(GeoCom::LockState(), 3.0f);
+    const Reply state = Request(GeoCom::LockState());
     // A station that does not answer is not locked.
     if (!state.parsed)
         return false;
@@ -454,7 +446,7 @@ bool RuvavTotalStationLowLevel::LockIn() {
         return true;
     if (!FineAdjust())
         return false;
-    const Reply reply = Request(GeoCom::LockIn(), 6.0f, 0.5);
+    const Reply reply = Request(GeoCom::LockIn());
     if (reply.Ok()) {
         status.validDistance = true;
         UpdateBeamState();
@@ -471,7 +463,7 @@ bool RuvavTotalStationLowLevel::ADMSearchLock(double horizontalWindow, double ve
     ClearDistance();
     if (messenger)
         messenger->StopTimers();
-    Request(GeoCom::SearchTime(double(seconds / 2)), 5.0f);
+    Request(GeoCom::SearchTime(double(seconds / 2)));
     SetSpiralWindow(horizontalWindow, verticalWindow);
     const bool found = Search(seconds);
     if (found && !tracking && LockMode(true)) {
@@ -501,7 +493,7 @@ bool RuvavTotalStationLowLevel::PowerSearch(bool inWindow, int range) {
         request = GeoCom::PowerSearch(range, swing);
     }
     measuringState = stateBusy;
-    const bool found = Request(request, 30.0f).Ok();
+    const bool found = Request(request).Ok();
     measuringState = stateIdle;
     if (found && !tracking && LockMode(true)) {
         if (LockIn())
@@ -521,7 +513,7 @@ bool RuvavTotalStationLowLevel::ReadSearchArea(double& horizontalCentre, double&
         return true;
     }
     measuringState = stateBusy;
-    const Reply reply = Request(GeoCom::PowerSearchWindow(), 5.0f);
+    const Reply reply = Request(GeoCom::PowerSearchWindow());
     measuringState = stateIdle;
     GeoCom::FieldReader fields(reply.fields);
     double values[4] = {};
@@ -546,8 +538,7 @@ bool RuvavTotalStationLowLevel::SetSearchArea(double horizontalCentre, double ve
     measuringState = stateBusy;
     const bool set = Request(GeoCom::SetPowerSearchWindow(
                                  horizontalCentre * DTR, verticalCentre * DTR,
-                                 horizontalRange * DTR, verticalRange * DTR, enabled ? 1 : 0),
-                             5.0f)
+                                 horizontalRange * DTR, verticalRange * DTR, enabled ? 1 : 0))
                          .Ok();
     measuringState = stateIdle;
     return set;
@@ -565,12 +556,12 @@ bool RuvavTotalStationLowLevel::StartLock() {
     bool lockedIn = false;
     PollActiveReflector();
     if (SetMeasurementProgram(Reflectorless() ? kProgramTrackingReflectorless : kProgramTracking)) {
-        const Reply guard = Request(GeoCom::LockInGuardMode(), 3.0f);
+        const Reply guard = Request(GeoCom::LockInGuardMode());
         int guardMode = 0;
         if (guard.Ok())
             GeoCom::FieldReader(guard.fields).NextInt(guardMode);
         if (guardMode != 0)
-            Request(GeoCom::SetLockInGuardMode(0), 3.0f);
+            Request(GeoCom::SetLockInGuardMode(0));
         lockedIn = true;
         if (!Reflectorless()) {
             lockedIn = LockMode(true);
@@ -578,7 +569,7 @@ bool RuvavTotalStationLowLevel::StartLock() {
                 lockedIn = false;
                 LockMode(false);
                 if (guardMode != 0)
-                    Request(GeoCom::SetLockInGuardMode(guardMode), 3.0f);
+                    Request(GeoCom::SetLockInGuardMode(guardMode));
                 status.validDistance = false;
                 UpdateBeamState();
             }
@@ -611,8 +602,8 @@ bool RuvavTotalStationLowLevel::ToggleTracking(bool on) {
         tracking = false;
         LockMode(false);
         link.Write(GeoCom::Abort());
-        Request(GeoCom::ZeroWindowSearch(), 3.0f);
-        Request(GeoCom::SearchNextReset(), 3.0f);
+        Request(GeoCom::ZeroWindowSearch());
+        Request(GeoCom::SearchNextReset());
         ClearDistance();
     }
     UpdateVXIRCStatusFlag(tracking, 2);
@@ -637,7 +628,7 @@ bool RuvavTotalStationLowLevel::Stop(int endState) {
 // ---- Faces -----------------------------------------------------------------------
 
 int RuvavTotalStationLowLevel::QueryFaceNumber() {
-    const Reply reply = Request(GeoCom::FaceNumber(), 3.0f);
+    const Reply reply = Request(GeoCom::FaceNumber());
     int face = -1;
     if (!reply.Ok() || !GeoCom::FieldReader(reply.fields).NextInt(face))
         return -1;
@@ -662,7 +653,7 @@ bool RuvavTotalStationLowLevel::ChangeFace() {
     const bool atrConditions = AtrConditions();
     if (atrConditions)
         SetAtr(true);
-    const bool changed = Request(GeoCom::ChangeFace(), 10.0f).Ok();
+    const bool changed = Request(GeoCom::ChangeFace()).Ok();
     if (atrConditions) {
         SetAtr(false);
         if (locked && LockMode(true))

@@ -106,7 +106,7 @@ void RuvavTotalStationLowLevel::LoadPrismDefinitions() {
         int reflectorType = 1;
         bool known = false;
         if (!RunInSimulation()) {
-            const Reply reply = Request(GeoCom::UserPrism(name), 2.0f);
+            const Reply reply = Request(GeoCom::UserPrism(name));
             GeoCom::FieldReader fields(reply.fields);
             double constantRead = 0.0;
             int typeRead = 0;
@@ -116,8 +116,7 @@ void RuvavTotalStationLowLevel::LoadPrismDefinitions() {
                 reflectorType = typeRead;
             } else {
                 Request(GeoCom::DefineUserPrism(name, prism.constant, 1,
-                                                QStringLiteral("Ruvav Geosystems")),
-                        2.0f);
+                                                QStringLiteral("Ruvav Geosystems")));
             }
         }
         const double radius = name.contains(QStringLiteral("1.5")) ? 0.01905 : 0.00635;
@@ -135,7 +134,7 @@ void RuvavTotalStationLowLevel::LoadPrismDefinitions() {
     }
     int kind = kKindPrism;
     for (int prismType = 0; prismType < kBuiltInPrismTypes; ++prismType) {
-        const Reply reply = Request(GeoCom::PrismDefinition(prismType), 2.0f);
+        const Reply reply = Request(GeoCom::PrismDefinition(prismType));
         GeoCom::FieldReader fields(reply.fields);
         QString name;
         double constant = 0.0;
@@ -147,12 +146,12 @@ void RuvavTotalStationLowLevel::LoadPrismDefinitions() {
         Reflector definition = Definition(name, constant, 0.0, prismType, kind);
         ReportReflectorAdded(definition);
     }
-    const Reply count = Request(GeoCom::UserPrismCount(), 2.0f);
+    const Reply count = Request(GeoCom::UserPrismCount());
     int userPrisms = 0;
     if (!count.Ok() || !GeoCom::FieldReader(count.fields).NextInt(userPrisms))
         userPrisms = 0;
     for (int index = 1; index <= userPrisms; ++index) {
-        const Reply reply = Request(GeoCom::UserPrismAt(index), 2.0f);
+        const Reply reply = Request(GeoCom::UserPrismAt(index));
         GeoCom::FieldReader fields(reply.fields);
         QString name;
         double constant = 0.0;
@@ -171,7 +170,7 @@ bool RuvavTotalStationLowLevel::ReadTargetType() {
         targetType = 0;
         return true;
     }
-    const Reply reply = Request(GeoCom::TargetType(), 2.0f);
+    const Reply reply = Request(GeoCom::TargetType());
     int type = 0;
     if (!reply.Ok() || !GeoCom::FieldReader(reply.fields).NextInt(type))
         return false;
@@ -180,7 +179,7 @@ bool RuvavTotalStationLowLevel::ReadTargetType() {
 }
 
 bool RuvavTotalStationLowLevel::SetTargetType(const int& type) {
-    if (!Request(GeoCom::SetTargetType(type), 2.0f).Ok())
+    if (!Request(GeoCom::SetTargetType(type)).Ok())
         return false;
     targetType = type;
     return true;
@@ -194,17 +193,17 @@ bool RuvavTotalStationLowLevel::ReadReflectorlessConstant(double& constant) {
     constant = 0.0;
     if ((deviceTypeBits & kExtendedRangeBit) == 0 && reflectorlessClass == 0)
         return false;
-    const Reply type = Request(GeoCom::TargetType(), 2.0f);
+    const Reply type = Request(GeoCom::TargetType());
     int current = 0;
     if (type.Ok())
         GeoCom::FieldReader(type.fields).NextInt(current);
     const bool changed = current != 1;
-    if (changed && !Request(GeoCom::SetTargetType(1), 2.0f).Ok())
+    if (changed && !Request(GeoCom::SetTargetType(1)).Ok())
         return false;
-    const Reply reply = Request(GeoCom::ReflectorlessConstant(), 2.0f);
+    const Reply reply = Request(GeoCom::ReflectorlessConstant());
     const bool read = reply.Ok() && GeoCom::FieldReader(reply.fields).NextReal(constant);
     if (changed)
-        Request(GeoCom::SetTargetType(current), 2.0f);
+        Request(GeoCom::SetTargetType(current));
     return read;
 }
 
@@ -227,15 +226,13 @@ bool RuvavTotalStationLowLevel::SetActiveReflector(const Reflector& reflector) {
                                       : kind == kKindTape ? 2
                                                           : reflectorKind;
             set = Request(GeoCom::DefineUserPrism(name, reflector.distanceOffset, reflectorType,
-                                                  QStringLiteral("Vexlar")),
-                          2.0f)
+                                                  QStringLiteral("Vexlar")))
                       .Ok();
             if (set)
-                set = Request(GeoCom::SelectPrism(kUserPrismType, name), 2.0f).Ok();
+                set = Request(GeoCom::SelectPrism(kUserPrismType, name)).Ok();
         }
     } else {
-        set = Request(GeoCom::SelectPrism(reflector.mfcrId, SelectionName(reflector.name)), 2.0f)
-                  .Ok();
+        set = Request(GeoCom::SelectPrism(reflector.mfcrId, SelectionName(reflector.name))).Ok();
         ReadTargetType();
     }
     if (set) {
@@ -263,7 +260,7 @@ bool RuvavTotalStationLowLevel::PollActiveReflector() {
     if (Reflectorless()) {
         name = QStringLiteral("Reflectorless");
     } else {
-        const Reply reply = Request(GeoCom::ActivePrism(), 2.0f);
+        const Reply reply = Request(GeoCom::ActivePrism());
         GeoCom::FieldReader fields(reply.fields);
         QString first;
         if (!reply.Ok() || !fields.Next(first) || !fields.NextText(name))
@@ -278,7 +275,7 @@ bool RuvavTotalStationLowLevel::PollActiveReflector() {
         messenger->PostMessage(RuvavTotalStationWindowsMessenger::kMatchReflector);
     Delay(1.0, 1);
     if (!RunInSimulation())
-        Request(GeoCom::MeasurementProgram(), 2.0f);
+        Request(GeoCom::MeasurementProgram());
     return true;
 }
 
@@ -304,7 +301,7 @@ bool RuvavTotalStationLowLevel::SetInstForSVIMeas() {
 // ---- The tilt compensator --------------------------------------------------------
 
 bool RuvavTotalStationLowLevel::SetLevelCompOn(bool on, bool, bool) {
-    if (Request(GeoCom::TiltCompensator(on ? 1 : 0), 2.0f, 0.2).Ok()) {
+    if (Request(GeoCom::TiltCompensator(on ? 1 : 0)).Ok()) {
         levelCompOn = on;
         UpdateVXIRCLevelCompStatus(on);
         SetLevelCompButtonStatus(on, true);
@@ -313,7 +310,7 @@ bool RuvavTotalStationLowLevel::SetLevelCompOn(bool on, bool, bool) {
 }
 
 bool RuvavTotalStationLowLevel::LevelCompFlagIsOn() {
-    const Reply reply = Request(GeoCom::TiltCompensatorState(), 2.0f, 0.2);
+    const Reply reply = Request(GeoCom::TiltCompensatorState());
     int on = 0;
     return reply.Ok() && GeoCom::FieldReader(reply.fields).NextInt(on) && on == 1;
 }
@@ -360,7 +357,7 @@ bool RuvavTotalStationLowLevel::SetWeatherSource(int& kind, QString& error) {
 
 bool RuvavTotalStationLowLevel::ReadAtmosphericCorrection(double& pressure, double& dry,
                                                           double& wet) {
-    const Reply reply = Request(GeoCom::AtmosphericCorrection(), 3.0f);
+    const Reply reply = Request(GeoCom::AtmosphericCorrection());
     GeoCom::FieldReader fields(reply.fields);
     double wavelength = 0.0;
     if (!reply.Ok() || !fields.NextReal(wavelength) || !fields.NextReal(pressure) ||
@@ -430,8 +427,7 @@ bool RuvavTotalStationLowLevel::SetWeather(const double& temperatureIn, const do
         const double hPa = pressure * kHPaPerMmHg;
         const double wetBulb =
             AuxDataWeatherStation::WetBulbFromRelativeHumidity(temperature, humidity, hPa);
-        if (!Request(GeoCom::SetAtmosphericCorrection(10, edmWavelength, hPa, temperature, wetBulb),
-                     5.0f)
+        if (!Request(GeoCom::SetAtmosphericCorrection(10, edmWavelength, hPa, temperature, wetBulb))
                  .Ok()) {
             AfxMessageBox(Tr("Failed to set atmospheric correction."), MB_OK | MB_ICONSTOP);
             // The correction the instrument keeps is not the one asked for.

@@ -49,7 +49,7 @@ void RuvavTotalStationLowLevel::EndDeviceOperation() {
 }
 
 bool RuvavTotalStationLowLevel::MeasureScanArea(const DeviceScanParams& params) {
-    const Reply capability = Request(GeoCom::Feature(kMaximumScanRateFeature), 2.0f, 0.2);
+    const Reply capability = Request(GeoCom::Feature(kMaximumScanRateFeature));
     int maximum = 0;
     if (!capability.Ok() || !GeoCom::FieldReader(capability.fields).NextInt(maximum))
         maximum = 0;
@@ -101,7 +101,7 @@ bool RuvavTotalStationLowLevel::RunDeviceScans(const DeviceScanParams& params) {
 }
 
 bool RuvavTotalStationLowLevel::SetScanTypeAndMemory(int scanType, int memoryType) {
-    return Request(GeoCom::ScanTypeAndMemory(scanType, memoryType), 4.0f).Ok();
+    return Request(GeoCom::ScanTypeAndMemory(scanType, memoryType)).Ok();
 }
 
 bool RuvavTotalStationLowLevel::SendScanPerimeter(int region, int perimeter) {
@@ -113,8 +113,7 @@ bool RuvavTotalStationLowLevel::SendScanPerimeter(int region, int perimeter) {
         const double vertical = UnwrapAngle360(rtp.z);
         // The wire carries metres; no further unit step follows.
         const double distance = rtp.x * kInchesToMetres;
-        if (!Request(GeoCom::ScanPerimeterPoint(horizontal * DTR, vertical * DTR, distance), 2.0f)
-                 .Ok())
+        if (!Request(GeoCom::ScanPerimeterPoint(horizontal * DTR, vertical * DTR, distance)).Ok())
             return false;
     }
     return true;
@@ -123,17 +122,17 @@ bool RuvavTotalStationLowLevel::SendScanPerimeter(int region, int perimeter) {
 bool RuvavTotalStationLowLevel::SetDeviceScanParameters(const DeviceScanParams& params) {
     const HookSuspension suspension(link);
     QString failure;
-    Reply reply = Request(GeoCom::ScanResolution(params.resolution1, params.resolution2), 2.0f);
+    Reply reply = Request(GeoCom::ScanResolution(params.resolution1, params.resolution2));
     if (!reply.Ok()) {
         failure = QString::asprintf("Invalid angle resolution: %d", reply.returnCode);
     } else {
         if (params.maxDistance > 0.0 && params.minDistance <= params.maxDistance)
-            Request(GeoCom::ScanDistanceRange(params.minDistance, params.maxDistance), 2.0f);
-        reply = Request(GeoCom::ScanRate(params.scanRate), 2.0f);
+            Request(GeoCom::ScanDistanceRange(params.minDistance, params.maxDistance));
+        reply = Request(GeoCom::ScanRate(params.scanRate));
         if (!reply.Ok()) {
             failure = QString::asprintf("Invalid scan rate: %d", reply.returnCode);
         } else {
-            reply = Request(GeoCom::ScanMode(params.scanMode), 2.0f);
+            reply = Request(GeoCom::ScanMode(params.scanMode));
             if (!reply.Ok())
                 failure = QString::asprintf("Invalid scan mode: %d", reply.returnCode);
         }
@@ -143,7 +142,7 @@ bool RuvavTotalStationLowLevel::SetDeviceScanParameters(const DeviceScanParams& 
         UpdateVXIRCStatusErrorMsg(failure, true);
         return false;
     }
-    Request(GeoCom::ScanFilter(0), 2.0f);
+    Request(GeoCom::ScanFilter(0));
     return true;
 }
 
@@ -154,7 +153,7 @@ bool RuvavTotalStationLowLevel::PerformDeviceScan(QString& scanFilePath) {
     progress.Start(Tr("Performing Scan..."));
     ProcessWaitingMessages();
 
-    const Reply start = Request(GeoCom::StartScan(), 2.0f);
+    const Reply start = Request(GeoCom::StartScan());
     if (!start.Ok()) {
         ReportError(Tr("StartScan"), start.parsed && start.returnCode == kPointsInWrongOrder
                                          ? Tr("Doesn't start. Points in wrong order.")
@@ -166,7 +165,7 @@ bool RuvavTotalStationLowLevel::PerformDeviceScan(QString& scanFilePath) {
     int failures = 0;
     while (!stopFlag) {
         if (!finished) {
-            const Reply poll = Request(GeoCom::ScanProgress(), 4.0f);
+            const Reply poll = Request(GeoCom::ScanProgress());
             if (!poll.Ok()) {
                 if (poll.returnCode == kScanAborted || ++failures >= kProgressPollLimit) {
                     stopFlag = true;
@@ -180,7 +179,7 @@ bool RuvavTotalStationLowLevel::PerformDeviceScan(QString& scanFilePath) {
             GeoCom::FieldReader(poll.fields).NextReal(percent);
             failures = 0;
             if (percent >= 100.0) {
-                Request(GeoCom::FinishScan(kFinishScanValue), 5.0f);
+                Request(GeoCom::FinishScan(kFinishScanValue));
                 if (IsNetworkLink() && !link.noHardware) {
                     QString line;
                     while (link.ReadLine(line, 0.25f) > 0 && !line.isEmpty())
@@ -191,13 +190,13 @@ bool RuvavTotalStationLowLevel::PerformDeviceScan(QString& scanFilePath) {
             progress.Update(int(percent + 0.5), 100);
             continue;
         }
-        const Reply result = Request(GeoCom::ScanResult(), 8.0f);
+        const Reply result = Request(GeoCom::ScanResult());
         if (!result.Ok()) {
             ReportReturnCode(result.returnCode, QStringLiteral("Scan Result"));
             progress.Kill();
             return false;
         }
-        const Reply file = Request(GeoCom::ScanFilePath(), 4.0f);
+        const Reply file = Request(GeoCom::ScanFilePath());
         progress.Kill();
         if (!file.Ok())
             return false;
@@ -206,7 +205,7 @@ bool RuvavTotalStationLowLevel::PerformDeviceScan(QString& scanFilePath) {
         scanFilePath = field.mid(1, field.size() - 3);
         return !scanFilePath.isEmpty();
     }
-    Request(GeoCom::StopScan(), 2.0f);
+    Request(GeoCom::StopScan());
     progress.Kill();
     return false;
 }

@@ -5,7 +5,7 @@
 #include "kestrane/drivers/totalstation/tkrsettingsdlg_totalstation.h"
 
 void RuvavTotalStationLowLevel::PopTrackerSpecificSettingsDlg() {
-    const Reply reply = Request(GeoCom::TiltCompensatorState(), 2.0f, 0.2);
+    const Reply reply = Request(GeoCom::TiltCompensatorState());
     int on = 0;
     if (reply.Ok() && GeoCom::FieldReader(reply.fields).NextInt(on))
         levelCompOn = on == 1;

@@ -64,7 +64,7 @@ QString FirstField(const QString& fields) {
 
 bool RuvavTotalStationLowLevel::AbortDownload() {
     const HookSuspension suspension(link);
-    return Request(GeoCom::AbortDownload(), 4.0f).Ok();
+    return Request(GeoCom::AbortDownload()).Ok();
 }
 
 bool RuvavTotalStationLowLevel::SetupDownload(const int& device, const int& fileType,
@@ -75,8 +75,7 @@ bool RuvavTotalStationLowLevel::SetupDownload(const int& device, const int& file
     diagnostic.clear();
     const int rpc = largeBlocks ? kLargeBlockSetUp : kSmallBlockSetUp;
     const int blockSize = largeBlocks ? kLargeBlockSize : kSmallBlockSize;
-    const Reply reply =
-        Request(GeoCom::SetUpDownload(rpc, device, fileType, fileName, blockSize), 4.0f);
+    const Reply reply = Request(GeoCom::SetUpDownload(rpc, device, fileType, fileName, blockSize));
     bool ok = false;
     if (reply.Ok()) {
         const QString count = FirstField(reply.fields);
@@ -111,7 +110,7 @@ bool RuvavTotalStationLowLevel::DownloadBlocks(const int& blockCount, const bool
             progress->SetMsg(QString::asprintf("%s %d %s %d",
                                                Tr("Transferring Block").toLatin1().constData(),
                                                block, Tr("of").toLatin1().constData(), blockCount));
-        const Reply reply = Request(GeoCom::DownloadBlock(rpc, block), 10.0f);
+        const Reply reply = Request(GeoCom::DownloadBlock(rpc, block));
         if (!reply.Ok()) {
             diagnostic =
                 QString::asprintf("Cmd: %d Block: %d Code: %d", rpc, block, reply.returnCode);
@@ -139,7 +138,7 @@ bool RuvavTotalStationLowLevel::DownloadBlocks(const int& blockCount, const bool
 bool RuvavTotalStationLowLevel::DeleteDeviceFiles(const int& device, const int& fileType,
                                                   const QString& namePattern, int& count) {
     const HookSuspension suspension(link);
-    const Reply reply = Request(GeoCom::DeleteFiles(device, fileType, namePattern), 5.0f);
+    const Reply reply = Request(GeoCom::DeleteFiles(device, fileType, namePattern));
     if (!reply.Ok())
         return false;
     count = GeoCom::ReadInt(FirstField(reply.fields));
@@ -236,14 +235,14 @@ bool RuvavTotalStationLowLevel::CaptureDeviceImage(const int& camera, const int&
                                                    const int& value2, const int& value3,
                                                    const QString& imageName) {
     const HookSuspension suspension(link);
-    if (!Request(GeoCom::PhotoWindow(camera, imageMode, value2, value3), 2.0f).Ok())
+    if (!Request(GeoCom::PhotoWindow(camera, imageMode, value2, value3)).Ok())
         return false;
-    const Reply compression = Request(GeoCom::PhotoCompression(camera), 2.0f);
+    const Reply compression = Request(GeoCom::PhotoCompression(camera));
     if (compression.parsed && compression.returnCode != 0)
-        Request(GeoCom::PhotoResolution(camera, 1), 2.0f);
-    if (!Request(GeoCom::PhotoImageName(camera, imageName, 1), 2.0f).Ok())
+        Request(GeoCom::PhotoResolution(camera, 1));
+    if (!Request(GeoCom::PhotoImageName(camera, imageName, 1)).Ok())
         return false;
-    return Request(GeoCom::TakePhoto(camera), 9.0f).Ok();
+    return Request(GeoCom::TakePhoto(camera)).Ok();
 }
 
 bool RuvavTotalStationLowLevel::TakePhoto(const int& camera, QImage& image) {

@@ -107,6 +107,176 @@ TEST(GeoComRequests, EveryRequestHasItsExactBytes) {
         EXPECT_EQ(c.made.toLatin1(), QByteArray(c.bytes));
 }
 
+// The station's table of requests: each request's text as stored, the
+// seconds one read waits (0 where the caller gives them), the pauses before
+// and after the read, and the number of reads.
+struct TableCase {
+    QString request;
+    const char* format;
+    double timeout;
+    double before;
+    double after;
+    int reads;
+};
+
+TEST(GeoComRequestTable, EveryRequestReadsWithItsTimeOutAndWaits) {
+    using namespace GeoCom;
+    const TableCase cases[] = {
+        {GeoComRelease(), "%R1Q,110:\r\n", 3, 0, 0, 1},
+        {PowerOff(), "%R1Q,112:0\r\n", 2, 0, 0, 1},
+        {LaserPointer(1), "%%R1Q,1004:%d\r\n", 2, 0, 0, 1},
+        {SearchNextReset(), "%R1Q,1059:0\r\n", 3, 0, 0, 1},
+        {TiltCompensator(0), "%%R1Q,2006:%d\r\n", 2, 0.2, 0, 1},
+        {TiltCompensatorState(), "%R1Q,2007:\r\n", 2, 0.2, 0, 1},
+        {StartDistance(8), "%%R1Q,2008:1,%d\r\n", 2, 0, 0, 1},
+        {StartDistance(1), "%%R1Q,2008:1,%d\r\n", 2, 0, 0, 1},
+        {ClearDistance(), "%R1Q,2008:3,1\r\n", 3, 1.0, 0, 1},
+        {StationCoordinates(), "%R1Q,2009:\r\n", 3, 0, 0, 1},
+        {SetStationCoordinates(0, 0, 0, 0), "%%R1Q,2010:%.9f,%.9f,%.9f,%.9f\r\n", 3, 0, 0, 1},
+        {ReflectorlessConstant(), "%R1Q,2023:\r\n", 2, 0.2, 0, 1},
+        {FaceNumber(), "%R1Q,2026:\r\n", 3, 0, 0, 1},
+        {SetAtmosphericCorrection(10, 0.658, 760, 20, 15), "%%R1Q,2028:%0.*lf,%lf,%lf,%lf\r\n", 5,
+         0, 0, 1},
+        {AtmosphericCorrection(), "%R1Q,2029:\r\n", 5, 0, 0, 1},
+        {Angles(), "%R1Q,2107:1\r\n", 6, 0, 0, 1},
+        {SimpleMeasurement(15000, 1), "%%R1Q,2108:%d,%d\r\n", 8, 0, 0, 1},
+        {CompensationCheck(), "%R1Q,2115:\r\n", 10, 0, 0, 1},
+        {SerialNumber(), "%R1Q,5003:\r\n", 0.5, 0, 0, 1},
+        {InstrumentName(), "%R1Q,5004:\r\n", 0.5, 0, 0, 1},
+        {FirmwareVersion(), "%R1Q,5034:\r\n", 3, 0, 0, 1},
+        {DeviceConfiguration(), "%R1Q,5035:\r\n", 0.5, 0, 0, 1},
+        {Battery(), "%R1Q,5039:\r\n", 2, 0, 0, 1},
+        {ReflectorlessClass(), "%R1Q,5100:\r\n", 0.5, 0, 0, 1},
+        {Feature(43), "%%R1Q,5140:%d\r\n", 2, 0.2, 0, 1},
+        {LockState(), "%R1Q,6021:\r\n", 2, 0.2, 0, 1},
+        {SearchTime(3), "%%R1Q,9011:%lf,%lf,0\r\n", 5, 0, 0, 1},
+        {LockIn(), "%R1Q,9013:\r\n", 6, 0, 0.5, 1},
+        {TurnToAngles(0.5, 1.5), "%%R1Q,9027:%.9f,%.9f,0,0,0\r\n", 10, 0, 0, 1},
+        {ChangeFace(), "%R1Q,9028:0,0,0\r\n", 10, 0, 0, 1},
+        {Search(0.08, 0.08), "%%R1Q,9029:%lf,%lf,0\r\n", 0, 0, 0, 1},
+        {ZeroWindowSearch(), "%R1Q,9029:0,0,0\r\n", 3, 0, 0, 1},
+        {FineAdjust(0.08, 0.08), "%%R1Q,9037:%lf,%lf,0\r\n", 1, 0, 0, 31},
+        {SpiralWindow(), "%R1Q,9040:\r\n", 5, 0, 0, 1},
+        {SetSpiralWindow(0.1, 0.1), "%%R1Q,9041:%lf,%lf\r\n", 5, 0, 0, 1},
+        {PowerSearchWindow(), "%R1Q,9042:\r\n", 5, 0, 0, 1},
+        {SetPowerSearchWindow(0, 0, 1, 1, 1), "%%R1Q,9043:%lf,%lf,%lf,%lf,%d\r\n", 5, 0, 0, 1},
+        {PowerSearch(50, 1), "%%R1Q,9051:%d,%d\r\n", 30, 0, 0, 1},
+        {PowerSearchInWindow(), "%%R1Q,9052:\r\n", 30, 0, 0, 1},
+        {SetLockInGuardMode(0), "%%R1Q,9067:%d\r\n", 2, 0, 0, 1},
+        {LockInGuardMode(), "%R1Q,9068:\r\n", 2, 0.2, 0, 1},
+        {MeasurementProgram(), "%R1Q,17018:\r\n", 2, 0, 0, 1},
+        {SetMeasurementProgram(10), "%%R1Q,17019:%d\r\n", 2, 0, 0, 1},
+        {SetTargetType(1), "%%R1Q,17021:%d\r\n", 2, 0, 0, 1},
+        {TargetType(), "%R1Q,17022:\r\n", 2, 0, 0, 1},
+        {PrismDefinition(3), "%%R1Q,17023:%d\r\n", 3, 0, 0, 1},
+        {SelectPrism(3, QStringLiteral("Mini")), "%%R1Q,17030:%d,\"%s\"\r\n", 2, 0, 0, 1},
+        {ActivePrism(), "%R1Q,17031:\r\n", 2, 0.2, 0, 1},
+        {DefineUserPrism(QStringLiteral("CCR"), 0.01, 1, QStringLiteral("Vexlar")),
+         "%%R1Q,17032:\"%s\",%f,%d,\"%s\"\r\n", 2, 0, 0, 1},
+        {UserPrism(QStringLiteral("CCR")), "%%R1Q,17033:\"%s\"\r\n", 2, 0.2, 0, 1},
+        {UserPrismCount(), "%%R1Q,17043:\r\n", 2, 0.2, 0, 1},
+        {UserPrismAt(1), "%%R1Q,17044:%d\r\n", 2, 0.2, 0, 1},
+        {Atr(1), "%%R1Q,18005:%d\r\n", 2, 0, 0, 1},
+        {LockMode(1), "%%R1Q,18007:%d\r\n", 6, 0, 0, 1},
+        {LockMode(0), "%%R1Q,18007:%d\r\n", 3, 0, 0, 1},
+        {AbortDownload(), "%R1Q,23305:\r\n", 4, 0, 0, 1},
+        {SetUpDownload(23303, 1, 2, QStringLiteral("a"), 450), "%%R1Q,%d:%d,%d,\"%s\",%d\r\n", 4, 0,
+         0, 1},
+        {SetUpDownload(23313, 1, 2, QStringLiteral("a"), 900), "%%R1Q,%d:%d,%d,\"%s\",%d\r\n", 4, 0,
+         0, 1},
+        {DownloadBlock(23304, 1), "%%R1Q,%d:%d\r\n", 10, 0, 0, 1},
+        {DownloadBlock(23314, 2), "%%R1Q,%d:%d\r\n", 10, 0, 0, 1},
+        {DeleteFiles(1, 2, QStringLiteral("*")), "%%R1Q,23309:%d,%d,%d,%d,%d,\"%s\"\r\n", 5, 0, 0,
+         1},
+        {PhotoImageName(0, QStringLiteral("i"), 1), "%%R1Q,23622:%d,\"%s\",%d\r\n", 2, 0, 0, 1},
+        {TakePhoto(0), "%%R1Q,23623:%d\r\n", 9, 0, 0, 1},
+        {PhotoCompression(0), "%%R1Q,23627:%d\r\n", 2, 0, 0, 1},
+        {PhotoWindow(0, 1, 2, 3), "%%R1Q,23633:%d,%d,%d,%d\r\n", 2, 0, 0, 1},
+        {PhotoResolution(0, 1), "%%R1Q,23637:%d,%d\r\n", 2, 0, 0, 1},
+        {CameraFocus(), "%R1Q,23662:\r\n", 8, 0, 0, 1},
+        {StartCameraStream(0, 10, 5000), "%%R1Q,23675:%d,%d,%d\r\n", 10, 0, 0, 1},
+        {StopCameraStream(), "%R1Q,23676:\r\n", 6, 0, 0, 1},
+        {ScanTypeAndMemory(1, 2), "%%R1Q,23808:%d,%d\r\n", 4, 0, 0, 1},
+        {StartScan(), "%R1Q,23809:\r\n", 2, 0, 0, 1},
+        {ScanPerimeterPoint(1, 2, 3), "%%R1Q,23810:%f,%f,%f\r\n", 2, 0, 0, 1},
+        {ScanResolution(0.5, 0.25), "%%R1Q,23811:%f,%f\r\n", 2, 0, 0, 1},
+        {StopScan(), "%R1Q,23812:\r\n", 2, 0, 0, 1},
+        {FinishScan(4000), "%%R1Q,23815:%d\r\n", 5, 0, 0, 1},
+        {ScanProgress(), "%R1Q,23816:\r\n", 4, 0, 0, 1},
+        {ScanFilePath(), "%R1Q,23817:\r\n", 4, 0, 0, 1},
+        {ScanRate(2), "%%R1Q,23819:%d\r\n", 2, 0, 0, 1},
+        {ScanMode(1), "%%R1Q,23820:%d\r\n", 2, 0, 0, 1},
+        {ScanDistanceRange(1, 2), "%%R1Q,23822:%f,%f\r\n", 2, 0, 0, 1},
+        {ScanResult(), "%R1Q,23827:\r\n", 8, 0, 0, 1},
+        {ScanFilter(0), "%%R1Q,23834:%d\r\n", 2, 0, 0, 1},
+        {StarR(), "*R\r\n", 2, 5.0, 0, 1},
+        {Abort(), "c\r\n", 0, 0, 0, 0},
+    };
+    int count = 0;
+    const Rpc* table = RpcTable(count);
+    QList<const Rpc*> covered;
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.request.toStdString());
+        const Rpc& row = RpcOf(c.request);
+        EXPECT_STREQ(row.format, c.format);
+        EXPECT_EQ(row.timeout, c.timeout);
+        EXPECT_EQ(row.waitBefore, c.before);
+        EXPECT_EQ(row.waitAfter, c.after);
+        EXPECT_EQ(row.reads, c.reads);
+        covered.append(&row);
+    }
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(covered.contains(&table[i])) << table[i].format;
+}
+
+struct FitCase {
+    QString request;
+    const char* fields;
+    bool fits;
+};
+
+TEST(GeoComRequestTable, AReplyFitsItsRequestByItsFieldCount) {
+    using namespace GeoCom;
+    const FitCase cases[] = {
+        {Angles(), "1.5707963,0.7853981\r", true},
+        // A battery reading read as the angles.
+        {Angles(), "50\r", false},
+        {Angles(), "1,2,3\r", false},
+        // An error without values fits any request.
+        {Angles(), "", true},
+        {Angles(), "\r", true},
+        {SimpleMeasurement(15000, 1), "0.1,1.5,2.5\r", true},
+        {SimpleMeasurement(15000, 1), "0.1,1.5\r", true},
+        {SimpleMeasurement(15000, 1), "0.1,1.5,2.5,7\r", false},
+        {Battery(), "1.5707963,0.7853981\r", false},
+        {Battery(), "87\r", true},
+        {Atr(1), "50\r", false},
+        {PrismDefinition(0), "\"Round\",0.0,1\r", true},
+        {ActivePrism(), "1,\"Ruvav RRR 1.5\"\r", true},
+        {DownloadBlock(23304, 1), "0A,0B\r", true},
+        {DeviceConfiguration(), "910,2718\r", true},
+        {DeviceConfiguration(), "910\r", false},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.request.toStdString() + c.fields);
+        EXPECT_EQ(FitsRequest(RpcOf(c.request), QString::fromLatin1(c.fields)), c.fits);
+    }
+}
+
+TEST(GeoComFields, ANumberThatIsNotFiniteIsNoReading) {
+    for (const char* text : {"nan", "NaN", "inf", "-inf", "infinity", "1e400", "-1e400"}) {
+        SCOPED_TRACE(text);
+        GeoCom::FieldReader reader(QString::fromLatin1(text) + QStringLiteral(",2.5\r"));
+        double value = 7.0;
+        EXPECT_FALSE(reader.NextReal(value));
+        EXPECT_EQ(value, 7.0);
+    }
+    GeoCom::FieldReader reader(QStringLiteral("1e300\r"));
+    double value = 0.0;
+    ASSERT_TRUE(reader.NextReal(value));
+    EXPECT_EQ(value, 1e300);
+}
+
 struct ReplyCase {
     const char* line;
     bool parsed;

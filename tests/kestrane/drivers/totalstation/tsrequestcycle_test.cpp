@@ -44,22 +44,21 @@ TEST_P(TotalStationLinkTest, StaleLinesAreDroppedBeforeTheRequest) {
     EXPECT_NEAR(vertical, 0.25 / DTR, 1e-9);
 }
 
-TEST_P(TotalStationLinkTest, MarkedRequestsWaitBeforeReading) {
+TEST_P(TotalStationLinkTest, MarkedRequestsWaitAroundTheirRead) {
     Start();
     struct Case {
         QString request;
-        float timeout;
-        double wait;
         quint32 least;
     } cases[] = {
-        {GeoCom::TiltCompensatorState(), 2.0f, 0.2, 200},
-        {GeoCom::ClearDistance(), 3.0f, 1.0, 1000},
-        {GeoCom::Battery(), 2.0f, 0.0, 0},
+        {GeoCom::TiltCompensatorState(), 200},
+        {GeoCom::ClearDistance(), 1000},
+        {GeoCom::LockIn(), 500},
+        {GeoCom::Battery(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.toStdString());
         const quint32 before = clock.Peek();
-        EXPECT_TRUE(driver->Request(c.request, c.timeout, c.wait).Ok());
+        EXPECT_TRUE(driver->Request(c.request).Ok());
         const quint32 spent = clock.Peek() - before;
         EXPECT_GE(spent, c.least);
         EXPECT_LT(spent, c.least + 1000);
@@ -69,9 +68,9 @@ TEST_P(TotalStationLinkTest, MarkedRequestsWaitBeforeReading) {
 TEST_P(TotalStationLinkTest, AReplyAfterTheTimeOutIsMissed) {
     Start();
     station->Script(5039, {Station::Reply(0, "50").After(1500)});
-    EXPECT_TRUE(driver->Request(GeoCom::Battery(), 2.0f).Ok());
+    EXPECT_TRUE(driver->Request(GeoCom::Battery()).Ok());
     station->Script(5039, {Station::Reply(0, "50").After(2600)});
-    const RuvavTotalStationLowLevel::Reply late = driver->Request(GeoCom::Battery(), 2.0f);
+    const RuvavTotalStationLowLevel::Reply late = driver->Request(GeoCom::Battery());
     EXPECT_FALSE(late.replied);
     EXPECT_FALSE(late.parsed);
     EXPECT_EQ(late.returnCode, -1);
