@@ -1,5 +1,6 @@
 #include "kestrane/checks/dadm.h"
 
+#include "framework/ui/dataexchange.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrprocessendstate.h"
@@ -112,8 +113,10 @@ void DADM::RefreshList() {
         station->outsideThreshold = std::fabs(station->difference) > std::fabs(m_threshold);
     }
     m_list->SetRedraw(true);
-    // The list does not report the check boxes it sets itself.
-    Recompute();
+    // The list does not report the check boxes it sets itself. Without a
+    // station there are no figures, and no report to hand on.
+    if (!m_stations.IsEmpty())
+        Recompute();
 }
 
 void DADM::Recompute() {
@@ -180,7 +183,13 @@ void DADM::OnMeasure() {
 }
 
 void DADM::OnApplyThreshold() {
-    m_threshold = FromDisplay(GetDlgItemText(IDC_THRESHOLD).toDouble());
+    // What is not a number is refused and the threshold stays as it was.
+    double shown = ToDisplay(m_threshold);
+    DataExchange dx(*this, true);
+    DDX_Text(dx, IDC_THRESHOLD, shown);
+    if (dx.Failed())
+        return;
+    m_threshold = FromDisplay(shown);
     RefreshList();
 }
 

@@ -364,8 +364,9 @@ void DAlarms::LevelXSwitched(bool opening) {
         owner->ReadLevelOnce();
         owner->ResetLevelMonitor();
         owner->levelMonitorStatus = 0;
-        if (!opening || measured) {
-            const double x = owner->GetLevelX();
+        const double x = owner->GetLevelX();
+        // Without a reading the level holds the "none" value: nothing to centre on.
+        if ((!opening || measured) && x != Alarms::kNoLevelReading) {
             limits[levelXLow] = x - 3.0;
             limits[levelXHigh] = x + 3.0;
         }

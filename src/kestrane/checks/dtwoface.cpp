@@ -152,6 +152,11 @@ void DTwoFace::OnCheckHere() {
 }
 
 void DTwoFace::RefreshList() {
+    FillList();
+    BuildSummary();
+}
+
+void DTwoFace::FillList() {
     m_list->SetRedraw(false);
     m_list->DeleteAllItems();
     const double limit = std::fabs(threshold);

@@ -47,6 +47,7 @@ public:
     ~DTwoFace() override;
 
     void OnCheckHere();
+    // The list, its flags and then the summary and report.
     void RefreshList();
     // The summary static and the report lines from the used observations.
     void BuildSummary();
@@ -66,6 +67,7 @@ protected:
     void OnOK() override;
 
 private:
+    void FillList();
     void OnApplyThresholds();
     void ShowWarningLevel();
 

@@ -49,6 +49,12 @@ bool TkrUserBox::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Ve
         rate, onController, frontBack, sendAs, ppm, outlierRejection, outlierSigma,
         confirmOutOfTolerance, confirmBelowMinimum, quietModeMinVal, returnFace);
     WrittenDistancesToInches(ok, frontBack, dhv, backDhv);
+    // A point whose RMS cannot be formed (the sigma filter left one sample)
+    // is not available, as GetControllerSamplingRMSErr answers.
+    if (ok && (std::isnan(value) || (frontBack && std::isnan(backValue)))) {
+        endState.ProcessEndCode = TkrProcessEndState::EndStateFailed;
+        return false;
+    }
     return ok;
 }
 

@@ -156,11 +156,14 @@ void TrackerLowLevel::PopWeatherManualInputDlg() {
     dlg.temperature = Units::GetTempinDisplayUnits(manualWeather.GetTemperature());
     dlg.pressure = manualWeather.GetPressure() / pressureFactor;
     dlg.humidity = manualWeather.GetHumidity();
-    const QDateTime lastSet = QDateTime::fromSecsSinceEpoch(manualWeather.GetTimeStamp());
-    dlg.note = QStringLiteral("%1 %2 %3")
-                   .arg(UlvoLang.Translate(QStringLiteral("Last Set")),
-                        lastSet.toString(QStringLiteral("MM/dd/yyyy")),
-                        lastSet.toString(QStringLiteral("HH:mm:ss")));
+    // Before the first entry there is no time to name (the stamp is 0).
+    if (manualWeather.GetTimeStamp() > 0) {
+        const QDateTime lastSet = QDateTime::fromSecsSinceEpoch(manualWeather.GetTimeStamp());
+        dlg.note = QStringLiteral("%1 %2 %3")
+                       .arg(UlvoLang.Translate(QStringLiteral("Last Set")),
+                            lastSet.toString(QStringLiteral("MM/dd/yyyy")),
+                            lastSet.toString(QStringLiteral("HH:mm:ss")));
+    }
     DlgFontCode::PreModalWithFont(&dlg);
     if (dlg.DoModal() != IDOK)
         return;

@@ -24,6 +24,7 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QTimerEvent>
+#include <QWindow>
 
 namespace {
 
@@ -137,7 +138,15 @@ void DProg::OnTimer(UINT_PTR id) {
         // The process may end the dialog at once, which only counts once it shows.
         if (!m_shown)
             return;
+        // The process's first steps may pause without delivering events, so
+        // the window is painted before it starts: once the window system
+        // shows it, or after some ticks should it never say so.
+        const QWindow* window = windowHandle();
+        if (!isMinimized() && window && !window->isExposed() &&
+            ++m_ticksBeforeShown < kMostTicksBeforeShown)
+            return;
         m_startTimer.stop();
+        repaint();
         if (!Units::toolBarModeOn && m_wrapper) {
             const QString host = m_wrapper->GetHostIdentification();
             const QString tracker = m_wrapper->GetTrackerDescription();

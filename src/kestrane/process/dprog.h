@@ -99,6 +99,9 @@ private:
     int m_lastBusyPos = 0;
     bool m_suppressBufferDisplay = false;
     bool m_shown = false;
+    // Start-timer ticks waited for the window system to show the window.
+    static constexpr int kMostTicksBeforeShown = 50;
+    int m_ticksBeforeShown = 0;
     std::unique_ptr<CDialogHotkeyHelper> m_hotkeys;
 
     QSlider* m_busySlider;

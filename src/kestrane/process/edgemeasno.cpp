@@ -74,8 +74,8 @@ bool EdgeMeasNO::Start() {
                                                        "Acquisition")),
                                      qUtf8Printable(name)),
                    QString(), MB_OK | MB_ICONEXCLAMATION);
-        if (m_dialog)
-            m_dialog->EndCancel();
+        // A refused start ends as failed, so a host's loop stops on it.
+        Finish(false);
         return false;
     }
     if (!m_dialog)

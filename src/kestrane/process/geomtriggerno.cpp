@@ -52,8 +52,8 @@ bool GeomTriggerNO::Start() {
                                                 "you SAVE the Acquisition")),
                               qUtf8Printable(name)),
             Tr("No Triggers Defined"), MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST);
-        if (m_dialog)
-            m_dialog->EndCancel();
+        // A refused start ends as failed, so a host's loop stops on it.
+        Finish(false);
         return false;
     }
     GeometryTrigger& triggers = acquisition->geometryTrigger;
@@ -76,8 +76,7 @@ bool GeomTriggerNO::Start() {
             if (m_owner)
                 m_owner->OnReportDataAvailable(lines);
             triggers.ClearAllTriggers();
-            if (m_dialog)
-                m_dialog->EndCancel();
+            Finish(false);
             return false;
         }
         lines << Tr("Geometry Trigger Scale Change Notification")

@@ -3,6 +3,9 @@
 #include "kestrane/dialogs/trackerdialoglook.h"
 #include "ulvo/fancylist.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
+
 DRDSScannerProfiles::DRDSScannerProfiles(TrackerLowLevel* driver, QWidget* parent)
     : Dialog(IDD, parent), driver(driver), m_list(new FancyList(this)) {
     SetPersistKey(QStringLiteral("kestrane_RuvavRDS_Scanner_Profiles"));
@@ -26,6 +29,13 @@ bool DRDSScannerProfiles::OnInitDialog() {
         m_list->SetItemData(row, i);
     }
     m_list->SetRedraw(true);
+    // The whole command shows: the column as wide as its longest entry, the
+    // list wide enough for the column, the column filling the list.
+    m_list->resizeColumnToContents(0);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->setMinimumWidth(m_list->columnWidth(0) + m_list->verticalHeader()->width() +
+                            m_list->verticalScrollBar()->sizeHint().width() +
+                            2 * m_list->frameWidth());
     UpdateData(true);
     ApplyTrackerDialogLook(*this);
     UpdateData(false);

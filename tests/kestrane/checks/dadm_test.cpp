@@ -175,10 +175,69 @@ TEST_F(DADMStations, ApplyingFromAUserReflectorKeepsItsName) {
 }
 
 TEST_F(DADMStations, CancelledBeforeAnyStationNothingIsReportedOrLogged) {
-    EXPECT_FALSE(Run([](Dlg& dlg) { dlg.ClickButton(IDCANCEL); }));
-    EXPECT_TRUE(processor.reports.isEmpty());
-    EXPECT_TRUE(report.isEmpty());
-    EXPECT_EQ(result.log.GetCount(), 0);
+    struct Case {
+        const char* name;
+        QString threshold; // applied before Cancel; empty for none
+        QString shownNext;
+    };
+    Units::distunit = 1;
+    const QList<Case> cases = {
+        {"nothing pressed", QString(), "0.01"},
+        {"threshold applied", "0.02", "0.02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        processor.reports.clear();
+        EXPECT_FALSE(Run([&](Dlg& dlg) {
+            if (!c.threshold.isEmpty()) {
+                dlg.SetDlgItemText(Dlg::IDC_THRESHOLD, c.threshold);
+                dlg.ClickButton(Dlg::IDC_APPLY_THRESHOLD);
+                EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_SUMMARY), "");
+            }
+            dlg.ClickButton(IDCANCEL);
+        }));
+        EXPECT_TRUE(processor.reports.isEmpty());
+        EXPECT_TRUE(processor.ops.isEmpty());
+        EXPECT_TRUE(report.isEmpty());
+        EXPECT_EQ(result.log.GetCount(), 0);
+        // The threshold is kept whichever way the dialog closed.
+        Run([&](Dlg& dlg) {
+            EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_THRESHOLD), c.shownNext);
+            dlg.ClickButton(IDCANCEL);
+        });
+    }
+}
+
+TEST_F(DADMStations, AThresholdThatIsNotANumberIsRefusedAndTheOldOneKept) {
+    Units::distunit = 1;
+    for (const QString& typed : {QStringLiteral("0,01"), QStringLiteral("abc"), QString()}) {
+        SCOPED_TRACE(typed.toStdString());
+        const qsizetype shown = boxes.Boxes().size();
+        processor.reports.clear();
+        Run([&](Dlg& dlg) {
+            dlg.SetDlgItemText(Dlg::IDC_THRESHOLD, typed);
+            dlg.ClickButton(Dlg::IDC_APPLY_THRESHOLD);
+            ASSERT_EQ(BoxTexts().mid(shown), QStringList{"Please enter a number."});
+            EXPECT_DOUBLE_EQ(dlg.GetThreshold(), 0.000254);
+            // Inside the old threshold, so not shown on red.
+            Measure(dlg, sim, {0.0001});
+            QColor text;
+            QColor background;
+            QFont font;
+            ASSERT_TRUE(dlg.GetList()->GetItemCustomDrawSpecs(0, 1, text, background, font));
+            EXPECT_EQ(background, QColor(Qt::white));
+            dlg.ClickButton(IDCANCEL);
+        });
+        ASSERT_EQ(processor.reports.size(), 1);
+        EXPECT_EQ(processor.reports[0][3], "Threshold set to 0.010000 in");
+        // Neither stored in the check nor shown at the next run.
+        sim->distances = {2.0, 2.0002};
+        EXPECT_TRUE(box.ADMOpCheckHere());
+        Run([](Dlg& dlg) {
+            EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_THRESHOLD), "0.01");
+            dlg.ClickButton(IDCANCEL);
+        });
+    }
 }
 
 TEST_F(DADMStations, AStationJogsAwayBeforeItsSearch) {

@@ -218,6 +218,42 @@ TEST_F(DAlarmsTest, SwitchingTheLevelAlarmOnRecentresTheLimits) {
     EXPECT_TRUE(boxes.Boxes().isEmpty());
 }
 
+TEST_F(DAlarmsTest, SwitchingTheLevelAlarmOnRecentresOnlyOnARealReading) {
+    struct Case {
+        bool delivers;
+        QString low;
+        QString high;
+        double storedLow;
+        double storedHigh;
+    };
+    // Without a reading (the first case: none ever arrived) the limits stay
+    // as they were.
+    const QList<Case> cases = {
+        {false, "-360.0000", "360.0000", -360.0, 360.0},
+        {true, "-1.0000", "5.0000", -1.0, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delivers);
+        Owner().alarmOn[Alarms::levelX] = false;
+        Owner().limits[Alarms::levelXLow] = -360.0;
+        Owner().limits[Alarms::levelXHigh] = 360.0;
+        sim.levelX = 2.0;
+        sim.deliversLevel = c.delivers;
+        PopWith([&](Dlg& dlg) {
+            dlg.ClickButton(Dlg::IDC_LEVEL_X_ON);
+            EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_LEVEL_X_LOW), c.low);
+            EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_LEVEL_X_HIGH), c.high);
+            dlg.ClickButton(IDOK);
+        });
+        EXPECT_TRUE(Owner().alarmOn[Alarms::levelX]);
+        EXPECT_DOUBLE_EQ(Owner().limits[Alarms::levelXLow], c.storedLow);
+        EXPECT_DOUBLE_EQ(Owner().limits[Alarms::levelXHigh], c.storedHigh);
+        // The next real reading, inside the limits, raises nothing.
+        EXPECT_TRUE(Owner().CheckLevelX(2.0));
+    }
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+}
+
 TEST_F(DAlarmsTest, LevelLimitsAreShownAndTakenInTheLevelAngleUnit) {
     Units::levelangunit = 0; // degrees
     PopWith([](Dlg& dlg) {

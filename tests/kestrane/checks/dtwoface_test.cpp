@@ -84,8 +84,7 @@ TEST_F(DTwoFaceTest, OfEqualMagnitudesTheFirstStays) {
     Run([&](Dlg& dlg) {
         Add(dlg, "pt1", 0.004, -0.002, 0.001);
         Add(dlg, "pt2", -0.004, 0.002, 0.003);
-        dlg.RefreshList();
-        dlg.BuildSummary();
+        dlg.ClickButton(Dlg::IDC_APPLY_THRESHOLDS);
         const QStringList report = dlg.GetReport();
         ASSERT_EQ(report.size(), 11);
         EXPECT_EQ(report.mid(4).join('|').toStdString(),
@@ -142,7 +141,7 @@ TEST_F(DTwoFaceTest, TheReportLinePrintsTheDifferencesInTheAngleUnitItNames) {
     Units::angunit = 5;
     Run([&](Dlg& dlg) {
         Add(dlg, "pt1", 0.001, -0.002);
-        dlg.BuildSummary();
+        dlg.ClickButton(Dlg::IDC_APPLY_THRESHOLDS);
         EXPECT_EQ(
             dlg.GetReport()[2].toStdString(),
             "delta Pt. Mag. =  0.00000 in     delta H =  3.60000   delta V = -7.20000  arcsec");
@@ -198,6 +197,37 @@ TEST_F(DTwoFaceTest, CheckCurrentLocationAddsANamedObservationFromBothFaces) {
     });
     ASSERT_EQ(processor.reports.size(), 1);
     EXPECT_EQ(processor.reports[0][0], "Two Face Check with 2 Observations");
+}
+
+TEST_F(DTwoFaceTest, CheckCurrentLocationFillsTheSummary) {
+    sim->GetTkrSystemInfo().ifmCapable = false;
+    // Face 2 finds the target 0.004 deg further round and 0.002 deg lower.
+    sim->exactPoints = {Vector(2.0, 30.0, 80.0), Vector(2.0, 30.004, 80.002)};
+    Run([&](Dlg& dlg) {
+        EXPECT_EQ(dlg.GetDlgItemText(Dlg::IDC_SUMMARY), "");
+        dlg.ClickButton(Dlg::IDC_CHECK_HERE);
+        ASSERT_EQ(dlg.Observations().GetSize(), 1);
+        const TwoFaceData* taken = dlg.Observations().GetAt(0);
+        EXPECT_NEAR(std::fabs(taken->AzimuthDifference()), 0.004, 1e-6);
+        EXPECT_NEAR(std::fabs(taken->ElevationDifference()), 0.002, 1e-6);
+        const QString azimuth = QString::asprintf("%.6f", taken->AzimuthDifference());
+        const QString elevation = QString::asprintf("%.6f", taken->ElevationDifference());
+        const QString summary = dlg.GetDlgItemText(Dlg::IDC_SUMMARY);
+        EXPECT_TRUE(summary.contains(QStringLiteral("Azimuth   %1 %1  deg").arg(azimuth)))
+            << summary.toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("Elevation   %1 %1  deg").arg(elevation)))
+            << summary.toStdString();
+        EXPECT_EQ(dlg.GetReport().first(), "Two Face Check with 1 Observations");
+        ASSERT_EQ(dlg.GetReport().size(), 10);
+        // Unticked, then the thresholds applied: the summary follows the list.
+        dlg.GetList()->OnCheckChange(0, false);
+        dlg.SetDlgItemText(Dlg::IDC_THRESHOLD, "0.003");
+        dlg.ClickButton(Dlg::IDC_APPLY_THRESHOLDS);
+        EXPECT_TRUE(
+            dlg.GetDlgItemText(Dlg::IDC_SUMMARY).contains("Azimuth   0.000000 0.000000  deg"));
+        EXPECT_EQ(dlg.GetReport()[1], "Threshold set to 0.003000 deg");
+        dlg.ClickButton(IDOK);
+    });
 }
 
 TEST_F(DTwoFaceTest, HomeIsDisabledWithoutAnIFM) {

@@ -18,6 +18,7 @@
 #include "support/kestrane/unitsguard.h"
 
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -102,6 +103,71 @@ TEST_F(TkrUserBoxMeasurementTest, DiscretePointOnBothFacesComesBackInInches) {
     EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
     EXPECT_NEAR(dhv.x, inches, 0.01);
     EXPECT_NEAR(backDhv.x, inches, 0.01);
+}
+
+// Three samples of each point: one on the position and two 0.01 degree to
+// either side, so a tight sigma filter keeps the middle one alone.
+class ThreeSampleSim : public SimLowLevel {
+public:
+    explicit ThreeSampleSim(TrackerLLCallBack* callback) : SimLowLevel(callback, false) {}
+    bool MeasureDiscretePt(double, int, bool) override {
+        dataReady.Clear();
+        const Vector at = currentPosition;
+        for (const Vector& sample :
+             {at, at + Vector(0.0, 0.01, 0.0), at - Vector(0.0, 0.01, 0.0)}) {
+            dataReady.AddPt(sample, 0.0);
+            OnDataReady();
+        }
+        return true;
+    }
+};
+
+TEST_F(TkrUserBoxMeasurementTest, APointWithoutAnRMSIsNotAvailable) {
+    TrackerWrapper& wrapper = *box.GetTrackerWrapper();
+    ASSERT_TRUE(wrapper.ReplaceDriver(
+        [this](TrackerLLCallBack* callback) {
+            auto* three = new ThreeSampleSim(callback);
+            sim = three;
+            return three;
+        },
+        5));
+    sim->settings.updateRateWhenNotMeasuring = 10.0;
+    ASSERT_TRUE(sim->StartTracker());
+    sim->simStatus->validDistance = true;
+    sim->simStatus->tracking = true;
+    sim->simStatus->onRetro = true;
+    struct Case {
+        const char* name;
+        bool outlierRejection;
+        bool frontBack;
+        bool answer;
+        int endCode;
+    };
+    const QList<Case> cases = {
+        {"no outlier rejection", false, false, true, TkrProcessEndState::EndStateOk},
+        {"one sample left", true, false, false, TkrProcessEndState::EndStateFailed},
+        {"one sample left on each face", true, true, false, TkrProcessEndState::EndStateFailed},
+        {"no outlier rejection again, both faces", false, true, true,
+         TkrProcessEndState::EndStateOk},
+    };
+    ResumeWithTheButton();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TkrProcessEndState endState;
+        Vector xyz, dhv, backXyz, backDhv;
+        double rms = -1.0, backRms = -1.0;
+        int count = 0, backCount = 0;
+        EXPECT_EQ(box.MeasureDiscretePt(endState, xyz, dhv, rms, count, backXyz, backDhv, backRms,
+                                        backCount, 3, 100.0, false, c.frontBack, 0, 1.0e6,
+                                        c.outlierRejection, 0.3, false, false, 0.0, true),
+                  c.answer);
+        EXPECT_EQ(endState.ProcessEndCode, c.endCode);
+        if (c.answer) {
+            EXPECT_TRUE(std::isfinite(rms));
+            EXPECT_NEAR(dhv.x, sim->currentPosition.x / kMetresPerInch, 0.01);
+        }
+    }
+    EXPECT_FALSE(clicks.contains(false));
 }
 
 // What a call left in one of the caller's distance-and-angles vectors.

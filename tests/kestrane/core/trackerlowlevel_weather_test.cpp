@@ -61,6 +61,24 @@ TEST(TrackerLowLevelWeatherTest, ManualWeatherIsEnteredInDisplayUnits) {
               QDateTime(QDate(2024, 3, 14), QTime(9, 26, 53)).toSecsSinceEpoch());
 }
 
+TEST(TrackerLowLevelWeatherTest, TheNoteNamesTheLastEntryOnceThereIsOne) {
+    const QDateTime entered(QDate(2024, 3, 14), QTime(9, 26, 53));
+    Clock::SetLocalTimeSource([&] { return entered; });
+    TrackerLowLevel driver;
+    // The first opening, before any entry, names no time; OK enters one,
+    // which the second opening names.
+    const QStringList expected = {QString(), "Last Set 03/14/2024 09:26:53"};
+    QStringList notes;
+    DialogScript script(WeatherManualInputDlg::IDD, [&](Dialog& dlg) {
+        notes << dlg.GetDlgItemText(3079);
+        dlg.ClickButton(IDOK);
+    });
+    driver.PopWeatherManualInputDlg();
+    driver.PopWeatherManualInputDlg();
+    Clock::SetLocalTimeSource({});
+    EXPECT_EQ(notes, expected);
+}
+
 TEST(TrackerLowLevelWeatherTest, CancelledManualWeatherStaysAsItWas) {
     TrackerLowLevel driver;
     DialogScript script(WeatherManualInputDlg::IDD, [](Dialog& dlg) {

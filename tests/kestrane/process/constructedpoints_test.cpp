@@ -270,7 +270,7 @@ TEST_F(ConstructedPointsTest, AGeometryTriggerWithoutTriggersIsRefused) {
     MessageBoxScript boxes;
     MGeomTrigger acquisition;
     acquisition.name = QStringLiteral("Trig");
-    RunAcquisition(acquisition);
+    EXPECT_EQ(RunAcquisition(acquisition), TkrProcessEndState::EndStateFailed);
     EXPECT_EQ(dialogResult, IDCANCEL);
     ASSERT_EQ(boxes.Boxes().size(), 1);
     EXPECT_EQ(boxes.Boxes().at(0).text.toStdString(),
@@ -322,9 +322,11 @@ TEST_F(ConstructedPointsTest, AChangedInstrumentScaleAsksAboutTheTriggers) {
                 triggersLeft = held->geometryTrigger.GetTriggerCount();
             };
         };
-        RunAcquisition(acquisition);
+        const int endCode = RunAcquisition(acquisition);
         beforeDialog = nullptr;
         owner.host.onStopped = nullptr;
+        EXPECT_EQ(endCode, c.result == IDOK ? TkrProcessEndState::EndStateOk
+                                            : TkrProcessEndState::EndStateFailed);
         EXPECT_EQ(boxes.Boxes().size(), c.boxes);
         if (c.boxes == 1) {
             EXPECT_EQ(boxes.Boxes().at(0).caption.toStdString(), "Instrument Scale Changed");
@@ -592,7 +594,7 @@ TEST_F(ConstructedPointsTest, AnEdgeAcquisitionWithoutAnEdgePlaneIsRefused) {
     MessageBoxScript boxes;
     MEdgePoints acquisition;
     acquisition.name = QStringLiteral("Edge");
-    RunAcquisition(acquisition);
+    EXPECT_EQ(RunAcquisition(acquisition), TkrProcessEndState::EndStateFailed);
     EXPECT_EQ(dialogResult, IDCANCEL);
     ASSERT_EQ(boxes.Boxes().size(), 1);
     EXPECT_EQ(boxes.Boxes().at(0).text.toStdString(),

@@ -4,6 +4,7 @@
 
 #include "framework/grid/gridtypes.h"
 #include "framework/settings.h"
+#include "framework/waits.h"
 #include "kestrane/base/units.h"
 #include "kestrane/dialogs/colortext.h"
 #include "ulvo/ulvolang.h"
@@ -13,6 +14,7 @@
 #include <QRect>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QWindow>
 
 namespace {
 
@@ -180,6 +182,37 @@ TEST_F(DProgRunTest, TheProcessShowsMeasuringAndWaitForMoveAfterTellingItsProces
     EXPECT_EQ(RunDialog(), IDOK);
     EXPECT_EQ(processor.measuring, 1);
     EXPECT_EQ(processor.waitingForMove, 1);
+}
+
+// Counts the paints of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(DProgRunTest, TheWindowIsPaintedBeforeTheProcessStarts) {
+    // A process's first steps may pause without delivering events; the
+    // operator sees the window through them.
+    PaintCounter counter;
+    int paintsAtStart = -1;
+    bool exposedAtStart = false;
+    probe.start = [&](NotificationObject& p) {
+        paintsAtStart = counter.paints;
+        exposedAtStart = p.GetDialog()->windowHandle()->isExposed();
+        Delay(0.05, 0);
+        return p.Finish(true);
+    };
+    ASSERT_TRUE(manager()->StartProcess(&wrapper, *std::make_unique<TestProcess>(&probe)));
+    DProg dialog(&wrapper, manager());
+    dialog.installEventFilter(&counter);
+    EXPECT_EQ(RunDialog(dialog), IDOK);
+    EXPECT_GT(paintsAtStart, 0);
+    EXPECT_TRUE(exposedAtStart);
 }
 
 TEST_F(DProgRunTest, MeasureAsksTheProcessorOnlyWithAValidDistance) {

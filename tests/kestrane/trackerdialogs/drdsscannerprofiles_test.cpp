@@ -39,3 +39,19 @@ TEST(DRDSScannerProfiles, ListsTheCommandsInOneUntitledColumnAndCopiesTheSelecti
     });
     EXPECT_EQ(QApplication::clipboard()->text(), "Set Scan Profile Fine\nStart Scan");
 }
+
+TEST(DRDSScannerProfiles, EveryCommandShowsWhole) {
+    DRDSScannerProfiles dlg(nullptr);
+    dlg.commands = {"Set Scan Profile Fine Resolution Long Range", "Get Reflector Position",
+                    "Start Scan", "Stop Scan"};
+    RunModalWithScript(dlg, [](DRDSScannerProfiles& shown) {
+        FancyList* list = shown.List();
+        const QFontMetrics metrics(list->font());
+        for (int row = 0; row < list->GetItemCount(); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_GT(list->columnWidth(0), metrics.horizontalAdvance(list->GetItemText(row, 0)));
+        }
+        EXPECT_GE(list->viewport()->width(), list->columnWidth(0));
+        shown.ClickButton(IDOK);
+    });
+}

@@ -3,6 +3,8 @@
 #include "kestrane/drivers/simulator/simlowlevel.h"
 #include "ulvo/ulvolang.h"
 
+#include <QLabel>
+
 Simulated4ButtonRemote::Simulated4ButtonRemote(SimLowLevel* driver, ModelessDialogTracker& tracker,
                                                QWidget* parent)
     : Dialog(IDD, parent), m_driver(driver), m_helper(tracker, this) {
@@ -12,11 +14,18 @@ Simulated4ButtonRemote::Simulated4ButtonRemote(SimLowLevel* driver, ModelessDial
     addButton(IDC_BUTTON_B, QStringLiteral("Button B"), Place{0, 1});
     addButton(IDC_BUTTON_C, QStringLiteral("Button C"), Place{1, 0});
     addButton(IDC_BUTTON_D, QStringLiteral("Button D"), Place{1, 1});
-    addStatic(IDC_STATIC,
-              QStringLiteral("NOTE: Being a dialog in the main thread, this remote simulator "
-                             "cannot perform operations  (e.g. pause, resume, stop) on active "
-                             "modal processes. A real remote is needed for those!"),
-              Place{2, 0, 1, 2});
+    // The note wraps in some forty characters rather than widening the window.
+    QLabel* note = addStatic(
+        IDC_STATIC,
+        QStringLiteral("NOTE: Being a dialog in the main thread, this remote simulator cannot "
+                       "perform operations  (e.g. pause, resume, stop) on active modal processes. "
+                       "A real remote is needed for those!"),
+        Place{2, 0, 1, 2});
+    note->setWordWrap(true);
+    QSizePolicy policy = note->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    note->setSizePolicy(policy);
+    note->setMinimumWidth(note->fontMetrics().averageCharWidth() * 40);
 
     OnCommand(IDC_BUTTON_A, [this] { m_driver->OnTriggerButton1Pressed(); });
     OnCommand(IDC_BUTTON_B, [this] { m_driver->OnTriggerButton2Pressed(); });

@@ -4,6 +4,7 @@
 #include "kestrane/drivers/simulator/tkrsettingsdlg_simulation.h"
 #include "support/kestrane/recordingcallback.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +52,24 @@ TEST(SimRemoteTest, OneWindowWhoseButtonsReachTheCallback) {
     EXPECT_EQ(callback.Count("OnTriggerButton4Pressed"), 1);
     sim.remoteTracker.CloseDialog();
     EXPECT_EQ(sim.remoteTracker.GetDlg(), nullptr);
+}
+
+TEST(SimRemoteTest, TheRemoteOpensNarrowWithItsWholeNote) {
+    RecordingCallBack callback;
+    SimLowLevel sim(&callback, false);
+    sim.ShowSimulated4ButtonRemote();
+    Dialog* remote = sim.remoteTracker.GetDlg();
+    ASSERT_NE(remote, nullptr);
+    QLabel* note = nullptr;
+    for (QLabel* label : remote->findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("NOTE:")))
+            note = label;
+    ASSERT_NE(note, nullptr);
+    // About as wide as its two columns of buttons, the note wrapped below.
+    EXPECT_LE(remote->width(),
+              4 * remote->GetDlgItem(Simulated4ButtonRemote::IDC_BUTTON_A)->width());
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    sim.remoteTracker.CloseDialog();
 }
 
 } // namespace
