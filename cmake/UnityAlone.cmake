@@ -204,6 +204,7 @@ set(VEXLAR_UNITY_ALONE
     tests/kestrane/drivers/totalstation/tsdialogs_test.cpp
     tests/kestrane/drivers/totalstation/tsdriver_test.cpp
     tests/kestrane/drivers/totalstation/tsfacade_test.cpp
+    tests/kestrane/drivers/totalstation/tsfaults_test.cpp
     tests/kestrane/drivers/totalstation/tsmeasure_test.cpp
     tests/kestrane/drivers/totalstation/tsperimeterscan_test.cpp
     tests/kestrane/drivers/totalstation/tsreflectors_test.cpp
