@@ -38,14 +38,19 @@ private:
 };
 
 // Reads fields of a received packet at their offsets; the decoders check the
-// packet's length against the layout before they read.
+// packet's length against the layout before they read. It remembers a number
+// that is not finite, which refuses the packet: no such value is a reading.
 class Reader {
 public:
     explicit Reader(const char* data) : m_data(data) {}
     qint32 Int(qsizetype offset) const { return qFromLittleEndian<qint32>(m_data + offset); }
     double Double(qsizetype offset) const {
-        return std::bit_cast<double>(qFromLittleEndian<quint64>(m_data + offset));
+        const double value = std::bit_cast<double>(qFromLittleEndian<quint64>(m_data + offset));
+        if (!std::isfinite(value))
+            m_allFinite = false;
+        return value;
     }
+    bool AllFinite() const { return m_allFinite; }
     // UTF-16 characters up to the first zero or the array's end.
     QString Text(qsizetype offset, qsizetype characters) const {
         QString text;
@@ -60,6 +65,7 @@ public:
 
 private:
     const char* m_data;
+    mutable bool m_allFinite = true;
 };
 
 constexpr qsizetype kNameCharacters = 32;
@@ -67,8 +73,9 @@ constexpr qsizetype kCommentCharacters = 128;
 constexpr qsizetype kTextBytes = 2 * kNameCharacters;
 constexpr qsizetype kCommentBytes = 2 * kCommentCharacters;
 
-// The records of a record packet: false when the count is negative or the
-// packet holds fewer records than it counts.
+// The records of a record packet: false when the count is negative, the
+// packet holds fewer records than it counts or a record's number is not
+// finite.
 template <typename Record, typename ReadRecord>
 bool ReadRecords(const char* data, qsizetype size, qsizetype first, qsizetype stride,
                  std::vector<Record>& records, ReadRecord read) {
@@ -78,8 +85,12 @@ bool ReadRecords(const char* data, qsizetype size, qsizetype first, qsizetype st
     if (count < 0 || count > (size - first) / stride)
         return false;
     records.resize(size_t(count));
-    for (qint32 k = 0; k < count; ++k)
-        records[size_t(k)] = read(Reader(data + first + stride * k));
+    for (qint32 k = 0; k < count; ++k) {
+        const Reader record(data + first + stride * k);
+        records[size_t(k)] = read(record);
+        if (!record.AllFinite())
+            return false;
+    }
     return true;
 }
 
@@ -99,7 +110,7 @@ bool DecodeSingle(const char* data, qsizetype size, qsizetype weatherOffset,
     out.temperature = r.Double(weatherOffset);
     out.pressure = r.Double(weatherOffset + 8);
     out.humidity = r.Double(weatherOffset + 16);
-    return true;
+    return r.AllFinite();
 }
 
 bool DecodeMulti(const char* data, qsizetype size, qsizetype stride, MultiMeasurement& out) {
@@ -111,15 +122,16 @@ bool DecodeMulti(const char* data, qsizetype size, qsizetype stride, MultiMeasur
     out.temperature = r.Double(24);
     out.pressure = r.Double(32);
     out.humidity = r.Double(40);
-    return ReadRecords(data, size, kFirstRecord, stride, out.records, [](const Reader& record) {
-        MeasurementRecord m;
-        m.seconds = record.Int(4);
-        m.microseconds = record.Int(8);
-        m.horizontal = record.Double(12);
-        m.vertical = record.Double(20);
-        m.distance = record.Double(28);
-        return m;
-    });
+    return r.AllFinite() &&
+           ReadRecords(data, size, kFirstRecord, stride, out.records, [](const Reader& record) {
+               MeasurementRecord m;
+               m.seconds = record.Int(4);
+               m.microseconds = record.Int(8);
+               m.horizontal = record.Double(12);
+               m.vertical = record.Double(20);
+               m.distance = record.Double(28);
+               return m;
+           });
 }
 
 // The bytes an answer needs for the payload of its command; -1 for a command
@@ -484,7 +496,7 @@ bool DecodeCommandAnswer(const char* data, qsizetype size, CommandAnswer& out) {
     if (size < needed)
         return false;
     out.payload = DecodePayload(out.commandId, r);
-    return true;
+    return r.AllFinite();
 }
 
 bool DecodeErrorPacket(const char* data, qsizetype size, ErrorPacket& out) {
@@ -529,7 +541,7 @@ bool DecodeProbeSingleResult(const char* data, qsizetype size, ProbeSingleResult
     out.temperature = r.Double(352);
     out.pressure = r.Double(360);
     out.humidity = r.Double(368);
-    return true;
+    return r.AllFinite();
 }
 
 bool DecodeProbeMultiResult(const char* data, qsizetype size, ProbeMultiResult& out) {
@@ -541,19 +553,20 @@ bool DecodeProbeMultiResult(const char* data, qsizetype size, ProbeMultiResult& 
     out.temperature = r.Double(44);
     out.pressure = r.Double(52);
     out.humidity = r.Double(60);
-    return ReadRecords(data, size, kFirstRecord, 212, out.records, [](const Reader& record) {
-        ProbeRecord p;
-        p.triggerMark = record.Int(0);
-        p.seconds = record.Int(8);
-        p.microseconds = record.Int(12);
-        p.horizontal = record.Double(16);
-        p.vertical = record.Double(24);
-        p.distance = record.Double(32);
-        p.rotationX = record.Double(128);
-        p.rotationY = record.Double(136);
-        p.rotationZ = record.Double(144);
-        return p;
-    });
+    return r.AllFinite() &&
+           ReadRecords(data, size, kFirstRecord, 212, out.records, [](const Reader& record) {
+               ProbeRecord p;
+               p.triggerMark = record.Int(0);
+               p.seconds = record.Int(8);
+               p.microseconds = record.Int(12);
+               p.horizontal = record.Double(16);
+               p.vertical = record.Double(24);
+               p.distance = record.Double(32);
+               p.rotationX = record.Double(128);
+               p.rotationY = record.Double(136);
+               p.rotationZ = record.Double(144);
+               return p;
+           });
 }
 
 bool DecodeNivelResult(const char* data, qsizetype size, NivelResult& out) {
@@ -565,7 +578,7 @@ bool DecodeNivelResult(const char* data, qsizetype size, NivelResult& out) {
     out.tiltX = r.Double(16);
     out.tiltY = r.Double(24);
     out.temperature = r.Double(32);
-    return true;
+    return r.AllFinite();
 }
 
 bool DecodeReflectorPosition(const char* data, qsizetype size, ReflectorPosition& out) {
@@ -575,7 +588,7 @@ bool DecodeReflectorPosition(const char* data, qsizetype size, ReflectorPosition
     out.horizontal = r.Double(12);
     out.vertical = r.Double(20);
     out.distance = r.Double(28);
-    return true;
+    return r.AllFinite();
 }
 
 bool DecodeSystemStatusChange(const char* data, qsizetype size, SystemStatusChange& out) {
@@ -596,7 +609,7 @@ bool DecodeSixDResult(const char* data, qsizetype size, SixDResult& out) {
     out.rotationX = r.Double(84);
     out.rotationY = r.Double(92);
     out.rotationZ = r.Double(100);
-    return true;
+    return r.AllFinite();
 }
 
 namespace {

@@ -3,7 +3,8 @@
 // packets the drivers send and the packets the server sends back. Every
 // number is little-endian and packed (a float64 may start at any offset).
 // A received packet is read only within the size it declares: one that ends
-// before its last field, or counts more records than it holds, is refused.
+// before its last field, counts more records than it holds or carries a
+// number that is not finite (NaN, infinite) in a field it reads, is refused.
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
@@ -405,7 +406,8 @@ struct CommandAnswer {
 // ---- Decoders ----------------------------------------------------------------
 // Each takes the whole packet (its first byte and its length) and returns
 // false, leaving `out` unspecified, when the packet is too short for the
-// layout or, for the record packets, holds fewer records than it counts.
+// layout, a float64 it reads is not finite or, for the record packets, it
+// holds fewer records than it counts.
 
 bool DecodeCommandAnswer(const char* data, qsizetype size, CommandAnswer& out);
 bool DecodeErrorPacket(const char* data, qsizetype size, ErrorPacket& out);

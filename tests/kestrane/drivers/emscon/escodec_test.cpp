@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <vector>
 
 using namespace EsCodec;
 
@@ -584,4 +586,62 @@ TEST(EsCodecPackets, Framing) {
         EXPECT_EQ(frame.kind, c.kind) << c.bytes.toHex().constData();
         EXPECT_EQ(frame.packetSize, c.size) << c.bytes.toHex().constData();
     }
+}
+
+TEST(EsCodecPackets, NumbersThatAreNotFiniteRefuseThePacket) {
+    struct Case {
+        const char* name;
+        QByteArray packet;
+        // Every float64 the decoder reads, from the packet's first byte.
+        std::vector<int> doubles;
+    };
+    const std::vector<Case> cases = {
+        {"single", Laid(2, 156, {}, {}), {20, 28, 36, 44, 52, 60, 68, 132, 140, 148}},
+        {"single 2", Laid(9, 204, {}, {}), {20, 28, 36, 44, 52, 60, 68, 180, 188, 196}},
+        {"probe single",
+         Laid(4, 376, {}, {}),
+         {48, 56, 64, 96, 216, 224, 232, 240, 248, 256, 352, 360, 368}},
+        {"6D", Laid(11, 108, {}, {}), {28, 36, 44, 84, 92, 100}},
+        {"nivel", Laid(6, 40, {}, {}), {16, 24, 32}},
+        {"reflector position", Laid(7, 36, {}, {}), {12, 20, 28}},
+        // The weather, then the second record's three values.
+        {"multi", RecordPacket(3, 48, 36, 2, 2, {}, {}), {24, 32, 40, 84 + 12, 84 + 20, 84 + 28}},
+        {"multi 2", RecordPacket(10, 48, 92, 1, 1, {}, {}), {24, 32, 40, 48 + 12}},
+        {"probe multi",
+         RecordPacket(5, 72, 212, 1, 1, {}, {}),
+         {44, 52, 60, 72 + 16, 72 + 24, 72 + 32, 72 + 128, 72 + 136, 72 + 144}},
+        {"environment", AnswerLaid(21, 40, {}, {}), {16, 24, 32}},
+        {"direction", AnswerLaid(66, 32, {}, {}), {16, 24}},
+        {"reflector", AnswerLaid(42, 100, {}, {}), {28}},
+        {"tip adapter", AnswerLaid(105, 376, {}, {}), {40, 48}},
+        {"reflector centre", AnswerLaid(124, 40, {}, {}), {16, 24, 32}},
+        {"part temperature", AnswerLaid(127, 24, {}, {}), {16}},
+        {"tracker information", AnswerLaid(132, 112, {}, {}), {104}},
+        {"ATR", AnswerLaid(138, 140, {}, {}), {108, 116, 124, 132}},
+        {"search parameters", AnswerLaid(44, 28, {}, {}), {16}},
+        {"ADM parameters", AnswerLaid(46, 32, {}, {}), {16}},
+    };
+    // NaN, both infinities and 1e400 as a reader of text gives it.
+    const double refused[] = {
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::strtod("1e400", nullptr)};
+    ReceivedPacket decoded;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(DecodePacket(c.packet.constData(), c.packet.size(), decoded)) << c.name;
+        for (const int offset : c.doubles) {
+            for (const double value : refused) {
+                QByteArray bad = c.packet;
+                bad.replace(offset, 8, EsWire().Double(value).Data());
+                EXPECT_FALSE(DecodePacket(bad.constData(), bad.size(), decoded))
+                    << c.name << " at " << offset << ": " << value;
+            }
+        }
+    }
+    // The largest finite number is a number.
+    QByteArray largest = Laid(7, 36, {}, {});
+    largest.replace(28, 8, EsWire().Double(std::numeric_limits<double>::max()).Data());
+    EXPECT_TRUE(DecodePacket(largest.constData(), largest.size(), decoded));
+    // A failed answer carries no payload: nothing of it is read.
+    QByteArray failed = EsWire::Answer(21, 5, EsWire().Double(std::nan("")).Zeros(16).Data());
+    EXPECT_TRUE(DecodePacket(failed.constData(), failed.size(), decoded));
 }
