@@ -180,6 +180,7 @@ set(VEXLAR_UNITY_ALONE
     tests/kestrane/core/units_test.cpp
     tests/kestrane/devices/weatherreplies_test.cpp
     tests/kestrane/devices/weathersourcedlg_test.cpp
+    tests/kestrane/devices/weatherstationfaults_test.cpp
     tests/kestrane/drivers/at500/at500motion_test.cpp
     tests/kestrane/drivers/at500/at500trackerpilot_test.cpp
     tests/kestrane/drivers/at500/at500utilities_test.cpp
@@ -213,6 +214,7 @@ set(VEXLAR_UNITY_ALONE
     tests/kestrane/drivers/totalstation/tssettingsdlg_test.cpp
     tests/kestrane/drivers/totalstation/tsstatuswindow_test.cpp
     tests/kestrane/drivers/totalstation/tsutilities_test.cpp
+    tests/kestrane/drivers/tplink/tplinkfaults_test.cpp
     tests/kestrane/model/entity_catalogue_classes.cpp
     tests/kestrane/model/entity_names_test.cpp
     tests/kestrane/model/mparam_test.cpp

@@ -1,14 +1,17 @@
 // The TP-Link reply decoders on arbitrary bytes: the input is one received
 // packet, decoded once in a zero-filled block and once in a block whose
 // bytes past the received ones are garbage. Every answer must be the same:
-// nothing may read past what was received.
+// nothing may read past what was received. No decoded number may be other
+// than finite.
 #include "kestrane/drivers/tplink/tppacket.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -18,10 +21,10 @@ struct Decoded {
     int replyClass = 0;
     bool error = false;
     qint32 code = 0;
-    TPReply::Status status;
-    TPReply::HardwareConfig config;
-    TPReply::Position position;
-    TPReply::Nivel nivel;
+    std::optional<TPReply::Status> status;
+    std::optional<TPReply::HardwareConfig> config;
+    std::optional<TPReply::Position> position;
+    std::optional<TPReply::Nivel> nivel;
     std::vector<TPReply::MeasRecord> records;
 };
 
@@ -72,6 +75,23 @@ bool Same(const TPReply::MeasRecord& a, const TPReply::MeasRecord& b) {
            SameBits(a.vertical, b.vertical) && SameBits(a.range, b.range);
 }
 
+// Both absent, or both there and the same.
+template <typename T> bool Same(const std::optional<T>& a, const std::optional<T>& b) {
+    return a.has_value() == b.has_value() && (!a || Same(*a, *b));
+}
+
+bool Finite(const Decoded& d) {
+    bool finite = (!d.position ||
+                   (std::isfinite(d.position->horizontal) && std::isfinite(d.position->vertical) &&
+                    std::isfinite(d.position->range))) &&
+                  (!d.nivel || (std::isfinite(d.nivel->x) && std::isfinite(d.nivel->y) &&
+                                std::isfinite(d.nivel->temperature)));
+    for (const TPReply::MeasRecord& r : d.records)
+        finite = finite && std::isfinite(r.horizontal) && std::isfinite(r.vertical) &&
+                 std::isfinite(r.range);
+    return finite;
+}
+
 bool Same(const Decoded& a, const Decoded& b) {
     if (a.text != b.text || a.name != b.name || a.replyClass != b.replyClass ||
         a.error != b.error || a.code != b.code || !Same(a.status, b.status) ||
@@ -96,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(dirty->bytes.data(), data, size_t(received));
     clean->received = dirty->received = received;
     const Decoded a = Decode(*clean);
-    if (!Same(a, Decode(*dirty)))
+    if (!Same(a, Decode(*dirty)) || !Finite(a))
         std::abort();
     if (a.records.size() > size_t(kTPPacketSize / TPReply::kMeasRecordSize))
         std::abort();

@@ -174,6 +174,10 @@ QStringList Arguments(const QString& address, int count, int timeoutMs) {
 
 } // namespace PingCommand
 
+bool PingProgramInstalled() {
+    return !QStandardPaths::findExecutable(QStringLiteral("ping")).isEmpty();
+}
+
 bool DoPingCommand(const QString& address, int count, int timeoutMs) {
     const QString target = address.trimmed();
     const QStringList arguments = PingCommand::Arguments(target, count, timeoutMs);

@@ -41,6 +41,8 @@ private:
 // Pings `address` `count` times, waiting up to `timeoutMs` for each reply;
 // true when it answered. Only a host name or an IP address is accepted.
 bool DoPingCommand(const QString& address, int count, int timeoutMs);
+// Whether the system's ping program is on the path.
+bool PingProgramInstalled();
 
 // The host's folder `name` ("Data Files", "Persistence"): the setting
 // "paths/<name>" when it names a folder, else `name` inside `startFolder`,

@@ -2,6 +2,9 @@
 // A weather station at the far end of a pseudo-terminal: it reads the
 // commands the code under test sends (each ends at CR; an LF after it is
 // dropped) and answers each as its answer function says, on its own thread.
+// Its answers can be held back and sent late; a cut, garbled, oversized or
+// missing answer, or one with numbers that are not finite, is what the
+// answer function returns.
 #include "support/pseudoterminal.h"
 
 #include <QByteArray>
@@ -9,6 +12,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
@@ -45,6 +49,22 @@ public:
         const QMutexLocker lock(&m_mutex);
         m_answer = std::move(answer);
     }
+    // From now on answers are kept back until ReleaseHeld: they come late.
+    void Hold() {
+        const QMutexLocker lock(&m_mutex);
+        m_holding = true;
+    }
+    // Sends what was held, in order, and answers at once again.
+    void ReleaseHeld() {
+        QByteArray held;
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_holding = false;
+            held.swap(m_held);
+        }
+        if (!held.isEmpty())
+            Write(held);
+    }
 
 private:
     void Run() {
@@ -68,12 +88,29 @@ private:
                     const QMutexLocker lock(&m_mutex);
                     m_commands.append(command);
                     reply = m_answer(command);
+                    if (m_holding) {
+                        m_held += reply;
+                        reply.clear();
+                    }
                 }
-                if (!reply.isEmpty() &&
-                    ::write(m_pty.Controller(), reply.constData(), size_t(reply.size())) < 0)
+                if (!reply.isEmpty() && !Write(reply))
                     return;
             }
         }
+    }
+
+    bool Write(const QByteArray& bytes) {
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n =
+                ::write(m_pty.Controller(), bytes.constData() + sent, size_t(bytes.size() - sent));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            sent += n;
+        }
+        return true;
     }
 
     PseudoTerminal m_pty;
@@ -81,6 +118,8 @@ private:
     Answer m_answer;
     mutable QMutex m_mutex;
     QList<QByteArray> m_commands;
+    bool m_holding = false;
+    QByteArray m_held;
     std::atomic<bool> m_stop = false;
     std::thread m_thread;
 };

@@ -24,9 +24,10 @@ namespace {
 constexpr const char* kSection = "NetBIOS";
 constexpr const char* kNamesEntry = "Names";
 constexpr const char* kAdaptersEntry = "Adapters";
-// How long a call waits for the far end's answer to its session request
-// when the call gives no receive time-out: a listener that never answers
-// must not hold the caller for ever.
+// How long a call waits for the far end's answer to its session request,
+// unless its receive time-out is longer: a listener that never answers must
+// not hold the caller for ever, and a short receive time-out meant for the
+// session's messages must not cut short a far end that is slow to accept.
 constexpr int kCallAnswerSeconds = 10;
 constexpr int kReadChunk = 65536;
 
@@ -236,7 +237,8 @@ BYTE Call(NetBiosControlBlock& block) {
         return rcNoAnswer;
     auto session = std::make_shared<Session>(fd);
     SetTimeout(fd, SO_RCVTIMEO,
-               block.receiveTimeout ? Units(block.receiveTimeout) : timeval{kCallAnswerSeconds, 0});
+               block.receiveTimeout > 2 * kCallAnswerSeconds ? Units(block.receiveTimeout)
+                                                             : timeval{kCallAnswerSeconds, 0});
     SetTimeout(fd, SO_SNDTIMEO, Units(block.sendTimeout));
     if (!WriteAll(fd, NetBiosFrame::SessionRequest(remote, local)))
         return rcNoAnswer;

@@ -60,6 +60,7 @@ bool ATMeteoStation::RequestSerialNumber() {
 bool ATMeteoStation::ProcessReplies() {
     bool result = false;
     repliedInLastPass = false;
+    valuesInLastPass = false;
     QString line;
     while (serial.GetLineCount() > 0 && serial.PopLine(line)) {
         if (line.startsWith(QStringLiteral("GETVALUES"))) {
@@ -70,6 +71,7 @@ bool ATMeteoStation::ProcessReplies() {
             parseState = 2;
         } else if (parseState == 0 && line.startsWith(QStringLiteral("St: "))) {
             result = ParseValues(line);
+            valuesInLastPass = result;
             repliedInLastPass = true;
         } else if (parseState == 1 && line.size() >= 2) {
             result = ParseSerialNumber(line);
@@ -105,11 +107,13 @@ bool ATMeteoStation::ReadWeather(double& temperature, double& pressure, double& 
     bool read = false;
     bool replied = false;
     if (serial.WriteBytes("GETVALUES\r\n", 11)) {
-        read = ProcessReplies();
+        // Only a values line read in this pass is a reading: a line taken
+        // for a serial number answers nothing that was asked.
+        read = ProcessReplies() && valuesInLastPass;
         replied = repliedInLastPass;
         for (int pass = 0; pass < kMorePasses && !replied; ++pass) {
             Delay(kPassInterval, 0);
-            read = ProcessReplies();
+            read = ProcessReplies() && valuesInLastPass;
             replied = repliedInLastPass;
         }
     }

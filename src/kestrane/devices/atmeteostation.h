@@ -39,6 +39,8 @@ public:
     int failedReadings = 0;
     // Whether the last ProcessReplies read any reply.
     bool repliedInLastPass = false;
+    // The last pass read a complete values line.
+    bool valuesInLastPass = false;
 
 private:
     bool Probe(int port);

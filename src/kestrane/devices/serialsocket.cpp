@@ -1,6 +1,7 @@
 #include "kestrane/devices/serialsocket.h"
 
 #include "framework/clock.h"
+#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 
 #include <QTcpSocket>
@@ -91,24 +92,43 @@ bool SerialSocket::WaitConnected() {
 }
 
 void SerialSocket::OnReceive() {
-    QString text = m_pendingText;
-    m_pendingText.clear();
     char buffer[4096];
+    const CriticalSectionLock lock(m_lock);
     for (qint64 got = m_socket->read(buffer, sizeof buffer - 1); got > 0;
          got = m_socket->read(buffer, sizeof buffer - 1)) {
         // A zero byte ends the chunk's text.
         buffer[got] = '\0';
-        text += QString::fromLatin1(buffer, qsizetype(std::strlen(buffer)));
+        TakeText(QLatin1StringView(buffer, qsizetype(std::strlen(buffer))));
     }
-    if (text.isEmpty())
+}
+
+void SerialSocket::TakeText(QLatin1StringView text) {
+    // Only the new text is searched; what waits from earlier holds no LF.
+    qsizetype from = 0;
+    for (qsizetype lf = text.indexOf(QLatin1Char('\n')); lf >= 0;
+         lf = text.indexOf(QLatin1Char('\n'), from)) {
+        KeepPending(text.sliced(from, lf - from));
+        if (!m_pendingText.isEmpty())
+            m_receivedLines.append(m_pendingText + QLatin1Char('\n'));
+        m_pendingText.clear();
+        m_overflowing = false;
+        from = lf + 1;
+    }
+    KeepPending(text.sliced(from));
+}
+
+void SerialSocket::KeepPending(QLatin1StringView run) {
+    const qsizetype room = kLongestPending - m_pendingText.size();
+    if (run.size() <= room) {
+        m_pendingText += run;
         return;
-    const QStringList runs = text.split(QLatin1Char('\n'));
-    const CriticalSectionLock lock(m_lock);
-    for (qsizetype i = 0; i + 1 < runs.size(); ++i) {
-        if (!runs[i].isEmpty())
-            m_receivedLines.append(runs[i] + QLatin1Char('\n'));
     }
-    m_pendingText = runs.last();
+    m_pendingText += run.first(room);
+    if (!m_overflowing)
+        AppLog::Warning(QStringLiteral("Serial link over TCP: a line longer than %1 bytes; "
+                                       "the rest of it up to its LF is dropped")
+                            .arg(kLongestPending));
+    m_overflowing = true;
 }
 
 void SerialSocket::OnConnectError() {

@@ -2,6 +2,9 @@
 // The TCP side of a serial link: text lines that end in LF arrive from the
 // peer, texts go out followed by one zero byte. One character per byte
 // (Latin-1) both ways. Its notifications arrive on the thread that made it.
+// A line is kept up to kLongestPending bytes; what a peer sends beyond that
+// before its LF is dropped, so a peer that never ends a line costs no more.
+#include "kestrane/devices/seriallineassembler.h"
 #include "ulvo/criticalsection.h"
 
 #include <QObject>
@@ -13,6 +16,8 @@ class QTcpSocket;
 class SerialSocket : public QObject {
     Q_OBJECT
 public:
+    static constexpr qsizetype kLongestPending = SerialLineAssembler::kLongestLine;
+
     SerialSocket();
     ~SerialSocket() override;
 
@@ -36,11 +41,18 @@ private:
     // true once it is connected.
     bool WaitConnected();
     void OnReceive();
+    // Queues the lines the text ends and keeps what follows the last LF;
+    // under the lock.
+    void TakeText(QLatin1StringView text);
+    // Adds the run to the pending text as far as it has room.
+    void KeepPending(QLatin1StringView run);
     void OnConnectError();
 
     CriticalSectionWrapper m_lock;
     QStringList m_receivedLines;
     QString m_pendingText; // what followed the last LF
+    // The pending line has outgrown its room: the log has said so once.
+    bool m_overflowing = false;
     QTcpSocket* m_socket;
     bool m_connecting = false;
 };

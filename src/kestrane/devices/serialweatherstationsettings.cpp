@@ -1,5 +1,6 @@
 #include "kestrane/devices/serialweatherstationsettings.h"
 
+#include "framework/ui/dataexchange.h"
 #include "kestrane/base/units.h"
 #include "kestrane/devices/weatherstation_serial.h"
 #include "ulvo/ulvolang.h"
@@ -52,12 +53,16 @@ bool SerialWeatherStationSettings::OnInitDialog() {
 }
 
 void SerialWeatherStationSettings::OnActivate() {
-    bool valid = false;
-    const UINT port = GetDlgItemInt(IDC_PORT, &valid, false);
-    if (valid) {
-        portNumber = int(port);
-        m_station->portNumber = BYTE(port);
-    }
+    // The station keeps its port in a byte: a larger number is refused, never
+    // cut to another port.
+    DataExchange dx(*this, true);
+    int port = portNumber;
+    DDX_Text(dx, IDC_PORT, port);
+    DDV_MinMaxInt(dx, port, 0, kHighestPort);
+    if (dx.Failed())
+        return;
+    portNumber = port;
+    m_station->portNumber = BYTE(port);
     if (m_station->Activate())
         m_refresh.start(refreshMs);
 }

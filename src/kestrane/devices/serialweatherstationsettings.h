@@ -1,6 +1,7 @@
 #pragma once
 // The COM port of the TP-Link driver's weather station: activates the
-// station and shows its readings while the dialog is open.
+// station and shows its readings while the dialog is open. A port that is no
+// number from 0 to 255 is refused with a message and activates nothing.
 #include "framework/ui/dialog.h"
 
 #include <QTimer>
@@ -22,6 +23,7 @@ public:
     };
     enum { kRefreshTimer = 1025, kFirstReadingTimer = 1026 };
     static constexpr int kFirstReadingMs = 100;
+    static constexpr int kHighestPort = 255;
 
     // An empty caption keeps the dialog's own.
     SerialWeatherStationSettings(WeatherStation_Serial* station, const QString& caption,

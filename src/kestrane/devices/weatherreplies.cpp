@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QtEndian>
+#include <cmath>
 
 namespace WeatherReplies {
 
@@ -9,10 +10,11 @@ namespace {
 
 const QString kNoReading = QStringLiteral("---");
 
+// A number that is not finite ("nan", "inf", "1e400") is no reading.
 std::optional<double> Number(const QString& text) {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

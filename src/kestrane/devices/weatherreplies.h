@@ -9,7 +9,7 @@
 namespace WeatherReplies {
 
 // "St: <status> <label> <v1> <label> <v2> <label> <v3> <label> <v4>": a value
-// that is absent, "-.-" or no number is missing. The third value is a
+// that is absent, "-.-", no number or not finite is missing. The third value is a
 // pressure in hPa; `values` holds it in mmHg.
 struct AtMeteoValues {
     int status = -1;
@@ -39,8 +39,8 @@ std::optional<LoopReading> ParseLoopPacket(QByteArrayView packet);
 std::optional<QString> ValueAfter(const QString& reply, const QString& key, qsizetype from = 0);
 
 // The external Thommen's reading: a reply of at least 90 characters with
-// numbers after "BARO ", "HUMI " and "TEMP1 "; a temperature of exactly 0
-// counts as no reading.
+// finite numbers after "BARO ", "HUMI " and "TEMP1 "; a temperature of
+// exactly 0 counts as no reading.
 struct ThommenReading {
     double pressure = 0.0;
     double humidity = 0.0;
@@ -50,7 +50,8 @@ constexpr int kThommenShortestReply = 90;
 std::optional<ThommenReading> ParseThommenReading(const QString& reply);
 
 // The TP-Link driver's Thommen reading: the value texts of six keys ("TEMP2 "
-// searched after "TEMP1 ") and their numbers. "---" is no reading.
+// searched after "TEMP1 ") and their numbers. "---" is no reading, nor is a
+// number that is not finite.
 struct ThommenTpReading {
     QString pressureText, temperatureText, temperature2Text, humidityText, altitudeText,
         dewPointText;

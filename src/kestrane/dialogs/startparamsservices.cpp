@@ -50,6 +50,10 @@ bool Ping(const QString& address) {
     return DoPingCommand(address, kPingCount, kPingTimeoutMs);
 }
 
+bool CanPing() {
+    return pingRunner() || PingProgramInstalled();
+}
+
 void SetPingRunner(PingRunner runner) {
     pingRunner() = std::move(runner);
 }

@@ -26,6 +26,9 @@ QString PortEntryText(const QString& devicePath, int number);
 
 // Pings the address; true when it answered.
 bool Ping(const QString& address);
+// Whether Ping can ask the address at all: a runner is set or the system's
+// ping program is installed.
+bool CanPing();
 void SetPingRunner(PingRunner runner); // empty: back to DoPingCommand
 // The ping button: takes the address typed into the dialog's control id
 // and beeps whether it answered; a text that is no address beeps an error

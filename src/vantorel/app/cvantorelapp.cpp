@@ -155,7 +155,14 @@ bool CVantorelApp::ResolveTrackerAddress(bool& simulate) {
         simulate = commandLine.Simulate();
         if (commandLine.InitAtStartUp())
             box.TellTkrToInitAtStartUp();
-        if (!address.isEmpty() && !box.RunInSimulation() && !simulate) {
+        if (!address.isEmpty() && !box.RunInSimulation() && !simulate &&
+            !StartParamsServices::CanPing()) {
+            // Nothing can check the address: the start of the tracker shows
+            // whether it answers.
+            AppLog::Warning(QStringLiteral("No ping program is installed: the tracker's address "
+                                           "%1 is not checked before connecting.")
+                                .arg(address));
+        } else if (!address.isEmpty() && !box.RunInSimulation() && !simulate) {
             const bool answered = StartParamsServices::Ping(address);
             commandLine.SetLinkFlag(answered ? 1 : 0);
             if (!answered) {

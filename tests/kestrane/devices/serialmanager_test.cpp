@@ -1,6 +1,7 @@
 #include "kestrane/devices/serialmanager.h"
 #include "kestrane/devices/serialsocket.h"
 
+#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "support/otherthread.h"
 #include "support/ptyend.h"
@@ -244,6 +245,38 @@ TEST_F(SerialManagerOverTcp, AZeroByteEndsTheChunk) {
     }
     Send("G\n");
     EXPECT_EQ(ReadAll(1), QStringList{"ABG\n"});
+}
+
+// A peer that does not end its line costs at most the line's room: the rest
+// up to the LF is dropped with one log line, and the lines after it arrive
+// as they were sent.
+TEST_F(SerialManagerOverTcp, ALineLongerThanItsRoomIsCutAndLoggedOnce) {
+    const struct {
+        qsizetype length;
+        int sends;
+        int logged;
+    } cases[] = {
+        {SerialSocket::kLongestPending, 1, 0},
+        {SerialSocket::kLongestPending + 1, 1, 1},
+        {1 << 20, 256, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        AppLog::TakeRecentLines();
+        const QByteArray line(c.length, 'A');
+        const qsizetype piece = c.length / c.sends;
+        for (int i = 0; i < c.sends; ++i)
+            Send(line.mid(i * piece, i + 1 == c.sends ? -1 : piece));
+        Send("\nOK\n");
+        const QStringList lines = ReadAll(2);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], QString(SerialSocket::kLongestPending, QLatin1Char('A')) + '\n');
+        EXPECT_EQ(lines[1], QStringLiteral("OK\n"));
+        const QStringList log = AppLog::TakeRecentLines();
+        if (c.logged) {
+            EXPECT_EQ(log.filter(QStringLiteral("up to its LF is dropped")).size(), c.logged);
+        }
+    }
 }
 
 TEST_F(SerialManagerOverTcp, AWrittenTextGoesOutWithAZeroByte) {

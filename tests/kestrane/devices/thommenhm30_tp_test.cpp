@@ -174,3 +174,37 @@ TEST_F(ThommenTp, AnActiveStationStartsTheFirstReadingWhenTheDialogOpens) {
     EXPECT_TRUE(first);
     EXPECT_TRUE(refreshAfter);
 }
+
+// The station keeps its port in a byte: a number it cannot hold is refused,
+// never cut to another port, and nothing is activated.
+TEST_F(ThommenTp, ThePortMustBeANumberTheStationCanHold) {
+    const struct {
+        const char* text;
+        const char* box;
+    } cases[] = {
+        {"256", "Please enter an integer between 0 and 255."},
+        {"300", "Please enter an integer between 0 and 255."},
+        {"65537", "Please enter an integer between 0 and 255."},
+        {"-1", "Please enter an integer between 0 and 255."},
+        {"COM4", "Please enter an integer."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SerialWeatherStationSettings dialog(&station, QString());
+        bool refreshing = true;
+        const int before = int(boxes.Boxes().size());
+        RunModalWithScript(dialog, [&](SerialWeatherStationSettings& d) {
+            d.SetDlgItemText(SerialWeatherStationSettings::IDC_PORT, QLatin1String(c.text));
+            d.ClickButton(SerialWeatherStationSettings::IDC_ACTIVATE);
+            refreshing = d.IsTimerRunning(SerialWeatherStationSettings::kRefreshTimer);
+            d.EndDialog(IDOK);
+        });
+        ASSERT_EQ(int(boxes.Boxes().size()), before + 1);
+        EXPECT_EQ(boxes.Boxes().last().text, QLatin1String(c.box));
+        EXPECT_EQ(station.portNumber, 1);
+        EXPECT_EQ(dialog.portNumber, 1);
+        EXPECT_FALSE(station.active);
+        EXPECT_FALSE(refreshing);
+        EXPECT_TRUE(fake.Commands().isEmpty());
+    }
+}

@@ -219,10 +219,31 @@ void FakeTPController::Converse(int fd) {
         }
         if (reply.kind == Reply::answer)
             Send(reply.bytes);
+        else if (reply.kind == Reply::raw)
+            WriteRaw(reply.bytes);
+        else if (reply.kind == Reply::close)
+            return;
+        else if (reply.kind == Reply::halfOpen)
+            return Drain(fd);
         if (++received == m_closeAfter.load()) {
             m_closeAfter = 0;
             return;
         }
+    }
+}
+
+QByteArray FakeTPController::FrameHeader(quint8 type, quint32 length) {
+    return Header(type, length);
+}
+
+void FakeTPController::Drain(int fd) {
+    char bytes[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, bytes, sizeof bytes, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
     }
 }
 

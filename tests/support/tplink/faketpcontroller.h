@@ -17,13 +17,22 @@ class FakeTPController {
 public:
     // What the script does with a command.
     struct Reply {
-        enum Kind { answer, held, none };
+        enum Kind { answer, held, none, raw, close, halfOpen };
         Kind kind = none;
         QByteArray bytes;
         static Reply Answer(QByteArray bytes) { return {answer, std::move(bytes)}; }
         // Sent only when the test calls ReleaseHeld: a reply that comes late.
         static Reply Held(QByteArray bytes) { return {held, std::move(bytes)}; }
         static Reply None() { return {none, {}}; }
+        // Bytes written to the connection as they stand, without a session
+        // message header: a frame cut short, one whose header lies about its
+        // length or one the session service does not know.
+        static Reply Raw(QByteArray bytes) { return {raw, std::move(bytes)}; }
+        // The controller ends the session instead of answering.
+        static Reply Close() { return {close, {}}; }
+        // The session stays open but the controller hears and says nothing
+        // more on it, as a controller that lost power behind a switch.
+        static Reply HalfOpen() { return {halfOpen, {}}; }
     };
 
     FakeTPController();
@@ -59,6 +68,9 @@ public:
     // stay up.
     void CloseSessionAfter(int commands) { m_closeAfter = commands; }
 
+    // A session service header: type, flags with the length's 17th bit,
+    // 16-bit length high byte first (type 0x00 is a session message).
+    static QByteArray FrameHeader(quint8 type, quint32 length);
     // The packets the controller sends, laid out byte by byte.
     static QByteArray ErrorPacket(qint32 code);
     struct MeasPoint {
@@ -72,6 +84,8 @@ public:
 private:
     void Serve();
     void Converse(int fd);
+    // Reads and forgets everything until the connection ends.
+    static void Drain(int fd);
     bool WriteRaw(const QByteArray& bytes);
 
     int m_listener = -1;

@@ -191,3 +191,49 @@ TEST_F(StartUpChoicesTest, AnUnansweredPingAsksForTheAddressOrFailsTheHostsUnatt
             PumpUntil([&] { return !host.Sent(QStringLiteral("VXIPInterfaceFailed")).isEmpty(); }));
     }
 }
+
+namespace {
+
+// PATH for the time of a test: a folder without any program.
+class PathWithoutPrograms {
+public:
+    PathWithoutPrograms() : m_saved(qgetenv("PATH")) {
+        qputenv("PATH", m_empty.path().toLocal8Bit());
+    }
+    ~PathWithoutPrograms() { qputenv("PATH", m_saved); }
+    PathWithoutPrograms(const PathWithoutPrograms&) = delete;
+    PathWithoutPrograms& operator=(const PathWithoutPrograms&) = delete;
+
+private:
+    QByteArray m_saved;
+    QTemporaryDir m_empty;
+};
+
+} // namespace
+
+TEST_F(StartUpChoicesTest, WithoutAPingProgramTheStartSaysSoOnceAndGoesOnToConnect) {
+    const PathWithoutPrograms path;
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "unattended" : "attended");
+        Host host(43);
+        CVantorelApp app;
+        ASSERT_TRUE(SignOn(app, host, {QStringLiteral("--ip=10.0.0.5")}));
+        if (unattended) {
+            QString error;
+            ASSERT_TRUE(host.sim->Send(QStringLiteral("VXIPUserInteractionMode mode3=2"), &error));
+            ASSERT_TRUE(
+                PumpUntil([&] { return app.GetInstrumentObject()->GetVXInteractionMode() == 2; }));
+        }
+        const int boxesBefore = int(boxes.Boxes().size());
+        AppLog::TakeRecentLines();
+        bool simulate = true;
+        EXPECT_TRUE(app.ResolveTrackerAddress(simulate));
+        EXPECT_FALSE(simulate);
+        const QStringList log = AppLog::TakeRecentLines();
+        EXPECT_EQ(log.filter(QStringLiteral("No ping program is installed")).size(), 1)
+            << log.join('\n').toStdString();
+        EXPECT_FALSE(StartParamsAsked(log));
+        EXPECT_EQ(app.GetInstrumentObject()->GetCmdLineSocket().GetLinkFlag(), 1);
+        EXPECT_EQ(int(boxes.Boxes().size()), boxesBefore);
+    }
+}

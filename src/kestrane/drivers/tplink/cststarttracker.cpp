@@ -2,6 +2,7 @@
 
 #include "framework/archive.h"
 #include "framework/clock.h"
+#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/drivers/tplink/cstmdbcalparams.h"
 #include "kestrane/drivers/tplink/tprecord.h"
@@ -64,7 +65,8 @@ int CSTStartTracker::Connect(BYTE adapterNumber, int controller) {
         return 0;
     const QString local = NetBiosSession::ClientName(adapterNumber);
     if (session.AddName(local) != NetBios::rcSuccess ||
-        session.Call(local, NetBiosSession::ControllerName(controller), 0, 0) != NetBios::rcSuccess)
+        session.Call(local, NetBiosSession::ControllerName(controller), kReceiveTimeOutUnits, 0) !=
+            NetBios::rcSuccess)
         return 0;
     adapter = adapterNumber;
     controllers.append(quint16(controller));
@@ -111,7 +113,7 @@ bool CSTStartTracker::Reconnect() {
     if (controllers.isEmpty())
         return false;
     return session.Call(NetBiosSession::ClientName(adapter),
-                        NetBiosSession::ControllerName(controllers.last()), 0,
+                        NetBiosSession::ControllerName(controllers.last()), kReceiveTimeOutUnits,
                         0) == NetBios::rcSuccess;
 }
 
@@ -121,9 +123,9 @@ BYTE CSTStartTracker::Send(const QByteArray& bytes) {
 
 bool CSTStartTracker::Receive(char* buffer, int length) {
     const quint32 start = Clock::GetTickCount();
+    // A message longer than the buffer arrives cut to it, with success.
     for (int tries = 0; tries < kReceiveTries; ++tries) {
-        const BYTE rc = session.Receive(session.GetSessionNumber(), buffer, WORD(length));
-        if (rc == NetBios::rcSuccess || session.GetReceivedLength() >= length)
+        if (session.Receive(session.GetSessionNumber(), buffer, WORD(length)) == NetBios::rcSuccess)
             return true;
         if (Clock::GetTickCount() - start >= kReceiveTimeOutMs)
             break;
@@ -213,8 +215,11 @@ int CSTStartTracker::SendCalibrationPages(const CSTMDBCalParams* parameters) {
             return 0;
         }
         char acknowledgement[kAcknowledgementSize] = {};
-        if (!Receive(acknowledgement, kAcknowledgementSize))
+        if (!Receive(acknowledgement, kAcknowledgementSize)) {
+            AppLog::Warning(QStringLiteral("The controller did not acknowledge CalParams %1")
+                                .arg(QLatin1String(kNames[page])));
             return 0;
+        }
     }
     return 1;
 }

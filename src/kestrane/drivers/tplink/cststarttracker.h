@@ -3,7 +3,9 @@
 // calibration database it loads into the controller over a session of its
 // own, and what it learned of the network. Its record travels in the
 // start-settings file and inside the driver's settings. It runs on the
-// user-interface thread; its acknowledgement receives block that thread.
+// user-interface thread; its acknowledgement receives block that thread,
+// each for at most its session's receive time-out, so a controller that
+// keeps its session but never answers holds it only for a bounded time.
 #include "framework/object.h"
 #include "kestrane/drivers/tplink/netbiossession.h"
 
@@ -22,6 +24,9 @@ public:
     // this much clock time.
     static constexpr int kReceiveTries = 8;
     static constexpr quint32 kReceiveTimeOutMs = 5000;
+    // The receive time-out of the tool's session, in NetBIOS units of half a
+    // second: one receive that gets nothing returns after it.
+    static constexpr BYTE kReceiveTimeOutUnits = 1;
 
     CSTStartTracker();
     // Hangs up the tool's session.

@@ -116,6 +116,11 @@ bool RuvavTPLowLevel::StartTracker() {
             return false;
     }
     SetStatusText(QStringLiteral("Please wait...\n  Connecting to Tracker"));
+    // A start on a link that is up (the wrapper starts again without
+    // terminating) first ends the old session and its receive thread, so the
+    // new session gets a thread of its own.
+    if (messenger->created)
+        EndSession();
     // Only the search of later systems exists here: a known adapter is
     // tried alone, otherwise every adapter in turn.
     if (!ConnectController()) {
@@ -174,6 +179,10 @@ void RuvavTPLowLevel::CloseLink() {
         // never started sent nothing to wait for.
         Delay(kParkSeconds, 0);
     }
+    EndSession();
+}
+
+void RuvavTPLowLevel::EndSession() {
     messenger->stopReceiving = true;
     session.HangUp(session.GetSessionNumber());
     messenger->StopReceiving();
@@ -218,8 +227,17 @@ bool RuvavTPLowLevel::IsLaserWarmedUp() {
     return tpStatus.started && tpStatus.laserWarmedUp;
 }
 
+void RuvavTPLowLevel::LogRefusedReply(const TPPacket& packet) {
+    AppLog::Warning(QStringLiteral("TP-Link: a \"%1\" reply of %2 bytes was refused")
+                        .arg(QString::fromLatin1(TPReply::Name(packet)))
+                        .arg(packet.received));
+}
+
 void RuvavTPLowLevel::OnStatusReply(const TPPacket& packet) {
-    const TPReply::Status reply = TPReply::DecodeStatus(packet);
+    const std::optional<TPReply::Status> decoded = TPReply::DecodeStatus(packet);
+    if (!decoded)
+        return LogRefusedReply(packet);
+    const TPReply::Status& reply = *decoded;
     const bool onRetro = reply.validDistance || reply.onRetro;
     const bool validDistance = reply.validDistance;
     const bool changed = onRetro != tpStatus.onRetro || validDistance != tpStatus.validDistance;
@@ -239,7 +257,10 @@ void RuvavTPLowLevel::OnStatusReply(const TPPacket& packet) {
 }
 
 void RuvavTPLowLevel::OnHardwareConfigReply(const TPPacket& packet) {
-    const TPReply::HardwareConfig reply = TPReply::DecodeHardwareConfig(packet);
+    const std::optional<TPReply::HardwareConfig> decoded = TPReply::DecodeHardwareConfig(packet);
+    if (!decoded)
+        return LogRefusedReply(packet);
+    const TPReply::HardwareConfig& reply = *decoded;
     QString* info = tpSystemInfo.infoLines;
     tpSystemInfo.serial = QString::number(reply.serialNumber);
     static const char* const processors[] = {"? Processor", "486DX Processor", "686 Processor"};

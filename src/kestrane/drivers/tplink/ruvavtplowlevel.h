@@ -196,7 +196,13 @@ public:
     bool dropFlag = false;
 
 private:
+    // A reply that is short or carries a number that is not finite leaves
+    // its wait flag set, as if it had never come; the log says why.
+    static void LogRefusedReply(const TPPacket& packet);
+    // Parks a started tracker, then ends the session.
     void CloseLink();
+    // Stops the receive thread, hangs up and frees the queued packets.
+    void EndSession();
     bool ConnectController();
     // Pumps events for 0.1 s of the clock.
     static void Tick();

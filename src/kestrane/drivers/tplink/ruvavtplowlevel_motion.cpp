@@ -453,8 +453,10 @@ bool RuvavTPLowLevel::PollPosition(Vector& dhv, bool force) {
 }
 
 void RuvavTPLowLevel::OnPositionReply(const TPPacket& packet) {
-    const TPReply::Position reply = TPReply::DecodePosition(packet);
-    lastGoodPosition = FromController(reply.range, reply.horizontal, reply.vertical);
+    const std::optional<TPReply::Position> reply = TPReply::DecodePosition(packet);
+    if (!reply)
+        return LogRefusedReply(packet);
+    lastGoodPosition = FromController(reply->range, reply->horizontal, reply->vertical);
     waitPositionPoll = false;
 }
 

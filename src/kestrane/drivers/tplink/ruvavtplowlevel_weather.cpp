@@ -203,11 +203,13 @@ bool RuvavTPLowLevel::ReadPartTemperature(double& value) {
 // ---- The Nivel -----------------------------------------------------------------------
 
 void RuvavTPLowLevel::OnNivelReply(const TPPacket& packet) {
-    const TPReply::Nivel reply = TPReply::DecodeNivel(packet);
-    lastLevelState = reply.state;
-    lastLevelX = reply.x * 3600.0 / Units::DTR;
-    lastLevelY = reply.y * 3600.0 / Units::DTR;
-    lastLevelTemperature = reply.temperature;
+    const std::optional<TPReply::Nivel> reply = TPReply::DecodeNivel(packet);
+    if (!reply)
+        return LogRefusedReply(packet);
+    lastLevelState = reply->state;
+    lastLevelX = reply->x * 3600.0 / Units::DTR;
+    lastLevelY = reply->y * 3600.0 / Units::DTR;
+    lastLevelTemperature = reply->temperature;
     waitLevel = false;
 }
 

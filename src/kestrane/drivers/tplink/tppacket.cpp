@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace TPReply {
@@ -16,6 +17,15 @@ template <typename T> T ReadAt(const TPPacket& packet, qint64 offset) {
 
 bool FlagAt(const TPPacket& packet, int offset) {
     return ReadAt<quint8>(packet, offset) != 0;
+}
+
+// Whether every byte up to `end` (exclusive) arrived.
+bool Holds(const TPPacket& packet, int end) {
+    return packet.received >= end;
+}
+
+bool Finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
 int TextLength(const TPPacket& packet) {
@@ -68,7 +78,9 @@ qint32 ErrorCode(const TPPacket& packet) {
     return at < 0 ? 0 : ReadAt<qint32>(packet, at + 6);
 }
 
-Status DecodeStatus(const TPPacket& packet) {
+std::optional<Status> DecodeStatus(const TPPacket& packet) {
+    if (!Holds(packet, kStatusSize))
+        return std::nullopt;
     Status status;
     status.trackingState = ReadAt<qint32>(packet, 9);
     status.onRetro = FlagAt(packet, 14);
@@ -81,7 +93,9 @@ Status DecodeStatus(const TPPacket& packet) {
     return status;
 }
 
-HardwareConfig DecodeHardwareConfig(const TPPacket& packet) {
+std::optional<HardwareConfig> DecodeHardwareConfig(const TPPacket& packet) {
+    if (!Holds(packet, kHardwareConfigSize))
+        return std::nullopt;
     HardwareConfig config;
     config.serialNumber = ReadAt<qint32>(packet, 8);
     const auto types = ReadAt<quint32>(packet, 13);
@@ -100,13 +114,24 @@ HardwareConfig DecodeHardwareConfig(const TPPacket& packet) {
     return config;
 }
 
-Position DecodePosition(const TPPacket& packet) {
-    return {ReadAt<double>(packet, 6), ReadAt<double>(packet, 15), ReadAt<double>(packet, 24)};
+std::optional<Position> DecodePosition(const TPPacket& packet) {
+    if (!Holds(packet, kPositionSize))
+        return std::nullopt;
+    const Position position{ReadAt<double>(packet, 6), ReadAt<double>(packet, 15),
+                            ReadAt<double>(packet, 24)};
+    if (!Finite({position.horizontal, position.vertical, position.range}))
+        return std::nullopt;
+    return position;
 }
 
-Nivel DecodeNivel(const TPPacket& packet) {
-    return {ReadAt<qint32>(packet, 8), ReadAt<double>(packet, 13), ReadAt<double>(packet, 22),
-            ReadAt<double>(packet, 31)};
+std::optional<Nivel> DecodeNivel(const TPPacket& packet) {
+    if (!Holds(packet, kNivelSize))
+        return std::nullopt;
+    const Nivel nivel{ReadAt<qint32>(packet, 8), ReadAt<double>(packet, 13),
+                      ReadAt<double>(packet, 22), ReadAt<double>(packet, 31)};
+    if (!Finite({nivel.x, nivel.y, nivel.temperature}))
+        return std::nullopt;
+    return nivel;
 }
 
 void DecodeMeas(const TPPacket& packet, std::vector<MeasRecord>& records) {
@@ -119,8 +144,10 @@ void DecodeMeas(const TPPacket& packet, std::vector<MeasRecord>& records) {
     records.reserve(size_t(count));
     for (qint64 i = 0; i < count; ++i) {
         const qint64 at = kMeasFirstRecord + i * kMeasRecordSize;
-        records.push_back({char(ReadAt<quint8>(packet, at)), ReadAt<double>(packet, at + 1),
-                           ReadAt<double>(packet, at + 9), ReadAt<double>(packet, at + 17)});
+        const MeasRecord record{char(ReadAt<quint8>(packet, at)), ReadAt<double>(packet, at + 1),
+                                ReadAt<double>(packet, at + 9), ReadAt<double>(packet, at + 17)};
+        if (Finite({record.horizontal, record.vertical, record.range}))
+            records.push_back(record);
     }
 }
 

@@ -4,11 +4,13 @@
 // with the count of bytes that arrived. A packet's name is its text (up to
 // the first 0 byte) before the first '/', or when it has none before the
 // first ':'. The decoders are pure: they read values at the layout's fixed
-// positions and never past the received bytes (a value that lies beyond
-// them reads as 0).
+// positions and never past the received bytes. A reply shorter than its
+// last field, or one carrying a number that is not finite, is refused: it
+// decodes to nothing, so its wait goes on as if it had never come.
 #include <QByteArray>
 #include <QtGlobal>
 #include <array>
+#include <optional>
 #include <vector>
 
 inline constexpr int kTPPacketSize = 17000;
@@ -61,7 +63,9 @@ struct Status {
     bool encoderError = false;
     qint32 laserState = 0; // 2 = warmed up
 };
-Status DecodeStatus(const TPPacket& packet);
+// Each reply's bytes up to the end of its last field.
+inline constexpr int kStatusSize = 39;
+std::optional<Status> DecodeStatus(const TPPacket& packet);
 
 // "D_HWCFG": the raw numbers; revisions are times 100.
 struct HardwareConfig {
@@ -79,7 +83,8 @@ struct HardwareConfig {
     qint32 nivelFirmwareRevision = 0;
     qint32 nivelSerialNumber = 0;
 };
-HardwareConfig DecodeHardwareConfig(const TPPacket& packet);
+inline constexpr int kHardwareConfigSize = 62;
+std::optional<HardwareConfig> DecodeHardwareConfig(const TPPacket& packet);
 
 // "M_GET": angles in radians, range in metres.
 struct Position {
@@ -87,7 +92,8 @@ struct Position {
     double vertical = 0;
     double range = 0;
 };
-Position DecodePosition(const TPPacket& packet);
+inline constexpr int kPositionSize = 32;
+std::optional<Position> DecodePosition(const TPPacket& packet);
 
 // "M_NIVEL": tilts in radians.
 struct Nivel {
@@ -96,7 +102,8 @@ struct Nivel {
     double y = 0;
     double temperature = 0;
 };
-Nivel DecodeNivel(const TPPacket& packet);
+inline constexpr int kNivelSize = 39;
+std::optional<Nivel> DecodeNivel(const TPPacket& packet);
 
 // One point record of a "MEAS" packet.
 struct MeasRecord {
@@ -109,7 +116,8 @@ inline constexpr int kMeasCountOffset = 10;
 inline constexpr int kMeasFirstRecord = 15;
 inline constexpr int kMeasRecordSize = 33;
 // The records the count announces, as far as the received bytes hold them
-// (a record is there when its kind, angles and range arrived).
+// (a record is there when its kind, angles and range arrived); a record
+// whose angles or range are not finite is left out.
 void DecodeMeas(const TPPacket& packet, std::vector<MeasRecord>& records);
 
 } // namespace TPReply

@@ -37,10 +37,15 @@ TPWindowsMessenger::~TPWindowsMessenger() {
 bool TPWindowsMessenger::Create() {
     if (!IsWindow())
         return false;
-    // One thread at a time: a running one keeps receiving.
-    if (m_thread.joinable())
-        return created = true;
+    // One thread at a time: a running one keeps receiving, one whose session
+    // ended is joined and replaced.
+    if (m_thread.joinable()) {
+        if (m_receiving)
+            return created = true;
+        m_thread.join();
+    }
     stopReceiving = false;
+    m_receiving = true;
     m_threadSession = m_driver.session;
     m_thread = std::thread([this, session = m_driver.session] { Receive(session); });
     created = true;
@@ -82,6 +87,7 @@ void TPWindowsMessenger::Receive(NetBiosSession session) {
         }
     }
     session.Clear();
+    m_receiving = false;
 }
 
 bool TPWindowsMessenger::event(QEvent* e) {

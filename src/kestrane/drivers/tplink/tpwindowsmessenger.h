@@ -27,7 +27,8 @@ public:
     ~TPWindowsMessenger() override;
 
     // Starts the receive thread on a copy of the driver's session unless one
-    // runs; false when the window is gone.
+    // runs (a thread that has ended is joined first); false when the window
+    // is gone.
     bool Create();
     // Lets the receive thread end once its pending receive fails (the caller
     // hangs the session up) and waits for it.
@@ -53,5 +54,7 @@ private:
 
     RuvavTPLowLevel& m_driver;
     NetBiosSession m_threadSession;
+    // True from the thread's start until its receive loop has ended.
+    std::atomic<bool> m_receiving{false};
     std::thread m_thread;
 };

@@ -3,11 +3,13 @@
 // initialisation that runs it.
 #include "kestrane/drivers/tplink/cststarttracker.h"
 
+#include "framework/log.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/filedialog.h"
 #include "kestrane/drivers/tplink/cstmdbcalparams.h"
 #include "kestrane/drivers/tplink/druvavtpstart.h"
 #include "support/dialogdriver.h"
+#include "support/steppingclock.h"
 #include "tpdriverfixture.h"
 #include "trackerdatabase.h"
 
@@ -161,6 +163,49 @@ TEST_F(StartTool, AMissingAcknowledgementGivesUp) {
     CSTMDBCalParams parameters;
     EXPECT_EQ(tool.SendCalibrationPages(&parameters), 0);
     EXPECT_EQ(controller.Commands(), QList<QByteArray>{parameters.pages[0]});
+}
+
+// A controller that keeps its session but never acknowledges, or one that
+// goes away after the first page: the tool gives up on the page within its
+// bound, sends nothing more, and calibrates once the controller answers
+// again on a new session.
+TEST_F(StartTool, AnUnacknowledgedPageGivesUpWithinItsBound) {
+    const struct {
+        const char* name;
+        FakeTPController::Reply reply;
+    } cases[] = {
+        {"silent", FakeTPController::Reply::None()},
+        {"late", FakeTPController::Reply::Held("C_CALIB/")},
+        {"closed", FakeTPController::Reply::Close()},
+        {"half-open", FakeTPController::Reply::HalfOpen()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTPController peer;
+        peer.AcceptName("02/");
+        NetBios::SetAddress("02/", "127.0.0.1", peer.Port());
+        peer.Script("C_CALIB", c.reply);
+        CSTStartTracker calibrating;
+        ASSERT_EQ(calibrating.Open(), 1);
+        CSTMDBCalParams parameters;
+        AppLog::TakeRecentLines();
+        {
+            // Each reading of the clock passes the whole bound: one receive,
+            // ended by the session's receive time-out, is all it waits.
+            const SteppingClock clock(CSTStartTracker::kReceiveTimeOutMs);
+            QElapsedTimer real;
+            real.start();
+            EXPECT_EQ(calibrating.SendCalibrationPages(&parameters), 0);
+            EXPECT_LT(real.elapsed(), 3000);
+        }
+        EXPECT_EQ(peer.Commands(), QList<QByteArray>{parameters.pages[0]});
+        EXPECT_EQ(AppLog::TakeRecentLines().filter("did not acknowledge CalParams A").size(), 1);
+
+        peer.Script("C_CALIB", FakeTPController::Reply::Answer("C_CALIB/"));
+        calibrating.Disconnect();
+        ASSERT_EQ(calibrating.Open(), 1);
+        EXPECT_EQ(calibrating.SendCalibrationPages(&parameters), 1);
+    }
 }
 
 TEST_F(StartTool, ATextIsSentWithItsZeroByteAndTheAnswerReceived) {
@@ -345,6 +390,32 @@ TEST_F(TPInitialisation, BootCalibrationAndInitialisationInOrder) {
     EXPECT_EQ(saved.mdbPath, database.Path());
     EXPECT_EQ(saved.pgmPath, pgmPath);
     EXPECT_EQ(saved.controllers, QVector<quint16>{2});
+}
+
+TEST_F(TPInitialisation, ASilentCalibrationControllerEndsTheInitialisationWithItsMessage) {
+    toolController.Script("C_CALIB", FakeTPController::Reply::None());
+    const DialogScript start(DRuvavTPStart::IDD, [&](Dialog& d) {
+        d.SetDlgItemText(DRuvavTPStart::IDC_MDB_PATH, database.Path());
+        d.SetDlgItemText(DRuvavTPStart::IDC_PGM_PATH, pgmPath);
+        d.ClickButton(DRuvavTPStart::IDC_START);
+    });
+    MessageBoxScript boxes;
+    // Every reading of the clock passes a receive's whole bound.
+    clock.serialReadRunning = [] { return true; };
+    clock.readStepMs = CSTStartTracker::kReceiveTimeOutMs;
+    QElapsedTimer real;
+    real.start();
+    EXPECT_FALSE(driver->InitTracker());
+    EXPECT_LT(real.elapsed(), 5000);
+    ASSERT_TRUE(WaitForCommands(toolController, 4));
+    ASSERT_EQ(boxes.Boxes().size(), 1);
+    EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Trouble sending cal params to the tracker."));
+    // Page A went out and nothing after it: no initialisation, no settings.
+    const QList<QByteArray> sent = toolController.Commands();
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(Named(sent, "C_INIT").size(), 0);
+    EXPECT_EQ(sent.last().size(), 221);
+    EXPECT_FALSE(QFile::exists(driver->startSettingsPath));
 }
 
 TEST_F(TPInitialisation, CancellingTheStartDialogSendsNothing) {

@@ -113,20 +113,24 @@ inline bool WaitFor(const std::function<bool()>& condition) {
 // Clock time that passes only while events are handled, one millisecond a
 // pass, and stands still while the test says a reply is on its way: a
 // scripted reply then always arrives before any time-out, however slowly
-// the controller's and the receive threads run. A serial line's read
-// handles no events; while the test says one may run, each reading of the
-// clock moves it on a millisecond instead, so the read waits its clock time
-// for the station's answer rather than ending at once.
+// the controller's and the receive threads run. It stands still for at most
+// kLongestHoldMs of real time per reply, so a reply that never comes ends
+// its wait by the wait's time-out and the test fails instead of hanging. A
+// serial line's read handles no events; while the test says one may run,
+// each reading of the clock moves it on by readStepMs instead, so the read
+// waits its clock time for the station's answer rather than ending at once.
 class ReplyClock {
 public:
+    static constexpr qint64 kLongestHoldMs = 2000;
+
     ReplyClock() {
         Clock::SetTickSource([this] {
             if (serialReadRunning && serialReadRunning())
-                ++m_now;
+                m_now += readStepMs;
             return m_now;
         });
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            if (!(awaitingReply && awaitingReply()))
+            if (!Holding())
                 ++m_now;
             QThread::yieldCurrentThread();
         });
@@ -138,9 +142,21 @@ public:
 
     std::function<bool()> awaitingReply;
     std::function<bool()> serialReadRunning;
+    quint32 readStepMs = 1;
 
 private:
+    bool Holding() {
+        if (!(awaitingReply && awaitingReply())) {
+            m_held.invalidate();
+            return false;
+        }
+        if (!m_held.isValid())
+            m_held.start();
+        return m_held.elapsed() < kLongestHoldMs;
+    }
+
     quint32 m_now = 0;
+    QElapsedTimer m_held;
     QTimer m_tick;
 };
 
@@ -150,15 +166,7 @@ protected:
         NetBios::SetAdapters({0, 1, 2, 3});
         controller.AcceptName("01/");
         NetBios::SetAddress("01/", "127.0.0.1", controller.Port());
-        controller.Script("T_STATUS",
-                          FakeTPController::Reply::Answer(StatusBytes(true, true, true, 2)));
-        controller.Script("D_HWCFG", FakeTPController::Reply::Answer(HardwareConfigBytes(
-                                         {1234, 0x01F40202, 3, 310, 420, 530, 150, 77, 1, 0, 0})));
-        controller.Script("T_POSHZV", FakeTPController::Reply::Answer("T_POSHZV/"));
-        controller.Script("T_MOVEHZV", FakeTPController::Reply::Answer("T_MOVEHZV/"));
-        controller.Script("C_SETDIST", FakeTPController::Reply::Answer("C_SETDIST/"));
-        controller.Script("T_CHANGEFACE", FakeTPController::Reply::Answer("T_CHANGEFACE/"));
-        controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 2.0)));
+        ScriptReplies();
         driver = std::make_unique<RuvavTPLowLevel>(&callback);
         driver->weatherSource = TrackerLowLevel::weatherManual;
         watched = driver.get();
@@ -169,6 +177,19 @@ protected:
         };
     }
     void TearDown() override { watched = nullptr; }
+
+    // The controller's answers when it behaves.
+    void ScriptReplies() {
+        controller.Script("T_STATUS",
+                          FakeTPController::Reply::Answer(StatusBytes(true, true, true, 2)));
+        controller.Script("D_HWCFG", FakeTPController::Reply::Answer(HardwareConfigBytes(
+                                         {1234, 0x01F40202, 3, 310, 420, 530, 150, 77, 1, 0, 0})));
+        controller.Script("T_POSHZV", FakeTPController::Reply::Answer("T_POSHZV/"));
+        controller.Script("T_MOVEHZV", FakeTPController::Reply::Answer("T_MOVEHZV/"));
+        controller.Script("C_SETDIST", FakeTPController::Reply::Answer("C_SETDIST/"));
+        controller.Script("T_CHANGEFACE", FakeTPController::Reply::Answer("T_CHANGEFACE/"));
+        controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 2.0)));
+    }
 
     // Connects on adapter 0 and starts the window, as a start does.
     void Connect() {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -100,24 +102,58 @@ TEST(TPReplyTest, StatusReply) {
     block[21] = 0;
     Put<qint32>(block, 35, 2);
     const auto status = TPReply::DecodeStatus(Packet(block));
-    EXPECT_EQ(status.trackingState, 4);
-    EXPECT_TRUE(status.onRetro);
-    EXPECT_TRUE(status.validDistance);
-    EXPECT_TRUE(status.started);
-    EXPECT_TRUE(status.calibrationSet);
-    EXPECT_TRUE(status.motorsOn);
-    EXPECT_FALSE(status.encoderError);
-    EXPECT_EQ(status.laserState, 2);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->trackingState, 4);
+    EXPECT_TRUE(status->onRetro);
+    EXPECT_TRUE(status->validDistance);
+    EXPECT_TRUE(status->started);
+    EXPECT_TRUE(status->calibrationSet);
+    EXPECT_TRUE(status->motorsOn);
+    EXPECT_FALSE(status->encoderError);
+    EXPECT_EQ(status->laserState, 2);
+}
 
-    // Short: what did not arrive reads as 0.
-    TPPacket shortPacket = Packet(block);
-    shortPacket.received = 38;
-    const auto cut = TPReply::DecodeStatus(shortPacket);
-    EXPECT_EQ(cut.laserState, 0);
-    EXPECT_TRUE(cut.motorsOn);
-    shortPacket.received = 9;
-    EXPECT_EQ(TPReply::DecodeStatus(shortPacket).trackingState, 0);
-    EXPECT_FALSE(TPReply::DecodeStatus(shortPacket).onRetro);
+// A reply that ends before its last field is refused whole: none of its
+// fields is read as 0.
+TEST(TPReplyTest, RepliesShorterThanTheirLastFieldAreRefused) {
+    QByteArray status("T_STATUS/");
+    Put<qint32>(status, 9, 4);
+    status.resize(39, '\1');
+    Put<qint32>(status, 35, 2);
+    QByteArray config("D_HWCFG/");
+    for (int i = 0; i < 11; ++i) {
+        Put<qint32>(config, 8 + 5 * i, i + 1);
+        config.append('/');
+    }
+    QByteArray get("M_GET/");
+    Put(get, 6, 0.5);
+    Put(get, 15, 1.25);
+    Put(get, 24, 3.75);
+    QByteArray nivel("M_NIVEL/");
+    Put<qint32>(nivel, 8, 0);
+    Put(nivel, 13, 0.0001);
+    Put(nivel, 22, -0.0002);
+    Put(nivel, 31, 21.5);
+    const struct {
+        const char* reply;
+        QByteArray bytes;
+        int whole;
+        std::function<bool(const TPPacket&)> decodes;
+    } cases[] = {
+        {"status", status, 39, [](const TPPacket& p) { return bool(TPReply::DecodeStatus(p)); }},
+        {"config", config, 62,
+         [](const TPPacket& p) { return bool(TPReply::DecodeHardwareConfig(p)); }},
+        {"position", get, 32, [](const TPPacket& p) { return bool(TPReply::DecodePosition(p)); }},
+        {"nivel", nivel, 39, [](const TPPacket& p) { return bool(TPReply::DecodeNivel(p)); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GE(c.bytes.size(), c.whole) << c.reply;
+        for (int received = 0; received <= c.whole; ++received) {
+            TPPacket packet = Packet(c.bytes);
+            packet.received = received;
+            EXPECT_EQ(c.decodes(packet), received == c.whole) << c.reply << " " << received;
+        }
+    }
 }
 
 TEST(TPReplyTest, HardwareConfigReply) {
@@ -129,24 +165,20 @@ TEST(TPReplyTest, HardwareConfigReply) {
         block.append('/');
     }
     const auto config = TPReply::DecodeHardwareConfig(Packet(block));
-    EXPECT_EQ(config.serialNumber, 12345);
-    EXPECT_EQ(config.controllerType, 3);
-    EXPECT_EQ(config.processorType, 2);
-    EXPECT_EQ(config.clockMHz, 733);
-    EXPECT_EQ(config.sensorType, 6);
-    EXPECT_EQ(config.bootDriverRevision, 101);
-    EXPECT_EQ(config.trackerFirmwareRevision, 202);
-    EXPECT_EQ(config.laserFirmwareRevision, 303);
-    EXPECT_EQ(config.admFirmwareRevision, 404);
-    EXPECT_EQ(config.admSerialNumber, 55555);
-    EXPECT_EQ(config.camera, 1);
-    EXPECT_EQ(config.nivelFirmwareRevision, 505);
-    EXPECT_EQ(config.nivelSerialNumber, 777);
-
-    TPPacket shortPacket = Packet(block);
-    shortPacket.received = 61;
-    EXPECT_EQ(TPReply::DecodeHardwareConfig(shortPacket).nivelSerialNumber, 0);
-    EXPECT_EQ(TPReply::DecodeHardwareConfig(shortPacket).nivelFirmwareRevision, 505);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->serialNumber, 12345);
+    EXPECT_EQ(config->controllerType, 3);
+    EXPECT_EQ(config->processorType, 2);
+    EXPECT_EQ(config->clockMHz, 733);
+    EXPECT_EQ(config->sensorType, 6);
+    EXPECT_EQ(config->bootDriverRevision, 101);
+    EXPECT_EQ(config->trackerFirmwareRevision, 202);
+    EXPECT_EQ(config->laserFirmwareRevision, 303);
+    EXPECT_EQ(config->admFirmwareRevision, 404);
+    EXPECT_EQ(config->admSerialNumber, 55555);
+    EXPECT_EQ(config->camera, 1);
+    EXPECT_EQ(config->nivelFirmwareRevision, 505);
+    EXPECT_EQ(config->nivelSerialNumber, 777);
 }
 
 TEST(TPReplyTest, PositionAndNivelReplies) {
@@ -157,12 +189,10 @@ TEST(TPReplyTest, PositionAndNivelReplies) {
     get.append('/');
     Put(get, 24, 3.75);
     const auto position = TPReply::DecodePosition(Packet(get));
-    EXPECT_EQ(position.horizontal, 0.5);
-    EXPECT_EQ(position.vertical, 1.25);
-    EXPECT_EQ(position.range, 3.75);
-    TPPacket cut = Packet(get);
-    cut.received = 31;
-    EXPECT_EQ(TPReply::DecodePosition(cut).range, 0.0);
+    ASSERT_TRUE(position);
+    EXPECT_EQ(position->horizontal, 0.5);
+    EXPECT_EQ(position->vertical, 1.25);
+    EXPECT_EQ(position->range, 3.75);
 
     QByteArray nivel("M_NIVEL/");
     Put<qint32>(nivel, 8, 1);
@@ -173,10 +203,46 @@ TEST(TPReplyTest, PositionAndNivelReplies) {
     nivel.append('/');
     Put(nivel, 31, 21.5);
     const auto reading = TPReply::DecodeNivel(Packet(nivel));
-    EXPECT_EQ(reading.state, 1);
-    EXPECT_EQ(reading.x, 0.0001);
-    EXPECT_EQ(reading.y, -0.0002);
-    EXPECT_EQ(reading.temperature, 21.5);
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->state, 1);
+    EXPECT_EQ(reading->x, 0.0001);
+    EXPECT_EQ(reading->y, -0.0002);
+    EXPECT_EQ(reading->temperature, 21.5);
+}
+
+// A number that is not finite is never a position, a tilt or a point.
+TEST(TPReplyTest, NumbersThatAreNotFiniteAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {nan, inf, -inf}) {
+        for (const int offset : {6, 15, 24}) {
+            QByteArray get("M_GET/");
+            Put(get, 6, 0.5);
+            Put(get, 15, 1.25);
+            Put(get, 24, 3.75);
+            Put(get, offset, bad);
+            EXPECT_FALSE(TPReply::DecodePosition(Packet(get))) << bad << " at " << offset;
+        }
+        for (const int offset : {13, 22, 31}) {
+            QByteArray nivel("M_NIVEL/");
+            Put<qint32>(nivel, 8, 0);
+            Put(nivel, 13, 0.0001);
+            Put(nivel, 22, 0.0002);
+            Put(nivel, 31, 20.0);
+            Put(nivel, offset, bad);
+            EXPECT_FALSE(TPReply::DecodeNivel(Packet(nivel))) << bad << " at " << offset;
+        }
+        const QByteArray meas = FakeTPController::MeasPacket({{'0', 0.1, 1.5, 2.0},
+                                                              {'0', bad, 1.5, 2.0},
+                                                              {'0', 0.1, bad, 2.0},
+                                                              {'0', 0.1, 1.5, bad},
+                                                              {'0', 0.2, 1.6, 2.5}});
+        std::vector<TPReply::MeasRecord> records;
+        TPReply::DecodeMeas(Packet(meas), records);
+        ASSERT_EQ(records.size(), 2u) << bad;
+        EXPECT_EQ(records[0].horizontal, 0.1);
+        EXPECT_EQ(records[1].horizontal, 0.2);
+    }
 }
 
 TEST(TPReplyTest, MeasRecordsAsFarAsTheyArrived) {
