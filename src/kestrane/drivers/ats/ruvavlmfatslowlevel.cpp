@@ -12,6 +12,8 @@
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
 
+#include <QScopedValueRollback>
+
 using namespace lmf;
 
 IMPLEMENT_SERIAL(RuvavLMFATSLowLevel, LmfAtsDriverBase, 0)
@@ -34,36 +36,31 @@ void RuvavLMFATSLowLevel::Serialize(CArchive& ar) {
 bool RuvavLMFATSLowLevel::ShutDownTracker() {
     if (s_bSwitchingLmfLas || !m_pLmfTracker)
         return false;
-    return AtDriverBoundary(QStringLiteral("ShutDownTracker"), [this] {
+    return Guarded("ShutDownTracker", [this] {
         LmfGuard guard;
         guard.exception = LmfGuard::OnException::Lines;
         const LmfPtr<LmfTracker> tracker = m_pLmfTracker;
-        // The tracker's disconnection while it shuts down is no lost connection.
-        m_bShuttingDown = true;
-        if (RunGuarded(*this, tracker, guard, [&] { tracker->ShutDown(); }) !=
-            LmfGuardOutcome::Done)
-            return false;
-        m_bShuttingDown = false;
-        return true;
+        // The tracker's disconnection while it shuts down is no lost
+        // connection; once the call is over, however it ended, one is.
+        const QScopedValueRollback shuttingDown(m_bShuttingDown, true);
+        return RunGuarded(*this, tracker, guard, [&] { tracker->ShutDown(); }) ==
+               LmfGuardOutcome::Done;
     });
 }
 
 bool RuvavLMFATSLowLevel::TrackerSleep(const QDateTime& until) {
     if (s_bSwitchingLmfLas || !m_pLmfTracker)
         return false;
-    return AtDriverBoundary(QStringLiteral("TrackerSleep"), [&] {
+    return Guarded("TrackerSleep", [&] {
         LmfGuard guard;
         guard.exception = LmfGuard::OnException::Lines;
         guard.comError = LmfGuard::OnComError::Report;
         guard.other = LmfGuard::OnOther::General;
         guard.texts = {"Exception when calling GoToSleep", "GoToSleep Failed"};
         const LmfPtr<LmfTracker> tracker = m_pLmfTracker;
-        m_bShuttingDown = true;
-        if (RunGuarded(*this, tracker, guard, [&] { tracker->SleepUntil(LmfDateOf(until)); }) !=
-            LmfGuardOutcome::Done)
-            return false;
-        m_bShuttingDown = false;
-        return true;
+        const QScopedValueRollback shuttingDown(m_bShuttingDown, true);
+        return RunGuarded(*this, tracker, guard, [&] { tracker->SleepUntil(LmfDateOf(until)); }) ==
+               LmfGuardOutcome::Done;
     });
 }
 

@@ -59,7 +59,6 @@ public:
     SearchLockStart SendGoToSearchLock(const Vector& rtp) override;
     bool IsPointedOnly(std::int32_t reflectorType) const override;
     int NotReadyPausesAfterPositioning() const override { return 2; }
-    bool DriveDialogShowsScan() const override { return true; }
 
     QString SimulatorName() const override;
     const lmf::IID& TrackerEventsIid() const override;

@@ -213,7 +213,7 @@ LmfPtr<LmfTarget> LmfAtsDriverBase::CameraScanTarget(const LmfPtr<LmfTarget>& ta
 bool LmfAtsDriverBase::MeasureCameraScan() {
     if (!IsIdleConnected())
         return false;
-    return AtDriverBoundary(QStringLiteral("MeasureCameraScan"), [&] {
+    return Guarded("MeasureCameraScan", [&] {
         if (IsScanKindMeasuring(m_bAreaScanActive) || IsScanKindMeasuring(m_bLineScanActive) ||
             m_bMeasuring)
             return Stop(0);

@@ -301,8 +301,6 @@ public:
     // The half-second pauses, at most, for the measurement status to read
     // ready after a move onto the target.
     virtual int NotReadyPausesAfterPositioning() const { return 1; }
-    // Whether the keyboard drive offers "Scan".
-    virtual bool DriveDialogShowsScan() const { return false; }
     // Makes the selected reflectorless target the one measured on; false
     // when the selected target is none.
     virtual bool RefreshMeasurementTarget();

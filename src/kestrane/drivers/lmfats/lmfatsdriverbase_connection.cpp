@@ -16,6 +16,8 @@
 #include "kestrane/drivers/lmfcommon/lmftrackerpilot.h"
 #include "ulvo/ulvolang.h"
 
+#include <QScopedValueRollback>
+
 using namespace lmf;
 
 namespace {
@@ -46,12 +48,12 @@ bool LmfAtsDriverBase::TerminateTracker() {
 bool LmfAtsDriverBase::ShutDownTracker() {
     if (!IsIdleConnected())
         return false;
-    return AtDriverBoundary(QStringLiteral("ShutDownTracker"), [this] {
-        // The tracker's disconnection while it shuts down is no lost connection.
-        m_bShuttingDown = true;
+    return Guarded("ShutDownTracker", [this] {
+        // The tracker's disconnection while it shuts down is no lost
+        // connection; once the call is over, however it ended, one is.
+        const QScopedValueRollback shuttingDown(m_bShuttingDown, true);
         const LmfPtr<LmfTracker> tracker = m_pLmfTracker;
         tracker->ShutDown();
-        m_bShuttingDown = false;
         return true;
     });
 }
@@ -59,11 +61,10 @@ bool LmfAtsDriverBase::ShutDownTracker() {
 bool LmfAtsDriverBase::TrackerSleep(const QDateTime& until) {
     if (!IsIdleConnected())
         return false;
-    return AtDriverBoundary(QStringLiteral("TrackerSleep"), [&] {
-        m_bShuttingDown = true;
+    return Guarded("TrackerSleep", [&] {
+        const QScopedValueRollback shuttingDown(m_bShuttingDown, true);
         const LmfPtr<LmfTracker> tracker = m_pLmfTracker;
         tracker->SleepUntil(LmfDateOf(until));
-        m_bShuttingDown = false;
         return true;
     });
 }

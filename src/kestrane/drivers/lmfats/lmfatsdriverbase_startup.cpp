@@ -26,7 +26,7 @@ constexpr quint32 kScannerReleaseWaitMs = 10000;
 } // namespace
 
 bool LmfAtsDriverBase::StartTracker() {
-    return AtDriverBoundary(QStringLiteral("StartTracker"), [this] { return RunStartUp(); });
+    return Guarded("StartTracker", [this] { return RunStartUp(); });
 }
 
 bool LmfAtsDriverBase::RunStartUp() {
@@ -204,7 +204,7 @@ void LmfAtsDriverBase::AdviseLmfEventSinks() {
 bool LmfAtsDriverBase::DisconnectTracker() {
     if (!m_pLmfTracker || m_bClosingForUpdate)
         return true;
-    return AtDriverBoundary(QStringLiteral("DisconnectTracker"), [this] {
+    return Guarded("DisconnectTracker", [this] {
         if (SharesTrackerWithScanner() && m_bScannerActive) {
             const quint32 start = Clock::GetTickCount();
             while (m_bScannerActive && Clock::GetTickCount() - start < kScannerReleaseWaitMs)

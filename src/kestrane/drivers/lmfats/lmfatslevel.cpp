@@ -28,7 +28,7 @@ bool LmfAtsDriverBase::MeasureLevel(Transform& frame, QString& name, QStringList
     ClearFamilyScanFlags();
     if (!IsIdleConnected())
         return false;
-    return AtDriverBoundary(QStringLiteral("MeasureLevel"), [&] {
+    return Guarded("MeasureLevel", [&] {
         name = QString::asprintf("LMF %s Level Meas", qUtf8Printable(m_sysInfo.serial));
         return RequestLmfGravityMeasurement(*this, m_pLmfTracker) &&
                ReadLmfLevelFrame(*this, m_pLmfTracker, frame, LevelFrameAxes());
@@ -39,7 +39,7 @@ bool LmfAtsDriverBase::ReadNivel(double& x, double& y, bool& inAccurateRange,
                                  bool& outOfMeasurableRange) {
     if (!IsIdleConnected())
         return false;
-    return AtDriverBoundary(QStringLiteral("ReadNivel"), [&] {
+    return Guarded("ReadNivel", [&] {
         return ReadLmfNivel(*this, m_pLmfTracker, x, y, inAccurateRange, outOfMeasurableRange,
                             NivelAxes());
     });
@@ -81,7 +81,7 @@ bool LmfAtsDriverBase::LevelMonitorFirmwareSupported() {
 bool LmfAtsDriverBase::ToggleLevelMonitor(bool on, bool& measured) {
     if (!IsIdleConnected())
         return false;
-    return AtDriverBoundary(QStringLiteral("ToggleLevelMonitor"), [&] {
+    return Guarded("ToggleLevelMonitor", [&] {
         return LevelMonitorFirmwareSupported() &&
                ::ToggleLevelMonitor(*this, m_pLmfTracker, on, measured);
     });
@@ -90,7 +90,7 @@ bool LmfAtsDriverBase::ToggleLevelMonitor(bool on, bool& measured) {
 bool LmfAtsDriverBase::SetLevelMonitorThreshold(double auxiliaryValue, double thresholdDegrees) {
     if (!IsIdleConnected())
         return false;
-    return AtDriverBoundary(QStringLiteral("SetLevelMonitorThreshold"), [&] {
+    return Guarded("SetLevelMonitorThreshold", [&] {
         return LevelMonitorFirmwareSupported() &&
                SetLmfLevelMonitorThreshold(*this, m_pLmfTracker, auxiliaryValue, thresholdDegrees);
     });
@@ -99,7 +99,7 @@ bool LmfAtsDriverBase::SetLevelMonitorThreshold(double auxiliaryValue, double th
 bool LmfAtsDriverBase::ResetLevelMonitor() {
     if (!IsIdleConnected())
         return false;
-    return AtDriverBoundary(QStringLiteral("ResetLevelMonitor"), [this] {
+    return Guarded("ResetLevelMonitor", [this] {
         return LevelMonitorFirmwareSupported() && ResetLmfLevelMonitor(*this, m_pLmfTracker);
     });
 }
@@ -116,7 +116,7 @@ void LmfAtsDriverBase::MonitorLevel(bool resetOptions) {
 void LmfAtsDriverBase::LevelSetUp() {
     if (!IsIdleConnected())
         return;
-    AtDriverBoundary(QStringLiteral("LevelSetUp"), [this] {
+    Guarded("LevelSetUp", [this] {
         LmfLevelSetUp(*this, m_pLmfTracker);
         return true;
     });
@@ -127,7 +127,7 @@ void LmfAtsDriverBase::LevelSetUp() {
 bool LmfAtsDriverBase::SetLevelCompOn(bool on, bool, bool) {
     if (!IsIdleConnected())
         return false;
-    return AtDriverBoundary(QStringLiteral("SetLevelCompOn"), [&] {
+    return Guarded("SetLevelCompOn", [&] {
         if (!LevelCompFirmwareSupported())
             return false;
         LmfOtgSwitchStyle style;
@@ -144,8 +144,8 @@ bool LmfAtsDriverBase::SetLevelCompAndReInitIfNeeded(bool on) {
 }
 
 bool LmfAtsDriverBase::GetLevelCompStatusAndUpdateButton() {
-    levelCompOn = AtDriverBoundary(QStringLiteral("GetLevelCompStatusAndUpdateButton"),
-                                   [this] { return GetLmfLevelCompensationState(); });
+    levelCompOn = Guarded("GetLevelCompStatusAndUpdateButton",
+                          [this] { return GetLmfLevelCompensationState(); });
     SetLevelCompButtonStatus(levelCompOn, true);
     UpdateVXIRCLevelCompStatus(levelCompOn);
     return true;

@@ -178,8 +178,8 @@ LmfCameraStyle LmfAtsDriverBase::CameraStyle() {
 
 bool LmfAtsDriverBase::PopDriveADMUI() {
     return AtDriverBoundary(QStringLiteral("PopDriveADMUI"), [this] {
-        return IsIdleConnected() &&
-               LmfPopDriveADMUI(*this, m_status.validDistance, DriveDialogShowsScan());
+        // Both families offer "Scan": their one-button feature scan.
+        return IsIdleConnected() && LmfPopDriveADMUI(*this, m_status.validDistance, true);
     });
 }
 

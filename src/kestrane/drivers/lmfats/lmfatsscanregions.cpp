@@ -177,7 +177,7 @@ private:
 // ---- The writers ---------------------------------------------------------------------------
 
 bool LmfAtsDriverBase::SetRuvavScanRegions(ScanRegions& regions, bool clearFirst, bool onlyNew) {
-    return AtDriverBoundary(QStringLiteral("SetRuvavScanRegions"), [&] {
+    return Guarded("SetRuvavScanRegions", [&] {
         if (!m_pLmfTracker)
             return false;
         bool found = false;
@@ -227,7 +227,7 @@ bool LmfAtsDriverBase::SetRuvavScanRegions(ScanRegions& regions, bool clearFirst
 }
 
 bool LmfAtsDriverBase::SetRuvavScanLines(ScanPolyLines& lines, bool clearFirst, bool onlyNew) {
-    return AtDriverBoundary(QStringLiteral("SetRuvavScanLines"), [&] {
+    return Guarded("SetRuvavScanLines", [&] {
         if (!m_pLmfTracker)
             return false;
         bool found = false;
@@ -289,7 +289,7 @@ bool LmfAtsDriverBase::MeasureShapePointDistance(const Vector& world, double& di
 }
 
 bool LmfAtsDriverBase::GetScanRegionsFromController(ScanRegions* regions, bool measureDistances) {
-    return AtDriverBoundary(QStringLiteral("GetScanRegionsFromController"), [&] {
+    return Guarded("GetScanRegionsFromController", [&] {
         if (!regions || !m_pLmfTracker)
             return false;
         bool found = false;
@@ -352,7 +352,7 @@ bool LmfAtsDriverBase::GetScanRegionsFromController(ScanRegions* regions, bool m
 }
 
 bool LmfAtsDriverBase::GetScanLinesFromController(ScanPolyLines* lines, bool measureDistances) {
-    return AtDriverBoundary(QStringLiteral("GetScanLinesFromController"), [&] {
+    return Guarded("GetScanLinesFromController", [&] {
         if (!lines || !m_pLmfTracker)
             return false;
         bool found = false;

@@ -8,16 +8,15 @@
 bool LmfAtsDriverBase::SetWeatherSource(int& kind, QString& message) {
     if (!IsIdleConnected())
         return false;
-    return AtDriverBoundary(QStringLiteral("SetWeatherSource"), [&] {
-        return SetLmfWeatherSource(*this, m_pLmfTracker, kind, message);
-    });
+    return Guarded("SetWeatherSource",
+                   [&] { return SetLmfWeatherSource(*this, m_pLmfTracker, kind, message); });
 }
 
 bool LmfAtsDriverBase::SetWeather(const double& temperature, const double& pressure,
                                   const double& humidity, QStringList& lines) {
     if (!IsIdleConnected())
         return false;
-    return AtDriverBoundary(QStringLiteral("SetWeather"), [&] {
+    return Guarded("SetWeather", [&] {
         return SetLmfWeather(*this, m_pLmfTracker, temperature, pressure, humidity, lines,
                              NotesUnreadExternalStation());
     });
@@ -36,6 +35,6 @@ void LmfAtsDriverBase::PopMeteoStationDlg() {
 bool LmfAtsDriverBase::SelectTkrCompensation(const QString& name) {
     if (!IsIdleConnected())
         return false;
-    return AtDriverBoundary(QStringLiteral("SelectTkrCompensation"),
-                            [&] { return SelectLmfCompensation(*this, m_pLmfTracker, name); });
+    return Guarded("SelectTkrCompensation",
+                   [&] { return SelectLmfCompensation(*this, m_pLmfTracker, name); });
 }

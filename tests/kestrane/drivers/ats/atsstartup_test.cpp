@@ -109,7 +109,7 @@ TEST_P(AtsStartTest, TheSelectedTargetIsHandedOnOnlyWhileTheStatusReadsReady) {
 
 // ---- Shutting down and sleeping ---------------------------------------------------------------
 
-TEST_P(AtsStartTest, FailedShutdownsAndSleepsReportPerKindAndKeepTheAlarmQuiet) {
+TEST_P(AtsStartTest, FailedShutdownsAndSleepsReportPerKindAndALaterLossIsReported) {
     struct Case {
         const char* name;
         const char* member;
@@ -138,10 +138,10 @@ TEST_P(AtsStartTest, FailedShutdownsAndSleepsReportPerKindAndKeepTheAlarmQuiet) 
         const bool sleep = QString::fromLatin1(c.member).endsWith(QStringLiteral("SleepUntil"));
         EXPECT_FALSE(sleep ? driver->TrackerSleep(QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5)))
                            : driver->ShutDownTracker());
-        EXPECT_TRUE(driver->m_bShuttingDown) << "the flag stays up after a failure";
+        EXPECT_FALSE(driver->m_bShuttingDown) << "the flag falls after a failure";
         EXPECT_TRUE(boxes.Boxes().isEmpty());
         const QStringList reports = Lines("OnReportDataAvailable");
-        if (c.failure == SimFailure::LmfException || (sleep && c.failure == SimFailure::ComError)) {
+        if (c.failure == SimFailure::LmfException || c.failure == SimFailure::ComError) {
             ASSERT_EQ(reports.size(), 1);
             EXPECT_EQ(reports[0].count(QLatin1Char('|')), 2) << "three texts";
         } else {
@@ -152,14 +152,15 @@ TEST_P(AtsStartTest, FailedShutdownsAndSleepsReportPerKindAndKeepTheAlarmQuiet) 
             EXPECT_EQ(Lines("SetStatusText").last(),
                       QStringLiteral("Exception when calling GoToSleep"));
         }
-        EXPECT_EQ(Lines("SetPromptText").isEmpty(),
-                  c.failure == SimFailure::LmfException || !sleep);
-        // The tracker's going away now raises no alarm.
+        EXPECT_EQ(Lines("SetPromptText").isEmpty(), c.failure == SimFailure::LmfException);
+        // The tracker's going away later is a lost connection.
         callback.calls.clear();
         RaiseTracker(LmfTrackerEvents::Disconnected, {TrackerArg(), sim::NoObj()});
         EXPECT_FALSE(driver->m_status.started);
-        EXPECT_FALSE(QuitMessagePosted());
-        EXPECT_TRUE(boxes.Boxes().isEmpty());
+        EXPECT_TRUE(QuitMessagePosted());
+        ASSERT_EQ(boxes.Boxes().size(), 1);
+        EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Tracker Connection Lost"));
+        ResetQuitMessage();
     }
     // Without a tracker, or while the LAS switch runs, nothing is asked.
     Fresh();

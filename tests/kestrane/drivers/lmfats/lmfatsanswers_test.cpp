@@ -3,6 +3,8 @@
 // and that nothing a failing call raises leaves an operation.
 #include "framework/ui/messagebox.h"
 #include "lmfatsfixture.h"
+#include "ostwick/scanpolylines.h"
+#include "ostwick/scanregions.h"
 
 using namespace lmf;
 
@@ -226,6 +228,49 @@ TEST_P(LmfAtsAnswersTest, NothingAFailingCallRaisesLeavesTheOperation) {
     EXPECT_FALSE(driver->EnsureInFrontFace());
     EXPECT_EQ(ReportLines().size(), 1);
     EXPECT_EQ(callback.Count(QStringLiteral("SetPromptText")), 0);
+}
+
+TEST_P(LmfAtsAnswersTest, TheOperationsAnswerWhatTheirOwnHandlersLeaveAtTheirEnd) {
+    struct Case {
+        const char* name;
+        const char* member;
+        std::function<bool()> operation;
+    };
+    ScanRegions regions;
+    ScanPolyLines lines;
+    const Case cases[] = {
+        {"shut down", "LmfTracker.ShutDown", [&] { return driver->ShutDownTracker(); }},
+        {"sleep", "LmfTracker.SleepUntil",
+         [&] { return driver->TrackerSleep(QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5))); }},
+        {"region writer", "LmfTracker.Measurement",
+         [&] { return driver->SetRuvavScanRegions(regions, true, false); }},
+        {"line reader", "LmfTracker.Measurement",
+         [&] { return driver->GetScanLinesFromController(&lines, false); }},
+        {"feature scan", "LmfTracker.Targets", [&] { return driver->MeasureCameraScan(); }},
+        {"level set-up", "LmfTracker.InclinationSensor",
+         [&] {
+             driver->LevelSetUp();
+             return false;
+         }},
+        {"start", "LmfTracker.Face", [&] { return driver->StartTracker(); }},
+    };
+    for (const SimFailure failure : {SimFailure::ComError, SimFailure::LmfException}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (failure == SimFailure::ComError ? ", COM error" : ", LMF exception"));
+            Attach();
+            driver->SetRunInSimulation();
+            const QStringList known = TextsOf(200071);
+            callback.calls.clear();
+            sim->FailNext(QString::fromLatin1(c.member), failure, HRESULT(-200071), 200071);
+            bool answer = true;
+            EXPECT_NO_THROW(answer = c.operation());
+            EXPECT_FALSE(answer);
+            // The tracker's three texts reach the host.
+            EXPECT_TRUE(ReportLines().contains(Lines(known)))
+                << ReportLines().join('\n').toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsAnswersTest, ::testing::ValuesIn(kLmfAtsDriverRows),

@@ -133,16 +133,15 @@ TEST_P(LmfAtsCameraScanTest, ThePhasesRunOneAfterTheOtherWithTheirFixedSettings)
 
 TEST_P(LmfAtsCameraScanTest, TheIncidenceIsWrittenWhateverTheFiltersRange) {
     // The simulated controller refuses a value beyond the range; the refusal
-    // ends the call at the driver's boundary.
+    // ends the call at the driver's boundary, which tells the host.
     sim->SetLimits(QStringLiteral("IncidenceLimit"), 0.0, 70.0);
     Settle();
+    host.calls.clear();
     EXPECT_FALSE(driver->MeasureCameraScan());
     EXPECT_TRUE(LmfCalls(QStringLiteral("LmfRangedDouble.MinValue")).isEmpty());
     EXPECT_TRUE(LmfCalls(QStringLiteral("LmfRangedDouble.MaxValue")).isEmpty());
     EXPECT_EQ(LmfCalls(QStringLiteral("LmfRangedDouble.SetValue")).size(), 1);
-    EXPECT_TRUE(AppLog::TakeRecentLines()
-                    .join(QLatin1Char('\n'))
-                    .contains(QStringLiteral("MeasureCameraScan")));
+    EXPECT_EQ(ReportLines().size(), 1);
     EXPECT_EQ(Phases(), Expected(true, false, false));
 }
 

@@ -207,6 +207,50 @@ TEST_P(LmfAtsStartTest, DisconnectedDuringShutDownOrSleepIsQuiet) {
     }
 }
 
+TEST_P(LmfAtsStartTest, AFailedShutDownOrSleepLeavesALaterLossReportedAsLost) {
+    struct Case {
+        const char* name;
+        const char* member;
+        SimFailure failure;
+    };
+    const Case cases[] = {
+        {"shut down, LMF exception", "LmfTracker.ShutDown", SimFailure::LmfException},
+        {"shut down, COM error", "LmfTracker.ShutDown", SimFailure::ComError},
+        {"shut down, null LMF exception", "LmfTracker.ShutDown", SimFailure::NullException},
+        {"shut down, other", "LmfTracker.ShutDown", SimFailure::Other},
+        {"sleep, LMF exception", "LmfTracker.SleepUntil", SimFailure::LmfException},
+        {"sleep, COM error", "LmfTracker.SleepUntil", SimFailure::ComError},
+        {"sleep, null LMF exception", "LmfTracker.SleepUntil", SimFailure::NullException},
+        {"sleep, other", "LmfTracker.SleepUntil", SimFailure::Other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        ASSERT_TRUE(StartOnSimulator());
+        sim->FailNext(QString::fromLatin1(c.member), c.failure, E_FAIL, 200004);
+        MessageBoxScript boxes;
+        const bool sleep = QString::fromLatin1(c.member).endsWith(QStringLiteral("SleepUntil"));
+        EXPECT_FALSE(sleep ? driver->TrackerSleep(QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5)))
+                           : driver->ShutDownTracker());
+        EXPECT_FALSE(driver->m_bShuttingDown);
+        EXPECT_TRUE(driver->m_status.started) << "the tracker is still there";
+        const qsizetype shown = boxes.Boxes().size();
+        callback.calls.clear();
+        // The cable is pulled later: that is a lost connection.
+        RaiseTracker(LmfTrackerEvents::Disconnected, {TrackerArg(), sim::NoObj()});
+        EXPECT_FALSE(driver->m_status.started);
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1);
+        EXPECT_EQ(boxes.Boxes().last().caption, QStringLiteral("Tracker Connection Lost"));
+        EXPECT_EQ(Lines("UpdateVXIRCStatusErrorMsg"),
+                  QStringList{QStringLiteral("Tracker Sensor Disconnected!|true")});
+        EXPECT_EQ(Lines("OnReportDataAvailable"),
+                  QStringList{QStringLiteral(
+                      "Tracker Connection Lost|Cable or WiFi connection should be checked.")});
+        EXPECT_TRUE(QuitMessagePosted());
+        ResetQuitMessage();
+    }
+}
+
 TEST_P(LmfAtsStartTest, StopRaisesTheFlagsOfItsEndStateAndStopsWhatRuns) {
     struct Case {
         int endState;

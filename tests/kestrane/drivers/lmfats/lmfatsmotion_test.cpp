@@ -533,23 +533,38 @@ TEST_P(LmfAtsMotionTest, WorldPointsBecomeTrackerAnglesInTheTrackersFrame) {
 TEST_P(LmfAtsMotionTest, PopDriveADMUIRunsTheKeyboardDriveAndAnswersTheLock) {
     driver->settings.admSearchSeedDistance = 6.0;
     using Dlg = DriveADM_Kbd_Dlg;
-    // Only the ATS offers "Scan"; neither releases motors nor jogs in 6D.
-    const bool scan = !IsAtsL();
-    DialogScript script(Dlg::IDD, [scan](Dialog& d) {
+    // Both offer "Scan", their one-button feature scan; neither releases
+    // motors nor jogs in 6D.
+    bool pressScan = false;
+    DialogScript script(Dlg::IDD, [&pressScan](Dialog& d) {
         EXPECT_FALSE(d.GetDlgItem(Dlg::IDC_CAMERA)->isHidden());
         EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_CAMERA)->isEnabled());
         EXPECT_FALSE(d.GetDlgItem(Dlg::IDC_MEASURE_ALL)->isHidden());
-        EXPECT_EQ(d.GetDlgItem(Dlg::IDC_SCAN)->isHidden(), !scan);
+        EXPECT_FALSE(d.GetDlgItem(Dlg::IDC_SCAN)->isHidden());
         EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_RELEASE_MOTORS)->isHidden());
         EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_6D_JOG)->isHidden());
+        if (pressScan)
+            d.ClickButton(Dlg::IDC_SCAN);
         d.ClickButton(IDCANCEL);
     });
     EXPECT_TRUE(driver->PopDriveADMUI());
     EXPECT_EQ(script.Runs(), 1);
     EXPECT_DOUBLE_EQ(driver->lastGoodPosition.x, 6.0);
+    // "Scan" is the feature scan's button: pressed while a measurement runs,
+    // it stops it.
+    pressScan = true;
+    driver->m_bMeasuring = true;
+    sim->ClearLog();
+    EXPECT_TRUE(driver->PopDriveADMUI());
+    EXPECT_EQ(script.Runs(), 2);
+    EXPECT_TRUE(driver->stopFlag);
+    EXPECT_TRUE(sim->Log().contains(QStringLiteral("LmfMeasurement.StopMeasurement")));
+    pressScan = false;
+    driver->m_bMeasuring = false;
+    driver->ResetMeasurementState();
     LoseTarget();
     EXPECT_FALSE(driver->PopDriveADMUI());
-    EXPECT_EQ(script.Runs(), 2);
+    EXPECT_EQ(script.Runs(), 3);
     // The lost lock polls the head's direction, at distance 0.
     EXPECT_DOUBLE_EQ(driver->lastGoodPosition.x, 0.0);
 }
