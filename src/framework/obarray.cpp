@@ -3,6 +3,7 @@
 #include "framework/archive.h"
 
 #include <QSet>
+#include <stdexcept>
 #include <utility>
 
 IMPLEMENT_SERIAL(CObArray, CObject, 0)
@@ -13,23 +14,41 @@ CObArray::~CObArray() {
     DeleteAll();
 }
 
+int CObArray::CheckedIndex(int index) const {
+    if (index < 0 || index >= m_items.size())
+        throw std::invalid_argument(QStringLiteral("CObArray index %1 outside 0..%2")
+                                        .arg(index)
+                                        .arg(m_items.size() - 1)
+                                        .toStdString());
+    return index;
+}
+
 int CObArray::Add(CObject* object) {
     m_items.append(object);
     return GetUpperBound();
 }
 
 void CObArray::SetAt(int index, CObject* object) {
-    CObject* replaced = std::exchange(m_items[index], object);
+    CObject* replaced = std::exchange(m_items[CheckedIndex(index)], object);
     // A loaded array may hold one object at several places.
     if (replaced != object && !m_items.contains(replaced))
         delete replaced;
 }
 
 void CObArray::InsertAt(int index, CObject* object) {
+    // Inserting at the end appends.
+    if (index != m_items.size())
+        CheckedIndex(index);
     m_items.insert(index, object);
 }
 
 void CObArray::RemoveAt(int index, int count) {
+    if (index < 0 || count < 0 || index + qsizetype(count) > m_items.size())
+        throw std::invalid_argument(QStringLiteral("CObArray: %1 elements from %2 outside 0..%3")
+                                        .arg(count)
+                                        .arg(index)
+                                        .arg(m_items.size() - 1)
+                                        .toStdString());
     m_items.remove(index, count);
 }
 
@@ -50,7 +69,7 @@ void CObArray::DeleteAll() {
 }
 
 CObject* CObArray::TakeAt(int index) {
-    return m_items.takeAt(index);
+    return m_items.takeAt(CheckedIndex(index));
 }
 
 void CObArray::Serialize(CArchive& ar) {

@@ -18,8 +18,10 @@ public:
     int GetCount() const { return GetSize(); }
     bool IsEmpty() const { return m_items.isEmpty(); }
     int GetUpperBound() const { return GetSize() - 1; }
-    CObject* GetAt(int index) const { return m_items.at(index); }
-    CObject* operator[](int index) const { return m_items.at(index); }
+    // Every access by index tests it: an index outside the array throws
+    // std::invalid_argument, whatever the build type.
+    CObject* GetAt(int index) const { return m_items.at(CheckedIndex(index)); }
+    CObject* operator[](int index) const { return GetAt(index); }
     const CRuntimeClass* ElementClass() const { return m_elementClass; }
 
     // The array takes ownership of what is added or inserted.
@@ -41,6 +43,8 @@ public:
     QList<CObject*>::const_iterator end() const { return m_items.end(); }
 
 private:
+    int CheckedIndex(int index) const;
+
     const CRuntimeClass* m_elementClass;
     QList<CObject*> m_items;
 };

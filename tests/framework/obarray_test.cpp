@@ -1,7 +1,9 @@
 #include "archive_test_support.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -30,6 +32,36 @@ TEST(CObArray, OwnsWhatItHolds) {
         delete last;
     }
     EXPECT_EQ(LiveCount::live, 0);
+}
+
+TEST(CObArray, AnIndexOutsideTheArrayThrowsInvalidArgumentAndChangesNothing) {
+    CObArray array;
+    array.Add(new ArchiveTestLabel(QStringLiteral("a")));
+    array.Add(new ArchiveTestLabel(QStringLiteral("b")));
+    const struct {
+        const char* what;
+        std::function<void()> access;
+    } cases[] = {
+        {"GetAt(-1)", [&] { array.GetAt(-1); }},
+        {"GetAt(size)", [&] { array.GetAt(2); }},
+        {"operator[](-1)", [&] { (void)array[-1]; }},
+        {"operator[](size)", [&] { (void)array[2]; }},
+        {"SetAt(size)", [&] { array.SetAt(2, nullptr); }},
+        {"InsertAt(size + 1)", [&] { array.InsertAt(3, nullptr); }},
+        {"InsertAt(-1)", [&] { array.InsertAt(-1, nullptr); }},
+        {"RemoveAt(-1)", [&] { array.RemoveAt(-1); }},
+        {"RemoveAt past the end", [&] { array.RemoveAt(1, 2); }},
+        {"TakeAt(size)", [&] { array.TakeAt(2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(c.access(), std::invalid_argument);
+        ASSERT_EQ(array.GetSize(), 2);
+        EXPECT_EQ(static_cast<ArchiveTestLabel*>(array[1])->m_text, QStringLiteral("b"));
+    }
+    // The end itself is a place to insert at.
+    array.InsertAt(2, new ArchiveTestLabel(QStringLiteral("c")));
+    EXPECT_EQ(array.GetSize(), 3);
 }
 
 TEST(CObArray, DeletesEachDistinctElementOnce) {

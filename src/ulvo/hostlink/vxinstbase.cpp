@@ -3,7 +3,9 @@
 #include "framework/archive.h"
 #include "framework/clock.h"
 #include "framework/log.h"
+#include "framework/ui/messagebox.h"
 #include "ulvo/hostlink/packets_link.h"
+#include "ulvo/ulvolang.h"
 #include "ulvo/ulvoserialize.h"
 #include "ulvo/vxipgeom.h"
 
@@ -575,11 +577,33 @@ bool VXInstBase::LoadSettings(bool quiet) {
     const int result = UlvoSerialize::ReadUsingSerialize(path, this);
     if (result != UlvoSerialize::ReadOk) {
         AppLog::Error(QStringLiteral("The settings file %1 could not be read").arg(path));
+        KeepUnreadableSettings(path);
         return false;
     }
     if (!quiet)
         AppLog::Info(QStringLiteral("Settings read from %1").arg(path));
     return true;
+}
+
+void VXInstBase::KeepUnreadableSettings(const QString& path) {
+    // The file is written again at close: the operator's settings it may
+    // still hold move aside first.
+    QString keptPath;
+    if (UlvoSerialize::MakeUniquePath(path, keptPath) && QFile::rename(path, keptPath)) {
+        MessageBox(QString::asprintf("%s\n%s\n\n%s",
+                                     qUtf8Printable(Tr("The settings file could not be read.  It "
+                                                       "was kept as:")),
+                                     qUtf8Printable(keptPath),
+                                     qUtf8Printable(Tr("The program runs on default settings."))),
+                   Tr("Settings Not Read"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    MessageBox(QString::asprintf(
+                   "%s\n%s",
+                   qUtf8Printable(Tr("The settings file could not be read and could not be kept "
+                                     "under another name:")),
+                   qUtf8Printable(path)),
+               Tr("Settings Not Read"), MB_OK | MB_ICONERROR);
 }
 
 bool VXInstBase::SaveSettings() {

@@ -132,7 +132,9 @@ public:
     // goes out and the heartbeat starts. False when not connected.
     virtual bool ActivateInstQuickSock();
     // Reads the settings archive into this object; true when read or when
-    // there is no file. quiet leaves out the line that tells a good read.
+    // there is no file. quiet leaves out the line that tells a good read. A
+    // file that cannot be read is moved to a free name and the operator
+    // told; false then.
     virtual bool LoadSettings(bool quiet);
     // Writes the settings archive (temporary file, then renamed).
     virtual bool SaveSettings();
@@ -293,6 +295,7 @@ private:
     bool SendNotice(CObject& packet);
     void CheckHeartbeat();
     void OnLinkLost(const QString& reason);
+    static void KeepUnreadableSettings(const QString& path);
     static const QHash<QString, Handler>& DispatchTable();
 
     std::unique_ptr<QuickSock> m_quickSock;
