@@ -168,6 +168,7 @@ set(VEXLAR_UNITY_ALONE
     tests/kestrane/checks/opcheck_records_test.cpp
     tests/kestrane/checks/remoteifmresetsdlg_test.cpp
     tests/kestrane/checks/twoface_test.cpp
+    tests/kestrane/core/reflectorwrapper_test.cpp
     tests/kestrane/core/tkrdata_test.cpp
     tests/kestrane/core/tkrdataset_test.cpp
     tests/kestrane/core/tkrstatus_test.cpp
