@@ -216,6 +216,7 @@ set(VEXLAR_UNITY_ALONE
     tests/kestrane/drivers/totalstation/tsstatuswindow_test.cpp
     tests/kestrane/drivers/totalstation/tsutilities_test.cpp
     tests/kestrane/drivers/tplink/tplinkfaults_test.cpp
+    tests/kestrane/drivers/tplink/tppacket_test.cpp
     tests/kestrane/model/entity_catalogue_classes.cpp
     tests/kestrane/model/entity_names_test.cpp
     tests/kestrane/model/mparam_test.cpp
@@ -251,6 +252,7 @@ set(VEXLAR_UNITY_ALONE
     tests/vantorel/profiles/missingdefaultprofiles_test.cpp
     tests/vantorel/results/programmable4buttonremote_test.cpp
     tests/vantorel/results/tkrubmessenger_test.cpp
+    tests/vantorel/results/tkrubprocessor_discrete_test.cpp
     tests/vantorel/results/tkrubprocessor_geometry_test.cpp
     tests/vantorel/results/tkrubprocessor_queries_test.cpp
     tests/vantorel/results/tkrubprocessor_scan_test.cpp
