@@ -329,18 +329,9 @@ public:
 
 // --- targets ---
 
-// A target as the simulator itself knows it: its name read without a call,
-// so that the script reaches it whether or not a driver is connected.
-class OwnNamed {
-public:
-    virtual ~OwnNamed() = default;
-    virtual const QString& OwnName() const = 0;
-};
-
-class Reflector : public Node, public LmfReflector, public OwnNamed {
+class Reflector : public Node, public LmfReflector {
 public:
     Reflector(std::weak_ptr<SimState> state, QString name, double radius);
-    const QString& OwnName() const override { return m_name; }
     QString Name() override;
     QString ProductName() override;
     VARIANT_BOOL Selectable() override;
@@ -395,12 +386,11 @@ public:
 
 // A target of the scan kinds: surface, sphere, plain and valued scan targets
 // and the feature scan's camera target.
-template <class Interface> class ScanTarget : public Node, public Interface, public OwnNamed {
+template <class Interface> class ScanTarget : public Node, public Interface {
 public:
     ScanTarget(std::weak_ptr<SimState> state, QString name, double value)
         : Node(state), m_name(std::move(name)), m_number(value),
           m_value(std::make_shared<DoubleValue>(state, value)) {}
-    const QString& OwnName() const override { return m_name; }
     QString Name() override {
         Enter(Interface::kName, "Name");
         return m_name;
@@ -521,7 +511,7 @@ public:
     std::shared_ptr<DoubleValue> radius;
 };
 
-class Probe : public Node, public LmfProbe, public OwnNamed {
+class Probe : public Node, public LmfProbe {
 public:
     Probe(std::weak_ptr<SimState> state, QString name);
     QString Name() override;
@@ -541,7 +531,8 @@ public:
     qint32 status = 0;
     QString productName; // empty: the name
     bool selectable = true;
-    const QString& OwnName() const override { return m_name; }
+    // The name, read without a recorded call.
+    const QString& OwnName() const { return m_name; }
 
 private:
     QString m_name;
