@@ -1,7 +1,7 @@
 // The emScon codec on arbitrary bytes: the stream is cut into frames as the
-// drivers' link cuts it (over-long packets skipped, a size below the header
-// ends the stream), every frame is decoded, and every decoder also reads the
-// raw input; nothing may read outside the bytes it was given.
+// drivers' link cuts it (a size below the header or above 65,536 bytes ends
+// the stream), every frame is decoded, and every decoder also reads the raw
+// input; nothing may read outside the bytes it was given.
 #include "kestrane/drivers/emscon/escodec.h"
 
 #include <cstddef>
@@ -46,14 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReceivedPacket packet;
     for (qsizetype at = 0; at < length;) {
         const Frame frame = NextFrame(stream + at, length - at);
-        if (frame.kind == Frame::incomplete || frame.kind == Frame::invalidSize)
+        if (frame.kind == Frame::overrun && frame.packetSize <= kMaxPacketSize)
+            std::abort();
+        if (frame.kind != Frame::packet)
             break;
-        if (frame.kind == Frame::overrun) {
-            if (frame.packetSize <= kMaxPacketSize)
-                std::abort();
-            at += std::min<qsizetype>(frame.packetSize, length - at);
-            continue;
-        }
         if (frame.packetSize < kHeaderSize || frame.packetSize > kMaxPacketSize ||
             frame.packetSize > length - at)
             std::abort();

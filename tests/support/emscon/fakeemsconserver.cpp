@@ -1,8 +1,12 @@
 #include "support/emscon/fakeemsconserver.h"
 
+#include "framework/clock.h"
+
 #include <QHostAddress>
 #include <QtEndian>
 #include <cstring>
+
+#include <sys/socket.h>
 
 EsWire& EsWire::Int(qint32 value) {
     char bytes[4];
@@ -68,6 +72,8 @@ QByteArray EsWire::Sized(qint32 type, int size) {
 
 FakeEmsconServer::FakeEmsconServer() {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeEmsconServer::OnNewConnection);
+    m_lateTimer.setInterval(0);
+    connect(&m_lateTimer, &QTimer::timeout, this, &FakeEmsconServer::SendDue);
 }
 
 FakeEmsconServer::~FakeEmsconServer() {
@@ -108,11 +114,74 @@ void FakeEmsconServer::OnReadyRead() {
         const auto responder = m_responders.constFind(id);
         const Reply reply =
             responder != m_responders.cend() ? (*responder)(packet) : m_replies.value(id, Reply{});
-        if (reply.answer)
-            Send(EsWire::Answer(id, reply.status, reply.payload));
+        QByteArray after;
         for (const QByteArray& bytes : reply.after)
-            Send(bytes);
+            after += bytes;
+        const auto fault = m_faults.constFind(id);
+        SendReply(reply.answer ? EsWire::Answer(id, reply.status, reply.payload) : QByteArray(),
+                  after, fault != m_faults.cend() ? &*fault : nullptr);
     }
+}
+
+void FakeEmsconServer::SendReply(const QByteArray& answer, const QByteArray& after,
+                                 const Misbehaviour* fault) {
+    if (!fault) {
+        Send(answer + after);
+        return;
+    }
+    QByteArray header;
+    switch (fault->fault) {
+    case Fault::late:
+        m_late.append({Clock::GetTickCount() + fault->lateMs, answer + after});
+        m_lateTimer.start();
+        return;
+    case Fault::silent:
+        return;
+    case Fault::truncated:
+        Send(answer.left(answer.size() / 2));
+        return;
+    case Fault::oversized:
+        header = EsWire().Int(0x7FFFFFF0).Data();
+        break;
+    case Fault::garbled:
+        header = QByteArray(4, char(0xA5));
+        break;
+    case Fault::closed:
+        CloseClient();
+        return;
+    case Fault::halfOpen:
+        ShutDownSending();
+        return;
+    }
+    QByteArray bytes = answer;
+    bytes.replace(0, header.size(), header);
+    Send(bytes + after);
+}
+
+void FakeEmsconServer::SendDue() {
+    const quint32 now = Clock::GetTickCount();
+    for (qsizetype i = 0; i < m_late.size();) {
+        if (qint32(now - m_late[i].due) >= 0)
+            Send(m_late.takeAt(i).bytes);
+        else
+            ++i;
+    }
+    if (m_late.isEmpty())
+        m_lateTimer.stop();
+}
+
+void FakeEmsconServer::ShutDownSending() {
+    if (!m_client)
+        return;
+    m_client->flush();
+    ::shutdown(int(m_client->socketDescriptor()), SHUT_WR);
+}
+
+void FakeEmsconServer::SendEventBurst(qint32 event, int count) {
+    QByteArray burst;
+    for (int i = 0; i < count; ++i)
+        burst += EsWire::StatusChange(event);
+    Send(burst);
 }
 
 void FakeEmsconServer::Send(const QByteArray& bytes) {
@@ -130,6 +199,8 @@ void FakeEmsconServer::SendAndClose(const QByteArray& bytes) {
 }
 
 void FakeEmsconServer::CloseClient() {
+    // A reply still due belongs to the connection that goes.
+    m_late.clear();
     if (m_client) {
         m_client->disconnectFromHost();
         m_client->deleteLater();

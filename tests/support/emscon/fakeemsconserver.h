@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <functional>
 
 // Packed little-endian fields, appended in order.
@@ -55,6 +56,25 @@ public:
         qint32 commandId = 0;
         QByteArray bytes;
     };
+    // How the server misbehaves when a command of the id comes, in place of
+    // its reply as scripted (the answer and what follows it).
+    enum class Fault {
+        // The reply goes the given milliseconds of the clock late.
+        late,
+        // No reply at all.
+        silent,
+        // The first half of the answer, then nothing more.
+        truncated,
+        // The answer's header declares 0x7FFFFFF0 bytes.
+        oversized,
+        // The answer's bytes garbled: its header declares a negative size.
+        garbled,
+        // The connection is closed in place of the reply.
+        closed,
+        // The server's sending side shuts down in place of the reply: the
+        // driver reads the end of the stream, the server still reads.
+        halfOpen,
+    };
 
     FakeEmsconServer();
     ~FakeEmsconServer() override;
@@ -76,12 +96,21 @@ public:
         m_responders[commandId] = std::move(responder);
     }
     void Silence(qint32 commandId) { Script(commandId, Reply{false, 0, {}, {}}); }
+    // Every later command of the id meets the fault, until Behave.
+    void Misbehave(qint32 commandId, Fault fault, quint32 lateMs = 0) {
+        m_faults[commandId] = {fault, lateMs};
+    }
+    void Behave(qint32 commandId) { m_faults.remove(commandId); }
 
     // Writes the bytes to the connected driver at once.
     void Send(const QByteArray& bytes);
     // Writes part of a packet and closes the connection.
     void SendAndClose(const QByteArray& bytes);
     void CloseClient();
+    // Shuts the sending side of the connection down; the server still reads.
+    void ShutDownSending();
+    // `count` status-change packets of the event in one write.
+    void SendEventBurst(qint32 event, int count);
 
     QList<Received> received;
     // Connections accepted so far; whether the last one was closed by the driver.
@@ -91,12 +120,27 @@ public:
     int CountOf(qint32 commandId) const;
 
 private:
+    struct Misbehaviour {
+        Fault fault = Fault::silent;
+        quint32 lateMs = 0;
+    };
+    struct Late {
+        quint32 due = 0;
+        QByteArray bytes;
+    };
+
     void OnNewConnection();
     void OnReadyRead();
+    void SendReply(const QByteArray& answer, const QByteArray& after, const Misbehaviour* fault);
+    void SendDue();
 
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
     QByteArray m_incoming;
     QMap<qint32, Reply> m_replies;
     QMap<qint32, std::function<Reply(const QByteArray&)>> m_responders;
+    QMap<qint32, Misbehaviour> m_faults;
+    // Late replies in the order they fall due, and the timer that sends them.
+    QList<Late> m_late;
+    QTimer m_lateTimer;
 };

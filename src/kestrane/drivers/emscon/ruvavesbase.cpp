@@ -1,5 +1,6 @@
 #include "kestrane/drivers/emscon/ruvavesbase.h"
 
+#include "framework/clock.h"
 #include "framework/log.h"
 #include "framework/messenger.h"
 #include "framework/ui/messagebox.h"
@@ -54,7 +55,11 @@ bool RuvavESBase::ESSocket::Connect(const QString& address, quint16 port) {
         lastError = int(m_handle->error());
         return false;
     }
+    // An arrival and the end of the connection alike: the receive reads
+    // what is whole and finds the connection gone once nothing more is.
     QObject::connect(m_handle.get(), &QTcpSocket::readyRead, m_owner.m_messenger.get(),
+                     [owner = &m_owner] { owner->PostSocketNotice(); });
+    QObject::connect(m_handle.get(), &QTcpSocket::disconnected, m_owner.m_messenger.get(),
                      [owner = &m_owner] { owner->PostSocketNotice(); });
     lastError = 0;
     return true;
@@ -85,7 +90,7 @@ RuvavESBase::RuvavESBase(TrackerLLCallBack* callback, const EsLinkProfile& profi
       m_messenger(std::make_unique<MessengerWindow>(QString::fromUtf8(profile.messengerName))),
       m_status(std::move(statusRecord.record)), m_flags(statusRecord.flags),
       m_ready(statusRecord.flags.ready), m_systemInfo(std::move(systemInfo)),
-      m_startParams(std::move(startParams)), m_receiveBuffer(kMaxPacketSize) {
+      m_startParams(std::move(startParams)) {
     levelMeas = std::make_unique<LevelMeasWrapper>(this, 2);
     if (!callback) {
         m_ownCallback = std::make_unique<TrackerLLCallBackTW>(nullptr);
@@ -113,7 +118,7 @@ RuvavESBase::~RuvavESBase() {
     if (m_status->started) {
         closing = true;
         if (m_profile.parksHeadOnClose && parkHeadAtShutDown)
-            EsPark();
+            ParkBeforeDestruction();
     }
     // Whatever the park gave, the socket goes: a driver being deleted keeps
     // nothing open.
@@ -131,10 +136,15 @@ void RuvavESBase::PostSocketNotice() {
     m_messenger->PostMessage(m_profile.socketNotice, 0, 0);
 }
 
-void RuvavESBase::ReleaseSocket() {
+void RuvavESBase::CloseSocket() {
     if (m_socket)
         m_socket->Close();
+}
+
+void RuvavESBase::ReleaseSocket() {
+    CloseSocket();
     m_socket.reset();
+    m_receiver.Reset();
 }
 
 bool RuvavESBase::OpenLink(const QString& address, const QString& connecting) {
@@ -203,66 +213,42 @@ bool RuvavESBase::SendCommand(const CommandPacket& packet) {
 
 // ---- Receiving ------------------------------------------------------------------
 
-bool RuvavESBase::PacketWaiting() const {
-    if (!m_socket || !m_socket->HasHandle())
-        return false;
-    QTcpSocket* socket = m_socket->Handle();
-    if (m_skipRemaining > 0)
-        return socket->bytesAvailable() > 0;
-    return PeekFrame().kind != Frame::incomplete;
-}
-
-Frame RuvavESBase::PeekFrame() const {
-    QTcpSocket* socket = m_socket->Handle();
-    char header[kHeaderSize];
-    const qint64 peeked = socket->peek(header, kHeaderSize);
-    if (peeked < kHeaderSize)
-        return {};
-    // The header's size against everything buffered behind it.
-    return NextFrame(header, std::max<qint64>(peeked, socket->bytesAvailable()));
-}
-
-void RuvavESBase::SkipOverrun() {
-    QTcpSocket* socket = m_socket->Handle();
-    const qint64 skipped = socket->skip(std::min(socket->bytesAvailable(), m_skipRemaining));
-    if (skipped > 0)
-        m_skipRemaining -= skipped;
-}
-
 void RuvavESBase::ReceiveOnePacket(int error) {
-    if (closing || error != 0 || !m_socket || !m_socket->HasHandle())
+    if (error != 0 || !m_socket || !m_socket->HasHandle())
         return;
     QTcpSocket* socket = m_socket->Handle();
-    if (m_skipRemaining > 0) {
-        SkipOverrun();
-        if (m_skipRemaining > 0)
-            return;
-    }
-    const Frame frame = PeekFrame();
+    const EsReceiver::Step step = m_receiver.Next(*socket);
     m_socket->lastError = 0;
-    switch (frame.kind) {
-    case Frame::incomplete:
+    switch (step.kind) {
+    case EsReceiver::Step::none:
         // The packet is dispatched once it is whole, however many segments
-        // it takes; each arrival posts another notice.
+        // it takes; each arrival posts another notice. A connection that
+        // ended sends nothing more.
+        if (m_receiver.InStep() && socket->state() != QAbstractSocket::ConnectedState)
+            OnLinkLost();
         return;
-    case Frame::invalidSize:
-        OnInvalidPacket(frame.packetSize);
+    case EsReceiver::Step::invalidSize:
+        OnInvalidPacket(step.packetSize);
         return;
-    case Frame::overrun:
-        m_skipRemaining = frame.packetSize;
-        SkipOverrun();
-        OnOverrun(frame.packetSize, frame.packetSize - m_skipRemaining);
+    case EsReceiver::Step::overrun:
+        OnOverrun(step);
         return;
-    case Frame::packet:
+    case EsReceiver::Step::packet:
         break;
     }
-    const int size = int(socket->read(m_receiveBuffer.data(), frame.packetSize));
-    // The next packet is announced before this one is handled, so a handler
-    // that waits still receives the packets behind its own.
-    if (PacketWaiting())
+    // The next packet, or the end of the connection, is announced before
+    // this packet is handled, so a handler that waits still receives what
+    // comes behind its own. The socket is not touched after the dispatch:
+    // a wait inside it may close the link.
+    if (m_receiver.StepWaiting(*socket) || socket->state() != QAbstractSocket::ConnectedState)
         PostSocketNotice();
+    PacketHeader header;
+    DecodeHeader(m_receiver.Packet(), step.packetSize, header);
+    // A closing driver takes only the answers to its last commands.
+    if (closing && header.packetType != typeCommand)
+        return;
     try {
-        DispatchEsPacket(m_receiveBuffer.data(), size);
+        DispatchEsPacket(m_receiver.Packet(), step.packetSize);
     } catch (...) {
         OnDispatchException();
     }
@@ -275,20 +261,25 @@ void RuvavESBase::OnInvalidPacket(qint32 packetSize) {
                       "reset tracker")),
         long(packetSize)));
     Delay(0.5, 0);
-    if (m_socket)
-        m_socket->Close();
+    CloseFailedLink();
 }
 
-void RuvavESBase::OnOverrun(qint32 packetSize, qint64 skipped) {
+void RuvavESBase::CloseFailedLink() {
+    CloseSocket();
+    stopFlag = false;
+}
+
+void RuvavESBase::OnOverrun(const EsReceiver::Step& step) {
     Stop(0);
+    // Nothing of the packet is read: the counts show what had arrived of it.
     SetStatusText(QString::asprintf(
         qPrintable(Tr("Packet Overrun.\nnBytesRead=%d, nMissing=%d, nPacketSize=%d, "
                       "nBytesReadTotal=%d")),
-        int(skipped), int(packetSize), int(packetSize), int(skipped)));
+        int(step.bytesWaiting), int(step.packetSize - step.bytesWaiting), int(step.packetSize),
+        int(step.bytesWaiting)));
     Delay(1.5, 0);
     RecoverAfterOverrun();
-    if (PacketWaiting())
-        PostSocketNotice();
+    CloseFailedLink();
 }
 
 void RuvavESBase::RecoverAfterOverrun() {
@@ -305,6 +296,51 @@ void RuvavESBase::OnDispatchException() {
     SetStatusText(Tr("Process Data Exception!\nYou will likely need to reset the Tracker."));
     Delay(1.5, 0);
     SendCommand(cmdStopMeasurement);
+}
+
+void RuvavESBase::OnLinkLost() {
+    CloseSocket();
+    if (closing)
+        return;
+    // The tracker has to be started again before it does anything.
+    m_status->started = false;
+    SetStatusText(Tr("Tracker Connection Lost"));
+    OnReportDataAvailable(
+        {Tr("Tracker Connection Lost"), Tr("Cable or WiFi connection should be checked.")});
+}
+
+bool RuvavESBase::ParkBeforeDestruction() {
+    constexpr quint32 kParkMs = 3000;
+    constexpr int kSliceMs = 10;
+    if (!LinkUp() || !SendCommand(cmdPark))
+        return false;
+    QTcpSocket* socket = m_socket->Handle();
+    const quint32 start = Clock::GetTickCount();
+    for (;;) {
+        // What comes before the park's answer is dropped unhandled.
+        for (EsReceiver::Step step = m_receiver.Next(*socket);
+             step.kind == EsReceiver::Step::packet; step = m_receiver.Next(*socket)) {
+            ReceivedPacket packet;
+            if (!DecodePacket(m_receiver.Packet(), step.packetSize, packet))
+                continue;
+            const auto* answer = std::get_if<CommandAnswer>(&packet.body);
+            if (answer && answer->commandId == cmdPark)
+                return answer->status == 0;
+        }
+        if (!m_receiver.InStep() || socket->state() != QAbstractSocket::ConnectedState)
+            return false;
+        const quint32 before = Clock::GetTickCount();
+        if (before - start >= kParkMs)
+            return false;
+        // An injected clock does not move while nothing is handled: the
+        // thread does not block on it, and a clock that stood still while
+        // nothing arrived ends the wait.
+        const bool injected = Clock::TicksInjected();
+        const int slice =
+            injected ? 0 : int(std::min<quint32>(kParkMs - (before - start), kSliceMs));
+        if (!socket->waitForReadyRead(slice) && injected && Clock::GetTickCount() == before)
+            return false;
+    }
 }
 
 bool RuvavESBase::DispatchEsPacket(const char* packet, int length) {
@@ -378,7 +414,9 @@ bool RuvavESBase::DispatchEsPacket(const char* packet, int length) {
 }
 
 void RuvavESBase::OnDataMessage() {
-    if (m_deliveringData || stopFlag)
+    // A closing driver hands nothing on: the tracker service may already be
+    // done with it.
+    if (m_deliveringData || stopFlag || closing)
         return;
     m_deliveringData = true;
     OnDataReady();

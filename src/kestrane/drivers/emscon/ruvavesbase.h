@@ -8,6 +8,7 @@
 #include "framework/types.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/emscon/escodec.h"
+#include "kestrane/drivers/emscon/esreceiver.h"
 #include "kestrane/drivers/emscon/estrackersettings.h"
 #include "ulvo/criticalsection.h"
 #include "ulvo/modelessdialog.h"
@@ -507,6 +508,12 @@ protected:
     // Starts the measurement for `expected` results (0 no limit); the
     // AT9xx and the AT403's scans wait for the answer.
     bool StartMeasuring(int expected, bool waitForAnswer);
+    // A start that failed: the operator is told, and one the server did not
+    // answer is stopped.
+    bool StartNotAnswered();
+    // Whether a running point measurement has to end: an abort, or a link
+    // that is gone (the operator was told when it went).
+    bool MeasurementCut() const { return abortFlag || !LinkUp(); }
     // Stops a measurement whose count was reached.
     void StopCountedMeasurement();
     // The AT9xx and AT403 scans' start: the tracker on its reflector, no
@@ -556,6 +563,8 @@ public:
 
     MessengerWindow* GetMessenger() const { return m_messenger.get(); }
     ESSocket* GetSocket() const { return m_socket.get(); }
+    // Connected, and the stream in step: answers can still arrive.
+    bool LinkUp() const { return m_socket && m_socket->HasHandle() && m_receiver.InStep(); }
     const EsLinkProfile& Profile() const { return m_profile; }
     IPStartParams& StartParams() { return *m_startParams; }
     // The server's port; 700 unless changed.
@@ -615,8 +624,11 @@ public:
     bool EsSetSystemSettings(const EsCodec::SystemSettings& settings);
     bool EsGetSystemSettings();
     // Waits until the server is ready, sets the counts and starts; with
-    // `wait` the start's answer is waited for.
+    // `wait` the start's answer is waited for. Its own pending flag is up
+    // until the start is answered.
     bool EsStartMeasurement(int expectedResults, bool wait);
+    // The longest a start of a measurement may go unanswered.
+    static constexpr double kStartAnswerSeconds = 3.0;
     bool EsStopMeasurement();
     bool EsChangeFace();
     bool EsGoToPosition(double horizontal, double vertical, double distance, bool withAdm,
@@ -852,17 +864,28 @@ private:
     void LoadRecord(CArchive& ar);
 
     void ReceiveOnePacket(int error);
-    // Whether the next whole packet, or bytes of a packet being skipped,
-    // are waiting in the socket.
-    bool PacketWaiting() const;
-    EsCodec::Frame PeekFrame() const;
-    void SkipOverrun();
+    // A refused header: the link is failed before the stop, so nothing the
+    // stop's waits let in is read from the stream out of step; then it closes.
     void OnInvalidPacket(qint32 packetSize);
-    void OnOverrun(qint32 packetSize, qint64 skipped);
+    // Closes the failed link after its stop; the closed link brings no result
+    // for the stop request to drop, and a new start must not find it.
+    void CloseFailedLink();
+    void OnOverrun(const EsReceiver::Step& step);
     void OnDispatchException();
     void RecoverAfterOverrun();
+    // The server ended the connection: the socket closes and, unless the
+    // driver was closing, the operator is told.
+    void OnLinkLost();
+    // Closes the socket of a failed link; the object stays until the next start.
+    void CloseSocket();
     void ReleaseSocket();
     void PostSocketNotice();
+    // AT9xx and AT403 closing: the park command's answer, read straight off
+    // the socket with nothing else handled; false without it in 3 s.
+    bool ParkBeforeDestruction();
+    // Waits until `answered` holds, the abort flag is set, the time is up or
+    // the link is gone (no answer can come then); true when answered.
+    bool WaitForAnswer(double timeout, const std::function<bool()>& answered, const bool* abort);
 
     bool WaitOnFlag(const EsCodec::CommandPacket& packet, bool& flag, double timeout,
                     bool abortable, bool failOnSendFailure = false);
@@ -881,9 +904,7 @@ private:
     std::unique_ptr<IPStartParams> m_startParams;
     std::unique_ptr<ESSocket> m_socket;
     quint16 m_port = 700;
-    std::vector<char> m_receiveBuffer;
-    // Bytes of an over-long packet still to be skipped as they arrive.
-    qint64 m_skipRemaining = 0;
+    EsReceiver m_receiver;
     bool m_deliveringData = false;
 
     static constexpr int kCommandSlots = 145;

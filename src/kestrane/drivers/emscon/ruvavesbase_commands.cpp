@@ -84,32 +84,38 @@ bool& RuvavESBase::ParameterPending(qint32 parameter) {
     return m_parameterPending[parameter];
 }
 
+bool RuvavESBase::WaitForAnswer(double timeout, const std::function<bool()>& answered,
+                                const bool* abort) {
+    return WaitUntil(
+               timeout, [&] { return answered() || !LinkUp(); }, abort) &&
+           answered();
+}
+
 bool RuvavESBase::WaitOnFlag(const CommandPacket& packet, bool& flag, double timeout,
                              bool abortable, bool failOnSendFailure) {
     flag = true;
-    bool never = false;
     if (abortable)
         abortFlag = false;
     bool* failed = FailedSlot(EsCodec::CommandIdOf(packet));
     if (failed)
         *failed = false;
-    Blocking wait(timeout, &flag, abortable ? &abortFlag : &never);
     if (!SendCommand(packet) && failOnSendFailure)
         return false;
-    const bool ended = wait.Wait();
+    const bool ended = WaitForAnswer(
+        timeout, [&flag] { return !flag; }, abortable ? &abortFlag : nullptr);
     return ended && !(failed && *failed);
 }
 
 bool RuvavESBase::WaitOnState(const CommandPacket& packet, int& state, double timeout,
                               bool abortable, bool failOnSendFailure) {
     state = 0;
-    bool never = false;
     if (abortable)
         abortFlag = false;
-    BlockingTriState wait(timeout, &state, abortable ? &abortFlag : &never);
     if (!SendCommand(packet) && failOnSendFailure)
         return false;
-    return wait.Wait();
+    return WaitForAnswer(
+               timeout, [&state] { return state != 0; }, abortable ? &abortFlag : nullptr) &&
+           state == 1;
 }
 
 bool RuvavESBase::ServerAtLeast(int major, int minor) const {
@@ -154,12 +160,13 @@ bool RuvavESBase::EsReleaseMotors() {
     int& state = WaitState(cmdReleaseMotors);
     state = 0;
     abortFlag = false;
-    BlockingTriState wait(5.0, &state, &abortFlag);
     if (!SendCommand(cmdReleaseMotors)) {
         state = 2;
         return false;
     }
-    return wait.Wait();
+    return WaitForAnswer(
+               5.0, [&state] { return state != 0; }, &abortFlag) &&
+           state == 1;
 }
 
 bool RuvavESBase::EsOpenCameraView(double timeout) {
@@ -273,11 +280,16 @@ bool RuvavESBase::EsStartMeasurement(int expected, bool wait) {
     WaitWhileEsNotReady(3.0);
     expectedResults = expected;
     receivedResults = 0;
+    // Up until the start is answered, whether the sender waits or not.
+    PendingFlag(cmdStartMeasurement) = true;
     if (!wait) {
         measurementRunning = true;
         return SendCommand(cmdStartMeasurement);
     }
-    return WaitOnFlag(Command(cmdStartMeasurement), busyFlag, 3.0, true, true);
+    // The start's own flag: the general one is cleared by any answer, which
+    // would let a start the server never answered pass as answered.
+    return WaitOnFlag(Command(cmdStartMeasurement), PendingFlag(cmdStartMeasurement),
+                      kStartAnswerSeconds, true, true);
 }
 
 bool RuvavESBase::EsStopMeasurement() {
@@ -431,10 +443,9 @@ int RuvavESBase::EsGetPowerLockMode() {
 
 bool RuvavESBase::EsSetLevelCompensation(bool on, double timeout) {
     levelCompPending = true;
-    bool never = false;
-    Blocking wait(timeout, &levelCompPending, &never);
     SendCommand(SetSystemParameter(kParamLevelCompensation, on ? 2 : 0));
-    return wait.Wait();
+    return WaitForAnswer(
+        timeout, [this] { return !levelCompPending; }, nullptr);
 }
 
 bool RuvavESBase::EsGetMeasurementStatus() {
@@ -467,13 +478,13 @@ bool RuvavESBase::EsGoAndMeasure(double horizontal, double vertical, double dist
     bool& flag = PendingFlag(cmdGoAndMeasure);
     flag = true;
     abortFlag = false;
-    Blocking wait(timeout, &flag, &abortFlag);
     if (m_profile.waitsForStop)
         WaitWhileEsServerBusy(5.0);
     else
         WaitWhileEsServerWorking(5.0);
     SendCommand(GoAndMeasure(horizontal, vertical, distance));
-    return wait.Wait();
+    return WaitForAnswer(
+        timeout, [&flag] { return !flag; }, &abortFlag);
 }
 
 bool RuvavESBase::EsSetProbe(int probeId) {
@@ -493,7 +504,7 @@ bool RuvavESBase::EsGetVersionText() {
 
 bool RuvavESBase::WaitSecondsUnlessAborted(double seconds) {
     const quint32 start = Clock::GetTickCount();
-    while (!m_status->validDistance && !abortFlag && Since(start) < seconds * 1000.0)
+    while (!m_status->validDistance && !abortFlag && LinkUp() && Since(start) < seconds * 1000.0)
         Delay(0.3, 1);
     return m_status->validDistance;
 }
@@ -502,14 +513,15 @@ namespace {
 
 // The loop of the three server waits: shows the text while the condition
 // holds, pumping messages in 10 ms steps until it ends, the abort flag is
-// set or the time has passed.
+// set, the link is gone (the server's state cannot change then) or the time
+// has passed.
 template <typename Holds>
 bool WaitWhile(RuvavESBase& driver, const char* text, double seconds, Holds holds) {
     if (!holds())
         return true;
     driver.SetBufferText(UlvoLang.Translate(QString::fromUtf8(text)));
     const quint32 start = Clock::GetTickCount();
-    while (holds() && !driver.abortFlag && Since(start) < seconds * 1000.0)
+    while (holds() && !driver.abortFlag && driver.LinkUp() && Since(start) < seconds * 1000.0)
         Delay(0.01, 1);
     driver.SetBufferText(QString());
     return !holds();
@@ -622,6 +634,7 @@ void RuvavESBase::EndWaitOnAnswer(const CommandAnswer& answer) {
     case cmdSetRefractiveIndices:
     case cmdSetCoordinateSystem:
     case cmdSetAdmParameters:
+    case cmdStartMeasurement:
     case cmdStopMeasurement:
     case cmdMoveNivelToPosition:
     case cmdGetDirection:
@@ -718,6 +731,7 @@ void RuvavESBase::EndWaitOnFailure(const CommandAnswer& answer) {
         PendingFlag(id) = false;
         break;
     case cmdStartMeasurement:
+        PendingFlag(id) = false;
         busyFlag = false;
         break;
     case cmdGoAndMeasure:

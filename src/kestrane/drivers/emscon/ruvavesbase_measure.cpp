@@ -1,6 +1,7 @@
 // Single points: the discrete measurement, the go-and-measure of the AT40x,
 // the stationary modes, and the handlers of the single results with the
 // observation, weather and texts they make.
+#include "framework/clock.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
@@ -164,16 +165,16 @@ bool RuvavESBase::MeasureDiscretePt(double sampleRate, int sampleCount, bool sta
         GetActiveReflector(active);
         if (active.reflectorType == kAutoCollimationMirror)
             controllerSamplingInputParams += QStringLiteral(" -Auto-Collimation Mirror Target");
-        if (!StartMeasuring(1, false)) {
-            SetStatusText(Tr("Could not start measurement in ES"));
-            return false;
-        }
+        if (!StartMeasuring(1, false))
+            return StartNotAnswered();
+        // The start is not waited for, but its answer has to come in time.
+        quint32 sentAt = Clock::GetTickCount();
         bool retried = false;
         while (receivedResults < expectedResults) {
             Delay(0.05, 1);
             if (!measurementRunning)
                 return true;
-            if (abortFlag)
+            if (MeasurementCut())
                 return false;
             if (startFailed && !active.is6D) {
                 if (retried)
@@ -182,10 +183,12 @@ bool RuvavESBase::MeasureDiscretePt(double sampleRate, int sampleCount, bool sta
                 SetStatusText(Tr("Retrying Measurement..."));
                 if (!*m_ready && !WaitWhileEsNotReady(1.0))
                     return false;
-                if (!StartMeasuring(1, false)) {
-                    SetStatusText(Tr("Could not start measurement in ES"));
-                    return false;
-                }
+                if (!StartMeasuring(1, false))
+                    return StartNotAnswered();
+                sentAt = Clock::GetTickCount();
+            } else if (PendingFlag(cmdStartMeasurement) &&
+                       Clock::GetTickCount() - sentAt >= quint32(kStartAnswerSeconds * 1000.0)) {
+                return StartNotAnswered();
             }
         }
         return true;
@@ -232,10 +235,8 @@ bool RuvavESBase::MeasureDiscretePt(double sampleRate, int sampleCount, bool sta
         }
         expected = sampleCount;
     }
-    if (!StartMeasuring(expected, true)) {
-        SetStatusText(Tr("Could not start measurement in ES"));
-        return false;
-    }
+    if (!StartMeasuring(expected, true))
+        return StartNotAnswered();
     while (receivedResults < expectedResults) {
         Delay(0.1, 1);
         if (startFailed) {
@@ -244,15 +245,22 @@ bool RuvavESBase::MeasureDiscretePt(double sampleRate, int sampleCount, bool sta
             SetStatusText(Tr("Retrying Measurement..."));
             if (!*m_ready && !WaitWhileEsNotReady(1.0))
                 return false;
-            if (!StartMeasuring(1, true)) {
-                SetStatusText(Tr("Could not start measurement in ES"));
-                return false;
-            }
+            if (!StartMeasuring(1, true))
+                return StartNotAnswered();
         }
-        if (abortFlag || !m_status->validDistance)
+        if (MeasurementCut() || !m_status->validDistance)
             return false;
     }
     return true;
+}
+
+bool RuvavESBase::StartNotAnswered() {
+    SetStatusText(Tr("Could not start measurement in ES"));
+    // A start still unanswered may yet run on the server: it is stopped, so
+    // that no result of it comes in after the measurement failed.
+    if (PendingFlag(cmdStartMeasurement))
+        SendCommand(cmdStopMeasurement);
+    return false;
 }
 
 bool RuvavESBase::ApplyStationaryTime(double seconds) {

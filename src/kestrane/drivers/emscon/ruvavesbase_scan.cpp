@@ -278,7 +278,7 @@ bool RuvavESBase::PollDirection(Vector& observation) {
 bool RuvavESBase::WaitForPolledResult() {
     while (receivedResults < expectedResults) {
         Delay(0.001, 1);
-        if (abortFlag || !m_status->validDistance) {
+        if (MeasurementCut() || !m_status->validDistance) {
             if (IsAT9xx()) {
                 SendCommand(cmdStopMeasurement);
             } else {

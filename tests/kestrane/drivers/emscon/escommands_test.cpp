@@ -66,8 +66,11 @@ TYPED_TEST(EsCommandTest, EveryCatalogueCommandIsSentAndAnswered) {
         {43, {}, [&] { return d.EsSetSearchParameters(0.05, 5.0) && d.searchSeconds == 5.0; }},
         {45, {}, [&] { return d.EsSetAdmParameters(7.62e-05, 5000, 5); }},
         {46, AnswerWith(Zeros(16)), [&] { return d.EsGetAdmParameters(); }},
-        // The AT9xx driver's settings are confirmed by the answer to 48.
-        {47, AnswerWith({}, {EsWire::Answer(48, 0, Zeros(36))}),
+        // The AT9xx driver's settings are confirmed by the answer to 48; the
+        // others would take that answer for the next request's.
+        {47,
+         AnswerWith({},
+                    es ? QList<QByteArray>{EsWire::Answer(48, 0, Zeros(36))} : QList<QByteArray>{}),
          [&] {
              return d.EsSetSystemSettings({2, 1, 1, 0, 0}) && d.systemSettings.weatherMonitor == 2;
          }},

@@ -101,19 +101,12 @@ TEST(EsDriverFactoryTest, AType15FacadeRecordRoundTrips) {
 
 TEST(EsDriverFactoryTest, TheFacadeStartsAnAT403OnTheFakeServer) {
     ResetQuitMessage();
-    FakeEmsconServer server;
-    ASSERT_TRUE(server.Listen());
-    ScriptTracker(server, HealthyTracker{.controllerType = 20});
-    TkrUserBox box;
-    ASSERT_TRUE(box.SetTrackerType(15));
-    auto* driver = dynamic_cast<Ruvav403ESLowLevel*>(box.GetTrackerWrapper()->GetDriver());
+    EsFacadeOnFakeServer linked;
+    ASSERT_NO_FATAL_FAILURE(linked.Link(15, 20));
+    FakeEmsconServer& server = linked.server;
+    TkrUserBox& box = linked.box;
+    auto* driver = dynamic_cast<Ruvav403ESLowLevel*>(linked.driver);
     ASSERT_NE(driver, nullptr);
-    driver->SetLinkPort(server.Port());
-    driver->SetTrackerIP(QStringLiteral("127.0.0.1"));
-    LinkClock clock{[&] {
-        return SocketQuiet(server.Client()) &&
-               (!driver->GetSocket() || SocketQuiet(driver->GetSocket()->Handle()));
-    }};
     MessageBoxScript boxes;
     EXPECT_TRUE(box.StartTracker());
     EXPECT_TRUE(driver->GetTkrStatus().started);

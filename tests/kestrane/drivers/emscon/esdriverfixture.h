@@ -7,8 +7,11 @@
 #include "framework/ui/quitmessage.h"
 #include "framework/waits.h"
 #include "kestrane/core/tkrsysteminfo.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackerwrapper.h"
 
 #include <QtEndian>
+#include <optional>
 
 // A callback whose process wait runs until the flag is cleared, as the
 // progress dialog's does, or until the test's operator stops it.
@@ -171,4 +174,29 @@ protected:
         return SocketQuiet(server.Client()) &&
                (!watched || !watched->GetSocket() || SocketQuiet(watched->GetSocket()->Handle()));
     }};
+};
+
+// The tracker service of a tracker type linked to the fake server, scripted
+// as a healthy tracker with the controller given; the link's clock runs
+// while both ends are quiet. The caller starts the tracker.
+class EsFacadeOnFakeServer {
+public:
+    void Link(int trackerType, qint32 controllerType) {
+        ASSERT_TRUE(server.Listen());
+        ScriptTracker(server, HealthyTracker{.controllerType = controllerType});
+        ASSERT_TRUE(box.SetTrackerType(trackerType));
+        driver = dynamic_cast<RuvavESBase*>(box.GetTrackerWrapper()->GetDriver());
+        ASSERT_NE(driver, nullptr);
+        driver->SetLinkPort(server.Port());
+        driver->SetTrackerIP(QStringLiteral("127.0.0.1"));
+        clock.emplace([this] {
+            return SocketQuiet(server.Client()) &&
+                   (!driver->GetSocket() || SocketQuiet(driver->GetSocket()->Handle()));
+        });
+    }
+
+    FakeEmsconServer server;
+    TkrUserBox box;
+    RuvavESBase* driver = nullptr;
+    std::optional<LinkClock> clock;
 };

@@ -88,9 +88,10 @@ TYPED_TEST(EsLinkTest, SizesBelowTheHeaderCloseTheLink) {
                   QStringLiteral("Invalid Packet from emScon.\nreported PacketSize=%1\nCLOSING "
                                  "SOCKET must reset tracker")
                       .arg(size));
-        EXPECT_TRUE(this->driver->stopFlag);
+        // Stopped, and nothing of the stop is left to hold back a new start.
+        EXPECT_TRUE(this->driver->abortFlag);
+        EXPECT_FALSE(this->driver->stopFlag);
         // Started again, the link is whole.
-        this->driver->stopFlag = false;
         ASSERT_TRUE(this->Connect(*this->driver)) << size;
         this->Deliver(TwentyBytes());
         EXPECT_EQ(this->driver->handled, QList<int>{0}) << size;
@@ -106,20 +107,28 @@ TYPED_TEST(EsLinkTest, TheLargestPacketIsDispatched) {
     EXPECT_EQ(this->driver->handled, (QList<int>{3, 0}));
 }
 
-TYPED_TEST(EsLinkTest, AnOverlongPacketIsSkippedAsItArrives) {
-    this->server.Silence(cmdStopMeasurement);
-    const QByteArray overlong = EsWire::Sized(typeMultiMeasurement, kMaxPacketSize + 1);
-    // The over-long packet comes in two parts; the packet after it is read.
-    this->server.Send(overlong.left(30000));
-    ASSERT_TRUE(PumpUntil([&] { return this->server.CountOf(cmdStopMeasurement) == 1; }));
-    this->server.Send(overlong.mid(30000));
-    this->DeliverUntilHandled(TwentyBytes(), 1);
-    EXPECT_EQ(this->driver->handled, QList<int>{0});
-    EXPECT_TRUE(this->callback.CallsOf("SetStatusText")
-                    .last()
-                    .args.first()
-                    .startsWith("Packet Overrun.\nnBytesRead="));
-    EXPECT_TRUE(this->driver->GetSocket()->HasHandle());
+TYPED_TEST(EsLinkTest, AnOverlongPacketClosesTheLinkAndANewStartReadsAgain) {
+    // Declared sizes just above the largest and near the int32's end; the
+    // packet behind the header is never read.
+    for (const qint32 size : {kMaxPacketSize + 1, qint32(0x7FFFFFF0)}) {
+        this->callback.calls.clear();
+        this->server.Send(EsWire::PacketDeclaring(size, typeMultiMeasurement, QByteArray(40, 0)) +
+                          TwentyBytes());
+        ASSERT_TRUE(PumpUntil([&] { return !this->driver->GetSocket()->HasHandle(); })) << size;
+        EXPECT_TRUE(this->driver->handled.isEmpty());
+        const QString text = this->callback.CallsOf("SetStatusText").last().args.first();
+        EXPECT_TRUE(text.startsWith("Packet Overrun.\nnBytesRead=")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(", nPacketSize=%1, ").arg(size)))
+            << text.toStdString();
+        // The overrun recovery goes out before the link closes.
+        EXPECT_TRUE(PumpUntil([&] { return this->server.CountOf(cmdStopMeasurement) >= 1; }));
+        // Started again, the new link hears every answer.
+        ASSERT_TRUE(this->Connect(*this->driver)) << size;
+        this->DeliverUntilHandled(TwentyBytes(), 1);
+        EXPECT_EQ(this->driver->handled, QList<int>{0}) << size;
+        this->driver->handled.clear();
+        this->server.received.clear();
+    }
 }
 
 TYPED_TEST(EsLinkTest, AThrowingHandlerStopsAndKeepsTheLink) {
@@ -228,15 +237,49 @@ TYPED_TEST(EsLinkTest, ParkingBeforeClosing) {
         EXPECT_EQ(this->server.CountOf(cmdPark), 0);
         return;
     }
-    // The link ignores the server from the moment it starts closing, so even
-    // an answered park never ends its wait: the termination fails and the
+    // While closing, the answer to the park comes through and the events
+    // around it do not.
+    this->server.Script(
+        cmdPark, FakeEmsconServer::Reply{false,
+                                         0,
+                                         {},
+                                         {EsWire::StatusChange(99), EsWire::Answer(cmdPark, 0),
+                                          EsWire::StatusChange(3)}});
+    EXPECT_TRUE(this->driver->TerminateTracker());
+    EXPECT_EQ(this->server.CountOf(cmdPark), 1);
+    EXPECT_EQ(this->driver->GetSocket(), nullptr);
+    EXPECT_EQ(this->driver->answers, QList<qint32>{cmdPark});
+    EXPECT_TRUE(this->driver->events.isEmpty());
+    EXPECT_TRUE(PumpUntil([&] { return this->server.clientClosed; }));
+    // A park left unanswered fails the termination after its 3 s, and the
     // link stays open.
+    ASSERT_TRUE(this->Connect(*this->driver));
+    this->driver->GetTkrStatus().started = true;
+    this->server.Silence(cmdPark);
     const quint32 start = this->clock.Now();
     EXPECT_FALSE(this->driver->TerminateTracker());
     EXPECT_GE(this->clock.Now() - start, 3000u);
-    EXPECT_EQ(this->server.CountOf(cmdPark), 1);
-    EXPECT_TRUE(this->driver->GetSocket());
+    EXPECT_LT(this->clock.Now() - start, 3500u);
+    EXPECT_TRUE(this->driver->GetSocket()->HasHandle());
     EXPECT_TRUE(this->driver->closing);
+}
+
+TYPED_TEST(EsLinkTest, ADriverBeingDestroyedHandsNothingOn) {
+    this->driver->GetTkrStatus().started = true;
+    this->driver->parkHeadAtShutDown = true;
+    // Waiting when the driver goes: a point set for delivery, and in the
+    // socket a result, an event and, last, the park's answer.
+    this->driver->dataReady.AddPt(Vector(5.0, 30.0, 80.0), 0.0);
+    this->driver->GetMessenger()->PostMessage(TypeParam::kProfile.dataReady);
+    const QByteArray waiting = EsWire::Sized(typeSingleMeasurement, 156) + EsWire::StatusChange(3) +
+                               EsWire::Answer(cmdPark, 0);
+    this->server.Send(waiting);
+    while (this->Socket()->bytesAvailable() < waiting.size())
+        ASSERT_TRUE(this->Socket()->waitForReadyRead(5000));
+    this->driver.reset();
+    EXPECT_EQ(this->callback.Count("OnDataReady"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return this->server.clientClosed; }));
+    EXPECT_EQ(this->server.CountOf(cmdPark), TypeParam::kProfile.parksHeadOnClose ? 1 : 0);
 }
 
 TYPED_TEST(EsLinkTest, TheDestructorClosesTheSocketEvenWhenParkingFails) {
@@ -283,11 +326,14 @@ TYPED_TEST(EsLinkTest, ASecondSocketOfTheClassIsRefused) {
 }
 
 TYPED_TEST(EsLinkTest, AConnectionClosedInTheMiddleOfAPacketDispatchesNothing) {
-    this->server.SendAndClose(TwentyBytes().left(13));
-    EXPECT_TRUE(
-        PumpUntil([&] { return this->Socket()->state() != QAbstractSocket::ConnectedState; }));
+    // A whole packet before the end is still handled; the part after it is not.
+    this->server.SendAndClose(EsWire::StatusChange(3) + TwentyBytes().left(13));
+    EXPECT_TRUE(PumpUntil([&] { return !this->driver->GetSocket()->HasHandle(); }));
     QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(this->driver->handled.isEmpty());
+    EXPECT_EQ(this->driver->handled, QList<int>{8});
+    EXPECT_EQ(this->callback.FirstArgsOf("SetStatusText").last(),
+              QStringLiteral("Tracker Connection Lost"));
+    this->driver->handled.clear();
     ASSERT_TRUE(this->Connect(*this->driver));
     this->Deliver(TwentyBytes());
     EXPECT_EQ(this->driver->handled, QList<int>{0});

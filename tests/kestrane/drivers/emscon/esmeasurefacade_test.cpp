@@ -11,6 +11,7 @@
 #include "support/kestrane/unitsguard.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace EsCodec;
 using namespace EsResults;
@@ -39,19 +40,10 @@ TEST_P(EsFacadeMeasureTest, ADiscretePointReachesTheProcessorInInches) {
     const Case& c = GetParam();
     ResetQuitMessage();
     UnitsGuard units;
-    FakeEmsconServer server;
-    ASSERT_TRUE(server.Listen());
-    ScriptTracker(server, HealthyTracker{.controllerType = c.controllerType});
-    TkrUserBox box;
-    ASSERT_TRUE(box.SetTrackerType(c.trackerType));
-    auto* driver = dynamic_cast<RuvavESBase*>(box.GetTrackerWrapper()->GetDriver());
-    ASSERT_NE(driver, nullptr);
-    driver->SetLinkPort(server.Port());
-    driver->SetTrackerIP(QStringLiteral("127.0.0.1"));
-    LinkClock clock{[&] {
-        return SocketQuiet(server.Client()) &&
-               (!driver->GetSocket() || SocketQuiet(driver->GetSocket()->Handle()));
-    }};
+    EsFacadeOnFakeServer linked;
+    ASSERT_NO_FATAL_FAILURE(linked.Link(c.trackerType, c.controllerType));
+    FakeEmsconServer& server = linked.server;
+    TkrUserBox& box = linked.box;
     MessageBoxScript boxes;
     ASSERT_TRUE(box.StartTracker());
     server.Script(cmdSetMeasurementMode, Reply{true, 0, {}, {EsWire::StatusChange(17)}});
@@ -96,19 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EsFacadeGoAndMeasureTest, TheAT403MeasuresWhereItIsSent) {
     ResetQuitMessage();
-    FakeEmsconServer server;
-    ASSERT_TRUE(server.Listen());
-    ScriptTracker(server, HealthyTracker{.controllerType = 20});
-    TkrUserBox box;
-    ASSERT_TRUE(box.SetTrackerType(15));
-    auto* driver = dynamic_cast<RuvavESBase*>(box.GetTrackerWrapper()->GetDriver());
-    ASSERT_NE(driver, nullptr);
-    driver->SetLinkPort(server.Port());
-    driver->SetTrackerIP(QStringLiteral("127.0.0.1"));
-    LinkClock clock{[&] {
-        return SocketQuiet(server.Client()) &&
-               (!driver->GetSocket() || SocketQuiet(driver->GetSocket()->Handle()));
-    }};
+    EsFacadeOnFakeServer linked;
+    ASSERT_NO_FATAL_FAILURE(linked.Link(15, 20));
+    FakeEmsconServer& server = linked.server;
+    TkrUserBox& box = linked.box;
+    RuvavESBase* driver = linked.driver;
     MessageBoxScript boxes;
     ASSERT_TRUE(box.StartTracker());
     server.Script(cmdGetMeasurementMode, Reply{true, 0, EsWire().Int(20).Data(), {}});
@@ -118,4 +102,45 @@ TEST(EsFacadeGoAndMeasureTest, TheAT403MeasuresWhereItIsSent) {
     EXPECT_TRUE(driver->RuvavGoAndMeasure(Vector(2, -2, 1), 0.5, 20.0));
     EXPECT_EQ(server.CountOf(cmdGoAndMeasure), 1);
     EXPECT_EQ(driver->lastGoodPosition.y, 315.0);
+}
+
+TEST(EsFacadePeerFaultTest, AFailedLinkEndsTheRequestAndTheNextOneRuns) {
+    ResetQuitMessage();
+    UnitsGuard units;
+    EsFacadeOnFakeServer linked;
+    ASSERT_NO_FATAL_FAILURE(linked.Link(9, 20));
+    FakeEmsconServer& server = linked.server;
+    TkrUserBox& box = linked.box;
+    RuvavESBase* driver = linked.driver;
+    MessageBoxScript boxes;
+    ASSERT_TRUE(box.StartTracker());
+    server.Script(cmdGetMeasurementMode, Reply{true, 0, EsWire().Int(20).Data(), {}});
+    server.Script(cmdStartMeasurement, Reply{true, 0, {}, {Single(2, {})}});
+    // The host's request for one point: how it ended and the points it got.
+    const auto measure = [&box] {
+        MSinglePt acquisition;
+        acquisition.sampleOnController.SetValue(true);
+        acquisition.samplesPerPt.SetValue(50);
+        acquisition.sampleRate.SetValue(100.0);
+        acquisition.points.SetValue(1);
+        acquisition.frontBack.SetValue(false);
+        UBProcessor processor(true, false, 0.0);
+        TkrProcessEndState endState;
+        endState.ProcessEndCode = -1;
+        box.DoMeasurement(&acquisition, &processor, endState, 0);
+        return std::pair(endState.ProcessEndCode, int(processor.GetStoredDataSet().GetSize()));
+    };
+    using Fault = FakeEmsconServer::Fault;
+    for (const Fault fault : {Fault::silent, Fault::closed}) {
+        SCOPED_TRACE(int(fault));
+        server.Misbehave(cmdStartMeasurement, fault);
+        EXPECT_EQ(measure(), std::pair(int(TkrProcessEndState::EndStateFailed), 0));
+        server.Behave(cmdStartMeasurement);
+        // The link that closed is opened again by a new start.
+        if (!driver->LinkUp()) {
+            ASSERT_TRUE(box.StartTracker());
+        }
+        EXPECT_EQ(measure(), std::pair(int(TkrProcessEndState::EndStateOk), 1));
+    }
+    EXPECT_FALSE(QuitMessagePosted());
 }
