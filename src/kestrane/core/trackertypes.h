@@ -281,6 +281,9 @@ struct TrackerTypeTraits {
     // Simulation is the driver's own mode: the type stays and its driver
     // simulates, instead of the simulator taking over.
     bool simulatesInDriver = false;
+    // Under simulation the scanner service the driver hands the tracker to
+    // is simulated as well, so the scanner link runs in the program too.
+    bool simulatesScannerService = false;
     // Points go to the host marked "Simulation:" instead of the tracker's
     // name and serial.
     bool notesAsSimulation = false;
@@ -636,6 +639,7 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
         table[type].signOnSamplesOnController = true;
     for (const TrackerType type : {kTypeLmfAT9x0, kTypeATS, kTypeLmfAT500, kTypeATSL})
         table[type].simulatesInDriver = true;
+    table[kTypeLmfAT9x0].simulatesScannerService = true;
     table[kTypeSimulator].notesAsSimulation = true;
     table[kTypeSimulator].simulatesProximityFeatures = true;
     for (const TrackerType type : {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeLmfAT9x0,

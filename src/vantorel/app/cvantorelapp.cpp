@@ -25,6 +25,7 @@
 #include "vantorel/results/programmablekeys.h"
 #include "vantorel/results/tkrubmessenger.h"
 #include "vantorel/results/tkrubprocessor.h"
+#include "vendor/rds/rdsservice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,6 +51,10 @@ CVantorelApp::~CVantorelApp() {
 
 void CVantorelApp::DeleteObjects() {
     m_trackerService.reset();
+    // The simulated scanner service this program started ends with it.
+    if (m_scannerService && Ruvav::Rds::Sim::Service::Current() == m_scannerService)
+        Ruvav::Rds::Sim::Service::Stop();
+    m_scannerService.reset();
     m_instrument.reset();
     m_profileStore.reset();
     m_fitProfileStore.reset();
@@ -131,6 +136,8 @@ bool CVantorelApp::StartUp(const QStringList& arguments) {
     MakeDefaults();
     // Owner-drawn menus have no counterpart here: Qt draws the menus.
     m_profileStore->TranslateNames();
+    // The stored profile, or the first, is current from the start.
+    m_profileStore->ApplyCurrentProfile();
     tracker.GetAutoMeasAcquisition().SetNamesForTranslation();
     return true;
 }
@@ -213,6 +220,9 @@ bool CVantorelApp::SetupTrackerType(bool simulate) {
 
 bool CVantorelApp::StartTracker(bool simulate) {
     TkrUserBox& box = *m_trackerService;
+    if (simulate && TrackerTraits(box.GetTrackerType()).simulatesScannerService &&
+        !Ruvav::Rds::Sim::Service::Current())
+        m_scannerService = Ruvav::Rds::Sim::Service::Start();
     if (runWithoutHardware) {
         Units::toolBarModeOn = false;
         box.SetWasInToolBarMode(false);

@@ -16,6 +16,9 @@
 class CVantorelDlg;
 class Reflector;
 class VXTracker;
+namespace Ruvav::Rds::Sim {
+class Service;
+}
 
 class CVantorelApp : public VantorelAppLink, public VantorelKeyActions {
 public:
@@ -65,9 +68,6 @@ public:
     bool OnMenuCommand(int id);
     // Whether the item shows its tick now.
     bool IsMenuItemTicked(int id);
-    // A window the operator asked for that this build lacks: logged each
-    // time, and nothing opens.
-    static void NotInThisBuild(const char* window);
 
     // ---- The link ----
     TkrUserBox* GetTrackerService() override { return m_trackerService.get(); }
@@ -133,6 +133,8 @@ private:
     std::unique_ptr<ProgrammableKeys> m_functionKeys;
     std::array<std::unique_ptr<Programmable4ButtonRemote>, 3> m_remotes;
     std::unique_ptr<WeaselWrapper> m_audibleFeedback;
+    // The simulated scanner service a simulated tracker's scanner link uses.
+    std::shared_ptr<Ruvav::Rds::Sim::Service> m_scannerService;
     CVantorelDlg* m_mainDialog = nullptr;
     bool m_mainDialogRan = false;
 };

@@ -211,6 +211,13 @@ void Measurement::StartMeasurement() {
         m_job = SimScheduler::Instance().After(
             state->Duration(QString::fromLatin1(kDurations[accuracy])), [this, sixD] {
                 m_job = 0;
+                // A failed point ends with its exception, the beam still on.
+                if (const qint32 failure =
+                        Sim()->TakeCompletionFailure(QStringLiteral("StartMeasurement"))) {
+                    EndRun(LmfMeasurementStatusValue::Ready);
+                    Fail(failure);
+                    return;
+                }
                 const SimPoint p = Sample(sixD);
                 std::shared_ptr<LmfMeasurementResult> result;
                 if (sixD)

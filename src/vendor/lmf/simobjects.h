@@ -329,9 +329,18 @@ public:
 
 // --- targets ---
 
-class Reflector : public Node, public LmfReflector {
+// A target as the simulator itself knows it: its name read without a call,
+// so that the script reaches it whether or not a driver is connected.
+class OwnNamed {
+public:
+    virtual ~OwnNamed() = default;
+    virtual const QString& OwnName() const = 0;
+};
+
+class Reflector : public Node, public LmfReflector, public OwnNamed {
 public:
     Reflector(std::weak_ptr<SimState> state, QString name, double radius);
+    const QString& OwnName() const override { return m_name; }
     QString Name() override;
     QString ProductName() override;
     VARIANT_BOOL Selectable() override;
@@ -386,11 +395,12 @@ public:
 
 // A target of the scan kinds: surface, sphere, plain and valued scan targets
 // and the feature scan's camera target.
-template <class Interface> class ScanTarget : public Node, public Interface {
+template <class Interface> class ScanTarget : public Node, public Interface, public OwnNamed {
 public:
     ScanTarget(std::weak_ptr<SimState> state, QString name, double value)
         : Node(state), m_name(std::move(name)), m_number(value),
           m_value(std::make_shared<DoubleValue>(state, value)) {}
+    const QString& OwnName() const override { return m_name; }
     QString Name() override {
         Enter(Interface::kName, "Name");
         return m_name;
@@ -511,7 +521,7 @@ public:
     std::shared_ptr<DoubleValue> radius;
 };
 
-class Probe : public Node, public LmfProbe {
+class Probe : public Node, public LmfProbe, public OwnNamed {
 public:
     Probe(std::weak_ptr<SimState> state, QString name);
     QString Name() override;
@@ -531,8 +541,7 @@ public:
     qint32 status = 0;
     QString productName; // empty: the name
     bool selectable = true;
-    // The name, read without a recorded call.
-    const QString& OwnName() const { return m_name; }
+    const QString& OwnName() const override { return m_name; }
 
 private:
     QString m_name;

@@ -7,10 +7,14 @@ namespace lmf {
 
 namespace {
 
+// By the simulator's own names: no LMF call, so it works before a
+// connection exists and leaves the call log alone.
 std::shared_ptr<LmfTarget> Named(const sim::Targets& targets, const QString& name) {
-    for (const auto& target : targets.items)
-        if (target->Name() == name)
+    for (const auto& target : targets.items) {
+        const auto named = std::dynamic_pointer_cast<sim::OwnNamed>(target);
+        if (named && named->OwnName() == name)
             return target;
+    }
     return nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/model/mareascan.h"
 #include "kestrane/model/msinglept.h"
+#include "kestrane/model/mtemporalscan.h"
 #include "ostwick/scanregions.h"
 #include "support/kestrane/recordingmessenger.h"
 #include "support/kestrane/unitsguard.h"
@@ -136,6 +137,30 @@ protected:
         }
         const TkrData& point = *processor.GetStoredDataSet().GetAt(0);
         return ProcessedPoint{point.GetVXdhvInches(), point.Getxyz()};
+    }
+
+    // A temporal scan the host runs without a process, on the reflector 5 m
+    // ahead, limited to three points: the driver stops the tracker at the
+    // limit and says so, so the host can measure again at once, and again
+    // after a second limited scan.
+    void ExpectPointLimitedScansLeaveTheTrackerFree(TkrUserBox& box, SimTracker& sim) {
+        sim.PlaceTarget(0.0, 90.0, 5.0);
+        lmf::DeliverQueuedEvents();
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(sim.IsLocked());
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            MTemporalScan scan;
+            scan.sampleRate.SetValue(10.0);
+            scan.stopTrigger.SetValue(0);
+            scan.points.SetValue(3);
+            ASSERT_TRUE(box.DoMeasurementNoUI(&scan));
+            // The host's pause after the start covers the three points.
+            lmf::DeliverQueuedEvents();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_FALSE(box.IsMeasuring());
+            EXPECT_TRUE(MeasureOnePoint(box));
+        }
     }
 
     // The simulated tracker's area scan: a region takes a second, on a

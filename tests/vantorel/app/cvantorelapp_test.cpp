@@ -256,3 +256,20 @@ TEST_F(StartUpTest, WhileTheMainWindowRunsEscNeverClosesItAndToolbarKeysGoToTheH
     // F5 goes on its press, F10 (a system key) on its release; each once.
     EXPECT_EQ(actions, (QList<QPair<int, int>>{{227, 116}, {227, 121}}));
 }
+
+TEST_F(StartUpTest, TheHostsCloseRequestEndsTheLinkAsRequested) {
+    Host host(43, CloseOnceReady());
+    CVantorelApp app;
+    AppLog::TakeRecentLines();
+    EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
+    ASSERT_TRUE(host.Finished());
+    EXPECT_EQ(host.sim->ExitCode(), 0) << host.sim->Summary().join('\n').toStdString();
+    const QStringList logged = AppLog::TakeRecentLines();
+    // The link's end is logged once, as the close the host asked for.
+    const QStringList closing =
+        logged.filter(QRegularExpression(QStringLiteral("Host link: (closed|link lost)")));
+    ASSERT_EQ(closing.size(), 1) << logged.join('\n').toStdString();
+    EXPECT_TRUE(closing[0].contains(
+        QStringLiteral("Host link: closed as requested (the connection closed)")))
+        << closing[0].toStdString();
+}

@@ -4,6 +4,8 @@
 
 #include "support/lmf/simfixture.h"
 
+#include <functional>
+
 using namespace lmf;
 using lmf::test::LmfSimFixture;
 
@@ -30,4 +32,36 @@ TEST_F(SimTargetSelectionTest, TheListIsEmptiedAndItsSelectionsChosenByName) {
     EXPECT_EQ(targets->PreSelected()->Name(), "RRR 0.5in") << "follows the selection";
     sim->SetSelectedTarget("No such target");
     EXPECT_FALSE(targets->Selected());
+}
+
+TEST_F(SimTargetSelectionTest, TheScriptChoosesBeforeAnyConnectionAndAfterOneEnded) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"before a connection", [] {}},
+        {"after the tracker let go",
+         [this] { ConnectInDriverUnits("AT960Simulator")->Disconnect(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimTracker::ResetAll();
+        const auto sim = SimTracker::Find("AT960Simulator");
+        c.arrange();
+        sim->AddProbe("AT-Probe LAS", {{"Tip 1", 1}, {"Tip 2", 1}}, 1);
+        sim->ClearLog();
+        sim->SetSelectedTarget("AT-Probe LAS");
+        sim->SetPreSelectedTarget("AT-Probe LAS");
+        EXPECT_TRUE(sim->SetSelectedTip("AT-Probe LAS", "Tip 2"));
+        EXPECT_TRUE(sim->Log().isEmpty()) << "no LMF call made";
+
+        const auto targets = ConnectInDriverUnits("AT960Simulator")->Targets();
+        ASSERT_TRUE(targets->Selected());
+        EXPECT_EQ(targets->Selected()->Name(), "AT-Probe LAS");
+        EXPECT_EQ(targets->PreSelected()->Name(), "AT-Probe LAS");
+        const auto probe = targets->Selected().Query<LmfProbe>();
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(probe->Tips()->Selected()->Name(), "Tip 2");
+    }
 }

@@ -80,6 +80,7 @@ void MeasEventSink::Handle(const IID& iid, int dispid, const EventArgs& args) {
                 driver.OnMeasurementArrived(results, nullptr);
             return;
         }
+        driver.m_bMeasurementFailed = true;
         driver.StopLmfPollTimer();
         ReportLmfMeasurementFailure(driver, exception);
         if (exception->Number() == kMeasurementAborted) {

@@ -9,13 +9,8 @@
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
+#include "kestrane/drivers/lmfcommon/lmfstatusbodies.h"
 #include "ulvo/ulvolang.h"
-#include "ulvo/ulvoprogress.h"
-
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
-#include <QUrl>
 
 using namespace lmf;
 
@@ -131,11 +126,7 @@ bool RuvavLMFAT500LowLevel::FetchControllerData(int& level, int& state) {
     return AtDriverBoundary(QStringLiteral("FetchControllerData"), [&] {
         if (!m_pTracker)
             return false;
-        const LmfPtr<LmfPowerSupply> supply = m_pTracker->PowerSource()->PowerSupply();
-        const double charge = supply->Level();
-        const qint32 kind = supply->State();
-        level = int(charge);
-        state = kind;
+        ReadLmfControllerData(m_pTracker, level, state);
         return true;
     });
 }
@@ -194,21 +185,7 @@ bool RuvavLMFAT500LowLevel::GetSysInfo(QStringList& lines) {
     return AtDriverBoundary(QStringLiteral("GetSysInfo"), [&] {
         if (!m_pTracker || !m_Status.started)
             return false;
-        RuvavLMFSystemInfo info;
-        info.model = m_pTracker->ProductName();
-        info.serial = m_pTracker->SerialNumber();
-        info.versionText = Tr("LMF DLL Version: ") + LayerVersion();
-        info.firmware = m_pTracker->FirmwareVersion();
-        info.firmwareCompatible = IsVariantTrue(m_pTracker->IsCompatibleWithInstalledFirmware());
-        info.secondFlag = levelCompOn;
-        info.admCapable = true;
-        info.ifmCapable = false;
-        info.overviewCamera = true;
-        info.levelEnabled = true;
-        info.weatherStationEnabled = true;
-        m_SysInfo = info;
-        m_SysInfo.MakeReport(lines);
-        systemInfo.CopyFrom(m_SysInfo);
+        FillLmfSystemInfo(*this, m_pTracker, LmfModelText::ProductName, m_SysInfo, lines);
         return true;
     });
 }
@@ -231,13 +208,7 @@ void RuvavLMFAT500LowLevel::GenerateLogFile() {
     AtDriverBoundary(QStringLiteral("GenerateLogFile"), [this] {
         if (!m_pTracker)
             return false;
-        UlvoProgress progress(Tr("Generating Log File"), 0, 1);
-        progress.Start(Tr("Generating Log File"));
-        progress.SetMsg(Tr("Will open file location when done.\n\nPlease Wait..."));
-        const QString folder = QFileInfo(m_pTracker->GenerateLogFile()).absolutePath();
-        if (QDir(folder).exists())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-        progress.Kill();
+        GenerateLmfLogFile(*this, m_pTracker);
         return true;
     });
 }

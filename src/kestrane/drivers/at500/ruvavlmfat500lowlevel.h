@@ -38,7 +38,7 @@ public:
     bool SetRunInSimulation() override;
     bool StartTracker() override;
     bool TerminateTracker() override;
-    // Releases the seven connections of the driver's own sinks, unless the
+    // Releases the start's connections but the tracker events', unless the
     // start-up gave up.
     bool DisconnectTracker() override;
     bool ShutDownTracker() override;
@@ -258,20 +258,13 @@ private:
     bool ConnectToTarget(const lmf::LmfPtr<lmf::LmfConnection>& connection);
     bool CheckFirmwareOnStart();
     bool OpenFirmwareDownloadPage();
+    // The seven connections of the driver's own sinks.
     void ConnectOwnSinks();
     // The arrivals' view of the driver: reaching the point limit stops the
     // poll timer and the measurement and hands the points on.
     LmfPointArrival PointArrival();
     // The power state the driver reads and listens to.
     lmf::LmfPtr<lmf::LmfPowerSupply> ReadPowerSupply();
-    struct OwnConnection {
-        lmf::LmfPtr<lmf::LmfUnknown> source;
-        lmf::IID iid;
-        std::shared_ptr<LmfSinkBase> sink;
-    };
-    // The seven connections of the driver's own sinks, their objects taken
-    // from the tracker afresh.
-    std::vector<OwnConnection> OwnConnections();
 
     // Shows or closes the tracker's camera dialog, keeping both open flags.
     bool RunCameraDialog(bool show);

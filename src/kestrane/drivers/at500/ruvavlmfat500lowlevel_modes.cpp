@@ -32,7 +32,7 @@ bool RuvavLMFAT500LowLevel::MeasureDiscretePt(double sampleRateHz, int samplesPe
         stopFlag = false;
         return BeginLmfMode(ModeDriver(), LmfProfileName::kStationary) &&
                MeasureLmfDiscretePoint(ModeDriver(), sampleRateHz, samplesPerPoint, m_bMeasuring,
-                                       m_Status.validDistance);
+                                       m_bMeasurementFailed, m_Status.validDistance);
     });
 }
 

@@ -7,26 +7,25 @@
 using namespace lmf;
 
 LmfPointArrival RuvavLMFAT500LowLevel::PointArrival() {
-    return {
-        *this,
-        m_pTracker,
-        m_pPointLock,
-        m_nMeasPointCount,
-        m_nMeasPointLimit,
-        m_bMeasuring,
-        firstFlag,
-        m_dRunTimeBase,
-        m_bTriggeredNoBuffering,
-        *m_pLastMeasurement,
-        m_dwLastUpdateTick,
-        [this] { m_pMessenger->PostMessage(LMFWindowsMessengerBase::kDeliverPoints); },
-        [this] { StopLmfPollTimer(); },
-        [this] { m_pMessenger->PostMessage(LMFWindowsMessengerBase::kDeliverSingleMeasurement); },
-        [this] { DeliverLmfPointBuffer(true); },
-        false,
-        false,
-        nullptr,
-        false};
+    return {*this,
+            m_pTracker,
+            m_pPointLock,
+            m_nMeasPointCount,
+            m_nMeasPointLimit,
+            m_bMeasuring,
+            firstFlag,
+            m_dRunTimeBase,
+            m_bTriggeredNoBuffering,
+            *m_pLastMeasurement,
+            m_dwLastUpdateTick,
+            [this] { m_pMessenger->PostMessage(LMFWindowsMessengerBase::kDeliverPoints); },
+            [this] { StopLmfPollTimer(); },
+            [this] { m_pMessenger->PostMessage(LMFWindowsMessengerBase::kDeliverPosition); },
+            [this] { DeliverLmfPointBuffer(true); },
+            false,
+            false,
+            nullptr,
+            false};
 }
 
 void RuvavLMFAT500LowLevel::OnMeasurementArrived(LmfPtr<LmfMeasurementResults> results,

@@ -13,7 +13,6 @@
 
 #include <QDesktopServices>
 #include <QUrl>
-#include <algorithm>
 
 using namespace lmf;
 
@@ -22,6 +21,11 @@ bool RuvavLMFAT500LowLevel::StartTracker() {
 }
 
 bool RuvavLMFAT500LowLevel::RunStartUp() {
+    // What an earlier start joined, given up or not, would hear the tracker
+    // twice.
+    m_adviseCookies.ReleaseAll();
+    m_bSinksAdvised = false;
+    m_bConnectAborted = false;
     const LmfPtr<LmfConnection> connection = CreateConnection();
     m_bTerminating = false;
     if (!ConnectToTarget(connection))
@@ -41,8 +45,8 @@ bool RuvavLMFAT500LowLevel::RunStartUp() {
 
     m_pPowerSupplySink = std::make_shared<PowerSupplyEventSink>(this);
     m_pLevelSinkDispatch = std::make_shared<LevelMontiorEventSink>(this);
-    m_sinks.push_back(m_pPowerSupplySink);
-    m_sinks.push_back(m_pLevelSinkDispatch);
+    m_adviseCookies.KeepSink(m_pPowerSupplySink);
+    m_adviseCookies.KeepSink(m_pLevelSinkDispatch);
     AdviseLmfEventSinks(kModelAT500);
     ConnectOwnSinks();
     SetLmfUnits(m_pTracker);
@@ -92,42 +96,32 @@ bool RuvavLMFAT500LowLevel::OpenFirmwareDownloadPage() {
     return QDesktopServices::openUrl(QUrl(m_strFirmwareDownloadPage, QUrl::StrictMode));
 }
 
-std::vector<RuvavLMFAT500LowLevel::OwnConnection> RuvavLMFAT500LowLevel::OwnConnections() {
+void RuvavLMFAT500LowLevel::ConnectOwnSinks() {
     const LmfPtr<LmfPowerSupply> supply = ReadPowerSupply();
     const LmfPtr<LmfInclinationSensor> sensor = m_pTracker->InclinationSensor();
-    return {
-        {supply->SupplyKind(), LmfPowerSupplyKindEvents::kIid, m_pPowerSupplySink},
-        {supply->Battery(), LmfBatteryEvents::kIid, m_pPowerSupplySink},
-        {sensor->InclinedToGravity(), LmfBoolSettingEvents::kIid, m_pLevelSinkDispatch},
-        {sensor->Monitoring()->ThresholdExceeded(), LmfStateFlagEvents::kIid, m_pLevelSinkDispatch},
-        {sensor->Monitoring(), LmfInclinationMonitoringEvents::kIid, m_pLevelSinkDispatch},
-        {sensor, LmfInclinationSensorEvents::kIid, m_pLevelSinkDispatch},
-        {sensor->ReadoutSource(), LmfBubbleReadoutEvents::kIid, m_pLevelSinkDispatch},
+    const auto own = [this](const LmfPtr<LmfUnknown>& source, const IID& iid,
+                            const std::shared_ptr<LmfSinkBase>& sink) {
+        Advise(kDriverConnection, source, iid, sink, true);
     };
-}
-
-void RuvavLMFAT500LowLevel::ConnectOwnSinks() {
-    for (const OwnConnection& connection : OwnConnections())
-        Advise(connection.source, connection.iid, connection.sink, true);
+    own(supply->SupplyKind(), LmfPowerSupplyKindEvents::kIid, m_pPowerSupplySink);
+    own(supply->Battery(), LmfBatteryEvents::kIid, m_pPowerSupplySink);
+    own(sensor->InclinedToGravity(), LmfBoolSettingEvents::kIid, m_pLevelSinkDispatch);
+    own(sensor->Monitoring()->ThresholdExceeded(), LmfStateFlagEvents::kIid, m_pLevelSinkDispatch);
+    own(sensor->Monitoring(), LmfInclinationMonitoringEvents::kIid, m_pLevelSinkDispatch);
+    own(sensor, LmfInclinationSensorEvents::kIid, m_pLevelSinkDispatch);
+    own(sensor->ReadoutSource(), LmfBubbleReadoutEvents::kIid, m_pLevelSinkDispatch);
 }
 
 bool RuvavLMFAT500LowLevel::DisconnectTracker() {
     if (!m_pTracker || m_bConnectAborted)
         return true;
-    return AtDriverBoundary(QStringLiteral("DisconnectTracker"), [this] {
-        for (const OwnConnection& own : OwnConnections()) {
-            const auto found = std::find_if(m_adviseCookies.begin(), m_adviseCookies.end(),
-                                            [&](const AdviseCookie& made) {
-                                                return made.sink == own.sink && made.iid == own.iid;
-                                            });
-            if (found == m_adviseCookies.end())
-                continue;
-            const AdviseCookie made = *found;
-            m_adviseCookies.erase(found);
-            AfxConnectionUnadvise(own.source, made.iid, made.sink, made.holdsSink, made.cookie);
-        }
-        return true;
+    // Every connection of the start but the tracker's own events, which
+    // carry "Disconnected" to TerminateTracker; the next start or the
+    // driver's end releases that one.
+    m_adviseCookies.Release([](const LmfEventConnections::Connection& connection) {
+        return connection.iid != LmfTrackerEvents::kAt500Iid;
     });
+    return true;
 }
 
 bool RuvavLMFAT500LowLevel::TerminateTracker() {

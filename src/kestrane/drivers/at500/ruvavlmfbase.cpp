@@ -6,8 +6,6 @@
 #include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
 #include "vendor/lmf/lmfevents.h"
 
-#include <algorithm>
-
 using namespace lmf;
 
 IMPLEMENT_DYNAMIC(RuvavLMFBase, TrackerLowLevel)
@@ -15,12 +13,7 @@ IMPLEMENT_DYNAMIC(RuvavLMFBase, TrackerLowLevel)
 RuvavLMFBase::RuvavLMFBase(TrackerLLCallBack* callback)
     : TrackerLowLevel(callback), m_pLastMeasurement(std::make_unique<TkrData>()) {}
 
-RuvavLMFBase::~RuvavLMFBase() {
-    for (const AdviseCookie& connection : std::exchange(m_adviseCookies, {}))
-        Unadvise(connection);
-    for (const auto& sink : m_sinks)
-        sink->Detach();
-}
+RuvavLMFBase::~RuvavLMFBase() = default;
 
 // ---- The base bodies of the added operations -------------------------------------------
 
@@ -60,17 +53,9 @@ void RuvavLMFBase::ShowTPIErrorDescription(int code, const QString& wizardName, 
 
 // ---- Event connections --------------------------------------------------------------------
 
-void RuvavLMFBase::Advise(const LmfPtr<LmfUnknown>& source, const IID& iid,
+void RuvavLMFBase::Advise(int maker, const LmfPtr<LmfUnknown>& source, const IID& iid,
                           const std::shared_ptr<LmfSinkBase>& sink, bool holdsSink) {
-    quint32 cookie = 0;
-    if (AfxConnectionAdvise(source, iid, sink, holdsSink, cookie))
-        m_adviseCookies.push_back({source.shared(), iid, sink, holdsSink, cookie});
-}
-
-void RuvavLMFBase::Unadvise(const AdviseCookie& connection) {
-    if (const auto source = connection.source.lock())
-        AfxConnectionUnadvise(LmfPtr<LmfUnknown>(source), connection.iid, connection.sink,
-                              connection.holdsSink, connection.cookie);
+    m_adviseCookies.Advise(maker, source, iid, sink, holdsSink);
 }
 
 void RuvavLMFBase::AdviseLmfEventSinks(int model) {
@@ -87,17 +72,20 @@ void RuvavLMFBase::AdviseLmfEventSinks(int model) {
     const auto weather = std::make_shared<WeatherEventSink>(this);
     const auto trigger = std::make_shared<TriggerEventSink>(this);
     const auto level = std::make_shared<LevelMontiorEventSink>(this);
-    m_setUpSinks = {tracker, measurement,  customTrigger, measurementStatus, profiles,
-                    target,  targetSearch, weather,       trigger,           level};
-    m_sinks.insert(m_sinks.end(), m_setUpSinks.begin(), m_setUpSinks.end());
+    for (const std::shared_ptr<LmfSinkBase>& sink :
+         std::initializer_list<std::shared_ptr<LmfSinkBase>>{tracker, measurement, customTrigger,
+                                                             measurementStatus, profiles, target,
+                                                             targetSearch, weather, trigger, level})
+        m_adviseCookies.KeepSink(sink);
     m_pTargetSinkDispatch = target;
 
     if (!m_pTracker)
         throw LmfComError(E_POINTER, QStringLiteral("LmfTracker"));
-    Advise(m_pTracker, LmfTrackerEvents::kAt500Iid, tracker, false);
-    Advise(m_pTracker->Measurement()->Status()->Conditions(), LmfMeasurementConditionsEvents::kIid,
-           measurement, true);
-    Advise(m_pTracker->Measurement(), LmfMeasurementEvents::kIid, measurement, true);
+    Advise(kSetUpConnection, m_pTracker, LmfTrackerEvents::kAt500Iid, tracker, false);
+    Advise(kSetUpConnection, m_pTracker->Measurement()->Status()->Conditions(),
+           LmfMeasurementConditionsEvents::kIid, measurement, true);
+    Advise(kSetUpConnection, m_pTracker->Measurement(), LmfMeasurementEvents::kIid, measurement,
+           true);
     {
         // The last profile that is a custom-trigger profile.
         const auto list = m_pTracker->Measurement()->Profiles();
@@ -107,45 +95,39 @@ void RuvavLMFBase::AdviseLmfEventSinks(int model) {
                 found = profile;
         }
         if (found)
-            Advise(found, LmfCustomTriggerProfileEvents::kIid, customTrigger, true);
+            Advise(kSetUpConnection, found, LmfCustomTriggerProfileEvents::kIid, customTrigger,
+                   true);
     }
-    Advise(m_pTracker->Measurement()->Status(), LmfMeasurementStatusEvents::kIid, measurementStatus,
+    Advise(kSetUpConnection, m_pTracker->Measurement()->Status(), LmfMeasurementStatusEvents::kIid,
+           measurementStatus, false);
+    Advise(kSetUpConnection, m_pTracker->Measurement()->Profiles(),
+           LmfMeasurementProfilesEvents::kIid, profiles, false);
+    Advise(kSetUpConnection, m_pTracker->Targets(), LmfTargetsEvents::kIid, target, false);
+    Advise(kSetUpConnection, m_pTracker->TargetSearch(), LmfTargetSearchEvents::kIid, targetSearch,
            false);
-    Advise(m_pTracker->Measurement()->Profiles(), LmfMeasurementProfilesEvents::kIid, profiles,
+    Advise(kSetUpConnection, m_pTracker->MeteoStation(), LmfMeteoStationEvents::kIid, weather,
            false);
-    Advise(m_pTracker->Targets(), LmfTargetsEvents::kIid, target, false);
-    Advise(m_pTracker->TargetSearch(), LmfTargetSearchEvents::kIid, targetSearch, false);
-    Advise(m_pTracker->MeteoStation(), LmfMeteoStationEvents::kIid, weather, false);
-    Advise(m_pTracker->Triggers(), LmfTriggersEvents::kIid, trigger, false);
-    Advise(m_pTracker->InclinationSensor()->InclinedToGravity(), LmfBoolSettingEvents::kIid, level,
-           true);
-    Advise(m_pTracker->InclinationSensor()->Monitoring()->ThresholdExceeded(),
+    Advise(kSetUpConnection, m_pTracker->Triggers(), LmfTriggersEvents::kIid, trigger, false);
+    Advise(kSetUpConnection, m_pTracker->InclinationSensor()->InclinedToGravity(),
+           LmfBoolSettingEvents::kIid, level, true);
+    Advise(kSetUpConnection, m_pTracker->InclinationSensor()->Monitoring()->ThresholdExceeded(),
            LmfStateFlagEvents::kIid, level, true);
-    Advise(m_pTracker->InclinationSensor()->Monitoring(), LmfInclinationMonitoringEvents::kIid,
-           level, false);
-    Advise(m_pTracker->InclinationSensor(), LmfInclinationSensorEvents::kIid, level, true);
-    Advise(m_pTracker->InclinationSensor()->ReadoutSource(), LmfBubbleReadoutEvents::kIid, level,
-           true);
+    Advise(kSetUpConnection, m_pTracker->InclinationSensor()->Monitoring(),
+           LmfInclinationMonitoringEvents::kIid, level, false);
+    Advise(kSetUpConnection, m_pTracker->InclinationSensor(), LmfInclinationSensorEvents::kIid,
+           level, true);
+    Advise(kSetUpConnection, m_pTracker->InclinationSensor()->ReadoutSource(),
+           LmfBubbleReadoutEvents::kIid, level, true);
     m_bSinksAdvised = true;
 }
 
 bool RuvavLMFBase::DisconnectTracker() {
     if (!m_pTracker || !m_bSinksAdvised)
         return true;
-    // The set-up's connections are those of the ten sinks it made, in the
-    // order it made them.
-    const auto fromSetUp = [this](const AdviseCookie& connection) {
-        return std::any_of(m_setUpSinks.begin(), m_setUpSinks.end(),
-                           [&](const auto& sink) { return sink == connection.sink; });
-    };
-    std::vector<AdviseCookie> kept;
-    for (const AdviseCookie& connection : std::exchange(m_adviseCookies, {})) {
-        if (fromSetUp(connection))
-            Unadvise(connection);
-        else
-            kept.push_back(connection);
-    }
-    m_adviseCookies = std::move(kept);
+    // The set-up's connections, in the order it made them.
+    m_adviseCookies.Release([](const LmfEventConnections::Connection& connection) {
+        return connection.tag == kSetUpConnection;
+    });
     return true;
 }
 

@@ -5,10 +5,12 @@
 // overrides, and the completion states and flags the events update.
 //
 // The driver owns its sinks. Every connection it makes is kept in
-// m_adviseCookies; whatever is left there when the driver goes is released,
-// and the sinks are detached, so that no event reaches a deleted driver.
+// m_adviseCookies, which releases the earlier start's before a new start and
+// everything left when the driver goes, detaching the sinks, so that no
+// event reaches a deleted driver.
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/drivers/lmfcommon/lmfeventconnections.h"
 #include "vendor/lmf/connectionpoints.h"
 #include "vendor/lmf/lmfobjects.h"
 
@@ -23,17 +25,9 @@ class RuvavLMFBase : public TrackerLowLevel {
 public:
     // The tracker model whose event interface the set-up joins.
     static constexpr int kModelAT500 = 500;
-
-    // One event connection: the LMF object (not kept alive by the entry),
-    // its event interface, the sink, whether the connection holds the sink,
-    // and the cookie the join returned.
-    struct AdviseCookie {
-        std::weak_ptr<lmf::LmfUnknown> source;
-        lmf::IID iid;
-        std::shared_ptr<lmf::EventSink> sink;
-        bool holdsSink = false;
-        quint32 cookie = 0;
-    };
+    // Who made a connection: the set-up or the concrete driver.
+    static constexpr int kSetUpConnection = 0;
+    static constexpr int kDriverConnection = 1;
 
     explicit RuvavLMFBase(TrackerLLCallBack* callback);
     ~RuvavLMFBase() override;
@@ -74,11 +68,13 @@ public:
     // The last single measurement to the host as a position update.
     void DeliverSingleMeasurement();
 
-    // Joins the sink to the object's interface and keeps the connection; a
-    // refused join is left out silently.
-    void Advise(const lmf::LmfPtr<lmf::LmfUnknown>& source, const lmf::IID& iid,
+    // Joins the sink to the object's interface and keeps the connection,
+    // labelled with who made it; a refused join is left out silently.
+    void Advise(int maker, const lmf::LmfPtr<lmf::LmfUnknown>& source, const lmf::IID& iid,
                 const std::shared_ptr<LmfSinkBase>& sink, bool holdsSink);
-    const std::vector<AdviseCookie>& AdviseCookies() const { return m_adviseCookies; }
+    const std::vector<LmfEventConnections::Connection>& AdviseCookies() const {
+        return m_adviseCookies.Connections();
+    }
 
     // ---- Tracker Pilot check wizards, run by the check dialog ----------------
 
@@ -92,7 +88,7 @@ public:
     // ---- Members, in their documented order -------------------------------
 
     lmf::LmfPtr<lmf::LmfTracker> m_pTracker;
-    std::vector<AdviseCookie> m_adviseCookies;
+    LmfEventConnections m_adviseCookies;
     // The target sink, which the set-up makes.
     std::shared_ptr<lmf::EventSink> m_pTargetSinkDispatch;
     lmf::LmfPtr<lmf::LmfTarget> m_pActiveTarget;
@@ -109,13 +105,7 @@ public:
     QString m_strTrackerPilotPath;
     std::unique_ptr<TkrData> m_pLastMeasurement;
     bool m_bSinksAdvised = false;
-
-protected:
-    // Every sink the driver made, detached and let go with it, and those of
-    // them the set-up made.
-    std::vector<std::shared_ptr<LmfSinkBase>> m_sinks;
-    std::vector<std::shared_ptr<LmfSinkBase>> m_setUpSinks;
-
-private:
-    void Unadvise(const AdviseCookie& connection);
+    // The tracker reported the running measurement failed: the waiting
+    // point ends with it.
+    bool m_bMeasurementFailed = false;
 };

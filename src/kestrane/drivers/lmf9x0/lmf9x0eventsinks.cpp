@@ -171,6 +171,8 @@ void LMFMeasEventSink::Handle(const IID& iid, int dispid, const EventArgs& args)
                 driver.OnMeasurementArrived(results);
             return;
         }
+        // The waiting point ends with the failure.
+        driver.measurementFailed = true;
         driver.StopPointTimer();
         ReportLmfMeasurementFailure(driver, exception);
         return;

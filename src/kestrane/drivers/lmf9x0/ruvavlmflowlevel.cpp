@@ -15,15 +15,10 @@
 #include "kestrane/drivers/lmf9x0/rdswindowsmessenger.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfstatusbodies.h"
 #include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/ulvolang.h"
-#include "ulvo/ulvoprogress.h"
 #include "vendor/lmf/lmfevents.h"
-
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
-#include <QUrl>
 
 using namespace lmf;
 
@@ -57,18 +52,10 @@ RuvavLMFLowLevel::~RuvavLMFLowLevel() {
     levelMonitorWindows.clear();
     // No event may reach the driver once it is gone, the camera dialog's
     // included.
-    Unadvise([](const SinkConnection&) { return true; });
-    for (const auto& sink : m_sinks)
-        sink->Detach();
+    sinkConnections.ReleaseAll();
     messenger->DestroyWindow();
     if (rdsMessenger)
         rdsMessenger->DestroyWindow();
-}
-
-bool RuvavLMFLowLevel::NotInThisBuild(const char* operation) {
-    AppLog::Info(QStringLiteral("%1: %2 is not part of this build")
-                     .arg(trackerName, QString::fromUtf8(operation)));
-    return false;
 }
 
 bool RuvavLMFLowLevel::LmfGuardPasses() const {
@@ -215,12 +202,11 @@ bool RuvavLMFLowLevel::IsScannerActive() {
 void RuvavLMFLowLevel::Advise(const LmfPtr<LmfUnknown>& source, const IID& iid,
                               const std::shared_ptr<Lmf9x0SinkBase>& sink, bool holdsSink,
                               CookieKind kind) {
-    quint32 cookie = 0;
-    if (AfxConnectionAdvise(source, iid, sink, holdsSink, cookie))
-        sinkConnections.push_back({source.shared(), iid, sink, holdsSink, cookie, kind});
+    sinkConnections.Advise(int(kind), source, iid, sink, holdsSink);
 }
 
-void RuvavLMFLowLevel::Unadvise(const std::function<bool(const SinkConnection&)>& which) {
+void RuvavLMFLowLevel::Unadvise(
+    const std::function<bool(const LmfEventConnections::Connection&)>& which) {
     // The order of the disconnection: targets, the tracker, the measurement
     // and its parts, the target search, the meteo station, the triggers,
     // the inclination sensor and its parts, the power supply, and last the
@@ -245,21 +231,9 @@ void RuvavLMFLowLevel::Unadvise(const std::function<bool(const SinkConnection&)>
         LmfBatteryEvents::kIid,
         LmfCameraDialogEvents::kIid,
     };
-    std::vector<SinkConnection> kept;
-    std::vector<SinkConnection> ending;
-    for (SinkConnection& connection : sinkConnections)
-        (which(connection) ? ending : kept).push_back(std::move(connection));
-    sinkConnections = std::move(kept);
-    for (const IID& iid : kOrder) {
-        for (const SinkConnection& connection : ending) {
-            if (connection.iid != iid)
-                continue;
-            // A source already gone has ended its connections itself.
-            if (const auto source = connection.source.lock())
-                AfxConnectionUnadvise(LmfPtr<LmfUnknown>(source), connection.iid, connection.sink,
-                                      connection.holdsSink, connection.cookie);
-        }
-    }
+    sinkConnections.Release(which, [](const LmfEventConnections::Connection& connection) {
+        return int(kOrder.indexOf(connection.iid));
+    });
 }
 
 bool RuvavLMFLowLevel::DisconnectTracker() {
@@ -274,8 +248,9 @@ bool RuvavLMFLowLevel::DisconnectTracker() {
     }
     if (!lmfTracker || !sinksAdvised)
         return true;
-    Unadvise(
-        [](const SinkConnection& connection) { return connection.kind != CookieKind::Dialog; });
+    Unadvise([](const LmfEventConnections::Connection& connection) {
+        return connection.tag != int(CookieKind::Dialog);
+    });
     return true;
 }
 
@@ -285,21 +260,7 @@ bool RuvavLMFLowLevel::GetSysInfo(QStringList& lines) {
     if (!LmfGuardPasses() || !m_Status.started)
         return false;
     return Unguarded("GetSysInfo", [&] {
-        RuvavLMFSystemInfo info;
-        info.model = lmfTracker->ProductName();
-        info.serial = lmfTracker->SerialNumber();
-        info.firmware = lmfTracker->FirmwareVersion();
-        info.versionText = Tr("LMF DLL Version: ") + LayerVersion();
-        info.admCapable = true;
-        info.ifmCapable = false;
-        info.overviewCamera = true;
-        info.levelEnabled = true;
-        info.weatherStationEnabled = true;
-        info.firmwareCompatible = IsVariantTrue(lmfTracker->IsCompatibleWithInstalledFirmware());
-        info.secondFlag = levelCompOn;
-        m_SysInfo = info;
-        m_SysInfo.MakeReport(lines);
-        GetTkrSystemInfo().CopyFrom(m_SysInfo);
+        FillLmfSystemInfo(*this, lmfTracker, LmfModelText::ProductName, m_SysInfo, lines);
         return true;
     });
 }
@@ -336,11 +297,11 @@ bool RuvavLMFLowLevel::ToggleSendReflectorPositions(bool on) {
 }
 
 bool RuvavLMFLowLevel::VelocityDrive(int&, int&, bool) {
-    // It drives nothing: it only ends the motions' waits.
+    // It drives nothing, so it says so: it only ends the motions' waits.
     initializePending = false;
     goHomeState = 0;
     positionToState = 0;
-    return true;
+    return false;
 }
 
 bool RuvavLMFLowLevel::UpdateTkrStatus() {
@@ -355,14 +316,7 @@ void RuvavLMFLowLevel::GenerateLogFile() {
     if (!LmfGuardPasses())
         return;
     Unguarded("GenerateLogFile", [this] {
-        UlvoProgress progress(Tr("Generating Log File"), 0, 1);
-        progress.Start(Tr("Generating Log File"));
-        progress.SetMsg(Tr("Will open file location when done.\n\nPlease Wait..."));
-        progress.Update(0);
-        const QString folder = QFileInfo(lmfTracker->GenerateLogFile()).absolutePath();
-        if (QDir(folder).exists())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-        progress.Kill();
+        GenerateLmfLogFile(*this, lmfTracker);
         return true;
     });
 }
@@ -371,11 +325,7 @@ bool RuvavLMFLowLevel::FetchControllerData(int& level, int& state) {
     if (!LmfGuardPasses())
         return false;
     return Unguarded("FetchControllerData", [&] {
-        const LmfPtr<LmfPowerSupply> supply = PowerSupply();
-        const double charge = supply->Level();
-        const qint32 kind = supply->State();
-        level = int(charge);
-        state = kind;
+        ReadLmfControllerData(lmfTracker, level, state);
         return true;
     });
 }

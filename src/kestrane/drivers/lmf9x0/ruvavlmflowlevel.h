@@ -14,6 +14,7 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/drivers/lmfcommon/lmfeventconnections.h"
 #include "kestrane/drivers/lmfcommon/lmfmeasurementmodes.h"
 #include "kestrane/drivers/lmfcommon/lmfpointarrival.h"
 #include "ulvo/criticalsection.h"
@@ -53,17 +54,6 @@ public:
 
     // Which member of the description a connection's cookie belongs to.
     enum class CookieKind { Main, Target, Measurement, Dialog };
-    // One event connection: the LMF object (not kept alive by the entry),
-    // its event interface, the sink, whether the connection holds the sink,
-    // and the cookie its advise returned.
-    struct SinkConnection {
-        std::weak_ptr<lmf::LmfUnknown> source;
-        lmf::IID iid;
-        std::shared_ptr<lmf::EventSink> sink;
-        bool holdsSink = false;
-        quint32 cookie = 0;
-        CookieKind kind = CookieKind::Main;
-    };
 
     // Made through the run-time class: no callback, reports go nowhere.
     RuvavLMFLowLevel();
@@ -327,13 +317,16 @@ public:
 
     RuvavLMF1StartParams& StartParams() { return *startParams; }
     LMFWindowsMessenger& Messenger() { return *messenger; }
-    const std::vector<SinkConnection>& SinkConnections() const { return sinkConnections; }
+    const std::vector<LmfEventConnections::Connection>& SinkConnections() const {
+        return sinkConnections.Connections();
+    }
 
     // ---- Members, in their documented order -------------------------------------
 
     lmf::LmfPtr<lmf::LmfTracker> lmfTracker;
-    // The connections the start-up made, in the order it made them.
-    std::vector<SinkConnection> sinkConnections;
+    // The connections the start-up made, in the order it made them, labelled
+    // by their CookieKind.
+    LmfEventConnections sinkConnections;
     std::shared_ptr<lmf::EventSink> targetSinkDispatch;
     std::shared_ptr<lmf::EventSink> levelSinkDispatch;
     lmf::LmfPtr<lmf::LmfTarget> activeLmfTarget;
@@ -356,6 +349,8 @@ public:
     int expectedPointCount = 0;
     int receivedPointCount = 0;
     bool measuring = false;
+    // The tracker reported the running measurement failed.
+    bool measurementFailed = false;
     bool continuousMeasuring = false;
     bool inFace1 = true;
     bool terminating = false;
@@ -398,8 +393,6 @@ public:
     inline static int scanDeliveries = 0;
 
 private:
-    // Logs that the operation comes with a later part of the driver.
-    bool NotInThisBuild(const char* operation);
     void SetDefaults();
     void StoreRecord(CArchive& ar);
     void LoadRecord(CArchive& ar);
@@ -419,7 +412,7 @@ private:
                 const std::shared_ptr<Lmf9x0SinkBase>& sink, bool holdsSink, CookieKind kind);
     // Ends the connections the predicate picks, in the order of the
     // description's disconnection, and forgets them.
-    void Unadvise(const std::function<bool(const SinkConnection&)>& which);
+    void Unadvise(const std::function<bool(const LmfEventConnections::Connection&)>& which);
     lmf::LmfPtr<lmf::LmfPowerSupply> PowerSupply();
 
     // The installed firmware reads the level sensor (1.1 on), read afresh.
@@ -460,7 +453,14 @@ private:
     void ConfirmBeam();
     // Sets the active face of the active definition and of its stored copy.
     void SetActiveFace(int faceId);
-
-    // Every sink the driver made, detached and let go with it.
-    std::vector<std::shared_ptr<Lmf9x0SinkBase>> m_sinks;
+    // A switch to the scanner that let the tracker go and found no scanner:
+    // says why and takes the tracker back.
+    void ReturnToTrackerAfterFailedSwitch();
+    // The start's take-over of the probe the tracker has selected: a
+    // scanner's selected tip goes to ProcessActiveTipChanged, another
+    // probe's definition (with its tip's face) becomes the active one.
+    void TakeOverSelectedProbe();
+    // The beam taken as valid when the tracker is ready and no valid
+    // distance is known yet.
+    void ValidateDistanceWhenReady();
 };

@@ -59,7 +59,7 @@ bool RuvavLMFLowLevel::MeasureDiscretePt(double rate, int count, bool) {
     return Unguarded("MeasureDiscretePt", [&] {
         stopFlag = false;
         return BeginLmfMode(ModeDriver(), LmfProfileName::kStationary) &&
-               MeasureLmfDiscretePoint(ModeDriver(), rate, count, measuring,
+               MeasureLmfDiscretePoint(ModeDriver(), rate, count, measuring, measurementFailed,
                                        m_Status.validDistance);
     });
 }

@@ -113,7 +113,9 @@ bool RuvavLMFLowLevel::SwitchLmfToRds() {
     UlvoProgress progress(Tr("Connecting to RDS"), 0, 1);
     StartSwitchProgress(progress, "Connecting to RDS", "Disconnecting from LMF");
     bool switched = false;
+    bool trackerLetGo = false;
     if (TerminateTracker()) {
+        trackerLetGo = true;
         m_Status.started = false;
         progress.Kill();
         if (ConnectToRds()) {
@@ -128,7 +130,24 @@ bool RuvavLMFLowLevel::SwitchLmfToRds() {
     }
     progress.Kill();
     lmfRdsSwitching = false;
+    if (trackerLetGo && !switched)
+        ReturnToTrackerAfterFailedSwitch();
     return switched;
+}
+
+void RuvavLMFLowLevel::ReturnToTrackerAfterFailedSwitch() {
+    // The scanner never took the tracker: its half-made link goes, and the
+    // tracker, let go for it, is taken back the way a scanner hands it back.
+    if (rdsMessenger)
+        rdsMessenger->Disconnect();
+    const QString title = Tr("Connecting to RDS Failed");
+    const QString reason = Tr("The scanner could not be connected through RDS; the tracker is "
+                              "used through LMF again.");
+    SetPromptText(title);
+    SetStatusText(reason);
+    UpdateVXIRCStatusErrorMsg(reason, true);
+    OnReportDataAvailable({title, reason});
+    SwitchRdsToLmf();
 }
 
 bool RuvavLMFLowLevel::SwitchRdsToLmf() {

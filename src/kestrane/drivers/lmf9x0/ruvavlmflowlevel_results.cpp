@@ -20,7 +20,7 @@ LmfPointArrival RuvavLMFLowLevel::PointArrival() {
             lastPositionUpdateTick,
             [this] { messenger->PostMessage(LMFWindowsMessenger::kDeliverPoints); },
             [this] { StopPointTimer(); },
-            [this] { messenger->PostMessage(LMFWindowsMessenger::kDeliverLatestPosition); },
+            [this] { messenger->PostMessage(LMFWindowsMessenger::kDeliverPosition); },
             [this] { DeliverPointBuffer(true); },
             true,
             true,

@@ -36,9 +36,7 @@ bool RuvavLMFLowLevel::StartTracker() {
 
 bool RuvavLMFLowLevel::RunStartUp() {
     // What an earlier start left joined would hear the tracker twice.
-    Unadvise([](const SinkConnection&) { return true; });
-    for (const auto& sink : std::exchange(m_sinks, {}))
-        sink->Detach();
+    sinkConnections.ReleaseAll();
     sinksAdvised = false;
 
     const LmfPtr<LmfConnection> connection = CreateConnection();
@@ -100,7 +98,14 @@ bool RuvavLMFLowLevel::RunStartUp() {
         if (const LmfPtr<LmfTarget> selected = lmfTracker->Targets()->Selected())
             OnLmfTargetSelected(nullptr, selected);
         if (startParams->connectToTracker && (returningToLmf || !lmfRdsSwitching) && !scannerActive)
-            NotInThisBuild("taking over the probe selected on the tracker");
+            TakeOverSelectedProbe();
+    }
+    // A scanner that took the tracker over holds it now: the tracker's side
+    // has nothing more to read.
+    if (scannerActive) {
+        lmfAssemblyVersion = LayerVersion();
+        m_Status.started = true;
+        return true;
     }
     if (LmfGuardPasses())
         OnLmfTrackingStateChanged(lmfTracker->Measurement()->Status()->Value());
@@ -165,9 +170,11 @@ void RuvavLMFLowLevel::AdviseEventSinks() {
     const auto trigger = std::make_shared<LMFTriggerEventSink>(this);
     const auto power = std::make_shared<LMFPowerSupplyEventSink>(this);
     const auto dialog = std::make_shared<LMF9x0DlgEventSink>(this);
-    m_sinks = {level,    tracker, measurement,  customTrigger, measurementStatus,
-               profiles, target,  targetSearch, weather,       trigger,
-               power,    dialog};
+    for (const std::shared_ptr<Lmf9x0SinkBase>& sink :
+         std::initializer_list<std::shared_ptr<Lmf9x0SinkBase>>{
+             level, tracker, measurement, customTrigger, measurementStatus, profiles, target,
+             targetSearch, weather, trigger, power, dialog})
+        sinkConnections.KeepSink(sink);
     levelSinkDispatch = level;
     targetSinkDispatch = target;
 

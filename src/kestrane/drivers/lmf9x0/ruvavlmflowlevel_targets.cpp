@@ -199,6 +199,54 @@ void RuvavLMFLowLevel::ProcessActiveTipChanged(const LmfPtr<LmfTip>& tip) {
     BeepUser(kAnnounceBeep);
 }
 
+void RuvavLMFLowLevel::ValidateDistanceWhenReady() {
+    if (m_Status.validDistance || lmfTracker->Measurement()->Status()->Value() != 0)
+        return;
+    m_Status.validDistance = true;
+    OnBeamValidIFMDistance();
+}
+
+void RuvavLMFLowLevel::TakeOverSelectedProbe() {
+    const LmfPtr<LmfTargets> targets = lmfTracker->Targets();
+    if (!targets)
+        return;
+    const auto probe = targets->Selected().Query<LmfProbe>();
+    if (!probe)
+        return;
+    if (IsScannerKind(probe->Name())) {
+        // Whatever fails on the way to the scanner ends the step, and the
+        // start goes on.
+        AtHandlerBoundary(QStringLiteral("TakeOverSelectedProbe"), [&] {
+            if (const LmfPtr<LmfTip> tip = probe->Tips()->Selected())
+                ProcessActiveTipChanged(tip);
+        });
+        return;
+    }
+    const LmfPtr<LmfTips> tips = probe->Tips();
+    if (tips->Count() <= 0)
+        return;
+    const LmfPtr<LmfTip> tip = tips->Selected();
+    QString found;
+    if (!tip) {
+        if (!reflectors->FindReflectorWithStringsInName(activeProbeName, QString(), found))
+            return;
+        reflectors->SetActiveReflectorByName(activeProbeName);
+        ValidateDistanceWhenReady();
+        TellHostActiveReflector();
+        BeepUser(kAnnounceBeep);
+        return;
+    }
+    QString tipText = tip->Name();
+    if (const qint32 number = tip->Number()->Value(); number > 1)
+        tipText += QString::asprintf(" M%d", number);
+    if (!reflectors->FindReflectorWithStringsInName(activeProbeName, tipText, found))
+        return;
+    reflectors->SetActiveReflectorByName(found);
+    ValidateDistanceWhenReady();
+    TellHostActiveReflector();
+    SetActiveFace(activeTipIndex);
+}
+
 bool RuvavLMFLowLevel::DeselectActiveProbeTipByName(const QString& name) {
     if (!LmfGuardPasses())
         return false;

@@ -12,13 +12,9 @@
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
+#include "kestrane/drivers/lmfcommon/lmfstatusbodies.h"
 #include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/ulvolang.h"
-#include "ulvo/ulvoprogress.h"
-
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
 
 using namespace lmf;
 
@@ -141,10 +137,7 @@ bool LmfAtsDriverBase::FetchControllerData(int& level, int& kind) {
     return Guarded("FetchControllerData", [&] {
         if (!IsIdleConnected())
             return false;
-        const double battery = m_pLmfTracker->PowerSource()->PowerSupply()->Level();
-        const qint32 source = m_pLmfTracker->PowerSource()->PowerSupply()->State();
-        level = int(battery);
-        kind = source;
+        ReadLmfControllerData(m_pLmfTracker, level, kind);
         return true;
     });
 }
@@ -191,19 +184,7 @@ bool LmfAtsDriverBase::GetSysInfo(QStringList& lines) {
     return Guarded("GetSysInfo", [&] {
         if (!IsIdleConnected() || !m_status.started)
             return false;
-        const LmfPtr<LmfTracker>& tracker = m_pLmfTracker;
-        m_sysInfo.model = tracker->Name();
-        m_sysInfo.serial = tracker->SerialNumber();
-        m_sysInfo.versionText = Tr("LMF DLL Version: ") + LayerVersion();
-        m_sysInfo.firmware = tracker->FirmwareVersion();
-        // ADM, no IFM; overview camera, level and weather station.
-        m_sysInfo.admCapable = m_sysInfo.overviewCamera = true;
-        m_sysInfo.levelEnabled = m_sysInfo.weatherStationEnabled = true;
-        m_sysInfo.ifmCapable = false;
-        m_sysInfo.firmwareCompatible = IsVariantTrue(tracker->IsCompatibleWithInstalledFirmware());
-        m_sysInfo.secondFlag = levelCompOn;
-        m_sysInfo.MakeReport(lines);
-        systemInfo.CopyFrom(m_sysInfo);
+        FillLmfSystemInfo(*this, m_pLmfTracker, LmfModelText::Name, m_sysInfo, lines);
         return true;
     });
 }
@@ -236,19 +217,7 @@ void LmfAtsDriverBase::GenerateLogFile() {
     Guarded("GenerateLogFile", [this] {
         if (!IsIdleConnected())
             return false;
-        UlvoProgress progress(Tr("Generating Log File"), 0, 1);
-        progress.Start(Tr("Generating Log File"));
-        progress.SetMsg(Tr("Will open file location when done.\n\nPlease Wait..."));
-        const QString path = m_pLmfTracker->GenerateLogFile();
-        const QFileInfo folder(QFileInfo(path).absolutePath());
-        // The path is the tracker's answer: only a folder that exists here
-        // is opened, and nothing is started through a shell.
-        if (!path.isEmpty() && folder.isDir())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absoluteFilePath()));
-        else
-            OnReportDataAvailable({QString::asprintf(qUtf8Printable(Tr("Tracker log file: %s")),
-                                                     qUtf8Printable(path))});
-        progress.Kill();
+        GenerateLmfLogFile(*this, m_pLmfTracker);
         return true;
     });
 }

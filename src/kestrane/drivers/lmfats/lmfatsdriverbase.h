@@ -22,6 +22,7 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/drivers/lmfcommon/lmfeventconnections.h"
 #include "kestrane/drivers/lmfcommon/lmflevel.h"
 #include "kestrane/drivers/lmfcommon/lmfmeasurementmodes.h"
 #include "kestrane/drivers/lmfcommon/lmfpointarrival.h"
@@ -75,18 +76,6 @@ public:
     // The window is named by the driver.
     LmfAtsDriverBase(TrackerLLCallBack* callback, const QString& messengerName);
     ~LmfAtsDriverBase() override;
-
-    // One event connection: its row in the start-up's order (1 to 20), the
-    // LMF object (not kept alive by the record), its event interface, the
-    // sink, whether the connection holds the sink, and the cookie.
-    struct AdviseRecord {
-        int row = 0;
-        std::weak_ptr<lmf::LmfUnknown> source;
-        lmf::IID iid;
-        std::shared_ptr<lmf::EventSink> sink;
-        bool holdsSink = false;
-        quint32 cookie = 0;
-    };
 
     // The profiles of the three kinds the connections reach: the last one of
     // each kind in the measurement's list, or null.
@@ -436,7 +425,9 @@ public:
     bool LookupDiscoveredTracker(const QString& text);
     // The profile walk the connections and their undoing share.
     ProfileKinds FindProfileKinds();
-    const std::vector<AdviseRecord>& AdviseRecords() const { return m_adviseCookies; }
+    const std::vector<LmfEventConnections::Connection>& AdviseRecords() const {
+        return m_adviseCookies.Connections();
+    }
 
     // The tracker is connected and neither handed to nor being handed to the
     // LAS scanner.
@@ -654,6 +645,8 @@ public:
     // Clock ticks of the last target position sent to the host.
     quint32 m_lastPositionTick = 0;
     bool m_bMeasurementPending = false;
+    // The tracker reported the running measurement failed.
+    bool m_bMeasurementFailed = false;
     bool m_bMeasuring = false;
     bool m_bAreaScanActive = false;
     bool m_bLineScanActive = false;
@@ -689,7 +682,9 @@ public:
     std::unique_ptr<RuvavLMF1StartParams> m_pStartParams;
     QString m_connectAddressText;
     QString m_trackerPilotPath;
-    std::vector<AdviseRecord> m_adviseCookies;
+    // The event connections, each labelled by its row in the start-up's
+    // order (1 to 20).
+    LmfEventConnections m_adviseCookies;
     // The target sink, which the start makes.
     std::shared_ptr<lmf::EventSink> m_pSinkDispatch;
     QString m_lmfVersion;
@@ -730,6 +725,4 @@ private:
     // Undoes every recorded connection on the object it was made on and
     // detaches every sink made so far.
     void ReleaseConnections();
-
-    std::vector<std::shared_ptr<LmfAtsSinkBase>> m_sinks;
 };

@@ -34,6 +34,8 @@ void LmfAtsDriverBase::OnLmfMeasurementArrived(const LmfPtr<LmfMeasurementResult
             OnResultsArrived(results);
         return;
     }
+    // The waiting point ends with the failure.
+    m_bMeasurementFailed = true;
     StopLmfPollTimer();
     const qint32 number = exception->Number();
     ReportLmfMeasurementFailure(*this, exception);

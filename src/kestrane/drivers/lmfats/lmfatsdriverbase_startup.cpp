@@ -14,8 +14,6 @@
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
 
-#include <algorithm>
-
 using namespace lmf;
 
 namespace {
@@ -30,6 +28,9 @@ bool LmfAtsDriverBase::StartTracker() {
 }
 
 bool LmfAtsDriverBase::RunStartUp() {
+    // A start after an earlier one, given up or not, joins afresh.
+    ReleaseConnections();
+    m_bSinksAdvised = false;
     // The connection object goes when the start ends; the tracker stays.
     const LmfPtr<LmfConnection> connection = CreateConnection();
     m_bTerminating = false;
@@ -122,34 +123,19 @@ LmfAtsDriverBase::ProfileKinds LmfAtsDriverBase::FindProfileKinds() {
 
 void LmfAtsDriverBase::Advise(int row, const LmfPtr<LmfUnknown>& source, const IID& iid,
                               const std::shared_ptr<LmfAtsSinkBase>& sink, bool holdsSink) {
-    quint32 cookie = 0;
-    if (AfxConnectionAdvise(source, iid, sink, holdsSink, cookie))
-        m_adviseCookies.push_back({row, source.shared(), iid, sink, holdsSink, cookie});
+    m_adviseCookies.Advise(row, source, iid, sink, holdsSink);
 }
 
 void LmfAtsDriverBase::Unadvise(int row, const LmfPtr<LmfUnknown>& source) {
-    const auto found =
-        std::find_if(m_adviseCookies.begin(), m_adviseCookies.end(),
-                     [row](const AdviseRecord& record) { return record.row == row; });
-    if (found == m_adviseCookies.end())
-        return;
-    if (AfxConnectionUnadvise(source, found->iid, found->sink, found->holdsSink, found->cookie))
-        m_adviseCookies.erase(found);
+    m_adviseCookies.Release(row, source);
 }
 
 void LmfAtsDriverBase::ReleaseConnections() {
-    for (const AdviseRecord& record : std::exchange(m_adviseCookies, {}))
-        if (const auto source = record.source.lock())
-            AfxConnectionUnadvise(LmfPtr<LmfUnknown>(source), record.iid, record.sink,
-                                  record.holdsSink, record.cookie);
-    for (const auto& sink : std::exchange(m_sinks, {}))
-        sink->Detach();
+    m_adviseCookies.ReleaseAll();
     m_pSinkDispatch.reset();
 }
 
 void LmfAtsDriverBase::AdviseLmfEventSinks() {
-    // A start after an earlier one, given up or not, joins afresh.
-    ReleaseConnections();
     const auto tracker = std::make_shared<LMFATSLAT9x0EventSink>(this, TrackerEventsIid());
     const auto measurement = std::make_shared<LMFATSLMeasEventSink>(this);
     const auto customTrigger = std::make_shared<LMFATSLCustomTriggerEventSink>(this);
@@ -164,9 +150,11 @@ void LmfAtsDriverBase::AdviseLmfEventSinks() {
     const auto level = std::make_shared<LMFATSLLevelMontiorEventSink>(this);
     const auto power = std::make_shared<LMFATSLPowerSupplyEventSink>(this);
     const auto dialog = std::make_shared<LMFATSLDlgEventSink>(this);
-    m_sinks = {tracker,           measurement, customTrigger, areaScan,     lineScan,
-               measurementStatus, profiles,    target,        targetSearch, weather,
-               trigger,           level,       power,         dialog};
+    for (const std::shared_ptr<LmfAtsSinkBase>& sink :
+         std::initializer_list<std::shared_ptr<LmfAtsSinkBase>>{
+             tracker, measurement, customTrigger, areaScan, lineScan, measurementStatus, profiles,
+             target, targetSearch, weather, trigger, level, power, dialog})
+        m_adviseCookies.KeepSink(sink);
     m_pSinkDispatch = target;
 
     const LmfPtr<LmfTracker>& t = m_pLmfTracker;

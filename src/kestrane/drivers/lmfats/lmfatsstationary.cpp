@@ -79,7 +79,7 @@ bool LmfAtsDriverBase::MeasureDiscretePt(double rate, int count, bool) {
     return AtDriverBoundary(QStringLiteral("MeasureDiscretePt"), [&] {
         return IsIdleConnected() && BeginLmfMode(ModeDriver(), LmfProfileName::kStationary) &&
                MeasureLmfDiscretePoint(ModeDriver(), rate, count, m_bMeasurementPending,
-                                       m_status.validDistance);
+                                       m_bMeasurementFailed, m_status.validDistance);
     });
 }
 

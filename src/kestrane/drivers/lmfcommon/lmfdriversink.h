@@ -10,7 +10,13 @@
 #include <QString>
 #include <functional>
 
-template <class Driver> class LmfDriverSink : public lmf::EventSink {
+// A sink that can be cut from its driver.
+class LmfDetachableSink : public lmf::EventSink {
+public:
+    virtual void Detach() = 0;
+};
+
+template <class Driver> class LmfDriverSink : public LmfDetachableSink {
 public:
     LmfDriverSink(Driver* driver, QList<lmf::IID> interfaces, const char* name)
         : m_pDriver(driver), m_interfaces(std::move(interfaces)), m_name(name) {}
@@ -22,7 +28,7 @@ public:
         RunHandler(QStringLiteral("%1 event %2").arg(QString::fromLatin1(m_name)).arg(dispid),
                    [&] { Handle(iid, dispid, args); });
     }
-    void Detach() { m_pDriver = nullptr; }
+    void Detach() override { m_pDriver = nullptr; }
 
 protected:
     virtual void Handle(const lmf::IID& iid, int dispid, const lmf::EventArgs& args) = 0;

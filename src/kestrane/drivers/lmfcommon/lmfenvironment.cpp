@@ -228,12 +228,17 @@ bool SelectLmfCompensation(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tr
     guard.exception = LmfGuard::OnException::Full;
     guard.nullExceptionGoesOn = true;
     guard.comError = LmfGuard::OnComError::Report;
+    // The list is counted afresh at every step; a step whose reading fails
+    // without an exception object goes on with the next one, but only as far
+    // as the last count read: a list that cannot be read ends the search.
+    qint32 count = 0;
     for (qint32 index = 0;; ++index) {
         bool end = false;
         bool selected = false;
         const LmfGuardOutcome outcome = RunGuarded(driver, tracker, guard, [&] {
             const LmfPtr<LmfCompensations> list = tracker->Compensations();
-            if (index >= list->Count()) {
+            count = list->Count();
+            if (index >= count) {
                 end = true;
                 return;
             }
@@ -254,7 +259,7 @@ bool SelectLmfCompensation(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tr
             return false;
         if (selected)
             return true;
-        if (end) {
+        if (end || (outcome == LmfGuardOutcome::GoOn && index + 1 >= count)) {
             driver.OnReportDataAvailable({Tr("Tracker Compensation Selection Failed"),
                                           Tr("Could not find compensation with name: ") +
                                               QString::asprintf("%s ", qUtf8Printable(name))});

@@ -312,7 +312,7 @@ void SetLmfStationaryAccuracy(const LmfPtr<LmfTracker>& tracker, double millisec
 }
 
 bool MeasureLmfDiscretePoint(const LmfModeDriver& mode, double rateHz, int samples, bool& measuring,
-                             const bool& validDistance) {
+                             bool& failed, const bool& validDistance) {
     TrackerLowLevel& driver = mode.driver;
     const double seconds = std::max(kMinimalMeasureSeconds, samples / rateHz);
     SetLmfStationaryAccuracy(mode.tracker, seconds * 1000.0);
@@ -322,18 +322,20 @@ bool MeasureLmfDiscretePoint(const LmfModeDriver& mode, double rateHz, int sampl
     mode.pointCount = 0;
     driver.dataReady.Clear();
     Delay(kSleepSeconds, 0);
+    failed = false;
     if (!RunLmfMeasurementStart(driver, mode.tracker))
         return false;
     measuring = true;
     // The stop flag ends the wait too: a Stop before the measurement's first
-    // status leaves `measuring` set.
-    while (mode.pointCount < mode.pointLimit && measuring && !driver.stopFlag) {
+    // status leaves `measuring` set. So does a failed measurement, which
+    // never brings its point.
+    while (mode.pointCount < mode.pointLimit && measuring && !driver.stopFlag && !failed) {
         Delay(kSleepSeconds, 0);
         ProcessWaitingMessages();
         if (!validDistance)
             return false;
     }
-    return !driver.stopFlag;
+    return !driver.stopFlag && !failed;
 }
 
 bool LmfGoAndMeasure(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,

@@ -108,10 +108,11 @@ void SetLmfStationaryAccuracy(const lmf::LmfPtr<lmf::LmfTracker>& tracker, doubl
 // The discrete point after its profile is selected: the accuracy of
 // max(0.5 s, samples / rate), a limit of one point, the measurement started,
 // then a pumping wait without time-out that ends on the point (the arrival
-// clears `measuring`), on a Stop (the driver's stop flag) or at once, false,
-// when the lock drops. True only when the point was stored.
+// clears `measuring`), on a Stop (the driver's stop flag), on the tracker's
+// report that the measurement failed (its handler sets `failed`) or at once,
+// false, when the lock drops. True only when the point was stored.
 bool MeasureLmfDiscretePoint(const LmfModeDriver& mode, double rateHz, int samples, bool& measuring,
-                             const bool& validDistance);
+                             bool& failed, const bool& validDistance);
 
 // The go-and-measure: the stationary profile (a missing one ends it after
 // 2 s), the accuracy of the measure time, then the tracker drives to xyz

@@ -32,10 +32,13 @@ bool TakeStreamedObservation(const LmfPtr<LmfPosition>& position, Vector& dhv) {
 } // namespace
 
 LmfPointLimit LmfPointArrival::Limit() const {
+    // The limit ends the run here, not whoever started it: they learn of
+    // it through the callback.
     return {lock, pointCount, pointLimit, [this] {
                 stopPointTimer();
                 tracker->Measurement()->StopMeasurement();
                 postPoints();
+                driver.OnScanEnded();
             }};
 }
 

@@ -317,10 +317,13 @@ void RuvavTotalStationLowLevel::StreamStep() {
         }
         ++streamPointCount;
         messenger->PostMessage(RuvavTotalStationWindowsMessenger::kFlushPoints);
-        if (streamPointLimit > 0 && streamPointCount >= streamPointLimit)
+        if (streamPointLimit > 0 && streamPointCount >= streamPointLimit) {
+            // The limit ends the stream here: whoever started it learns so.
             measuringState = stateIdle;
-        else
+            OnScanEnded();
+        } else {
             messenger->SetTimer(kStreamTimer, period);
+        }
         return;
     }
     if (!Reflectorless()) {

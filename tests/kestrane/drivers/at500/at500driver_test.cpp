@@ -299,9 +299,17 @@ TEST_F(At500LinkedDriverTest, ALogFileOpensItsExistingFolder) {
 
     ConnectDriver();
     driver->GenerateLogFile();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_EQ(QDir(catcher.opened.first().toLocalFile()), QDir::temp());
+    // A folder that is not one here is not opened: the host learns where the
+    // file is.
+    callback.calls.clear();
+    sim->SetLogFilePath(QStringLiteral("/no/such/folder/tracker.lmflog"));
+    driver->GenerateLogFile();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(callback.ReportLines(),
+              QStringList{QStringLiteral("Tracker log file: /no/such/folder/tracker.lmflog")});
 }
 
 #include "at500driver_test.moc"

@@ -177,8 +177,10 @@ TEST_F(At500EventTest, BothPowerEventsUpdateThePowerStatus) {
     ConnectDriver();
     auto power = std::make_shared<PowerSupplyEventSink>(driver.get());
     const auto& supply = Objects().power->supplies[0];
-    driver->Advise(supply->battery, LmfBatteryEvents::kIid, power, true);
-    driver->Advise(supply->kind, LmfPowerSupplyKindEvents::kIid, power, true);
+    driver->Advise(RuvavLMFBase::kDriverConnection, supply->battery, LmfBatteryEvents::kIid, power,
+                   true);
+    driver->Advise(RuvavLMFBase::kDriverConnection, supply->kind, LmfPowerSupplyKindEvents::kIid,
+                   power, true);
     sim->SetBattery(55.0);
     Deliver();
     EXPECT_EQ(driver->calls, QStringList{QStringLiteral("UpdateLmfPowerSupplyStatus")});

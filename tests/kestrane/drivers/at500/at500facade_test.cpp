@@ -36,3 +36,13 @@ TEST_F(At500FacadeTest, AStartedType23MeasuresADiscretePointInInches) {
     EXPECT_TRUE(box.TerminateTracker());
     EXPECT_FALSE(QuitMessagePosted());
 }
+
+TEST_F(At500FacadeTest, APointLimitedScanWithoutAProcessEndsAndTheNextMeasurementRuns) {
+    const auto sim = SimTracker::Find(QStringLiteral("at500simulator"));
+    sim->SetDuration(QStringLiteral("StationaryStandard"), 300);
+    sim->SetDuration(QStringLiteral("StationaryFast"), 300);
+    TkrUserBox box;
+    ASSERT_NE(StartThroughFacade(box, kTypeLmfAT500), nullptr);
+    ExpectPointLimitedScansLeaveTheTrackerFree(box, *sim);
+    EXPECT_TRUE(box.TerminateTracker());
+}

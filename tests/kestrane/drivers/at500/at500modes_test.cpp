@@ -6,6 +6,7 @@
 
 #include "kestrane/base/units.h"
 #include "vendor/lmf/lmfenums.h"
+#include "vendor/lmf/simscheduler.h"
 
 #include <functional>
 
@@ -16,6 +17,9 @@ namespace {
 Vector At(double distance, double horizontal, double vertical) {
     return Vector(distance, horizontal, vertical).RTPtoXYZ();
 }
+
+// A measurement failure the tracker reports with the beam still on.
+constexpr qint32 kFailedMeasurement = 200113;
 
 } // namespace
 
@@ -353,6 +357,23 @@ TEST_F(At500ModesTest, TheDiscretePointEndsOnThePointTheLostDistanceOrAStop) {
     EXPECT_FALSE(driver->MeasureDiscretePt(10.0, 3, false));
     EXPECT_LT(Now() - start, 100u);
     EXPECT_FALSE(sim->Log().contains(QStringLiteral("LmfMeasurement.StopMeasurement")));
+
+    // The tracker reports the measurement failed, the beam still on: false
+    // as soon as the report is made, no point, and no Stop needed; the next
+    // point measures.
+    Fresh();
+    Lock();
+    sim->SetDuration(QStringLiteral("StationaryFast"), 200);
+    sim->FailNextCompletion(QStringLiteral("StartMeasurement"), kFailedMeasurement);
+    const auto guard = SimScheduler::Instance().After(60000, [this] { driver->Stop(0); });
+    const quint32 failedAt = Now();
+    EXPECT_FALSE(driver->MeasureDiscretePt(10.0, 3, false));
+    EXPECT_LT(Now() - failedAt, 1000u);
+    SimScheduler::Instance().Cancel(guard);
+    EXPECT_FALSE(driver->stopFlag);
+    EXPECT_TRUE(driver->m_Status.validDistance) << "the beam stays on";
+    EXPECT_EQ(driver->dataReady.GetSize(), 0);
+    EXPECT_TRUE(driver->MeasureDiscretePt(10.0, 3, false));
 }
 
 TEST_F(At500ModesTest, AcquisitionModesSelectTheirProfiles) {

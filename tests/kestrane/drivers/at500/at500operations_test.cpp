@@ -24,7 +24,7 @@ TEST_F(At500OperationTest, PostedMessagesRunAfterThePostingHandlerReturned) {
         auto& messenger = driver->Messenger();
         messenger.PostMessage(LMFWindowsMessengerBase::kDeliverPoints);
         messenger.PostMessage(LMFWindowsMessengerBase::kMatchActiveReflector);
-        messenger.PostMessage(LMFWindowsMessengerBase::kDeliverSingleMeasurement);
+        messenger.PostMessage(LMFWindowsMessengerBase::kDeliverPosition);
         seenInHandler = callback.Names();
     };
     sim->DeliverPosition();
@@ -62,7 +62,7 @@ TEST_F(At500OperationTest, ThePointTimerDeliversAndRearmsWithThePollPeriod) {
     };
     for (const Case& c : {Case{0.1, 100}, Case{0.0333, 33}, Case{1.5, 1500}}) {
         driver->m_dPollPeriod = c.period;
-        EXPECT_EQ(messenger.PointTimerPeriodMs(), c.ms);
+        EXPECT_EQ(messenger.TickPeriodMs(LMFWindowsMessengerBase::kPointTimer), c.ms);
     }
     driver->dataReady.AddPt(Vector(2.0, 10.0, 90.0), 0.0);
     messenger.OnTimer(LMFWindowsMessengerBase::kPointTimer);
@@ -78,7 +78,7 @@ TEST_F(At500OperationTest, MessagesPostedToADeletedDriverAreDropped) {
     ConnectDriver();
     driver->dataReady.AddPt(Vector(2.0, 10.0, 90.0), 0.0);
     driver->Messenger().PostMessage(LMFWindowsMessengerBase::kDeliverPoints);
-    driver->Messenger().PostMessage(LMFWindowsMessengerBase::kDeliverSingleMeasurement);
+    driver->Messenger().PostMessage(LMFWindowsMessengerBase::kDeliverPosition);
     driver.reset();
     Deliver();
     EXPECT_TRUE(callback.calls.isEmpty());

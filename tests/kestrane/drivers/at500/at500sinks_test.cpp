@@ -166,7 +166,8 @@ TEST_F(At500SinkTest, ADeletedDriverGetsNoLaterEvent) {
     ConnectDriver();
     // A sink the connections hold, joined by hand as the start-up joins its own.
     auto power = std::make_shared<PowerSupplyEventSink>(driver.get());
-    driver->Advise(Objects().power->supplies[0]->battery, LmfBatteryEvents::kIid, power, true);
+    driver->Advise(RuvavLMFBase::kDriverConnection, Objects().power->supplies[0]->battery,
+                   LmfBatteryEvents::kIid, power, true);
     sim->RaiseWarning(LmfMessageNumber::kLevelChanged);
     sim->SetWeather(21.0, 750.0, 40.0);
     sim->PressTrigger(QStringLiteral("Remote Control"), 0);

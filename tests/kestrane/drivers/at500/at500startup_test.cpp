@@ -28,10 +28,7 @@ public slots:
 class DeafAT500 : public RuvavLMFAT500LowLevel {
 public:
     using RuvavLMFAT500LowLevel::RuvavLMFAT500LowLevel;
-    void StopListening() {
-        for (const auto& sink : m_sinks)
-            sink->Detach();
-    }
+    void StopListening() { m_adviseCookies.ReleaseAll(); }
 };
 
 const QString kPage = QStringLiteral("kestranetest://firmware/at500");
@@ -251,14 +248,26 @@ TEST_F(At500StartTest, AnUnstableLaserIsWaitedForUntilStableOrStopped) {
     }
 }
 
-TEST_F(At500StartTest, DisconnectReleasesTheSevenOwnConnectionsInOrder) {
+TEST_F(At500StartTest, DisconnectReleasesEveryConnectionButTheTrackersOwnEventsInOrder) {
     driver->SetRunInSimulation();
     ASSERT_TRUE(driver->StartTracker());
-    const auto before = driver->AdviseCookies().size();
+    QStringList advised = AdvisedInterfaces(sim->Log(), QStringLiteral("advise"));
+    ASSERT_EQ(advised.size(), 22) << "the set-up's fifteen and the driver's seven";
     sim->ClearLog();
     EXPECT_TRUE(driver->DisconnectTracker());
-    EXPECT_EQ(AdvisedInterfaces(sim->Log(), QStringLiteral("unadvise")), OwnIids());
-    EXPECT_EQ(driver->AdviseCookies().size(), before - 7);
+    const QString trackerEvents = LmfTrackerEvents::kAt500Iid.toString(QUuid::WithBraces);
+    ASSERT_EQ(advised.takeFirst(), trackerEvents);
+    EXPECT_EQ(AdvisedInterfaces(sim->Log(), QStringLiteral("unadvise")), advised);
+    ASSERT_EQ(driver->AdviseCookies().size(), 1u);
+    EXPECT_EQ(driver->AdviseCookies().front().iid, LmfTrackerEvents::kAt500Iid);
+
+    callback.calls.clear();
+    sim->SetBattery(40.0);
+    sim->SetInclination(0.001, 0.001);
+    DeliverQueuedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(callback.Count("OnBatteryStatus"), 0);
+    EXPECT_TRUE(driver->TerminateTracker()) << "the disconnection is still heard";
 }
 
 TEST_F(At500StartTest, TerminateWaitsForTheDisconnectionUpToTenSeconds) {

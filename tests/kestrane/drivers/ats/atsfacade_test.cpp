@@ -161,3 +161,13 @@ TEST_F(AtsFacadeTest, AnAreaScanProcessSendsItsStripesAndClosingCloud) {
     ExpectAreaScanReachesHost(box, *ats, *sim, *messenger);
     EXPECT_TRUE(box.TerminateTracker());
 }
+
+TEST_F(AtsFacadeTest, APointLimitedScanWithoutAProcessEndsAndTheNextMeasurementRuns) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
+    ASSERT_TRUE(sim);
+    sim->SetDuration(QStringLiteral("StationaryFast"), 300);
+    TkrUserBox box;
+    ASSERT_NE(StartAts(box), nullptr);
+    ExpectPointLimitedScansLeaveTheTrackerFree(box, *sim);
+    EXPECT_TRUE(box.TerminateTracker());
+}

@@ -73,3 +73,13 @@ TEST_F(AtslFacadeTest, AnAreaScanLoadsItsRegionsAndSendsItsStripesAndClosingClou
     ExpectAreaScanReachesHost(box, *atsl, *sim, *messenger);
     EXPECT_TRUE(box.TerminateTracker());
 }
+
+TEST_F(AtslFacadeTest, APointLimitedScanWithoutAProcessEndsAndTheNextMeasurementRuns) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats800simulator"));
+    ASSERT_TRUE(sim);
+    sim->SetDuration(QStringLiteral("StationaryFast"), 300);
+    TkrUserBox box;
+    ASSERT_NE(StartThroughFacade(box, kTypeATSL), nullptr);
+    ExpectPointLimitedScansLeaveTheTrackerFree(box, *sim);
+    EXPECT_TRUE(box.TerminateTracker());
+}

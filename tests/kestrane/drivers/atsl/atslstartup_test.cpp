@@ -81,7 +81,7 @@ TEST_P(AtslStartTest, TheFacadeStartsAndDisconnectsTheDriverOfItsType) {
     EXPECT_TRUE(box.GetTrackerWrapper()->DisconnectTracker());
     EXPECT_EQ(AdvisedInterfaces(sim->Log(), QStringLiteral("unadvise")).size(), 19);
     ASSERT_EQ(atsl->AdviseRecords().size(), 1u);
-    EXPECT_EQ(atsl->AdviseRecords().front().row, 1);
+    EXPECT_EQ(atsl->AdviseRecords().front().tag, 1);
     EXPECT_TRUE(box.TerminateTracker());
     EXPECT_FALSE(atsl->m_pLmfTracker);
     EXPECT_FALSE(QuitMessagePosted());

@@ -121,3 +121,13 @@ TEST_F(Lmf9x0FacadeTest, TheHostDrivesTheRobotCell) {
     EXPECT_TRUE(box.DisconnectLMFIO());
     EXPECT_TRUE(box.TerminateTracker());
 }
+
+TEST_F(Lmf9x0FacadeTest, APointLimitedScanWithoutAProcessEndsAndTheNextMeasurementRuns) {
+    const auto sim = SimTracker::Find(QStringLiteral("AT960Simulator"));
+    ASSERT_TRUE(sim);
+    TkrUserBox box;
+    ASSERT_NE(StartThroughFacade(box, kTypeLmfAT9x0), nullptr);
+    ExpectPointLimitedScansLeaveTheTrackerFree(box, *sim);
+    EXPECT_TRUE(box.TerminateTracker());
+    EXPECT_FALSE(QuitMessagePosted());
+}

@@ -123,7 +123,7 @@ public:
         return iids;
     }
     // How many sinks each of the start-up's connections now has at its source.
-    static QList<int> SinksAtSources(const std::vector<RuvavLMFLowLevel::SinkConnection>& made) {
+    static QList<int> SinksAtSources(const std::vector<LmfEventConnections::Connection>& made) {
         QList<int> counts;
         for (const auto& connection : made) {
             const auto source =

@@ -343,3 +343,13 @@ TEST_F(Lmf9x0MotionTest, TheSmallQueriesAnswerFromTheLockAndTheActiveDefinition)
     int channel = 0;
     EXPECT_FALSE(driver->GetWRTLStatusAndChannel(status, channel));
 }
+
+TEST_F(Lmf9x0MotionTest, VelocityDriveMovesNothingAndSaysSo) {
+    sim->ClearLog();
+    int horizontal = 30;
+    int vertical = -40;
+    driver->positionToState = 1;
+    EXPECT_FALSE(driver->VelocityDrive(horizontal, vertical, false));
+    EXPECT_TRUE(LmfCalls(QStringLiteral("LmfTracker.")).isEmpty());
+    EXPECT_EQ(driver->positionToState, 0) << "a move's wait ends";
+}

@@ -39,7 +39,7 @@ TEST_F(Lmf9x0Test, TheMessengerHandsPointsTargetAndPositionToTheHost) {
 
     messenger.PostMessage(LMFWindowsMessenger::kMatchActiveReflector);
     driver->lastObservation->dhv = Vector(3.0, 10.0, 90.0);
-    messenger.PostMessage(LMFWindowsMessenger::kDeliverLatestPosition);
+    messenger.PostMessage(LMFWindowsMessenger::kDeliverPosition);
     Deliver();
     EXPECT_EQ(callback.CallsOf("SetActiveTargetToMatchActiveReflector").size(), 1);
     EXPECT_EQ(callback.Count("OnPosUpdate"), 1);
@@ -49,7 +49,7 @@ TEST_F(Lmf9x0Test, TheMessengerHandsPointsTargetAndPositionToTheHost) {
     driver->dataReady.AddPt(Vector(2.2, 30.0, 80.0), 0.2);
     messenger.OnTimer(LMFWindowsMessenger::kPointTimer);
     EXPECT_EQ(callback.Count("OnDataReady"), 1);
-    EXPECT_EQ(messenger.PointTimerPeriodMs(), 100u);
+    EXPECT_EQ(messenger.TickPeriodMs(LMFWindowsMessenger::kPointTimer), 100u);
     EXPECT_TRUE(messenger.KillTimer(LMFWindowsMessenger::kPointTimer)) << "armed again";
 }
 
@@ -60,10 +60,18 @@ TEST_F(Lmf9x0Test, ALogFileOpensItsFolderAsALocalAddress) {
     EXPECT_TRUE(catcher.opened.isEmpty()) << "not connected";
     StartOnSimulator();
     driver->GenerateLogFile();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_TRUE(catcher.opened.first().isLocalFile());
     EXPECT_EQ(QDir(catcher.opened.first().toLocalFile()), QDir::temp());
+    // A folder that is not one here is not opened: the host learns where the
+    // file is.
+    callback.calls.clear();
+    sim->SetLogFilePath(QStringLiteral("/no/such/folder/tracker.lmflog"));
+    driver->GenerateLogFile();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(callback.ReportLines(),
+              QStringList{QStringLiteral("Tracker log file: /no/such/folder/tracker.lmflog")});
 }
 
 TEST_F(Lmf9x0Test, EachDiscoveryReplacesTheListSoAMovedTrackerIsFoundWhereItIsNow) {

@@ -225,9 +225,9 @@ TEST_F(Lmf9x0ScannerDataTest, TheTimerHandsOffAndEverySecondHandOffUpdatesThePos
     // The tracker's window hands the clouds off the same way.
     driver->stripeMode = false;
     Chunk(Row(2));
-    driver->Messenger().OnTimer(LMFWindowsMessenger::kScanTimer);
+    driver->Messenger().OnTimer(LMFWindowsMessenger::kScanFlushTimer);
     EXPECT_EQ(callback.clouds.size(), 1u);
-    EXPECT_TRUE(driver->Messenger().KillTimer(LMFWindowsMessenger::kScanTimer));
+    EXPECT_TRUE(driver->Messenger().KillTimer(LMFWindowsMessenger::kScanFlushTimer));
 }
 
 TEST_F(Lmf9x0ScannerDataTest, TheFlushHandsOffAndClosesTheScan) {

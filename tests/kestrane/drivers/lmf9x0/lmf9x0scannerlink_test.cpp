@@ -5,6 +5,7 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/units.h"
+#include "kestrane/core/reflectorwrapper.h"
 #include "lmf9x0rdsfixture.h"
 #include "vendor/lmf/simtracker.h"
 
@@ -218,6 +219,18 @@ public:
         driver->StartParams().connectToTracker = true;
         ASSERT_TRUE(driver->SetTrackerIP(kAddress));
     }
+    // A probe with two tips selected on the tracker at the address, as its
+    // operator leaves it before the start; an empty tip name: no tip.
+    void SelectProbe(const QString& probe, const QString& tip) {
+        site->AddProbe(probe, {{QStringLiteral("Tip 1"), 1}, {QStringLiteral("Tip 2"), 1}}, 2);
+        site->SetSelectedTarget(probe);
+        ASSERT_TRUE(site->SetSelectedTip(probe, tip));
+    }
+    QString ActiveName() const {
+        Reflector active;
+        driver->GetActiveReflector(active);
+        return active.name;
+    }
     inline static const QString kAddress = QStringLiteral("10.1.2.3");
     std::shared_ptr<lmf::SimTracker> site;
 };
@@ -271,6 +284,54 @@ TEST_F(Lmf9x0SwitchTest, ExplicitSwitchesHandTheTrackerToTheScannerAndBack) {
     EXPECT_TRUE(driver->SwitchToLMF()) << "already there";
 }
 
+TEST_F(Lmf9x0SwitchTest, AFailedSwitchToTheScannerTakesTheTrackerBackAndSaysWhy) {
+    using Service = Ruvav::Rds::Sim::Service;
+    struct Case {
+        const char* name;
+        std::function<void(Lmf9x0SwitchTest&)> arrange;
+        int boxes;
+    };
+    const Case cases[] = {
+        // Its window cannot register with a service that is not there.
+        {"no service running", [](Lmf9x0SwitchTest&) { Service::Stop(); }, 1},
+        {"no scanner on the service",
+         [](Lmf9x0SwitchTest& t) { t.service->scannerStateOnConnect = kScannerDisconnected; }, 0},
+        {"the service not set up for the tracker",
+         [](Lmf9x0SwitchTest& t) { t.service->configuredForTracker = false; }, 1},
+    };
+    const QString reason = QStringLiteral(
+        "The scanner could not be connected through RDS; the tracker is used through LMF again.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        service = Service::Start();
+        StartAtAddress();
+        c.arrange(*this);
+        MessageBoxScript boxes;
+        EXPECT_FALSE(driver->SwitchToRDS());
+        EXPECT_EQ(int(boxes.Boxes().size()), c.boxes);
+        EXPECT_FALSE(driver->scannerActive);
+        EXPECT_TRUE(driver->m_Status.started) << "back on the tracker";
+        EXPECT_FALSE(RuvavLMFLowLevel::lmfRdsSwitching);
+        EXPECT_FALSE(RuvavLMFLowLevel::returningToLmf);
+        QStringList statusTexts;
+        for (const auto& call : callback.CallsOf(QStringLiteral("SetStatusText")))
+            statusTexts.append(call.args.join(QString()));
+        EXPECT_TRUE(statusTexts.contains(reason));
+        QStringList reports;
+        for (const auto& call : callback.CallsOf(QStringLiteral("OnReportDataAvailable")))
+            reports.append(call.args.join(QLatin1Char('|')));
+        EXPECT_TRUE(reports.contains(QStringLiteral("Connecting to RDS Failed|") + reason));
+
+        // The tracker answers again, heard once at every event point.
+        Deliver();
+        Vector dhv;
+        EXPECT_TRUE(driver->PollPosition(dhv, false));
+        EXPECT_EQ(SinksAtSources(driver->SinkConnections()),
+                  QList<int>(int(driver->SinkConnections().size()), 1));
+    }
+}
+
 TEST_F(Lmf9x0SwitchTest, TheScannerLeavingItsProbeTakesTheTrackerBackWhenSwitchingIsAutomatic) {
     struct Case {
         int state;
@@ -303,15 +364,6 @@ TEST_F(Lmf9x0SwitchTest, AnUnconfirmedDisconnectionLeavesTheScannerAfterTenSecon
     EXPECT_FALSE(driver->scannerActive);
 }
 
-TEST_F(Lmf9x0SwitchTest, ATerminatedTrackerIsLeftWhenTheScannerCannotBeReached) {
-    StartAtAddress();
-    service->scannerStateOnConnect = kScannerDisconnected;
-    EXPECT_FALSE(driver->SwitchToRDS());
-    EXPECT_FALSE(driver->scannerActive);
-    EXPECT_FALSE(driver->m_Status.started);
-    EXPECT_FALSE(RuvavLMFLowLevel::lmfRdsSwitching);
-}
-
 TEST_F(Lmf9x0SwitchTest, AToolBarHostIsToldOfBothSwitches) {
     StartAtAddress();
     const bool toolBar = Units::toolBarModeOn;
@@ -339,9 +391,9 @@ TEST_F(Lmf9x0SwitchTest, TheDisconnectionEndsTheScannerLinkFirst) {
     EXPECT_FALSE(driver->scannerActive);
 }
 
-// The start-up's look at the selected probe runs on the way back from the
-// scanner, its reading of the measurement status only outside a switch.
-TEST_F(Lmf9x0SwitchTest, TheStartUpTakesTheTargetOverOnTheWayBackFromTheScanner) {
+// The start-up's look at the selected probe, and its reading of the
+// measurement status, run outside the switch to the scanner.
+TEST_F(Lmf9x0SwitchTest, TheStartUpTakesTheTargetOverOutsideTheSwitchToTheScanner) {
     struct Case {
         const char* name;
         bool switching;
@@ -349,13 +401,17 @@ TEST_F(Lmf9x0SwitchTest, TheStartUpTakesTheTargetOverOnTheWayBackFromTheScanner)
         bool takesOver;
         bool readsStatus;
     };
+    const QString probe = QStringLiteral("T-Probe 12345");
+    const QString other = probe + QStringLiteral("~Tip 1");
     for (const Case& c : {Case{"no switch", false, false, true, true},
-                          Case{"the switch to the scanner", true, false, false, false},
-                          Case{"the switch back", true, true, true, false}}) {
+                          Case{"the switch to the scanner", true, false, false, false}}) {
         SCOPED_TRACE(c.name);
         Fresh();
         PlaceAtAddress();
-        AppLog::TakeRecentLines();
+        SelectProbe(probe, QStringLiteral("Tip 2"));
+        ASSERT_TRUE(driver->StartTracker()) << "the definitions loaded";
+        // Another definition made active, as the host may have.
+        ASSERT_TRUE(driver->reflectors->SetActiveReflectorByName(other));
         RuvavLMFLowLevel::lmfRdsSwitching = c.switching;
         RuvavLMFLowLevel::returningToLmf = c.returning;
         driver->targetSearchState = 0;
@@ -363,9 +419,46 @@ TEST_F(Lmf9x0SwitchTest, TheStartUpTakesTheTargetOverOnTheWayBackFromTheScanner)
         RuvavLMFLowLevel::lmfRdsSwitching = false;
         RuvavLMFLowLevel::returningToLmf = false;
         ASSERT_TRUE(started);
-        EXPECT_EQ(AppLog::TakeRecentLines().join('\n').contains(
-                      QStringLiteral("taking over the probe selected on the tracker")),
-                  c.takesOver);
+        EXPECT_EQ(ActiveName(), c.takesOver ? probe + QStringLiteral("~Tip 2 M2") : other);
         EXPECT_EQ(driver->targetSearchState, c.readsStatus ? 1 : 0);
+    }
+}
+
+TEST_F(Lmf9x0SwitchTest, TheStartUpTakesOverTheProbeSelectedOnTheTracker) {
+    struct Case {
+        const char* name;
+        QString probe;
+        QString tip;
+        QString active;
+        int faceId;
+        bool scanner;
+    };
+    const Case cases[] = {
+        {"a probe's selected tip, with the probe's face", QStringLiteral("T-Probe 12345"),
+         QStringLiteral("Tip 2"), QStringLiteral("T-Probe 12345~Tip 2 M2"), 1, false},
+        {"a scanner's selected tip: the switch to the scanner", QStringLiteral("LAS 20 7788"),
+         QStringLiteral("Tip 1"), QStringLiteral("LAS 20 7788~Tip 1"), -1, true},
+        {"a scanner without a selected tip stays on the tracker", QStringLiteral("LAS 20 7788"),
+         QString(), QString(), -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        service = Ruvav::Rds::Sim::Service::Start();
+        PlaceAtAddress();
+        SelectProbe(c.probe, c.tip);
+        MessageBoxScript boxes;
+        ASSERT_TRUE(driver->StartTracker());
+        Deliver();
+        EXPECT_EQ(driver->scannerActive, c.scanner);
+        EXPECT_EQ(service->Log().contains(QStringLiteral("Connect 4 0 3 10.1.2.3")), c.scanner);
+        if (c.active.isEmpty())
+            continue;
+        Reflector active;
+        driver->GetActiveReflector(active);
+        EXPECT_EQ(active.name, c.active);
+        if (c.faceId >= 0) {
+            EXPECT_EQ(active.currentFaceId, c.faceId);
+        }
     }
 }

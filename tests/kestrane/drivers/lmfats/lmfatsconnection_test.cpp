@@ -155,7 +155,7 @@ TEST_P(LmfAtsStartTest, TerminateEndsOnDisconnectedOrAfterTenSeconds) {
     UseAddress(QStringLiteral("10.0.0.5"));
     ASSERT_TRUE(driver->StartTracker());
     const auto row1 = driver->AdviseRecords().front();
-    ASSERT_EQ(row1.row, 1);
+    ASSERT_EQ(row1.tag, 1);
     AfxConnectionUnadvise(driver->m_pLmfTracker, row1.iid, row1.sink, row1.holdsSink, row1.cookie);
     quint32 start = Now();
     EXPECT_FALSE(driver->TerminateTracker());

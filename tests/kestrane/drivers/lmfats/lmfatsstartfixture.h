@@ -116,7 +116,7 @@ public:
     QList<int> RecordedRows() const {
         QList<int> rows;
         for (const auto& record : driver->AdviseRecords())
-            rows.append(record.row);
+            rows.append(record.tag);
         return rows;
     }
     static QList<int> Rows(int first, int last) {

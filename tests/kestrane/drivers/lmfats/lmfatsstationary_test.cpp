@@ -83,18 +83,30 @@ TEST_P(LmfAtsStationaryTest, ADiscretePointReachesTheHostThroughTheMessengerWind
 }
 
 TEST_P(LmfAtsStationaryTest, ADiscretePointEndsFalseWhenTheBeamBreaksOrAStopComes) {
-    const std::pair<const char*, std::function<void()>> endings[] = {
-        {"beam lost", [this] { sim->BreakBeam(); }},
-        {"Stop", [this] { driver->Stop(0); }},
+    struct Ending {
+        const char* name;
+        // The stationary time, what comes after 200 ms, and how long the
+        // whole may take.
+        quint32 stationaryMs;
+        std::function<void()> end;
+        quint32 withinMs;
     };
-    for (const auto& [name, end] : endings) {
-        SCOPED_TRACE(name);
+    const Ending endings[] = {
+        {"beam lost", 5000, [this] { sim->BreakBeam(); }, 400},
+        {"Stop", 5000, [this] { driver->Stop(0); }, 400},
+        // The tracker reports the point failed at 300 ms, the beam still on:
+        // the wait ends by itself.
+        {"measurement failed", 300,
+         [this] { sim->FailNextCompletion(QStringLiteral("StartMeasurement"), 200113); }, 600},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
         Fresh();
-        sim->SetDuration(QStringLiteral("StationaryFast"), 5000);
-        After(200, end);
+        sim->SetDuration(QStringLiteral("StationaryFast"), e.stationaryMs);
+        After(200, e.end);
         const quint32 start = Now();
         EXPECT_FALSE(driver->MeasureDiscretePt(100.0, 10, true));
-        EXPECT_LT(Now() - start, 400u);
+        EXPECT_LT(Now() - start, e.withinMs);
         Deliver();
         EXPECT_TRUE(host.handOffs.isEmpty());
     }

@@ -258,5 +258,40 @@ TEST_P(LmfAtsWeatherTest, AnEmptyLmfExceptionGoesOnAndACOMErrorEndsTheSearch) {
     EXPECT_EQ(Args("UpdateVXIRCStatusErrorMsg").size(), 1);
 }
 
+TEST_P(LmfAtsWeatherTest, AListThatKeepsFailingWithoutAnExceptionIsSearchedOnce) {
+    struct Case {
+        const char* member;
+        int failures;
+        int left; // the failures the search did not reach
+    };
+    // The list and its count never read: nothing to search. Every name
+    // unreadable: each of the two is tried once.
+    const Case cases[] = {
+        {"LmfTracker.Compensations", 5, 4},
+        {"LmfCompensations.Count", 5, 4},
+        {"LmfCompensation.Name", 5, 3},
+    };
+    sim->SetCompensations({{"Comp B", 45000.0}, {"Comp A", 46000.0}});
+    auto& list = *sim->State()->objects->compensations;
+    auto& failures = sim->State()->failures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        host.calls.clear();
+        list.selected = list.items[0];
+        for (int i = 0; i < c.failures; ++i)
+            sim->FailNext(QString::fromLatin1(c.member), SimFailure::NullException);
+        EXPECT_FALSE(driver->SelectTkrCompensation(QStringLiteral("Comp A")));
+        EXPECT_EQ(failures[QString::fromLatin1(c.member)].size(), size_t(c.left));
+        EXPECT_EQ(list.selected, list.items[0]);
+        EXPECT_EQ(ReportLines(), QStringList{"Tracker Compensation Selection Failed|Could not find "
+                                             "compensation with name: Comp A "});
+        failures.clear();
+        // The next search reads the list again.
+        host.calls.clear();
+        EXPECT_TRUE(driver->SelectTkrCompensation(QStringLiteral("Comp A")));
+        EXPECT_EQ(list.selected, list.items[1]);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, LmfAtsWeatherTest, ::testing::ValuesIn(kLmfAtsDriverRows),
                          LmfAtsRowName);

@@ -327,10 +327,13 @@ TEST_P(TotalStationStreamTest, ATemporalScanTakesItsPointsAtTheRate) {
     EXPECT_EQ(TimerPeriods(window), QList<int>{200});
     ASSERT_TRUE(FireTimerWithPeriod(window, 200));
     EXPECT_EQ(Handed(), 2);
+    EXPECT_EQ(callback.Count(QStringLiteral("OnScanEnded")), 0);
     ASSERT_TRUE(FireTimerWithPeriod(window, 200));
     EXPECT_EQ(Handed(), 3);
     EXPECT_EQ(driver->measuringState, RuvavTotalStationLowLevel::stateIdle);
     EXPECT_TRUE(TimerPeriods(window).isEmpty());
+    // The limit ended the stream, and whoever started it learns so.
+    EXPECT_EQ(callback.Count(QStringLiteral("OnScanEnded")), 1);
     const Vector dhv = callback.lastPoints.GetAt(0)->dhv;
     EXPECT_NEAR(dhv.y, 350.0, 1e-6);
 }
