@@ -191,7 +191,8 @@ void MProfile::SerializeRecord(EntityRecord& record) {
         auto parts = std::make_shared<UlvoObArray<MEntity>>(RUNTIME_CLASS(MEntity));
         // Each part takes at least its 16-bit tag.
         const quint32 count = ar.ReadCount(2);
-        if (count > quint32(kPartCount))
+        // A profile is its three parts: one without all of them is refused.
+        if (count != quint32(kPartCount))
             ar.Fail(CArchiveException::badLength,
                     QStringLiteral("a profile with %1 parts").arg(count));
         for (int index = 0; index < int(count); ++index) {

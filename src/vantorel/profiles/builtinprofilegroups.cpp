@@ -138,10 +138,3 @@ bool MeasProfileWrapper::PurgeRegionScanProfiles(int mode) {
     }
     return true;
 }
-
-bool MeasProfileWrapper::ReplaceProfilesFromFile(const QString& path) {
-    RemoveAllProfiles();
-    BuildDefaultAcquisitions();
-    BuildDefaultOperations();
-    return LoadProfiles(path);
-}

@@ -256,7 +256,7 @@ bool AppendOperation(MeasProfileWrapper& store, const DefaultEntry& entry,
     MOperation& added = *store.operations[store.operations.GetSize() - 1];
     NameAndSet(added, entry);
     if (entry.lastFitProfile) {
-        const GFitProfileWrapper* fitProfiles = VantorelApp::FitProfiles();
+        const GFitProfileWrapper* fitProfiles = store.FitProfiles();
         const GFitProfile* last =
             fitProfiles ? fitProfiles->GetAt(fitProfiles->GetSize() - 1) : nullptr;
         if (last)
@@ -275,8 +275,8 @@ bool AppendOperation(MeasProfileWrapper& store, const DefaultEntry& entry,
     return true;
 }
 
-bool AddFitProfile(const DefaultFitProfile& fitProfile) {
-    GFitProfileWrapper* fitProfiles = VantorelApp::FitProfiles();
+bool AddFitProfile(MeasProfileWrapper& store, const DefaultFitProfile& fitProfile) {
+    GFitProfileWrapper* fitProfiles = store.FitProfiles();
     GFitProfile* added =
         fitProfiles ? fitProfiles->AddProfile(fitProfile.kind, QString::fromUtf8(fitProfile.name))
                     : nullptr;
@@ -304,7 +304,7 @@ bool AddProfile(MeasProfileWrapper& store, const DefaultSet& set, const DefaultP
     profile->AddPart(std::make_unique<MTarget>());
     try {
         if (row.fitProfile >= 0)
-            AddFitProfile(set.fitProfiles.at(size_t(row.fitProfile)));
+            AddFitProfile(store, set.fitProfiles.at(size_t(row.fitProfile)));
         profile->AddPart(MakeAcquisition(store, set, row.acquisition));
         if (row.acquisition.kind == DefaultPart::NewThenLast)
             profile->SetAc(

@@ -151,9 +151,9 @@ void AppendAcquisition(MeasProfileWrapper& store, const DefaultEntry& entry);
 // Appends the entry through AddOperation; false (logged) when refused.
 bool AppendOperation(MeasProfileWrapper& store, const DefaultEntry& entry,
                      bool refuseSendOperations);
-// Adds the fit profile to the program's fit-profile store; false (logged)
+// Adds the fit profile to the store's fit-profile store; false (logged)
 // without one.
-bool AddFitProfile(const DefaultFitProfile& fitProfile);
+bool AddFitProfile(MeasProfileWrapper& store, const DefaultFitProfile& fitProfile);
 // Gives the profile the image and takes it from every other profile.
 void TakeImage(MeasProfileWrapper& store, int profileIndex, int image);
 

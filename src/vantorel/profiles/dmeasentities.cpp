@@ -134,9 +134,7 @@ bool DMeasEntities::OnInitDialog() {
     setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
     UlvoLang.Translate(this, 1);
     iterations = m_store.profiles.GetAt(m_store.currentProfileIndex)->GetIterations();
-    for (int i = 0; i < m_store.acquisitions.GetSize(); ++i)
-        AddAcquisitionComboItem(i);
-    FillOperationCombo();
+    FillCombos();
     selectedAcquisition = m_store.currentAcquisitionIndex;
     ComboSetCurSel(IDC_ACQUISITION_COMBO, selectedAcquisition);
     UpdateData(false);
@@ -178,6 +176,13 @@ void DMeasEntities::FillOperationCombo() {
     ComboResetContent(IDC_OPERATION_COMBO);
     for (int i = 0; i < m_store.operations.GetSize(); ++i)
         AddOperationComboItem(i);
+}
+
+void DMeasEntities::FillCombos() {
+    ComboResetContent(IDC_ACQUISITION_COMBO);
+    for (int i = 0; i < m_store.acquisitions.GetSize(); ++i)
+        AddAcquisitionComboItem(i);
+    FillOperationCombo();
 }
 
 void DMeasEntities::RebuildAcquisitionGrid() {
@@ -279,6 +284,8 @@ int DMeasEntities::GetIterations() {
 
 void DMeasEntities::TakeProfile(int iterationCount, int acquisitionIndex, int operationIndex,
                                 const QString& name) {
+    // The catalogue may have been rebuilt since the combos were filled.
+    FillCombos();
     iterations = iterationCount;
     selectedAcquisition = acquisitionIndex;
     selectedOperation = operationIndex;

@@ -56,7 +56,8 @@ public:
     bool ReadAcquisitionGrid();
     bool ReadOperationGrid();
     int GetIterations();
-    // The store's current profile changed: the editor shows it.
+    // The store's current profile changed, or the store was rebuilt: the
+    // editor shows the profile with the store's catalogue.
     void TakeProfile(int iterationCount, int acquisitionIndex, int operationIndex,
                      const QString& name);
     void FlashSaveButtons();
@@ -93,6 +94,8 @@ private:
     void AddAcquisitionComboItem(int index);
     void AddOperationComboItem(int index);
     void FillOperationCombo();
+    // Both combos from the store's catalogue.
+    void FillCombos();
     void RebuildAcquisitionGrid();
     void RebuildOperationGrid();
     static void FitGrid(CGridCtrl& grid);

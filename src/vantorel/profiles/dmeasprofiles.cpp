@@ -9,7 +9,6 @@
 #include "ulvo/clipboard.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/dnamedlg.h"
-#include "vantorel/app/vantorelapplink.h"
 #include "vantorel/profiles/dmeasprofimportoptions.h"
 #include "vantorel/profiles/dsetmpquickselect.h"
 #include "vantorel/profiles/measprofilewrapper.h"
@@ -17,6 +16,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <stdexcept>
 
 namespace {
@@ -99,7 +99,14 @@ bool DMeasProfiles::OnInitDialog() {
     m_anchors.TakeInitialSnapshot();
 
     m_defaultsRestored = false;
+    // The working copy's defaults take their fit profiles from a copy: the
+    // program's fit profiles change only on OK.
+    m_workingFits = std::make_unique<GFitProfileWrapper>();
+    if (const GFitProfileWrapper* fits = m_store.FitProfiles())
+        for (int i = 0; i < fits->GetSize(); ++i)
+            m_workingFits->AddProfile(*fits->GetAt(i), false);
     m_workingCopy = std::make_unique<MeasProfileWrapper>(m_store);
+    m_workingCopy->SetFitProfiles(m_workingFits.get());
     if (m_workingCopy->profiles.GetSize() == 0) {
         DropWorkingCopy();
         EndDialog(0);
@@ -112,6 +119,10 @@ bool DMeasProfiles::OnInitDialog() {
 }
 
 void DMeasProfiles::HoldInitialWidth() {
+    // The window opens as wide as the grid's columns, every one in view,
+    // before its width is held.
+    const int scrollBar = m_grid->verticalScrollBar()->sizeHint().width();
+    m_grid->setMinimumWidth(int(m_grid->GetVirtualWidth()) + 2 * m_grid->frameWidth() + scrollBar);
     adjustSize();
     m_initialRect = geometry();
     if (m_initialRect.isNull())
@@ -274,7 +285,7 @@ void DMeasProfiles::OnGridRightClick(int row) {
 void DMeasProfiles::OnOK() {
     if (m_defaultsRestored) {
         m_store.RemoveAllProfiles();
-        if (GFitProfileWrapper* fits = VantorelApp::FitProfiles()) {
+        if (GFitProfileWrapper* fits = m_store.FitProfiles()) {
             fits->ClearProfilesFromMemory();
             fits->MakeDefaultProfiles();
         }
@@ -286,7 +297,7 @@ void DMeasProfiles::OnOK() {
         MeasProfileWrapper& copy = *m_workingCopy;
         copy.ApplyProfileGrid(*m_grid);
         m_store.CopyFrom(copy);
-        if (GFitProfileWrapper* fits = VantorelApp::FitProfiles()) {
+        if (GFitProfileWrapper* fits = m_store.FitProfiles()) {
             for (int o = 0; o < copy.operations.GetSize(); ++o) {
                 MOperation& operation = *copy.operations[o];
                 if (operation.GetFitGeometryKind() >= 0 &&
@@ -296,6 +307,9 @@ void DMeasProfiles::OnOK() {
         }
     }
     DropWorkingCopy();
+    // The store's lists were made anew: the current profile is applied to
+    // them again, and an open profile editor shows it.
+    m_store.ApplyCurrentProfile();
     EndDialog(IDOK);
 }
 
@@ -308,4 +322,5 @@ void DMeasProfiles::DropWorkingCopy() {
     if (m_workingCopy)
         m_workingCopy->RemoveAllProfiles();
     m_workingCopy.reset();
+    m_workingFits.reset();
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class CGridCtrl;
+class GFitProfileWrapper;
 class MeasProfileWrapper;
 class QResizeEvent;
 struct NM_GRIDVIEW;
@@ -48,6 +49,9 @@ public:
     CGridCtrl& ProfileGrid() const { return *m_grid; }
     // Null before OnInitDialog and after the dialog ended.
     MeasProfileWrapper* WorkingCopy() const { return m_workingCopy.get(); }
+    // The working copy's fit profiles: the program's as the dialog opened,
+    // with what the working copy's defaults add.
+    GFitProfileWrapper* WorkingFitProfiles() const { return m_workingFits.get(); }
     bool DefaultsRestored() const { return m_defaultsRestored; }
 
 protected:
@@ -69,6 +73,7 @@ private:
     void HoldInitialWidth();
 
     MeasProfileWrapper& m_store;
+    std::unique_ptr<GFitProfileWrapper> m_workingFits;
     std::unique_ptr<MeasProfileWrapper> m_workingCopy;
     bool m_defaultsRestored = false;
     DialogAnchorMgr m_anchors;

@@ -219,45 +219,111 @@ bool MeasProfileWrapper::SaveProfiles(const wchar_t* path) {
     return SaveProfiles(QString::fromWCharArray(path));
 }
 
-bool MeasProfileWrapper::LoadProfiles(const QString& path) {
-    MeasProfileWrapper read;
+bool MeasProfileWrapper::ReadProfileFile(const QString& path, MeasProfileWrapper& read,
+                                         const QString& consequence) {
     const int answer = UlvoSerialize::ReadUsingSerialize(path, &read);
     if (answer == UlvoSerialize::ReadCannotOpen) {
         AppLog::Warning(
             QStringLiteral("Profiles not loaded: \"%1\" cannot be opened for reading.").arg(path));
+        if (!consequence.isEmpty())
+            AfxMessageBox(Tr("The profile file could not be opened.") + QLatin1Char('\n') +
+                              consequence,
+                          MB_OK | MB_ICONERROR);
         return false;
     }
     if (answer == UlvoSerialize::ReadIncompatible) {
+        QString message;
         QString newPath;
         if (UlvoSerialize::MakeUniquePath(path, newPath)) {
             QFile::rename(DataPaths::MapPath(path), DataPaths::MapPath(newPath));
-            AfxMessageBox(QString::asprintf(
-                              "Profiles not compatible with this version.  File renamed to:\n%s",
-                              qUtf8Printable(newPath)),
-                          MB_OK | MB_ICONERROR);
+            message = QString::asprintf(
+                "Profiles not compatible with this version.  File renamed to:\n%s",
+                qUtf8Printable(newPath));
         } else {
             // Without a free name the file stays where it is: it may still
             // be the only copy of the operator's profiles.
-            AfxMessageBox(UlvoLang.Translate(QStringLiteral(
-                              "Profiles not compatible with this version.  File left unchanged.")),
-                          MB_OK | MB_ICONERROR);
+            message = UlvoLang.Translate(
+                QStringLiteral("Profiles not compatible with this version.  File left unchanged."));
         }
+        if (!consequence.isEmpty())
+            message += QLatin1Char('\n') + consequence;
+        AfxMessageBox(message, MB_OK | MB_ICONERROR);
         return false;
     }
+    return true;
+}
+
+int MeasProfileWrapper::MergeProfiles(const MeasProfileWrapper& read) {
     for (int i = 0; i < read.acquisitions.GetSize(); ++i)
         if (FindAcquisition(read.acquisitions[i]->name) < 0)
             AddAcquisition(*read.acquisitions[i]);
     for (int i = 0; i < read.operations.GetSize(); ++i)
         if (FindOperation(read.operations[i]->name) < 0)
             AddOperation(*read.operations[i], false);
+    // A profile is chosen from the catalogue in the profile grid: one
+    // without an acquisition or an operation to choose is not taken.
+    QStringList refused;
+    int added = 0;
     for (int i = 0; i < read.profiles.GetSize(); ++i) {
+        if (acquisitions.IsEmpty() || operations.IsEmpty()) {
+            refused.append(read.profiles[i]->name);
+            continue;
+        }
         QString name = read.profiles[i]->name;
         while (FindProfile(name) >= 0)
             name += QLatin1Char('*');
-        const int added = AddProfile(*read.profiles[i]);
-        if (added >= 0)
-            profiles[added]->name = name;
+        const int index = AddProfile(*read.profiles[i]);
+        if (index < 0) {
+            refused.append(read.profiles[i]->name);
+            continue;
+        }
+        profiles[index]->name = name;
+        ++added;
     }
+    if (!refused.isEmpty()) {
+        QString text = Tr("These profiles were not imported: they have no acquisition or "
+                          "operation to choose from:\n");
+        for (const QString& name : std::as_const(refused))
+            text += QString::asprintf("  %s\n", qUtf8Printable(name));
+        AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+    }
+    return added;
+}
+
+bool MeasProfileWrapper::LoadProfiles(const QString& path) {
+    MeasProfileWrapper read;
+    if (!ReadProfileFile(path, read, QString()))
+        return false;
+    MergeProfiles(read);
+    return true;
+}
+
+bool MeasProfileWrapper::ReplaceProfilesFromFile(const QString& path) {
+    // Read, and put on a fresh default catalogue, apart from this store: a
+    // file that cannot be read, or whose profiles cannot be taken, leaves
+    // the store as it was.
+    const QString nothingImported = Tr("Nothing was imported; the profiles are as they were.");
+    MeasProfileWrapper read;
+    if (!ReadProfileFile(path, read, nothingImported))
+        return false;
+    MeasProfileWrapper replacement;
+    replacement.SetFitProfiles(FitProfiles());
+    for (int i = 0; i < targets.GetSize(); ++i) {
+        MTarget copy(*targets[i]);
+        replacement.AddTarget(copy);
+    }
+    replacement.BuildDefaultAcquisitions();
+    replacement.BuildDefaultOperations();
+    if (replacement.MergeProfiles(read) == 0) {
+        AfxMessageBox(Tr("The file holds no profile to import.") + QLatin1Char('\n') +
+                          nothingImported,
+                      MB_OK | MB_ICONERROR);
+        return false;
+    }
+    MoveList(replacement.acquisitions, acquisitions);
+    MoveList(replacement.operations, operations);
+    MoveList(replacement.profiles, profiles);
+    currentProfileIndex = -1;
     return true;
 }
 
@@ -579,8 +645,10 @@ void MeasProfileWrapper::ActivateSurfaceTarget() {
 }
 
 void MeasProfileWrapper::ApplyCurrentProfile() {
-    if (currentProfileIndex < 0)
-        currentProfileIndex = 0;
+    // An index left outside the list (none made current yet, or removed
+    // profiles) comes back to the first profile.
+    if (currentProfileIndex < 0 || currentProfileIndex >= profiles.GetSize())
+        currentProfileIndex = profiles.IsEmpty() ? -1 : 0;
     MProfile* profile = CurrentCompleteProfile("ApplyCurrentProfile");
     if (!profile)
         return;
@@ -603,6 +671,10 @@ void MeasProfileWrapper::ApplyCurrentProfile() {
     if (DMeasEntities* editor = Editor())
         editor->TakeProfile(profile->GetIterations(), currentAcquisitionIndex,
                             currentOperationIndex, profile->name);
+}
+
+GFitProfileWrapper* MeasProfileWrapper::FitProfiles() const {
+    return m_fitProfiles ? m_fitProfiles : VantorelApp::FitProfiles();
 }
 
 DMeasEntities* MeasProfileWrapper::Editor() const {

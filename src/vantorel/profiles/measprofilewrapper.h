@@ -21,6 +21,7 @@
 
 class CGridCtrl;
 class DMeasEntities;
+class GFitProfileWrapper;
 class MSinglePt;
 class Reflector;
 class ReflectorWrapper;
@@ -107,6 +108,12 @@ public:
     // The open profile editor, else null.
     DMeasEntities* Editor() const;
 
+    // The fit-profile store the default builders add to and take from: the
+    // program's, unless the store was given one of its own (a working copy
+    // whose defaults must not reach the program before OK).
+    GFitProfileWrapper* FitProfiles() const;
+    void SetFitProfiles(GFitProfileWrapper* fitProfiles) { m_fitProfiles = fitProfiles; }
+
     // Once at start-up: the names in the operator's language.
     void TranslateNames();
 
@@ -138,9 +145,10 @@ public:
     // Resets the area-scan profiles of the acquisition mode and deletes the
     // others with their acquisitions; true when some profile had the mode.
     bool PurgeRegionScanProfiles(int mode);
-    // The file replaces acquisitions, operations and profiles: they are
-    // removed, the default catalogue rebuilt, then the file merged. Targets
-    // stay. LoadProfiles' answer.
+    // The file replaces acquisitions, operations and profiles: the default
+    // catalogue with the file merged into it takes their place. Targets
+    // stay. False, the store unchanged and the operator told, when the file
+    // cannot be read or holds no profile that can be taken.
     bool ReplaceProfilesFromFile(const QString& path);
 
     // Targets.
@@ -199,6 +207,14 @@ private:
             names.append(list[i]->name);
         return names;
     }
+    // Reads a profile file into read; false when it cannot be read (an
+    // incompatible file is moved to a free name), told with the consequence
+    // when there is one.
+    static bool ReadProfileFile(const QString& path, MeasProfileWrapper& read,
+                                const QString& consequence);
+    // Merges the read store's catalogue and profiles; the count of profiles
+    // added. Those that could not be taken are named in a message.
+    int MergeProfiles(const MeasProfileWrapper& read);
     void Store(CArchive& ar);
     void Load(CArchive& ar);
     void TakeOver(MeasProfileWrapper& read);
@@ -213,4 +229,6 @@ private:
     void ActivateSurfaceTarget();
     void SendInstReport(const QString& title, const QStringList& lines) const;
     void SendTrackerAttributes() const;
+
+    GFitProfileWrapper* m_fitProfiles = nullptr;
 };

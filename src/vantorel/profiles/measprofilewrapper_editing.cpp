@@ -15,6 +15,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -56,9 +57,15 @@ bool MeasProfileWrapper::BuildProfileGrid(CGridCtrl& grid, int editable, int dra
                 profile.operationChoice.SetValue(o);
         }
         int image = profile.GetImageIndex();
-        ProfileGrids::AddProfileRow(grid, profile.name, profile.targetChoice,
-                                    profile.acquisitionChoice, profile.operationChoice, image,
-                                    profile.show);
+        try {
+            ProfileGrids::AddProfileRow(grid, profile.name, profile.targetChoice,
+                                        profile.acquisitionChoice, profile.operationChoice, image,
+                                        profile.show);
+        } catch (const std::invalid_argument& e) {
+            // A choice with nothing to show: the row stays as far as made.
+            AppLog::Warning(QStringLiteral("Profile \"%1\" shown without its choices: %2")
+                                .arg(profile.name, QString::fromUtf8(e.what())));
+        }
     }
     return true;
 }
@@ -90,8 +97,13 @@ bool MeasProfileWrapper::ApplyProfileGrid(CGridCtrl& grid) {
         if (!profile.GetDataFromGrid(grid))
             return false;
         profile.activeTarget = true;
-        profile.SetAc(*acquisitions.GetAt(profile.acquisitionChoice.GetValue()));
-        profile.SetOp(*operations.GetAt(profile.operationChoice.GetValue()));
+        // A part is replaced only by the operator's choice: the grid shows
+        // the last catalogue entry of the part's name, which need not be
+        // the one the profile holds.
+        if (profile.acquisitionChoice.GetModified())
+            profile.SetAc(*acquisitions.GetAt(profile.acquisitionChoice.GetValue()));
+        if (profile.operationChoice.GetModified())
+            profile.SetOp(*operations.GetAt(profile.operationChoice.GetValue()));
     }
     return true;
 }

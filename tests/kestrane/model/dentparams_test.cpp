@@ -7,6 +7,7 @@
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mstablept.h"
+#include "support/kestrane/parameterwindows.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -18,18 +19,8 @@ namespace {
 
 constexpr int kPointsRow = 1;
 
-// The visible parameter windows of an entity.
-QList<DEntParams*> WindowsOf(const MEntity& entity) {
-    QList<DEntParams*> found;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<DEntParams*>(widget))
-            if (dialog->GetEntity() == &entity && dialog->isVisible())
-                found << dialog;
-    return found;
-}
-
 DEntParams* WindowOf(const MEntity& entity) {
-    const QList<DEntParams*> windows = WindowsOf(entity);
+    const QList<DEntParams*> windows = ParameterWindowsOf(entity);
     return windows.size() == 1 ? windows.first() : nullptr;
 }
 
@@ -60,7 +51,7 @@ TEST_F(EntityParameterDialog, OpensOnceWithTheEntitysRows) {
     point.name = QStringLiteral("Nest 4");
     point.EditParams();
     point.EditParams();
-    ASSERT_EQ(WindowsOf(point).size(), 1);
+    ASSERT_EQ(ParameterWindowsOf(point).size(), 1);
     DEntParams* dialog = WindowOf(point);
     EXPECT_EQ(dialog->GetDialogId(), 3005);
     EXPECT_EQ(dialog->GetWindowText(), QStringLiteral("Nest 4"));
@@ -76,8 +67,8 @@ TEST_F(EntityParameterDialog, OpensOnceWithTheEntitysRows) {
     // A second entity gets a window of its own.
     MStablePt stable;
     stable.EditParams();
-    EXPECT_EQ(WindowsOf(stable).size(), 1);
-    EXPECT_EQ(WindowsOf(point).size(), 1);
+    EXPECT_EQ(ParameterWindowsOf(stable).size(), 1);
+    EXPECT_EQ(ParameterWindowsOf(point).size(), 1);
 }
 
 TEST_F(EntityParameterDialog, EnterNeitherSavesNorCloses) {
@@ -128,7 +119,7 @@ TEST_F(EntityParameterDialog, ClosingWithoutSaveLeavesTheEntity) {
     DeliverDeletions();
     EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(point.points.GetValue(), 50);
-    EXPECT_TRUE(WindowsOf(point).isEmpty());
+    EXPECT_TRUE(ParameterWindowsOf(point).isEmpty());
 
     // Esc ends a window the same way; a further call opens a new one.
     point.EditParams();
@@ -136,9 +127,9 @@ TEST_F(EntityParameterDialog, ClosingWithoutSaveLeavesTheEntity) {
     ASSERT_NE(dialog, nullptr);
     QTest::keyClick(dialog, Qt::Key_Escape);
     DeliverDeletions();
-    EXPECT_TRUE(WindowsOf(point).isEmpty());
+    EXPECT_TRUE(ParameterWindowsOf(point).isEmpty());
     point.EditParams();
-    EXPECT_EQ(WindowsOf(point).size(), 1);
+    EXPECT_EQ(ParameterWindowsOf(point).size(), 1);
 }
 
 TEST_F(EntityParameterDialog, RefreshDropsUnsavedEdits) {
@@ -146,7 +137,7 @@ TEST_F(EntityParameterDialog, RefreshDropsUnsavedEdits) {
     point.points.SetValue(50);
     // Nothing to refresh: no window appears.
     point.RefreshParamsDlg();
-    EXPECT_TRUE(WindowsOf(point).isEmpty());
+    EXPECT_TRUE(ParameterWindowsOf(point).isEmpty());
 
     point.EditParams();
     DEntParams* dialog = WindowOf(point);

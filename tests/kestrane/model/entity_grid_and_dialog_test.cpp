@@ -3,20 +3,12 @@
 #include "entity_catalogue.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/dentparams.h"
+#include "support/kestrane/parameterwindows.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
-
-QList<DEntParams*> OpenWindowsOf(const MEntity& entity) {
-    QList<DEntParams*> found;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<DEntParams*>(widget))
-            if (dialog->GetEntity() == &entity && dialog->isVisible())
-                found << dialog;
-    return found;
-}
 
 QStringList Texts(const CGridCtrl& grid) {
     QStringList texts;
@@ -41,7 +33,7 @@ TEST(EntityGridAndDialog, EveryClassOpensOneDialogOnItsGrid) {
 
         entity->EditParams();
         entity->EditParams();
-        const QList<DEntParams*> windows = OpenWindowsOf(*entity);
+        const QList<DEntParams*> windows = ParameterWindowsOf(*entity);
         ASSERT_EQ(windows.size(), 1);
         DEntParams* dialog = windows.first();
         EXPECT_EQ(dialog->GetWindowText(), entity->name);
@@ -60,7 +52,7 @@ TEST(EntityGridAndDialog, EveryClassOpensOneDialogOnItsGrid) {
 
         dialog->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(OpenWindowsOf(*entity).isEmpty());
+        EXPECT_TRUE(ParameterWindowsOf(*entity).isEmpty());
     }
 }
 

@@ -172,6 +172,10 @@ TEST(MProfileRecord, PartsAreOfTheirKindsAndBelongToTheProfile) {
         {"an operation where the acquisition belongs",
          ByteBuilder().Word(3).Raw(targetPart).Raw(operationPart).Raw(operationPart),
          CArchiveException::badClass},
+        {"no part", ByteBuilder().Word(0), CArchiveException::badLength},
+        {"the target alone", ByteBuilder().Word(1).Raw(targetPart), CArchiveException::badLength},
+        {"no operation", ByteBuilder().Word(2).Raw(targetPart).Raw(acquisitionPart),
+         CArchiveException::badLength},
         {"a fourth part",
          ByteBuilder()
              .Word(4)
@@ -210,7 +214,7 @@ TEST(MProfileRecord, PartsAreOfTheirKindsAndBelongToTheProfile) {
     }
 }
 
-TEST(MProfileRecord, ProfileWithoutPartsRoundTrips) {
+TEST(MProfileRecord, AProfileWithoutPartsIsWrittenButNotLoaded) {
     MProfile empty;
     const QByteArray bytes = StoreRecord(empty);
     EXPECT_EQ(bytes, ByteBuilder()
@@ -219,8 +223,10 @@ TEST(MProfileRecord, ProfileWithoutPartsRoundTrips) {
                          .Raw(ProfileTail(5, 0, 1, 0, true))
                          .Bytes());
     MProfile loaded = *MakeSampleProfile(QStringLiteral("Full"));
-    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
-    EXPECT_EQ(loaded.GetPartCount(), 0);
+    const QByteArray before = StoreRecord(loaded);
+    EXPECT_THROW(LoadRecord(bytes, loaded), CArchiveException);
+    EXPECT_EQ(StoreRecord(loaded), before);
+    EXPECT_EQ(loaded.GetPartCount(), 3);
 }
 
 } // namespace

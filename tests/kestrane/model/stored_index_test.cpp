@@ -21,8 +21,8 @@ QByteArray Patched(QByteArray bytes, qsizetype fromEnd, qint32 value) {
 
 TEST(StoredIndexes, QuickSelectToolbarAndImageIndexesOutsideTheirRangeAreUsedAsZero) {
     // Offsets from the record's end: the target ends with its quick-select
-    // and toolbar indexes; the profile with image, iterations, toolbar and
-    // the show flag.
+    // and toolbar indexes; the profile (with its three parts, or it is not
+    // read) with image, iterations, toolbar and the show flag.
     const struct {
         const char* name;
         std::function<std::unique_ptr<MEntity>()> make;
@@ -36,10 +36,12 @@ TEST(StoredIndexes, QuickSelectToolbarAndImageIndexesOutsideTheirRangeAreUsedAsZ
         {"target toolbar", [] { return std::make_unique<MTarget>(); }, 4,
          [](const MEntity& e) { return static_cast<const MTarget&>(e).GetToolbarQSIndex(); },
          [](MEntity& e, int i) { return static_cast<MTarget&>(e).SetToolbarQSIndex(i); }},
-        {"profile image", [] { return std::make_unique<MProfile>(); }, 13,
+        {"profile image",
+         [] { return std::unique_ptr<MEntity>(MakeSampleProfile(QStringLiteral("Indexed"))); }, 13,
          [](const MEntity& e) { return static_cast<const MProfile&>(e).GetImageIndex(); },
          [](MEntity& e, int i) { return static_cast<MProfile&>(e).SetImageIndex(i); }},
-        {"profile toolbar", [] { return std::make_unique<MProfile>(); }, 5,
+        {"profile toolbar",
+         [] { return std::unique_ptr<MEntity>(MakeSampleProfile(QStringLiteral("Indexed"))); }, 5,
          [](const MEntity& e) { return static_cast<const MProfile&>(e).GetToolbarQSIndex(); },
          [](MEntity& e, int i) { return static_cast<MProfile&>(e).SetToolbarQSIndex(i); }},
     };

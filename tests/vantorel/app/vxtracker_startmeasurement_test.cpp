@@ -97,3 +97,30 @@ TEST_F(StartMeasurementTest, TheNamesStepWithTheAutoIncrementTicks) {
         EXPECT_EQ(dialog.GetTargetName(), QStringLiteral("1"));
     });
 }
+
+TEST_F(StartMeasurementTest, OnAFreshDataRootTheFirstProfileIsCurrent) {
+    RunProgram({}, [&](CVantorelDlg& window) {
+        MeasProfileWrapper& store = Store();
+        // Nobody chose a profile: the first is current and listed so.
+        ASSERT_EQ(store.currentProfileIndex, 0);
+        EXPECT_EQ(store.GetCurrentProfileName(), store.profiles[0]->name);
+        const int item = window.ComboGetCurSel(CVantorelDlg::IDC_PROFILE_LIST);
+        ASSERT_GE(item, 0);
+        EXPECT_EQ(window.ComboGetItemData(CVantorelDlg::IDC_PROFILE_LIST, item), 0u);
+    });
+}
+
+TEST_F(StartMeasurementTest, TheStoredProfileIsCurrentAfterARestart) {
+    QString chosen;
+    RunProgram({}, [&](CVantorelDlg&) {
+        MeasProfileWrapper& store = Store();
+        ASSERT_GE(store.profiles.GetSize(), 3);
+        chosen = store.profiles[2]->name;
+        QString reply;
+        ASSERT_TRUE(Tracker().SetMeasProfileByName(chosen, reply)) << reply.toStdString();
+    });
+    RunProgram({}, [&](CVantorelDlg&) {
+        EXPECT_EQ(Store().currentProfileIndex, 2);
+        EXPECT_EQ(Store().GetCurrentProfileName(), chosen);
+    });
+}

@@ -209,7 +209,9 @@ TEST_F(BuiltInProfileGroups, AReplacingFileRebuildsTheCatalogueThenMergesTheFile
     EXPECT_EQ(Mark(store, fitProfiles).targets, targets);
 
     const QString missing = dir.filePath(QStringLiteral("missing.msp"));
+    // A file that cannot be read replaces nothing.
     EXPECT_FALSE(store.ReplaceProfilesFromFile(missing));
-    EXPECT_EQ(store.acquisitions.GetSize(), 19);
-    EXPECT_EQ(store.profiles.GetSize(), 0);
+    EXPECT_EQ(store.acquisitions.GetSize(), 20);
+    ASSERT_EQ(store.profiles.GetSize(), 1);
+    EXPECT_EQ(store.profiles[0]->name, QStringLiteral("File Profile"));
 }

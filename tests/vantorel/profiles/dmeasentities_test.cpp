@@ -629,14 +629,58 @@ TEST_F(ProfileEditorTest, PlaneOptionsMarkFitsAndRemovalAnsweredNoStoresNothing)
 
 TEST_F(ProfileEditorTest, TheOffsetFrameRowRestoresTheFramesToSendChoice) {
     RunProgram({}, [&](CVantorelDlg&) {
+        // A 6D probe's target is active: the offset-frame dialog opens.
+        Reflector probe;
+        probe.name = QStringLiteral("Probe A");
+        probe.is6D = true;
+        Box().GetCurrentReflectors()->AddReflector(probe);
+        MTarget target;
+        target.name = QStringLiteral("Probe A Target");
+        *target.reflector = probe;
+        Store().AddTarget(target);
+        ASSERT_TRUE(Store().SetActiveTarget(target.name, false));
         MSinglePt single;
         MSendFrames frames;
         frames.framesToSend.SetValue(1);
+        frames.referenceFrame.name = QStringLiteral("Frame A");
+        frames.referenceFrame.transform = Transform(0.0, 0.0, 90.0, 1.0, 2.0, 3.0);
+        frames.probeRadius = 0.001;
         UseProfile(QStringLiteral("Frames"), single, frames);
+        const int unit = Units::distunit;
+        Units::distunit = 4; // mm
         DMeasEntities& editor = OpenEditor();
-        Click(editor.OperationGrid(), QStringLiteral("Offset Frame"));
+        CGridCtrl& grid = editor.OperationGrid();
+        const int row = RowOf(grid, QStringLiteral("Offset Frame"));
+        ASSERT_GT(row, 1);
+        const QStringList choices = frames.framesToSend.GetOptions();
+        ASSERT_GE(choices.size(), 2);
+        EXPECT_EQ(grid.GetItemText(row - 1, 1), choices[1]);
+        QString shownWhileOpen;
+        DialogScript offset(DOffsetFrame::IDD, [&](Dialog& d) {
+            // While the dialog runs the row above shows the first choice.
+            shownWhileOpen = grid.GetItemText(row - 1, 1);
+            EXPECT_EQ(d.GetDlgItemText(DOffsetFrame::IDC_FRAME_NAME), QStringLiteral("Frame A"));
+            EXPECT_EQ(d.GetDlgItemText(DOffsetFrame::IDC_TARGET_NAME),
+                      QStringLiteral("Probe A Target"));
+            EXPECT_EQ(d.GetDlgItemText(DOffsetFrame::IDC_PROBE_RADIUS).toDouble(), 1.0);
+            d.SetDlgItemText(DOffsetFrame::IDC_PROBE_RADIUS, QStringLiteral("0.5"));
+            d.ClickButton(IDOK);
+        });
+        Click(grid, QStringLiteral("Offset Frame"));
+        Units::distunit = unit;
+        EXPECT_EQ(offset.Runs(), 1);
+        EXPECT_EQ(shownWhileOpen, choices[0]);
         const MOperation& entry = *Store().operations[editor.selectedOperation];
+        // OK set the radius in metres and the offset frame from the host's
+        // frame over the (identity) measured frame; the choice came back.
+        EXPECT_DOUBLE_EQ(entry.probeRadius, 0.0005);
+        EXPECT_EQ(entry.referenceFrame.name, QStringLiteral("Frame A"));
+        const Vector moved = entry.offsetFrame.GetTranslation();
+        EXPECT_DOUBLE_EQ(moved.x, 1.0);
+        EXPECT_DOUBLE_EQ(moved.y, 2.0);
+        EXPECT_DOUBLE_EQ(moved.z, 3.0);
         EXPECT_EQ(entry.framesToSend.GetValue(), 1);
+        EXPECT_EQ(grid.GetItemText(row - 1, 1), choices[1]);
         editor.close();
     });
 }

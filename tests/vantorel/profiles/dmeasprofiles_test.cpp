@@ -13,7 +13,8 @@
 #include "support/recordbytes.h"
 #include "ulvo/ulvoserialize.h"
 #include "vantorel/app/dnamedlg.h"
-#include "vantorel/app/mainwindowtestkit.h"
+#include "vantorel/app/hostrequesttestkit.h"
+#include "vantorel/profiles/dmeasentities.h"
 #include "vantorel/profiles/dmeasprofiles.h"
 #include "vantorel/profiles/dmeasprofimportoptions.h"
 #include "vantorel/profiles/dsetmpquickselect.h"
@@ -50,7 +51,7 @@ QStringList FitNames(const GFitProfileWrapper& fits) {
     return names;
 }
 
-class ProfilesManagerTest : public MainWindowTest {
+class ProfilesManagerTest : public HostRequestTest {
 protected:
     // Runs the manager from the program's store with the script acting on
     // it; PopProfilesDlg's answer.
@@ -210,6 +211,81 @@ TEST_F(ProfilesManagerTest, RestoreDefaultsThenOkRebuildsTheStoreAndResetsTheFit
         EXPECT_EQ(Records(store.acquisitions), Records(fresh.acquisitions));
         EXPECT_EQ(Records(store.operations), Records(fresh.operations));
         EXPECT_EQ(Records(store.profiles), Records(fresh.profiles));
+    });
+}
+
+TEST_F(ProfilesManagerTest, AnOpenEditorAndTheNextMeasurementFollowTheRebuiltStore) {
+    const QString exported = Path(QStringLiteral("exported.msp"));
+    const struct {
+        const char* what;
+        std::function<void(DMeasProfiles&)> rebuild;
+    } cases[] = {
+        {"Restore Defaults",
+         [](DMeasProfiles& d) { d.ClickButton(DMeasProfiles::IDC_RESTORE_DEFAULTS); }},
+        {"Import Replace",
+         [&](DMeasProfiles& d) {
+             FileDialogScript fileDialog(
+                 [&](const FileDialogRequest&) { return std::optional<QString>(exported); });
+             d.ClickButton(DMeasProfiles::IDC_EXPORT);
+             DialogScript options(DMeasProfImportOptions::IDD, [](Dialog& shown) {
+                 shown.CheckRadioButton(DMeasProfImportOptions::IDC_APPEND,
+                                        DMeasProfImportOptions::IDC_REPLACE,
+                                        DMeasProfImportOptions::IDC_REPLACE);
+                 shown.ClickButton(IDOK);
+             });
+             d.ClickButton(DMeasProfiles::IDC_IMPORT);
+         }},
+    };
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        MeasProfileWrapper& store = Store();
+        ASSERT_TRUE(store.PopProfileEditor());
+        DMeasEntities* editor = store.Editor();
+        ASSERT_NE(editor, nullptr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            {
+                // Save As makes a profile and catalogue entries the rebuilt
+                // store does not have.
+                DialogScript answer = NameAnswer(QStringLiteral("Mine"));
+                ASSERT_TRUE(editor->ClickButton(DMeasEntities::IDC_SAVE_AS));
+            }
+            ASSERT_EQ(store.GetCurrentProfileName(), QStringLiteral("Mine"));
+            EXPECT_TRUE(RunManager([&](DMeasProfiles& dialog) {
+                c.rebuild(dialog);
+                dialog.ClickButton(IDOK);
+            }));
+            ASSERT_EQ(store.Editor(), editor);
+            // A profile of the store is current, and the editor shows it
+            // with the store's catalogue.
+            ASSERT_GE(store.currentProfileIndex, 0);
+            ASSERT_LT(store.currentProfileIndex, store.profiles.GetSize());
+            const MProfile& current = *store.profiles[store.currentProfileIndex];
+            EXPECT_EQ(editor->profileName, current.name);
+            EXPECT_EQ(editor->ComboGetCount(DMeasEntities::IDC_ACQUISITION_COMBO),
+                      store.acquisitions.GetSize());
+            EXPECT_EQ(editor->ComboGetCount(DMeasEntities::IDC_OPERATION_COMBO),
+                      store.operations.GetSize());
+            ASSERT_LT(editor->selectedAcquisition, store.acquisitions.GetSize());
+            ASSERT_LT(editor->selectedOperation, store.operations.GetSize());
+            EXPECT_EQ(store.acquisitions[editor->selectedAcquisition]->name, current.GetAc()->name);
+
+            // The host measures with the editor's profile (the defaults'
+            // first streams until the operator stops it).
+            OnProcessDialog([](DProg& progress) { progress.ClickButton(IDCANCEL); });
+            const Outcome outcome =
+                Request(QStringLiteral("VXIPInstrumentAction actionCode=0"), true);
+            EXPECT_TRUE(outcome.completion.startsWith(QStringLiteral("MeasurementDone ")))
+                << outcome.completion.toStdString();
+
+            // Save goes into the current profile.
+            const QString name = current.name;
+            ASSERT_TRUE(editor->ClickButton(DMeasEntities::IDC_SAVE));
+            EXPECT_EQ(store.GetCurrentProfileName(), name);
+            EXPECT_EQ(store.profiles[store.currentProfileIndex]->GetAc()->name,
+                      store.acquisitions[editor->selectedAcquisition]->name);
+        }
+        editor->close();
     });
 }
 
@@ -432,6 +508,25 @@ TEST_F(ProfilesManagerTest, TheWindowKeepsItsWidthAndGrowsTallerOnly) {
             // Enter ends nothing.
             EXPECT_FALSE(dialog.ClickButton(DMeasProfiles::IDC_DEF));
             EXPECT_TRUE(dialog.isVisible());
+            dialog.ClickButton(IDCANCEL);
+        });
+    });
+}
+
+TEST_F(ProfilesManagerTest, TheWindowOpensWideEnoughForEveryColumnAndHeader) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RunManager([&](DMeasProfiles& dialog) {
+            CGridCtrl& grid = dialog.ProfileGrid();
+            // Every column in view without scrolling sideways.
+            EXPECT_GE(grid.viewport()->width(), int(grid.GetVirtualWidth()));
+            for (int column = 0; column < grid.GetColumnCount(); ++column)
+                EXPECT_GE(grid.GetColumnWidth(column),
+                          grid.fontMetrics().horizontalAdvance(grid.GetItemText(0, column)))
+                    << column;
+            // The width is still held.
+            const int width = dialog.width();
+            dialog.resize(width + 150, dialog.height());
+            EXPECT_EQ(dialog.width(), width);
             dialog.ClickButton(IDCANCEL);
         });
     });

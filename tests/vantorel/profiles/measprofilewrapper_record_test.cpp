@@ -489,6 +489,10 @@ TEST_F(MeasProfileWrapperFile, ImportKeepsTheStoresOwnAcquisitionWhileTheProfile
     MSinglePt fileOnly;
     fileOnly.name = QStringLiteral("Only In File");
     exported.AddAcquisition(fileOnly);
+    // An operation to choose, or the profile is not taken.
+    MSendPoints send;
+    send.name = QStringLiteral("Send Points");
+    exported.AddOperation(send, false);
     MProfile profile;
     profile.name = QStringLiteral("Fast Pt. To VX");
     profile.AddPart(std::make_unique<MTarget>());
