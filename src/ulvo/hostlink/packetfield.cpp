@@ -1,5 +1,6 @@
 #include "ulvo/hostlink/packetfield.h"
 
+#include <QBuffer>
 #include <QJsonDocument>
 #include <algorithm>
 
@@ -158,6 +159,58 @@ bool FieldCodec<WeatherMan>::FromJson(const QJsonValue& j, WeatherMan& v) {
         else
             return false;
     }
+    v = read;
+    return true;
+}
+
+namespace {
+
+// The picture as a PNG file's bytes; none for a null picture.
+QByteArray PngBytes(const QImage& picture) {
+    QByteArray png;
+    if (!picture.isNull()) {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    return png;
+}
+
+} // namespace
+
+void FieldCodec<QImage>::Serialize(CArchive& ar, QImage& v) {
+    if (ar.IsStoring()) {
+        const QByteArray png = PngBytes(v);
+        ar.WriteCount(quint32(png.size()));
+        ar.Write(png.constData(), png.size());
+        return;
+    }
+    const quint32 size = ar.ReadCount(1);
+    QByteArray png(qsizetype(size), Qt::Uninitialized);
+    ar.Read(png.data(), png.size());
+    QImage read;
+    if (size > 0 && !read.loadFromData(png, "PNG"))
+        throw CArchiveException(CArchiveException::generic,
+                                QStringLiteral("a picture that is no PNG image"));
+    v = read;
+}
+
+QJsonValue FieldCodec<QImage>::ToJson(const QImage& v) {
+    return QJsonObject{{QStringLiteral("width"), v.width()},
+                       {QStringLiteral("height"), v.height()},
+                       {QStringLiteral("png"), QString::fromLatin1(PngBytes(v).toBase64())}};
+}
+
+bool FieldCodec<QImage>::FromJson(const QJsonValue& j, QImage& v) {
+    if (!j.isObject())
+        return false;
+    const QJsonValue text = j.toObject().value(QStringLiteral("png"));
+    if (!text.isString())
+        return false;
+    const QByteArray png = QByteArray::fromBase64(text.toString().toLatin1());
+    QImage read;
+    if (!png.isEmpty() && !read.loadFromData(png, "PNG"))
+        return false;
     v = read;
     return true;
 }

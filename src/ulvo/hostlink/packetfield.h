@@ -10,6 +10,7 @@
 #include "ulvo/vectorarray.h"
 #include "ulvo/weatherman.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -108,6 +109,15 @@ template <> struct FieldCodec<QString> : ArchiveFormCodec {
         v = j.toString();
         return true;
     }
+};
+
+// A picture as the bytes of a PNG file behind a 32-bit count (bounded by the
+// bytes that remain); in text {"height":h,"png":"<base64>","width":w}. A null
+// picture is a count of 0.
+template <> struct FieldCodec<QImage> {
+    static void Serialize(CArchive& ar, QImage& v);
+    static QJsonValue ToJson(const QImage& v);
+    static bool FromJson(const QJsonValue& j, QImage& v);
 };
 
 template <> struct FieldCodec<QStringList> {

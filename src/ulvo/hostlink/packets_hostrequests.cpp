@@ -46,7 +46,8 @@ VEXLAR_IMPLEMENT_PACKET(VXIPMeasBatchOfVectors, PacketKind::measurementRequest,
                         VEXLAR_FIELD(vectors))
 VEXLAR_IMPLEMENT_PACKET(VXIPMeasureSpecifiedGeometry, PacketKind::request)
 VEXLAR_IMPLEMENT_PACKET(VXIPConstructMirrorFromPlane, PacketKind::request)
-VEXLAR_IMPLEMENT_PACKET(VXIPImage, PacketKind::request)
+VEXLAR_IMPLEMENT_PACKET(VXIPImage, PacketKind::request, VEXLAR_FIELD(collection),
+                        VEXLAR_FIELD(name), VEXLAR_FIELD(picture))
 VEXLAR_IMPLEMENT_PACKET(VXIPProjector, PacketKind::request)
 VEXLAR_IMPLEMENT_PACKET(VXIPProjectorCAL, PacketKind::request)
 VEXLAR_IMPLEMENT_PACKET(VXIPContextSensitiveMeasurement, PacketKind::request)

@@ -223,8 +223,7 @@ class VXIPConstructMirrorFromPlane : public VXIPPacket {
 };
 
 // Sent back to the host as it came. A picture the tracker interface sends
-// (a total station's photo) carries its collection, name and picture in the
-// program; they are not part of the packet's frame.
+// (a total station's photo) carries its collection, name and picture.
 class VXIPImage : public VXIPPacket {
     DECLARE_SERIAL(VXIPImage)
 public:

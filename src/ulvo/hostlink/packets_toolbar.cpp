@@ -25,6 +25,13 @@ VEXLAR_IMPLEMENT_PACKET(VXIRCAttributesTracker, PacketKind::notice, VEXLAR_FIELD
                         VEXLAR_FIELD(profiles), VEXLAR_FIELD(activeTargetIndex),
                         VEXLAR_FIELD(currentProfileIndex), VEXLAR_FIELD(sixD),
                         VEXLAR_FIELD(sixDSecond), VEXLAR_FIELD(singlePointTime),
+                        VEXLAR_FIELD(singlePointSamples), VEXLAR_FIELD(singlePointRate),
+                        VEXLAR_FIELD(stablePointTime), VEXLAR_FIELD(stablePoints),
+                        VEXLAR_FIELD(stablePointSamples), VEXLAR_FIELD(stablePointRate),
+                        VEXLAR_FIELD(spatialScanIncrement), VEXLAR_FIELD(spatialScanStartTrigger),
+                        VEXLAR_FIELD(spatialScanLoop), VEXLAR_FIELD(toolingBallPoints),
+                        VEXLAR_FIELD(toolingBallIncrement), VEXLAR_FIELD(toolingBallStartTrigger),
+                        VEXLAR_FIELD(toolingBallLockRadius), VEXLAR_FIELD(toolingBallLockRadiusOn),
                         VEXLAR_FIELD(capability1), VEXLAR_FIELD(capability2),
                         VEXLAR_FIELD(capability3), VEXLAR_FIELD(capability4),
                         VEXLAR_FIELD(capability5))

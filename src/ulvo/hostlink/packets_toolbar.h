@@ -114,9 +114,30 @@ public:
     // The active target's reflector is 6D, and its second flag.
     bool sixD = false;
     bool sixDSecond = false;
-    // The single-point time of the toolbar profiles (s); -1 while the
-    // stationary measuring mode is on.
+    // The settings of the toolbar's profiles. "Single Pt. To VX": its
+    // measuring time (s; -1 while the stationary measuring mode is on), its
+    // samples per point and sample rate (Hz).
     double singlePointTime = 0.0;
+    std::int32_t singlePointSamples = 0;
+    double singlePointRate = 0.0;
+    // "Stable Pt. To VX": measuring time (s), points, samples, rate (Hz).
+    double stablePointTime = 0.0;
+    std::int32_t stablePoints = 0;
+    std::int32_t stablePointSamples = 0;
+    double stablePointRate = 0.0;
+    // "Spatial Scan To VX": increment (inches), started by the trigger,
+    // looping.
+    double spatialScanIncrement = 0.0;
+    bool spatialScanStartTrigger = false;
+    bool spatialScanLoop = false;
+    // "Tooling Ball": points (where a stable point measures it), increment
+    // (inches, where a spatial scan does), started by the trigger, the
+    // sphere's locked radius (inches) and whether it is locked.
+    std::int32_t toolingBallPoints = 0;
+    double toolingBallIncrement = 0.0;
+    bool toolingBallStartTrigger = false;
+    double toolingBallLockRadius = 0.0;
+    bool toolingBallLockRadiusOn = false;
     bool capability1 = false;
     bool capability2 = false;
     bool capability3 = false;

@@ -46,9 +46,9 @@ bool UDPMessageServer::StartUDPMessageServer(quint16 serverPort, quint16 broadca
     ReadAllowedPeers();
     auto notifier = std::make_unique<QObject>();
     auto* socket = new QUdpSocket(notifier.get());
-    // Shared, so that every program on this computer hears broadcasts.
-    if (!socket->bind(QHostAddress::AnyIPv4, serverPort,
-                      QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+    // Not shared: a panel's message must reach one program, not whichever of
+    // two on this computer the system picks.
+    if (!socket->bind(QHostAddress::AnyIPv4, serverPort, QUdpSocket::DontShareAddress)) {
         AppLog::Warning(QStringLiteral("UDP message server: cannot listen on port %1: %2")
                             .arg(serverPort)
                             .arg(socket->errorString()));

@@ -3,7 +3,10 @@
 #include "framework/archive.h"
 #include "framework/clock.h"
 #include "framework/log.h"
+#include "framework/ui/dialog.h"
 #include "framework/ui/messagebox.h"
+#include "ulvo/dlgfontcode.h"
+#include "ulvo/hostlink/dudpblastproperties.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvoserialize.h"
@@ -276,6 +279,27 @@ void VXInstBase::Complete(CObject& completion, int code, const char* what) {
             break;
         }
     }
+    Send(completion, number, code, what);
+}
+
+std::uint32_t VXInstBase::OpenRequestNumber() const {
+    for (auto it = m_running.rbegin(); it != m_running.rend(); ++it)
+        if (!it->completed)
+            return it->number;
+    return 0;
+}
+
+void VXInstBase::OnMeasurementDoneFor(std::uint32_t number, int code) {
+    m_requestPending = false;
+    for (RunningRequest& running : m_running)
+        if (number && running.number == number)
+            running.completed = true;
+    VXIPMeasurementDone done;
+    done.code = code;
+    Send(done, number, code, "OnMeasurementDone");
+}
+
+void VXInstBase::Send(CObject& completion, std::uint32_t number, int code, const char* what) {
     SetRequestNumber(completion, number);
     if (!number)
         AppLog::Info(QStringLiteral("Host link: %1(%2) goes out unsolicited")
@@ -361,6 +385,12 @@ void VXInstBase::OnCGTargetNameChanged() {
     VXIPCGTargetNameChanged notice;
     GetCollectionGroupTargetNames(notice.collection, notice.group, notice.target);
     SendNotice(notice);
+}
+
+bool VXInstBase::BlastUDPProperties(QWidget* parent) {
+    DUDPBlastProperties dialog(m_udpBlaster, parent);
+    DlgFontCode::PreModalWithFont(&dialog);
+    return dialog.DoModal() == IDOK;
 }
 
 bool VXInstBase::Blast3dUDPData(const Vector& point, double lengthScale, double time) {
@@ -499,14 +529,20 @@ void VXInstBase::criticalNetError(const QString& text) {
 
 void VXInstBase::OnLinkLost(const QString& reason) {
     m_heartbeatTimer.stop();
+    if (m_closeRequested) {
+        AppLog::Info(QStringLiteral("Host link: closed as requested (%1)").arg(reason));
+        return;
+    }
     criticalNetError(reason);
 }
 
 bool VXInstBase::ConnectToVX() {
+    m_closeRequested = false;
     return m_quickSock->Connect(m_hostAddress, m_port, kConnectTimeoutSeconds);
 }
 
 void VXInstBase::DisconnectFromVX() {
+    m_closeRequested = true;
     m_heartbeatTimer.stop();
     if (!m_running.empty()) {
         m_closeAfterHandlers = true;

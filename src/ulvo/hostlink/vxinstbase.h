@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 class VXInstBase : public CObject {
     DECLARE_DYNAMIC(VXInstBase)
 public:
@@ -157,6 +159,10 @@ public:
     // Closes the link; inside a handler, once the handlers have returned and
     // their replies are written.
     void DisconnectFromVX();
+    // The host asked for the link to close: its end is then no loss.
+    void NoteCloseRequested() {
+        m_closeRequested = true;
+    }
     int IsConnectedToVX() const;
     QuickSock* GetQuickSock() const {
         return m_quickSock.get();
@@ -164,8 +170,14 @@ public:
 
     // --- Completions and notices ---
 
+    // Each ends the innermost request whose handler runs and has not ended.
     void ProcessCompleted(int code);
     void OnMeasurementDone(int code);
+    // The number of that request; 0 when none.
+    std::uint32_t OpenRequestNumber() const;
+    // Ends the request with the number, whether or not its handler still
+    // runs; 0 sends the completion unsolicited.
+    void OnMeasurementDoneFor(std::uint32_t number, int code);
     void OnMeasurementInitiated(const QString& collection, const QString& group,
                                 const QString& target, const QString& profile);
     void SendAutoMeasFailedMsg();
@@ -207,6 +219,8 @@ public:
     UDPDataBlaster& GetUDPDataBlaster() {
         return m_udpBlaster;
     }
+    // The stream's window (on or off, its destinations); true after OK.
+    bool BlastUDPProperties(QWidget* parent = nullptr);
     // Streams a point or a frame to the UDP listeners (time -1: none); false
     // when the stream is off or nothing went out.
     bool Blast3dUDPData(const Vector& point, double lengthScale, double time);
@@ -292,6 +306,7 @@ private:
 
     void Dispatch(std::unique_ptr<CObject> packet);
     void Complete(CObject& completion, int code, const char* what);
+    void Send(CObject& completion, std::uint32_t number, int code, const char* what);
     bool SendNotice(CObject& packet);
     void CheckHeartbeat();
     void OnLinkLost(const QString& reason);
@@ -304,6 +319,8 @@ private:
     std::vector<RunningRequest> m_running;
     bool m_requestPending = false;
     bool m_closeAfterHandlers = false;
+    // The link is to close, at the host's request or this side's.
+    bool m_closeRequested = false;
 
     QString m_collection;
     int m_arrayIndex = 0;

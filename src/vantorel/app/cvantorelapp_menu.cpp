@@ -1,6 +1,4 @@
-// The commands of the main window's menu. A command whose dialog this build
-// lacks logs so and runs the rest of its steps.
-#include "framework/log.h"
+// The commands of the main window's menu.
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
@@ -25,10 +23,6 @@ constexpr int kLockOffIcon = 256;
 constexpr int kLockOnIcon = 257;
 
 } // namespace
-
-void CVantorelApp::NotInThisBuild(const char* window) {
-    AppLog::Warning(QStringLiteral("%1 is not part of this build").arg(QString::fromUtf8(window)));
-}
 
 bool CVantorelApp::OnMenuCommand(int id) {
     TkrUserBox& box = *m_trackerService;
@@ -65,8 +59,9 @@ bool CVantorelApp::OnMenuCommand(int id) {
         return true;
     case 32815: {
         MSinglePt& point = tracker.GetAutoMeasAcquisition();
-        CVantorelApp::NotInThisBuild("The acquisition's parameter dialog");
+        // Named first: the window takes its title from the name.
         point.name = Tr("VX Point Request");
+        point.EditParams();
         if (point.points.GetValue() != 1) {
             point.points.SetValue(1);
             MessageBox(Tr("Points must always be set to '1' for VX Point Requests."),
@@ -74,6 +69,8 @@ bool CVantorelApp::OnMenuCommand(int id) {
         }
         if (traits.pointRequestSamplesOnController)
             point.sampleOnController.SetValue(1);
+        // The grid shows the values just set.
+        point.RefreshParamsDlg();
         return true;
     }
     case 32822: {
@@ -194,7 +191,7 @@ bool CVantorelApp::OnMenuCommand(int id) {
         return true;
     }
     case 32831:
-        CVantorelApp::NotInThisBuild("The UDP data stream dialog");
+        tracker.BlastUDPProperties(m_mainDialog);
         return true;
     case 32771:
         return true;

@@ -288,14 +288,15 @@ bool CVantorelDlg::SetProfileImageIndex(int& imageIndex, int& profileIndex) {
     MeasProfileWrapper& store = *m_app.GetProfileStore();
     if (profileIndex < 0 || profileIndex >= store.profiles.GetSize())
         return false;
+    bool taken = false;
     for (int i = 0; i < store.profiles.GetSize(); ++i) {
         MProfile* profile = store.profiles.GetAt(i);
         if (i == profileIndex)
-            profile->SetImageIndex(imageIndex);
+            taken = profile->SetImageIndex(imageIndex);
         else if (profile->GetImageIndex() == imageIndex)
             profile->SetImageIndex(0);
     }
-    return true;
+    return taken;
 }
 
 int CVantorelDlg::ProfileInQuickSelect(int slot) const {

@@ -134,6 +134,8 @@ public:
     bool IsStarted() override { return m_started; }
     void ShowSignOn(const QString& status, const QString& instrument) override;
     void CloseAsOperator() override;
+    // Shows the traffic light anew and tells the UDP clients.
+    void RefreshStatus() override;
     void OnProcessStarted() override;
     void OnProcessStopped() override;
     bool ActivateProfileQuickSelect(int slot) override;

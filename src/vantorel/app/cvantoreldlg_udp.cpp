@@ -1,11 +1,13 @@
 // The main dialog as the server of the UDP text protocol
 // (docs/udp-protocol.md): what remote-control clients may ask and what they
 // hear back.
+#include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/moperation.h"
 #include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/trafficlight.h"
+#include "ulvo/ulvolang.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vxtracker.h"
@@ -55,8 +57,16 @@ QString Flag(bool on) {
 
 void CVantorelDlg::StartUDPServer() {
     AddNonClientMessageType(kAnnounce);
-    if (StartUDPMessageServer(m_app.udpServerPort, m_app.udpBroadcastPort))
+    if (StartUDPMessageServer(m_app.udpServerPort, m_app.udpBroadcastPort)) {
         SetBroadcastAddress(m_app.udpBroadcastAddress);
+        return;
+    }
+    // Most often a second instance on this computer: the first keeps the port.
+    AfxMessageBox(QString::asprintf(qUtf8Printable(Tr("UDP port %d is in use by another program. "
+                                                      "Remote controls cannot reach this "
+                                                      "instance.")),
+                                    int(m_app.udpServerPort)),
+                  MB_OK | MB_ICONWARNING);
 }
 
 void CVantorelDlg::BroadcastAnnounce() {
@@ -99,6 +109,11 @@ void CVantorelDlg::SendCurrentSelections() {
         {QStringLiteral("CUR-TRAFFIC-LIGHT"), TrafficLightText(m_trafficLight->GetState())});
     SendMessageToClients(
         {QStringLiteral("CUR-OBS-NAMES"), GetCollectionName(), GetGroupName(), GetTargetName()});
+}
+
+void CVantorelDlg::RefreshStatus() {
+    m_trafficLight->update();
+    SendCurrentSelections();
 }
 
 void CVantorelDlg::OnProcessStarted() {

@@ -4,6 +4,8 @@
 // the application through the one process-wide link and the other two
 // through it. Any of them may be missing: the store then skips what it would
 // ask of it.
+#include "kestrane/base/vxdhvinches.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +53,8 @@ public:
     virtual void ShowRemoteName(const QString& /*name*/) {}
     virtual void ShowPowerLockState(bool /*on*/) {}
     virtual void ShowLevelCompState(bool /*on*/, bool /*enabled*/) {}
+    // The status shown (the traffic light) changed: the dialog shows it anew.
+    virtual void RefreshStatus() {}
     virtual void OnProcessStarted() {}
     virtual void OnProcessStopped() {}
     // Shows a name; each change is told to the host and the UDP clients.
@@ -88,7 +92,8 @@ public:
     virtual int GetVXInteractionMode() = 0;
 
     // What the result processor asks of the instrument. Lengths are inches,
-    // angles degrees; a polar vector is (distance, horizontal, vertical).
+    // angles degrees; a polar vector is (distance, horizontal, vertical) with
+    // the angle as measured, a VXdhvInches is already in the host's form.
     // Offsets and weather go by address as single-precision floats
     // (temperature Celsius, pressure mmHg, humidity percent).
 
@@ -124,16 +129,16 @@ public:
                                  const QString& extraNote, bool site, bool probing,
                                  bool description, int kind) = 0;
     // frames may be null (no rotation).
-    virtual bool SendMeasurementArray(VXInstBase* instrument, VectorArray& polars,
+    virtual bool SendMeasurementArray(VXInstBase* instrument, const VXdhvInchesArray& polars,
                                       DoubleArray& times, TransformArray* frames, float* radial,
                                       float* planar, float* temperature, float* pressure,
                                       float* humidity, bool hasRotation, int kind) = 0;
-    virtual bool SendUpdate(VXInstBase* instrument, Vector& polar, Transform& probingFrame,
-                            bool always, float* radial, float* planar, float* temperature,
-                            float* pressure, float* humidity, bool blast, bool description,
-                            bool probing) = 0;
-    virtual bool SendUpdatePoint(Vector& polar, bool always, float* radial, float* planar,
-                                 bool blast, bool description) = 0;
+    virtual bool SendUpdate(VXInstBase* instrument, const VXdhvInches& polar,
+                            Transform& probingFrame, bool always, float* radial, float* planar,
+                            float* temperature, float* pressure, float* humidity, bool blast,
+                            bool description, bool probing) = 0;
+    virtual bool SendUpdatePoint(const VXdhvInches& polar, bool always, float* radial,
+                                 float* planar, bool blast, bool description) = 0;
     virtual bool SendFrameUpdate(VXInstBase* instrument, Transform& frame, float* radial,
                                  float* planar, bool blast, bool description) = 0;
     virtual bool SendMeasuredFrame(VXInstBase* instrument, Transform& frame, float* radial,
@@ -148,14 +153,15 @@ public:
     virtual void StoreTkrData(TkrData& sample) = 0;
     virtual void AutoProximityCheckFrame(TransformArray& frames, float* radial, float* temperature,
                                          float* pressure, float* humidity) = 0;
-    virtual void AutoProximityCheckPoints(VectorArray& xyz, VectorArray& polars, float* radial,
-                                          float* planar, float* temperature, float* pressure,
-                                          float* humidity) = 0;
+    virtual void AutoProximityCheckPoints(VectorArray& xyz, const VXdhvInchesArray& polars,
+                                          float* radial, float* planar, float* temperature,
+                                          float* pressure, float* humidity) = 0;
     virtual bool CheckAutoProximityPoint(VXInstBase* instrument, Vector& xyz, float* radius,
                                          QString& name) = 0;
-    virtual bool SendAutoMeasuredPoint(VXInstBase* instrument, Vector& polar, QString& name,
-                                       float* radial, float* planar, float* temperature,
-                                       float* pressure, float* humidity, bool description) = 0;
+    virtual bool SendAutoMeasuredPoint(VXInstBase* instrument, const VXdhvInches& polar,
+                                       QString& name, float* radial, float* planar,
+                                       float* temperature, float* pressure, float* humidity,
+                                       bool description) = 0;
     // Celsius to Fahrenheit, pressure through the unit table.
     virtual void FillWeatherMan(float temperature, float pressure, float humidity,
                                 WeatherMan& out) = 0;

@@ -27,7 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QRegularExpression>
 
 IMPLEMENT_DYNCREATE(VXTracker, VXInstBase)
 
@@ -42,15 +42,6 @@ VXTracker::VXTracker()
 }
 
 VXTracker::~VXTracker() = default;
-
-void VXTracker::NotInThisBuild(const char* operation) {
-    static QSet<QString> logged;
-    const QString name = QString::fromLatin1(operation);
-    if (logged.contains(name))
-        return;
-    logged.insert(name);
-    AppLog::Warning(QStringLiteral("%1 is not part of this build").arg(name));
-}
 
 // ---- Folders and the settings archive ---------------------------------------
 
@@ -304,9 +295,23 @@ int VXTracker::GetVXInteractionMode() {
 }
 
 void VXTracker::SendTrackerStatus() {
+    if (m_status->trafficLight != m_lastTrafficLight || m_status->changed) {
+        if (VantorelDlgLink* dialog = VantorelApp::MainDialog())
+            dialog->RefreshStatus();
+    }
     m_lastTrafficLight = m_status->trafficLight;
     if (!Units::toolBarModeOn)
         return;
+    if (TkrUserBox* box = VantorelApp::TrackerService()) {
+        QString impediments;
+        m_status->impediments =
+            box->GetMeasurementImpedimentList(impediments)
+                ? impediments.split(QRegularExpression(QStringLiteral("[\\r\\n]+")),
+                                    Qt::SkipEmptyParts)
+                : QStringList();
+        m_status->alarm = box->AlarmConditionActive();
+        m_status->levelCompensation = box->LevelCompFlagIsOn();
+    }
     SendVXIRCPacket(*m_status);
     m_status->changed = false;
     m_status->measureStopped = false;
@@ -376,6 +381,7 @@ void VXTracker::OnInstToWorkingTransform() {
 
 void VXTracker::OnCloseRequest(CObject* packet) {
     AppLog::Info(QStringLiteral("The host asked the program to close"));
+    NoteCloseRequested();
     if (TkrUserBox* box = VantorelApp::TrackerService(); box && box->IsBusy())
         box->Stop(false);
     if (packet && RequestNumberOf(*packet))

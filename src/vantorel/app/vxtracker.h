@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -116,7 +117,7 @@ public:
     int GetSignificantDigits() override;
     Transform GetTkrToWorking() override;
     bool GetSendMeasWithUpdate() override { return m_sendMeasWithUpdate; }
-    void SetSendMeasWithUpdate(bool on) override { m_sendMeasWithUpdate = on; }
+    void SetSendMeasWithUpdate(bool on) override;
     bool GetPositionCheck(Vector& reference, double& tolerance) override;
     void CountPositionCheckPoint() override;
     bool SendMeasurement(VXInstBase* instrument, Vector& polar, Transform& probingFrame,
@@ -124,15 +125,15 @@ public:
                          float* humidity, double* rms, int* rejected, const QString& groupSuffix,
                          const QString& note, const QString& extraNote, bool site, bool probing,
                          bool description, int kind) override;
-    bool SendMeasurementArray(VXInstBase* instrument, VectorArray& polars, DoubleArray& times,
-                              TransformArray* frames, float* radial, float* planar,
-                              float* temperature, float* pressure, float* humidity,
+    bool SendMeasurementArray(VXInstBase* instrument, const VXdhvInchesArray& polars,
+                              DoubleArray& times, TransformArray* frames, float* radial,
+                              float* planar, float* temperature, float* pressure, float* humidity,
                               bool hasRotation, int kind) override;
-    bool SendUpdate(VXInstBase* instrument, Vector& polar, Transform& probingFrame, bool always,
-                    float* radial, float* planar, float* temperature, float* pressure,
+    bool SendUpdate(VXInstBase* instrument, const VXdhvInches& polar, Transform& probingFrame,
+                    bool always, float* radial, float* planar, float* temperature, float* pressure,
                     float* humidity, bool blast, bool description, bool probing) override;
-    bool SendUpdatePoint(Vector& polar, bool always, float* radial, float* planar, bool blast,
-                         bool description) override;
+    bool SendUpdatePoint(const VXdhvInches& polar, bool always, float* radial, float* planar,
+                         bool blast, bool description) override;
     bool SendFrameUpdate(VXInstBase* instrument, Transform& frame, float* radial, float* planar,
                          bool blast, bool description) override;
     bool SendMeasuredFrame(VXInstBase* instrument, Transform& frame, float* radial, float* planar,
@@ -147,14 +148,14 @@ public:
     void StoreTkrData(TkrData& sample) override;
     void AutoProximityCheckFrame(TransformArray& frames, float* radial, float* temperature,
                                  float* pressure, float* humidity) override;
-    void AutoProximityCheckPoints(VectorArray& xyz, VectorArray& polars, float* radial,
+    void AutoProximityCheckPoints(VectorArray& xyz, const VXdhvInchesArray& polars, float* radial,
                                   float* planar, float* temperature, float* pressure,
                                   float* humidity) override;
     bool CheckAutoProximityPoint(VXInstBase* instrument, Vector& xyz, float* radius,
                                  QString& name) override;
-    bool SendAutoMeasuredPoint(VXInstBase* instrument, Vector& polar, QString& name, float* radial,
-                               float* planar, float* temperature, float* pressure, float* humidity,
-                               bool description) override;
+    bool SendAutoMeasuredPoint(VXInstBase* instrument, const VXdhvInches& polar, QString& name,
+                               float* radial, float* planar, float* temperature, float* pressure,
+                               float* humidity, bool description) override;
     void FillWeatherMan(float temperature, float pressure, float humidity,
                         WeatherMan& out) override;
     VXIRCStatusTracker& GetTrackerStatus() override { return *m_status; }
@@ -252,7 +253,7 @@ public:
     // An auto-proximity point under the given names; shank marks a point
     // taken on a probe shank.
     bool SendAutoProximityPoint(const QString& collection, const QString& group,
-                                const Vector& polar, const QString& name, float* radial,
+                                const VXdhvInches& polar, const QString& name, float* radial,
                                 float* planar, float* temperature, float* pressure, float* humidity,
                                 bool description, bool shank);
     // Dynamic beam recovery refuses invalid update samples while it runs.
@@ -399,10 +400,6 @@ public:
     // frame, inches.
     void OnMeasBatchOfVectors(CObject* packet) override;
 
-protected:
-    // Logs once per operation that it is not part of this build.
-    static void NotInThisBuild(const char* operation);
-
 private:
     void LoadProgramFields(CArchive& ar);
     void StoreProgramFields(CArchive& ar);
@@ -455,6 +452,12 @@ private:
     std::unique_ptr<VXIPMeasurement> m_measurement;
     bool m_alternateSite = false;
     bool m_sendMeasWithUpdate = false;
+    // The host's trigger request that asked for the next update sample; 0
+    // when none waits.
+    std::uint32_t m_sampleRequest = 0;
+    // Ends that request (or, with evenUnasked, sends the completion
+    // unsolicited when no request asked).
+    void EndSampleRequest(int code, bool evenUnasked);
     bool m_stopRequested = false;
     bool m_checkLogOn = false;
     bool m_positionCheck = false;
@@ -539,6 +542,9 @@ private:
     void ToolbarTargetQuickSelect(int slot, const QString& name);
     void ToolbarProfileQuickSelect(int slot, const QString& name);
     void ToolbarProfileSettings(const VXIRCActionTracker& action);
+    // Reports the refused values of a profile's toolbar settings; false, and
+    // nothing sent, when none was refused.
+    bool RefuseToolbarSettings(const QString& profile, const QStringList& refused);
     void ToolbarFastPointStream();
     // 2 with a valid IFM distance, 3 with another valid distance, else 0.
     void SetTrafficLightFromDistance();
@@ -549,6 +555,9 @@ private:
     // set while the tone runs: the tone follows each check, and each hit
     // goes to the host as a point named after its feature, with a beep.
     void AutoProximityCheckScanned(const std::vector<Vector>& points);
+    template <class Cloud> void SendStripeCloud(Cloud& stripes);
+    void SendToolbarNotice(int actionCode, bool starts, int lightWithDistance);
+    void FillToolbarProfileSettings(VXIRCAttributesTracker& attributes);
     // Measures with the auto-proximity profile, or the first profile that
     // scans over time for auto-proximity.
     void MeasureAutoProximity();
@@ -575,8 +584,8 @@ private:
     // The group of a point: the measured-points group of an operation with a
     // geometry, else the group and suffix.
     QString PointGroup(const QString& suffix);
-    bool SendSingleSampleFromUpdate(const Vector& polar, Transform& probingFrame, float* radial,
-                                    float* planar, bool probing);
+    bool SendSingleSampleFromUpdate(const VXdhvInches& polar, Transform& probingFrame,
+                                    float* radial, float* planar, bool probing);
     bool m_beamRecoveryRunning = false;
     bool m_sendingArray = false;
     bool m_sendingCloud = false;

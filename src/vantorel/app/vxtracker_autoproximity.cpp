@@ -32,10 +32,6 @@ private:
 };
 
 // A scanned point as the host's distance and angles: y negated first.
-Vector HostPolar(const Vector& point) {
-    return Vector(point.x, -point.y, point.z).XYZtoRTP();
-}
-
 } // namespace
 
 void VXTracker::OnVXIPAutoMeasProximity(CObject* packet) {
@@ -115,16 +111,16 @@ void VXTracker::MeasureAutoProximity() {
     OnMeasurementDone(3);
 }
 
-void VXTracker::AutoProximityCheckPoints(VectorArray& xyz, VectorArray& polars, float* radial,
-                                         float* planar, float* temperature, float* pressure,
-                                         float* humidity) {
+void VXTracker::AutoProximityCheckPoints(VectorArray& xyz, const VXdhvInchesArray& polars,
+                                         float* radial, float* planar, float* temperature,
+                                         float* pressure, float* humidity) {
     m_temperature = temperature ? *temperature : 0.0;
     m_pressure = pressure ? *pressure : 0.0;
     m_humidity = humidity ? *humidity : 0.0;
     WeaselWrapper* tone = VantorelApp::AudibleFeedback();
     TkrUserBox* box = VantorelApp::TrackerService();
     const double radius = radial ? *radial : 0.0;
-    for (int i = 0; i < xyz.GetSize() && i < polars.GetSize(); ++i) {
+    for (int i = 0; i < xyz.GetSize() && i < polars.size(); ++i) {
         ProximityCheckResult result;
         const bool hit = m_autoMeasProximity->CheckPoint(xyz[i], radius, true,
                                                          m_autoMeasProximity->shank, true, result);
@@ -155,8 +151,8 @@ void VXTracker::AutoProximityCheckFrame(TransformArray& frames, float* radial, f
         position.z = -position.z;
         float noOffset = 0.0f;
         SendAutoProximityPoint(m_autoMeasProximity->collection, m_autoMeasProximity->group,
-                               position.XYZtoRTP(), result.name, &noOffset, &noOffset, temperature,
-                               pressure, humidity, false, true);
+                               VXdhvInches::FromMeasuredXYZInches(position), result.name, &noOffset,
+                               &noOffset, temperature, pressure, humidity, false, true);
         if (box)
             box->BeepUser(kHitBeep);
     }
@@ -189,25 +185,28 @@ void VXTracker::AutoProximityCheckScanned(const std::vector<Vector>& points) {
         if (!hit)
             continue;
         SendAutoProximityPoint(m_autoMeasProximity->collection, m_autoMeasProximity->group,
-                               HostPolar(point), result.name, &noOffset, &noOffset, &temperature,
-                               &pressure, &humidity, false, false);
+                               VXdhvInches::FromMeasuredXYZInches(point), result.name, &noOffset,
+                               &noOffset, &temperature, &pressure, &humidity, false, false);
         if (box)
             box->BeepUser(kHitBeep);
     }
 }
 
-void VXTracker::OnLineScannerMeasurementE57ForVX(VXIPScanStripeCloudE57& stripes, bool) {
+// Both kinds of stripe cloud: while the tone runs their points only feed the
+// auto-proximity check; otherwise the cloud goes to the host under the main
+// dialog's names.
+template <class Cloud> void VXTracker::SendStripeCloud(Cloud& stripes) {
     if (VantorelApp::AudibleFeedbackRunning()) {
         std::vector<Vector> points;
-        for (const VXIPScanStripeE57& stripe : stripes.stripes)
-            for (const VXIPScanStripePointE57& point : stripe.points)
+        for (const auto& stripe : stripes.stripes)
+            for (const auto& point : stripe.points)
                 points.emplace_back(point.x, point.y, point.z);
         AutoProximityCheckScanned(points);
         stripes.stripes.clear();
         return;
     }
     bool holdsPoints = false;
-    for (const VXIPScanStripeE57& stripe : stripes.stripes)
+    for (const auto& stripe : stripes.stripes)
         holdsPoints = holdsPoints || !stripe.points.empty();
     if (!holdsPoints || !IsConnectedToVX())
         return;
@@ -218,4 +217,12 @@ void VXTracker::OnLineScannerMeasurementE57ForVX(VXIPScanStripeCloudE57& stripes
     // A stripe cloud the link could not take is not kept for later.
     if (!GetQuickSock()->SendPacket(stripes))
         stripes.stripes.clear();
+}
+
+void VXTracker::OnLineScannerMeasurementForVX(VXIPScanStripeCloud& stripes, bool) {
+    SendStripeCloud(stripes);
+}
+
+void VXTracker::OnLineScannerMeasurementE57ForVX(VXIPScanStripeCloudE57& stripes, bool) {
+    SendStripeCloud(stripes);
 }

@@ -12,6 +12,7 @@
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mstablept.h"
 #include "kestrane/model/mtarget.h"
+#include "ulvo/hostlink/packets_hostrequests.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/hostlink/packets_requests.h"
@@ -113,6 +114,8 @@ bool VXTracker::StartMeasurement() {
             break;
     }
     OnMeasurementDone(measured ? 2 : 3);
+    // A trigger whose sample never came ends with the measurement.
+    EndSampleRequest(3, false);
     if (m_heartbeatStopped)
         OnHeartbeatStopped();
     box->SetIteratingDiscretePts(false);
@@ -240,27 +243,22 @@ void VXTracker::OnMPConfigureAndMeasure(CObject* packet) {
         poll.start();
         bool abort = false;
         Blocking(request->measuringTime, &stillPending, &abort).Wait();
-        if (IsRequestPending())
-            OnMeasurementDone(3);
     }
+    // A wait of no time is over at once: the request ends as one that ran out.
+    if (IsRequestPending())
+        OnMeasurementDone(3);
 }
 
 // ---- Points to the host -------------------------------------------------------------
 
 // ---- Operations of the host link that come later ---------------------------------------
 
-void VXTracker::SendUnsolicitedMeasurementNotification(bool) {
-    NotInThisBuild("The host toolbar's measurement notices");
-}
-
-void VXTracker::SendAutoHomingNotification(bool) {
-    NotInThisBuild("The host toolbar's auto-homing notices");
-}
-
-void VXTracker::OnLineScannerMeasurementForVX(VXIPScanStripeCloud&, bool) {
-    NotInThisBuild("Line-scanner stripes for the host");
-}
-
-void VXTracker::OnImage(VXIPImage&) {
-    NotInThisBuild("Images for the host");
+// A photo the station's camera window sends: it goes to the host as it
+// stands. No host request asked for it, so no completion follows.
+void VXTracker::OnImage(VXIPImage& image) {
+    if (!IsConnectedToVX())
+        return;
+    if (!GetQuickSock()->SendPacket(image))
+        AppLog::Warning(
+            QStringLiteral("The photo %1 could not be sent to the host").arg(image.name));
 }

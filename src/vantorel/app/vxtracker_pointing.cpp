@@ -6,6 +6,7 @@
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/base/units.h"
+#include "kestrane/base/vxdhvinches.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/model/macquisition.h"
@@ -30,6 +31,7 @@ MeasProfileWrapper* ProfileStore() {
 
 // The update request codes.
 constexpr int kOneUpdate = 1;
+constexpr int kCheckLogSwitch = 5;
 constexpr int kUpdateStream = 6;
 constexpr int kStartSixDStream = 2;
 
@@ -255,6 +257,10 @@ void VXTracker::OnADMPointCheck(CObject* packet) {
 
 void VXTracker::OnUpdateRequest(CObject* packet) {
     const auto* request = DynamicDowncast<VXIPUpdateRequest>(packet);
+    if (request && request->requestCode == kCheckLogSwitch) {
+        m_checkLogOn = request->flag != 0;
+        return;
+    }
     TkrUserBox* box = VantorelApp::TrackerService();
     MeasProfileWrapper* store = ProfileStore();
     if (!request || !box || !store)
@@ -267,19 +273,21 @@ void VXTracker::OnUpdateRequest(CObject* packet) {
             if (!box->PollPosition(position, true))
                 position = box->GetLastGoodTkrPosDHV();
             ActiveTargetOffsets(radial, planar, kNoTargetOffset);
-            SendUpdatePoint(position, false, &radial, &planar, false, false);
+            SendUpdatePoint(VXdhvInches::FromMeasuredInches(position), false, &radial, &planar,
+                            false, false);
             return;
         }
         ActiveTargetOffsets(radial, planar, 0.0f);
         if (box->IsMeasuring()) {
             if (!PollingOperationRunning() || !m_latestObservation)
                 return;
-            position = m_latestObservation->GetVXdhvInches();
-            SendUpdatePoint(position, true, &radial, &planar, false, false);
+            SendUpdatePoint(VXdhvInches::FromData(*m_latestObservation), true, &radial, &planar,
+                            false, false);
             return;
         }
         const bool polled = box->PollPosition(position, false);
-        SendUpdatePoint(position, polled, &radial, &planar, false, false);
+        SendUpdatePoint(VXdhvInches::FromMeasuredInches(position), polled, &radial, &planar, false,
+                        false);
         return;
     }
     if (request->requestCode != kUpdateStream)
@@ -356,7 +364,8 @@ void VXTracker::OnDynamicBeamRecovery(CObject* packet) {
             float radial = 0.0f;
             float planar = 0.0f;
             ActiveTargetOffsets(radial, planar, 0.0f);
-            SendUpdatePoint(position, polled, &radial, &planar, false, false);
+            SendUpdatePoint(VXdhvInches::FromMeasuredInches(position), polled, &radial, &planar,
+                            false, false);
         }
     } else if (request->kind == kPointAtCircle) {
         TkrProcessEndState endState;

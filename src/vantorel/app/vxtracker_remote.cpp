@@ -10,6 +10,8 @@
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
+#include <memory>
+
 namespace {
 
 constexpr int kQuickSelectSlots = 4;
@@ -70,7 +72,8 @@ void VXTracker::InspectionNavigation(int code) {
     TkrUserBox* box = VantorelApp::TrackerService();
     MeasProfileWrapper* store =
         VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
-    const MAcquisition* acquisition = store ? store->GetCurrentAcquisition() : nullptr;
+    const std::unique_ptr<MAcquisition> acquisition(store ? store->GetCurrentAcquisition()
+                                                          : nullptr);
     const bool pause = box && code != VXIPInspectionNavigation::stop && acquisition &&
                        IsScanMode(acquisition->GetAcmode());
     if (pause)

@@ -20,6 +20,7 @@
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -246,7 +247,8 @@ void VXTracker::OnInstrumentAction(CObject* packet) {
         float radial = 0.0f;
         float planar = 0.0f;
         ActiveTargetOffsets(radial, planar, 0.0f);
-        SendUpdatePoint(position, true, &radial, &planar, false, false);
+        SendUpdatePoint(VXdhvInches::FromMeasuredInches(position), true, &radial, &planar, false,
+                        false);
         break;
     }
     default:
@@ -280,33 +282,61 @@ void VXTracker::TriggerStop() {
         messenger->SetVXIRCMeasureStoppedAndUpdateBeamState();
 }
 
+// The trigger's own request ends with the sample it asks for; one that finds
+// nothing to trigger ends at once.
 void VXTracker::TriggerMeasurement() {
     TkrUserBox* box = VantorelApp::TrackerService();
     MeasProfileWrapper* store = ProfileStore();
-    if (box->IsScannerActive() || !store)
+    if (box->IsScannerActive() || !store) {
+        ProcessCompleted(3);
         return;
+    }
     if (!box->IsMeasuring()) {
         StartMeasurement();
         return;
     }
     std::unique_ptr<MOperation> operation(store->GetCurrentOperation());
-    if (!operation || !operation->SendUpdates())
+    if (!operation || !operation->SendUpdates()) {
+        ProcessCompleted(3);
         return;
-    if (box->IsLockedOnIProbe() && box->ValidDist())
-        box->TriggerIProbeMeas();
-    else
-        m_sendMeasWithUpdate = true;
+    }
+    if (box->IsLockedOnIProbe() && box->ValidDist()) {
+        ProcessCompleted(box->TriggerIProbeMeas() ? 2 : 3);
+        return;
+    }
+    // A sample asked for before still waits: this trigger asks for the same.
+    EndSampleRequest(3, false);
+    m_sampleRequest = OpenRequestNumber();
+    m_sendMeasWithUpdate = true;
+}
+
+void VXTracker::EndSampleRequest(int code, bool evenUnasked) {
+    const std::uint32_t number = std::exchange(m_sampleRequest, 0);
+    if (number || evenUnasked)
+        OnMeasurementDoneFor(number, code);
+}
+
+void VXTracker::SetSendMeasWithUpdate(bool on) {
+    m_sendMeasWithUpdate = on;
+    // A processor took the sample as a point.
+    if (!on)
+        EndSampleRequest(2, false);
 }
 
 void VXTracker::OnTriggerProbeMeasurement(CObject* packet) {
     const auto* trigger = DynamicDowncast<VXIPTriggerProbeMeasurement>(packet);
     TkrUserBox* box = VantorelApp::TrackerService();
-    if (!trigger || !box || (!box->IsStarted() && !box->IsScannerActive()))
+    // A trigger that finds nothing to act on still ends.
+    if (!trigger || !box || (!box->IsStarted() && !box->IsScannerActive())) {
+        ProcessCompleted(3);
         return;
+    }
     if (trigger->kind == kTriggerStop)
         TriggerStop();
     else if (trigger->kind == kTriggerMeasure)
         TriggerMeasurement();
+    else
+        ProcessCompleted(3);
 }
 
 // ---- A batch of points ---------------------------------------------------------------------
@@ -316,8 +346,11 @@ void VXTracker::OnMeasureBatchOfPoints(CObject* packet) {
     TkrUserBox* box = VantorelApp::TrackerService();
     MeasProfileWrapper* store = ProfileStore();
     VantorelDlgLink* dialog = VantorelApp::MainDialog();
-    if (m_batchRunning)
+    // One batch at a time: a second request ends at once.
+    if (m_batchRunning) {
+        ProcessCompleted(3);
         return;
+    }
     if (!batch || !box || !store || !box->IsStarted()) {
         OnMeasurementDone(3);
         return;
@@ -383,6 +416,7 @@ void VXTracker::OnMeasureBatchOfPoints(CObject* packet) {
         GetQuickSock()->SendPacket(end);
     m_triggerStop = false;
     m_sendMeasWithUpdate = false;
+    EndSampleRequest(3, false);
     m_batchRunning = false;
     ProcessCompleted(m_positionCheckCount == count ? 2 : m_positionCheckCount > 0 ? 4 : 3);
 }

@@ -39,14 +39,19 @@ VXIPMeasDataEDMTheo PointItem(const Vector& polar) {
     return item;
 }
 
+// A position already in the host's form goes out as it stands.
+VXIPMeasDataEDMTheo HostItem(const VXdhvInches& polar) {
+    VXIPMeasDataEDMTheo item;
+    item.distance = polar.Distance();
+    item.horizontalAngle = polar.Horizontal();
+    item.verticalAngle = polar.Vertical();
+    item.valid = true;
+    return item;
+}
+
 // Where a point sent with its angle wrapped into 0..360 lies.
 Vector StreamedPoint(const Vector& polar) {
     return Vector(polar.x, UnwrapAngle360(polar.y), polar.z).RTPtoXYZ();
-}
-
-// Updates and auto-proximity points stream at 360 minus their angle.
-Vector MirroredStreamPoint(const Vector& polar) {
-    return Vector(polar.x, 360.0 - polar.y, polar.z).RTPtoXYZ();
 }
 
 void NamePacket(VXIPMeasurement& packet, const QString& collection, const QString& group,
@@ -260,22 +265,22 @@ bool VXTracker::SendMeasurement(VXInstBase*, Vector& polar, Transform& probingFr
     return sent;
 }
 
-bool VXTracker::SendMeasurementArray(VXInstBase*, VectorArray& polars, DoubleArray& times,
-                                     TransformArray* frames, float* radial, float* planar,
-                                     float* temperature, float* pressure, float* humidity,
-                                     bool hasRotation, int kind) {
+bool VXTracker::SendMeasurementArray(VXInstBase*, const VXdhvInchesArray& polars,
+                                     DoubleArray& times, TransformArray* frames, float* radial,
+                                     float* planar, float* temperature, float* pressure,
+                                     float* humidity, bool hasRotation, int kind) {
     VXIPMeasurement packet;
     if (!StartPacket(packet.weather, temperature, pressure, humidity))
         return false;
     VectorArray streamed;
-    for (int i = 0; i < polars.GetSize(); ++i) {
-        VXIPMeasDataEDMTheo item = PointItem(polars[i]);
+    for (int i = 0; i < polars.size(); ++i) {
+        VXIPMeasDataEDMTheo item = HostItem(polars[i]);
         if (hasRotation && frames && i < frames->GetSize()) {
             item.probing = true;
             item.probingTransform = (*frames)[i];
         }
         packet.data.push_back(item);
-        streamed.Add(StreamedPoint(polars[i]));
+        streamed.Add(polars[i].MeasuredXYZInches());
     }
     AddStandardNotes(packet.notes, true, 0.0, 0);
     if (kind == 8)
@@ -284,7 +289,7 @@ bool VXTracker::SendMeasurementArray(VXInstBase*, VectorArray& polars, DoubleArr
         AddDescription(packet.notes);
     NamePacket(packet, m_collectionName, PointGroup(QString()), m_targetName, radial, planar);
     const bool sent = GetQuickSock()->SendPacket(packet);
-    AdvanceTarget(polars.GetSize());
+    AdvanceTarget(int(polars.size()));
     BlastPointsUDP(streamed, times);
     return sent;
 }
@@ -323,13 +328,13 @@ bool VXTracker::SendAutoMeasDiscretePt(const Vector& dhv, double rms, int reject
 }
 
 bool VXTracker::SendAutoProximityPoint(const QString& collection, const QString& group,
-                                       const Vector& polar, const QString& name, float* radial,
+                                       const VXdhvInches& polar, const QString& name, float* radial,
                                        float* planar, float* temperature, float* pressure,
                                        float* humidity, bool description, bool shank) {
     VXIPMeasurement packet;
     if (!StartPacket(packet.weather, temperature, pressure, humidity))
         return false;
-    packet.data.push_back(PointItem(polar));
+    packet.data.push_back(HostItem(polar));
     AddStandardNotes(packet.notes, description, 0.0, 0);
     if (shank)
         packet.notes << QStringLiteral("Measured with Probe Shank");
@@ -337,15 +342,15 @@ bool VXTracker::SendAutoProximityPoint(const QString& collection, const QString&
         AddDescription(packet.notes);
     NamePacket(packet, collection, group, name, radial, planar);
     const bool sent = GetQuickSock()->SendPacket(packet);
-    Blast3dUDPData(MirroredStreamPoint(polar), GetInstrumentUnitFactor(), -1.0);
+    Blast3dUDPData(polar.MeasuredXYZInches(), GetInstrumentUnitFactor(), -1.0);
     return sent;
 }
 
 // An auto-proximity run puts its request's collection and group into the
 // main dialog, so the point goes out under those.
-bool VXTracker::SendAutoMeasuredPoint(VXInstBase*, Vector& polar, QString& name, float* radial,
-                                      float* planar, float* temperature, float* pressure,
-                                      float* humidity, bool description) {
+bool VXTracker::SendAutoMeasuredPoint(VXInstBase*, const VXdhvInches& polar, QString& name,
+                                      float* radial, float* planar, float* temperature,
+                                      float* pressure, float* humidity, bool description) {
     QString collection;
     QString group;
     QString target;
@@ -356,21 +361,22 @@ bool VXTracker::SendAutoMeasuredPoint(VXInstBase*, Vector& polar, QString& name,
 
 // ---- Updates -----------------------------------------------------------------------------
 
-bool VXTracker::SendSingleSampleFromUpdate(const Vector& polar, Transform& probingFrame,
+bool VXTracker::SendSingleSampleFromUpdate(const VXdhvInches& polar, Transform& probingFrame,
                                            float* radial, float* planar, bool probing) {
     m_sendMeasWithUpdate = false;
-    if (polar.x <= 0.0)
+    if (polar.Distance() <= 0.0) {
+        EndSampleRequest(3, false);
         return false;
+    }
     TkrUserBox* box = VantorelApp::TrackerService();
-    // Updates arrive with their horizontal angle negated; the point goes
-    // out as the sample was measured.
-    Vector sample(polar.x, -polar.y, polar.z);
+    Vector sample = polar.MeasuredDhvInches();
     Vector reference;
     double tolerance = 0.0;
     const bool batch = GetPositionCheck(reference, tolerance);
     if (batch && sample.RTPtoXYZ().Distance(reference) > tolerance) {
         if (box)
             box->BeepUser(16);
+        EndSampleRequest(3, false);
         return false;
     }
     float temperature = float(m_temperature);
@@ -384,21 +390,23 @@ bool VXTracker::SendSingleSampleFromUpdate(const Vector& polar, Transform& probi
     // ends once with the count of its points; a completion here would end
     // the batch before its other points.
     if (batch) {
+        EndSampleRequest(sent ? 2 : 3, false);
         if (box)
             box->Stop(true);
         if (sent)
             CountPositionCheckPoint();
         return sent;
     }
-    OnMeasurementDone(sent ? 2 : 3);
+    EndSampleRequest(sent ? 2 : 3, true);
     if (box)
         box->BeepUser(64);
     return sent;
 }
 
-bool VXTracker::SendUpdate(VXInstBase*, Vector& polar, Transform& probingFrame, bool valid,
-                           float* radial, float* planar, float* temperature, float* pressure,
-                           float* humidity, bool blast, bool description, bool probing) {
+bool VXTracker::SendUpdate(VXInstBase*, const VXdhvInches& polar, Transform& probingFrame,
+                           bool valid, float* radial, float* planar, float* temperature,
+                           float* pressure, float* humidity, bool blast, bool description,
+                           bool probing) {
     StoreWeather(temperature, pressure, humidity);
     if (!IsConnectedToVX() || (!valid && m_beamRecoveryRunning))
         return false;
@@ -409,9 +417,7 @@ bool VXTracker::SendUpdate(VXInstBase*, Vector& polar, Transform& probingFrame, 
     packet.radialOffset = radial ? *radial : 0.0f;
     packet.planarOffset = planar ? *planar : 0.0f;
     FillWeatherMan(float(m_temperature), float(m_pressure), float(m_humidity), packet.weather);
-    packet.data.distance = polar.x;
-    packet.data.horizontalAngle = polar.y;
-    packet.data.verticalAngle = polar.z;
+    packet.data = HostItem(polar);
     packet.data.valid = valid;
     if (probing) {
         packet.data.probing = true;
@@ -431,12 +437,12 @@ bool VXTracker::SendUpdate(VXInstBase*, Vector& polar, Transform& probingFrame, 
         AddDescription(packet.notes);
     const bool sent = GetQuickSock()->SendPacket(packet);
     if (blast && box && !box->IsMeasuring() && box->IsSendingUpdatesInUDPStream())
-        Blast3dUDPData(MirroredStreamPoint(polar), GetInstrumentUnitFactor(), -1.0);
+        Blast3dUDPData(polar.MeasuredXYZInches(), GetInstrumentUnitFactor(), -1.0);
     return sent;
 }
 
-bool VXTracker::SendUpdatePoint(Vector& polar, bool valid, float* radial, float* planar, bool blast,
-                                bool description) {
+bool VXTracker::SendUpdatePoint(const VXdhvInches& polar, bool valid, float* radial, float* planar,
+                                bool blast, bool description) {
     Transform identity;
     float temperature = float(m_temperature);
     float pressure = float(m_pressure);

@@ -304,10 +304,13 @@ Outcome GoToSleep(MPCommand& c) {
     const QStringList parts = c.argument.mid(comma + separator.size()).split(QStringLiteral("::"));
     if (parts.size() != 3)
         return Outcome::Refused;
+    // Each field is bounded by the most that 60 days hold, so the sum below
+    // stays far inside 64 bits.
+    constexpr std::array<qint64, 3> kMost = {60 * 24, 60 * 24 * 60, 60 * 24 * 60 * 60};
     std::array<qint64, 3> hms = {};
-    for (int i = 0; i < 3; ++i) {
-        hms[std::size_t(i)] = parts[i].trimmed().toLongLong(&ok);
-        if (!ok)
+    for (std::size_t i = 0; i < 3; ++i) {
+        hms[i] = parts[qsizetype(i)].trimmed().toLongLong(&ok);
+        if (!ok || hms[i] > kMost[i] || hms[i] < -kMost[i])
             return Outcome::Refused;
     }
     const qint64 total = ((days * 24 + hms[0]) * 60 + hms[1]) * 60 + hms[2];

@@ -24,6 +24,7 @@
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -75,6 +76,9 @@ constexpr int kIFMDistance = 2;
 constexpr int kDistance = 3;
 constexpr int kMeasuring = 4;
 constexpr int kBusy = 5;
+// Actions this side sends to the host's toolbar.
+constexpr int kActionUnsolicitedMeasurement = 225;
+constexpr int kActionAutoHoming = 228;
 
 // Acquisition modes the toolbar settings and the camera scan look at.
 constexpr int kDiscreteMode = 0;
@@ -130,6 +134,38 @@ void SetFrontBack(MAcquisition& acquisition, bool on) {
         stable->frontBack.SetValue(on ? 1 : 0);
 }
 
+// The host's values are checked before any of them is taken: a sample count
+// below one or a rate at or below zero never finishes a point, and a count
+// outside int range cannot be held at all.
+bool IsWholeCount(double value) {
+    return std::isfinite(value) && value >= 1.0 && value <= double(std::numeric_limits<int>::max());
+}
+
+bool IsAboveZero(double value) {
+    return std::isfinite(value) && value > 0.0;
+}
+
+// The lines that tell the host which of its values were refused; empty when
+// every value can be taken.
+QStringList RefusedSamplingValues(double samples, double rate) {
+    QStringList lines;
+    if (!IsWholeCount(samples))
+        lines << QString::asprintf("%s %g: %s", qUtf8Printable(Tr("Samples/Pt.")), samples,
+                                   qUtf8Printable(Tr("must be a whole number of at least 1.")));
+    if (!IsAboveZero(rate))
+        lines << QString::asprintf("%s %g: %s", qUtf8Printable(Tr("Sample Rate (Hz)")), rate,
+                                   qUtf8Printable(Tr("must be above 0.")));
+    return lines;
+}
+
+QStringList RefusedIncrement(double increment) {
+    QStringList lines;
+    if (!IsAboveZero(increment))
+        lines << QString::asprintf("%s %g: %s", qUtf8Printable(Tr("Increment")), increment,
+                                   qUtf8Printable(Tr("must be above 0.")));
+    return lines;
+}
+
 // The seconds a single point of the acquisition measures for.
 double MeasuringTime(const MAcquisition& acquisition) {
     if (const auto* timed = DynamicDowncast<MMeasTimeSinglePt>(&acquisition))
@@ -158,6 +194,31 @@ void VXTracker::SetTrafficLightFromDistance() {
         m_status->trafficLight = kNoTarget;
     else
         m_status->trafficLight = box->ValidIFMDist() ? kIFMDistance : kDistance;
+}
+
+// The host's toolbar hears of a measurement it did not ask for, or of the
+// tracker homing itself: the action first, then the light for the time it
+// runs; at the end the light follows the distance again.
+void VXTracker::SendToolbarNotice(int actionCode, bool starts, int lightWithDistance) {
+    TkrUserBox* box = VantorelApp::TrackerService();
+    if (starts) {
+        VXIRCActionTracker action;
+        action.actionCode = actionCode;
+        SendVXIRCPacket(action);
+        m_status->trafficLight = box && box->ValidDist() ? lightWithDistance : kBusy;
+    } else {
+        SetTrafficLightFromDistance();
+    }
+    SendTrackerStatus();
+}
+
+void VXTracker::SendUnsolicitedMeasurementNotification(bool measuring) {
+    SendToolbarNotice(kActionUnsolicitedMeasurement, measuring, kMeasuring);
+}
+
+void VXTracker::SendAutoHomingNotification(bool homing) {
+    SetInterfaceBusy(homing);
+    SendToolbarNotice(kActionAutoHoming, homing, kIFMDistance);
 }
 
 std::array<bool, 5> VXTracker::ToolbarCapabilityFlags(int trackerType, bool totalStation,
@@ -193,15 +254,55 @@ void VXTracker::FillAttributes(VXIRCAttributesTracker& attributes) {
     }
     attributes.currentProfileIndex = store->currentProfileIndex;
 
-    // The stationary mode's flag (the outdoor mode) shows as -1 s.
+    FillToolbarProfileSettings(attributes);
+}
+
+void VXTracker::FillToolbarProfileSettings(VXIRCAttributesTracker& attributes) {
+    MeasProfileWrapper* store = Store();
     TkrUserBox* box = VantorelApp::TrackerService();
+    const auto profileNamed = [store](const char* name) -> const MProfile* {
+        const int index = store->FindProfile(Tr(name));
+        return index >= 0 ? store->profiles.GetAt(index) : nullptr;
+    };
+    const auto acquisitionOf = [](const MProfile* profile) -> const MAcquisition* {
+        return profile ? profile->GetAc() : nullptr;
+    };
+
+    if (const MAcquisition* single = acquisitionOf(profileNamed("Single Pt. To VX"))) {
+        attributes.singlePointTime = MeasuringTime(*single);
+        attributes.singlePointSamples = single->samplesPerPt.GetValue();
+        attributes.singlePointRate = single->sampleRate.GetValue();
+    }
+    // The stationary mode's flag (the outdoor mode) shows as -1 s.
     double seconds = 0.0;
     bool outdoor = false;
-    if (box && box->GetStationaryMeasMode(seconds, outdoor) && outdoor) {
+    if (box && box->GetStationaryMeasMode(seconds, outdoor) && outdoor)
         attributes.singlePointTime = -1.0;
-    } else if (const int index = store->FindProfile(Tr("Single Pt. To VX")); index >= 0) {
-        if (const MAcquisition* acquisition = store->profiles.GetAt(index)->GetAc())
-            attributes.singlePointTime = MeasuringTime(*acquisition);
+
+    if (const MAcquisition* stable = acquisitionOf(profileNamed("Stable Pt. To VX"))) {
+        attributes.stablePointTime = MeasuringTime(*stable);
+        attributes.stablePoints = stable->points.GetValue();
+        attributes.stablePointSamples = stable->samplesPerPt.GetValue();
+        attributes.stablePointRate = stable->sampleRate.GetValue();
+    }
+    if (const auto* scan =
+            DynamicDowncast<MSpatialScan>(acquisitionOf(profileNamed("Spatial Scan To VX")))) {
+        attributes.spatialScanIncrement = scan->increment.GetValue() * kInchesPerMetre;
+        attributes.spatialScanStartTrigger = scan->startTrigger.GetValue() == 1;
+        attributes.spatialScanLoop = scan->loop;
+    }
+    const MProfile* ball = profileNamed("Tooling Ball");
+    if (const MAcquisition* acquisition = acquisitionOf(ball)) {
+        if (box && TrackerTraits(box->GetTrackerType()).toolingBallByStablePoint) {
+            attributes.toolingBallPoints = acquisition->points.GetValue();
+        } else if (const auto* scan = DynamicDowncast<MSpatialScan>(acquisition)) {
+            attributes.toolingBallIncrement = scan->increment.GetValue() * kInchesPerMetre;
+            attributes.toolingBallStartTrigger = scan->startTrigger.GetValue() == 1;
+        }
+    }
+    if (const auto* sphere = DynamicDowncast<MMakeSphere>(ball ? ball->GetOp() : nullptr)) {
+        attributes.toolingBallLockRadius = sphere->sphereProfile.GetLockRadiusValue();
+        attributes.toolingBallLockRadiusOn = sphere->sphereProfile.GetLockRadius();
     }
 }
 
@@ -479,6 +580,17 @@ void VXTracker::ToolbarProfileQuickSelect(int slot, const QString& name) {
         SendTrackerAttributes();
 }
 
+bool VXTracker::RefuseToolbarSettings(const QString& profile, const QStringList& refused) {
+    if (refused.isEmpty())
+        return false;
+    AppLog::Warning(QStringLiteral("toolbar settings of %1 refused: %2")
+                        .arg(profile, refused.join(QLatin1Char(' '))));
+    SendInstReport(Tr("Toolbar Settings Refused"), profile, refused);
+    // The host's toolbar shows the settings the profile still has.
+    SendTrackerAttributes();
+    return true;
+}
+
 void VXTracker::ToolbarProfileSettings(const VXIRCActionTracker& action) {
     MeasProfileWrapper* store = Store();
     TkrUserBox* box = VantorelApp::TrackerService();
@@ -529,6 +641,10 @@ void VXTracker::ToolbarProfileSettings(const VXIRCActionTracker& action) {
             if (stable && totalStation)
                 pair.Apply([&](MAcquisition& a) { SetFrontBack(a, action.firstFlag); });
         } else if (variant == QStringLiteral("samples and freq")) {
+            const double samples = stable ? action.value : double(action.index);
+            if (RefuseToolbarSettings(profile.name,
+                                      RefusedSamplingValues(samples, double(action.secondValue))))
+                return;
             pair.Apply([&](MAcquisition& a) {
                 if (stable) {
                     a.points.SetValue(action.index);
@@ -546,6 +662,8 @@ void VXTracker::ToolbarProfileSettings(const VXIRCActionTracker& action) {
             taken = nullptr;
         }
     } else if (code == kSpatialScanSettings) {
+        if (RefuseToolbarSettings(profile.name, RefusedIncrement(action.value)))
+            return;
         pair.Apply([&](MAcquisition& a) {
             if (auto* scan = DynamicDowncast<MSpatialScan>(&a))
                 scan->increment.SetValue(action.value * kMetresPerInch);
@@ -558,6 +676,8 @@ void VXTracker::ToolbarProfileSettings(const VXIRCActionTracker& action) {
         if (stablePointsOnly) {
             pair.Apply([&](MAcquisition& a) { a.points.SetValue(action.index); });
         } else {
+            if (RefuseToolbarSettings(profile.name, RefusedIncrement(action.value)))
+                return;
             pair.Apply([&](MAcquisition& a) {
                 if (auto* scan = DynamicDowncast<MSpatialScan>(&a))
                     scan->increment.SetValue(action.value * kMetresPerInch);

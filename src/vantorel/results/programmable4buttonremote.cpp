@@ -1,6 +1,7 @@
 #include "vantorel/results/programmable4buttonremote.h"
 
 #include "framework/archive.h"
+#include "framework/log.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/model/remotegrids.h"
@@ -105,8 +106,13 @@ bool RunFromList(const ProgrammableComboList& buttons, int button, std::span<con
 Programmable4ButtonRemote::Programmable4ButtonRemote()
     : Programmable4ButtonRemote(kTriggerButtons) {}
 
-Programmable4ButtonRemote::Programmable4ButtonRemote(int kind)
-    : m_actionNames(ActionNames(kind)), m_kind(kind) {}
+Programmable4ButtonRemote::Programmable4ButtonRemote(int kind) : m_kind(kind) {
+    m_actionNames = ActionNames(GetKind());
+}
+
+int Programmable4ButtonRemote::GetKind() const {
+    return m_kind >= kTriggerButtons && m_kind <= kProbeButtons ? m_kind : kTriggerButtons;
+}
 
 Programmable4ButtonRemote::Programmable4ButtonRemote(const Programmable4ButtonRemote& source)
     : CObject(), m_actionNames(source.m_actionNames), m_kind(source.m_kind) {
@@ -130,18 +136,19 @@ void Programmable4ButtonRemote::Serialize(CArchive& ar) {
     BYTE version = 0;
     ar >> version;
     std::int32_t kind = m_kind;
-    if (version != 0) {
+    if (version != 0)
         ar >> kind;
-        if (kind < kTriggerButtons || kind > kProbeButtons)
-            ar.Fail(CArchiveException::generic,
-                    QStringLiteral("a remote of unknown kind %1").arg(kind));
-    }
     ProgrammableComboList loaded(RUNTIME_CLASS(MParamCombo));
     LoadProgrammableCombos(ar, loaded);
     if (kind != m_kind) {
         m_kind = kind;
-        m_actionNames = ActionNames(kind);
+        m_actionNames = ActionNames(GetKind());
     }
+    // Kept as read so that it is written back unchanged.
+    if (GetKind() != m_kind)
+        AppLog::Warning(
+            QStringLiteral("A remote of unknown kind %1 is used as a trigger-button remote.")
+                .arg(m_kind));
     TakeProgrammableCombos(m_buttons, loaded);
 }
 
@@ -149,7 +156,7 @@ void Programmable4ButtonRemote::SetDefaultButtons() {
     TkrUserBox* box = VantorelApp::TrackerService();
     const TrackerTypeTraits& traits = TrackerTraits(box ? box->GetTrackerType() : -1);
     m_buttons.DeleteAll();
-    for (const DefaultButton& button : DefaultButtons(traits.defaultRemoteButtons, m_kind))
+    for (const DefaultButton& button : DefaultButtons(traits.defaultRemoteButtons, GetKind()))
         AddButton(QString::fromLatin1(button.label), button.code);
 }
 

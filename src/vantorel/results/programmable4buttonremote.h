@@ -27,8 +27,10 @@ public:
     Programmable4ButtonRemote& operator=(const Programmable4ButtonRemote&) = delete;
 
     // Record: version byte 1, the kind (int32), the button list. A record of
-    // version 0 holds no kind: the object keeps its own. Loaded buttons have
-    // no option list. A record that fails to load leaves the object as it was.
+    // version 0 holds no kind: the object keeps its own. A kind outside 0 to
+    // 2 is kept as read and written back, and the remote works as kind 0.
+    // Loaded buttons have no option list. A record that fails to load leaves
+    // the object as it was.
     void Serialize(CArchive& ar) override;
 
     // Replaces the buttons with the defaults for the tracker type the
@@ -50,7 +52,10 @@ public:
     // closed with OK (the buttons then replaced).
     bool EditWithDialog(const QString& title);
 
-    int GetKind() const { return m_kind; }
+    // The kind the remote works as: 0 for one outside the known kinds.
+    int GetKind() const;
+    // The kind as constructed or read.
+    int GetStoredKind() const { return m_kind; }
     const ProgrammableComboList& GetButtons() const { return m_buttons; }
     ProgrammableComboList& GetButtons() { return m_buttons; }
     const QStringList& GetActionNames() const { return m_actionNames; }

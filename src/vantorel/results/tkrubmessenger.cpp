@@ -7,6 +7,7 @@
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrdataset.h"
 #include "kestrane/base/units.h"
+#include "kestrane/base/vxdhvinches.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
@@ -282,8 +283,9 @@ void TkrUBMessenger::OnPosUpdate(const TkrData& data, bool sendAlways) {
         link->SendFrameUpdate(dynamic_cast<VXInstBase*>(link), frame, &radial, &planar, true,
                               false);
     } else {
-        Vector polar = data.GetVXdhvInches();
-        link->SendUpdatePoint(polar, sendAlways, &radial, &planar, true, false);
+        // The driver base put the record into the host's form on its way here.
+        link->SendUpdatePoint(VXdhvInches::FromPositionUpdate(data), sendAlways, &radial, &planar,
+                              true, false);
     }
 }
 
@@ -355,9 +357,8 @@ void TkrUBMessenger::OnMeasurementsForVX(const TkrDataSet& points, const float& 
     TransformArray frames;
     if (hasRotation)
         copy.MakeTransformArray(frames);
-    VectorArray polars;
+    const VXdhvInchesArray polars = VXdhvInches::FromDataSet(copy);
     DoubleArray times;
-    copy.MakeVectorArrayVXDHVInches(polars);
     copy.MakeDoubleArrayTimeStamps(times);
     float radial = float(radialOffset * Units::LocalToInches);
     float planar = float(planarOffset * Units::LocalToInches);
@@ -689,11 +690,15 @@ bool TkrUBMessenger::RemoveMeasureProfileByName(const QString& profileName, QStr
     return store && store->RemoveMeasureProfileByName(profileName);
 }
 
-// The store keeps no quick-select index by profile name in this build.
-bool TkrUBMessenger::SetMeasProfileQuickSelectFromName(const QString& profileName, const int&) {
-    AppLog::Warning(
-        QStringLiteral("Quick select of \"%1\" is not part of this build").arg(profileName));
-    return false;
+bool TkrUBMessenger::SetMeasProfileQuickSelectFromName(const QString& profileName,
+                                                       const int& index) {
+    MeasProfileWrapper* store = Store();
+    if (!store || !store->SetProfileImageIndexByName(profileName, index))
+        return false;
+    // The quick-select buttons show the slots' profiles.
+    if (VantorelDlgLink* dialog = VantorelApp::MainDialog())
+        dialog->UpdateProfileQuickSelectIcons();
+    return true;
 }
 
 bool TkrUBMessenger::GetPtUsingVXIPParamsAndSendToVX() {

@@ -454,10 +454,9 @@ bool TkrUBProcessor::MainRoads(PointInput& in) {
                 operation->GetOffsetMeasuredFrameOriginAndProbeRadius(frame, probeRadius);
             Transform offset = operation->GetOffsetMeasuredFrame(frame);
             Vector polar = origin.XYZtoRTP();
-            polar.y = -polar.y;
             float r = float(probeRadius * Units::LocalToInches);
-            link->SendUpdate(instrument, polar, offset, true, &r, &r, &m_temperature, &m_pressure,
-                             &m_humidity, true, false, false);
+            link->SendUpdate(instrument, VXdhvInches::FromMeasuredInches(polar), offset, true, &r,
+                             &r, &m_temperature, &m_pressure, &m_humidity, true, false, false);
         } else {
             link->SendFrameUpdate(instrument, frame, &m_radialInches, &m_planarInches, true, true);
         }
@@ -495,16 +494,16 @@ bool TkrUBProcessor::MainRoads(PointInput& in) {
                 in.controller ? in.note : T(QStringLiteral("Point Sent During Update Operation")),
                 in.controller ? in.extraNote : QString(), in.site, true, true, 0);
         }
-        polar.y = -polar.y;
-        return link->SendUpdate(instrument, polar, frame, true, &m_radialInches, &m_planarInches,
-                                &m_temperature, &m_pressure, &m_humidity, true, true, is6D);
+        return link->SendUpdate(instrument, VXdhvInches::FromMeasuredInches(polar), frame, true,
+                                &m_radialInches, &m_planarInches, &m_temperature, &m_pressure,
+                                &m_humidity, true, true, is6D);
     }
     m_xyz.SetSize(1);
     m_xyz[0] = in.xyz;
     link->SendCloudPoints(instrument, m_xyz, &m_radialInches, &m_planarInches);
-    polar.y = -polar.y;
-    link->SendUpdate(instrument, polar, frame, true, &m_radialInches, &m_planarInches,
-                     &m_temperature, &m_pressure, &m_humidity, true, true, false);
+    link->SendUpdate(instrument, VXdhvInches::FromMeasuredInches(polar), frame, true,
+                     &m_radialInches, &m_planarInches, &m_temperature, &m_pressure, &m_humidity,
+                     true, true, false);
     return true;
 }
 
@@ -576,18 +575,18 @@ bool TkrUBProcessor::ProcessHiddenPt(const Vector& xyz, const Vector& polar, con
                                      &m_pressure, &m_humidity, &rms, &rejected, QString(),
                                      QString(), note, false, false, true, 0);
     }
-    inches.y = -inches.y;
     if (operation->SendUpdates()) {
         if (link->GetSendMeasWithUpdate())
             ++m_pointsSent;
-        return link->SendUpdate(instrument, inches, identity, true, &r, &p, &m_temperature,
-                                &m_pressure, &m_humidity, true, true, false);
+        return link->SendUpdate(instrument, VXdhvInches::FromMeasuredInches(inches), identity, true,
+                                &r, &p, &m_temperature, &m_pressure, &m_humidity, true, true,
+                                false);
     }
     m_xyz.SetSize(1);
     m_xyz[0] = xyz;
     link->SendCloudPoints(instrument, m_xyz, &r, &p);
-    link->SendUpdate(instrument, inches, identity, true, &r, &p, &m_temperature, &m_pressure,
-                     &m_humidity, true, true, false);
+    link->SendUpdate(instrument, VXdhvInches::FromMeasuredInches(inches), identity, true, &r, &p,
+                     &m_temperature, &m_pressure, &m_humidity, true, true, false);
     return true;
 }
 

@@ -9,6 +9,7 @@
 // Units: the tracker service's lengths are metres, angles degrees; every
 // length handed to the instrument is inches. The offsets are kept in metres
 // and cross as single-precision inches.
+#include "kestrane/base/vxdhvinches.h"
 #include "kestrane/core/ubprocessor.h"
 #include "ulvo/transform.h"
 #include "ulvo/vectorarray.h"
@@ -176,11 +177,15 @@ private:
     float m_humidity = 0.0f;
     // A scan batch's arrays, sized once per batch and kept for the next.
     VectorArray m_xyz;
-    VectorArray m_polars;
+    VXdhvInchesArray m_polars;
     DoubleArray m_times;
     TransformArray m_frames;
     // The frames road's lists: raw frames, offset frames, offset origins.
     TransformArray m_rawFrames;
     TransformArray m_offsetFrames;
-    VectorArray m_origins;
+    VXdhvInchesArray m_origins;
+    // A scan batch of which no point could be projected or shifted: told to
+    // the host once, and the measurement fails.
+    bool m_noPlanePoints = false;
+    void ReportNoPlanePoints(const QString& line);
 };

@@ -4,6 +4,7 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/units.h"
+#include "kestrane/base/vxdhvinches.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/mmakegeom.h"
 #include "kestrane/model/moperation.h"
@@ -50,6 +51,8 @@ GFitProfile* SelectOperationProfile(GeomFit& fit, MOperation& operation) {
 } // namespace
 
 bool TkrUBProcessor::MakeGeometry() {
+    if (m_noPlanePoints)
+        return false;
     if (operation->IsKindOf(RUNTIME_CLASS(MMakeGeom))) {
         const double scale = instrument ? instrument->GetInstrumentScaleFactor() : 1.0;
         if (scale != 1.0)
@@ -516,8 +519,7 @@ bool TkrUBProcessor::SendPlanePoints(const QString& planeName) {
     TransformArray frames;
     if (last6D)
         m_storedSet.MakeTransformArray(frames);
-    VectorArray polars;
-    m_storedSet.MakeVectorArrayVXDHVInches(polars);
+    const VXdhvInchesArray polars = VXdhvInches::FromDataSet(m_storedSet);
     link->SendMeasurementArray(instrument, polars, times, last6D ? &frames : nullptr,
                                &m_radialInches, &m_planarInches, &m_temperature, &m_pressure,
                                &m_humidity, last6D, 0);

@@ -4,6 +4,7 @@
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrdataset.h"
 #include "kestrane/base/units.h"
+#include "kestrane/base/vxdhvinches.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/model/moperation.h"
@@ -22,16 +23,17 @@ QString T(const QString& text) {
 
 // The batch's arrays, each sized once: xyz (inches), the host's polar
 // vectors (distance in inches, horizontal angle negated), time stamps.
-void FillArrays(const TkrDataSet& batch, VectorArray& xyz, VectorArray& polars,
+void FillArrays(const TkrDataSet& batch, VectorArray& xyz, VXdhvInchesArray& polars,
                 DoubleArray& times) {
     const int n = int(batch.GetSize());
     xyz.SetSize(n);
-    polars.SetSize(n);
+    polars.clear();
+    polars.reserve(n);
     times.SetSize(n);
     for (int i = 0; i < n; ++i) {
         const TkrData* sample = batch.GetAt(i);
         xyz[i] = sample->Getxyz();
-        polars[i] = sample->GetVXdhvInches();
+        polars.append(VXdhvInches::FromData(*sample));
         times[i] = sample->timeStamp;
     }
 }
@@ -61,8 +63,8 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
     if (operation->SendCloudPts() && TrackerTraits(link->GetTrackerType()).sendsWholeCloudBatches) {
         FillArrays(batch, m_xyz, m_polars, m_times);
         link->SendCloudPoints(instrument, m_xyz, &m_radialInches, &m_planarInches);
-        Vector polar = last.GetVXdhvInches();
-        link->SendUpdatePoint(polar, true, &m_radialInches, &m_planarInches, true, false);
+        link->SendUpdatePoint(VXdhvInches::FromData(last), true, &m_radialInches, &m_planarInches,
+                              true, false);
         batch.Clear();
         return;
     }
@@ -96,8 +98,7 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
                 Vector lastXyz = m_xyz[n - 1];
                 if (link->CheckAutoProximityPoint(instrument, lastXyz, &m_radialInches, name)) {
                     link->SetSendMeasWithUpdate(false);
-                    Vector polar = m_polars[n - 1];
-                    link->SendAutoMeasuredPoint(instrument, polar, name, &m_radialInches,
+                    link->SendAutoMeasuredPoint(instrument, m_polars[n - 1], name, &m_radialInches,
                                                 &m_planarInches, &m_temperature, &m_pressure,
                                                 &m_humidity, false);
                     if (box)
@@ -106,8 +107,8 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
             } else {
                 link->AutoProximityCheckPoints(m_xyz, m_polars, &m_radialInches, &m_planarInches,
                                                &m_temperature, &m_pressure, &m_humidity);
-                Vector polar = m_polars[n - 1];
-                link->SendUpdatePoint(polar, true, &m_radialInches, &m_planarInches, true, false);
+                link->SendUpdatePoint(m_polars[n - 1], true, &m_radialInches, &m_planarInches, true,
+                                      false);
             }
         }
         batch.Clear();
@@ -119,43 +120,48 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
         // The projected points take the place of the measured ones; a point
         // that cannot be projected is dropped.
         int kept = 0;
+        VXdhvInchesArray projectedPolars;
         for (int i = 0; i < n; ++i) {
             Vector projected;
             if (!operation->projectionPlane.ProjectPoint(m_xyz[i], projected))
                 continue;
-            Vector polar = projected.XYZtoRTP();
-            polar.y = -polar.y;
-            m_polars[kept] = polar;
+            projectedPolars.append(VXdhvInches::FromMeasuredXYZInches(projected));
             m_times[kept] = m_times[i];
             ++kept;
         }
-        m_polars.SetSize(kept);
+        m_polars = projectedPolars;
         m_times.SetSize(kept);
         float planar = 0.0f;
-        link->SendMeasurementArray(instrument, m_polars, m_times, frames, &m_radialInches, &planar,
-                                   &m_temperature, &m_pressure, &m_humidity, false, 0);
+        if (kept > 0)
+            link->SendMeasurementArray(instrument, m_polars, m_times, frames, &m_radialInches,
+                                       &planar, &m_temperature, &m_pressure, &m_humidity, false, 0);
+        else
+            ReportNoPlanePoints(T(QStringLiteral("No point could be projected to the projection "
+                                                 "plane; is the plane defined?")));
         batch.Clear();
         return;
     }
     if (IsShiftPlanePoint()) {
         const double shift = operation->shiftValue.GetValue() * Units::LocalToInches;
-        VectorArray shifted;
+        VXdhvInchesArray shifted;
         DoubleArray shiftedTimes;
-        shifted.SetSize(n);
         shiftedTimes.SetSize(n);
         int kept = 0;
         for (int i = 0; i < n; ++i) {
             Vector moved;
             if (!operation->shiftPlane.ShiftPoint(m_xyz[i], shift, moved))
                 continue;
-            Vector polar = moved.XYZtoRTP();
-            polar.y = -polar.y;
-            shifted[kept] = polar;
+            shifted.append(VXdhvInches::FromMeasuredXYZInches(moved));
             shiftedTimes[kept] = m_times[i];
             ++kept;
         }
-        shifted.SetSize(kept);
         shiftedTimes.SetSize(kept);
+        if (kept == 0) {
+            ReportNoPlanePoints(T(QStringLiteral("No point could be shifted along the shift "
+                                                 "plane; is the plane defined?")));
+            batch.Clear();
+            return;
+        }
         const QString target = link->GetTargetName();
         link->SendMeasurementArray(instrument, shifted, shiftedTimes, frames, &m_radialInches,
                                    &m_planarInches, &m_temperature, &m_pressure, &m_humidity, false,
@@ -221,7 +227,7 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
             Transform lastFrame = m_frames[n - 1];
             if (sendPoint) {
                 link->SetSendMeasWithUpdate(false);
-                Vector polar = m_polars[n - 1];
+                Vector polar = m_polars[n - 1].MeasuredDhvInches();
                 Vector reference;
                 double tolerance = 0.0;
                 const bool checking = link->GetPositionCheck(reference, tolerance);
@@ -249,18 +255,17 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
             if (udpUpdates)
                 link->BlastFramesUDP(m_frames, m_times);
         } else {
-            Vector polar = m_polars[n - 1];
             Transform identity;
-            link->SendUpdate(instrument, polar, identity, true, &m_radialInches, &m_planarInches,
-                             &m_temperature, &m_pressure, &m_humidity, false, false, false);
+            link->SendUpdate(instrument, m_polars[n - 1], identity, true, &m_radialInches,
+                             &m_planarInches, &m_temperature, &m_pressure, &m_humidity, false,
+                             false, false);
             if (udpUpdates)
                 link->BlastPointsUDP(m_xyz, m_times);
         }
     }
     if (operation->SendCloudPts()) {
         link->SendCloudPoints(instrument, m_xyz, &m_radialInches, &m_planarInches);
-        Vector polar = m_polars[n - 1];
-        link->SendUpdatePoint(polar, true, &m_radialInches, &m_planarInches, true, false);
+        link->SendUpdatePoint(m_polars[n - 1], true, &m_radialInches, &m_planarInches, true, false);
     }
     if (operation->SendFrames() && last6D) {
         const int v = FramesToSend();
@@ -268,7 +273,7 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
         const bool withOffsets = v >= 1;
         m_rawFrames.RemoveAll();
         m_offsetFrames.RemoveAll();
-        m_origins.SetSize(withOffsets ? n : 0);
+        m_origins.clear();
         for (int i = 0; i < n; ++i) {
             const Transform& frame = m_frames[i];
             if (withRaw)
@@ -276,10 +281,8 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
             if (withOffsets) {
                 double radius = 0.0;
                 m_offsetFrames.Add(operation->GetOffsetMeasuredFrame(frame));
-                Vector origin =
-                    operation->GetOffsetMeasuredFrameOriginAndProbeRadius(frame, radius).XYZtoRTP();
-                origin.y = -origin.y;
-                m_origins[i] = origin;
+                m_origins.append(VXdhvInches::FromMeasuredXYZInches(
+                    operation->GetOffsetMeasuredFrameOriginAndProbeRadius(frame, radius)));
             }
         }
         float r = float(operation->probeRadius * Units::LocalToInches);
@@ -317,11 +320,10 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
             Vector polar =
                 operation->GetOffsetMeasuredFrameOriginAndProbeRadius(lastFrame, probeRadius)
                     .XYZtoRTP();
-            polar.y = -polar.y;
             Transform offset = operation->GetOffsetMeasuredFrame(lastFrame);
             float r = float(probeRadius * Units::LocalToInches);
-            link->SendUpdate(instrument, polar, offset, true, &r, &r, &m_temperature, &m_pressure,
-                             &m_humidity, false, true, false);
+            link->SendUpdate(instrument, VXdhvInches::FromMeasuredInches(polar), offset, true, &r,
+                             &r, &m_temperature, &m_pressure, &m_humidity, false, true, false);
         } else {
             Transform frame = v == 1 ? operation->GetOffsetMeasuredFrame(lastFrame) : lastFrame;
             link->SendFrameUpdate(instrument, frame, &m_radialInches, &m_planarInches, false, true);
@@ -386,9 +388,9 @@ bool TkrUBProcessor::OnCrossPt(const TkrData& sample, const QString& name, const
                                   T(QStringLiteral("Point Sent During Update Operation")),
                                   QString(), false, true, true, 0);
         }
-        polar.y = -polar.y;
-        return link->SendUpdate(instrument, polar, frame, true, &m_radialInches, &m_planarInches,
-                                &m_temperature, &m_pressure, &m_humidity, true, true, is6D);
+        return link->SendUpdate(instrument, VXdhvInches::FromMeasuredInches(polar), frame, true,
+                                &m_radialInches, &m_planarInches, &m_temperature, &m_pressure,
+                                &m_humidity, true, true, is6D);
     }
     if (operation->PollOnly()) {
         TkrData copy = sample;
@@ -399,8 +401,8 @@ bool TkrUBProcessor::OnCrossPt(const TkrData& sample, const QString& name, const
         m_xyz.SetSize(1);
         m_xyz[0] = sample.Getxyz();
         link->SendCloudPoints(instrument, m_xyz, &radialInches, &planarInches);
-        polar.y = -polar.y;
-        link->SendUpdatePoint(polar, true, &radialInches, &planarInches, true, true);
+        link->SendUpdatePoint(VXdhvInches::FromMeasuredInches(polar), true, &radialInches,
+                              &planarInches, true, true);
         // No caller reads this road's answer; it stays false as it always was.
         return false;
     }
@@ -424,7 +426,7 @@ bool TkrUBProcessor::SendUpdate(const TkrData& sample) {
     if (!link)
         return false;
     PrepareInches();
-    Vector polar = sample.GetVXdhvInches();
+    const VXdhvInches polar = VXdhvInches::FromData(sample);
     if (sample.hasRotation) {
         Transform frame = sample.MakeTransform();
         return link->SendUpdate(instrument, polar, frame, true, &m_radialInches, &m_planarInches,
@@ -445,4 +447,12 @@ void TkrUBProcessor::OnRequestMeasureDuringUpdate() {
     } else if (box->IsLockedOnIProbe() && box->ValidDist()) {
         box->TriggerIProbeMeas();
     }
+}
+
+void TkrUBProcessor::ReportNoPlanePoints(const QString& line) {
+    if (m_noPlanePoints)
+        return;
+    m_noPlanePoints = true;
+    if (VXTrackerLink* link = Link("SendInstReport"))
+        link->SendInstReport(T(QStringLiteral("Points Not Sent")), operation->name, {line});
 }

@@ -4,6 +4,7 @@
 // call of the link is recorded with its arguments and the names at the call;
 // answers come from what the test sets. After a sent point the target name
 // counts up unless the site flag is set, as the instrument does.
+#include "support/kestrane/hostform.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/hostlink/packets_toolbar.h"
 #include "ulvo/hostlink/vxinstbase.h"
@@ -65,7 +66,7 @@ struct TrackerCall {
     bool description = false;
     bool blast = false;
     int kind = 0;
-    // Elements of an array argument.
+    // Elements of an array argument; host-form positions as plain vectors.
     int count = 0;
     VectorArray points;
 };
@@ -194,13 +195,14 @@ public:
             StringHelper::IncrementName(target);
         return answer;
     }
-    bool SendMeasurementArray(VXInstBase*, VectorArray& polars, DoubleArray&,
+    bool SendMeasurementArray(VXInstBase*, const VXdhvInchesArray& polars, DoubleArray&,
                               TransformArray* frames, float* radial, float* planar, float*, float*,
                               float*, bool hasRotation, int kind) override {
         if (recording) {
             TrackerCall& call = Record(QStringLiteral("SendMeasurementArray"));
-            call.count = polars.GetSize();
-            call.points = polars;
+            call.count = int(polars.size());
+            for (const VXdhvInches& polar : polars)
+                call.points.Add(HostVector(polar));
             call.radial = *radial;
             call.planar = *planar;
             call.probing = hasRotation && frames;
@@ -210,12 +212,12 @@ public:
         }
         return Answer(QStringLiteral("SendMeasurementArray"));
     }
-    bool SendUpdate(VXInstBase*, Vector& polar, Transform& probingFrame, bool, float* radial,
-                    float* planar, float*, float*, float*, bool blast, bool description,
-                    bool probing) override {
+    bool SendUpdate(VXInstBase*, const VXdhvInches& polar, Transform& probingFrame, bool,
+                    float* radial, float* planar, float*, float*, float*, bool blast,
+                    bool description, bool probing) override {
         if (recording) {
             TrackerCall& call = Record(QStringLiteral("SendUpdate"));
-            call.polar = polar;
+            call.polar = HostVector(polar);
             call.frame = probingFrame;
             call.radial = *radial;
             call.planar = *planar;
@@ -227,11 +229,11 @@ public:
         }
         return Answer(QStringLiteral("SendUpdate"));
     }
-    bool SendUpdatePoint(Vector& polar, bool, float* radial, float* planar, bool blast,
+    bool SendUpdatePoint(const VXdhvInches& polar, bool, float* radial, float* planar, bool blast,
                          bool description) override {
         if (recording) {
             TrackerCall& call = Record(QStringLiteral("SendUpdatePoint"));
-            call.polar = polar;
+            call.polar = HostVector(polar);
             call.radial = *radial;
             call.planar = *planar;
             call.blast = blast;
@@ -320,8 +322,8 @@ public:
         call.count = frames.GetSize();
         call.radial = *radial;
     }
-    void AutoProximityCheckPoints(VectorArray& xyz, VectorArray&, float* radial, float* planar,
-                                  float*, float*, float*) override {
+    void AutoProximityCheckPoints(VectorArray& xyz, const VXdhvInchesArray&, float* radial,
+                                  float* planar, float*, float*, float*) override {
         TrackerCall& call = Record(QStringLiteral("AutoProximityCheckPoints"));
         call.count = xyz.GetSize();
         call.radial = *radial;
@@ -335,10 +337,10 @@ public:
             name = autoProximityName;
         return autoProximityHit;
     }
-    bool SendAutoMeasuredPoint(VXInstBase*, Vector& polar, QString& name, float* radial,
+    bool SendAutoMeasuredPoint(VXInstBase*, const VXdhvInches& polar, QString& name, float* radial,
                                float* planar, float*, float*, float*, bool) override {
         TrackerCall& call = Record(QStringLiteral("SendAutoMeasuredPoint"));
-        call.polar = polar;
+        call.polar = HostVector(polar);
         call.note = name;
         call.radial = *radial;
         call.planar = *planar;

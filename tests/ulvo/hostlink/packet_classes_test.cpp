@@ -11,6 +11,8 @@
 #include "ulvo/hostlink/packettext.h"
 #include "ulvo/vxipgeom.h"
 
+#include <QColor>
+#include <QImage>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -208,6 +210,20 @@ std::vector<Sample> Samples() {
                                          p.sixD = true;
                                          p.sixDSecond = true;
                                          p.singlePointTime = 2.0;
+                                         p.singlePointSamples = 250;
+                                         p.singlePointRate = 1000.0;
+                                         p.stablePointTime = 5.0;
+                                         p.stablePoints = 3;
+                                         p.stablePointSamples = 500;
+                                         p.stablePointRate = 100.0;
+                                         p.spatialScanIncrement = 0.25;
+                                         p.spatialScanStartTrigger = true;
+                                         p.spatialScanLoop = true;
+                                         p.toolingBallPoints = 4;
+                                         p.toolingBallIncrement = 0.125;
+                                         p.toolingBallStartTrigger = true;
+                                         p.toolingBallLockRadius = 0.75;
+                                         p.toolingBallLockRadiusOn = true;
                                          p.capability1 = true;
                                          p.capability2 = true;
                                          p.capability3 = true;
@@ -359,7 +375,14 @@ std::vector<Sample> Samples() {
                                      }),
         Make<VXIPMeasureSpecifiedGeometry>("VXIPMeasureSpecifiedGeometry"),
         Make<VXIPConstructMirrorFromPlane>("VXIPConstructMirrorFromPlane"),
-        Make<VXIPImage>("VXIPImage"),
+        Make<VXIPImage>("VXIPImage",
+                        [](VXIPImage& p) {
+                            p.collection = QStringLiteral("Site");
+                            p.name = QStringLiteral("Photo 1");
+                            p.picture = QImage(3, 2, QImage::Format_RGB32);
+                            p.picture.fill(QColor(10, 200, 30));
+                            p.picture.setPixel(0, 0, qRgb(250, 0, 0));
+                        }),
         Make<VXIPProjector>("VXIPProjector"),
         Make<VXIPProjectorCAL>("VXIPProjectorCAL"),
         Make<VXIPContextSensitiveMeasurement>("VXIPContextSensitiveMeasurement"),

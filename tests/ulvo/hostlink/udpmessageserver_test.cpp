@@ -307,3 +307,27 @@ TEST(UDPMessageServerPeers, TheSettingTakesAListAndSkipsWhatIsNoAddress) {
 }
 
 } // namespace
+
+TEST_F(UDPMessageServerTest, ASecondServerCannotTakeThePortAndThePanelStillReachesTheFirst) {
+    const quint16 port = server.GetServerPort();
+    RecordingServer second;
+    AppLog::TakeRecentLines();
+    EXPECT_FALSE(second.StartUDPMessageServer(port, 0));
+    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
+        QStringLiteral("UDP message server: cannot listen on port %1").arg(port)));
+    // A plain socket that asks to share the port is refused as well.
+    QUdpSocket sharing;
+    EXPECT_FALSE(sharing.bind(QHostAddress::AnyIPv4, port,
+                              QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+
+    auto panel = Peer();
+    SendAndDeliver(*panel, "MEAS");
+    ASSERT_EQ(server.received, QList<QStringList>{{QStringLiteral("MEAS")}});
+
+    // Once the first has stopped the port is free for the second.
+    server.StopUDPMessageServer();
+    ASSERT_TRUE(second.StartUDPMessageServer(port, 0));
+    SendTo(*panel, "MEAS", second);
+    DeliverUntil([&] { return !second.received.isEmpty(); });
+    EXPECT_EQ(second.received, QList<QStringList>{{QStringLiteral("MEAS")}});
+}

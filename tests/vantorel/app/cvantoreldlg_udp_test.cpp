@@ -10,6 +10,7 @@
 #include "kestrane/model/mtarget.h"
 #include "simulatedprogramkit.h"
 #include "ulvo/hostlink/udpmessagecodec.h"
+#include "ulvo/hostlink/udpmessageserver.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vxtracker.h"
@@ -99,7 +100,7 @@ protected:
             dialog.CloseAsOperator();
         });
         CVantorelApp app;
-        app.udpServerPort = 0;
+        app.udpServerPort = serverPort;
         app.udpBroadcastPort = listener.socket.localPort();
         app.udpBroadcastAddress = kLocal;
         EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
@@ -113,6 +114,8 @@ protected:
     Peer listener;
     Peer client;
     quint16 port = 0;
+    // The port the program's server asks for; 0 takes a free one.
+    quint16 serverPort = 0;
 };
 
 TEST_F(MainDialogUdpTest, StartUpBroadcastsTheAnnounce) {
@@ -388,3 +391,27 @@ TEST_F(MainDialogUdpTest, ADatagramFromAPeerNotAllowedIsDroppedAndLogged) {
 }
 
 } // namespace
+
+// The first program on this computer holds the remote port; a second one
+// started on the same port cannot take it and tells the operator.
+class FirstInstance : public UDPMessageServer {
+protected:
+    void HandleRemoteMessage(const QStringList&) override { SetMessageHandled(); }
+};
+
+TEST_F(MainDialogUdpTest, ASecondInstanceCannotTakeTheRemotePortAndSaysSo) {
+    FirstInstance first;
+    ASSERT_TRUE(first.StartUDPMessageServer(0, 0));
+    serverPort = first.GetServerPort();
+    bool running = true;
+    RunProgram([&](CVantorelDlg& dialog) { running = dialog.IsUDPMessageServerRunning(); });
+    EXPECT_FALSE(running);
+    const QString expected = QStringLiteral("UDP port %1 is in use by another program. Remote "
+                                            "controls cannot reach this instance.")
+                                 .arg(serverPort);
+    bool told = false;
+    for (const auto& box : boxes.Boxes())
+        told = told || box.text == expected;
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(first.IsUDPMessageServerRunning());
+}

@@ -4,17 +4,22 @@
 // buttons' and the menu's commands as driver calls, and the window's
 // picture for a tracker and a total station.
 #include "framework/log.h"
+#include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/macquisition.h"
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mtarget.h"
 #include "mainwindowtestkit.h"
+#include "support/kestrane/parameterwindows.h"
+#include "ulvo/hostlink/dudpblastproperties.h"
 #include "ulvo/hostlink/udpmessagecodec.h"
+#include "ulvo/vector.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QNetworkDatagram>
@@ -161,7 +166,8 @@ TEST_F(MainWindowTest, TheProfileListKeepsOneProfilePerQuickSelectPicture) {
         store.profiles.GetAt(3)->SetImageIndex(3);
         store.profiles.GetAt(0)->SetImageIndex(2);
         store.profiles.GetAt(0)->show = false;
-        ASSERT_NE(store.currentProfileIndex, 0);
+        // The hidden profile is not the current one.
+        store.currentProfileIndex = 1;
         dialog.FillProfileCombo();
         QList<int> images;
         for (int i = 0; i < 4; ++i)
@@ -192,6 +198,44 @@ TEST_F(MainWindowTest, TheProfileListKeepsOneProfilePerQuickSelectPicture) {
         EXPECT_FALSE(
             static_cast<QAbstractButton*>(dialog.GetDlgItem(CVantorelDlg::ProfileQuickSelectId(2)))
                 ->isChecked());
+    });
+}
+
+TEST_F(MainWindowTest, ADriverSetsAProfileQuickSelectByName) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        MeasProfileWrapper& store = Store();
+        ASSERT_GE(store.profiles.GetSize(), 3);
+        for (int i = 0; i < store.profiles.GetSize(); ++i) {
+            store.profiles.GetAt(i)->SetImageIndex(0);
+            store.profiles.GetAt(i)->show = true;
+        }
+        store.profiles.GetAt(1)->SetImageIndex(4);
+        dialog.UpdateProfileQuickSelectIcons();
+        const QString name = store.profiles.GetAt(2)->name;
+        TrackerWrapper& wrapper = *Box().GetTrackerWrapper();
+        struct Case {
+            const char* what;
+            QString profile;
+            int slot;
+            bool answer;
+        };
+        // What the tracker service relays from a driver: the slot moves to
+        // the named profile, the button names it; a name or slot that is
+        // none changes nothing.
+        const QList<Case> cases = {
+            {"unknown profile", QStringLiteral("No Such Profile"), 4, false},
+            {"slot outside 0 to 4", name, 7, false},
+            {"slot 4", name, 4, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(wrapper.SetMeasProfileQuickSelectFromName(c.profile, c.slot), c.answer);
+            const int holder = c.answer ? 2 : 1;
+            EXPECT_EQ(store.profiles.GetAt(holder)->GetImageIndex(), 4);
+            EXPECT_EQ(store.profiles.GetAt(3 - holder)->GetImageIndex(), 0);
+            EXPECT_EQ(dialog.GetToolTip(CVantorelDlg::ProfileQuickSelectId(4)),
+                      store.profiles.GetAt(holder)->name);
+        }
     });
 }
 
@@ -553,18 +597,107 @@ TEST_F(MainWindowTest, DrivingTheHeadPutsTheOperatorsProfileBack) {
     });
 }
 
-TEST_F(MainWindowTest, AWindowThisBuildLacksLeavesItsLogLineAndOpensNothing) {
+TEST_F(MainWindowTest, SinglePointParametersOpensTheRequestsParameterWindow) {
+    constexpr int kPointsRow = 1;
     RunProgram({}, [&](CVantorelDlg& dialog) {
-        // The steps around the missing window still run.
-        Tracker().GetAutoMeasAcquisition().points.SetValue(3);
-        AppLog::TakeRecentLines();
+        MSinglePt& point = Tracker().GetAutoMeasAcquisition();
+        point.points.SetValue(3);
         EXPECT_TRUE(dialog.RunCommand(32815));
-        EXPECT_EQ(Tracker().GetAutoMeasAcquisition().points.GetValue(), 1);
-        EXPECT_EQ(Tracker().GetAutoMeasAcquisition().name, QStringLiteral("VX Point Request"));
+        EXPECT_EQ(point.points.GetValue(), 1);
+        EXPECT_EQ(point.name, QStringLiteral("VX Point Request"));
         ASSERT_FALSE(boxes.Boxes().isEmpty());
         EXPECT_EQ(boxes.Boxes().last().text,
                   QStringLiteral("Points must always be set to '1' for VX Point Requests."));
+        QList<DEntParams*> windows = ParameterWindowsOf(point);
+        ASSERT_EQ(windows.size(), 1);
+        DEntParams& window = *windows.first();
+        EXPECT_EQ(window.GetWindowText(), QStringLiteral("VX Point Request"));
+        EXPECT_EQ(window.GetGrid().GetItemText(kPointsRow, 1), QStringLiteral("1"));
+
+        // The operator's edit reaches the request through Save; the next
+        // command opens no second window and puts the points back to 1.
+        ASSERT_TRUE(window.GetGrid().ValidateAndModifyCellContents(kPointsRow, 1, "4"));
+        ASSERT_TRUE(window.ClickButton(DEntParams::IDC_SAVE));
+        EXPECT_EQ(point.points.GetValue(), 4);
+        EXPECT_TRUE(dialog.RunCommand(32815));
+        windows = ParameterWindowsOf(point);
+        ASSERT_EQ(windows.size(), 1);
+        EXPECT_EQ(point.points.GetValue(), 1);
+        EXPECT_EQ(windows.first()->GetGrid().GetItemText(kPointsRow, 1), QStringLiteral("1"));
+        point.CloseParamsDlg();
         EXPECT_FALSE(dialog.RunCommand(99999));
+    });
+}
+
+TEST_F(MainWindowTest, TheUDPDataStreamWindowSwitchesTheStreamOn) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        QUdpSocket listenerOfStream;
+        ASSERT_TRUE(listenerOfStream.bind(QHostAddress::LocalHost, 0));
+        const QString port = QString::number(listenerOfStream.localPort());
+        UDPDataBlaster& stream = Tracker().GetUDPDataBlaster();
+        ASSERT_FALSE(stream.IsBlasting());
+        struct Step {
+            const char* name;
+            QString address;
+            QString port;
+            bool on;
+            int button;
+            QString box; // the refusal shown, empty for none
+        };
+        const QList<Step> steps = {
+            {"no address", "here", port, true, IDOK,
+             "Enter the destination's IP address, as 192.168.0.20."},
+            {"no port", "127.0.0.1", "0", true, IDOK, "The port must be a number from 1 to 65535."},
+            {"cancelled", "127.0.0.1", port, true, IDCANCEL, QString()},
+            {"switched on", "127.0.0.1", port, true, IDOK, QString()},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            const qsizetype shown = boxes.Boxes().size();
+            DialogScript script(DUDPBlastProperties::IDD, [&](Dialog& window) {
+                window.CheckDlgButton(DUDPBlastProperties::IDC_ON, step.on);
+                window.SetDlgItemText(DUDPBlastProperties::IDC_ADDRESS, step.address);
+                window.SetDlgItemText(DUDPBlastProperties::IDC_PORT, step.port);
+                window.ClickButton(step.button);
+                if (!step.box.isEmpty()) {
+                    // Refused: the window stays open until cancelled.
+                    EXPECT_TRUE(window.isVisible());
+                    window.ClickButton(IDCANCEL);
+                }
+            });
+            EXPECT_TRUE(dialog.RunCommand(32831));
+            EXPECT_EQ(script.Runs(), 1);
+            const QStringList texts = [&] {
+                QStringList all;
+                for (const MessageBoxRecord& box : boxes.Boxes().mid(shown))
+                    all << box.text;
+                return all;
+            }();
+            EXPECT_EQ(texts, step.box.isEmpty() ? QStringList{} : QStringList{step.box});
+            EXPECT_EQ(stream.IsBlasting(), QString(step.name) == "switched on");
+        }
+        // A measured point now reaches the stream's listener.
+        ASSERT_TRUE(Tracker().Blast3dUDPData(Vector(1.0, 2.0, 3.0), 1.0, -1.0));
+        ASSERT_TRUE(PumpUntil([&] { return listenerOfStream.hasPendingDatagrams(); }));
+        EXPECT_EQ(listenerOfStream.receiveDatagram().data(),
+                  QByteArray("3D,1.000000,2.000000,3.000000,-1.000000"));
+
+        // The window shows the destination; removing it and switching off
+        // stops the stream.
+        DialogScript off(DUDPBlastProperties::IDD, [&](Dialog& window) {
+            auto& shownWindow = static_cast<DUDPBlastProperties&>(window);
+            ASSERT_EQ(shownWindow.GetList()->count(), 1);
+            EXPECT_EQ(shownWindow.GetList()->item(0)->text(), "127.0.0.1 : " + port);
+            EXPECT_EQ(window.IsDlgButtonChecked(DUDPBlastProperties::IDC_ON), 1);
+            shownWindow.GetList()->setCurrentRow(0);
+            window.ClickButton(DUDPBlastProperties::IDC_REMOVE);
+            window.CheckDlgButton(DUDPBlastProperties::IDC_ON, 0);
+            window.ClickButton(IDOK);
+        });
+        EXPECT_TRUE(dialog.RunCommand(32831));
+        EXPECT_EQ(off.Runs(), 1);
+        EXPECT_FALSE(stream.IsBlasting());
+        EXPECT_TRUE(stream.GetBlastUDPProperties().destinations.isEmpty());
     });
 }
 

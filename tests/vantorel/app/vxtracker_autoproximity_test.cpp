@@ -4,6 +4,7 @@
 // line-scanner stripes, and the simulator's data by tracker type.
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/trackertypes.h"
+#include "kestrane/core/ubmessenger.h"
 #include "kestrane/process/activeprocessmanager.h"
 #include "kestrane/process/notificationobject.h"
 #include "mainwindowtestkit.h"
@@ -276,13 +277,13 @@ TEST_F(AutoProximityTest, SamplesAreCheckedAndHitsBeepOncePerFeature) {
         dialog.SetGroupName(QStringLiteral("Other"));
         BeepRecorder beeps;
         VectorArray xyz;
-        VectorArray polars;
+        VXdhvInchesArray polars;
         // Near hole2 (its own tone range 4), then on hole1 twice, then on
         // the shank feature, which points do not hit without the flag.
         for (const Vector& point :
              {Vector(100, 9, 0), Vector(100, 0, 0.02), Vector(100, 0, 0), Vector(100, 0, 20)}) {
             xyz.Add(point);
-            polars.Add(point.XYZtoRTP());
+            polars.append(VXdhvInches::FromMeasuredXYZInches(point));
         }
         float radial = 0.0f;
         float planar = 0.0f;
@@ -371,6 +372,57 @@ TEST_F(AutoProximityTest, ScannedPointsWhileTheToneRunsGiveHitsAndNoCloud) {
         EXPECT_EQ(sent.value("group").toString(), QStringLiteral("S1"));
         EXPECT_EQ(sent.value("stripes").toArray().size(), 1);
         EXPECT_TRUE(host->Sent(QStringLiteral("VXIPCloud")).isEmpty());
+    });
+}
+
+TEST_F(AutoProximityTest, TheScannersStripesReachTheHostThroughTheMessenger) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        UseSim(Box().GetTrackerType());
+        UBMessenger& messenger = *Box().GetMessenger();
+        // While the tone runs the older stripe cloud only gives hits.
+        Request(kElements + " " + kTolerances);
+        BeepRecorder beeps;
+        VXIPScanStripeCloud stripes;
+        stripes.AddPoint({100, 0.01, 0});
+        stripes.AddStripe();
+        stripes.AddPoint({50, 50, 50});
+        messenger.OnLineScannerMeasurementForVX(stripes, false);
+        EXPECT_EQ(stripes.GetStripeCount(), 0u);
+        EXPECT_EQ(HitBeeps(beeps), 1);
+        const QList<QJsonObject> points = HostPoints(1);
+        ASSERT_EQ(points.size(), 1);
+        EXPECT_EQ(PointName(points[0]), QStringLiteral("hole1"));
+        StopRun();
+
+        // Then both kinds go to the host whole, under the dialog's names.
+        dialog.SetCollectionName(QStringLiteral("Scans"));
+        dialog.SetGroupName(QStringLiteral("S2"));
+        Transform line;
+        line.SetTranslation(Vector(1.0, 2.0, 3.0));
+        stripes.AddPoint({1, 2, 3});
+        stripes.SetCurrentLineTransform(line);
+        stripes.AddStripe();
+        stripes.AddPoint({4, 5, 6});
+        stripes.AddPoint({7, 8, 9});
+        messenger.OnLineScannerMeasurementForVX(stripes, false);
+        VXIPScanStripeCloudE57 e57;
+        VXIPScanStripeE57 stripe;
+        stripe.points = {{1, 2, 3, 0, 1, 2, 3}};
+        e57.stripes = {stripe};
+        messenger.OnLineScannerMeasurementE57ForVX(e57, false);
+        for (const char* className : {"VXIPScanStripeCloud", "VXIPScanStripeCloudE57"}) {
+            SCOPED_TRACE(className);
+            const QString name = QString::fromLatin1(className);
+            ASSERT_TRUE(PumpUntil([&] { return !host->Sent(name).isEmpty(); }));
+            const QJsonObject sent = host->Sent(name).last();
+            EXPECT_EQ(sent.value("collection").toString(), QStringLiteral("Scans"));
+            EXPECT_EQ(sent.value("group").toString(), QStringLiteral("S2"));
+        }
+        const QJsonArray sentStripes =
+            host->Sent(QStringLiteral("VXIPScanStripeCloud")).last().value("stripes").toArray();
+        ASSERT_EQ(sentStripes.size(), 2);
+        EXPECT_EQ(sentStripes[0].toObject().value("points").toArray().size(), 1);
+        EXPECT_EQ(sentStripes[1].toObject().value("points").toArray().size(), 2);
     });
 }
 

@@ -8,16 +8,20 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/core/ubmessenger.h"
 #include "kestrane/model/moperation.h"
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/mtarget.h"
 #include "plimbar/gfitprofile.h"
 #include "plimbar/gfitprofilewrapper.h"
+#include "ulvo/hostlink/packets_hostrequests.h"
 #include "ulvo/ulvolang.h"
 
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 
 using namespace apptest;
 
@@ -565,4 +569,28 @@ TEST_F(StateRequestTest, AnOnlineFaceOffsetWaitsItsTimeOutForTheFrame) {
         });
     }
     Clock::SetTickSource({});
+}
+
+TEST_F(HostRequestTest, AStationsPhotoReachesTheHostWithItsPicture) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        VXIPImage photo;
+        photo.collection = QStringLiteral("Site");
+        photo.name = QStringLiteral("North Wall");
+        photo.picture = QImage(4, 3, QImage::Format_RGB32);
+        photo.picture.fill(QColor(20, 40, 60));
+        Box().GetMessenger()->OnImage(photo);
+        ASSERT_TRUE(PumpUntil([&] { return !host->Sent(QStringLiteral("VXIPImage")).isEmpty(); }));
+        const QJsonObject sent = host->Sent(QStringLiteral("VXIPImage")).last();
+        EXPECT_EQ(sent.value(QStringLiteral("collection")).toString(), QStringLiteral("Site"));
+        EXPECT_EQ(sent.value(QStringLiteral("name")).toString(), QStringLiteral("North Wall"));
+        const QJsonObject picture = sent.value(QStringLiteral("picture")).toObject();
+        EXPECT_EQ(picture.value(QStringLiteral("width")).toInt(), 4);
+        EXPECT_EQ(picture.value(QStringLiteral("height")).toInt(), 3);
+        QImage received;
+        ASSERT_TRUE(received.loadFromData(
+            QByteArray::fromBase64(picture.value(QStringLiteral("png")).toString().toLatin1()),
+            "PNG"));
+        EXPECT_EQ(received.pixel(2, 1), qRgb(20, 40, 60));
+    });
 }

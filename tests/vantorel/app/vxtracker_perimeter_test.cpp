@@ -99,7 +99,9 @@ TEST_F(PerimeterScanTest, ABusyTrackerIsGivenFiveSecondsThenTheScanIsRefused) {
         const int number = SendRequest(
             QStringLiteral("VXIPMPScanWithinPerimeter parameterSet=\"mmP5\" boundary=%1")
                 .arg(kTriangle));
-        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(number).isEmpty(); }, 600.0));
+        // The virtual clock runs a second per idle pass: the bound is for a
+        // host emulator slow to deliver, not for the request.
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(number).isEmpty(); }, 36000.0));
         EXPECT_EQ(CompletionOf(number), QStringLiteral("MeasurementDone 3"));
         EXPECT_EQ(LastReport(), QStringList{QStringLiteral("Instrument is busy")});
         EXPECT_GE(clock.Now() - start, 5000u);
@@ -171,19 +173,32 @@ TEST_F(PerimeterScanTest, TheHostsPerimetersForAProfileMakeAndEditIt) {
 TEST_F(PerimeterScanTest, ARequestStillOpenAfterTheLongWaitEndsWith3) {
     RunProgram({}, [&](CVantorelDlg&) {
         UseRequestSim();
-        // A request the instrument leaves open: it is to wait, not measure.
-        SendRequest(QStringLiteral("VXIPMPConfigureAndMeasure wait=true measure=false"));
-        ASSERT_TRUE(PumpUntil([&] { return Tracker().IsRequestPending(); }));
-        const qsizetype before = host->Sent(QStringLiteral("VXIPMeasurementDone")).size();
         VirtualClock clock(1000);
         clock.onTick = [this](quint32) { host->sim->SendHeartbeat(); };
-        Tracker().WaitForPendingRequest();
-        EXPECT_GE(clock.Now(), quint32(VXTracker::kPendingWaitSeconds * 1000));
-        EXPECT_LE(clock.Now(), quint32(VXTracker::kPendingWaitSeconds * 1000) + 2000);
+        // A request that stays open while its handler waits far longer than
+        // the long wait, which runs meanwhile.
+        quint32 started = 0;
+        quint32 ended = 0;
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!Tracker().IsRequestPending())
+                return;
+            watch.stop();
+            started = clock.Now();
+            Tracker().WaitForPendingRequest();
+            ended = clock.Now();
+        });
+        watch.start();
+        const int number = SendRequest(QStringLiteral(
+            "VXIPMPConfigureAndMeasure wait=true measure=false measuringTime=100000"));
+        // The virtual clock runs a second per idle pass: the bound is for a
+        // host emulator slow to deliver, not for the request.
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(number).isEmpty(); }, 36000.0));
+        EXPECT_GE(ended - started, quint32(VXTracker::kPendingWaitSeconds * 1000));
+        EXPECT_LE(ended - started, quint32(VXTracker::kPendingWaitSeconds * 1000) + 2000);
         EXPECT_FALSE(Tracker().IsRequestPending());
-        // Its handler has long returned, so the completion goes out without
-        // the request's number.
-        EXPECT_EQ(UnsolicitedCompletion(before), 3);
+        EXPECT_EQ(CompletionOf(number), QStringLiteral("MeasurementDone 3"));
     });
 }
 

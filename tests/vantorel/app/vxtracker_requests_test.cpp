@@ -3,6 +3,7 @@
 // completion; pointing with and without the hold-position-off flag, ADM
 // searches and checks, the batch of points, and start measurement's
 // iterations and names.
+#include "framework/settings.h"
 #include "hostrequesttestkit.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/trackertypes.h"
@@ -12,6 +13,11 @@
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/signoncodes.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/results/dmslog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace apptest;
 
@@ -183,13 +189,11 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
          {"MeasureDiscretePt"},
          point,
          "MeasurementDone 2"},
-        {"trigger before start-up",
-         notStarted,
-         QStringLiteral("VXIPTriggerProbeMeasurement kind=1"),
-         false,
-         kNone,
-         kNone,
-         {}},
+        {"trigger before start-up", notStarted,
+         QStringLiteral("VXIPTriggerProbeMeasurement kind=1"), true, kNone, kNone,
+         "ProcessCompleted 3"},
+        {"a trigger of an unknown kind", Idle, QStringLiteral("VXIPTriggerProbeMeasurement kind=7"),
+         true, kNone, kNone, "ProcessCompleted 3"},
         {"ADM search lock with a distance",
          Idle,
          QStringLiteral("VXIPADMSearchLock"),
@@ -494,7 +498,8 @@ TEST_F(HostRequestTest, AMeasureTriggerDuringAWatchAsksForTheNextSampleAsAPoint)
         };
         Request(QStringLiteral("VXIPInstrumentAction actionCode=4"), true);
         EXPECT_TRUE(requested);
-        EXPECT_TRUE(CompletionOf(measure).isEmpty());
+        // The watch ended before the sample came: the trigger ends with it.
+        EXPECT_EQ(CompletionOf(measure), QStringLiteral("MeasurementDone 3"));
         EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(stop).isEmpty(); }));
         EXPECT_EQ(CompletionOf(stop), QStringLiteral("ProcessCompleted 2"));
     });
@@ -575,8 +580,7 @@ TEST_F(HostRequestTest, ASampleTakenForABatchPointCountsAndTheBatchEndsOnce) {
         HoldTheWatch(Store());
         // The sample lies at the first batch point; updates carry their
         // horizontal angle negated.
-        Vector sample = Vector(1.0, 2.0, 3.0).XYZtoRTP();
-        sample.y = -sample.y;
+        const VXdhvInches sample = VXdhvInches::FromMeasuredXYZInches(Vector(1.0, 2.0, 3.0));
         int points = 0;
         int measure = 0;
         int stop = 0;
@@ -599,7 +603,8 @@ TEST_F(HostRequestTest, ASampleTakenForABatchPointCountsAndTheBatchEndsOnce) {
         EXPECT_EQ(points, 2);
         EXPECT_EQ(outcome.completion, QStringLiteral("ProcessCompleted 4"));
         EXPECT_EQ(CompletionOf(stop), QStringLiteral("ProcessCompleted 2"));
-        EXPECT_TRUE(CompletionOf(measure).isEmpty());
+        // The trigger ends with the sample it asked for; the batch ends once.
+        EXPECT_EQ(CompletionOf(measure), QStringLiteral("MeasurementDone 2"));
         // The sample's point reached the host, and no completion went out
         // unsolicited.
         bool sampleSent = false;
@@ -612,5 +617,121 @@ TEST_F(HostRequestTest, ASampleTakenForABatchPointCountsAndTheBatchEndsOnce) {
         Vector reference;
         double tolerance = 0.0;
         EXPECT_FALSE(Tracker().GetPositionCheck(reference, tolerance));
+    });
+}
+
+TEST_F(HostRequestTest, TheHostsCheckLogSwitchDecidesWhetherTheCheckLogsAreWritten) {
+    const QString opChecks =
+        DataPaths::MapPath(QStringLiteral("C:\\Vexlar DMS Data\\System\\LTrackOpCheck.txt"));
+    // The host's data folder, where the logs go, is the host's to make.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(opChecks).absolutePath()));
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        struct Row {
+            const char* line;
+            bool on;
+            int entries; // header and result line each
+        };
+        const QList<Row> rows = {
+            {"VXIPUpdateRequest requestCode=5 flag=1", true, 1},
+            {"VXIPUpdateRequest requestCode=5 flag=0", false, 1},
+            {"VXIPUpdateRequest requestCode=5 flag=1", true, 2},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.line);
+            Request(QString::fromLatin1(row.line), false);
+            EXPECT_EQ(Tracker().GetCheckLogOn(), row.on);
+            Tracker().GetDMSLog()->LogOpCheck({QStringLiteral("Closure OK")});
+            QFile file(opChecks);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll().count("   Closure OK\r\n"), row.entries);
+        }
+    });
+}
+
+namespace {
+
+// How many completions the host had for the request.
+int CompletionCount(const Host& host, int number) {
+    int count = 0;
+    for (const QJsonObject& object : host.received) {
+        const QString name = object.value(QStringLiteral("class")).toString();
+        if ((name == QStringLiteral("VXIPProcessCompleted") ||
+             name == QStringLiteral("VXIPMeasurementDone")) &&
+            object.value(QStringLiteral("request")).toInt() == number)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(HostRequestTest, ATriggersSampleDuringAWatchEndsTheTriggerAndTheWatchEndsOnce) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        HoldTheWatch(Store());
+        int trigger = 0;
+        int stop = 0;
+        logging.onCommand = [&](const QString& name) {
+            if (name != QStringLiteral("MeasureDiscretePt") || trigger)
+                return;
+            trigger = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=1"));
+            OnProcessDialog([&](DProg&) {
+                ASSERT_TRUE(PumpUntil([] { return Tracker().GetSendMeasWithUpdate(); }));
+                float radial = 0.0f;
+                float planar = 0.0f;
+                Tracker().SendUpdatePoint(VXdhvInches::FromMeasuredInches(Vector(60.0, 30.0, 90.0)),
+                                          true, &radial, &planar, false, false);
+                // The sample answered the trigger; the watch goes on until
+                // it is stopped.
+                EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(trigger).isEmpty(); }));
+                EXPECT_EQ(CompletionOf(trigger), QStringLiteral("MeasurementDone 2"));
+                stop = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"));
+            });
+        };
+        const int action = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=4"));
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(action).isEmpty(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(stop).isEmpty(); }));
+        for (const int number : {trigger, stop, action})
+            EXPECT_EQ(CompletionCount(*host, number), 1) << number;
+        EXPECT_EQ(CompletionOf(stop), QStringLiteral("ProcessCompleted 2"));
+        EXPECT_TRUE(host->sim->OpenRequests().isEmpty());
+    });
+}
+
+TEST_F(HostRequestTest, ASecondBatchDuringABatchIsRefusedAndBothEndOnce) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        HoldTheWatch(Store());
+        int second = 0;
+        int stop = 0;
+        logging.onCommand = [&](const QString& name) {
+            if (name != QStringLiteral("MeasureDiscretePt") || second)
+                return;
+            second = SendRequest(TwoPointBatch());
+            OnProcessDialog([&](DProg&) {
+                ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(second).isEmpty(); }));
+                stop = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"));
+            });
+        };
+        const Outcome first = Request(TwoPointBatch(), true);
+        EXPECT_EQ(CompletionOf(second), QStringLiteral("ProcessCompleted 3"));
+        EXPECT_EQ(first.completion, QStringLiteral("ProcessCompleted 3"));
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(stop).isEmpty(); }));
+        for (const int number : {second, stop})
+            EXPECT_EQ(CompletionCount(*host, number), 1) << number;
+        EXPECT_TRUE(host->sim->OpenRequests().isEmpty());
+    });
+}
+
+TEST_F(HostRequestTest, AConfigureAndMeasureThatWaitsForNoTimeEndsAtOnce) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        const Outcome outcome = Request(
+            QStringLiteral("VXIPMPConfigureAndMeasure wait=true measure=false measuringTime=0"),
+            true);
+        EXPECT_EQ(outcome.completion, QStringLiteral("MeasurementDone 3"));
+        EXPECT_FALSE(Tracker().IsRequestPending());
+        EXPECT_TRUE(host->sim->OpenRequests().isEmpty());
     });
 }

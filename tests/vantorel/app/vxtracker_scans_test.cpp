@@ -4,6 +4,7 @@
 #include "hostrequesttestkit.h"
 #include "kestrane/base/units.h"
 #include "kestrane/model/mlinescan.h"
+#include "kestrane/model/mplaneops.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/mspatialscan.h"
 #include "kestrane/process/multiptno.h"
@@ -62,6 +63,46 @@ TEST_F(HostScanTest, ASpatialScanProfileOnTheSimulatorReachesTheHostWithItsPoint
                            "wait=true"));
         EXPECT_EQ(completion, QStringLiteral("MeasurementDone 2"));
         EXPECT_EQ(PointsSent(), 100);
+    });
+}
+
+TEST_F(HostScanTest, AShiftedOrProjectedScanWithoutItsPlaneIsReportedOnceAndFails) {
+    struct Row {
+        const char* what;
+        std::function<std::unique_ptr<MOperation>()> operation;
+    };
+    const QList<Row> rows = {
+        {"shifted", [] { return std::make_unique<MPlaneShiftPoints>(); }},
+        {"projected", [] { return std::make_unique<MPlaneProjectionPoints>(); }},
+    };
+    RunProgram({}, [&](CVantorelDlg&) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            auto spatial = std::make_unique<MSpatialScan>();
+            spatial->samplesPerPt.SetValue(50);
+            spatial->SetIncrement(0.001);
+            spatial->stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
+            spatial->startTrigger.SetValue(0);
+            spatial->delayBeforeMeas.SetValue(0.0);
+            const QString name = QStringLiteral("No Plane %1").arg(QLatin1String(row.what));
+            AddCurrentProfile(name, std::move(spatial), row.operation());
+            const qsizetype points = host->Sent(QStringLiteral("VXIPMeasurement")).size();
+            const qsizetype reports = host->Sent(QStringLiteral("VXIPInstReportItem")).size();
+            const QString completion = RunRequest(
+                QStringLiteral("VXIPMPConfigureAndMeasure profileName=\"%1\" measure=true "
+                               "wait=true")
+                    .arg(name));
+            EXPECT_EQ(completion, QStringLiteral("MeasurementDone 3"));
+            // The host's measurements stay as they were: no packet without a point.
+            EXPECT_EQ(host->Sent(QStringLiteral("VXIPMeasurement")).size(), points);
+            const QList<QJsonObject> sent =
+                host->Sent(QStringLiteral("VXIPInstReportItem")).mid(reports);
+            ASSERT_EQ(sent.size(), 1);
+            EXPECT_TRUE(sent[0]
+                            .value(QStringLiteral("title"))
+                            .toString()
+                            .startsWith(QStringLiteral("Points Not Sent")));
+        }
     });
 }
 

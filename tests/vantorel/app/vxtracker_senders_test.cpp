@@ -187,6 +187,12 @@ Vector Polar() {
     return Vector(100.0, 370.0, 80.0);
 }
 
+// A measured position (inches, degrees) in the host's form, as the callers
+// of the host-form senders get it.
+VXdhvInches HostForm(const Vector& measured) {
+    return VXdhvInches::FromMeasuredInches(measured);
+}
+
 bool SendPoint(VXTracker& tracker, Weather& weather, int kind, bool site, bool description,
                double rms, int rejected) {
     Vector polar = Polar();
@@ -199,8 +205,7 @@ bool SendPoint(VXTracker& tracker, Weather& weather, int kind, bool site, bool d
 }
 
 bool SendArray(VXTracker& tracker, Weather& weather, int kind) {
-    VectorArray polars;
-    polars.Add(Polar());
+    VXdhvInchesArray polars{HostForm(Polar())};
     DoubleArray times;
     float radial = 0.0f;
     float planar = 0.0f;
@@ -210,7 +215,7 @@ bool SendArray(VXTracker& tracker, Weather& weather, int kind) {
 }
 
 bool SendUpdate(VXTracker& tracker, Weather& weather, bool description) {
-    Vector polar = Polar();
+    const VXdhvInches polar = HostForm(Polar());
     Transform probing;
     float radial = 0.0f;
     float planar = 0.0f;
@@ -232,8 +237,8 @@ bool SendProximity(VXTracker& tracker, Weather& weather, bool shank) {
     float radial = 0.0f;
     float planar = 0.0f;
     return tracker.SendAutoProximityPoint(
-        QStringLiteral("C"), QStringLiteral("G"), Polar(), QStringLiteral("hole 1"), &radial,
-        &planar, &weather.temperature, &weather.pressure, &weather.humidity, false, shank);
+        QStringLiteral("C"), QStringLiteral("G"), HostForm(Polar()), QStringLiteral("hole 1"),
+        &radial, &planar, &weather.temperature, &weather.pressure, &weather.humidity, false, shank);
 }
 
 const QString kWeather = QStringLiteral("Weather:T=20.0C,P=760.0mmHg,H=50.0%");
@@ -426,10 +431,12 @@ TEST_F(SendersTest, AnAutoMeasuredPointWithSeparateFacesCarriesTheSecondFaceAsSi
 
 TEST_F(SendersTest, ASetOfPointsGoesAsOnePacketAndTheTargetNameAdvancesByItsSize) {
     SenderRig rig(HostCodeFor(PlainTracker));
-    VectorArray polars;
-    polars.Add(Vector(10.0, 30.0, 90.0));
-    polars.Add(Vector(20.0, -30.0, 90.0));
-    polars.Add(Vector(30.0, 400.0, 45.0));
+    // The set arrives in the host's form; the host gets each angle as the set
+    // holds it, the same direction a discrete point of the position carries.
+    const Vector measured[] = {{10.0, 30.0, 90.0}, {20.0, -30.0, 90.0}, {30.0, 400.0, 45.0}};
+    VXdhvInchesArray polars;
+    for (const Vector& position : measured)
+        polars.append(HostForm(position));
     DoubleArray times;
     times.Add(1.0);
     times.Add(2.0);
@@ -449,27 +456,29 @@ TEST_F(SendersTest, ASetOfPointsGoesAsOnePacketAndTheTargetNameAdvancesByItsSize
     EXPECT_EQ(points[0].value(QStringLiteral("group")).toString(), QStringLiteral("G1"));
     const QJsonArray items = points[0].value(QStringLiteral("data")).toArray();
     ASSERT_EQ(items.size(), 3);
-    const double angles[] = {-30.0, -330.0, -40.0};
+    const double angles[] = {-30.0, 30.0, -400.0};
     for (int i = 0; i < 3; ++i) {
         const QJsonObject item = items[i].toObject();
-        EXPECT_NEAR(item.value(QStringLiteral("horizontalAngle")).toDouble(), angles[i], 1e-9);
+        EXPECT_EQ(item.value(QStringLiteral("distance")).toDouble(), measured[i].x);
+        EXPECT_EQ(item.value(QStringLiteral("horizontalAngle")).toDouble(), angles[i]);
+        EXPECT_EQ(item.value(QStringLiteral("verticalAngle")).toDouble(), measured[i].z);
         EXPECT_TRUE(item.value(QStringLiteral("probing")).toBool());
     }
     EXPECT_EQ(rig.tracker.GetTargetName(), QStringLiteral("p4"));
-    // Each point streams with its time, at the angle wrapped into 0..360.
+    // Each point streams with its time where it was measured.
     const QStringList datagrams = rig.Datagrams(3);
     ASSERT_EQ(datagrams.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        const Vector point = Vector(polars[i].x, -angles[i], polars[i].z).RTPtoXYZ();
+        const Vector point = measured[i].RTPtoXYZ();
         EXPECT_EQ(datagrams[i],
                   QString::asprintf("3D,%.6f,%.6f,%.6f,%.6f", point.x, point.y, point.z, times[i]));
     }
 }
 
-TEST_F(SendersTest, AnUpdateKeepsItsAngleAndStreamsAt360MinusItOnlyWhenAskedAndIdle) {
+TEST_F(SendersTest, AnUpdateKeepsItsHostAngleAndStreamsWhereMeasuredOnlyWhenAskedAndIdle) {
     SenderRig rig(HostCodeFor(PlainTracker));
     TkrUserBox& box = *rig.app.GetTrackerService();
-    Vector polar(50.0, -20.0, 85.0);
+    const VXdhvInches polar = HostForm(Vector(50.0, 20.0, 85.0));
     Transform probing;
     float radial = 0.0f;
     float planar = 0.0f;
@@ -496,7 +505,7 @@ TEST_F(SendersTest, AnUpdateKeepsItsAngleAndStreamsAt360MinusItOnlyWhenAskedAndI
     // Only the last one was asked to stream while the facade streams updates.
     const QStringList datagrams = rig.Datagrams(1);
     ASSERT_EQ(datagrams.size(), 1);
-    const Vector point = Vector(50.0, 380.0, 85.0).RTPtoXYZ();
+    const Vector point = Vector(50.0, 20.0, 85.0).RTPtoXYZ();
     EXPECT_EQ(datagrams[0],
               QString::asprintf("3D,%.6f,%.6f,%.6f,-1.000000", point.x, point.y, point.z));
 }
@@ -504,7 +513,7 @@ TEST_F(SendersTest, AnUpdateKeepsItsAngleAndStreamsAt360MinusItOnlyWhenAskedAndI
 TEST_F(SendersTest, AnInvalidUpdateIsRefusedWhileDynamicBeamRecoveryRuns) {
     SenderRig rig(HostCodeFor(PlainTracker));
     rig.tracker.SetBeamRecoveryRunning(true);
-    Vector polar = Polar();
+    const VXdhvInches polar = HostForm(Polar());
     float radial = 0.0f;
     float planar = 0.0f;
     EXPECT_FALSE(rig.tracker.SendUpdatePoint(polar, false, &radial, &planar, false, false));
@@ -516,12 +525,12 @@ TEST_F(SendersTest, AnInvalidUpdateIsRefusedWhileDynamicBeamRecoveryRuns) {
 
 TEST_F(SendersTest, ARequestedSingleSampleGoesAsAPointAndCompletes) {
     SenderRig rig(HostCodeFor(PlainTracker));
-    Vector polar(60.0, -30.0, 90.0);
+    const VXdhvInches polar = HostForm(Vector(60.0, 30.0, 90.0));
     float radial = 0.0f;
     float planar = 0.0f;
     // Without a distance the request is used up and nothing is sent.
     rig.tracker.SetSendMeasWithUpdate(true);
-    Vector noDistance(0.0, -30.0, 90.0);
+    const VXdhvInches noDistance = HostForm(Vector(0.0, 30.0, 90.0));
     EXPECT_FALSE(rig.tracker.SendUpdatePoint(noDistance, true, &radial, &planar, false, false));
     EXPECT_FALSE(rig.tracker.GetSendMeasWithUpdate());
     rig.tracker.SetSendMeasWithUpdate(true);
@@ -530,7 +539,7 @@ TEST_F(SendersTest, ARequestedSingleSampleGoesAsAPointAndCompletes) {
     const QList<QJsonObject> points = rig.Await(QStringLiteral("VXIPMeasurement"), 1);
     ASSERT_EQ(points.size(), 1);
     EXPECT_TRUE(Notes(points[0]).contains(QStringLiteral("Single Sample Sent from Update Stream")));
-    // The point goes out as measured: the update's negated angle turned back.
+    // The point goes out as a discrete point of the measured position would.
     const QJsonObject item = points[0].value(QStringLiteral("data")).toArray()[0].toObject();
     EXPECT_NEAR(item.value(QStringLiteral("horizontalAngle")).toDouble(), -30.0, 1e-9);
     const QList<QJsonObject> done = rig.Await(QStringLiteral("VXIPMeasurementDone"), 1);
@@ -584,7 +593,7 @@ TEST_F(SendersTest, PointAndFrameSetsStreamWithTheirTimesOnlyWhenTheTimesMatch) 
             QStringLiteral("6D,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,-1.000000")}));
 }
 
-TEST_F(SendersTest, AnAutoProximityPointStreamsAt360MinusItsAngleAndKeepsTheTarget) {
+TEST_F(SendersTest, AnAutoProximityPointKeepsItsHostAngleStreamsWhereMeasuredAndKeepsTheTarget) {
     SenderRig rig(HostCodeFor(PlainTracker));
     Weather weather;
     ASSERT_TRUE(SendProximity(rig.tracker, weather, false));
@@ -594,7 +603,9 @@ TEST_F(SendersTest, AnAutoProximityPointStreamsAt360MinusItsAngleAndKeepsTheTarg
     EXPECT_EQ(points[0].value(QStringLiteral("group")).toString(), QStringLiteral("G"));
     EXPECT_EQ(points[0].value(QStringLiteral("pointName")).toString(), QStringLiteral("hole 1"));
     EXPECT_EQ(rig.tracker.GetTargetName(), QStringLiteral("p1"));
-    const Vector point = Vector(100.0, -10.0, 80.0).RTPtoXYZ();
+    const QJsonObject item = points[0].value(QStringLiteral("data")).toArray()[0].toObject();
+    EXPECT_EQ(item.value(QStringLiteral("horizontalAngle")).toDouble(), -370.0);
+    const Vector point = Polar().RTPtoXYZ();
     EXPECT_EQ(rig.Datagrams(1), QStringList{QString::asprintf("3D,%.6f,%.6f,%.6f,-1.000000",
                                                               point.x, point.y, point.z)});
 }

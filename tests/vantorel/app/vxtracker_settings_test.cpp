@@ -39,13 +39,14 @@ protected:
     // A file of the version with the fields up to that version: names
     // "Part A", "G7", "t9", the increment tick, the acquisition named
     // "Custom Request", spare "old spare", both import options, default
-    // keys and remote buttons, the hold flag and quick selects 3 and 4.
-    QByteArray Crafted(int version, const QByteArray& after = {}) {
+    // keys and remote buttons (remote 0 of the kind given), the hold flag
+    // and quick selects 3 and 4.
+    QByteArray Crafted(int version, const QByteArray& after = {}, int firstRemoteKind = 0) {
         MSinglePt acquisition;
         acquisition.name = QStringLiteral("Custom Request");
         ProgrammableKeys keys;
         keys.SetDefaultKeys();
-        Programmable4ButtonRemote remotes[] = {Programmable4ButtonRemote(0),
+        Programmable4ButtonRemote remotes[] = {Programmable4ButtonRemote(firstRemoteKind),
                                                Programmable4ButtonRemote(1),
                                                Programmable4ButtonRemote(2)};
         for (auto& remote : remotes)
@@ -186,6 +187,72 @@ TEST_F(SettingsFileTest, ACutFileOnDiskLetsStartUpGoOn) {
     file.close();
     EXPECT_FALSE(tracker.DoInitInstanceStuff(false));
     EXPECT_EQ(tracker.GetGroupName(), QStringLiteral("Main"));
+}
+
+TEST_F(SettingsFileTest, AnUnreadableFileIsKeptUnderAFreeNameAndTheOperatorTold) {
+    tracker.LocateHostFolders();
+    tracker.m_settingsFileName = QStringLiteral("VX_Simulation_TkrSettings.bin");
+    tracker.TakeNames(QStringLiteral("Part A"), QStringLiteral("G7"), QStringLiteral("t9"), true,
+                      false);
+    const QByteArray full = StoreRecord(tracker);
+    tracker.TakeNames(QString(), QStringLiteral("Main"), QStringLiteral("p1"), false, false);
+    const QString path = tracker.SettingsFilePath();
+    const QString firstKept =
+        data.Persistence() + QStringLiteral("VX_Simulation_TkrSettings_1.bin");
+    const QString secondKept =
+        data.Persistence() + QStringLiteral("VX_Simulation_TkrSettings_2.bin");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString kept;
+    } cases[] = {
+        {"cut in half", full.left(full.size() / 2), firstKept},
+        {"a garbled version byte", QByteArray(full).replace(0, 1, "\xFF"), secondKept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        MessageBoxScript boxes;
+        EXPECT_FALSE(tracker.DoInitInstanceStuff(false));
+        // Kept as it was under the next free name, and the operator told so.
+        EXPECT_FALSE(QFile::exists(path));
+        QFile kept(c.kept);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.bytes);
+        ASSERT_EQ(boxes.Boxes().size(), 1);
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(c.kept));
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(QStringLiteral("default settings")));
+        EXPECT_EQ(boxes.Boxes()[0].icon, UINT(MB_ICONERROR));
+        // The program goes on with its defaults and writes them at close;
+        // the kept copy stays as it was.
+        EXPECT_EQ(tracker.GetGroupName(), QStringLiteral("Main"));
+        EXPECT_TRUE(tracker.SaveSettings());
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(Load(written.readAll()), 0);
+        kept.seek(0);
+        EXPECT_EQ(kept.readAll(), c.bytes);
+    }
+}
+
+TEST_F(SettingsFileTest, AStoredRemoteOfAnUnknownKindLetsEverythingAfterItBeRead) {
+    EXPECT_EQ(Load(Crafted(10, {}, 3)), 0);
+    EXPECT_EQ(app.GetRemote(0)->GetStoredKind(), 3);
+    EXPECT_EQ(app.GetRemote(0)->GetKind(), 0);
+    // What follows it was read.
+    EXPECT_TRUE(tracker.GetHoldPositionOff());
+    EXPECT_EQ(tracker.GetProfileQuickSelect(), 3);
+    EXPECT_EQ(tracker.GetTargetQuickSelect(), 4);
+    EXPECT_GT(RemoteButtons(1), 0);
+    EXPECT_GT(RemoteButtons(2), 0);
+    // Written back as read.
+    Programmable4ButtonRemote odd(3);
+    odd.SetDefaultButtons();
+    EXPECT_EQ(StoreRecord(*app.GetRemote(0)), StoreRecord(odd));
+    EXPECT_EQ(StoreRecord(odd).mid(1, 4), RecordBytes::Int32(3));
 }
 
 TEST_F(SettingsFileTest, TheLmfDriversSettingsAreWrittenAfterTheirSignOn) {

@@ -3,11 +3,13 @@
 // and what reaches the tracker, the status and attribute packets, the
 // profile and quick-select settings, toolbar mode, the capability flags by
 // tracker type, the overview-camera scan and the scanner's clouds.
+#include "framework/log.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "kestrane/core/ubmessenger.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/mmakegeom.h"
 #include "kestrane/model/msendops.h"
@@ -17,6 +19,7 @@
 #include "simulatedprogramkit.h"
 #include "support/kestrane/commandloggingsim.h"
 #include "ulvo/hostlink/packets_measurement.h"
+#include "ulvo/hostlink/packets_toolbar.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
@@ -25,6 +28,8 @@
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <QUdpSocket>
+#include <cmath>
+#include <limits>
 
 using namespace apptest;
 
@@ -104,6 +109,13 @@ public:
         TkrSystemInfo& info = CommandLoggingSim::GetTkrSystemInfo();
         info.overviewCamera = overviewCamera;
         return info;
+    }
+
+    // The measurement impediments, one a line; none when empty.
+    QString impediments;
+    bool GetMeasurementImpedimentList(QString& list) override {
+        list = impediments;
+        return !impediments.isEmpty();
     }
 
     bool overviewCamera = false;
@@ -732,3 +744,258 @@ TEST_F(ToolbarTest, ScannerCloudsGoToTheHostUnderTheDialogsNames) {
 }
 
 } // namespace
+
+TEST_F(ToolbarTest, HostileSamplingAndIncrementValuesAreRefusedWithAReport) {
+    RunProgram([&](CVantorelDlg&) {
+        UseSim(Box().GetTrackerType());
+        EnterToolbarMode();
+        MeasProfileWrapper& store = Store();
+        MSinglePt discrete;
+        discrete.name = QStringLiteral("Hostile Discrete");
+        discrete.samplesPerPt.SetValue(5);
+        discrete.sampleRate.SetValue(10.0);
+        MProfile& point = AddProfile(QStringLiteral("Hostile Pt"), discrete);
+        MStablePt stable;
+        stable.name = QStringLiteral("Hostile Stable");
+        stable.samplesPerPt.SetValue(5);
+        stable.sampleRate.SetValue(10.0);
+        stable.points.SetValue(3);
+        MProfile& stablePoint = AddProfile(QStringLiteral("Hostile Stable Pt"), stable);
+        MSpatialScan scan;
+        scan.name = QStringLiteral("Hostile Scan");
+        scan.SetIncrement(0.01);
+        MProfile& scanProfile = AddProfile(QStringLiteral("Hostile Scan Pt"), scan);
+        const auto unchanged = [&] {
+            for (const MAcquisition* acquisition :
+                 {point.GetAc(), stablePoint.GetAc(),
+                  store.acquisitions.GetAt(store.FindAcquisition(discrete.name)),
+                  store.acquisitions.GetAt(store.FindAcquisition(stable.name))}) {
+                EXPECT_EQ(acquisition->samplesPerPt.GetValue(), 5)
+                    << acquisition->name.toStdString();
+                EXPECT_EQ(acquisition->sampleRate.GetValue(), 10.0)
+                    << acquisition->name.toStdString();
+            }
+            EXPECT_EQ(stablePoint.GetAc()->points.GetValue(), 3);
+            for (const MAcquisition* acquisition :
+                 {scanProfile.GetAc(), store.acquisitions.GetAt(store.FindAcquisition(scan.name))})
+                EXPECT_NEAR(DynamicDowncast<MSpatialScan>(acquisition)->increment.GetValue(), 0.01,
+                            1e-12);
+        };
+
+        struct Row {
+            const char* what;
+            QString line;
+            QString profile;
+        };
+        const QString samples = QStringLiteral("stringValue=\"samples and freq\"");
+        const QList<Row> rows = {
+            {"no samples",
+             Action(215, "index=0 secondValue=20 actionName=\"Hostile Pt\" " + samples),
+             point.name},
+            {"negative samples",
+             Action(215, "index=-3 secondValue=20 actionName=\"Hostile Pt\" " + samples),
+             point.name},
+            {"a rate of 0",
+             Action(215, "index=7 secondValue=0 actionName=\"Hostile Pt\" " + samples), point.name},
+            {"a negative rate",
+             Action(215, "index=7 secondValue=-5 actionName=\"Hostile Pt\" " + samples),
+             point.name},
+            {"stable samples past int range",
+             Action(216, "index=4 value=1e300 secondValue=20 actionName=\"Hostile Stable Pt\" " +
+                             samples),
+             stablePoint.name},
+            {"stable samples below one",
+             Action(216,
+                    "index=4 value=0.5 secondValue=20 actionName=\"Hostile Stable Pt\" " + samples),
+             stablePoint.name},
+            {"an increment of 0", Action(217, "value=0 actionName=\"Hostile Scan Pt\""),
+             scanProfile.name},
+            {"a negative increment", Action(217, "value=-1 actionName=\"Hostile Scan Pt\""),
+             scanProfile.name},
+            {"a tooling ball's increment of 0",
+             Action(218, "value=0 secondValue=0.375 actionName=\"Hostile Scan Pt\""),
+             scanProfile.name},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            const qsizetype reports = host.Sent(QStringLiteral("VXIPInstReportItem")).size();
+            const qsizetype attributes = host.Sent(QStringLiteral("VXIRCAttributesTracker")).size();
+            AppLog::TakeRecentLines();
+            Act(row.line);
+            const QList<QJsonObject> sent =
+                SentSince(QStringLiteral("VXIPInstReportItem"), reports);
+            ASSERT_EQ(sent.size(), 1);
+            EXPECT_TRUE(sent[0]
+                            .value(QStringLiteral("title"))
+                            .toString()
+                            .startsWith(QStringLiteral("Toolbar Settings Refused")));
+            // The log names the profile; the host knows which it acted on.
+            EXPECT_EQ(AppLog::TakeRecentLines()
+                          .filter(QStringLiteral("toolbar settings of %1 refused").arg(row.profile))
+                          .size(),
+                      1);
+            EXPECT_EQ(SentSince(QStringLiteral("VXIRCAttributesTracker"), attributes).size(), 1);
+            unchanged();
+        }
+
+        // Values no script line can carry: not finite.
+        for (const double hostile : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+            const qsizetype reports = host.Sent(QStringLiteral("VXIPInstReportItem")).size();
+            VXIRCActionTracker action;
+            action.actionCode = 216;
+            action.index = 4;
+            action.value = 6;
+            action.secondValue = hostile;
+            action.actionName = stablePoint.name;
+            action.stringValue = QStringLiteral("samples and freq");
+            Tracker().OnToolbarAction(&action);
+            action.actionCode = 217;
+            action.value = hostile;
+            action.actionName = scanProfile.name;
+            Tracker().OnToolbarAction(&action);
+            EXPECT_TRUE(PumpUntil([&] {
+                return host.Sent(QStringLiteral("VXIPInstReportItem")).size() == reports + 2;
+            }));
+            unchanged();
+        }
+
+        // Sound values are still taken.
+        Act(Action(215, "index=7 secondValue=20 actionName=\"Hostile Pt\" " + samples));
+        EXPECT_EQ(point.GetAc()->samplesPerPt.GetValue(), 7);
+        EXPECT_EQ(point.GetAc()->sampleRate.GetValue(), 20.0);
+    });
+}
+
+TEST_F(ToolbarTest, TheStatusCarriesTheImpedimentsAndTheLevelCompensation) {
+    RunProgram([&](CVantorelDlg&) {
+        ToolbarSim* sim = UseSim(Box().GetTrackerType());
+        EnterToolbarMode();
+        const auto sendStatus = [&] {
+            const qsizetype before = host.Sent(QStringLiteral("VXIRCStatusTracker")).size();
+            Tracker().SendTrackerStatus();
+            EXPECT_TRUE(PumpUntil(
+                [&] { return host.Sent(QStringLiteral("VXIRCStatusTracker")).size() > before; }));
+            return host.Sent(QStringLiteral("VXIRCStatusTracker")).last();
+        };
+        sim->impediments = QStringLiteral("Beam interrupted\r\nTarget moving\n");
+        QJsonObject status = sendStatus();
+        EXPECT_EQ(
+            status.value(QStringLiteral("impediments")).toVariant().toStringList(),
+            QStringList({QStringLiteral("Beam interrupted"), QStringLiteral("Target moving")}));
+        EXPECT_EQ(status.value(QStringLiteral("levelCompensation")).toBool(),
+                  Box().LevelCompFlagIsOn());
+        EXPECT_EQ(status.value(QStringLiteral("alarm")).toBool(), Box().AlarmConditionActive());
+        sim->impediments.clear();
+        status = sendStatus();
+        EXPECT_TRUE(status.value(QStringLiteral("impediments")).toArray().isEmpty());
+    });
+}
+
+TEST_F(ToolbarTest, UnsolicitedMeasurementAndAutoHomingAreToldToTheToolbar) {
+    struct Row {
+        const char* what;
+        bool homing;
+        bool starts;
+        bool distance;
+        int action; // 0: none sent
+        int light;  // -1: the light the distance gives
+        int busy;   // -1: no busy notice
+    };
+    const QList<Row> rows = {
+        {"a measurement starts with a distance", false, true, true, 225, 4, -1},
+        {"a measurement starts without a distance", false, true, false, 225, 5, -1},
+        {"a measurement ends", false, false, true, 0, -1, -1},
+        {"homing starts with a distance", true, true, true, 228, 2, 1},
+        {"homing starts without a distance", true, true, false, 228, 5, 1},
+        {"homing ends", true, false, false, 0, -1, 0},
+    };
+    RunProgram([&](CVantorelDlg&) {
+        ToolbarSim* sim = UseSim(Box().GetTrackerType());
+        EnterToolbarMode();
+        UBMessenger& messenger = *Box().GetMessenger();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            sim->simStatus->validDistance = row.distance;
+            const qsizetype actions = host.Sent(QStringLiteral("VXIRCActionTracker")).size();
+            const qsizetype busies = host.Sent(QStringLiteral("VXIPInterfaceBusy")).size();
+            const qsizetype statuses = host.Sent(QStringLiteral("VXIRCStatusTracker")).size();
+            if (row.homing)
+                messenger.SendAutoHomingNotificationToVXIRC(row.starts);
+            else
+                messenger.SendUnsolicitedMeasurementNotificationToVXIRC(row.starts);
+            ASSERT_TRUE(PumpUntil(
+                [&] { return host.Sent(QStringLiteral("VXIRCStatusTracker")).size() > statuses; }));
+            const QList<QJsonObject> sentActions =
+                SentSince(QStringLiteral("VXIRCActionTracker"), actions);
+            if (row.action) {
+                ASSERT_EQ(sentActions.size(), 1);
+                EXPECT_EQ(sentActions[0].value(QStringLiteral("actionCode")).toInt(), row.action);
+            }
+            const int light = row.light >= 0         ? row.light
+                              : !row.distance        ? 0
+                              : Box().ValidIFMDist() ? 2
+                                                     : 3;
+            EXPECT_EQ(host.Sent(QStringLiteral("VXIRCStatusTracker"))
+                          .last()
+                          .value(QStringLiteral("trafficLight"))
+                          .toInt(),
+                      light);
+            const QList<QJsonObject> busy = SentSince(QStringLiteral("VXIPInterfaceBusy"), busies);
+            if (row.busy >= 0) {
+                ASSERT_FALSE(busy.isEmpty());
+                EXPECT_EQ(busy[0].value(QStringLiteral("busy")).toBool(), row.busy == 1);
+            }
+        }
+    });
+}
+
+TEST_F(ToolbarTest, TheAttributesCarryTheSettingsOfTheToolbarProfiles) {
+    RunProgram([&](CVantorelDlg&) {
+        UseSim(Box().GetTrackerType());
+        EnterToolbarMode();
+        MeasProfileWrapper& store = Store();
+        for (const char* name : {"Stable Pt. To VX", "Spatial Scan To VX", "Tooling Ball"})
+            store.RemoveMeasureProfileByName(Tr(name));
+        MStablePt stable;
+        stable.name = QStringLiteral("Attribute Stable");
+        AddProfile(Tr("Stable Pt. To VX"), stable);
+        MSpatialScan scan;
+        scan.name = QStringLiteral("Attribute Scan");
+        AddProfile(Tr("Spatial Scan To VX"), scan);
+        MSpatialScan ballScan;
+        ballScan.name = QStringLiteral("Attribute Ball Scan");
+        MProfile& ball = AddProfile(Tr("Tooling Ball"), ballScan);
+        MMakeSphere sphere;
+        sphere.name = QStringLiteral("Attribute Sphere");
+        store.AddOperation(sphere, false);
+        ball.SetOp(sphere);
+
+        Act(Action(216, QStringLiteral("index=4 value=6 secondValue=20 actionName=%1 "
+                                       "stringValue=\"samples and freq\"")
+                            .arg(Quoted(Tr("Stable Pt. To VX")))));
+        Act(Action(217, QStringLiteral("value=0.5 secondFlag=true actionName=%1")
+                            .arg(Quoted(Tr("Spatial Scan To VX")))));
+        Act(Action(218, QStringLiteral("value=0.125 secondValue=0.375 firstFlag=true "
+                                       "secondFlag=true actionName=%1")
+                            .arg(Quoted(Tr("Tooling Ball")))));
+        const QJsonObject sent = Await(QStringLiteral("VXIPAttributesRequest"),
+                                       QStringLiteral("VXIRCAttributesTracker"));
+        const auto number = [&](const char* field) {
+            return sent.value(QString::fromLatin1(field)).toDouble();
+        };
+        const auto flag = [&](const char* field) {
+            return sent.value(QString::fromLatin1(field)).toBool();
+        };
+        EXPECT_EQ(number("stablePoints"), 4);
+        EXPECT_EQ(number("stablePointSamples"), 6);
+        EXPECT_EQ(number("stablePointRate"), 20.0);
+        EXPECT_NEAR(number("stablePointTime"), 6.0 / 20.0, 1e-12);
+        EXPECT_NEAR(number("spatialScanIncrement"), 0.5, 1e-9);
+        EXPECT_TRUE(flag("spatialScanStartTrigger"));
+        EXPECT_TRUE(flag("spatialScanLoop"));
+        EXPECT_NEAR(number("toolingBallIncrement"), 0.125, 1e-9);
+        EXPECT_TRUE(flag("toolingBallStartTrigger"));
+        EXPECT_NEAR(number("toolingBallLockRadius"), 0.375, 1e-9);
+        EXPECT_TRUE(flag("toolingBallLockRadiusOn"));
+    });
+}

@@ -158,6 +158,22 @@ TEST(Programmable4ButtonRemote, VersionZeroKeepsTheConstructorsKind) {
     EXPECT_EQ(StoreRecord(remote), RemoteRecord(1, 2, {{"Click", 3}}));
 }
 
+TEST(Programmable4ButtonRemote, AnUnknownKindIsKeptAsReadAndWorksAsTheTriggerRemote) {
+    for (const int kind : {3, -1, 1000}) {
+        SCOPED_TRACE(kind);
+        const QByteArray bytes = RemoteRecord(1, kind, {{"A", 1}, {"B", 12}});
+        Programmable4ButtonRemote remote(1);
+        EXPECT_EQ(LoadRecord(bytes, remote), 0);
+        EXPECT_EQ(remote.GetKind(), 0);
+        EXPECT_EQ(remote.GetStoredKind(), kind);
+        EXPECT_EQ(remote.GetActionNames(), Programmable4ButtonRemote(0).GetActionNames());
+        EXPECT_EQ(ButtonsOf(remote), (QList<Button>{{"A", 1}, {"B", 12}}));
+        EXPECT_EQ(StoreRecord(remote), bytes);
+        // A copy, as the remote dialog makes, keeps it too.
+        EXPECT_EQ(StoreRecord(Programmable4ButtonRemote(remote)), bytes);
+    }
+}
+
 TEST(Programmable4ButtonRemote, CopyHasTheKindAndEachButtonWithTheActionNames) {
     Programmable4ButtonRemote loaded(1);
     ASSERT_EQ(LoadRecord(RemoteRecord(1, 1, kLettered), loaded), 0);
@@ -192,7 +208,6 @@ TEST(Programmable4ButtonRemote, BadRecordsAreRefusedAndLeaveTheRemoteAsItWas) {
         ByteBuilder()
             .Raw(RemoteRecord(1, 0, {{"A", 1}}).replace(5, 2, RecordBytes::Word(2)))
             .Word(0);
-    const QByteArray unknownKind = RemoteRecord(1, 3, {{"A", 1}});
     const struct {
         const char* what;
         QByteArray bytes;
@@ -200,8 +215,7 @@ TEST(Programmable4ButtonRemote, BadRecordsAreRefusedAndLeaveTheRemoteAsItWas) {
                  {"count beyond the data", countBeyondData},
                  {"large count beyond the data", largeCountBeyondData},
                  {"one button twice", twice},
-                 {"null button", nullButton},
-                 {"unknown kind", unknownKind}};
+                 {"null button", nullButton}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Programmable4ButtonRemote remote(1);
