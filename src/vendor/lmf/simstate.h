@@ -83,6 +83,8 @@ struct SimState : std::enable_shared_from_this<SimState> {
     double angleNoise = 0.0002, distanceNoise = 0.000005;
     bool beamBroken = false;
     bool locked = false;
+    // The status reads not ready only because the last connection ended.
+    bool notReadySinceDisconnect = false;
 
     std::shared_ptr<SimObjects> objects;
     // Ends the connections of every event source the tracker made.

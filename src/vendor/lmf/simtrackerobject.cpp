@@ -230,6 +230,7 @@ void TrackerObject::EndConnection(bool pump) {
     state->connected = false;
     state->locked = false;
     Objects().measurement->EndRun(LmfMeasurementStatusValue::NotReady);
+    state->notReadySinceDisconnect = true;
     RaiseTracker(LmfTrackerEvents::Disconnected, {SelfArg(), NoObj()});
     if (pump)
         DeliverQueuedEvents();
@@ -324,7 +325,11 @@ public:
         state->Record(QStringLiteral("LmfConnection.Connect"));
         state->ThrowScripted(QStringLiteral("LmfConnection.Connect"), "LmfConnection");
         state->connected = true;
-        state->TryLock();
+        // The tracker stayed on its target while nobody was connected: a new
+        // connection finds it ready, as the last one left it.
+        if (state->TryLock() && state->notReadySinceDisconnect)
+            state->objects->measurement->status->Change(LmfMeasurementStatusValue::Ready);
+        state->notReadySinceDisconnect = false;
         return tracker->Tracker();
     }
 };

@@ -125,7 +125,10 @@ bool RuvavLMFLowLevel::ReloadMfcrReflectorsAndProbes(bool notify) {
 }
 
 bool RuvavLMFLowLevel::SetActiveReflector(const Reflector& reflector) {
-    if (scannerActive || lmfRdsSwitching)
+    // The way back from the scanner selects on the tracker it has reconnected:
+    // that is where the start takes over the probe chosen meanwhile.
+    const bool backOnTracker = returningToLmf && lmfTracker;
+    if (scannerActive || (lmfRdsSwitching && !backOnTracker))
         return false;
     return SetLmfActiveReflector(*this, lmfTracker, reflector, activeReflectorName, Family(*this));
 }

@@ -241,7 +241,10 @@ void RuvavLMFLowLevel::TakeOverSelectedProbe() {
         tipText += QString::asprintf(" M%d", number);
     if (!reflectors->FindReflectorWithStringsInName(activeProbeName, tipText, found))
         return;
-    reflectors->SetActiveReflectorByName(found);
+    // The tip's face belongs to the tip's definition, never to the one still
+    // active when the tracker refused the change.
+    if (!reflectors->SetActiveReflectorByName(found))
+        return;
     ValidateDistanceWhenReady();
     TellHostActiveReflector();
     SetActiveFace(activeTipIndex);

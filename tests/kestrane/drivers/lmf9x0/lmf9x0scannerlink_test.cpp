@@ -323,10 +323,20 @@ TEST_F(Lmf9x0SwitchTest, AFailedSwitchToTheScannerTakesTheTrackerBackAndSaysWhy)
             reports.append(call.args.join(QLatin1Char('|')));
         EXPECT_TRUE(reports.contains(QStringLiteral("Connecting to RDS Failed|") + reason));
 
-        // The tracker answers again, heard once at every event point.
+        // The tracker answers again: its next point is heard once, at every
+        // event point, and the poll answers it.
+        Deliver();
+        const auto handOffsBefore = callback.CallsOf(QStringLiteral("OnDataReady")).size();
+        callback.dataReadyCount = 0;
+        site->DeliverResults(
+            {{.kind = lmf::SimResult::Point3D, .horizontalAngle = 30.0, .distance = 4.0}});
         Deliver();
         Vector dhv;
-        EXPECT_TRUE(driver->PollPosition(dhv, false));
+        ASSERT_TRUE(driver->PollPosition(dhv, false));
+        EXPECT_NEAR(dhv.x, 4.0, 1e-6);
+        EXPECT_NEAR(dhv.y, 330.0, 1e-6);
+        EXPECT_EQ(callback.CallsOf(QStringLiteral("OnDataReady")).size(), handOffsBefore + 1);
+        EXPECT_EQ(callback.dataReadyCount, 1);
         EXPECT_EQ(SinksAtSources(driver->SinkConnections()),
                   QList<int>(int(driver->SinkConnections().size()), 1));
     }
@@ -376,9 +386,9 @@ TEST_F(Lmf9x0SwitchTest, AToolBarHostIsToldOfBothSwitches) {
         hostErrors.append(call.args.value(0));
     EXPECT_EQ(hostErrors, (QStringList{"Connecting to RDS", "Disconnecting from RDS"}));
     EXPECT_EQ(Count("OnSetVXIRCBeamStateWaiting"), 2);
-    // The poll count starts again after the switch to the scanner; the
-    // tracker, reconnected without a target, leaves it on the way back.
-    EXPECT_EQ(Count("ResetStatusPollCount"), 1);
+    // The poll count starts again after each switch: the tracker, reconnected
+    // on its target on the way back, reads ready.
+    EXPECT_EQ(Count("ResetStatusPollCount"), 2);
 }
 
 TEST_F(Lmf9x0SwitchTest, TheDisconnectionEndsTheScannerLinkFirst) {
@@ -461,4 +471,26 @@ TEST_F(Lmf9x0SwitchTest, TheStartUpTakesOverTheProbeSelectedOnTheTracker) {
             EXPECT_EQ(active.currentFaceId, c.faceId);
         }
     }
+}
+
+TEST_F(Lmf9x0SwitchTest, TheWayBackFromTheScannerTakesOverTheProbeSelectedOnTheTracker) {
+    // The library knows the T-Probe from the start; the way back reloads
+    // nothing while it switches.
+    PlaceAtAddress();
+    site->AddProbe(QStringLiteral("T-Probe 12345"),
+                   {{QStringLiteral("Tip 1"), 1}, {QStringLiteral("Tip 2"), 1}}, 2);
+    ASSERT_TRUE(driver->StartTracker());
+    Deliver();
+    driver->rdsAutoSwitching = false;
+    ASSERT_TRUE(driver->SwitchToRDS());
+    // While the scanner holds the tracker, its operator picks up the T-Probe.
+    site->SetSelectedTarget(QStringLiteral("T-Probe 12345"));
+    ASSERT_TRUE(site->SetSelectedTip(QStringLiteral("T-Probe 12345"), QStringLiteral("Tip 2")));
+    ASSERT_TRUE(driver->SwitchToLMF());
+    Deliver();
+    EXPECT_FALSE(driver->scannerActive);
+    EXPECT_EQ(ActiveName(), QStringLiteral("T-Probe 12345~Tip 2 M2"));
+    Reflector active;
+    driver->GetActiveReflector(active);
+    EXPECT_EQ(active.currentFaceId, 1);
 }
