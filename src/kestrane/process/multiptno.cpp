@@ -459,7 +459,10 @@ bool MultiPtNO::PointCountStep(unsigned int pointCount, quint32 now) {
         if (unsigned(m_processor->GetPointsSent()) < pointCount) {
             SendBuffer();
             SetProgress(m_processor->GetPointsSent());
-        } else {
+        }
+        // The count is reached by this batch already: a driver that stops at
+        // its point limit sends no further batch to end on.
+        if (unsigned(m_processor->GetPointsSent()) >= pointCount) {
             if (driver)
                 driver->PassProcessEndState(0);
             Finish(true);

@@ -300,6 +300,31 @@ TEST_F(MultiPtTest, AProcessorThatSendsUpdatesEndsOnItsSentCount) {
     EXPECT_EQ(scanSim->stops, QList<int>{0});
 }
 
+TEST_F(MultiPtTest, TheBatchThatSendsTheLastUpdateEndsTheProcess) {
+    // A driver that stops at its point limit sends nothing after it.
+    const struct {
+        int batch;
+        unsigned limit;
+        bool ends;
+    } cases[] = {{1, 1, true}, {3, 3, true}, {4, 3, true}, {2, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.batch << " of " << c.limit);
+        NewProcessor();
+        seen = Seen();
+        processor->mode = CountingProcessor::Mode::Updates;
+        processor->countsSentUpdates = true;
+        scanSim->stops.clear();
+        MTemporalScan acquisition;
+        RecordingScan* scan = Begin(acquisition);
+        TkrDataSet batch = Batch(c.batch);
+        EXPECT_TRUE(scan->ProcessData(batch, MultiPtNO::kStopOnPoints, c.limit));
+        EXPECT_EQ(processor->sends, QList<qint64>{c.batch});
+        EXPECT_EQ(seen.finishes, c.ends ? QList<bool>{true} : QList<bool>{});
+        EXPECT_EQ(scanSim->stops, c.ends ? QList<int>{0} : QList<int>{});
+        manager()->ClearProcess();
+    }
+}
+
 TEST_F(MultiPtTest, ALoopClosesAfterFivePointsWithinItsClosingDistance) {
     const struct {
         const char* name;

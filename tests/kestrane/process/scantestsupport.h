@@ -21,9 +21,13 @@ public:
     void OnScanData(TkrDataSet& incoming) override {
         if (!incoming.IsEmpty())
             sends.append(incoming.GetSize());
+        // As the program's processor counts each update it sends.
+        if (countsSentUpdates && mode == Mode::Updates)
+            m_pointsSent += int(incoming.GetSize());
         UBProcessor::OnScanData(incoming);
     }
     bool SendingUpdates() override { return mode == Mode::Updates; }
+    bool countsSentUpdates = false;
     bool PollingOnly() override { return mode == Mode::Polling; }
     bool SendingCloudPts() override { return mode == Mode::Cloud; }
     int GetCloudBufferSize() override { return cloudBufferSize; }

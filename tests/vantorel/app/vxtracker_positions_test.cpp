@@ -1,14 +1,20 @@
-// One position on every road to the host: a discrete point, a driver's
-// point set and idle updates each reach the host emulator with the same
-// distance in inches and the same angles in the host's convention.
+// One position on every road to the host: a discrete point, a one-sample
+// scan, a streamed update, a driver's point set and idle updates each reach
+// the host emulator with the same distance in inches and the same angles in
+// the host's convention.
 #include "hostrequesttestkit.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrdataset.h"
 #include "kestrane/core/trackerllcallback.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
+#include "kestrane/model/mtemporalscan.h"
 #include "kestrane/process/multiptno.h"
 
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace apptest;
@@ -32,6 +38,18 @@ public:
     bool MeasureDiscretePt(double, int count, bool) override {
         for (int i = 0; i < count; ++i)
             Deliver();
+        return true;
+    }
+    // Streams the position once the scan has started: up to the point limit,
+    // then ends as an instrument's own limit does; without a limit one
+    // sample, and the scan runs until stopped.
+    bool MeasureTemporalScan(double, int, int pointLimit, bool) override {
+        QTimer::singleShot(0, qApp, [this, pointLimit] {
+            for (int i = 0; i < std::max(pointLimit, 1); ++i)
+                Deliver();
+            if (pointLimit > 0)
+                OnScanEnded();
+        });
         return true;
     }
     bool PollPosition(Vector& dhv, bool) override {
@@ -103,9 +121,38 @@ TEST_F(HostPositionTest, EveryRoadBringsTheSamePositionToTheHost) {
         auto single = std::make_unique<MSinglePt>();
         single->samplesPerPt.SetValue(1);
         AddProfile(QStringLiteral("One Pt"), std::move(single), std::make_unique<MSendPoints>());
+        const auto temporalScan = [](int stopTrigger) {
+            auto scan = std::make_unique<MTemporalScan>();
+            scan->points.SetValue(1);
+            scan->stopTrigger.SetValue(stopTrigger);
+            scan->pauseAtBeamBreak.SetValue(0);
+            return scan;
+        };
+        AddProfile(QStringLiteral("One Scan Pt"), temporalScan(0), std::make_unique<MSendPoints>());
+        // A watch streams until the host stops it.
+        AddProfile(QStringLiteral("Watched Pt"), temporalScan(1), std::make_unique<MSendUpdates>());
         const QList<Road> roads = {
             {"a discrete point", QStringLiteral("VXIPMeasurement"),
              [&] { EXPECT_EQ(Measure(QStringLiteral("One Pt")), "MeasurementDone 2"); }},
+            {"a one-sample scan", QStringLiteral("VXIPMeasurement"),
+             [&] { EXPECT_EQ(Measure(QStringLiteral("One Scan Pt")), "MeasurementDone 2"); }},
+            {"a streamed update", QStringLiteral("VXIPUpdate"),
+             [&] {
+                 // The host stops the watch once its first update is in.
+                 const qsizetype updates = host->Sent(QStringLiteral("VXIPUpdate")).size();
+                 int stop = 0;
+                 QTimer watcher;
+                 QObject::connect(&watcher, &QTimer::timeout, [&] {
+                     if (stop || host->Sent(QStringLiteral("VXIPUpdate")).size() == updates)
+                         return;
+                     stop = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"));
+                 });
+                 watcher.start(1);
+                 // Stopped before it was done: the watch ends once, as stopped.
+                 EXPECT_EQ(Measure(QStringLiteral("Watched Pt")), "MeasurementDone 3");
+                 EXPECT_TRUE(PumpUntil([&] { return stop && !CompletionOf(stop).isEmpty(); }));
+                 EXPECT_EQ(CompletionOf(stop), QStringLiteral("ProcessCompleted 2"));
+             }},
             {"a driver's point set", QStringLiteral("VXIPMeasurement"),
              [&] {
                  TkrDataSet points;
