@@ -319,8 +319,13 @@ TEST_F(MultiPtTest, TheBatchThatSendsTheLastUpdateEndsTheProcess) {
         TkrDataSet batch = Batch(c.batch);
         EXPECT_TRUE(scan->ProcessData(batch, MultiPtNO::kStopOnPoints, c.limit));
         EXPECT_EQ(processor->sends, QList<qint64>{c.batch});
-        EXPECT_EQ(seen.finishes, c.ends ? QList<bool>{true} : QList<bool>{});
-        EXPECT_EQ(scanSim->stops, c.ends ? QList<int>{0} : QList<int>{});
+        // Sizes first: Qt compares two empty lists through a null pointer.
+        ASSERT_EQ(seen.finishes.size(), c.ends ? 1 : 0);
+        ASSERT_EQ(scanSim->stops.size(), c.ends ? 1 : 0);
+        if (c.ends) {
+            EXPECT_TRUE(seen.finishes.front());
+            EXPECT_EQ(scanSim->stops.front(), 0);
+        }
         manager()->ClearProcess();
     }
 }
