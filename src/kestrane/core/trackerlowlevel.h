@@ -575,10 +575,10 @@ public:
     QString controllerSamplingInputParams;
     QString controllerSamplingOutputParams;
     double ControllerSamplingRMSErr = 0.0;
-    // Set by a scan process before it starts the driver's scan, with the
-    // scan's point counter cleared; not archived.
-    bool scanMeasuring = false;
-    int scanPointCount = 0;
+    // A run's first time-stamped point fixes the base (seconds) its times
+    // count from: a scan process arms this before every scan; not archived.
+    bool timeBaseResetPending = true;
+    double timeBase = 0.0;
 
 protected:
     TrackerLLCallBack* callback = nullptr;

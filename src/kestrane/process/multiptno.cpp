@@ -233,8 +233,8 @@ bool MultiPtNO::PrepareToMeasure() {
     if (!AcquisitionNO::PrepareToMeasure())
         return false;
     if (TrackerLowLevel* driver = Driver()) {
-        driver->scanMeasuring = true;
-        driver->scanPointCount = 0;
+        driver->timeBaseResetPending = true;
+        driver->timeBase = 0.0;
     }
     ChooseBufferLimits();
     return true;

@@ -181,11 +181,14 @@ TEST_F(MultiPtTest, BufferSizeAndAgeTable) {
         MAcquisition* acquisition = c.kind == Spatial    ? static_cast<MAcquisition*>(&spatial)
                                     : c.kind == Temporal ? static_cast<MAcquisition*>(&temporal)
                                                          : static_cast<MAcquisition*>(&touch);
+        // What an earlier run left: this run's times start afresh.
+        scanSim->timeBaseResetPending = false;
+        scanSim->timeBase = 5.45;
         RecordingScan* scan = Begin(*acquisition);
         EXPECT_EQ(scan->GetBufferSize(), c.size);
         EXPECT_EQ(scan->GetBufferAge(), c.age);
-        EXPECT_TRUE(scanSim->scanMeasuring);
-        EXPECT_EQ(scanSim->scanPointCount, 0);
+        EXPECT_TRUE(scanSim->timeBaseResetPending);
+        EXPECT_EQ(scanSim->timeBase, 0.0);
         manager()->ClearProcess();
     }
 }

@@ -139,27 +139,58 @@ protected:
         return ProcessedPoint{point.GetVXdhvInches(), point.Getxyz()};
     }
 
+    // The reflector 5 m straight ahead, the beam locked on it.
+    static bool LockFiveMetresAhead(SimTracker& sim) {
+        sim.PlaceTarget(0.0, 90.0, 5.0);
+        lmf::DeliverQueuedEvents();
+        QCoreApplication::sendPostedEvents();
+        return sim.IsLocked();
+    }
+    // Three points at 10 Hz.
+    static void LimitToThreePoints(MTemporalScan& scan) {
+        scan.sampleRate.SetValue(10.0);
+        scan.stopTrigger.SetValue(0);
+        scan.points.SetValue(3);
+    }
+
     // A temporal scan the host runs without a process, on the reflector 5 m
     // ahead, limited to three points: the driver stops the tracker at the
     // limit and says so, so the host can measure again at once, and again
     // after a second limited scan.
     void ExpectPointLimitedScansLeaveTheTrackerFree(TkrUserBox& box, SimTracker& sim) {
-        sim.PlaceTarget(0.0, 90.0, 5.0);
-        lmf::DeliverQueuedEvents();
-        QCoreApplication::sendPostedEvents();
-        ASSERT_TRUE(sim.IsLocked());
+        ASSERT_TRUE(LockFiveMetresAhead(sim));
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(run);
             MTemporalScan scan;
-            scan.sampleRate.SetValue(10.0);
-            scan.stopTrigger.SetValue(0);
-            scan.points.SetValue(3);
+            LimitToThreePoints(scan);
             ASSERT_TRUE(box.DoMeasurementNoUI(&scan));
             // The host's pause after the start covers the three points.
             lmf::DeliverQueuedEvents();
             QCoreApplication::sendPostedEvents();
             EXPECT_FALSE(box.IsMeasuring());
             EXPECT_TRUE(MeasureOnePoint(box));
+        }
+    }
+
+    // Two temporal-scan processes in one session, the second started well
+    // after the first: each run's times count from its own first point.
+    void ExpectEachTemporalScanStartsAtTimeZero(TkrUserBox& box, SimTracker& sim) {
+        ASSERT_TRUE(LockFiveMetresAhead(sim));
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            MTemporalScan scan;
+            LimitToThreePoints(scan);
+            scan.pauseAtBeamBreak.SetValue(0);
+            UBProcessor processor(true, false, 0.0);
+            TkrProcessEndState endState;
+            box.DoMeasurement(&scan, &processor, endState, 0);
+            EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
+            const TkrDataSet& points = processor.GetStoredDataSet();
+            ASSERT_EQ(points.GetSize(), 3);
+            EXPECT_DOUBLE_EQ(points.GetAt(0)->timeStamp, 0.0);
+            EXPECT_GT(points.GetAt(2)->timeStamp, points.GetAt(0)->timeStamp);
+            EXPECT_LT(points.GetAt(2)->timeStamp, 1.0);
+            RunFor(5000);
         }
     }
 

@@ -148,9 +148,6 @@ public:
     void OnTargetPositionChanged(lmf::LmfPtr<lmf::LmfMeasurementResult> position) override;
     // Clock ticks of the last target position sent to the host.
     quint32 m_dwLastUpdateTick = 0;
-    // Seconds of the first time-stamped point of the run (firstFlag set
-    // marks the next point as the first); the run's points count from it.
-    double m_dRunTimeBase = 0.0;
 
     // ---- The driver's own ----------------------------------------------------------
 

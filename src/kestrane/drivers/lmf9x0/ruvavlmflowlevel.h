@@ -370,9 +370,7 @@ public:
     QString activeProbeName;
     int activeTipIndex = -1;
     bool noBufferingFlag = false;
-    // Seconds of the run's first time-stamped point, which its points count
-    // from; the tick the last target position went to the host.
-    double runTimeBase = 0.0;
+    // The tick the last target position went to the host.
     quint32 lastPositionUpdateTick = 0;
     std::unique_ptr<RuvavLMF1StartParams> startParams;
     QString lmfAssemblyVersion;

@@ -265,8 +265,7 @@ void LmfAtsDriverBase::DeliverLmfPointBuffer(bool waitForLock) {
 
 int LmfAtsDriverBase::FlushScanBuffers() {
     CriticalSectionLock lock(*m_pScanLock);
-    // The base's first flag selects the line-scanner delivery.
-    if (firstFlag) {
+    if (stripeMode) {
         if (m_pStripeCloud->stripes.empty())
             return 0;
         OnLineScannerMeasurementE57ForVX(*m_pStripeCloud, false);

@@ -640,8 +640,6 @@ public:
     RuvavLMFSystemInfo m_sysInfo;
     int m_pointTarget = 0; // 0 or less: no limit
     int m_pointCount = 0;
-    // Seconds the run's times count from (firstFlag set: the next point's).
-    double m_runTimeBase = 0.0;
     // Clock ticks of the last target position sent to the host.
     quint32 m_lastPositionTick = 0;
     bool m_bMeasurementPending = false;

@@ -46,3 +46,11 @@ TEST_F(At500FacadeTest, APointLimitedScanWithoutAProcessEndsAndTheNextMeasuremen
     ExpectPointLimitedScansLeaveTheTrackerFree(box, *sim);
     EXPECT_TRUE(box.TerminateTracker());
 }
+
+TEST_F(At500FacadeTest, EachTemporalScanOfASessionStartsAtTimeZero) {
+    const auto sim = SimTracker::Find(QStringLiteral("at500simulator"));
+    TkrUserBox box;
+    ASSERT_NE(StartThroughFacade(box, kTypeLmfAT500), nullptr);
+    ExpectEachTemporalScanStartsAtTimeZero(box, *sim);
+    EXPECT_TRUE(box.TerminateTracker());
+}

@@ -50,7 +50,7 @@ TEST_F(At500TriggeredTest, TriggeredPointsBecomeRecordsInDegrees) {
         SCOPED_TRACE(c.name);
         UseReflector(c.reflector);
         driver->dataReady.Clear();
-        driver->firstFlag = true;
+        driver->timeBaseResetPending = true;
         sim->DeliverTriggered({c.point});
         DeliverEvents();
         const QList<HandedPoint> points = PointSet();

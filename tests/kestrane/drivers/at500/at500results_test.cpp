@@ -218,7 +218,7 @@ TEST_F(At500ResultsTest, EachResultKindBecomesRecordsTextAndHandOffs) {
         Units::distunit = c.distUnit;
         driver->levelCompOn = c.levelComp;
         driver->cameraViewOpen = c.cameraView;
-        driver->firstFlag = true;
+        driver->timeBaseResetPending = true;
         driver->m_bMeasuring = true;
         driver->m_nMeasPointLimit = 0;
         driver->m_nMeasPointCount = 0;
@@ -329,12 +329,12 @@ TEST_F(At500ResultsTest, RunTimesCountFromTheRunsFirstPointThroughMidnight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         driver->dataReady.Clear();
-        driver->firstFlag = true;
+        driver->timeBaseResetPending = true;
         // The run's points arrive in two events; the second counts from the first.
         sim->DeliverResults({{.kind = SimResult::Stream3D, .time = c.first}});
         sim->DeliverResults({{.kind = SimResult::Stream3D, .time = c.second}});
         DeliverEvents();
-        EXPECT_FALSE(driver->firstFlag);
+        EXPECT_FALSE(driver->timeBaseResetPending);
         const QList<HandedPoint> points = PointSet();
         ASSERT_EQ(points.size(), 2);
         EXPECT_DOUBLE_EQ(points[0].time, 0.0);

@@ -171,3 +171,25 @@ TEST_F(AtsFacadeTest, APointLimitedScanWithoutAProcessEndsAndTheNextMeasurementR
     ExpectPointLimitedScansLeaveTheTrackerFree(box, *sim);
     EXPECT_TRUE(box.TerminateTracker());
 }
+
+TEST_F(AtsFacadeTest, EachTemporalScanOfASessionStartsAtTimeZero) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
+    ASSERT_TRUE(sim);
+    TkrUserBox box;
+    ASSERT_NE(StartAts(box), nullptr);
+    ExpectEachTemporalScanStartsAtTimeZero(box, *sim);
+    EXPECT_TRUE(box.TerminateTracker());
+}
+
+// Stripe delivery does not depend on what ran before the area scan.
+TEST_F(AtsFacadeTest, AnAreaScanAfterTemporalScansStillSendsStripesBeforeItsClosingCloud) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
+    ASSERT_TRUE(sim);
+    CloudMessenger* messenger = PrepareAreaScan(*sim);
+    TkrUserBox box(messenger);
+    auto* ats = StartAts(box);
+    ASSERT_NE(ats, nullptr);
+    ExpectEachTemporalScanStartsAtTimeZero(box, *sim);
+    ExpectAreaScanReachesHost(box, *ats, *sim, *messenger);
+    EXPECT_TRUE(box.TerminateTracker());
+}

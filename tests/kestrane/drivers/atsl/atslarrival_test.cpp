@@ -106,7 +106,7 @@ public:
         SetUp();
     }
     void Settle() {
-        driver->firstFlag = true;
+        driver->timeBaseResetPending = true;
         driver->m_pointTarget = 0;
         driver->m_pointCount = 0;
         driver->dataReady.Clear();

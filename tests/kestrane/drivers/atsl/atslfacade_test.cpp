@@ -83,3 +83,25 @@ TEST_F(AtslFacadeTest, APointLimitedScanWithoutAProcessEndsAndTheNextMeasurement
     ExpectPointLimitedScansLeaveTheTrackerFree(box, *sim);
     EXPECT_TRUE(box.TerminateTracker());
 }
+
+TEST_F(AtslFacadeTest, EachTemporalScanOfASessionStartsAtTimeZero) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats800simulator"));
+    ASSERT_TRUE(sim);
+    TkrUserBox box;
+    ASSERT_NE(StartThroughFacade(box, kTypeATSL), nullptr);
+    ExpectEachTemporalScanStartsAtTimeZero(box, *sim);
+    EXPECT_TRUE(box.TerminateTracker());
+}
+
+// Stripe delivery does not depend on what ran before the area scan.
+TEST_F(AtslFacadeTest, AnAreaScanAfterTemporalScansStillSendsStripesBeforeItsClosingCloud) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats800simulator"));
+    ASSERT_TRUE(sim);
+    CloudMessenger* messenger = PrepareAreaScan(*sim);
+    TkrUserBox box(messenger);
+    auto* atsl = StartThroughFacade(box, kTypeATSL);
+    ASSERT_NE(atsl, nullptr);
+    ExpectEachTemporalScanStartsAtTimeZero(box, *sim);
+    ExpectAreaScanReachesHost(box, *atsl, *sim, *messenger);
+    EXPECT_TRUE(box.TerminateTracker());
+}

@@ -131,3 +131,12 @@ TEST_F(Lmf9x0FacadeTest, APointLimitedScanWithoutAProcessEndsAndTheNextMeasureme
     EXPECT_TRUE(box.TerminateTracker());
     EXPECT_FALSE(QuitMessagePosted());
 }
+
+TEST_F(Lmf9x0FacadeTest, EachTemporalScanOfASessionStartsAtTimeZero) {
+    const auto sim = SimTracker::Find(QStringLiteral("AT960Simulator"));
+    ASSERT_TRUE(sim);
+    TkrUserBox box;
+    ASSERT_NE(StartThroughFacade(box, kTypeLmfAT9x0), nullptr);
+    ExpectEachTemporalScanStartsAtTimeZero(box, *sim);
+    EXPECT_TRUE(box.TerminateTracker());
+}

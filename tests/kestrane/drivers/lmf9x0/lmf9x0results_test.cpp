@@ -115,7 +115,7 @@ TEST_F(Lmf9x0ResultsTest, EachArrivingResultBecomesTheRecordsTextAndRmsGiven) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh();
-        driver->firstFlag = true;
+        driver->timeBaseResetPending = true;
         UseReflector(c.reflector);
         driver->controllerSamplingOutputParams.clear();
         driver->ControllerSamplingRMSErr = 0.0;
@@ -239,7 +239,7 @@ TEST_F(Lmf9x0ResultsTest, StreamTimesArePreciseSinceMidnightOrCountFromTheRunsFi
         return date;
     };
     // Without precise time: relative to the run's first point.
-    driver->firstFlag = true;
+    driver->timeBaseResetPending = true;
     sim->DeliverResults({{.kind = SimResult::Stream3D, .time = stamp(23, 59, 59)},
                          {.kind = SimResult::Stream3D, .time = stamp(23, 59, 59) + 2.0 / 86400.0}});
     Deliver();
@@ -251,16 +251,16 @@ TEST_F(Lmf9x0ResultsTest, StreamTimesArePreciseSinceMidnightOrCountFromTheRunsFi
     // With precise time: seconds since midnight with microseconds.
     callback.handOffs.clear();
     driver->dataReady.Clear();
-    driver->firstFlag = true;
-    driver->runTimeBase = 99.0;
+    driver->timeBaseResetPending = true;
+    driver->timeBase = 99.0;
     sim->SetPreciseTimeStamps(true, {10, 20, 30, 400, 500});
     sim->DeliverMeasurements(1, 1);
     Deliver();
     handed = Handed();
     ASSERT_EQ(handed.size(), 1);
     EXPECT_NEAR(handed[0].time, 10 * 3600.0 + 20 * 60.0 + 30.0 + 0.4 + 0.0005, 1e-6);
-    EXPECT_FALSE(driver->firstFlag);
-    EXPECT_DOUBLE_EQ(driver->runTimeBase, 0.0);
+    EXPECT_FALSE(driver->timeBaseResetPending);
+    EXPECT_DOUBLE_EQ(driver->timeBase, 0.0);
 }
 
 TEST_F(Lmf9x0ResultsTest, PositionUpdatesDropStreamZerosAndFollowTheRate) {

@@ -49,7 +49,7 @@ public:
     }
     // A run about to start: no count, the time base pending, nothing kept.
     void Ready() {
-        driver->firstFlag = true;
+        driver->timeBaseResetPending = true;
         driver->m_pointTarget = 0;
         driver->m_pointCount = 0;
         driver->cameraViewOpen = false;
@@ -299,7 +299,7 @@ TEST_P(LmfAtsArrivalTest, AStreamsTimesCountFromTheRunsOriginThroughMidnight) {
         EXPECT_EQ(host.handOffs.size(), 1);
         for (int i = 0; i < handed.size(); ++i)
             EXPECT_NEAR(handed[i].time, c.expected[i], 1e-6);
-        EXPECT_FALSE(driver->firstFlag);
+        EXPECT_FALSE(driver->timeBaseResetPending);
     }
 }
 

@@ -162,7 +162,7 @@ TEST_P(LmfAtsDeliveryTest, AFlushSendsOnlyTheBufferOfTheSelectedDelivery) {
         clouds.sent.clear();
         driver->m_pStripeCloud->stripes.clear();
         driver->m_pScanCloud->ClearCB();
-        driver->firstFlag = c.stripeDelivery;
+        driver->stripeMode = c.stripeDelivery;
         if (c.stripes)
             driver->m_pStripeCloud->stripes.push_back(Stripe({{1, 0, 0}}));
         if (c.points)

@@ -382,7 +382,7 @@ TEST_P(LmfAtsTriggerTest, ASixDQuaternionGoesToTheOrientationRuleAsZYX) {
 TEST_P(LmfAtsTriggerTest, TheFirstTriggeredPointOfARunIsTheTimeOrigin) {
     UseReflector(false);
     const DATE noon = 45000.5;
-    driver->firstFlag = true;
+    driver->timeBaseResetPending = true;
     sim->DeliverTriggered({{.time = noon}, {.time = noon + 1.5 / 86400.0}});
     sim->DeliverTriggered({{.time = noon + 4.0 / 86400.0}});
     Deliver();
@@ -390,7 +390,7 @@ TEST_P(LmfAtsTriggerTest, TheFirstTriggeredPointOfARunIsTheTimeOrigin) {
     EXPECT_NEAR(driver->dataReady.GetAt(0)->timeStamp, 0.0, 1e-9);
     EXPECT_NEAR(driver->dataReady.GetAt(1)->timeStamp, 1.5, 1e-3);
     EXPECT_NEAR(driver->dataReady.GetAt(2)->timeStamp, 4.0, 1e-3);
-    EXPECT_FALSE(driver->firstFlag);
+    EXPECT_FALSE(driver->timeBaseResetPending);
 }
 
 TEST_P(LmfAtsTriggerTest, ABatchSkipsAMissingItemAndTakesOffsetAnglesAndDays) {
@@ -434,7 +434,7 @@ TEST_P(LmfAtsTriggerTest, ABatchSkipsAMissingItemAndTakesOffsetAnglesAndDays) {
         driver->dataReady.Clear();
         driver->m_pointTarget = driver->m_pointCount = 0;
         driver->m_bNoBuffering = true;
-        driver->firstFlag = true;
+        driver->timeBaseResetPending = true;
         sim->DeliverTriggered(c.points);
         DeliverQueuedEvents();
         EXPECT_EQ(HandOffs(), 1);
