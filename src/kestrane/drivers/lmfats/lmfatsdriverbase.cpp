@@ -268,6 +268,9 @@ int LmfAtsDriverBase::FlushScanBuffers() {
     if (stripeMode) {
         if (m_pStripeCloud->stripes.empty())
             return 0;
+        // The open stripe may go out here, before a stripe change poses it.
+        for (VXIPScanStripeE57& stripe : m_pStripeCloud->stripes)
+            SetScanStripeSensorPose(stripe);
         OnLineScannerMeasurementE57ForVX(*m_pStripeCloud, false);
         m_pStripeCloud->stripes.clear();
         return 1;

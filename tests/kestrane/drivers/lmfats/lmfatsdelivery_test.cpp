@@ -176,6 +176,9 @@ TEST_P(LmfAtsDeliveryTest, AFlushSendsOnlyTheBufferOfTheSelectedDelivery) {
         EXPECT_EQ(clouds.sent[0].kind, QString::fromLatin1(c.sent));
         EXPECT_EQ(clouds.sent[0].count, 1u);
         EXPECT_FALSE(clouds.sent[0].flag);
+        // A stripe still open when flushed goes out posed.
+        if (c.stripes)
+            ExpectPoseFrom(clouds.sent[0].poses.at(0), Vector(1, 0, 0));
         EXPECT_TRUE(driver->m_pStripeCloud->stripes.empty() ||
                     driver->m_pScanCloud->GetPointCount() == 0);
     }
