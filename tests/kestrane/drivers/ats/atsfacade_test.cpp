@@ -172,17 +172,9 @@ TEST_F(AtsFacadeTest, APointLimitedScanWithoutAProcessEndsAndTheNextMeasurementR
     EXPECT_TRUE(box.TerminateTracker());
 }
 
-TEST_F(AtsFacadeTest, EachTemporalScanOfASessionStartsAtTimeZero) {
-    const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
-    ASSERT_TRUE(sim);
-    TkrUserBox box;
-    ASSERT_NE(StartAts(box), nullptr);
-    ExpectEachTemporalScanStartsAtTimeZero(box, *sim);
-    EXPECT_TRUE(box.TerminateTracker());
-}
-
-// Stripe delivery does not depend on what ran before the area scan.
-TEST_F(AtsFacadeTest, AnAreaScanAfterTemporalScansStillSendsStripesBeforeItsClosingCloud) {
+// Each temporal scan of the session starts at time 0, and stripe delivery
+// does not depend on what ran before the area scan.
+TEST_F(AtsFacadeTest, TemporalScansStartAtZeroAndTheAreaScanAfterThemStillSendsStripes) {
     const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
     ASSERT_TRUE(sim);
     CloudMessenger* messenger = PrepareAreaScan(*sim);

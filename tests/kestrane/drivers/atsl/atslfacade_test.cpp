@@ -84,17 +84,9 @@ TEST_F(AtslFacadeTest, APointLimitedScanWithoutAProcessEndsAndTheNextMeasurement
     EXPECT_TRUE(box.TerminateTracker());
 }
 
-TEST_F(AtslFacadeTest, EachTemporalScanOfASessionStartsAtTimeZero) {
-    const auto sim = SimTracker::Find(QStringLiteral("ats800simulator"));
-    ASSERT_TRUE(sim);
-    TkrUserBox box;
-    ASSERT_NE(StartThroughFacade(box, kTypeATSL), nullptr);
-    ExpectEachTemporalScanStartsAtTimeZero(box, *sim);
-    EXPECT_TRUE(box.TerminateTracker());
-}
-
-// Stripe delivery does not depend on what ran before the area scan.
-TEST_F(AtslFacadeTest, AnAreaScanAfterTemporalScansStillSendsStripesBeforeItsClosingCloud) {
+// Each temporal scan of the session starts at time 0, and stripe delivery
+// does not depend on what ran before the area scan.
+TEST_F(AtslFacadeTest, TemporalScansStartAtZeroAndTheAreaScanAfterThemStillSendsStripes) {
     const auto sim = SimTracker::Find(QStringLiteral("ats800simulator"));
     ASSERT_TRUE(sim);
     CloudMessenger* messenger = PrepareAreaScan(*sim);
