@@ -5,7 +5,8 @@
 // change hands the buffered stripes to a host that counts their points.
 // Reports points per second of the driver's part: the events' delivery, the
 // point reads, the stripe buffering and the hand-off, without the simulator
-// making the points.
+// making the points. Run on a fresh driver and after a temporal scan's
+// stream, as a session runs one before its area scan.
 #include "kestrane/drivers/atsl/ruvavlmfatsllowlevel.h"
 #include "support/kestrane/takingcallback.h"
 #include "ulvo/hostlink/packets_measurement.h"
@@ -33,7 +34,7 @@ public:
     qint64 counted = 0;
 };
 
-// Argument: scan points per event.
+// Arguments: scan points per event; whether a temporal scan ran first.
 void BM_AtslAreaScanPoints(benchmark::State& state) {
     SimTracker::ResetAll();
     const auto sim = SimTracker::Find(QStringLiteral("ats800simulator"));
@@ -47,6 +48,13 @@ void BM_AtslAreaScanPoints(benchmark::State& state) {
     }
     DeliverQueuedEvents();
     QCoreApplication::sendPostedEvents();
+    if (state.range(1) != 0) {
+        // A temporal scan's stream, its time origin armed as a run arms it.
+        driver.timeBaseResetPending = true;
+        sim->DeliverMeasurements(100, 10);
+        DeliverQueuedEvents();
+        QCoreApplication::sendPostedEvents();
+    }
     // As the area scan arms the driver: stripe clouds for the host.
     driver.m_bAreaScanActive = true;
     driver.m_bScanSendsCloud = true;
@@ -83,9 +91,8 @@ void BM_AtslAreaScanPoints(benchmark::State& state) {
     SimTracker::ResetAll();
 }
 BENCHMARK(BM_AtslAreaScanPoints)
-    ->Arg(100)
-    ->Arg(1000)
-    ->ArgNames({"perEvent"})
+    ->ArgsProduct({{100, 1000}, {0, 1}})
+    ->ArgNames({"perEvent", "afterTemporal"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -46,7 +46,10 @@ const PacketClassInfo* TopPacketClass(const QByteArray& body, QString* error) {
 
 } // namespace
 
-bool HostFrame::Encode(const CObject& packet, QByteArray& frame, QString* error) {
+bool HostFrame::Encode(const CObject& packet, QByteArray& frame, QString* error, quint32 limit,
+                       bool* overLimit) {
+    if (overLimit)
+        *overLimit = false;
     if (!PacketRegistry::Find(packet.GetRuntimeClass())) {
         Refuse(error,
                QStringLiteral("%1 is no packet class").arg(packet.GetRuntimeClass()->ClassName()));
@@ -64,11 +67,13 @@ bool HostFrame::Encode(const CObject& packet, QByteArray& frame, QString* error)
             return false;
         }
     }
-    if (quint64(body.size()) > kMaxBodySize) {
+    if (quint64(body.size()) > limit) {
         Refuse(error, QStringLiteral("a %1 of %2 bytes is over the frame limit of %3 bytes")
                           .arg(packet.GetRuntimeClass()->ClassName())
                           .arg(body.size())
-                          .arg(kMaxBodySize));
+                          .arg(limit));
+        if (overLimit)
+            *overLimit = true;
         return false;
     }
     frame.resize(kLengthSize);

@@ -17,8 +17,9 @@ namespace HostFrame {
 inline constexpr quint32 kMaxBodySize = 16u * 1024u * 1024u;
 
 // The whole frame of one packet. False with the reason for a class that is
-// no packet or a body over the limit.
-bool Encode(const CObject& packet, QByteArray& frame, QString* error);
+// no packet or a body over the limit; `overLimit` tells the second apart.
+bool Encode(const CObject& packet, QByteArray& frame, QString* error, quint32 limit = kMaxBodySize,
+            bool* overLimit = nullptr);
 
 // The packet of one body, or null with the reason. Nothing is created unless
 // the body names a packet class; a body that fails to load or leaves bytes

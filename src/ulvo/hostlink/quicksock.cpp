@@ -3,6 +3,7 @@
 #include "framework/log.h"
 #include "framework/obarray.h"
 #include "framework/waits.h"
+#include "ulvo/hostlink/cloudframes.h"
 #include "ulvo/hostlink/packets_link.h"
 
 #include <QTcpSocket>
@@ -73,13 +74,13 @@ int QuickSock::SendPacket(CObject& packet) {
         return 0;
     if (m_sendingHeld && !packet.IsKindOf(RUNTIME_CLASS(VXIPHeartbeat)))
         return 0;
-    QByteArray frame;
+    QByteArray frames;
     QString error;
-    if (!HostFrame::Encode(packet, frame, &error)) {
+    if (!HostFrame::EncodeInParts(packet, frames, &error)) {
         AppLog::Error(QStringLiteral("Host link: not sent: %1").arg(error));
         return 0;
     }
-    return WriteFrames(frame) ? 1 : 0;
+    return WriteFrames(frames) ? 1 : 0;
 }
 
 int QuickSock::SendPackets(CObArray& packets) {

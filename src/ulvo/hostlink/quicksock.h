@@ -38,7 +38,8 @@ public:
     bool IsConnected() const;
     QTcpSocket* Socket() const { return m_socket; }
 
-    // Non-zero when the packet's frame went to the socket.
+    // Non-zero when the packet's frame went to the socket; a cloud too large
+    // for one frame goes in parts, in order.
     int SendPacket(CObject& packet);
     // Every packet of the array in one write; non-zero when all went.
     int SendPackets(CObArray& packets);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace lmf {
 
@@ -32,6 +33,10 @@ QObject* EventQueue() {
     return queue;
 }
 
+// How deep event delivery is nested: a sink's own outgoing calls do not
+// deliver the events behind the one it handles, so batches keep their order.
+int g_delivering = 0;
+
 } // namespace
 
 struct ConnectionPointContainer::State {
@@ -46,6 +51,8 @@ struct ConnectionPointContainer::State {
         for (const Connection& connection : *point)
             if (auto sink = connection.Sink())
                 sinks.push_back(std::move(sink));
+        ++g_delivering;
+        const auto leave = qScopeGuard([] { --g_delivering; });
         for (const auto& sink : sinks) {
             try {
                 sink->Invoke(iid, dispid, args);
@@ -155,6 +162,8 @@ bool AfxConnectionUnadvise(const LmfPtr<LmfUnknown>& source, const IID& iid,
 }
 
 void DeliverQueuedEvents() {
+    if (g_delivering > 0)
+        return;
     QCoreApplication::sendPostedEvents(EventQueue(), QEvent::MetaCall);
 }
 

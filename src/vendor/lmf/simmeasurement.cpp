@@ -290,6 +290,7 @@ void Measurement::ScanTick(quint32 start, ScanPlan plan, qint32 stripe) {
         p.secondSignal = 0.05;
         stripePoints.append(std::make_shared<Stream3D>(p));
     }
+    state->scanPointsDelivered += quint64(stripePoints.size());
     Arrive(std::move(stripePoints));
     if (elapsed + kStripeMs > total) {
         EndRun(LmfMeasurementStatusValue::Ready);

@@ -393,13 +393,33 @@ public:
     void Deactivate() override;
 };
 
+// What a scan target hands to measurements and positioning: an object of its
+// own, named as the target, which is not the target in the tracker's list.
+class MeasuredTarget : public Node, public LmfTarget {
+public:
+    MeasuredTarget(std::weak_ptr<SimState> state, QString name)
+        : Node(std::move(state)), m_name(std::move(name)) {}
+    QString Name() override {
+        Enter("LmfTarget", "Name");
+        return m_name;
+    }
+    LmfPtr<LmfTarget> MeasurementTarget() override {
+        Enter("LmfTarget", "MeasurementTarget");
+        return std::dynamic_pointer_cast<LmfTarget>(self.lock());
+    }
+
+private:
+    QString m_name;
+};
+
 // A target of the scan kinds: surface, sphere, plain and valued scan targets
 // and the feature scan's camera target.
 template <class Interface> class ScanTarget : public Node, public Interface, public OwnNamed {
 public:
     ScanTarget(std::weak_ptr<SimState> state, QString name, double value)
         : Node(state), m_name(std::move(name)), m_number(value),
-          m_value(std::make_shared<DoubleValue>(state, value)) {}
+          m_value(std::make_shared<DoubleValue>(state, value)),
+          m_measured(Make<MeasuredTarget>(state, m_name)) {}
     const QString& OwnName() const override { return m_name; }
     QString Name() override {
         Enter(Interface::kName, "Name");
@@ -407,7 +427,7 @@ public:
     }
     LmfPtr<LmfTarget> MeasurementTarget() override {
         Enter(Interface::kName, "MeasurementTarget");
-        return std::dynamic_pointer_cast<LmfTarget>(self.lock());
+        return m_measured;
     }
 
 protected:
@@ -417,6 +437,7 @@ protected:
     QString m_name;
     double m_number; // a sphere's diameter, metres
     std::shared_ptr<DoubleValue> m_value;
+    std::shared_ptr<MeasuredTarget> m_measured;
 };
 
 class SurfaceTarget : public ScanTarget<LmfSurfaceTarget> {

@@ -1,6 +1,7 @@
 #include "vendor/lmf/simstate.h"
 
 #include "framework/clock.h"
+#include "vendor/lmf/connectionpoints.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -88,6 +89,9 @@ void SimState::Enter(const char* iface, const char* member) {
     if (!connected)
         throw LmfComError(RPC_E_DISCONNECTED, QString::fromLatin1(iface),
                           QStringLiteral("The tracker is not connected."));
+    // A call to the tracker waits for its reply, and the events already
+    // queued reach their sinks meanwhile.
+    DeliverQueuedEvents();
 }
 
 void SimState::EnterBox(const char* iface, const char* member) {

@@ -85,6 +85,9 @@ struct SimState : std::enable_shared_from_this<SimState> {
     bool locked = false;
     // The status reads not ready only because the last connection ended.
     bool notReadySinceDisconnect = false;
+    // Every point the profile scans have delivered, for a test to compare
+    // with what reached the host.
+    quint64 scanPointsDelivered = 0;
 
     std::shared_ptr<SimObjects> objects;
     // Ends the connections of every event source the tracker made.

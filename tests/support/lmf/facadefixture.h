@@ -20,6 +20,7 @@
 #include "support/lmf/lmftestkit.h"
 #include "support/lmf/simfixture.h"
 #include "ulvo/hostlink/packets_measurement.h"
+#include "vendor/lmf/simstate.h"
 #include "vendor/lmf/simtracker.h"
 
 #include <QCoreApplication>
@@ -28,23 +29,33 @@
 
 namespace lmf::test {
 
-// Keeps the points of each stripe cloud and each point cloud it is sent.
+// Keeps what reaches the host, in order: each stripe cloud and each point
+// cloud it is sent.
 class CloudMessenger : public RecordingMessenger {
 public:
-    QList<std::size_t> stripePoints;
-    QList<std::size_t> clouds;
+    struct Delivery {
+        bool pointCloud = false; // the cloud that closes a scan; else stripes
+        std::size_t points = 0;
+        bool advanceGroup = false;
+        int unposedStripes = 0; // stripes with points but no sensor pose
+    };
+    QList<Delivery> deliveries;
 
     void OnLineScannerMeasurementE57ForVX(VXIPScanStripeCloudE57& stripes,
                                           bool advanceGroup) override {
         RecordingMessenger::OnLineScannerMeasurementE57ForVX(stripes, advanceGroup);
-        std::size_t points = 0;
-        for (const auto& stripe : stripes.stripes)
-            points += stripe.points.size();
-        stripePoints.append(points);
+        Delivery delivery{.advanceGroup = advanceGroup};
+        for (const auto& stripe : stripes.stripes) {
+            delivery.points += stripe.points.size();
+            if (!stripe.points.empty() && stripe.sensorPose.IsIdentity())
+                ++delivery.unposedStripes;
+        }
+        deliveries.append(delivery);
     }
     void OnScannerMeasurementForVX(VXIPCloud& cloud, bool advanceGroup) override {
         RecordingMessenger::OnScannerMeasurementForVX(cloud, advanceGroup);
-        clouds.append(cloud.GetPointCount());
+        deliveries.append(
+            {.pointCloud = true, .points = cloud.GetPointCount(), .advanceGroup = advanceGroup});
     }
 };
 
@@ -207,10 +218,37 @@ protected:
         return messenger;
     }
 
+    // What the host got since `from` deliveries and `measuredFrom` points of
+    // the tracker's scans: every point the tracker measured since, in stripe
+    // clouds whose stripes are all posed, sent during the scan, and then one
+    // empty closing cloud, the only delivery that may advance the group.
+    static void ExpectStripesThenOneClosingCloud(const CloudMessenger& messenger, qsizetype from,
+                                                 const SimTracker& sim, quint64 measuredFrom) {
+        const quint64 measured = sim.State()->scanPointsDelivered - measuredFrom;
+        EXPECT_GT(measured, 0u);
+        const QList<CloudMessenger::Delivery> got = messenger.deliveries.mid(from);
+        ASSERT_FALSE(got.isEmpty());
+        EXPECT_TRUE(got.last().pointCloud);
+        EXPECT_EQ(got.last().points, 0u);
+        quint64 inStripes = 0;
+        int stripeClouds = 0;
+        for (qsizetype i = 0; i + 1 < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(got[i].pointCloud) << "a cloud before the closing one";
+            EXPECT_FALSE(got[i].advanceGroup);
+            EXPECT_EQ(got[i].unposedStripes, 0);
+            inStripes += got[i].points;
+            stripeClouds += got[i].points > 0 ? 1 : 0;
+        }
+        EXPECT_EQ(inStripes, measured);
+        EXPECT_GT(stripeClouds, 1) << "stripes go out while the scan runs";
+    }
+
     // An area scan process of one square region 5 m ahead, on a surface
     // there, run through the facade of the started driver: the region goes
-    // to the controller, the points reach the messenger as stripe clouds
-    // and an empty closing cloud comes last; the driver keeps nothing.
+    // to the controller, every point reaches the messenger in posed stripe
+    // clouds and one empty closing cloud comes last; the driver keeps
+    // nothing.
     static void ExpectAreaScanReachesHost(TkrUserBox& box, Driver& driver, SimTracker& sim,
                                           CloudMessenger& messenger) {
         constexpr double kMetresPerInch = 0.0254;
@@ -223,6 +261,8 @@ protected:
         TkrProcessEndState endState;
         endState.ProcessEndCode = -1;
         sim.ClearLog();
+        const qsizetype from = messenger.deliveries.size();
+        const quint64 measuredFrom = sim.State()->scanPointsDelivered;
         box.DoMeasurement(&acquisition, &processor, endState, 0);
         EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateOk);
         EXPECT_EQ(
@@ -239,13 +279,38 @@ protected:
                       ->Points()
                       ->Count(),
                   4);
-        std::size_t points = 0;
-        for (const std::size_t n : messenger.stripePoints)
-            points += n;
-        EXPECT_GT(points, 0u);
-        ASSERT_FALSE(messenger.clouds.isEmpty());
-        EXPECT_EQ(messenger.clouds.last(), 0u);
+        ExpectStripesThenOneClosingCloud(messenger, from, sim, measuredFrom);
         EXPECT_FALSE(driver.m_bAreaScanActive);
+        EXPECT_TRUE(driver.m_pStripeCloud->stripes.empty());
+    }
+
+    // The one-button camera scan of one region the controller holds, on a
+    // target of the family's camera-scan kind that the library knows: its
+    // points reach the host as the area scan's do, and the driver keeps
+    // nothing.
+    static void ExpectCameraScanReachesHost(TkrUserBox& box, Driver& driver, SimTracker& sim,
+                                            CloudMessenger& messenger, SimTargetKind kind) {
+        sim.AddScanTarget(QStringLiteral("Cam A"), kind);
+        sim.SetSelectedTarget(QStringLiteral("Cam A"));
+        Reflector camera;
+        camera.name = QStringLiteral("Cam A");
+        driver.reflectors->AddReflector(camera);
+        const auto points = ProfileNamed(driver.m_pLmfTracker, QStringLiteral("Area Scan"))
+                                .template Query<LmfAreaScanProfile>()
+                                ->Regions()
+                                ->Add()
+                                ->Perimeters()
+                                ->Add()
+                                ->Points();
+        points->Add(0, 90, 5);
+        points->Add(1, 90, 5);
+        points->Add(1, 91, 5);
+        lmf::DeliverQueuedEvents();
+        QCoreApplication::sendPostedEvents();
+        const qsizetype from = messenger.deliveries.size();
+        const quint64 measuredFrom = sim.State()->scanPointsDelivered;
+        EXPECT_TRUE(box.MeasureCameraScan());
+        ExpectStripesThenOneClosingCloud(messenger, from, sim, measuredFrom);
         EXPECT_TRUE(driver.m_pStripeCloud->stripes.empty());
     }
 

@@ -8,6 +8,7 @@
 #include "support/pumpuntil.h"
 #include "ulvo/hostlink/framecodec.h"
 #include "ulvo/hostlink/packets_link.h"
+#include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/hostlink/packets_requests.h"
 #include "ulvo/hostlink/vxinstbase.h"
 #include "ulvo/vxipgeom.h"
@@ -15,6 +16,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -361,6 +365,47 @@ TEST_F(HostLink, PacketArrayGoesOutWholeOrNotAtAll) {
     ASSERT_TRUE(
         PumpUntil([this] { return lines.contains(QStringLiteral("<- VXIPInterfaceReady")); }));
     EXPECT_FALSE(lines.contains(QStringLiteral("<- VXIPAutoMeasFailed")));
+}
+
+TEST_F(HostLink, AMillionPointCloudReachesTheHostWholeInFramesWithinTheLimit) {
+    options.json = true;
+    Start();
+    constexpr int kPoints = 1'000'000;
+    VXIPCloud cloud;
+    cloud.name = QStringLiteral("Scan 1");
+    for (int i = 0; i < kPoints; ++i)
+        cloud.AddPoint({double(i), 0.25, -1.0});
+    QByteArray whole;
+    ASSERT_FALSE(HostFrame::Encode(cloud, whole, nullptr)) << "more than one frame holds";
+    ASSERT_EQ(instrument.GetQuickSock()->SendPacket(cloud), 1);
+
+    // The host takes every part as a cloud of its own; joined in the order
+    // they came, they are the points sent.
+    int next = 0;
+    int parts = 0;
+    bool inOrder = true;
+    const auto take = [&] {
+        while (!lines.isEmpty()) {
+            const QJsonObject line = QJsonDocument::fromJson(lines.takeFirst().toUtf8()).object();
+            if (line.value(QStringLiteral("class")).toString() != QStringLiteral("VXIPCloud"))
+                continue;
+            ++parts;
+            const QJsonObject fields = line.value(QStringLiteral("fields")).toObject();
+            inOrder = inOrder && fields.value(QStringLiteral("name")) == QStringLiteral("Scan 1");
+            for (const QJsonValue block : fields.value(QStringLiteral("blocks")).toArray())
+                for (const QJsonValue point :
+                     block.toObject().value(QStringLiteral("points")).toArray())
+                    inOrder =
+                        inOrder && point.toObject().value(QStringLiteral("x")).toDouble() == next++;
+        }
+        return next >= kPoints;
+    };
+    ASSERT_TRUE(PumpUntil(take, 120.0)) << next << " points in " << parts << " parts";
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(next, kPoints);
+    EXPECT_GE(parts, 2);
+    EXPECT_EQ(instrument.GetQuickSock()->DroppedFrames(), 0);
+    EXPECT_TRUE(sim->IsConnected());
 }
 
 TEST_F(HostLink, TheWindowsStartAndItsToolbarButtonReachTheHost) {

@@ -47,13 +47,20 @@ TEST_F(SimTargetsTest, EachTargetKindAnswersItsOwnInterfaceOnly) {
         EXPECT_EQ(bool(target.Query<LmfPlainScanTarget>()), c.plain);
         EXPECT_EQ(bool(target.Query<LmfValueScanTarget>()), c.valued);
         EXPECT_EQ(bool(target.Query<LmfCameraScanTarget>()), c.camera);
-        EXPECT_TRUE(target->MeasurementTarget() == target);
+        // A scan target hands measurements an object of its own, the same
+        // each time and named as it; reflectors and probes hand themselves.
+        const bool scanKind = c.surface || c.sphere || c.plain || c.valued || c.camera;
+        const auto measured = target->MeasurementTarget();
+        EXPECT_EQ(measured == target, !scanKind);
+        EXPECT_TRUE(measured == target->MeasurementTarget());
+        EXPECT_EQ(measured->Name(), QString::fromLatin1(c.name));
         EXPECT_EQ(target->Name(), QString::fromLatin1(c.name));
     }
     EXPECT_DOUBLE_EQ(targets->FindByName("Ball 50").Query<LmfSphereTarget>()->Diameter()->Value(),
                      0.05);
     EXPECT_TRUE(targets->Fallback() == targets->FindByName("RRR 1.5in"));
-    EXPECT_TRUE(targets->GetMeasurementTarget("wall", "1") == targets->FindByName("Wall"));
+    EXPECT_TRUE(targets->GetMeasurementTarget("wall", "1") ==
+                targets->FindByName("Wall")->MeasurementTarget());
     EXPECT_FALSE(targets->GetMeasurementTarget("Nothing", "1"));
     EXPECT_DOUBLE_EQ(
         targets->FindByName("Valued").Query<LmfValueScanTarget>()->Parameter()->Value(), 2.5);

@@ -52,5 +52,7 @@ void RuvavLMFATSLLowLevel::TakeSettingsRecord(int dialogResult,
 
 lmf::LmfPtr<lmf::LmfTarget>
 RuvavLMFATSLLowLevel::CameraScanTarget(const lmf::LmfPtr<lmf::LmfTarget>& target) {
-    return target.Query<lmf::LmfCameraScanTarget>() ? target : nullptr;
+    if (const auto camera = target.Query<lmf::LmfCameraScanTarget>())
+        return camera->MeasurementTarget();
+    return nullptr;
 }

@@ -185,3 +185,16 @@ TEST_F(AtsFacadeTest, TemporalScansStartAtZeroAndTheAreaScanAfterThemStillSendsS
     ExpectAreaScanReachesHost(box, *ats, *sim, *messenger);
     EXPECT_TRUE(box.TerminateTracker());
 }
+
+// The area scan after a camera scan delivers as on a fresh driver.
+TEST_F(AtsFacadeTest, AnAreaScanAfterACameraScanStillSendsItsStripesAndOneClosingCloud) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
+    ASSERT_TRUE(sim);
+    CloudMessenger* messenger = PrepareAreaScan(*sim);
+    TkrUserBox box(messenger);
+    auto* ats = StartAts(box);
+    ASSERT_NE(ats, nullptr);
+    ExpectCameraScanReachesHost(box, *ats, *sim, *messenger, SimTargetKind::Surface);
+    ExpectAreaScanReachesHost(box, *ats, *sim, *messenger);
+    EXPECT_TRUE(box.TerminateTracker());
+}

@@ -10,8 +10,14 @@ using namespace lmf;
 class AtsStartTest : public LmfAtsStartTest {
 public:
     RuvavLMFATSLowLevel& Ats() { return dynamic_cast<RuvavLMFATSLowLevel&>(*driver); }
-    // The selected reflector's target is the one measurements go to.
-    bool SelectedTargetHandedOn() const { return bool(driver->m_pActiveTarget); }
+    // After the reflectors are reloaded (whose selection reaches the driver by
+    // its own event), the start reads the selected target to hand it on.
+    bool SelectedTargetHandedOn() const {
+        const QStringList log = sim->Log();
+        const qsizetype reloaded = log.lastIndexOf(QStringLiteral("LmfReflector.Select"));
+        return reloaded >= 0 &&
+               log.indexOf(QStringLiteral("LmfTargets.Selected"), reloaded) > reloaded;
+    }
 };
 
 // ---- Refused trackers ---------------------------------------------------------------------

@@ -97,3 +97,16 @@ TEST_F(AtslFacadeTest, TemporalScansStartAtZeroAndTheAreaScanAfterThemStillSends
     ExpectAreaScanReachesHost(box, *atsl, *sim, *messenger);
     EXPECT_TRUE(box.TerminateTracker());
 }
+
+// The area scan after a camera scan delivers as on a fresh driver.
+TEST_F(AtslFacadeTest, AnAreaScanAfterACameraScanStillSendsItsStripesAndOneClosingCloud) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats800simulator"));
+    ASSERT_TRUE(sim);
+    CloudMessenger* messenger = PrepareAreaScan(*sim);
+    TkrUserBox box(messenger);
+    auto* atsl = StartThroughFacade(box, kTypeATSL);
+    ASSERT_NE(atsl, nullptr);
+    ExpectCameraScanReachesHost(box, *atsl, *sim, *messenger, SimTargetKind::CameraScan);
+    ExpectAreaScanReachesHost(box, *atsl, *sim, *messenger);
+    EXPECT_TRUE(box.TerminateTracker());
+}

@@ -360,9 +360,12 @@ TEST_P(LmfAtsCameraScanTest, EveryCameraScanTargetIsMadeActiveAndTheLastStays) {
     EXPECT_EQ(driver->reflectors->GetActiveReflectorName(), QStringLiteral("Cam B"));
     EXPECT_GE(Now() - start, 1000u);
     ASSERT_TRUE(driver->m_pActiveTarget);
-    if (IsAtsL()) {
-        EXPECT_EQ(driver->m_pActiveTarget->Name(), QStringLiteral("Cam B"));
-    }
+    // Measurements go to the object the target hands out, not to the target
+    // in the tracker's list.
+    const LmfPtr<LmfTarget> listed = tracker->Targets()->FindByName(QStringLiteral("Cam B"));
+    EXPECT_EQ(driver->m_pActiveTarget, listed->MeasurementTarget());
+    EXPECT_NE(driver->m_pActiveTarget, listed);
+    EXPECT_EQ(driver->m_pActiveTarget->Name(), QStringLiteral("Cam B"));
 
     // A target the library does not know ends the call.
     Fresh();
