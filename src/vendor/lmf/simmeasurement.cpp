@@ -243,7 +243,7 @@ void Measurement::StartMeasurement() {
     } else if (plan.scan) {
         const quint32 start = Clock::GetTickCount();
         m_job = SimScheduler::Instance().After(kStripeMs,
-                                               [this, start, plan] { ScanTick(start, plan, 1); });
+                                               [this, start, plan] { ScanTick(start, plan, 0); });
     } else if (std::dynamic_pointer_cast<ContinuousDistanceProfile>(profile)) {
         const SimPoint first = Sample(false);
         m_job = SimScheduler::Instance().After(
@@ -253,51 +253,114 @@ void Measurement::StartMeasurement() {
 
 Measurement::ScanPlan Measurement::PlanScan(const std::shared_ptr<Profile>& profile) const {
     const auto state = Sim();
-    if (const auto area = std::dynamic_pointer_cast<AreaScanProfile>(profile))
-        return {true, int(area->regions->items.size()),
-                state->Duration(QStringLiteral("AreaScanRegion")), true};
-    if (const auto line = std::dynamic_pointer_cast<LineScanProfile>(profile))
-        return {true, int(line->lines->items.size()),
-                state->Duration(QStringLiteral("LineScanLine")), false};
-    if (std::dynamic_pointer_cast<RingScanProfile>(profile))
-        return {true, 1, state->Duration(QStringLiteral("RingScan")), false};
-    return {};
+    ScanPlan plan;
+    std::vector<std::vector<PlannedStripe>> parts;
+    if (const auto area = std::dynamic_pointer_cast<AreaScanProfile>(profile)) {
+        plan.msPerPart = state->Duration(QStringLiteral("AreaScanRegion"));
+        for (const auto& region : area->regions->items)
+            parts.push_back(AreaStripes(*region, *state, qint32(parts.size()) + 1));
+    } else if (const auto line = std::dynamic_pointer_cast<LineScanProfile>(profile)) {
+        plan.msPerPart = state->Duration(QStringLiteral("LineScanLine"));
+        qint32 next = 1;
+        for (const auto& item : line->lines->items) {
+            parts.push_back(LineStripes(*item, *state, next));
+            next += qint32(parts.back().size());
+        }
+    } else if (std::dynamic_pointer_cast<RingScanProfile>(profile)) {
+        plan.msPerPart = state->Duration(QStringLiteral("RingScan"));
+        parts.emplace_back();
+    } else {
+        return plan;
+    }
+    plan.scan = true;
+    plan.parts = int(parts.size());
+    // A part without a shape gives one stripe around the head per tick of its
+    // time; an area scan numbers its stripes within each region, the others
+    // through the whole scan.
+    const bool area = bool(std::dynamic_pointer_cast<AreaScanProfile>(profile));
+    auto stripes = std::make_shared<std::vector<PlannedStripe>>();
+    auto ends = std::make_shared<std::vector<qsizetype>>();
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        if (parts[part].empty()) {
+            const auto ticks = qint32(std::max<quint32>(plan.msPerPart / kStripeMs, 1));
+            const qint32 first = area || stripes->empty() ? 1 : stripes->back().number + 1;
+            for (qint32 i = 0; i < ticks; ++i)
+                stripes->push_back({area ? qint32(part) + 1 : 1, first + i, {}, {}});
+        } else {
+            stripes->insert(stripes->end(), parts[part].begin(), parts[part].end());
+        }
+        ends->push_back(qsizetype(stripes->size()));
+    }
+    plan.stripes = std::move(stripes);
+    plan.partEnds = std::move(ends);
+    return plan;
 }
 
-void Measurement::ScanTick(quint32 start, ScanPlan plan, qint32 stripe) {
+void Measurement::AddStripePoints(const PlannedStripe& stripe,
+                                  QList<std::shared_ptr<LmfMeasurementResult>>& points) const {
+    const auto state = Sim();
+    const auto scanPoint = [&](SimPoint p) {
+        p.type = LmfMeasurementType::ScanPoint;
+        p.stripe = stripe.number;
+        p.region = stripe.region;
+        p.firstSignal = 0.0005;
+        p.secondSignal = 0.05;
+        points.append(std::make_shared<Stream3D>(p));
+    };
+    if (stripe.angles.isEmpty()) {
+        for (int i = 0; i < kPointsPerStripe; ++i) {
+            SimPoint p = Sample(false);
+            p.h += state->Angle(0.01 * i);
+            p.v += state->Angle(0.01 * stripe.number);
+            scanPoint(p);
+        }
+        return;
+    }
+    for (qsizetype i = 0; i < stripe.angles.size(); ++i) {
+        SimPoint p;
+        p.h = stripe.angles[i].x() + state->Angle(state->Noise(state->angleNoise));
+        p.v = stripe.angles[i].y() + state->Angle(state->Noise(state->angleNoise));
+        p.d = stripe.distances[i] + state->Length(state->Noise(state->distanceNoise));
+        p.time = SimState::Now();
+        scanPoint(p);
+    }
+}
+
+void Measurement::ScanTick(quint32 start, ScanPlan plan, qsizetype delivered) {
     m_job = 0;
     const auto state = m_sim.lock();
     if (!state || !measuring)
         return;
     const quint32 elapsed = Clock::GetTickCount() - start;
     const quint32 total = plan.msPerPart * quint32(plan.parts);
-    const auto partAt = [&plan](quint32 ms) {
-        return int(
-            std::min<quint32>(ms / std::max<quint32>(plan.msPerPart, 1), quint32(plan.parts - 1)));
-    };
-    const int part = partAt(elapsed);
-    // An area scan numbers its regions and the stripes within each; a line or
-    // ring scan numbers its stripes through the whole scan.
-    QList<std::shared_ptr<LmfMeasurementResult>> stripePoints;
-    for (int i = 0; i < kPointsPerStripe; ++i) {
-        SimPoint p = Sample(false);
-        p.h += state->Angle(0.01 * i);
-        p.v += state->Angle(0.01 * stripe);
-        p.type = LmfMeasurementType::ScanPoint;
-        p.stripe = stripe;
-        p.region = plan.regions ? part + 1 : 1;
-        p.firstSignal = 0.0005;
-        p.secondSignal = 0.05;
-        stripePoints.append(std::make_shared<Stream3D>(p));
+    const bool last = elapsed + kStripeMs > total;
+    // The stripes due by now: each part's in proportion to its time gone.
+    qsizetype due = 0;
+    qsizetype begin = 0;
+    for (int part = 0; part < plan.parts; ++part) {
+        const qsizetype end = plan.partEnds->at(std::size_t(part));
+        const double gone =
+            last ? 1.0
+                 : std::clamp((double(elapsed) - double(part) * double(plan.msPerPart)) /
+                                  double(std::max<quint32>(plan.msPerPart, 1)),
+                              0.0, 1.0);
+        due = begin + qsizetype(std::ceil(double(end - begin) * gone - 1e-9));
+        if (due < end)
+            break;
+        begin = end;
     }
-    state->scanPointsDelivered += quint64(stripePoints.size());
-    Arrive(std::move(stripePoints));
-    if (elapsed + kStripeMs > total) {
+    QList<std::shared_ptr<LmfMeasurementResult>> points;
+    for (qsizetype i = delivered; i < due; ++i)
+        AddStripePoints(plan.stripes->at(std::size_t(i)), points);
+    if (!points.isEmpty()) {
+        state->scanPointsDelivered += quint64(points.size());
+        Arrive(std::move(points));
+    }
+    if (last) {
         EndRun(LmfMeasurementStatusValue::Ready);
         return;
     }
-    const qint32 next = plan.regions && partAt(elapsed + kStripeMs) != part ? 1 : stripe + 1;
-    m_job = SimScheduler::Instance().After(kStripeMs, [=, this] { ScanTick(start, plan, next); });
+    m_job = SimScheduler::Instance().After(kStripeMs, [=, this] { ScanTick(start, plan, due); });
 }
 
 void Measurement::StreamTick(quint32 start, quint64 index, double period) {

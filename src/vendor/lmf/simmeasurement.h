@@ -2,6 +2,7 @@
 // The simulated measurement: its status and unmet conditions, profiles and
 // the results it delivers.
 #include "vendor/lmf/simobjects.h"
+#include "vendor/lmf/simscanplan.h"
 
 #include <array>
 
@@ -480,8 +481,10 @@ public:
     bool measuring = false;
     std::shared_ptr<LmfMeasurementResult> last;
 
-    // A running scan delivers one stripe of points every kStripeMs for the
-    // durations of its regions, lines or ring, then ends with status 0.
+    // A running scan spreads each region's, line's or ring's stripes over
+    // its duration, delivering what is due every kStripeMs, then ends with
+    // status 0. A part with no shape to follow gives a stripe of
+    // kPointsPerStripe points around the head every kStripeMs.
     static constexpr quint32 kStripeMs = 100;
     static constexpr int kPointsPerStripe = 10;
 
@@ -490,10 +493,15 @@ private:
         bool scan = false;
         int parts = 0; // regions or lines; 1 for a ring
         quint32 msPerPart = 0;
-        bool regions = false; // the parts are regions
+        // Every stripe in the order scanned, and where each part's end.
+        std::shared_ptr<const std::vector<PlannedStripe>> stripes;
+        std::shared_ptr<const std::vector<qsizetype>> partEnds;
     };
     ScanPlan PlanScan(const std::shared_ptr<Profile>& profile) const;
-    void ScanTick(quint32 start, ScanPlan plan, qint32 stripe);
+    void ScanTick(quint32 start, ScanPlan plan, qsizetype delivered);
+    // The points of one planned stripe.
+    void AddStripePoints(const PlannedStripe& stripe,
+                         QList<std::shared_ptr<LmfMeasurementResult>>& points) const;
     void StreamTick(quint32 startTick, quint64 index, double period);
     void DistanceTick(double lastH, double lastV, double lastD);
     quint64 m_job = 0;

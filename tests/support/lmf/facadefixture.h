@@ -37,7 +37,8 @@ public:
         bool pointCloud = false; // the cloud that closes a scan; else stripes
         std::size_t points = 0;
         bool advanceGroup = false;
-        int unposedStripes = 0; // stripes with points but no sensor pose
+        int stripes = 0;        // stripes with points
+        int unposedStripes = 0; // of them, those with no sensor pose
     };
     QList<Delivery> deliveries;
 
@@ -47,7 +48,10 @@ public:
         Delivery delivery{.advanceGroup = advanceGroup};
         for (const auto& stripe : stripes.stripes) {
             delivery.points += stripe.points.size();
-            if (!stripe.points.empty() && stripe.sensorPose.IsIdentity())
+            if (stripe.points.empty())
+                continue;
+            ++delivery.stripes;
+            if (stripe.sensorPose.IsIdentity())
                 ++delivery.unposedStripes;
         }
         deliveries.append(delivery);
@@ -222,16 +226,21 @@ protected:
     // the tracker's scans: every point the tracker measured since, in stripe
     // clouds whose stripes are all posed, sent during the scan, and then one
     // empty closing cloud, the only delivery that may advance the group.
-    static void ExpectStripesThenOneClosingCloud(const CloudMessenger& messenger, qsizetype from,
-                                                 const SimTracker& sim, quint64 measuredFrom) {
+    // Answers how many stripes held points.
+    static int ExpectStripesThenOneClosingCloud(const CloudMessenger& messenger, qsizetype from,
+                                                const SimTracker& sim, quint64 measuredFrom) {
         const quint64 measured = sim.State()->scanPointsDelivered - measuredFrom;
         EXPECT_GT(measured, 0u);
         const QList<CloudMessenger::Delivery> got = messenger.deliveries.mid(from);
-        ASSERT_FALSE(got.isEmpty());
+        if (got.isEmpty()) {
+            ADD_FAILURE() << "nothing reached the host";
+            return 0;
+        }
         EXPECT_TRUE(got.last().pointCloud);
         EXPECT_EQ(got.last().points, 0u);
         quint64 inStripes = 0;
         int stripeClouds = 0;
+        int stripes = 0;
         for (qsizetype i = 0; i + 1 < got.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_FALSE(got[i].pointCloud) << "a cloud before the closing one";
@@ -239,16 +248,18 @@ protected:
             EXPECT_EQ(got[i].unposedStripes, 0);
             inStripes += got[i].points;
             stripeClouds += got[i].points > 0 ? 1 : 0;
+            stripes += got[i].stripes;
         }
         EXPECT_EQ(inStripes, measured);
         EXPECT_GT(stripeClouds, 1) << "stripes go out while the scan runs";
+        return stripes;
     }
 
     // An area scan process of one square region 5 m ahead, on a surface
     // there, run through the facade of the started driver: the region goes
-    // to the controller, every point reaches the messenger in posed stripe
-    // clouds and one empty closing cloud comes last; the driver keeps
-    // nothing.
+    // to the controller and is scanned line by line, every point reaches
+    // the messenger in posed stripe clouds and one empty closing cloud comes
+    // last; the driver keeps nothing.
     static void ExpectAreaScanReachesHost(TkrUserBox& box, Driver& driver, SimTracker& sim,
                                           CloudMessenger& messenger) {
         constexpr double kMetresPerInch = 0.0254;
@@ -279,7 +290,9 @@ protected:
                       ->Points()
                       ->Count(),
                   4);
-        ExpectStripesThenOneClosingCloud(messenger, from, sim, measuredFrom);
+        // Twenty inches across, a line each inch measured at the corners'
+        // distance (a little beyond 5 m): 20 lines.
+        EXPECT_EQ(ExpectStripesThenOneClosingCloud(messenger, from, sim, measuredFrom), 20);
         EXPECT_FALSE(driver.m_bAreaScanActive);
         EXPECT_TRUE(driver.m_pStripeCloud->stripes.empty());
     }

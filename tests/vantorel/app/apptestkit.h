@@ -91,6 +91,8 @@ public:
 
     std::unique_ptr<HostSim> sim;
     QList<QJsonObject> received;
+    // Attributes requests a test sent only to catch up with the program.
+    qsizetype catchUps = 0;
 };
 
 // The script that lets the program start, then asks it to close.

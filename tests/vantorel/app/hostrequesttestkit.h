@@ -225,11 +225,40 @@ protected:
         return number;
     }
 
+    // Waits until the host holds everything the program sent so far: the
+    // answer to an attributes request comes after it on the link.
+    void CatchUpWithProgram() {
+        const qsizetype answers = host->Sent(QStringLiteral("VXIRCAttributesTracker")).size();
+        QString error;
+        EXPECT_TRUE(host->sim->Send(QStringLiteral("VXIPAttributesRequest"), &error))
+            << error.toStdString();
+        EXPECT_TRUE(PumpUntil(
+            [&] { return host->Sent(QStringLiteral("VXIRCAttributesTracker")).size() > answers; }));
+        ++host->catchUps;
+    }
+
+    // The tracker attributes the program sent unasked, without its answers to
+    // the catching up.
+    qsizetype AttributesSentUnasked() const {
+        return host->Sent(QStringLiteral("VXIRCAttributesTracker")).size() - host->catchUps;
+    }
+
+    // The host's requests still open, without the attributes requests of
+    // the catching up, which are answered but never completed.
+    QStringList OpenRequests() const {
+        QStringList open;
+        for (const QString& name : host->sim->OpenRequests())
+            if (name != QStringLiteral("VXIPAttributesRequest"))
+                open << name;
+        return open;
+    }
+
     // Sends the request and waits for its completion or, for one that
     // sends none, for the commands it is expected to give and then for the
     // answer to a request sent after it.
     Outcome Request(const QString& line, bool completes, qsizetype commands = 0) {
         sim->commands.clear();
+        CatchUpWithProgram();
         const qsizetype from = host->received.size();
         const int number = SendRequest(line);
         if (completes) {
@@ -238,12 +267,7 @@ protected:
         } else {
             EXPECT_TRUE(PumpUntil([&] { return sim->Names().size() >= commands; }))
                 << line.toStdString();
-            const qsizetype answers = host->Sent(QStringLiteral("VXIRCAttributesTracker")).size();
-            QString error;
-            EXPECT_TRUE(host->sim->Send(QStringLiteral("VXIPAttributesRequest"), &error));
-            EXPECT_TRUE(PumpUntil([&] {
-                return host->Sent(QStringLiteral("VXIRCAttributesTracker")).size() > answers;
-            }));
+            CatchUpWithProgram();
         }
         Outcome outcome;
         outcome.commands = sim->Names();

@@ -695,7 +695,8 @@ TEST_F(HostRequestTest, ATriggersSampleDuringAWatchEndsTheTriggerAndTheWatchEnds
         for (const int number : {trigger, stop, action})
             EXPECT_EQ(CompletionCount(*host, number), 1) << number;
         EXPECT_EQ(CompletionOf(stop), QStringLiteral("ProcessCompleted 2"));
-        EXPECT_TRUE(host->sim->OpenRequests().isEmpty());
+        EXPECT_TRUE(OpenRequests().isEmpty())
+            << OpenRequests().join(QLatin1Char(' ')).toStdString();
     });
 }
 
@@ -720,7 +721,8 @@ TEST_F(HostRequestTest, ASecondBatchDuringABatchIsRefusedAndBothEndOnce) {
         ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(stop).isEmpty(); }));
         for (const int number : {second, stop})
             EXPECT_EQ(CompletionCount(*host, number), 1) << number;
-        EXPECT_TRUE(host->sim->OpenRequests().isEmpty());
+        EXPECT_TRUE(OpenRequests().isEmpty())
+            << OpenRequests().join(QLatin1Char(' ')).toStdString();
     });
 }
 
@@ -732,6 +734,7 @@ TEST_F(HostRequestTest, AConfigureAndMeasureThatWaitsForNoTimeEndsAtOnce) {
             true);
         EXPECT_EQ(outcome.completion, QStringLiteral("MeasurementDone 3"));
         EXPECT_FALSE(Tracker().IsRequestPending());
-        EXPECT_TRUE(host->sim->OpenRequests().isEmpty());
+        EXPECT_TRUE(OpenRequests().isEmpty())
+            << OpenRequests().join(QLatin1Char(' ')).toStdString();
     });
 }

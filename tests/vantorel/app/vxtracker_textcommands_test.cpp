@@ -358,14 +358,12 @@ TEST_F(TextCommandTest, OutdoorModeAndTheHoldButtonFollowTheTrackerType) {
             UseRequestSim<StateSim>();
             // In toolbar mode the attributes follow the change.
             Units::toolBarModeOn = true;
-            const qsizetype attributes =
-                host->Sent(QStringLiteral("VXIRCAttributesTracker")).size();
+            const qsizetype attributes = AttributesSentUnasked();
             const Outcome on = Command(QStringLiteral("Outdoor Mode On"));
             EXPECT_EQ(on.completion, QStringLiteral("ProcessCompleted 2"));
             EXPECT_EQ(on.commands, outdoor ? QStringList{QStringLiteral("SetStationaryMeasMode")}
                                            : QStringList());
-            EXPECT_EQ(host->Sent(QStringLiteral("VXIRCAttributesTracker")).size() > attributes,
-                      outdoor);
+            EXPECT_EQ(AttributesSentUnasked() > attributes, outdoor);
             Units::toolBarModeOn = false;
         });
     }

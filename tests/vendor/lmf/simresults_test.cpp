@@ -7,8 +7,12 @@
 #include "ulvo/transform.h"
 #include "vendor/lmf/lmfenums.h"
 #include "vendor/lmf/lmfevents.h"
+#include "vendor/lmf/simstate.h"
 
+#include <QMap>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 using namespace lmf;
 using lmf::test::LmfSimFixture;
@@ -23,9 +27,54 @@ LmfPtr<LmfMeasurementResults> ResultsOf(const test::ReceivedEvent& event) {
     return event.Arg<LmfPtr<LmfUnknown>>(1).Query<LmfMeasurementResults>();
 }
 
+// One scan point as the test reads it: where it lies and in which stripe.
+struct ScannedPoint {
+    qint32 region, stripe;
+    double h, v, d;
+};
+
+template <class Profile>
+LmfPtr<LmfMeasurementProfile> ProfileOf(const LmfPtr<LmfTracker>& tracker) {
+    const auto profiles = tracker->Measurement()->Profiles();
+    for (int i = 0; i < profiles->Count(); ++i)
+        if (profiles->Item(i).Query<Profile>())
+            return profiles->Item(i);
+    return nullptr;
+}
+
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+
 } // namespace
 
-class SimResultsTest : public LmfSimFixture {};
+class SimResultsTest : public LmfSimFixture {
+protected:
+    // Runs the profile's scan to its end: every point delivered, in order,
+    // and the clock time it took.
+    QList<ScannedPoint> RunScan(const LmfPtr<LmfTracker>& tracker,
+                                const LmfPtr<LmfMeasurementProfile>& scan, quint32* took) {
+        scan->Select();
+        const auto measurement = tracker->Measurement();
+        const auto arrived = Listen(U(measurement), LmfMeasurementEvents::kIid);
+        const quint32 start = Now();
+        measurement->StartMeasurement();
+        EXPECT_TRUE(RunUntil([&] { return measurement->IsMeasuring() == VARIANT_FALSE; }, 5000));
+        *took = Now() - start;
+        QCoreApplication::sendPostedEvents();
+        QList<ScannedPoint> points;
+        for (const auto& event : arrived->events) {
+            const auto results = ResultsOf(event);
+            for (int i = 0; i < results->Count(); ++i) {
+                const auto point = results->Item(i).Query<LmfStreamResult3D>();
+                const auto info = results->Item(i)->ScanInfo();
+                points.append({info->RegionNumber(), info->StripeNumber(),
+                               point->Position()->HorizontalAngle()->Value(),
+                               point->Position()->VerticalAngle()->Value(),
+                               point->Position()->Distance()->Value()});
+            }
+        }
+        return points;
+    }
+};
 
 TEST_F(SimResultsTest, ScanPointsCarryStripeRegionSignalsAndFlag) {
     const auto sim = SimTracker::Find("ats800simulator");
@@ -343,12 +392,109 @@ TEST_F(SimResultsTest, AnAreaScanDeliversStripesRegionByRegionThenEnds) {
         EXPECT_EQ(points->Item(9)->ScanInfo()->StripeNumber(), info->StripeNumber());
         stripes.append({info->RegionNumber(), info->StripeNumber()});
     }
+    // Regions without a perimeter each give a stripe per tick of their time.
     EXPECT_EQ(stripes,
-              (QList<QPair<qint32, qint32>>{{1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}, {2, 4}}));
+              (QList<QPair<qint32, qint32>>{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}}));
     const auto changes =
         status->Of(LmfMeasurementStatusEvents::kIid, LmfMeasurementStatusEvents::Changed);
     ASSERT_GE(changes.size(), 2);
     EXPECT_EQ(changes.last().Arg<short>(1), LmfMeasurementStatusValue::Ready);
+}
+
+TEST_F(SimResultsTest, AnAreaScanFillsEachRegionOnTheGridOfItsSpacing) {
+    const auto sim = SimTracker::Find("ats600simulator");
+    const auto tracker = ConnectInDriverUnits("ats600simulator");
+    sim->SetNoise(0.0, 0.0);
+    sim->SetDuration("AreaScanRegion", 1000);
+    const auto scan = ProfileOf<LmfAreaScanProfile>(tracker);
+    ASSERT_TRUE(scan);
+    const auto regions = scan.Query<LmfAreaScanProfile>()->Regions();
+    // A degree square at 5 m (87 mm): lines 20 mm apart, points 10 mm apart.
+    const auto square = regions->Add();
+    square->LineSpacing()->SetValue(0.02);
+    square->PointSpacing()->SetValue(0.01);
+    const auto squarePoints = square->Perimeters()->Add()->Points();
+    for (const auto& [h, v] : {std::pair{0.0, 90.0}, {1.0, 90.0}, {1.0, 91.0}, {0.0, 91.0}})
+        squarePoints->Add(h, v, 5.0);
+    // The half of it below its diagonal, on the same grid.
+    const auto triangle = regions->Add();
+    triangle->LineSpacing()->SetValue(0.02);
+    triangle->PointSpacing()->SetValue(0.01);
+    const auto trianglePoints = triangle->Perimeters()->Add()->Points();
+    for (const auto& [h, v] : {std::pair{0.0, 90.0}, {1.0, 90.0}, {0.0, 91.0}})
+        trianglePoints->Add(h, v, 5.0);
+    regions->Commit();
+
+    quint32 took = 0;
+    const QList<ScannedPoint> points = RunScan(tracker, scan, &took);
+    EXPECT_GE(took, 2000u);
+    const double lineStep = 0.02 / 5.0 * 180.0 / std::numbers::pi;
+    const double pointStep = 0.01 / 5.0 * 180.0 / std::numbers::pi;
+    QMap<QPair<qint32, qint32>, int> perStripe; // region, stripe: points
+    for (const ScannedPoint& p : points) {
+        perStripe[{p.region, p.stripe}] += 1;
+        EXPECT_NEAR(p.v, 90.0 + (p.stripe - 1) * lineStep, 1e-9);
+        const double column = p.h / pointStep;
+        EXPECT_NEAR(column, std::round(column), 1e-6);
+        EXPECT_DOUBLE_EQ(p.d, 5.0);
+        if (p.region == 2) {
+            EXPECT_LE(p.h + (p.v - 90.0), 1.0 + 1e-9);
+        }
+    }
+    // Five lines of nine points over the square; the triangle's lines grow
+    // shorter up its diagonal. Stripes come in order, region by region.
+    for (qint32 stripe = 1; stripe <= 5; ++stripe)
+        EXPECT_EQ(perStripe.value({1, stripe}), 9) << stripe;
+    EXPECT_EQ(perStripe.value({2, 1}), 9);
+    for (qint32 stripe = 2; stripe <= 5; ++stripe)
+        EXPECT_LT(perStripe.value({2, stripe}), perStripe.value({2, stripe - 1})) << stripe;
+    EXPECT_EQ(perStripe.size(), 10);
+    EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), [](const auto& a, const auto& b) {
+        return std::pair{a.region, a.stripe} < std::pair{b.region, b.stripe};
+    }));
+    EXPECT_EQ(sim->State()->scanPointsDelivered, quint64(points.size()));
+}
+
+TEST_F(SimResultsTest, ALineScanWalksEachPolylineAtItsPointSpacing) {
+    const auto sim = SimTracker::Find("ats600simulator");
+    const auto tracker = ConnectInDriverUnits("ats600simulator");
+    sim->SetNoise(0.0, 0.0);
+    sim->SetDuration("LineScanLine", 500);
+    const auto scan = ProfileOf<LmfLineScanProfile>(tracker);
+    ASSERT_TRUE(scan);
+    const auto lines = scan.Query<LmfLineScanProfile>()->Lines();
+    // A degree across at 5 m (87 mm) every 10 mm, then a bent line of two
+    // such legs at 20 mm.
+    const auto straight = lines->Add();
+    straight->PointSpacing()->SetValue(0.01);
+    const auto straightPoints = straight->Polylines()->Add()->Points();
+    straightPoints->Add(0.0, 90.0, 5.0);
+    straightPoints->Add(1.0, 90.0, 5.0);
+    const auto bent = lines->Add();
+    bent->PointSpacing()->SetValue(0.02);
+    const auto bentPoints = bent->Polylines()->Add()->Points();
+    bentPoints->Add(0.0, 90.0, 5.0);
+    bentPoints->Add(1.0, 90.0, 5.0);
+    bentPoints->Add(1.0, 91.0, 5.0);
+    lines->Commit();
+
+    quint32 took = 0;
+    const QList<ScannedPoint> points = RunScan(tracker, scan, &took);
+    EXPECT_GE(took, 1000u);
+    const double leg = std::numbers::pi / 180.0 * 5.0;
+    QList<ScannedPoint> first, second;
+    for (const ScannedPoint& p : points)
+        (p.stripe == 1 ? first : second).append(p);
+    ASSERT_EQ(first.size(), int(std::floor(leg / 0.01)) + 1);
+    ASSERT_EQ(second.size(), int(std::floor(2 * leg / 0.02)) + 1);
+    EXPECT_EQ(second.first().stripe, 2) << "stripes are numbered through the scan";
+    for (int i = 0; i < first.size(); ++i)
+        EXPECT_NEAR(first[i].h, i * 0.01 / 5.0 * 180.0 / std::numbers::pi, 1e-9);
+    // Along the bend the points keep their spacing along the line.
+    for (int i = 0; i < second.size(); ++i) {
+        const double along = (second[i].h + (second[i].v - 90.0)) * std::numbers::pi / 180.0 * 5.0;
+        EXPECT_NEAR(along, i * 0.02, 1e-9);
+    }
 }
 
 TEST_F(SimResultsTest, AScanWithNothingDefinedEndsAtOnce) {

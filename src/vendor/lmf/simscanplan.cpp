@@ -1,0 +1,149 @@
+#include "vendor/lmf/simscanplan.h"
+
+#include "vendor/lmf/simscan.h"
+#include "vendor/lmf/simstate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lmf::sim {
+
+namespace {
+
+// A scan of more points than this is thinned evenly: the stand-in is not a
+// load test of the driver.
+constexpr double kMostPointsPerShape = 250000.0;
+
+struct ShapeVertex {
+    double h, v, d;
+};
+
+QList<ShapeVertex> Vertices(const ShapePoints& points) {
+    QList<ShapeVertex> vertices;
+    for (const auto& point : points.items)
+        vertices.append({point->Hz()->Value(), point->V()->Value(), point->Distance()->Value()});
+    return vertices;
+}
+
+// Whether (h, v) lies inside the polygon or within `tolerance` of its edge.
+bool Covers(const QList<ShapeVertex>& polygon, double h, double v, double tolerance) {
+    bool inside = false;
+    for (qsizetype i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const ShapeVertex& a = polygon[i];
+        const ShapeVertex& b = polygon[j];
+        const double dh = b.h - a.h, dv = b.v - a.v;
+        const double length2 = dh * dh + dv * dv;
+        const double t =
+            length2 > 0 ? std::clamp(((h - a.h) * dh + (v - a.v) * dv) / length2, 0.0, 1.0) : 0.0;
+        if (std::hypot(a.h + t * dh - h, a.v + t * dv - v) <= tolerance)
+            return true;
+        if ((a.v > v) != (b.v > v) && h < (b.h - a.h) * (v - a.v) / (b.v - a.v) + a.h)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The length between two vertices: the arc across at their mean distance and
+// the change of distance.
+double SegmentLength(const ShapeVertex& a, const ShapeVertex& b, double radiansPerUnit) {
+    const double across = std::hypot(b.h - a.h, b.v - a.v) * radiansPerUnit;
+    return std::hypot(across * (a.d + b.d) / 2, b.d - a.d);
+}
+
+// The angle a length subtends at a distance, in the units chosen.
+double AngleOf(const SimState& state, double length, double distance) {
+    const double radiansPerUnit = std::acos(-1.0) / state.Angle(180.0);
+    return distance > 0 ? length / distance / radiansPerUnit : 0.0;
+}
+
+} // namespace
+
+std::vector<PlannedStripe> AreaStripes(Region& region, const SimState& state, qint32 regionNumber) {
+    QList<QList<ShapeVertex>> perimeters;
+    double hMin = 0, hMax = 0, vMin = 0, vMax = 0, distance = 0;
+    qsizetype vertices = 0;
+    for (const auto& perimeter : region.perimeters->items) {
+        if (!perimeter->flag || perimeter->points->items.size() < 3)
+            continue;
+        const QList<ShapeVertex> polygon = Vertices(*perimeter->points);
+        for (const ShapeVertex& vertex : polygon) {
+            const bool first = vertices == 0;
+            hMin = first ? vertex.h : std::min(hMin, vertex.h);
+            hMax = first ? vertex.h : std::max(hMax, vertex.h);
+            vMin = first ? vertex.v : std::min(vMin, vertex.v);
+            vMax = first ? vertex.v : std::max(vMax, vertex.v);
+            distance += vertex.d;
+            ++vertices;
+        }
+        perimeters.append(polygon);
+    }
+    if (perimeters.isEmpty())
+        return {};
+    distance /= double(vertices);
+    double lineStep = AngleOf(state, region.lineSpacing->value, distance);
+    double pointStep = AngleOf(state, region.pointSpacing->value, distance);
+    if (lineStep <= 0 || pointStep <= 0)
+        return {};
+    const double grid = ((vMax - vMin) / lineStep + 1) * ((hMax - hMin) / pointStep + 1);
+    if (grid > kMostPointsPerShape) {
+        const double thinning = std::sqrt(grid / kMostPointsPerShape);
+        lineStep *= thinning;
+        pointStep *= thinning;
+    }
+    const double tolerance = 1e-6 * std::min(lineStep, pointStep);
+    std::vector<PlannedStripe> stripes;
+    const auto lines = qsizetype(std::floor((vMax - vMin) / lineStep + 1e-9)) + 1;
+    const auto columns = qsizetype(std::floor((hMax - hMin) / pointStep + 1e-9)) + 1;
+    for (qsizetype row = 0; row < lines; ++row) {
+        const double v = vMin + double(row) * lineStep;
+        PlannedStripe stripe{regionNumber, qint32(stripes.size()) + 1, {}, {}};
+        for (qsizetype column = 0; column < columns; ++column) {
+            const double h = hMin + double(column) * pointStep;
+            if (std::any_of(perimeters.begin(), perimeters.end(), [&](const auto& polygon) {
+                    return Covers(polygon, h, v, tolerance);
+                })) {
+                stripe.angles.append({h, v});
+                stripe.distances.append(distance);
+            }
+        }
+        if (!stripe.angles.isEmpty())
+            stripes.push_back(std::move(stripe));
+    }
+    return stripes;
+}
+
+std::vector<PlannedStripe> LineStripes(Line& line, const SimState& state, qint32 firstNumber) {
+    std::vector<PlannedStripe> stripes;
+    const double spacing = line.pointSpacing->value;
+    if (spacing <= 0)
+        return stripes;
+    const double radiansPerUnit = std::acos(-1.0) / state.Angle(180.0);
+    for (const auto& polyline : line.polylines->items) {
+        const QList<ShapeVertex> path = Vertices(*polyline->points);
+        if (path.size() < 2)
+            continue;
+        double length = 0;
+        for (qsizetype i = 1; i < path.size(); ++i)
+            length += SegmentLength(path[i - 1], path[i], radiansPerUnit);
+        const double step = std::max(spacing, length / kMostPointsPerShape);
+        PlannedStripe stripe{1, firstNumber + qint32(stripes.size()), {}, {}};
+        // A point at the line's start, then one every step along it.
+        double walked = 0;
+        qsizetype next = 0;
+        for (qsizetype i = 1; i < path.size(); ++i) {
+            const ShapeVertex& a = path[i - 1];
+            const ShapeVertex& b = path[i];
+            const double segment = SegmentLength(a, b, radiansPerUnit);
+            for (; double(next) * step <= walked + segment + 1e-12; ++next) {
+                const double t = segment > 0 ? (double(next) * step - walked) / segment : 0.0;
+                stripe.angles.append({a.h + t * (b.h - a.h), a.v + t * (b.v - a.v)});
+                stripe.distances.append(a.d + t * (b.d - a.d));
+            }
+            walked += segment;
+        }
+        stripes.push_back(std::move(stripe));
+    }
+    return stripes;
+}
+
+} // namespace lmf::sim
