@@ -1,8 +1,10 @@
 // Scans the host asks for, run end to end over loopback with the host
-// emulator: a spatial-scan profile on the simulator, and a line scan within
-// a host perimeter on the path simulator's scripted region scan.
+// emulator: a spatial-scan profile on the simulator, a line scan within a
+// host perimeter on the path simulator's scripted region scan, and an area
+// scan on the simulated ATS-L whose every point reaches the host.
 #include "hostrequesttestkit.h"
 #include "kestrane/base/units.h"
+#include "kestrane/model/mareascan.h"
 #include "kestrane/model/mlinescan.h"
 #include "kestrane/model/mplaneops.h"
 #include "kestrane/model/msendops.h"
@@ -10,6 +12,8 @@
 #include "kestrane/process/multiptno.h"
 #include "support/kestrane/pathsim.h"
 #include "support/virtualclock.h"
+#include "vendor/lmf/simstate.h"
+#include "vendor/lmf/simtracker.h"
 
 using namespace apptest;
 
@@ -147,3 +151,38 @@ TEST_F(HostScanTest, ALineScanWithinAHostPerimeterCompletesOnThePathSimulator) {
 }
 
 } // namespace
+
+TEST_F(HostScanTest, AnAtslAreaScanReachesTheHostAsEveryPointTheTrackerMeasured) {
+    int code = -1;
+    for (int candidate = 0; candidate < 1000 && code < 0; ++candidate)
+        if (DecodeSignOnCode(candidate).trackerType == kTypeATSL)
+            code = candidate;
+    ASSERT_GE(code, 0);
+    lmf::SimTracker::ResetAll();
+    const auto tracker = lmf::SimTracker::Find(QStringLiteral("ats800simulator"));
+    ASSERT_TRUE(tracker);
+    tracker->SetDuration(QStringLiteral("AreaScanRegion"), 1000);
+    tracker->PlaceTarget(0.0, 90.0, 5.0);
+    RunProgram({.hostCode = code}, [&](CVantorelDlg&) {
+        // One square region 20 inches across, 5 m ahead.
+        constexpr double kMetresPerInch = 0.0254;
+        auto area = std::make_unique<MAreaScan>();
+        ScanPerimeter& perimeter = area->scanRegions.AddRegion().AddPerimeter();
+        for (const double y : {-10.0, 10.0})
+            for (const double z : {-10.0, 10.0})
+                perimeter.points.Add(Vector(5.0 / kMetresPerInch, y, y < 0 ? z : -z));
+        AddCurrentProfile(QStringLiteral("Square"), std::move(area),
+                          std::make_unique<MSendPoints>());
+        const quint64 measuredBefore = tracker->State()->scanPointsDelivered;
+        const QString completion = RunRequest(QStringLiteral(
+            "VXIPMPConfigureAndMeasure profileName=\"Square\" measure=true wait=true"));
+        EXPECT_EQ(completion, QStringLiteral("MeasurementDone 2"));
+        const quint64 measured = tracker->State()->scanPointsDelivered - measuredBefore;
+        EXPECT_GT(measured, 0u);
+        // Everything the program sent is at the host before it is counted.
+        CatchUpWithProgram();
+        EXPECT_EQ(quint64(PointsSent()), measured)
+            << host->Classes().join(QLatin1Char(' ')).toStdString();
+    });
+    lmf::SimTracker::ResetAll();
+}

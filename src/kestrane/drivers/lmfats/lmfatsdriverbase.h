@@ -461,7 +461,8 @@ public:
 
     // The busy queries of the area, line and ring scans: false while the
     // kind's flag is clear or without a tracker, else whether the
-    // controller still measures.
+    // controller still measures. Once it has ended, the points still
+    // waiting for the messenger's hand-off are handed over first.
     bool SetScanOptionB() override;
     bool SetScanOptionC() override;
     bool SetScanOptionD() override;
@@ -586,6 +587,8 @@ public:
     bool RunLmfAtsScan(const LmfAtsScanKind& kind);
     // The kind's busy query.
     bool IsScanKindMeasuring(bool flag);
+    // The busy query a process asks while it waits for the kind's scan.
+    bool ScanKindStillRunning(bool flag);
     // The points of a running area, line or ring scan: filtered by distance,
     // cut into stripes and regions and kept as records or coloured stripe
     // points; false when no such scan runs.

@@ -472,16 +472,25 @@ bool LmfAtsDriverBase::IsScanKindMeasuring(bool flag) {
     });
 }
 
+bool LmfAtsDriverBase::ScanKindStillRunning(bool flag) {
+    if (IsScanKindMeasuring(flag))
+        return true;
+    // The last batch is buffered until the messenger's hand-off; a process
+    // that takes the scan as ended now would leave it behind.
+    DeliverLmfPointBuffer(false);
+    return false;
+}
+
 bool LmfAtsDriverBase::SetScanOptionB() {
-    return IsScanKindMeasuring(m_bAreaScanActive);
+    return ScanKindStillRunning(m_bAreaScanActive);
 }
 
 bool LmfAtsDriverBase::SetScanOptionC() {
-    return IsScanKindMeasuring(m_bLineScanActive);
+    return ScanKindStillRunning(m_bLineScanActive);
 }
 
 bool LmfAtsDriverBase::SetScanOptionD() {
-    return IsScanKindMeasuring(m_bRingScanActive);
+    return ScanKindStillRunning(m_bRingScanActive);
 }
 
 namespace {
