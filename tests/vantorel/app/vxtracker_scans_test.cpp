@@ -9,6 +9,7 @@
 #include "kestrane/model/mplaneops.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/mspatialscan.h"
+#include "kestrane/model/mtemporalscan.h"
 #include "kestrane/process/multiptno.h"
 #include "support/kestrane/pathsim.h"
 #include "support/virtualclock.h"
@@ -158,31 +159,51 @@ TEST_F(HostScanTest, AnAtslAreaScanReachesTheHostAsEveryPointTheTrackerMeasured)
         if (DecodeSignOnCode(candidate).trackerType == kTypeATSL)
             code = candidate;
     ASSERT_GE(code, 0);
-    lmf::SimTracker::ResetAll();
-    const auto tracker = lmf::SimTracker::Find(QStringLiteral("ats800simulator"));
-    ASSERT_TRUE(tracker);
-    tracker->SetDuration(QStringLiteral("AreaScanRegion"), 1000);
-    tracker->PlaceTarget(0.0, 90.0, 5.0);
-    RunProgram({.hostCode = code}, [&](CVantorelDlg&) {
-        // One square region 20 inches across, 5 m ahead.
-        constexpr double kMetresPerInch = 0.0254;
-        auto area = std::make_unique<MAreaScan>();
-        ScanPerimeter& perimeter = area->scanRegions.AddRegion().AddPerimeter();
-        for (const double y : {-10.0, 10.0})
-            for (const double z : {-10.0, 10.0})
-                perimeter.points.Add(Vector(5.0 / kMetresPerInch, y, y < 0 ? z : -z));
-        AddCurrentProfile(QStringLiteral("Square"), std::move(area),
-                          std::make_unique<MSendPoints>());
-        const quint64 measuredBefore = tracker->State()->scanPointsDelivered;
-        const QString completion = RunRequest(QStringLiteral(
-            "VXIPMPConfigureAndMeasure profileName=\"Square\" measure=true wait=true"));
-        EXPECT_EQ(completion, QStringLiteral("MeasurementDone 2"));
-        const quint64 measured = tracker->State()->scanPointsDelivered - measuredBefore;
-        EXPECT_GT(measured, 0u);
-        // Everything the program sent is at the host before it is counted.
-        CatchUpWithProgram();
-        EXPECT_EQ(quint64(PointsSent()), measured)
-            << host->Classes().join(QLatin1Char(' ')).toStdString();
-    });
+    // On a fresh program, and after a temporal scan of three points.
+    for (const bool afterTemporal : {false, true}) {
+        SCOPED_TRACE(afterTemporal ? "after a temporal scan" : "fresh");
+        lmf::SimTracker::ResetAll();
+        const auto tracker = lmf::SimTracker::Find(QStringLiteral("ats800simulator"));
+        ASSERT_TRUE(tracker);
+        tracker->SetDuration(QStringLiteral("AreaScanRegion"), 1000);
+        tracker->PlaceTarget(0.0, 90.0, 5.0);
+        RunProgram({.hostCode = code}, [&](CVantorelDlg&) {
+            if (afterTemporal) {
+                auto temporal = std::make_unique<MTemporalScan>();
+                temporal->sampleRate.SetValue(10.0);
+                temporal->stopTrigger.SetValue(0);
+                temporal->points.SetValue(3);
+                temporal->pauseAtBeamBreak.SetValue(0);
+                AddCurrentProfile(QStringLiteral("Three"), std::move(temporal),
+                                  std::make_unique<MSendPoints>());
+                EXPECT_EQ(
+                    RunRequest(QStringLiteral("VXIPMPConfigureAndMeasure "
+                                              "profileName=\"Three\" measure=true wait=true")),
+                    QStringLiteral("MeasurementDone 2"));
+                CatchUpWithProgram();
+                EXPECT_EQ(PointsSent(), 3);
+            }
+            // One square region 20 inches across, 5 m ahead.
+            constexpr double kMetresPerInch = 0.0254;
+            auto area = std::make_unique<MAreaScan>();
+            ScanPerimeter& perimeter = area->scanRegions.AddRegion().AddPerimeter();
+            for (const double y : {-10.0, 10.0})
+                for (const double z : {-10.0, 10.0})
+                    perimeter.points.Add(Vector(5.0 / kMetresPerInch, y, y < 0 ? z : -z));
+            AddCurrentProfile(QStringLiteral("Square"), std::move(area),
+                              std::make_unique<MSendPoints>());
+            const int sentBefore = PointsSent();
+            const quint64 measuredBefore = tracker->State()->scanPointsDelivered;
+            const QString completion = RunRequest(QStringLiteral(
+                "VXIPMPConfigureAndMeasure profileName=\"Square\" measure=true wait=true"));
+            EXPECT_EQ(completion, QStringLiteral("MeasurementDone 2"));
+            const quint64 measured = tracker->State()->scanPointsDelivered - measuredBefore;
+            EXPECT_GT(measured, 0u);
+            // Everything the program sent is at the host before it is counted.
+            CatchUpWithProgram();
+            EXPECT_EQ(quint64(PointsSent() - sentBefore), measured)
+                << host->Classes().join(QLatin1Char(' ')).toStdString();
+        });
+    }
     lmf::SimTracker::ResetAll();
 }
