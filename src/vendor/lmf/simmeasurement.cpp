@@ -255,7 +255,8 @@ Measurement::ScanPlan Measurement::PlanScan(const std::shared_ptr<Profile>& prof
     const auto state = Sim();
     ScanPlan plan;
     std::vector<std::vector<PlannedStripe>> parts;
-    if (const auto area = std::dynamic_pointer_cast<AreaScanProfile>(profile)) {
+    const auto area = std::dynamic_pointer_cast<AreaScanProfile>(profile);
+    if (area) {
         plan.msPerPart = state->Duration(QStringLiteral("AreaScanRegion"));
         for (const auto& region : area->regions->items)
             parts.push_back(AreaStripes(*region, *state, qint32(parts.size()) + 1));
@@ -277,7 +278,6 @@ Measurement::ScanPlan Measurement::PlanScan(const std::shared_ptr<Profile>& prof
     // A part without a shape gives one stripe around the head per tick of its
     // time; an area scan numbers its stripes within each region, the others
     // through the whole scan.
-    const bool area = bool(std::dynamic_pointer_cast<AreaScanProfile>(profile));
     auto stripes = std::make_shared<std::vector<PlannedStripe>>();
     auto ends = std::make_shared<std::vector<qsizetype>>();
     for (std::size_t part = 0; part < parts.size(); ++part) {
