@@ -228,9 +228,12 @@ void RuvavLMFLowLevel::TakeOverSelectedProbe() {
     const LmfPtr<LmfTip> tip = tips->Selected();
     QString found;
     if (!tip) {
-        if (!reflectors->FindReflectorWithStringsInName(activeProbeName, QString(), found))
+        // The probe measured without a tip: the tracker holds the probe
+        // already and never selects one as a whole, so only the library
+        // changes.
+        if (!reflectors->FindReflectorWithStringsInName(activeProbeName, QString(), found) ||
+            !reflectors->SetActiveReflectorInUI(activeProbeName))
             return;
-        reflectors->SetActiveReflectorByName(activeProbeName);
         ValidateDistanceWhenReady();
         TellHostActiveReflector();
         BeepUser(kAnnounceBeep);
