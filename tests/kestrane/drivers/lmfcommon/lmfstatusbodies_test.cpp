@@ -3,34 +3,20 @@
 // information, the battery, and the tracker's log file.
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
-#include "kestrane/drivers/ats/ruvavlmfatslowlevel.h"
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 #include "support/lmf/facadefixture.h"
-
-#include <functional>
+#include "support/lmf/lmffamilies.h"
 
 using namespace lmf;
 
 namespace {
 
-struct StatusFamily {
-    const char* name;
-    TrackerType type;
-    const char* simulator;
-    // The family's driver in place of the one the type makes; null: that one.
-    std::function<TrackerLowLevel*(TrackerLLCallBack*)> replace;
-    // The tracker's text the family shows as its model.
-    const char* model;
-};
-
-const StatusFamily kStatusFamilies[] = {
-    {"AT500", kTypeLmfAT500, "at500simulator", nullptr, "Product P"},
-    {"AT9x0", kTypeLmfAT9x0, "AT960Simulator", nullptr, "Product P"},
-    {"ATS-L", kTypeATSL, "ats800simulator", nullptr, "Name N"},
-    {"ATS", kTypeATSL, "ats600simulator",
-     [](TrackerLLCallBack* cb) { return new RuvavLMFATSLowLevel(cb); }, "Name N"},
-};
+// The tracker's text each family shows as its model.
+const char* ModelShown(const test::LmfFamily& family) {
+    const QString name = QString::fromLatin1(family.name);
+    return name.startsWith(QStringLiteral("ATS")) ? "Name N" : "Product P";
+}
 
 // The family's own log-file operation.
 void GenerateFamilyLogFile(TrackerLowLevel& driver) {
@@ -50,7 +36,7 @@ using LmfStatusBodiesTest = test::LmfFacadeFixture<TrackerLowLevel>;
 
 TEST_F(LmfStatusBodiesTest, EveryFamilyReportsItsTrackerBatteryAndLogFileAlike) {
     const QString logFile = QStringLiteral("/no/such/folder/tracker.lmflog");
-    for (const StatusFamily& family : kStatusFamilies) {
+    for (const test::LmfFamily& family : test::kLmfFamilies) {
         SCOPED_TRACE(family.name);
         SimTracker::ResetAll();
         const auto sim = SimTracker::Find(QString::fromLatin1(family.simulator));
@@ -61,12 +47,9 @@ TEST_F(LmfStatusBodiesTest, EveryFamilyReportsItsTrackerBatteryAndLogFileAlike) 
         sim->SetLogFilePath(logFile);
         auto* messenger = new RecordingMessenger;
         TkrUserBox box(messenger);
-        ASSERT_TRUE(box.SetTrackerType(family.type));
-        if (family.replace) {
-            ASSERT_TRUE(box.GetTrackerWrapper()->ReplaceDriver(family.replace, family.type));
-        }
-        TrackerLowLevel& driver = *box.GetTrackerWrapper()->GetDriver();
-        driver.SetRunInSimulation();
+        TrackerLowLevel* placed = test::PlaceLmfFamily(box, family);
+        ASSERT_TRUE(placed);
+        TrackerLowLevel& driver = *placed;
 
         // Before the start nothing is asked of the tracker.
         QStringList lines;
@@ -84,11 +67,11 @@ TEST_F(LmfStatusBodiesTest, EveryFamilyReportsItsTrackerBatteryAndLogFileAlike) 
 
         ASSERT_TRUE(box.GetSysInfo(lines));
         const QStringList identity = lines.mid(0, 4);
-        EXPECT_EQ(identity,
-                  (QStringList{QStringLiteral("Tracker Model: ") + QLatin1String(family.model),
-                               QStringLiteral("Tracker Serial: S-4711"),
-                               QStringLiteral("LMF DLL Version: ") + LayerVersion(),
-                               QStringLiteral("Tracker Firmware: 1.2.3.4")}));
+        EXPECT_EQ(identity, (QStringList{QStringLiteral("Tracker Model: ") +
+                                             QLatin1String(ModelShown(family)),
+                                         QStringLiteral("Tracker Serial: S-4711"),
+                                         QStringLiteral("LMF DLL Version: ") + LayerVersion(),
+                                         QStringLiteral("Tracker Firmware: 1.2.3.4")}));
         const TkrSystemInfo& info = driver.GetTkrSystemInfo();
         EXPECT_TRUE(info.admCapable);
         EXPECT_FALSE(info.ifmCapable);
