@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -257,6 +258,11 @@ bool DMeasEntities::ReadAcquisitionGrid() {
             acquisition.sampleOnController.GetValue()) {
             acquisition.sampleOnController.SetValue(false);
             RebuildAcquisitionGrid();
+            // A value no copy keeps is not stored: the next copy of the store
+            // (a profile's part, the manager's OK) would rewrite it.
+            if (std::unique_ptr<MAcquisition>(acquisition.MakeNewCopy())
+                    ->sampleOnController.GetValue())
+                acquisition.sampleOnController.SetValue(true);
         }
         if (box->CanOnlyDoDiscreteMeasurementOnController() &&
             !acquisition.sampleOnController.GetValue()) {

@@ -326,42 +326,55 @@ TEST_F(ProfilesManagerTest, RestoreDefaultsThenCancelLeavesTheStoreByteForByte) 
     });
 }
 
+// On a tracker that samples on its controller and on one that cannot.
 TEST_F(ProfilesManagerTest, OkWithNoChangeAfterTheEditorSavedAMeasureTimeChangesNothing) {
     RunProgram({}, [&](CVantorelDlg&) {
-        UseRequestSim<ControllerSamplingSim>();
-        MeasProfileWrapper& store = Store();
-        ASSERT_TRUE(store.PopProfileEditor());
-        DMeasEntities* editor = store.Editor();
-        ASSERT_NE(editor, nullptr);
-        VirtualClock clock;
-        const std::vector<std::function<std::unique_ptr<MAcquisition>()>> makers{
-            [] { return std::make_unique<MMeasTimeSteadyPt>(); },
-            [] { return std::make_unique<MMeasTimeTemporallySpacedSinglePts>(); },
-            [] { return std::make_unique<MMeasTimeSinglePt>(); },
-        };
-        for (const auto& make : makers) {
-            const std::unique_ptr<MAcquisition> timed = make();
-            const QString name = timed->GetRuntimeClass()->ClassName();
-            SCOPED_TRACE(name.toStdString());
-            UseNewProfile(name, *timed);
-            CGridCtrl& grid = editor->AcquisitionGrid();
-            int row = grid.GetFixedRowCount();
-            while (row < grid.GetRowCount() &&
-                   grid.GetItemText(row, 0) != QStringLiteral("Measure Time (Sec)"))
-                ++row;
-            ASSERT_LT(row, grid.GetRowCount());
-            grid.SetItemText(row, 1, QStringLiteral("1.5"));
-            ASSERT_TRUE(editor->ClickButton(DMeasEntities::IDC_SAVE));
-            // The saved entry and the profile sample over the new time alike.
-            EXPECT_EQ(store.acquisitions[editor->selectedAcquisition]->samplesPerPt.GetValue(),
-                      150);
-            EXPECT_EQ(store.profiles[store.currentProfileIndex]->GetAc()->samplesPerPt.GetValue(),
-                      150);
-            const QByteArray before = StoreRecord(store);
-            EXPECT_TRUE(RunManager([](DMeasProfiles& dialog) { dialog.ClickButton(IDOK); }));
-            EXPECT_EQ(StoreRecord(store), before);
+        for (const bool onController : {true, false}) {
+            SCOPED_TRACE(onController ? "samples on its controller" : "cannot");
+            if (onController)
+                UseRequestSim<ControllerSamplingSim>();
+            else
+                UseRequestSim<RequestSim>();
+            ASSERT_EQ(Box().HasDiscreteMeasurementOnController(), onController);
+            MeasProfileWrapper& store = Store();
+            ASSERT_TRUE(store.PopProfileEditor());
+            DMeasEntities* editor = store.Editor();
+            ASSERT_NE(editor, nullptr);
+            VirtualClock clock;
+            const std::vector<std::function<std::unique_ptr<MAcquisition>()>> makers{
+                [] { return std::make_unique<MMeasTimeSteadyPt>(); },
+                [] { return std::make_unique<MMeasTimeTemporallySpacedSinglePts>(); },
+                [] { return std::make_unique<MMeasTimeSinglePt>(); },
+            };
+            for (const auto& make : makers) {
+                const std::unique_ptr<MAcquisition> timed = make();
+                const QString name = timed->GetRuntimeClass()->ClassName();
+                SCOPED_TRACE(name.toStdString());
+                UseNewProfile(name, *timed);
+                CGridCtrl& grid = editor->AcquisitionGrid();
+                int row = grid.GetFixedRowCount();
+                while (row < grid.GetRowCount() &&
+                       grid.GetItemText(row, 0) != QStringLiteral("Measure Time (Sec)"))
+                    ++row;
+                ASSERT_LT(row, grid.GetRowCount());
+                grid.SetItemText(row, 1, QStringLiteral("1.5"));
+                ASSERT_TRUE(editor->ClickButton(DMeasEntities::IDC_SAVE));
+                // The saved entry and the profile sample over the new time alike.
+                const MAcquisition& saved = *store.acquisitions[editor->selectedAcquisition];
+                EXPECT_EQ(saved.samplesPerPt.GetValue(), 150);
+                EXPECT_EQ(
+                    store.profiles[store.currentProfileIndex]->GetAc()->samplesPerPt.GetValue(),
+                    150);
+                // What every copy of it holds.
+                EXPECT_TRUE(saved.sampleOnController.GetValue());
+                const QByteArray before = StoreRecord(store);
+                EXPECT_TRUE(RunManager([](DMeasProfiles& dialog) { dialog.ClickButton(IDOK); }));
+                EXPECT_EQ(StoreRecord(store), before);
+            }
+            editor->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(store.Editor(), nullptr);
         }
-        editor->close();
     });
 }
 
