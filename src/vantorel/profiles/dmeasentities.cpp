@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -217,18 +218,28 @@ void DMeasEntities::ShowAcquisition() {
     m_store.currentAcquisitionIndex = selectedAcquisition;
     MAcquisition& acquisition = SelectedAcquisition();
     const int mode = acquisition.GetAcmode();
+    const int stored = acquisition.sampleOnController.GetValue();
+    bool shownOffOnly = false;
     if (mode == 0 || mode == 1 || mode == 7 || mode == 11) {
         if (TkrUserBox* box = VantorelApp::TrackerService()) {
-            if (!box->HasDiscreteMeasurementOnController())
+            shownOffOnly = !box->HasDiscreteMeasurementOnController();
+            if (shownOffOnly)
                 acquisition.sampleOnController.SetValue(false);
-            if (box->CanOnlyDoDiscreteMeasurementOnController())
+            if (box->CanOnlyDoDiscreteMeasurementOnController()) {
                 acquisition.sampleOnController.SetValue(true);
+                shownOffOnly = false;
+            }
         }
     }
     if (auto* stable = dynamic_cast<MStablePt*>(&acquisition);
         mode == 1 && stable && stable->measureWhenBeamFound.GetValue())
         stable->frontBack.SetValue(false);
     RebuildAcquisitionGrid();
+    // Off only in the grid: every copy of a timed entry turns it on again, so
+    // a look at the entry would rewrite the store. Measuring turns it off
+    // on such a tracker anyway, and a save reads the grid into the entry.
+    if (shownOffOnly)
+        acquisition.sampleOnController.SetValue(stored);
 }
 
 void DMeasEntities::ShowOperation() {
@@ -247,6 +258,11 @@ bool DMeasEntities::ReadAcquisitionGrid() {
             acquisition.sampleOnController.GetValue()) {
             acquisition.sampleOnController.SetValue(false);
             RebuildAcquisitionGrid();
+            // A value no copy keeps is not stored: the next copy of the store
+            // (a profile's part, the manager's OK) would rewrite it.
+            if (std::unique_ptr<MAcquisition>(acquisition.MakeNewCopy())
+                    ->sampleOnController.GetValue())
+                acquisition.sampleOnController.SetValue(true);
         }
         if (box->CanOnlyDoDiscreteMeasurementOnController() &&
             !acquisition.sampleOnController.GetValue()) {

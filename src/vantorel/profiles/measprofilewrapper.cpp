@@ -704,28 +704,29 @@ MAcquisition* MeasProfileWrapper::GetCurrentAcquisition() {
         copy->startTrigger.SetValue(0);
         copy->delayBeforeMeas.SetValue(0.0);
     }
-    if (mode == 0 || mode == 1 || mode == 7) {
-        auto* single = dynamic_cast<MSinglePt*>(copy);
-        auto* stable = dynamic_cast<MStablePt*>(copy);
-        if (sixD) {
-            if (single)
-                single->frontBack.SetValue(false);
-            if (stable)
-                stable->frontBack.SetValue(false);
-            corrected = single || stable;
-        }
-        if (TkrUserBox* box = VantorelApp::TrackerService()) {
-            const bool before = copy->sampleOnController.GetValue();
-            if (!box->HasDiscreteMeasurementOnController())
-                copy->sampleOnController.SetValue(false);
-            if (box->CanOnlyDoDiscreteMeasurementOnController())
-                copy->sampleOnController.SetValue(true);
-            corrected = corrected || before != copy->sampleOnController.GetValue();
-        }
-        if (mode == 1 && stable && stable->measureWhenBeamFound.GetValue()) {
+    const bool discrete = mode == 0 || mode == 1 || mode == 7;
+    auto* single = dynamic_cast<MSinglePt*>(copy);
+    auto* stable = dynamic_cast<MStablePt*>(copy);
+    if (discrete && sixD) {
+        if (single)
+            single->frontBack.SetValue(false);
+        if (stable)
             stable->frontBack.SetValue(false);
-            corrected = true;
-        }
+        corrected = single || stable;
+    }
+    // Steady points too: a timed copy samples on the controller whatever the
+    // tracker can do.
+    if (TkrUserBox* box = VantorelApp::TrackerService(); box && (discrete || mode == 11)) {
+        const bool before = copy->sampleOnController.GetValue();
+        if (!box->HasDiscreteMeasurementOnController())
+            copy->sampleOnController.SetValue(false);
+        if (box->CanOnlyDoDiscreteMeasurementOnController())
+            copy->sampleOnController.SetValue(true);
+        corrected = corrected || before != copy->sampleOnController.GetValue();
+    }
+    if (mode == 1 && stable && stable->measureWhenBeamFound.GetValue()) {
+        stable->frontBack.SetValue(false);
+        corrected = true;
     }
     if (editor && corrected) {
         copy->BuildGrid(editor->AcquisitionGrid(), 1, 1);

@@ -1,6 +1,7 @@
 // The Measurement Profiles manager with the program running: its working
 // copy, the buttons by control id, the grid's clicks, the file and name
 // dialogs answered by scripts, and what OK and Cancel leave in the store.
+#include "framework/grid/gridcellcheck.h"
 #include "framework/grid/gridtypes.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/filedialog.h"
@@ -8,6 +9,7 @@
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
+#include "kestrane/model/mstablept.h"
 #include "kestrane/model/msteadypt.h"
 #include "plimbar/gfitprofilewrapper.h"
 #include "profilemaking.h"
@@ -84,6 +86,16 @@ protected:
     }
     static void SelectProfileRow(DMeasProfiles& dialog, int profile) {
         dialog.ProfileGrid().SetFocusCell(profile + 1, 0);
+    }
+    // A profile of the acquisition sending points, the acquisition and the
+    // operation in the catalogue too, made current.
+    static void UseNewProfile(const QString& name, const MAcquisition& acquisition) {
+        MeasProfileWrapper& store = Store();
+        MSendPoints send;
+        store.AddAcquisition(acquisition);
+        store.AddOperation(send, false);
+        store.currentProfileIndex = store.AddProfile(MakeProfile(name, acquisition, send));
+        store.ApplyCurrentProfile();
     }
     // Leaves the store with its first profile alone.
     static void KeepOneProfile() {
@@ -314,46 +326,173 @@ TEST_F(ProfilesManagerTest, RestoreDefaultsThenCancelLeavesTheStoreByteForByte) 
     });
 }
 
+// On a tracker that samples on its controller and on one that cannot.
 TEST_F(ProfilesManagerTest, OkWithNoChangeAfterTheEditorSavedAMeasureTimeChangesNothing) {
     RunProgram({}, [&](CVantorelDlg&) {
-        UseRequestSim<ControllerSamplingSim>();
+        for (const bool onController : {true, false}) {
+            SCOPED_TRACE(onController ? "samples on its controller" : "cannot");
+            if (onController)
+                UseRequestSim<ControllerSamplingSim>();
+            else
+                UseRequestSim<RequestSim>();
+            ASSERT_EQ(Box().HasDiscreteMeasurementOnController(), onController);
+            MeasProfileWrapper& store = Store();
+            ASSERT_TRUE(store.PopProfileEditor());
+            DMeasEntities* editor = store.Editor();
+            ASSERT_NE(editor, nullptr);
+            VirtualClock clock;
+            const std::vector<std::function<std::unique_ptr<MAcquisition>()>> makers{
+                [] { return std::make_unique<MMeasTimeSteadyPt>(); },
+                [] { return std::make_unique<MMeasTimeTemporallySpacedSinglePts>(); },
+                [] { return std::make_unique<MMeasTimeSinglePt>(); },
+            };
+            for (const auto& make : makers) {
+                const std::unique_ptr<MAcquisition> timed = make();
+                const QString name = timed->GetRuntimeClass()->ClassName();
+                SCOPED_TRACE(name.toStdString());
+                UseNewProfile(name, *timed);
+                CGridCtrl& grid = editor->AcquisitionGrid();
+                int row = grid.GetFixedRowCount();
+                while (row < grid.GetRowCount() &&
+                       grid.GetItemText(row, 0) != QStringLiteral("Measure Time (Sec)"))
+                    ++row;
+                ASSERT_LT(row, grid.GetRowCount());
+                grid.SetItemText(row, 1, QStringLiteral("1.5"));
+                ASSERT_TRUE(editor->ClickButton(DMeasEntities::IDC_SAVE));
+                // The saved entry and the profile sample over the new time alike.
+                const MAcquisition& saved = *store.acquisitions[editor->selectedAcquisition];
+                EXPECT_EQ(saved.samplesPerPt.GetValue(), 150);
+                EXPECT_EQ(
+                    store.profiles[store.currentProfileIndex]->GetAc()->samplesPerPt.GetValue(),
+                    150);
+                // What every copy of it holds.
+                EXPECT_TRUE(saved.sampleOnController.GetValue());
+                const QByteArray before = StoreRecord(store);
+                EXPECT_TRUE(RunManager([](DMeasProfiles& dialog) { dialog.ClickButton(IDOK); }));
+                EXPECT_EQ(StoreRecord(store), before);
+            }
+            editor->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(store.Editor(), nullptr);
+        }
+    });
+}
+
+// A tracker that cannot sample on its controller; it notes how each point
+// was asked for and measures without noise.
+class HostSamplingSim : public RequestSim {
+public:
+    HostSamplingSim(TrackerLLCallBack* callback, bool totalStation)
+        : RequestSim(callback, totalStation) {
+        hAngleNoise = 0.0;
+        vAngleNoise = 0.0;
+        distanceNoise = 0.0;
+    }
+    bool MeasureDiscretePt(double rate, int count, bool onController) override {
+        asked << QStringLiteral("%1 at %2 Hz%3")
+                     .arg(count)
+                     .arg(rate)
+                     .arg(onController ? QStringLiteral(" on the controller") : QString());
+        return RequestSim::MeasureDiscretePt(rate, count, onController);
+    }
+
+    QStringList asked;
+};
+
+// The row of "Sample On Controller" in the editor's acquisition grid, or -1
+// where the entry's grid has none (the timed points).
+int SampleOnControllerRow(CGridCtrl& grid) {
+    for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row)
+        if (grid.GetItemText(row, 0) == QStringLiteral("Sample On Controller"))
+            return row;
+    return -1;
+}
+
+TEST_F(ProfilesManagerTest, TheEditorShowingAPointWithoutControllerSamplingChangesNothing) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim<HostSamplingSim>();
+        ASSERT_FALSE(Box().HasDiscreteMeasurementOnController());
+        ASSERT_FALSE(Box().CanOnlyDoDiscreteMeasurementOnController());
         MeasProfileWrapper& store = Store();
-        ASSERT_TRUE(store.PopProfileEditor());
-        DMeasEntities* editor = store.Editor();
-        ASSERT_NE(editor, nullptr);
         VirtualClock clock;
+        // The timed points of the discrete modes (every copy of them samples
+        // on the controller) and two plain points that show the cell.
         const std::vector<std::function<std::unique_ptr<MAcquisition>()>> makers{
-            [] { return std::make_unique<MMeasTimeSteadyPt>(); },
-            [] { return std::make_unique<MMeasTimeTemporallySpacedSinglePts>(); },
             [] { return std::make_unique<MMeasTimeSinglePt>(); },
+            [] { return std::make_unique<MMeasTimeStablePt>(); },
+            [] { return std::make_unique<MMeasTimeTemporallySpacedSinglePts>(); },
+            [] { return std::make_unique<MMeasTimeSteadyPt>(); },
+            [] { return std::make_unique<MSinglePt>(); },
+            [] {
+                auto steady = std::make_unique<MSteadyPt>();
+                steady->sampleOnController.SetValue(true);
+                return steady;
+            },
         };
         for (const auto& make : makers) {
-            const std::unique_ptr<MAcquisition> timed = make();
-            const QString name = timed->GetRuntimeClass()->ClassName();
+            const std::unique_ptr<MAcquisition> point = make();
+            const QString name = point->GetRuntimeClass()->ClassName();
             SCOPED_TRACE(name.toStdString());
-            MSendPoints send;
-            store.AddAcquisition(*timed);
-            store.AddOperation(send, false);
-            store.currentProfileIndex = store.AddProfile(MakeProfile(name, *timed, send));
-            store.ApplyCurrentProfile();
-            CGridCtrl& grid = editor->AcquisitionGrid();
-            int row = grid.GetFixedRowCount();
-            while (row < grid.GetRowCount() &&
-                   grid.GetItemText(row, 0) != QStringLiteral("Measure Time (Sec)"))
-                ++row;
-            ASSERT_LT(row, grid.GetRowCount());
-            grid.SetItemText(row, 1, QStringLiteral("1.5"));
-            ASSERT_TRUE(editor->ClickButton(DMeasEntities::IDC_SAVE));
-            // The saved entry and the profile sample over the new time alike.
-            EXPECT_EQ(store.acquisitions[editor->selectedAcquisition]->samplesPerPt.GetValue(),
-                      150);
-            EXPECT_EQ(store.profiles[store.currentProfileIndex]->GetAc()->samplesPerPt.GetValue(),
-                      150);
+            ASSERT_TRUE(point->sampleOnController.GetValue());
+            UseNewProfile(name, *point);
             const QByteArray before = StoreRecord(store);
+
+            ASSERT_TRUE(store.PopProfileEditor());
+            DMeasEntities* editor = store.Editor();
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(store.acquisitions[editor->selectedAcquisition]->name, point->name);
+            // The operator sees the point as this tracker measures it ...
+            CGridCtrl& grid = editor->AcquisitionGrid();
+            if (const int row = SampleOnControllerRow(grid); row >= 0) {
+                const auto* check = DynamicDowncast<CGridCellCheck>(grid.GetCell(row, 1));
+                ASSERT_NE(check, nullptr);
+                EXPECT_FALSE(check->GetCheck());
+            } else {
+                EXPECT_TRUE(name.startsWith(QStringLiteral("MMeasTime")));
+            }
+            const std::unique_ptr<MAcquisition> used(store.GetCurrentAcquisition());
+            ASSERT_NE(used, nullptr);
+            EXPECT_FALSE(used->sampleOnController.GetValue());
+            // ... and a look at it changes no entry.
+            EXPECT_TRUE(
+                store.acquisitions[editor->selectedAcquisition]->sampleOnController.GetValue());
+            editor->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(store.Editor(), nullptr);
+            EXPECT_EQ(StoreRecord(store), before);
+
             EXPECT_TRUE(RunManager([](DMeasProfiles& dialog) { dialog.ClickButton(IDOK); }));
             EXPECT_EQ(StoreRecord(store), before);
         }
-        editor->close();
+    });
+}
+
+TEST_F(ProfilesManagerTest, ATimedSteadyPointWithoutControllerSamplingMeasuresOnTheHost) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        HostSamplingSim& sim = UseRequestSim<HostSamplingSim>();
+        MeasProfileWrapper& store = Store();
+        UseNewProfile(QStringLiteral("Timed Steady"), MMeasTimeSteadyPt());
+        const std::unique_ptr<MAcquisition> copy(store.GetCurrentAcquisition());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetAcmode(), 11);
+        EXPECT_FALSE(copy->sampleOnController.GetValue());
+
+        // The clock virtual from the real one on, the host's heartbeat going on.
+        VirtualClock clock(1, Clock::GetTickCount());
+        clock.onTick = [this](quint32 now) {
+            if (now % VXInstBase::kHeartbeatPeriodMs == 0)
+                host->sim->SendHeartbeat();
+        };
+        // Twice: the host's samples over the measure time, 50 at 100 Hz, each
+        // time the point is measured.
+        for (int run = 1; run <= 2; ++run) {
+            const int number = SendRequest(QStringLiteral(
+                "VXIPMPConfigureAndMeasure profileName=\"Timed Steady\" measure=true wait=true"));
+            EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(number).isEmpty(); }, 600.0));
+            EXPECT_EQ(CompletionOf(number), QStringLiteral("MeasurementDone 2"));
+            EXPECT_EQ(sim.asked, QStringList(run, QStringLiteral("50 at 100 Hz")));
+            EXPECT_EQ(host->Sent(QStringLiteral("VXIPMeasurement")).size(), run);
+        }
     });
 }
 
