@@ -18,6 +18,9 @@ public:
     virtual bool PassesDataThrough() = 0;
     // The driver's data, taken by the process as one running step of it.
     virtual bool OnDriverData(TkrDataSet& data) = 0;
+    // The driver's scan ended by itself, at the point limit it was given:
+    // no more data follows.
+    virtual void OnDriverScanEnded() = 0;
 
 protected:
     // Never deleted through the link: the process manager owns the process.

@@ -8,6 +8,7 @@
 #include "kestrane/core/driverregistry.h"
 #include "kestrane/core/processmanagerlink.h"
 #include "kestrane/core/reflectorwrapper.h"
+#include "kestrane/core/runningprocesslink.h"
 #include "kestrane/core/trackerllcallbacktw.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypes.h"
@@ -331,8 +332,10 @@ void TrackerWrapper::AbortProcessDelayed() {
 }
 
 void TrackerWrapper::OnScanEnded() {
-    // A process's scan ends with its process, which clears the flag then.
-    if (!m_processManager->GetRunningProcess())
+    // A running process hears of its scan's end; its own end clears the flag.
+    if (RunningProcessLink* process = m_processManager->GetRunningProcess())
+        process->OnDriverScanEnded();
+    else
         m_measuring = false;
 }
 

@@ -92,8 +92,8 @@ bool AcquisitionNO::PrepareToMeasure() {
         Delay(4.0, 1);
         return false;
     };
-    if (m_processor && m_processor->IsSPCircleMeas() && !m_processor->SPCircMeasHasPlaneDefined())
-        return noPlane();
+    // A single-point circle needs no plane to start: without one the
+    // processor sends the measured point on the plain road.
     if (m_processor && m_processor->IsShankPoint()) {
         if (!m_processor->ShankMeasHasPlaneDefined())
             return noPlane();

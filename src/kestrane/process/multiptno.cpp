@@ -489,6 +489,16 @@ bool MultiPtNO::PointCountStep(unsigned int pointCount, quint32 now) {
     return true;
 }
 
+void MultiPtNO::OnDriverScanEnded() {
+    if (HasEnded() || m_finishCalled || m_paused || m_pointComplete ||
+        StopTrigger() != kStopOnPoints || !m_processor || !m_processor->SendingUpdates())
+        return;
+    const RunningStep step(this);
+    if (TrackerLowLevel* driver = Driver())
+        driver->PassProcessEndState(0);
+    Finish(true);
+}
+
 bool MultiPtNO::LoopStep(quint32 now) {
     if (m_firstPoint) {
         if (m_buffer.IsEmpty())

@@ -33,6 +33,10 @@ public:
     // One batch from the driver: the plane steps, then the buffer, the
     // point count, the loop and the send rule. The batch ends empty.
     virtual bool ProcessData(TkrDataSet& batch, int stopTrigger, unsigned int pointCount);
+    // An update stream under " # points" counts the points sent to the
+    // host, while the driver stops at that many samples: once the driver has
+    // stopped, nothing more can reach the count and the process ends.
+    void OnDriverScanEnded() override;
 
     int GetBufferSize() const { return m_bufferSize; }
     qint64 GetBufferAge() const { return m_bufferAge; }

@@ -306,6 +306,8 @@ bool NotificationObject::OnDriverData(TkrDataSet& data) {
     return OnData(data);
 }
 
+void NotificationObject::OnDriverScanEnded() {}
+
 NotificationObject::RunningStep::RunningStep(NotificationObject* process) : m_process(process) {
     if (m_process)
         ++m_process->m_runningSteps;

@@ -75,6 +75,8 @@ public:
     bool PassesDataThrough() override;
     // OnData as one running step.
     bool OnDriverData(TkrDataSet& data) override;
+    // Nothing: a process that waits for a scan's data decides on its end.
+    void OnDriverScanEnded() override;
 
     // The process owns the copies it is given.
     void SetAcquisition(MAcquisition& acquisition);

@@ -333,6 +333,44 @@ TEST_F(MultiPtTest, TheBatchThatSendsTheLastUpdateEndsTheProcess) {
     }
 }
 
+TEST_F(MultiPtTest, AnUpdateStreamEndsOnceWhenTheDriverStopsAtItsPointLimit) {
+    // The update stream counts only the points the host took from it, so
+    // the driver's stop at its limit is the last that happens.
+    const struct {
+        const char* what;
+        CountingProcessor::Mode mode;
+        int stopTrigger;
+        bool ends;
+    } cases[] = {
+        {"updates to a point count", CountingProcessor::Mode::Updates, MultiPtNO::kStopOnPoints,
+         true},
+        {"updates to a beam break", CountingProcessor::Mode::Updates, MultiPtNO::kStopOnBeamBreak,
+         false},
+        // Points end on their own count.
+        {"points short of their count", CountingProcessor::Mode::Plain, MultiPtNO::kStopOnPoints,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewProcessor();
+        seen = Seen();
+        processor->mode = c.mode;
+        scanSim->stops.clear();
+        MTemporalScan acquisition;
+        acquisition.points.SetValue(2);
+        acquisition.stopTrigger.SetValue(c.stopTrigger);
+        RecordingScan* scan = Begin(acquisition);
+        TkrDataSet batch = Batch(1);
+        scan->ProcessData(batch, c.stopTrigger, 2);
+        EXPECT_EQ(seen.finishes, QList<bool>{});
+        wrapper.OnScanEnded();
+        wrapper.OnScanEnded();
+        EXPECT_EQ(seen.finishes, c.ends ? QList<bool>{true} : QList<bool>{});
+        EXPECT_EQ(scanSim->stops, c.ends ? QList<int>{0} : QList<int>{});
+        manager()->ClearProcess();
+    }
+}
+
 TEST_F(MultiPtTest, ALoopClosesAfterFivePointsWithinItsClosingDistance) {
     const struct {
         const char* name;

@@ -21,7 +21,8 @@ public:
     void OnScanData(TkrDataSet& incoming) override {
         if (!incoming.IsEmpty())
             sends.append(incoming.GetSize());
-        // As the program's processor counts each update it sends.
+        // Counts each update as a point sent, as if the host took a point
+        // from every one.
         if (countsSentUpdates && mode == Mode::Updates)
             m_pointsSent += int(incoming.GetSize());
         UBProcessor::OnScanData(incoming);

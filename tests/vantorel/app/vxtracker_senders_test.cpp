@@ -20,6 +20,7 @@
 
 #include <QUdpSocket>
 #include <functional>
+#include <type_traits>
 
 using namespace apptest;
 
@@ -192,6 +193,13 @@ Vector Polar() {
 VXdhvInches HostForm(const Vector& measured) {
     return VXdhvInches::FromMeasuredInches(measured);
 }
+
+// A position in the host's form is no plain vector: handing it to a
+// conversion a second time does not compile.
+static_assert(!std::is_constructible_v<VXdhvInches, Vector>);
+static_assert(!std::is_convertible_v<VXdhvInches, Vector>);
+static_assert(!std::is_invocable_v<decltype(&VXdhvInches::FromMeasured), const VXdhvInches&>);
+static_assert(!std::is_invocable_v<decltype(&VXdhvInches::FromMeasuredInches), const VXdhvInches&>);
 
 bool SendPoint(VXTracker& tracker, Weather& weather, int kind, bool site, bool description,
                double rms, int rejected) {

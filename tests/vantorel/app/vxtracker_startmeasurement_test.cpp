@@ -10,6 +10,8 @@
 #include "vantorel/profiles/measprofilewrapper.h"
 #include "vantorel/profiles/profilemaking.h"
 
+#include <QTimer>
+
 using namespace apptest;
 
 namespace {
@@ -137,6 +139,37 @@ TEST_F(StartMeasurementTest, OnAFreshDataRootTheFirstProfileIsCurrent) {
         const int item = window.ComboGetCurSel(CVantorelDlg::IDC_PROFILE_LIST);
         ASSERT_GE(item, 0);
         EXPECT_EQ(window.ComboGetItemData(CVantorelDlg::IDC_PROFILE_LIST, item), 0u);
+    });
+}
+
+TEST_F(StartMeasurementTest, OnAFreshDataRootTheHostsFirstMeasurementMeasures) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        Box().SetUpdateVXWhenNotMeasuring(false);
+        // Nobody chose a profile: the first is current, a watch that streams
+        // until the host stops it once its first update is in.
+        ASSERT_EQ(Store().GetCurrentProfileName(), Store().profiles[0]->name);
+        const qsizetype updates = host->Sent(QStringLiteral("VXIPUpdate")).size();
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (host->Sent(QStringLiteral("VXIPUpdate")).size() == updates)
+                return;
+            watcher.stop();
+            QString error;
+            EXPECT_TRUE(
+                host->sim->Send(QStringLiteral("VXIPTriggerProbeMeasurement #900 kind=0"), &error))
+                << error.toStdString();
+        });
+        watcher.start(1);
+        const Outcome outcome = Measure();
+        EXPECT_EQ(outcome.commands.value(0), QStringLiteral("MeasureTemporalScan"))
+            << logging.Names().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(outcome.packets.value(0), QStringLiteral("VXIPMeasurementInitiated"));
+        EXPECT_TRUE(outcome.packets.contains(QStringLiteral("VXIPUpdate")));
+        // Stopped by the host before its end: the request ends once, as stopped.
+        EXPECT_EQ(outcome.completion, QStringLiteral("MeasurementDone 3"));
+        EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(900).isEmpty(); }));
+        EXPECT_EQ(CompletionOf(900), QStringLiteral("ProcessCompleted 2"));
     });
 }
 
