@@ -7,10 +7,18 @@ function(vexlar_warnings target)
   endif()
 endfunction()
 
-# Sources that cannot share a batch with the others of their target (a file-local name that
-# another source of the target defines too, a using-directive at file scope); each compiles on
-# its own. Paths from the project's folder.
+# Sources that compile on their own in a unity build (a name that a header of another source
+# declares too); paths from the project's folder.
 include(UnityAlone)
+# Sources whose file-local names another source of the target defines too: each joins the
+# batch that tools/unity-groups.py chose for it, where no other source defines its names.
+include(UnityGroups)
+foreach(entry ${VEXLAR_UNITY_GROUPS})
+  string(REPLACE ":" ";" entry "${entry}")
+  list(GET entry 0 path)
+  list(GET entry 1 group)
+  set("VEXLAR_UNITY_GROUP_${path}" ${group})
+endforeach()
 
 # Batches of a target's sources compile as one translation unit: the headers, nearly all of a
 # file's compile time, are read once per batch instead of once per file.
@@ -18,16 +26,28 @@ function(vexlar_unity target)
   if(NOT VEXLAR_UNITY)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # A type of one source's anonymous namespace is seen from the batch file as if from a header.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   get_target_property(sources ${target} SOURCES)
+  set(ordinary 0)
   foreach(source ${sources})
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
     get_filename_component(path ${source} ABSOLUTE)
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
     if(relative IN_LIST VEXLAR_UNITY_ALONE)
       set_source_files_properties(${source} TARGET_DIRECTORY ${target}
                                   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    elseif(DEFINED "VEXLAR_UNITY_GROUP_${relative}")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                  PROPERTIES UNITY_GROUP "apart${VEXLAR_UNITY_GROUP_${relative}}")
+    else()
+      math(EXPR batch "${ordinary} / 16")
+      math(EXPR ordinary "${ordinary} + 1")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                  PROPERTIES UNITY_GROUP "batch${batch}")
     endif()
   endforeach()
 endfunction()

@@ -253,9 +253,12 @@ GridRows MeasTimeStablePtRows(MMeasTimeStablePt& e) {
 }
 
 GridRows MeasTimeSteadyPtRows(MMeasTimeSteadyPt& e) {
-    return {Plain(e.rmsRequirement),       Plain(e.retries),
-            Plain(e.secBetweenRetries),    Plain(e.measureTime),
-            Check(e.measureWhenBeamFound), Check(e.stableIterations)};
+    return {Plain(e.rmsRequirement),
+            Plain(e.retries),
+            Plain(e.secBetweenRetries),
+            Plain(e.measureTime, SampleOverMeasureTime(e, e.measureTime)),
+            Check(e.measureWhenBeamFound),
+            Check(e.stableIterations)};
 }
 
 GridRows MeasTimeTemporallySpacedSinglePtsRows(MMeasTimeTemporallySpacedSinglePts& e) {
@@ -263,7 +266,7 @@ GridRows MeasTimeTemporallySpacedSinglePtsRows(MMeasTimeTemporallySpacedSinglePt
             Plain(e.delayBeforeMeas),
             Plain(e.timeBetweenPts, DefaultAfterRead(e.timeBetweenPts, kTimeBetweenPts)),
             Plain(e.points),
-            Plain(e.measureTime),
+            Plain(e.measureTime, SampleOverMeasureTime(e, e.measureTime)),
             Check(e.frontBack),
             Combo(e.sendFtBkPointsAs)};
 }

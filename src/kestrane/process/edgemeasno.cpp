@@ -74,8 +74,9 @@ bool EdgeMeasNO::Start() {
                                                        "Acquisition")),
                                      qUtf8Printable(name)),
                    QString(), MB_OK | MB_ICONEXCLAMATION);
-        // A refused start ends as failed, so a host's loop stops on it.
-        Finish(false);
+        // Every further iteration would be refused alike: the refusal ends
+        // as the operator's Abort does, the one end a host's loop stops on.
+        Stop(false);
         return false;
     }
     if (!m_dialog)

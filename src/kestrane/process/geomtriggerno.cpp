@@ -52,8 +52,9 @@ bool GeomTriggerNO::Start() {
                                                 "you SAVE the Acquisition")),
                               qUtf8Printable(name)),
             Tr("No Triggers Defined"), MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST);
-        // A refused start ends as failed, so a host's loop stops on it.
-        Finish(false);
+        // Every further iteration would be refused alike: the refusal ends
+        // as the operator's Abort does, the one end a host's loop stops on.
+        Stop(false);
         return false;
     }
     GeometryTrigger& triggers = acquisition->geometryTrigger;

@@ -87,7 +87,9 @@ std::vector<DefaultEntry> TimedSet(DefaultAcquisitionSet which) {
         {MakeDefault<MGeomTrigger>, nullptr, scanRate},
         {MakeDefault<MMeasTimeTemporallySpacedSinglePts>},
         {MakeDefault<MHighPoint>, nullptr, scanRate},
-        {MakeDefault<MHiddenPt>, nullptr, scanRate},
+        // The hidden point samples over its measure time at 100 Hz, as every
+        // copy of it does: set D's scan rate is not for it.
+        {MakeDefault<MHiddenPt>},
         {MakeDefault<MEdgePoints>, nullptr, scanRate},
         {MakeDefault<MSteadyPt>},
     };

@@ -2,6 +2,7 @@
 
 #include "framework/log.h"
 #include "kestrane/core/tkruserbox.h"
+#include "kestrane/model/measuretime.h"
 #include "kestrane/model/mhiddenpt.h"
 #include "kestrane/model/mmakegeom.h"
 #include "kestrane/model/mplaneops.h"
@@ -221,6 +222,9 @@ bool SetRow(MEntity& entity, const DefaultRowValue& value) {
     if (value.row == DefaultRow::MeasureTime) {
         if (MParamDouble* measureTime = MeasureTimeOf(entity)) {
             measureTime->SetValue(value.value);
+            // The sample count follows the measure time, as in every copy
+            // of the entry and every profile made from it.
+            SampleForMeasureTime(static_cast<MAcquisition&>(entity), value.value);
             set = true;
         }
     } else if (auto* acquisition = dynamic_cast<MAcquisition*>(&entity)) {

@@ -6,20 +6,26 @@
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/mautogeom.h"
 #include "kestrane/model/mgeomtrigger.h"
+#include "kestrane/model/mhiddenpt.h"
 #include "kestrane/model/mmakegeom.h"
 #include "kestrane/model/mplaneops.h"
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mspatialscan.h"
+#include "kestrane/model/mstablept.h"
+#include "kestrane/model/msteadypt.h"
 #include "kestrane/model/mtarget.h"
 #include "support/kestrane/unitsguard.h"
 
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -418,15 +424,34 @@ TEST_F(EntityGrids, FixUpsBeforeDisplayAndAfterReading) {
 }
 
 TEST_F(EntityGrids, MeasureTimeSetsTheSamplingItTakes) {
-    MMeasTimeSinglePt point;
-    point.sampleRate.SetValue(20.0);
-    CGridCtrl grid;
-    ASSERT_TRUE(point.BuildGrid(grid, 1, 1));
-    ASSERT_TRUE(grid.ValidateAndModifyCellContents(1, 1, QStringLiteral("2.499")));
-    ASSERT_TRUE(point.GetDataFromGrid(grid));
-    EXPECT_DOUBLE_EQ(point.measureTime.GetValue(), 2.499);
-    EXPECT_EQ(point.samplesPerPt.GetValue(), 249);
-    EXPECT_DOUBLE_EQ(point.sampleRate.GetValue(), 100.0);
+    // Every class that samples over a measure time, so that what the editor
+    // reads is what a copy of the entry measures with.
+    const std::vector<std::function<std::unique_ptr<MAcquisition>()>> makers{
+        [] { return std::make_unique<MMeasTimeSinglePt>(); },
+        [] { return std::make_unique<MMeasTimeAutoCollimationPt>(); },
+        [] { return std::make_unique<MMeasTimeStablePt>(); },
+        [] { return std::make_unique<MMeasTimeSteadyPt>(); },
+        [] { return std::make_unique<MMeasTimeTemporallySpacedSinglePts>(); },
+        [] { return std::make_unique<MHiddenPt>(); },
+    };
+    for (const auto& make : makers) {
+        const std::unique_ptr<MAcquisition> point = make();
+        SCOPED_TRACE(point->GetRuntimeClass()->ClassName().toStdString());
+        point->sampleRate.SetValue(20.0);
+        CGridCtrl grid;
+        ASSERT_TRUE(point->BuildGrid(grid, 1, 1));
+        int row = 1;
+        while (row < grid.GetRowCount() &&
+               grid.GetItemText(row, 0) != QStringLiteral("Measure Time (Sec)"))
+            ++row;
+        ASSERT_LT(row, grid.GetRowCount());
+        ASSERT_TRUE(grid.ValidateAndModifyCellContents(row, 1, QStringLiteral("2.499")));
+        ASSERT_TRUE(point->GetDataFromGrid(grid));
+        EXPECT_EQ(point->samplesPerPt.GetValue(), 249);
+        EXPECT_DOUBLE_EQ(point->sampleRate.GetValue(), 100.0);
+        const std::unique_ptr<MAcquisition> copy(point->MakeNewCopy());
+        EXPECT_EQ(copy->samplesPerPt.GetValue(), 249);
+    }
 }
 
 TEST_F(EntityGrids, GeometryMakerFollowsSendMeasuredPoints) {

@@ -270,7 +270,7 @@ TEST_F(ConstructedPointsTest, AGeometryTriggerWithoutTriggersIsRefused) {
     MessageBoxScript boxes;
     MGeomTrigger acquisition;
     acquisition.name = QStringLiteral("Trig");
-    EXPECT_EQ(RunAcquisition(acquisition), TkrProcessEndState::EndStateFailed);
+    EXPECT_EQ(RunAcquisition(acquisition), TkrProcessEndState::EndStateUserAbort);
     EXPECT_EQ(dialogResult, IDCANCEL);
     ASSERT_EQ(boxes.Boxes().size(), 1);
     EXPECT_EQ(boxes.Boxes().at(0).text.toStdString(),
@@ -594,7 +594,7 @@ TEST_F(ConstructedPointsTest, AnEdgeAcquisitionWithoutAnEdgePlaneIsRefused) {
     MessageBoxScript boxes;
     MEdgePoints acquisition;
     acquisition.name = QStringLiteral("Edge");
-    EXPECT_EQ(RunAcquisition(acquisition), TkrProcessEndState::EndStateFailed);
+    EXPECT_EQ(RunAcquisition(acquisition), TkrProcessEndState::EndStateUserAbort);
     EXPECT_EQ(dialogResult, IDCANCEL);
     ASSERT_EQ(boxes.Boxes().size(), 1);
     EXPECT_EQ(boxes.Boxes().at(0).text.toStdString(),

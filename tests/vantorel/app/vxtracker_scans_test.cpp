@@ -1,9 +1,12 @@
 // Scans the host asks for, run end to end over loopback with the host
 // emulator: a spatial-scan profile on the simulator, a line scan within a
 // host perimeter on the path simulator's scripted region scan, and an area
-// scan on the simulated ATS-L whose every point reaches the host.
+// scan on the simulated ATS-L whose every point reaches the host, in
+// stripe clouds or as measured points, also after a temporal scan and after
+// the host's camera scan.
 #include "hostrequesttestkit.h"
 #include "kestrane/base/units.h"
+#include "kestrane/drivers/atsl/ruvavlmfatsllowlevel.h"
 #include "kestrane/model/mareascan.h"
 #include "kestrane/model/mlinescan.h"
 #include "kestrane/model/mplaneops.h"
@@ -13,6 +16,7 @@
 #include "kestrane/process/multiptno.h"
 #include "support/kestrane/pathsim.h"
 #include "support/virtualclock.h"
+#include "ulvo/hostlink/packets_measurement.h"
 #include "vendor/lmf/simstate.h"
 #include "vendor/lmf/simtracker.h"
 
@@ -24,12 +28,18 @@ class HostScanTest : public HostRequestTest {
 protected:
     HostScanTest() { MultiPtNO::ForgetLastSendTime(); }
 
-    // A profile of the acquisition and operation, made current.
+    // A profile of the acquisition and operation, made current; it
+    // replaces one of its name.
     static void AddCurrentProfile(const QString& name, std::unique_ptr<MAcquisition> acquisition,
                                   std::unique_ptr<MOperation> operation) {
+        Store().RemoveMeasureProfileByName(name);
         AddProfile(name, std::move(acquisition), std::move(operation));
         QString reply;
         EXPECT_TRUE(Tracker().SetMeasProfileByName(name, reply)) << reply.toStdString();
+    }
+    // The square area scan's profile of a cloud or of a point operation.
+    static QString SquareProfile(bool clouds) {
+        return clouds ? QStringLiteral("Square Cloud") : QStringLiteral("Square");
     }
     // How many points the host was sent.
     int PointsSent() const {
@@ -38,18 +48,41 @@ protected:
             points += int(packet.value(QStringLiteral("data")).toArray().size());
         return points;
     }
-    // Sends the request and waits for its completion, the clock virtual
-    // and the host's heartbeat going on meanwhile. The clock goes on from
-    // the real one, so the link's last heartbeat is not in its future.
-    QString RunRequest(const QString& line) {
+    // Pumps until `done`, the clock virtual and the host's heartbeat going on
+    // meanwhile. The clock goes on from the real one, so the link's last
+    // heartbeat is not in its future.
+    bool PumpOnHostTime(const std::function<bool()>& done) {
         VirtualClock clock(1, Clock::GetTickCount());
         clock.onTick = [this](quint32 now) {
             if (now % VXInstBase::kHeartbeatPeriodMs == 0)
                 host->sim->SendHeartbeat();
         };
+        return PumpUntil(done, 600.0);
+    }
+    // Sends the request and waits for its completion.
+    QString RunRequest(const QString& line) {
         const int number = SendRequest(line);
-        EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(number).isEmpty(); }, 600.0));
+        EXPECT_TRUE(PumpOnHostTime([&] { return !CompletionOf(number).isEmpty(); }));
         return CompletionOf(number);
+    }
+    // Sends a tool-bar packet, which completes nothing, and waits until its
+    // handler says the interface is no longer busy.
+    void RunUntilIdle(const QString& line) {
+        const auto idle = [this] {
+            int count = 0;
+            for (const QJsonObject& busy : host->Sent(QStringLiteral("VXIPInterfaceBusy")))
+                count += busy.value(QStringLiteral("busy")).toBool() ? 0 : 1;
+            return count;
+        };
+        const int before = idle();
+        SendRequest(line);
+        EXPECT_TRUE(PumpOnHostTime([&] { return idle() > before; })) << line.toStdString();
+    }
+    void EnterToolbarMode() {
+        QString error;
+        EXPECT_TRUE(host->sim->Send(QStringLiteral("VXIPToolbarModeChanged leave=false"), &error))
+            << error.toStdString();
+        CatchUpWithProgram();
     }
 };
 
@@ -151,59 +184,168 @@ TEST_F(HostScanTest, ALineScanWithinAHostPerimeterCompletesOnThePathSimulator) {
     });
 }
 
+// What reached the host from one packet on: the points of its measurement
+// packets and of its stripe clouds.
+struct ScanAtHost {
+    quint64 measuredPoints = 0;
+    quint64 stripePoints = 0;
+    int stripes = 0;          // stripes with points
+    int unposedStripes = 0;   // of them, those with no sensor pose
+    QSet<QString> cloudNames; // "collection/group" of the stripe clouds
+};
+
+bool IsIdentityTransform(const QJsonArray& numbers) {
+    for (int i = 0; i < 16; ++i)
+        if (numbers.at(i).toDouble() != (i % 5 == 0 ? 1.0 : 0.0))
+            return false;
+    return true;
+}
+
+ScanAtHost ScanSince(const Host& host, qsizetype from) {
+    ScanAtHost scan;
+    for (qsizetype i = from; i < host.received.size(); ++i) {
+        const QString name = host.received[i].value(QStringLiteral("class")).toString();
+        const QJsonObject fields = host.received[i].value(QStringLiteral("fields")).toObject();
+        if (name == QStringLiteral("VXIPMeasurement"))
+            scan.measuredPoints += quint64(fields.value(QStringLiteral("data")).toArray().size());
+        if (name != QStringLiteral("VXIPScanStripeCloudE57"))
+            continue;
+        scan.cloudNames << fields.value(QStringLiteral("collection")).toString() +
+                               QLatin1Char('/') + fields.value(QStringLiteral("group")).toString();
+        for (const QJsonValue value : fields.value(QStringLiteral("stripes")).toArray()) {
+            const QJsonObject stripe = value.toObject();
+            const qsizetype points = stripe.value(QStringLiteral("points")).toArray().size();
+            if (points == 0)
+                continue;
+            scan.stripePoints += quint64(points);
+            ++scan.stripes;
+            if (IsIdentityTransform(stripe.value(QStringLiteral("sensorPose")).toArray()))
+                ++scan.unposedStripes;
+        }
+    }
+    return scan;
+}
+
+// What ran in the session before the area scans.
+enum class ScanBefore { Nothing, TemporalScan, CameraScan };
+
+class HostAtslScanTest : public HostScanTest, public ::testing::WithParamInterface<ScanBefore> {};
+
 } // namespace
 
-TEST_F(HostScanTest, AnAtslAreaScanReachesTheHostAsEveryPointTheTrackerMeasured) {
+// Every point the simulated ATS-L measures reaches the host: an area scan
+// of a cloud operation in posed stripe clouds under one group, one of a
+// point operation in measurement packets, and the host's camera scan in
+// posed stripe clouds; nothing stays in the driver.
+TEST_P(HostAtslScanTest, AnAreaScanReachesTheHostAsEveryPointTheTrackerMeasured) {
+    const ScanBefore before = GetParam();
     int code = -1;
     for (int candidate = 0; candidate < 1000 && code < 0; ++candidate)
         if (DecodeSignOnCode(candidate).trackerType == kTypeATSL)
             code = candidate;
     ASSERT_GE(code, 0);
-    // On a fresh program, and after a temporal scan of three points.
-    for (const bool afterTemporal : {false, true}) {
-        SCOPED_TRACE(afterTemporal ? "after a temporal scan" : "fresh");
-        lmf::SimTracker::ResetAll();
-        const auto tracker = lmf::SimTracker::Find(QStringLiteral("ats800simulator"));
-        ASSERT_TRUE(tracker);
-        tracker->SetDuration(QStringLiteral("AreaScanRegion"), 1000);
-        tracker->PlaceTarget(0.0, 90.0, 5.0);
-        RunProgram({.hostCode = code}, [&](CVantorelDlg&) {
-            if (afterTemporal) {
-                auto temporal = std::make_unique<MTemporalScan>();
-                temporal->sampleRate.SetValue(10.0);
-                temporal->stopTrigger.SetValue(0);
-                temporal->points.SetValue(3);
-                temporal->pauseAtBeamBreak.SetValue(0);
-                AddCurrentProfile(QStringLiteral("Three"), std::move(temporal),
-                                  std::make_unique<MSendPoints>());
-                EXPECT_EQ(
-                    RunRequest(QStringLiteral("VXIPMPConfigureAndMeasure "
-                                              "profileName=\"Three\" measure=true wait=true")),
-                    QStringLiteral("MeasurementDone 2"));
-                CatchUpWithProgram();
-                EXPECT_EQ(PointsSent(), 3);
-            }
-            // One square region 20 inches across, 5 m ahead.
+    lmf::SimTracker::ResetAll();
+    const auto tracker = lmf::SimTracker::Find(QStringLiteral("ats800simulator"));
+    ASSERT_TRUE(tracker);
+    tracker->SetDuration(QStringLiteral("AreaScanRegion"), 1000);
+    tracker->PlaceTarget(0.0, 90.0, 5.0);
+    RunProgram({.hostCode = code}, [&](CVantorelDlg&) {
+        auto* driver = dynamic_cast<RuvavLMFATSLLowLevel*>(Box().GetTrackerWrapper()->GetDriver());
+        ASSERT_TRUE(driver);
+        // One square region 20 inches across, 5 m ahead, for a cloud and
+        // for a point operation.
+        for (const bool clouds : {true, false}) {
             constexpr double kMetresPerInch = 0.0254;
             auto area = std::make_unique<MAreaScan>();
             ScanPerimeter& perimeter = area->scanRegions.AddRegion().AddPerimeter();
             for (const double y : {-10.0, 10.0})
                 for (const double z : {-10.0, 10.0})
                     perimeter.points.Add(Vector(5.0 / kMetresPerInch, y, y < 0 ? z : -z));
-            AddCurrentProfile(QStringLiteral("Square"), std::move(area),
+            std::unique_ptr<MOperation> operation;
+            if (clouds)
+                operation = std::make_unique<MSendCloudPts>();
+            else
+                operation = std::make_unique<MSendPoints>();
+            AddCurrentProfile(SquareProfile(clouds), std::move(area), std::move(operation));
+        }
+
+        if (before == ScanBefore::TemporalScan) {
+            auto temporal = std::make_unique<MTemporalScan>();
+            temporal->sampleRate.SetValue(10.0);
+            temporal->stopTrigger.SetValue(0);
+            temporal->points.SetValue(3);
+            temporal->pauseAtBeamBreak.SetValue(0);
+            AddCurrentProfile(QStringLiteral("Three"), std::move(temporal),
                               std::make_unique<MSendPoints>());
-            const int sentBefore = PointsSent();
+            EXPECT_EQ(RunRequest(QStringLiteral("VXIPMPConfigureAndMeasure "
+                                                "profileName=\"Three\" measure=true wait=true")),
+                      QStringLiteral("MeasurementDone 2"));
+            CatchUpWithProgram();
+            EXPECT_EQ(PointsSent(), 3);
+        }
+        if (before == ScanBefore::CameraScan) {
+            // The square goes to the controller, whose camera-scan
+            // target is selected; the host's camera scan scans it.
+            tracker->AddScanTarget(QStringLiteral("Cam A"), lmf::SimTargetKind::CameraScan);
+            tracker->SetSelectedTarget(QStringLiteral("Cam A"));
+            EnterToolbarMode();
+            RunUntilIdle(QStringLiteral("VXIPOVCScan profileName=\"%1\" loadOnly=true")
+                             .arg(SquareProfile(true)));
+            const qsizetype from = host->received.size();
             const quint64 measuredBefore = tracker->State()->scanPointsDelivered;
-            const QString completion = RunRequest(QStringLiteral(
-                "VXIPMPConfigureAndMeasure profileName=\"Square\" measure=true wait=true"));
+            RunUntilIdle(QStringLiteral("VXIPOVCScan profileName=\"OVC Scan\""));
+            CatchUpWithProgram();
+            const quint64 measured = tracker->State()->scanPointsDelivered - measuredBefore;
+            EXPECT_GT(measured, 0u);
+            const ScanAtHost scan = ScanSince(*host, from);
+            EXPECT_EQ(scan.stripePoints, measured);
+            EXPECT_EQ(scan.unposedStripes, 0);
+            EXPECT_EQ(scan.measuredPoints, 0u);
+            EXPECT_TRUE(driver->m_pStripeCloud->stripes.empty());
+        }
+
+        for (const bool clouds : {true, false}) {
+            SCOPED_TRACE(clouds ? "stripe clouds" : "points");
+            const qsizetype from = host->received.size();
+            const quint64 measuredBefore = tracker->State()->scanPointsDelivered;
+            const QString completion = RunRequest(
+                QStringLiteral("VXIPMPConfigureAndMeasure collection=\"Part A\" "
+                               "group=\"Square\" profileName=\"%1\" measure=true wait=true")
+                    .arg(SquareProfile(clouds)));
             EXPECT_EQ(completion, QStringLiteral("MeasurementDone 2"));
             const quint64 measured = tracker->State()->scanPointsDelivered - measuredBefore;
             EXPECT_GT(measured, 0u);
             // Everything the program sent is at the host before it is counted.
             CatchUpWithProgram();
-            EXPECT_EQ(quint64(PointsSent() - sentBefore), measured)
-                << host->Classes().join(QLatin1Char(' ')).toStdString();
-        });
-    }
+            const ScanAtHost scan = ScanSince(*host, from);
+            if (clouds) {
+                EXPECT_EQ(scan.stripePoints, measured);
+                // A grid line may go out in parts while the scan runs.
+                EXPECT_GE(scan.stripes, 20);
+                EXPECT_EQ(scan.unposedStripes, 0);
+                EXPECT_EQ(scan.cloudNames, QSet<QString>{QStringLiteral("Part A/Square")});
+                EXPECT_EQ(scan.measuredPoints, 0u);
+            } else {
+                EXPECT_EQ(scan.measuredPoints, measured);
+                EXPECT_EQ(scan.stripePoints, 0u);
+            }
+            EXPECT_TRUE(driver->m_pStripeCloud->stripes.empty());
+        }
+    });
     lmf::SimTracker::ResetAll();
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, HostAtslScanTest,
+                         ::testing::Values(ScanBefore::Nothing, ScanBefore::TemporalScan,
+                                           ScanBefore::CameraScan),
+                         [](const ::testing::TestParamInfo<ScanBefore>& info) {
+                             switch (info.param) {
+                             case ScanBefore::Nothing:
+                                 return std::string("Fresh");
+                             case ScanBefore::TemporalScan:
+                                 return std::string("AfterATemporalScan");
+                             case ScanBefore::CameraScan:
+                                 return std::string("AfterACameraScan");
+                             }
+                             return std::string();
+                         });

@@ -1,7 +1,9 @@
 // The settings file: the program's own fields byte for byte after the
-// parts of the other owners, older and newer versions, cut files, and the
-// tracker types whose settings are not written.
+// parts of the other owners, older and newer versions, cut files (also
+// under the running program), and the tracker types whose settings are not
+// written.
 #include "apptestkit.h"
+#include "hostrequesttestkit.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/msinglept.h"
 #include "plimbar/gfitprofilewrapper.h"
@@ -15,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace apptest;
 
@@ -92,6 +95,8 @@ protected:
     CVantorelApp app;
     VXTracker& tracker;
 };
+
+class SettingsFileProgramTest : public HostRequestTest {};
 
 } // namespace
 
@@ -286,4 +291,48 @@ TEST_F(SettingsFileTest, TheSimulatorsSettingsAreWrittenUnderItsOwnName) {
     EXPECT_TRUE(tracker.SaveSettings());
     EXPECT_TRUE(
         QFile::exists(data.Persistence() + QStringLiteral("VX_Simulation_TkrSettings.bin")));
+}
+
+TEST_F(SettingsFileProgramTest, ACutFileIsKeptAndTheProgramRunsAndMeasuresOnDefaults) {
+    QString path;
+    QString defaultGroup;
+    RunProgram({}, [&](CVantorelDlg&) {
+        path = Tracker().SettingsFilePath();
+        defaultGroup = Tracker().GetGroupName();
+        Tracker().TakeNames(QStringLiteral("Part A"), QStringLiteral("G7"), QStringLiteral("t9"),
+                            true, false);
+    });
+    QByteArray cut;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        cut = file.readAll();
+        cut.truncate(cut.size() / 2);
+        ASSERT_TRUE(file.resize(cut.size()));
+    }
+    const QString kept = QFileInfo(path).path() + QLatin1Char('/') +
+                         QFileInfo(path).completeBaseName() + QStringLiteral("_1.bin");
+    const qsizetype boxesBefore = boxes.Boxes().size();
+    RunProgram({}, [&](CVantorelDlg&) {
+        const QList<MessageBoxRecord> shown = boxes.Boxes().mid(boxesBefore);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].text.contains(kept)) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(QStringLiteral("default settings")));
+        EXPECT_EQ(Tracker().GetGroupName(), defaultGroup);
+        // The profiles are there with one current, and the host measures.
+        MeasProfileWrapper& store = Store();
+        ASSERT_GT(store.profiles.GetSize(), 0);
+        ASSERT_GE(store.currentProfileIndex, 0);
+        ASSERT_LT(store.currentProfileIndex, store.profiles.GetSize());
+        UseRequestSim();
+        OnProcessDialog([](DProg& progress) { progress.ClickButton(IDCANCEL); });
+        const Outcome outcome = Request(QStringLiteral("VXIPInstrumentAction actionCode=0"), true);
+        EXPECT_TRUE(outcome.completion.startsWith(QStringLiteral("MeasurementDone ")))
+            << outcome.completion.toStdString();
+    });
+    QFile keptFile(kept);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), cut);
+    // The program wrote its settings at close over the cut file's name.
+    EXPECT_GT(QFileInfo(path).size(), cut.size());
 }

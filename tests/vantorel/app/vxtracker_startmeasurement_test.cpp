@@ -1,9 +1,14 @@
 // Start measurement as the host's instrument action runs it: iterations
-// that go on past a refused one, an abort in the first, a negative count,
-// and the names the measured points go out under.
+// that go on past a refused one, a start the process itself refuses that
+// ends them, an abort in the first, a negative count, and the names the
+// measured points go out under.
 #include "hostrequesttestkit.h"
+#include "kestrane/model/mgeomtrigger.h"
 #include "kestrane/model/mprofile.h"
+#include "kestrane/model/msendops.h"
 #include "ulvo/ulvolang.h"
+#include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/profiles/profilemaking.h"
 
 #include <QTimer>
 
@@ -52,6 +57,31 @@ TEST_F(StartMeasurementTest, IterationsGoOnPastARefusedOne) {
         EXPECT_EQ(outcome.packets.count(QStringLiteral("VXIPMeasurementInitiated")), 3);
         EXPECT_EQ(outcome.packets.count(QStringLiteral("VXIPMeasurement")), 2);
         EXPECT_EQ(outcome.completion, QStringLiteral("MeasurementDone 2"));
+    });
+}
+
+TEST_F(StartMeasurementTest, AStartTheProcessRefusesIsShownOnceAndEndsTheIterations) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        MeasProfileWrapper& store = Store();
+        // A geometry trigger without triggers: every iteration would be refused.
+        MGeomTrigger trigger;
+        trigger.name = QStringLiteral("No Triggers");
+        MSendPoints send;
+        store.AddAcquisition(trigger);
+        store.AddOperation(send, false);
+        store.currentProfileIndex =
+            store.AddProfile(MakeProfile(QStringLiteral("Refused"), trigger, send));
+        store.ApplyCurrentProfile();
+        store.profiles.GetAt(store.currentProfileIndex)->SetIterations(3);
+        const qsizetype shown = boxes.Boxes().size();
+        const Outcome outcome = Measure();
+        QStringList refusals;
+        for (const MessageBoxRecord& box : boxes.Boxes().mid(shown))
+            refusals << box.caption;
+        EXPECT_EQ(refusals, QStringList{QStringLiteral("No Triggers Defined")});
+        EXPECT_EQ(outcome.packets.count(QStringLiteral("VXIPMeasurementInitiated")), 1);
+        EXPECT_EQ(outcome.completion, QStringLiteral("MeasurementDone 3"));
     });
 }
 

@@ -3,6 +3,7 @@
 #include "defaultstestkit.h"
 #include "kestrane/model/mmakegeom.h"
 #include "kestrane/model/msendops.h"
+#include "support/recordbytes.h"
 #include "support/trackertypeset.h"
 
 #include <array>
@@ -42,7 +43,8 @@ const std::vector<TimedRow>& TimedRows() {
         {{"MGeomTrigger"}, kTenHzInD},
         {{"MMeasTimeTemporallySpacedSinglePts"}, kAll},
         {{"MHighPoint"}, kTenHzInD},
-        {{"MHiddenPt"}, kTenHzInD},
+        // Samples over its measure time at 100 Hz in every set.
+        {{"MHiddenPt"}, kAll},
         {{"MEdgePoints"}, kTenHzInD},
         {{"MSteadyPt"}, kAll},
     };
@@ -191,18 +193,27 @@ TEST_F(DefaultCatalogue, KeptListsStayEmptyAndTheStandardSetAppendsOnEveryCall) 
         EXPECT_EQ(store.acquisitions[i]->name, store.acquisitions[i + 12]->name);
 }
 
-TEST_F(DefaultCatalogue, AMeasureTimeEntryKeepsItsConstructorsSamplesPerPoint) {
+TEST_F(DefaultCatalogue, AMeasureTimeEntrySamplesOverItsOwnMeasureTime) {
     UseTracker(kTypeEmScon);
     store.BuildDefaultAcquisitions();
     const auto* fast = dynamic_cast<const MMeasTimeSinglePt*>(store.acquisitions[0]);
     ASSERT_NE(fast, nullptr);
     EXPECT_DOUBLE_EQ(fast->measureTime.GetValue(), 0.5);
-    const MMeasTimeSinglePt constructed;
-    EXPECT_NE(constructed.measureTime.GetValue(), 0.5);
-    EXPECT_EQ(fast->samplesPerPt.GetValue(), constructed.samplesPerPt.GetValue());
-    // A copy recomputes it for its own measure time.
-    const std::unique_ptr<MAcquisition> copy(fast->MakeNewCopy());
-    EXPECT_EQ(copy->samplesPerPt.GetValue(), 50);
+    EXPECT_EQ(fast->samplesPerPt.GetValue(), 50);
+    EXPECT_DOUBLE_EQ(fast->sampleRate.GetValue(), 100.0);
+    // In every set each entry is the record its copies are, so copying the
+    // catalogue (the manager's working copy and its OK) changes nothing.
+    for (int type = 0; type < kTrackerTypeCount; ++type) {
+        SCOPED_TRACE(type);
+        UseTracker(type);
+        store.RemoveAllAcquisitions();
+        store.BuildDefaultAcquisitions();
+        for (int i = 0; i < store.acquisitions.GetSize(); ++i) {
+            const MAcquisition& entry = *store.acquisitions[i];
+            const std::unique_ptr<MAcquisition> copy(entry.MakeNewCopy());
+            EXPECT_EQ(StoreRecord(*copy), StoreRecord(entry)) << entry.name.toStdString();
+        }
+    }
 }
 
 TEST_F(DefaultCatalogue, OperationsAreTheFullListOrTheShortOneAppended) {

@@ -4,6 +4,7 @@
 #include "defaultstestkit.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/filedialog.h"
+#include "kestrane/core/trackertypes.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/mmakegeom.h"
 #include "kestrane/model/msendops.h"
@@ -18,13 +19,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
+#include <string>
 
 namespace {
 
 class ProfilesManagerStoreTest : public DefaultsTest {
 protected:
     // The tracker type's defaults, as start-up makes them.
-    void BuildDefaults(int type) {
+    void BuildDefaults(int type, bool totalStation = false) {
+        tracker.totalStation = totalStation;
         UseTracker(type);
         store.RemoveAllProfiles();
         fitProfiles.ClearProfilesFromMemory();
@@ -128,46 +131,68 @@ TEST_F(ProfilesManagerStoreTest, EachWayThroughTheManagerLeavesTheStoreAndFitPro
          },
          true, 1, nullptr},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        BuildDefaults(3);
-        const QByteArray before = StoreRecord(store);
-        const int profilesBefore = store.profiles.GetSize();
-        const int fitsBefore = fitProfiles.GetSize();
-        const qsizetype boxesBefore = boxes.Boxes().size();
-        RunManager([&](DMeasProfiles& dialog) {
-            c.actions(dialog);
-            EXPECT_FALSE(dialog.isVisible());
-        });
-        EXPECT_EQ(StoreRecord(store) != before, c.storeChanges);
-        EXPECT_EQ(store.profiles.GetSize(), profilesBefore + (c.storeChanges ? 1 : 0));
-        EXPECT_EQ(fitProfiles.GetSize(), fitsBefore + c.fitProfilesAdded);
-        const QStringList texts = BoxTexts().mid(boxesBefore);
-        if (c.message) {
-            ASSERT_EQ(texts.size(), 1);
-            EXPECT_TRUE(texts[0].contains(QString::fromLatin1(c.message)))
-                << texts[0].toStdString();
-        } else {
-            EXPECT_EQ(texts, QStringList());
+    // The standard catalogue, and the type-9 set with its timed points.
+    for (const int type : {3, 9}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ": " << c.what);
+            BuildDefaults(type);
+            const QByteArray before = StoreRecord(store);
+            const int profilesBefore = store.profiles.GetSize();
+            const int fitsBefore = fitProfiles.GetSize();
+            const qsizetype boxesBefore = boxes.Boxes().size();
+            RunManager([&](DMeasProfiles& dialog) {
+                c.actions(dialog);
+                EXPECT_FALSE(dialog.isVisible());
+            });
+            EXPECT_EQ(StoreRecord(store) != before, c.storeChanges);
+            EXPECT_EQ(store.profiles.GetSize(), profilesBefore + (c.storeChanges ? 1 : 0));
+            EXPECT_EQ(fitProfiles.GetSize(), fitsBefore + c.fitProfilesAdded);
+            const QStringList texts = BoxTexts().mid(boxesBefore);
+            if (c.message) {
+                ASSERT_EQ(texts.size(), 1);
+                EXPECT_TRUE(texts[0].contains(QString::fromLatin1(c.message)))
+                    << texts[0].toStdString();
+            } else {
+                EXPECT_EQ(texts, QStringList());
+            }
         }
     }
 }
 
+TEST_F(ProfilesManagerStoreTest, OkWithNoChangeLeavesEveryDefaultSetByteForByte) {
+    // Every tracker type, and a total station: a timed point's sample count
+    // already is the one a copy of it takes from its measure time.
+    for (int type = 0; type <= kTrackerTypeCount; ++type) {
+        const bool totalStation = type == kTrackerTypeCount;
+        SCOPED_TRACE(totalStation ? std::string("total station") : "type " + std::to_string(type));
+        BuildDefaults(totalStation ? 3 : type, totalStation);
+        const QByteArray before = StoreRecord(store);
+        const int fitsBefore = fitProfiles.GetSize();
+        EXPECT_TRUE(RunManager([](DMeasProfiles& dialog) { dialog.ClickButton(IDOK); }));
+        EXPECT_EQ(StoreRecord(store), before);
+        EXPECT_EQ(fitProfiles.GetSize(), fitsBefore);
+    }
+}
+
 TEST_F(ProfilesManagerStoreTest, OkWithNoChangeKeepsEveryPartOfEveryProfile) {
-    BuildDefaults(3);
     // The defaults hold several catalogue entries of one name with values
-    // of their own: the grid shows the last, the profile keeps its own.
-    QList<QByteArray> parts;
-    for (int p = 0; p < store.profiles.GetSize(); ++p)
-        parts.append(StoreRecord(*store.profiles[p]->GetAc()) +
-                     StoreRecord(*store.profiles[p]->GetOp()));
-    EXPECT_TRUE(RunManager([](DMeasProfiles& dialog) { dialog.ClickButton(IDOK); }));
-    ASSERT_EQ(store.profiles.GetSize(), parts.size());
-    for (int p = 0; p < store.profiles.GetSize(); ++p)
-        EXPECT_EQ(StoreRecord(*store.profiles[p]->GetAc()) +
-                      StoreRecord(*store.profiles[p]->GetOp()),
-                  parts[p])
-            << store.profiles[p]->name.toStdString();
+    // of their own: the grid shows the last, the profile keeps its own (on
+    // type 9 "Single Pt. Circles" keeps its plain stable point).
+    for (const int type : {3, 9}) {
+        SCOPED_TRACE(type);
+        BuildDefaults(type);
+        QList<QByteArray> parts;
+        for (int p = 0; p < store.profiles.GetSize(); ++p)
+            parts.append(StoreRecord(*store.profiles[p]->GetAc()) +
+                         StoreRecord(*store.profiles[p]->GetOp()));
+        EXPECT_TRUE(RunManager([](DMeasProfiles& dialog) { dialog.ClickButton(IDOK); }));
+        ASSERT_EQ(store.profiles.GetSize(), parts.size());
+        for (int p = 0; p < store.profiles.GetSize(); ++p)
+            EXPECT_EQ(StoreRecord(*store.profiles[p]->GetAc()) +
+                          StoreRecord(*store.profiles[p]->GetOp()),
+                      parts[p])
+                << store.profiles[p]->name.toStdString();
+    }
 }
 
 TEST_F(ProfilesManagerStoreTest, AChangedComboReplacesThatPartOnly) {
@@ -214,9 +239,6 @@ TEST_F(ProfilesManagerStoreTest, ProfilesWithNothingToChooseAreRefusedWithAMessa
         SCOPED_TRACE(type);
         BuildDefaults(type);
         const QString bare = ProfileFile(QStringLiteral("bare.msp"), false);
-        // The store as any pass through the manager leaves it: a copied
-        // measure-time point takes its sample count from its measure time.
-        EXPECT_TRUE(RunManager([](DMeasProfiles& dialog) { dialog.ClickButton(IDOK); }));
         const QByteArray before = StoreRecord(store);
         const qsizetype boxesBefore = boxes.Boxes().size();
         EXPECT_TRUE(RunManager([&](DMeasProfiles& dialog) {

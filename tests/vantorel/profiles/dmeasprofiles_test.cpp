@@ -8,9 +8,11 @@
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
+#include "kestrane/model/msteadypt.h"
 #include "plimbar/gfitprofilewrapper.h"
 #include "profilemaking.h"
 #include "support/recordbytes.h"
+#include "support/virtualclock.h"
 #include "ulvo/ulvoserialize.h"
 #include "vantorel/app/dnamedlg.h"
 #include "vantorel/app/hostrequesttestkit.h"
@@ -24,6 +26,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace apptest;
 
@@ -50,6 +55,14 @@ QStringList FitNames(const GFitProfileWrapper& fits) {
         names.append(fits.GetAt(i)->GetName());
     return names;
 }
+
+// A tracker that samples on its controller: the editor leaves a point's
+// "Sample On Controller" as its copies take it.
+class ControllerSamplingSim : public RequestSim {
+public:
+    using RequestSim::RequestSim;
+    bool HasDiscreteMeasurementOnController() override { return true; }
+};
 
 class ProfilesManagerTest : public HostRequestTest {
 protected:
@@ -298,6 +311,49 @@ TEST_F(ProfilesManagerTest, RestoreDefaultsThenCancelLeavesTheStoreByteForByte) 
             dialog.ClickButton(IDCANCEL);
         }));
         EXPECT_EQ(StoreRecord(Store()), before);
+    });
+}
+
+TEST_F(ProfilesManagerTest, OkWithNoChangeAfterTheEditorSavedAMeasureTimeChangesNothing) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim<ControllerSamplingSim>();
+        MeasProfileWrapper& store = Store();
+        ASSERT_TRUE(store.PopProfileEditor());
+        DMeasEntities* editor = store.Editor();
+        ASSERT_NE(editor, nullptr);
+        VirtualClock clock;
+        const std::vector<std::function<std::unique_ptr<MAcquisition>()>> makers{
+            [] { return std::make_unique<MMeasTimeSteadyPt>(); },
+            [] { return std::make_unique<MMeasTimeTemporallySpacedSinglePts>(); },
+            [] { return std::make_unique<MMeasTimeSinglePt>(); },
+        };
+        for (const auto& make : makers) {
+            const std::unique_ptr<MAcquisition> timed = make();
+            const QString name = timed->GetRuntimeClass()->ClassName();
+            SCOPED_TRACE(name.toStdString());
+            MSendPoints send;
+            store.AddAcquisition(*timed);
+            store.AddOperation(send, false);
+            store.currentProfileIndex = store.AddProfile(MakeProfile(name, *timed, send));
+            store.ApplyCurrentProfile();
+            CGridCtrl& grid = editor->AcquisitionGrid();
+            int row = grid.GetFixedRowCount();
+            while (row < grid.GetRowCount() &&
+                   grid.GetItemText(row, 0) != QStringLiteral("Measure Time (Sec)"))
+                ++row;
+            ASSERT_LT(row, grid.GetRowCount());
+            grid.SetItemText(row, 1, QStringLiteral("1.5"));
+            ASSERT_TRUE(editor->ClickButton(DMeasEntities::IDC_SAVE));
+            // The saved entry and the profile sample over the new time alike.
+            EXPECT_EQ(store.acquisitions[editor->selectedAcquisition]->samplesPerPt.GetValue(),
+                      150);
+            EXPECT_EQ(store.profiles[store.currentProfileIndex]->GetAc()->samplesPerPt.GetValue(),
+                      150);
+            const QByteArray before = StoreRecord(store);
+            EXPECT_TRUE(RunManager([](DMeasProfiles& dialog) { dialog.ClickButton(IDOK); }));
+            EXPECT_EQ(StoreRecord(store), before);
+        }
+        editor->close();
     });
 }
 

@@ -46,6 +46,12 @@ QString NoTipText(const QString& probe) {
     return QString::asprintf(qUtf8Printable(Tr(kNoTip)), qUtf8Printable(probe));
 }
 
+// The probe measured without a tip: the tracker holds the probe already and
+// never selects one as a whole, so only the library changes.
+bool ActivateProbeWithoutTip(ReflectorWrapper& library, const QString& name) {
+    return library.SetActiveReflectorInUI(name);
+}
+
 } // namespace
 
 void RuvavLMFLowLevel::TellHostActiveReflector() {
@@ -110,7 +116,7 @@ void RuvavLMFLowLevel::OnLmfTargetSelected(const LmfPtr<LmfTargets>&,
             return;
         if (!reflectors->FindReflectorWithStringsInName(activeProbeName, QString(), found))
             return;
-        reflectors->SetActiveReflectorByName(found);
+        ActivateProbeWithoutTip(*reflectors, found);
         if (!m_Status.validDistance) {
             if (lmfTracker->Measurement()->Status()->Value() == 0) {
                 m_Status.validDistance = true;
@@ -154,7 +160,7 @@ void RuvavLMFLowLevel::OnLmfActiveTipChanged(const LmfPtr<LmfUnknown>& tip) {
 
 void RuvavLMFLowLevel::ProcessActiveTipChanged(const LmfPtr<LmfTip>& tip) {
     if (!tip) {
-        reflectors->SetActiveReflectorByName(activeProbeName);
+        ActivateProbeWithoutTip(*reflectors, activeProbeName);
         TellHostActiveReflector();
         const auto probe = lmfTracker->Targets()->Selected().Query<LmfProbe>();
         // A target that is no probe has no tip to miss.
@@ -228,9 +234,9 @@ void RuvavLMFLowLevel::TakeOverSelectedProbe() {
     const LmfPtr<LmfTip> tip = tips->Selected();
     QString found;
     if (!tip) {
-        if (!reflectors->FindReflectorWithStringsInName(activeProbeName, QString(), found))
+        if (!reflectors->FindReflectorWithStringsInName(activeProbeName, QString(), found) ||
+            !ActivateProbeWithoutTip(*reflectors, activeProbeName))
             return;
-        reflectors->SetActiveReflectorByName(activeProbeName);
         ValidateDistanceWhenReady();
         TellHostActiveReflector();
         BeepUser(kAnnounceBeep);

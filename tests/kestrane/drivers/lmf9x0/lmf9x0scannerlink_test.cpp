@@ -307,6 +307,9 @@ TEST_F(Lmf9x0SwitchTest, AFailedSwitchToTheScannerTakesTheTrackerBackAndSaysWhy)
         service = Service::Start();
         StartAtAddress();
         c.arrange(*this);
+        // The tracker reports where its target is, 5 m straight ahead.
+        site->DeliverPosition(0);
+        Deliver();
         MessageBoxScript boxes;
         EXPECT_FALSE(driver->SwitchToRDS());
         EXPECT_EQ(int(boxes.Boxes().size()), c.boxes);
@@ -323,9 +326,14 @@ TEST_F(Lmf9x0SwitchTest, AFailedSwitchToTheScannerTakesTheTrackerBackAndSaysWhy)
             reports.append(call.args.join(QLatin1Char('|')));
         EXPECT_TRUE(reports.contains(QStringLiteral("Connecting to RDS Failed|") + reason));
 
-        // The tracker answers again: its next point is heard once, at every
-        // event point, and the poll answers it.
+        // The tracker answers again: the first poll answers where its target
+        // stood, as nothing moved it; its next point is heard once, at every
+        // event point, and the poll answers that.
         Deliver();
+        Vector first;
+        ASSERT_TRUE(driver->PollPosition(first, false));
+        EXPECT_NEAR(first.x, 5.0, 1e-3);
+        EXPECT_NEAR(first.z, 90.0, 1e-3);
         const auto handOffsBefore = callback.CallsOf(QStringLiteral("OnDataReady")).size();
         callback.dataReadyCount = 0;
         site->DeliverResults(
@@ -401,8 +409,9 @@ TEST_F(Lmf9x0SwitchTest, TheDisconnectionEndsTheScannerLinkFirst) {
     EXPECT_FALSE(driver->scannerActive);
 }
 
-// The start-up's look at the selected probe, and its reading of the
-// measurement status, run outside the switch to the scanner.
+// The start-up's look at the selected probe runs outside the switch to the
+// scanner, on the way back too; its reading of the measurement status only
+// outside any switch.
 TEST_F(Lmf9x0SwitchTest, TheStartUpTakesTheTargetOverOutsideTheSwitchToTheScanner) {
     struct Case {
         const char* name;
@@ -414,7 +423,8 @@ TEST_F(Lmf9x0SwitchTest, TheStartUpTakesTheTargetOverOutsideTheSwitchToTheScanne
     const QString probe = QStringLiteral("T-Probe 12345");
     const QString other = probe + QStringLiteral("~Tip 1");
     for (const Case& c : {Case{"no switch", false, false, true, true},
-                          Case{"the switch to the scanner", true, false, false, false}}) {
+                          Case{"the switch to the scanner", true, false, false, false},
+                          Case{"the switch back", true, true, true, false}}) {
         SCOPED_TRACE(c.name);
         Fresh();
         PlaceAtAddress();
@@ -450,6 +460,8 @@ TEST_F(Lmf9x0SwitchTest, TheStartUpTakesOverTheProbeSelectedOnTheTracker) {
          QStringLiteral("Tip 1"), QStringLiteral("LAS 20 7788~Tip 1"), -1, true},
         {"a scanner without a selected tip stays on the tracker", QStringLiteral("LAS 20 7788"),
          QString(), QString(), -1, false},
+        {"a probe without a selected tip: the probe measured without one",
+         QStringLiteral("T-Probe 12345"), QString(), QStringLiteral("T-Probe 12345"), -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

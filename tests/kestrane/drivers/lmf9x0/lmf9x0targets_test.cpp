@@ -176,3 +176,65 @@ TEST_F(Lmf9x0TargetsTest, DeselectActiveProbeTipByNameTouchesOnlyTheActiveTip) {
     EXPECT_FALSE(tips->Selected());
     EXPECT_FALSE(driver->DeselectActiveProbeTipByName(QStringLiteral("T-Probe 7~Tip9")));
 }
+
+// The T-Probe as the reload makes it: its definition measured without a tip
+// is one the tracker cannot select. Left without its tip, by the operator or
+// by a selection, the probe is measured without one until a tip is chosen.
+TEST_F(Lmf9x0TargetsTest, AProbeLeftWithoutATipIsMeasuredWithoutOneUntilATipIsChosen) {
+    using Step = std::function<void(Lmf9x0TargetsTest&)>;
+    struct Case {
+        const char* name;
+        Step take; // what the tracker held before
+        QString before;
+        Step leave;
+    };
+    const auto probe = [](Lmf9x0TargetsTest& t) { return t.Target("T-Probe 7").Query<LmfProbe>(); };
+    const auto tip = [&](Lmf9x0TargetsTest& t, int index) {
+        probe(t)->Tips()->Item(index).Query<LmfSelectableTip>()->Select();
+    };
+    const Case cases[] = {
+        {"the tip removed on the tracker",
+         [&](Lmf9x0TargetsTest& t) {
+             probe(t)->Select();
+             Deliver();
+             tip(t, 0);
+         },
+         QStringLiteral("T-Probe 7~Tip1"),
+         [](Lmf9x0TargetsTest& t) {
+             t.sim->SetSelectedTip(QStringLiteral("T-Probe 7"), QString());
+             const auto targets = t.Objects().targets;
+             t.sim->RaiseEvent(LmfPtr<LmfUnknown>(targets), LmfTargetsEvents::kIid,
+                               LmfTargetsEvents::ActiveTipChanged,
+                               {sim::Obj(targets), sim::NoObj()});
+         }},
+        {"the probe selected without a tip",
+         [](Lmf9x0TargetsTest& t) { t.Target("RRR 1.5in").Query<LmfReflector>()->Select(); },
+         QStringLiteral("RRR 1.5in"),
+         [&](Lmf9x0TargetsTest& t) {
+             t.sim->SetSelectedTip(QStringLiteral("T-Probe 7"), QString());
+             probe(t)->Select();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        ASSERT_TRUE(driver->ReloadMfcrReflectorsAndProbes(false));
+        Reflector tipless;
+        ASSERT_TRUE(driver->reflectors->GetReflector(QStringLiteral("T-Probe 7"), tipless));
+        ASSERT_FALSE(tipless.isSelectable);
+        c.take(*this);
+        Deliver();
+        ASSERT_EQ(Active(), c.before);
+
+        callback.calls.clear();
+        c.leave(*this);
+        Deliver();
+        EXPECT_EQ(Active(), QStringLiteral("T-Probe 7"));
+        EXPECT_GT(callback.Count("SetActiveTargetToMatchActiveReflector"), 0);
+
+        // A tip chosen later is measured again.
+        tip(*this, 1);
+        Deliver();
+        EXPECT_EQ(Active(), QStringLiteral("T-Probe 7~Tip2 M2"));
+    }
+}

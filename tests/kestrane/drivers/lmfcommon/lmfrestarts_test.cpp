@@ -3,10 +3,10 @@
 // driver listens once at every event point it joined, and one result
 // reaches the host as one point.
 #include "kestrane/drivers/at500/ruvavlmfbase.h"
-#include "kestrane/drivers/ats/ruvavlmfatslowlevel.h"
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 #include "support/lmf/facadefixture.h"
+#include "support/lmf/lmffamilies.h"
 
 #include <functional>
 
@@ -15,22 +15,6 @@ using namespace lmf;
 namespace {
 
 using Connections = std::vector<LmfEventConnections::Connection>;
-
-struct Family {
-    const char* name;
-    TrackerType type;
-    const char* simulator;
-    // The family's driver in place of the one the type makes; null: that one.
-    std::function<TrackerLowLevel*(TrackerLLCallBack*)> replace;
-};
-
-const Family kFamilies[] = {
-    {"AT500", kTypeLmfAT500, "at500simulator", nullptr},
-    {"AT9x0", kTypeLmfAT9x0, "AT960Simulator", nullptr},
-    {"ATS-L", kTypeATSL, "ats800simulator", nullptr},
-    {"ATS", kTypeATSL, "ats600simulator",
-     [](TrackerLLCallBack* cb) { return new RuvavLMFATSLowLevel(cb); }},
-};
 
 struct Restart {
     const char* name;
@@ -85,7 +69,7 @@ using LmfRestartTest = test::LmfFacadeFixture<TrackerLowLevel>;
 } // namespace
 
 TEST_F(LmfRestartTest, EachWayOfStartingAgainListensOnceAndGivesOnePointPerResult) {
-    for (const Family& family : kFamilies) {
+    for (const test::LmfFamily& family : test::kLmfFamilies) {
         for (const Restart& restart : kRestarts) {
             SCOPED_TRACE(testing::Message() << family.name << ", " << restart.name);
             SimTracker::ResetAll();
@@ -93,12 +77,9 @@ TEST_F(LmfRestartTest, EachWayOfStartingAgainListensOnceAndGivesOnePointPerResul
             ASSERT_TRUE(sim);
             auto* messenger = new RecordingMessenger;
             TkrUserBox box(messenger);
-            ASSERT_TRUE(box.SetTrackerType(family.type));
-            if (family.replace) {
-                ASSERT_TRUE(box.GetTrackerWrapper()->ReplaceDriver(family.replace, family.type));
-            }
-            TrackerLowLevel& driver = *box.GetTrackerWrapper()->GetDriver();
-            driver.SetRunInSimulation();
+            TrackerLowLevel* placed = test::PlaceLmfFamily(box, family);
+            ASSERT_TRUE(placed);
+            TrackerLowLevel& driver = *placed;
             ASSERT_TRUE(box.StartTracker());
             const std::size_t joined = ConnectionsOf(driver).size();
             ASSERT_GT(joined, 0u);
