@@ -20,6 +20,7 @@
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/picturebuttons.h"
+#include "vantorel/app/strippictures.h"
 #include "vantorel/app/targetquickselects.h"
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
@@ -30,15 +31,14 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 
 namespace {
 
 // The picture strips of the quick-select labels and the profile list.
-constexpr int kAcquisitionImages = 224;
-constexpr int kOperationImages = 225;
-constexpr int kProfileImages = 3017;
+constexpr int kAcquisitionImages = StripPictures::kAcquisitions;
+constexpr int kOperationImages = StripPictures::kOperations;
+constexpr int kProfileImages = StripPictures::kProfiles;
 constexpr int kSmallImageSize = 27;
 constexpr int kLargeImageSize = 46;
 constexpr int kProgramIcon = 128;
@@ -67,21 +67,6 @@ constexpr double kProfileSettleSeconds = 0.1;
 constexpr int kPropertyImage = 0x100; // Qt::UserRole: the item data
 
 const char* const kImageProperty = "imageIndex";
-
-// A picture of a strip at an index: the program's picture when it has one,
-// else a tile that shows the index, so every index looks different.
-QPixmap StripImage(int bitmap, int size, int index) {
-    const QString path = QStringLiteral(":/icons/%1_%2.png").arg(bitmap).arg(index);
-    QPixmap picture(path);
-    if (!picture.isNull())
-        return picture.scaled(size, size);
-    picture = QPixmap(size, size);
-    picture.fill(QColor::fromHsv((index * 47) % 360, 90, 235));
-    QPainter painter(&picture);
-    painter.drawRect(0, 0, size - 1, size - 1);
-    painter.drawText(picture.rect(), Qt::AlignCenter, QString::number(index));
-    return picture;
-}
 
 bool IsProbeMode(int mode) {
     for (const int probeMode : kProbeModes)
@@ -573,7 +558,7 @@ void CVantorelDlg::SetLabelImage(int id, int bitmap, int imageIndex) {
         return;
     }
     const int size = bitmap == kOperationImages ? kLargeImageSize : kSmallImageSize;
-    shown->setPixmap(StripImage(bitmap, size, imageIndex));
+    shown->setPixmap(StripPictures::Picture(bitmap, size, imageIndex));
     shown->setProperty(kImageProperty, imageIndex);
 }
 
@@ -662,7 +647,8 @@ void CVantorelDlg::FillProfileCombo() {
                     store.profiles.GetAt(other)->SetImageIndex(0);
         const int item = ComboAddString(IDC_PROFILE_LIST, profile->name);
         ComboSetItemData(IDC_PROFILE_LIST, item, UINT_PTR(i));
-        list->setItemIcon(item, QIcon(StripImage(kProfileImages, kSmallImageSize, image)));
+        list->setItemIcon(item,
+                          QIcon(StripPictures::Picture(kProfileImages, kSmallImageSize, image)));
         list->setItemData(item, image, kPropertyImage + 1);
         if (i == store.currentProfileIndex)
             selected = item;
