@@ -10,9 +10,9 @@
 // line, and no number read is other than finite.
 #include "fuzzapp.h"
 #include "fuzztarget.h"
+#include "kestrane/devices/serialmanager.h"
 #include "kestrane/drivers/totalstation/geocomcodec.h"
 #include "kestrane/drivers/totalstation/ruvavgsiprocessor.h"
-#include "kestrane/drivers/totalstation/tsserialmanager.h"
 #include "tcplinepeer.h"
 
 #include <QString>
@@ -164,7 +164,9 @@ private:
         ReadReply(request, line);
     }
 
-    TSSerialManager m_link;
+    // The total station's line link: LF its one terminator; over TCP its
+    // line receiver never runs.
+    SerialManager m_link;
     QTcpSocket& m_socket;
     LineModel m_model;
     int m_timeOuts = 0;
@@ -181,6 +183,8 @@ FUZZ_INITIALIZE(GeoComLinkFuzz) {
 
 FUZZ_TEST_ONE_INPUT(GeoComLinkFuzz) {
     Input input(data, size);
+    // The station of the last input's link is gone with it.
+    station->Drop();
     Run run;
     while (!input.AtEnd())
         run.Step(input);

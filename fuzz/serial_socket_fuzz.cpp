@@ -39,6 +39,8 @@ FUZZ_INITIALIZE(SerialSocketFuzz) {
 
 FUZZ_TEST_ONE_INPUT(SerialSocketFuzz) {
     Input input(data, size);
+    // The peer of the last input's link is gone with it.
+    peer->Drop();
     SerialSocket link;
     QTcpSocket& socket = *link.findChild<QTcpSocket*>();
     LineModel model;
