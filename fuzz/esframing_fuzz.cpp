@@ -2,6 +2,7 @@
 // drivers' link cuts it (a size below the header or above 65,536 bytes ends
 // the stream), every frame is decoded, and every decoder also reads the raw
 // input; nothing may read outside the bytes it was given.
+#include "fuzztarget.h"
 #include "kestrane/drivers/emscon/escodec.h"
 
 #include <cstddef>
@@ -36,7 +37,7 @@ void EveryDecoder(const char* data, qsizetype size) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+FUZZ_TEST_ONE_INPUT(EsFramingFuzz) {
     // A copy of exactly the input, so a read past its end is caught.
     const std::vector<char> bytes(data, data + size);
     const char* stream = bytes.data();

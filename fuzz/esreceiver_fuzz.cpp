@@ -5,6 +5,7 @@
 // the head of the stream, within 8 and 65,536, a refused header puts the
 // receiver out of step until the next connection, and nothing is held back
 // that was whole.
+#include "fuzztarget.h"
 #include "kestrane/drivers/emscon/escodec.h"
 #include "kestrane/drivers/emscon/esreceiver.h"
 
@@ -51,7 +52,7 @@ void Check(bool holds) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+FUZZ_TEST_ONE_INPUT(EsReceiverFuzz) {
     EsReceiver receiver;
     auto stream = std::make_unique<ArrivalStream>();
     // What arrived and was not taken yet, as the receiver must see it.

@@ -2,6 +2,7 @@
 // reply, matched against the request table, its fields counted and read as
 // every kind of value, and read as a GSI line; nothing may read outside the
 // text it was given, and no real read is anything but a finite number.
+#include "fuzztarget.h"
 #include "kestrane/drivers/totalstation/geocomcodec.h"
 #include "kestrane/drivers/totalstation/ruvavgsiprocessor.h"
 
@@ -11,7 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+FUZZ_TEST_ONE_INPUT(GeoComRepliesFuzz) {
     const QString line = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
     QString fields;
     int returnCode = 0;

@@ -1,6 +1,7 @@
 // libFuzzer target for the host's named parameter sets: any text is refused
 // or gives finite lengths in their bounds, with the kind and suffix read the
 // same before parsing.
+#include "fuzztarget.h"
 #include "vantorel/app/namedparameterset.h"
 
 #include <cmath>
@@ -8,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+FUZZ_TEST_ONE_INPUT(NamedParameterSetFuzz) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     NamedParameterSet set;
     if (!NamedParameterSet::Parse(text, set))

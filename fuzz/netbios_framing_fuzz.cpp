@@ -3,13 +3,14 @@
 // against its header, and session requests and names are decoded from the
 // bodies and from the raw input; nothing may read outside what it was given.
 #include "framework/io/netbiosframe.h"
+#include "fuzztarget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+FUZZ_TEST_ONE_INPUT(NetBiosFramingFuzz) {
     // A copy of exactly the input, so a read past its end is caught.
     const std::vector<char> bytes(data, data + size);
     const QByteArrayView input(bytes.data(), qsizetype(bytes.size()));

@@ -1,13 +1,14 @@
 // libFuzzer target for the polar data file's line scanner: whatever the
 // line, the count stays within the fields asked for, a name is counted only
 // when it fits, and every converted field lies in the line's text.
+#include "fuzztarget.h"
 #include "vantorel/results/polarlinescan.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+FUZZ_TEST_ONE_INPUT(PolarLineFuzz) {
     if (size < 1)
         return 0;
     // The first byte picks a named or an unnamed preset.

@@ -3,6 +3,7 @@
 // announced count and the rest its records; odd, a result chunk made of the
 // rest. Every read happens in a buffer exactly as long as what was received,
 // so a read past it is caught by the address sanitizer.
+#include "fuzztarget.h"
 #include "kestrane/drivers/lmf9x0/rdscodec.h"
 
 #include <QtEndian>
@@ -11,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+FUZZ_TEST_ONE_INPUT(RdsCodecFuzz) {
     if (size < 1)
         return 0;
     const bool points = (data[0] & 1) == 0;

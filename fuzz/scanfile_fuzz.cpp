@@ -2,6 +2,7 @@
 // bytes: the first byte chooses the reader (even: a block, odd: a PTS text).
 // A block that decodes must encode back to its own digits; a PTS read must
 // keep within the text it was given.
+#include "fuzztarget.h"
 #include "kestrane/drivers/totalstation/scanfilecodec.h"
 
 #include <QByteArray>
@@ -10,7 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+FUZZ_TEST_ONE_INPUT(ScanFileFuzz) {
     if (size == 0)
         return 0;
     const QByteArray rest(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));

@@ -2,6 +2,7 @@
 // however they are split, the lines and the partial line hold exactly the
 // bytes fed, every line ends at a terminator or is a full buffer, and no
 // line holds a terminator before its end.
+#include "fuzztarget.h"
 #include "kestrane/devices/seriallineassembler.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+FUZZ_TEST_ONE_INPUT(SerialLinesFuzz) {
     if (size < 2)
         return 0;
     // The first byte picks the terminator set, the second the split step.

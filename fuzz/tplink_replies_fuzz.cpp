@@ -3,6 +3,7 @@
 // bytes past the received ones are garbage. Every answer must be the same:
 // nothing may read past what was received. No decoded number may be other
 // than finite.
+#include "fuzztarget.h"
 #include "kestrane/drivers/tplink/tppacket.h"
 
 #include <cmath>
@@ -107,7 +108,7 @@ bool Same(const Decoded& a, const Decoded& b) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+FUZZ_TEST_ONE_INPUT(TpLinkRepliesFuzz) {
     const int received = int(std::min<std::size_t>(size, kTPPacketSize));
     auto clean = std::make_unique<TPPacket>();
     auto dirty = std::make_unique<TPPacket>();

@@ -1,13 +1,14 @@
 // libFuzzer target for the UDP datagram decoder: any bytes are refused or
 // decoded within the bounds, and a decoded message written again reads back
 // as the same fields in no more bytes.
+#include "fuzztarget.h"
 #include "ulvo/hostlink/udpmessagecodec.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+FUZZ_TEST_ONE_INPUT(UdpDatagramFuzz) {
     const QByteArrayView datagram(reinterpret_cast<const char*>(data), qsizetype(size));
     const UDPDecodeResult decoded = DecodeUDPMessage(datagram);
     if (!decoded.ok) {

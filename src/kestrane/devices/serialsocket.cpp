@@ -50,6 +50,7 @@ SerialSocket::~SerialSocket() = default;
 
 bool SerialSocket::StartConnect(const QString& host, quint16 port) {
     m_socket->abort();
+    DropPending();
     m_connecting = true;
     m_socket->connectToHost(host, port);
     return true;
@@ -58,6 +59,13 @@ bool SerialSocket::StartConnect(const QString& host, quint16 port) {
 void SerialSocket::Close() {
     m_connecting = false;
     m_socket->abort();
+    DropPending();
+}
+
+void SerialSocket::DropPending() {
+    const CriticalSectionLock lock(m_lock);
+    m_pendingText.clear();
+    m_overflowing = false;
 }
 
 bool SerialSocket::SendText(const QString& text) {

@@ -46,6 +46,9 @@ private:
     void TakeText(QLatin1StringView text);
     // Adds the run to the pending text as far as it has room.
     void KeepPending(QLatin1StringView run);
+    // An unfinished line ends with its connection: the next peer's first
+    // line starts clean.
+    void DropPending();
     void OnConnectError();
 
     CriticalSectionWrapper m_lock;

@@ -4,6 +4,7 @@
 #include "framework/log.h"
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
+#include "kestrane/base/recordrollback.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
@@ -103,14 +104,25 @@ void VXTracker::Serialize(CArchive& ar) {
     if (!box || !store || !fits)
         ar.Fail(CArchiveException::generic,
                 QStringLiteral("the settings need the tracker service and both profile stores"));
-    VXInstBase::Serialize(ar);
-    box->Serialize(ar);
-    store->Serialize(ar);
-    fits->Serialize(ar);
-    if (ar.IsStoring())
-        StoreProgramFields(ar);
-    else
-        LoadProgramFields(ar);
+    const auto parts = [this, box, store, fits](CArchive& file) {
+        VXInstBase::Serialize(file);
+        box->Serialize(file);
+        store->Serialize(file);
+        fits->Serialize(file);
+    };
+    // A file that ends early or fails a check anywhere leaves every part as
+    // it was, also the parts read before the fault: the program then runs on
+    // the settings it had.
+    SerializeAllOrNothing(
+        ar,
+        [&](CArchive& file) {
+            parts(file);
+            StoreProgramFields(file);
+        },
+        [&](CArchive& file) {
+            parts(file);
+            LoadProgramFields(file);
+        });
 }
 
 namespace {
@@ -135,8 +147,6 @@ void VXTracker::StoreProgramFields(CArchive& ar) {
     SerializePart(ar, VantorelApp::Remote(2), Programmable4ButtonRemote(2));
 }
 
-// Each field takes its value as soon as it is read whole, so a cut file
-// keeps what came before the cut and leaves the rest as it was.
 void VXTracker::LoadProgramFields(CArchive& ar) {
     BYTE version = 0;
     ar >> version;

@@ -279,6 +279,36 @@ TEST_F(SerialManagerOverTcp, ALineLongerThanItsRoomIsCutAndLoggedOnce) {
     }
 }
 
+// A peer that went away in the middle of a line leaves nothing of it for the
+// next connection's first line, whether the link closed or started again;
+// the lines that were whole stay queued.
+TEST_F(SerialManagerOverTcp, AnUnfinishedLineEndsWithItsConnection) {
+    for (const bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst);
+        Send("WHOLE\nHALF");
+        QString line;
+        {
+            const SteppingClock clock(20);
+            ASSERT_EQ(manager.ReadLine(line, 0.1f), 1);
+        }
+        EXPECT_EQ(line, QStringLiteral("WHOLE\n"));
+        Send("2\nNO END");
+        {
+            const SteppingClock clock(20);
+            ASSERT_EQ(manager.ReadLine(line, 0.1f), 1);
+        }
+        EXPECT_EQ(line, QStringLiteral("HALF2\n"));
+        if (closeFirst)
+            manager.Disconnect();
+        ASSERT_EQ(manager.Connect(), 1);
+        ASSERT_TRUE(server.waitForNewConnection(5000));
+        peer = server.nextPendingConnection();
+        ASSERT_NE(peer, nullptr);
+        Send("FRESH\n");
+        EXPECT_EQ(ReadAll(1), QStringList{"FRESH\n"});
+    }
+}
+
 TEST_F(SerialManagerOverTcp, AWrittenTextGoesOutWithAZeroByte) {
     Send("ready\n");
     ASSERT_EQ(ReadAll(1), QStringList{"ready\n"});

@@ -182,6 +182,29 @@ TEST_F(SettingsFileTest, ACutFileNeverCrashesAndTheCutPartKeepsItsValue) {
     EXPECT_EQ(tracker.GetGroupName(), QStringLiteral("G7"));
 }
 
+// Cut anywhere, in a part of another owner or in the program's own fields,
+// a file changes nothing: not the parts read before the cut either.
+TEST_F(SettingsFileTest, ARefusedFileLeavesEveryPartAsItWas) {
+    const auto hold = [&](const char* host, const char* profiles, const QString& group) {
+        tracker.m_hostAddress = QString::fromLatin1(host);
+        app.GetProfileStore()->profileFileName = QString::fromLatin1(profiles);
+        tracker.TakeNames(QStringLiteral("Part A"), group, QStringLiteral("t9"), true, false);
+    };
+    app.GetFunctionKeys()->SetDefaultKeys();
+    hold("10.0.0.1", "file.msp", QStringLiteral("G7"));
+    const QByteArray file = StoreRecord(tracker);
+    hold("10.0.0.9", "held.msp", QStringLiteral("Main"));
+    const QByteArray before = StoreRecord(tracker);
+    ASSERT_NE(before, file);
+    // Cuts a prime step apart land in every part.
+    for (qsizetype length = 0; length < file.size(); length += 97) {
+        EXPECT_THROW(Load(file.left(length)), CArchiveException) << length;
+        ASSERT_EQ(StoreRecord(tracker).toHex(), before.toHex()) << length;
+    }
+    EXPECT_EQ(Load(file), 0);
+    EXPECT_EQ(StoreRecord(tracker), file);
+}
+
 TEST_F(SettingsFileTest, ACutFileOnDiskLetsStartUpGoOn) {
     tracker.LocateHostFolders();
     tracker.m_settingsFileName = QStringLiteral("VX_Simulation_TkrSettings.bin");

@@ -1,0 +1,120 @@
+#pragma once
+// For the targets of the serial link over TCP: the peer on 127.0.0.1, in
+// the target's own thread, and a model of the lines the link must make of
+// what the peer sends.
+#include "kestrane/devices/serialsocket.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace TcpLinePeer {
+
+inline void Check(bool holds) {
+    if (!holds)
+        std::abort();
+}
+
+// The input as a stream of bytes; past its end every byte reads as 0.
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    bool AtEnd() const { return m_at >= m_size; }
+    std::uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+    // A length byte and as many of the bytes after it as there are.
+    QByteArray Run() {
+        const std::size_t length = std::min<std::size_t>(Byte(), m_size - std::min(m_at, m_size));
+        QByteArray run(reinterpret_cast<const char*>(m_data + m_at), qsizetype(length));
+        m_at += length;
+        return run;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+};
+
+// The lines the link owes: each run of text up to an LF, with the LF, an
+// empty run giving none; a zero byte ends the text of one arrival; a line
+// keeps at most the link's longest pending text before its LF; what follows
+// the last LF waits, and does not outlive its connection.
+class LineModel {
+public:
+    void Arrive(QByteArrayView bytes) {
+        const qsizetype zero = bytes.indexOf('\0');
+        QByteArrayView text = zero < 0 ? bytes : bytes.first(zero);
+        for (qsizetype lf = text.indexOf('\n'); lf >= 0; lf = text.indexOf('\n')) {
+            Keep(text.first(lf));
+            if (!m_pending.isEmpty())
+                lines.append(m_pending + '\n');
+            m_pending.clear();
+            text = text.sliced(lf + 1);
+        }
+        Keep(text);
+    }
+    void NewConnection() { m_pending.clear(); }
+
+    QList<QByteArray> lines;
+
+private:
+    void Keep(QByteArrayView run) {
+        const qsizetype room = SerialSocket::kLongestPending - m_pending.size();
+        m_pending += run.first(std::min(room, run.size()));
+    }
+
+    QByteArray m_pending;
+};
+
+// The listening end, made once; each connection the link makes is taken
+// as the peer.
+class Peer {
+public:
+    Peer() { Check(m_server.listen(QHostAddress::LocalHost)); }
+    quint16 Port() const { return m_server.serverPort(); }
+
+    // Takes the connection the link started; `link` is the link's socket.
+    void Accept(QTcpSocket& link) {
+        Check(m_server.waitForNewConnection(5000));
+        m_socket.reset(m_server.nextPendingConnection());
+        Check(m_socket && link.waitForConnected(5000));
+    }
+    bool Connected() const {
+        return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    }
+    // Sends the bytes; the link takes them in when it next reads.
+    void Write(const QByteArray& bytes) {
+        Check(m_socket->write(bytes) == bytes.size() && m_socket->flush());
+    }
+    // Sends the bytes and lets the link take them in.
+    void Send(const QByteArray& bytes, QTcpSocket& link) {
+        Write(bytes);
+        Check(link.waitForReadyRead(5000));
+    }
+    // What the link sent, exactly this many bytes.
+    QByteArray Received(qsizetype count) {
+        QByteArray bytes;
+        while (bytes.size() < count &&
+               (m_socket->bytesAvailable() > 0 || m_socket->waitForReadyRead(5000)))
+            bytes += m_socket->read(count - bytes.size());
+        return bytes;
+    }
+    void HangUp(QTcpSocket& link) {
+        m_socket->disconnectFromHost();
+        if (link.state() != QAbstractSocket::UnconnectedState)
+            Check(link.waitForDisconnected(5000));
+        m_socket.reset();
+    }
+    void Drop() { m_socket.reset(); }
+
+private:
+    QTcpServer m_server;
+    std::unique_ptr<QTcpSocket> m_socket;
+};
+
+} // namespace TcpLinePeer
