@@ -362,11 +362,16 @@ TEST_F(MultiPtTest, AnUpdateStreamEndsOnceWhenTheDriverStopsAtItsPointLimit) {
         RecordingScan* scan = Begin(acquisition);
         TkrDataSet batch = Batch(1);
         scan->ProcessData(batch, c.stopTrigger, 2);
-        EXPECT_EQ(seen.finishes, QList<bool>{});
+        EXPECT_TRUE(seen.finishes.isEmpty());
         wrapper.OnScanEnded();
         wrapper.OnScanEnded();
-        EXPECT_EQ(seen.finishes, c.ends ? QList<bool>{true} : QList<bool>{});
-        EXPECT_EQ(scanSim->stops, c.ends ? QList<int>{0} : QList<int>{});
+        // Sizes first: Qt compares two empty lists of numbers through a null pointer.
+        ASSERT_EQ(seen.finishes.size(), c.ends ? 1 : 0);
+        ASSERT_EQ(scanSim->stops.size(), c.ends ? 1 : 0);
+        if (c.ends) {
+            EXPECT_TRUE(seen.finishes.first());
+            EXPECT_EQ(scanSim->stops.first(), 0);
+        }
         manager()->ClearProcess();
     }
 }

@@ -26,7 +26,7 @@ EsReceiver::Step EsReceiver::Next(QIODevice& stream) {
     const Frame frame = Peek(stream);
     const qint64 waiting =
         std::min<qint64>(std::max<qint64>(stream.bytesAvailable() - kHeaderSize, 0),
-                         std::max<qint64>(frame.packetSize - kHeaderSize, 0));
+                         std::max<qint64>(qint64(frame.packetSize) - kHeaderSize, 0));
     switch (frame.kind) {
     case Frame::incomplete:
         return {};
