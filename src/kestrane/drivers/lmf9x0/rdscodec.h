@@ -6,8 +6,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QtEndian>
+#include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace RdsCodec {
 
@@ -38,6 +40,22 @@ inline double ReadDouble(const char* at) {
 inline ScanPoint ReadPoint(const char* records, int index) {
     const char* at = records + qsizetype(index) * kPointRecordSize + kPointXOffset;
     return {ReadDouble(at), ReadDouble(at + 8), ReadDouble(at + 16)};
+}
+
+// Every `step`-th record (every one for a step below 1) of a chunk that
+// PointChunkFits accepted, counted over all records, with only the points
+// whose coordinates are all finite kept: a record that is not a number
+// measures no place the host could use.
+inline std::vector<ScanPoint> ReadFinitePoints(const char* records, int count, int step) {
+    std::vector<ScanPoint> points;
+    const int stride = step < 1 ? 1 : step;
+    points.reserve(std::size_t(count / stride + 1));
+    for (int i = 0; i < count; i += stride) {
+        const ScanPoint point = ReadPoint(records, i);
+        if (std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z))
+            points.push_back(point);
+    }
+    return points;
 }
 
 // The value of a result chunk as text, by the value type in its first

@@ -330,20 +330,21 @@ void RuvavLMFLowLevel::AddStripePoint(const VXIPCloudBlockPt& point) {
 
 void RuvavLMFLowLevel::AddScannerPoints(const char* records, int count, const Transform& pose) {
     // A decimation below 1 takes every point; the stored value stays.
-    const int step = std::max(1, LineScanThinningFactor);
+    const std::vector<RdsCodec::ScanPoint> taken =
+        RdsCodec::ReadFinitePoints(records, count, LineScanThinningFactor);
     if (!stripeMode) {
-        for (int i = 0; i < count; i += step)
-            AddScanPoint(HostPoint(RdsCodec::ReadPoint(records, i)));
+        for (const RdsCodec::ScanPoint& point : taken)
+            AddScanPoint(HostPoint(point));
         return;
     }
     AddScanStripe();
     if (!LineScanMinAngleFilter) {
-        for (int i = 0; i < count; i += step)
-            AddStripePoint(HostPoint(RdsCodec::ReadPoint(records, i)));
+        for (const RdsCodec::ScanPoint& point : taken)
+            AddStripePoint(HostPoint(point));
     } else {
         VectorArray points;
-        for (int i = 0; i < count; i += step) {
-            const VXIPCloudBlockPt point = HostPoint(RdsCodec::ReadPoint(records, i));
+        for (const RdsCodec::ScanPoint& scanned : taken) {
+            const VXIPCloudBlockPt point = HostPoint(scanned);
             points.Add(Vector(point.x, point.y, point.z));
         }
         lineScanFilter.MinAngleFilter(points, lineScanMinAngle,

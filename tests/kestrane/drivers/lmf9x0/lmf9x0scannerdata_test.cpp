@@ -182,6 +182,40 @@ TEST_F(Lmf9x0ScannerDataTest, StripesCarryTheLineTransformAndTheFilterDropsSpike
     EXPECT_FALSE(driver->DeliverScanCloud()) << "nothing left";
 }
 
+TEST_F(Lmf9x0ScannerDataTest, PointsThatAreNotFiniteNeverReachTheHost) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::array<double, 3>> points = {{0, 0, 0},   {nan, 10, 0},  {0, 20, 0},
+                                                       {0, inf, 0}, {0, 30, -inf}, {0, 40, 0}};
+    for (const bool stripes : {false, true}) {
+        for (const bool filter : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "stripes " << stripes << " filter " << filter);
+            Fresh();
+            Link();
+            driver->stripeMode = stripes;
+            driver->LineScanMinAngleFilter = filter;
+            driver->LineScanThinningFactor = 1;
+            StartScanning();
+            Chunk(points);
+            EXPECT_TRUE(driver->DeliverScanCloud());
+            std::vector<VXIPCloudBlockPt> delivered;
+            if (stripes) {
+                ASSERT_EQ(callback.stripeClouds.size(), 1u);
+                ASSERT_EQ(callback.stripeClouds.front().size(), 1u);
+                delivered = callback.stripeClouds.front()[0].points;
+            } else {
+                ASSERT_EQ(callback.clouds.size(), 1u);
+                delivered = callback.clouds.front();
+            }
+            ASSERT_EQ(delivered.size(), 3u);
+            for (std::size_t i = 0; i < delivered.size(); ++i) {
+                EXPECT_DOUBLE_EQ(delivered[i].x, 20.0 * double(i) / kInch) << i;
+                EXPECT_DOUBLE_EQ(delivered[i].y, 0.0);
+            }
+        }
+    }
+}
+
 TEST_F(Lmf9x0ScannerDataTest, BlockedDataIsDiscardedAtTheNextHandOff) {
     Link();
     StartScanning();

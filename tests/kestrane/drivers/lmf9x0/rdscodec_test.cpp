@@ -46,6 +46,28 @@ TEST(RdsCodecTest, TheServicesRecordsReadBackInOrder) {
     EXPECT_EQ(last.z, 9.0);
 }
 
+TEST(RdsCodecTest, EveryStepthRecordIsTakenAndOnlyFinitePointsAreKept) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    // x numbers the record; records 2 and 4 hold a coordinate that is not finite.
+    const QByteArray records = Service::PointRecords(
+        {{0, 0, 0}, {1, 0, 0}, {2, kNaN, 0}, {3, 0, 0}, {4, 0, -kInf}, {5, 0, 0}, {6, 0, 0}});
+    struct Case {
+        int step;
+        std::vector<double> kept;
+    };
+    for (const Case& c : {Case{1, {0, 1, 3, 5, 6}}, Case{2, {0, 6}}, Case{3, {0, 3, 6}},
+                          Case{0, {0, 1, 3, 5, 6}}, Case{-4, {0, 1, 3, 5, 6}}, Case{9, {0}}}) {
+        SCOPED_TRACE(c.step);
+        const std::vector<RdsCodec::ScanPoint> points =
+            RdsCodec::ReadFinitePoints(records.constData(), 7, c.step);
+        std::vector<double> xs;
+        for (const RdsCodec::ScanPoint& p : points)
+            xs.push_back(p.x);
+        EXPECT_EQ(xs, c.kept);
+    }
+}
+
 TEST(RdsCodecTest, AChunkFitsOnlyWhenItsCountedRecordsLieInItsBytes) {
     struct Case {
         int count;
