@@ -8,6 +8,10 @@
 #include "framework/ui/dialogscript.h"
 #include "hostsim.h"
 #include "kestrane/model/mprofile.h"
+#include "kestrane/model/msendops.h"
+#include "kestrane/model/mtarget.h"
+#include "kestrane/model/mtemporalscan.h"
+#include "kestrane/process/multiptno.h"
 #include "support/pumpuntil.h"
 #include "support/testenv.h"
 #include "ulvo/transform.h"
@@ -17,8 +21,15 @@
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
+#include <QFile>
+#include <QTcpSocket>
 #include <QUdpSocket>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -153,5 +164,162 @@ void BM_SenderRoadPoints(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * points);
 }
 BENCHMARK(BM_SenderRoadPoints)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The process's peak resident set starts again from what it holds now.
+void ResetPeakMemory() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// The process's peak resident set since the last reset, in MB.
+double PeakMemoryMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0.0;
+}
+
+const QString kScanProfile = QStringLiteral("Bench Temporal Scan To VX");
+
+// The host's scan road end to end: the simulated tracker's temporal scan of
+// N points (stopped by its point count, no pause between samples) through
+// the wrapper and the program's result processor, over loopback to the host
+// emulator's core, quiet. Each point counts when the core has read its
+// packet. The peak resident set of the whole run and the bytes sent per point
+// come with it.
+void BM_HostScanRoad(benchmark::State& state) {
+    const int points = int(state.range(0));
+    ResetPeakMemory();
+    HostSimOptions options;
+    options.code = 43;
+    options.collection = QStringLiteral("Part A");
+    options.fullName = QStringLiteral("Bench Tracker");
+    options.timeoutSeconds = 600.0;
+    options.quiet = true;
+    HostSim host(options, [](const QString&) {});
+    QString error;
+    if (!host.Listen(&error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const QString request =
+        QStringLiteral("VXIPMPConfigureAndMeasure collection=\"Part A\" group=\"G1\" "
+                       "target=\"p1\" profileName=\"%1\" measure=true wait=true")
+            .arg(kScanProfile);
+    qint64 bytesSent = 0;
+    QUdpSocket broadcasts;
+    broadcasts.bind(QHostAddress::LocalHost, 0);
+    CVantorelApp app;
+    app.udpServerPort = 0;
+    app.udpBroadcastPort = broadcasts.localPort();
+    app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
+
+    DialogScript main(CVantorelDlg::IDD, [&](Dialog& shown) {
+        auto& dialog = static_cast<CVantorelDlg&>(shown);
+        if (!PumpUntil([&] { return dialog.IsStarted() && host.IsInterfaceReady(); }, 60.0)) {
+            state.SkipWithError("the program did not start");
+            dialog.CloseAsOperator();
+            return;
+        }
+        MeasProfileWrapper& store = *VantorelApp::Link()->GetProfileStore();
+        MProfile profile;
+        profile.name = kScanProfile;
+        profile.AddPart(std::make_unique<MTarget>());
+        auto scan = std::make_unique<MTemporalScan>();
+        scan->name = kScanProfile;
+        scan->sampleRate.SetValue(1000.0);
+        scan->startTrigger.SetValue(0);
+        scan->stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
+        scan->points.SetValue(points);
+        scan->pauseAtBeamBreak.SetValue(0);
+        profile.AddPart(std::move(scan));
+        profile.AddPart(std::make_unique<MSendPoints>());
+        store.RemoveMeasureProfileByName(kScanProfile);
+        store.AddAcquisition(*profile.GetAc());
+        store.AddProfile(profile);
+        QTcpSocket* link = app.GetInstrumentObject()->GetQuickSock()->Socket();
+        QObject::connect(link, &QTcpSocket::bytesWritten, [&](qint64 n) { bytesSent += n; });
+        for (auto _ : state) {
+            const int done = host.Completions(2) + host.Completions(3);
+            const qint64 before = host.PointsReceived();
+            bytesSent = 0;
+            if (!host.Send(request, &error)) {
+                state.SkipWithError(qPrintable(error));
+                break;
+            }
+            PumpUntil([&] { return host.Completions(2) + host.Completions(3) > done; }, 600.0);
+            PumpUntil([&] { return host.PointsReceived() - before >= points; }, 60.0);
+            if (host.PointsReceived() - before != points || host.Completions(3)) {
+                state.SkipWithError("the scan did not send every point");
+                break;
+            }
+        }
+        state.SetItemsProcessed(state.iterations() * points);
+        state.counters["bytes_per_point"] = double(bytesSent) / points;
+        dialog.CloseAsOperator();
+    });
+    app.Run({QStringLiteral("--host=127.0.0.1:%1").arg(host.Port()),
+             QStringLiteral("--instrument=Tracker"), QStringLiteral("--simulate"),
+             QStringLiteral("--init")});
+    state.counters["peak_rss_MB"] = PeakMemoryMB();
+}
+BENCHMARK(BM_HostScanRoad)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The physical bound of the road: bytes per second through a loopback TCP
+// connection, a thread reading what the caller writes in 64 KB blocks.
+void BM_LoopbackTcp(benchmark::State& state) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    constexpr qint64 kBytes = qint64(1) << 30;
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(listener);
+        state.SkipWithError("no loopback listener");
+        return;
+    }
+    const int writer = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(writer, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        ::close(writer);
+        ::close(listener);
+        state.SkipWithError("no loopback connection");
+        return;
+    }
+    const int reader = ::accept(listener, nullptr, nullptr);
+    std::thread drain([reader] {
+        std::vector<char> buffer(kBlock);
+        while (::read(reader, buffer.data(), buffer.size()) > 0) {
+        }
+    });
+    const std::vector<char> block(kBlock, 'x');
+    for (auto _ : state) {
+        for (qint64 sent = 0; sent < kBytes;) {
+            const ssize_t n = ::write(writer, block.data(), block.size());
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+    }
+    ::close(writer);
+    drain.join();
+    ::close(reader);
+    ::close(listener);
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_LoopbackTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

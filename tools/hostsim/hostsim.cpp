@@ -2,6 +2,7 @@
 
 #include "ulvo/hostlink/packet.h"
 #include "ulvo/hostlink/packets_link.h"
+#include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/hostlink/packettext.h"
 #include "ulvo/hostlink/quicksock.h"
 
@@ -110,6 +111,8 @@ QString HostSim::Line(const CObject& packet, bool fromInstrument, bool json) {
 }
 
 void HostSim::Print(const CObject& packet, bool fromInstrument) {
+    if (m_options.quiet)
+        return;
     m_output(Line(packet, fromInstrument, m_options.json));
 }
 
@@ -181,6 +184,9 @@ void HostSim::CloseConnection() {
 void HostSim::OnPacket(std::unique_ptr<CObject> packet) {
     Print(*packet, true);
     const QString className = packet->GetRuntimeClass()->ClassName();
+    m_received[className] += 1;
+    if (const auto* measurement = DynamicDowncast<VXIPMeasurement>(packet.get()))
+        m_pointsReceived += qint64(measurement->data.size());
     const PacketClassInfo* info = PacketRegistry::Find(packet->GetRuntimeClass());
     if (DynamicDowncast<VXIPSignOn>(packet.get())) {
         VXIPSignOnAcknowledged ack;
@@ -330,7 +336,7 @@ QStringList HostSim::Summary() const {
     QStringList open;
     for (auto it = m_open.constBegin(); it != m_open.constEnd(); ++it)
         open.append(QStringLiteral("#%1 %2").arg(it.key()).arg(it.value()));
-    return {
+    QStringList lines{
         QStringLiteral("summary: completions done %1, failed %2, negative %3")
             .arg(m_completions.value(2))
             .arg(m_completions.value(3))
@@ -343,6 +349,17 @@ QStringList HostSim::Summary() const {
         QStringLiteral("summary: unsolicited completions %1").arg(m_unsolicited),
         QStringLiteral("summary: failed expectations %1").arg(m_failedExpectations),
     };
+    if (m_options.quiet) {
+        QStringList classes = m_received.keys();
+        classes.sort();
+        QStringList counts;
+        for (const QString& name : classes)
+            counts.append(QStringLiteral("%1 %2").arg(name).arg(m_received.value(name)));
+        lines.append(
+            QStringLiteral("summary: packets received %1").arg(counts.join(QStringLiteral(", "))));
+        lines.append(QStringLiteral("summary: points measured %1").arg(m_pointsReceived));
+    }
+    return lines;
 }
 
 int HostSim::ExitCode() const {

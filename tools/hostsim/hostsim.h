@@ -29,6 +29,9 @@ struct HostSimOptions {
     int arrayIndex = 0;
     QString fullName;
     bool json = false;
+    // Prints no packet lines, only the session's events, the summary and the
+    // counts of what the instrument sent.
+    bool quiet = false;
     // How long a wait of the script may take.
     double timeoutSeconds = 10.0;
     bool heartbeat = true;
@@ -74,6 +77,9 @@ public:
     int UnsolicitedCompletions() const { return m_unsolicited; }
     int FailedExpectations() const { return m_failedExpectations; }
     QStringList Summary() const;
+    // Packets the instrument sent, by class, and the points they measured.
+    int PacketsReceived(const QString& className) const { return m_received.value(className); }
+    qint64 PointsReceived() const { return m_pointsReceived; }
     // 0 when every expectation held, 1 when one failed, 2 when the script
     // could not run to its end.
     int ExitCode() const;
@@ -131,4 +137,6 @@ private:
     QHash<int, int> m_completions;
     int m_unsolicited = 0;
     int m_failedExpectations = 0;
+    QHash<QString, int> m_received;
+    qint64 m_pointsReceived = 0;
 };

@@ -59,12 +59,15 @@ int main(int argc, char** argv) {
                                      QStringLiteral("s"), QStringLiteral("10"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Print packets as JSON lines."));
+    const QCommandLineOption quiet(
+        QStringLiteral("quiet"),
+        QStringLiteral("Print no packets, only the session's events, the summary and counts."));
     const QCommandLineOption start(
         QStringLiteral("start"),
         QStringLiteral("Start this instrument program; arguments after -- go to it."),
         QStringLiteral("program"));
     parser.addOptions({port, code, number, text1, text2, collection, index, fullName, instrument,
-                       script, timeout, json, start});
+                       script, timeout, json, quiet, start});
     parser.addPositionalArgument(QStringLiteral("args"),
                                  QStringLiteral("Further arguments of the started program."),
                                  QStringLiteral("[-- args...]"));
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
     options.arrayIndex = parser.value(index).toInt();
     options.fullName = parser.value(fullName);
     options.json = parser.isSet(json);
+    options.quiet = parser.isSet(quiet);
     options.timeoutSeconds = parser.value(timeout).toDouble();
 
     HostSim sim(options, Print);

@@ -1,5 +1,7 @@
 #include "kestrane/process/dprog.h"
 
+#include "framework/clock.h"
+
 #include "framework/log.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/trackerwrapper.h"
@@ -129,6 +131,8 @@ void DProg::timerEvent(QTimerEvent* event) {
         OnTimer(kStartTimer);
     else if (event->timerId() == m_busyTimer.timerId())
         OnTimer(kBusyTimer);
+    else if (event->timerId() == m_bufferBarTimer.timerId())
+        ShowBufferProgress();
     else
         Dialog::timerEvent(event);
 }
@@ -202,10 +206,26 @@ void DProg::StartBusyIndicator() {
 void DProg::SetBufferProgress(int pos, int high, int low) {
     if (m_suppressBufferDisplay)
         return;
-    m_bufferProgress->setRange(low, high);
+    m_pendingBufferBar = BufferBar{pos, high, low};
+    if (m_bufferBarShownAt && Clock::GetTickCount() - *m_bufferBarShownAt < kBufferBarIntervalMs) {
+        if (!m_bufferBarTimer.isActive())
+            m_bufferBarTimer.start(int(kBufferBarIntervalMs), this);
+        return;
+    }
+    ShowBufferProgress();
+}
+
+void DProg::ShowBufferProgress() {
+    m_bufferBarTimer.stop();
+    if (!m_pendingBufferBar)
+        return;
+    const BufferBar bar = *m_pendingBufferBar;
+    m_pendingBufferBar.reset();
+    m_bufferBarShownAt = Clock::GetTickCount();
+    m_bufferProgress->setRange(bar.low, bar.high);
     m_bufferProgress->show();
     ShowItem(IDC_BUFFER_TEXT, true);
-    m_bufferProgress->setValue(pos);
+    m_bufferProgress->setValue(bar.pos);
 }
 
 void DProg::SetBufferText(const QString& text) {

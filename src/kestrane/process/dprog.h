@@ -10,6 +10,7 @@
 
 #include <QBasicTimer>
 #include <memory>
+#include <optional>
 
 class ActiveProcessManager;
 class CDialogHotkeyHelper;
@@ -50,7 +51,11 @@ public:
     void SetProgress(int pos);
     // The slider sweeps 0..24 and back, one step every 50 ms.
     void StartBusyIndicator();
+    // The bar shows a new value at most every kBufferBarIntervalMs of the
+    // clock; one given sooner shows when that time is up, so a scan that
+    // reports every point repaints the bar a few times a second only.
     void SetBufferProgress(int pos, int high, int low);
+    static constexpr quint32 kBufferBarIntervalMs = 40;
     void SetBufferText(const QString& text);
     // For acquisitions that send every point at once.
     void SetSuppressBufferDisplay(bool suppress) { m_suppressBufferDisplay = suppress; }
@@ -91,6 +96,7 @@ private:
     void SetColorStatus(const QString& text, COLORREF colour, bool toRMSMonitor);
     void EndWith(int result);
     bool CanRedraw() const;
+    void ShowBufferProgress();
 
     TrackerWrapper* m_wrapper;
     ActiveProcessManager* m_manager;
@@ -103,6 +109,13 @@ private:
     static constexpr int kMostTicksBeforeShown = 50;
     int m_ticksBeforeShown = 0;
     std::unique_ptr<CDialogHotkeyHelper> m_hotkeys;
+    struct BufferBar {
+        int pos;
+        int high;
+        int low;
+    };
+    std::optional<BufferBar> m_pendingBufferBar;
+    std::optional<quint32> m_bufferBarShownAt;
 
     QSlider* m_busySlider;
     QProgressBar* m_progress;
@@ -110,4 +123,5 @@ private:
     ColorText* m_colorText;
     QBasicTimer m_startTimer;
     QBasicTimer m_busyTimer;
+    QBasicTimer m_bufferBarTimer;
 };

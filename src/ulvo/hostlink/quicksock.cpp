@@ -1,5 +1,6 @@
 #include "ulvo/hostlink/quicksock.h"
 
+#include "framework/clock.h"
 #include "framework/log.h"
 #include "framework/obarray.h"
 #include "framework/waits.h"
@@ -50,7 +51,8 @@ void QuickSock::Attach(QTcpSocket* socket) {
         AppLog::Warning(QStringLiteral("Host link: %1").arg(reason));
     });
     QObject::connect(socket, &QTcpSocket::readyRead, this, &QuickSock::OnReadyRead);
-    QObject::connect(socket, &QTcpSocket::disconnected, this, &QuickSock::OnDisconnected);
+    QObject::connect(socket, &QTcpSocket::disconnected, this,
+                     [this] { OnDisconnected(QStringLiteral("the connection closed")); });
     QObject::connect(socket, &QTcpSocket::errorOccurred, this,
                      [this](QAbstractSocket::SocketError error) {
                          if (error != QAbstractSocket::RemoteHostClosedError)
@@ -104,7 +106,33 @@ bool QuickSock::WriteFrames(const QByteArray& frames) {
         ReportError(m_socket->errorString());
         return false;
     }
-    return true;
+    return WaitForHostToCatchUp();
+}
+
+bool QuickSock::WaitForHostToCatchUp() {
+    // A send from an event handled during the wait adds its bytes and goes
+    // on; the outer wait covers them.
+    if (m_catchingUp)
+        return true;
+    m_catchingUp = true;
+    quint32 lastTaken = Clock::GetTickCount();
+    while (IsConnected() && m_socket->bytesToWrite() > kUnsentLimitBytes) {
+        const quint32 idle = Clock::GetTickCount() - lastTaken;
+        if (idle >= m_stallMs) {
+            OnDisconnected(QStringLiteral("the host took no data for %1 ms").arg(idle));
+            if (m_socket)
+                m_socket->abort();
+            break;
+        }
+        const qint64 unsent = m_socket->bytesToWrite();
+        if (WaitUntil(
+                (m_stallMs - idle) / 1000.0,
+                [this, unsent] { return !IsConnected() || m_socket->bytesToWrite() < unsent; },
+                nullptr))
+            lastTaken = Clock::GetTickCount();
+    }
+    m_catchingUp = false;
+    return IsConnected();
 }
 
 CObject* QuickSock::WaitForQuickSockPacket(const CRuntimeClass* runtimeClass, double timeoutSeconds,
@@ -154,7 +182,7 @@ void QuickSock::DeliverNext() {
             // The decoder has logged why; the stream cannot go on.
             if (m_socket)
                 m_socket->abort();
-            OnDisconnected();
+            OnDisconnected(QStringLiteral("the connection closed"));
             return;
         }
     }
@@ -186,14 +214,14 @@ void QuickSock::Deliver(std::unique_ptr<CObject> packet) {
         m_packetHandler(std::move(packet));
 }
 
-void QuickSock::OnDisconnected() {
+void QuickSock::OnDisconnected(const QString& reason) {
     if (m_linkLost)
         return;
     m_linkLost = true;
     for (Waiter* waiter : m_waiters)
         waiter->waiting = false;
     if (m_linkLostHandler)
-        m_linkLostHandler(QStringLiteral("the connection closed"));
+        m_linkLostHandler(reason);
 }
 
 void QuickSock::ReportError(const QString& text) {

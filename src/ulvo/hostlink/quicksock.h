@@ -23,6 +23,13 @@ class QuickSock : public QObject {
 public:
     // A wait for a packet with time-out 0 waits this long.
     static constexpr double kDefaultWaitSeconds = 30.0;
+    // While more than this many bytes wait in the socket unsent, a send
+    // waits (handling events) for the host to take them, so a sender that
+    // outruns the host slows down instead of buffering without bound.
+    static constexpr qint64 kUnsentLimitBytes = 4 * 1024 * 1024;
+    // A host that takes nothing for this long (clock time) while a send
+    // waits is lost.
+    static constexpr quint32 kDefaultStallMs = 5000;
 
     explicit QuickSock(QObject* parent = nullptr);
     ~QuickSock() override;
@@ -43,6 +50,7 @@ public:
     int SendPacket(CObject& packet);
     // Every packet of the array in one write; non-zero when all went.
     int SendPackets(CObArray& packets);
+    void SetStallTimeout(quint32 ms) { m_stallMs = ms; }
     // While held, every send but the heartbeat's is refused.
     void SetSendingHeld(bool held) { m_sendingHeld = held; }
     bool IsSendingHeld() const { return m_sendingHeld; }
@@ -79,7 +87,8 @@ private:
     void OnReadyRead();
     void DeliverNext();
     void Deliver(std::unique_ptr<CObject> packet);
-    void OnDisconnected();
+    void OnDisconnected(const QString& reason);
+    bool WaitForHostToCatchUp();
     void ReportError(const QString& text);
     bool WriteFrames(const QByteArray& frames);
     bool Holding() const;
@@ -89,6 +98,8 @@ private:
     bool m_sendingHeld = false;
     bool m_linkLost = false;
     bool m_deliveryPosted = false;
+    bool m_catchingUp = false;
+    quint32 m_stallMs = kDefaultStallMs;
     std::vector<Waiter*> m_waiters;
     std::deque<std::unique_ptr<CObject>> m_heldBack;
     std::function<void(std::unique_ptr<CObject>)> m_packetHandler;

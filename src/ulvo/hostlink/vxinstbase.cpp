@@ -209,6 +209,8 @@ VXInstBase::VXInstBase(int major, int minor)
         [this](std::unique_ptr<CObject> packet) { Dispatch(std::move(packet)); });
     m_quickSock->SetErrorHandler([this](const QString& text) { netError(text); });
     m_quickSock->SetLinkLostHandler([this](const QString& reason) { OnLinkLost(reason); });
+    // A host that stops reading is lost after as long as a silent one.
+    m_quickSock->SetStallTimeout(kHeartbeatLossMs);
     m_heartbeatTimer.setInterval(kHeartbeatCheckMs);
     QObject::connect(&m_heartbeatTimer, &QTimer::timeout, m_quickSock.get(),
                      [this] { CheckHeartbeat(); });

@@ -2,11 +2,13 @@
 // mode, its rectangle and its buttons.
 #include "support/kestrane/processtestsupport.h"
 
+#include "framework/clock.h"
 #include "framework/grid/gridtypes.h"
 #include "framework/settings.h"
 #include "framework/waits.h"
 #include "kestrane/base/units.h"
 #include "kestrane/dialogs/colortext.h"
+#include "support/pumpuntil.h"
 #include "ulvo/ulvolang.h"
 
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -123,6 +126,30 @@ TEST(DProgTest, SuppressedBufferDisplayKeepsTheBufferBarAndLabelHidden) {
             EXPECT_EQ(dialog.GetDlgItemText(DProg::IDC_BUFFER_TEXT), QStringLiteral("7 buffered"));
         }
     }
+}
+
+// A scan reports its buffer after every point: the bar takes the first value
+// at once, holds later ones back until its interval has passed on the clock,
+// and then shows the last one given, by its timer or with the next value.
+TEST(DProgTest, BufferBarShowsItsLastValueAtMostOncePerInterval) {
+    quint32 now = 5000;
+    Clock::SetTickSource([&now] { return now; });
+    DProg dialog(nullptr, nullptr);
+    QProgressBar* bar = Bar(dialog, DProg::IDC_BUFFER_PROGRESS);
+
+    dialog.SetBufferProgress(1, 100, 0);
+    EXPECT_EQ(bar->value(), 1);
+    EXPECT_FALSE(Hidden(dialog, DProg::IDC_BUFFER_PROGRESS));
+    for (int pos = 2; pos <= 50; ++pos)
+        dialog.SetBufferProgress(pos, 100, 0);
+    EXPECT_EQ(bar->value(), 1);
+    EXPECT_TRUE(PumpUntil([&] { return bar->value() == 50; }));
+
+    now += DProg::kBufferBarIntervalMs;
+    dialog.SetBufferProgress(0, 200, 0);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(bar->maximum(), 200);
+    Clock::SetTickSource({});
 }
 
 struct StatusCase {

@@ -6,6 +6,8 @@
 #include "framework/waits.h"
 #include "hostsim.h"
 #include "support/pumpuntil.h"
+#include "support/virtualclock.h"
+#include "ulvo/hostlink/cloudframes.h"
 #include "ulvo/hostlink/framecodec.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/hostlink/packets_measurement.h"
@@ -23,7 +25,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -98,6 +104,12 @@ public:
     void OnHeartbeatStopped() override {
         ++heartbeatStops;
         VXInstBase::OnHeartbeatStopped();
+    }
+
+    QStringList linkLosses;
+    void criticalNetError(const QString& text) override {
+        linkLosses << text;
+        VXInstBase::criticalNetError(text);
     }
 
     void OnInstToWorkingTransform() override { ++workingChanges; }
@@ -406,6 +418,81 @@ TEST_F(HostLink, AMillionPointCloudReachesTheHostWholeInFramesWithinTheLimit) {
     EXPECT_GE(parts, 2);
     EXPECT_EQ(instrument.GetQuickSock()->DroppedFrames(), 0);
     EXPECT_TRUE(sim->IsConnected());
+}
+
+// A host that accepts the connection and never reads from it: its kernel
+// buffer is kept small, so the instrument's own buffer fills soon.
+class HostThatStopsReading : public QTcpServer {
+public:
+    ~HostThatStopsReading() override {
+        for (const qintptr descriptor : m_accepted)
+            ::close(int(descriptor));
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        const int small = 64 * 1024;
+        ::setsockopt(int(descriptor), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        m_accepted.push_back(descriptor);
+    }
+
+private:
+    std::vector<qintptr> m_accepted;
+};
+
+TEST_F(HostLink, AHostThatStopsReadingBoundsTheUnsentBytesAndIsLostAfterTheHeartbeatTimeOut) {
+    HostThatStopsReading host;
+    ASSERT_TRUE(host.listen(QHostAddress::LocalHost, 0));
+    instrument.m_hostAddress = QStringLiteral("127.0.0.1");
+    instrument.m_port = host.serverPort();
+    ASSERT_TRUE(instrument.ConnectToVX());
+    QuickSock* sock = instrument.GetQuickSock();
+    QTcpSocket* socket = sock->Socket();
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
+
+    VXIPCloud cloud;
+    cloud.name = QStringLiteral("Scan 1");
+    for (int i = 0; i < 10'000; ++i)
+        cloud.AddPoint({double(i), 0.25, -1.0});
+    QByteArray frames;
+    ASSERT_TRUE(HostFrame::EncodeInParts(cloud, frames, nullptr));
+
+    // The clock moves only while events are handled, as they are while a
+    // send waits; every turn looks at what waits unsent.
+    qint64 mostUnsent = 0;
+    {
+        VirtualClock clock(10, Clock::GetTickCount());
+        clock.onTick = [&](quint32) {
+            if (sock->Socket())
+                mostUnsent = std::max(mostUnsent, sock->Socket()->bytesToWrite());
+        };
+        const quint32 start = clock.Now();
+        int sent = 0;
+        while (sent < 1000 && sock->SendPacket(cloud))
+            ++sent;
+        const quint32 waited = clock.Now() - start;
+
+        EXPECT_LT(sent, 1000) << "the sender was never stopped";
+        EXPECT_GE(qint64(sent) * frames.size(), QuickSock::kUnsentLimitBytes);
+        EXPECT_GT(mostUnsent, QuickSock::kUnsentLimitBytes);
+        EXPECT_LE(mostUnsent, QuickSock::kUnsentLimitBytes + frames.size());
+        EXPECT_GE(waited, VXInstBase::kHeartbeatLossMs);
+        EXPECT_LT(waited, 2 * VXInstBase::kHeartbeatLossMs);
+    }
+    EXPECT_FALSE(sock->IsConnected());
+    EXPECT_EQ(instrument.IsConnectedToVX(), 0);
+    ASSERT_EQ(instrument.linkLosses.size(), 1);
+    EXPECT_TRUE(
+        instrument.linkLosses.first().startsWith(QStringLiteral("the host took no data for ")))
+        << instrument.linkLosses.first().toStdString();
+    EXPECT_EQ(sock->SendPacket(cloud), 0);
+
+    // The next session with a host that reads goes as usual.
+    Start();
+    ASSERT_EQ(sock->SendPacket(cloud), 1);
+    EXPECT_TRUE(
+        PumpUntil([this] { return sim->PacketsReceived(QStringLiteral("VXIPCloud")) == 1; }));
+    EXPECT_EQ(instrument.linkLosses.size(), 1);
 }
 
 TEST_F(HostLink, TheWindowsStartAndItsToolbarButtonReachTheHost) {

@@ -4,6 +4,7 @@
 #include "framework/waits.h"
 #include "support/pumpuntil.h"
 #include "ulvo/hostlink/packets_link.h"
+#include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/hostlink/vxinstbase.h"
 
 #include <QProcess>
@@ -14,13 +15,21 @@
 
 namespace {
 
+// Signs on and then sends a measurement of the given number of points.
 class SigningInstrument : public VXInstBase {
 public:
+    int measuredPoints = 0;
+
     void OnSignOnAcknowledged(CObject*) override {
         VXIPFlags flags;
         flags.flag1 = 5;
         flags.flag2 = 1;
         GetQuickSock()->SendPacket(flags);
+        if (measuredPoints > 0) {
+            VXIPMeasurement measurement;
+            measurement.data.resize(std::size_t(measuredPoints));
+            GetQuickSock()->SendPacket(measurement);
+        }
     }
 };
 
@@ -29,7 +38,8 @@ struct SessionResult {
     QStringList lines;
 };
 
-SessionResult RunHostSim(const QStringList& script, const QStringList& extraArguments) {
+SessionResult RunHostSim(const QStringList& script, const QStringList& extraArguments,
+                         int measuredPoints = 0) {
     SessionResult run;
     QTemporaryDir dir;
     EXPECT_TRUE(dir.isValid());
@@ -53,6 +63,7 @@ SessionResult RunHostSim(const QStringList& script, const QStringList& extraArgu
     const int port = listening.match(QString::fromUtf8(out)).captured(1).toInt();
 
     SigningInstrument instrument;
+    instrument.measuredPoints = measuredPoints;
     instrument.m_hostAddress = QStringLiteral("127.0.0.1");
     instrument.m_port = port;
     EXPECT_TRUE(instrument.ConnectToVX());
@@ -93,6 +104,28 @@ TEST(HostSimProgram, FailedExpectationGivesExitCodeOneAndJsonLines) {
                        "\"fields\":{\"code\":3}}")));
     EXPECT_TRUE(run.lines.contains(
         QStringLiteral("FAILED line 3: request #1 completed with 3, expected 2")));
+}
+
+TEST(HostSimProgram, QuietSessionPrintsNoPacketsButCountsThemInTheSummary) {
+    const SessionResult run =
+        RunHostSim({QStringLiteral("wait ready"), QStringLiteral("VXIPGetMeasProfileList"),
+                    QStringLiteral("expect completion 3"), QStringLiteral("close")},
+                   {QStringLiteral("--quiet")}, 3);
+    EXPECT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString();
+    for (const QString& line : run.lines) {
+        EXPECT_FALSE(line.startsWith(QStringLiteral("<- ")) ||
+                     line.startsWith(QStringLiteral("-> ")))
+            << line.toStdString();
+    }
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("connected")));
+    EXPECT_TRUE(
+        run.lines.contains(QStringLiteral("summary: completions done 0, failed 1, negative 0")));
+    const QStringList counts = run.lines.filter(QStringLiteral("summary: packets received "));
+    ASSERT_EQ(counts.size(), 1) << run.lines.join('\n').toStdString();
+    for (const char* expected :
+         {"VXIPFlags 1", "VXIPMeasurement 1", "VXIPProcessCompleted 1", "VXIPSignOn 1"})
+        EXPECT_TRUE(counts.first().contains(QLatin1String(expected))) << expected;
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("summary: points measured 3")));
 }
 
 TEST(HostSimProgram, ScriptErrorIsReportedWithItsLineAndExitCodeTwo) {
