@@ -3,7 +3,9 @@
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTimeZone>
 #include <chrono>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -50,6 +52,40 @@ QDateTime Clock::CurrentLocalTime() {
     if (const auto& source = localTimeSource())
         return source();
     return QDateTime::currentDateTime();
+}
+
+qint64 Clock::CurrentMSecsSinceEpoch() {
+    if (const auto& source = localTimeSource())
+        return source().toMSecsSinceEpoch();
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 Clock::CurrentLocalMSecs() {
+    if (const auto& source = localTimeSource()) {
+        const QDateTime now = source();
+        return now.toMSecsSinceEpoch() + qint64(now.offsetFromUtc()) * 1000;
+    }
+    // The offset holds until the zone's next transition; each thread keeps
+    // its own so that serial readers may stamp too.
+    struct Offset {
+        QTimeZone zone = QTimeZone::systemTimeZone();
+        qint64 from = 1;
+        qint64 until = 0;
+        qint64 ms = 0;
+    };
+    thread_local Offset offset;
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    if (utc < offset.from || utc >= offset.until) {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC);
+        offset.ms = qint64(offset.zone.offsetFromUtc(at)) * 1000;
+        const QTimeZone::OffsetData previous = offset.zone.previousTransition(at.addMSecs(1));
+        const QTimeZone::OffsetData next = offset.zone.nextTransition(at);
+        offset.from = previous.atUtc.isValid() ? previous.atUtc.toMSecsSinceEpoch()
+                                               : std::numeric_limits<qint64>::min();
+        offset.until = next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch()
+                                            : std::numeric_limits<qint64>::max();
+    }
+    return utc + offset.ms;
 }
 
 QString Clock::CTimeText(const QDateTime& time) {

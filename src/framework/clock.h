@@ -10,6 +10,13 @@ namespace Clock {
 quint32 GetTickCount();
 // The local date and time.
 QDateTime CurrentLocalTime();
+// Now as milliseconds since 1970, UTC. Never touches the disk.
+qint64 CurrentMSecsSinceEpoch();
+// Now as local wall-clock milliseconds since 1970 (UTC plus the zone's
+// offset at this instant), for stamping every sample of a stream: the C
+// library re-reads the zone file at each local conversion when TZ is unset,
+// so this reads the zone's rules once and never touches the disk again.
+qint64 CurrentLocalMSecs();
 // A time as C's "%c" writes it in the C locale: "Thu Mar 14 09:26:53 2024".
 QString CTimeText(const QDateTime& time);
 

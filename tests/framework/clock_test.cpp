@@ -28,6 +28,29 @@ TEST(Clock, InjectedLocalTimeIsUsedUntilReset) {
     EXPECT_LT(qAbs(Clock::CurrentLocalTime().secsTo(QDateTime::currentDateTime())), 5);
 }
 
+TEST(Clock, MillisecondReadsFollowTheInjectedLocalTime) {
+    // Two hours east of UTC, whatever zone the machine is in.
+    const QDateTime fixed(QDate(2026, 7, 1), QTime(12, 0, 0, 250), Qt::OffsetFromUTC, 7200);
+    Clock::SetLocalTimeSource([fixed] { return fixed; });
+    EXPECT_EQ(Clock::CurrentMSecsSinceEpoch(), fixed.toMSecsSinceEpoch());
+    EXPECT_EQ(Clock::CurrentLocalMSecs(), fixed.toMSecsSinceEpoch() + 7'200'000);
+    Clock::SetLocalTimeSource({});
+}
+
+TEST(Clock, LocalMillisecondsAreTheLocalWallClock) {
+    const auto wall = [](const QDateTime& t) {
+        return t.toMSecsSinceEpoch() + qint64(t.offsetFromUtc()) * 1000;
+    };
+    const QDateTime before = QDateTime::currentDateTime();
+    const qint64 local = Clock::CurrentLocalMSecs();
+    const qint64 utc = Clock::CurrentMSecsSinceEpoch();
+    const QDateTime after = QDateTime::currentDateTime();
+    EXPECT_GE(local, wall(before));
+    EXPECT_LE(local, wall(after));
+    EXPECT_GE(utc, before.toMSecsSinceEpoch());
+    EXPECT_LE(utc, after.toMSecsSinceEpoch());
+}
+
 TEST(RandomSource, SameSeedSameSequence) {
     const auto draw = [] {
         QList<double> values;

@@ -3,7 +3,6 @@
 #include "framework/clock.h"
 #include "vendor/lmf/connectionpoints.h"
 
-#include <QDateTime>
 #include <QTimeZone>
 #include <cmath>
 #include <numbers>
@@ -178,9 +177,7 @@ double SimState::Pressure(double mmHg) const {
 
 DATE SimState::Now() {
     // Local milliseconds since 1970 plus the days from the OLE epoch to 1970.
-    const QDateTime now = Clock::CurrentLocalTime();
-    const qint64 localMs = now.toMSecsSinceEpoch() + qint64(now.offsetFromUtc()) * 1000;
-    return double(localMs) / 86400000.0 + 25569.0;
+    return double(Clock::CurrentLocalMSecs()) / 86400000.0 + 25569.0;
 }
 
 bool SimState::TargetNow(double& h, double& v, double& d) const {

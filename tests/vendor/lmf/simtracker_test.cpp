@@ -1,5 +1,6 @@
 #include "vendor/lmf/simtracker.h"
 
+#include "framework/clock.h"
 #include "support/lmf/simfixture.h"
 #include "vendor/lmf/lmfenums.h"
 #include "vendor/lmf/lmfevents.h"
@@ -314,6 +315,26 @@ TEST_F(SimTrackerTest, TenMillisecondStreamGivesOneHundredResultsInOneSecond) {
         }
     }
     EXPECT_EQ(results, 100);
+}
+
+TEST_F(SimTrackerTest, StreamResultsAreStampedWithTheLocalClockAsOleDates) {
+    // Noon local time on 2 January 2026, an hour east of UTC.
+    Clock::SetLocalTimeSource(
+        [] { return QDateTime(QDate(2026, 1, 2), QTime(12, 0), Qt::OffsetFromUTC, 3600); });
+    const auto sim = SimTracker::Find("AT960Simulator");
+    const auto tracker = Connect("AT960Simulator");
+    const auto sink = Listen(U(tracker->Measurement()), LmfMeasurementEvents::kIid);
+    sim->DeliverMeasurements(3, 3);
+    DeliverQueuedEvents();
+    Clock::SetLocalTimeSource({});
+    const auto arrived =
+        sink->Of(LmfMeasurementEvents::kIid, LmfMeasurementEvents::MeasurementArrived);
+    ASSERT_EQ(arrived.size(), 1);
+    const auto list = arrived[0].Arg<LmfPtr<LmfUnknown>>(1).Query<LmfMeasurementResults>();
+    ASSERT_EQ(list->Count(), 3);
+    const double noon = double(QDate(1899, 12, 30).daysTo(QDate(2026, 1, 2))) + 0.5;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(list->Item(i).Query<LmfStreamResult3D>()->TimeStamp(), noon);
 }
 
 TEST_F(SimTrackerTest, BeamLossEndsTheStreamAndTheBeamComesBack) {

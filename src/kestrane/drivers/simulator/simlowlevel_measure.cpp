@@ -82,7 +82,7 @@ bool SimLowLevel::MeasureTemporalScan(double rate, int, int pointLimit, bool) {
     dataReady.Clear();
     Reflector active;
     GetActiveReflector(active);
-    const QDateTime start = Clock::CurrentLocalTime();
+    const qint64 start = Clock::CurrentMSecsSinceEpoch();
     double lastStamp = -1.0;
     int count = 0;
     while (true) {
@@ -98,7 +98,7 @@ bool SimLowLevel::MeasureTemporalScan(double rate, int, int pointLimit, bool) {
         if (++count % kSubstitutionInterval == 0)
             substituted = TakeSimulationPoint(dhv);
         // Time stamps from the clock in milliseconds; they must keep rising.
-        double stamp = start.msecsTo(Clock::CurrentLocalTime()) / 1000.0;
+        double stamp = double(Clock::CurrentMSecsSinceEpoch() - start) / 1000.0;
         if (stamp <= lastStamp)
             stamp = lastStamp + 0.0001;
         lastStamp = stamp;
