@@ -78,7 +78,7 @@ set(VEXLAR_UNITY_GROUPS
     src/kestrane/core/trackerlowlevel_camera.cpp:7
     src/kestrane/core/trackerlowlevel_checks.cpp:7
     src/kestrane/core/trackerlowlevel_level.cpp:7
-    src/kestrane/core/trackerlowlevel_measure.cpp:8
+    src/kestrane/core/trackerlowlevel_measure.cpp:7
     src/kestrane/core/trackerlowlevel_monitors.cpp:8
     src/kestrane/core/trackerlowlevel_motion.cpp:8
     src/kestrane/core/trackerlowlevel_position.cpp:8
@@ -91,7 +91,7 @@ set(VEXLAR_UNITY_GROUPS
     src/kestrane/core/trackerwrapper_buttons.cpp:8
     src/kestrane/core/trackerwrapper_camera.cpp:8
     src/kestrane/core/trackerwrapper_checks.cpp:8
-    src/kestrane/core/trackerwrapper_level.cpp:9
+    src/kestrane/core/trackerwrapper_level.cpp:8
     src/kestrane/core/trackerwrapper_lights.cpp:9
     src/kestrane/core/trackerwrapper_measure.cpp:9
     src/kestrane/core/trackerwrapper_monitors.cpp:9
@@ -176,27 +176,29 @@ set(VEXLAR_UNITY_GROUPS
     src/kestrane/drivers/emscon/emsconregistration.cpp:1
     src/kestrane/drivers/emscon/escodec.cpp:14
     src/kestrane/drivers/emscon/esreceiver.cpp:14
+    src/kestrane/drivers/emscon/essocket.cpp:14
     src/kestrane/drivers/emscon/esvideodlg.cpp:14
     src/kestrane/drivers/emscon/ruvav403eslowlevel.cpp:14
     src/kestrane/drivers/emscon/ruvaves4xxvideodlg.cpp:14
     src/kestrane/drivers/emscon/ruvavesbase.cpp:14
     src/kestrane/drivers/emscon/ruvavesbase_camera.cpp:14
     src/kestrane/drivers/emscon/ruvavesbase_events.cpp:0
-    src/kestrane/drivers/emscon/ruvavesbase_level.cpp:0
     src/kestrane/drivers/emscon/ruvavesbase_measure.cpp:0
     src/kestrane/drivers/emscon/ruvavesbase_mousedrive.cpp:14
     src/kestrane/drivers/emscon/ruvavesbase_pointing.cpp:1
     src/kestrane/drivers/emscon/ruvavesbase_reflectors.cpp:4
     src/kestrane/drivers/emscon/ruvavesbase_scan.cpp:1
-    src/kestrane/drivers/emscon/ruvavesbase_settings.cpp:2
+    src/kestrane/drivers/emscon/ruvavesbase_settings.cpp:0
     src/kestrane/drivers/emscon/ruvavesbase_settingsdlg.cpp:14
-    src/kestrane/drivers/emscon/ruvavesbase_startup.cpp:3
+    src/kestrane/drivers/emscon/ruvavesbase_startup.cpp:2
     src/kestrane/drivers/emscon/ruvavesbase_statuswindow.cpp:14
     src/kestrane/drivers/emscon/ruvavesbase_tools.cpp:1
-    src/kestrane/drivers/emscon/ruvavesbase_trigger.cpp:0
+    src/kestrane/drivers/emscon/ruvavesbase_trigger.cpp:3
     src/kestrane/drivers/emscon/ruvavesbase_utilities.cpp:14
-    src/kestrane/drivers/emscon/ruvavesbase_weather.cpp:1
-    src/kestrane/drivers/emscon/ruvaveslowlevel.cpp:14
+    src/kestrane/drivers/emscon/ruvavesbase_weather.cpp:0
+    src/kestrane/drivers/emscon/ruvaveslink.cpp:15
+    src/kestrane/drivers/emscon/ruvaveslink_commands.cpp:3
+    src/kestrane/drivers/emscon/ruvaveslowlevel.cpp:15
     src/kestrane/drivers/emscon/ruvavesvideodlg.cpp:15
     src/kestrane/drivers/emscon/ruvavlittleeslowlevel.cpp:15
     src/kestrane/drivers/emscon/ruvavpathfindereslowlevel.cpp:15
@@ -209,57 +211,57 @@ set(VEXLAR_UNITY_GROUPS
     src/kestrane/drivers/lmf9x0/lmfwindowsmessenger.cpp:15
     src/kestrane/drivers/lmf9x0/rdscodec.cpp:15
     src/kestrane/drivers/lmf9x0/rdswindowsmessenger.cpp:15
-    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel.cpp:2
+    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel.cpp:1
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_environment.cpp:15
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_events.cpp:1
-    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_level.cpp:2
+    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_level.cpp:4
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_modes.cpp:15
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_motion.cpp:1
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_pilot.cpp:2
-    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_rds.cpp:1
+    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_rds.cpp:2
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_reflectors.cpp:1
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_results.cpp:15
-    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_robot.cpp:15
-    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_settingsdlg.cpp:15
-    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_startup.cpp:1
+    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_robot.cpp:16
+    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_settingsdlg.cpp:16
+    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_startup.cpp:2
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_statuswindow.cpp:16
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_targets.cpp:1
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_utilities.cpp:16
     src/kestrane/drivers/lmf9x0/tkropchecksdlg_ruvav_lmf_9xx.cpp:3
     src/kestrane/drivers/lmf9x0/tkrutilities_ruvav9x0.cpp:16
-    src/kestrane/drivers/lmfats/lmfatscamerascan.cpp:4
+    src/kestrane/drivers/lmfats/lmfatscamerascan.cpp:5
     src/kestrane/drivers/lmfats/lmfatsdriverbase.cpp:16
     src/kestrane/drivers/lmfats/lmfatsdriverbase_connection.cpp:16
     src/kestrane/drivers/lmfats/lmfatsdriverbase_events.cpp:16
     src/kestrane/drivers/lmfats/lmfatsdriverbase_handlers.cpp:16
     src/kestrane/drivers/lmfats/lmfatsdriverbase_startup.cpp:16
     src/kestrane/drivers/lmfats/lmfatseventsinks.cpp:16
-    src/kestrane/drivers/lmfats/lmfatslevel.cpp:3
+    src/kestrane/drivers/lmfats/lmfatslevel.cpp:1
     src/kestrane/drivers/lmfats/lmfatsmotion.cpp:16
     src/kestrane/drivers/lmfats/lmfatsreflectors.cpp:2
-    src/kestrane/drivers/lmfats/lmfatsscanregions.cpp:2
+    src/kestrane/drivers/lmfats/lmfatsscanregions.cpp:1
     src/kestrane/drivers/lmfats/lmfatssettingsdlg.cpp:16
-    src/kestrane/drivers/lmfats/lmfatsstationary.cpp:3
+    src/kestrane/drivers/lmfats/lmfatsstationary.cpp:2
     src/kestrane/drivers/lmfats/lmfatstargetevents.cpp:2
     src/kestrane/drivers/lmfats/lmfatstriggers.cpp:16
     src/kestrane/drivers/lmfats/lmfatsweather.cpp:16
-    src/kestrane/drivers/lmfats/lmfatswindowsmessenger.cpp:16
-    src/kestrane/drivers/lmfcommon/lmfcommonoperations.cpp:16
-    src/kestrane/drivers/lmfcommon/lmfenvironment.cpp:5
-    src/kestrane/drivers/lmfcommon/lmfeventbodies.cpp:6
+    src/kestrane/drivers/lmfats/lmfatswindowsmessenger.cpp:17
+    src/kestrane/drivers/lmfcommon/lmfcommonoperations.cpp:17
+    src/kestrane/drivers/lmfcommon/lmfenvironment.cpp:6
+    src/kestrane/drivers/lmfcommon/lmfeventbodies.cpp:7
     src/kestrane/drivers/lmfcommon/lmfeventconnections.cpp:17
-    src/kestrane/drivers/lmfcommon/lmffailurereport.cpp:7
+    src/kestrane/drivers/lmfcommon/lmffailurereport.cpp:8
     src/kestrane/drivers/lmfcommon/lmflevel.cpp:17
-    src/kestrane/drivers/lmfcommon/lmfmeasurementmodes.cpp:5
+    src/kestrane/drivers/lmfcommon/lmfmeasurementmodes.cpp:3
     src/kestrane/drivers/lmfcommon/lmfmessengerwindow.cpp:17
     src/kestrane/drivers/lmfcommon/lmfmotion.cpp:2
     src/kestrane/drivers/lmfcommon/lmfpointarrival.cpp:17
     src/kestrane/drivers/lmfcommon/lmfreflectors.cpp:3
     src/kestrane/drivers/lmfcommon/lmfresultarrival.cpp:2
     src/kestrane/drivers/lmfcommon/lmfsharedbodies.cpp:2
-    src/kestrane/drivers/lmfcommon/lmfstartupbodies.cpp:2
+    src/kestrane/drivers/lmfcommon/lmfstartupbodies.cpp:3
     src/kestrane/drivers/lmfcommon/lmfstatusbodies.cpp:17
-    src/kestrane/drivers/lmfcommon/lmftrackerpilot.cpp:8
+    src/kestrane/drivers/lmfcommon/lmftrackerpilot.cpp:9
     src/kestrane/drivers/lmfcommon/lmftriggerhappened.cpp:17
     src/kestrane/drivers/simulator/driveadm_kbd_dlg.cpp:17
     src/kestrane/drivers/simulator/simlowlevel.cpp:17
@@ -269,50 +271,48 @@ set(VEXLAR_UNITY_GROUPS
     src/kestrane/drivers/simulator/simulated4buttonremote.cpp:17
     src/kestrane/drivers/simulator/simulatorregistration.cpp:3
     src/kestrane/drivers/simulator/tkrsettingsdlg_simulation.cpp:17
-    src/kestrane/drivers/totalstation/deditperimeters.cpp:17
-    src/kestrane/drivers/totalstation/druvavrotation.cpp:17
+    src/kestrane/drivers/totalstation/deditperimeters.cpp:18
+    src/kestrane/drivers/totalstation/druvavrotation.cpp:18
     src/kestrane/drivers/totalstation/fitplane.cpp:18
     src/kestrane/drivers/totalstation/geocomcodec.cpp:18
     src/kestrane/drivers/totalstation/rapidfirebutton.cpp:18
-    src/kestrane/drivers/totalstation/ruvavgsiprocessor.cpp:4
+    src/kestrane/drivers/totalstation/ruvavgsiprocessor.cpp:3
     src/kestrane/drivers/totalstation/ruvavpointprocessor.cpp:18
     src/kestrane/drivers/totalstation/ruvavscannersdk.cpp:18
     src/kestrane/drivers/totalstation/ruvavtotalstationcamera.cpp:18
     src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel.cpp:18
     src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_dialogs.cpp:18
-    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_link.cpp:3
+    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_link.cpp:2
     src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_measure.cpp:18
     src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_reflectors.cpp:18
-    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_scan.cpp:4
+    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_scan.cpp:3
     src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_settings.cpp:18
     src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_statuswindow.cpp:18
     src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_transfer.cpp:18
-    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_utilities.cpp:18
-    src/kestrane/drivers/totalstation/ruvavtotalstationscan.cpp:18
     src/kestrane/drivers/totalstation/totalstationregistration.cpp:4
     src/kestrane/drivers/tplink/cststarttracker.cpp:13
     src/kestrane/drivers/tplink/ruvavtplowlevel_motion.cpp:3
-    src/kestrane/drivers/tplink/ruvavtplowlevel_start.cpp:4
+    src/kestrane/drivers/tplink/ruvavtplowlevel_start.cpp:3
     src/kestrane/drivers/tplink/ruvavtplowlevel_weather.cpp:4
     src/kestrane/drivers/tplink/tplinkregistration.cpp:5
-    src/kestrane/model/entitydescriptions.cpp:5
+    src/kestrane/model/entitydescriptions.cpp:4
     src/kestrane/model/entitygrids.cpp:3
     src/kestrane/model/mparam.cpp:3
     src/kestrane/model/mtarget.cpp:3
     src/kestrane/process/autogeomno.cpp:6
     src/kestrane/process/crosssectionno.cpp:7
     src/kestrane/process/discreteptno.cpp:8
-    src/kestrane/process/dprog.cpp:3
+    src/kestrane/process/dprog.cpp:4
     src/kestrane/process/edgemeasno.cpp:9
     src/kestrane/process/geomtriggerno.cpp:10
-    src/kestrane/process/goandmeasureno.cpp:3
+    src/kestrane/process/goandmeasureno.cpp:4
     src/kestrane/process/hiddenptno.cpp:11
     src/kestrane/process/highpointno.cpp:12
-    src/kestrane/process/levelmeasno.cpp:3
+    src/kestrane/process/levelmeasno.cpp:4
     src/kestrane/process/linescannerscanno.cpp:13
-    src/kestrane/process/multiptno.cpp:7
+    src/kestrane/process/multiptno.cpp:5
     src/kestrane/process/regionscans.cpp:14
-    src/kestrane/process/remoteno.cpp:4
+    src/kestrane/process/remoteno.cpp:5
     src/kestrane/process/stableptno.cpp:15
     src/kestrane/process/steadyptno.cpp:16
     src/kestrane/process/streamingscanno.cpp:4

@@ -16,99 +16,20 @@
 
 using namespace EsCodec;
 
-namespace {
-
-// The longest a connect may block before it counts as failed.
-constexpr int kConnectTimeoutMs = 10000;
-
-} // namespace
-
-// ---- ESSocket ---------------------------------------------------------------
-
-RuvavESBase::ESSocket::ESSocket(RuvavESBase& owner, int& instances)
-    : m_owner(owner), m_instances(instances) {
-    ++m_instances;
-}
-
-RuvavESBase::ESSocket::~ESSocket() {
-    Close();
-    --m_instances;
-}
-
-bool RuvavESBase::ESSocket::Create() {
-    if (m_instances != 1)
-        return false;
-    m_handle = std::make_unique<QTcpSocket>();
-    lastError = 0;
-    return true;
-}
-
-bool RuvavESBase::ESSocket::Connect(const QString& address, quint16 port) {
-    if (!m_owner.CreateMessengerWindow()) {
-        AfxMessageBox(Tr(m_owner.m_profile.windowFailureText), MB_ICONERROR);
-        return false;
-    }
-    if (!m_handle)
-        return false;
-    m_handle->connectToHost(address, port);
-    if (!m_handle->waitForConnected(kConnectTimeoutMs)) {
-        lastError = int(m_handle->error());
-        return false;
-    }
-    // An arrival and the end of the connection alike: the receive reads
-    // what is whole and finds the connection gone once nothing more is.
-    QObject::connect(m_handle.get(), &QTcpSocket::readyRead, m_owner.m_messenger.get(),
-                     [owner = &m_owner] { owner->PostSocketNotice(); });
-    QObject::connect(m_handle.get(), &QTcpSocket::disconnected, m_owner.m_messenger.get(),
-                     [owner = &m_owner] { owner->PostSocketNotice(); });
-    lastError = 0;
-    return true;
-}
-
-void RuvavESBase::ESSocket::Close() {
-    if (!m_handle)
-        return;
-    lastError = 0;
-    QObject::disconnect(m_handle.get(), nullptr, nullptr, nullptr);
-    m_handle->abort();
-    m_handle.reset();
-}
-
-void RuvavESBase::ESSocket::OnReceive(int error) {
-    m_owner.ReceiveOnePacket(error);
-}
-
-// ---- The driver's link --------------------------------------------------------
-
 IMPLEMENT_DYNAMIC(RuvavESBase, TrackerLowLevel)
 
 RuvavESBase::RuvavESBase(TrackerLLCallBack* callback, const EsLinkProfile& profile,
                          EsStatusRecord statusRecord,
                          std::unique_ptr<RuvavEmsconSystemInfo> systemInfo,
                          std::unique_ptr<IPStartParams> startParams)
-    : TrackerLowLevel(callback), m_profile(profile),
-      m_messenger(std::make_unique<MessengerWindow>(QString::fromUtf8(profile.messengerName))),
-      m_status(std::move(statusRecord.record)), m_flags(statusRecord.flags),
-      m_ready(statusRecord.flags.ready), m_systemInfo(std::move(systemInfo)),
+    : RuvavESLink(callback, profile, std::move(statusRecord)), m_systemInfo(std::move(systemInfo)),
       m_startParams(std::move(startParams)) {
     levelMeas = std::make_unique<LevelMeasWrapper>(this, 2);
     if (!callback) {
         m_ownCallback = std::make_unique<TrackerLLCallBackTW>(nullptr);
         this->callback = m_ownCallback.get();
     }
-    m_state.fill(1);
-    trackerTypeCode = m_profile.trackerTypeCode;
-    stationaryMeasTime = m_profile.stationaryMeasTime;
     SetTrackerName(Tr(m_profile.trackerName));
-    m_messenger->OnMessage(m_profile.socketNotice, [this](WPARAM, LPARAM lParam) -> LRESULT {
-        if (m_socket)
-            m_socket->OnReceive(int((quint64(lParam) >> 16) & 0xFFFF));
-        return 0;
-    });
-    m_messenger->OnMessage(m_profile.dataReady, [this](WPARAM, LPARAM) -> LRESULT {
-        OnDataMessage();
-        return 0;
-    });
     settings.readWeatherTimeOut = 10.0;
 }
 
@@ -124,27 +45,6 @@ RuvavESBase::~RuvavESBase() {
     // nothing open.
     m_socket.reset();
     m_messenger->DestroyWindow();
-}
-
-bool RuvavESBase::CreateMessengerWindow() {
-    if (!m_messengerCreated)
-        m_messengerCreated = m_messenger->IsWindow();
-    return m_messengerCreated;
-}
-
-void RuvavESBase::PostSocketNotice() {
-    m_messenger->PostMessage(m_profile.socketNotice, 0, 0);
-}
-
-void RuvavESBase::CloseSocket() {
-    if (m_socket)
-        m_socket->Close();
-}
-
-void RuvavESBase::ReleaseSocket() {
-    CloseSocket();
-    m_socket.reset();
-    m_receiver.Reset();
 }
 
 bool RuvavESBase::OpenLink(const QString& address, const QString& connecting) {
@@ -190,158 +90,7 @@ bool RuvavESBase::TerminateTracker() {
     return true;
 }
 
-bool RuvavESBase::TransmitPacket(const char* bytes, int length) {
-    if (!m_socket || !m_socket->HasHandle())
-        return false;
-    QTcpSocket* socket = m_socket->Handle();
-    if (socket->write(bytes, length) != length) {
-        m_socket->lastError = int(socket->error());
-        return false;
-    }
-    socket->flush();
-    m_socket->lastError = 0;
-    return true;
-}
-
-bool RuvavESBase::SendCommand(qint32 commandId) {
-    return SendCommand(Command(commandId));
-}
-
-bool RuvavESBase::SendCommand(const CommandPacket& packet) {
-    return TransmitPacket(packet.Data(), packet.size);
-}
-
 // ---- Receiving ------------------------------------------------------------------
-
-void RuvavESBase::ReceiveOnePacket(int error) {
-    if (error != 0 || !m_socket || !m_socket->HasHandle())
-        return;
-    QTcpSocket* socket = m_socket->Handle();
-    const EsReceiver::Step step = m_receiver.Next(*socket);
-    m_socket->lastError = 0;
-    switch (step.kind) {
-    case EsReceiver::Step::none:
-        // The packet is dispatched once it is whole, however many segments
-        // it takes; each arrival posts another notice. A connection that
-        // ended sends nothing more.
-        if (m_receiver.InStep() && socket->state() != QAbstractSocket::ConnectedState)
-            OnLinkLost();
-        return;
-    case EsReceiver::Step::invalidSize:
-        OnInvalidPacket(step.packetSize);
-        return;
-    case EsReceiver::Step::overrun:
-        OnOverrun(step);
-        return;
-    case EsReceiver::Step::packet:
-        break;
-    }
-    // The next packet, or the end of the connection, is announced before
-    // this packet is handled, so a handler that waits still receives what
-    // comes behind its own. The socket is not touched after the dispatch:
-    // a wait inside it may close the link.
-    if (m_receiver.StepWaiting(*socket) || socket->state() != QAbstractSocket::ConnectedState)
-        PostSocketNotice();
-    PacketHeader header;
-    DecodeHeader(m_receiver.Packet(), step.packetSize, header);
-    // A closing driver takes only the answers to its last commands.
-    if (closing && header.packetType != typeCommand)
-        return;
-    try {
-        DispatchEsPacket(m_receiver.Packet(), step.packetSize);
-    } catch (...) {
-        OnDispatchException();
-    }
-}
-
-void RuvavESBase::OnInvalidPacket(qint32 packetSize) {
-    Stop(0);
-    SetStatusText(QString::asprintf(
-        qPrintable(Tr("Invalid Packet from emScon.\nreported PacketSize=%ld\nCLOSING SOCKET must "
-                      "reset tracker")),
-        long(packetSize)));
-    Delay(0.5, 0);
-    CloseFailedLink();
-}
-
-void RuvavESBase::CloseFailedLink() {
-    CloseSocket();
-    stopFlag = false;
-}
-
-void RuvavESBase::OnOverrun(const EsReceiver::Step& step) {
-    Stop(0);
-    // Nothing of the packet is read: the counts show what had arrived of it.
-    SetStatusText(QString::asprintf(
-        qPrintable(Tr("Packet Overrun.\nnBytesRead=%d, nMissing=%d, nPacketSize=%d, "
-                      "nBytesReadTotal=%d")),
-        int(step.bytesWaiting), int(step.packetSize - step.bytesWaiting), int(step.packetSize),
-        int(step.bytesWaiting)));
-    Delay(1.5, 0);
-    RecoverAfterOverrun();
-    CloseFailedLink();
-}
-
-void RuvavESBase::RecoverAfterOverrun() {
-    if (m_profile.waitsForStop) {
-        EsStopMeasurement();
-        WaitWhileEsServerBusy(20.0);
-        return;
-    }
-    SendCommand(cmdStopMeasurement);
-}
-
-void RuvavESBase::OnDispatchException() {
-    Stop(0);
-    SetStatusText(Tr("Process Data Exception!\nYou will likely need to reset the Tracker."));
-    Delay(1.5, 0);
-    SendCommand(cmdStopMeasurement);
-}
-
-void RuvavESBase::OnLinkLost() {
-    CloseSocket();
-    if (closing)
-        return;
-    // The tracker has to be started again before it does anything.
-    m_status->started = false;
-    SetStatusText(Tr("Tracker Connection Lost"));
-    OnReportDataAvailable(
-        {Tr("Tracker Connection Lost"), Tr("Cable or WiFi connection should be checked.")});
-}
-
-bool RuvavESBase::ParkBeforeDestruction() {
-    constexpr quint32 kParkMs = 3000;
-    constexpr int kSliceMs = 10;
-    if (!LinkUp() || !SendCommand(cmdPark))
-        return false;
-    QTcpSocket* socket = m_socket->Handle();
-    const quint32 start = Clock::GetTickCount();
-    for (;;) {
-        // What comes before the park's answer is dropped unhandled.
-        for (EsReceiver::Step step = m_receiver.Next(*socket);
-             step.kind == EsReceiver::Step::packet; step = m_receiver.Next(*socket)) {
-            ReceivedPacket packet;
-            if (!DecodePacket(m_receiver.Packet(), step.packetSize, packet))
-                continue;
-            const auto* answer = std::get_if<CommandAnswer>(&packet.body);
-            if (answer && answer->commandId == cmdPark)
-                return answer->status == 0;
-        }
-        if (!m_receiver.InStep() || socket->state() != QAbstractSocket::ConnectedState)
-            return false;
-        const quint32 before = Clock::GetTickCount();
-        if (before - start >= kParkMs)
-            return false;
-        // An injected clock does not move while nothing is handled: the
-        // thread does not block on it, and a clock that stood still while
-        // nothing arrived ends the wait.
-        const bool injected = Clock::TicksInjected();
-        const int slice =
-            injected ? 0 : int(std::min<quint32>(kParkMs - (before - start), kSliceMs));
-        if (!socket->waitForReadyRead(slice) && injected && Clock::GetTickCount() == before)
-            return false;
-    }
-}
 
 bool RuvavESBase::DispatchEsPacket(const char* packet, int length) {
     PacketHeader header;
@@ -411,16 +160,6 @@ bool RuvavESBase::DispatchEsPacket(const char* packet, int length) {
         break;
     }
     return true;
-}
-
-void RuvavESBase::OnDataMessage() {
-    // A closing driver hands nothing on: the tracker service may already be
-    // done with it.
-    if (m_deliveringData || stopFlag || closing)
-        return;
-    m_deliveringData = true;
-    OnDataReady();
-    m_deliveringData = false;
 }
 
 // ---- Operations of the tracker service ----------------------------------------------

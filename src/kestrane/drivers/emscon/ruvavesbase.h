@@ -1,144 +1,22 @@
 #pragma once
-// What the four emScon drivers share: the TCP link to the tracker's emScon
-// server (socket, framing, dispatch of every received packet by its type),
-// the hidden messenger window that turns socket notices and data-ready
-// notices into calls on the user-interface thread, and the synchronous
-// commands with their pending flags and waits. Each driver class gives its
-// differences as an EsLinkProfile and overrides the packet handlers.
-#include "framework/types.h"
-#include "kestrane/core/trackerlowlevel.h"
-#include "kestrane/drivers/emscon/escodec.h"
-#include "kestrane/drivers/emscon/esreceiver.h"
+// What the four emScon drivers share above their link: the operations of
+// the tracker service, the dispatch of every received packet by its type
+// and the handlers of the packets. Each driver class gives its differences
+// as an EsLinkProfile.
 #include "kestrane/drivers/emscon/estrackersettings.h"
-#include "ulvo/criticalsection.h"
-#include "ulvo/modelessdialog.h"
+#include "kestrane/drivers/emscon/ruvaveslink.h"
 
-#include <array>
 #include <functional>
-#include <map>
 #include <memory>
-#include <vector>
 
 class IPStartParams;
 class LevelMeasWrapper;
-class MessengerWindow;
 class RuvavEmsconSystemInfo;
-class QTcpSocket;
 class Reflector;
 
-// The four driver classes. The AT9xx driver has its own start-up and
-// initialisation; the three AT40x drivers share theirs with small
-// differences that the drivers' predicates below name.
-enum class EsModel { at9xx, at403, at401, at402 };
-
-// The link differences of one driver class.
-struct EsLinkProfile {
-    EsModel model;
-    const char* trackerName;
-    // The controller type the tracker must report, until it has answered.
-    qint32 trackerTypeCode;
-    double stationaryMeasTime; // seconds
-    const char* messengerName;
-    UINT socketNotice;
-    UINT dataReady;
-    const char* windowFailureText;
-    // The highest packet type the driver handles; higher and negative types
-    // are consumed and ignored.
-    qint32 lastPacketType;
-    // Closing the link parks the head first (command 10) when the stored
-    // setting asks for it.
-    bool parksHeadOnClose;
-    // Stop, the overrun recovery and the stop command wait for the stop's
-    // answer and the busy server (AT401, AT402).
-    bool waitsForStop;
-    // The waits of commands 24, 96 and 115 end on status events, command 47
-    // is confirmed by the answer to 48, and the initialisation waits on a
-    // flag rather than a tri-state (the AT9xx driver).
-    bool eventsEndSettingWaits;
-    // Commands refused to an emScon server older than 2.0.
-    bool trackerStatusNeedsVersion2;
-    bool measurementStatusNeedsVersion2;
-    // Senders that answer true, unsent, while there is no socket.
-    bool setSystemParameterTrueWithoutSocket;
-    bool setSystemSettingsTrueWithoutSocket;
-    // A failed set-probe answer ends its wait (not on the AT401).
-    bool setProbeFailureEndsWait;
-    // Time-outs in seconds that differ between the drivers.
-    double weatherSetTimeout;       // 20, 22
-    double setReflectorTimeout;     // 40
-    double searchParametersTimeout; // 43
-    double changeFaceTimeout;       // 53
-    double jogTimeout;              // 57
-    double findReflectorTimeout;    // 63
-    double directionTimeout;        // 66
-    double stopCommandTimeout;      // 52 when waited
-    // Command 122; below 0 the command time-out setting.
-    double measurementStatusTimeout;
-    // Live socket objects of the class; a second one is refused.
-    int* socketInstances;
-    // The camera view: the seconds its opening (command 9) is waited for,
-    // and whether the control shows the colour camera.
-    double cameraViewTimeout;
-    bool colourCamera;
-};
-
-// The flags both emScon status kinds add to the base record.
-struct EsStatusFlags {
-    bool* ready = nullptr;
-    bool* calibrationSet = nullptr;
-    bool* reflectorFound = nullptr;
-    bool* encodersOK = nullptr;
-    bool* status6DValid = nullptr;
-    int* laserProcessorState = nullptr;
-};
-
-// A driver's status record with the flags of its kind.
-struct EsStatusRecord {
-    std::unique_ptr<TkrStatus> record;
-    EsStatusFlags flags;
-
-    template <typename Status> static EsStatusRecord Of() {
-        auto record = std::make_unique<Status>();
-        EsStatusFlags flags{&record->ready,          &record->calibrationSet,
-                            &record->reflectorFound, &record->encodersOK,
-                            &record->status6DValid,  &record->laserProcessorState};
-        return {std::move(record), flags};
-    }
-};
-
-class RuvavESBase : public TrackerLowLevel {
+class RuvavESBase : public RuvavESLink {
     DECLARE_DYNAMIC(RuvavESBase)
 public:
-    // The driver's socket: one TCP connection to the emScon server. Without
-    // a connection (after Close) it has no handle and cannot connect again.
-    class ESSocket {
-    public:
-        ESSocket(RuvavESBase& owner, int& instances);
-        ~ESSocket();
-        ESSocket(const ESSocket&) = delete;
-        ESSocket& operator=(const ESSocket&) = delete;
-
-        // Opens the stream socket; false when another socket of the class
-        // lives or the socket cannot be made.
-        bool Create();
-        // A blocking connect; afterwards every arrival posts the socket
-        // notice to the owner's messenger window.
-        bool Connect(const QString& address, quint16 port);
-        // Ends the notices and closes the socket; nothing when closed.
-        void Close();
-        // Reads and dispatches at most one packet.
-        void OnReceive(int error);
-
-        bool HasHandle() const { return m_handle != nullptr; }
-        QTcpSocket* Handle() const { return m_handle.get(); }
-        int lastError = 0;
-
-    private:
-        RuvavESBase& m_owner;
-        int& m_instances;
-        std::unique_ptr<QTcpSocket> m_handle;
-    };
-
     // Without a callback the driver makes one of its own that reaches no
     // tracker service (dynamic creation).
     RuvavESBase(TrackerLLCallBack* callback, const EsLinkProfile& profile,
@@ -246,14 +124,6 @@ public:
     bool GetTMACMultiFaceNumFacesAndLockedFaceIndex(long& faces, long& lockedFace,
                                                     QString& faceName) override;
 
-    // Set by a successful external-trigger set-up; nothing clears it.
-    bool externalTriggerSet = false;
-    // The faces of the active T-Mac probe, as far as the driver knows them:
-    // the server's active-probe answer carries no face fields.
-    long probeFaceCount = 0;
-    long probeLockedFace = 0;
-    QString probeFaceName;
-
     // ---- The overview camera ----------------------------------------------------
 
     // The camera values (command 84) in the sliders' order: the tracker's
@@ -314,11 +184,6 @@ public:
     // start ends the program.
     void RestartAfterTMacTrackerPilot();
 
-    // The Tracker Pilot program (AT40x) and the T-Mac Tracker Pilot (AT9xx),
-    // as the installation checks last found them.
-    QString trackerPilotPath;
-    QString tmacTrackerPilotPath;
-
     // ---- Pointing, search, home, jog, drive and faces ---------------------------------
 
     // The AT40x answer true to both without moving.
@@ -358,12 +223,6 @@ public:
     // AT9xx: the tracker's own home run, waiting for the reflector.
     bool HomeAndWaitForRetro(const Reflector& reflector, double seconds);
 
-    // Up while a home run is in progress; the status events read it.
-    bool homing = false;
-    bool homeSucceeded = true;
-    // Reflector-position requests found still unanswered in a row.
-    int fastPollCount = 0;
-
     // ---- Reflectors, probes and tip adapters -----------------------------------
 
     // AT9xx: the no-tip switch (system parameter 52), sent only when the
@@ -386,22 +245,6 @@ public:
     // the operator, when the library has none.
     bool SwitchToProbeWithSerial(qint32 serial);
 
-    // Elements of the lists received since each was asked for.
-    int reflectorsReceived = 0;
-    int probesReceived = 0;
-    int tProbesListed = 0;     // probe type 2
-    int type3ProbesListed = 0; // probe type 3
-    int sixDProbesListed = 0;  // probe types 4 and 5
-    int tipAdaptersReceived = 0;
-    bool probesPresent = false;
-    // A T-Probe that the tracker reports makes the library's first T-Probe
-    // tip active.
-    bool autoSelectTProbe = true;
-    // What the AT9xx was last told of the no-tip switch: -1 unknown, 1 to
-    // measure without a tip, 0 only with it.
-    int noTipState = -1;
-    bool noTipBusy = false;
-
     // ---- Level, Nivel and level compensation ------------------------------------
 
     void LevelSetUp() override;
@@ -417,16 +260,6 @@ public:
     bool GoNivelPosition(int quadrant);
     // Whether the tracker's system settings have the Nivel switched on.
     bool NivelEnabled() const { return systemSettings.nivelEnabled != 0; }
-
-    // The last Nivel result: its status (0 valid, 1 not accurate, 2 out of
-    // range, 3 no Nivel) and the last valid tilts (arc seconds) and temperature.
-    // Up from the Nivel request until a result packet arrives; a refused
-    // request leaves the reading to its time-out.
-    bool nivelPending = false;
-    int nivelStatus = 0;
-    double nivelX = 0.0;
-    double nivelY = 0.0;
-    double nivelTemperature = 0.0;
 
     // ---- Start-up and initialisation steps --------------------------------------
 
@@ -472,25 +305,6 @@ public:
     bool ConvertXYZToTrackerAngles(const Vector& xyz, Vector& result) override;
     // The answer to the direction query: the current position's angles.
     virtual void OnDirectionAnswer(const EsCodec::DirectionAnswer& answer);
-
-    // While set, results update the current position and are not collected.
-    bool pollOnly = false;
-    // Set when a start is sent (AT403, AT402); the status events read it.
-    bool measurementStarted = false;
-    // AT9xx: triggered probe results go one by one to the automation client.
-    bool automationMode = false;
-    // AT9xx: what the server was last told about streaming positions.
-    bool streamingPositions = false;
-    // The rotations (degrees) of the latest 6D result and its observation
-    // as measured: no reflector offset, the horizontal angle not mirrored.
-    Vector lastProbeOrientation;
-    Vector lastRawProbeObservation;
-    // Clock ticks of the last streamed position passed on, and (AT40x) of
-    // the last streamed position taken.
-    quint32 lastUpdateTick = 0;
-    quint32 lastPositionTick = 0;
-    // AT40x: held while a streamed position updates the current position.
-    CriticalSectionWrapper positionLock;
 
 protected:
     // The seconds of the three stationary modes (20, 21, 22).
@@ -547,28 +361,10 @@ protected:
     bool KnowsOutdoorParameter() const;
 
 public:
-    // ---- The link -----------------------------------------------------------
-
-    // One send of the whole packet; false without a socket or when the send
-    // failed (the socket keeps the error).
-    virtual bool TransmitPacket(const char* bytes, int length);
     // Decodes the packet and hands it to the handler of its type; a packet
     // that does not fit its layout is logged and dropped unhandled.
-    virtual bool DispatchEsPacket(const char* packet, int length);
-    // The data-ready message: hands the measured points to the tracker
-    // service unless a delivery runs or a stop is requested.
-    void OnDataMessage();
-    // Creates the hidden window on first use; whether it exists.
-    bool CreateMessengerWindow();
-
-    MessengerWindow* GetMessenger() const { return m_messenger.get(); }
-    ESSocket* GetSocket() const { return m_socket.get(); }
-    // Connected, and the stream in step: answers can still arrive.
-    bool LinkUp() const { return m_socket && m_socket->HasHandle() && m_receiver.InStep(); }
-    const EsLinkProfile& Profile() const { return m_profile; }
+    bool DispatchEsPacket(const char* packet, int length) override;
     IPStartParams& StartParams() { return *m_startParams; }
-    // The server's port; 700 unless changed.
-    void SetLinkPort(quint16 port) { m_port = port; }
 
     // ---- Packet handlers; empty until their operations are built ------------
 
@@ -592,209 +388,12 @@ public:
     virtual void OnMultiMeasurement2Packet(const EsCodec::MultiMeasurement& packet);
     virtual void On6DMeasurementPacket(const EsCodec::SixDResult& packet);
 
-    // ---- Synchronous commands -------------------------------------------------
-    // Each sends its command and waits as the command catalogue says; true
-    // when the answer came in time and, for a tri-state, reported success.
-
-    bool EsGetSystemStatus();
-    bool EsGetTrackerStatus();
-    bool EsSetLaserTemperatureRange(int range);
-    bool EsSetUnits();
-    bool EsInitialize();
-    bool EsReleaseMotors();
-    bool EsOpenCameraView(double timeout);
-    bool EsPark();
-    bool EsSetEnvironment(double temperature, double pressure, double humidity);
-    // The answer's flag stays the sender's: the weather flag is cleared
-    // again after the wait.
-    bool EsGetEnvironment();
-    bool EsSetRefractiveIndices(double interferometer, double adm);
-    bool EsSetMeasurementMode(int mode);
-    // The mode, 0 when the wait failed.
-    int EsGetMeasurementMode();
-    bool EsSetCoordinateSystem();
-    bool EsSetStationaryParameters(double seconds);
-    bool EsSetContinuousTimeParameters(double rate, int count);
-    bool EsSetContinuousDistanceParameters(double distance, int first, int second);
-    bool EsSetReflector(int reflectorId);
-    bool EsGetReflectors();
-    bool EsSetSearchParameters(double radius, double seconds);
-    bool EsSetAdmParameters(double stabilityTolerance, int retryTimeFrameMs, int retries);
-    bool EsGetAdmParameters();
-    bool EsSetSystemSettings(const EsCodec::SystemSettings& settings);
-    bool EsGetSystemSettings();
-    // Waits until the server is ready, sets the counts and starts; with
-    // `wait` the start's answer is waited for. Its own pending flag is up
-    // until the start is answered.
-    bool EsStartMeasurement(int expectedResults, bool wait);
-    // The longest a start of a measurement may go unanswered.
-    static constexpr double kStartAnswerSeconds = 3.0;
-    bool EsStopMeasurement();
-    bool EsChangeFace();
-    bool EsGoToPosition(double horizontal, double vertical, double distance, bool withAdm,
-                        double timeout);
-    // Step in degrees; the horizontal step goes out negated, in radians.
-    bool EsJogByAngles(double horizontalDegrees, double verticalDegrees);
-    bool EsPointAt(double horizontal, double vertical, double distance);
-    bool EsMoveNivelToPosition(int quadrant);
-    bool EsFindReflector(double distance);
-    bool EsGetDirection();
-    bool EsSetStatisticsMode();
-    bool EsSetCameraParameters(int first, int second, int third);
-    bool EsGetCameraParameters();
-    bool EsGetFirstModuleVersion();
-    bool EsGetSystemInformation();
-    bool EsGetSecondModuleVersion();
-    bool EsSetTriggerSource(int source);
-    bool EsGetTriggerSource();
-    bool EsGetFace();
-    bool EsGetProbes(double timeout);
-    bool EsGetTipAdapters();
-    bool EsGetActiveTipAdapter();
-    bool EsSetExternalTriggerParameters(int clockTransition, int mode, int startSignal,
-                                        int minimalDelayMs);
-    bool EsGetExternalTriggerParameters();
-    bool EsGetActiveProbe();
-    bool EsSetSystemParameter(int parameter, int value);
-    // Waits on the parameter's own flag; the value goes where the answer
-    // keeps it.
-    bool EsGetSystemParameter(int parameter);
-    // The stored level-compensation state, false when the wait failed.
-    bool EsGetLevelCompensation();
-    // The stored power-lock mode, -1 when the wait failed.
-    int EsGetPowerLockMode();
-    bool EsSetLevelCompensation(bool on, double timeout);
-    bool EsGetMeasurementStatus();
-    bool EsGetReflectorPosition(double timeout);
-    bool EsGetPartTemperature();
-    bool EsGetTrackerInformation();
-    bool EsGoAndMeasure(double horizontal, double vertical, double distance, double timeout);
-    bool EsSetProbe(int probeId);
-    bool EsGetAtrInformation();
-    bool EsGetVersionText();
-
-    // Fire-and-forget: the packet goes out and no pending state is touched.
-    bool SendCommand(qint32 commandId);
-    bool SendCommand(const EsCodec::CommandPacket& packet);
-
-    // ---- Waits on the server's state -------------------------------------------
-
-    bool WaitSecondsUnlessAborted(double seconds);
-    bool WaitWhileEsNotReady(double seconds);
-    bool WaitWhileEsServerWorking(double seconds);
-    bool WaitWhileEsServerBusy(double seconds);
-
-    // ---- Pending state ------------------------------------------------------------
-
-    // The flag or tri-state each command's wait watches; commands that share
-    // one name the same.
-    bool& PendingFlag(qint32 commandId);
-    // Where a failure answer to the command is marked; null outside the
-    // catalogue's ids.
-    bool* FailedSlot(qint32 commandId);
-    int& WaitState(qint32 commandId);
-    bool& ParameterPending(qint32 parameter);
-
-    // ---- Stored settings, in the order of the record --------------------------
-
-    static constexpr BYTE kRecordVersion = 6;
-    bool holdPositionOnBeamBreak = true;
-    double admTargetStabilityTolerance = 7.62e-05; // metres
-    qint32 admRetryTimeFrameMs = 5000;
-    qint32 admNumberOfRetries = 5;
-    // 0 +41 to +68 F, 1 +50 to +86 F, 2 +68 to +104 F, 3 automatic.
-    qint32 laserTemperatureRange = 1;
-    bool homeExitDirection = true; // counter-clockwise
-    bool parkHeadAtShutDown = false;
-    bool measureWithNoTip = false;
-    bool cameraInstalled = false;
-    bool nivelInstalled = false;
-    bool weatherStationInstalled = true;
-    bool spiralSearchEnabled = true;
-    // AT9xx only.
-    bool useAdmForFrontBack = false;
-    // AT40x only: battery levels in per cent at or below which a change
-    // shows the status.
-    qint32 controllerBatteryWarning = 20;
-    qint32 sensorBatteryWarning = 25;
-
-    // ---- State ---------------------------------------------------------------------
-
-    bool closing = false;
-    // While set, the beam events change the beam flags without reporting
-    // the beam state.
-    bool suppressBeamUpdates = false;
-    bool levelCompPending = false;
-    bool runWithoutInitRequirements = false;
-    // Set while the start-up waits for the laser; the warm-up event clears it.
-    bool laserWarmUpPending = false;
-    // The server's ADM is on and ready.
-    bool admReady = false;
-    bool weatherMonitorOn = false;
-    // The AT9xx takes the weather monitor from the next system status only
-    // when asked to.
-    bool weatherMonitorRequested = false;
-    bool face1 = true;
-    bool powerLockAvailable = false;
-    bool powerLockOn = false;
-    bool tiltDetection = false;
-    // System parameter 5020: whether an initialise refused for the level
-    // may be retried (1) or not (0).
-    int initRetryParameter = -1;
-    // The AT40x status window, at most one.
-    ModelessDialogTracker statusDialogTracker;
     // As the last system status gave it (0 to 5).
     int LaserProcessorState() const { return *m_flags.laserProcessorState; }
-    bool sensorBatteryPresent = false;
-    bool levelInRange = true;
-    bool initializedOnServer = true;
-    qint32 trackerState = 0;
-    qint32 measurementStatusBits = 0;
-    qint32 controllerBatteryLevel = -1;
-    qint32 sensorBatteryLevel = -1;
-    double partTemperature = 0.0;
-    double referenceDistance = 0.0;
-    double admStabilityToleranceOnServer = 0.0;
-    qint32 admRetryTimeFrameOnServer = 0, admRetriesOnServer = 0;
-    std::array<qint32, 3> cameraValues{};
-    std::array<qint32, 4> triggerParameters{};
-    bool startFailed = false;
-    bool setCompensationDone = false;
-    bool intermediateCompensationDone = false;
-    bool intermediateCompensationFailed = false;
-
-    int firmwareGeneration = -1;
-    bool newerFirmware = false;
-    // AT9xx: 1 internal, 2 external, 3 external event message.
-    int triggerSource = 1;
-
-    qint32 trackerTypeCode;
-    QString trackerNumberText;
     // The readings of one gravity measurement.
     std::unique_ptr<LevelMeasWrapper> levelMeas;
-    // The reflector the tracker was last set to.
-    QString trackerReflectorName = QStringLiteral("invalidName");
-    double emsconVersion = -1.0;
-    int emsconVersionMajor = -1, emsconVersionMinor = -1, emsconVersionBuild = -1;
-    int measurementMode = -1;
-    int powerLockMode = -1;
-    int expectedResults = 0;
-    int receivedResults = 0;
-    bool measurementRunning = false;
-    double stationaryMeasTime;
-    double searchRadius = 0.0;
-    double searchSeconds = 0.0;
-    EsCodec::SystemSettings systemSettings;
-
-protected:
-    // What a received answer or status event ends; the handlers come after.
-    void EndWaitOnAnswer(const EsCodec::CommandAnswer& answer);
-    void EndWaitOnFailure(const EsCodec::CommandAnswer& answer);
-    void EndWaitOnEvent(qint32 event);
 
 private:
-    friend class ESSocket;
-
     bool StartTrackerAT9xx();
     bool StartTrackerAT40x();
     // Steps 1 to 4 of both start-ups: the window, the socket and the connect.
@@ -860,58 +459,12 @@ private:
     void StoreSystemParameter(const EsCodec::SystemParameterAnswer& answer);
     void OnInitializeFailure(const EsCodec::CommandAnswer& answer, const QString& text, bool& beep);
     void ShowStartupError(const QString& text, const char* caption);
+    // The version of the driver's own record, after the base's.
+    static constexpr BYTE kRecordVersion = 6;
     void StoreRecord(CArchive& ar);
     void LoadRecord(CArchive& ar);
 
-    void ReceiveOnePacket(int error);
-    // A refused header: the link is failed before the stop, so nothing the
-    // stop's waits let in is read from the stream out of step; then it closes.
-    void OnInvalidPacket(qint32 packetSize);
-    // Closes the failed link after its stop; the closed link brings no result
-    // for the stop request to drop, and a new start must not find it.
-    void CloseFailedLink();
-    void OnOverrun(const EsReceiver::Step& step);
-    void OnDispatchException();
-    void RecoverAfterOverrun();
-    // The server ended the connection: the socket closes and, unless the
-    // driver was closing, the operator is told.
-    void OnLinkLost();
-    // Closes the socket of a failed link; the object stays until the next start.
-    void CloseSocket();
-    void ReleaseSocket();
-    void PostSocketNotice();
-    // AT9xx and AT403 closing: the park command's answer, read straight off
-    // the socket with nothing else handled; false without it in 3 s.
-    bool ParkBeforeDestruction();
-    // Waits until `answered` holds, the abort flag is set, the time is up or
-    // the link is gone (no answer can come then); true when answered.
-    bool WaitForAnswer(double timeout, const std::function<bool()>& answered, const bool* abort);
-
-    bool WaitOnFlag(const EsCodec::CommandPacket& packet, bool& flag, double timeout,
-                    bool abortable, bool failOnSendFailure = false);
-    bool WaitOnState(const EsCodec::CommandPacket& packet, int& state, double timeout,
-                     bool abortable, bool failOnSendFailure = false);
-    bool ServerAtLeast(int major, int minor) const;
-
-    const EsLinkProfile& m_profile;
     std::unique_ptr<TrackerLLCallBack> m_ownCallback;
-    std::unique_ptr<MessengerWindow> m_messenger;
-    bool m_messengerCreated = false;
-    std::unique_ptr<TkrStatus> m_status;
-    EsStatusFlags m_flags;
-    bool* m_ready;
     std::unique_ptr<RuvavEmsconSystemInfo> m_systemInfo;
     std::unique_ptr<IPStartParams> m_startParams;
-    std::unique_ptr<ESSocket> m_socket;
-    quint16 m_port = 700;
-    EsReceiver m_receiver;
-    bool m_deliveringData = false;
-
-    static constexpr int kCommandSlots = 145;
-    std::array<bool, kCommandSlots> m_pending{};
-    // Commands whose last answer was a failure: a flag wait that such an
-    // answer ended reports failure, not success.
-    std::array<bool, kCommandSlots> m_failed{};
-    std::array<int, kCommandSlots> m_state;
-    std::map<qint32, bool> m_parameterPending;
 };

@@ -3,7 +3,7 @@
 #include "framework/clock.h"
 #include "framework/waits.h"
 #include "kestrane/core/tkrstatus.h"
-#include "kestrane/drivers/emscon/ruvavesbase.h"
+#include "kestrane/drivers/emscon/ruvaveslink.h"
 #include "ulvo/ulvolang.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ quint32 Since(quint32 start) {
 
 // ---- Pending state ---------------------------------------------------------------
 
-bool& RuvavESBase::PendingFlag(qint32 commandId) {
+bool& RuvavESLink::PendingFlag(qint32 commandId) {
     switch (commandId) {
     case cmdSetEnvironment:
     case cmdGetEnvironment:
@@ -51,11 +51,11 @@ bool& RuvavESBase::PendingFlag(qint32 commandId) {
     }
 }
 
-bool* RuvavESBase::FailedSlot(qint32 commandId) {
+bool* RuvavESLink::FailedSlot(qint32 commandId) {
     return commandId > 0 && commandId < kCommandSlots ? &m_failed[size_t(commandId)] : nullptr;
 }
 
-int& RuvavESBase::WaitState(qint32 commandId) {
+int& RuvavESLink::WaitState(qint32 commandId) {
     switch (commandId) {
     case cmdReleaseMotors:
     case cmdGoHome:
@@ -80,18 +80,18 @@ int& RuvavESBase::WaitState(qint32 commandId) {
     }
 }
 
-bool& RuvavESBase::ParameterPending(qint32 parameter) {
+bool& RuvavESLink::ParameterPending(qint32 parameter) {
     return m_parameterPending[parameter];
 }
 
-bool RuvavESBase::WaitForAnswer(double timeout, const std::function<bool()>& answered,
+bool RuvavESLink::WaitForAnswer(double timeout, const std::function<bool()>& answered,
                                 const bool* abort) {
     return WaitUntil(
                timeout, [&] { return answered() || !LinkUp(); }, abort) &&
            answered();
 }
 
-bool RuvavESBase::WaitOnFlag(const CommandPacket& packet, bool& flag, double timeout,
+bool RuvavESLink::WaitOnFlag(const CommandPacket& packet, bool& flag, double timeout,
                              bool abortable, bool failOnSendFailure) {
     flag = true;
     if (abortable)
@@ -106,7 +106,7 @@ bool RuvavESBase::WaitOnFlag(const CommandPacket& packet, bool& flag, double tim
     return ended && !(failed && *failed);
 }
 
-bool RuvavESBase::WaitOnState(const CommandPacket& packet, int& state, double timeout,
+bool RuvavESLink::WaitOnState(const CommandPacket& packet, int& state, double timeout,
                               bool abortable, bool failOnSendFailure) {
     state = 0;
     if (abortable)
@@ -118,37 +118,37 @@ bool RuvavESBase::WaitOnState(const CommandPacket& packet, int& state, double ti
            state == 1;
 }
 
-bool RuvavESBase::ServerAtLeast(int major, int minor) const {
+bool RuvavESLink::ServerAtLeast(int major, int minor) const {
     return emsconVersion >= major + 0.1 * minor - 1e-9;
 }
 
 // ---- Senders, in the order of their command ids -----------------------------------
 
-bool RuvavESBase::EsGetSystemStatus() {
+bool RuvavESLink::EsGetSystemStatus() {
     if (stopFlag)
         return false;
     return WaitOnFlag(Command(cmdGetSystemStatus), PendingFlag(cmdGetSystemStatus),
                       settings.getStatusTimeOut, false);
 }
 
-bool RuvavESBase::EsGetTrackerStatus() {
+bool RuvavESLink::EsGetTrackerStatus() {
     if (m_profile.trackerStatusNeedsVersion2 && !ServerAtLeast(2, 0))
         return false;
     return WaitOnFlag(Command(cmdGetTrackerStatus), PendingFlag(cmdGetTrackerStatus),
                       settings.getStatusTimeOut, false);
 }
 
-bool RuvavESBase::EsSetLaserTemperatureRange(int range) {
+bool RuvavESLink::EsSetLaserTemperatureRange(int range) {
     if (range == 3 && !ServerAtLeast(3, 0))
         return false;
     return WaitOnFlag(SetLaserTemperatureRange(range), busyFlag, 20.0, false);
 }
 
-bool RuvavESBase::EsSetUnits() {
+bool RuvavESLink::EsSetUnits() {
     return WaitOnFlag(SetUnits(), busyFlag, 2.0, false);
 }
 
-bool RuvavESBase::EsInitialize() {
+bool RuvavESLink::EsInitialize() {
     constexpr double kInitializeTimeout = 1000.0;
     if (m_profile.eventsEndSettingWaits)
         return WaitOnFlag(Command(cmdInitialize), PendingFlag(cmdInitialize), kInitializeTimeout,
@@ -156,7 +156,7 @@ bool RuvavESBase::EsInitialize() {
     return WaitOnState(Command(cmdInitialize), WaitState(cmdInitialize), kInitializeTimeout, true);
 }
 
-bool RuvavESBase::EsReleaseMotors() {
+bool RuvavESLink::EsReleaseMotors() {
     int& state = WaitState(cmdReleaseMotors);
     state = 0;
     abortFlag = false;
@@ -169,20 +169,20 @@ bool RuvavESBase::EsReleaseMotors() {
            state == 1;
 }
 
-bool RuvavESBase::EsOpenCameraView(double timeout) {
+bool RuvavESLink::EsOpenCameraView(double timeout) {
     return WaitOnFlag(Command(cmdOpenCameraView), PendingFlag(cmdOpenCameraView), timeout, true);
 }
 
-bool RuvavESBase::EsPark() {
+bool RuvavESLink::EsPark() {
     return WaitOnFlag(Command(cmdPark), busyFlag, 3.0, true);
 }
 
-bool RuvavESBase::EsSetEnvironment(double temperature, double pressure, double humidity) {
+bool RuvavESLink::EsSetEnvironment(double temperature, double pressure, double humidity) {
     return WaitOnFlag(SetEnvironment(temperature, pressure, humidity),
                       PendingFlag(cmdSetEnvironment), m_profile.weatherSetTimeout, true);
 }
 
-bool RuvavESBase::EsGetEnvironment() {
+bool RuvavESLink::EsGetEnvironment() {
     bool& flag = PendingFlag(cmdGetEnvironment);
     const bool answered =
         WaitOnFlag(Command(cmdGetEnvironment), flag, settings.readWeatherTimeOut, false);
@@ -190,28 +190,28 @@ bool RuvavESBase::EsGetEnvironment() {
     return answered;
 }
 
-bool RuvavESBase::EsSetRefractiveIndices(double interferometer, double adm) {
+bool RuvavESLink::EsSetRefractiveIndices(double interferometer, double adm) {
     return WaitOnFlag(SetRefractiveIndices(interferometer, adm),
                       PendingFlag(cmdSetRefractiveIndices), m_profile.weatherSetTimeout, true);
 }
 
-bool RuvavESBase::EsSetMeasurementMode(int mode) {
+bool RuvavESLink::EsSetMeasurementMode(int mode) {
     if (m_profile.eventsEndSettingWaits)
         return WaitOnFlag(SetMeasurementMode(mode), PendingFlag(cmdSetMeasurementMode), 3.0, false);
     return WaitOnState(SetMeasurementMode(mode), WaitState(cmdSetMeasurementMode), 15.0, false);
 }
 
-int RuvavESBase::EsGetMeasurementMode() {
+int RuvavESLink::EsGetMeasurementMode() {
     if (!WaitOnFlag(Command(cmdGetMeasurementMode), busyFlag, 5.0, false))
         return 0;
     return measurementMode;
 }
 
-bool RuvavESBase::EsSetCoordinateSystem() {
+bool RuvavESLink::EsSetCoordinateSystem() {
     return WaitOnFlag(SetCoordinateSystem(), PendingFlag(cmdSetCoordinateSystem), 3.0, false);
 }
 
-bool RuvavESBase::EsSetStationaryParameters(double seconds) {
+bool RuvavESLink::EsSetStationaryParameters(double seconds) {
     const std::optional<CommandPacket> packet = SetStationaryParameters(seconds, 1);
     if (!packet || !WaitOnFlag(*packet, busyFlag, 5.0, false, true))
         return false;
@@ -219,26 +219,26 @@ bool RuvavESBase::EsSetStationaryParameters(double seconds) {
     return true;
 }
 
-bool RuvavESBase::EsSetContinuousTimeParameters(double rate, int count) {
+bool RuvavESLink::EsSetContinuousTimeParameters(double rate, int count) {
     const std::optional<CommandPacket> packet = SetContinuousTimeParameters(rate, count);
     return packet && WaitOnFlag(*packet, busyFlag, 3.0, false, true);
 }
 
-bool RuvavESBase::EsSetContinuousDistanceParameters(double distance, int first, int second) {
+bool RuvavESLink::EsSetContinuousDistanceParameters(double distance, int first, int second) {
     return WaitOnFlag(SetContinuousDistanceParameters(distance, first, second), busyFlag, 3.0,
                       false);
 }
 
-bool RuvavESBase::EsSetReflector(int reflectorId) {
+bool RuvavESLink::EsSetReflector(int reflectorId) {
     return WaitOnState(SetReflector(reflectorId), WaitState(cmdSetReflector),
                        m_profile.setReflectorTimeout, true);
 }
 
-bool RuvavESBase::EsGetReflectors() {
+bool RuvavESLink::EsGetReflectors() {
     return WaitOnState(Command(cmdGetReflectors), WaitState(cmdGetReflectors), 20.0, true);
 }
 
-bool RuvavESBase::EsSetSearchParameters(double radius, double seconds) {
+bool RuvavESLink::EsSetSearchParameters(double radius, double seconds) {
     const std::optional<CommandPacket> packet = SetSearchParameters(radius, seconds);
     if (!packet || !WaitOnState(*packet, WaitState(cmdSetSearchParameters),
                                 m_profile.searchParametersTimeout, true))
@@ -248,16 +248,16 @@ bool RuvavESBase::EsSetSearchParameters(double radius, double seconds) {
     return true;
 }
 
-bool RuvavESBase::EsSetAdmParameters(double stabilityTolerance, int retryTimeFrameMs, int retries) {
+bool RuvavESLink::EsSetAdmParameters(double stabilityTolerance, int retryTimeFrameMs, int retries) {
     return WaitOnFlag(SetAdmParameters(stabilityTolerance, retryTimeFrameMs, retries),
                       PendingFlag(cmdSetAdmParameters), 30.0, false);
 }
 
-bool RuvavESBase::EsGetAdmParameters() {
+bool RuvavESLink::EsGetAdmParameters() {
     return WaitOnFlag(Command(cmdGetAdmParameters), busyFlag, 10.0, false);
 }
 
-bool RuvavESBase::EsSetSystemSettings(const SystemSettings& switches) {
+bool RuvavESLink::EsSetSystemSettings(const SystemSettings& switches) {
     if (m_profile.setSystemSettingsTrueWithoutSocket && !m_socket)
         return true;
     const bool answered =
@@ -270,13 +270,13 @@ bool RuvavESBase::EsSetSystemSettings(const SystemSettings& switches) {
     return answered;
 }
 
-bool RuvavESBase::EsGetSystemSettings() {
+bool RuvavESLink::EsGetSystemSettings() {
     return WaitOnFlag(
         Command(cmdGetSystemSettings),
         m_profile.eventsEndSettingWaits ? PendingFlag(cmdGetSystemSettings) : busyFlag, 3.0, false);
 }
 
-bool RuvavESBase::EsStartMeasurement(int expected, bool wait) {
+bool RuvavESLink::EsStartMeasurement(int expected, bool wait) {
     WaitWhileEsNotReady(3.0);
     expectedResults = expected;
     receivedResults = 0;
@@ -292,34 +292,34 @@ bool RuvavESBase::EsStartMeasurement(int expected, bool wait) {
                       kStartAnswerSeconds, true, true);
 }
 
-bool RuvavESBase::EsStopMeasurement() {
+bool RuvavESLink::EsStopMeasurement() {
     return WaitOnFlag(Command(cmdStopMeasurement), PendingFlag(cmdStopMeasurement),
                       m_profile.stopCommandTimeout, false);
 }
 
-bool RuvavESBase::EsChangeFace() {
+bool RuvavESLink::EsChangeFace() {
     return WaitOnState(Command(cmdChangeFace), WaitState(cmdChangeFace),
                        m_profile.changeFaceTimeout, false);
 }
 
-bool RuvavESBase::EsGoToPosition(double horizontal, double vertical, double distance, bool withAdm,
+bool RuvavESLink::EsGoToPosition(double horizontal, double vertical, double distance, bool withAdm,
                                  double timeout) {
     return WaitOnState(GoToPosition(horizontal, vertical, distance, withAdm ? 1 : 0),
                        WaitState(cmdGoToPosition), timeout, true);
 }
 
-bool RuvavESBase::EsJogByAngles(double horizontalDegrees, double verticalDegrees) {
+bool RuvavESLink::EsJogByAngles(double horizontalDegrees, double verticalDegrees) {
     return WaitOnState(
         JogByAngles(-horizontalDegrees * kDegreesToRadians, verticalDegrees * kDegreesToRadians),
         WaitState(cmdJogByAngles), m_profile.jogTimeout, true);
 }
 
-bool RuvavESBase::EsPointAt(double horizontal, double vertical, double distance) {
+bool RuvavESLink::EsPointAt(double horizontal, double vertical, double distance) {
     return WaitOnState(EsCodec::PointAt(horizontal, vertical, distance), WaitState(cmdPointAt),
                        10.0, true);
 }
 
-bool RuvavESBase::EsMoveNivelToPosition(int quadrant) {
+bool RuvavESLink::EsMoveNivelToPosition(int quadrant) {
     // Quadrants 1 to 4 sit at the server's positions 2, 1, 0 and 3.
     static constexpr std::array<qint32, 4> kPositionOfQuadrant{2, 1, 0, 3};
     if (quadrant < 1 || quadrant > 4)
@@ -342,113 +342,113 @@ bool RuvavESBase::EsMoveNivelToPosition(int quadrant) {
     return true;
 }
 
-bool RuvavESBase::EsFindReflector(double distance) {
+bool RuvavESLink::EsFindReflector(double distance) {
     return WaitOnState(FindReflector(distance), WaitState(cmdFindReflector),
                        m_profile.findReflectorTimeout, true);
 }
 
-bool RuvavESBase::EsGetDirection() {
+bool RuvavESLink::EsGetDirection() {
     return WaitOnFlag(Command(cmdGetDirection), PendingFlag(cmdGetDirection),
                       m_profile.directionTimeout, true);
 }
 
-bool RuvavESBase::EsSetStatisticsMode() {
+bool RuvavESLink::EsSetStatisticsMode() {
     return WaitOnFlag(SetStatisticsMode(), PendingFlag(cmdSetStatisticsMode), 10.0, false);
 }
 
-bool RuvavESBase::EsSetCameraParameters(int first, int second, int third) {
+bool RuvavESLink::EsSetCameraParameters(int first, int second, int third) {
     return WaitOnState(SetCameraParameters(first, second, third), WaitState(cmdSetCameraParameters),
                        30.0, false);
 }
 
-bool RuvavESBase::EsGetCameraParameters() {
+bool RuvavESLink::EsGetCameraParameters() {
     return WaitOnState(Command(cmdGetCameraParameters), WaitState(cmdGetCameraParameters), 30.0,
                        false);
 }
 
-bool RuvavESBase::EsGetFirstModuleVersion() {
+bool RuvavESLink::EsGetFirstModuleVersion() {
     return WaitOnFlag(Command(cmdGetFirstModuleVersion), PendingFlag(cmdGetFirstModuleVersion),
                       settings.getStatusTimeOut, false);
 }
 
-bool RuvavESBase::EsGetSystemInformation() {
+bool RuvavESLink::EsGetSystemInformation() {
     return WaitOnFlag(Command(cmdGetSystemInformation), PendingFlag(cmdGetSystemInformation),
                       settings.getStatusTimeOut, false);
 }
 
-bool RuvavESBase::EsGetSecondModuleVersion() {
+bool RuvavESLink::EsGetSecondModuleVersion() {
     return WaitOnFlag(Command(cmdGetSecondModuleVersion), PendingFlag(cmdGetSecondModuleVersion),
                       settings.getStatusTimeOut, false);
 }
 
-bool RuvavESBase::EsSetTriggerSource(int source) {
+bool RuvavESLink::EsSetTriggerSource(int source) {
     return WaitOnFlag(SetTriggerSource(source), PendingFlag(cmdSetTriggerSource), 5.0, false);
 }
 
-bool RuvavESBase::EsGetTriggerSource() {
+bool RuvavESLink::EsGetTriggerSource() {
     return WaitOnFlag(Command(cmdGetTriggerSource), PendingFlag(cmdGetTriggerSource), 5.0, false);
 }
 
-bool RuvavESBase::EsGetFace() {
+bool RuvavESLink::EsGetFace() {
     return WaitOnState(Command(cmdGetFace), WaitState(cmdGetFace), 10.0, true);
 }
 
-bool RuvavESBase::EsGetProbes(double timeout) {
+bool RuvavESLink::EsGetProbes(double timeout) {
     return WaitOnState(Command(cmdGetProbes), WaitState(cmdGetProbes), timeout, true);
 }
 
-bool RuvavESBase::EsGetTipAdapters() {
+bool RuvavESLink::EsGetTipAdapters() {
     return WaitOnState(Command(cmdGetTipAdapters), WaitState(cmdGetTipAdapters), 5.0, true);
 }
 
-bool RuvavESBase::EsGetActiveTipAdapter() {
+bool RuvavESLink::EsGetActiveTipAdapter() {
     return WaitOnState(Command(cmdGetActiveTipAdapter), WaitState(cmdGetActiveTipAdapter), 5.0,
                        true);
 }
 
-bool RuvavESBase::EsSetExternalTriggerParameters(int clockTransition, int mode, int startSignal,
+bool RuvavESLink::EsSetExternalTriggerParameters(int clockTransition, int mode, int startSignal,
                                                  int minimalDelayMs) {
     return WaitOnFlag(
         SetExternalTriggerParameters(clockTransition, mode, startSignal, minimalDelayMs),
         PendingFlag(cmdSetExternalTriggerParameters), 5.0, false);
 }
 
-bool RuvavESBase::EsGetExternalTriggerParameters() {
+bool RuvavESLink::EsGetExternalTriggerParameters() {
     return WaitOnFlag(Command(cmdGetExternalTriggerParameters),
                       PendingFlag(cmdGetExternalTriggerParameters), 5.0, false);
 }
 
-bool RuvavESBase::EsGetActiveProbe() {
+bool RuvavESLink::EsGetActiveProbe() {
     return WaitOnState(Command(cmdGetActiveProbe), WaitState(cmdGetActiveProbe), 5.0, true);
 }
 
-bool RuvavESBase::EsSetSystemParameter(int parameter, int value) {
+bool RuvavESLink::EsSetSystemParameter(int parameter, int value) {
     if (m_profile.setSystemParameterTrueWithoutSocket && !m_socket)
         return true;
     return WaitOnState(SetSystemParameter(parameter, value), WaitState(cmdSetSystemParameter), 5.0,
                        true, true);
 }
 
-bool RuvavESBase::EsGetSystemParameter(int parameter) {
+bool RuvavESLink::EsGetSystemParameter(int parameter) {
     return WaitOnFlag(GetSystemParameter(parameter), ParameterPending(parameter), 5.0, false);
 }
 
-bool RuvavESBase::EsGetLevelCompensation() {
+bool RuvavESLink::EsGetLevelCompensation() {
     return EsGetSystemParameter(kParamLevelCompensation) && levelCompOn;
 }
 
-int RuvavESBase::EsGetPowerLockMode() {
+int RuvavESLink::EsGetPowerLockMode() {
     return EsGetSystemParameter(kParamPowerLockMode) ? powerLockMode : -1;
 }
 
-bool RuvavESBase::EsSetLevelCompensation(bool on, double timeout) {
+bool RuvavESLink::EsSetLevelCompensation(bool on, double timeout) {
     levelCompPending = true;
     SendCommand(SetSystemParameter(kParamLevelCompensation, on ? 2 : 0));
     return WaitForAnswer(
         timeout, [this] { return !levelCompPending; }, nullptr);
 }
 
-bool RuvavESBase::EsGetMeasurementStatus() {
+bool RuvavESLink::EsGetMeasurementStatus() {
     if (m_profile.measurementStatusNeedsVersion2 && !ServerAtLeast(2, 0))
         return false;
     const double timeout = m_profile.measurementStatusTimeout < 0
@@ -458,22 +458,22 @@ bool RuvavESBase::EsGetMeasurementStatus() {
                       timeout, false);
 }
 
-bool RuvavESBase::EsGetReflectorPosition(double timeout) {
+bool RuvavESLink::EsGetReflectorPosition(double timeout) {
     return WaitOnState(Command(cmdGetReflectorPosition), WaitState(cmdGetReflectorPosition),
                        timeout, true);
 }
 
-bool RuvavESBase::EsGetPartTemperature() {
+bool RuvavESLink::EsGetPartTemperature() {
     return WaitOnFlag(Command(cmdGetPartTemperature), PendingFlag(cmdGetPartTemperature),
                       settings.readWeatherTimeOut, false, true);
 }
 
-bool RuvavESBase::EsGetTrackerInformation() {
+bool RuvavESLink::EsGetTrackerInformation() {
     return WaitOnFlag(Command(cmdGetTrackerInformation), PendingFlag(cmdGetTrackerInformation),
                       settings.getStatusTimeOut, false);
 }
 
-bool RuvavESBase::EsGoAndMeasure(double horizontal, double vertical, double distance,
+bool RuvavESLink::EsGoAndMeasure(double horizontal, double vertical, double distance,
                                  double timeout) {
     bool& flag = PendingFlag(cmdGoAndMeasure);
     flag = true;
@@ -487,22 +487,22 @@ bool RuvavESBase::EsGoAndMeasure(double horizontal, double vertical, double dist
         timeout, [&flag] { return !flag; }, &abortFlag);
 }
 
-bool RuvavESBase::EsSetProbe(int probeId) {
+bool RuvavESLink::EsSetProbe(int probeId) {
     return WaitOnState(SetProbe(probeId), WaitState(cmdSetProbe), 5.0, true);
 }
 
-bool RuvavESBase::EsGetAtrInformation() {
+bool RuvavESLink::EsGetAtrInformation() {
     return WaitOnFlag(Command(cmdGetAtrInformation), PendingFlag(cmdGetAtrInformation), 10.0,
                       false);
 }
 
-bool RuvavESBase::EsGetVersionText() {
+bool RuvavESLink::EsGetVersionText() {
     return WaitOnFlag(Command(cmdGetVersionText), PendingFlag(cmdGetVersionText), 2.0, false);
 }
 
 // ---- Waits on the server's state ---------------------------------------------------
 
-bool RuvavESBase::WaitSecondsUnlessAborted(double seconds) {
+bool RuvavESLink::WaitSecondsUnlessAborted(double seconds) {
     const quint32 start = Clock::GetTickCount();
     while (!m_status->validDistance && !abortFlag && LinkUp() && Since(start) < seconds * 1000.0)
         Delay(0.3, 1);
@@ -516,7 +516,7 @@ namespace {
 // set, the link is gone (the server's state cannot change then) or the time
 // has passed.
 template <typename Holds>
-bool WaitWhile(RuvavESBase& driver, const char* text, double seconds, Holds holds) {
+bool WaitWhile(RuvavESLink& driver, const char* text, double seconds, Holds holds) {
     if (!holds())
         return true;
     driver.SetBufferText(UlvoLang.Translate(QString::fromUtf8(text)));
@@ -529,23 +529,23 @@ bool WaitWhile(RuvavESBase& driver, const char* text, double seconds, Holds hold
 
 } // namespace
 
-bool RuvavESBase::WaitWhileEsNotReady(double seconds) {
+bool RuvavESLink::WaitWhileEsNotReady(double seconds) {
     return WaitWhile(*this, "emScon not ready.  Waiting...", seconds, [this] { return !*m_ready; });
 }
 
-bool RuvavESBase::WaitWhileEsServerWorking(double seconds) {
+bool RuvavESLink::WaitWhileEsServerWorking(double seconds) {
     return WaitWhile(*this, "emScon server working.  Waiting...", seconds,
                      [this] { return IsTrackerBusy(); });
 }
 
-bool RuvavESBase::WaitWhileEsServerBusy(double seconds) {
+bool RuvavESLink::WaitWhileEsServerBusy(double seconds) {
     return WaitWhile(*this, "emScon server busy.  Waiting...", seconds,
                      [this] { return m_status->serverBusy; });
 }
 
 // ---- What answers, failures and events end -------------------------------------------
 
-void RuvavESBase::EndWaitOnAnswer(const CommandAnswer& answer) {
+void RuvavESLink::EndWaitOnAnswer(const CommandAnswer& answer) {
     const qint32 id = answer.commandId;
     switch (id) {
     case cmdGetSystemStatus:
@@ -660,7 +660,7 @@ void RuvavESBase::EndWaitOnAnswer(const CommandAnswer& answer) {
     busyFlag = false;
 }
 
-void RuvavESBase::EndWaitOnFailure(const CommandAnswer& answer) {
+void RuvavESLink::EndWaitOnFailure(const CommandAnswer& answer) {
     const qint32 id = answer.commandId;
     if (bool* failed = FailedSlot(id))
         *failed = true;
@@ -744,7 +744,7 @@ void RuvavESBase::EndWaitOnFailure(const CommandAnswer& answer) {
     }
 }
 
-void RuvavESBase::EndWaitOnEvent(qint32 event) {
+void RuvavESLink::EndWaitOnEvent(qint32 event) {
     switch (event) {
     case kEventMeasurementModeSet:
         if (m_profile.eventsEndSettingWaits)
