@@ -1,37 +1,12 @@
 # Written by tools/unity-groups.py: "source:batch" for the sources whose file-local
 # names another source of their target defines too (see vexlar_unity).
 set(VEXLAR_UNITY_GROUPS
-    src/framework/archive.cpp:0
-    src/framework/clock.cpp:0
-    src/framework/grid/gridcell.cpp:0
-    src/framework/grid/gridcellcheck.cpp:0
-    src/framework/grid/gridcellcombo.cpp:0
-    src/framework/grid/gridctrlbase.cpp:0
-    src/framework/grid/gridctrlbase_input.cpp:0
-    src/framework/grid/griddelegate.cpp:0
-    src/framework/grid/gridinplacelist.cpp:0
-    src/framework/grid/gridmodel.cpp:0
-    src/framework/grid/gridnotifyevent.cpp:0
-    src/framework/grid/imagelist.cpp:0
-    src/framework/io/netbiosframe.cpp:0
-    src/framework/messenger.cpp:0
     src/framework/ui/messagebox.cpp:0
     src/framework/ui/windowrect.cpp:0
-    src/kestrane/base/faceoffset.cpp:4
-    src/kestrane/base/faceoffsets.cpp:4
-    src/kestrane/base/ipaddressfield.cpp:4
-    src/kestrane/base/recordrollback.cpp:5
-    src/kestrane/base/reflector.cpp:5
     src/kestrane/base/remoteifmresetset.cpp:0
-    src/kestrane/base/tkrdata.cpp:5
-    src/kestrane/base/tkrdataset.cpp:5
-    src/kestrane/base/tkrstartparams.cpp:5
-    src/kestrane/base/vxdhvinches.cpp:5
     src/kestrane/checks/admcheck_cal.cpp:1
-    src/kestrane/checks/alarms_edit.cpp:5
     src/kestrane/checks/ballbar.cpp:2
     src/kestrane/checks/closure.cpp:3
-    src/kestrane/checks/dalarms.cpp:5
     src/kestrane/checks/ddrift.cpp:0
     src/kestrane/checks/difm_scalebarcheck.cpp:0
     src/kestrane/checks/difmtwostation.cpp:2
@@ -44,251 +19,65 @@ set(VEXLAR_UNITY_GROUPS
     src/kestrane/checks/opcheck.cpp:7
     src/kestrane/checks/reflectorcenter.cpp:8
     src/kestrane/checks/remoteifmresetsdlg.cpp:2
-    src/kestrane/checks/trackerwrapper_remoteresets.cpp:5
     src/kestrane/checks/twoface.cpp:9
     src/kestrane/core/alarms.cpp:10
-    src/kestrane/core/dexternalweathersource.cpp:5
     src/kestrane/core/dparttempmonitor.cpp:0
-    src/kestrane/core/drivedialogs.cpp:5
-    src/kestrane/core/drmsmonitor.cpp:6
     src/kestrane/core/dtkruserboxsamples.cpp:0
-    src/kestrane/core/levelmeaswrapper.cpp:6
-    src/kestrane/core/reflectorwrapper.cpp:6
     src/kestrane/core/tkrsettings.cpp:11
-    src/kestrane/core/tkrsettingsdlg_general.cpp:6
-    src/kestrane/core/tkrstatus.cpp:6
-    src/kestrane/core/tkrsysteminfo.cpp:6
-    src/kestrane/core/tkruserbox.cpp:6
-    src/kestrane/core/tkruserbox_camera.cpp:6
-    src/kestrane/core/tkruserbox_checks.cpp:6
-    src/kestrane/core/tkruserbox_level.cpp:6
-    src/kestrane/core/tkruserbox_measure.cpp:6
-    src/kestrane/core/tkruserbox_monitors.cpp:6
-    src/kestrane/core/tkruserbox_motion.cpp:6
-    src/kestrane/core/tkruserbox_position.cpp:7
     src/kestrane/core/tkruserbox_postinit.cpp:0
-    src/kestrane/core/tkruserbox_processes.cpp:7
-    src/kestrane/core/tkruserbox_record.cpp:7
-    src/kestrane/core/tkruserbox_reflectors.cpp:7
-    src/kestrane/core/tkruserbox_scanning.cpp:7
-    src/kestrane/core/tkruserbox_startup.cpp:7
-    src/kestrane/core/tkruserbox_status.cpp:7
-    src/kestrane/core/tkruserbox_weather.cpp:7
-    src/kestrane/core/trackerllcallback.cpp:7
-    src/kestrane/core/trackerlowlevel_camera.cpp:7
-    src/kestrane/core/trackerlowlevel_checks.cpp:7
-    src/kestrane/core/trackerlowlevel_level.cpp:7
-    src/kestrane/core/trackerlowlevel_measure.cpp:7
-    src/kestrane/core/trackerlowlevel_monitors.cpp:8
-    src/kestrane/core/trackerlowlevel_motion.cpp:8
-    src/kestrane/core/trackerlowlevel_position.cpp:8
-    src/kestrane/core/trackerlowlevel_reflectors.cpp:8
-    src/kestrane/core/trackerlowlevel_reports.cpp:8
-    src/kestrane/core/trackerlowlevel_scanning.cpp:8
-    src/kestrane/core/trackerlowlevel_startup.cpp:8
-    src/kestrane/core/trackerlowlevel_status.cpp:8
-    src/kestrane/core/trackerwrapper.cpp:8
-    src/kestrane/core/trackerwrapper_buttons.cpp:8
-    src/kestrane/core/trackerwrapper_camera.cpp:8
-    src/kestrane/core/trackerwrapper_checks.cpp:8
-    src/kestrane/core/trackerwrapper_level.cpp:8
-    src/kestrane/core/trackerwrapper_lights.cpp:9
-    src/kestrane/core/trackerwrapper_measure.cpp:9
-    src/kestrane/core/trackerwrapper_monitors.cpp:9
-    src/kestrane/core/trackerwrapper_motion.cpp:9
-    src/kestrane/core/trackerwrapper_position.cpp:9
     src/kestrane/core/trackerwrapper_processes.cpp:0
-    src/kestrane/core/trackerwrapper_reflectors.cpp:9
-    src/kestrane/core/trackerwrapper_reports.cpp:9
-    src/kestrane/core/trackerwrapper_rms.cpp:9
-    src/kestrane/core/trackerwrapper_scanning.cpp:9
-    src/kestrane/core/trackerwrapper_startup.cpp:9
-    src/kestrane/core/trackerwrapper_status.cpp:9
-    src/kestrane/core/trackerwrapper_weather.cpp:9
-    src/kestrane/core/twwindowsmessenger.cpp:9
-    src/kestrane/core/ubmessenger.cpp:10
     src/kestrane/core/weatherdeltasdlg.cpp:1
-    src/kestrane/core/weatherdisplaydlg.cpp:10
-    src/kestrane/devices/auxdatadeviceinterface.cpp:10
     src/kestrane/devices/auxdataweatherstation.cpp:0
-    src/kestrane/devices/dexternalweatherconfigure.cpp:10
-    src/kestrane/devices/instrument_serial.cpp:10
-    src/kestrane/devices/levelmeasparamsdlg.cpp:10
-    src/kestrane/devices/nivel20.cpp:10
     src/kestrane/devices/perceptionii.cpp:0
-    src/kestrane/devices/seriallineassembler.cpp:10
     src/kestrane/devices/serialsocket.cpp:0
-    src/kestrane/devices/serialweatherstationsettings.cpp:10
-    src/kestrane/devices/stationitems.cpp:10
     src/kestrane/devices/thommenhm30.cpp:1
-    src/kestrane/devices/thommenhm30_tp.cpp:10
     src/kestrane/devices/tkrweatherparams.cpp:12
-    src/kestrane/devices/weathermanualinputdlg.cpp:10
-    src/kestrane/devices/weatherreplies.cpp:10
-    src/kestrane/devices/weatherstation.cpp:10
-    src/kestrane/devices/weatherstation_serial.cpp:11
-    src/kestrane/dialogs/colortext.cpp:11
-    src/kestrane/dialogs/ddiscretepttolexceededwarning.cpp:11
-    src/kestrane/dialogs/dfittolexceededwarning.cpp:11
-    src/kestrane/dialogs/dsetipandportstartparameters.cpp:11
-    src/kestrane/dialogs/dsetipstartparameters.cpp:11
-    src/kestrane/dialogs/dsetnbstartparameters.cpp:11
-    src/kestrane/dialogs/dsetsnoripstartparameters.cpp:11
-    src/kestrane/dialogs/dsetunits.cpp:11
-    src/kestrane/dialogs/startparamsservices.cpp:11
-    src/kestrane/dialogs/textbox.cpp:11
-    src/kestrane/dialogs/tkrstartparams_edit.cpp:11
-    src/kestrane/dialogs/units_edit.cpp:11
-    src/kestrane/dialogs/watchcontrol.cpp:11
-    src/kestrane/dialogs/watchwindow.cpp:12
-    src/kestrane/drivers/at500/inclinationstreamdialog.cpp:12
-    src/kestrane/drivers/at500/lmfeventsinks.cpp:12
-    src/kestrane/drivers/at500/lmfwindowsmessengerbase.cpp:12
-    src/kestrane/drivers/at500/ruvavlmfat500lowlevel.cpp:12
-    src/kestrane/drivers/at500/ruvavlmfat500lowlevel_environment.cpp:12
-    src/kestrane/drivers/at500/ruvavlmfat500lowlevel_level.cpp:12
-    src/kestrane/drivers/at500/ruvavlmfat500lowlevel_modes.cpp:12
-    src/kestrane/drivers/at500/ruvavlmfat500lowlevel_results.cpp:12
-    src/kestrane/drivers/at500/ruvavlmfat500lowlevel_settingsdlg.cpp:12
-    src/kestrane/drivers/at500/ruvavlmfat500lowlevel_small.cpp:12
-    src/kestrane/drivers/at500/ruvavlmfat500lowlevel_startup.cpp:12
-    src/kestrane/drivers/at500/ruvavlmfat500lowlevel_status.cpp:12
-    src/kestrane/drivers/at500/ruvavlmfat500lowlevel_statuswindow.cpp:12
-    src/kestrane/drivers/at500/ruvavlmfat500lowlevel_utilities.cpp:13
-    src/kestrane/drivers/at500/ruvavlmfbase.cpp:13
-    src/kestrane/drivers/at500/ruvavlmfbase_wizards.cpp:13
-    src/kestrane/drivers/at500/tkrutilities_ruvavat500.cpp:13
-    src/kestrane/drivers/ats/atsregistration.cpp:13
-    src/kestrane/drivers/ats/ruvavlmfatslowlevel.cpp:13
-    src/kestrane/drivers/ats/ruvavlmfatslowlevel_settingsdlg.cpp:13
-    src/kestrane/drivers/ats/ruvavlmfatslowlevel_utilities.cpp:13
     src/kestrane/drivers/ats/tkropchecksdlg_ruvav_lmf_ats.cpp:0
-    src/kestrane/drivers/ats/tkrutilities_ruvavats.cpp:13
     src/kestrane/drivers/atsl/atslregistration.cpp:0
-    src/kestrane/drivers/atsl/ruvavlmfatsllowlevel.cpp:13
-    src/kestrane/drivers/atsl/ruvavlmfatsllowlevel_events.cpp:13
-    src/kestrane/drivers/atsl/ruvavlmfatsllowlevel_settingsdlg.cpp:13
-    src/kestrane/drivers/atsl/ruvavlmfatsllowlevel_utilities.cpp:13
-    src/kestrane/drivers/atsl/tkrutilities_ruvavatsl.cpp:13
-    src/kestrane/drivers/common/orientation.cpp:14
-    src/kestrane/drivers/common/tpierrortext.cpp:14
-    src/kestrane/drivers/common/trackerpilot.cpp:14
     src/kestrane/drivers/emscon/emsconregistration.cpp:1
-    src/kestrane/drivers/emscon/escodec.cpp:14
-    src/kestrane/drivers/emscon/esreceiver.cpp:14
-    src/kestrane/drivers/emscon/essocket.cpp:14
-    src/kestrane/drivers/emscon/esvideodlg.cpp:14
-    src/kestrane/drivers/emscon/ruvav403eslowlevel.cpp:14
-    src/kestrane/drivers/emscon/ruvaves4xxvideodlg.cpp:14
-    src/kestrane/drivers/emscon/ruvavesbase.cpp:14
-    src/kestrane/drivers/emscon/ruvavesbase_camera.cpp:14
     src/kestrane/drivers/emscon/ruvavesbase_events.cpp:0
     src/kestrane/drivers/emscon/ruvavesbase_measure.cpp:0
-    src/kestrane/drivers/emscon/ruvavesbase_mousedrive.cpp:14
     src/kestrane/drivers/emscon/ruvavesbase_pointing.cpp:1
     src/kestrane/drivers/emscon/ruvavesbase_reflectors.cpp:4
     src/kestrane/drivers/emscon/ruvavesbase_scan.cpp:1
     src/kestrane/drivers/emscon/ruvavesbase_settings.cpp:0
-    src/kestrane/drivers/emscon/ruvavesbase_settingsdlg.cpp:14
     src/kestrane/drivers/emscon/ruvavesbase_startup.cpp:2
-    src/kestrane/drivers/emscon/ruvavesbase_statuswindow.cpp:14
     src/kestrane/drivers/emscon/ruvavesbase_tools.cpp:1
     src/kestrane/drivers/emscon/ruvavesbase_trigger.cpp:3
-    src/kestrane/drivers/emscon/ruvavesbase_utilities.cpp:14
     src/kestrane/drivers/emscon/ruvavesbase_weather.cpp:0
-    src/kestrane/drivers/emscon/ruvaveslink.cpp:15
     src/kestrane/drivers/emscon/ruvaveslink_commands.cpp:3
-    src/kestrane/drivers/emscon/ruvaveslowlevel.cpp:15
-    src/kestrane/drivers/emscon/ruvavesvideodlg.cpp:15
-    src/kestrane/drivers/emscon/ruvavlittleeslowlevel.cpp:15
-    src/kestrane/drivers/emscon/ruvavpathfindereslowlevel.cpp:15
     src/kestrane/drivers/emscon/tkropchecksdlg_ruvav_es_9xx.cpp:2
-    src/kestrane/drivers/emscon/tkrstatusdlg_ruvaves_402.cpp:15
-    src/kestrane/drivers/emscon/tkrstatusdlg_ruvaves_403.cpp:15
-    src/kestrane/drivers/emscon/tkrstatusdlg_ruvaves_4xx.cpp:15
-    src/kestrane/drivers/emscon/tkrutilities_ruvaves.cpp:15
     src/kestrane/drivers/lmf9x0/lmf9x0registration.cpp:2
-    src/kestrane/drivers/lmf9x0/lmfwindowsmessenger.cpp:15
-    src/kestrane/drivers/lmf9x0/rdscodec.cpp:15
-    src/kestrane/drivers/lmf9x0/rdswindowsmessenger.cpp:15
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel.cpp:1
-    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_environment.cpp:15
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_events.cpp:1
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_level.cpp:4
-    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_modes.cpp:15
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_motion.cpp:1
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_pilot.cpp:2
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_rds.cpp:2
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_reflectors.cpp:1
-    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_results.cpp:15
-    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_robot.cpp:16
-    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_settingsdlg.cpp:16
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_startup.cpp:2
-    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_statuswindow.cpp:16
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_targets.cpp:1
-    src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_utilities.cpp:16
     src/kestrane/drivers/lmf9x0/tkropchecksdlg_ruvav_lmf_9xx.cpp:3
-    src/kestrane/drivers/lmf9x0/tkrutilities_ruvav9x0.cpp:16
     src/kestrane/drivers/lmfats/lmfatscamerascan.cpp:5
-    src/kestrane/drivers/lmfats/lmfatsdriverbase.cpp:16
-    src/kestrane/drivers/lmfats/lmfatsdriverbase_connection.cpp:16
-    src/kestrane/drivers/lmfats/lmfatsdriverbase_events.cpp:16
-    src/kestrane/drivers/lmfats/lmfatsdriverbase_handlers.cpp:16
-    src/kestrane/drivers/lmfats/lmfatsdriverbase_startup.cpp:16
-    src/kestrane/drivers/lmfats/lmfatseventsinks.cpp:16
     src/kestrane/drivers/lmfats/lmfatslevel.cpp:1
-    src/kestrane/drivers/lmfats/lmfatsmotion.cpp:16
     src/kestrane/drivers/lmfats/lmfatsreflectors.cpp:2
     src/kestrane/drivers/lmfats/lmfatsscanregions.cpp:1
-    src/kestrane/drivers/lmfats/lmfatssettingsdlg.cpp:16
     src/kestrane/drivers/lmfats/lmfatsstationary.cpp:2
     src/kestrane/drivers/lmfats/lmfatstargetevents.cpp:2
-    src/kestrane/drivers/lmfats/lmfatstriggers.cpp:16
-    src/kestrane/drivers/lmfats/lmfatsweather.cpp:16
-    src/kestrane/drivers/lmfats/lmfatswindowsmessenger.cpp:17
-    src/kestrane/drivers/lmfcommon/lmfcommonoperations.cpp:17
     src/kestrane/drivers/lmfcommon/lmfenvironment.cpp:6
     src/kestrane/drivers/lmfcommon/lmfeventbodies.cpp:7
-    src/kestrane/drivers/lmfcommon/lmfeventconnections.cpp:17
     src/kestrane/drivers/lmfcommon/lmffailurereport.cpp:8
-    src/kestrane/drivers/lmfcommon/lmflevel.cpp:17
     src/kestrane/drivers/lmfcommon/lmfmeasurementmodes.cpp:3
-    src/kestrane/drivers/lmfcommon/lmfmessengerwindow.cpp:17
     src/kestrane/drivers/lmfcommon/lmfmotion.cpp:2
-    src/kestrane/drivers/lmfcommon/lmfpointarrival.cpp:17
     src/kestrane/drivers/lmfcommon/lmfreflectors.cpp:3
     src/kestrane/drivers/lmfcommon/lmfresultarrival.cpp:2
     src/kestrane/drivers/lmfcommon/lmfsharedbodies.cpp:2
     src/kestrane/drivers/lmfcommon/lmfstartupbodies.cpp:3
-    src/kestrane/drivers/lmfcommon/lmfstatusbodies.cpp:17
     src/kestrane/drivers/lmfcommon/lmftrackerpilot.cpp:9
-    src/kestrane/drivers/lmfcommon/lmftriggerhappened.cpp:17
-    src/kestrane/drivers/simulator/driveadm_kbd_dlg.cpp:17
-    src/kestrane/drivers/simulator/simlowlevel.cpp:17
-    src/kestrane/drivers/simulator/simlowlevel_dialogs.cpp:17
-    src/kestrane/drivers/simulator/simlowlevel_motions.cpp:17
-    src/kestrane/drivers/simulator/simlowlevel_weather.cpp:17
-    src/kestrane/drivers/simulator/simulated4buttonremote.cpp:17
     src/kestrane/drivers/simulator/simulatorregistration.cpp:3
-    src/kestrane/drivers/simulator/tkrsettingsdlg_simulation.cpp:17
-    src/kestrane/drivers/totalstation/deditperimeters.cpp:18
-    src/kestrane/drivers/totalstation/druvavrotation.cpp:18
-    src/kestrane/drivers/totalstation/fitplane.cpp:18
-    src/kestrane/drivers/totalstation/geocomcodec.cpp:18
-    src/kestrane/drivers/totalstation/rapidfirebutton.cpp:18
     src/kestrane/drivers/totalstation/ruvavgsiprocessor.cpp:3
-    src/kestrane/drivers/totalstation/ruvavpointprocessor.cpp:18
-    src/kestrane/drivers/totalstation/ruvavscannersdk.cpp:18
-    src/kestrane/drivers/totalstation/ruvavtotalstationcamera.cpp:18
-    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel.cpp:18
-    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_dialogs.cpp:18
     src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_link.cpp:2
-    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_measure.cpp:18
-    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_reflectors.cpp:18
     src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_scan.cpp:3
-    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_settings.cpp:18
-    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_statuswindow.cpp:18
-    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_transfer.cpp:18
     src/kestrane/drivers/totalstation/totalstationregistration.cpp:4
     src/kestrane/drivers/tplink/cststarttracker.cpp:13
     src/kestrane/drivers/tplink/ruvavtplowlevel_motion.cpp:3
@@ -321,54 +110,20 @@ set(VEXLAR_UNITY_GROUPS
     src/kestrane/trackerdialogs/dliveorientation.cpp:4
     src/kestrane/trackerdialogs/eightindicatorstatusdlg.cpp:4
     src/kestrane/trackerdialogs/tkropchecksdlg_ruvav_es_4xx.cpp:4
-    src/ulvo/applauncher.cpp:0
-    src/ulvo/askuser.cpp:0
-    src/ulvo/audibleerror.cpp:0
-    src/ulvo/auxiliarydataitem.cpp:0
-    src/ulvo/clipboard.cpp:0
-    src/ulvo/dialoganchormgr.cpp:0
-    src/ulvo/dialoghelper.cpp:0
-    src/ulvo/dialoghotkeyhelper.cpp:0
-    src/ulvo/dlgfontcode.cpp:0
-    src/ulvo/dotnet.cpp:0
-    src/ulvo/ensuredirectory.cpp:0
-    src/ulvo/equationsystem.cpp:0
-    src/ulvo/fancylist.cpp:0
     src/ulvo/hostlink/vxinstbase.cpp:0
     src/ulvo/ulvolang.cpp:0
     src/ulvo/vxipgeom.cpp:0
-    src/vantorel/app/beamrecovery.cpp:0
-    src/vantorel/app/cvantorelapp.cpp:0
-    src/vantorel/app/cvantoreldlg_toolbar.cpp:0
-    src/vantorel/app/cvantoreldlg_udp.cpp:0
     src/vantorel/app/cvantoreldlg_window.cpp:0
     src/vantorel/app/drecover.cpp:0
     src/vantorel/app/dvxconnection.cpp:1
-    src/vantorel/app/picturebuttons.cpp:1
-    src/vantorel/app/signoncodes.cpp:1
-    src/vantorel/app/strippictures.cpp:1
-    src/vantorel/app/svisearch.cpp:1
-    src/vantorel/app/targetquickselects.cpp:1
-    src/vantorel/app/vantorelapplink.cpp:1
     src/vantorel/app/vantoreldialog.cpp:0
-    src/vantorel/app/vantorelkeys.cpp:1
-    src/vantorel/app/vxtracker.cpp:1
-    src/vantorel/app/vxtracker_autoproximity.cpp:1
     src/vantorel/app/vxtracker_hostrequests.cpp:0
     src/vantorel/app/vxtracker_measure.cpp:1
     src/vantorel/app/vxtracker_perimeter.cpp:2
     src/vantorel/app/vxtracker_pointing.cpp:3
-    src/vantorel/app/vxtracker_remote.cpp:2
     src/vantorel/app/vxtracker_requests.cpp:4
-    src/vantorel/app/vxtracker_selections.cpp:2
     src/vantorel/app/vxtracker_senders.cpp:5
-    src/vantorel/app/vxtracker_signon.cpp:2
-    src/vantorel/app/vxtracker_textcommands.cpp:2
     src/vantorel/app/vxtracker_toolbar.cpp:0
-    src/vantorel/app/vxtracker_vectors.cpp:2
-    src/vantorel/app/weaselwrapper.cpp:2
-    src/vantorel/main.cpp:2
-    src/vantorel/profiles/daddtargetsforreflector.cpp:2
     src/vantorel/profiles/defaultcatalogue.cpp:0
     src/vantorel/profiles/defaultprofilesat40x.cpp:1
     src/vantorel/profiles/defaultprofilesets.cpp:2
@@ -380,60 +135,19 @@ set(VEXLAR_UNITY_GROUPS
     src/vantorel/profiles/defaultprofilestype16.cpp:6
     src/vantorel/profiles/defaultprofilestype25.cpp:7
     src/vantorel/profiles/dmeasentities.cpp:1
-    src/vantorel/profiles/dmeasentities_acquisition.cpp:2
-    src/vantorel/profiles/dmeasentities_operation.cpp:2
-    src/vantorel/profiles/dmeasprofiles.cpp:2
-    src/vantorel/profiles/dmeasprofimportoptions.cpp:2
-    src/vantorel/profiles/dprobefaceoffset.cpp:3
-    src/vantorel/profiles/dprofileselection.cpp:3
-    src/vantorel/profiles/dprojectionplaneoptions.cpp:3
     src/vantorel/profiles/dreflectorsandtargets.cpp:2
-    src/vantorel/profiles/dreflectorsandtargets_definitions.cpp:3
-    src/vantorel/profiles/dreflectorsandtargets_targets.cpp:3
-    src/vantorel/profiles/dsetmpquickselect.cpp:3
     src/vantorel/profiles/dsetprobefaceoffsetframe.cpp:0
-    src/vantorel/profiles/dtargoptionsforretroadd.cpp:3
-    src/vantorel/profiles/homedatabase_backcompatible.cpp:3
     src/vantorel/profiles/measprofilewrapper.cpp:3
-    src/vantorel/profiles/measprofilewrapper_editing.cpp:3
     src/vantorel/profiles/missingdefaultprofiles.cpp:8
     src/vantorel/results/d4buttonremote.cpp:2
     src/vantorel/results/datafile.cpp:1
-    src/vantorel/results/dbiggroupandtarget.cpp:3
     src/vantorel/results/dfcnkeys.cpp:3
-    src/vantorel/results/dmslog.cpp:3
-    src/vantorel/results/dsysinfo.cpp:3
-    src/vantorel/results/dtkrdataimportsettings.cpp:4
-    src/vantorel/results/duisettings.cpp:4
-    src/vantorel/results/htmlhelpdlg.cpp:4
-    src/vantorel/results/polarlinescan.cpp:4
-    src/vantorel/results/programmableactions.cpp:4
-    src/vantorel/results/programmablecombos.cpp:4
     src/vantorel/results/programmablekeys.cpp:0
-    src/vantorel/results/socketgeometry.cpp:4
     src/vantorel/results/tkrubmessenger.cpp:1
     src/vantorel/results/tkrubprocessor_geometry.cpp:0
     src/vantorel/results/tkrubprocessor_queries.cpp:0
     src/vantorel/results/tkrubprocessor_scan.cpp:1
-    tests/framework/archive_test.cpp:0
-    tests/framework/archive_test_support.cpp:0
-    tests/framework/clock_test.cpp:0
-    tests/framework/grid/gridctrlbase_test.cpp:0
-    tests/framework/io/netbios_test.cpp:0
-    tests/framework/io/netbiosframe_test.cpp:0
-    tests/framework/messenger_test.cpp:0
-    tests/framework/obarray_test.cpp:0
-    tests/framework/serialports_test.cpp:0
-    tests/framework/settings_test.cpp:0
-    tests/framework/ui/applog_test.cpp:0
-    tests/framework/ui/filedialog_test.cpp:0
     tests/framework/ui/messagebox_test.cpp:0
-    tests/framework/ui/popupmenu_test.cpp:0
-    tests/framework/ui/quitmessage_test.cpp:0
-    tests/framework/waits_test.cpp:0
-    tests/kestrane/checks/alarms_recheckall_test.cpp:0
-    tests/kestrane/checks/checks_run_test.cpp:0
-    tests/kestrane/checks/colortext_test.cpp:0
     tests/kestrane/checks/dalarms_test.cpp:0
     tests/kestrane/checks/dclosure_test.cpp:1
     tests/kestrane/checks/ddrift_test.cpp:2
@@ -444,138 +158,46 @@ set(VEXLAR_UNITY_GROUPS
     tests/kestrane/checks/dreflectorcenter_test.cpp:7
     tests/kestrane/checks/drmsmonitor_test.cpp:8
     tests/kestrane/checks/dtwoface_test.cpp:9
-    tests/kestrane/checks/levelmeas_test.cpp:0
     tests/kestrane/checks/levelmeaswrapper_test.cpp:0
     tests/kestrane/checks/opcheck_records_test.cpp:0
-    tests/kestrane/checks/opcheck_test.cpp:0
-    tests/kestrane/checks/remoteifmreset_test.cpp:0
     tests/kestrane/checks/remoteifmresetsdlg_test.cpp:10
-    tests/kestrane/checks/textbox_test.cpp:0
     tests/kestrane/checks/twoface_test.cpp:0
-    tests/kestrane/checks/watchcontrol_test.cpp:0
-    tests/kestrane/core/dsetunits_test.cpp:0
-    tests/kestrane/core/reflector_test.cpp:0
-    tests/kestrane/core/startparams_test.cpp:0
     tests/kestrane/core/tkrdata_test.cpp:0
     tests/kestrane/core/tkrdataset_test.cpp:1
-    tests/kestrane/core/tkrsettings_test.cpp:0
     tests/kestrane/core/tkrstatus_test.cpp:2
     tests/kestrane/core/tkrsysteminfo_test.cpp:0
-    tests/kestrane/core/tkruserbox_measurement_test.cpp:0
-    tests/kestrane/core/tkruserbox_record_test.cpp:0
     tests/kestrane/core/trackerllcallbacktw_test.cpp:3
-    tests/kestrane/core/trackerlowlevel_calculations_test.cpp:0
     tests/kestrane/core/trackerlowlevel_defaults_test.cpp:0
-    tests/kestrane/core/trackerlowlevel_level_test.cpp:0
-    tests/kestrane/core/trackerlowlevel_measure_test.cpp:0
-    tests/kestrane/core/trackerlowlevel_position_test.cpp:0
-    tests/kestrane/core/trackerlowlevel_reflectors_test.cpp:0
-    tests/kestrane/core/trackerlowlevel_reports_test.cpp:0
-    tests/kestrane/core/trackerlowlevel_status_test.cpp:0
-    tests/kestrane/core/trackerlowlevel_waits_test.cpp:1
-    tests/kestrane/core/trackerlowlevel_weather_test.cpp:1
     tests/kestrane/core/trackertypes_test.cpp:1
-    tests/kestrane/core/trackerwrapper_measurement_test.cpp:1
-    tests/kestrane/core/trackerwrapper_operations_test.cpp:1
-    tests/kestrane/core/trackerwrapper_processes_test.cpp:1
-    tests/kestrane/core/trackerwrapper_record_test.cpp:1
-    tests/kestrane/core/trackerwrapper_test.cpp:1
     tests/kestrane/core/trackerwrapper_timers_test.cpp:2
-    tests/kestrane/core/ubmessenger_test.cpp:1
     tests/kestrane/core/ubprocessor_test.cpp:2
     tests/kestrane/core/units_test.cpp:4
-    tests/kestrane/devices/externalweatherstation_test.cpp:0
-    tests/kestrane/devices/levelmeasparamsdlg_test.cpp:0
-    tests/kestrane/devices/nivel20_test.cpp:0
-    tests/kestrane/devices/serialdevicerecords_test.cpp:0
-    tests/kestrane/devices/seriallineassembler_test.cpp:0
-    tests/kestrane/devices/serialmanager_test.cpp:0
-    tests/kestrane/devices/thommenhm30_tp_test.cpp:0
-    tests/kestrane/devices/tkrweatherparams_test.cpp:0
-    tests/kestrane/devices/weatherdisplaydlg_test.cpp:0
-    tests/kestrane/devices/weathermanualinputdlg_test.cpp:0
     tests/kestrane/devices/weatherreplies_test.cpp:0
     tests/kestrane/devices/weathersourcedlg_test.cpp:0
     tests/kestrane/devices/weatherstationfaults_test.cpp:1
-    tests/kestrane/drivers/at500/at500driver_test.cpp:0
-    tests/kestrane/drivers/at500/at500environment_test.cpp:0
-    tests/kestrane/drivers/at500/at500events_test.cpp:0
-    tests/kestrane/drivers/at500/at500facade_test.cpp:0
-    tests/kestrane/drivers/at500/at500inclinationstream_test.cpp:0
-    tests/kestrane/drivers/at500/at500level_test.cpp:0
     tests/kestrane/drivers/at500/at500motion_test.cpp:0
-    tests/kestrane/drivers/at500/at500operations_test.cpp:0
-    tests/kestrane/drivers/at500/at500positions_test.cpp:0
-    tests/kestrane/drivers/at500/at500reflectors_test.cpp:0
-    tests/kestrane/drivers/at500/at500results_test.cpp:0
-    tests/kestrane/drivers/at500/at500settingsdlg_test.cpp:0
-    tests/kestrane/drivers/at500/at500sinks_test.cpp:0
-    tests/kestrane/drivers/at500/at500startup_test.cpp:0
     tests/kestrane/drivers/at500/at500trackerpilot_test.cpp:0
     tests/kestrane/drivers/at500/at500utilities_test.cpp:0
-    tests/kestrane/drivers/ats/atsdriver_test.cpp:0
-    tests/kestrane/drivers/ats/atsfacade_test.cpp:0
-    tests/kestrane/drivers/ats/atsstartup_test.cpp:0
     tests/kestrane/drivers/ats/atsutilities_test.cpp:0
-    tests/kestrane/drivers/emscon/esanswers_test.cpp:0
-    tests/kestrane/drivers/emscon/escodec_test.cpp:0
     tests/kestrane/drivers/emscon/escommands_test.cpp:0
     tests/kestrane/drivers/emscon/esdriver_test.cpp:1
     tests/kestrane/drivers/emscon/eslevel_test.cpp:2
-    tests/kestrane/drivers/emscon/eslink_test.cpp:0
     tests/kestrane/drivers/emscon/esmeasurefacade_test.cpp:3
-    tests/kestrane/drivers/emscon/espeerfaults_test.cpp:0
     tests/kestrane/drivers/emscon/espointing_test.cpp:0
-    tests/kestrane/drivers/emscon/esreflectors_facade_test.cpp:0
     tests/kestrane/drivers/emscon/esreflectors_test.cpp:4
     tests/kestrane/drivers/emscon/esscan_test.cpp:0
     tests/kestrane/drivers/emscon/esstartup_test.cpp:5
-    tests/kestrane/drivers/emscon/esstatusevents_test.cpp:0
     tests/kestrane/drivers/emscon/esstatuswindows_test.cpp:6
-    tests/kestrane/drivers/emscon/estools_test.cpp:0
     tests/kestrane/drivers/emscon/estrackersettingsdlg_test.cpp:0
     tests/kestrane/drivers/emscon/estrigger_test.cpp:7
     tests/kestrane/drivers/emscon/esutilities_test.cpp:0
     tests/kestrane/drivers/emscon/esvideodlg_test.cpp:8
     tests/kestrane/drivers/emscon/esweather_test.cpp:9
-    tests/kestrane/drivers/lmf9x0/lmf9x0driver_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0environment_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0events_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0facade_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0level_test.cpp:0
     tests/kestrane/drivers/lmf9x0/lmf9x0motion_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0operations_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0reflectors_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0results_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0robot_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0scannerdata_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0scannerlink_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0scans_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0settingsdlg_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0startup_test.cpp:0
-    tests/kestrane/drivers/lmf9x0/lmf9x0statuswindow_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatsanswers_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatsareascan_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatsarrival_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatsconnection_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatsdelivery_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatsevents_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatsfurtherscans_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatslevel_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatsmotion_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatsoperations_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatspositions_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatsrecord_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatsreflectors_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatsscanpoints_test.cpp:0
-    tests/kestrane/drivers/lmfats/lmfatsscanregions_test.cpp:0
     tests/kestrane/drivers/lmfats/lmfatsstartup_test.cpp:0
-    tests/kestrane/drivers/totalstation/geocomcodec_test.cpp:0
-    tests/kestrane/drivers/totalstation/scanfilecodec_test.cpp:0
     tests/kestrane/drivers/totalstation/tsdevicescan_test.cpp:0
     tests/kestrane/drivers/totalstation/tsdialogs_test.cpp:1
     tests/kestrane/drivers/totalstation/tsdriver_test.cpp:2
-    tests/kestrane/drivers/totalstation/tseditperimeters_test.cpp:0
     tests/kestrane/drivers/totalstation/tsfacade_test.cpp:3
     tests/kestrane/drivers/totalstation/tsfaults_test.cpp:4
     tests/kestrane/drivers/totalstation/tsmeasure_test.cpp:5
@@ -586,128 +208,32 @@ set(VEXLAR_UNITY_GROUPS
     tests/kestrane/drivers/totalstation/tssettingsdlg_test.cpp:10
     tests/kestrane/drivers/totalstation/tsstatuswindow_test.cpp:11
     tests/kestrane/drivers/totalstation/tsutilities_test.cpp:12
-    tests/kestrane/drivers/tplink/cstmdbcalparams_test.cpp:0
-    tests/kestrane/drivers/tplink/cststarttracker_test.cpp:0
-    tests/kestrane/drivers/tplink/druvavtprefdefs_test.cpp:0
-    tests/kestrane/drivers/tplink/netbiossession_test.cpp:0
-    tests/kestrane/drivers/tplink/ruvavtplowlevel_test.cpp:0
-    tests/kestrane/drivers/tplink/tpdrivedialog_test.cpp:0
-    tests/kestrane/drivers/tplink/tplink_test.cpp:0
-    tests/kestrane/drivers/tplink/tplinkfacade_test.cpp:0
     tests/kestrane/drivers/tplink/tplinkfaults_test.cpp:0
-    tests/kestrane/drivers/tplink/tprecord_test.cpp:0
-    tests/kestrane/drivers/tplink/tpstatuswindow_test.cpp:0
-    tests/kestrane/drivers/tplink/tputilities_test.cpp:0
-    tests/kestrane/model/acq_copy_test.cpp:0
-    tests/kestrane/model/acquisition_test.cpp:0
-    tests/kestrane/model/dentparams_test.cpp:0
-    tests/kestrane/model/entity_catalogue.cpp:0
     tests/kestrane/model/entity_catalogue_classes.cpp:0
-    tests/kestrane/model/entity_copy_test.cpp:0
-    tests/kestrane/model/entity_descriptions_test.cpp:0
     tests/kestrane/model/entity_names_test.cpp:0
-    tests/kestrane/model/entity_profile_array_test.cpp:0
-    tests/kestrane/model/entity_records_test.cpp:0
-    tests/kestrane/model/entity_test.cpp:0
-    tests/kestrane/model/entity_test_support.cpp:0
-    tests/kestrane/model/gridcellvc_test.cpp:0
     tests/kestrane/model/mparam_test.cpp:0
-    tests/kestrane/model/op_copy_test.cpp:0
     tests/kestrane/model/op_defaults_test.cpp:1
-    tests/kestrane/model/op_records_test.cpp:1
-    tests/kestrane/model/operation_test.cpp:1
-    tests/kestrane/model/profile_array_test.cpp:1
-    tests/kestrane/model/profile_composition_test.cpp:1
-    tests/kestrane/model/profile_record_test.cpp:1
     tests/kestrane/model/profilegrids_test.cpp:0
     tests/kestrane/model/reflectorgrids_test.cpp:1
-    tests/kestrane/model/remotegrids_test.cpp:1
-    tests/kestrane/model/stored_index_test.cpp:1
-    tests/kestrane/model/target_test.cpp:1
-    tests/kestrane/process/activeprocessmanager_test.cpp:0
-    tests/kestrane/process/blockingwithui_test.cpp:0
     tests/kestrane/process/constructedpoints_test.cpp:0
     tests/kestrane/process/dprog_test.cpp:0
-    tests/kestrane/process/driveno_test.cpp:0
-    tests/kestrane/process/faceandlevel_test.cpp:0
     tests/kestrane/process/goandmeasureno_test.cpp:1
-    tests/kestrane/process/homeno_test.cpp:0
-    tests/kestrane/process/makenotificationobject_test.cpp:0
-    tests/kestrane/process/multiptno_test.cpp:0
-    tests/kestrane/process/nowindowsmessenger_test.cpp:0
-    tests/kestrane/process/processlifecycle_test.cpp:0
-    tests/kestrane/process/rmsmonitorrule_test.cpp:0
-    tests/kestrane/process/scanprocesses_test.cpp:0
-    tests/kestrane/process/stableptno_test.cpp:0
-    tests/kestrane/process/starttrackerno_test.cpp:0
-    tests/kestrane/process/steadyptno_test.cpp:0
-    tests/kestrane/process/temporallyspacedsingleptsno_test.cpp:1
-    tests/kestrane/trackerdialogs/dlevelhdwmeasparams_test.cpp:0
-    tests/kestrane/trackerdialogs/drdsscannerprofiles_test.cpp:0
     tests/kestrane/trackerdialogs/driveadm_mouse_dlg_test.cpp:0
     tests/kestrane/trackerdialogs/eightindicatorstatusdlg_test.cpp:1
     tests/kestrane/trackerdialogs/logandshutdownutilities_test.cpp:0
-    tests/kestrane/trackerdialogs/tkropchecks_emscon_buiortp_test.cpp:0
     tests/kestrane/trackerdialogs/tkropchecksdlg_ruvav_es_4xx_test.cpp:2
-    tests/kestrane/trackerdialogs/tkrsettingsdlg_ruvaves_4xx_test.cpp:0
-    tests/kestrane/trackerdialogs/tkrsettingsdlg_ruvaves_test.cpp:0
-    tests/kestrane/trackerdialogs/tkrsettingsdlg_ruvavlmfat500_test.cpp:0
-    tests/kestrane/trackerdialogs/tkrsettingsdlg_ruvavlmfats_test.cpp:0
     tests/kestrane/trackerdialogs/tkrstatusdlg_ruvavlmf_9x0_test.cpp:3
     tests/ostwick/planes_test.cpp:0
-    tests/ostwick/records_test.cpp:0
-    tests/ostwick/scanlinefilter_test.cpp:0
     tests/ostwick/scanregions_test.cpp:1
-    tests/plimbar/fit_degenerate_test.cpp:0
     tests/plimbar/fit_minimum_points_test.cpp:0
     tests/plimbar/gui_fitdialogs_test.cpp:0
     tests/plimbar/probe_compensation_test.cpp:1
-    tests/plimbar/profile_records_test.cpp:0
-    tests/plimbar/profile_store_test.cpp:0
-    tests/ulvo/dwarnonce_test.cpp:0
-    tests/ulvo/gui_audible_test.cpp:0
-    tests/ulvo/gui_controls_test.cpp:0
-    tests/ulvo/gui_dialogs_test.cpp:0
-    tests/ulvo/gui_language_test.cpp:0
-    tests/ulvo/gui_process_test.cpp:0
-    tests/ulvo/gui_progress_test.cpp:0
-    tests/ulvo/hostlink/autoproximity_test.cpp:0
-    tests/ulvo/hostlink/cloudframes_test.cpp:0
-    tests/ulvo/hostlink/cmdlinesocket_test.cpp:0
-    tests/ulvo/hostlink/hostlink_test.cpp:0
-    tests/ulvo/hostlink/hostsim_lines_test.cpp:0
-    tests/ulvo/hostlink/hostsim_program_test.cpp:0
     tests/ulvo/hostlink/packet_classes_test.cpp:0
     tests/ulvo/hostlink/packet_test.cpp:1
-    tests/ulvo/hostlink/udpmessagecodec_test.cpp:0
     tests/ulvo/hostlink/udpmessageserver_test.cpp:0
     tests/ulvo/serialize_test.cpp:0
-    tests/ulvo/stringhelper_test.cpp:0
-    tests/ulvo/support_test.cpp:0
-    tests/ulvo/systemsolver_test.cpp:0
     tests/ulvo/vector_test.cpp:0
-    tests/ulvo/weatherlog_test.cpp:0
-    tests/vantorel/app/beamrecovery_test.cpp:0
-    tests/vantorel/app/cvantorelapp_functionkeys_test.cpp:0
-    tests/vantorel/app/cvantorelapp_setup_test.cpp:0
-    tests/vantorel/app/cvantoreldlg_udp_test.cpp:0
-    tests/vantorel/app/cvantoreldlg_window_test.cpp:0
-    tests/vantorel/app/dnamedlg_test.cpp:0
-    tests/vantorel/app/dvxconnection_test.cpp:0
-    tests/vantorel/app/picturebuttons_test.cpp:1
-    tests/vantorel/app/scannerlink_program_test.cpp:1
     tests/vantorel/app/signoncodes_test.cpp:0
-    tests/vantorel/app/strippictures_test.cpp:1
-    tests/vantorel/app/svisearch_test.cpp:1
-    tests/vantorel/app/vantorelkeys_test.cpp:1
-    tests/vantorel/app/vxtracker_autoproximity_test.cpp:1
-    tests/vantorel/app/vxtracker_cloud_test.cpp:1
-    tests/vantorel/app/vxtracker_hostrequests_test.cpp:1
-    tests/vantorel/app/vxtracker_measure_test.cpp:1
-    tests/vantorel/app/vxtracker_perimeter_test.cpp:1
-    tests/vantorel/app/vxtracker_positions_test.cpp:1
-    tests/vantorel/app/vxtracker_scans_test.cpp:1
-    tests/vantorel/app/vxtracker_selections_test.cpp:1
     tests/vantorel/app/vxtracker_senders_test.cpp:0
     tests/vantorel/app/vxtracker_signon_test.cpp:1
     tests/vantorel/app/vxtracker_textcommands_test.cpp:0
@@ -719,16 +245,9 @@ set(VEXLAR_UNITY_GROUPS
     tests/vantorel/results/tkrubmessenger_test.cpp:1
     tests/vantorel/results/tkrubprocessor_geometry_test.cpp:0
     tests/vantorel/results/tkrubprocessor_queries_test.cpp:1
-    tests/vendor/lmf/connectionpoints_test.cpp:0
-    tests/vendor/lmf/lmfcom_test.cpp:0
-    tests/vendor/lmf/oledate_test.cpp:0
+    tests/vantorel/results/tkrubprocessor_scan_test.cpp:0
     tests/vendor/lmf/simgivenresults_test.cpp:0
-    tests/vendor/lmf/simmodes_test.cpp:0
     tests/vendor/lmf/simresults_test.cpp:1
-    tests/vendor/lmf/simtargets_test.cpp:0
-    tests/vendor/lmf/simtargetselection_test.cpp:0
     tests/vendor/lmf/simtracker_test.cpp:2
     tests/vendor/ltvideo/vlclibrary_test.cpp:0
-    tests/vendor/rds/rdsclient_test.cpp:0
-    tests/vendor/trackererrors/trackererrors_test.cpp:0
 )

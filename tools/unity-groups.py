@@ -2,10 +2,8 @@
 """Writes cmake/UnityGroups.cmake: the unity batches of the sources whose file-local names
 (anonymous namespace, file-scope static, file-scope alias) another source of the same target
 defines too. Such sources cannot join the ordinary batches; they are spread over batches of
-their own so that no batch holds one name twice, and those batches are filled up with sources
-whose file-local names no other source defines, so that the build has as few units as it can.
-Run from the project's folder after adding a source or a file-local name; a build that fails
-with a redefinition in a "unity_" file needs it.
+their own so that no batch holds one name twice. Run from the project's folder after adding a
+source or a file-local name; a build that fails with a redefinition in a "unity_" file needs it.
 """
 import collections
 import os
@@ -72,21 +70,14 @@ def file_local_names(path):
     return names
 
 
-def alone_sources():
-    # The sources that compile on their own take no place in any batch.
-    text = open('cmake/UnityAlone.cmake').read()
-    return set(re.findall(r'^\s*(\S+\.cpp)\s*$', text, re.M))
-
-
 def main():
     os.chdir(sys.argv[1] if len(sys.argv) > 1 else '.')
-    alone = alone_sources()
     files = subprocess.run(['git', 'ls-files', '*.cpp'], capture_output=True, text=True,
                            check=True).stdout.split()
     by_target = collections.defaultdict(dict)
     for f in files:
         t = target_of(f)
-        if t and f not in alone:
+        if t:
             by_target[t][f] = file_local_names(f)
     lines = []
     for t in sorted(by_target):
@@ -107,11 +98,6 @@ def main():
                     break
             else:
                 groups.append((set(mine), [f]))
-        # Sources none of whose names another source holds fit in any batch.
-        free = [f for f in sorted(by_target[t]) if not by_target[t][f] & shared]
-        for _, members in groups:
-            while free and len(members) < BATCH:
-                members.append(free.pop(0))
         for index, (_, members) in enumerate(groups):
             lines += ['    %s:%d' % (f, index) for f in members]
     with open('cmake/UnityGroups.cmake', 'w') as out:
