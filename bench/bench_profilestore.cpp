@@ -20,12 +20,6 @@
 
 namespace {
 
-class StoreApp : public RecordingApp {
-public:
-    GFitProfileWrapper* GetFitProfileStore() override { return fitProfiles; }
-    GFitProfileWrapper* fitProfiles = nullptr;
-};
-
 // The links a store's default builders ask, and the store itself: the
 // defaults of a first start, then copies of its profiles up to the count
 // asked for (0: the defaults alone).
@@ -50,7 +44,7 @@ struct StoreWorld {
         }
         path = QStringLiteral("C:\\Vexlar Data\\bench-%1.msp").arg(profiles);
     }
-    StoreApp app;
+    RecordingApp app;
     RecordingDlg dialog;
     RecordingInstrument instrument;
     GFitProfileWrapper fitProfiles;
