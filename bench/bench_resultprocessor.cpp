@@ -15,11 +15,13 @@
 #include "vantorel/results/tkrubprocessor.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -174,35 +176,38 @@ void BM_DiscreteFramesAll(benchmark::State& state) {
     DiscreteRoad<MSendFrames>(state, true, 6);
 }
 
-// One batch per iteration, made outside the timing as the tracker service
-// makes it; the processor's call is timed and its allocations counted.
+// Batches made outside the timing, as the tracker service makes them, enough
+// of them per timed stretch (1000 points) that the timer's own pause and
+// resume, a few clock reads each, do not weigh on calls of one point; the
+// processor's calls are timed and their allocations counted.
 template <typename Operation> void ScanRoad(benchmark::State& state, bool sixD) {
     World world;
     Operation operation;
     operation.framesToSend.SetValue(6);
     TkrUBProcessor processor(&world.tracker, &operation, true, false, 0.0);
     const int n = int(state.range(0));
+    std::vector<TkrDataSet> batches(std::size_t(std::max(1, 1000 / n)));
     long long points = 0;
     long long allocations = 0;
-    TkrDataSet batch;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < n; ++i) {
-            const Vector dhv(5.0, 30.0 + 0.001 * i, 85.0);
-            if (sixD)
-                batch.AddPt(dhv, 10.0, 20.0, 30.0, 0.001 * i);
-            else
-                batch.AddPt(dhv, 0.001 * i);
+        for (TkrDataSet& batch : batches) {
+            batch.Clear();
+            for (int i = 0; i < n; ++i) {
+                const Vector dhv(5.0, 30.0 + 0.001 * i, 85.0);
+                if (sixD)
+                    batch.AddPt(dhv, 10.0, 20.0, 30.0, 0.001 * i);
+                else
+                    batch.AddPt(dhv, 0.001 * i);
+            }
         }
         processor.ClearStoredDataSet();
         state.ResumeTiming();
         const long long before = g_allocations.load(std::memory_order_relaxed);
-        processor.OnScanData(batch);
+        for (TkrDataSet& batch : batches)
+            processor.OnScanData(batch);
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
-        points += n;
-        state.PauseTiming();
-        batch.Clear();
-        state.ResumeTiming();
+        points += static_cast<long long>(n) * static_cast<long long>(batches.size());
     }
     Report(state, points, allocations);
 }

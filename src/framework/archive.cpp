@@ -178,8 +178,10 @@ CArchive& CArchive::operator>>(QString& v) {
     // Checked before allocating: the length comes from the data.
     if (length > quint64(BytesRemaining()) / charSize)
         Fail(CArchiveException::badLength,
-             QStringLiteral("a string of %1 characters is longer than the %2 bytes that remain")
+             QStringLiteral("a string of %1 characters is longer than the %2 that the %3 bytes "
+                            "remaining can hold")
                  .arg(length)
+                 .arg(quint64(BytesRemaining()) / charSize)
                  .arg(BytesRemaining()));
     if (unicode) {
         QString text(qsizetype(length), Qt::Uninitialized);

@@ -13,7 +13,10 @@
 #include <atomic>
 #include <cstdio>
 
-Q_LOGGING_CATEGORY(lcVexlar, "vexlar")
+// Debug output stands for a debugger's output window: written once a rule
+// asks for it (QT_LOGGING_RULES="vexlar.debug=true"), free otherwise, for
+// the result roads write every point to it.
+Q_LOGGING_CATEGORY(lcVexlar, "vexlar", QtInfoMsg)
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "framework/settings.h"
 #include "ulvo/stringhelper.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -46,8 +47,17 @@ int ReadUsingSerialize(const QString& path, CObject* object) {
     QFile file(mapped);
     if (object == nullptr || !file.open(QIODevice::ReadOnly))
         return ReadCannotOpen;
+    // Read whole, so that the archive checks every length and count against
+    // memory instead of asking the file system for the file's size.
+    QBuffer buffer;
+    buffer.setData(file.readAll());
+    if (file.error() != QFileDevice::NoError) {
+        AppLog::Warning(QStringLiteral("Reading %1 failed: %2").arg(mapped, file.errorString()));
+        return ReadIncompatible;
+    }
+    buffer.open(QIODevice::ReadOnly);
     try {
-        CArchive ar(&file, CArchive::load);
+        CArchive ar(&buffer, CArchive::load);
         object->Serialize(ar);
     } catch (...) {
         AppLog::Warning(StringHelper::GetLastErrorTrace(QStringLiteral("Reading ") + mapped));

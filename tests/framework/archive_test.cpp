@@ -184,6 +184,28 @@ TEST(Archive, NonAsciiStringRoundTripsInCodeUnits) {
     EXPECT_EQ(read, text);
 }
 
+TEST(Archive, AUnicodeStringIsMeasuredInCharactersAgainstTheCharactersTheBytesHold) {
+    // Five characters, ten bytes: they fit exactly, and one byte fewer holds
+    // only four.
+    const QString text = QString::fromUtf8("\u03a9m\u00e9ga");
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { ar << text; });
+    ASSERT_EQ(bytes.size(), 4 + 10);
+    Loader whole(bytes);
+    QString read;
+    whole.ar() >> read;
+    EXPECT_EQ(read, text);
+
+    Loader cut(bytes.chopped(1));
+    try {
+        cut.ar() >> read;
+        FAIL() << "a string longer than its data was read";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badLength);
+        EXPECT_EQ(e.Reason(), QStringLiteral("a string of 5 characters is longer than the 4 that "
+                                             "the 9 bytes remaining can hold"));
+    }
+}
+
 TEST(Archive, StringListIsCountThenStrings) {
     QStringList strings{QString(), QStringLiteral("Alpha"), QStringLiteral("\u03a9")};
     const QByteArray bytes = StoreBytes([&](CArchive& ar) { ar.SerializeStrings(strings); });

@@ -62,6 +62,21 @@ TEST(AppLog, InstalledHandlerTakesEveryCategory) {
     EXPECT_EQ(file.count(own), 1);
 }
 
+TEST(AppLog, DebugOutputIsWrittenOnceItsRuleAsksForIt) {
+    AppLog::Install();
+    EXPECT_FALSE(lcVexlar().isDebugEnabled());
+    EXPECT_TRUE(lcVexlar().isInfoEnabled());
+    QLoggingCategory::setFilterRules(QStringLiteral("vexlar.debug=true"));
+    AppLog::TakeRecentLines();
+    const QString text = unique(QStringLiteral("xyz"));
+    qCDebug(lcVexlar).noquote() << text;
+    const QStringList recent = AppLog::TakeRecentLines();
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_EQ(recent.size(), 1);
+    EXPECT_TRUE(recent[0].endsWith(QStringLiteral("[debug] vexlar: ") + text));
+    EXPECT_FALSE(lcVexlar().isDebugEnabled());
+}
+
 TEST(AppLog, ReaderThreadsLogWithoutLosingLines) {
     AppLog::Info(QStringLiteral("readers starting"));
     AppLog::TakeRecentLines();

@@ -152,7 +152,10 @@ public:
     QString GetStartPointName() override { return startPoint; }
     void SetStartPointName(const QString& name) override { startPoint = name; }
     void StripOffsetFromTargetName() override {
-        Record(QStringLiteral("StripOffsetFromTargetName"));
+        if (recording)
+            Record(QStringLiteral("StripOffsetFromTargetName"));
+        else
+            ++callCount;
         target.remove(QStringLiteral("_offset"));
         target.remove(QStringLiteral("offset_"));
     }

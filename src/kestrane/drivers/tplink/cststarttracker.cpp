@@ -8,6 +8,7 @@
 #include "kestrane/drivers/tplink/tprecord.h"
 #include "ulvo/waitcursor.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <memory>
@@ -256,8 +257,12 @@ void CSTStartTracker::LoadSettings(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    // Read whole: lengths and counts are then checked against memory.
+    QBuffer buffer;
+    buffer.setData(file.readAll());
+    buffer.open(QIODevice::ReadOnly);
     try {
-        CArchive ar(&file, CArchive::load);
+        CArchive ar(&buffer, CArchive::load);
         Serialize(ar);
     } catch (const CArchiveException&) {
         // A cut file is one that cannot be read: nothing was taken.
