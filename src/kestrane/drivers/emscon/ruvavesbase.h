@@ -24,15 +24,12 @@ public:
                 std::unique_ptr<IPStartParams> startParams);
     ~RuvavESBase() override;
 
+    // The model the class drives, for its texts; what differs between the
+    // models is a field of the profile.
     bool IsAT9xx() const { return m_profile.model == EsModel::at9xx; }
-    bool IsAT403() const { return m_profile.model == EsModel::at403; }
-    // The AT401 and AT402, which share most of their bodies.
+    // The AT401 and AT402.
     bool IsSmallAT40x() const {
         return m_profile.model == EsModel::at401 || m_profile.model == EsModel::at402;
-    }
-    // The tip check and compensation wizards: the AT403 and AT402.
-    bool HasTipWizards() const {
-        return m_profile.model == EsModel::at403 || m_profile.model == EsModel::at402;
     }
 
     // ---- TrackerLowLevel ----------------------------------------------------
