@@ -339,7 +339,13 @@ protected:
     // Waits for the poll's or pose query's result; false on abort or a lost
     // distance, after stopping the measurement.
     bool WaitForPolledResult();
+    // Whether the results of a scan packet stop coming in: a lost distance
+    // and, unless the profile says otherwise, an abort.
+    bool ScanHalted() const;
     void CollectMultiResult(const EsCodec::MultiMeasurement& packet);
+    // Keeps a 6D result's rotations and raw observation, given in radians.
+    void TakeProbePose(double rotationX, double rotationY, double rotationZ, double distance,
+                       double horizontal, double vertical);
     bool IsAT401() const { return m_profile.model == EsModel::at401; }
     // The server wait of the driver: the AT401 and AT402 wait while busy.
     bool WaitForServer(double seconds);
@@ -393,6 +399,9 @@ public:
 private:
     bool StartTrackerAT9xx();
     bool StartTrackerAT40x();
+    // The opening of both start-ups: the connection, the tracker-type check
+    // and the first system status; false when stopped or refused.
+    bool ConnectAndReadStatus();
     // Steps 1 to 4 of both start-ups: the window, the socket and the connect.
     bool OpenLink(const QString& address, const QString& connecting);
     // The tracker-type check of the start-up; false when the wrong type is

@@ -296,10 +296,7 @@ bool RuvavESBase::SetLevelCompOn(bool on, bool showProgress, bool report) {
         set = wait.Wait();
     }
     if (report) {
-        if (m_profile.serverWaitWatchesBusy)
-            WaitWhileEsServerBusy(10.0);
-        else
-            WaitWhileEsServerWorking(10.0);
+        WaitForServer(10.0);
         EsGetSystemParameter(kParamLevelCompensation);
         OnReportDataAvailable({LevelCompReport(levelCompOn, on)});
     }
@@ -316,10 +313,7 @@ bool RuvavESBase::SetLevelCompAndReInitIfNeeded(bool on) {
     if (on == levelCompOn)
         return true;
     const bool set = SetLevelCompOn(on, true, false);
-    if (m_profile.serverWaitWatchesBusy)
-        WaitWhileEsServerBusy(10.0);
-    else
-        WaitWhileEsServerWorking(10.0);
+    WaitForServer(10.0);
     EsGetSystemParameter(kParamLevelCompensation);
     OnReportDataAvailable({LevelCompReport(levelCompOn, on)});
     return set && levelCompOn == on;

@@ -8,6 +8,7 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/alarms.h"
 #include "kestrane/drivers/common/orientation.h"
+#include "kestrane/drivers/emscon/esmeasurementmodes.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
 #include "ulvo/ulvolang.h"
 
@@ -16,24 +17,14 @@
 #include <numbers>
 
 using namespace EsCodec;
+using namespace EsMeasurementModes;
 
 namespace {
 
 constexpr double kRadiansToDegrees = 180.0 / std::numbers::pi;
 
-// Measurement modes of command 24.
-constexpr int kModeStationary = 0;
-constexpr int kModeContinuousTime = 1;
-constexpr int kMode6DStationary = 6;
-constexpr int kMode6DContinuousTime = 7;
-constexpr int kModeFast = 20;
-constexpr int kModeStandard = 21;
-constexpr int kModePrecise = 22;
-constexpr int kModeOutdoor = 23;
-
 constexpr qint32 kParamOutdoor = 450;
 // The probe model whose rotations need no probe turn.
-constexpr qint32 kPlainOrientationModel = 999;
 constexpr qint32 kProbeWithModel = 2;
 constexpr qint32 kAutoCollimationMirror = 10;
 
@@ -143,6 +134,14 @@ bool RuvavESBase::StartMeasuring(int expected, bool waitForAnswer) {
     if (m_profile.startMarksStarted)
         measurementStarted = true;
     return EsStartMeasurement(expected, false);
+}
+
+void RuvavESBase::TakeProbePose(double rotationX, double rotationY, double rotationZ,
+                                double distance, double horizontal, double vertical) {
+    lastProbeOrientation.Set(rotationX * kRadiansToDegrees, rotationY * kRadiansToDegrees,
+                             rotationZ * kRadiansToDegrees);
+    lastRawProbeObservation.Set(distance, horizontal * kRadiansToDegrees,
+                                vertical * kRadiansToDegrees);
 }
 
 // ---- The discrete point -----------------------------------------------------------------
@@ -496,11 +495,8 @@ void RuvavESBase::OnProbeSingleResultPacket(const ProbeSingleResult& packet) {
         SendUnsolicitedMeasurementNotificationToVXIRC(false);
         return;
     }
-    lastProbeOrientation.Set(packet.rotationX * kRadiansToDegrees,
-                             packet.rotationY * kRadiansToDegrees,
-                             packet.rotationZ * kRadiansToDegrees);
-    lastRawProbeObservation.Set(packet.distance, packet.horizontal * kRadiansToDegrees,
-                                packet.vertical * kRadiansToDegrees);
+    TakeProbePose(packet.rotationX, packet.rotationY, packet.rotationZ, packet.distance,
+                  packet.horizontal, packet.vertical);
     Reflector active;
     GetActiveReflector(active);
     const Vector observation =
@@ -554,11 +550,8 @@ void RuvavESBase::On6DMeasurementPacket(const SixDResult& packet) {
     if (!m_profile.sixDResultsUpdateHost || !settings.updateHostWhenNotMeasuring ||
         packet.status != 0)
         return;
-    lastProbeOrientation.Set(packet.rotationX * kRadiansToDegrees,
-                             packet.rotationY * kRadiansToDegrees,
-                             packet.rotationZ * kRadiansToDegrees);
-    lastRawProbeObservation.Set(packet.distance, packet.horizontal * kRadiansToDegrees,
-                                packet.vertical * kRadiansToDegrees);
+    TakeProbePose(packet.rotationX, packet.rotationY, packet.rotationZ, packet.distance,
+                  packet.horizontal, packet.vertical);
     Reflector active;
     GetActiveReflector(active);
     const Vector observation = ResultObservation(active, packet.horizontal, packet.vertical,

@@ -7,24 +7,20 @@
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/drivers/common/orientation.h"
+#include "kestrane/drivers/emscon/esmeasurementmodes.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
 #include "ulvo/ulvolang.h"
 
 #include <numbers>
 
 using namespace EsCodec;
+using namespace EsMeasurementModes;
 
 namespace {
 
 constexpr double kRadiansToDegrees = 180.0 / std::numbers::pi;
 
-constexpr int kModeContinuousTime = 1;
-constexpr int kModeContinuousDistance = 2;
-constexpr int kMode6DContinuousTime = 7;
-constexpr int kMode6DContinuousDistance = 8;
-
 constexpr qint32 kParamReflectorStreaming = 10;
-constexpr qint32 kPlainOrientationModel = 999;
 // The update rate from which every streamed position is passed on.
 constexpr double kUnthrottledRate = 10.0;
 // The rate and count of the one result of a poll or pose query.
@@ -99,6 +95,11 @@ void RuvavESBase::StopCountedMeasurement() {
     WaitWhileEsServerBusy(20.0);
 }
 
+bool RuvavESBase::ScanHalted() const {
+    return m_profile.scanHaltsOnlyOnLostDistance ? !m_status->validDistance
+                                                 : abortFlag || !m_status->validDistance;
+}
+
 void RuvavESBase::CollectMultiResult(const MultiMeasurement& packet) {
     if (packet.status != 0 || (expectedResults > 0 && receivedResults >= expectedResults))
         return;
@@ -107,10 +108,7 @@ void RuvavESBase::CollectMultiResult(const MultiMeasurement& packet) {
     GetActiveReflector(active);
     bool added = false;
     for (const MeasurementRecord& record : packet.records) {
-        const bool halted = m_profile.scanHaltsOnlyOnLostDistance
-                                ? !m_status->validDistance
-                                : abortFlag || !m_status->validDistance;
-        if (halted) {
+        if (ScanHalted()) {
             if (stopFlag)
                 return;
             break;
@@ -158,21 +156,15 @@ void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult& packet) {
     GetActiveReflector(active);
     bool added = false;
     for (const ProbeRecord& record : packet.records) {
-        const bool halted = m_profile.scanHaltsOnlyOnLostDistance
-                                ? !m_status->validDistance
-                                : abortFlag || !m_status->validDistance;
-        if (halted) {
+        if (ScanHalted()) {
             if (stopFlag)
                 return;
             break;
         }
         const Vector observation = ResultObservation(active, record.horizontal, record.vertical,
                                                      record.distance, small, false);
-        lastRawProbeObservation.Set(record.distance, record.horizontal * kRadiansToDegrees,
-                                    record.vertical * kRadiansToDegrees);
-        lastProbeOrientation.Set(record.rotationX * kRadiansToDegrees,
-                                 record.rotationY * kRadiansToDegrees,
-                                 record.rotationZ * kRadiansToDegrees);
+        TakeProbePose(record.rotationX, record.rotationY, record.rotationZ, record.distance,
+                      record.horizontal, record.vertical);
         Vector rotation;
         if (!small && active.targetCode == kPlainOrientationModel)
             OrientationToHostFrame(rotation, lastProbeOrientation.x, lastProbeOrientation.y,

@@ -123,7 +123,7 @@ bool RuvavESBase::CheckLaserWarmedUp() {
     return !laserWarmUpPending;
 }
 
-bool RuvavESBase::StartTrackerAT9xx() {
+bool RuvavESBase::ConnectAndReadStatus() {
     closing = false;
     const QString address = m_startParams->address.GetAsString();
     SetPromptText(Tr("\nConnecting to emScon..."));
@@ -134,7 +134,11 @@ bool RuvavESBase::StartTrackerAT9xx() {
         return false;
     SetBufferText(Tr("Retrieving System Status"));
     EsGetSystemStatus();
-    if (!CheckLaserWarmedUp())
+    return true;
+}
+
+bool RuvavESBase::StartTrackerAT9xx() {
+    if (!ConnectAndReadStatus() || !CheckLaserWarmedUp())
         return false;
     if (m_startParams->initializeTracker || !m_status->started) {
         SetStatusText(Tr("Please wait...\n  Initializing Tracker"));
@@ -180,17 +184,7 @@ bool RuvavESBase::RetryInitialize() {
 }
 
 bool RuvavESBase::StartTrackerAT40x() {
-    closing = false;
-    const QString address = m_startParams->address.GetAsString();
-    SetPromptText(Tr("\nConnecting to emScon..."));
-    const QString connecting =
-        Tr("Please wait...\n  Connecting to ES/IP %s").replace("%s", address);
-    SetStatusText(connecting);
-    if (!OpenLink(address, connecting) || !NotStopped() || !AssertTrackerType() || !NotStopped())
-        return false;
-    SetBufferText(Tr("Retrieving System Status"));
-    EsGetSystemStatus();
-    if (!NotStopped())
+    if (!ConnectAndReadStatus() || !NotStopped())
         return false;
     GetControllerFlag();
     if (!NotStopped())
