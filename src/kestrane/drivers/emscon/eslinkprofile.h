@@ -12,10 +12,13 @@ enum class EsModel { at9xx, at403, at401, at402 };
 // AT40x.
 enum class EsStatusWindow { modal, at403, at4xx, at402 };
 
-// The link differences of one driver class.
+// What differs between the driver classes: the link's names, messages and
+// time-outs first, then one named field per difference of behaviour.
 struct EsLinkProfile {
     EsModel model;
     const char* trackerName;
+    // The caption of the general settings dialog.
+    const char* settingsCaption;
     // The controller type the tracker must report, until it has answered.
     qint32 trackerTypeCode;
     double stationaryMeasTime; // seconds

@@ -9,6 +9,7 @@ int Ruvav403ESLowLevel::s_socketInstances = 0;
 const EsLinkProfile Ruvav403ESLowLevel::kProfile = {
     .model = EsModel::at403,
     .trackerName = "Ruvav AT403",
+    .settingsCaption = "Ruvav emScon",
     .trackerTypeCode = 20,
     .stationaryMeasTime = 0.0,
     .messengerName = "ES403WindowsMessengerWnd",

@@ -346,7 +346,6 @@ protected:
     // Keeps a 6D result's rotations and raw observation, given in radians.
     void TakeProbePose(double rotationX, double rotationY, double rotationZ, double distance,
                        double horizontal, double vertical);
-    bool IsAT401() const { return m_profile.model == EsModel::at401; }
     // The server wait of the driver: the AT401 and AT402 wait while busy.
     bool WaitForServer(double seconds);
     bool IsLocked() const;
@@ -360,7 +359,6 @@ protected:
     bool WaitForRetroUntil(double seconds, const char* timeOutLine);
     bool SendHomeCommand();
     bool RequestReflectorPosition(double seconds);
-    bool IsAT402() const { return m_profile.model == EsModel::at402; }
     bool KnowsOutdoorParameter() const;
 
 public:

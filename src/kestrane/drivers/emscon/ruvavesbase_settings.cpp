@@ -319,8 +319,7 @@ bool RuvavESBase::SetBeamBreakBehavior(int behavior) {
 void RuvavESBase::EditTrackerSettings() {
     const double radius = settings.admSearchRadius;
     const std::int32_t seconds = settings.admSearchTimeOut;
-    const char* name = IsAT401() ? "Ruvav 401" : IsAT402() ? "Ruvav 402" : "Ruvav emScon";
-    settings.PopDlg(this, 1, Tr(name));
+    settings.PopDlg(this, 1, Tr(m_profile.settingsCaption));
     if (!EsSetSearchParameters(spiralSearchEnabled ? settings.admSearchRadius : 0.0,
                                settings.admSearchTimeOut)) {
         settings.admSearchRadius = radius;

@@ -9,6 +9,7 @@ int RuvavESLowLevel::s_socketInstances = 0;
 const EsLinkProfile RuvavESLowLevel::kProfile = {
     .model = EsModel::at9xx,
     .trackerName = "Ruvav emScon",
+    .settingsCaption = "Ruvav emScon",
     .trackerTypeCode = 6,
     .stationaryMeasTime = 0.5,
     .messengerName = "ESWindowsMessengerWnd",

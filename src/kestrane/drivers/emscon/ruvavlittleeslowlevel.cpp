@@ -9,6 +9,7 @@ int RuvavLittleESLowLevel::s_socketInstances = 0;
 const EsLinkProfile RuvavLittleESLowLevel::kProfile = {
     .model = EsModel::at401,
     .trackerName = "Ruvav AT401",
+    .settingsCaption = "Ruvav 401",
     .trackerTypeCode = 20,
     .stationaryMeasTime = 0.5,
     .messengerName = "LittleESWindowsMessengerWnd",

@@ -9,6 +9,7 @@ int RuvavPathfinderESLowLevel::s_socketInstances = 0;
 const EsLinkProfile RuvavPathfinderESLowLevel::kProfile = {
     .model = EsModel::at402,
     .trackerName = "Ruvav AT402",
+    .settingsCaption = "Ruvav 402",
     .trackerTypeCode = 20,
     .stationaryMeasTime = 0.0,
     .messengerName = "ES402WindowsMessengerWnd",

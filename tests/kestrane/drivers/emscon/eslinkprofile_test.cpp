@@ -180,7 +180,7 @@ TEST(EsLinkProfileTest, EachDriverClassHasItsModelsDifferences) {
                 << row.name << " of the " << names[i];
 }
 
-TEST(EsLinkProfileTest, EachDriverClassNamesItsModelAndStatusWindow) {
+TEST(EsLinkProfileTest, EachDriverClassNamesItsModelWindowAndCaption) {
     EXPECT_EQ(RuvavESLowLevel::kProfile.model, EsModel::at9xx);
     EXPECT_EQ(Ruvav403ESLowLevel::kProfile.model, EsModel::at403);
     EXPECT_EQ(RuvavLittleESLowLevel::kProfile.model, EsModel::at401);
@@ -189,6 +189,10 @@ TEST(EsLinkProfileTest, EachDriverClassNamesItsModelAndStatusWindow) {
     EXPECT_EQ(Ruvav403ESLowLevel::kProfile.statusWindow, EsStatusWindow::at403);
     EXPECT_EQ(RuvavLittleESLowLevel::kProfile.statusWindow, EsStatusWindow::at4xx);
     EXPECT_EQ(RuvavPathfinderESLowLevel::kProfile.statusWindow, EsStatusWindow::at402);
+    EXPECT_STREQ(RuvavESLowLevel::kProfile.settingsCaption, "Ruvav emScon");
+    EXPECT_STREQ(Ruvav403ESLowLevel::kProfile.settingsCaption, "Ruvav emScon");
+    EXPECT_STREQ(RuvavLittleESLowLevel::kProfile.settingsCaption, "Ruvav 401");
+    EXPECT_STREQ(RuvavPathfinderESLowLevel::kProfile.settingsCaption, "Ruvav 402");
 }
 
 } // namespace
