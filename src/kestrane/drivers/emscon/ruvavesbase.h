@@ -24,8 +24,8 @@ public:
                 std::unique_ptr<IPStartParams> startParams);
     ~RuvavESBase() override;
 
-    // The model the class drives, for its texts; what differs between the
-    // models is a field of the profile.
+    // The model the class drives, as a caller names it; the driver's own
+    // bodies ask the profile's fields for what differs between the models.
     bool IsAT9xx() const { return m_profile.model == EsModel::at9xx; }
     // The AT401 and AT402.
     bool IsSmallAT40x() const {
