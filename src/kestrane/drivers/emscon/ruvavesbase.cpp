@@ -50,7 +50,7 @@ RuvavESBase::~RuvavESBase() {
 bool RuvavESBase::OpenLink(const QString& address, const QString& connecting) {
     if (!CreateMessengerWindow()) {
         // The AT401 and AT402 always show the box and tell the host nothing.
-        if (IsSmallAT40x()) {
+        if (m_profile.startFailuresAlwaysBoxed) {
             AfxMessageBox(Tr(m_profile.windowFailureText), MB_ICONERROR);
             return false;
         }
@@ -174,7 +174,7 @@ void RuvavESBase::ResetMeasurementState() {
 }
 
 bool RuvavESBase::IsTrackerBusy() {
-    if (IsAT9xx() && !m_status->started)
+    if (m_profile.idleUntilStarted && !m_status->started)
         return false;
     return m_status->serverBusy;
 }

@@ -24,15 +24,12 @@ public:
                 std::unique_ptr<IPStartParams> startParams);
     ~RuvavESBase() override;
 
+    // The model the class drives, as a caller names it; the driver's own
+    // bodies ask the profile's fields for what differs between the models.
     bool IsAT9xx() const { return m_profile.model == EsModel::at9xx; }
-    bool IsAT403() const { return m_profile.model == EsModel::at403; }
-    // The AT401 and AT402, which share most of their bodies.
+    // The AT401 and AT402.
     bool IsSmallAT40x() const {
         return m_profile.model == EsModel::at401 || m_profile.model == EsModel::at402;
-    }
-    // The tip check and compensation wizards: the AT403 and AT402.
-    bool HasTipWizards() const {
-        return m_profile.model == EsModel::at403 || m_profile.model == EsModel::at402;
     }
 
     // ---- TrackerLowLevel ----------------------------------------------------
@@ -342,8 +339,13 @@ protected:
     // Waits for the poll's or pose query's result; false on abort or a lost
     // distance, after stopping the measurement.
     bool WaitForPolledResult();
+    // Whether the results of a scan packet stop coming in: a lost distance
+    // and, unless the profile says otherwise, an abort.
+    bool ScanHalted() const;
     void CollectMultiResult(const EsCodec::MultiMeasurement& packet);
-    bool IsAT401() const { return m_profile.model == EsModel::at401; }
+    // Keeps a 6D result's rotations and raw observation, given in radians.
+    void TakeProbePose(double rotationX, double rotationY, double rotationZ, double distance,
+                       double horizontal, double vertical);
     // The server wait of the driver: the AT401 and AT402 wait while busy.
     bool WaitForServer(double seconds);
     bool IsLocked() const;
@@ -357,7 +359,6 @@ protected:
     bool WaitForRetroUntil(double seconds, const char* timeOutLine);
     bool SendHomeCommand();
     bool RequestReflectorPosition(double seconds);
-    bool IsAT402() const { return m_profile.model == EsModel::at402; }
     bool KnowsOutdoorParameter() const;
 
 public:
@@ -396,6 +397,9 @@ public:
 private:
     bool StartTrackerAT9xx();
     bool StartTrackerAT40x();
+    // The opening of both start-ups: the connection, the tracker-type check
+    // and the first system status; false when stopped or refused.
+    bool ConnectAndReadStatus();
     // Steps 1 to 4 of both start-ups: the window, the socket and the connect.
     bool OpenLink(const QString& address, const QString& connecting);
     // The tracker-type check of the start-up; false when the wrong type is

@@ -164,7 +164,7 @@ void RuvavESBase::OnCommandAnswerPacket(const CommandAnswer& answer) {
             m_systemInfo->overviewCamera = switches->fields[8] != 0;
             // The AT403's initialisation always switches its weather
             // station on.
-            if (IsAT403())
+            if (m_profile.weatherStationAlwaysInstalled)
                 weatherStationInstalled = true;
         }
         break;
@@ -193,7 +193,7 @@ void RuvavESBase::OnCommandAnswerPacket(const CommandAnswer& answer) {
         break;
     case cmdGetTriggerSource:
         if (const auto* source = PayloadOf<IntAnswer>(answer)) {
-            if (IsAT9xx()) {
+            if (m_profile.keepsTriggerSetUp) {
                 triggerSource = source->value;
                 if (source->value != 2)
                     ExternalTTLTrigger = false;
@@ -227,7 +227,8 @@ void RuvavESBase::OnCommandAnswerPacket(const CommandAnswer& answer) {
             OnActiveProbeAnswer(*probe);
         break;
     case cmdGetExternalTriggerParameters:
-        if (const auto* trigger = PayloadOf<TriggerParametersAnswer>(answer); trigger && IsAT9xx())
+        if (const auto* trigger = PayloadOf<TriggerParametersAnswer>(answer);
+            trigger && m_profile.keepsTriggerSetUp)
             triggerParameters = {trigger->clockTransition, trigger->mode, trigger->startSignal,
                                  trigger->minimalDelayMs};
         break;
@@ -300,7 +301,7 @@ void RuvavESBase::OnCommandAnswerPacket(const CommandAnswer& answer) {
     case cmdGetVersionText:
         if (const auto* version = PayloadOf<VersionTextAnswer>(answer)) {
             m_systemInfo->firmware = version->text;
-            if (!IsAT9xx() && !version->text.isEmpty()) {
+            if (m_profile.firmwareGenerationFromVersion && !version->text.isEmpty()) {
                 const QChar first = version->text.front();
                 firmwareGeneration = first.isDigit() ? first.digitValue() : 0;
             }
@@ -323,19 +324,19 @@ void RuvavESBase::StoreSystemParameter(const SystemParameterAnswer& answer) {
         powerLockOn = value == 1;
         break;
     case kParamControllerBattery:
-        if (!IsAT9xx())
+        if (m_profile.hasBatteries)
             controllerBatteryLevel = value;
         break;
     case kParamSensorBattery:
-        if (!IsAT9xx())
+        if (m_profile.hasBatteries)
             sensorBatteryLevel = value;
         break;
     case kParamTiltDetection:
-        if (!IsAT9xx())
+        if (m_profile.hasTiltDetection)
             tiltDetection = value == 1;
         break;
     case kParamInitRetry:
-        if (!IsAT9xx() && (value == 0 || value == 1))
+        if (m_profile.knowsInitRetry && (value == 0 || value == 1))
             initRetryParameter = value;
         break;
     default:
@@ -351,8 +352,7 @@ void RuvavESBase::OnSystemInformationAnswer(const SystemInformationAnswer& answe
     SetIfKnown(m_systemInfo->trackerProcessorType, ControllerText(f[6]));
     SetIfKnown(m_systemInfo->microprocessorType, ProcessorText(f[7]));
     m_systemInfo->microprocessorSpeed = QString::number(f[8]);
-    SetIfKnown(m_systemInfo->trackerSensorType,
-               SensorText(f[9], IsAT403() || m_profile.model == EsModel::at402));
+    SetIfKnown(m_systemInfo->trackerSensorType, SensorText(f[9], m_profile.knowsAT40xSensors));
 }
 
 void RuvavESBase::OnSystemStatusAnswer(const SystemStatusAnswer& answer) {
@@ -377,7 +377,7 @@ void RuvavESBase::OnSystemStatusAnswer(const SystemStatusAnswer& answer) {
         admReady = false;
     }
 
-    if (!IsAT9xx()) {
+    if (m_profile.statusReportsLaserAndWeather) {
         m_systemInfo->serial = trackerNumberText;
         static const char* const kLaserTexts[] = {
             "LCP Comm Failed!", "LCP Not Available!",         "Laser is Heating Up",
@@ -448,7 +448,7 @@ void RuvavESBase::OnTrackerStateAnswer(qint32 state) {
     switch (state) {
     case 0:
         *m_flags.ready = false;
-        if (IsAT9xx())
+        if (m_profile.notReadyClearsBusy)
             status.serverBusy = false;
         status.onRetro = false;
         status.validDistance = false;
@@ -467,7 +467,7 @@ void RuvavESBase::OnTrackerStateAnswer(qint32 state) {
         status.serverBusy = false;
         break;
     case 3:
-        if (IsAT9xx()) {
+        if (m_profile.tracks6DStatus) {
             *m_flags.status6DValid = false;
             On6DStatusChange(false);
         }
@@ -475,13 +475,13 @@ void RuvavESBase::OnTrackerStateAnswer(qint32 state) {
     default:
         break;
     }
-    if (!IsAT9xx())
+    if (m_profile.keepsTrackerState)
         trackerState = state;
 }
 
 void RuvavESBase::OnMeasurementStatusAnswer(qint32 bits) {
     measurementStatusBits = bits;
-    if (IsAT9xx())
+    if (!m_profile.keepsTrackerState)
         return;
     sensorBatteryPresent = (bits & 0x4000) != 0;
     m_status->sensorBatteryMounted = sensorBatteryPresent;
@@ -600,7 +600,7 @@ void RuvavESBase::OnCommandFailure(const CommandAnswer& answer) {
 
     if (code == 722)
         status.laserWarmedUp = false;
-    if (!IsAT9xx() && id == cmdGetPartTemperature) {
+    if (m_profile.partTemperatureFailureMarksNoSensor && id == cmdGetPartTemperature) {
         partTemperature = kNoPartTemperature;
         if (code == 35)
             return;
@@ -609,7 +609,7 @@ void RuvavESBase::OnCommandFailure(const CommandAnswer& answer) {
         SetStatusText(errorText);
         SetBufferText(Tr("Identify prior connection."));
         Stop(0);
-        if (!IsAT9xx())
+        if (m_profile.remoteShowsPriorConnection)
             UpdateVXIRCStatusErrorMsg(errorText, true);
         Delay(3.0, 1);
         QuitProgram();
@@ -623,7 +623,7 @@ void RuvavESBase::OnCommandFailure(const CommandAnswer& answer) {
     QString text;
     if (code == 1) {
         text = Tr("Server Busy...");
-    } else if (IsAT9xx() && code == 37) {
+    } else if (m_profile.reportsBeamBreakDirectly && code == 37) {
         const bool wasValid = status.validDistance;
         status.onRetro = false;
         status.validDistance = false;
@@ -632,10 +632,10 @@ void RuvavESBase::OnCommandFailure(const CommandAnswer& answer) {
     } else if (code == 706) {
         // Told without a text.
     } else if ((code >= 600 && code <= 699) || (code >= 900 && code <= 999) || code == 3300) {
-        if (IsAT9xx())
-            SendCommand(cmdStopMeasurement);
-        else
+        if (m_profile.stopWaitsForAnswer)
             EsStopMeasurement();
+        else
+            SendCommand(cmdStopMeasurement);
         SetBufferText(fallback);
         SetStatusText(fallback);
         const char* box = code == 3300
@@ -648,7 +648,7 @@ void RuvavESBase::OnCommandFailure(const CommandAnswer& answer) {
         text = fallback;
     }
 
-    if (!IsAT9xx() && id == cmdGoAndMeasure) {
+    if (m_profile.goAndMeasure && id == cmdGoAndMeasure) {
         SetBufferText(text);
         SetStatusText(text);
         return;
@@ -661,7 +661,7 @@ void RuvavESBase::OnCommandFailure(const CommandAnswer& answer) {
     case cmdStartMeasurement:
         SetStatusText(text);
         startFailed = true;
-        if (!IsAT9xx()) {
+        if (m_profile.startFailureEndsProbeMeasurement) {
             if (!Units::toolBarModeOn)
                 Delay(4.0, 1);
             Reflector active;
@@ -690,7 +690,7 @@ void RuvavESBase::OnCommandFailure(const CommandAnswer& answer) {
                                         qPrintable(text)));
         break;
     case cmdInitialize:
-        if (IsAT9xx()) {
+        if (m_profile.initFailureEndsProgram) {
             status.started = false;
             ShowStartupError(QString::asprintf(qPrintable(Tr("Could not Start Tracker...\n%s")),
                                                qPrintable(text)),

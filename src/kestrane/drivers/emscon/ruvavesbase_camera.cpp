@@ -45,7 +45,7 @@ bool RuvavESBase::EnsureVideoControlRegistered(bool showErrors) {
 }
 
 void RuvavESBase::RunCameraDialog(bool retryInit) {
-    if (IsAT9xx()) {
+    if (m_profile.hasMouseDrive) {
         RuvavESVideoDlg dialog(this);
         dialog.DoModal();
     } else {
@@ -57,7 +57,7 @@ void RuvavESBase::RunCameraDialog(bool retryInit) {
 bool RuvavESBase::PopCameraView() {
     if (!EnsureVideoControlRegistered(true))
         return false;
-    if (IsAT9xx()) {
+    if (m_profile.cameraViewSwitchesCameraOn) {
         if (systemSettings.cameraEnabled == 0) {
             // The camera is switched on with the tracker holding its
             // position at a beam break, whatever it did before.
@@ -82,7 +82,7 @@ bool RuvavESBase::PopCameraView() {
 }
 
 bool RuvavESBase::PopDriveADMUI() {
-    if (IsAT9xx())
+    if (m_profile.hasMouseDrive)
         return PopMouseDriveDialog();
     if (!EnsureVideoControlRegistered(true))
         return false;

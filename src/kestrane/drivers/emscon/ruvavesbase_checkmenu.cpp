@@ -19,8 +19,7 @@ bool RuvavESBase::RunAT40xCheckMenu() {
     if (!ReleaseForTrackerPilot())
         return false;
     Reflector active;
-    // The AT401 has no tip wizards.
-    const bool tips = HasTipWizards() && GetActiveReflector(active).is6D;
+    const bool tips = m_profile.hasTipWizards && GetActiveReflector(active).is6D;
     {
         TkrOpChecksDlg_Ruvav_ES_4xx menu(this, tips);
         DlgFontCode::PreModalWithFont(&menu);
@@ -31,11 +30,11 @@ bool RuvavESBase::RunAT40xCheckMenu() {
         return true;
     abortFlag = false;
     stopFlag = false;
-    if (!IsAT401())
+    if (!m_profile.longRestartAfterCheckMenu)
         Delay(1.0, 1);
     MessageBox(Tr("Tracker will now re-connect. This may take several minutes."),
                Tr("Tracker Must Reconnect"), kInformationBox);
-    Delay(IsAT401() ? 3.0 : 2.0, 1);
+    Delay(m_profile.longRestartAfterCheckMenu ? 3.0 : 2.0, 1);
     if (!RestartTracker()) {
         AfxMessageBox(Tr("Could not re-start the tracker after running Tracker Pilot."),
                       MB_ICONERROR);

@@ -109,7 +109,8 @@ void RuvavESBase::OnErrorPacket(const ErrorPacket& packet) {
     TkrStatus& status = *m_status;
     switch (code) {
     case kErrorInitializationWarning:
-        if (IsAT9xx() || !EsGetSystemParameter(kParamInitRetry) || initRetryParameter != 1)
+        if (!m_profile.knowsInitRetry || !EsGetSystemParameter(kParamInitRetry) ||
+            initRetryParameter != 1)
             break;
         OnReportDataAvailable({Tr("Initialization Warning"), errorText});
         if (GetUserInteractionMode() != 2)
@@ -184,7 +185,7 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
     };
     switch (change.event) {
     case kEventBeamLocked:
-        if (IsAT9xx()) {
+        if (m_profile.lockConfirmedByMeasurementStatus) {
             if (!GetControllerFlag())
                 break;
             lock();
@@ -197,17 +198,17 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
         break;
     case kEventLaserWarmedUp:
         status.laserWarmedUp = true;
-        if (IsAT9xx())
+        if (m_profile.startUpChecksLaser)
             laserWarmUpPending = false;
         BeepUser(kBeepInformation);
-        if (!IsAT9xx())
+        if (m_profile.reportsLaserWarmUp)
             OnReportDataAvailable({Tr("Laser Warmed Up"), Tr("The Laser is now warmed up.")});
         break;
     case kEventBeamBroken:
         *m_flags.ready = false;
         status.onRetro = false;
         status.validDistance = false;
-        if (IsAT9xx()) {
+        if (m_profile.reportsBeamBreakDirectly) {
             *m_flags.status6DValid = false;
             OnBeamBroken();
         } else if (wasLocked && !suppressBeamUpdates) {
@@ -221,7 +222,7 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
         *m_flags.ready = true;
         status.serverBusy = false;
         Reflector active;
-        if (IsAT9xx() && GetActiveReflector(active).is6D) {
+        if (m_profile.tracks6DStatus && GetActiveReflector(active).is6D) {
             *m_flags.status6DValid = true;
             On6DStatusChange(true);
         }
@@ -232,17 +233,17 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
             SendCommand(cmdGetEnvironment);
         break;
     case kEventWeatherMonitorChanged:
-        if (!IsAT9xx())
+        if (!m_profile.weatherMonitorFromEvents)
             break;
         weatherMonitorRequested = true;
         SendCommand(cmdGetSystemSettings);
         break;
     case kEventTargetMismatch:
         status.serverBusy = true;
-        if (IsAT9xx())
+        if (!m_profile.handlesTargetMismatch)
             break;
         OnTargetMismatch();
-        if (IsAT403() || IsAT402())
+        if (m_profile.measuresOnProbeButton)
             MeasureOnProbeButton();
         break;
     case kEventTipAdapterChanged: {
@@ -259,25 +260,26 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
         break;
     }
     case kEvent6DLost:
-        if (!IsAT9xx())
+        if (!m_profile.tracks6DStatus)
             break;
         *m_flags.status6DValid = false;
         On6DStatusChange(false);
         break;
     case kEventProbeButton: {
         Reflector active;
-        if (IsAT9xx() || !GetActiveReflector(active).is6D)
+        if (m_profile.probeButtonAlwaysTriggers || !GetActiveReflector(active).is6D)
             OnTriggerButtonPressed();
         break;
     }
     case kEventPartTemperature: {
         double temperature = 0.0;
-        if ((!IsAT9xx() || !status.serverBusy) && ReadPartTemperature(temperature))
+        if ((m_profile.partTemperatureWhileBusy || !status.serverBusy) &&
+            ReadPartTemperature(temperature))
             UpdateVXIRCStatus();
         break;
     }
     case kEventNivelChanged: {
-        if (!IsAT9xx() || status.serverBusy)
+        if (!m_profile.nivelEvents || status.serverBusy)
             break;
         double x = 0.0;
         double y = 0.0;
@@ -292,11 +294,11 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
         break;
     }
     case kEventLevelStateChanged:
-        if (!IsAT9xx())
+        if (m_profile.levelStateEvents)
             OnLevelStateChange();
         break;
     case kEventBatteryChanged: {
-        if (IsAT9xx() || status.serverBusy)
+        if (!m_profile.hasBatteries || status.serverBusy)
             break;
         int sensor = 0;
         int controller = 0;
@@ -338,7 +340,7 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
             break;
         BeepUser(kBeepAttention);
         SetStatusText(Tr("Quick Release Opened!"));
-        if (IsAT9xx() && GetUserInteractionMode() != 2)
+        if (m_profile.quickReleaseBoxes && GetUserInteractionMode() != 2)
             AfxMessageBox(Tr("WARNING: Quick Release Opened!  Tracker is not locked and is "
                              "not safe for transport.\nQuick Release should be closed, and "
                              "the tracker should be re-aligned."),
@@ -349,7 +351,7 @@ void RuvavESBase::OnSystemStatusChangePacket(const SystemStatusChange& change) {
             break;
         BeepUser(kBeepInformation);
         SetStatusText(QString());
-        if (IsAT9xx() && GetUserInteractionMode() != 2)
+        if (m_profile.quickReleaseBoxes && GetUserInteractionMode() != 2)
             AfxMessageBox(Tr("Quick Release closed.  The tracker should now be re-aligned."),
                           MB_ICONINFORMATION);
         break;
@@ -428,10 +430,11 @@ void RuvavESBase::OnLevelStateChange() {
                 {caption,
                  Tr("Level Out of Range! Tracker should be Re-Leveled and Re-Initialized!")});
         else
-            MessageBox(Tr(IsAT403() ? "Level Out of Range! Re-Level tracker. (Re-Initialize "
-                                      "not necessary if tracker is warmed up.)"
-                                    : "Level Out of Range! Re-Level tracker and "
-                                      "Re-Initialize."),
+            MessageBox(Tr(m_profile.levelRecoversWithoutReInit
+                              ? "Level Out of Range! Re-Level tracker. (Re-Initialize "
+                                "not necessary if tracker is warmed up.)"
+                              : "Level Out of Range! Re-Level tracker and "
+                                "Re-Initialize."),
                        caption, MB_ICONEXCLAMATION);
         break;
     }

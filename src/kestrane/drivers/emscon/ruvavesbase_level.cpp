@@ -48,7 +48,7 @@ void RuvavESBase::OnNivelResultPacket(const NivelResult& packet) {
     nivelStatus = packet.nivelStatus;
     if (packet.nivelStatus == 0 || packet.nivelStatus == 1) {
         // The AT9xx server gives milliradians, the AT40x servers radians.
-        const double toArcSeconds = (IsAT9xx() ? 3.6 : 3600.0) / Units::DTR;
+        const double toArcSeconds = (m_profile.nivelInMilliradians ? 3.6 : 3600.0) / Units::DTR;
         nivelX = packet.tiltX * toArcSeconds;
         nivelY = packet.tiltY * toArcSeconds;
         nivelTemperature = packet.temperature;
@@ -61,7 +61,7 @@ bool RuvavESBase::ReadNivel(double& x, double& y, bool& accurate, bool& outOfRan
     y = 0.0;
     accurate = false;
     outOfRange = false;
-    if (IsAT9xx() && !m_status->started)
+    if (m_profile.nivelNeedsStartedTracker && !m_status->started)
         return false;
     const QString notEnabled = QStringLiteral("Nivel IS NOT ENABLED, NO DATA");
     if (!NivelEnabled()) {
@@ -71,7 +71,7 @@ bool RuvavESBase::ReadNivel(double& x, double& y, bool& accurate, bool& outOfRan
     }
     nivelPending = true;
     nivelStatus = 0;
-    Blocking wait(IsSmallAT40x() ? 4.0 : 2.0, &nivelPending, &abortFlag);
+    Blocking wait(m_profile.nivelReadWaitsLonger ? 4.0 : 2.0, &nivelPending, &abortFlag);
     SendCommand(cmdStartNivelMeasurement);
     if (!wait.Wait()) {
         if (abortFlag)
@@ -83,7 +83,7 @@ bool RuvavESBase::ReadNivel(double& x, double& y, bool& accurate, bool& outOfRan
         SetStatusText(notEnabled);
         return false;
     }
-    const bool small = IsSmallAT40x();
+    const bool small = m_profile.nivelTextsSayLevel;
     switch (nivelStatus) {
     case 2:
         SetStatusText(small ? QStringLiteral("Level Out Of Range, NO DATA")
@@ -212,12 +212,12 @@ bool RuvavESBase::GoNivelPosition(int quadrant) {
 bool RuvavESBase::MeasureLevel(Transform& frame, QString& name, QStringList& report) {
     if (!NivelEnabled()) {
         SetStatusText(Tr("No Level Available, be sure it is connected AND enabled."));
-        Delay(IsAT9xx() ? 1.5 : 3.5, 1);
+        Delay(m_profile.levelMissingPausesLong ? 3.5 : 1.5, 1);
         return false;
     }
     const QString measurementName =
         QString::asprintf("Ruvav %s emScon Level Meas", qPrintable(m_systemInfo->serial));
-    if (!IsAT9xx()) {
+    if (m_profile.hasLevelCompensator) {
         // The level compensator references every measurement to gravity.
         if (!EsGetLevelCompensation()) {
             SetStatusText(Tr("Level Compensator is OFF, it must be turned ON."));
@@ -257,7 +257,7 @@ void RuvavESBase::LevelSetUp() {
 }
 
 void RuvavESBase::MonitorLevel(bool resetOptions) {
-    if (IsAT9xx()) {
+    if (m_profile.levelMonitorModeless) {
         DLevelMonitor::OpenModeless(this, 2, resetOptions);
         return;
     }
@@ -279,7 +279,7 @@ QString LevelCompReport(bool on, bool requested) {
 } // namespace
 
 bool RuvavESBase::SetLevelCompOn(bool on, bool showProgress, bool report) {
-    if (IsAT9xx())
+    if (!m_profile.hasLevelCompensator)
         return TrackerLowLevel::SetLevelCompOn(on, showProgress, report);
     if (Units::toolBarModeOn)
         UpdateVXIRCStatusErrorMsg(Tr(on ? "Setting Level Comp ON" : "Setting Level Comp OFF"),
@@ -296,37 +296,31 @@ bool RuvavESBase::SetLevelCompOn(bool on, bool showProgress, bool report) {
         set = wait.Wait();
     }
     if (report) {
-        if (IsSmallAT40x())
-            WaitWhileEsServerBusy(10.0);
-        else
-            WaitWhileEsServerWorking(10.0);
+        WaitForServer(10.0);
         EsGetSystemParameter(kParamLevelCompensation);
         OnReportDataAvailable({LevelCompReport(levelCompOn, on)});
     }
-    if (IsAT403())
+    if (m_profile.levelCompRefreshesButton)
         GetLevelCompStatusAndUpdateButton();
-    else if (m_profile.model == EsModel::at401)
+    else if (m_profile.levelCompUpdatesRemote)
         UpdateVXIRCLevelCompStatus(levelCompOn);
     return set;
 }
 
 bool RuvavESBase::SetLevelCompAndReInitIfNeeded(bool on) {
-    if (IsAT9xx())
+    if (!m_profile.hasLevelCompensator)
         return TrackerLowLevel::SetLevelCompAndReInitIfNeeded(on);
     if (on == levelCompOn)
         return true;
     const bool set = SetLevelCompOn(on, true, false);
-    if (IsSmallAT40x())
-        WaitWhileEsServerBusy(10.0);
-    else
-        WaitWhileEsServerWorking(10.0);
+    WaitForServer(10.0);
     EsGetSystemParameter(kParamLevelCompensation);
     OnReportDataAvailable({LevelCompReport(levelCompOn, on)});
     return set && levelCompOn == on;
 }
 
 bool RuvavESBase::GetLevelCompStatusAndUpdateButton() {
-    if (IsAT9xx())
+    if (!m_profile.hasLevelCompensator)
         return TrackerLowLevel::GetLevelCompStatusAndUpdateButton();
     EsGetSystemParameter(kParamLevelCompensation);
     SetLevelCompButtonStatus(levelCompOn, true);

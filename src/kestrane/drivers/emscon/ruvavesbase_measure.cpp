@@ -8,6 +8,7 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/alarms.h"
 #include "kestrane/drivers/common/orientation.h"
+#include "kestrane/drivers/emscon/esmeasurementmodes.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
 #include "ulvo/ulvolang.h"
 
@@ -16,24 +17,14 @@
 #include <numbers>
 
 using namespace EsCodec;
+using namespace EsMeasurementModes;
 
 namespace {
 
 constexpr double kRadiansToDegrees = 180.0 / std::numbers::pi;
 
-// Measurement modes of command 24.
-constexpr int kModeStationary = 0;
-constexpr int kModeContinuousTime = 1;
-constexpr int kMode6DStationary = 6;
-constexpr int kMode6DContinuousTime = 7;
-constexpr int kModeFast = 20;
-constexpr int kModeStandard = 21;
-constexpr int kModePrecise = 22;
-constexpr int kModeOutdoor = 23;
-
 constexpr qint32 kParamOutdoor = 450;
 // The probe model whose rotations need no probe turn.
-constexpr qint32 kPlainOrientationModel = 999;
 constexpr qint32 kProbeWithModel = 2;
 constexpr qint32 kAutoCollimationMirror = 10;
 
@@ -136,13 +127,21 @@ bool RuvavESBase::StartMeasuring(int expected, bool waitForAnswer) {
     startFailed = false;
     if (waitForAnswer) {
         const bool started = EsStartMeasurement(expected, true);
-        if (started && IsAT403())
+        if (started && m_profile.waitedStartMarksStarted)
             measurementStarted = true;
         return started;
     }
-    if (IsAT403() || IsAT402())
+    if (m_profile.startMarksStarted)
         measurementStarted = true;
     return EsStartMeasurement(expected, false);
+}
+
+void RuvavESBase::TakeProbePose(double rotationX, double rotationY, double rotationZ,
+                                double distance, double horizontal, double vertical) {
+    lastProbeOrientation.Set(rotationX * kRadiansToDegrees, rotationY * kRadiansToDegrees,
+                             rotationZ * kRadiansToDegrees);
+    lastRawProbeObservation.Set(distance, horizontal * kRadiansToDegrees,
+                                vertical * kRadiansToDegrees);
 }
 
 // ---- The discrete point -----------------------------------------------------------------
@@ -154,7 +153,7 @@ bool RuvavESBase::MeasureDiscretePt(double sampleRate, int sampleCount, bool sta
         SetStatusText(Tr("Could not start measurement in ES"));
         return false;
     }
-    if (!IsAT9xx()) {
+    if (m_profile.onlyControllerMeasurement) {
         WaitWhileEsNotReady(3.0);
         if (!*m_ready || abortFlag)
             return false;
@@ -298,11 +297,11 @@ bool RuvavESBase::ApplyStationaryTime(double seconds) {
 // ---- Go and measure ----------------------------------------------------------------------
 
 bool RuvavESBase::CanDoRuvavGoAndMeasure() {
-    return !IsAT9xx();
+    return m_profile.goAndMeasure;
 }
 
 bool RuvavESBase::RuvavGoAndMeasure(const Vector& target, double measuringTime, double timeOut) {
-    if (IsAT9xx())
+    if (!m_profile.goAndMeasure)
         return TrackerLowLevel::RuvavGoAndMeasure(target, measuringTime, timeOut);
     WaitWhileEsNotReady(2.0);
     if (abortFlag)
@@ -354,7 +353,7 @@ bool RuvavESBase::KnowsOutdoorParameter() const {
 }
 
 bool RuvavESBase::SetStationaryMeasMode(const double& seconds, const bool& outdoor) {
-    if (IsAT9xx())
+    if (!m_profile.setsStationaryModeOnServer)
         return TrackerLowLevel::SetStationaryMeasMode(seconds, outdoor);
     if (newerFirmware)
         return EsSetMeasurementMode(outdoor ? kModeOutdoor : ProfileOf(seconds));
@@ -367,7 +366,7 @@ bool RuvavESBase::SetStationaryMeasMode(const double& seconds, const bool& outdo
 
 bool RuvavESBase::GetStationaryMeasMode(double& seconds, bool& outdoor) {
     outdoor = false;
-    if (IsAT9xx()) {
+    if (!m_profile.setsStationaryModeOnServer) {
         seconds = stationaryMeasTime;
         return true;
     }
@@ -409,7 +408,7 @@ bool RuvavESBase::HasDiscreteMeasurementOnController() {
 }
 
 bool RuvavESBase::CanOnlyDoDiscreteMeasurementOnController() {
-    return !IsAT9xx();
+    return m_profile.onlyControllerMeasurement;
 }
 
 bool RuvavESBase::IsOKToSend6DProbeModel() {
@@ -429,13 +428,15 @@ void RuvavESBase::OnSingleMeasurementPacket(const SingleMeasurement& packet) {
     }
     Reflector active;
     GetActiveReflector(active);
-    const Vector observation = ResultObservation(active, packet.horizontal, packet.vertical,
-                                                 packet.distance, !IsAT9xx(), true);
-    TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, true, IsAT9xx());
+    const Vector observation =
+        ResultObservation(active, packet.horizontal, packet.vertical, packet.distance,
+                          m_profile.alwaysSubtractsAdmOffset, true);
+    TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, true,
+                      m_profile.alarmsFromStoredWeather);
     ControllerSamplingRMSErr = packet.stdTotal;
     controllerSamplingOutputParams = StdComponentsText(packet);
     lastGoodPosition = observation;
-    if (IsAT9xx()) {
+    if (!m_profile.singleResultEndsGoAndMeasure) {
         ++receivedResults;
         if (!pollOnly) {
             dataReady.AddPt(observation, 0.0);
@@ -458,7 +459,7 @@ void RuvavESBase::OnSingleMeasurementPacket(const SingleMeasurement& packet) {
 }
 
 void RuvavESBase::OnSingleMeasurement2Packet(const SingleMeasurement& packet) {
-    if (!IsAT9xx() && !IsAT403())
+    if (!m_profile.hasSecondSingleMeasurement)
         return;
     // A stopped measurement's results stay dropped until the flag is reset.
     if (packet.status != 0 || stopFlag)
@@ -470,7 +471,7 @@ void RuvavESBase::OnSingleMeasurement2Packet(const SingleMeasurement& packet) {
     TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, true, true);
     ControllerSamplingRMSErr = packet.stdTotal;
     controllerSamplingOutputParams = StdComponentsText(packet);
-    if (IsAT403())
+    if (m_profile.resultTextsShowLevelComp)
         controllerSamplingOutputParams += LevelCompText(LevelCompFlagIsOn());
     lastGoodPosition = observation;
     ++receivedResults;
@@ -479,12 +480,12 @@ void RuvavESBase::OnSingleMeasurement2Packet(const SingleMeasurement& packet) {
         OnDataReady();
     }
     pollOnly = false;
-    if (IsAT403())
+    if (m_profile.resultTextsShowLevelComp)
         measurementRunning = false;
 }
 
 void RuvavESBase::OnProbeSingleResultPacket(const ProbeSingleResult& packet) {
-    const bool beepsOnDrop = IsAT403() || IsAT402();
+    const bool beepsOnDrop = m_profile.beepsOnDroppedProbeResult;
     if (packet.status != 0 || stopFlag) {
         if (beepsOnDrop) {
             if (packet.status == 0)
@@ -494,29 +495,28 @@ void RuvavESBase::OnProbeSingleResultPacket(const ProbeSingleResult& packet) {
         SendUnsolicitedMeasurementNotificationToVXIRC(false);
         return;
     }
-    lastProbeOrientation.Set(packet.rotationX * kRadiansToDegrees,
-                             packet.rotationY * kRadiansToDegrees,
-                             packet.rotationZ * kRadiansToDegrees);
-    lastRawProbeObservation.Set(packet.distance, packet.horizontal * kRadiansToDegrees,
-                                packet.vertical * kRadiansToDegrees);
+    TakeProbePose(packet.rotationX, packet.rotationY, packet.rotationZ, packet.distance,
+                  packet.horizontal, packet.vertical);
     Reflector active;
     GetActiveReflector(active);
-    const Vector observation = ResultObservation(active, packet.horizontal, packet.vertical,
-                                                 packet.distance, !IsAT9xx(), false);
+    const Vector observation =
+        ResultObservation(active, packet.horizontal, packet.vertical, packet.distance,
+                          m_profile.alwaysSubtractsAdmOffset, false);
     lastGoodPosition = observation;
     Vector rotation;
-    if (IsAT9xx() && active.targetCode == kPlainOrientationModel)
+    if (m_profile.plainOrientationInHostFrame && active.targetCode == kPlainOrientationModel)
         OrientationToHostFrame(rotation, lastProbeOrientation.x, lastProbeOrientation.y,
                                lastProbeOrientation.z);
     else
         ProbeOrientationToHostFrame(rotation, lastProbeOrientation.x, lastProbeOrientation.y,
                                     lastProbeOrientation.z);
-    if (!IsAT401())
-        TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, true, IsAT9xx());
+    if (m_profile.probeResultsCarryWeather)
+        TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, true,
+                          m_profile.alarmsFromStoredWeather);
     const QStringList deviations = AngularDeviationTexts(packet);
     const QString& angleUnit = Units::AngUnitNames[Units::angunit];
     ControllerSamplingRMSErr = packet.stdTotal;
-    if (IsAT9xx()) {
+    if (m_profile.probeTextsShowFace) {
         controllerSamplingOutputParams =
             QString::asprintf("Face %d. Angular std dev: X=%s, Y=%s, Z=%s %s", int(packet.face),
                               qPrintable(deviations[0]), qPrintable(deviations[1]),
@@ -527,19 +527,19 @@ void RuvavESBase::OnProbeSingleResultPacket(const ProbeSingleResult& packet) {
                               qPrintable(deviations[1]), qPrintable(deviations[2]),
                               qPrintable(angleUnit)) +
             LevelCompText(LevelCompFlagIsOn());
-        if (!IsAT401())
+        if (m_profile.probeTextsNameBProbe)
             controllerSamplingInputParams =
                 QStringLiteral("B-Probe Measurement") + LaserText(m_status->laserWarmedUp);
     }
     ++receivedResults;
     if (!pollOnly) {
-        if (!IsAT9xx() && !IsAT401())
+        if (m_profile.probeResultReplacesBuffer)
             dataReady.Clear();
         dataReady.AddPt(observation, rotation.x, rotation.y, rotation.z, 0.0);
         OnDataReady();
     }
     pollOnly = false;
-    if (!IsAT9xx()) {
+    if (m_profile.probeResultEndsMeasurement) {
         measurementRunning = false;
         measurementStarted = false;
     }
@@ -547,13 +547,11 @@ void RuvavESBase::OnProbeSingleResultPacket(const ProbeSingleResult& packet) {
 }
 
 void RuvavESBase::On6DMeasurementPacket(const SixDResult& packet) {
-    if (!IsAT9xx() || !settings.updateHostWhenNotMeasuring || packet.status != 0)
+    if (!m_profile.sixDResultsUpdateHost || !settings.updateHostWhenNotMeasuring ||
+        packet.status != 0)
         return;
-    lastProbeOrientation.Set(packet.rotationX * kRadiansToDegrees,
-                             packet.rotationY * kRadiansToDegrees,
-                             packet.rotationZ * kRadiansToDegrees);
-    lastRawProbeObservation.Set(packet.distance, packet.horizontal * kRadiansToDegrees,
-                                packet.vertical * kRadiansToDegrees);
+    TakeProbePose(packet.rotationX, packet.rotationY, packet.rotationZ, packet.distance,
+                  packet.horizontal, packet.vertical);
     Reflector active;
     GetActiveReflector(active);
     const Vector observation = ResultObservation(active, packet.horizontal, packet.vertical,

@@ -33,7 +33,8 @@ quint32 Since(quint32 start) {
 } // namespace
 
 bool RuvavESBase::WaitForServer(double seconds) {
-    return IsSmallAT40x() ? WaitWhileEsServerBusy(seconds) : WaitWhileEsServerWorking(seconds);
+    return m_profile.serverWaitWatchesBusy ? WaitWhileEsServerBusy(seconds)
+                                           : WaitWhileEsServerWorking(seconds);
 }
 
 bool RuvavESBase::IsLocked() const {
@@ -58,7 +59,7 @@ bool RuvavESBase::SendSearchParameters(double radius, int seconds) {
 
 bool RuvavESBase::ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut,
                                     bool waitForTarget) {
-    if (IsAT9xx())
+    if (m_profile.tracksMoveEndedLocked)
         moveEndedLocked = false;
     WaitForServer(5.0);
     if (!(spiralSearchEnabled && radius == settings.admSearchRadius &&
@@ -71,7 +72,7 @@ bool RuvavESBase::ADMGoToSearchLock(const Vector& xyz, double radius, int timeOu
     Vector angles;
     if (!ConvertXYZToTrackerAngles(xyz, angles))
         return false;
-    if (IsAT9xx())
+    if (m_profile.clearsBeamBeforeMove)
         ClearBeamAndShowRed();
     const double perUnit = Units::MetersPerUnit(Units::distunit);
     const QString unit = Units::DistUnitName(Units::distunit);
@@ -84,7 +85,7 @@ bool RuvavESBase::ADMGoToSearchLock(const Vector& xyz, double radius, int timeOu
     abortFlag = false;
     BlockingTriState wait(double(timeOut), &goState, &abortFlag);
     WaitForServer(5.0);
-    if (IsAT9xx())
+    if (m_profile.marksAdmDistance)
         m_status->distanceLastSetWithADM = false;
     SendCommand(GoToPosition(angles.y, angles.z, angles.x, 1));
     bool answered = wait.Wait();
@@ -127,7 +128,7 @@ bool RuvavESBase::ADMGoToSearchLock(const Vector& xyz, double radius, int timeOu
     }
     if (!IsLocked() || m_status->serverBusy)
         return false;
-    if (IsAT9xx())
+    if (m_profile.tracksMoveEndedLocked)
         moveEndedLocked = true;
     return true;
 }
@@ -135,7 +136,7 @@ bool RuvavESBase::ADMGoToSearchLock(const Vector& xyz, double radius, int timeOu
 bool RuvavESBase::ADMSearchLock(double radius, double seedDistance, int timeOut) {
     if (IsRunWithoutHardwareSet())
         return true;
-    if (!IsAT9xx()) {
+    if (m_profile.searchesWithFindReflector) {
         return EsFindReflector(seedDistance);
     }
     moveEndedLocked = false;
@@ -164,7 +165,7 @@ bool RuvavESBase::ADMSearchLock(double radius, double seedDistance, int timeOut)
 }
 
 bool RuvavESBase::IFMGoToLock(const Vector& xyz) {
-    if (!IsAT9xx())
+    if (!m_profile.hasIfm)
         return TrackerLowLevel::IFMGoToLock(xyz);
     moveEndedLocked = false;
     WaitWhileEsServerWorking(5.0);
@@ -184,13 +185,13 @@ bool RuvavESBase::IFMGoToLock(const Vector& xyz) {
 }
 
 bool RuvavESBase::IFMGoToWaitLock(const Vector& xyz) {
-    if (IsAT9xx())
+    if (m_profile.hasIfm)
         return TrackerLowLevel::IFMGoToWaitLock(xyz);
     return ADMGoToSearchLock(xyz, 0.0, settings.admSearchTimeOut, settings.waitForTarget);
 }
 
 bool RuvavESBase::IFMSetDistance(double distance) {
-    if (!IsAT9xx())
+    if (!m_profile.hasIfm)
         return TrackerLowLevel::IFMSetDistance(distance);
     moveEndedLocked = false;
     WaitWhileEsServerWorking(5.0);
@@ -351,7 +352,7 @@ bool RuvavESBase::HomeAndWaitForRetro(const Reflector& reflector, double seconds
 }
 
 bool RuvavESBase::Home(const Reflector& reflector, double seconds) {
-    if (!IsAT9xx())
+    if (!m_profile.hasHome)
         return true;
     if (!m_status->started) {
         if (GetUserInteractionMode() == 2)
@@ -386,7 +387,7 @@ bool RuvavESBase::Home(const Reflector& reflector, double seconds) {
 }
 
 bool RuvavESBase::HasHome(double seconds) {
-    if (!IsAT9xx())
+    if (!m_profile.hasHome)
         return true;
     Reflector active;
     GetActiveReflector(active);
@@ -396,12 +397,12 @@ bool RuvavESBase::HasHome(double seconds) {
 // ---- Point, jog and drive --------------------------------------------------------------
 
 bool RuvavESBase::PointAt(const Vector& xyz, bool cameraView) {
-    if (IsAT9xx())
+    if (m_profile.tracksMoveEndedLocked)
         moveEndedLocked = false;
     Vector angles;
     if (!ConvertXYZToTrackerAngles(xyz, angles))
         return false;
-    if (IsAT9xx())
+    if (m_profile.clearsBeamBeforeMove)
         ClearBeamAndShowRed();
     const bool pointed = EsPointAt(angles.y, angles.z, angles.x);
     if (!cameraView || !pointed)
@@ -413,7 +414,7 @@ bool RuvavESBase::PointAt(const Vector& xyz, bool cameraView) {
 }
 
 bool RuvavESBase::Jog(const Vector& delta, bool relative, bool, bool report, bool) {
-    if (IsAT9xx())
+    if (m_profile.tracksMoveEndedLocked)
         moveEndedLocked = false;
     bool moved = false;
     if (relative) {
@@ -445,7 +446,7 @@ bool RuvavESBase::VelocityDrive(int& horizontal, int& vertical, bool) {
         SetStatusText(Tr("Velocity Drive command out of range."));
         return false;
     }
-    if (IsAT9xx())
+    if (m_profile.tracksMoveEndedLocked)
         moveEndedLocked = false;
     SendCommand(EsCodec::VelocityDrive(horizontal, vertical));
     UpdateTkrStatus();
@@ -456,7 +457,7 @@ bool RuvavESBase::VelocityDrive(int& horizontal, int& vertical, bool) {
 
 bool RuvavESBase::ChangeFace() {
     WaitForServer(5.0);
-    if (!IsAT9xx()) {
+    if (m_profile.changeFaceEndsOnAnswer) {
         const bool answered = EsChangeFace();
         if (answered)
             WaitSecondsUnlessAborted(5.0);
@@ -491,7 +492,7 @@ bool RuvavESBase::GetCurrentFace(QString& face) {
 }
 
 bool RuvavESBase::GetOppositeFace(QString& face) {
-    if (IsAT9xx())
+    if (!m_profile.namesFacesByNumber)
         return TrackerLowLevel::GetOppositeFace(face);
     face = Tr(face1 ? "Face 2" : "Face 1");
     return true;
@@ -500,7 +501,7 @@ bool RuvavESBase::GetOppositeFace(QString& face) {
 // ---- Position polls --------------------------------------------------------------------------
 
 bool RuvavESBase::FastPollPosition(Vector& dhv, bool directionOnly) {
-    if (!IsAT9xx()) {
+    if (!m_profile.pollsAskReflectorPosition) {
         const CriticalSectionLock lock(positionLock);
         dhv = lastGoodPosition;
         return Since(lastPositionTick) < kFreshPositionMs;
@@ -558,7 +559,7 @@ bool RuvavESBase::RequestReflectorPosition(double seconds) {
 }
 
 bool RuvavESBase::GetReflectorCenterForBeamReset(Vector& centre) {
-    if (!IsAT9xx())
+    if (!m_profile.pollsAskReflectorPosition)
         return TrackerLowLevel::GetReflectorCenterForBeamReset(centre);
     if (!RequestReflectorPosition(2.0))
         return false;
@@ -569,7 +570,7 @@ bool RuvavESBase::GetReflectorCenterForBeamReset(Vector& centre) {
 // ---- Motors, power lock and spiral search ---------------------------------------------------
 
 bool RuvavESBase::ToggleMotors(unsigned char on) {
-    if (IsSmallAT40x())
+    if (!m_profile.hasMotorSwitch)
         return TrackerLowLevel::ToggleMotors(on);
     if (on)
         return true;
@@ -579,7 +580,7 @@ bool RuvavESBase::ToggleMotors(unsigned char on) {
 
 bool RuvavESBase::TogglePowerLock(bool on) {
     const bool set = EsSetSystemParameter(kParamPowerLockOn, on ? 1 : 0);
-    if (set && IsAT9xx())
+    if (set && m_profile.keepsPowerLockSet)
         powerLockOn = on;
     return set;
 }
@@ -589,7 +590,7 @@ bool RuvavESBase::ToggleHoldPositionNoBeamLock(unsigned char hold) {
 }
 
 bool RuvavESBase::ToggleSpiralSearch(bool on) {
-    if (!IsAT9xx())
+    if (!m_profile.spiralSearchSwitchable)
         return TrackerLowLevel::ToggleSpiralSearch(on);
     spiralSearchEnabled = on;
     return true;

@@ -59,7 +59,7 @@ bool RuvavESBase::ReloadMfcrReflectorsAndProbes(bool notify) {
     reflectorsReceived = 0;
     EsGetReflectors();
 
-    const bool probeList = IsAT9xx() || m_profile.model == EsModel::at401;
+    const bool probeList = m_profile.listsProbes;
     const bool tipsWanted =
         !probeList || (ReloadProbeList() && (tProbesListed > 0 || sixDProbesListed > 0));
     if (tipsWanted) {
@@ -82,7 +82,7 @@ bool RuvavESBase::ReloadMfcrReflectorsAndProbes(bool notify) {
         placeholder.reflectorType = 9;
         ReportReflectorAdded(placeholder);
     };
-    if (IsAT9xx())
+    if (m_profile.placeholderFirst)
         addPlaceholder();
 
     QStringList now;
@@ -99,14 +99,15 @@ bool RuvavESBase::ReloadMfcrReflectorsAndProbes(bool notify) {
         reflectors->SetActiveReflectorByName(activeName);
     } else {
         QString found;
-        const bool have = IsAT9xx() ? reflectors->FindReflectorWithStringsInName(
-                                          QStringLiteral("CCR"), reflectorSizeToken, found)
-                                    : reflectors->FindReflectorWithStringsInName(
-                                          QStringLiteral("1.5"), QString(), found);
+        const bool have = m_profile.defaultReflectorIsCcr
+                              ? reflectors->FindReflectorWithStringsInName(
+                                    QStringLiteral("CCR"), reflectorSizeToken, found)
+                              : reflectors->FindReflectorWithStringsInName(QStringLiteral("1.5"),
+                                                                           QString(), found);
         if (have)
             reflectors->SetActiveReflectorByName(found);
     }
-    if (!IsAT9xx())
+    if (!m_profile.placeholderFirst)
         addPlaceholder();
 
     if (notify)
@@ -127,7 +128,7 @@ bool RuvavESBase::ReloadProbeList() {
         EsGetProbes(15.0);
         listed = state == 1;
     }
-    if (listed && type3ProbesListed > 0 && EsSetTriggerSource(1) && IsAT9xx())
+    if (listed && type3ProbesListed > 0 && EsSetTriggerSource(1) && m_profile.keepsTriggerSetUp)
         EsGetTriggerSource();
     return listed;
 }
@@ -135,7 +136,7 @@ bool RuvavESBase::ReloadProbeList() {
 bool RuvavESBase::RefreshActiveTip() {
     const WaitCursor waitCursor;
     bool answered = EsGetActiveTipAdapter();
-    if (!answered && IsAT9xx())
+    if (!answered && m_profile.activeTipAnsweredByState)
         answered = WaitState(cmdGetActiveTipAdapter) == 1;
     if (!answered)
         return false;
@@ -152,9 +153,9 @@ bool RuvavESBase::SetActiveReflector(const Reflector& reflector) {
             trackerReflectorName = reflector.name;
         return true;
     }
-    const bool as3D = !reflector.is6D || m_profile.model == EsModel::at401;
+    const bool as3D = !reflector.is6D || m_profile.sixDReflectorsAs3D;
     if (as3D) {
-        if (IsAT9xx()) {
+        if (m_profile.threeDSetsMeasurementMode) {
             EsSetMeasurementMode(1);
             Delay(0.1, 1);
         }
@@ -168,7 +169,7 @@ bool RuvavESBase::SetActiveReflector(const Reflector& reflector) {
             trackerReflectorName = reflector.name;
         return true;
     }
-    if (!IsAT9xx())
+    if (m_profile.setsProbeDirectly)
         return EsSetProbe(reflector.mfcrId);
 
     const bool external = triggerSource == 2;
@@ -187,7 +188,7 @@ bool RuvavESBase::SetActiveReflector(const Reflector& reflector) {
 }
 
 bool RuvavESBase::SetMeasureWithNoTip(bool noTip) {
-    if (!IsAT9xx())
+    if (!m_profile.hasNoTipSwitch)
         return TrackerLowLevel::SetMeasureWithNoTip(noTip);
     noTipBusy = true;
     measureWithNoTip = noTip;
@@ -299,7 +300,7 @@ void RuvavESBase::OnGetTipAdaptersAnswer(const TipAdapterAnswer& answer) {
 
 void RuvavESBase::OnActiveTipAdapterAnswer(const ActiveTipAdapterAnswer& answer) {
     int& state = WaitState(cmdGetActiveTipAdapter);
-    if (IsAT9xx()) {
+    if (m_profile.tipAdapterSetsNoTip) {
         state = 1;
         const bool noTip = answer.tipAdapterId == 0 && answer.second == 0;
         SetMeasureWithNoTip(noTip);
@@ -314,7 +315,7 @@ void RuvavESBase::OnActiveTipAdapterAnswer(const ActiveTipAdapterAnswer& answer)
 
     QString name;
     if (!reflectors->Get6DReflectorNameFromMfcrID(answer.tipAdapterId, name)) {
-        if (!IsAT9xx())
+        if (m_profile.boxesUnknownTipAdapter)
             AfxMessageBox(
                 QString::asprintf(qPrintable(Tr("Probe Tip Change Error.\nCould not find a tip "
                                                 "adapter with ID %d\nPlease Reload "
@@ -327,9 +328,9 @@ void RuvavESBase::OnActiveTipAdapterAnswer(const ActiveTipAdapterAnswer& answer)
     if (wasActive) {
         // The tracker is told again of an orientation target it measures with.
         const Reflector active = reflectors->GetActiveReflector();
-        if (IsAT9xx() && active.targetCode == kOrientationTip)
+        if (m_profile.resendsOrientationTip && active.targetCode == kOrientationTip)
             SetActiveReflector(active);
-        if (IsAT9xx())
+        if (m_profile.resendsOrientationTip)
             return;
     } else if (reflectors->SetActiveReflectorByName(name)) {
         BeepUser(64);
@@ -338,7 +339,7 @@ void RuvavESBase::OnActiveTipAdapterAnswer(const ActiveTipAdapterAnswer& answer)
 }
 
 bool RuvavESBase::SwitchToProbeWithSerial(qint32 serial) {
-    if (IsAT9xx()) {
+    if (m_profile.probeSwitchKeepsOrientationTip) {
         const Reflector active = reflectors->GetActiveReflector();
         if (active.mfcrSerialNumber == serial || active.targetCode == kOrientationTip)
             return true;
@@ -352,11 +353,11 @@ bool RuvavESBase::SwitchToProbeWithSerial(qint32 serial) {
             text("Target Change Error.\nCould not find a T-Mac with serial number %ld");
         const QString reload = text("Target Change Error.\nCould not find a T-Mac with serial "
                                     "number %ld\nPlease Reload Targets/retros and try again.");
-        if (IsAT9xx()) {
+        if (m_profile.reportsProbeSwitchError) {
             OnReportDataAvailable({Tr("Target Change Error"), notFound});
             if (GetUserInteractionMode() != 2)
                 MessageBox(reload, Tr("Target Change Error"), MB_ICONWARNING);
-        } else if (m_profile.model == EsModel::at401) {
+        } else if (m_profile.boxesProbeSwitchError) {
             AfxMessageBox(reload, MB_ICONWARNING);
         }
         return false;
@@ -383,7 +384,7 @@ void RuvavESBase::OnActiveProbeAnswer(const ActiveProbeAnswer& answer) {
         break;
     case 2: {
         typeText = QStringLiteral("T-Probe");
-        if (IsAT9xx())
+        if (m_profile.tProbeNamedWithSerial)
             typeText =
                 QString::asprintf("%s %ld", qPrintable(typeText), long(answer.SerialNumber()));
         const Reflector active = reflectors->GetActiveReflector();
@@ -402,7 +403,7 @@ void RuvavESBase::OnActiveProbeAnswer(const ActiveProbeAnswer& answer) {
         break;
     }
     case 3:
-        if (!IsAT9xx()) {
+        if (!m_profile.listsType3Probes) {
             state = 1;
             return;
         }
@@ -414,7 +415,7 @@ void RuvavESBase::OnActiveProbeAnswer(const ActiveProbeAnswer& answer) {
             return;
         break;
     case 5:
-        if (!IsAT9xx()) {
+        if (m_profile.namesType5MultiFace) {
             typeText = QStringLiteral("Multi-Face Probe");
             break;
         }

@@ -7,24 +7,20 @@
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/drivers/common/orientation.h"
+#include "kestrane/drivers/emscon/esmeasurementmodes.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
 #include "ulvo/ulvolang.h"
 
 #include <numbers>
 
 using namespace EsCodec;
+using namespace EsMeasurementModes;
 
 namespace {
 
 constexpr double kRadiansToDegrees = 180.0 / std::numbers::pi;
 
-constexpr int kModeContinuousTime = 1;
-constexpr int kModeContinuousDistance = 2;
-constexpr int kMode6DContinuousTime = 7;
-constexpr int kMode6DContinuousDistance = 8;
-
 constexpr qint32 kParamReflectorStreaming = 10;
-constexpr qint32 kPlainOrientationModel = 999;
 // The update rate from which every streamed position is passed on.
 constexpr double kUnthrottledRate = 10.0;
 // The rate and count of the one result of a poll or pose query.
@@ -46,7 +42,7 @@ bool RuvavESBase::StartScan(int mode3D, int mode6D, const std::function<bool()>&
     }
     Reflector active;
     GetActiveReflector(active);
-    if (IsAT403() && active.is6D) {
+    if (m_profile.bProbeCannotScan && active.is6D) {
         SetStatusText(Tr("Cannot perform scan mode with BProbe active."));
         MessageBox(Tr("Cannot perform scan mode with BProbe active"), Tr("BProbe Cannot Stream"),
                    MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);
@@ -71,7 +67,7 @@ bool RuvavESBase::StartScan(int mode3D, int mode6D, const std::function<bool()>&
 }
 
 bool RuvavESBase::MeasureSpatialScan(double spacing, double, int, int pointCount, bool) {
-    if (IsSmallAT40x())
+    if (!m_profile.scansOnServer)
         return TrackerLowLevel::MeasureSpatialScan(spacing, 0.0, 0, pointCount, false);
     return StartScan(
         kModeContinuousDistance, kMode6DContinuousDistance,
@@ -80,7 +76,7 @@ bool RuvavESBase::MeasureSpatialScan(double spacing, double, int, int pointCount
 }
 
 bool RuvavESBase::MeasureTemporalScan(double rate, int, int pointCount, bool) {
-    if (IsSmallAT40x())
+    if (!m_profile.scansOnServer)
         return TrackerLowLevel::MeasureTemporalScan(rate, 0, pointCount, false);
     return StartScan(
         kModeContinuousTime, kMode6DContinuousTime,
@@ -99,17 +95,20 @@ void RuvavESBase::StopCountedMeasurement() {
     WaitWhileEsServerBusy(20.0);
 }
 
+bool RuvavESBase::ScanHalted() const {
+    return m_profile.scanHaltsOnlyOnLostDistance ? !m_status->validDistance
+                                                 : abortFlag || !m_status->validDistance;
+}
+
 void RuvavESBase::CollectMultiResult(const MultiMeasurement& packet) {
     if (packet.status != 0 || (expectedResults > 0 && receivedResults >= expectedResults))
         return;
-    const bool small = IsSmallAT40x();
+    const bool small = !m_profile.scansOnServer;
     Reflector active;
     GetActiveReflector(active);
     bool added = false;
     for (const MeasurementRecord& record : packet.records) {
-        const bool halted =
-            IsAT403() ? !m_status->validDistance : abortFlag || !m_status->validDistance;
-        if (halted) {
+        if (ScanHalted()) {
             if (stopFlag)
                 return;
             break;
@@ -136,7 +135,7 @@ void RuvavESBase::CollectMultiResult(const MultiMeasurement& packet) {
     }
     if (added)
         m_messenger->PostMessage(m_profile.dataReady, 0, 0);
-    if (!IsAT9xx())
+    if (m_profile.scanResultEndsMeasurement)
         measurementRunning = false;
 }
 
@@ -145,32 +144,27 @@ void RuvavESBase::OnMultiMeasurementPacket(const MultiMeasurement& packet) {
 }
 
 void RuvavESBase::OnMultiMeasurement2Packet(const MultiMeasurement& packet) {
-    if (IsAT9xx() || IsAT403())
+    if (m_profile.hasSecondMultiMeasurement)
         CollectMultiResult(packet);
 }
 
 void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult& packet) {
     if (packet.status != 0 || (expectedResults > 0 && receivedResults >= expectedResults))
         return;
-    const bool small = IsSmallAT40x();
+    const bool small = !m_profile.scansOnServer;
     Reflector active;
     GetActiveReflector(active);
     bool added = false;
     for (const ProbeRecord& record : packet.records) {
-        const bool halted =
-            IsAT403() ? !m_status->validDistance : abortFlag || !m_status->validDistance;
-        if (halted) {
+        if (ScanHalted()) {
             if (stopFlag)
                 return;
             break;
         }
         const Vector observation = ResultObservation(active, record.horizontal, record.vertical,
                                                      record.distance, small, false);
-        lastRawProbeObservation.Set(record.distance, record.horizontal * kRadiansToDegrees,
-                                    record.vertical * kRadiansToDegrees);
-        lastProbeOrientation.Set(record.rotationX * kRadiansToDegrees,
-                                 record.rotationY * kRadiansToDegrees,
-                                 record.rotationZ * kRadiansToDegrees);
+        TakeProbePose(record.rotationX, record.rotationY, record.rotationZ, record.distance,
+                      record.horizontal, record.vertical);
         Vector rotation;
         if (!small && active.targetCode == kPlainOrientationModel)
             OrientationToHostFrame(rotation, lastProbeOrientation.x, lastProbeOrientation.y,
@@ -184,7 +178,7 @@ void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult& packet) {
         if (!pollOnly) {
             dataReady.AddPt(observation, rotation.x, rotation.y, rotation.z, time);
             added = true;
-            if (IsAT9xx() && record.triggerMark == 1 && automationMode) {
+            if (m_profile.triggeredPointsAlone && record.triggerMark == 1 && automationMode) {
                 // A triggered point goes alone; what came before it is dropped.
                 TkrData data;
                 data.dhv = observation;
@@ -211,14 +205,14 @@ void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult& packet) {
     }
     if (added)
         m_messenger->PostMessage(m_profile.dataReady, 0, 0);
-    if (!IsAT9xx())
+    if (m_profile.scanResultEndsMeasurement)
         measurementRunning = false;
 }
 
 // ---- Streamed positions ----------------------------------------------------------------------
 
 bool RuvavESBase::ToggleSendReflectorPositions(bool on) {
-    if (IsAT9xx()) {
+    if (m_profile.streamingByParameter) {
         if (!EsSetSystemParameter(kParamReflectorStreaming, on ? 1 : 0))
             return false;
         streamingPositions = on;
@@ -244,7 +238,7 @@ void RuvavESBase::OnReflectorPositionPacket(const ReflectorPosition& packet) {
                              360.0 - packet.horizontal * kRadiansToDegrees,
                              packet.vertical * kRadiansToDegrees);
     TkrData data;
-    if (IsAT9xx()) {
+    if (m_profile.pollsAskReflectorPosition) {
         lastRawProbeObservation.Set(packet.distance, packet.horizontal * kRadiansToDegrees,
                                     packet.vertical * kRadiansToDegrees);
         lastGoodPosition = observation;
@@ -279,12 +273,12 @@ bool RuvavESBase::WaitForPolledResult() {
     while (receivedResults < expectedResults) {
         Delay(0.001, 1);
         if (MeasurementCut() || !m_status->validDistance) {
-            if (IsAT9xx()) {
-                SendCommand(cmdStopMeasurement);
-            } else {
+            if (m_profile.stopWaitsForAnswer) {
                 EsStopMeasurement();
                 if (m_profile.waitsForStop)
                     WaitWhileEsServerBusy(20.0);
+            } else {
+                SendCommand(cmdStopMeasurement);
             }
             pollOnly = false;
             return false;
@@ -294,7 +288,7 @@ bool RuvavESBase::WaitForPolledResult() {
 }
 
 bool RuvavESBase::PollPosition(Vector& observation, bool force) {
-    if (!IsAT9xx()) {
+    if (!m_profile.pollsAskReflectorPosition) {
         if (!m_status->validDistance && force)
             return PollDirection(observation);
         observation = lastGoodPosition;
@@ -340,7 +334,7 @@ bool RuvavESBase::MeasureContinuous(Vector& orientation, Vector& rawObservation,
     if (abortFlag || !m_status->started || !active.is6D)
         return false;
     if (!settings.updateHostWhenNotMeasuring) {
-        if ((IsAT9xx() || IsAT401()) && !EsSetMeasurementMode(kMode6DContinuousTime)) {
+        if (m_profile.poseQuerySetsMode && !EsSetMeasurementMode(kMode6DContinuousTime)) {
             SetStatusText(Tr("Could not set measurement mode in ES"));
             return false;
         }
@@ -351,7 +345,7 @@ bool RuvavESBase::MeasureContinuous(Vector& orientation, Vector& rawObservation,
         if (abortFlag)
             return false;
         pollOnly = true;
-        if (!StartMeasuring(1, IsAT9xx())) {
+        if (!StartMeasuring(1, m_profile.pollWaitsForStart)) {
             SetStatusText(Tr("Could not start measurement in ES"));
             pollOnly = false;
             return false;

@@ -90,7 +90,7 @@ void RuvavESBase::StoreRecord(CArchive& ar) {
        << std::int32_t(laserTemperatureRange) << homeExitDirection << parkHeadAtShutDown
        << measureWithNoTip << cameraInstalled << nivelInstalled << weatherStationInstalled
        << spiralSearchEnabled;
-    if (IsAT9xx())
+    if (m_profile.recordKeepsFrontBack)
         ar << useAdmForFrontBack << stationaryMeasTime;
     else
         ar << std::int32_t(controllerBatteryWarning) << std::int32_t(sensorBatteryWarning)
@@ -118,7 +118,7 @@ void RuvavESBase::LoadRecord(CArchive& ar) {
         ar >> cameraInstalled >> nivelInstalled >> weatherStationInstalled;
     if (version >= 4)
         ar >> spiralSearchEnabled;
-    if (IsAT9xx()) {
+    if (m_profile.recordKeepsFrontBack) {
         if (version >= 5)
             ar >> useAdmForFrontBack;
         if (version >= 6)
@@ -145,7 +145,7 @@ void RuvavESBase::TellTkrToInitAtStartUp() {
 }
 
 void RuvavESBase::SetToRunWithoutInitRequirements() {
-    if (!IsAT9xx())
+    if (m_profile.canRunWithoutInit)
         runWithoutInitRequirements = true;
 }
 
@@ -167,7 +167,7 @@ QString RuvavESBase::GetDefaultTrackerIP() {
 
 bool RuvavESBase::SetStartParams(TkrStartParams&) {
     m_startParams->name = trackerName;
-    if (IsAT403() || m_profile.model == EsModel::at402)
+    if (m_profile.offersIPDiscovery)
         static_cast<Ruvav4xxStartParams&>(*m_startParams).offerIPDiscovery = true;
     return m_startParams->EditWithDialog(QString());
 }
@@ -183,7 +183,7 @@ TkrSystemInfo& RuvavESBase::GetTkrSystemInfo() {
 }
 
 bool RuvavESBase::GetDriverStateFlag() {
-    if (IsSmallAT40x())
+    if (m_profile.driverStateIsNewerFirmware)
         return newerFirmware;
     return TrackerLowLevel::GetDriverStateFlag();
 }
@@ -191,7 +191,7 @@ bool RuvavESBase::GetDriverStateFlag() {
 bool RuvavESBase::UpdateTkrStatus() {
     if (!m_status->started)
         return false;
-    if (IsAT9xx())
+    if (!m_profile.statusUpdateReadsMeasurementStatus)
         return EsGetSystemStatus();
     return GetControllerFlag() && EsGetSystemStatus();
 }
@@ -203,7 +203,7 @@ bool RuvavESBase::UpdateTkrSystemInfo() {
         Delay(0.1, 1);
         return false;
     };
-    if (IsAT9xx()) {
+    if (m_profile.systemInfoReadsModules) {
         if (!EsGetSystemSettings())
             return failed();
         if (m_systemInfo->moduleInstalled)
@@ -215,7 +215,7 @@ bool RuvavESBase::UpdateTkrSystemInfo() {
     if (!EsGetSystemStatus() || !EsGetSystemSettings() || !EsGetTrackerStatus() ||
         !EsGetVersionText())
         return failed();
-    if (m_profile.model == EsModel::at401)
+    if (m_profile.systemInfoAsksSystemInformation)
         return EsGetSystemInformation() || failed();
     return true;
 }
@@ -231,13 +231,13 @@ bool RuvavESBase::IsLaserWarmedUp() {
 }
 
 bool RuvavESBase::IsValid6DStatus() {
-    if (IsAT9xx())
+    if (m_profile.tracks6DStatus)
         return *m_flags.status6DValid;
     return TrackerLowLevel::IsValid6DStatus();
 }
 
 bool RuvavESBase::IsOKtoSet6dTargetActive() {
-    if (!IsAT403())
+    if (!m_profile.checks6DByMeasurementMode)
         return TrackerLowLevel::IsOKtoSet6dTargetActive();
     // Without an answer the mode is taken to allow it.
     if (!WaitOnFlag(Command(cmdGetMeasurementMode), busyFlag, 5.0, false))
@@ -260,7 +260,7 @@ bool RuvavESBase::GetControllerFlag() {
 }
 
 bool RuvavESBase::FetchControllerData(int& sensor, int& controller) {
-    if (IsAT9xx())
+    if (!m_profile.hasBatteries)
         return TrackerLowLevel::FetchControllerData(sensor, controller);
     const bool sensorRead = EsGetSystemParameter(kParamSensorBattery);
     if (sensorRead) {
@@ -281,14 +281,15 @@ bool RuvavESBase::FetchControllerData(int& sensor, int& controller) {
 }
 
 bool RuvavESBase::HasLevelComp() {
-    return !IsAT9xx();
+    return m_profile.hasLevelCompensator;
 }
 
 // ---- The switches of command 47 ----------------------------------------------------------
 
 SystemSettings RuvavESBase::SwitchesToSend() const {
     SystemSettings switches = systemSettings;
-    switches.sendReflectorPositions = IsAT9xx() ? (streamingPositions ? 1 : 0) : 1;
+    switches.sendReflectorPositions =
+        m_profile.streamingByParameter ? (streamingPositions ? 1 : 0) : 1;
     return switches;
 }
 
@@ -304,9 +305,9 @@ bool RuvavESBase::SendSwitches(const SystemSettings& switches) {
 
 bool RuvavESBase::SetBeamBreakBehavior(int behavior) {
     // The AT401 and AT402 always hold their position.
-    if (IsSmallAT40x())
+    if (m_profile.alwaysHoldsPosition)
         settings.beamBreakBehavior = 2;
-    if (behavior != 2 || (!IsSmallAT40x() && holdPositionOnBeamBreak))
+    if (behavior != 2 || (!m_profile.alwaysHoldsPosition && holdPositionOnBeamBreak))
         return true;
     SystemSettings switches = SwitchesToSend();
     switches.holdPositionOnBeamBreak = 1;
@@ -318,8 +319,7 @@ bool RuvavESBase::SetBeamBreakBehavior(int behavior) {
 void RuvavESBase::EditTrackerSettings() {
     const double radius = settings.admSearchRadius;
     const std::int32_t seconds = settings.admSearchTimeOut;
-    const char* name = IsAT401() ? "Ruvav 401" : IsAT402() ? "Ruvav 402" : "Ruvav emScon";
-    settings.PopDlg(this, 1, Tr(name));
+    settings.PopDlg(this, 1, Tr(m_profile.settingsCaption));
     if (!EsSetSearchParameters(spiralSearchEnabled ? settings.admSearchRadius : 0.0,
                                settings.admSearchTimeOut)) {
         settings.admSearchRadius = radius;
@@ -357,12 +357,13 @@ void RuvavESBase::ParkHead() {
 // ---- Tracker-specific settings ----------------------------------------------------------
 
 EsTrackerSettings RuvavESBase::ReadSpecificSettings() {
-    return IsAT9xx() ? ReadSpecificSettingsAT9xx() : ReadSpecificSettingsAT40x();
+    return m_profile.settingsHaveAdmParameters ? ReadSpecificSettingsAT9xx()
+                                               : ReadSpecificSettingsAT40x();
 }
 
 void RuvavESBase::ApplySpecificSettings(const EsTrackerSettings& shown,
                                         const EsTrackerSettings& chosen) {
-    if (IsAT9xx())
+    if (m_profile.settingsHaveAdmParameters)
         ApplySpecificSettingsAT9xx(shown, chosen);
     else
         ApplySpecificSettingsAT40x(shown, chosen);
@@ -510,7 +511,7 @@ void RuvavESBase::ApplySpecificSettingsAT40x(const EsTrackerSettings& shown,
                                              const EsTrackerSettings& chosen) {
     SettingsProgress progress;
     const bool levelCompChanged = chosen.levelComp != shown.levelComp;
-    if (IsSmallAT40x() && levelCompChanged)
+    if (m_profile.levelCompSetBeforeSettings && levelCompChanged)
         SetLevelCompOn(chosen.levelComp, false, true);
 
     if (chosen.camera != (systemSettings.cameraEnabled != 0) ||
@@ -547,6 +548,6 @@ void RuvavESBase::ApplySpecificSettingsAT40x(const EsTrackerSettings& shown,
     sensorBatteryWarning = chosen.sensorBatteryWarning;
     controllerBatteryWarning = chosen.controllerBatteryWarning;
     progress.Close();
-    if (IsAT403() && levelCompChanged)
+    if (m_profile.levelCompSetAfterSettings && levelCompChanged)
         SetLevelCompAndReInitIfNeeded(chosen.levelComp);
 }

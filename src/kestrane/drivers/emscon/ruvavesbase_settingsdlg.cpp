@@ -85,8 +85,8 @@ bool RunAT40xDialog(RuvavESBase& driver, EsTrackerSettings& chosen) {
 void RuvavESBase::PopTrackerSpecificSettingsDlg() {
     const EsTrackerSettings shown = ReadSpecificSettings();
     EsTrackerSettings chosen = shown;
-    const bool confirmed =
-        IsAT9xx() ? RunAT9xxDialog(*this, chosen) : RunAT40xDialog(*this, chosen);
+    const bool confirmed = m_profile.settingsHaveAdmParameters ? RunAT9xxDialog(*this, chosen)
+                                                               : RunAT40xDialog(*this, chosen);
     if (confirmed)
         ApplySpecificSettings(shown, chosen);
 }

@@ -58,12 +58,12 @@ void RuvavESBase::QuitProgram() {
 // ---- StartTracker ---------------------------------------------------------------
 
 bool RuvavESBase::StartTracker() {
-    return IsAT9xx() ? StartTrackerAT9xx() : StartTrackerAT40x();
+    return m_profile.startUpChecksLaser ? StartTrackerAT9xx() : StartTrackerAT40x();
 }
 
 bool RuvavESBase::RefuseWrongTrackerType() {
     const QString text = Tr("Incorrect tracker type connected.  App will close.");
-    if (IsSmallAT40x()) {
+    if (m_profile.startFailuresAlwaysBoxed) {
         MessageBox(text, Tr("Wrong Type"), kErrorBox);
     } else {
         if (GetUserInteractionMode() != 2)
@@ -78,9 +78,9 @@ bool RuvavESBase::AssertTrackerType() {
     SetBufferText(Tr("Asserting Tracker Type"));
     // Without an answer the stored code decides.
     EsGetSystemInformation();
-    const bool wrong =
-        IsAT9xx() ? trackerTypeCode == kAT400Controller || trackerTypeCode == kUndefinedController
-                  : trackerTypeCode != kAT400Controller;
+    const bool wrong = m_profile.needsAT400Controller ? trackerTypeCode != kAT400Controller
+                                                      : trackerTypeCode == kAT400Controller ||
+                                                            trackerTypeCode == kUndefinedController;
     return !wrong || RefuseWrongTrackerType();
 }
 
@@ -123,7 +123,7 @@ bool RuvavESBase::CheckLaserWarmedUp() {
     return !laserWarmUpPending;
 }
 
-bool RuvavESBase::StartTrackerAT9xx() {
+bool RuvavESBase::ConnectAndReadStatus() {
     closing = false;
     const QString address = m_startParams->address.GetAsString();
     SetPromptText(Tr("\nConnecting to emScon..."));
@@ -134,7 +134,11 @@ bool RuvavESBase::StartTrackerAT9xx() {
         return false;
     SetBufferText(Tr("Retrieving System Status"));
     EsGetSystemStatus();
-    if (!CheckLaserWarmedUp())
+    return true;
+}
+
+bool RuvavESBase::StartTrackerAT9xx() {
+    if (!ConnectAndReadStatus() || !CheckLaserWarmedUp())
         return false;
     if (m_startParams->initializeTracker || !m_status->started) {
         SetStatusText(Tr("Please wait...\n  Initializing Tracker"));
@@ -180,17 +184,7 @@ bool RuvavESBase::RetryInitialize() {
 }
 
 bool RuvavESBase::StartTrackerAT40x() {
-    closing = false;
-    const QString address = m_startParams->address.GetAsString();
-    SetPromptText(Tr("\nConnecting to emScon..."));
-    const QString connecting =
-        Tr("Please wait...\n  Connecting to ES/IP %s").replace("%s", address);
-    SetStatusText(connecting);
-    if (!OpenLink(address, connecting) || !NotStopped() || !AssertTrackerType() || !NotStopped())
-        return false;
-    SetBufferText(Tr("Retrieving System Status"));
-    EsGetSystemStatus();
-    if (!NotStopped())
+    if (!ConnectAndReadStatus() || !NotStopped())
         return false;
     GetControllerFlag();
     if (!NotStopped())
@@ -225,8 +219,8 @@ bool RuvavESBase::StartTrackerAT40x() {
     }
     m_status->started = true;
     UpdateTkrSystemInfo();
-    if (IsAT403() || (firmwareGeneration >= 2 && emsconVersionMajor >= 3 &&
-                      emsconVersionMinor >= 8 && emsconVersionBuild >= 300))
+    if (m_profile.alwaysNewerFirmware || (firmwareGeneration >= 2 && emsconVersionMajor >= 3 &&
+                                          emsconVersionMinor >= 8 && emsconVersionBuild >= 300))
         newerFirmware = true;
     if (NotStopped() && !InitTracker())
         return false;
@@ -238,7 +232,7 @@ bool RuvavESBase::StartTrackerAT40x() {
 // ---- InitTracker -------------------------------------------------------------------
 
 bool RuvavESBase::InitTracker() {
-    return IsAT9xx() ? InitTrackerAT9xx() : InitTrackerAT40x();
+    return m_profile.startUpChecksLaser ? InitTrackerAT9xx() : InitTrackerAT40x();
 }
 
 void RuvavESBase::ApplyHardwareSettingsFailed() {
@@ -386,7 +380,7 @@ bool RuvavESBase::InitTrackerAT9xx() {
 }
 
 bool RuvavESBase::InitWeatherAT40x() {
-    if (IsAT403())
+    if (m_profile.initStopsWithoutMeteoStation)
         SetBufferText(Tr("Checking Meteo Station"));
     if (weatherSource != weatherInternal)
         return true;
@@ -396,7 +390,7 @@ bool RuvavESBase::InitWeatherAT40x() {
         Tr("Could not set Meteo Station as active source.  Be sure it is connected and on.");
     int source = weatherInternal;
     QString message;
-    if (IsAT403()) {
+    if (m_profile.initStopsWithoutMeteoStation) {
         if (!m_systemInfo->weatherStationEnabled) {
             AfxMessageBox(noStation, MB_ICONERROR);
             PopTrackerSpecificSettingsDlg();
@@ -473,7 +467,7 @@ bool RuvavESBase::InitTrackerAT40x() {
     const bool weather = weatherStationInstalled;
     if (!InitUnitsAndStatistics())
         return false;
-    if (IsSmallAT40x()) {
+    if (m_profile.initPausesAfterUnits) {
         if (!NotStopped())
             return false;
         Delay(1.5, 1);
@@ -506,14 +500,14 @@ bool RuvavESBase::InitTrackerAT40x() {
     const bool knowsPowerLockMode =
         emsconVersionMajor >= 3 &&
         (emsconVersionMinor >= 7 || (emsconVersionMinor == 6 && emsconVersionBuild >= 394));
-    if (IsAT403() || (!newerFirmware && knowsPowerLockMode))
+    if (m_profile.alwaysNewerFirmware || (!newerFirmware && knowsPowerLockMode))
         EsGetSystemParameter(kParamPowerLockMode);
     Progress(15);
     if (!NotStopped())
         return false;
 
     SetBufferText(Tr("Setting Search Parameters"));
-    if (IsAT403() || newerFirmware) {
+    if (m_profile.alwaysNewerFirmware || newerFirmware) {
         spiralSearchEnabled = true;
         if (settings.admSearchRadius <= 0.0)
             settings.admSearchRadius = kDefaultSearchRadius;
@@ -529,14 +523,14 @@ bool RuvavESBase::InitTrackerAT40x() {
     ReloadMfcrReflectorsAndProbes(true);
     if (!NotStopped())
         return false;
-    Progress(IsAT403() ? 22 : 20);
+    Progress(m_profile.initSetsHardwareFirst ? 22 : 20);
     Delay(0.1, 1);
 
     SystemSettings switches;
     switches.weatherMonitor = weather ? 2 : 0;
     switches.holdPositionOnBeamBreak = 1;
     switches.nivelEnabled = 1;
-    if (IsAT403()) {
+    if (m_profile.initSetsHardwareFirst) {
         SetBufferText(Tr("Setting Hardware Config: weather, hold pos, camera, level, ATR..."));
         Delay(1.0, 0);
         EsGetAtrInformation();
@@ -582,7 +576,7 @@ bool RuvavESBase::InitTrackerAT40x() {
     SetBufferText(Tr("Getting current face"));
     EsGetFace();
     Progress(26);
-    if (IsAT403()) {
+    if (m_profile.initReadsMeasurementStatus) {
         SetBufferText(Tr("Getting Measurement Status"));
         GetControllerFlag();
     }
@@ -615,7 +609,7 @@ bool RuvavESBase::ReInitTracker(bool wait) {
         ResetStatusPollCount();
         UpdateBeamState();
     }
-    return IsAT9xx() ? done : m_status->initialized;
+    return m_profile.reInitEndsOnAnswer ? done : m_status->initialized;
 }
 
 bool RuvavESBase::SetAndKeepMeasurementMode(int mode, const char* failureText) {
@@ -627,15 +621,15 @@ bool RuvavESBase::SetAndKeepMeasurementMode(int mode, const char* failureText) {
     measurementMode = mode;
     if (mode >= 20 && mode <= 22)
         stationaryMeasTime = StationaryModeSeconds(mode);
-    else if (IsAT403() && (mode == 1 || mode == 2))
+    else if (m_profile.fastModesClearStationaryTime && (mode == 1 || mode == 2))
         stationaryMeasTime = 0.0;
     return true;
 }
 
 bool RuvavESBase::ApplyMeasurementMode() {
-    if (IsAT9xx())
+    if (m_profile.usesBaseMeasurementMode)
         return TrackerLowLevel::ApplyMeasurementMode();
-    if (IsAT403() || newerFirmware) {
+    if (m_profile.alwaysNewerFirmware || newerFirmware) {
         if (EsGetMeasurementMode() == 23)
             return true;
         const double milliseconds = stationaryMeasTime * 1000.0;

@@ -8,7 +8,7 @@
 // ---- The status window ---------------------------------------------------------------------
 
 void RuvavESBase::DisplayTkrStatus() {
-    if (IsAT9xx()) {
+    if (m_profile.statusWindow == EsStatusWindow::modal) {
         TkrStatusDlg_RuvavES dialog(this);
         DlgFontCode::PreModalWithFont(&dialog);
         dialog.DoModal();
@@ -17,9 +17,9 @@ void RuvavESBase::DisplayTkrStatus() {
     if (statusDialogTracker.IsAlreadyPopped(true))
         return;
     ModelessStatusDlg* window = nullptr;
-    if (IsAT403())
+    if (m_profile.statusWindow == EsStatusWindow::at403)
         window = new TkrStatusDlg_RuvavES_403(this, statusDialogTracker);
-    else if (IsAT401())
+    else if (m_profile.statusWindow == EsStatusWindow::at4xx)
         window = new TkrStatusDlg_RuvavES_4xx(this, statusDialogTracker);
     else
         window = new TkrStatusDlg_RuvavES_402(this, statusDialogTracker);

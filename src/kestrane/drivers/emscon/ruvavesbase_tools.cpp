@@ -87,7 +87,7 @@ int RunWizard(const Wizard& wizard, const QString& path, const QString& address)
 void RuvavESBase::ReportEsWizardResult(int code, const QString& name, bool quiet) {
     const QString text = TrackerPilotWizardResultText(code);
     OnReportDataAvailable({UlvoLang.Translate(name), text});
-    if (IsAT9xx() && (quiet || GetUserInteractionMode() == 2))
+    if (m_profile.wizardResultQuietable && (quiet || GetUserInteractionMode() == 2))
         return;
     MessageBox(text + QStringLiteral("\r\n"), name,
                code == kWizardPassed ? kInformationBox : kErrorBox);
@@ -99,7 +99,7 @@ namespace {
 
 // An AT40x wizard slot; the AT9xx has none, the AT401 no tip wizards.
 void RunAT40xWizard(RuvavESBase& driver, const Wizard& wizard, bool needsTips = false) {
-    if (driver.IsAT9xx() || (needsTips && !driver.HasTipWizards()))
+    if (!driver.Profile().hasAT40xWizards || (needsTips && !driver.Profile().hasTipWizards))
         return;
     const int result = RunWizard(wizard, driver.trackerPilotPath, driver.GetTrackerIP());
     const QString name = QString::fromLatin1(wizard.name);
@@ -146,7 +146,7 @@ void RuvavESBase::TPWizardTipCompensation() {
 // ---- T-Mac wizards (AT9xx) ----------------------------------------------------------------
 
 void RuvavESBase::RunTMacWizard(int which, bool quiet) {
-    if (!IsAT9xx() || which < 0 || which >= int(std::size(kTMacWizards)))
+    if (!m_profile.hasTMacWizards || which < 0 || which >= int(std::size(kTMacWizards)))
         return;
     const Wizard& wizard = kTMacWizards[which];
     const int result = RunWizard(wizard, tmacTrackerPilotPath, GetTrackerIP());
@@ -182,8 +182,9 @@ bool RuvavESBase::FindTMacTrackerPilot(const char* missingPathReport) {
 }
 
 bool RuvavESBase::RunAutomatedMfcrChecks_Cals(const int& which) {
-    if (!IsAT9xx() || !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. "
-                                            "Can download Tracker Pilot from "))
+    if (!m_profile.hasTMacWizards ||
+        !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. "
+                              "Can download Tracker Pilot from "))
         return false;
     if (!ReleaseForTrackerPilot())
         return false;
@@ -228,7 +229,7 @@ bool RuvavESBase::OpenBUIWebApp() {
 }
 
 bool RuvavESBase::RunTMacTrackerPilot() {
-    if (!IsAT9xx() ||
+    if (!m_profile.hasTMacWizards ||
         !FindTMacTrackerPilot("No registry entry found for TMAC Tracker Pilot path. Can download "
                               "from "))
         return false;
@@ -247,7 +248,7 @@ bool RuvavESBase::RunTMacTrackerPilot() {
 }
 
 bool RuvavESBase::TrackerSpecificOpChecks_Cals() {
-    if (IsAT9xx()) {
+    if (m_profile.hasWebApp) {
         if (emsconVersion < 1.5) {
             AfxMessageBox(Tr("The BUI Web App is only supported by emScon versions 1.5 and "
                              "later.\nThe Tracker Pilot Wizard is only supported by emScon "

@@ -64,7 +64,7 @@ bool RuvavESBase::SetAndReadTriggerSource(int source) {
 
 // A failed step leaves the steps before it in place.
 bool RuvavESBase::SetTrackerForUseWithAutomationInterface(int& error, bool forTouchProbe) {
-    if (!IsAT9xx())
+    if (!m_profile.hasExternalTrigger)
         return TrackerLowLevel::SetTrackerForUseWithAutomationInterface(error, forTouchProbe);
     const auto fail = [this, &error](int step) {
         ReportTriggerSetUpError(error, step);
@@ -99,14 +99,14 @@ bool RuvavESBase::SetTrackerForUseWithAutomationInterface(int& error, bool forTo
 }
 
 bool RuvavESBase::SetExternalTriggerForTMACTouchProbe(bool forTouchProbe) {
-    if (!IsAT9xx())
+    if (!m_profile.hasExternalTrigger)
         return TrackerLowLevel::SetExternalTriggerForTMACTouchProbe(forTouchProbe);
     int error = -1;
     return SetTrackerForUseWithAutomationInterface(error, forTouchProbe);
 }
 
 bool RuvavESBase::SetInternalTrigger() {
-    if (!IsAT9xx())
+    if (!m_profile.hasExternalTrigger)
         return TrackerLowLevel::SetInternalTrigger();
     if (SetAndReadTriggerSource(kInternalTrigger))
         return true;
@@ -118,14 +118,14 @@ bool RuvavESBase::SetInternalTrigger() {
 }
 
 bool RuvavESBase::IsExternalTriggerSet() {
-    if (!IsAT9xx())
+    if (!m_profile.hasExternalTrigger)
         return TrackerLowLevel::IsExternalTriggerSet();
     return externalTriggerSet;
 }
 
 bool RuvavESBase::GetTMACMultiFaceNumFacesAndLockedFaceIndex(long& faces, long& lockedFace,
                                                              QString& faceName) {
-    if (!IsAT9xx())
+    if (!m_profile.hasExternalTrigger)
         return TrackerLowLevel::GetTMACMultiFaceNumFacesAndLockedFaceIndex(faces, lockedFace,
                                                                            faceName);
     bool answered = false;

@@ -6,7 +6,7 @@
 void RuvavESBase::TkrUtilities() {
     // The AT4xx trackers have no utilities menu: their Tracker Pilot checks
     // stand in its place.
-    if (!IsAT9xx()) {
+    if (!m_profile.hasUtilitiesMenu) {
         TrackerSpecificOpChecks_Cals();
         return;
     }

@@ -53,15 +53,16 @@ bool RuvavESBase::SetWeatherSource(int& kind, QString& message) {
     switch (kind) {
     case weatherInternal: {
         const QString failed =
-            Tr(IsSmallAT40x() ? "Could not set the Meteo Station active.  Be sure it is on, and "
-                                "connected  to the controller."
-                              : "Could not set the Meteo Station active.  Be sure it is on, and "
-                                "connected to the controller.");
+            Tr(m_profile.slowMeteoStation
+                   ? "Could not set the Meteo Station active.  Be sure it is on, and "
+                     "connected  to the controller."
+                   : "Could not set the Meteo Station active.  Be sure it is on, and "
+                     "connected to the controller.");
         if (!SetWeatherMonitor(true)) {
             message = failed;
             return false;
         }
-        if (IsSmallAT40x()) {
+        if (m_profile.slowMeteoStation) {
             Delay(1.5, 1);
             EsGetSystemSettings();
             Delay(1.5, 1);
@@ -102,7 +103,7 @@ bool RuvavESBase::ReadEnvironment() {
             return false;
         // The station needs a moment before it reads.
         const WaitCursor waitCursor;
-        Delay(IsSmallAT40x() ? 2.5 : 2.0, 0);
+        Delay(m_profile.slowMeteoStation ? 2.5 : 2.0, 0);
     }
     if (!EsGetEnvironment())
         return false;
@@ -147,12 +148,12 @@ bool RuvavESBase::ReadPartTemperature(double& value) {
     }
     if (partTemperature == kNoPartTemperature) {
         // A sensor that answered before has gone.
-        if (IsAT9xx() && partSensorSeen)
+        if (m_profile.tracksPartSensor && partSensorSeen)
             alarms->CheckPartTemperature(kNoSensorAlarmValue, true);
         return false;
     }
     alarms->CheckPartTemperature(partTemperature, false);
-    if (IsAT9xx())
+    if (m_profile.tracksPartSensor)
         partSensorSeen = true;
     value = partTemperature;
     return true;
