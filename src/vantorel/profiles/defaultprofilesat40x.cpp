@@ -20,10 +20,6 @@ using DefaultParts::PlacePart;
 
 using namespace DefaultProfiles;
 
-// The point acquisitions a timed set begins with: fast, standard and
-// precise single, stable and steady points.
-constexpr int kTimedPoints = 9;
-
 DefaultSet AT401Set() {
     DefaultSet set;
     set.acquisitions = {
@@ -31,9 +27,7 @@ DefaultSet AT401Set() {
          "emScon Pt for Watch Update",
          {{R::StartTrigger, 0}, {R::Points, 0}, {R::MeasureTime, 0.5}}},
         {MakeDefault<MHiddenPt>, nullptr, {{R::SampleOnController, 1}}},
-        {MakeDefault<MMeasTimeStablePt>,
-         "Stable Pt. To VX",
-         {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 0.75}}},
+        DefaultProfiles::StablePointToVX(0.75),
     };
     set.operations = DefaultProfiles::GeometryOperations(true);
     set.fitProfiles = DefaultProfiles::GeometryFitProfiles();
@@ -74,10 +68,9 @@ DefaultSet AT401Set() {
 // early.
 bool BuildAT401Set(MeasProfileWrapper& store) {
     store.RemoveAllAcquisitions();
-    std::vector<DefaultEntry> points =
-        DefaultProfiles::TimedAcquisitions(DefaultAcquisitionSet::TimedE);
-    points.erase(points.begin() + kTimedPoints, points.end());
-    for (const DefaultEntry& entry : points)
+    DefaultProfiles::TimedPointRows rows;
+    rows.fastStable = {{R::Points, 0}};
+    for (const DefaultEntry& entry : DefaultProfiles::TimedPointEntries(rows))
         DefaultProfiles::AppendAcquisition(store, entry);
     return DefaultProfiles::BuildSet(store, AT401Set());
 }

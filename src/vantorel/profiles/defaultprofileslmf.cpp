@@ -129,9 +129,7 @@ std::vector<DefaultProfile> DefaultProfiles::LmfScanAndGeometryProfiles() {
 DefaultSet DefaultProfiles::SixDPointProfiles(bool hidden) {
     DefaultSet set;
     set.acquisitions = {
-        {MakeDefault<MMeasTimeStablePt>,
-         "Stable Pt. To VX",
-         {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 1.0}}},
+        DefaultProfiles::StablePointToVX(1.0),
     };
     DefaultProfile single{"Single Pt. To VX", PlacePart(kFastPt), New<MSendPoints>()};
     DefaultProfile stable{"Stable Pt. To VX", EntryPart(0), New<MSendPoints>()};

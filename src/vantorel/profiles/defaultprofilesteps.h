@@ -168,8 +168,22 @@ bool BuildSet(MeasProfileWrapper& store, const DefaultSet& set);
 // Makes the profile only when no profile of the store has its name.
 void EnsureProfile(MeasProfileWrapper& store, const DefaultSet& set, const DefaultProfile& profile);
 
-// The entries of a timed acquisition set, in its order.
-std::vector<DefaultEntry> TimedAcquisitions(DefaultAcquisitionSet which);
+// The timed point acquisitions every timed list begins with: fast, standard
+// and precise single, stable and steady points, each with its measure time.
+// A list adds rows after the measure time of the fast stable point and of
+// the standard and precise stable points, or leaves those two out.
+struct TimedPointRows {
+    std::vector<DefaultRowValue> fastStable = {};
+    std::vector<DefaultRowValue> laterStable = {};
+    bool laterStablePoints = true;
+};
+std::vector<DefaultEntry> TimedPointEntries(const TimedPointRows& rows = {});
+
+// The limits of "Stable Pt. To VX": no point count, a stable space of
+// 0.000254 m and the stable time given.
+std::vector<DefaultRowValue> StableToVXLimits(double stableSeconds);
+// "Stable Pt. To VX" as a measure-time stable point with those limits.
+DefaultEntry StablePointToVX(double stableSeconds);
 
 // The geometry operations most sets make: outside and no-offset spheres,
 // outside and inside circles, cylinder, shift along a vector. The inside

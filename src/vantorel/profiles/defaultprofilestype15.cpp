@@ -46,9 +46,7 @@ DefaultSet AT403Set() {
          {{R::StartTrigger, 1}, {R::Points, 50}, {R::PauseAtBeamBreak, 1}, {R::SampleRate, 10.0}}},
         {MakeDefault<MHiddenPt>},
         {MakeDefault<MEdgePoints>},
-        {MakeDefault<MMeasTimeStablePt>,
-         "Stable Pt. To VX",
-         {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 1.0}}},
+        DefaultProfiles::StablePointToVX(1.0),
     };
     set.operations = GeometryOperations(false);
     set.fitProfiles = GeometryFitProfiles();
