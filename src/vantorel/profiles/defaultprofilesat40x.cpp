@@ -36,30 +36,25 @@ DefaultSet AT401Set() {
     sphereCentre.fitProfile = 0;
     DefaultProfile hole{"Circle (Hole)", stable, EntryPart(3), 4};
     hole.fitProfile = 1;
-    set.profiles = {
-        {"Fast Pt. To VX", PlacePart(kFastPt), New<MSendPoints>(), 1},
-        {"Standard Pt. To VX", PlacePart(kStandardPt), New<MSendPoints>()},
-        {"Precise Pt. To VX", PlacePart(kPrecisePt), New<MSendPoints>()},
-        {"Fast Stable Pts. To VX", stable, New<MSendPoints>(), 2},
-        {"Standard Stable Pts. To VX", PlacePart(kStandardStablePt), New<MSendPoints>()},
-        {"Precise Stable Pts. To VX", PlacePart(kPreciseStablePt), New<MSendPoints>(), 3},
-        {"Steady Pt. To VX", PlacePart(kSteadyPt), New<MSendPoints>()},
-        {"Watch Update", EntryPart(0), New<MSendUpdates>()},
-        {"Plane", stable, New<MMakePlane>()},
-        {"Tooling Ball", stable, New<MMakeSphere>()},
-        {"Scan Sphere (Surface)", stable, EntryPart(0)},
-        sphereCentre,
-        {"Circle (Pin)", stable, EntryPart(2)},
-        hole,
-        {"Cylinder", stable, EntryPart(4)},
-        {"Line", stable, New<MMakeLine>()},
-        {"Single Pt. Circles", New<MStablePt>(), New<MSinglePointCircle>()},
-        {"Hidden Pt. To VX", EntryPart(1), New<MSendPoints>()},
-        {"Patch (Projected Points)", stable, New<MPlaneProjectionPoints>()},
-        {"Measure Shifted Pts", stable, EntryPart(5)},
-        {"Single Pt. To VX", PlacePart(kFastPt), New<MSendPoints>()},
-        {"Stable Pt. To VX", EntryPart(2), New<MSendPoints>()},
-    };
+    set.profiles = DefaultProfiles::TimedPointProfiles({});
+    set.profiles.insert(set.profiles.end(),
+                        {
+                            {"Watch Update", EntryPart(0), New<MSendUpdates>()},
+                            {"Plane", stable, New<MMakePlane>()},
+                            {"Tooling Ball", stable, New<MMakeSphere>()},
+                            {"Scan Sphere (Surface)", stable, EntryPart(0)},
+                            sphereCentre,
+                            {"Circle (Pin)", stable, EntryPart(2)},
+                            hole,
+                            {"Cylinder", stable, EntryPart(4)},
+                            {"Line", stable, New<MMakeLine>()},
+                            {"Single Pt. Circles", New<MStablePt>(), New<MSinglePointCircle>()},
+                            {"Hidden Pt. To VX", EntryPart(1), New<MSendPoints>()},
+                            {"Patch (Projected Points)", stable, New<MPlaneProjectionPoints>()},
+                            {"Measure Shifted Pts", stable, EntryPart(5)},
+                            {"Single Pt. To VX", PlacePart(kFastPt), New<MSendPoints>()},
+                            {"Stable Pt. To VX", EntryPart(2), New<MSendPoints>()},
+                        });
     return set;
 }
 

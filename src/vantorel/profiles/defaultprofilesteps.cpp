@@ -418,3 +418,26 @@ bool AddSixDAdditions(MeasProfileWrapper& store, const SixDAdditions& additions)
 }
 
 } // namespace DefaultProfiles
+
+std::vector<DefaultProfile>
+DefaultProfiles::TimedPointProfiles(const TimedPointProfileOptions& options) {
+    using DefaultParts::New;
+    using DefaultParts::PlacePart;
+    DefaultProfile standardStable{"Standard Stable Pts. To VX", PlacePart(kStandardStablePt),
+                                  New<MSendPoints>()};
+    DefaultProfile preciseStable{"Precise Stable Pts. To VX", PlacePart(kPreciseStablePt),
+                                 New<MSendPoints>(), options.preciseStableImage};
+    DefaultProfile steady{"Steady Pt. To VX", PlacePart(kSteadyPt), New<MSendPoints>()};
+    standardStable.hidden = options.laterStableHidden;
+    preciseStable.hidden = options.laterStableHidden;
+    steady.hidden = options.steadyHidden;
+    return {
+        {"Fast Pt. To VX", PlacePart(kFastPt), New<MSendPoints>(), 1},
+        {"Standard Pt. To VX", PlacePart(kStandardPt), New<MSendPoints>()},
+        {"Precise Pt. To VX", PlacePart(kPrecisePt), New<MSendPoints>()},
+        {"Fast Stable Pts. To VX", PlacePart(kFastStablePt), New<MSendPoints>(), 2},
+        standardStable,
+        preciseStable,
+        steady,
+    };
+}

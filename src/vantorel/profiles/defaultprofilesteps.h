@@ -206,6 +206,19 @@ enum CataloguePlace : int {
     kSteadyPt,
 };
 
+// The point profiles most sets begin with, on a timed catalogue's places:
+// "Fast Pt. To VX" to "Steady Pt. To VX", each sending its points, with the
+// quick-select images 1 and 2 on the fast point and the fast stable point.
+// The sets differ in the image of the precise stable point (where it has
+// 3, a spatial scan profile keeps 3 as well) and in which profiles they
+// hide.
+struct TimedPointProfileOptions {
+    int preciseStableImage = 3;
+    bool laterStableHidden = false;
+    bool steadyHidden = false;
+};
+std::vector<DefaultProfile> TimedPointProfiles(const TimedPointProfileOptions& options);
+
 // The LMF AT9x0 set's entries: scan, hidden-point and edge acquisitions,
 // the geometry operations and their fit profiles. The ATS and total-station
 // sets make them as well.
