@@ -117,27 +117,19 @@ set(VEXLAR_UNITY_GROUPS
     src/vantorel/app/drecover.cpp:0
     src/vantorel/app/dvxconnection.cpp:1
     src/vantorel/app/vantoreldialog.cpp:0
-    src/vantorel/app/vxtracker_hostrequests.cpp:0
-    src/vantorel/app/vxtracker_measure.cpp:1
-    src/vantorel/app/vxtracker_perimeter.cpp:2
-    src/vantorel/app/vxtracker_pointing.cpp:3
-    src/vantorel/app/vxtracker_requests.cpp:4
-    src/vantorel/app/vxtracker_senders.cpp:5
+    src/vantorel/app/vxtracker_measure.cpp:0
     src/vantorel/app/vxtracker_toolbar.cpp:0
     src/vantorel/profiles/defaultcatalogue.cpp:0
     src/vantorel/profiles/defaultprofilesat40x.cpp:1
     src/vantorel/profiles/defaultprofilesets.cpp:2
     src/vantorel/profiles/defaultprofileslmf.cpp:3
-    src/vantorel/profiles/defaultprofilesteps.cpp:0
     src/vantorel/profiles/defaultprofilestotalstation.cpp:0
     src/vantorel/profiles/defaultprofilestype1.cpp:4
     src/vantorel/profiles/defaultprofilestype15.cpp:5
     src/vantorel/profiles/defaultprofilestype16.cpp:6
     src/vantorel/profiles/defaultprofilestype25.cpp:7
-    src/vantorel/profiles/dmeasentities.cpp:1
-    src/vantorel/profiles/dreflectorsandtargets.cpp:2
+    src/vantorel/profiles/dreflectorsandtargets.cpp:0
     src/vantorel/profiles/dsetprobefaceoffsetframe.cpp:0
-    src/vantorel/profiles/measprofilewrapper.cpp:3
     src/vantorel/profiles/missingdefaultprofiles.cpp:8
     src/vantorel/results/d4buttonremote.cpp:2
     src/vantorel/results/datafile.cpp:1

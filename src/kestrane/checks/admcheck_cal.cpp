@@ -102,12 +102,11 @@ bool ADMcheck_cal::MeasureStation(bool jog, double& ifmDistance, double& admDist
         return false;
     }
     ValidateAcquisition(true);
-    const std::unique_ptr<MEntity> state(GetAcquisition()->GetAppropriateState());
-    auto* copy = static_cast<MSinglePt*>(state.get());
+    const CheckPointCopy copy(wrapper, GetAcquisition());
     wrapper->SetDistanceMode_Faro(1);
     Vector point;
     Vector ifmDhv;
-    if (!MeasureCheckPoint(wrapper, copy, point, ifmDhv)) {
+    if (!copy.Measure(point, ifmDhv)) {
         CheckDialog::ShowMeasureFailure();
         return false;
     }
@@ -120,7 +119,7 @@ bool ADMcheck_cal::MeasureStation(bool jog, double& ifmDistance, double& admDist
         return false;
     Vector admPoint;
     Vector admDhv;
-    if (!MeasureCheckPoint(wrapper, copy, admPoint, admDhv)) {
+    if (!copy.Measure(admPoint, admDhv)) {
         CheckDialog::ShowMeasureFailure();
         return false;
     }

@@ -111,10 +111,18 @@ bool CheckDialog::MeasureStep(Vector& xyz, Vector& dhv, bool validate) {
     return true;
 }
 
-bool CheckDialog::MeasureWith(MAcquisition* acquisition, Vector& inches, Vector& dhv) {
-    const std::unique_ptr<MEntity> state(acquisition->GetAppropriateState());
-    auto* copy = DYNAMIC_DOWNCAST(MSinglePt, state.get());
-    return copy && OpCheck::MeasureCheckPoint(m_wrapper, copy, inches, dhv);
+bool CheckDialog::MeasureWith(const MAcquisition* acquisition, Vector& inches, Vector& dhv) {
+    return CheckPointCopy(m_wrapper, acquisition).Measure(inches, dhv);
+}
+
+void CheckDialog::RefillThenRecompute(FancyList* list, const std::function<void()>& fill,
+                                      bool recompute) {
+    list->SetRedraw(false);
+    list->DeleteAllItems();
+    fill();
+    list->SetRedraw(true);
+    if (recompute)
+        Recompute();
 }
 
 void CheckDialog::DrawWatch() {

@@ -9,6 +9,7 @@
 #include "ulvo/vector.h"
 
 #include <QStringList>
+#include <functional>
 
 class FancyList;
 class MAcquisition;
@@ -67,7 +68,13 @@ protected:
     bool MeasureStep(Vector& xyz, Vector& dhv, bool validate = true);
     // One discrete point with a working copy of the acquisition: the
     // position in inches, dhv with its distance in metres.
-    bool MeasureWith(MAcquisition* acquisition, Vector& inches, Vector& dhv);
+    bool MeasureWith(const MAcquisition* acquisition, Vector& inches, Vector& dhv);
+    // The check's figures and report from its list; nothing by default.
+    virtual void Recompute() {}
+    // The list emptied and filled again by fill without redrawing in
+    // between, then, with recompute, the figures recomputed: the list does
+    // not report the check boxes it sets itself.
+    void RefillThenRecompute(FancyList* list, const std::function<void()>& fill, bool recompute);
     // The watch control drawn on every paint and resize while the dialog
     // is shown and not minimised.
     void SetWatch(WatchControl* watch) { m_watch = watch; }

@@ -100,23 +100,22 @@ bool DADM::OnInitDialog() {
 }
 
 void DADM::RefreshList() {
-    m_list->SetRedraw(false);
-    m_list->DeleteAllItems();
-    for (int i = 0; i < m_stations.GetSize(); ++i) {
-        ADMData* station = m_stations.GetAt(i);
-        const int row = m_list->InsertItem(i, station->name);
-        m_list->SetItemData(row, i);
-        m_list->SetItemText(row, 1, LengthText(station->ifmDistance, kListDecimals));
-        m_list->SetItemText(row, 2, LengthText(station->admDistance, kListDecimals));
-        m_list->SetItemText(row, 3, LengthText(station->difference, kListDecimals));
-        m_list->SetCheck(row, station->inUse);
-        station->outsideThreshold = std::fabs(station->difference) > std::fabs(m_threshold);
-    }
-    m_list->SetRedraw(true);
-    // The list does not report the check boxes it sets itself. Without a
-    // station there are no figures, and no report to hand on.
-    if (!m_stations.IsEmpty())
-        Recompute();
+    // Without a station there are no figures, and no report to hand on.
+    RefillThenRecompute(
+        m_list,
+        [this] {
+            for (int i = 0; i < m_stations.GetSize(); ++i) {
+                ADMData* station = m_stations.GetAt(i);
+                const int row = m_list->InsertItem(i, station->name);
+                m_list->SetItemData(row, i);
+                m_list->SetItemText(row, 1, LengthText(station->ifmDistance, kListDecimals));
+                m_list->SetItemText(row, 2, LengthText(station->admDistance, kListDecimals));
+                m_list->SetItemText(row, 3, LengthText(station->difference, kListDecimals));
+                m_list->SetCheck(row, station->inUse);
+                station->outsideThreshold = std::fabs(station->difference) > std::fabs(m_threshold);
+            }
+        },
+        !m_stations.IsEmpty());
 }
 
 void DADM::Recompute() {

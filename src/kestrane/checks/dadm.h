@@ -57,7 +57,7 @@ public:
     ~DADM() override;
 
     void RefreshList();
-    void Recompute();
+    void Recompute() override;
     void OnMeasure();
 
     void SetThreshold(double metres) { m_threshold = metres; }

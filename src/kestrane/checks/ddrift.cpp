@@ -49,8 +49,8 @@ bool DriftList::GetItemCustomDrawSpecs(int row, int, QColor& text, QColor& backg
     return true;
 }
 
-DDriftAddRef::DDriftAddRef(const QStringList& names, TrackerWrapper* wrapper, MSinglePt* copy,
-                           QWidget* parent)
+DDriftAddRef::DDriftAddRef(const QStringList& names, TrackerWrapper* wrapper,
+                           const CheckPointCopy& copy, QWidget* parent)
     : CheckDialog(IDD, wrapper, nullptr, nullptr, QStringLiteral("kestrane_drift_addref_dlg"), true,
                   parent),
       name(Tr("Drift Pt")), m_names(names), m_copy(copy) {
@@ -83,7 +83,7 @@ void DDriftAddRef::OnOK() {
         AfxMessageBox(Tr("Point name is already used.  Rename point."), MB_OK);
         return;
     }
-    if (!OpCheck::MeasureCheckPoint(m_wrapper, m_copy, position, observation)) {
+    if (!m_copy.Measure(position, observation)) {
         ShowMeasureFailure();
         return;
     }
@@ -145,25 +145,25 @@ bool DDrift::OnInitDialog() {
 
 void DDrift::RefreshList() {
     const UlvoObArray<DriftData>& points = GetDrift()->refPts;
-    m_list->SetRedraw(false);
-    m_list->DeleteAllItems();
-    for (int i = 0; i < points.GetSize(); ++i) {
-        const DriftData* point = points.GetAt(i);
-        const int row = m_list->InsertItem(i, point->name);
-        m_list->SetItemData(row, i);
-        if (point->IsValid()) {
-            m_list->SetItemText(row, 1, LengthText(point->magnitude, kListDecimals));
-            m_list->SetItemText(row, 2, LengthText(point->delta.x, kListDecimals));
-            m_list->SetItemText(row, 3, LengthText(point->delta.y, kListDecimals));
-            m_list->SetItemText(row, 4, LengthText(point->delta.z, kListDecimals));
-            m_list->SetItemText(row, 5, DistanceSource(point->referenceByIFM));
-            m_list->SetItemText(row, 6, DistanceSource(point->measuredByIFM));
-        }
-        m_list->SetCheck(row, point->inUse);
-    }
-    m_list->SetRedraw(true);
-    // The list does not report the check boxes it sets itself.
-    Recompute();
+    RefillThenRecompute(
+        m_list,
+        [&] {
+            for (int i = 0; i < points.GetSize(); ++i) {
+                const DriftData* point = points.GetAt(i);
+                const int row = m_list->InsertItem(i, point->name);
+                m_list->SetItemData(row, i);
+                if (point->IsValid()) {
+                    m_list->SetItemText(row, 1, LengthText(point->magnitude, kListDecimals));
+                    m_list->SetItemText(row, 2, LengthText(point->delta.x, kListDecimals));
+                    m_list->SetItemText(row, 3, LengthText(point->delta.y, kListDecimals));
+                    m_list->SetItemText(row, 4, LengthText(point->delta.z, kListDecimals));
+                    m_list->SetItemText(row, 5, DistanceSource(point->referenceByIFM));
+                    m_list->SetItemText(row, 6, DistanceSource(point->measuredByIFM));
+                }
+                m_list->SetCheck(row, point->inUse);
+            }
+        },
+        true);
 }
 
 void DDrift::Recompute() {
@@ -214,8 +214,7 @@ void DDrift::Recompute() {
 }
 
 void DDrift::OnAdd() {
-    const std::unique_ptr<MEntity> state(m_check->GetAcquisition()->GetAppropriateState());
-    auto* copy = static_cast<MSinglePt*>(state.get());
+    const CheckPointCopy copy(m_wrapper, m_check->GetAcquisition());
     QStringList names;
     const UlvoObArray<DriftData>& points = GetDrift()->refPts;
     for (int i = 0; i < points.GetSize(); ++i)

@@ -7,7 +7,7 @@
 
 class DDrift;
 class Drift;
-class MSinglePt;
+class CheckPointCopy;
 
 class DriftList : public FancyList {
     Q_OBJECT
@@ -32,8 +32,8 @@ public:
     static constexpr int IDC_ADM_RESET = 3217;
     static constexpr int IDC_ADM_DRIVE = 3218;
 
-    // The copy is not owned.
-    DDriftAddRef(const QStringList& names, TrackerWrapper* wrapper, MSinglePt* copy,
+    // The copy is the caller's and outlives the dialog.
+    DDriftAddRef(const QStringList& names, TrackerWrapper* wrapper, const CheckPointCopy& copy,
                  QWidget* parent = nullptr);
 
     QString name;
@@ -46,7 +46,7 @@ protected:
 
 private:
     QStringList m_names;
-    MSinglePt* m_copy;
+    const CheckPointCopy& m_copy;
 };
 
 class DDrift : public CheckDialog {
@@ -72,7 +72,7 @@ public:
     ~DDrift() override;
 
     void RefreshList();
-    void Recompute();
+    void Recompute() override;
 
     Drift* GetDrift() const;
     DriftList* GetList() const { return m_list; }

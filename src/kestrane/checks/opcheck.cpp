@@ -70,7 +70,8 @@ void OpCheck::SerializeBaseAndVersion(CArchive& ar, BYTE version) {
 }
 
 bool OpCheck::ValidateAcquisition(bool showMessage) {
-    return ApplyCheckRules(m_acquisition.get(), showMessage);
+    return ApplyCheckRules(m_wrapper, m_acquisition.get(), showMessage, true,
+                           GetRuntimeClass()->ClassName());
 }
 
 bool OpCheck::RunCheck(UBProcessor*) {
@@ -78,33 +79,37 @@ bool OpCheck::RunCheck(UBProcessor*) {
 }
 
 bool OpCheck::ValidateSecondAcquisition(bool showMessage) {
-    return ApplyCheckRules(m_secondAcquisition.get(), showMessage);
+    return ApplyCheckRules(m_wrapper, m_secondAcquisition.get(), showMessage, true,
+                           GetRuntimeClass()->ClassName());
 }
 
-bool OpCheck::ApplyCheckRules(MAcquisition* acquisition, bool showMessage) {
+bool OpCheck::ApplyCheckRules(TrackerWrapper* wrapper, MAcquisition* acquisition, bool showMessage,
+                              bool sampling, const QString& who) {
     // The rules are those of a discrete point.
     auto* target = DYNAMIC_DOWNCAST(MSinglePt, acquisition);
     if (!target)
         return false;
-    if (!m_wrapper) {
+    if (!wrapper) {
         AppLog::Warning(QStringLiteral("%1: no tracker service to check \"%2\" against; "
                                        "the acquisition is unchanged.")
-                            .arg(GetRuntimeClass()->ClassName(), target->name));
+                            .arg(who, target->name));
         return false;
     }
     // The values the operator may be editing in the parameter dialog count.
     const std::unique_ptr<MEntity> state(target->GetAppropriateState());
     auto* copy = DYNAMIC_DOWNCAST(MSinglePt, state.get());
+    if (!copy)
+        return false;
     const bool needsCorrection = copy->points.GetValue() != 1 || copy->frontBack.GetValue() != 0;
     bool samplingChanged = false;
     QString samplingMessage;
-    if (!m_wrapper->HasDiscreteMeasurementOnController() &&
+    if (sampling && !wrapper->HasDiscreteMeasurementOnController() &&
         copy->sampleOnController.GetValue() != 0) {
         copy->sampleOnController.SetValue(0);
         samplingMessage = Tr("No 'sample on controller' available.");
         samplingChanged = true;
     }
-    if (m_wrapper->CanOnlyDoDiscreteMeasurementOnController() &&
+    if (sampling && wrapper->CanOnlyDoDiscreteMeasurementOnController() &&
         copy->sampleOnController.GetValue() == 0) {
         copy->sampleOnController.SetValue(1);
         samplingMessage = Tr("Must always 'sample on controller'.");
@@ -113,13 +118,14 @@ bool OpCheck::ApplyCheckRules(MAcquisition* acquisition, bool showMessage) {
     copy->frontBack.SetValue(0);
     copy->points.SetValue(1);
     *target = *copy;
-    if (showMessage && (needsCorrection || samplingChanged))
-        AfxMessageBox(
-            QStringLiteral("%1 %2\n").arg(
-                target->name, Tr("always has to be set for ONE point and NO front/back.")) +
-                samplingMessage,
-            MB_OK);
-    target->RefreshParamsDlg();
+    const bool shown = showMessage && (needsCorrection || samplingChanged);
+    if (shown) {
+        const QString text = QStringLiteral("%1 %2").arg(
+            target->name, Tr("always has to be set for ONE point and NO front/back."));
+        AfxMessageBox(sampling ? text + QLatin1Char('\n') + samplingMessage : text, MB_OK);
+    }
+    if (sampling || shown)
+        target->RefreshParamsDlg();
     return true;
 }
 
@@ -136,19 +142,24 @@ void OpCheck::InchesToMeters(const Vector& inches, Vector& meters) {
     meters.Scale(kMetersPerInch);
 }
 
-bool OpCheck::MeasureCheckPoint(TrackerWrapper* wrapper, MSinglePt* acquisition, Vector& xyz) {
-    Vector dhv;
-    return MeasureCheckPoint(wrapper, acquisition, xyz, dhv);
-}
+CheckPointCopy::CheckPointCopy(TrackerWrapper* wrapper, const MAcquisition* acquisition)
+    : m_wrapper(wrapper), m_state(acquisition ? acquisition->GetAppropriateState() : nullptr),
+      m_copy(DYNAMIC_DOWNCAST(MSinglePt, m_state.get())) {}
 
-bool OpCheck::MeasureCheckPoint(TrackerWrapper* wrapper, MSinglePt* acquisition, Vector& xyz,
-                                Vector& dhv) {
+bool CheckPointCopy::Measure(Vector& inches, Vector& dhv) const {
+    if (!m_copy || !m_wrapper)
+        return false;
     Vector backXyz;
     Vector backDhv;
     double value = 0.0;
     double backValue = 0.0;
     int count = 0;
     int backCount = 0;
-    return wrapper->MeasureDiscretePt(xyz, dhv, value, count, backXyz, backDhv, backValue,
-                                      backCount, acquisition, true, false, 0.0, true);
+    return m_wrapper->MeasureDiscretePt(inches, dhv, value, count, backXyz, backDhv, backValue,
+                                        backCount, m_copy, true, false, 0.0, true);
+}
+
+bool CheckPointCopy::Measure(Vector& inches) const {
+    Vector dhv;
+    return Measure(inches, dhv);
 }

@@ -13,6 +13,28 @@
 class TrackerWrapper;
 class UBProcessor;
 
+// How every check measures its points: a working copy of the acquisition,
+// taken once (the values the operator may be editing in its parameter
+// dialog count) and used for each point of one measurement. Each point's
+// out-of-tolerance results are confirmed with the operator and the tracker
+// ends on the face it started on.
+class CheckPointCopy {
+public:
+    // Without an acquisition, or with one that is not a discrete point,
+    // nothing is measured.
+    CheckPointCopy(TrackerWrapper* wrapper, const MAcquisition* acquisition);
+
+    // One point: the front position in inches and the distance-and-angles
+    // vector (distance in metres); false when nothing was measured.
+    bool Measure(Vector& inches, Vector& dhv) const;
+    bool Measure(Vector& inches) const;
+
+private:
+    TrackerWrapper* m_wrapper;
+    std::unique_ptr<MEntity> m_state;
+    MSinglePt* m_copy = nullptr;
+};
+
 class OpCheck : public CObject {
     DECLARE_SERIAL(OpCheck)
 public:
@@ -44,13 +66,15 @@ public:
     void EditSecondAcquisition();
     // A copy of the inches vector scaled to metres.
     static void InchesToMeters(const Vector& inches, Vector& meters);
-    // One point measured with a check's settings: out-of-tolerance results
-    // confirmed with the operator, the tracker back on the face it started
-    // on. The front position in inches; false when nothing was measured.
-    static bool MeasureCheckPoint(TrackerWrapper* wrapper, MSinglePt* acquisition, Vector& xyz);
-    // The same with the distance-and-angles vector (distance in metres).
-    static bool MeasureCheckPoint(TrackerWrapper* wrapper, MSinglePt* acquisition, Vector& xyz,
-                                  Vector& dhv);
+    // The check rules on a discrete-point acquisition of the tracker
+    // service: one point and no front/back; with sampling, sampling on the
+    // controller as the tracker allows or demands, the acquisition's
+    // parameter dialog refreshed and the box's text ending in a line with
+    // the sampling correction; without, the dialog refreshed only after a
+    // correction shown. who names the caller in the log when there is no
+    // tracker service. False when nothing could be checked.
+    static bool ApplyCheckRules(TrackerWrapper* wrapper, MAcquisition* acquisition,
+                                bool showMessage, bool sampling, const QString& who);
 
     MAcquisition* GetAcquisition() const { return m_acquisition.get(); }
     MSinglePt* GetSecondAcquisition() const { return m_secondAcquisition.get(); }
@@ -76,8 +100,6 @@ protected:
     void SerializeBaseAndVersion(CArchive& ar, BYTE version);
 
 private:
-    bool ApplyCheckRules(MAcquisition* acquisition, bool showMessage);
-
     std::unique_ptr<MAcquisition> m_acquisition;
     std::unique_ptr<MSinglePt> m_secondAcquisition;
     TrackerWrapper* m_wrapper = nullptr;

@@ -137,25 +137,9 @@ bool RemoteIFMResetsDlg::SelectedAt(int row, RemoteIFMReset& selected, bool& nea
 }
 
 bool RemoteIFMResetsDlg::ValidateAcquisition(bool showMessage) {
-    MSinglePt* acquisition = m_wrapper->GetRemoteResetAcquisition();
-    if (!acquisition)
-        return false;
-    const std::unique_ptr<MEntity> state(acquisition->GetAppropriateState());
-    auto* copy = DYNAMIC_DOWNCAST(MSinglePt, state.get());
-    if (!copy)
-        return false;
-    const bool corrected = copy->points.GetValue() != 1 || copy->frontBack.GetValue() != 0;
-    copy->frontBack.SetValue(0);
-    copy->points.SetValue(1);
-    *acquisition = *copy;
-    if (corrected && showMessage) {
-        AfxMessageBox(
-            QStringLiteral("%1 %2").arg(
-                acquisition->name, Tr("always has to be set for ONE point and NO front/back.")),
-            MB_OK);
-        acquisition->RefreshParamsDlg();
-    }
-    return true;
+    // The remote positions leave the sampling as the operator set it.
+    return OpCheck::ApplyCheckRules(m_wrapper, m_wrapper->GetRemoteResetAcquisition(), showMessage,
+                                    false, QStringLiteral("Remote positions"));
 }
 
 void RemoteIFMResetsDlg::OnAdd() {
@@ -168,11 +152,8 @@ void RemoteIFMResetsDlg::OnAdd() {
     bool activeGone = false;
     ReadGrid(activeGone);
     ValidateAcquisition(true);
-    const std::unique_ptr<MEntity> state(
-        m_wrapper->GetRemoteResetAcquisition()->GetAppropriateState());
-    auto* copy = DYNAMIC_DOWNCAST(MSinglePt, state.get());
     Vector xyz;
-    if (copy && OpCheck::MeasureCheckPoint(m_wrapper, copy, xyz)) {
+    if (CheckPointCopy(m_wrapper, m_wrapper->GetRemoteResetAcquisition()).Measure(xyz)) {
         const QString name = QString::asprintf("%s %d", qUtf8Printable(Tr("pos")),
                                                m_workingSet->positions.GetSize());
         Vector position = xyz;

@@ -94,8 +94,7 @@ bool TwoFace::TakeObservation(TwoFaceData& observation) {
                       MB_YESNO) != IDYES)
         return false;
     ValidateAcquisition(true);
-    const std::unique_ptr<MEntity> state(GetAcquisition()->GetAppropriateState());
-    auto* copy = static_cast<MSinglePt*>(state.get());
+    const CheckPointCopy copy(wrapper, GetAcquisition());
 
     TwoFaceData taken;
     taken.name = observation.name;
@@ -126,9 +125,9 @@ bool TwoFace::IsWithinThreshold(const TwoFaceData& observation) const {
            std::fabs(observation.ElevationDifference()) <= limit;
 }
 
-bool TwoFace::MeasureFace(MSinglePt* copy, Vector& polar, Vector& point) {
+bool TwoFace::MeasureFace(const CheckPointCopy& copy, Vector& polar, Vector& point) {
     Vector xyz;
-    if (!MeasureCheckPoint(GetTrackerWrapper(), copy, xyz))
+    if (!copy.Measure(xyz))
         return false;
     polar = xyz.XYZtoRTP();
     InchesToMeters(xyz, point);

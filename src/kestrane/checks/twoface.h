@@ -76,5 +76,5 @@ public:
 private:
     // One discrete point with the working copy: the polar form of the
     // Cartesian result and the point in metres.
-    bool MeasureFace(MSinglePt* copy, Vector& polar, Vector& point);
+    bool MeasureFace(const CheckPointCopy& copy, Vector& polar, Vector& point);
 };

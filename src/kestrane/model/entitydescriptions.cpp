@@ -35,55 +35,68 @@ namespace {
 constexpr double kInchesPerMetre = 39.37007874015748;
 constexpr double kMillimetresPerMetre = 1000.0;
 
-// The lines of one entity, appended to the caller's array.
-class Description {
-public:
-    explicit Description(QStringList& lines) : m_lines(lines) {}
+// Each class's description is a table of lines: every entry gives the
+// lines it adds, none where a condition leaves it out.
+using EntryLines = QStringList;
 
-    void Header(const MEntity& entity) {
-        Add(QString::asprintf("%s Parameters:", qUtf8Printable(entity.name)));
-    }
-    // A double cell, adjusted for rounding.
-    void Double(const char* format, const MParamDouble& cell) {
-        Add(QString::asprintf(format, qUtf8Printable(cell.GetName()),
-                              AdjustDoubleForRounding(cell.GetValue())));
-    }
-    // A double cell printed as it is held.
-    void Unadjusted(const char* format, const MParamDouble& cell) {
-        Add(QString::asprintf(format, qUtf8Printable(cell.GetName()), cell.GetValue()));
-    }
-    void Int(const char* format, const MParamInt& cell) {
-        Add(QString::asprintf(format, qUtf8Printable(cell.GetName()), cell.GetValue()));
-    }
-    // A combo or check cell in its own text form.
-    void Text(const char* format, const MParam& cell) {
-        Add(QString::asprintf(format, qUtf8Printable(cell.GetName()),
-                              qUtf8Printable(cell.GetValAsString())));
-    }
-    // The translated prefix and the translated "TRUE" or "FALSE".
-    void Flag(const char* prefix, const MParamBool& cell) {
-        Add(Tr(prefix) + (cell.GetValue() != 0 ? Tr("TRUE") : Tr("FALSE")));
-    }
-    void PauseLine(const MAcquisition& acquisition) {
-        Flag("Pause when Beam Breaks = ", acquisition.pauseAtBeamBreak);
-    }
-    void RecoveryLine(const MAcquisition& acquisition) {
-        Flag("Wait for Stable When Beam Reset = ", acquisition.stableRecovery);
-    }
-    // A value converted (to inches or millimetres) before the adjustment.
-    void Converted(const char* format, double value) {
-        Add(QString::asprintf(format, AdjustDoubleForRounding(value)));
-    }
-    void Translated(const char* text) { Add(Tr(text)); }
-    // A fixed text with one quoted name.
-    void Named(const char* format, const QString& name) {
-        Add(QString::asprintf(format, qUtf8Printable(name)));
-    }
-    void Add(const QString& line) { m_lines.append(line); }
+// A double cell, adjusted for rounding.
+EntryLines DoubleLine(const char* format, const MParamDouble& cell) {
+    return {QString::asprintf(format, qUtf8Printable(cell.GetName()),
+                              AdjustDoubleForRounding(cell.GetValue()))};
+}
+// A double cell printed as it is held.
+EntryLines RawLine(const char* format, const MParamDouble& cell) {
+    return {QString::asprintf(format, qUtf8Printable(cell.GetName()), cell.GetValue())};
+}
+EntryLines IntLine(const char* format, const MParamInt& cell) {
+    return {QString::asprintf(format, qUtf8Printable(cell.GetName()), cell.GetValue())};
+}
+// A combo or check cell in its own text form.
+EntryLines CellTextLine(const char* format, const MParam& cell) {
+    return {QString::asprintf(format, qUtf8Printable(cell.GetName()),
+                              qUtf8Printable(cell.GetValAsString()))};
+}
+// The translated prefix and the translated "TRUE" or "FALSE".
+EntryLines FlagLine(const char* prefix, const MParamBool& cell) {
+    return {Tr(prefix) + (cell.GetValue() != 0 ? Tr("TRUE") : Tr("FALSE"))};
+}
+EntryLines PauseLine(const MAcquisition& acquisition) {
+    return FlagLine("Pause when Beam Breaks = ", acquisition.pauseAtBeamBreak);
+}
+EntryLines RecoveryLine(const MAcquisition& acquisition) {
+    return FlagLine("Wait for Stable When Beam Reset = ", acquisition.stableRecovery);
+}
+// A value converted (to inches or millimetres) before the adjustment.
+EntryLines ConvertedLine(const char* format, double value) {
+    return {QString::asprintf(format, AdjustDoubleForRounding(value))};
+}
+EntryLines TranslatedLine(const char* text) {
+    return {Tr(text)};
+}
+// A fixed text with one quoted name.
+EntryLines NamedLine(const char* format, const QString& name) {
+    return {QString::asprintf(format, qUtf8Printable(name))};
+}
+EntryLines PlainLine(const QString& line) {
+    return {line};
+}
+EntryLines LineIf(bool condition, const EntryLines& lines) {
+    return condition ? lines : EntryLines{};
+}
 
-private:
-    QStringList& m_lines;
-};
+// The entries' lines appended to the caller's array.
+void AppendLines(QStringList& lines, std::initializer_list<EntryLines> entries) {
+    for (const EntryLines& entry : entries)
+        lines += entry;
+}
+
+// The entity's header line, then the entries' lines.
+bool DescribeEntity(QStringList& lines, const MEntity& entity,
+                    std::initializer_list<EntryLines> entries) {
+    lines.append(QString::asprintf("%s Parameters:", qUtf8Printable(entity.name)));
+    AppendLines(lines, entries);
+    return true;
+}
 
 // " button/delay": the delay before measuring applies.
 bool StartsAfterDelay(const MAcquisition& acquisition) {
@@ -95,505 +108,344 @@ bool StopsAfterPoints(const MAcquisition& acquisition) {
     return acquisition.stopTrigger.GetValue() == 0;
 }
 
-void FrontBackLines(Description& d, const MParamBool& frontBack,
-                    const MParamCombo& sendFtBkPointsAs) {
-    d.Text("%s=%s", frontBack);
-    if (frontBack.GetValue() != 0)
-        d.Text("%s%s", sendFtBkPointsAs);
+// The start trigger, and the delay before measuring where it applies.
+EntryLines StartLines(const MAcquisition& acquisition, const char* triggerFormat,
+                      const char* delayFormat) {
+    return CellTextLine(triggerFormat, acquisition.startTrigger) +
+           LineIf(StartsAfterDelay(acquisition),
+                  DoubleLine(delayFormat, acquisition.delayBeforeMeas));
 }
 
-void ProjectionPlaneLine(Description& d, const PlaneHolder& holder) {
-    if (holder.HasPlaneDefined())
-        d.Named("Projection Plane '%s'", holder.GetHostPlaneName());
-    else
-        d.Translated("No plane defined");
+EntryLines FrontBackLines(const MParamBool& frontBack, const MParamCombo& sendFtBkPointsAs) {
+    return CellTextLine("%s=%s", frontBack) +
+           LineIf(frontBack.GetValue() != 0, CellTextLine("%s%s", sendFtBkPointsAs));
 }
 
-void ScanDistanceLines(Description& d, const MRegionScan& scan) {
-    d.Double("%s=%f", scan.minDistance);
-    d.Double("%s=%f", scan.maxDistance);
+// The plane's name as the host knows it, or that there is none.
+EntryLines PlaneLine(const char* format, const PlaneHolder& holder) {
+    return holder.HasPlaneDefined() ? NamedLine(format, holder.GetHostPlaneName())
+                                    : TranslatedLine("No plane defined");
 }
 
-void PlanePointLine(Description& d, const ProjectionPlane& plane, int number) {
+EntryLines ProjectionPlaneLine(const PlaneHolder& holder) {
+    return PlaneLine("Projection Plane '%s'", holder);
+}
+
+EntryLines ScanDistanceLines(const MRegionScan& scan) {
+    return DoubleLine("%s=%f", scan.minDistance) + DoubleLine("%s=%f", scan.maxDistance);
+}
+
+EntryLines PlanePointLine(const ProjectionPlane& plane, int number) {
     if (plane.HasPlaneDefined())
-        d.Add(QString::asprintf("Plane %d '%s'", number, qUtf8Printable(plane.GetHostPlaneName())));
-    else if (plane.fitToPoints)
-        d.Add(QString::asprintf("Plane %d - Fit to %d Pts.", number, plane.pointsNeeded));
-    else
-        d.Add(UlvoLang.Translate(QStringLiteral("No plane%1 defined").arg(number)));
+        return {
+            QString::asprintf("Plane %d '%s'", number, qUtf8Printable(plane.GetHostPlaneName()))};
+    if (plane.fitToPoints)
+        return {QString::asprintf("Plane %d - Fit to %d Pts.", number, plane.pointsNeeded)};
+    return {UlvoLang.Translate(QStringLiteral("No plane%1 defined").arg(number))};
 }
 
 } // namespace
 
 bool M3PlanePoint::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    PlanePointLine(d, plane1, 1);
-    PlanePointLine(d, plane2, 2);
-    PlanePointLine(d, plane3, 3);
-    return true;
+    return DescribeEntity(
+        lines, *this,
+        {PlanePointLine(plane1, 1), PlanePointLine(plane2, 2), PlanePointLine(plane3, 3)});
 }
 
 bool MAreaScan::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    ScanDistanceLines(d, *this);
-    d.Double("%s=%f", aoiFilter);
-    d.Text("%s = %s", signalFilter);
-    d.Text("%s = %s", accuracy);
-    d.Text("%s = %s", separateCloudsPerRegion);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {ScanDistanceLines(*this), DoubleLine("%s=%f", aoiFilter),
+                           CellTextLine("%s = %s", signalFilter), CellTextLine("%s = %s", accuracy),
+                           CellTextLine("%s = %s", separateCloudsPerRegion)});
 }
 
 bool MAreaScanL::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    ScanDistanceLines(d, *this);
-    d.Text("%s = %s", accuracy);
-    d.Text("%s = %s", separateCloudsPerRegion);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {ScanDistanceLines(*this), CellTextLine("%s = %s", accuracy),
+                           CellTextLine("%s = %s", separateCloudsPerRegion)});
 }
 
 bool MAutoGeom::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.PauseLine(*this);
-    d.Double("%s = %f", spatialIncrement);
-    d.Double("%s = %f", fitThreshold);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {PauseLine(*this), DoubleLine("%s = %f", spatialIncrement),
+                           DoubleLine("%s = %f", fitThreshold)});
 }
 
 bool MAutoSphere::GetDescription(QStringList& lines) {
     MAutoGeom::GetDescription(lines);
-    Description d(lines);
-    d.Flag("Lock Radius = ", lockRadius);
-    d.Double("%s = %f", lockRadValue);
+    AppendLines(lines,
+                {FlagLine("Lock Radius = ", lockRadius), DoubleLine("%s = %f", lockRadValue)});
     return true;
 }
 
 bool MAutoProximity::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    if (useShank.GetValue() != 0)
-        d.Add(QStringLiteral("Probe Shank Used."));
-    if (overrideShankRad.GetValue() != 0)
-        d.Converted("Radius Overridden to %f\"", shankRadius.GetValue() * kInchesPerMetre);
-    return true;
+    return DescribeEntity(
+        lines, *this,
+        {LineIf(useShank.GetValue() != 0, PlainLine(QStringLiteral("Probe Shank Used."))),
+         LineIf(overrideShankRad.GetValue() != 0,
+                ConvertedLine("Radius Overridden to %f\"",
+                              shankRadius.GetValue() * kInchesPerMetre))});
 }
 
 bool MCrossSection::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", startTrigger);
-    if (StartsAfterDelay(*this))
-        d.Double("%s = %f", delayBeforeMeas);
-    d.PauseLine(*this);
-    d.Double("%s = %f", samplingIncrement);
-    d.Text("%s = %s", workingFrameAxis);
-    d.Double("%s = %f", axisCrossValue);
-    d.Flag("Use Closest Point = ", useClosestPoint);
-    if (StopsAfterPoints(*this))
-        d.Int("%s = %d", points);
-    d.Double("%s = %f", sampleRate);
-    return true;
+    return DescribeEntity(
+        lines, *this,
+        {StartLines(*this, "%s = %s", "%s = %f"), PauseLine(*this),
+         DoubleLine("%s = %f", samplingIncrement), CellTextLine("%s = %s", workingFrameAxis),
+         DoubleLine("%s = %f", axisCrossValue), FlagLine("Use Closest Point = ", useClosestPoint),
+         LineIf(StopsAfterPoints(*this), IntLine("%s = %d", points)),
+         DoubleLine("%s = %f", sampleRate)});
 }
 
 bool MEdgePoints::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Double("%s=%f", stableSpace);
-    d.Double("%s=%f", stableTime);
-    d.Double("%s=%f", sampleRate);
-    d.Named("Edge Plane '%s'", projectionPlane.GetHostPlaneName());
-    return true;
+    return DescribeEntity(lines, *this,
+                          {DoubleLine("%s=%f", stableSpace), DoubleLine("%s=%f", stableTime),
+                           DoubleLine("%s=%f", sampleRate),
+                           NamedLine("Edge Plane '%s'", projectionPlane.GetHostPlaneName())});
 }
 
 bool MExternalTrigger::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", clockSource);
-    d.Text("%s = %s", startStopActiveLevel);
-    d.Text("%s = %s", startStopSource);
-    d.Text("%s = %s", clockTransmission);
-    d.Double("%s = %f", minimalTimeDelay);
-    d.Double("%s = %f", internalSourceMeasFreq);
-    d.Int("%s = %d", packetRate);
-    d.Flag("No Buffering = ", noBuffering);
-    return true;
+    return DescribeEntity(
+        lines, *this,
+        {CellTextLine("%s = %s", clockSource), CellTextLine("%s = %s", startStopActiveLevel),
+         CellTextLine("%s = %s", startStopSource), CellTextLine("%s = %s", clockTransmission),
+         DoubleLine("%s = %f", minimalTimeDelay), DoubleLine("%s = %f", internalSourceMeasFreq),
+         IntLine("%s = %d", packetRate), FlagLine("No Buffering = ", noBuffering)});
 }
 
 bool MGenericLineScannerScan::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", noSettings);
-    return true;
+    return DescribeEntity(lines, *this, {CellTextLine("%s = %s", noSettings)});
 }
 
 bool MGeomTrigger::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", startTrigger);
-    if (StartsAfterDelay(*this))
-        d.Double("%s = %f", delayBeforeMeas);
-    d.PauseLine(*this);
-    d.Double("%s = %f", samplingIncrement);
-    if (StopsAfterPoints(*this))
-        d.Int("%s = %d", points);
-    d.Add(QString::asprintf("%d Trigger Geometries defined", geometryTrigger.GetTriggerCount()));
-    return true;
+    return DescribeEntity(lines, *this,
+                          {StartLines(*this, "%s = %s", "%s = %f"), PauseLine(*this),
+                           DoubleLine("%s = %f", samplingIncrement),
+                           LineIf(StopsAfterPoints(*this), IntLine("%s = %d", points)),
+                           PlainLine(QString::asprintf("%d Trigger Geometries defined",
+                                                       geometryTrigger.GetTriggerCount()))});
 }
 
 bool MHiddenPt::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", startTrigger);
-    if (StartsAfterDelay(*this))
-        d.Double("%s = %f", delayBeforeMeas);
-    d.Double("%s=%f", measureTime);
-    d.Int("%s=%d", points);
-    d.Double("%s = %f", bToMeasPoint);
-    d.Double("%s = %f", planarOffset);
-    d.Double("%s = %f", radialOffset);
-    d.Translated(sendMeasuredPts.GetValue() != 0 ? "Send Measured Points = TRUE"
-                                                 : "Send Measured Points = FALSE");
-    return true;
+    return DescribeEntity(
+        lines, *this,
+        {StartLines(*this, "%s = %s", "%s = %f"), DoubleLine("%s=%f", measureTime),
+         IntLine("%s=%d", points), DoubleLine("%s = %f", bToMeasPoint),
+         DoubleLine("%s = %f", planarOffset), DoubleLine("%s = %f", radialOffset),
+         TranslatedLine(sendMeasuredPts.GetValue() != 0 ? "Send Measured Points = TRUE"
+                                                        : "Send Measured Points = FALSE")});
 }
 
 bool MHighPoint::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", startTrigger);
-    if (StartsAfterDelay(*this))
-        d.Double("%s = %f", delayBeforeMeas);
-    d.PauseLine(*this);
-    d.RecoveryLine(*this);
-    d.Double("%s = %f", samplingIncrement);
-    d.Double("%s = %f", sampleRate);
-    d.Text("%s = %s", workingFrameAxis);
-    d.Text("%s = %s", pointType);
-    d.Flag("Allow Auto Reset = ", allowReset);
-    if (allowReset.GetValue() != 0)
-        d.Double("%s = %f", resetDistance);
-    return true;
+    return DescribeEntity(
+        lines, *this,
+        {StartLines(*this, "%s = %s", "%s = %f"), PauseLine(*this), RecoveryLine(*this),
+         DoubleLine("%s = %f", samplingIncrement), DoubleLine("%s = %f", sampleRate),
+         CellTextLine("%s = %s", workingFrameAxis), CellTextLine("%s = %s", pointType),
+         FlagLine("Allow Auto Reset = ", allowReset),
+         LineIf(allowReset.GetValue() != 0, DoubleLine("%s = %f", resetDistance))});
 }
 
 bool MLineScan::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Double("%s=%f", minDistance);
-    d.Double("%s=%f", maxDistance);
-    d.Text("%s = %s", accuracy);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {DoubleLine("%s=%f", minDistance), DoubleLine("%s=%f", maxDistance),
+                           CellTextLine("%s = %s", accuracy)});
 }
 
 bool MMakeCircle::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    ProjectionPlaneLine(d, projectionPlane);
-    return true;
+    return DescribeEntity(lines, *this, {ProjectionPlaneLine(projectionPlane)});
 }
 
 bool MPlaneProjectionPoints::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    ProjectionPlaneLine(d, projectionPlane);
-    return true;
+    return DescribeEntity(lines, *this, {ProjectionPlaneLine(projectionPlane)});
 }
 
 bool MMeasTimeAutoCollimationPt::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s=%s", startTrigger);
-    if (StartsAfterDelay(*this))
-        d.Double("%s=%f", delayBeforeMeas);
-    d.Double("%s=%f", measureTime);
-    FrontBackLines(d, frontBack, sendFtBkPointsAs);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {StartLines(*this, "%s=%s", "%s=%f"), DoubleLine("%s=%f", measureTime),
+                           FrontBackLines(frontBack, sendFtBkPointsAs)});
 }
 
 bool MMeasTimeSinglePt::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s=%s", startTrigger);
-    if (StartsAfterDelay(*this))
-        d.Double("%s=%f", delayBeforeMeas);
-    d.Double("%s=%f", measureTime);
-    d.Int("%s=%d", points);
-    FrontBackLines(d, frontBack, sendFtBkPointsAs);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {StartLines(*this, "%s=%s", "%s=%f"), DoubleLine("%s=%f", measureTime),
+                           IntLine("%s=%d", points), FrontBackLines(frontBack, sendFtBkPointsAs)});
 }
 
 bool MMeasTimeStablePt::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", startTrigger);
-    if (StartsAfterDelay(*this))
-        d.Double("%s=%f", delayBeforeMeas);
-    d.Int("%s=%d", points);
-    d.Double("%s=%f", measureTime);
-    d.Double("%s=%f", stableSpace);
-    d.Double("%s=%f", stableTime);
-    d.Double("%s=%f", minMoveFromPrevPt);
-    FrontBackLines(d, frontBack, sendFtBkPointsAs);
-    d.Text("%s=%s", measureWhenBeamFound);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {StartLines(*this, "%s = %s", "%s=%f"), IntLine("%s=%d", points),
+                           DoubleLine("%s=%f", measureTime), DoubleLine("%s=%f", stableSpace),
+                           DoubleLine("%s=%f", stableTime), DoubleLine("%s=%f", minMoveFromPrevPt),
+                           FrontBackLines(frontBack, sendFtBkPointsAs),
+                           CellTextLine("%s=%s", measureWhenBeamFound)});
 }
 
 bool MMeasTimeSteadyPt::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", startTrigger);
-    d.Unadjusted("%s=%f", rmsRequirement);
-    d.Int("%s=%d", retries);
-    d.Unadjusted("%s=%f", secBetweenRetries);
-    d.Double("%s=%f", measureTime);
-    d.Text("%s=%s", measureWhenBeamFound);
-    d.Text("%s=%s", stableIterations);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {CellTextLine("%s = %s", startTrigger), RawLine("%s=%f", rmsRequirement),
+                           IntLine("%s=%d", retries), RawLine("%s=%f", secBetweenRetries),
+                           DoubleLine("%s=%f", measureTime),
+                           CellTextLine("%s=%s", measureWhenBeamFound),
+                           CellTextLine("%s=%s", stableIterations)});
 }
 
 bool MMeasTimeTemporallySpacedSinglePts::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", startTrigger);
-    if (StartsAfterDelay(*this))
-        d.Double("%s=%f", delayBeforeMeas);
-    d.Int("%s=%d", points);
-    d.Double("%s=%f", measureTime);
-    d.Double("%s=%f", timeBetweenPts);
-    FrontBackLines(d, frontBack, sendFtBkPointsAs);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {StartLines(*this, "%s = %s", "%s=%f"), IntLine("%s=%d", points),
+                           DoubleLine("%s=%f", measureTime), DoubleLine("%s=%f", timeBetweenPts),
+                           FrontBackLines(frontBack, sendFtBkPointsAs)});
 }
 
 bool MNovaScan::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Double("%s=%f", minDistance);
-    d.Double("%s=%f", maxDistance);
-    d.Text("%s = %s", scanRate);
-    d.Text("%s = %s", separateCloudsPerRegion);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {DoubleLine("%s=%f", minDistance), DoubleLine("%s=%f", maxDistance),
+                           CellTextLine("%s = %s", scanRate),
+                           CellTextLine("%s = %s", separateCloudsPerRegion)});
 }
 
 bool MPatchScan::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Double("%s=%f", patchSize);
-    d.Double("%s=%f", patchAngle);
-    ScanDistanceLines(d, *this);
-    d.Double("%s=%f", aoiFilter);
-    d.Text("%s = %s", signalFilter);
-    d.Text("%s = %s", accuracy);
-    d.Text("%s = %s", separateCloudsPerPatch);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {DoubleLine("%s=%f", patchSize), DoubleLine("%s=%f", patchAngle),
+                           ScanDistanceLines(*this), DoubleLine("%s=%f", aoiFilter),
+                           CellTextLine("%s = %s", signalFilter), CellTextLine("%s = %s", accuracy),
+                           CellTextLine("%s = %s", separateCloudsPerPatch)});
 }
 
 bool MPatchScanL::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Double("%s=%f", patchSize);
-    d.Double("%s=%f", patchAngle);
-    ScanDistanceLines(d, *this);
-    d.Text("%s = %s", accuracy);
-    d.Text("%s = %s", separateCloudsPerPatch);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {DoubleLine("%s=%f", patchSize), DoubleLine("%s=%f", patchAngle),
+                           ScanDistanceLines(*this), CellTextLine("%s = %s", accuracy),
+                           CellTextLine("%s = %s", separateCloudsPerPatch)});
 }
 
 bool MPerimeterScan::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", accuracy);
-    return true;
+    return DescribeEntity(lines, *this, {CellTextLine("%s = %s", accuracy)});
 }
 
 bool MPlaneShiftPoints::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
     // The plane the points are shifted along is the one described.
-    if (shiftPlane.HasPlaneDefined())
-        d.Named("Shift Plane '%s'", shiftPlane.GetHostPlaneName());
-    else
-        d.Translated("No plane defined");
-    return true;
+    return DescribeEntity(lines, *this, {PlaneLine("Shift Plane '%s'", shiftPlane)});
 }
 
 bool MRingScan::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    for (const MParamDouble* cell : std::initializer_list<const MParamDouble*>{
-             &lineToLineDist, &pointToPointDist, &refDistance, &maxZenith, &minZenith, &minDistance,
-             &maxDistance})
-        d.Double("%s=%f", *cell);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {DoubleLine("%s=%f", lineToLineDist),
+                           DoubleLine("%s=%f", pointToPointDist), DoubleLine("%s=%f", refDistance),
+                           DoubleLine("%s=%f", maxZenith), DoubleLine("%s=%f", minZenith),
+                           DoubleLine("%s=%f", minDistance), DoubleLine("%s=%f", maxDistance)});
 }
 
 bool MSendCloudPts::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Int("%s = %d", bufferSize);
-    return true;
+    return DescribeEntity(lines, *this, {IntLine("%s = %d", bufferSize)});
 }
 
 namespace {
 
-void SendFramesLines(Description& d, MOperation& operation) {
-    d.Header(operation);
-    if (operation.offsetFrame.IsIdentity()) {
-        d.Add(QStringLiteral("No offset Frame Set. Raw Probe measurements used."));
-        return;
-    }
-    d.Named("Offset Frame Name '%s'", operation.referenceFrame.name);
-    d.Named("Probe Name '%s'", operation.probeName);
-    d.Text("%s = %s", operation.framesToSend);
+bool SendFramesLines(QStringList& lines, const MOperation& operation) {
+    if (operation.offsetFrame.IsIdentity())
+        return DescribeEntity(
+            lines, operation,
+            {PlainLine(QStringLiteral("No offset Frame Set. Raw Probe measurements used."))});
+    return DescribeEntity(lines, operation,
+                          {NamedLine("Offset Frame Name '%s'", operation.referenceFrame.name),
+                           NamedLine("Probe Name '%s'", operation.probeName),
+                           CellTextLine("%s = %s", operation.framesToSend)});
 }
 
 } // namespace
 
 bool MSendFrames::GetDescription(QStringList& lines) {
-    Description d(lines);
-    SendFramesLines(d, *this);
-    return true;
+    return SendFramesLines(lines, *this);
 }
 
 bool MSendFrameUpdates::GetDescription(QStringList& lines) {
-    Description d(lines);
-    SendFramesLines(d, *this);
-    return true;
+    return SendFramesLines(lines, *this);
 }
 
 bool MShankPoints::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    ProjectionPlaneLine(d, shankPoint);
-    if (overrideShankRad.GetValue() != 0)
-        d.Converted("Radius Overridden to %f\"", shankRadius.GetValue() * kInchesPerMetre);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {ProjectionPlaneLine(shankPoint),
+                           LineIf(overrideShankRad.GetValue() != 0,
+                                  ConvertedLine("Radius Overridden to %f\"",
+                                                shankRadius.GetValue() * kInchesPerMetre))});
 }
 
 bool MShankPointsBottomSurface::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    ProjectionPlaneLine(d, shankPoint);
-    d.Converted(Tr("Material Thickness %f").toUtf8().constData(),
-                patchShift.GetValue() * kInchesPerMetre);
-    if (overrideShankRad.GetValue() != 0)
-        d.Converted("Shank Radius Overridden to %f\"", shankRadius.GetValue() * kInchesPerMetre);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {ProjectionPlaneLine(shankPoint),
+                           ConvertedLine(Tr("Material Thickness %f").toUtf8().constData(),
+                                         patchShift.GetValue() * kInchesPerMetre),
+                           LineIf(overrideShankRad.GetValue() != 0,
+                                  ConvertedLine("Shank Radius Overridden to %f\"",
+                                                shankRadius.GetValue() * kInchesPerMetre))});
 }
 
 bool MSinglePointCircle::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    if (lockRadius.GetValue() != 0)
-        d.Converted("Locked Radius = %f mm", lockedRadius.GetValue() * kMillimetresPerMetre);
-    else
-        d.Translated("Lock Radius = FALSE");
-    if (singlePointCircle.HasPlaneDefined())
-        d.Named("Plane for Circles '%s'", singlePointCircle.GetHostPlaneName());
-    else
-        d.Translated("No plane defined");
-    return true;
+    return DescribeEntity(lines, *this,
+                          {lockRadius.GetValue() != 0
+                               ? ConvertedLine("Locked Radius = %f mm",
+                                               lockedRadius.GetValue() * kMillimetresPerMetre)
+                               : TranslatedLine("Lock Radius = FALSE"),
+                           PlaneLine("Plane for Circles '%s'", singlePointCircle)});
 }
 
 bool MSinglePt::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s=%s", startTrigger);
-    if (StartsAfterDelay(*this))
-        d.Double("%s=%f", delayBeforeMeas);
-    d.Int("%s=%d", points);
-    d.Int("%s=%d", samplesPerPt);
-    d.Double("%s=%f", ppmTolerance);
-    d.Double("%s=%f", sampleRate);
-    FrontBackLines(d, frontBack, sendFtBkPointsAs);
-    d.Text("%s=%s", autoOutlierRejection);
-    d.Double("%s=%f", autoOutlierThreshold);
-    return true;
+    return DescribeEntity(
+        lines, *this,
+        {StartLines(*this, "%s=%s", "%s=%f"), IntLine("%s=%d", points),
+         IntLine("%s=%d", samplesPerPt), DoubleLine("%s=%f", ppmTolerance),
+         DoubleLine("%s=%f", sampleRate), FrontBackLines(frontBack, sendFtBkPointsAs),
+         CellTextLine("%s=%s", autoOutlierRejection), DoubleLine("%s=%f", autoOutlierThreshold)});
 }
 
 bool MSpatialScan::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", startTrigger);
-    if (StartsAfterDelay(*this))
-        d.Double("%s = %f", delayBeforeMeas);
-    d.PauseLine(*this);
-    d.RecoveryLine(*this);
     // The spatial scan names its point count "Samples/Pt." and its samples
     // per point "Points".
-    if (StopsAfterPoints(*this))
-        d.Int("%s = %d", points);
-    d.Int("%s = %d", samplesPerPt);
-    d.Text("%s = %s", stopTrigger);
-    d.Double("%s = %f", increment);
-    d.Double("%s = %f", sampleRate);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {StartLines(*this, "%s = %s", "%s = %f"), PauseLine(*this),
+                           RecoveryLine(*this),
+                           LineIf(StopsAfterPoints(*this), IntLine("%s = %d", points)),
+                           IntLine("%s = %d", samplesPerPt), CellTextLine("%s = %s", stopTrigger),
+                           DoubleLine("%s = %f", increment), DoubleLine("%s = %f", sampleRate)});
 }
 
 bool MStablePt::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", startTrigger);
-    if (StartsAfterDelay(*this))
-        d.Double("%s=%f", delayBeforeMeas);
-    d.Int("%s=%d", points);
-    d.Int("%s=%d", samplesPerPt);
-    d.Double("%s=%f", ppmTolerance);
-    d.Double("%s=%f", stableSpace);
-    d.Double("%s=%f", stableTime);
-    d.Double("%s=%f", minMoveFromPrevPt);
-    d.Double("%s=%f", sampleRate);
-    FrontBackLines(d, frontBack, sendFtBkPointsAs);
-    d.Text("%s=%s", autoOutlierRejection);
-    d.Double("%s=%f", autoOutlierThreshold);
-    d.Text("%s=%s", measureWhenBeamFound);
-    return true;
+    return DescribeEntity(
+        lines, *this,
+        {StartLines(*this, "%s = %s", "%s=%f"), IntLine("%s=%d", points),
+         IntLine("%s=%d", samplesPerPt), DoubleLine("%s=%f", ppmTolerance),
+         DoubleLine("%s=%f", stableSpace), DoubleLine("%s=%f", stableTime),
+         DoubleLine("%s=%f", minMoveFromPrevPt), DoubleLine("%s=%f", sampleRate),
+         FrontBackLines(frontBack, sendFtBkPointsAs), CellTextLine("%s=%s", autoOutlierRejection),
+         DoubleLine("%s=%f", autoOutlierThreshold), CellTextLine("%s=%s", measureWhenBeamFound)});
 }
 
 bool MSteadyPt::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", startTrigger);
-    d.Unadjusted("%s=%f", rmsRequirement);
-    d.Int("%s=%d", retries);
-    d.Unadjusted("%s=%f", secBetweenRetries);
-    d.Int("%s=%d", samplesPerPt);
-    d.Double("%s=%f", sampleRate);
-    d.Text("%s=%s", sampleOnController);
-    d.Text("%s=%s", measureWhenBeamFound);
-    d.Text("%s=%s", stableIterations);
-    return true;
+    return DescribeEntity(lines, *this,
+                          {CellTextLine("%s = %s", startTrigger), RawLine("%s=%f", rmsRequirement),
+                           IntLine("%s=%d", retries), RawLine("%s=%f", secBetweenRetries),
+                           IntLine("%s=%d", samplesPerPt), DoubleLine("%s=%f", sampleRate),
+                           CellTextLine("%s=%s", sampleOnController),
+                           CellTextLine("%s=%s", measureWhenBeamFound),
+                           CellTextLine("%s=%s", stableIterations)});
 }
 
 bool MTemporalScan::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", startTrigger);
-    if (StartsAfterDelay(*this))
-        d.Double("%s = %f", delayBeforeMeas);
-    d.PauseLine(*this);
-    d.RecoveryLine(*this);
-    if (StopsAfterPoints(*this))
-        d.Int("%s = %d", points);
-    d.Text("%s = %s", stopTrigger);
-    d.Double("%s = %f", sampleRate);
-    return true;
+    return DescribeEntity(
+        lines, *this,
+        {StartLines(*this, "%s = %s", "%s = %f"), PauseLine(*this), RecoveryLine(*this),
+         LineIf(StopsAfterPoints(*this), IntLine("%s = %d", points)),
+         CellTextLine("%s = %s", stopTrigger), DoubleLine("%s = %f", sampleRate)});
 }
 
 bool MTemporallySpacedSinglePts::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", startTrigger);
-    if (StartsAfterDelay(*this))
-        d.Double("%s=%f", delayBeforeMeas);
-    d.Text("%s = %s", stopTrigger);
-    d.Double("%s = %f", timeBetweenPts);
+    DescribeEntity(lines, *this,
+                   {StartLines(*this, "%s = %s", "%s=%f"), CellTextLine("%s = %s", stopTrigger),
+                    DoubleLine("%s = %f", timeBetweenPts)});
     return MSinglePt::GetDescription(lines);
 }
 
 bool MTouchTrigger::GetDescription(QStringList& lines) {
-    Description d(lines);
-    d.Header(*this);
-    d.Text("%s = %s", stopTrigger);
-    return true;
+    return DescribeEntity(lines, *this, {CellTextLine("%s = %s", stopTrigger)});
 }

@@ -25,3 +25,12 @@ inline void SampleForMeasureTime(MAcquisition& acquisition, double seconds) {
     acquisition.samplesPerPt.SetValue(SamplesForMeasureTime(seconds));
     acquisition.sampleRate.SetValue(kMeasureTimeSampleRate);
 }
+
+// A measure-time point taking another's measure time: it samples on the
+// controller, over that time.
+inline void TakeMeasureTime(MAcquisition& acquisition, MParamDouble& measureTime,
+                            const MParamDouble& from) {
+    acquisition.sampleOnController.SetValue(1);
+    measureTime = from;
+    SampleForMeasureTime(acquisition, measureTime.GetValue());
+}

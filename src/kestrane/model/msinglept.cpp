@@ -3,6 +3,7 @@
 #include "kestrane/model/entityrecord.h"
 #include "kestrane/model/measuretime.h"
 #include "kestrane/model/modeltext.h"
+#include "kestrane/model/pointcells.h"
 
 using ModelText::Tr;
 
@@ -50,11 +51,7 @@ MSinglePt& MSinglePt::operator=(const MSinglePt& other) {
     if (this == &other)
         return *this;
     MAcquisition::operator=(other);
-    ppmTolerance = other.ppmTolerance;
-    frontBack = other.frontBack;
-    sendFtBkPointsAs = other.sendFtBkPointsAs;
-    autoOutlierRejection = other.autoOutlierRejection;
-    autoOutlierThreshold = other.autoOutlierThreshold;
+    PointCells::Copy(*this, other);
     return *this;
 }
 
@@ -72,24 +69,13 @@ MSinglePt* MSinglePt::MakeNewCopy() const {
 
 void MSinglePt::SetNamesForTranslation() {
     MAcquisition::SetNamesForTranslation();
-    ppmTolerance.SetName(Tr("PPM Tolerance"));
-    frontBack.SetName(Tr("Front/Back"));
-    autoOutlierRejection.SetName(Tr("Auto-Outlier Rejection"));
-    autoOutlierThreshold.SetName(Tr("Auto-Outlier Threshold (Sigma)"));
-    sendFtBkPointsAs.SetText(Tr("Send Ft/Bk Points As "), ModelText::SendFtBkOptions());
+    PointCells::Name(*this);
 }
 
 void MSinglePt::SerializeRecord(EntityRecord& record) {
     MAcquisition::SerializeRecord(record);
     const BYTE version = record.Version(kSinglePtVersion);
-    // Records of version 0 kept the point count here; later ones in the
-    // acquisition's part.
-    if (version == 0)
-        record.Cell(points);
-    record.Cell(ppmTolerance);
-    record.Cell(frontBack);
-    if (version >= 2)
-        record.Cell(sampleOnController);
+    PointCells::RecordLeading(record, *this, version);
     if (version >= 3) {
         record.Cell(autoOutlierRejection);
         record.Cell(autoOutlierThreshold);
@@ -118,9 +104,7 @@ MMeasTimeSinglePt& MMeasTimeSinglePt::operator=(const MMeasTimeSinglePt& other) 
     if (this == &other)
         return *this;
     MSinglePt::operator=(other);
-    sampleOnController.SetValue(1);
-    measureTime = other.measureTime;
-    SampleForMeasureTime(*this, measureTime.GetValue());
+    TakeMeasureTime(*this, measureTime, other.measureTime);
     return *this;
 }
 
@@ -175,11 +159,9 @@ MMeasTimeAutoCollimationPt::operator=(const MMeasTimeAutoCollimationPt& other) {
     if (this == &other)
         return *this;
     MSinglePt::operator=(other);
-    sampleOnController.SetValue(1);
     frontBack.SetValue(1);
     sendFtBkPointsAs.SetValue(1);
-    measureTime = other.measureTime;
-    SampleForMeasureTime(*this, measureTime.GetValue());
+    TakeMeasureTime(*this, measureTime, other.measureTime);
     return *this;
 }
 
@@ -285,9 +267,7 @@ MMeasTimeTemporallySpacedSinglePts::operator=(const MMeasTimeTemporallySpacedSin
     if (this == &other)
         return *this;
     MTemporallySpacedSinglePts::operator=(other);
-    sampleOnController.SetValue(1);
-    measureTime = other.measureTime;
-    SampleForMeasureTime(*this, measureTime.GetValue());
+    TakeMeasureTime(*this, measureTime, other.measureTime);
     return *this;
 }
 

@@ -3,6 +3,7 @@
 #include "kestrane/model/entityrecord.h"
 #include "kestrane/model/measuretime.h"
 #include "kestrane/model/modeltext.h"
+#include "kestrane/model/pointcells.h"
 
 using ModelText::Tr;
 
@@ -45,14 +46,10 @@ MStablePt& MStablePt::operator=(const MStablePt& other) {
     if (this == &other)
         return *this;
     MAcquisition::operator=(other);
-    ppmTolerance = other.ppmTolerance;
+    PointCells::Copy(*this, other);
     stableSpace = other.stableSpace;
     minMoveFromPrevPt = other.minMoveFromPrevPt;
     stableTime = other.stableTime;
-    frontBack = other.frontBack;
-    sendFtBkPointsAs = other.sendFtBkPointsAs;
-    autoOutlierRejection = other.autoOutlierRejection;
-    autoOutlierThreshold = other.autoOutlierThreshold;
     measureWhenBeamFound = other.measureWhenBeamFound;
     return *this;
 }
@@ -71,28 +68,17 @@ MStablePt* MStablePt::MakeNewCopy() const {
 
 void MStablePt::SetNamesForTranslation() {
     MAcquisition::SetNamesForTranslation();
-    ppmTolerance.SetName(Tr("PPM Tolerance"));
-    frontBack.SetName(Tr("Front/Back"));
+    PointCells::Name(*this);
     stableTime.SetName(Tr("Stable Time"));
     stableSpace.SetName(Tr("Stable Space"));
     minMoveFromPrevPt.SetName(Tr("Min. Move from Prev. Pt"));
-    autoOutlierRejection.SetName(Tr("Auto-Outlier Rejection"));
-    autoOutlierThreshold.SetName(Tr("Auto-Outlier Threshold (Sigma)"));
     measureWhenBeamFound.SetName(Tr("Measure When Beam Found"));
-    sendFtBkPointsAs.SetText(Tr("Send Ft/Bk Points As "), ModelText::SendFtBkOptions());
 }
 
 void MStablePt::SerializeRecord(EntityRecord& record) {
     MAcquisition::SerializeRecord(record);
     const BYTE version = record.Version(kStablePtVersion);
-    // Records of version 0 kept the point count here; later ones in the
-    // acquisition's part.
-    if (version == 0)
-        record.Cell(points);
-    record.Cell(ppmTolerance);
-    record.Cell(frontBack);
-    if (version >= 2)
-        record.Cell(sampleOnController);
+    PointCells::RecordLeading(record, *this, version);
     if (version >= 3) {
         record.Cell(stableSpace);
         record.Cell(stableTime);
@@ -130,9 +116,7 @@ MMeasTimeStablePt& MMeasTimeStablePt::operator=(const MMeasTimeStablePt& other) 
     if (this == &other)
         return *this;
     MStablePt::operator=(other);
-    sampleOnController.SetValue(1);
-    measureTime = other.measureTime;
-    SampleForMeasureTime(*this, measureTime.GetValue());
+    TakeMeasureTime(*this, measureTime, other.measureTime);
     return *this;
 }
 

@@ -109,9 +109,7 @@ MMeasTimeSteadyPt& MMeasTimeSteadyPt::operator=(const MMeasTimeSteadyPt& other) 
     if (this == &other)
         return *this;
     MSteadyPt::operator=(other);
-    sampleOnController.SetValue(1);
-    measureTime = other.measureTime;
-    SampleForMeasureTime(*this, measureTime.GetValue());
+    TakeMeasureTime(*this, measureTime, other.measureTime);
     return *this;
 }
 

@@ -5,7 +5,9 @@
 #include "framework/ui/messagebox.h"
 #include "framework/ui/quitmessage.h"
 #include "framework/waits.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/base/units.h"
+#include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/dialogs/startparamsservices.h"
@@ -19,6 +21,7 @@
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vxtracker.h"
+#include "vantorel/app/vxtracker_textcommand.h"
 #include "vantorel/app/weaselwrapper.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 #include "vantorel/results/programmable4buttonremote.h"
@@ -432,3 +435,32 @@ void CVantorelApp::UpdateMeasureButton() {
         diameter.isEmpty() ? target->name : QStringLiteral("%1 %2").arg(target->name, diameter);
     m_mainDialog->ShowMeasureButtonText(text, target->reflector->radius * 2.0);
 }
+
+// ---- Text commands ----
+
+namespace TextCommands {
+
+// The application's IFM or ADM check with the active reflector; a
+// reflector of the tracker's own takes the check's result into the set.
+Outcome ReflectorCheck(MPCommand& c, bool ifm) {
+    Reflector active;
+    if (!c.app || !c.box.GetActiveReflector(active))
+        return Outcome::Refused;
+    Reflector result;
+    QStringList report;
+    const bool checked =
+        ifm ? c.app->IFMOpCheck(active, result, report) : c.app->ADMOpCheck(active, result, report);
+    if (!checked)
+        return Outcome::Failed;
+    if (active.IsMfcrDef()) {
+        if (ReflectorWrapper* reflectors = c.box.GetCurrentReflectors())
+            reflectors->AddReflector(result);
+    }
+    return Outcome::Done;
+}
+
+Outcome AppCheck(MPCommand& c, bool (CVantorelApp::*check)()) {
+    return c.app ? Of((c.app->*check)()) : Outcome::Failed;
+}
+
+} // namespace TextCommands

@@ -24,6 +24,10 @@ VantorelDlgLink* MainDialog() {
     return g_link ? g_link->GetMainDialog() : nullptr;
 }
 
+MeasProfileWrapper* ProfileStore() {
+    return g_link ? g_link->GetProfileStore() : nullptr;
+}
+
 VXTrackerLink* Instrument() {
     return g_link ? g_link->GetInstrument() : nullptr;
 }

@@ -271,6 +271,7 @@ void SetLink(VantorelAppLink* link);
 // The parts reached through it; null when it or they are missing.
 TkrUserBox* TrackerService();
 VantorelDlgLink* MainDialog();
+MeasProfileWrapper* ProfileStore();
 VXTrackerLink* Instrument();
 GFitProfileWrapper* FitProfiles();
 ProgrammableKeys* FunctionKeys();

@@ -4,6 +4,8 @@
 #include "framework/log.h"
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
+#include "framework/ui/quitmessage.h"
+#include "framework/waits.h"
 #include "kestrane/base/recordrollback.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/units.h"
@@ -19,16 +21,19 @@
 #include "ulvo/hostlink/quicksock.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/beamrecovery.h"
+#include "vantorel/app/vxtracker_textcommand.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 #include "vantorel/results/dmslog.h"
 #include "vantorel/results/programmable4buttonremote.h"
 #include "vantorel/results/programmablekeys.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <array>
 
 IMPLEMENT_DYNCREATE(VXTracker, VXInstBase)
 
@@ -98,8 +103,7 @@ bool VXTracker::SaveSettingsNoTTS() {
 
 void VXTracker::Serialize(CArchive& ar) {
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store =
-        VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     GFitProfileWrapper* fits = VantorelApp::FitProfiles();
     if (!box || !store || !fits)
         ar.Fail(CArchiveException::generic,
@@ -429,3 +433,60 @@ void VXTracker::OnHeartbeatStopped() {
     m_heartbeatStopped = true;
     VXInstBase::OnHeartbeatStopped();
 }
+
+// ---- Text commands ----
+
+namespace TextCommands {
+
+Outcome GoToSleep(MPCommand& c) {
+    const QString separator = QStringLiteral(", ");
+    const qsizetype comma = c.argument.indexOf(separator);
+    if (comma < 0)
+        return Outcome::Refused;
+    bool ok = false;
+    const qint64 days = c.argument.left(comma).trimmed().toLongLong(&ok);
+    if (!ok || days > 60 || days < 0)
+        return Outcome::Refused;
+    const QStringList parts = c.argument.mid(comma + separator.size()).split(QStringLiteral("::"));
+    if (parts.size() != 3)
+        return Outcome::Refused;
+    // Each field is bounded by the most that 60 days hold, so the sum below
+    // stays far inside 64 bits.
+    constexpr std::array<qint64, 3> kMost = {60 * 24, 60 * 24 * 60, 60 * 24 * 60 * 60};
+    std::array<qint64, 3> hms = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        hms[i] = parts[qsizetype(i)].trimmed().toLongLong(&ok);
+        if (!ok || hms[i] > kMost[i] || hms[i] < -kMost[i])
+            return Outcome::Refused;
+    }
+    const qint64 total = ((days * 24 + hms[0]) * 60 + hms[1]) * 60 + hms[2];
+    // File time counts 100 ns steps.
+    constexpr qint64 kStepsPerSecond = 10'000'000;
+    const qint64 steps = total * kStepsPerSecond;
+    const QDateTime wake = Clock::CurrentLocalTime().addMSecs(steps / 10'000);
+    return Of(c.box.TrackerSleep(wake));
+}
+
+Outcome ShutDown(MPCommand& c) {
+    if (!c.box.CanShutDownTracker()) {
+        c.tracker.SendInstReport(Tr("Tracker Shut Down Command Failed"), QString(),
+                                 {Tr("This tracker does not have a \"ShutDown\" command.")});
+        return Outcome::Refused;
+    }
+    if (Units::toolBarModeOn) {
+        VXIRCVisibility visibility;
+        visibility.value1 = 1;
+        visibility.value2 = 1;
+        if (c.tracker.SendVXIRCPacket(visibility))
+            c.tracker.ToolbarModeChanged(true);
+    }
+    c.tracker.SendInstReport(Tr("Tracker Shut Down Command"), QString(),
+                             {Tr("Tracker was shut down via MP command.")});
+    c.tracker.ProcessCompleted(2);
+    c.box.ShutDownTracker();
+    Delay(3.0, 1);
+    PostQuitMessage(0);
+    return Outcome::Completed;
+}
+
+} // namespace TextCommands

@@ -88,8 +88,7 @@ void VXTracker::RunAutoMeasureProximity(const VXIPAutoMeasProximity& request) {
 }
 
 void VXTracker::MeasureAutoProximity() {
-    MeasProfileWrapper* store =
-        VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!store) {
         OnMeasurementDone(3);
         return;

@@ -27,10 +27,6 @@
 
 namespace {
 
-MeasProfileWrapper* ProfileStore() {
-    return VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
-}
-
 // The acquisition mode of discrete single points.
 constexpr int kSinglePointMode = 0;
 
@@ -41,7 +37,7 @@ constexpr double kRawFrameStep = 0.05;
 
 bool VXTracker::PollingOperationRunning() const {
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!box || !store || !box->IsMeasuring())
         return false;
     std::unique_ptr<MOperation> operation(store->GetCurrentOperation());
@@ -174,7 +170,7 @@ void VXTracker::StoreTkrData(TkrData& sample) {
 // ---- 6D frame measurements ----------------------------------------------------------------
 
 bool VXTracker::Check6DFrameMeasSetup(bool showMessages, bool frameOperation) {
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!store)
         return false;
     const auto refuse = [showMessages](const QString& text, const QString& caption, UINT icon) {
@@ -200,7 +196,7 @@ bool VXTracker::Check6DFrameMeasSetup(bool showMessages, bool frameOperation) {
 }
 
 bool VXTracker::MeasureRawFrameFrom6DProbe(Transform& frame) {
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!store || !Check6DFrameMeasSetup(true, true))
         return false;
     SetTargetName(store->GetActiveTargetName());
@@ -224,7 +220,7 @@ bool VXTracker::MeasureRawFrameFrom6DProbe(Transform& frame) {
 }
 
 bool VXTracker::MeasureRawFrameFrom6DProbe(Transform& frame, QString& targetName) {
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!store || !Check6DFrameMeasSetup(true, true))
         return false;
     targetName = store->GetActiveTargetName();
@@ -237,7 +233,7 @@ bool VXTracker::PopOffsetFrameDlg(VXIPGeomFrame& frame, Transform& reference, do
         return false;
     const double unit = Units::UnitToMeters[Units::distunit];
     DOffsetFrame dialog;
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     dialog.targetName = store ? store->GetActiveTargetName() : targetName;
     dialog.hostFrame = frame;
     dialog.referenceFrame = reference;

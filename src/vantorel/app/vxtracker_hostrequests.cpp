@@ -10,8 +10,14 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/model/macquisition.h"
+#include "kestrane/model/mautogeom.h"
+#include "kestrane/model/mcrosssection.h"
+#include "kestrane/model/mgeomtrigger.h"
+#include "kestrane/model/mhighpoint.h"
 #include "kestrane/model/moperation.h"
 #include "kestrane/model/mprofile.h"
+#include "kestrane/model/mspatialscan.h"
 #include "kestrane/model/mtarget.h"
 #include "plimbar/gfitprofile.h"
 #include "plimbar/gfitprofilewrapper.h"
@@ -20,7 +26,9 @@
 #include "ulvo/hostlink/quicksock.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/weatherman.h"
+#include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vxtracker.h"
+#include "vantorel/app/vxtracker_textcommand.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <QDir>
@@ -28,10 +36,6 @@
 #include <array>
 
 namespace {
-
-MeasProfileWrapper* ProfileStore() {
-    return VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
-}
 
 bool TrackerStarted(TkrUserBox* box) {
     return box && box->IsStarted();
@@ -77,7 +81,7 @@ bool VXTracker::IsProfileStorePath(const QString& mappedPath) {
 void VXTracker::OnSaveLoadProfiles(CObject* packet) {
     const auto* request = DynamicDowncast<VXIPSaveLoadProfiles>(packet);
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!request || !store || !TrackerStarted(box)) {
         ProcessCompleted(3);
         return;
@@ -124,7 +128,7 @@ void VXTracker::OnSaveLoadProfiles(CObject* packet) {
 void VXTracker::OnGetMeasProfileList(CObject* packet) {
     auto* request = DynamicDowncast<VXIPGetMeasProfileList>(packet);
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!request || !store || !TrackerOrPeripheralStarted(box)) {
         ProcessCompleted(3);
         return;
@@ -441,3 +445,62 @@ void VXTracker::OnMPSetOffsetFrame(CObject* packet) {
     SendInstReport(Tr("MP Set Offset Frame Command Succeeded"), QString(), {summary});
     ProcessCompleted(2);
 }
+
+// ---- Text commands ----
+
+namespace TextCommands {
+
+// The current profile's acquisition's first own parameter, for the
+// acquisitions whose first own parameter is an increment.
+MParam* FirstOwnIncrement(MAcquisition& acquisition) {
+    if (auto* scan = DynamicDowncast<MSpatialScan>(&acquisition))
+        return &scan->increment;
+    if (auto* geometry = DynamicDowncast<MAutoGeom>(&acquisition))
+        return &geometry->spatialIncrement;
+    if (auto* section = DynamicDowncast<MCrossSection>(&acquisition))
+        return &section->samplingIncrement;
+    if (auto* trigger = DynamicDowncast<MGeomTrigger>(&acquisition))
+        return &trigger->samplingIncrement;
+    if (auto* high = DynamicDowncast<MHighPoint>(&acquisition))
+        return &high->samplingIncrement;
+    return nullptr;
+}
+
+// "Set Profile 'name' 'parameter' to value".
+Outcome SetProfileParameter(MPCommand& c) {
+    if (!c.store)
+        return Outcome::Refused;
+    const QString& rest = c.argument;
+    const qsizetype nameEnd = rest.indexOf(QLatin1Char('\''));
+    if (nameEnd < 0)
+        return Outcome::Refused;
+    const QString name = rest.left(nameEnd);
+    QString message;
+    if (!c.store->SetMeasureProfileByName(name, message)) {
+        c.tracker.SendInstReportLines({message});
+        return Outcome::Refused;
+    }
+    if (c.dialog)
+        c.dialog->FillProfileCombo();
+    const QString tail = rest.mid(nameEnd + 1);
+    const QString opening = QStringLiteral(" '");
+    const QString to = QStringLiteral("' to ");
+    const qsizetype toAt = tail.indexOf(to);
+    if (!tail.startsWith(opening) || toAt < 0)
+        return Outcome::Refused;
+    const QString parameter = tail.mid(opening.size(), toAt - opening.size());
+    if (parameter != QStringLiteral("Increment"))
+        return Outcome::Refused;
+    const int index = c.store->currentProfileIndex;
+    MAcquisition* acquisition = index >= 0 && index < c.store->profiles.GetSize()
+                                    ? c.store->profiles[index]->GetAc()
+                                    : nullptr;
+    MParam* increment = acquisition ? FirstOwnIncrement(*acquisition) : nullptr;
+    if (!increment)
+        return Outcome::Refused;
+    increment->SetValFromString(tail.mid(toAt + to.size()));
+    c.tracker.SendTrackerAttributes();
+    return Outcome::Done;
+}
+
+} // namespace TextCommands

@@ -20,7 +20,9 @@
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvomath.h"
+#include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vxtracker.h"
+#include "vantorel/app/vxtracker_textcommand.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 #include "vantorel/results/tkrubprocessor.h"
 
@@ -28,10 +30,6 @@
 #include <memory>
 
 namespace {
-
-MeasProfileWrapper* ProfileStore() {
-    return VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
-}
 
 // The acquisition mode of discrete single points and of stable points.
 constexpr int kSinglePointMode = 0;
@@ -43,7 +41,7 @@ constexpr int kStablePointMode = 1;
 
 bool VXTracker::CheckMeasurementAllowed() {
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!box || !store) {
         OnMeasurementDone(3);
         return false;
@@ -74,7 +72,7 @@ bool VXTracker::CheckMeasurementAllowed() {
 
 bool VXTracker::StartMeasurement() {
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!box || !store) {
         OnMeasurementDone(3);
         return false;
@@ -129,7 +127,7 @@ bool VXTracker::StartMeasurement() {
 
 bool VXTracker::MeasureIteration(int iteration, bool& stop) {
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     std::unique_ptr<MAcquisition> acquisition(store ? store->GetCurrentAcquisition() : nullptr);
     std::unique_ptr<MOperation> operation(store ? store->GetCurrentOperation() : nullptr);
     if (!box || !acquisition || !operation) {
@@ -178,7 +176,7 @@ bool VXTracker::MeasureIteration(int iteration, bool& stop) {
 
 bool VXTracker::SetMeasProfileByName(const QString& name, QString& reply) {
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!box || !store)
         return false;
     if (box->IsMeasuring())
@@ -262,3 +260,19 @@ void VXTracker::OnImage(VXIPImage& image) {
         AppLog::Warning(
             QStringLiteral("The photo %1 could not be sent to the host").arg(image.name));
 }
+
+// ---- Text commands ----
+
+namespace TextCommands {
+
+Outcome MultiSmr(MPCommand& c) {
+    if (!c.box.PerformIVisionMultiSMRMeasurement())
+        return Outcome::Failed;
+    if (c.tracker.IsAutoIncrementGroup() && c.dialog) {
+        c.dialog->IncrementGroupName();
+        c.dialog->SetTargetName(Tr("1"));
+    }
+    return Outcome::Done;
+}
+
+} // namespace TextCommands

@@ -18,10 +18,6 @@
 
 namespace {
 
-MeasProfileWrapper* ProfileStore() {
-    return VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
-}
-
 // The reflector type of a surface: the beam measures without a reflector.
 constexpr int kSurfaceReflectorType = 10;
 constexpr double kBusyWaitSeconds = 5.0;
@@ -69,7 +65,7 @@ struct VXTracker::PerimeterScan {
 
 int VXTracker::FindTemplateProfile(const QString& acquisition, bool sendPoints,
                                    const QString& title) {
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     QStringList names;
     QList<int> indices;
     if (store && store->FindProfilesByTypes(acquisition,
@@ -150,7 +146,7 @@ bool VXTracker::TakeParameterSet(const QString& profile, const PerimeterScan& sc
 
 void VXTracker::RunPerimeterScan(const PerimeterScan& scan) {
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!box || !store) {
         OnMeasurementDone(3);
         return;
@@ -258,7 +254,7 @@ void VXTracker::ScanWithinPerimeters(const VXIPRequestPerimeters& request) {
 
 void VXTracker::EditScanPerimeters(const VXIPRequestPerimeters& request) {
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     PerimeterScan scan;
     scan.title = Tr(kEditFailed);
     scan.selected = true;

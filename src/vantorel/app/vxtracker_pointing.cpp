@@ -9,6 +9,7 @@
 #include "kestrane/base/vxdhvinches.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
+#include "kestrane/core/ubmessenger.h"
 #include "kestrane/model/macquisition.h"
 #include "kestrane/model/moperation.h"
 #include "kestrane/model/msinglept.h"
@@ -17,17 +18,15 @@
 #include "ulvo/ulvolang.h"
 #include "ulvo/weatherman.h"
 #include "vantorel/app/beamrecovery.h"
+#include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vxtracker.h"
+#include "vantorel/app/vxtracker_textcommand.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <cmath>
 #include <memory>
 
 namespace {
-
-MeasProfileWrapper* ProfileStore() {
-    return VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
-}
 
 // The update request codes.
 constexpr int kOneUpdate = 1;
@@ -57,7 +56,7 @@ Vector VXTracker::HostPositionToXYZ(const Vector& position) {
 void VXTracker::ActiveTargetOffsets(float& radial, float& planar, float fallback) const {
     double planarInches = fallback;
     double radialInches = fallback;
-    if (MeasProfileWrapper* store = ProfileStore())
+    if (MeasProfileWrapper* store = VantorelApp::ProfileStore())
         store->GetActiveTargetOffsets(planarInches, radialInches);
     radial = float(radialInches);
     planar = float(planarInches);
@@ -262,7 +261,7 @@ void VXTracker::OnUpdateRequest(CObject* packet) {
         return;
     }
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!request || !box || !store)
         return;
     if (request->requestCode == kOneUpdate) {
@@ -304,7 +303,7 @@ void VXTracker::OnUpdateRequest(CObject* packet) {
 void VXTracker::On6DStreamUpdates(CObject* packet) {
     const auto* request = DynamicDowncast<VXIP6DStreamUpdates>(packet);
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!request || !box || !store || request->requestCode != kStartSixDStream || !box->ValidDist())
         return;
     if (PollingOperationRunning()) {
@@ -373,3 +372,120 @@ void VXTracker::OnDynamicBeamRecovery(CObject* packet) {
     }
     SetBeamRecoveryRunning(false);
 }
+
+// ---- Text commands ----
+
+namespace TextCommands {
+
+Outcome Jog(MPCommand& c, double horizontal, double vertical) {
+    const double d = c.Number();
+    if (d <= 0.0)
+        return Outcome::Refused;
+    const double seed = c.box.GetADMSeedDistance();
+    return Of(c.box.Jog(Vector(seed, horizontal * d, vertical * d), true, false, true, false));
+}
+
+Outcome PowerLock(MPCommand& c, bool on) {
+    if (!c.box.TogglePowerLock(on))
+        return Outcome::Failed;
+    if (c.dialog)
+        c.dialog->ShowPowerLockState(on);
+    return Outcome::Done;
+}
+
+Outcome TotalStationPowerLock(MPCommand& c, bool on) {
+    if (!TrackerTraits(c.tracker.GetTrackerType()).totalStation)
+        return Outcome::Refused;
+    return PowerLock(c, on);
+}
+
+Outcome Tracking(MPCommand& c, bool on) {
+    c.box.ToggleTracking(on);
+    if (c.dialog)
+        c.dialog->ShowPowerLockState(c.box.IsTrackingOn());
+    return Outcome::Done;
+}
+
+// The icons of the lock button while the position is held.
+constexpr int kHoldOnIcon = 256;
+constexpr int kHoldOffIcon = 257;
+
+Outcome HoldPosition(MPCommand& c, bool on) {
+    c.tracker.SetHoldPositionOff(!on);
+    if (!c.box.ToggleHoldPositionNoBeamLock(on ? 1 : 0))
+        return Outcome::Failed;
+    if (TrackerTraits(c.tracker.GetTrackerType()).holdPositionCommandShowsLockIcon && c.dialog)
+        c.dialog->ShowLockIcon(on ? kHoldOnIcon : kHoldOffIcon);
+    return Outcome::Done;
+}
+
+Outcome OutdoorMode(MPCommand& c, bool on) {
+    if (!TrackerTraits(c.tracker.GetTrackerType()).outdoorMode)
+        return Outcome::Done;
+    if (on) {
+        c.box.SetStationaryMeasMode(-1.0, true);
+    } else {
+        QString reply;
+        c.tracker.SetMeasProfileByName(Tr("Fast Pt. To VX"), reply);
+        c.box.SetStationaryMeasMode(0.5, false);
+    }
+    c.tracker.SendTrackerAttributes();
+    return Outcome::Done;
+}
+
+Outcome BeamBreak(MPCommand& c, int behaviour) {
+    const bool set = c.box.SetBeamBreakBehavior(behaviour);
+    if (c.dialog)
+        c.dialog->ShowBeamBreakIcon();
+    return Of(set);
+}
+
+Outcome CloseCameraView(MPCommand& c) {
+    if (!c.box.CloseCameraView())
+        return Outcome::Failed;
+    Delay(2.0, 1);
+    if (c.box.IsCameraViewOpen())
+        Delay(2.0, 1);
+    return Outcome::Done;
+}
+
+Outcome AdmReset(MPCommand& c) {
+    // "ADM Reset" and its blank are ten characters.
+    constexpr qsizetype kWithDistance = 10;
+    if (c.command.size() > kWithDistance) {
+        const double distance = c.Number();
+        if (distance <= 0.0)
+            return Outcome::Refused;
+        c.box.SetADMSeedDistance(distance);
+        return Of(c.box.ADMResetHere());
+    }
+    if (c.box.ADMResetHere())
+        return Outcome::Done;
+    if (!c.tracker.GetCommandRetry())
+        return Outcome::Failed;
+    Delay(c.tracker.GetCommandRetryWait(), 1);
+    return Of(c.box.ADMResetHere());
+}
+
+Outcome SetTarget(MPCommand& c) {
+    UBMessenger* messenger = c.box.GetMessenger();
+    const bool set = messenger && messenger->SetActiveTargetByName(c.argument);
+    Delay(0.7, 1);
+    if (!set)
+        return Outcome::Failed;
+    for (int i = 0; i < 2 && !c.box.ValidDist(); ++i)
+        Delay(0.5, 1);
+    return Outcome::Done;
+}
+
+Outcome SetAutoMeas(MPCommand& c) {
+    MSinglePt point;
+    if (!c.store || !c.store->GetDiscreteAcquisitionOfProfile(c.argument, point))
+        return Outcome::Failed;
+    MSinglePt& autoMeas = c.tracker.GetAutoMeasAcquisition();
+    autoMeas = point;
+    autoMeas.name = QString::asprintf("VX Point Request %s", qUtf8Printable(point.name));
+    return Outcome::Done;
+}
+
+} // namespace TextCommands

@@ -24,10 +24,6 @@
 
 namespace {
 
-MeasProfileWrapper* ProfileStore() {
-    return VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
-}
-
 QString ProfileHint() {
     return Tr("\nYou can export your meas profiles to preserve them, and 'Restore Defaults' to "
               "re-create.");
@@ -54,7 +50,7 @@ constexpr int kTriggerMeasure = 1;
 
 bool VXTracker::MeasureWithProfile(const QString& name, bool& notSet, bool showMessages) {
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!box || !store || box->IsMeasuring())
         return false;
     if (!store->ShowProfileByName(name)) {
@@ -75,7 +71,7 @@ bool VXTracker::MeasureWithProfile(const QString& name, bool& notSet, bool showM
 
 bool VXTracker::MeasureWithActiveTargetReflector() {
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!box || !store || !box->ValidDist())
         return false;
     if (!box->SetActiveReflectorByName(store->GetActiveTargetReflectorName())) {
@@ -88,7 +84,7 @@ bool VXTracker::MeasureWithActiveTargetReflector() {
 }
 
 bool VXTracker::MeasureWatchUpdate() {
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!store)
         return false;
     const QString watch = Tr("Watch Update");
@@ -151,7 +147,7 @@ void VXTracker::OnMPMultiMeasure(CObject* packet) {
 void VXTracker::OnSetMeasProfile(CObject* packet) {
     const auto* request = DynamicDowncast<VXIPSetMeasProfile>(packet);
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!request || !box || !store)
         return;
     if (!request->start) {
@@ -286,7 +282,7 @@ void VXTracker::TriggerStop() {
 // nothing to trigger ends at once.
 void VXTracker::TriggerMeasurement() {
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (box->IsScannerActive() || !store) {
         ProcessCompleted(3);
         return;
@@ -344,7 +340,7 @@ void VXTracker::OnTriggerProbeMeasurement(CObject* packet) {
 void VXTracker::OnMeasureBatchOfPoints(CObject* packet) {
     const auto* batch = DynamicDowncast<VXIPMeasureBatchOfPoints>(packet);
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     VantorelDlgLink* dialog = VantorelApp::MainDialog();
     // One batch at a time: a second request ends at once.
     if (m_batchRunning) {

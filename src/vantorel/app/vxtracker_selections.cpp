@@ -35,8 +35,7 @@ bool VXTracker::TakeAwaiting(Awaiting kind) {
 }
 
 MAcquisition* VXTracker::EditedAcquisition() {
-    MeasProfileWrapper* store =
-        VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!store || store->currentAcquisitionIndex < 0 ||
         store->currentAcquisitionIndex >= store->acquisitions.GetSize())
         return nullptr;

@@ -26,10 +26,6 @@
 
 namespace {
 
-MeasProfileWrapper* ProfileStore() {
-    return VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
-}
-
 VXIPMeasDataEDMTheo PointItem(const Vector& polar) {
     VXIPMeasDataEDMTheo item;
     item.distance = polar.x;
@@ -114,7 +110,7 @@ QString VXTracker::TrackerNote() const {
 
 void VXTracker::AddTargetNotes(QStringList& notes) const {
     TkrUserBox* box = VantorelApp::TrackerService();
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     const TrackerTypeTraits& signedOn = TrackerTraits(m_trackerType);
     if (!signedOn.totalStation && !signedOn.absoluteDistanceOnly && box)
         notes << (box->ValidIFMDist() ? QStringLiteral("IFM Distance")
@@ -156,7 +152,7 @@ QString VXTracker::WeatherNote() const {
 }
 
 void VXTracker::AddDescription(QStringList& notes) {
-    MeasProfileWrapper* store = ProfileStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     std::unique_ptr<MAcquisition> acquisition(store ? store->GetCurrentAcquisition() : nullptr);
     QStringList lines;
     if (acquisition && acquisition->GetDescription(lines))
@@ -198,7 +194,7 @@ void VXTracker::AddNotes(QStringList& notes, double rms, int rejected, const QSt
         notes << QStringLiteral("Reflector Center from Scanner Absolute Positioner");
     if (description && kind != 3 && kind != 8) {
         if (!note.isEmpty()) {
-            MeasProfileWrapper* store = ProfileStore();
+            MeasProfileWrapper* store = VantorelApp::ProfileStore();
             std::unique_ptr<MAcquisition> acquisition(store ? store->GetCurrentAcquisition()
                                                             : nullptr);
             notes << (acquisition ? acquisition->name : QString()) + note;
@@ -216,7 +212,7 @@ void VXTracker::AddNotes(QStringList& notes, double rms, int rejected, const QSt
 // store's own operation answers that without the copy a send per point would
 // otherwise make.
 QString VXTracker::PointGroup(const QString& suffix) {
-    const MeasProfileWrapper* store = ProfileStore();
+    const MeasProfileWrapper* store = VantorelApp::ProfileStore();
     const int index = store ? store->currentProfileIndex : -1;
     const MOperation* operation =
         index >= 0 && index < store->profiles.GetSize() ? store->profiles[index]->GetOp() : nullptr;

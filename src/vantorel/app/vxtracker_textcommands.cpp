@@ -1,41 +1,23 @@
 // The host's text commands: one table, read in order, holds every command's
 // text, its form, whether a failure is retried and whether it completes
-// with 2 whatever its operation answers, and the operation itself.
-#include "framework/clock.h"
+// with 2 whatever its operation answers, and the operation: a single call
+// here, a longer one beside the feature it drives (vxtracker_textcommand.h).
 #include "framework/log.h"
-#include "framework/ui/quitmessage.h"
 #include "framework/waits.h"
-#include "kestrane/base/reflector.h"
-#include "kestrane/base/remoteifmreset.h"
-#include "kestrane/base/tkrprocessendstate.h"
-#include "kestrane/base/units.h"
-#include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
-#include "kestrane/core/ubmessenger.h"
-#include "kestrane/model/macquisition.h"
-#include "kestrane/model/mautogeom.h"
-#include "kestrane/model/mcrosssection.h"
-#include "kestrane/model/mgeomtrigger.h"
-#include "kestrane/model/mhighpoint.h"
-#include "kestrane/model/mprofile.h"
-#include "kestrane/model/msinglept.h"
-#include "kestrane/model/mspatialscan.h"
 #include "ulvo/hostlink/packets_hostrequests.h"
-#include "ulvo/hostlink/packets_toolbar.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
-#include "ulvo/ulvomath.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vxtracker.h"
+#include "vantorel/app/vxtracker_textcommand.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
-#include <QDateTime>
-#include <array>
-#include <cwchar>
 #include <vector>
 
+namespace TextCommands {
 namespace {
 
 // How a command's text is compared with the host's string.
@@ -47,42 +29,6 @@ enum class Form {
     // A prefix without its trailing blank: the argument starts one
     // character after it.
     PrefixNoBlank,
-};
-
-// What an operation answers.
-enum class Outcome {
-    // A refused argument or state: 3, never retried.
-    Refused,
-    // The operation failed: retried where the row says so, then 3.
-    Failed,
-    Done,
-    // A yes/no query answered no where no means 4.
-    No,
-    // The operation ended the request itself.
-    Completed,
-};
-
-// What a command runs on.
-struct MPCommand {
-    VXTracker& tracker;
-    TkrUserBox& box;
-    MeasProfileWrapper* store;
-    CVantorelApp* app;
-    CVantorelDlg* dialog;
-    const QString& command;
-    QString argument;
-
-    // The argument read as a wide-string conversion reads it: the leading
-    // number, 0 without one.
-    double Number() const {
-        const std::wstring text = argument.toStdWString();
-        return AdjustDoubleForRounding(std::wcstod(text.c_str(), nullptr));
-    }
-    int Integer() const {
-        const std::wstring text = argument.toStdWString();
-        return int(std::wcstol(text.c_str(), nullptr, 10));
-    }
-    bool ArgumentIsOn() const { return argument == QStringLiteral("On"); }
 };
 
 using Operation = Outcome (*)(MPCommand&);
@@ -98,331 +44,6 @@ struct CommandRow {
     // The request completes with 2 before the operation runs.
     bool completesFirst = false;
 };
-
-Outcome Of(bool done) {
-    return done ? Outcome::Done : Outcome::Failed;
-}
-
-// A query whose no ends with 4.
-Outcome YesOr4(bool yes) {
-    return yes ? Outcome::Done : Outcome::No;
-}
-
-// A number that must be positive for the setter.
-template <typename Set> Outcome IfPositive(MPCommand& c, Set set) {
-    const double value = c.Number();
-    if (value <= 0.0)
-        return Outcome::Refused;
-    set(value);
-    return Outcome::Done;
-}
-
-Outcome Jog(MPCommand& c, double horizontal, double vertical) {
-    const double d = c.Number();
-    if (d <= 0.0)
-        return Outcome::Refused;
-    const double seed = c.box.GetADMSeedDistance();
-    return Of(c.box.Jog(Vector(seed, horizontal * d, vertical * d), true, false, true, false));
-}
-
-Outcome PowerLock(MPCommand& c, bool on) {
-    if (!c.box.TogglePowerLock(on))
-        return Outcome::Failed;
-    if (c.dialog)
-        c.dialog->ShowPowerLockState(on);
-    return Outcome::Done;
-}
-
-Outcome TotalStationPowerLock(MPCommand& c, bool on) {
-    if (!TrackerTraits(c.tracker.GetTrackerType()).totalStation)
-        return Outcome::Refused;
-    return PowerLock(c, on);
-}
-
-Outcome Tracking(MPCommand& c, bool on) {
-    c.box.ToggleTracking(on);
-    if (c.dialog)
-        c.dialog->ShowPowerLockState(c.box.IsTrackingOn());
-    return Outcome::Done;
-}
-
-// The icons of the lock button while the position is held.
-constexpr int kHoldOnIcon = 256;
-constexpr int kHoldOffIcon = 257;
-
-Outcome HoldPosition(MPCommand& c, bool on) {
-    c.tracker.SetHoldPositionOff(!on);
-    if (!c.box.ToggleHoldPositionNoBeamLock(on ? 1 : 0))
-        return Outcome::Failed;
-    if (TrackerTraits(c.tracker.GetTrackerType()).holdPositionCommandShowsLockIcon && c.dialog)
-        c.dialog->ShowLockIcon(on ? kHoldOnIcon : kHoldOffIcon);
-    return Outcome::Done;
-}
-
-Outcome OutdoorMode(MPCommand& c, bool on) {
-    if (!TrackerTraits(c.tracker.GetTrackerType()).outdoorMode)
-        return Outcome::Done;
-    if (on) {
-        c.box.SetStationaryMeasMode(-1.0, true);
-    } else {
-        QString reply;
-        c.tracker.SetMeasProfileByName(Tr("Fast Pt. To VX"), reply);
-        c.box.SetStationaryMeasMode(0.5, false);
-    }
-    c.tracker.SendTrackerAttributes();
-    return Outcome::Done;
-}
-
-Outcome BeamBreak(MPCommand& c, int behaviour) {
-    const bool set = c.box.SetBeamBreakBehavior(behaviour);
-    if (c.dialog)
-        c.dialog->ShowBeamBreakIcon();
-    return Of(set);
-}
-
-// The application's IFM or ADM check with the active reflector; a
-// reflector of the tracker's own takes the check's result into the set.
-Outcome ReflectorCheck(MPCommand& c, bool ifm) {
-    Reflector active;
-    if (!c.app || !c.box.GetActiveReflector(active))
-        return Outcome::Refused;
-    Reflector result;
-    QStringList report;
-    const bool checked =
-        ifm ? c.app->IFMOpCheck(active, result, report) : c.app->ADMOpCheck(active, result, report);
-    if (!checked)
-        return Outcome::Failed;
-    if (active.IsMfcrDef()) {
-        if (ReflectorWrapper* reflectors = c.box.GetCurrentReflectors())
-            reflectors->AddReflector(result);
-    }
-    return Outcome::Done;
-}
-
-Outcome AppCheck(MPCommand& c, bool (CVantorelApp::*check)()) {
-    return c.app ? Of((c.app->*check)()) : Outcome::Failed;
-}
-
-Outcome AddRemoteHome(MPCommand& c) {
-    if (!c.box.ValidIFMDist())
-        return Outcome::Refused;
-    TkrProcessEndState endState;
-    Vector position;
-    double ppm = 0.0;
-    if (!c.tracker.MeasureDiscretePtForHost(endState, position, ppm))
-        return Outcome::Refused;
-    // The host's distance is inches; the position is kept in the local unit.
-    Vector local = position;
-    local.x *= Units::InchesToLocal;
-    RemoteIFMReset remote(c.argument, c.box.GetActiveReflectorName(), local, QString(),
-                          RemoteIFMReset::kNoIndex);
-    c.box.AddRemotePt(remote);
-    c.box.SetActiveRemote(c.argument);
-    if (c.dialog)
-        c.dialog->ShowRemoteName(c.argument);
-    return Outcome::Done;
-}
-
-Outcome DeleteRemoteHome(MPCommand& c) {
-    const bool active = StringHelper::NameCompare(c.box.GetActiveRemoteName(), c.argument);
-    const bool removed = c.box.RemoveRemotePt(c.argument);
-    if (removed && active && c.dialog)
-        c.dialog->ShowRemoteName(Tr("None Set"));
-    return Of(removed);
-}
-
-Outcome GoToRemoteHome(MPCommand& c) {
-    if (!c.box.SetActiveRemote(c.argument))
-        return Outcome::Refused;
-    if (c.dialog)
-        c.dialog->ShowRemoteName(c.argument);
-    return Of(c.box.GoRemote());
-}
-
-// The current profile's acquisition's first own parameter, for the
-// acquisitions whose first own parameter is an increment.
-MParam* FirstOwnIncrement(MAcquisition& acquisition) {
-    if (auto* scan = DynamicDowncast<MSpatialScan>(&acquisition))
-        return &scan->increment;
-    if (auto* geometry = DynamicDowncast<MAutoGeom>(&acquisition))
-        return &geometry->spatialIncrement;
-    if (auto* section = DynamicDowncast<MCrossSection>(&acquisition))
-        return &section->samplingIncrement;
-    if (auto* trigger = DynamicDowncast<MGeomTrigger>(&acquisition))
-        return &trigger->samplingIncrement;
-    if (auto* high = DynamicDowncast<MHighPoint>(&acquisition))
-        return &high->samplingIncrement;
-    return nullptr;
-}
-
-// "Set Profile 'name' 'parameter' to value".
-Outcome SetProfileParameter(MPCommand& c) {
-    if (!c.store)
-        return Outcome::Refused;
-    const QString& rest = c.argument;
-    const qsizetype nameEnd = rest.indexOf(QLatin1Char('\''));
-    if (nameEnd < 0)
-        return Outcome::Refused;
-    const QString name = rest.left(nameEnd);
-    QString message;
-    if (!c.store->SetMeasureProfileByName(name, message)) {
-        c.tracker.SendInstReportLines({message});
-        return Outcome::Refused;
-    }
-    if (c.dialog)
-        c.dialog->FillProfileCombo();
-    const QString tail = rest.mid(nameEnd + 1);
-    const QString opening = QStringLiteral(" '");
-    const QString to = QStringLiteral("' to ");
-    const qsizetype toAt = tail.indexOf(to);
-    if (!tail.startsWith(opening) || toAt < 0)
-        return Outcome::Refused;
-    const QString parameter = tail.mid(opening.size(), toAt - opening.size());
-    if (parameter != QStringLiteral("Increment"))
-        return Outcome::Refused;
-    const int index = c.store->currentProfileIndex;
-    MAcquisition* acquisition = index >= 0 && index < c.store->profiles.GetSize()
-                                    ? c.store->profiles[index]->GetAc()
-                                    : nullptr;
-    MParam* increment = acquisition ? FirstOwnIncrement(*acquisition) : nullptr;
-    if (!increment)
-        return Outcome::Refused;
-    increment->SetValFromString(tail.mid(toAt + to.size()));
-    c.tracker.SendTrackerAttributes();
-    return Outcome::Done;
-}
-
-Outcome GoToSleep(MPCommand& c) {
-    const QString separator = QStringLiteral(", ");
-    const qsizetype comma = c.argument.indexOf(separator);
-    if (comma < 0)
-        return Outcome::Refused;
-    bool ok = false;
-    const qint64 days = c.argument.left(comma).trimmed().toLongLong(&ok);
-    if (!ok || days > 60 || days < 0)
-        return Outcome::Refused;
-    const QStringList parts = c.argument.mid(comma + separator.size()).split(QStringLiteral("::"));
-    if (parts.size() != 3)
-        return Outcome::Refused;
-    // Each field is bounded by the most that 60 days hold, so the sum below
-    // stays far inside 64 bits.
-    constexpr std::array<qint64, 3> kMost = {60 * 24, 60 * 24 * 60, 60 * 24 * 60 * 60};
-    std::array<qint64, 3> hms = {};
-    for (std::size_t i = 0; i < 3; ++i) {
-        hms[i] = parts[qsizetype(i)].trimmed().toLongLong(&ok);
-        if (!ok || hms[i] > kMost[i] || hms[i] < -kMost[i])
-            return Outcome::Refused;
-    }
-    const qint64 total = ((days * 24 + hms[0]) * 60 + hms[1]) * 60 + hms[2];
-    // File time counts 100 ns steps.
-    constexpr qint64 kStepsPerSecond = 10'000'000;
-    const qint64 steps = total * kStepsPerSecond;
-    const QDateTime wake = Clock::CurrentLocalTime().addMSecs(steps / 10'000);
-    return Of(c.box.TrackerSleep(wake));
-}
-
-Outcome ShutDown(MPCommand& c) {
-    if (!c.box.CanShutDownTracker()) {
-        c.tracker.SendInstReport(Tr("Tracker Shut Down Command Failed"), QString(),
-                                 {Tr("This tracker does not have a \"ShutDown\" command.")});
-        return Outcome::Refused;
-    }
-    if (Units::toolBarModeOn) {
-        VXIRCVisibility visibility;
-        visibility.value1 = 1;
-        visibility.value2 = 1;
-        if (c.tracker.SendVXIRCPacket(visibility))
-            c.tracker.ToolbarModeChanged(true);
-    }
-    c.tracker.SendInstReport(Tr("Tracker Shut Down Command"), QString(),
-                             {Tr("Tracker was shut down via MP command.")});
-    c.tracker.ProcessCompleted(2);
-    c.box.ShutDownTracker();
-    Delay(3.0, 1);
-    PostQuitMessage(0);
-    return Outcome::Completed;
-}
-
-Outcome CloseCameraView(MPCommand& c) {
-    if (!c.box.CloseCameraView())
-        return Outcome::Failed;
-    Delay(2.0, 1);
-    if (c.box.IsCameraViewOpen())
-        Delay(2.0, 1);
-    return Outcome::Done;
-}
-
-Outcome AdmReset(MPCommand& c) {
-    // "ADM Reset" and its blank are ten characters.
-    constexpr qsizetype kWithDistance = 10;
-    if (c.command.size() > kWithDistance) {
-        const double distance = c.Number();
-        if (distance <= 0.0)
-            return Outcome::Refused;
-        c.box.SetADMSeedDistance(distance);
-        return Of(c.box.ADMResetHere());
-    }
-    if (c.box.ADMResetHere())
-        return Outcome::Done;
-    if (!c.tracker.GetCommandRetry())
-        return Outcome::Failed;
-    Delay(c.tracker.GetCommandRetryWait(), 1);
-    return Of(c.box.ADMResetHere());
-}
-
-Outcome SetTarget(MPCommand& c) {
-    UBMessenger* messenger = c.box.GetMessenger();
-    const bool set = messenger && messenger->SetActiveTargetByName(c.argument);
-    Delay(0.7, 1);
-    if (!set)
-        return Outcome::Failed;
-    for (int i = 0; i < 2 && !c.box.ValidDist(); ++i)
-        Delay(0.5, 1);
-    return Outcome::Done;
-}
-
-Outcome SetAutoMeas(MPCommand& c) {
-    MSinglePt point;
-    if (!c.store || !c.store->GetDiscreteAcquisitionOfProfile(c.argument, point))
-        return Outcome::Failed;
-    MSinglePt& autoMeas = c.tracker.GetAutoMeasAcquisition();
-    autoMeas = point;
-    autoMeas.name = QString::asprintf("VX Point Request %s", qUtf8Printable(point.name));
-    return Outcome::Done;
-}
-
-Outcome MultiSmr(MPCommand& c) {
-    if (!c.box.PerformIVisionMultiSMRMeasurement())
-        return Outcome::Failed;
-    if (c.tracker.IsAutoIncrementGroup() && c.dialog) {
-        c.dialog->IncrementGroupName();
-        c.dialog->SetTargetName(Tr("1"));
-    }
-    return Outcome::Done;
-}
-
-Outcome RmsMonitor(MPCommand& c, bool show) {
-    if (c.box.RMSMonitorIsPopped() != show)
-        c.box.ToggleRMSMonitor();
-    return Outcome::Done;
-}
-
-Outcome BigWindow(MPCommand& c, bool open) {
-    if (!c.dialog)
-        return Outcome::Failed;
-    if (open)
-        c.dialog->OpenBigWindow();
-    else
-        c.dialog->CloseBigWindow();
-    return Of(c.dialog->IsBigWindowOpen() == open);
-}
-
-Outcome MinAngleFilter(MPCommand& c) {
-    double angle = 0.0;
-    double distance = 0.0;
-    VXTracker::MinAngleFilterParameters(c.command, angle, distance);
-    return Of(c.box.SetMinAngFilterParameters(angle, distance));
-}
 
 // Every command, in the order they are tried; the first match wins.
 const std::vector<CommandRow>& CommandTable() {
@@ -768,32 +389,7 @@ QString RetryName(const CommandRow& row, const QString& argument) {
 }
 
 } // namespace
-
-void VXTracker::MinAngleFilterParameters(const QString& command, double& angle, double& distance) {
-    angle = -420.0;
-    distance = -42.0;
-    const QString prefix = QStringLiteral("Min Angle Filter ");
-    if (!command.startsWith(prefix))
-        return;
-    const QString rest = command.mid(prefix.size());
-    const QString degrees = QStringLiteral(" Degrees ");
-    const QString maxDistance = QStringLiteral(" Max Distance ");
-    const qsizetype degreesAt = rest.indexOf(degrees);
-    if (degreesAt < 0)
-        return;
-    const QString afterAngle = rest.mid(degreesAt + degrees.size());
-    const qsizetype distanceAt = afterAngle.indexOf(maxDistance);
-    if (distanceAt < 0)
-        return;
-    bool angleRead = false;
-    bool distanceRead = false;
-    const double a = rest.left(degreesAt).trimmed().toDouble(&angleRead);
-    const double d = afterAngle.left(distanceAt).trimmed().toDouble(&distanceRead);
-    if (!angleRead || !distanceRead || a < 0.0 || d < 0.0)
-        return;
-    angle = a;
-    distance = command.indexOf(QStringLiteral("mm"), 1) >= 1 ? d / 1000.0 : d * 0.0254;
-}
+} // namespace TextCommands
 
 void VXTracker::LogMPCommandRetry(const QString& command, bool succeeded) {
     SendInstReport(Tr("MP Command Retry ") + QLatin1Char('"') + command + QLatin1Char('"'),
@@ -803,6 +399,7 @@ void VXTracker::LogMPCommandRetry(const QString& command, bool succeeded) {
 }
 
 bool VXTracker::RunMPCommand(const QString& command) {
+    using namespace TextCommands;
     TkrUserBox* box = VantorelApp::TrackerService();
     if (!box || !(box->IsStarted() || box->IsValidPeripheralStarted())) {
         ProcessCompleted(3);
@@ -817,7 +414,7 @@ bool VXTracker::RunMPCommand(const QString& command) {
     }
     MPCommand context{*this,
                       *box,
-                      VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr,
+                      VantorelApp::ProfileStore(),
                       dynamic_cast<CVantorelApp*>(VantorelApp::Link()),
                       dynamic_cast<CVantorelDlg*>(VantorelApp::MainDialog()),
                       command,

@@ -21,6 +21,7 @@
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vxtracker.h"
+#include "vantorel/app/vxtracker_textcommand.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <cmath>
@@ -107,7 +108,7 @@ QString DefaultAcquisitionForTime(double seconds, bool stable) {
 }
 
 MeasProfileWrapper* Store() {
-    return VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
+    return VantorelApp::ProfileStore();
 }
 
 CVantorelDlg* MainWindow() {
@@ -794,3 +795,58 @@ void VXTracker::OnScannerMeasurementForVX(VXIPCloud& cloud, bool advanceGroup) {
     if (advanceGroup && dialog)
         dialog->IncrementGroupName();
 }
+
+void VXTracker::MinAngleFilterParameters(const QString& command, double& angle, double& distance) {
+    angle = -420.0;
+    distance = -42.0;
+    const QString prefix = QStringLiteral("Min Angle Filter ");
+    if (!command.startsWith(prefix))
+        return;
+    const QString rest = command.mid(prefix.size());
+    const QString degrees = QStringLiteral(" Degrees ");
+    const QString maxDistance = QStringLiteral(" Max Distance ");
+    const qsizetype degreesAt = rest.indexOf(degrees);
+    if (degreesAt < 0)
+        return;
+    const QString afterAngle = rest.mid(degreesAt + degrees.size());
+    const qsizetype distanceAt = afterAngle.indexOf(maxDistance);
+    if (distanceAt < 0)
+        return;
+    bool angleRead = false;
+    bool distanceRead = false;
+    const double a = rest.left(degreesAt).trimmed().toDouble(&angleRead);
+    const double d = afterAngle.left(distanceAt).trimmed().toDouble(&distanceRead);
+    if (!angleRead || !distanceRead || a < 0.0 || d < 0.0)
+        return;
+    angle = a;
+    distance = command.indexOf(QStringLiteral("mm"), 1) >= 1 ? d / 1000.0 : d * 0.0254;
+}
+
+// ---- Text commands ----
+
+namespace TextCommands {
+
+Outcome RmsMonitor(MPCommand& c, bool show) {
+    if (c.box.RMSMonitorIsPopped() != show)
+        c.box.ToggleRMSMonitor();
+    return Outcome::Done;
+}
+
+Outcome BigWindow(MPCommand& c, bool open) {
+    if (!c.dialog)
+        return Outcome::Failed;
+    if (open)
+        c.dialog->OpenBigWindow();
+    else
+        c.dialog->CloseBigWindow();
+    return Of(c.dialog->IsBigWindowOpen() == open);
+}
+
+Outcome MinAngleFilter(MPCommand& c) {
+    double angle = 0.0;
+    double distance = 0.0;
+    VXTracker::MinAngleFilterParameters(c.command, angle, distance);
+    return Of(c.box.SetMinAngFilterParameters(angle, distance));
+}
+
+} // namespace TextCommands

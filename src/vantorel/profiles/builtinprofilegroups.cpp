@@ -7,9 +7,9 @@
 #include "kestrane/model/mspatialscan.h"
 #include "kestrane/model/mstablept.h"
 #include "kestrane/model/mtemporalscan.h"
-#include "ulvo/stringhelper.h"
 #include "vantorel/profiles/defaultprofilesteps.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/profiles/profilenames.h"
 
 namespace {
 
@@ -21,10 +21,6 @@ using DefaultParts::New;
 using DefaultProfiles::EnsureProfile;
 using DefaultProfiles::TakeInto;
 
-bool SameName(const QString& a, const QString& b) {
-    return StringHelper::NameCompare(a, b) != 0;
-}
-
 } // namespace
 
 void MeasProfileWrapper::EnsureToolbarProfiles() {
@@ -33,18 +29,14 @@ void MeasProfileWrapper::EnsureToolbarProfiles() {
     DefaultSet set;
     if (measureTime) {
         set.acquisitions = {
-            {MakeDefault<MMeasTimeSinglePt>, "Fast Pt", {{R::MeasureTime, 0.5}}},
-            {MakeDefault<MMeasTimeStablePt>,
-             "Stable Pt. To VX",
-             {{R::Points, 0},
-              {R::StableSpace, 0.000254},
-              {R::StableTime, traits.stableProfileSeconds}}},
+            DefaultProfiles::TimedPointEntries().front(),
+            DefaultProfiles::StablePointToVX(traits.stableProfileSeconds),
         };
     } else {
         const Rows controller = traits.probeDefaults ? Rows{{R::SampleOnController, 1}} : Rows{};
         Rows stable = controller;
-        stable.insert(stable.end(),
-                      {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 1.0}});
+        const Rows limits = DefaultProfiles::StableToVXLimits(1.0);
+        stable.insert(stable.end(), limits.begin(), limits.end());
         set.acquisitions = {
             {MakeDefault<MSinglePt>, nullptr, controller},
             {MakeDefault<MStablePt>, nullptr, stable},

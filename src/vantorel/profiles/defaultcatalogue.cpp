@@ -63,23 +63,9 @@ std::vector<DefaultEntry> TimedSet(DefaultAcquisitionSet which) {
         return rows;
     };
 
-    std::vector<DefaultEntry> set{
-        {MakeDefault<MMeasTimeSinglePt>, "Fast Pt", {{R::MeasureTime, 0.5}}},
-        {MakeDefault<MMeasTimeSinglePt>, "Standard Pt", {{R::MeasureTime, 2.0}}},
-        {MakeDefault<MMeasTimeSinglePt>, "Precise Pt", {{R::MeasureTime, 5.0}}},
-        {MakeDefault<MMeasTimeStablePt>, "Fast Stable Pt",
-         with({{R::MeasureTime, 0.5}, {R::Points, 0}}, stable)},
-    };
-    if (!oneStable) {
-        set.push_back({MakeDefault<MMeasTimeStablePt>, "Standard Stable Pt",
-                       with({{R::MeasureTime, 2.0}}, laterStable)});
-        set.push_back({MakeDefault<MMeasTimeStablePt>, "Precise Stable Pt",
-                       with({{R::MeasureTime, 5.0}}, laterStable)});
-    }
+    std::vector<DefaultEntry> set = DefaultProfiles::TimedPointEntries(
+        {with({{R::Points, 0}}, stable), laterStable, !oneStable});
     const std::vector<DefaultEntry> rest{
-        {MakeDefault<MMeasTimeSteadyPt>, "Fast Steady Pt", {{R::MeasureTime, 0.5}}},
-        {MakeDefault<MMeasTimeSteadyPt>, "Standard Steady Pt", {{R::MeasureTime, 2.0}}},
-        {MakeDefault<MMeasTimeSteadyPt>, "Precise Steady Pt", {{R::MeasureTime, 5.0}}},
         {MakeDefault<MSpatialScan>, nullptr, scanRate},
         {MakeDefault<MTemporalScan>, nullptr, scanRate},
         {MakeDefault<MCrossSection>, nullptr, scanRate},
@@ -122,6 +108,28 @@ std::vector<DefaultEntry> TimedSet(DefaultAcquisitionSet which) {
     set.insert(set.end(), further.begin(), further.end());
     return set;
 }
+
+// The timed points in their list order; the stable points take the list's
+// further rows.
+struct TimedPoint {
+    enum Stable { No, Fast, Later };
+    DefaultMaker make;
+    const char* name;
+    double seconds;
+    Stable stable = No;
+};
+
+const TimedPoint kTimedPointTable[] = {
+    {MakeDefault<MMeasTimeSinglePt>, "Fast Pt", 0.5},
+    {MakeDefault<MMeasTimeSinglePt>, "Standard Pt", 2.0},
+    {MakeDefault<MMeasTimeSinglePt>, "Precise Pt", 5.0},
+    {MakeDefault<MMeasTimeStablePt>, "Fast Stable Pt", 0.5, TimedPoint::Fast},
+    {MakeDefault<MMeasTimeStablePt>, "Standard Stable Pt", 2.0, TimedPoint::Later},
+    {MakeDefault<MMeasTimeStablePt>, "Precise Stable Pt", 5.0, TimedPoint::Later},
+    {MakeDefault<MMeasTimeSteadyPt>, "Fast Steady Pt", 0.5},
+    {MakeDefault<MMeasTimeSteadyPt>, "Standard Steady Pt", 2.0},
+    {MakeDefault<MMeasTimeSteadyPt>, "Precise Steady Pt", 5.0},
+};
 
 const std::vector<DefaultEntry>& Operations() {
     static const std::vector<DefaultEntry> operations{
@@ -168,6 +176,25 @@ void MeasProfileWrapper::BuildDefaultOperations() {
             DefaultProfiles::AppendOperation(*this, entry, false);
 }
 
-std::vector<DefaultEntry> DefaultProfiles::TimedAcquisitions(DefaultAcquisitionSet which) {
-    return TimedSet(which);
+std::vector<DefaultEntry> DefaultProfiles::TimedPointEntries(const TimedPointRows& rows) {
+    std::vector<DefaultEntry> entries;
+    for (const TimedPoint& point : kTimedPointTable) {
+        if (point.stable == TimedPoint::Later && !rows.laterStablePoints)
+            continue;
+        DefaultEntry entry{point.make, point.name, {{R::MeasureTime, point.seconds}}};
+        const Rows& more = point.stable == TimedPoint::Fast    ? rows.fastStable
+                           : point.stable == TimedPoint::Later ? rows.laterStable
+                                                               : Rows{};
+        entry.rows.insert(entry.rows.end(), more.begin(), more.end());
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<DefaultRowValue> DefaultProfiles::StableToVXLimits(double stableSeconds) {
+    return {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, stableSeconds}};
+}
+
+DefaultEntry DefaultProfiles::StablePointToVX(double stableSeconds) {
+    return {MakeDefault<MMeasTimeStablePt>, "Stable Pt. To VX", StableToVXLimits(stableSeconds)};
 }

@@ -20,10 +20,6 @@ using DefaultParts::PlacePart;
 
 using namespace DefaultProfiles;
 
-// The point acquisitions a timed set begins with: fast, standard and
-// precise single, stable and steady points.
-constexpr int kTimedPoints = 9;
-
 DefaultSet AT401Set() {
     DefaultSet set;
     set.acquisitions = {
@@ -31,9 +27,7 @@ DefaultSet AT401Set() {
          "emScon Pt for Watch Update",
          {{R::StartTrigger, 0}, {R::Points, 0}, {R::MeasureTime, 0.5}}},
         {MakeDefault<MHiddenPt>, nullptr, {{R::SampleOnController, 1}}},
-        {MakeDefault<MMeasTimeStablePt>,
-         "Stable Pt. To VX",
-         {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 0.75}}},
+        DefaultProfiles::StablePointToVX(0.75),
     };
     set.operations = DefaultProfiles::GeometryOperations(true);
     set.fitProfiles = DefaultProfiles::GeometryFitProfiles();
@@ -42,30 +36,25 @@ DefaultSet AT401Set() {
     sphereCentre.fitProfile = 0;
     DefaultProfile hole{"Circle (Hole)", stable, EntryPart(3), 4};
     hole.fitProfile = 1;
-    set.profiles = {
-        {"Fast Pt. To VX", PlacePart(kFastPt), New<MSendPoints>(), 1},
-        {"Standard Pt. To VX", PlacePart(kStandardPt), New<MSendPoints>()},
-        {"Precise Pt. To VX", PlacePart(kPrecisePt), New<MSendPoints>()},
-        {"Fast Stable Pts. To VX", stable, New<MSendPoints>(), 2},
-        {"Standard Stable Pts. To VX", PlacePart(kStandardStablePt), New<MSendPoints>()},
-        {"Precise Stable Pts. To VX", PlacePart(kPreciseStablePt), New<MSendPoints>(), 3},
-        {"Steady Pt. To VX", PlacePart(kSteadyPt), New<MSendPoints>()},
-        {"Watch Update", EntryPart(0), New<MSendUpdates>()},
-        {"Plane", stable, New<MMakePlane>()},
-        {"Tooling Ball", stable, New<MMakeSphere>()},
-        {"Scan Sphere (Surface)", stable, EntryPart(0)},
-        sphereCentre,
-        {"Circle (Pin)", stable, EntryPart(2)},
-        hole,
-        {"Cylinder", stable, EntryPart(4)},
-        {"Line", stable, New<MMakeLine>()},
-        {"Single Pt. Circles", New<MStablePt>(), New<MSinglePointCircle>()},
-        {"Hidden Pt. To VX", EntryPart(1), New<MSendPoints>()},
-        {"Patch (Projected Points)", stable, New<MPlaneProjectionPoints>()},
-        {"Measure Shifted Pts", stable, EntryPart(5)},
-        {"Single Pt. To VX", PlacePart(kFastPt), New<MSendPoints>()},
-        {"Stable Pt. To VX", EntryPart(2), New<MSendPoints>()},
-    };
+    set.profiles = DefaultProfiles::TimedPointProfiles({});
+    set.profiles.insert(set.profiles.end(),
+                        {
+                            {"Watch Update", EntryPart(0), New<MSendUpdates>()},
+                            {"Plane", stable, New<MMakePlane>()},
+                            {"Tooling Ball", stable, New<MMakeSphere>()},
+                            {"Scan Sphere (Surface)", stable, EntryPart(0)},
+                            sphereCentre,
+                            {"Circle (Pin)", stable, EntryPart(2)},
+                            hole,
+                            {"Cylinder", stable, EntryPart(4)},
+                            {"Line", stable, New<MMakeLine>()},
+                            {"Single Pt. Circles", New<MStablePt>(), New<MSinglePointCircle>()},
+                            {"Hidden Pt. To VX", EntryPart(1), New<MSendPoints>()},
+                            {"Patch (Projected Points)", stable, New<MPlaneProjectionPoints>()},
+                            {"Measure Shifted Pts", stable, EntryPart(5)},
+                            {"Single Pt. To VX", PlacePart(kFastPt), New<MSendPoints>()},
+                            {"Stable Pt. To VX", EntryPart(2), New<MSendPoints>()},
+                        });
     return set;
 }
 
@@ -74,10 +63,9 @@ DefaultSet AT401Set() {
 // early.
 bool BuildAT401Set(MeasProfileWrapper& store) {
     store.RemoveAllAcquisitions();
-    std::vector<DefaultEntry> points =
-        DefaultProfiles::TimedAcquisitions(DefaultAcquisitionSet::TimedE);
-    points.erase(points.begin() + kTimedPoints, points.end());
-    for (const DefaultEntry& entry : points)
+    DefaultProfiles::TimedPointRows rows;
+    rows.fastStable = {{R::Points, 0}};
+    for (const DefaultEntry& entry : DefaultProfiles::TimedPointEntries(rows))
         DefaultProfiles::AppendAcquisition(store, entry);
     return DefaultProfiles::BuildSet(store, AT401Set());
 }

@@ -30,16 +30,8 @@ using DefaultParts::PlacePart;
 
 DefaultSet LmfSet() {
     DefaultSet set = LmfEntries();
-    set.profiles = {
-        {"Fast Pt. To VX", PlacePart(kFastPt), New<MSendPoints>(), 1},
-        {"Standard Pt. To VX", PlacePart(kStandardPt), New<MSendPoints>()},
-        {"Precise Pt. To VX", PlacePart(kPrecisePt), New<MSendPoints>()},
-        {"Fast Stable Pts. To VX", PlacePart(kFastStablePt), New<MSendPoints>(), 2},
-        Hidden({"Standard Stable Pts. To VX", PlacePart(kStandardStablePt), New<MSendPoints>()}),
-        Hidden({"Precise Stable Pts. To VX", PlacePart(kPreciseStablePt), New<MSendPoints>()}),
-        {"Steady Pt. To VX", PlacePart(kSteadyPt), New<MSendPoints>()},
-        {"Spatial Scan To VX", EntryPart(0), New<MSendPoints>(), 3},
-    };
+    set.profiles = DefaultProfiles::TimedPointProfiles({0, true, false});
+    set.profiles.push_back({"Spatial Scan To VX", EntryPart(0), New<MSendPoints>(), 3});
     const std::vector<DefaultProfile> rest = LmfScanAndGeometryProfiles();
     set.profiles.insert(set.profiles.end(), rest.begin(), rest.end());
     return set;
@@ -129,9 +121,7 @@ std::vector<DefaultProfile> DefaultProfiles::LmfScanAndGeometryProfiles() {
 DefaultSet DefaultProfiles::SixDPointProfiles(bool hidden) {
     DefaultSet set;
     set.acquisitions = {
-        {MakeDefault<MMeasTimeStablePt>,
-         "Stable Pt. To VX",
-         {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 1.0}}},
+        DefaultProfiles::StablePointToVX(1.0),
     };
     DefaultProfile single{"Single Pt. To VX", PlacePart(kFastPt), New<MSendPoints>()};
     DefaultProfile stable{"Stable Pt. To VX", EntryPart(0), New<MSendPoints>()};

@@ -12,9 +12,9 @@
 #include "kestrane/model/msteadypt.h"
 #include "plimbar/gfitprofile.h"
 #include "plimbar/gfitprofilewrapper.h"
-#include "ulvo/stringhelper.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/profiles/profilenames.h"
 
 #include <memory>
 #include <stdexcept>
@@ -128,15 +128,11 @@ template <class T> T* EntryAt(const UlvoObArray<T>& list, int place, const char*
 
 template <class T> T* LastNamed(const UlvoObArray<T>& list, const char* name, const char* what) {
     for (int i = list.GetSize() - 1; i >= 0; --i)
-        if (StringHelper::NameCompare(list.GetAt(i)->name, QString::fromUtf8(name)) != 0)
+        if (SameName(list.GetAt(i)->name, QString::fromUtf8(name)))
             return list.GetAt(i);
     throw PlaceOutside{QStringLiteral("no %1 \"%2\" among %3")
                            .arg(QLatin1String(what), QString::fromUtf8(name))
                            .arg(list.GetSize())};
-}
-
-bool SameName(const QString& a, const char* b) {
-    return StringHelper::NameCompare(a, QString::fromUtf8(b)) != 0;
 }
 
 template <class T> std::unique_ptr<T> NewPart(const DefaultPart& part) {
@@ -393,10 +389,10 @@ void TakeFrameOperations(MeasProfileWrapper& store, FrameOperations& working) {
     bool hasFrameUpdates = false;
     for (int i = 0; i < store.operations.GetSize(); ++i) {
         const MOperation& operation = *store.operations[i];
-        if (SameName(operation.GetTypeName(), "Send Frames")) {
+        if (SameName(operation.GetTypeName(), QStringLiteral("Send Frames"))) {
             TakeInto(working.frames, operation);
             hasFrames = true;
-        } else if (SameName(operation.GetTypeName(), "Send Frame Updates")) {
+        } else if (SameName(operation.GetTypeName(), QStringLiteral("Send Frame Updates"))) {
             TakeInto(working.frameUpdates, operation);
             hasFrameUpdates = true;
         }
@@ -422,3 +418,26 @@ bool AddSixDAdditions(MeasProfileWrapper& store, const SixDAdditions& additions)
 }
 
 } // namespace DefaultProfiles
+
+std::vector<DefaultProfile>
+DefaultProfiles::TimedPointProfiles(const TimedPointProfileOptions& options) {
+    using DefaultParts::New;
+    using DefaultParts::PlacePart;
+    DefaultProfile standardStable{"Standard Stable Pts. To VX", PlacePart(kStandardStablePt),
+                                  New<MSendPoints>()};
+    DefaultProfile preciseStable{"Precise Stable Pts. To VX", PlacePart(kPreciseStablePt),
+                                 New<MSendPoints>(), options.preciseStableImage};
+    DefaultProfile steady{"Steady Pt. To VX", PlacePart(kSteadyPt), New<MSendPoints>()};
+    standardStable.hidden = options.laterStableHidden;
+    preciseStable.hidden = options.laterStableHidden;
+    steady.hidden = options.steadyHidden;
+    return {
+        {"Fast Pt. To VX", PlacePart(kFastPt), New<MSendPoints>(), 1},
+        {"Standard Pt. To VX", PlacePart(kStandardPt), New<MSendPoints>()},
+        {"Precise Pt. To VX", PlacePart(kPrecisePt), New<MSendPoints>()},
+        {"Fast Stable Pts. To VX", PlacePart(kFastStablePt), New<MSendPoints>(), 2},
+        standardStable,
+        preciseStable,
+        steady,
+    };
+}

@@ -168,8 +168,22 @@ bool BuildSet(MeasProfileWrapper& store, const DefaultSet& set);
 // Makes the profile only when no profile of the store has its name.
 void EnsureProfile(MeasProfileWrapper& store, const DefaultSet& set, const DefaultProfile& profile);
 
-// The entries of a timed acquisition set, in its order.
-std::vector<DefaultEntry> TimedAcquisitions(DefaultAcquisitionSet which);
+// The timed point acquisitions every timed list begins with: fast, standard
+// and precise single, stable and steady points, each with its measure time.
+// A list adds rows after the measure time of the fast stable point and of
+// the standard and precise stable points, or leaves those two out.
+struct TimedPointRows {
+    std::vector<DefaultRowValue> fastStable = {};
+    std::vector<DefaultRowValue> laterStable = {};
+    bool laterStablePoints = true;
+};
+std::vector<DefaultEntry> TimedPointEntries(const TimedPointRows& rows = {});
+
+// The limits of "Stable Pt. To VX": no point count, a stable space of
+// 0.000254 m and the stable time given.
+std::vector<DefaultRowValue> StableToVXLimits(double stableSeconds);
+// "Stable Pt. To VX" as a measure-time stable point with those limits.
+DefaultEntry StablePointToVX(double stableSeconds);
 
 // The geometry operations most sets make: outside and no-offset spheres,
 // outside and inside circles, cylinder, shift along a vector. The inside
@@ -191,6 +205,19 @@ enum CataloguePlace : int {
     kPreciseStablePt,
     kSteadyPt,
 };
+
+// The point profiles most sets begin with, on a timed catalogue's places:
+// "Fast Pt. To VX" to "Steady Pt. To VX", each sending its points, with the
+// quick-select images 1 and 2 on the fast point and the fast stable point.
+// The sets differ in the image of the precise stable point (where it has
+// 3, a spatial scan profile keeps 3 as well) and in which profiles they
+// hide.
+struct TimedPointProfileOptions {
+    int preciseStableImage = 3;
+    bool laterStableHidden = false;
+    bool steadyHidden = false;
+};
+std::vector<DefaultProfile> TimedPointProfiles(const TimedPointProfileOptions& options);
 
 // The LMF AT9x0 set's entries: scan, hidden-point and edge acquisitions,
 // the geometry operations and their fit profiles. The ATS and total-station

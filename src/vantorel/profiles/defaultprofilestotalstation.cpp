@@ -24,17 +24,11 @@ DefaultSet TotalStationSet(bool surfaceScan) {
             Hidden({"Nova Scan Pts", New<MNovaScan>(), New<MSendPoints>()}),
             Hidden({"Nova Scan Plane", New<MNovaScan>(), New<MMakePlane>()}),
         };
-    const std::vector<DefaultProfile> points{
-        {"Fast Pt. To VX", PlacePart(kFastPt), New<MSendPoints>(), 1},
-        {"Standard Pt. To VX", PlacePart(kStandardPt), New<MSendPoints>()},
-        {"Precise Pt. To VX", PlacePart(kPrecisePt), New<MSendPoints>()},
-        {"Fast Stable Pts. To VX", PlacePart(kFastStablePt), New<MSendPoints>(), 2},
-        Hidden({"Standard Stable Pts. To VX", PlacePart(kStandardStablePt), New<MSendPoints>()}),
-        Hidden({"Precise Stable Pts. To VX", PlacePart(kPreciseStablePt), New<MSendPoints>()}),
-        Hidden({"Steady Pt. To VX", PlacePart(kSteadyPt), New<MSendPoints>()}),
-        {"Perimeter Scan", New<MPerimeterScan>(), New<MSendPoints>()},
-        {"Spatial Scan To VX", EntryPart(0), New<MSendPoints>(), 3},
-    };
+    std::vector<DefaultProfile> points = DefaultProfiles::TimedPointProfiles({0, true, true});
+    points.insert(points.end(), {
+                                    {"Perimeter Scan", New<MPerimeterScan>(), New<MSendPoints>()},
+                                    {"Spatial Scan To VX", EntryPart(0), New<MSendPoints>(), 3},
+                                });
     set.profiles.insert(set.profiles.end(), points.begin(), points.end());
     const std::vector<DefaultProfile> rest = LmfScanAndGeometryProfiles();
     set.profiles.insert(set.profiles.end(), rest.begin(), rest.end());

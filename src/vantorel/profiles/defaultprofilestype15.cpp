@@ -46,9 +46,7 @@ DefaultSet AT403Set() {
          {{R::StartTrigger, 1}, {R::Points, 50}, {R::PauseAtBeamBreak, 1}, {R::SampleRate, 10.0}}},
         {MakeDefault<MHiddenPt>},
         {MakeDefault<MEdgePoints>},
-        {MakeDefault<MMeasTimeStablePt>,
-         "Stable Pt. To VX",
-         {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 1.0}}},
+        DefaultProfiles::StablePointToVX(1.0),
     };
     set.operations = GeometryOperations(false);
     set.fitProfiles = GeometryFitProfiles();
@@ -59,49 +57,44 @@ DefaultSet AT403Set() {
     sphereCentre.fitProfile = 0;
     DefaultProfile hole{"Scan Circle (Hole)", EntryPart(2), EntryPart(3)};
     hole.fitProfile = 1;
-    set.profiles = {
-        {"Fast Pt. To VX", PlacePart(kFastPt), New<MSendPoints>(), 1},
-        {"Standard Pt. To VX", PlacePart(kStandardPt), New<MSendPoints>()},
-        {"Precise Pt. To VX", PlacePart(kPrecisePt), New<MSendPoints>()},
-        {"Fast Stable Pts. To VX", stable, New<MSendPoints>(), 2},
-        Hidden({"Standard Stable Pts. To VX", PlacePart(kStandardStablePt), New<MSendPoints>()}),
-        // Image 3 here and on the spatial scan: both keep it.
-        Hidden({"Precise Stable Pts. To VX", PlacePart(kPreciseStablePt), New<MSendPoints>(), 3}),
-        Hidden({"Steady Pt. To VX", PlacePart(kSteadyPt), New<MSendPoints>()}),
-        {"Spatial Scan To VX", EntryPart(0), New<MSendPoints>(), 3},
-        Hidden(autoProximity),
-        Hidden({"High Point", New<MHighPoint>(), New<MSendPoints>()}),
-        Hidden({"Poll - Store Internally", New<MTemporalScan>(), New<MPoll>()}),
-        Hidden({"Tooling Ball", New<MSpatialScan>(), New<MMakeSphere>()}),
-        Hidden({"Scan Sphere (Surface)", New<MSpatialScan>(), EntryPart(0)}),
-        Hidden(sphereCentre),
-        Hidden({"Scan Circle (Pin)", New<MSpatialScan>(), EntryPart(2)}),
-        Hidden(hole),
-        Hidden({"Scan Plane", New<MSpatialScan>(), New<MMakePlane>()}),
-        Hidden({"Scan Cylinder", New<MSpatialScan>(), EntryPart(4)}),
-        Hidden({"Scan Line", New<MSpatialScan>(), New<MMakeLine>()}),
-        Hidden({"Stable Pt. Plane", stable, New<MMakePlane>()}),
-        Hidden({"5 Tooling Balls/Stable Start", EntryPart(3), New<MMakeSphere>(), 0, false, 5}),
-        Hidden({"3 Planes/Stable Start",
-                {P::NewThenLast, MakeDefault<MSpatialScan>},
-                New<MMakePlane>(),
-                0,
-                false,
-                3}),
-        Hidden(
-            {"5 Tooling Balls/Auto-Sphere", New<MAutoSphere>(), New<MMakeSphere>(), 0, false, 5}),
-        {"Geometry Triggered Pts.", New<MGeomTrigger>(), New<MSendPoints>()},
-        Hidden({"Temporally Spaced Discrete Pts.", New<MMeasTimeTemporallySpacedSinglePts>(),
-                New<MSendPoints>()}),
-        {"Watch Update", New<MTemporalScan>(), New<MSendUpdates>()},
-        Hidden({"Single Pt. Circles", stable, New<MSinglePointCircle>()}),
-        Hidden({"Hidden Pt. To VX", EntryPart(4), New<MSendPoints>()}),
-        Hidden({"Patch (Projected Points)", stable, New<MPlaneProjectionPoints>()}),
-        Hidden({"Edge Line", EntryPart(5), New<MMakeLine>()}),
-        Hidden({"Scan Shifted Pts", New<MSpatialScan>(), EntryPart(5)}),
-        Hidden({"Single Pt. To VX", PlacePart(kFastPt), New<MSendPoints>()}),
-        Hidden({"Stable Pt. To VX", EntryPart(6), New<MSendPoints>()}),
-    };
+    set.profiles = DefaultProfiles::TimedPointProfiles({3, true, true});
+    set.profiles.insert(
+        set.profiles.end(),
+        {
+            {"Spatial Scan To VX", EntryPart(0), New<MSendPoints>(), 3},
+            Hidden(autoProximity),
+            Hidden({"High Point", New<MHighPoint>(), New<MSendPoints>()}),
+            Hidden({"Poll - Store Internally", New<MTemporalScan>(), New<MPoll>()}),
+            Hidden({"Tooling Ball", New<MSpatialScan>(), New<MMakeSphere>()}),
+            Hidden({"Scan Sphere (Surface)", New<MSpatialScan>(), EntryPart(0)}),
+            Hidden(sphereCentre),
+            Hidden({"Scan Circle (Pin)", New<MSpatialScan>(), EntryPart(2)}),
+            Hidden(hole),
+            Hidden({"Scan Plane", New<MSpatialScan>(), New<MMakePlane>()}),
+            Hidden({"Scan Cylinder", New<MSpatialScan>(), EntryPart(4)}),
+            Hidden({"Scan Line", New<MSpatialScan>(), New<MMakeLine>()}),
+            Hidden({"Stable Pt. Plane", stable, New<MMakePlane>()}),
+            Hidden({"5 Tooling Balls/Stable Start", EntryPart(3), New<MMakeSphere>(), 0, false, 5}),
+            Hidden({"3 Planes/Stable Start",
+                    {P::NewThenLast, MakeDefault<MSpatialScan>},
+                    New<MMakePlane>(),
+                    0,
+                    false,
+                    3}),
+            Hidden({"5 Tooling Balls/Auto-Sphere", New<MAutoSphere>(), New<MMakeSphere>(), 0, false,
+                    5}),
+            {"Geometry Triggered Pts.", New<MGeomTrigger>(), New<MSendPoints>()},
+            Hidden({"Temporally Spaced Discrete Pts.", New<MMeasTimeTemporallySpacedSinglePts>(),
+                    New<MSendPoints>()}),
+            {"Watch Update", New<MTemporalScan>(), New<MSendUpdates>()},
+            Hidden({"Single Pt. Circles", stable, New<MSinglePointCircle>()}),
+            Hidden({"Hidden Pt. To VX", EntryPart(4), New<MSendPoints>()}),
+            Hidden({"Patch (Projected Points)", stable, New<MPlaneProjectionPoints>()}),
+            Hidden({"Edge Line", EntryPart(5), New<MMakeLine>()}),
+            Hidden({"Scan Shifted Pts", New<MSpatialScan>(), EntryPart(5)}),
+            Hidden({"Single Pt. To VX", PlacePart(kFastPt), New<MSendPoints>()}),
+            Hidden({"Stable Pt. To VX", EntryPart(6), New<MSendPoints>()}),
+        });
     return set;
 }
 

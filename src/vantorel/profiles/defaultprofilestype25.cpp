@@ -40,9 +40,7 @@ DefaultSet ATSLSet() {
          "Cloud Pts/beam brk",
          {{R::SampleRate, 200.0}, {R::StopTrigger, 1}, {R::Increment, 0.00381}}},
         {MakeDefault<MHiddenPt>},
-        {MakeDefault<MMeasTimeStablePt>,
-         "Stable Pt. To VX",
-         {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, 1.0}}},
+        DefaultProfiles::StablePointToVX(1.0),
     };
     set.operations = {{MakeDefault<MPlaneShiftPoints>, "Shift Pts Along Vector"}};
     const DefaultPart stable = PlacePart(kFastStablePt);

@@ -8,13 +8,13 @@
 #include "kestrane/model/macquisition.h"
 #include "kestrane/model/moperation.h"
 #include "kestrane/model/mstablept.h"
-#include "ulvo/stringhelper.h"
 #include "ulvo/ulvoddx.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/dnamedlg.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/profiles/profilenames.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,10 +25,6 @@
 #include <memory>
 
 namespace {
-
-bool SameName(const QString& a, const QString& b) {
-    return StringHelper::NameCompare(a, b) != 0;
-}
 
 bool IsSendOperation(const MOperation& operation) {
     return SameName(operation.GetTypeName(), QStringLiteral("Send Points")) ||

@@ -10,13 +10,13 @@
 #include "kestrane/model/moperation.h"
 #include "plimbar/gfitprofilewrapper.h"
 #include "ulvo/dlgfontcode.h"
-#include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/dmeasentities.h"
 #include "vantorel/profiles/dprojectionplaneoptions.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/profiles/profilenames.h"
 #include "vantorel/results/socketgeometry.h"
 
 #include <algorithm>
@@ -52,7 +52,7 @@ const PlaneRow kPlaneRows[] = {
 
 const PlaneRow* FindPlaneRow(const QString& label) {
     for (const PlaneRow& row : kPlaneRows)
-        if (StringHelper::NameCompare(label, Tr(row.label)))
+        if (SameName(label, Tr(row.label)))
             return &row;
     return nullptr;
 }
@@ -172,7 +172,7 @@ void DMeasEntities::RunFitParameters() {
         for (int i = 0; i < fits->GetSize(); ++i) {
             GFitProfile* stored = fits->GetAt(i);
             if (stored->isCompatible(profile.GetProfileType()) &&
-                StringHelper::NameCompare(stored->GetName(), profile.GetName()))
+                SameName(stored->GetName(), profile.GetName()))
                 *stored = profile;
         }
     }

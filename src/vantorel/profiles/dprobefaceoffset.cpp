@@ -7,10 +7,10 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/cgridctrl.h"
-#include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/app/vxtracker.h"
+#include "vantorel/profiles/profilenames.h"
 
 #include <QPushButton>
 
@@ -129,7 +129,7 @@ void DProbeFaceOffset::OnFaceRowClick(int row, const QString& label) {
         return;
     Reflector active;
     box->GetActiveReflector(active);
-    if (StringHelper::NameCompare(active.name, m_reflector.name) == 0) {
+    if (!SameName(active.name, m_reflector.name)) {
         StateBox(Tr("You are locked onto ") +
                      QString::asprintf("%s.\n", qUtf8Printable(active.name)) +
                      Tr("You must lock onto the selected Reflector, ") +

@@ -16,8 +16,6 @@ protected:
     DProfileChoice(int idd, int listId, const QString& caption, const QString& persistKey,
                    QWidget* parent);
 
-    // The program's store, null without one.
-    static MeasProfileWrapper* ProgramStore();
     // The store's name the choice sets.
     virtual QString& ChosenName(MeasProfileWrapper& store) const = 0;
 

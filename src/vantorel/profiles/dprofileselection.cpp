@@ -1,13 +1,13 @@
 // The two dialogs that choose the store's profile for a purpose.
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
-#include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/profiles/dprofilechoice.h"
 #include "vantorel/profiles/dtrackarmmeasprofile.h"
 #include "vantorel/profiles/dvxrequestautoproxselect.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/profiles/profilenames.h"
 
 #include <QComboBox>
 
@@ -21,11 +21,6 @@ DProfileChoice::DProfileChoice(int idd, int listId, const QString& caption,
     addButton(IDCANCEL, QStringLiteral("Cancel"));
 }
 
-MeasProfileWrapper* DProfileChoice::ProgramStore() {
-    VantorelAppLink* link = VantorelApp::Link();
-    return link ? link->GetProfileStore() : nullptr;
-}
-
 bool DProfileChoice::OnInitDialog() {
     Dialog::OnInitDialog();
     SetSmallIcon();
@@ -36,7 +31,7 @@ bool DProfileChoice::OnInitDialog() {
 
 void DProfileChoice::OnOK() {
     const int item = ComboGetCurSel(m_listId);
-    MeasProfileWrapper* store = ProgramStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (store && item >= 0)
         ChosenName(*store) = ComboGetLBText(m_listId, item);
     Dialog::OnOK();
@@ -52,7 +47,7 @@ QString& DVXRequestAutoProxSelect::ChosenName(MeasProfileWrapper& store) const {
 
 void DVXRequestAutoProxSelect::FillProfileList() {
     ComboResetContent(IDC_PROFILE_LIST);
-    MeasProfileWrapper* store = ProgramStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!store)
         return;
     QStringList names;
@@ -67,7 +62,7 @@ void DVXRequestAutoProxSelect::FillProfileList() {
     for (int i = 0; i < names.size(); ++i) {
         const int item = ComboAddString(IDC_PROFILE_LIST, names[i]);
         ComboSetItemData(IDC_PROFILE_LIST, item, UINT_PTR(indices[i]));
-        if (StringHelper::NameCompare(names[i], store->autoProximityProfileName))
+        if (SameName(names[i], store->autoProximityProfileName))
             selected = item;
     }
     ComboSetCurSel(IDC_PROFILE_LIST, selected);
@@ -95,7 +90,7 @@ int DTrackArmMeasProfile::AddSorted(const QString& text, int profileIndex) {
 
 void DTrackArmMeasProfile::FillProfileList() {
     ComboResetContent(IDC_PROFILE_LIST);
-    MeasProfileWrapper* store = ProgramStore();
+    MeasProfileWrapper* store = VantorelApp::ProfileStore();
     TkrUserBox* box = VantorelApp::TrackerService();
     if (!store || !box)
         return;
@@ -116,7 +111,7 @@ void DTrackArmMeasProfile::FillProfileList() {
     int chosenProfile = -1;
     for (int i = 0; i < names.size(); ++i) {
         AddSorted(names[i], indices[i]);
-        if (StringHelper::NameCompare(names[i], store->trackArmProfileName))
+        if (SameName(names[i], store->trackArmProfileName))
             chosenProfile = indices[i];
     }
     int selected = 0;

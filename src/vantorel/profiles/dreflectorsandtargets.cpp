@@ -11,11 +11,11 @@
 #include "kestrane/model/profilegrids.h"
 #include "kestrane/model/reflectorgrids.h"
 #include "ulvo/dlgfontcode.h"
-#include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/profiles/dprobefaceoffset.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/profiles/profilenames.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -27,10 +27,6 @@
 
 namespace {
 
-bool SameName(const QString& a, const QString& b) {
-    return StringHelper::NameCompare(a, b) != 0;
-}
-
 // The LAST definition of the library with the name, -1 when none.
 int LastDefinition(const ReflectorWrapper& library, const QString& name) {
     for (int i = library.GetCount() - 1; i >= 0; --i)
@@ -40,7 +36,7 @@ int LastDefinition(const ReflectorWrapper& library, const QString& name) {
 }
 
 MeasProfileWrapper* AppStore() {
-    return VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
+    return VantorelApp::ProfileStore();
 }
 
 // The pictures the grids show: one per index, told apart by colour and number.

@@ -8,11 +8,11 @@
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/reflectorgrids.h"
-#include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/profiles/dreflectorsandtargets.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/profiles/profilenames.h"
 
 #include <QApplication>
 #include <memory>
@@ -33,7 +33,7 @@ void DReflectorsAndTargets_TwoRefGrids::OnCopyMfcrReflector() {
     std::unique_ptr<Reflector> source;
     for (int i = 0; i < library.GetCount(); ++i) {
         const Reflector& definition = *library.GetAt(i);
-        if (definition.IsMfcrDef() && StringHelper::NameCompare(definition.name, name))
+        if (definition.IsMfcrDef() && SameName(definition.name, name))
             source.reset(definition.MakeNewCopy());
     }
     if (!source)
@@ -49,7 +49,7 @@ void DReflectorsAndTargets_TwoRefGrids::OnCopyMfcrReflector() {
     }
     for (int i = 0; i < library.GetCount(); ++i) {
         const Reflector& definition = *library.GetAt(i);
-        if (!definition.IsMfcrDef() && StringHelper::NameCompare(definition.name, copy.name) &&
+        if (!definition.IsMfcrDef() && SameName(definition.name, copy.name) &&
             AfxMessageBox(Tr("A reflector by this name already exists.\nAdd anyway? ('*' will be "
                              "prepended to the name.)"),
                           MB_YESNO) != IDYES)
@@ -122,8 +122,7 @@ void DReflectorsAndTargets_TwoRefGrids::OnOpCheck(bool adm) {
 }
 
 void DReflectorsAndTargets_TwoRefGrids::OnReload() {
-    MeasProfileWrapper* appStore =
-        VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
+    MeasProfileWrapper* appStore = VantorelApp::ProfileStore();
     if (!m_box || !appStore)
         return;
     QStringList mfcrNames;

@@ -26,6 +26,7 @@ class MSinglePt;
 class Reflector;
 class ReflectorWrapper;
 class TkrUserBox;
+struct TrackerTypeTraits;
 
 class MeasProfileWrapper : public CObject {
     DECLARE_SERIAL(MeasProfileWrapper)
@@ -83,9 +84,9 @@ public:
     bool SetMeasureProfileByName(const QString& name, QString& message);
     void ApplyCurrentProfile();
     // New copies of what to measure with; null when the current profile
-    // lacks the part (logged). The caller deletes them.
-    MAcquisition* GetCurrentAcquisition();
-    MOperation* GetCurrentOperation();
+    // lacks the part (logged).
+    std::unique_ptr<MAcquisition> GetCurrentAcquisition();
+    std::unique_ptr<MOperation> GetCurrentOperation();
     int GetCurrentIterations() const;
     // The line-scan poly-lines or the area scan regions of the acquisition
     // in use; false when its mode has none.
@@ -157,7 +158,8 @@ public:
     bool TargetNameExists(const QString& name, int skipIndex) const;
     int FindTarget(const QString& name) const;
     MTarget* GetTarget(const QString& name);
-    MTarget* GetActiveTargetCopy();
+    // A copy of the active target (GetTarget("Active")), null when none.
+    std::unique_ptr<MTarget> GetActiveTargetCopy();
     bool HasActiveTarget() const;
     MTarget* GetActiveTarget() const;
     int GetActiveTargetIndex() const;
@@ -200,6 +202,10 @@ public:
     ModelessDialogTracker editorTracker;
 
 private:
+    // Single, stable, high, hidden and steady points.
+    static bool IsStationaryMode(int mode);
+    // The traits of the service's tracker type, of "any other type" without one.
+    static const TrackerTypeTraits& Traits(TkrUserBox* box);
     // The entities' names in list order.
     template <class Entity> static QStringList NamesOf(const UlvoObArray<Entity>& list) {
         QStringList names;

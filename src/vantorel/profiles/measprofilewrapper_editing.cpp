@@ -6,12 +6,12 @@
 #include "kestrane/model/cgridctrl.h"
 #include "kestrane/model/profilegrids.h"
 #include "ulvo/dlgfontcode.h"
-#include "ulvo/stringhelper.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/profiles/dmeasentities.h"
 #include "vantorel/profiles/dmeasprofiles.h"
 #include "vantorel/profiles/dreflectorsandtargets.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/profiles/profilenames.h"
 
 #include <QWidget>
 #include <memory>
@@ -22,7 +22,7 @@ namespace {
 // The index of the last name equal to name, -1 when none is.
 int LastEqual(const QStringList& names, const QString& name) {
     for (int i = int(names.size()) - 1; i >= 0; --i)
-        if (StringHelper::NameCompare(names[i], name))
+        if (SameName(names[i], name))
             return i;
     return -1;
 }

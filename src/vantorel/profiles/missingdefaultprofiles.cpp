@@ -22,9 +22,9 @@
 #include "kestrane/model/mtemporalscan.h"
 #include "kestrane/model/mtriggers.h"
 #include "plimbar/gfitprofile.h"
-#include "ulvo/stringhelper.h"
 #include "vantorel/profiles/defaultprofilesteps.h"
 #include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/profiles/profilenames.h"
 
 #include <stdexcept>
 
@@ -34,10 +34,6 @@ using R = DefaultRow;
 using P = DefaultPart;
 using DefaultParts::EntryPart;
 using DefaultParts::New;
-
-bool SameName(const QString& a, const QString& b) {
-    return StringHelper::NameCompare(a, b) != 0;
-}
 
 template <class T> bool HasType(const UlvoObArray<T>& list, const char* typeName) {
     for (int i = 0; i < list.GetSize(); ++i)
@@ -99,27 +95,18 @@ void RegionScanStep(MeasProfileWrapper& store) {
 
 void MeasureTimeStep(MeasProfileWrapper& store, double stableSeconds) {
     DefaultSet set;
-    set.acquisitions = {
-        {MakeDefault<MMeasTimeSinglePt>, "Fast Pt", {{R::MeasureTime, 0.5}}},
-        {MakeDefault<MMeasTimeSinglePt>, "Standard Pt", {{R::MeasureTime, 2.0}}},
-        {MakeDefault<MMeasTimeSinglePt>, "Precise Pt", {{R::MeasureTime, 5.0}}},
-        {MakeDefault<MMeasTimeStablePt>, "Fast Stable Pt", {{R::MeasureTime, 0.5}}},
-        {MakeDefault<MMeasTimeStablePt>, "Standard Stable Pt", {{R::MeasureTime, 2.0}}},
-        {MakeDefault<MMeasTimeStablePt>, "Precise Stable Pt", {{R::MeasureTime, 5.0}}},
-        {MakeDefault<MMeasTimeSteadyPt>, "Fast Steady Pt", {{R::MeasureTime, 0.5}}},
-        {MakeDefault<MMeasTimeSteadyPt>, "Standard Steady Pt", {{R::MeasureTime, 2.0}}},
-        {MakeDefault<MMeasTimeSteadyPt>, "Precise Steady Pt", {{R::MeasureTime, 5.0}}},
-        {MakeDefault<MMeasTimeStablePt>,
-         "3-Plane Stable Pt",
-         {{R::MeasureTime, 0.5}, {R::Points, 0}}},
-        {MakeDefault<MMeasTimeTemporallySpacedSinglePts>,
-         "Time-Spaced Pts",
-         {{R::MeasureTime, 1.0}, {R::StartTrigger, 0}, {R::Points, 0}}},
-        {MakeDefault<MHiddenPt>, nullptr, {{R::SampleOnController, 1}}},
-        {MakeDefault<MMeasTimeStablePt>,
-         "Stable Pt. To VX",
-         {{R::Points, 0}, {R::StableSpace, 0.000254}, {R::StableTime, stableSeconds}}},
-    };
+    set.acquisitions = DefaultProfiles::TimedPointEntries();
+    set.acquisitions.insert(set.acquisitions.end(),
+                            {
+                                {MakeDefault<MMeasTimeStablePt>,
+                                 "3-Plane Stable Pt",
+                                 {{R::MeasureTime, 0.5}, {R::Points, 0}}},
+                                {MakeDefault<MMeasTimeTemporallySpacedSinglePts>,
+                                 "Time-Spaced Pts",
+                                 {{R::MeasureTime, 1.0}, {R::StartTrigger, 0}, {R::Points, 0}}},
+                                {MakeDefault<MHiddenPt>, nullptr, {{R::SampleOnController, 1}}},
+                                DefaultProfiles::StablePointToVX(stableSeconds),
+                            });
     set.operations = {
         {MakeDefault<MPlaneProjectionPoints>},
         {MakeDefault<M3PlanePoint>},

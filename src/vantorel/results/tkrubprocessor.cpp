@@ -70,14 +70,13 @@ TkrUBProcessor::TkrUBProcessor(VXInstBase* instrument_, MOperation* operation_, 
 
     MeasProfileWrapper* store =
         VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
-    MTarget* target = store ? store->GetActiveTargetCopy() : nullptr;
+    const std::unique_ptr<MTarget> target(store ? store->GetActiveTargetCopy() : nullptr);
     if (target) {
         radialOffset = target->RadialOffset();
         planarOffset = target->PlanarOffset();
     }
     if (operation && (operation->AutoProx() || operation->IsShankMeas()))
-        ApplyProbeOffsets(target);
-    delete target;
+        ApplyProbeOffsets(target.get());
     if (m_link)
         startTargetName = m_link->GetTargetName();
 }

@@ -203,22 +203,22 @@ TEST_F(MeasProfileWrapperTest, CurrentAcquisitionCopiesAreCorrectedForTheTargetA
     store.targets[0]->active = true;
     store.targets[0]->reflector->is6D = true;
     store.currentProfileIndex = 1;
-    copy.reset(store.GetCurrentAcquisition());
+    copy = store.GetCurrentAcquisition();
     EXPECT_EQ(copy->startTrigger.GetValue(), 1);
     store.targets[0]->reflector->isTProbe = true;
-    copy.reset(store.GetCurrentAcquisition());
+    copy = store.GetCurrentAcquisition();
     EXPECT_EQ(copy->startTrigger.GetValue(), 0);
     EXPECT_EQ(copy->delayBeforeMeas.GetValue(), 0.0);
 
     store.currentProfileIndex = 2;
-    copy.reset(store.GetCurrentAcquisition());
+    copy = store.GetCurrentAcquisition();
     EXPECT_FALSE(static_cast<MSinglePt*>(copy.get())->frontBack.GetValue());
     EXPECT_TRUE(copy->sampleOnController.GetValue());
     EXPECT_TRUE(static_cast<MSinglePt*>(store.profiles[2]->GetAc())->frontBack.GetValue());
 
     TkrUserBox box;
     app.box = &box;
-    copy.reset(store.GetCurrentAcquisition());
+    copy = store.GetCurrentAcquisition();
     const bool expected =
         box.CanOnlyDoDiscreteMeasurementOnController() || box.HasDiscreteMeasurementOnController();
     EXPECT_EQ(copy->sampleOnController.GetValue() != 0, expected);
