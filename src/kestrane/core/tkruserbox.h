@@ -321,7 +321,8 @@ public:
     std::int64_t AddRemotePt(RemoteIFMReset& position);
     bool RemoveRemotePt(const QString& name);
     void ClearRemoteResetDefs(UBProcessor* processor);
-    // False: the editing dialog is not part of this build.
+    // The remote resets' editing dialog; true when the operator keeps the
+    // changes.
     bool EditRemoteResetDefinitions(UBProcessor* processor);
     QString GetActiveRemoteName();
     bool SetActiveRemote(const QString& name);

@@ -15,6 +15,10 @@ QuickSock::QuickSock(QObject* parent) : QObject(parent) {}
 QuickSock::~QuickSock() {
     if (m_socket) {
         m_socket->disconnect(this);
+        // What was sent last (a failed start's notice, sent just before the
+        // program ends) goes to the system, which delivers it after the close.
+        if (m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->flush();
         delete m_socket.data();
     }
 }

@@ -238,6 +238,8 @@ bool CVantorelApp::StartTracker(bool simulate) {
             return true;
         }
         if (startedWithHostLink) {
+            AppLog::Warning(QStringLiteral(
+                "The tracker did not start: the host is told that the interface failed"));
             m_instrument->SignalInterfaceFailed();
             return false;
         }

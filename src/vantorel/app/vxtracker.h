@@ -61,7 +61,8 @@ public:
 
     // ---- Connection and sign-on ----
     bool ConnectAndSignOn();
-    // The connection dialog is not part of this build: logged, false.
+    // The connection dialog: the host, its port and the instrument's name,
+    // and the start-up options; false when the operator cancels.
     virtual bool PopConnectionDlg();
     void OnSignOnAcknowledged(CObject* packet) override;
     void criticalNetError(const QString& text) override;

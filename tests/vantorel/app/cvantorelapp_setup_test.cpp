@@ -237,3 +237,26 @@ TEST_F(StartUpChoicesTest, WithoutAPingProgramTheStartSaysSoOnceAndGoesOnToConne
         EXPECT_EQ(int(boxes.Boxes().size()), boxesBefore);
     }
 }
+
+TEST_F(StartUpChoicesTest, AHostStartWhoseTrackerDoesNotStartTellsTheHostBeforeTheProgramEnds) {
+    // An AT960/930 at an address where no tracker answers: its start fails,
+    // and the program ends at once after telling the host.
+    PingRecorder ping(true);
+    Host host(154);
+    int result = -1;
+    {
+        CVantorelApp app;
+        app.udpServerPort = 0;
+        app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
+        result = app.Run({host.Link(), QStringLiteral("--instrument=Tracker"),
+                          QStringLiteral("--ip=127.0.0.1")});
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(AppLog::TakeRecentLines()
+                  .filter(QStringLiteral("The tracker did not start: the host is told"))
+                  .size(),
+              1);
+    EXPECT_TRUE(PumpUntil([&] {
+        return !host.Sent(QStringLiteral("VXIPInterfaceFailed")).isEmpty();
+    })) << host.Classes().join(QLatin1Char(' ')).toStdString();
+}
