@@ -35,6 +35,24 @@ namespace {
 
 const QString kProfile = QStringLiteral("Single Pt. To VX");
 
+// The process's peak resident set starts again from what it holds now.
+void ResetPeakMemory() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// The process's peak resident set since the last reset, in MB.
+double PeakMemoryMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0.0;
+}
+
 void BM_HostRoadPoints(benchmark::State& state) {
     const int points = int(state.range(0));
     HostSimOptions options;
@@ -42,6 +60,7 @@ void BM_HostRoadPoints(benchmark::State& state) {
     options.collection = QStringLiteral("Part A");
     options.fullName = QStringLiteral("Bench Tracker");
     options.timeoutSeconds = 600.0;
+    options.quiet = true;
     HostSim host(options, [](const QString&) {});
     int received = 0;
     QObject::connect(&host, &HostSim::packetReceived, [&](const QString& className) {
@@ -107,9 +126,11 @@ BENCHMARK(BM_HostRoadPoints)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTim
 // to the emulator's core over loopback, without the measurement before them.
 void BM_SenderRoadPoints(benchmark::State& state) {
     const int points = int(state.range(0));
+    ResetPeakMemory();
     HostSimOptions options;
     options.code = 43;
     options.collection = QStringLiteral("Part A");
+    options.quiet = true;
     HostSim host(options, [](const QString&) {});
     int received = 0;
     QObject::connect(&host, &HostSim::packetReceived, [&](const QString& className) {
@@ -162,26 +183,14 @@ void BM_SenderRoadPoints(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * points);
+    state.counters["peak_rss_MB"] = PeakMemoryMB();
 }
-BENCHMARK(BM_SenderRoadPoints)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The process's peak resident set starts again from what it holds now.
-void ResetPeakMemory() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-// The process's peak resident set since the last reset, in MB.
-double PeakMemoryMB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0.0;
-}
+BENCHMARK(BM_SenderRoadPoints)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 const QString kScanProfile = QStringLiteral("Bench Temporal Scan To VX");
 
