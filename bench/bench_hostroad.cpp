@@ -1,10 +1,11 @@
-// The host's road end to end: the program runs in-process on the simulator
-// (delays off), signed on to the host emulator over loopback; one
-// configure-and-measure of "Single Pt. To VX" with its iterations set to N
-// measures N points, and each counts when the emulator's core has read its
-// packet. Items per second are points per second. The profile's samples come
-// at its sample rate and each measurement ends with the tracker's pause, so
-// the senders' own share is timed apart.
+// The host's roads end to end: the program runs in-process on the simulator
+// (delays off), signed on to the host emulator's quiet core over loopback.
+// One configure-and-measure of "Single Pt. To VX" with its iterations set to
+// N, or of a temporal scan of N points, measures N points; each counts when
+// the emulator's core has read its packet. Items per second are points per
+// second. Each measurement ends with the tracker's pause, so the senders' own
+// share is timed apart; loopback TCP's throughput is the road's physical
+// bound.
 #include "framework/ui/dialogscript.h"
 #include "hostsim.h"
 #include "kestrane/model/mprofile.h"
@@ -25,6 +26,7 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -35,19 +37,40 @@ namespace {
 
 const QString kProfile = QStringLiteral("Single Pt. To VX");
 
-void BM_HostRoadPoints(benchmark::State& state) {
-    const int points = int(state.range(0));
+// The process's peak resident set starts again from what it holds now.
+void ResetPeakMemory() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// The process's peak resident set since the last reset, in MB.
+double PeakMemoryMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0.0;
+}
+
+// Runs the program in-process on the simulator, signed on to a quiet host
+// emulator over loopback. Once the main window has started, `prepare` readies
+// the profile; each timed iteration then sends one configure-and-measure of
+// it and waits for its completion and for the host's core to have read
+// `points` measured points. Bytes sent per point and the run's peak resident
+// set come as counters.
+void RunHostRoad(benchmark::State& state, const QString& profileName, int points,
+                 const std::function<bool(MeasProfileWrapper&)>& prepare) {
+    ResetPeakMemory();
     HostSimOptions options;
     options.code = 43;
     options.collection = QStringLiteral("Part A");
     options.fullName = QStringLiteral("Bench Tracker");
     options.timeoutSeconds = 600.0;
+    options.quiet = true;
     HostSim host(options, [](const QString&) {});
-    int received = 0;
-    QObject::connect(&host, &HostSim::packetReceived, [&](const QString& className) {
-        if (className == QStringLiteral("VXIPMeasurement"))
-            ++received;
-    });
     QString error;
     if (!host.Listen(&error)) {
         state.SkipWithError(qPrintable(error));
@@ -56,7 +79,15 @@ void BM_HostRoadPoints(benchmark::State& state) {
     const QString request =
         QStringLiteral("VXIPMPConfigureAndMeasure collection=\"Part A\" group=\"G1\" "
                        "target=\"p1\" profileName=\"%1\" measure=true wait=true")
-            .arg(kProfile);
+            .arg(profileName);
+    // The main window's broadcasts go to a loopback socket nobody reads.
+    QUdpSocket broadcasts;
+    broadcasts.bind(QHostAddress::LocalHost, 0);
+    CVantorelApp app;
+    app.udpServerPort = 0;
+    app.udpBroadcastPort = broadcasts.localPort();
+    app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
+    qint64 bytesSent = 0;
 
     DialogScript main(CVantorelDlg::IDD, [&](Dialog& shown) {
         auto& dialog = static_cast<CVantorelDlg&>(shown);
@@ -65,41 +96,47 @@ void BM_HostRoadPoints(benchmark::State& state) {
             dialog.CloseAsOperator();
             return;
         }
-        MeasProfileWrapper& store = *VantorelApp::Link()->GetProfileStore();
-        const int index = store.FindProfile(kProfile);
-        if (index < 0) {
-            state.SkipWithError("no \"Single Pt. To VX\" profile");
+        if (!prepare(*VantorelApp::Link()->GetProfileStore())) {
+            state.SkipWithError("the profile could not be made ready");
             dialog.CloseAsOperator();
             return;
         }
-        store.profiles[index]->SetIterations(points);
+        QTcpSocket* link = app.GetInstrumentObject()->GetQuickSock()->Socket();
+        QObject::connect(link, &QTcpSocket::bytesWritten, [&](qint64 n) { bytesSent += n; });
         for (auto _ : state) {
             const int done = host.Completions(2) + host.Completions(3);
-            const int before = received;
+            const qint64 before = host.PointsReceived();
+            bytesSent = 0;
             if (!host.Send(request, &error)) {
                 state.SkipWithError(qPrintable(error));
                 break;
             }
             PumpUntil([&] { return host.Completions(2) + host.Completions(3) > done; }, 600.0);
-            PumpUntil([&] { return received - before >= points; }, 60.0);
-            if (received - before != points || host.Completions(3)) {
+            PumpUntil([&] { return host.PointsReceived() - before >= points; }, 60.0);
+            if (host.PointsReceived() - before != points || host.Completions(3)) {
                 state.SkipWithError("the measurement did not send every point");
                 break;
             }
         }
         state.SetItemsProcessed(state.iterations() * points);
+        state.counters["bytes_per_point"] = double(bytesSent) / points;
         dialog.CloseAsOperator();
     });
-    // The main window's broadcasts go to a loopback socket nobody reads.
-    QUdpSocket broadcasts;
-    broadcasts.bind(QHostAddress::LocalHost, 0);
-    CVantorelApp app;
-    app.udpServerPort = 0;
-    app.udpBroadcastPort = broadcasts.localPort();
-    app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
     app.Run({QStringLiteral("--host=127.0.0.1:%1").arg(host.Port()),
              QStringLiteral("--instrument=Tracker"), QStringLiteral("--simulate"),
              QStringLiteral("--init")});
+    state.counters["peak_rss_MB"] = PeakMemoryMB();
+}
+
+void BM_HostRoadPoints(benchmark::State& state) {
+    const int points = int(state.range(0));
+    RunHostRoad(state, kProfile, points, [points](MeasProfileWrapper& store) {
+        const int index = store.FindProfile(kProfile);
+        if (index < 0)
+            return false;
+        store.profiles[index]->SetIterations(points);
+        return true;
+    });
 }
 BENCHMARK(BM_HostRoadPoints)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -107,9 +144,11 @@ BENCHMARK(BM_HostRoadPoints)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTim
 // to the emulator's core over loopback, without the measurement before them.
 void BM_SenderRoadPoints(benchmark::State& state) {
     const int points = int(state.range(0));
+    ResetPeakMemory();
     HostSimOptions options;
     options.code = 43;
     options.collection = QStringLiteral("Part A");
+    options.quiet = true;
     HostSim host(options, [](const QString&) {});
     int received = 0;
     QObject::connect(&host, &HostSim::packetReceived, [&](const QString& className) {
@@ -162,26 +201,14 @@ void BM_SenderRoadPoints(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * points);
+    state.counters["peak_rss_MB"] = PeakMemoryMB();
 }
-BENCHMARK(BM_SenderRoadPoints)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The process's peak resident set starts again from what it holds now.
-void ResetPeakMemory() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-// The process's peak resident set since the last reset, in MB.
-double PeakMemoryMB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0.0;
-}
+BENCHMARK(BM_SenderRoadPoints)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 const QString kScanProfile = QStringLiteral("Bench Temporal Scan To VX");
 
@@ -193,39 +220,7 @@ const QString kScanProfile = QStringLiteral("Bench Temporal Scan To VX");
 // come with it.
 void BM_HostScanRoad(benchmark::State& state) {
     const int points = int(state.range(0));
-    ResetPeakMemory();
-    HostSimOptions options;
-    options.code = 43;
-    options.collection = QStringLiteral("Part A");
-    options.fullName = QStringLiteral("Bench Tracker");
-    options.timeoutSeconds = 600.0;
-    options.quiet = true;
-    HostSim host(options, [](const QString&) {});
-    QString error;
-    if (!host.Listen(&error)) {
-        state.SkipWithError(qPrintable(error));
-        return;
-    }
-    const QString request =
-        QStringLiteral("VXIPMPConfigureAndMeasure collection=\"Part A\" group=\"G1\" "
-                       "target=\"p1\" profileName=\"%1\" measure=true wait=true")
-            .arg(kScanProfile);
-    qint64 bytesSent = 0;
-    QUdpSocket broadcasts;
-    broadcasts.bind(QHostAddress::LocalHost, 0);
-    CVantorelApp app;
-    app.udpServerPort = 0;
-    app.udpBroadcastPort = broadcasts.localPort();
-    app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
-
-    DialogScript main(CVantorelDlg::IDD, [&](Dialog& shown) {
-        auto& dialog = static_cast<CVantorelDlg&>(shown);
-        if (!PumpUntil([&] { return dialog.IsStarted() && host.IsInterfaceReady(); }, 60.0)) {
-            state.SkipWithError("the program did not start");
-            dialog.CloseAsOperator();
-            return;
-        }
-        MeasProfileWrapper& store = *VantorelApp::Link()->GetProfileStore();
+    RunHostRoad(state, kScanProfile, points, [points](MeasProfileWrapper& store) {
         MProfile profile;
         profile.name = kScanProfile;
         profile.AddPart(std::make_unique<MTarget>());
@@ -241,31 +236,8 @@ void BM_HostScanRoad(benchmark::State& state) {
         store.RemoveMeasureProfileByName(kScanProfile);
         store.AddAcquisition(*profile.GetAc());
         store.AddProfile(profile);
-        QTcpSocket* link = app.GetInstrumentObject()->GetQuickSock()->Socket();
-        QObject::connect(link, &QTcpSocket::bytesWritten, [&](qint64 n) { bytesSent += n; });
-        for (auto _ : state) {
-            const int done = host.Completions(2) + host.Completions(3);
-            const qint64 before = host.PointsReceived();
-            bytesSent = 0;
-            if (!host.Send(request, &error)) {
-                state.SkipWithError(qPrintable(error));
-                break;
-            }
-            PumpUntil([&] { return host.Completions(2) + host.Completions(3) > done; }, 600.0);
-            PumpUntil([&] { return host.PointsReceived() - before >= points; }, 60.0);
-            if (host.PointsReceived() - before != points || host.Completions(3)) {
-                state.SkipWithError("the scan did not send every point");
-                break;
-            }
-        }
-        state.SetItemsProcessed(state.iterations() * points);
-        state.counters["bytes_per_point"] = double(bytesSent) / points;
-        dialog.CloseAsOperator();
+        return true;
     });
-    app.Run({QStringLiteral("--host=127.0.0.1:%1").arg(host.Port()),
-             QStringLiteral("--instrument=Tracker"), QStringLiteral("--simulate"),
-             QStringLiteral("--init")});
-    state.counters["peak_rss_MB"] = PeakMemoryMB();
 }
 BENCHMARK(BM_HostScanRoad)
     ->Arg(10'000)

@@ -111,6 +111,14 @@ void FrameDecoder::Append(const QByteArray& bytes) {
     m_buffer.append(bytes);
 }
 
+bool FrameDecoder::HasFrame() const {
+    if (BufferedBytes() < kLengthSize)
+        return false;
+    const quint32 length =
+        qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(m_buffer.constData() + m_read));
+    return length > HostFrame::kMaxBodySize || BufferedBytes() - kLengthSize >= qsizetype(length);
+}
+
 std::unique_ptr<CObject> FrameDecoder::Next() {
     while (!m_failed && BufferedBytes() >= kLengthSize) {
         const quint32 length = qFromLittleEndian<quint32>(

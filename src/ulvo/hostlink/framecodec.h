@@ -50,6 +50,8 @@ public:
     QString LastError() const { return m_lastError; }
     int DroppedFrames() const { return m_dropped; }
     qsizetype BufferedBytes() const { return m_buffer.size() - m_read; }
+    // A whole frame (or a length over the limit) waits to be taken by Next.
+    bool HasFrame() const;
 
 private:
     void Drop(const QString& reason);

@@ -54,6 +54,7 @@ void QuickSock::Attach(QTcpSocket* socket) {
     m_decoder = std::make_unique<FrameDecoder>([](const QString& reason) {
         AppLog::Warning(QStringLiteral("Host link: %1").arg(reason));
     });
+    socket->setReadBufferSize(kReadBufferBytes);
     QObject::connect(socket, &QTcpSocket::readyRead, this, &QuickSock::OnReadyRead);
     QObject::connect(socket, &QTcpSocket::disconnected, this,
                      [this] { OnDisconnected(QStringLiteral("the connection closed")); });
@@ -164,10 +165,15 @@ bool QuickSock::Holding() const {
                        [](const Waiter* w) { return w->holdOthers; });
 }
 
+void QuickSock::ReadAhead() {
+    while (m_socket && m_decoder && !m_decoder->HasFrame() && m_socket->bytesAvailable() > 0)
+        m_decoder->Append(m_socket->read(kReadBlockBytes));
+}
+
 void QuickSock::OnReadyRead() {
     if (!m_socket || !m_decoder)
         return;
-    m_decoder->Append(m_socket->readAll());
+    ReadAhead();
     if (!m_deliveryPosted) {
         m_deliveryPosted = true;
         QMetaObject::invokeMethod(this, &QuickSock::DeliverNext, Qt::QueuedConnection);
@@ -181,6 +187,7 @@ void QuickSock::DeliverNext() {
         packet = std::move(m_heldBack.front());
         m_heldBack.pop_front();
     } else if (m_decoder) {
+        ReadAhead();
         packet = m_decoder->Next();
         if (m_decoder->Failed()) {
             // The decoder has logged why; the stream cannot go on.
@@ -190,8 +197,15 @@ void QuickSock::DeliverNext() {
             return;
         }
     }
-    if (!packet)
+    if (!packet) {
+        // Only dropped frames were waiting; what is left in the socket is
+        // read on the next turn.
+        if (m_socket && m_socket->bytesAvailable() > 0) {
+            m_deliveryPosted = true;
+            QMetaObject::invokeMethod(this, &QuickSock::DeliverNext, Qt::QueuedConnection);
+        }
         return;
+    }
     // The next packet gets its own event before this one's handler runs, so
     // a handler that waits still sees the packets behind its own.
     m_deliveryPosted = true;

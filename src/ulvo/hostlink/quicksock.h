@@ -30,6 +30,12 @@ public:
     // A host that takes nothing for this long (clock time) while a send
     // waits is lost.
     static constexpr quint32 kDefaultStallMs = 5000;
+    // Received bytes are taken from the socket only as the next packet
+    // needs them, in blocks of this size, and the socket holds at most
+    // kReadBufferBytes more: a peer that sends faster than this side handles
+    // its packets is slowed down by TCP instead of filling this side's memory.
+    static constexpr qint64 kReadBlockBytes = 64 * 1024;
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
     explicit QuickSock(QObject* parent = nullptr);
     ~QuickSock() override;
@@ -85,6 +91,7 @@ private:
     };
 
     void OnReadyRead();
+    void ReadAhead();
     void DeliverNext();
     void Deliver(std::unique_ptr<CObject> packet);
     void OnDisconnected(const QString& reason);

@@ -70,6 +70,8 @@ TEST(FrameDecoder, StreamCutAtEveryByteGivesEveryPacketOnce) {
         FrameDecoder decoder;
         QStringList seen;
         decoder.Append(stream.left(cut));
+        // The receiver reads on from its socket until a whole frame waits.
+        EXPECT_EQ(decoder.HasFrame(), cut >= FlagsFrame(5, 1).size());
         while (std::unique_ptr<CObject> packet = decoder.Next())
             seen.append(PacketText::Readable(*packet));
         decoder.Append(stream.mid(cut));
@@ -151,6 +153,7 @@ TEST(FrameDecoder, LengthOverTheLimitFailsTheStream) {
     QByteArray header(4, '\0');
     qToLittleEndian<quint32>(HostFrame::kMaxBodySize + 1, header.data());
     decoder.Append(header + FlagsFrame(5, 1));
+    EXPECT_TRUE(decoder.HasFrame());
     EXPECT_FALSE(decoder.Next());
     EXPECT_TRUE(decoder.Failed());
     EXPECT_TRUE(decoder.LastError().contains(QStringLiteral("over the limit")));
@@ -163,6 +166,7 @@ TEST(FrameDecoder, LengthAtTheLimitWaitsForTheBody) {
     QByteArray header(4, '\0');
     qToLittleEndian<quint32>(HostFrame::kMaxBodySize, header.data());
     decoder.Append(header);
+    EXPECT_FALSE(decoder.HasFrame());
     EXPECT_FALSE(decoder.Next());
     EXPECT_FALSE(decoder.Failed());
 }

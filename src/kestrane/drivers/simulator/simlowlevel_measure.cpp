@@ -12,6 +12,9 @@ namespace {
 constexpr int kRandMax = 32767;
 constexpr double kInchesToMetres = 0.0254;
 constexpr int kSubstitutionInterval = 30;
+// An unpaced scan looks at its events every so many points: a look costs
+// more than making a point.
+constexpr int kPointsPerEventLook = 16;
 } // namespace
 
 bool SimLowLevel::CanMeasure() {
@@ -85,10 +88,12 @@ bool SimLowLevel::MeasureTemporalScan(double rate, int, int pointLimit, bool) {
     const qint64 start = Clock::CurrentMSecsSinceEpoch();
     double lastStamp = -1.0;
     int count = 0;
+    const bool paced = rate > 0.0 && 1.0 / rate > 0.01;
     while (true) {
-        if (rate > 0.0 && 1.0 / rate > 0.01)
+        if (paced)
             Delay(1.0 / rate, 1);
-        ProcessWaitingMessages();
+        if (paced || count % kPointsPerEventLook == 0)
+            ProcessWaitingMessages();
         if (abortFlag)
             return false;
         if (stopFlag)
