@@ -37,7 +37,7 @@ TEST(AtsFactoryTest, TheRunTimeNameMakesTheDriverWithoutACallback) {
 }
 
 TEST(AtsFactoryTest, TheRegistryMakesItAndNoTrackerTypeDoes) {
-    const DriverRegistry::Maker make = DriverRegistry::Find(driverfamily::kATS);
+    const DriverRegistry::Maker make = DriverRegistry::Find(driverfamily::kATS600);
     ASSERT_NE(make, nullptr);
     RecordingCallBack callback;
     std::unique_ptr<TrackerLowLevel> made(make(&callback, 0));
