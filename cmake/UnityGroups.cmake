@@ -32,9 +32,10 @@ set(VEXLAR_UNITY_GROUPS
     src/kestrane/devices/serialsocket.cpp:0
     src/kestrane/devices/thommenhm30.cpp:1
     src/kestrane/devices/tkrweatherparams.cpp:12
+    src/kestrane/drivers/ats/atsregistration.cpp:0
     src/kestrane/drivers/ats/tkropchecksdlg_ruvav_lmf_ats.cpp:0
-    src/kestrane/drivers/atsl/atslregistration.cpp:0
-    src/kestrane/drivers/emscon/emsconregistration.cpp:1
+    src/kestrane/drivers/atsl/atslregistration.cpp:1
+    src/kestrane/drivers/emscon/emsconregistration.cpp:2
     src/kestrane/drivers/emscon/ruvavesbase_events.cpp:0
     src/kestrane/drivers/emscon/ruvavesbase_measure.cpp:0
     src/kestrane/drivers/emscon/ruvavesbase_pointing.cpp:1
@@ -47,7 +48,7 @@ set(VEXLAR_UNITY_GROUPS
     src/kestrane/drivers/emscon/ruvavesbase_weather.cpp:0
     src/kestrane/drivers/emscon/ruvaveslink_commands.cpp:3
     src/kestrane/drivers/emscon/tkropchecksdlg_ruvav_es_9xx.cpp:2
-    src/kestrane/drivers/lmf9x0/lmf9x0registration.cpp:2
+    src/kestrane/drivers/lmf9x0/lmf9x0registration.cpp:3
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel.cpp:1
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_events.cpp:1
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_level.cpp:4
@@ -57,56 +58,56 @@ set(VEXLAR_UNITY_GROUPS
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_reflectors.cpp:1
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_startup.cpp:2
     src/kestrane/drivers/lmf9x0/ruvavlmflowlevel_targets.cpp:1
-    src/kestrane/drivers/lmf9x0/tkropchecksdlg_ruvav_lmf_9xx.cpp:3
+    src/kestrane/drivers/lmf9x0/tkropchecksdlg_ruvav_lmf_9xx.cpp:1
     src/kestrane/drivers/lmfats/lmfatscamerascan.cpp:5
     src/kestrane/drivers/lmfats/lmfatslevel.cpp:1
     src/kestrane/drivers/lmfats/lmfatsreflectors.cpp:2
-    src/kestrane/drivers/lmfats/lmfatsscanregions.cpp:1
-    src/kestrane/drivers/lmfats/lmfatsstationary.cpp:2
+    src/kestrane/drivers/lmfats/lmfatsscanregions.cpp:2
+    src/kestrane/drivers/lmfats/lmfatsstationary.cpp:3
     src/kestrane/drivers/lmfats/lmfatstargetevents.cpp:2
     src/kestrane/drivers/lmfcommon/lmfenvironment.cpp:6
     src/kestrane/drivers/lmfcommon/lmfeventbodies.cpp:7
     src/kestrane/drivers/lmfcommon/lmffailurereport.cpp:8
-    src/kestrane/drivers/lmfcommon/lmfmeasurementmodes.cpp:3
+    src/kestrane/drivers/lmfcommon/lmfmeasurementmodes.cpp:4
     src/kestrane/drivers/lmfcommon/lmfmotion.cpp:2
     src/kestrane/drivers/lmfcommon/lmfreflectors.cpp:3
     src/kestrane/drivers/lmfcommon/lmfresultarrival.cpp:2
     src/kestrane/drivers/lmfcommon/lmfsharedbodies.cpp:2
     src/kestrane/drivers/lmfcommon/lmfstartupbodies.cpp:3
     src/kestrane/drivers/lmfcommon/lmftrackerpilot.cpp:9
-    src/kestrane/drivers/simulator/simulatorregistration.cpp:3
-    src/kestrane/drivers/totalstation/ruvavgsiprocessor.cpp:3
-    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_link.cpp:2
-    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_scan.cpp:3
-    src/kestrane/drivers/totalstation/totalstationregistration.cpp:4
+    src/kestrane/drivers/simulator/simulatorregistration.cpp:4
+    src/kestrane/drivers/totalstation/ruvavgsiprocessor.cpp:2
+    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_link.cpp:3
+    src/kestrane/drivers/totalstation/ruvavtotalstationlowlevel_scan.cpp:4
+    src/kestrane/drivers/totalstation/totalstationregistration.cpp:5
     src/kestrane/drivers/tplink/cststarttracker.cpp:13
     src/kestrane/drivers/tplink/ruvavtplowlevel_motion.cpp:3
     src/kestrane/drivers/tplink/ruvavtplowlevel_start.cpp:3
     src/kestrane/drivers/tplink/ruvavtplowlevel_weather.cpp:4
-    src/kestrane/drivers/tplink/tplinkregistration.cpp:5
+    src/kestrane/drivers/tplink/tplinkregistration.cpp:6
     src/kestrane/model/entitydescriptions.cpp:4
     src/kestrane/model/entitygrids.cpp:3
     src/kestrane/model/mparam.cpp:3
     src/kestrane/model/mtarget.cpp:3
-    src/kestrane/process/autogeomno.cpp:6
-    src/kestrane/process/crosssectionno.cpp:7
-    src/kestrane/process/discreteptno.cpp:8
-    src/kestrane/process/dprog.cpp:4
-    src/kestrane/process/edgemeasno.cpp:9
-    src/kestrane/process/geomtriggerno.cpp:10
-    src/kestrane/process/goandmeasureno.cpp:4
-    src/kestrane/process/hiddenptno.cpp:11
-    src/kestrane/process/highpointno.cpp:12
+    src/kestrane/process/autogeomno.cpp:7
+    src/kestrane/process/crosssectionno.cpp:8
+    src/kestrane/process/discreteptno.cpp:9
+    src/kestrane/process/dprog.cpp:3
+    src/kestrane/process/edgemeasno.cpp:10
+    src/kestrane/process/geomtriggerno.cpp:11
+    src/kestrane/process/goandmeasureno.cpp:3
+    src/kestrane/process/hiddenptno.cpp:12
+    src/kestrane/process/highpointno.cpp:13
     src/kestrane/process/levelmeasno.cpp:4
-    src/kestrane/process/linescannerscanno.cpp:13
+    src/kestrane/process/linescannerscanno.cpp:14
     src/kestrane/process/multiptno.cpp:5
-    src/kestrane/process/regionscans.cpp:14
+    src/kestrane/process/regionscans.cpp:15
     src/kestrane/process/remoteno.cpp:5
-    src/kestrane/process/stableptno.cpp:15
-    src/kestrane/process/steadyptno.cpp:16
+    src/kestrane/process/stableptno.cpp:16
+    src/kestrane/process/steadyptno.cpp:17
     src/kestrane/process/streamingscanno.cpp:4
-    src/kestrane/process/streamingscans.cpp:17
-    src/kestrane/process/temporallyspacedsingleptsno.cpp:18
+    src/kestrane/process/streamingscans.cpp:18
+    src/kestrane/process/temporallyspacedsingleptsno.cpp:4
     src/kestrane/trackerdialogs/dliveorientation.cpp:4
     src/kestrane/trackerdialogs/eightindicatorstatusdlg.cpp:4
     src/kestrane/trackerdialogs/tkropchecksdlg_ruvav_es_4xx.cpp:4

@@ -26,8 +26,9 @@ inline constexpr std::string_view kEmSconAT403 = "emScon AT403";
 inline constexpr std::string_view kLmfAT9x0 = "LMF AT9x0";
 inline constexpr std::string_view kLmfAT500 = "LMF AT500";
 inline constexpr std::string_view kATSL = "ATS-L";
-// Made by its run-time class only: no type of the table names it.
-inline constexpr std::string_view kATS = "ATS";
+// The ATS600's driver, made by its run-time class only: no type of the
+// table names it (the ATS-L driver is "ATS-L").
+inline constexpr std::string_view kATS600 = "ATS";
 inline constexpr std::string_view kTotalStation = "total station";
 inline constexpr std::string_view kTrackerSimulator = "simulator";
 inline constexpr std::string_view kTotalStationSimulator = "total-station simulator";

@@ -28,7 +28,8 @@ enum TrackerType : int {
     kTypeApiDeviceOnlyB = 13,
     kTypeLmfAT9x0 = 14,
     kTypeEmSconAT403 = 15,
-    kTypeATS = 16,
+    // The facade's code for the ATS-L tracker: it makes the ATS-L driver.
+    kTypeATSLFacade = 16,
     kTypeTotalStation17 = 17,
     kTypeTotalStation18 = 18,
     kTypeTotalStation19 = 19,
@@ -525,7 +526,7 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kRows{{
         row.levelMonitorAlarm = false;
         return row;
     }(),
-    // 16 ATS (the facade's type of the ATS-L)
+    // 16 ATS-L (the facade's type)
     [] {
         TrackerTypeTraits row = kLmf;
         row.samplesBaselineOnce = true;
@@ -560,30 +561,30 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     std::array<TrackerTypeTraits, kTrackerTypeCount> table = kRows;
     for (const TrackerType type : {kTypeEmSconAT403, kTypeLmfAT500})
         table[type].sixDProbeNeedsStationaryProfile = true;
-    table[kTypeATS].setsHardwareModeOnProfileSelect = true;
-    for (const TrackerType type : {kTypeATS, kTypeATSL})
+    table[kTypeATSLFacade].setsHardwareModeOnProfileSelect = true;
+    for (const TrackerType type : {kTypeATSLFacade, kTypeATSL})
         table[type].setsHardwareModeOnProfileApply = true;
     for (const TrackerType type : {kTypeEmScon, kTypeActiveSeek, kTypeEmSconAT402, kTypeLmfAT9x0,
-                                   kTypeEmSconAT403, kTypeATS, kTypeLmfAT500, kTypeATSL})
+                                   kTypeEmSconAT403, kTypeATSLFacade, kTypeLmfAT500, kTypeATSL})
         table[type].copies6DReflectorOffsetsToTargets = true;
     table[kTypeEmScon].syncsTargetBySixDofKind = true;
-    for (const TrackerType type : {kTypeEmScon, kTypeLmfAT9x0, kTypeATS, kTypeATSL})
+    for (const TrackerType type : {kTypeEmScon, kTypeLmfAT9x0, kTypeATSLFacade, kTypeATSL})
         table[type].hiddenBottomAtBeamFound = true;
     for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
         table[type].hiddenBottomBlocksBothRetros = true;
     for (const TrackerType type : {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeLmfAT9x0,
-                                   kTypeEmSconAT403, kTypeATS, kTypeLmfAT500, kTypeATSL})
+                                   kTypeEmSconAT403, kTypeATSLFacade, kTypeLmfAT500, kTypeATSL})
         table[type].hiddenRetryWaitsForMove = true;
     table[kTypeEmScon].alarmsLevelRows = AlarmsLevelRows::XAndY;
     for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403}) {
         table[type].alarmsLevelRows = AlarmsLevelRows::None;
         table[type].alarmsControllerBatteryRow = true;
     }
-    for (const TrackerType type : {kTypeEmScon, kTypeLmfAT9x0, kTypeATS, kTypeATSL})
+    for (const TrackerType type : {kTypeEmScon, kTypeLmfAT9x0, kTypeATSLFacade, kTypeATSL})
         table[type].alarmsLevelMonitorRow = AlarmsLevelMonitorRow::LevelRange;
     for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
         table[type].alarmsLevelMonitorRow = AlarmsLevelMonitorRow::TiltSensor;
-    for (const TrackerType type : {kTypeLmfAT9x0, kTypeATS, kTypeATSL})
+    for (const TrackerType type : {kTypeLmfAT9x0, kTypeATSLFacade, kTypeATSL})
         table[type].alarmsSensorBatteryRow = AlarmsSensorBatteryRow::PowerSource;
     for (const TrackerType type :
          {kTypeEmSconAT401, kTypeEmSconAT402, kTypeApiDeviceOnlyB, kTypeEmSconAT403})
@@ -605,7 +606,7 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     defaults(kTypeEmSconAT402, DefaultAcquisitionSet::Kept, DefaultProfileSet::AT402);
     defaults(kTypeEmSconAT403, DefaultAcquisitionSet::TimedD, DefaultProfileSet::AT403);
     defaults(kTypeLmfAT500, DefaultAcquisitionSet::TimedD, DefaultProfileSet::AT403);
-    defaults(kTypeATS, DefaultAcquisitionSet::TimedS, DefaultProfileSet::ATS);
+    defaults(kTypeATSLFacade, DefaultAcquisitionSet::TimedS, DefaultProfileSet::ATS);
     defaults(kTypeATSL, DefaultAcquisitionSet::TimedR, DefaultProfileSet::ATSL);
     for (const TrackerType type : {kTypeEmSconAT401, kTypeEmScon, kTypeLmfAT9x0})
         table[type].defaultsBeforeTotalStation = true;
@@ -613,10 +614,10 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
         table[type].probeDefaults = true;
     for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402})
         table[type].pointOnlyDefaults = true;
-    for (const TrackerType type : {kTypeATS, kTypeATSL})
+    for (const TrackerType type : {kTypeATSLFacade, kTypeATSL})
         table[type].regionScanDefaults = true;
     table[kTypeLmfAT9x0].shankDefaults = true;
-    for (const TrackerType type : {kTypeLmfAT9x0, kTypeATS, kTypeLmfAT500, kTypeATSL})
+    for (const TrackerType type : {kTypeLmfAT9x0, kTypeATSLFacade, kTypeLmfAT500, kTypeATSL})
         table[type].customTriggerDefault = true;
     table[kTypeEmScon].probeHoleDefaults = true;
     table[kTypeEmScon].stableProfileSeconds = 1.0;
@@ -635,15 +636,15 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
         row.signOnSamplesOnController = row.totalStation;
     for (const TrackerType type :
          {kTypeApiDeviceOnlyA, kTypeEmSconAT401, kTypeEmSconAT402, kTypeApiDeviceOnlyB,
-          kTypeLmfAT9x0, kTypeEmSconAT403, kTypeATS, kTypeLmfAT500, kTypeATSL})
+          kTypeLmfAT9x0, kTypeEmSconAT403, kTypeATSLFacade, kTypeLmfAT500, kTypeATSL})
         table[type].signOnSamplesOnController = true;
-    for (const TrackerType type : {kTypeLmfAT9x0, kTypeATS, kTypeLmfAT500, kTypeATSL})
+    for (const TrackerType type : {kTypeLmfAT9x0, kTypeATSLFacade, kTypeLmfAT500, kTypeATSL})
         table[type].simulatesInDriver = true;
     table[kTypeLmfAT9x0].simulatesScannerService = true;
     table[kTypeSimulator].notesAsSimulation = true;
     table[kTypeSimulator].simulatesProximityFeatures = true;
     for (const TrackerType type : {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeLmfAT9x0,
-                                   kTypeEmSconAT403, kTypeATS, kTypeLmfAT500, kTypeATSL})
+                                   kTypeEmSconAT403, kTypeATSLFacade, kTypeLmfAT500, kTypeATSL})
         table[type].absoluteDistanceOnly = true;
     for (const TrackerType type :
          {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403})
@@ -657,13 +658,13 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     for (const TrackerType type :
          {kTypeEmScon, kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403})
         table[type].updatesHostWhenIdleOnRequest = true;
-    for (const TrackerType type : {kTypeATS, kTypeATSL})
+    for (const TrackerType type : {kTypeATSLFacade, kTypeATSL})
         table[type].goAndMeasuresAlongVectors = true;
     for (const TrackerType type : {kTypeApiDeviceOnlyA, kTypeActiveSeek, kTypeApiDeviceOnlyB})
         table[type].adds6DProfilesOnReflectorReload = true;
 
     for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403,
-                                   kTypeLmfAT9x0, kTypeATS, kTypeLmfAT500, kTypeATSL})
+                                   kTypeLmfAT9x0, kTypeATSLFacade, kTypeLmfAT500, kTypeATSL})
         table[type].toolbarFlag1OffOnRequest = true;
     for (const TrackerType type :
          {kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403, kTypeLmfAT9x0, kTypeLmfAT500})
@@ -672,7 +673,7 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
         table[type].toolbarFlag3Off = true;
     for (const TrackerType type :
          {kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403, kTypeApiDeviceOnlyB, kTypeLmfAT9x0,
-          kTypeATS, kTypeLmfAT500, kTypeATSL})
+          kTypeATSLFacade, kTypeLmfAT500, kTypeATSL})
         table[type].toolbarFlag4 = true;
     for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402, kTypeEmSconAT403})
         table[type].toolbarFlag5OnRequest = true;
@@ -690,7 +691,8 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     table[kTypeLmfAT500].probeGuardsProfileBeforeStart = true;
     for (const TrackerType type : {kTypeEmSconAT402, kTypeEmSconAT403, kTypeLmfAT500})
         table[type].defaultTargetQuickSelects = DefaultTargetQuickSelects::Every;
-    table[kTypeATS].defaultTargetQuickSelects = DefaultTargetQuickSelects::TwoThenTypes11And10;
+    table[kTypeATSLFacade].defaultTargetQuickSelects =
+        DefaultTargetQuickSelects::TwoThenTypes11And10;
     table[kTypeATSL].defaultTargetQuickSelects = DefaultTargetQuickSelects::ThreeThenTypes;
     table[kTypeEmSconAT402].toolbarQuickSelectsIncludeProbes = true;
     table[kTypeActiveSeek].lockIsActiveSeek = true;
@@ -706,7 +708,7 @@ inline constexpr std::array<TrackerTypeTraits, kTrackerTypeCount> kTable = [] {
     for (TrackerTypeTraits& row : table)
         row.pointRequestSamplesOnController = row.totalStation;
     for (const TrackerType type : {kTypeEmSconAT401, kTypeEmSconAT402, kTypeLmfAT9x0,
-                                   kTypeEmSconAT403, kTypeATS, kTypeLmfAT500, kTypeATSL})
+                                   kTypeEmSconAT403, kTypeATSLFacade, kTypeLmfAT500, kTypeATSL})
         table[type].pointRequestSamplesOnController = true;
     return table;
 }();

@@ -27,16 +27,6 @@ protected:
     void AddGroups(const QStringList& titles);
     // The button at the foot of its group; without a command it does nothing.
     void AddWizardButton(const Button& button, std::function<void()> run = {});
-    // A button that runs the driver's wizard launcher with quiet false, so
-    // the launcher shows the result; without a launcher it does nothing.
-    template <class Driver>
-    void AddLauncherButton(const Button& button, Driver* driver, void (Driver::*launcher)(bool)) {
-        if (!driver || !launcher) {
-            AddWizardButton(button);
-            return;
-        }
-        AddWizardButton(button, [driver, launcher] { (driver->*launcher)(false); });
-    }
 
     bool OnInitDialog() override;
 

@@ -28,7 +28,7 @@ constexpr SignOnCode kCodes[] = {
     {148, kTypeEmSconAT402, kServed},
     {154, kTypeLmfAT9x0, kServed},
     {161, kTypeEmSconAT403, kServed},
-    {182, kTypeATS, kServed},
+    {182, kTypeATSLFacade, kServed},
     {158, kTypeTotalStation17, kServed},
     {121, kTypeTotalStation18, kServed},
     {159, kTypeTotalStation19, kServed},

@@ -242,4 +242,11 @@ private:
     QString m_name;
 };
 
+// Throws E_INVALIDARG for an index outside the list.
+template <class T> void CheckIndex(const QList<T>& list, int index, const char* iface) {
+    if (index < 0 || index >= list.size())
+        throw LmfComError(E_INVALIDARG, QString::fromLatin1(iface),
+                          QStringLiteral("No item %1.").arg(index));
+}
+
 } // namespace lmf::sim

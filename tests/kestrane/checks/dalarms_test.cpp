@@ -114,7 +114,7 @@ TEST_F(DAlarmsTest, RowsAndLabelsFollowTheTrackerType) {
         {kTypeEmScon, true, true, false, false, true, "Level X", "", "Level Range"},
         {kTypeEmSconAT402, false, false, true, true, true, "", "Sensor Battery", "Tilt Sensor"},
         {kTypeLmfAT9x0, true, false, false, true, true, "Level", "Power Source", "Level Range"},
-        {kTypeATS, true, false, false, true, true, "Level", "Power Source", "Level Range"},
+        {kTypeATSLFacade, true, false, false, true, true, "Level", "Power Source", "Level Range"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.type);

@@ -86,7 +86,7 @@ TEST(TrackerTypesTest, EveryRegisteredFamilyButTheATSIsNamedByTheTable) {
         if (!named.contains(QString::fromStdString(family)))
             unnamed.insert(QString::fromStdString(family));
     // The ATS driver is made by its run-time class, never for a type.
-    EXPECT_EQ(unnamed, QSet<QString>({Text(driverfamily::kATS)}));
+    EXPECT_EQ(unnamed, QSet<QString>({Text(driverfamily::kATS600)}));
 }
 
 TEST(TrackerTypesTest, TheFamilyConstantsAreTheNamesTheTableUses) {

@@ -608,7 +608,7 @@ const FlagsCase kFlagsCases[] = {
     {kTypeEmSconAT402, {false, false, false, true, true}, {false, false, false, true, true}},
     {kTypeEmSconAT403, {false, false, true, true, true}, {false, false, true, true, true}},
     {kTypeLmfAT9x0, {false, false, true, true, false}, {false, false, true, true, false}},
-    {kTypeATS, {false, false, true, true, false}, {true, false, true, true, false}},
+    {kTypeATSLFacade, {false, false, true, true, false}, {true, false, true, true, false}},
     {kTypeATSL, {false, false, true, true, false}, {true, false, true, true, false}},
     {kTypeLmfAT500, {false, false, true, true, false}, {false, false, true, true, true}},
     {kTypeTotalStation17, {false, false, true, true, false}, {false, false, true, true, false}},

@@ -45,7 +45,7 @@ TEST_F(BuiltInProfileGroups, ToolbarProfilesFollowTheTrackersBranch) {
     };
     std::vector<Case> cases;
     const std::vector<int> branchA{kTypeEmScon,   kTypeEmSconAT401, kTypeEmSconAT402,
-                                   kTypeLmfAT9x0, kTypeEmSconAT403, kTypeATS,
+                                   kTypeLmfAT9x0, kTypeEmSconAT403, kTypeATSLFacade,
                                    kTypeLmfAT500, kTypeATSL};
     for (int type = 0; type < kTrackerTypeCount; ++type)
         cases.push_back({"type", type, false,
@@ -147,7 +147,7 @@ TEST_F(BuiltInProfileGroups, SixDProfilesComeOnlyWithASixDReflectorAndOnlyWhereM
 }
 
 TEST_F(BuiltInProfileGroups, PurgeKeepsAreaScanWithoutRegionsAndDeletesTheRest) {
-    UseTracker(kTypeATS);
+    UseTracker(kTypeATSLFacade);
     MAreaScan area;
     area.name = QStringLiteral("Area Catalogue");
     area.scanRegions.AddRegion();

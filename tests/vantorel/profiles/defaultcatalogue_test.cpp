@@ -122,7 +122,7 @@ std::vector<CatalogueCase> CatalogueCases() {
         {"type 12 keeps the list", kTypeEmSconAT402, false, std::nullopt, false, 1},
         {"type 15 set D", kTypeEmSconAT403, false, Timed(D), true, 1},
         {"type 23 set D", kTypeLmfAT500, false, Timed(D), true, 1},
-        {"type 16 set S", kTypeATS, false, Timed(S), true, 1},
+        {"type 16 set S", kTypeATSLFacade, false, Timed(S), true, 1},
         {"type 25 set R", kTypeATSL, false, Timed(R), true, 1},
         {"type 0 the standard set", kTypeTPLink, false, Standard(false), false, 1},
         {"type 8 the standard set and the line scanner", kTypeApiDeviceOnlyA, false, Standard(true),

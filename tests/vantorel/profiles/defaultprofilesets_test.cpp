@@ -40,7 +40,7 @@ std::vector<SetCase> SetCases() {
         cases.push_back(
             {"type 15: the set of 15 and 23", kTypeEmSconAT403, sixD, AT403SetExpected()});
         cases.push_back({"type 23: the set of 15 and 23", kTypeLmfAT500, sixD, AT403SetExpected()});
-        cases.push_back({"type 16: its own set", kTypeATS, sixD, ATSSetExpected(sixD)});
+        cases.push_back({"type 16: its own set", kTypeATSLFacade, sixD, ATSSetExpected(sixD)});
         cases.push_back({"type 25: its own set", kTypeATSL, sixD, ATSLSetExpected()});
         for (const bool surfaceScan : {false, true})
             cases.push_back({surfaceScan ? "a total station with surface scan"
@@ -126,12 +126,12 @@ TEST_F(DefaultProfileSets,
         {kTypeApiDeviceOnlyB, false, probe, 35, 1},
         {kTypeLmfAT9x0, true, fastPt, 32, 0},
         {kTypeEmSconAT403, false, fastPt, 33, 1},
-        {kTypeATS, false, "Area Scan Cloud", 37, 1},
+        {kTypeATSLFacade, false, "Area Scan Cloud", 37, 1},
         {kTypeLmfAT500, false, fastPt, 33, 1},
         {kTypeATSL, false, "Area Scan Cloud", 27, 1},
         {kTypeEmSconAT402, true, "Nova Scan Cloud", 36, 1},
         {kTypeEmSconAT403, true, "Nova Scan Cloud", 36, 1},
-        {kTypeATS, true, "Nova Scan Cloud", 36, 1},
+        {kTypeATSLFacade, true, "Nova Scan Cloud", 36, 1},
         {kTypeLmfAT500, true, "Nova Scan Cloud", 36, 1},
         {kTypeATSL, true, "Nova Scan Cloud", 36, 1},
         {kTypeTotalStation17, true, "Nova Scan Cloud", 36, 1},

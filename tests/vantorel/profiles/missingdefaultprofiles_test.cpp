@@ -66,7 +66,7 @@ std::vector<PassCase> PassCases() {
         {"type 13", kTypeApiDeviceOnlyB, false, false, {9, 11, 12}},
         {"type 14", kTypeLmfAT9x0, false, false, {4, 5, 6, 9}},
         {"type 15", kTypeEmSconAT403, false, false, {4, 9}},
-        {"type 16", kTypeATS, false, false, {2, 4, 6, 9}},
+        {"type 16", kTypeATSLFacade, false, false, {2, 4, 6, 9}},
         {"type 23", kTypeLmfAT500, false, false, {4, 6, 9}},
         {"type 25", kTypeATSL, false, false, {3, 4, 6, 9}},
         {"a total station with a surface scan", kTypeTotalStation17, true, true, {1, 4, 9}},
@@ -228,7 +228,7 @@ TEST_F(MissingDefaultProfiles, EdgeCases) {
              EXPECT_DOUBLE_EQ(stable->stableSpace.GetValue(), 0.000254);
              EXPECT_EQ(store.autoProximityProfileName, QStringLiteral("Auto-Proximity Scan"));
          }},
-        {"steps 1 to 3 set their images without taking them", kTypeATS, [&] { addOwn(4); },
+        {"steps 1 to 3 set their images without taking them", kTypeATSLFacade, [&] { addOwn(4); },
          [this] {
              EXPECT_EQ(Profile("Operator's").GetImageIndex(), 4);
              EXPECT_EQ(Profile("Patch Scan Cloud").GetImageIndex(), 4);

@@ -307,7 +307,7 @@ TEST_F(TrackerDefaultSets, TheATSSetHoldsTheImagesOnItsScansAndHidesThe6DPair) {
     for (const bool sixD : {false, true}) {
         SCOPED_TRACE(sixD);
         tracker.sixDReflector = sixD;
-        UseTracker(kTypeATS);
+        UseTracker(kTypeATSLFacade);
         Catalogue();
         store.BuildDefaultProfiles();
 
@@ -437,7 +437,7 @@ TEST_F(TrackerDefaultSets, ACatalogueWithoutPlaceSixEndsEachSetAtItsSteadyProfil
     const Case cases[] = {
         {"type 1", kTypeEmScon, false, 6},
         {"type 15", kTypeEmSconAT403, false, 6},
-        {"type 16", kTypeATS, false, 11},
+        {"type 16", kTypeATSLFacade, false, 11},
         {"type 25", kTypeATSL, false, 10},
         {"a total station", kTypeTotalStation17, true, 6},
     };
@@ -465,7 +465,7 @@ TEST_F(TrackerDefaultSets, ACatalogueWithoutPlaceSixEndsEachSetAtItsSteadyProfil
 
 TEST_F(TrackerDefaultSets, TheNewSetsTakeWhateverStandsAtTheCataloguePlaces) {
     for (const int type :
-         {int(kTypeEmScon), int(kTypeEmSconAT403), int(kTypeATS), int(kTypeATSL)}) {
+         {int(kTypeEmScon), int(kTypeEmSconAT403), int(kTypeATSLFacade), int(kTypeATSL)}) {
         SCOPED_TRACE(type);
         UseTracker(type);
         Catalogue();
@@ -492,7 +492,7 @@ TEST_F(TrackerDefaultSets, AtStartUpTheMissingPassAddsThePointProfilesASetLacks)
     const Case cases[] = {
         {"type 1", kTypeEmScon, false, false, 1.0},
         {"type 14", kTypeLmfAT9x0, false, false, 0.75},
-        {"type 16", kTypeATS, false, false, 0.75},
+        {"type 16", kTypeATSLFacade, false, false, 0.75},
         {"a total station", kTypeTotalStation17, true, false, 0.75},
         {"type 15", kTypeEmSconAT403, false, true, 1.0},
         {"type 23", kTypeLmfAT500, false, true, 1.0},

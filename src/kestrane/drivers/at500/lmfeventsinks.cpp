@@ -6,6 +6,7 @@
 #include "kestrane/drivers/lmfcommon/lmfeventbodies.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
+#include "kestrane/drivers/lmfcommon/lmfsinkbodies.h"
 #include "kestrane/drivers/lmfcommon/lmftriggerhappened.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
@@ -72,41 +73,31 @@ MeasEventSink::MeasEventSink(RuvavLMFBase* driver)
 
 void MeasEventSink::Handle(const IID& iid, int dispid, const EventArgs& args) {
     RuvavLMFBase& driver = *m_pDriver;
-    if (iid == LmfMeasurementEvents::kIid && dispid == LmfMeasurementEvents::MeasurementArrived) {
-        const auto exception = LmfEventArg<ILmfExceptionCOM>(args, 2);
-        if (!exception) {
-            const auto results = LmfEventArg<LmfMeasurementResults>(args, 1);
-            if (results && results->Count() > 0)
-                driver.OnMeasurementArrived(results, nullptr);
-            return;
-        }
-        driver.m_bMeasurementFailed = true;
-        driver.StopLmfPollTimer();
-        ReportLmfMeasurementFailure(driver, exception);
-        if (exception->Number() == kMeasurementAborted) {
-            Delay(kAbortedMeasurementPause, 1);
-            driver.Stop(kNoEndState);
-            driver.AbortProcessDelayed();
-        }
-        return;
-    }
-    if (iid == LmfMeasurementConditionsEvents::kIid &&
-        dispid == LmfMeasurementConditionsEvents::Changed) {
-        OnLmfPreconditionsChanged(LmfEventArg<LmfMeasurementConditions>(args, 0),
-                                  driver.m_Status.statusText, driver.m_Status.laserWarmedUp,
-                                  [&] { driver.ReportLmfMeasurementPreconditions(); });
-    }
+    HandleLmfMeasurementEvent(iid, dispid, args,
+                              {[&](const LmfPtr<LmfMeasurementResults>& results) {
+                                   driver.OnMeasurementArrived(results, nullptr);
+                               },
+                               [&](const LmfPtr<ILmfExceptionCOM>& exception) {
+                                   driver.m_bMeasurementFailed = true;
+                                   driver.StopLmfPollTimer();
+                                   ReportLmfMeasurementFailure(driver, exception);
+                                   if (exception->Number() == kMeasurementAborted) {
+                                       Delay(kAbortedMeasurementPause, 1);
+                                       driver.Stop(kNoEndState);
+                                       driver.AbortProcessDelayed();
+                                   }
+                               },
+                               driver.m_Status.statusText, driver.m_Status.laserWarmedUp,
+                               [&] { driver.ReportLmfMeasurementPreconditions(); }});
 }
 
 CustomTriggerEventSink::CustomTriggerEventSink(RuvavLMFBase* driver)
     : LmfSinkBase(driver, {LmfCustomTriggerProfileEvents::kIid}, "CustomTriggerEventSink") {}
 
 void CustomTriggerEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
-    if (dispid != LmfCustomTriggerProfileEvents::TriggeredMeasurementsArrived)
-        return;
-    const auto measurements = LmfEventArg<LmfTriggeredMeasurements>(args, 1);
-    if (measurements && measurements->Count() > 0)
+    HandleLmfTriggeredMeasurementsEvent(dispid, args, [this](const auto& measurements) {
         m_pDriver->OnTriggeredMeasurementsArrived(measurements);
+    });
 }
 
 MeasStatusEventSink::MeasStatusEventSink(RuvavLMFBase* driver)
@@ -127,34 +118,19 @@ TargetEventSink::TargetEventSink(RuvavLMFBase* driver)
 
 void TargetEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
     RuvavLMFBase& driver = *m_pDriver;
-    switch (dispid) {
-    case LmfTargetsEvents::SelectedChanged:
-    case LmfTargetsEvents::PreSelectedChanged: {
-        const auto target = LmfEventArg<LmfTarget>(args, 1);
-        if (!target)
-            driver.OnBeamBroken();
-        else
-            driver.OnTargetSelectedChanged(LmfEventArg<LmfTargets>(args, 0), target);
-        return;
-    }
-    case LmfTargetsEvents::TargetPositionChanged:
-        driver.OnTargetPositionChanged(LmfEventArg<LmfMeasurementResult>(args, 1));
-        return;
-    case LmfTargetsEvents::ActiveTipChanged:
-        driver.ProcessActiveTipChanged(LmfEventObject(args, 1));
-        return;
-    default:
-        return;
-    }
+    HandleLmfTargetsEvent(driver, dispid, args,
+                          {[&](const auto& targets, const auto& target) {
+                               driver.OnTargetSelectedChanged(targets, target);
+                           },
+                           [&](const auto& position) { driver.OnTargetPositionChanged(position); },
+                           [&](const auto& tip) { driver.ProcessActiveTipChanged(tip); }});
 }
 
 TargetSearchEventSink::TargetSearchEventSink(RuvavLMFBase* driver)
     : LmfSinkBase(driver, {LmfTargetSearchEvents::kIid}, "TargetSearchEventSink") {}
 
 void TargetSearchEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
-    if (dispid == LmfTargetSearchEvents::Finished)
-        CompleteLmfCommand(*m_pDriver, LmfEventArg<ILmfExceptionCOM>(args, 2),
-                           m_pDriver->m_nTargetSearchState, LmfCommandFailureStep::BoxWithOperator);
+    HandleLmfTargetSearchEvent(*m_pDriver, dispid, args, m_pDriver->m_nTargetSearchState);
 }
 
 // ---- Weather, triggers, level and power ---------------------------------------------------------
@@ -163,29 +139,17 @@ WeatherEventSink::WeatherEventSink(RuvavLMFBase* driver)
     : LmfSinkBase(driver, {LmfMeteoStationEvents::kIid}, "WeatherEventSink") {}
 
 void WeatherEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
-    if (dispid != LmfMeteoStationEvents::EnvironmentalValuesChanged)
-        return;
-    int status = 1;
-    QString text;
-    if (const auto station = LmfEventArg<LmfMeteoStation>(args, 0)) {
-        if (const auto state = station->State()) {
-            status = state->Number() == 0 ? 0 : 1;
-            text = state->Text();
-        }
-    }
-    // The event gives the humidity before the pressure.
-    m_pDriver->OnLmfEnvironmentalValuesChanged(LmfEventNumber(args, 1), LmfEventNumber(args, 3),
-                                               LmfEventNumber(args, 2), status, text);
+    if (const auto weather = ReadLmfWeatherEvent(dispid, args))
+        m_pDriver->OnLmfEnvironmentalValuesChanged(weather->temperature, weather->pressure,
+                                                   weather->humidity, weather->kind,
+                                                   weather->stateText);
 }
 
 TriggerEventSink::TriggerEventSink(RuvavLMFBase* driver)
     : LmfSinkBase(driver, {LmfTriggersEvents::kIid}, "TriggerEventSink") {}
 
 void TriggerEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
-    if (dispid != LmfTriggersEvents::TriggerHappened)
-        return;
-    OnLmfTriggerHappened(*m_pDriver, LmfEventArg<LmfTrigger>(args, 0),
-                         LmfEventArg<LmfTriggerEvent>(args, 1));
+    HandleLmfTriggerEvent(*m_pDriver, dispid, args);
 }
 
 LevelMontiorEventSink::LevelMontiorEventSink(RuvavLMFBase* driver)
@@ -231,6 +195,6 @@ PowerSupplyEventSink::PowerSupplyEventSink(RuvavLMFBase* driver)
                   "PowerSupplyEventSink") {}
 
 void PowerSupplyEventSink::Handle(const IID&, int dispid, const EventArgs&) {
-    if (dispid == LmfBatteryEvents::Changed || dispid == LmfPowerSupplyKindEvents::Changed)
+    if (IsLmfPowerSupplyChange(dispid))
         m_pDriver->UpdateLmfPowerSupplyStatus();
 }

@@ -185,7 +185,7 @@ bool RuvavLMFAT500LowLevel::GetSysInfo(QStringList& lines) {
     return AtDriverBoundary(QStringLiteral("GetSysInfo"), [&] {
         if (!m_pTracker || !m_Status.started)
             return false;
-        FillLmfSystemInfo(*this, m_pTracker, LmfModelText::ProductName, m_SysInfo, lines);
+        FillLmfSystemInfo(*this, m_pTracker, Traits().modelText, m_SysInfo, lines);
         return true;
     });
 }

@@ -202,7 +202,7 @@ public:
     QString m_strFirmwareDownloadPage;
     // The driver's own sinks, connected by the start-up.
     std::shared_ptr<LmfSinkBase> m_pPowerSupplySink;
-    std::shared_ptr<LmfSinkBase> m_pLevelSinkDispatch;
+    std::shared_ptr<LmfSinkBase> m_pLevelMonitorSink;
 
     // ---- Reflectors, level and environment -----------------------------------
 

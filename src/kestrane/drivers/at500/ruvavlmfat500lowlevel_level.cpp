@@ -22,13 +22,14 @@ bool RuvavLMFAT500LowLevel::MeasureLevel(Transform& frame, QString& name, QStrin
         return false;
     name = QString::asprintf("LMF %s Level Meas", qUtf8Printable(m_SysInfo.serial));
     return RequestLmfGravityMeasurement(*this, m_pTracker) &&
-           ReadLmfLevelFrame(*this, m_pTracker, frame);
+           ReadLmfLevelFrame(*this, m_pTracker, frame, Traits().levelFrameAxes);
 }
 
 bool RuvavLMFAT500LowLevel::SetLevelCompOn(bool on, bool, bool) {
     return AtDriverBoundary(QStringLiteral("SetLevelCompOn"), [&] {
-        return SetLmfLevelCompOn(*this, m_pTracker, on,
-                                 [this] { return ReadLmfOtgState(*this, m_pTracker); });
+        return SetLmfLevelCompOn(
+            *this, m_pTracker, on, [this] { return ReadLmfOtgState(*this, m_pTracker); },
+            Traits().otgSwitch);
     });
 }
 

@@ -17,7 +17,7 @@ const QList<qint64> kSearchNotFinished{840707};
 
 bool RuvavLMFAT500LowLevel::Home(const Reflector&, double timeOut) {
     return AtDriverBoundary(QStringLiteral("Home"), [&] {
-        return m_pTracker && LmfGoHome(*this, m_pTracker, m_nGoHomeState, timeOut);
+        return m_pTracker && LmfGoHome(*this, m_pTracker, m_nGoHomeState, timeOut, Traits().move);
     });
 }
 
@@ -30,7 +30,7 @@ bool RuvavLMFAT500LowLevel::PointAt(const Vector& xyz, bool cameraView) {
             return false;
         m_bPositionArrived = false;
         return LmfPointAt(*this, m_pTracker, m_nPositionToState, m_Status,
-                          m_pStartParams->connectToTracker, rtp, cameraView);
+                          m_pStartParams->connectToTracker, rtp, cameraView, Traits().move);
     });
 }
 
@@ -44,8 +44,8 @@ bool RuvavLMFAT500LowLevel::PointAtAndGetPos(const Vector& xyz, Vector& reached)
 
 bool RuvavLMFAT500LowLevel::Jog(const Vector& delta, bool relative, bool cameraView, bool, bool) {
     return AtDriverBoundary(QStringLiteral("Jog"), [&] {
-        return m_pTracker &&
-               LmfJog(*this, m_pTracker, m_nPositionToState, delta, relative, cameraView);
+        return m_pTracker && LmfJog(*this, m_pTracker, m_nPositionToState, delta, relative,
+                                    cameraView, Traits().move);
     });
 }
 
@@ -68,7 +68,7 @@ bool RuvavLMFAT500LowLevel::ADMSearchLock(double radius, double seedDistance, in
         return true;
     return AtDriverBoundary(QStringLiteral("ADMSearchLock"), [&] {
         return m_pTracker && LmfSearchLock(*this, m_pTracker, m_nTargetSearchState, radius,
-                                           seedDistance, timeOut);
+                                           seedDistance, timeOut, Traits().move);
     });
 }
 
@@ -78,7 +78,8 @@ bool RuvavLMFAT500LowLevel::IFMGoToWaitLock(const Vector& xyz) {
 
 bool RuvavLMFAT500LowLevel::ChangeFace() {
     return AtDriverBoundary(QStringLiteral("ChangeFace"), [this] {
-        return m_pTracker && LmfChangeFace(*this, m_pTracker, m_bFrontFace, m_Status.validDistance);
+        return m_pTracker && LmfChangeFace(*this, m_pTracker, m_bFrontFace, m_Status.validDistance,
+                                           Traits().move);
     });
 }
 
@@ -104,13 +105,15 @@ bool RuvavLMFAT500LowLevel::CloseCameraView() {
 bool RuvavLMFAT500LowLevel::RunCameraDialog(bool show) {
     return AtDriverBoundary(
         show ? QStringLiteral("PopCameraView") : QStringLiteral("CloseCameraView"), [&] {
-            return m_pTracker && LmfShowCameraView(*this, m_pTracker, show, m_bCameraViewOpen);
+            return m_pTracker &&
+                   LmfShowCameraView(*this, m_pTracker, show, m_bCameraViewOpen, Traits().camera);
         });
 }
 
 bool RuvavLMFAT500LowLevel::PopDriveADMUI() {
     return AtDriverBoundary(QStringLiteral("PopDriveADMUI"), [this] {
-        return m_pTracker && LmfPopDriveADMUI(*this, m_Status.validDistance);
+        return m_pTracker &&
+               LmfPopDriveADMUI(*this, m_Status.validDistance, Traits().driveDialogOffersScan);
     });
 }
 

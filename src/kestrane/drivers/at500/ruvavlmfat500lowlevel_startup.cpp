@@ -44,9 +44,9 @@ bool RuvavLMFAT500LowLevel::RunStartUp() {
         return false;
 
     m_pPowerSupplySink = std::make_shared<PowerSupplyEventSink>(this);
-    m_pLevelSinkDispatch = std::make_shared<LevelMontiorEventSink>(this);
+    m_pLevelMonitorSink = std::make_shared<LevelMontiorEventSink>(this);
     m_adviseCookies.KeepSink(m_pPowerSupplySink);
-    m_adviseCookies.KeepSink(m_pLevelSinkDispatch);
+    m_adviseCookies.KeepSink(m_pLevelMonitorSink);
     AdviseLmfEventSinks(kModelAT500);
     ConnectOwnSinks();
     SetLmfUnits(m_pTracker);
@@ -78,7 +78,7 @@ bool RuvavLMFAT500LowLevel::RunStartUp() {
 
 bool RuvavLMFAT500LowLevel::ConnectToTarget(const LmfPtr<LmfConnection>& connection) {
     return ConnectLmfTracker(*this, connection, m_pTracker, *m_pStartParams,
-                             QStringLiteral("at500simulator"),
+                             QString::fromLatin1(Traits().simulatorName),
                              !m_pStartParams->serialNumber.isEmpty(),
                              [this](const QString& text) { return LookupDiscoveredTracker(text); });
 }
@@ -105,11 +105,11 @@ void RuvavLMFAT500LowLevel::ConnectOwnSinks() {
     };
     own(supply->SupplyKind(), LmfPowerSupplyKindEvents::kIid, m_pPowerSupplySink);
     own(supply->Battery(), LmfBatteryEvents::kIid, m_pPowerSupplySink);
-    own(sensor->InclinedToGravity(), LmfBoolSettingEvents::kIid, m_pLevelSinkDispatch);
-    own(sensor->Monitoring()->ThresholdExceeded(), LmfStateFlagEvents::kIid, m_pLevelSinkDispatch);
-    own(sensor->Monitoring(), LmfInclinationMonitoringEvents::kIid, m_pLevelSinkDispatch);
-    own(sensor, LmfInclinationSensorEvents::kIid, m_pLevelSinkDispatch);
-    own(sensor->ReadoutSource(), LmfBubbleReadoutEvents::kIid, m_pLevelSinkDispatch);
+    own(sensor->InclinedToGravity(), LmfBoolSettingEvents::kIid, m_pLevelMonitorSink);
+    own(sensor->Monitoring()->ThresholdExceeded(), LmfStateFlagEvents::kIid, m_pLevelMonitorSink);
+    own(sensor->Monitoring(), LmfInclinationMonitoringEvents::kIid, m_pLevelMonitorSink);
+    own(sensor, LmfInclinationSensorEvents::kIid, m_pLevelMonitorSink);
+    own(sensor->ReadoutSource(), LmfBubbleReadoutEvents::kIid, m_pLevelMonitorSink);
 }
 
 bool RuvavLMFAT500LowLevel::DisconnectTracker() {
@@ -119,7 +119,7 @@ bool RuvavLMFAT500LowLevel::DisconnectTracker() {
     // carry "Disconnected" to TerminateTracker; the next start or the
     // driver's end releases that one.
     m_adviseCookies.Release([](const LmfEventConnections::Connection& connection) {
-        return connection.iid != LmfTrackerEvents::kAt500Iid;
+        return connection.iid != *Traits().trackerEvents;
     });
     return true;
 }

@@ -62,7 +62,7 @@ void RuvavLMFBase::AdviseLmfEventSinks(int model) {
     if (model != kModelAT500)
         throw LmfComError(E_INVALIDARG, QStringLiteral("RuvavLMFBase"),
                           QStringLiteral("No tracker events for model %1.").arg(model));
-    const auto tracker = std::make_shared<TkrEventSink>(this, LmfTrackerEvents::kAt500Iid);
+    const auto tracker = std::make_shared<TkrEventSink>(this, *Traits().trackerEvents);
     const auto measurement = std::make_shared<MeasEventSink>(this);
     const auto customTrigger = std::make_shared<CustomTriggerEventSink>(this);
     const auto measurementStatus = std::make_shared<MeasStatusEventSink>(this);
@@ -77,11 +77,11 @@ void RuvavLMFBase::AdviseLmfEventSinks(int model) {
                                                              measurementStatus, profiles, target,
                                                              targetSearch, weather, trigger, level})
         m_adviseCookies.KeepSink(sink);
-    m_pTargetSinkDispatch = target;
+    m_pTargetSink = target;
 
     if (!m_pTracker)
         throw LmfComError(E_POINTER, QStringLiteral("LmfTracker"));
-    Advise(kSetUpConnection, m_pTracker, LmfTrackerEvents::kAt500Iid, tracker, false);
+    Advise(kSetUpConnection, m_pTracker, *Traits().trackerEvents, tracker, false);
     Advise(kSetUpConnection, m_pTracker->Measurement()->Status()->Conditions(),
            LmfMeasurementConditionsEvents::kIid, measurement, true);
     Advise(kSetUpConnection, m_pTracker->Measurement(), LmfMeasurementEvents::kIid, measurement,

@@ -11,6 +11,7 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfeventconnections.h"
+#include "kestrane/drivers/lmfcommon/lmffamilytraits.h"
 #include "vendor/lmf/connectionpoints.h"
 #include "vendor/lmf/lmfobjects.h"
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 class LmfSinkBase;
+struct LmfWizard;
 class TkrData;
 
 class RuvavLMFBase : public TrackerLowLevel {
@@ -31,6 +33,9 @@ public:
 
     explicit RuvavLMFBase(TrackerLLCallBack* callback);
     ~RuvavLMFBase() override;
+
+    // How the AT500 differs from the other LMF families.
+    static const LmfFamilyTraits& Traits() { return LmfTraitsOf(LmfFamily::AT500); }
 
     // ---- Operations after the driver interface's, in their order ----------
 
@@ -78,19 +83,16 @@ public:
 
     // ---- Tracker Pilot check wizards, run by the check dialog ----------------
 
-    // Each runs its wizard with m_strTrackerPilotPath and the tracker's
-    // address and reports the result.
-    void RunADMCheckWizard(bool quiet);
-    void RunAngleCheckWizard(bool quiet);
-    void RunScaleBarCheckWizard(bool quiet);
-    void RunTwoFaceCheckWizard(bool quiet);
+    // Runs the wizard with m_strTrackerPilotPath and the tracker's address
+    // and reports the result.
+    void RunWizard(const LmfWizard& wizard, bool quiet);
 
     // ---- Members, in their documented order -------------------------------
 
     lmf::LmfPtr<lmf::LmfTracker> m_pTracker;
     LmfEventConnections m_adviseCookies;
     // The target sink, which the set-up makes.
-    std::shared_ptr<lmf::EventSink> m_pTargetSinkDispatch;
+    std::shared_ptr<lmf::EventSink> m_pTargetSink;
     lmf::LmfPtr<lmf::LmfTarget> m_pActiveTarget;
     double m_dPollPeriod = 0.1; // seconds
     bool m_bInitializePending = false;

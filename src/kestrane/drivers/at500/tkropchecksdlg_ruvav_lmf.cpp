@@ -7,31 +7,24 @@ namespace {
 constexpr int kFieldChecks = TkrOpChecksMenu::kFirstGroup;
 constexpr int kSensorChecks = TkrOpChecksMenu::kFirstGroup + 1;
 
-struct Wizard {
-    TkrOpChecksMenu::Button button;
-    void (RuvavLMFBase::*run)(bool quiet); // null: no action
-};
+using Dlg = TkrOpChecksDlg_Ruvav_LMF;
 
-constexpr Wizard kWizards[] = {
-    {{TkrOpChecksDlg_Ruvav_LMF::IDC_TWO_FACE, "Two Face", kFieldChecks},
-     &RuvavLMFBase::RunTwoFaceCheckWizard},
-    {{TkrOpChecksDlg_Ruvav_LMF::IDC_SCALE_BAR, "Scale Bar", kFieldChecks},
-     &RuvavLMFBase::RunScaleBarCheckWizard},
-    {{TkrOpChecksDlg_Ruvav_LMF::IDC_PROBE, "Probe", kFieldChecks}, nullptr},
-    {{TkrOpChecksDlg_Ruvav_LMF::IDC_TIP_CHECK, "Tip Check", kFieldChecks}, nullptr},
-    {{TkrOpChecksDlg_Ruvav_LMF::IDC_ANGLE, "Angle", kSensorChecks},
-     &RuvavLMFBase::RunAngleCheckWizard},
-    {{TkrOpChecksDlg_Ruvav_LMF::IDC_ADM, "ADM", kSensorChecks}, &RuvavLMFBase::RunADMCheckWizard},
+constexpr LmfWizardButton kButtons[] = {
+    {{Dlg::IDC_TWO_FACE, "Two Face", kFieldChecks}, &kLmfTwoFaceCheck},
+    {{Dlg::IDC_SCALE_BAR, "Scale Bar", kFieldChecks}, &kLmfScaleBarCheck},
+    {{Dlg::IDC_PROBE, "Probe", kFieldChecks}, nullptr},
+    {{Dlg::IDC_TIP_CHECK, "Tip Check", kFieldChecks}, nullptr},
+    {{Dlg::IDC_ANGLE, "Angle", kSensorChecks}, &kLmfAngleCheck},
+    {{Dlg::IDC_ADM, "ADM", kSensorChecks}, &kLmfADMCheck},
 };
 
 } // namespace
 
 TkrOpChecksDlg_Ruvav_LMF::TkrOpChecksDlg_Ruvav_LMF(RuvavLMFBase* driver, QWidget* parent)
-    : TkrOpChecksMenu(IDD, QStringLiteral("Ruvav AT500"),
-                      QStringLiteral("kestrane_TkrOpChecksDlg_Ruvav_LMF"), parent),
+    : LmfWizardMenu(IDD, QStringLiteral("Ruvav AT500"),
+                    QStringLiteral("kestrane_TkrOpChecksDlg_Ruvav_LMF"), parent),
       driver(driver) {
     AddGroups({QStringLiteral("Field Checks"), QStringLiteral("Sensor Checks"),
                QStringLiteral("Compensations")});
-    for (const Wizard& wizard : kWizards)
-        AddLauncherButton(wizard.button, driver, wizard.run);
+    AddWizardButtons(driver, kButtons);
 }

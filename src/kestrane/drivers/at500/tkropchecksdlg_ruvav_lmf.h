@@ -1,11 +1,11 @@
 #pragma once
 // "Ruvav AT500": the AT500's Tracker Pilot field and sensor checks. Its
 // "Probe" and "Tip Check" buttons start nothing.
-#include "kestrane/trackerdialogs/tkropchecksmenu.h"
+#include "kestrane/drivers/lmfcommon/lmfwizardmenu.h"
 
 class RuvavLMFBase;
 
-class TkrOpChecksDlg_Ruvav_LMF : public TkrOpChecksMenu {
+class TkrOpChecksDlg_Ruvav_LMF : public LmfWizardMenu {
     Q_OBJECT
 public:
     static constexpr int IDD = 3464;

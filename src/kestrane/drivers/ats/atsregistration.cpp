@@ -10,6 +10,7 @@ TrackerLowLevel* MakeATS(TrackerLLCallBack* callback, int) {
     return new RuvavLMFATSLowLevel(callback);
 }
 
-[[maybe_unused]] const bool kATSRegistered = DriverRegistry::Register(driverfamily::kATS, MakeATS);
+[[maybe_unused]] const bool kATSRegistered =
+    DriverRegistry::Register(driverfamily::kATS600, MakeATS);
 
 } // namespace

@@ -21,7 +21,7 @@ IMPLEMENT_SERIAL(RuvavLMFATSLowLevel, LmfAtsDriverBase, 0)
 RuvavLMFATSLowLevel::RuvavLMFATSLowLevel() : RuvavLMFATSLowLevel(nullptr) {}
 
 RuvavLMFATSLowLevel::RuvavLMFATSLowLevel(TrackerLLCallBack* callback)
-    : LmfAtsDriverBase(callback, QStringLiteral("LMFATSWindowsMessengerWnd")) {}
+    : LmfAtsDriverBase(callback, LmfTraitsOf(LmfFamily::ATS)) {}
 
 // ---- Settings record ----------------------------------------------------------------
 
@@ -74,32 +74,6 @@ bool RuvavLMFATSLowLevel::ReadPartTemperature(double& value) {
     return LmfAtsDriverBase::ReadPartTemperature(value);
 }
 
-// ---- The start-up's hooks ------------------------------------------------------------
-
-QString RuvavLMFATSLowLevel::SimulatorName() const {
-    return QStringLiteral("ats600simulator");
-}
-
-const IID& RuvavLMFATSLowLevel::TrackerEventsIid() const {
-    return LmfTrackerEvents::kAts600Iid;
-}
-
-const char* RuvavLMFATSLowLevel::MissingAts600ViewMessage() const {
-    return "Expecting ATS600, connected to tracker %s at ipaddress %s";
-}
-
-// ---- The level compensation's firmware ----------------------------------------------------
-
-bool RuvavLMFATSLowLevel::LevelCompFirmwareSupported() {
-    const QString installed = m_pLmfTracker->FirmwareVersion();
-    if (IsVersionAtLeast(installed, 1, 1))
-        return true;
-    MessageBox(QString::asprintf("Your Installed Firmware, v.%s\nDoes not support this function.",
-                                 qUtf8Printable(installed)),
-               Tr("Upgrade Firmware"), MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
-    return false;
-}
-
 // ---- The events ----------------------------------------------------------------------
 
 void RuvavLMFATSLowLevel::OnAreaScanChanged() {
@@ -129,10 +103,6 @@ LmfAtsDriverBase::SearchLockStart RuvavLMFATSLowLevel::SendGoToSearchLock(const 
     return SearchLockStart::Searching;
 }
 
-bool RuvavLMFATSLowLevel::IsPointedOnly(std::int32_t reflectorType) const {
-    return reflectorType == 10 || reflectorType == 11;
-}
-
 bool RuvavLMFATSLowLevel::CanDoRuvavGoAndMeasure() {
     return m_pLmfTracker &&
            HasTargetAndLibrary(m_pActiveTarget, 3, m_pLmfTracker->FirmwareVersion());
@@ -153,32 +123,4 @@ void RuvavLMFATSLowLevel::RunWizard(const LmfWizard& wizard, bool quiet) {
                         [this](int code, const QString& name, bool beQuiet) {
                             ShowTPIErrorDescription(code, name, beQuiet);
                         });
-}
-
-void RuvavLMFATSLowLevel::RunTwoFaceCheckWizard(bool quiet) {
-    RunWizard(kLmfTwoFaceCheck, quiet);
-}
-
-void RuvavLMFATSLowLevel::RunScaleBarCheckWizard(bool quiet) {
-    RunWizard(kLmfScaleBarCheck, quiet);
-}
-
-void RuvavLMFATSLowLevel::RunAngleCheckWizard(bool quiet) {
-    RunWizard(kLmfAngleCheck, quiet);
-}
-
-void RuvavLMFATSLowLevel::RunADMCheckWizard(bool quiet) {
-    RunWizard(kLmfADMCheck, quiet);
-}
-
-void RuvavLMFATSLowLevel::RunAdmCompensationWizard(bool quiet) {
-    RunWizard(kLmfAdmCompensation, quiet);
-}
-
-void RuvavLMFATSLowLevel::RunAngleCompensationWizard(bool quiet) {
-    RunWizard(kLmfAngleCompensation, quiet);
-}
-
-void RuvavLMFATSLowLevel::RunScanAxesCompensationWizard(bool quiet) {
-    RunWizard(kLmfScanAxesCompensation, quiet);
 }

@@ -42,13 +42,9 @@ public:
 
     // ---- The Tracker Pilot wizards, as the checks dialog's buttons run them ------------
 
-    void RunTwoFaceCheckWizard(bool quiet);
-    void RunScaleBarCheckWizard(bool quiet);
-    void RunAngleCheckWizard(bool quiet);
-    void RunADMCheckWizard(bool quiet);
-    void RunAdmCompensationWizard(bool quiet);
-    void RunAngleCompensationWizard(bool quiet);
-    void RunScanAxesCompensationWizard(bool quiet);
+    // The wizard a button of the checks dialog runs, with the path the check
+    // run read.
+    void RunWizard(const LmfWizard& wizard, bool quiet);
 
     // ---- LmfAtsDriverBase ------------------------------------------------------
 
@@ -57,42 +53,10 @@ public:
     // Onto the measurement target with firmware 1.1, a target and LMF
     // library 1.3; otherwise a searching move.
     SearchLockStart SendGoToSearchLock(const Vector& rtp) override;
-    bool IsPointedOnly(std::int32_t reflectorType) const override;
-    int NotReadyPausesAfterPositioning() const override { return 2; }
-
-    QString SimulatorName() const override;
-    const lmf::IID& TrackerEventsIid() const override;
-    const char* MissingAts600ViewMessage() const override;
-    bool HandsSelectedTargetOnlyWhenReady() const override { return true; }
-    bool SharesTrackerWithScanner() const override { return false; }
-    bool SimulatorEndsAtOnce() const override { return false; }
-    bool ListsTipsBesideTheirProbe() const override { return true; }
     // The check menu, while the tracker is let go for its wizards.
     void RunReleasedTrackerChecks() override;
-    bool AnnouncesFoundDefaultReflector() const override { return true; }
-    bool AnnouncesTipWithoutWindow() const override { return true; }
-    bool TipReadGoesOnAfterEmptyException() const override { return true; }
-    bool SendsPositionAtOnceWithoutWindow() const override { return false; }
-    // The controller reports no features to this driver; a stationary point
-    // leaves its report text.
-    bool TakesFeatureResults() const override { return false; }
-    bool ReportsStationaryPoints() const override { return true; }
-
-    // The estimate writes the host's regions or lines over the controller's.
-    bool EstimateReplacesControllerShapes() const override { return true; }
-
-    // The level frame takes (-first, second), the current inclination
-    // (-second, first); the compensation needs firmware 1.1, refused with a
-    // box whatever the host's interaction mode.
-    LmfLevelAxes LevelFrameAxes() const override { return LmfLevelAxes::MinusFirstSecond; }
-    LmfLevelAxes NivelAxes() const override { return LmfLevelAxes::MinusSecondFirst; }
-    bool LevelCompFirmwareSupported() override;
-    bool NotesUnreadExternalStation() const override { return false; }
 
     // The changed list is read back when the camera dialog closes.
     void OnAreaScanChanged() override;
     void OnLineScanChanged() override;
-
-private:
-    void RunWizard(const LmfWizard& wizard, bool quiet);
 };

@@ -1,10 +1,10 @@
 #pragma once
 // "Ruvav ATS": the ATS600's Tracker Pilot checks and compensations.
-#include "kestrane/trackerdialogs/tkropchecksmenu.h"
+#include "kestrane/drivers/lmfcommon/lmfwizardmenu.h"
 
 class RuvavLMFATSLowLevel;
 
-class TkrOpChecksDlg_Ruvav_LMF_ATS : public TkrOpChecksMenu {
+class TkrOpChecksDlg_Ruvav_LMF_ATS : public LmfWizardMenu {
     Q_OBJECT
 public:
     static constexpr int IDD = 3460;

@@ -10,7 +10,7 @@ IMPLEMENT_SERIAL(RuvavLMFATSLLowLevel, LmfAtsDriverBase, 0)
 RuvavLMFATSLLowLevel::RuvavLMFATSLLowLevel() : RuvavLMFATSLLowLevel(nullptr) {}
 
 RuvavLMFATSLLowLevel::RuvavLMFATSLLowLevel(TrackerLLCallBack* callback)
-    : LmfAtsDriverBase(callback, QStringLiteral("LMFATSLWindowsMessengerWnd")) {
+    : LmfAtsDriverBase(callback, LmfTraitsOf(LmfFamily::ATSL)) {
     SetTrackerName(Tr("Ruvav LMF_ATS"));
 }
 
@@ -34,20 +34,6 @@ void RuvavLMFATSLLowLevel::Serialize(CArchive& ar) {
 
 void RuvavLMFATSLLowLevel::EditTrackerSettings() {
     settings.PopDlg(this, 1, Tr("Ruvav ATS"));
-}
-
-LmfAtsSettingsRecord RuvavLMFATSLLowLevel::FillSettingsRecord() const {
-    LmfAtsSettingsRecord record = LmfAtsDriverBase::FillSettingsRecord();
-    record.offersSendCloudWithFeatures = true;
-    record.sendCloudWithFeatures = m_bSendCloudWithFeatures;
-    return record;
-}
-
-void RuvavLMFATSLLowLevel::TakeSettingsRecord(int dialogResult,
-                                              const LmfAtsSettingsRecord& record) {
-    LmfAtsDriverBase::TakeSettingsRecord(dialogResult, record);
-    if (dialogResult == IDOK)
-        m_bSendCloudWithFeatures = record.sendCloudWithFeatures;
 }
 
 lmf::LmfPtr<lmf::LmfTarget>

@@ -26,29 +26,8 @@ public:
 
     // ---- LmfAtsDriverBase ------------------------------------------------------
 
-    QString SimulatorName() const override;
-    const lmf::IID& TrackerEventsIid() const override;
-    bool ListsScanTargets() const override { return true; }
-    void ClearFamilyScanFlags() override;
-
-    // The feature scan's busy query.
-    bool SetScanOptionA() override { return IsScanKindMeasuring(m_bFeatureScanActive); }
-    // The camera scan begins with the controller's features, on its
-    // camera-scan targets, and tells of missing regions and lines only in
-    // report lines.
-    bool* FeatureScanFlag() override { return &m_bFeatureScanActive; }
+    // The camera scan's feature phase measures on the controller's
+    // camera-scan targets.
     lmf::LmfPtr<lmf::LmfTarget>
     CameraScanTarget(const lmf::LmfPtr<lmf::LmfTarget>& target) override;
-    bool ShowsMissingScanShapes() const override { return false; }
-
-    bool SendsCloudWithFeatures() const override { return m_bSendCloudWithFeatures; }
-
-    // With "Send Cloud Data with Features".
-    LmfAtsSettingsRecord FillSettingsRecord() const override;
-    void TakeSettingsRecord(int dialogResult, const LmfAtsSettingsRecord& record) override;
-
-    // ---- The driver's own members ------------------------------------------------
-
-    bool m_bSendCloudWithFeatures = false;
-    bool m_bFeatureScanActive = false;
 };

@@ -7,6 +7,7 @@
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfeventbodies.h"
 #include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
+#include "kestrane/drivers/lmfcommon/lmfsinkbodies.h"
 #include "kestrane/drivers/lmfcommon/lmftriggerhappened.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfenums.h"
@@ -154,8 +155,7 @@ void LMFAT9x0EventSink::OnWarningArrived(const EventArgs& args) {
     driver.OnReportDataAvailable({title, message, extra, detail});
 }
 
-// ---- Measurement
-// ----------------------------------------------------------------------------------
+// ---- Measurement ----------------------------------------------------------------------------
 
 LMFMeasEventSink::LMFMeasEventSink(RuvavLMFLowLevel* driver)
     : Lmf9x0SinkBase(driver, {LmfMeasurementEvents::kIid, LmfMeasurementConditionsEvents::kIid},
@@ -163,36 +163,27 @@ LMFMeasEventSink::LMFMeasEventSink(RuvavLMFLowLevel* driver)
 
 void LMFMeasEventSink::Handle(const IID& iid, int dispid, const EventArgs& args) {
     RuvavLMFLowLevel& driver = *m_pDriver;
-    if (iid == LmfMeasurementEvents::kIid && dispid == LmfMeasurementEvents::MeasurementArrived) {
-        const auto exception = LmfEventArg<ILmfExceptionCOM>(args, 2);
-        if (!exception) {
-            const auto results = LmfEventArg<LmfMeasurementResults>(args, 1);
-            if (results && results->Count() > 0)
-                driver.OnMeasurementArrived(results);
-            return;
-        }
-        // The waiting point ends with the failure.
-        driver.measurementFailed = true;
-        driver.StopPointTimer();
-        ReportLmfMeasurementFailure(driver, exception);
-        return;
-    }
-    if (iid == LmfMeasurementConditionsEvents::kIid &&
-        dispid == LmfMeasurementConditionsEvents::Changed)
-        OnLmfPreconditionsChanged(LmfEventArg<LmfMeasurementConditions>(args, 0),
-                                  driver.m_Status.statusText, driver.m_Status.laserWarmedUp,
-                                  [&driver] { driver.ReportLmfMeasurementPreconditions(); });
+    HandleLmfMeasurementEvent(iid, dispid, args,
+                              {[&](const LmfPtr<LmfMeasurementResults>& results) {
+                                   driver.OnMeasurementArrived(results);
+                               },
+                               [&](const LmfPtr<ILmfExceptionCOM>& exception) {
+                                   // The waiting point ends with the failure.
+                                   driver.measurementFailed = true;
+                                   driver.StopPointTimer();
+                                   ReportLmfMeasurementFailure(driver, exception);
+                               },
+                               driver.m_Status.statusText, driver.m_Status.laserWarmedUp,
+                               [&driver] { driver.ReportLmfMeasurementPreconditions(); }});
 }
 
 LMFCustomTriggerEventSink::LMFCustomTriggerEventSink(RuvavLMFLowLevel* driver)
     : Lmf9x0SinkBase(driver, {LmfCustomTriggerProfileEvents::kIid}, "LMFCustomTriggerEventSink") {}
 
 void LMFCustomTriggerEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
-    if (dispid != LmfCustomTriggerProfileEvents::TriggeredMeasurementsArrived)
-        return;
-    const auto measurements = LmfEventArg<LmfTriggeredMeasurements>(args, 1);
-    if (measurements && measurements->Count() > 0)
+    HandleLmfTriggeredMeasurementsEvent(dispid, args, [this](const auto& measurements) {
         m_pDriver->OnTriggeredMeasurementsArrived(measurements);
+    });
 }
 
 LMFMeasStatusEventSink::LMFMeasStatusEventSink(RuvavLMFLowLevel* driver)
@@ -206,42 +197,26 @@ void LMFMeasStatusEventSink::Handle(const IID&, int dispid, const EventArgs& arg
 LMFMeasProfileEventSink::LMFMeasProfileEventSink(RuvavLMFLowLevel* driver)
     : Lmf9x0SinkBase(driver, {LmfMeasurementProfilesEvents::kIid}, "LMFMeasProfileEventSink") {}
 
-// ---- Targets
-// --------------------------------------------------------------------------------------
+// ---- Targets --------------------------------------------------------------------------------
 
 LMFTargetEventSink::LMFTargetEventSink(RuvavLMFLowLevel* driver)
     : Lmf9x0SinkBase(driver, {LmfTargetsEvents::kIid}, "LMFTargetEventSink") {}
 
 void LMFTargetEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
     RuvavLMFLowLevel& driver = *m_pDriver;
-    switch (dispid) {
-    case LmfTargetsEvents::SelectedChanged:
-    case LmfTargetsEvents::PreSelectedChanged: {
-        const auto target = LmfEventArg<LmfTarget>(args, 1);
-        if (!target)
-            driver.OnBeamBroken();
-        else
-            driver.OnLmfTargetSelected(LmfEventArg<LmfTargets>(args, 0), target);
-        return;
-    }
-    case LmfTargetsEvents::TargetPositionChanged:
-        driver.OnTargetPositionChanged(LmfEventArg<LmfMeasurementResult>(args, 1));
-        return;
-    case LmfTargetsEvents::ActiveTipChanged:
-        driver.OnLmfActiveTipChanged(LmfEventObject(args, 1));
-        return;
-    default:
-        return;
-    }
+    HandleLmfTargetsEvent(driver, dispid, args,
+                          {[&](const auto& targets, const auto& target) {
+                               driver.OnLmfTargetSelected(targets, target);
+                           },
+                           [&](const auto& position) { driver.OnTargetPositionChanged(position); },
+                           [&](const auto& tip) { driver.OnLmfActiveTipChanged(tip); }});
 }
 
 LMFTargetSearchEventSink::LMFTargetSearchEventSink(RuvavLMFLowLevel* driver)
     : Lmf9x0SinkBase(driver, {LmfTargetSearchEvents::kIid}, "LMFTargetSearchEventSink") {}
 
 void LMFTargetSearchEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
-    if (dispid == LmfTargetSearchEvents::Finished)
-        CompleteLmfCommand(*m_pDriver, LmfEventArg<ILmfExceptionCOM>(args, 2),
-                           m_pDriver->targetSearchState, LmfCommandFailureStep::BoxWithOperator);
+    HandleLmfTargetSearchEvent(*m_pDriver, dispid, args, m_pDriver->targetSearchState);
 }
 
 // ---- Weather, triggers, power and the camera dialog -----------------------------------------
@@ -250,25 +225,16 @@ LMFWeatherEventSink::LMFWeatherEventSink(RuvavLMFLowLevel* driver)
     : Lmf9x0SinkBase(driver, {LmfMeteoStationEvents::kIid}, "LMFWeatherEventSink") {}
 
 void LMFWeatherEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
-    if (dispid != LmfMeteoStationEvents::EnvironmentalValuesChanged)
-        return;
-    int kind = 1;
-    if (const auto station = LmfEventArg<LmfMeteoStation>(args, 0)) {
-        if (const auto state = station->State())
-            kind = state->Number() == 0 ? 0 : 1;
-    }
-    // The event gives the humidity before the pressure.
-    OnLmfEnvironmentalValuesChanged(*m_pDriver, LmfEventNumber(args, 1), LmfEventNumber(args, 3),
-                                    LmfEventNumber(args, 2), kind);
+    if (const auto weather = ReadLmfWeatherEvent(dispid, args))
+        OnLmfEnvironmentalValuesChanged(*m_pDriver, weather->temperature, weather->pressure,
+                                        weather->humidity, weather->kind);
 }
 
 LMFTriggerEventSink::LMFTriggerEventSink(RuvavLMFLowLevel* driver)
     : Lmf9x0SinkBase(driver, {LmfTriggersEvents::kIid}, "LMFTriggerEventSink") {}
 
 void LMFTriggerEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
-    if (dispid == LmfTriggersEvents::TriggerHappened)
-        OnLmfTriggerHappened(*m_pDriver, LmfEventArg<LmfTrigger>(args, 0),
-                             LmfEventArg<LmfTriggerEvent>(args, 1));
+    HandleLmfTriggerEvent(*m_pDriver, dispid, args);
 }
 
 LMFPowerSupplyEventSink::LMFPowerSupplyEventSink(RuvavLMFLowLevel* driver)
@@ -276,7 +242,7 @@ LMFPowerSupplyEventSink::LMFPowerSupplyEventSink(RuvavLMFLowLevel* driver)
                      "LMFPowerSupplyEventSink") {}
 
 void LMFPowerSupplyEventSink::Handle(const IID&, int dispid, const EventArgs&) {
-    if (dispid == LmfBatteryEvents::Changed || dispid == LmfPowerSupplyKindEvents::Changed)
+    if (IsLmfPowerSupplyChange(dispid))
         m_pDriver->UpdateLmfPowerSupplyStatus();
 }
 

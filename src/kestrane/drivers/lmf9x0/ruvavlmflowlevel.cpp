@@ -260,7 +260,7 @@ bool RuvavLMFLowLevel::GetSysInfo(QStringList& lines) {
     if (!LmfGuardPasses() || !m_Status.started)
         return false;
     return Unguarded("GetSysInfo", [&] {
-        FillLmfSystemInfo(*this, lmfTracker, LmfModelText::ProductName, m_SysInfo, lines);
+        FillLmfSystemInfo(*this, lmfTracker, Traits().modelText, m_SysInfo, lines);
         return true;
     });
 }

@@ -15,6 +15,7 @@
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfeventconnections.h"
+#include "kestrane/drivers/lmfcommon/lmffamilytraits.h"
 #include "kestrane/drivers/lmfcommon/lmfmeasurementmodes.h"
 #include "kestrane/drivers/lmfcommon/lmfpointarrival.h"
 #include "ulvo/criticalsection.h"
@@ -32,6 +33,7 @@
 
 class LMFWindowsMessenger;
 class Lmf9x0SinkBase;
+struct LmfWizard;
 class RDSWindowsMessenger;
 class RuvavLMF1StartParams;
 class UlvoProgress;
@@ -59,6 +61,9 @@ public:
     RuvavLMFLowLevel();
     explicit RuvavLMFLowLevel(TrackerLLCallBack* callback);
     ~RuvavLMFLowLevel() override;
+
+    // How the AT9x0 differs from the other LMF families.
+    static const LmfFamilyTraits& Traits() { return LmfTraitsOf(LmfFamily::AT9x0); }
 
     // ---- TrackerLowLevel ------------------------------------------------------
 
@@ -198,22 +203,10 @@ public:
 
     // The body of TrackerSpecificOpChecks_Cals.
     bool RunTrackerPilotChecks();
-    // The Tracker Pilot wizards the check dialog's buttons run, with the
-    // path the check run read.
-    void RunTwoFaceCheckWizard(bool quiet);
-    void RunScaleBarCheckWizard(bool quiet);
-    void RunAngleCheckWizard(bool quiet);
-    void RunADMCheckWizard(bool quiet);
-    void RunTipCheckWizard(bool quiet);
-    void RunProbeCheckWizard(bool quiet);
-    void RunMeasurementCheck3DWizard(bool quiet);
-    void RunAdmCompensationWizard(bool quiet);
-    void RunAngleCompensationWizard(bool quiet);
-    void RunTipCompensationWizard(bool quiet);
-    void RunStylusCompensationWizard(bool quiet);
-    void RunShankCompensationWizard(bool quiet);
-    void RunCreateVirtualStylusWizard(bool quiet);
-    void RunEditVirtualStylusWizard(bool quiet);
+    // The Tracker Pilot wizard a button of the check dialog runs, with the
+    // path the check run read; a failure of the launch itself stays inside
+    // the driver.
+    void RunWizard(const LmfWizard& wizard, bool quiet);
 
     // The five fields the settings dialog edits; the distance in the
     // operator's distance unit.

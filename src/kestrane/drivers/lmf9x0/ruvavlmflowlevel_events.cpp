@@ -81,8 +81,7 @@ void RuvavLMFLowLevel::OnInclinationChanged(double levelX, double levelY,
     UpdateVXIRCStatus();
 }
 
-// ---- Point hand-off
-// ------------------------------------------------------------------------------
+// ---- Point hand-off -------------------------------------------------------------------------
 
 void RuvavLMFLowLevel::DeliverPointBuffer(bool waitForWriter) {
     if (waitForWriter) {

@@ -80,7 +80,7 @@ bool RuvavLMFLowLevel::MeasureLevel(Transform& frame, QString& name, QStringList
         } while (gravityState == kPending);
         if (gravityState != kFinished)
             return false;
-        if (!ReadLmfLevelFrame(*this, lmfTracker, frame))
+        if (!ReadLmfLevelFrame(*this, lmfTracker, frame, Traits().levelFrameAxes))
             return false;
         gravityState = kPending;
         return true;
@@ -132,7 +132,8 @@ bool RuvavLMFLowLevel::SetLevelCompOn(bool on, bool, bool) {
         if (!LevelFirmwareOrUpgradeBox(kNoFunction))
             return false;
         // The read-back stores what the tracker says in the driver's flag.
-        return SetLmfLevelCompOn(*this, lmfTracker, on, [this] { return ReadOtgState(); });
+        return SetLmfLevelCompOn(
+            *this, lmfTracker, on, [this] { return ReadOtgState(); }, Traits().otgSwitch);
     });
 }
 

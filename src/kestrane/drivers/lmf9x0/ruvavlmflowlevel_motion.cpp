@@ -49,7 +49,8 @@ bool RuvavLMFLowLevel::ADMSearchLock(double radius, double seedDistance, int tim
     if (!lmfTracker || lmfRdsSwitching)
         return false;
     return Unguarded("ADMSearchLock", [&] {
-        return LmfSearchLock(*this, lmfTracker, targetSearchState, radius, seedDistance, timeOut);
+        return LmfSearchLock(*this, lmfTracker, targetSearchState, radius, seedDistance, timeOut,
+                             Traits().move);
     });
 }
 
@@ -65,7 +66,7 @@ bool RuvavLMFLowLevel::PointAt(const Vector& xyz, bool cameraView) {
         return RdsPositionToTarget(xyz);
     return Unguarded("PointAt", [&] {
         return LmfPointAt(*this, lmfTracker, positionToState, m_Status,
-                          startParams->connectToTracker, rtp, cameraView);
+                          startParams->connectToTracker, rtp, cameraView, Traits().move);
     });
 }
 
@@ -73,21 +74,23 @@ bool RuvavLMFLowLevel::Jog(const Vector& delta, bool relative, bool cameraView, 
     if (!LmfGuardPasses())
         return false;
     return Unguarded("Jog", [&] {
-        return LmfJog(*this, lmfTracker, positionToState, delta, relative, cameraView);
+        return LmfJog(*this, lmfTracker, positionToState, delta, relative, cameraView,
+                      Traits().move);
     });
 }
 
 bool RuvavLMFLowLevel::Home(const Reflector&, double timeOut) {
     if (!LmfGuardPasses())
         return false;
-    return Unguarded("Home", [&] { return LmfGoHome(*this, lmfTracker, goHomeState, timeOut); });
+    return Unguarded(
+        "Home", [&] { return LmfGoHome(*this, lmfTracker, goHomeState, timeOut, Traits().move); });
 }
 
 bool RuvavLMFLowLevel::ChangeFace() {
     if (!LmfGuardPasses())
         return false;
     return Unguarded("ChangeFace", [this] {
-        return LmfChangeFace(*this, lmfTracker, inFace1, m_Status.validDistance);
+        return LmfChangeFace(*this, lmfTracker, inFace1, m_Status.validDistance, Traits().move);
     });
 }
 
@@ -169,8 +172,9 @@ bool RuvavLMFLowLevel::GetWRTLStatusAndChannel(bool& status, int& channel) {
 bool RuvavLMFLowLevel::PopDriveADMUI() {
     if (!LmfGuardPasses())
         return false;
-    return Unguarded("PopDriveADMUI",
-                     [this] { return LmfPopDriveADMUI(*this, m_Status.validDistance); });
+    return Unguarded("PopDriveADMUI", [this] {
+        return LmfPopDriveADMUI(*this, m_Status.validDistance, Traits().driveDialogOffersScan);
+    });
 }
 
 bool RuvavLMFLowLevel::SetStartParams(TkrStartParams&) {

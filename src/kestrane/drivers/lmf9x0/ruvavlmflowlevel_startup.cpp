@@ -26,8 +26,6 @@ namespace {
 constexpr UINT kOnTop = MB_SETFOREGROUND | MB_TOPMOST;
 constexpr int kNoOperator = 2;
 
-const QString kSimulatorName = QStringLiteral("AT960Simulator");
-
 } // namespace
 
 bool RuvavLMFLowLevel::StartTracker() {
@@ -42,7 +40,8 @@ bool RuvavLMFLowLevel::RunStartUp() {
     const LmfPtr<LmfConnection> connection = CreateConnection();
     terminating = false;
     if (!ConnectLmfTracker(
-            *this, connection, lmfTracker, *startParams, kSimulatorName,
+            *this, connection, lmfTracker, *startParams,
+            QString::fromLatin1(Traits().simulatorName),
             startParams->useSerialNumber != 0 && !startParams->serialNumber.isEmpty(),
             [this](const QString& serialNumber) { return LookupDiscoveredTracker(serialNumber); }))
         return false;
@@ -190,7 +189,7 @@ void RuvavLMFLowLevel::AdviseEventSinks() {
     Advise(sensor->ReadoutSource(), LmfBubbleReadoutEvents::kIid, level, true, CookieKind::Main);
 
     const LmfPtr<LmfMeasurement> lmfMeasurement = lmfTracker->Measurement();
-    Advise(lmfTracker, LmfTrackerEvents::kAt9x0Iid, tracker, true, CookieKind::Main);
+    Advise(lmfTracker, *Traits().trackerEvents, tracker, true, CookieKind::Main);
     Advise(lmfMeasurement->Status()->Conditions(), LmfMeasurementConditionsEvents::kIid,
            measurement, true, CookieKind::Measurement);
     Advise(lmfMeasurement, LmfMeasurementEvents::kIid, measurement, true, CookieKind::Measurement);

@@ -3,11 +3,11 @@
 // template hides and disables "Measurement 3D", "Measurement 6D", the
 // checks' "Stylus" and both virtual-stylus buttons; "Measurement 6D" and
 // the checks' "Stylus" start nothing.
-#include "kestrane/trackerdialogs/tkropchecksmenu.h"
+#include "kestrane/drivers/lmfcommon/lmfwizardmenu.h"
 
 class RuvavLMFLowLevel;
 
-class TkrOpChecksDlg_Ruvav_LMF_9xx : public TkrOpChecksMenu {
+class TkrOpChecksDlg_Ruvav_LMF_9xx : public LmfWizardMenu {
     Q_OBJECT
 public:
     static constexpr int IDD = 282;

@@ -227,7 +227,7 @@ bool LmfAtsDriverBase::GetExtraScanData(QString profileName, double& seconds) {
             area && area->EstimatedDuration()) {
             ScanRegions regions;
             GetCurrentScanRegions(regions);
-            if (EstimateReplacesControllerShapes())
+            if (m_traits.estimateReplacesControllerShapes)
                 SetRuvavScanRegions(regions, true, false);
             else
                 UpdateAreaScanRegionsInOVC(regions);
@@ -239,7 +239,7 @@ bool LmfAtsDriverBase::GetExtraScanData(QString profileName, double& seconds) {
             line && line->EstimatedDuration()) {
             ScanPolyLines lines;
             GetCurrentScanLines(lines);
-            if (EstimateReplacesControllerShapes())
+            if (m_traits.estimateReplacesControllerShapes)
                 SetRuvavScanLines(lines, true, false);
             else
                 UpdateLinesInOVC(lines);

@@ -87,6 +87,10 @@ QStringList LmfAtsDriverBase::FeatureNotes(DATE time, double temperature, double
 
 // ---- The arrival ------------------------------------------------------------------------------
 
+bool LmfAtsDriverBase::SendsCloudWithFeatures() const {
+    return m_traits.offersSendCloudWithFeatures && m_bSendCloudWithFeatures;
+}
+
 LmfPointArrival LmfAtsDriverBase::PointArrival() {
     LmfPointArrival arrival{
         *this,
@@ -108,10 +112,10 @@ LmfPointArrival LmfAtsDriverBase::PointArrival() {
         true,
         [this] { return !m_pMessenger || !m_pMessenger->IsWindow(); },
         true};
-    if (!SendsPositionAtOnceWithoutWindow())
+    if (!m_traits.sendsPositionAtOnceWithoutWindow)
         arrival.messengerMissing = nullptr;
-    arrival.noSamplingText = !ReportsStationaryPoints();
-    if (TakesFeatureResults())
+    arrival.noSamplingText = !m_traits.reportsStationaryPoints;
+    if (m_traits.takesFeatureResults)
         arrival.familyResult = [this](const LmfPtr<LmfMeasurementResult>& first) {
             return TakeFeatureResult(first);
         };

@@ -99,7 +99,7 @@ void ReportMissingScanShapes(LmfAtsDriverBase& driver) {
     const QString caption = Tr("Camera Scan Error");
     const QString text = Tr("Controller has no Regions or Lines defined.");
     driver.OnReportDataAvailable({caption, text});
-    if (!driver.ShowsMissingScanShapes())
+    if (!driver.Traits().showsMissingScanShapes)
         return;
     if (Units::toolBarModeOn) {
         driver.UpdateVXIRCStatusErrorMsg(
@@ -187,7 +187,7 @@ bool RunLinePhase(LmfAtsDriverBase& driver, bool chain) {
     }
     const LmfPtr<LmfScanLines> lines = line->Lines();
     if (!lines || lines->Count() < 1) {
-        if (driver.ShowsMissingScanShapes())
+        if (driver.Traits().showsMissingScanShapes)
             driver.SetStatusText(Tr("Line Scan Profile on the controller has no Lines defined."));
         return chain;
     }

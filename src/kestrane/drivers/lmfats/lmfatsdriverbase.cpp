@@ -22,12 +22,13 @@ IMPLEMENT_DYNAMIC(LmfAtsDriverBase, TrackerLowLevel)
 
 bool LmfAtsDriverBase::s_bSwitchingLmfLas = false;
 
-LmfAtsDriverBase::LmfAtsDriverBase(TrackerLLCallBack* callback, const QString& messengerName)
-    : TrackerLowLevel(callback), m_pScratchPoint(std::make_unique<TkrData>()),
+LmfAtsDriverBase::LmfAtsDriverBase(TrackerLLCallBack* callback, const LmfFamilyTraits& traits)
+    : TrackerLowLevel(callback), m_traits(traits), m_pScratchPoint(std::make_unique<TkrData>()),
       m_pScanLock(std::make_unique<CriticalSectionWrapper>()),
       m_pScanCloud(std::make_unique<VXIPCloud>()),
       m_pStripeCloud(std::make_unique<VXIPScanStripeCloudE57>()),
-      m_pMessenger(std::make_unique<LmfAtsWindowsMessenger>(this, messengerName)),
+      m_pMessenger(std::make_unique<LmfAtsWindowsMessenger>(
+          this, QString::fromLatin1(traits.messengerWindow))),
       m_pStartParams(std::make_unique<RuvavLMF1StartParams>()) {
     m_pStartParams->address = IPAddressField(192, 168, 0, 1);
 }
@@ -184,7 +185,7 @@ bool LmfAtsDriverBase::GetSysInfo(QStringList& lines) {
     return Guarded("GetSysInfo", [&] {
         if (!IsIdleConnected() || !m_status.started)
             return false;
-        FillLmfSystemInfo(*this, m_pLmfTracker, LmfModelText::Name, m_sysInfo, lines);
+        FillLmfSystemInfo(*this, m_pLmfTracker, m_traits.modelText, m_sysInfo, lines);
         return true;
     });
 }
@@ -234,6 +235,8 @@ LmfAtsSettingsRecord LmfAtsDriverBase::FillSettingsRecord() const {
     record.stationaryChoice = m_sviStationaryMeasValue < 2.0   ? 0
                               : m_sviStationaryMeasValue < 5.0 ? 1
                                                                : 2;
+    record.offersSendCloudWithFeatures = m_traits.offersSendCloudWithFeatures;
+    record.sendCloudWithFeatures = m_bSendCloudWithFeatures;
     return record;
 }
 
@@ -247,6 +250,8 @@ void LmfAtsDriverBase::TakeSettingsRecord(int dialogResult, const LmfAtsSettings
     m_bSviStationaryAtEnd = record.stationaryAtEnd;
     static constexpr double kTimes[] = {kStationaryFast, kStationaryStandard, kStationaryPrecise};
     m_sviStationaryMeasValue = kTimes[qBound(0, record.stationaryChoice, 2)];
+    if (m_traits.offersSendCloudWithFeatures)
+        m_bSendCloudWithFeatures = record.sendCloudWithFeatures;
 }
 
 // ---- Points and scan buffers --------------------------------------------------------------------

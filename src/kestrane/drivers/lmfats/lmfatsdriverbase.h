@@ -1,14 +1,11 @@
 #pragma once
-// What the ATS-L and ATS drivers share: the members they hold in the same
-// role, the SVI settings and their dialog record, the idle-connected test,
-// the guard their LMF work runs in and its three answers, the hidden window
-// and the scan buffers it empties towards the host, the start-up with its
-// twenty event connections, their undoing, the ends of the connection, and
-// the events both families take the same way, among them the controller's
-// targets, tips and positions, the moves and the stationary measurements.
-// What differs comes from the family through the hooks of the start-up, of
-// the target handlers and of the motions, and the event handlers it
-// overrides.
+// What the ATS-L and ATS drivers share: the idle-connected test, the guard
+// their LMF work runs in and its three answers, the hidden window and the
+// scan buffers it empties towards the host, the start-up with its twenty
+// event connections, their undoing, the ends of the connection, and the
+// events both families take the same way. What differs is the family's
+// record, and the few operations and handlers a family overrides. The state
+// is kept in three parts: the connection's, the target's and the scans'.
 //
 // Every event connection is kept as one record per connection; the
 // destructor undoes what is still recorded and detaches the sinks, and a
@@ -22,7 +19,11 @@
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/drivers/lmfats/lmfatsconnectionpart.h"
+#include "kestrane/drivers/lmfats/lmfatsscanpart.h"
+#include "kestrane/drivers/lmfats/lmfatstargetpart.h"
 #include "kestrane/drivers/lmfcommon/lmfeventconnections.h"
+#include "kestrane/drivers/lmfcommon/lmffamilytraits.h"
 #include "kestrane/drivers/lmfcommon/lmflevel.h"
 #include "kestrane/drivers/lmfcommon/lmfmeasurementmodes.h"
 #include "kestrane/drivers/lmfcommon/lmfpointarrival.h"
@@ -49,41 +50,21 @@ class VXIPScanStripeCloudE57;
 struct VXIPScanStripeE57;
 struct VXIPScanStripePointE57;
 
-// The settings dialog's fields: the three distances in the program's
-// distance unit, the stationary choice (0 "Fast", 1 "Standard", 2
-// "Precise") and, where the driver offers it, "Send Cloud Data with
-// Features".
-struct LmfAtsSettingsRecord {
-    double maxPartDeviation = 0.0;
-    double threshold = 0.0;
-    double rejection = 0.0;
-    bool stationaryAtEnd = false;
-    int stationaryChoice = 0;
-    bool offersSendCloudWithFeatures = false;
-    bool sendCloudWithFeatures = false;
-};
-
-class LmfAtsDriverBase : public TrackerLowLevel {
+class LmfAtsDriverBase : public TrackerLowLevel,
+                         public LmfAtsConnectionPart,
+                         public LmfAtsTargetPart,
+                         public LmfAtsScanPart {
     DECLARE_DYNAMIC(LmfAtsDriverBase)
 public:
-    // The stationary times the dialog's three choices store.
-    static constexpr double kStationaryFast = 0.5;
-    static constexpr double kStationaryStandard = 2.5;
-    static constexpr double kStationaryPrecise = 10.0;
     // Where the settings name the Tracker Pilot program.
     static constexpr const char* kTrackerPilotKey = "SOFTWARE\\TrackerPilotATS6xx";
 
-    // The window is named by the driver.
-    LmfAtsDriverBase(TrackerLLCallBack* callback, const QString& messengerName);
+    // The family's record names the window, among all else that differs.
+    LmfAtsDriverBase(TrackerLLCallBack* callback, const LmfFamilyTraits& traits);
     ~LmfAtsDriverBase() override;
 
-    // The profiles of the three kinds the connections reach: the last one of
-    // each kind in the measurement's list, or null.
-    struct ProfileKinds {
-        lmf::LmfPtr<lmf::LmfCustomTriggerProfile> customTrigger;
-        lmf::LmfPtr<lmf::LmfAreaScanProfile> areaScan;
-        lmf::LmfPtr<lmf::LmfLineScanProfile> lineScan;
-    };
+    // How this driver's family differs from the other LMF families.
+    const LmfFamilyTraits& Traits() const { return m_traits; }
 
     // ---- TrackerLowLevel ------------------------------------------------------
 
@@ -210,17 +191,11 @@ public:
     // Two tilts (arc seconds) to the level alarm as one magnitude.
     void ReportLevelTilt(double first, double second);
 
-    // The family's hooks of the level: the axes of its level frame and of
-    // its current inclination, and whether its firmware switches the
-    // compensation (a refusal is the family's to show).
-    virtual LmfLevelAxes LevelFrameAxes() const { return LmfLevelAxes::MinusSecondFirst; }
-    virtual LmfLevelAxes NivelAxes() const { return LmfLevelAxes::FirstSecond; }
-    virtual bool LevelCompFirmwareSupported() { return true; }
     // The monitor's operations need firmware 1.1; older firmware is reported.
     bool LevelMonitorFirmwareSupported();
-    // Whether the weather's lines say that the external station could not
-    // be read, or leave that to the station's own report.
-    virtual bool NotesUnreadExternalStation() const { return true; }
+    // Whether the firmware switches the compensation; where the family needs
+    // firmware 1.1, older firmware is refused with a box.
+    bool LevelCompFirmwareSupported();
 
     // Each level monitor window MonitorLevel opened, closed when the driver goes.
     std::list<ModelessDialogTracker> m_levelMonitorWindows;
@@ -278,85 +253,33 @@ public:
 
     // The flag the motion waits and the reflector wait end on.
     virtual bool& MotionAbortFlag() { return abortFlag; }
-    // How the move of ADMGoToSearchLock started: refused, a move onto the
-    // target that the positioning wait follows, or a searching move whose
-    // end the wait-for-reflector flag chooses.
-    enum class SearchLockStart { Refused, OnTarget, Searching };
     // Sends the move that drives to the tracker angles rtp and locks on a
     // reflector.
     virtual SearchLockStart SendGoToSearchLock(const Vector& rtp);
     // Reflector kinds ADMGoToSearchLock only points at.
-    virtual bool IsPointedOnly(std::int32_t reflectorType) const;
-    // The half-second pauses, at most, for the measurement status to read
-    // ready after a move onto the target.
-    virtual int NotReadyPausesAfterPositioning() const { return 1; }
+    bool IsPointedOnly(std::int32_t reflectorType) const;
     // Makes the selected reflectorless target the one measured on; false
     // when the selected target is none.
     virtual bool RefreshMeasurementTarget();
 
     // ---- The family's hooks of the start-up -----------------------------------------
 
-    // The LMF simulator the start connects to without "Connect To Tracker".
-    virtual QString SimulatorName() const = 0;
-    // The interface the family's tracker raises its own events on.
-    virtual const lmf::IID& TrackerEventsIid() const = 0;
     // The checks of the connected tracker's family and mount: an AT40x, or a
     // tracker without the ATS600 view where the family refuses it, ends the
     // program; an open quick release is pointed out. False ends the start.
     bool CheckTrackerFamily();
-    // The refusal of a tracker without the ATS600 view, as a format of its
-    // name and address; null where the family expects the view always.
-    virtual const char* MissingAts600ViewMessage() const { return nullptr; }
-    // Whether the start hands the selected target on only while the
-    // measurement status reads ready.
-    virtual bool HandsSelectedTargetOnlyWhenReady() const { return false; }
-    // Whether the family hands its tracker to the LAS scanner: ending waits
-    // for the scanner, and the tracker events' connection stays for
-    // "Disconnected".
-    virtual bool SharesTrackerWithScanner() const { return true; }
-    // Whether ending the simulator's connection needs no "Disconnected".
-    virtual bool SimulatorEndsAtOnce() const { return true; }
-    // Clears the scan flags the family keeps beside the three shared ones.
-    virtual void ClearFamilyScanFlags() {}
     // The selected target as the start and the target events hand it on.
     virtual void ProcessTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
                                               const lmf::LmfPtr<lmf::LmfTarget>& target);
     // What runs while the tracker is released for the Tracker Pilot checks;
     // nothing unless the family has a checks dialog.
     virtual void RunReleasedTrackerChecks() {}
-    // Whether the controller's plain and valued scan targets belong in the
-    // reflector library.
-    virtual bool ListsScanTargets() const { return false; }
-    // Whether a probe that is no T-Probe lists its tips beside its own
-    // definition, each with the probe's T-Probe flag.
-    virtual bool ListsTipsBesideTheirProbe() const { return false; }
-
-    // ---- The family's hooks of the target and tip handlers ----------------------------
-
-    // Whether the default reflector a plain target falls back on after a
-    // probe is announced once found, whatever making it active answered.
-    virtual bool AnnouncesFoundDefaultReflector() const { return false; }
-    // Whether a mounted tip's definition is announced before the messenger
-    // window was made.
-    virtual bool AnnouncesTipWithoutWindow() const { return false; }
-    // Whether the tip's definition is looked for by the text read so far
-    // after an empty LMF exception while reading the tip.
-    virtual bool TipReadGoesOnAfterEmptyException() const { return false; }
-    // Whether a 6D stream's position goes to the host at once once the
-    // messenger window is gone.
-    virtual bool SendsPositionAtOnceWithoutWindow() const { return true; }
-
-    // Whether a feature's points follow it to the host while a feature scan
-    // delivers directly.
-    virtual bool SendsCloudWithFeatures() const { return false; }
 
     // ---- Arriving results ------------------------------------------------------------
 
-    // The family's hooks of the arrival: whether the controller's features
-    // are told apart before the points, and whether a stationary point
-    // leaves its report text.
-    virtual bool TakesFeatureResults() const { return true; }
-    virtual bool ReportsStationaryPoints() const { return false; }
+    // Whether a feature's points follow it to the host while a feature scan
+    // delivers directly: the setting, where the family offers it.
+    bool SendsCloudWithFeatures() const;
 
     // The shared LMF steps with this driver's members and differences.
     LmfPointArrival PointArrival();
@@ -405,8 +328,11 @@ public:
     // The host's point (inches, tracker frame) of an LMF position (x the
     // horizontal angle, y the vertical angle, z the distance in metres).
     static void LmfSphericalToHostXYZ(const Vector& lmf, Vector* out);
-    // The four scan flags cleared, as every measuring mode starts.
+    // The scan flags cleared, as every measuring mode starts.
     void ClearScanFlags();
+    // The feature scan's flag cleared, which only a family with that scan
+    // sets.
+    void ClearFamilyScanFlags() { m_bFeatureScanActive = false; }
     // What the shared modes need of this driver.
     LmfModeDriver ModeDriver();
 
@@ -454,15 +380,17 @@ public:
 
     // The settings in the dialog's terms, and the dialog's answer taken over
     // only on OK.
-    virtual LmfAtsSettingsRecord FillSettingsRecord() const;
-    virtual void TakeSettingsRecord(int dialogResult, const LmfAtsSettingsRecord& record);
+    LmfAtsSettingsRecord FillSettingsRecord() const;
+    void TakeSettingsRecord(int dialogResult, const LmfAtsSettingsRecord& record);
 
     // ---- Scan regions and lines on the controller; the controller's scans -----------
 
-    // The busy queries of the area, line and ring scans: false while the
-    // kind's flag is clear or without a tracker, else whether the
+    // The busy queries of the feature, area, line and ring scans: false
+    // while the kind's flag is clear (a family without the feature scan
+    // never sets its flag) or without a tracker, else whether the
     // controller still measures. Once it has ended, the points still
     // waiting for the messenger's hand-off are handed over first.
+    bool SetScanOptionA() override;
     bool SetScanOptionB() override;
     bool SetScanOptionC() override;
     bool SetScanOptionD() override;
@@ -490,9 +418,6 @@ public:
     // The controller's estimate (seconds) of the scan of the host's profile
     // of that name, the host's regions or lines written first.
     bool GetExtraScanData(QString profileName, double& seconds) override;
-    // Whether the estimate's shapes replace the controller's (cleared first,
-    // every item) rather than go through the Update slots.
-    virtual bool EstimateReplacesControllerShapes() const { return false; }
 
     // ---- The line, ring and continuous scans; weather and compensations --------------
 
@@ -528,13 +453,12 @@ public:
     // after the other, each waited for.
     bool MeasureCameraScan() override;
 
-    // The family's hooks of the camera scan: the flag of its feature phase
-    // (none: no such phase), the target it measures on of a controller
-    // target (null: not of its kind), and whether a controller without
-    // regions or lines is shown beyond the report lines.
-    virtual bool* FeatureScanFlag() { return nullptr; }
+    // The flag of the camera scan's feature phase; null where the family
+    // has no feature scan.
+    bool* FeatureScanFlag() { return m_traits.hasFeatureScan ? &m_bFeatureScanActive : nullptr; }
+    // The family's hook of the camera scan: the target it measures on of a
+    // controller target (null: not of its kind).
     virtual lmf::LmfPtr<lmf::LmfTarget> CameraScanTarget(const lmf::LmfPtr<lmf::LmfTarget>& target);
-    virtual bool ShowsMissingScanShapes() const { return true; }
 
     // Whether a perimeter of any region has at least three points.
     static bool HasUsablePerimeter(const lmf::LmfPtr<lmf::LmfScanRegions>& regions);
@@ -618,86 +542,33 @@ public:
     // one driver runs at a time, so one flag serves both families.
     static bool s_bSwitchingLmfLas;
 
-    // ---- Members, in their documented order -------------------------------
+    // ---- Members, in their documented order ---------------------------------
+    // The connection's, the target's and the scans' state are the parts'.
 
+    const LmfFamilyTraits& m_traits;
     ModelessDialogTracker m_dialogs;
     lmf::LmfPtr<lmf::LmfTracker> m_pLmfTracker;
     lmf::LmfPtr<lmf::LmfTarget> m_pActiveTarget;
-    bool m_bSendReflectorPositions = true;
     std::unique_ptr<TkrData> m_pScratchPoint;
     std::unique_ptr<CriticalSectionWrapper> m_pScanLock;
     std::unique_ptr<VXIPCloud> m_pScanCloud;
     std::unique_ptr<VXIPScanStripeCloudE57> m_pStripeCloud;
-    double m_scanFlushPeriod = 0.25;       // seconds
-    double m_pointDeliveryPeriod = 0.1;    // seconds
-    double m_sviMaxPartDeviation = 0.0127; // metres
-    double m_sviThreshold = 7.62e-05;      // metres
-    double m_sviRejection = 0.127;         // metres
-    bool m_bSviStationaryAtEnd = false;
-    double m_sviStationaryMeasValue = kStationaryFast;
-    bool m_bScannerActive = false;
-    // Handed with the closing cloud of every scan.
-    bool m_bScanEndCloudFlag = false;
     std::unique_ptr<LmfAtsWindowsMessenger> m_pMessenger;
     RuvavLMFStatus m_status;
     RuvavLMFSystemInfo m_sysInfo;
-    int m_pointTarget = 0; // 0 or less: no limit
-    int m_pointCount = 0;
-    // Clock ticks of the last target position sent to the host.
-    quint32 m_lastPositionTick = 0;
-    bool m_bMeasurementPending = false;
-    // The tracker reported the running measurement failed.
-    bool m_bMeasurementFailed = false;
-    bool m_bMeasuring = false;
-    bool m_bAreaScanActive = false;
-    bool m_bLineScanActive = false;
-    bool m_bRingScanActive = false;
-    bool m_bFrontFace = true;
-    bool m_bTerminating = false;
-    bool m_bShuttingDown = false;
-    bool m_bClosingForUpdate = false;
-    bool m_bSinksAdvised = false;
-    int m_scanStripeIndex = 0;
-    int m_scanRegionIndex = 1;
-    bool m_bScanSendsCloud = false;
-    double m_scanMinDistance = 0.0;  // metres
-    double m_scanMaxDistance = 60.0; // metres
-    bool m_bScanSeparateClouds = true;
-    bool m_bCameraViewOpen = false;
-    bool m_bRegionsSentToDialog = false;
-    bool m_bLinesSentToDialog = false;
-    bool m_bInitInProgress = false;
-    // Completion states: 0 pending, 1 done, other failed.
-    int m_homeState = 1;
-    int m_moveState = 1;
-    int m_searchState = 1;
-    int m_velocityState = 1;
-    int m_pollState = 1;
-    // Set when a target position arrived; cleared before pointing.
-    bool m_bPositionReceived = false;
-    QString m_activeReflectorName;
-    QString m_activeProbeName;
-    int m_activeTipIndex = -1;
-    bool m_bDeliverDirectly = false;
-    bool m_bNoBuffering = false;
     std::unique_ptr<RuvavLMF1StartParams> m_pStartParams;
-    QString m_connectAddressText;
-    QString m_trackerPilotPath;
     // The event connections, each labelled by its row in the start-up's
     // order (1 to 20).
     LmfEventConnections m_adviseCookies;
     // The target sink, which the start makes.
-    std::shared_ptr<lmf::EventSink> m_pSinkDispatch;
-    QString m_lmfVersion;
+    std::shared_ptr<lmf::EventSink> m_pTargetSink;
     // Up from the first part temperature any of these drivers read, for the
     // whole run: from then on a missing sensor is reported to the alarms.
     static bool s_bPartTemperatureSeen;
 
 protected:
-    // How this driver's moves and camera view differ from the other LMF
-    // families'.
+    // The family's moves, ended by this driver's motion flag.
     LmfMoveStyle MoveStyle();
-    static LmfCameraStyle CameraStyle();
     // What the shared reflector bodies need of this driver; the reload hands
     // in where the first plain reflector's name goes.
     LmfReflectorFamily ReflectorFamily(std::optional<QString>* firstPlainName);

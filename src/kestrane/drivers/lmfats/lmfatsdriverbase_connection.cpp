@@ -30,7 +30,7 @@ constexpr int kKeepRunning = 2;
 bool LmfAtsDriverBase::s_bPartTemperatureSeen = false;
 
 bool LmfAtsDriverBase::TerminateTracker() {
-    if (SharesTrackerWithScanner() && m_bScannerActive)
+    if (m_traits.sharesTrackerWithScanner && m_bScannerActive)
         return false;
     if (!m_pLmfTracker)
         return true;
@@ -40,7 +40,7 @@ bool LmfAtsDriverBase::TerminateTracker() {
         tracker->Disconnect();
         return WaitForLmfDisconnect([this] {
             return !m_status.started ||
-                   (SimulatorEndsAtOnce() && !m_pStartParams->connectToTracker);
+                   (m_traits.simulatorEndsAtOnce && !m_pStartParams->connectToTracker);
         });
     });
 }

@@ -34,7 +34,8 @@ bool LmfAtsDriverBase::RunStartUp() {
     // The connection object goes when the start ends; the tracker stays.
     const LmfPtr<LmfConnection> connection = CreateConnection();
     m_bTerminating = false;
-    if (!ConnectLmfTracker(*this, connection, m_pLmfTracker, *m_pStartParams, SimulatorName(),
+    if (!ConnectLmfTracker(*this, connection, m_pLmfTracker, *m_pStartParams,
+                           QString::fromLatin1(m_traits.simulatorName),
                            m_pStartParams->useSerialNumber != 0 &&
                                !m_pStartParams->serialNumber.isEmpty(),
                            [this](const QString& text) { return LookupDiscoveredTracker(text); }))
@@ -69,7 +70,7 @@ bool LmfAtsDriverBase::RunStartUp() {
         return false;
     if (status->Value() == 0)
         m_status.validDistance = true;
-    if (status->Value() == 0 || !HandsSelectedTargetOnlyWhenReady())
+    if (status->Value() == 0 || !m_traits.handsSelectedTargetOnlyWhenReady)
         ProcessTargetSelectedChanged(m_pLmfTracker->Targets(),
                                      m_pLmfTracker->Targets()->Selected());
     if (!s_bSwitchingLmfLas && !m_bScannerActive) {
@@ -94,7 +95,7 @@ bool LmfAtsDriverBase::CheckTrackerFamily() {
         return refuse("%s found at ip %s");
     const LmfPtr<LmfTrackerAts600> ats = m_pLmfTracker.Query<LmfTrackerAts600>();
     if (!ats) {
-        if (const char* missing = MissingAts600ViewMessage())
+        if (const char* missing = m_traits.missingViewMessage)
             return refuse(missing);
         throw LmfComError(E_POINTER, QStringLiteral("LmfTrackerAts600"));
     }
@@ -132,11 +133,11 @@ void LmfAtsDriverBase::Unadvise(int row, const LmfPtr<LmfUnknown>& source) {
 
 void LmfAtsDriverBase::ReleaseConnections() {
     m_adviseCookies.ReleaseAll();
-    m_pSinkDispatch.reset();
+    m_pTargetSink.reset();
 }
 
 void LmfAtsDriverBase::AdviseLmfEventSinks() {
-    const auto tracker = std::make_shared<LMFATSLAT9x0EventSink>(this, TrackerEventsIid());
+    const auto tracker = std::make_shared<LMFATSLAT9x0EventSink>(this, *m_traits.trackerEvents);
     const auto measurement = std::make_shared<LMFATSLMeasEventSink>(this);
     const auto customTrigger = std::make_shared<LMFATSLCustomTriggerEventSink>(this);
     const auto areaScan = std::make_shared<LMFATSLAreaScanChangedEventSink>(this);
@@ -155,10 +156,10 @@ void LmfAtsDriverBase::AdviseLmfEventSinks() {
              tracker, measurement, customTrigger, areaScan, lineScan, measurementStatus, profiles,
              target, targetSearch, weather, trigger, level, power, dialog})
         m_adviseCookies.KeepSink(sink);
-    m_pSinkDispatch = target;
+    m_pTargetSink = target;
 
     const LmfPtr<LmfTracker>& t = m_pLmfTracker;
-    Advise(1, t, TrackerEventsIid(), tracker, false);
+    Advise(1, t, *m_traits.trackerEvents, tracker, false);
     Advise(2, t->Measurement()->Status()->Conditions(), LmfMeasurementConditionsEvents::kIid,
            measurement, true);
     Advise(3, t->Measurement(), LmfMeasurementEvents::kIid, measurement, true);
@@ -193,7 +194,7 @@ bool LmfAtsDriverBase::DisconnectTracker() {
     if (!m_pLmfTracker || m_bClosingForUpdate)
         return true;
     return Guarded("DisconnectTracker", [this] {
-        if (SharesTrackerWithScanner() && m_bScannerActive) {
+        if (m_traits.sharesTrackerWithScanner && m_bScannerActive) {
             const quint32 start = Clock::GetTickCount();
             while (m_bScannerActive && Clock::GetTickCount() - start < kScannerReleaseWaitMs)
                 Delay(kScannerReleasePoll, 1);
@@ -207,7 +208,7 @@ bool LmfAtsDriverBase::DisconnectTracker() {
         const auto sensor = [this] { return m_pLmfTracker->InclinationSensor(); };
         const auto supply = [this] { return m_pLmfTracker->PowerSource()->PowerSupply(); };
         Unadvise(9, m_pLmfTracker->Targets());
-        if (!SharesTrackerWithScanner())
+        if (!m_traits.sharesTrackerWithScanner)
             Unadvise(1, m_pLmfTracker);
         Unadvise(2, measurement()->Status()->Conditions());
         Unadvise(3, measurement());

@@ -3,12 +3,14 @@
 // its threshold, reset and windows, the level compensation (OTG) and the
 // tilts the level monitor reports. Every operation keeps away from a tracker
 // that is not connected or belongs to the LAS scanner.
+#include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/core/alarms.h"
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "ulvo/transform.h"
+#include "ulvo/ulvolang.h"
 #include "ulvo/ulvomath.h"
 
 using namespace lmf;
@@ -31,7 +33,7 @@ bool LmfAtsDriverBase::MeasureLevel(Transform& frame, QString& name, QStringList
     return Guarded("MeasureLevel", [&] {
         name = QString::asprintf("LMF %s Level Meas", qUtf8Printable(m_sysInfo.serial));
         return RequestLmfGravityMeasurement(*this, m_pLmfTracker) &&
-               ReadLmfLevelFrame(*this, m_pLmfTracker, frame, LevelFrameAxes());
+               ReadLmfLevelFrame(*this, m_pLmfTracker, frame, m_traits.levelFrameAxes);
     });
 }
 
@@ -41,7 +43,7 @@ bool LmfAtsDriverBase::ReadNivel(double& x, double& y, bool& inAccurateRange,
         return false;
     return Guarded("ReadNivel", [&] {
         return ReadLmfNivel(*this, m_pLmfTracker, x, y, inAccurateRange, outOfMeasurableRange,
-                            NivelAxes());
+                            m_traits.nivelAxes);
     });
 }
 
@@ -75,6 +77,18 @@ bool LmfAtsDriverBase::LevelMonitorFirmwareSupported() {
         "Exception when trying to toggle level monitor. A firmware update is required.",
         "Toggle Level Monitor Failed", "Toggle Level Monitor Failed",
         "Toggle Level Monitor Failed");
+    return false;
+}
+
+bool LmfAtsDriverBase::LevelCompFirmwareSupported() {
+    if (!m_traits.levelCompNeedsFirmware11)
+        return true;
+    const QString installed = m_pLmfTracker->FirmwareVersion();
+    if (IsVersionAtLeast(installed, kLevelFirmwareMajor, kLevelFirmwareMinor))
+        return true;
+    MessageBox(QString::asprintf("Your Installed Firmware, v.%s\nDoes not support this function.",
+                                 qUtf8Printable(installed)),
+               Tr("Upgrade Firmware"), MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
     return false;
 }
 
@@ -130,12 +144,9 @@ bool LmfAtsDriverBase::SetLevelCompOn(bool on, bool, bool) {
     return Guarded("SetLevelCompOn", [&] {
         if (!LevelCompFirmwareSupported())
             return false;
-        LmfOtgSwitchStyle style;
-        style.skipWhenCachedFlagMatches = false;
-        style.readSwitchFirst = true;
         return SetLmfLevelCompOn(
             *this, m_pLmfTracker, on, [this] { return ReadLmfOtgState(*this, m_pLmfTracker); },
-            style);
+            m_traits.otgSwitch);
     });
 }
 

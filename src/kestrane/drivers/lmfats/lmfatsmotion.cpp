@@ -32,10 +32,8 @@ bool IsStillSearching(const LmfComError& error) {
 } // namespace
 
 LmfMoveStyle LmfAtsDriverBase::MoveStyle() {
-    LmfMoveStyle style;
+    LmfMoveStyle style = m_traits.move;
     style.abort = &MotionAbortFlag();
-    style.goesOnAfterFailedCommand = true;
-    style.unchangedFaceFails = true;
     return style;
 }
 
@@ -76,7 +74,7 @@ bool LmfAtsDriverBase::Jog(const Vector& delta, bool relative, bool cameraView, 
 
 bool LmfAtsDriverBase::IsPointedOnly(std::int32_t reflectorType) const {
     // The tracker cannot lock on these kinds.
-    for (const std::int32_t pointed : {10, 11, 15, 16})
+    for (const std::int32_t pointed : m_traits.pointedOnlyReflectorTypes)
         if (reflectorType == pointed)
             return true;
     return false;
@@ -134,7 +132,7 @@ bool LmfAtsDriverBase::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
         }
         const bool result = start == SearchLockStart::OnTarget &&
                             BlockingTriState(seconds, &m_moveState, &abort).Wait();
-        for (int pause = 0; pause < NotReadyPausesAfterPositioning() &&
+        for (int pause = 0; pause < m_traits.notReadyPausesAfterPositioning &&
                             m_pLmfTracker->Measurement()->Status()->Value() != 0;
              ++pause)
             Delay(kNotReadyPause, 1);
@@ -158,28 +156,21 @@ bool LmfAtsDriverBase::IFMGoToWaitLock(const Vector& xyz) {
 bool LmfAtsDriverBase::PopCameraView() {
     return AtDriverBoundary(QStringLiteral("PopCameraView"), [this] {
         return IsIdleConnected() &&
-               LmfShowCameraView(*this, m_pLmfTracker, true, m_bCameraViewOpen, CameraStyle());
+               LmfShowCameraView(*this, m_pLmfTracker, true, m_bCameraViewOpen, m_traits.camera);
     });
 }
 
 bool LmfAtsDriverBase::CloseCameraView() {
     return AtDriverBoundary(QStringLiteral("CloseCameraView"), [this] {
         return IsIdleConnected() &&
-               LmfShowCameraView(*this, m_pLmfTracker, false, m_bCameraViewOpen, CameraStyle());
+               LmfShowCameraView(*this, m_pLmfTracker, false, m_bCameraViewOpen, m_traits.camera);
     });
-}
-
-LmfCameraStyle LmfAtsDriverBase::CameraStyle() {
-    LmfCameraStyle style;
-    style.anyFailureClosesView = true;
-    style.closeLeavesViewFlag = true;
-    return style;
 }
 
 bool LmfAtsDriverBase::PopDriveADMUI() {
     return AtDriverBoundary(QStringLiteral("PopDriveADMUI"), [this] {
-        // Both families offer "Scan": their one-button feature scan.
-        return IsIdleConnected() && LmfPopDriveADMUI(*this, m_status.validDistance, true);
+        return IsIdleConnected() &&
+               LmfPopDriveADMUI(*this, m_status.validDistance, m_traits.driveDialogOffersScan);
     });
 }
 

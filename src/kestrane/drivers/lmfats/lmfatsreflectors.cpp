@@ -127,8 +127,8 @@ LmfReflectorFamily LmfAtsDriverBase::ReflectorFamily(std::optional<QString>* fir
     family.postMatch = [this] {
         Messenger().PostMessage(LmfAtsWindowsMessenger::kMatchActiveReflector);
     };
-    const bool scanTargets = ListsScanTargets();
-    const bool tipsBesideProbe = ListsTipsBesideTheirProbe();
+    const bool scanTargets = m_traits.listsScanTargets;
+    const bool tipsBesideProbe = m_traits.listsTipsBesideTheirProbe;
     family.addProbeItem = [this, scanTargets, tipsBesideProbe](const LmfPtr<LmfTarget>& item) {
         AddTargetItem(*this, item, scanTargets, tipsBesideProbe);
     };

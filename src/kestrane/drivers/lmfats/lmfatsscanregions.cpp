@@ -481,6 +481,10 @@ bool LmfAtsDriverBase::ScanKindStillRunning(bool flag) {
     return false;
 }
 
+bool LmfAtsDriverBase::SetScanOptionA() {
+    return IsScanKindMeasuring(m_bFeatureScanActive);
+}
+
 bool LmfAtsDriverBase::SetScanOptionB() {
     return ScanKindStillRunning(m_bAreaScanActive);
 }

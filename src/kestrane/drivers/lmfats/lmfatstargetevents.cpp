@@ -110,8 +110,8 @@ void LmfAtsDriverBase::FollowSelectedTarget(const LmfPtr<LmfTarget>& target) {
             QString found;
             if (!matched && reflectors->FindReflectorWithStringsInName(
                                 reflectorSizeToken, QStringLiteral("RRR"), found)) {
-                matched =
-                    reflectors->SetActiveReflectorByName(found) || AnnouncesFoundDefaultReflector();
+                matched = reflectors->SetActiveReflectorByName(found) ||
+                          m_traits.announcesFoundDefaultReflector;
             }
             if (matched) {
                 TellHostOfActiveReflector();
@@ -186,7 +186,7 @@ void LmfAtsDriverBase::FollowActiveTip(const LmfPtr<LmfUnknown>& tip) {
             return;
         }
         LmfGuard guard = LmfActiveTipGuard();
-        guard.nullExceptionGoesOn = TipReadGoesOnAfterEmptyException();
+        guard.nullExceptionGoesOn = m_traits.tipReadGoesOnAfterEmptyException;
         QString tipText;
         const LmfGuardOutcome read = RunGuarded(*this, m_pLmfTracker, guard, [&] {
             const LmfPtr<LmfTip> mounted = tip.Query<LmfTip>();
@@ -203,7 +203,7 @@ void LmfAtsDriverBase::FollowActiveTip(const LmfPtr<LmfUnknown>& tip) {
                 return;
             reflectors->SetActiveReflectorByName(found);
             CheckValidDistance();
-            if (AnnouncesTipWithoutWindow() || m_pMessenger->IsCreated())
+            if (m_traits.announcesTipWithoutWindow || m_pMessenger->IsCreated())
                 TellHostOfActiveReflector();
             Reflector active = reflectors->GetActiveReflector();
             active.currentFaceId = m_activeTipIndex;
@@ -213,8 +213,7 @@ void LmfAtsDriverBase::FollowActiveTip(const LmfPtr<LmfUnknown>& tip) {
     });
 }
 
-// ---- The hand-over to the LAS scanner
-// ------------------------------------------------------------
+// ---- The hand-over to the LAS scanner -------------------------------------------------------
 
 bool LmfAtsDriverBase::SwitchFromLmfToLas() {
     if (s_bSwitchingLmfLas)
@@ -244,8 +243,7 @@ bool LmfAtsDriverBase::SwitchFromLmfToLas() {
     return false;
 }
 
-// ---- The SVI set-up
-// -------------------------------------------------------------------------------
+// ---- The SVI set-up -------------------------------------------------------------------------
 
 bool LmfAtsDriverBase::SetInstForSVIMeas() {
     return Guarded("SetInstForSVIMeas", [&] {

@@ -18,7 +18,7 @@ bool LmfAtsDriverBase::SetWeather(const double& temperature, const double& press
         return false;
     return Guarded("SetWeather", [&] {
         return SetLmfWeather(*this, m_pLmfTracker, temperature, pressure, humidity, lines,
-                             NotesUnreadExternalStation());
+                             m_traits.notesUnreadExternalStation);
     });
 }
 

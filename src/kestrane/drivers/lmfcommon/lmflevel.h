@@ -47,7 +47,7 @@ struct LmfOtgSwitchStyle {
     bool readSwitchFirst = false;
 };
 
-// ---------------------------------------------------------------------------------------------
+// ---- The operations every family shares -----------------------------------------------------
 
 // The level frame's rotation from the tracker's inclination to gravity:
 // (-second, first, 0) unless the family's axes differ. False when it cannot

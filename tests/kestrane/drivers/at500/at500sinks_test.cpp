@@ -94,7 +94,7 @@ TEST_F(At500SinkTest, TheSetUpMakesItsConnectionsInOrderWithTheirHoldsFlags) {
         }
         EXPECT_EQ(AdvisedInterfaces(*sim), expectedIids);
         EXPECT_TRUE(driver->m_bSinksAdvised);
-        EXPECT_NE(driver->m_pTargetSinkDispatch, nullptr);
+        EXPECT_NE(driver->m_pTargetSink, nullptr);
         if (last) {
             // Only the profile with the highest index is joined.
             EXPECT_EQ(cookies[3].source.lock(), std::shared_ptr<LmfUnknown>(last));

@@ -65,22 +65,22 @@ public:
 TEST_F(At500TrackerPilotTest, EachLauncherRunsItsCheckWizard) {
     driver->m_strTrackerPilotPath = trackerPilot.Path();
     struct Case {
-        void (RuvavLMFBase::*launcher)(bool);
+        const LmfWizard* wizard;
         const char* name;
         const char* arguments;
     };
     const Case cases[] = {
-        {&RuvavLMFBase::RunTwoFaceCheckWizard, "AT_TwoFaceCheck", "check 200 10.0.0.7"},
-        {&RuvavLMFBase::RunScaleBarCheckWizard, "AT_ScaleBarCheck", "check 201 10.0.0.7"},
-        {&RuvavLMFBase::RunAngleCheckWizard, "AT_AngleCheck", "check 202 10.0.0.7"},
-        {&RuvavLMFBase::RunADMCheckWizard, "AT_ADMCheck", "check 203 10.0.0.7"},
+        {&kLmfTwoFaceCheck, "AT_TwoFaceCheck", "check 200 10.0.0.7"},
+        {&kLmfScaleBarCheck, "AT_ScaleBarCheck", "check 201 10.0.0.7"},
+        {&kLmfAngleCheck, "AT_AngleCheck", "check 202 10.0.0.7"},
+        {&kLmfADMCheck, "AT_ADMCheck", "check 203 10.0.0.7"},
     };
     QStringList arguments;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         callback.calls.clear();
         MessageBoxScript boxes;
-        ((*driver).*c.launcher)(false);
+        driver->RunWizard(*c.wizard, false);
         arguments.append(c.arguments);
         EXPECT_EQ(trackerPilot.Calls(), arguments);
         EXPECT_EQ(Reports(), QStringList{QString(c.name) + "|Wizard passed."});
@@ -132,7 +132,7 @@ TEST_F(At500TrackerPilotTest, AProgramsExitCodeIsTheResult) {
     driver->m_strTrackerPilotPath = trackerPilot.Path();
     trackerPilot.EndWith(9);
     MessageBoxScript boxes;
-    driver->RunAngleCheckWizard(true);
+    driver->RunWizard(kLmfAngleCheck, true);
     EXPECT_EQ(Reports(), QStringList{"AT_AngleCheck|TP Wizard failed for an unhandled reason."});
     EXPECT_TRUE(boxes.Boxes().isEmpty()) << "quiet";
 }
@@ -142,7 +142,7 @@ TEST_F(At500TrackerPilotTest, AnImpedimentShowsItsErrorTexts) {
     driver->m_strTrackerPilotPath = trackerPilot.Path();
     trackerPilot.EndWith(8, "731\nmore lines\n");
     MessageBoxScript boxes;
-    driver->RunADMCheckWizard(false);
+    driver->RunWizard(kLmfADMCheck, false);
     EXPECT_EQ(Reports(),
               QStringList{"AT_ADMCheck|Distance error|The distance was lost.|Resetting ADM."});
     ASSERT_EQ(boxes.Boxes().size(), 1);

@@ -37,7 +37,7 @@ TEST(AtsFactoryTest, TheRunTimeNameMakesTheDriverWithoutACallback) {
 }
 
 TEST(AtsFactoryTest, TheRegistryMakesItAndNoTrackerTypeDoes) {
-    const DriverRegistry::Maker make = DriverRegistry::Find(driverfamily::kATS);
+    const DriverRegistry::Maker make = DriverRegistry::Find(driverfamily::kATS600);
     ASSERT_NE(make, nullptr);
     RecordingCallBack callback;
     std::unique_ptr<TrackerLowLevel> made(make(&callback, 0));
@@ -50,7 +50,7 @@ TEST(AtsFactoryTest, TheRegistryMakesItAndNoTrackerTypeDoes) {
 
     // The ATS-L's type still makes the ATS-L; a wrapper takes the ATS in its place.
     TkrUserBox box;
-    ASSERT_TRUE(box.SetTrackerType(kTypeATS));
+    ASSERT_TRUE(box.SetTrackerType(kTypeATSLFacade));
     EXPECT_NE(dynamic_cast<RuvavLMFATSLLowLevel*>(box.GetTrackerWrapper()->GetDriver()), nullptr);
     ASSERT_TRUE(box.GetTrackerWrapper()->ReplaceDriver(
         [](TrackerLLCallBack* cb) { return new RuvavLMFATSLowLevel(cb); }, kTypeATSL));

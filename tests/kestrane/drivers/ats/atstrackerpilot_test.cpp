@@ -40,28 +40,25 @@ public:
 
 TEST_F(AtsTrackerPilotTest, EachLauncherRunsItsWizard) {
     struct Case {
-        void (RuvavLMFATSLowLevel::*launcher)(bool);
+        const LmfWizard* wizard;
         const char* name;
         const char* arguments;
     };
     const Case cases[] = {
-        {&RuvavLMFATSLowLevel::RunTwoFaceCheckWizard, "AT_TwoFaceCheck", "check 200 10.0.0.7"},
-        {&RuvavLMFATSLowLevel::RunScaleBarCheckWizard, "AT_ScaleBarCheck", "check 201 10.0.0.7"},
-        {&RuvavLMFATSLowLevel::RunAngleCheckWizard, "AT_AngleCheck", "check 202 10.0.0.7"},
-        {&RuvavLMFATSLowLevel::RunADMCheckWizard, "AT_ADMCheck", "check 203 10.0.0.7"},
-        {&RuvavLMFATSLowLevel::RunAdmCompensationWizard, "AT_AdmCompensation",
-         "compensation 200 10.0.0.7"},
-        {&RuvavLMFATSLowLevel::RunAngleCompensationWizard, "AT_AngleCompensation",
-         "compensation 201 10.0.0.7"},
-        {&RuvavLMFATSLowLevel::RunScanAxesCompensationWizard, "AT_ScanAxesCompensation",
-         "compensation 270 10.0.0.7"},
+        {&kLmfTwoFaceCheck, "AT_TwoFaceCheck", "check 200 10.0.0.7"},
+        {&kLmfScaleBarCheck, "AT_ScaleBarCheck", "check 201 10.0.0.7"},
+        {&kLmfAngleCheck, "AT_AngleCheck", "check 202 10.0.0.7"},
+        {&kLmfADMCheck, "AT_ADMCheck", "check 203 10.0.0.7"},
+        {&kLmfAdmCompensation, "AT_AdmCompensation", "compensation 200 10.0.0.7"},
+        {&kLmfAngleCompensation, "AT_AngleCompensation", "compensation 201 10.0.0.7"},
+        {&kLmfScanAxesCompensation, "AT_ScanAxesCompensation", "compensation 270 10.0.0.7"},
     };
     QStringList arguments;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         callback.calls.clear();
         MessageBoxScript boxes;
-        (driver.*c.launcher)(false);
+        driver.RunWizard(*c.wizard, false);
         arguments.append(c.arguments);
         EXPECT_EQ(trackerPilot.Calls(), arguments);
         EXPECT_EQ(Reports(), QStringList{QString(c.name) + "|Wizard passed."});
@@ -77,7 +74,7 @@ TEST_F(AtsTrackerPilotTest, OtherResultsAreReportedAndAnImpedimentShowsItsErrorT
         callback.calls.clear();
         trackerPilot.EndWith(code);
         MessageBoxScript boxes;
-        driver.RunAngleCompensationWizard(true);
+        driver.RunWizard(kLmfAngleCompensation, true);
         EXPECT_EQ(Reports(), QStringList{"AT_AngleCompensation|TP Wizard failed for an "
                                          "unhandled reason."});
         EXPECT_TRUE(boxes.Boxes().isEmpty()) << "quiet";
@@ -87,7 +84,7 @@ TEST_F(AtsTrackerPilotTest, OtherResultsAreReportedAndAnImpedimentShowsItsErrorT
     callback.calls.clear();
     trackerPilot.EndWith(8, "731\nmore lines\n");
     MessageBoxScript boxes;
-    driver.RunScanAxesCompensationWizard(false);
+    driver.RunWizard(kLmfScanAxesCompensation, false);
     EXPECT_EQ(Reports(), QStringList{"AT_ScanAxesCompensation|Distance error|The distance was "
                                      "lost.|Resetting ADM."});
     ASSERT_EQ(boxes.Boxes().size(), 1);

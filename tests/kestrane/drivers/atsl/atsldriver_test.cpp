@@ -40,7 +40,7 @@ void SetOwnFields(RuvavLMFATSLLowLevel& d) {
 } // namespace
 
 TEST(AtslFactoryTest, BothTrackerTypesMakeTheDriverForWrapperType25) {
-    for (const TrackerType type : {kTypeATS, kTypeATSL}) {
+    for (const TrackerType type : {kTypeATSLFacade, kTypeATSL}) {
         SCOPED_TRACE(int(type));
         TkrUserBox box;
         AppLog::TakeRecentLines();
@@ -68,7 +68,7 @@ TEST(AtslFactoryTest, TheRunTimeNameMakesTheDriverWithoutACallback) {
 
 TEST(AtslRecordTest, TheSettingsPersistThroughAType16FacadeRecord) {
     TkrUserBox stored;
-    ASSERT_TRUE(stored.SetTrackerType(kTypeATS));
+    ASSERT_TRUE(stored.SetTrackerType(kTypeATSLFacade));
     auto* driver = dynamic_cast<RuvavLMFATSLLowLevel*>(stored.GetTrackerWrapper()->GetDriver());
     ASSERT_NE(driver, nullptr);
     SetOwnFields(*driver);
@@ -76,7 +76,7 @@ TEST(AtslRecordTest, TheSettingsPersistThroughAType16FacadeRecord) {
     const QByteArray bytes = StoreRecord(stored);
 
     TkrUserBox loaded;
-    ASSERT_TRUE(loaded.SetTrackerType(kTypeATS));
+    ASSERT_TRUE(loaded.SetTrackerType(kTypeATSLFacade));
     EXPECT_EQ(LoadRecord(bytes, loaded), 0);
     auto* back = dynamic_cast<RuvavLMFATSLLowLevel*>(loaded.GetTrackerWrapper()->GetDriver());
     ASSERT_NE(back, nullptr);

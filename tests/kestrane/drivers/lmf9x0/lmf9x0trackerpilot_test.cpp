@@ -53,40 +53,32 @@ public:
 
 TEST_F(Lmf9x0TrackerPilotTest, EachLauncherRunsItsWizardByKindAndNumber) {
     struct Case {
-        void (RuvavLMFLowLevel::*launcher)(bool);
+        const LmfWizard* wizard;
         const char* label;
         const char* arguments;
     };
     const Case cases[] = {
-        {&RuvavLMFLowLevel::RunTwoFaceCheckWizard, "AT_TwoFaceCheck", "check 200 10.0.0.9"},
-        {&RuvavLMFLowLevel::RunScaleBarCheckWizard, "AT_ScaleBarCheck", "check 201 10.0.0.9"},
-        {&RuvavLMFLowLevel::RunAngleCheckWizard, "AT_AngleCheck", "check 202 10.0.0.9"},
-        {&RuvavLMFLowLevel::RunADMCheckWizard, "AT_ADMCheck", "check 203 10.0.0.9"},
-        {&RuvavLMFLowLevel::RunTipCheckWizard, "AT_TipCheck", "check 204 10.0.0.9"},
-        {&RuvavLMFLowLevel::RunProbeCheckWizard, "AT_ProbeCheck", "check 205 10.0.0.9"},
-        {&RuvavLMFLowLevel::RunMeasurementCheck3DWizard, "AT9xx_MeasurementCheck3D",
-         "check 100 10.0.0.9"},
-        {&RuvavLMFLowLevel::RunAdmCompensationWizard, "AT_AdmCompensation",
-         "compensation 200 10.0.0.9"},
-        {&RuvavLMFLowLevel::RunAngleCompensationWizard, "AT_AngleCompensation",
-         "compensation 201 10.0.0.9"},
-        {&RuvavLMFLowLevel::RunTipCompensationWizard, "AT_TipCompensation",
-         "compensation 202 10.0.0.9"},
-        {&RuvavLMFLowLevel::RunStylusCompensationWizard, "AT9xx_StylusCompensation",
-         "compensation 100 10.0.0.9"},
-        {&RuvavLMFLowLevel::RunShankCompensationWizard, "AT9xx_ShankCompensation",
-         "compensation 101 10.0.0.9"},
-        {&RuvavLMFLowLevel::RunCreateVirtualStylusWizard, "AT9xx_CreateVirtualStylus",
-         "compensation 102 10.0.0.9"},
-        {&RuvavLMFLowLevel::RunEditVirtualStylusWizard, "AT9xx_EditVirtualStylus",
-         "compensation 103 10.0.0.9"},
+        {&kLmfTwoFaceCheck, "AT_TwoFaceCheck", "check 200 10.0.0.9"},
+        {&kLmfScaleBarCheck, "AT_ScaleBarCheck", "check 201 10.0.0.9"},
+        {&kLmfAngleCheck, "AT_AngleCheck", "check 202 10.0.0.9"},
+        {&kLmfADMCheck, "AT_ADMCheck", "check 203 10.0.0.9"},
+        {&kLmfTipCheck, "AT_TipCheck", "check 204 10.0.0.9"},
+        {&kLmfProbeCheck, "AT_ProbeCheck", "check 205 10.0.0.9"},
+        {&kLmfMeasurementCheck3D, "AT9xx_MeasurementCheck3D", "check 100 10.0.0.9"},
+        {&kLmfAdmCompensation, "AT_AdmCompensation", "compensation 200 10.0.0.9"},
+        {&kLmfAngleCompensation, "AT_AngleCompensation", "compensation 201 10.0.0.9"},
+        {&kLmfTipCompensation, "AT_TipCompensation", "compensation 202 10.0.0.9"},
+        {&kLmfStylusCompensation, "AT9xx_StylusCompensation", "compensation 100 10.0.0.9"},
+        {&kLmfShankCompensation, "AT9xx_ShankCompensation", "compensation 101 10.0.0.9"},
+        {&kLmfCreateVirtualStylus, "AT9xx_CreateVirtualStylus", "compensation 102 10.0.0.9"},
+        {&kLmfEditVirtualStylus, "AT9xx_EditVirtualStylus", "compensation 103 10.0.0.9"},
     };
     QStringList arguments;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         callback.calls.clear();
         MessageBoxScript boxes;
-        ((*driver).*c.launcher)(false);
+        driver->RunWizard(*c.wizard, false);
         arguments.append(c.arguments);
         EXPECT_EQ(trackerPilot.Calls(), arguments);
         EXPECT_EQ(Reports(), QStringList{QString(c.label) + "|Wizard passed."});
@@ -118,7 +110,7 @@ TEST_F(Lmf9x0TrackerPilotTest, TheProgramsExitCodeIsReportedWithItsTextAndIcon) 
             callback.calls.clear();
             callback.userInteractionMode = mode;
             MessageBoxScript boxes;
-            driver->RunShankCompensationWizard(quiet);
+            driver->RunWizard(kLmfShankCompensation, quiet);
             EXPECT_EQ(Reports(), QStringList{QString("AT9xx_ShankCompensation|") + text});
             ASSERT_EQ(boxes.Boxes().size(), box ? 1 : 0);
             if (!box)
@@ -133,7 +125,7 @@ TEST_F(Lmf9x0TrackerPilotTest, AnImpedimentShowsItsDescriptionOrNothingAtAll) {
     TrackerErrorTable table{"731\t1\tDistance error\tThe distance was lost.\tResetting ADM.\n"};
     trackerPilot.EndWith(8, "731\n");
     MessageBoxScript boxes;
-    driver->RunTipCheckWizard(false);
+    driver->RunWizard(kLmfTipCheck, false);
     EXPECT_EQ(Reports(),
               QStringList{"AT_TipCheck|Distance error|The distance was lost.|Resetting ADM."});
     ASSERT_EQ(boxes.Boxes().size(), 1);
@@ -145,7 +137,7 @@ TEST_F(Lmf9x0TrackerPilotTest, AnImpedimentShowsItsDescriptionOrNothingAtAll) {
         callback.calls.clear();
         callback.userInteractionMode = mode;
         MessageBoxScript silent;
-        driver->RunTipCheckWizard(quiet);
+        driver->RunWizard(kLmfTipCheck, quiet);
         EXPECT_EQ(Reports().size(), 1);
         EXPECT_TRUE(silent.Boxes().isEmpty());
     }
@@ -155,14 +147,14 @@ TEST_F(Lmf9x0TrackerPilotTest, AnImpedimentShowsItsDescriptionOrNothingAtAll) {
     callback.calls.clear();
     trackerPilot.EndWith(8, "999\n");
     MessageBoxScript none;
-    driver->RunTipCheckWizard(false);
+    driver->RunWizard(kLmfTipCheck, false);
     EXPECT_TRUE(callback.calls.isEmpty());
     EXPECT_TRUE(none.Boxes().isEmpty());
 }
 
 TEST_F(Lmf9x0TrackerPilotTest, AMissingProgramGivesResultOne) {
     driver->trackerPilotPath = trackerPilot.Path() + ".missing";
-    driver->RunAdmCompensationWizard(true);
+    driver->RunWizard(kLmfAdmCompensation, true);
     EXPECT_EQ(Reports(),
               QStringList{"AT_AdmCompensation|Path to Tracker Pilot Wrong. Ensure proper "
                           "installation, and run once."});

@@ -32,7 +32,7 @@ namespace {
 // The rows a disconnect undoes first: the target collection, then the
 // tracker events where the scanner never takes the tracker over.
 QList<int> FirstUndoneRows(const LmfAtsDriverBase& driver) {
-    return driver.SharesTrackerWithScanner() ? QList<int>{9} : QList<int>{9, 1};
+    return driver.Traits().sharesTrackerWithScanner ? QList<int>{9} : QList<int>{9, 1};
 }
 
 } // namespace
@@ -41,13 +41,13 @@ TEST_P(LmfAtsStartTest, DisconnectUndoesTheRowsInItsOrderAndKeepsTheTrackerEvent
     ASSERT_TRUE(StartOnSimulator());
     sim->ClearLog();
     EXPECT_TRUE(driver->DisconnectTracker());
-    const bool keeps = driver->SharesTrackerWithScanner();
+    const bool keeps = driver->Traits().sharesTrackerWithScanner;
     EXPECT_EQ(AdvisedInterfaces(sim->Log(), QStringLiteral("unadvise")),
               RowIids(FirstUndoneRows(*driver) +
                       QList<int>{2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
     EXPECT_EQ(RecordedRows(), keeps ? QList<int>{1} : QList<int>{});
     EXPECT_TRUE(driver->m_pLmfTracker);
-    EXPECT_EQ(Listeners(Objects().tracker, driver->TrackerEventsIid()), keeps ? 1 : 0);
+    EXPECT_EQ(Listeners(Objects().tracker, *driver->Traits().trackerEvents), keeps ? 1 : 0);
     sim->ClearLog();
     EXPECT_TRUE(driver->DisconnectTracker()) << "a second run finds nothing left to undo";
     EXPECT_TRUE(AdvisedInterfaces(sim->Log(), QStringLiteral("unadvise")).isEmpty());
@@ -68,8 +68,8 @@ TEST_P(LmfAtsStartTest, ProfileRowsAreUndoneOnlyForTheProfilesFoundThen) {
     EXPECT_EQ(AdvisedInterfaces(sim->Log(), QStringLiteral("unadvise")),
               RowIids(FirstUndoneRows(*driver) +
                       QList<int>{2, 3, 4, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
-    EXPECT_EQ(RecordedRows(),
-              driver->SharesTrackerWithScanner() ? QList<int>({1, 5, 6}) : QList<int>({5, 6}));
+    EXPECT_EQ(RecordedRows(), driver->Traits().sharesTrackerWithScanner ? QList<int>({1, 5, 6})
+                                                                        : QList<int>({5, 6}));
 }
 
 TEST_P(LmfAtsStartTest, DisconnectWaitsUpToTenSecondsForASharedScanner) {
@@ -78,7 +78,7 @@ TEST_P(LmfAtsStartTest, DisconnectWaitsUpToTenSecondsForASharedScanner) {
     const quint32 start = Now();
     sim->ClearLog();
     EXPECT_TRUE(driver->DisconnectTracker());
-    const bool shared = driver->SharesTrackerWithScanner();
+    const bool shared = driver->Traits().sharesTrackerWithScanner;
     if (shared)
         EXPECT_GE(Now() - start, 10000u);
     else
@@ -123,7 +123,7 @@ TEST_P(LmfAtsStartTest, ASecondStartAfterAFailedOneHearsEachEventOnce) {
     Deliver();
     ASSERT_TRUE(StartOnSimulator());
     EXPECT_EQ(RecordedRows(), Rows(1, 20));
-    for (const IID& iid : {driver->TrackerEventsIid(), LmfMeasurementEvents::kIid})
+    for (const IID& iid : {*driver->Traits().trackerEvents, LmfMeasurementEvents::kIid})
         EXPECT_EQ(Listeners(iid == LmfMeasurementEvents::kIid
                                 ? std::shared_ptr<LmfUnknown>(Objects().measurement)
                                 : Objects().tracker,
@@ -174,7 +174,7 @@ TEST_P(LmfAtsStartTest, TerminateAnswersAtOnceWithoutTrackerOrWhileASharedScanne
     ASSERT_TRUE(StartOnSimulator());
     driver->m_bScannerActive = true;
     sim->ClearLog();
-    if (driver->SharesTrackerWithScanner()) {
+    if (driver->Traits().sharesTrackerWithScanner) {
         EXPECT_FALSE(driver->TerminateTracker());
         EXPECT_TRUE(sim->Log().isEmpty());
     } else {

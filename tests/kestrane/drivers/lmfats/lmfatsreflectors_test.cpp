@@ -51,7 +51,7 @@ TEST_P(LmfAtsReflectorsTest, EveryKindOfTargetBecomesADefinitionOfItsType) {
 
     QStringList names;
     for (const Fields& row : expected) {
-        if (row.scanTarget && !driver->ListsScanTargets())
+        if (row.scanTarget && !driver->Traits().listsScanTargets)
             continue;
         if (row.besideProbe && !GetParam().following.tipsBesideProbe)
             continue;

@@ -73,7 +73,7 @@ public:
         Deliver();
     }
     void RaiseTracker(int dispid, const lmf::EventArgs& args) {
-        Raise(Objects().tracker, driver->TrackerEventsIid(), dispid, args);
+        Raise(Objects().tracker, *driver->Traits().trackerEvents, dispid, args);
     }
     lmf::EventArg TrackerArg() const { return lmf::sim::Obj(Objects().tracker); }
     static lmf::EventArg Exception(qint32 number) {
@@ -88,7 +88,7 @@ public:
     // The twenty connections' interfaces in the order of their rows.
     QStringList RowIids(const QList<int>& rows) const {
         using namespace lmf;
-        const IID iids[] = {driver->TrackerEventsIid(),
+        const IID iids[] = {*driver->Traits().trackerEvents,
                             LmfMeasurementConditionsEvents::kIid,
                             LmfMeasurementEvents::kIid,
                             LmfCustomTriggerProfileEvents::kIid,
