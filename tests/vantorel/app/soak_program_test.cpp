@@ -283,6 +283,10 @@ protected:
                 dialog.CloseAsOperator();
             }
         });
+        // On the compressed clock a heartbeat can be on its way for seconds of
+        // the clock's time while nothing is wrong; the host link's own tests
+        // watch the heartbeat, here it is looked at once a day.
+        app.GetInstrumentObject()->SetHeartbeatCheckInterval(24 * 3600 * 1000);
         app.udpServerPort = 0;
         app.udpBroadcastPort = listener.localPort();
         app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
