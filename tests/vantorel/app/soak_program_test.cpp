@@ -25,6 +25,7 @@
 #include "vendor/lmf/simtracker.h"
 
 #include <QElapsedTimer>
+#include <QPixmapCache>
 #include <cstdio>
 
 using namespace apptest;
@@ -342,6 +343,10 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
         ASSERT_EQ(sim->Delivered(HostSim::Delivery::stripePoints), expected.stripePoints);
         ASSERT_EQ(sim->Delivered(HostSim::Delivery::updates), expected.updates);
         ASSERT_EQ(sim->Delivered(HostSim::Delivery::cloudPoints), 0u);
+        // Each day is a fresh start of the program, and a fresh process
+        // starts with Qt's pixmap cache empty: the pictures of one day's
+        // windows do not stay in it for the next.
+        QPixmapCache::clear();
         MemoryUsage closing;
         for (const QString& line : AppLog::TakeRecentLines())
             if (line.contains(QStringLiteral("Memory at close:")))
