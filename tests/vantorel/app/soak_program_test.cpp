@@ -109,7 +109,9 @@ protected:
         // The heartbeat goes with the program's clock, below.
         options.heartbeat = false;
         options.timeoutSeconds = 60.0;
-        sim = std::make_unique<HostSim>(options, [](const QString& line) {
+        sim = std::make_unique<HostSim>(options, [this](const QString& line) {
+            if (line.startsWith(QStringLiteral("FAILED")))
+                failures << line;
             if (qEnvironmentVariableIsSet("VEXLAR_SOAK_VERBOSE"))
                 std::fprintf(stderr, "host: %s\n", line.left(300).toUtf8().constData());
         });
@@ -300,9 +302,13 @@ protected:
         return ran && sim->IsHeld();
     }
 
-    std::string Summary() const { return sim->Summary().join(QLatin1Char('\n')).toStdString(); }
+    std::string Summary() const {
+        return (failures + sim->Summary()).join(QLatin1Char('\n')).toStdString();
+    }
 
     QUdpSocket listener;
+    // What the host found wrong, in its words.
+    QStringList failures;
     std::unique_ptr<HostSim> sim;
 };
 
