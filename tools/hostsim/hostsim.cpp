@@ -40,7 +40,8 @@ bool HostSim::LoadScript(const QStringList& lines, QString* error) {
     static const QRegularExpression pausePattern(
         QStringLiteral("^pause\\s+(\\d+(?:\\.\\d*)?|\\.\\d+)$"));
     static const QRegularExpression deliveredPattern(
-        QStringLiteral("^expect\\s+(points|cloud\\s+points|stripe\\s+points|updates)\\s+(\\d+)$"));
+        QStringLiteral("^expect\\s+(at\\s+least\\s+)?(points|cloud\\s+points|stripe\\s+points|"
+                       "updates)\\s+(\\d+)$"));
     QList<Command> script;
     QList<int> openRepeats;
     for (int i = 0; i < lines.size(); ++i) {
@@ -83,14 +84,15 @@ bool HostSim::LoadScript(const QStringList& lines, QString* error) {
             script.append(command);
         } else if (const auto d = deliveredPattern.match(text); d.hasMatch()) {
             Command command{Command::expectDelivered, lineNumber, {}, {}};
-            const QString kind = d.captured(1).simplified();
+            const QString kind = d.captured(2).simplified();
+            command.atLeast = !d.captured(1).isEmpty();
             command.delivery =
                 int(kind == QStringLiteral("points")          ? Delivery::points
                     : kind == QStringLiteral("cloud points")  ? Delivery::cloudPoints
                     : kind == QStringLiteral("stripe points") ? Delivery::stripePoints
                                                               : Delivery::updates);
             command.text = kind;
-            command.count = d.captured(2).toULongLong();
+            command.count = d.captured(3).toULongLong();
             script.append(command);
         } else if (const auto m = expectPattern.match(text); m.hasMatch()) {
             script.append({Command::expectCompletion,
@@ -394,7 +396,7 @@ void HostSim::Step() {
                 StartWait();
                 return;
             }
-            if (arrived != command.count)
+            if (arrived != command.count && !command.atLeast)
                 Fail(QStringLiteral("line %1: %2 %3 arrived, expected %4")
                          .arg(command.lineNumber)
                          .arg(arrived)

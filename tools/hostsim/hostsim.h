@@ -125,6 +125,8 @@ private:
         // (Delivery); pause: milliseconds.
         quint64 count = 0;
         int delivery = 0;
+        // expectDelivered: more than the count may arrive.
+        bool atLeast = false;
         int jump = 0; // repeat: the index after its end; end: its repeat's
     };
     struct Loop {

@@ -304,6 +304,9 @@ TEST_F(HostLink, ASoakScriptRepeatsCountsPausesAndTakesTheInstrumentBack) {
            // One point more than expected.
            QStringLiteral("VXIPInstrumentAction actionCode=3"),
            QStringLiteral("expect completion 2"), QStringLiteral("expect points 2"),
+           // The same, where more may come.
+           QStringLiteral("VXIPInstrumentAction actionCode=3"),
+           QStringLiteral("expect completion 2"), QStringLiteral("expect at least points 2"),
            QStringLiteral("hold")});
     ASSERT_TRUE(PumpUntil([this] { return !instrument.IsConnectedToVX(); }));
     EXPECT_FALSE(sim->IsFinished()) << "the host waits for the instrument to come back";
@@ -315,10 +318,10 @@ TEST_F(HostLink, ASoakScriptRepeatsCountsPausesAndTakesTheInstrumentBack) {
     ASSERT_TRUE(instrument.ActivateInstQuickSock());
     ASSERT_TRUE(PumpUntil([this] { return sim->IsHeld(); }));
     EXPECT_EQ(sim->Connections(), 2);
-    EXPECT_EQ(sim->Delivered(HostSim::Delivery::points), 9u);
+    EXPECT_EQ(sim->Delivered(HostSim::Delivery::points), 12u);
     // The updates of the measurements; those sent outside one are not counted.
     EXPECT_EQ(sim->Delivered(HostSim::Delivery::updates), 3u);
-    EXPECT_EQ(sim->Delivered(HostSim::Delivery::stripePoints), 8u);
+    EXPECT_EQ(sim->Delivered(HostSim::Delivery::stripePoints), 10u);
     EXPECT_EQ(sim->Delivered(HostSim::Delivery::cloudPoints), 0u);
     EXPECT_EQ(sim->FailedExpectations(), 1);
     EXPECT_TRUE(lines.contains(QStringLiteral("FAILED line 23: 3 points arrived, expected 2")))

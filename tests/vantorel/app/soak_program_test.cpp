@@ -219,7 +219,7 @@ protected:
                << QStringLiteral("expect completion 2") << QStringLiteral("expect points 1")
                << QStringLiteral("end");
         script << Measure(kUpdates) << QStringLiteral("expect completion 2")
-               << QStringLiteral("expect updates %1").arg(kUpdatePoints);
+               << QStringLiteral("expect at least updates %1").arg(kUpdatePoints);
         if (drop)
             script << QStringLiteral("drop");
         else
@@ -347,7 +347,9 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
         ASSERT_EQ(sim->UnsolicitedCompletions(), 0) << Summary();
         ASSERT_EQ(sim->Delivered(HostSim::Delivery::points), expected.points);
         ASSERT_EQ(sim->Delivered(HostSim::Delivery::stripePoints), expected.stripePoints);
-        ASSERT_EQ(sim->Delivered(HostSim::Delivery::updates), expected.updates);
+        // An update stream hands the tracker's last batch over whole: it
+        // may end past its count, never short of it.
+        ASSERT_GE(sim->Delivered(HostSim::Delivery::updates), expected.updates);
         ASSERT_EQ(sim->Delivered(HostSim::Delivery::cloudPoints), 0u);
         // Each day is a fresh start of the program, and a fresh process
         // starts with Qt's pixmap cache empty: the pictures of one day's
