@@ -1,5 +1,6 @@
 #include "hostsim.h"
 
+#include "framework/clock.h"
 #include "ulvo/hostlink/packet.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/hostlink/packets_measurement.h"
@@ -15,6 +16,10 @@ HostSim::HostSim(HostSimOptions options, Output output)
     connect(&m_heartbeatTimer, &QTimer::timeout, this, &HostSim::SendHeartbeat);
     m_waitTimer.setSingleShot(true);
     connect(&m_waitTimer, &QTimer::timeout, this, &HostSim::OnWaitTimedOut);
+    // A pause runs on the program's clock, which tests make virtual: it is
+    // looked at on every pass of the event loop.
+    m_pauseTimer.setInterval(0);
+    connect(&m_pauseTimer, &QTimer::timeout, this, &HostSim::Step);
 }
 
 HostSim::~HostSim() = default;
@@ -31,7 +36,14 @@ bool HostSim::LoadScript(const QStringList& lines, QString* error) {
     static const QRegularExpression expectPattern(
         QStringLiteral("^expect\\s+completion\\s+(\\d+)(?:\\s+#(\\d+))?$"));
     static const QRegularExpression answerPattern(QStringLiteral("^answer\\s+(\\S+)\\s+(.+)$"));
+    static const QRegularExpression repeatPattern(QStringLiteral("^repeat\\s+(\\d+)$"));
+    static const QRegularExpression pausePattern(
+        QStringLiteral("^pause\\s+(\\d+(?:\\.\\d*)?|\\.\\d+)$"));
+    static const QRegularExpression deliveredPattern(
+        QStringLiteral("^expect\\s+(at\\s+least\\s+)?(points|cloud\\s+points|stripe\\s+points|"
+                       "updates)\\s+(\\d+)$"));
     QList<Command> script;
+    QList<int> openRepeats;
     for (int i = 0; i < lines.size(); ++i) {
         const QString text = lines[i].trimmed();
         const int lineNumber = i + 1;
@@ -46,8 +58,42 @@ bool HostSim::LoadScript(const QStringList& lines, QString* error) {
             script.append({Command::waitReady, lineNumber, {}, {}});
         } else if (text == QStringLiteral("wait interface")) {
             script.append({Command::waitInterface, lineNumber, {}, {}});
+        } else if (text == QStringLiteral("wait closed")) {
+            script.append({Command::waitClosed, lineNumber, {}, {}});
         } else if (text == QStringLiteral("close")) {
             script.append({Command::close, lineNumber, {}, {}});
+        } else if (text == QStringLiteral("drop")) {
+            script.append({Command::drop, lineNumber, {}, {}});
+        } else if (text == QStringLiteral("hold")) {
+            script.append({Command::hold, lineNumber, {}, {}});
+        } else if (const auto r = repeatPattern.match(text); r.hasMatch()) {
+            Command command{Command::repeat, lineNumber, {}, {}};
+            command.count = r.captured(1).toULongLong();
+            openRepeats.append(int(script.size()));
+            script.append(command);
+        } else if (text == QStringLiteral("end")) {
+            if (openRepeats.isEmpty())
+                return refuse(QStringLiteral("end without repeat"));
+            Command command{Command::end, lineNumber, {}, {}};
+            command.jump = openRepeats.takeLast();
+            script[command.jump].jump = int(script.size()) + 1;
+            script.append(command);
+        } else if (const auto p = pausePattern.match(text); p.hasMatch()) {
+            Command command{Command::pause, lineNumber, {}, {}};
+            command.count = quint64(p.captured(1).toDouble() * 1000.0 + 0.5);
+            script.append(command);
+        } else if (const auto d = deliveredPattern.match(text); d.hasMatch()) {
+            Command command{Command::expectDelivered, lineNumber, {}, {}};
+            const QString kind = d.captured(2).simplified();
+            command.atLeast = !d.captured(1).isEmpty();
+            command.delivery =
+                int(kind == QStringLiteral("points")          ? Delivery::points
+                    : kind == QStringLiteral("cloud points")  ? Delivery::cloudPoints
+                    : kind == QStringLiteral("stripe points") ? Delivery::stripePoints
+                                                              : Delivery::updates);
+            command.text = kind;
+            command.count = d.captured(3).toULongLong();
+            script.append(command);
         } else if (const auto m = expectPattern.match(text); m.hasMatch()) {
             script.append({Command::expectCompletion,
                            lineNumber,
@@ -69,9 +115,17 @@ bool HostSim::LoadScript(const QStringList& lines, QString* error) {
             script.append({Command::send, lineNumber, text, {}});
         }
     }
+    if (!openRepeats.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("line %1: repeat without end")
+                         .arg(script[openRepeats.last()].lineNumber);
+        return false;
+    }
     m_script = script;
     m_hasScript = true;
+    m_held = false;
     m_pc = 0;
+    m_loops.clear();
     // Loaded during a session: it starts at once.
     Step();
     return true;
@@ -91,6 +145,10 @@ void HostSim::OnNewConnection() {
         socket->deleteLater();
         return;
     }
+    m_goneSock.reset();
+    m_linkGone = false;
+    m_everConnected = true;
+    ++m_connections;
     m_sock = std::make_unique<QuickSock>();
     m_sock->SetPacketHandler([this](std::unique_ptr<CObject> p) { OnPacket(std::move(p)); });
     m_sock->SetLinkLostHandler([this](const QString&) { OnLinkLost(); });
@@ -183,6 +241,7 @@ void HostSim::CloseConnection() {
 
 void HostSim::OnPacket(std::unique_ptr<CObject> packet) {
     Print(*packet, true);
+    CountDelivery(*packet);
     const QString className = packet->GetRuntimeClass()->ClassName();
     m_received[className] += 1;
     if (const auto* measurement = DynamicDowncast<VXIPMeasurement>(packet.get()))
@@ -226,20 +285,79 @@ void HostSim::OnPacket(std::unique_ptr<CObject> packet) {
     Step();
 }
 
+void HostSim::CountDelivery(const CObject& packet) {
+    if (const auto* measurement = DynamicDowncast<VXIPMeasurement>(&packet)) {
+        m_delivered[int(Delivery::points)] += measurement->data.size();
+    } else if (const auto* cloud = DynamicDowncast<VXIPCloud>(&packet)) {
+        m_delivered[int(Delivery::cloudPoints)] += cloud->GetPointCount();
+    } else if (const auto* e57 = DynamicDowncast<VXIPScanStripeCloudE57>(&packet)) {
+        m_delivered[int(Delivery::stripePoints)] += e57->GetTotalPointCount();
+    } else if (const auto* stripes = DynamicDowncast<VXIPScanStripeCloud>(&packet)) {
+        for (const VXIPScanStripe& stripe : stripes->stripes)
+            m_delivered[int(Delivery::stripePoints)] += stripe.points.size();
+    } else if (DynamicDowncast<VXIPUpdate>(&packet)) {
+        // The update stream of a measurement; the positions streamed while
+        // idle are not counted.
+        for (const QString& open : std::as_const(m_open)) {
+            const PacketClassInfo* info = PacketRegistry::Find(open);
+            if (info && info->kind == PacketKind::measurementRequest) {
+                m_delivered[int(Delivery::updates)] += 1;
+                break;
+            }
+        }
+    }
+}
+
+bool HostSim::LinkMayEnd() const {
+    // The script waits for the instrument to close before it sends again.
+    for (int pc = m_pc; pc < m_script.size(); ++pc) {
+        const Command::Kind kind = m_script[pc].kind;
+        if (kind == Command::waitClosed || kind == Command::close)
+            return true;
+        if (kind == Command::send || kind == Command::drop)
+            return false;
+    }
+    return false;
+}
+
+void HostSim::ForgetLink() {
+    m_heartbeatTimer.stop();
+    m_goneSock = std::move(m_sock);
+    m_linkGone = false;
+    m_ready = false;
+    m_interfaceReady = false;
+}
+
 void HostSim::OnLinkLost() {
     m_heartbeatTimer.stop();
     m_output(QStringLiteral("disconnected"));
+    if (m_hasScript && !m_finished && LinkMayEnd()) {
+        // What the instrument sent before it closed is still delivered;
+        // "wait closed" takes the end.
+        m_linkGone = true;
+        Step();
+        return;
+    }
     if (m_hasScript && m_pc < m_script.size() && m_script[m_pc].kind != Command::close)
         Fail(QStringLiteral("line %1: the instrument closed the connection")
                  .arg(m_script[m_pc].lineNumber));
     Finish();
 }
 
+void HostSim::StartWait() {
+    if (!m_waiting) {
+        m_waiting = true;
+        m_waitTimer.start(int(m_options.timeoutSeconds * 1000));
+    }
+}
+
 void HostSim::Step() {
-    if (m_finished || !m_hasScript || !m_sock)
+    // Before the first instrument came nothing runs; later the script also
+    // waits while the instrument is away.
+    if (m_finished || !m_hasScript || m_held || !m_everConnected)
         return;
     while (m_pc < m_script.size()) {
-        const Command& command = m_script[m_pc];
+        Command& command = m_script[m_pc];
         switch (command.kind) {
         case Command::send: {
             QString error;
@@ -257,10 +375,7 @@ void HostSim::Step() {
         case Command::waitReady:
         case Command::waitInterface:
             if (!(command.kind == Command::waitReady ? m_ready : m_interfaceReady)) {
-                if (!m_waiting) {
-                    m_waiting = true;
-                    m_waitTimer.start(int(m_options.timeoutSeconds * 1000));
-                }
+                StartWait();
                 return;
             }
             break;
@@ -268,10 +383,7 @@ void HostSim::Step() {
             const quint32 request = command.request ? command.request : m_lastRequest;
             const auto found = m_completedCodes.constFind(request);
             if (found == m_completedCodes.constEnd()) {
-                if (!m_waiting) {
-                    m_waiting = true;
-                    m_waitTimer.start(int(m_options.timeoutSeconds * 1000));
-                }
+                StartWait();
                 return;
             }
             if (*found != command.code)
@@ -282,6 +394,71 @@ void HostSim::Step() {
                          .arg(command.code));
             break;
         }
+        case Command::expectDelivered: {
+            const int kind = command.delivery;
+            const quint64 arrived = m_delivered[kind] - m_deliveredMark[kind];
+            if (arrived < command.count) {
+                StartWait();
+                return;
+            }
+            if (arrived != command.count && !command.atLeast)
+                Fail(QStringLiteral("line %1: %2 %3 arrived, expected %4")
+                         .arg(command.lineNumber)
+                         .arg(arrived)
+                         .arg(command.text)
+                         .arg(command.count));
+            m_deliveredMark[kind] = m_delivered[kind];
+            break;
+        }
+        case Command::repeat:
+            if (command.count == 0) {
+                m_pc = command.jump;
+                continue;
+            }
+            m_loops.append({m_pc + 1, command.count - 1});
+            break;
+        case Command::end:
+            if (!m_loops.isEmpty() && m_loops.last().left > 0) {
+                --m_loops.last().left;
+                m_pc = m_loops.last().body;
+                continue;
+            }
+            if (!m_loops.isEmpty())
+                m_loops.removeLast();
+            break;
+        case Command::pause:
+            if (!m_pauseTimer.isActive()) {
+                m_pauseStart = Clock::GetTickCount();
+                m_pauseTimer.start();
+                return;
+            }
+            if (Clock::GetTickCount() - m_pauseStart < command.count)
+                return;
+            m_pauseTimer.stop();
+            break;
+        case Command::drop:
+            // The host lets the link fall; the instrument may come again.
+            m_output(QStringLiteral("dropping the link"));
+            if (m_sock) {
+                m_sock->SetLinkLostHandler({});
+                m_sock->Close();
+            }
+            ForgetLink();
+            break;
+        case Command::waitClosed:
+            if (m_sock && !m_linkGone) {
+                StartWait();
+                return;
+            }
+            if (m_sock)
+                ForgetLink();
+            break;
+        case Command::hold:
+            m_waiting = false;
+            m_waitTimer.stop();
+            ++m_pc;
+            m_held = true;
+            return;
         case Command::close:
             ++m_pc;
             Finish();
@@ -303,10 +480,20 @@ void HostSim::OnWaitTimedOut() {
     else if (command.kind == Command::waitInterface)
         Fail(QStringLiteral("line %1: the instrument's interface did not become ready")
                  .arg(command.lineNumber));
+    else if (command.kind == Command::waitClosed)
+        Fail(QStringLiteral("line %1: the instrument did not close").arg(command.lineNumber));
+    else if (command.kind == Command::expectDelivered)
+        Fail(QStringLiteral("line %1: %2 of %3 %4 arrived")
+                 .arg(command.lineNumber)
+                 .arg(m_delivered[command.delivery] - m_deliveredMark[command.delivery])
+                 .arg(command.count)
+                 .arg(command.text));
     else
         Fail(QStringLiteral("line %1: no completion of request #%2")
                  .arg(command.lineNumber)
                  .arg(command.request ? command.request : m_lastRequest));
+    if (command.kind == Command::expectDelivered)
+        m_deliveredMark[command.delivery] = m_delivered[command.delivery];
     m_waiting = false;
     ++m_pc;
     Step();

@@ -3,6 +3,9 @@
 // sign-on, runs a script of packets and waits, answers the instrument's asks,
 // prints every packet and keeps the tally for the summary. Event-driven: it
 // never waits itself, so tests and benchmarks run it in their own process.
+// A script may repeat its lines, pause on the program's clock, count what the
+// instrument delivered, and let the instrument go and come back (a long
+// session of many sign-ons).
 #include "framework/object.h"
 #include "framework/types.h"
 
@@ -50,7 +53,8 @@ public:
 
     // Takes the script; false with "line n: reason" when a line is not a
     // packet or command. Without a script the session runs until the
-    // instrument closes.
+    // instrument closes. A script that ends with "hold" keeps the session:
+    // the next script loaded goes on with it.
     bool LoadScript(const QStringList& lines, QString* error);
 
     // Sends one packet at once (a script line's packet); requests are
@@ -70,6 +74,16 @@ public:
     // The host asked the instrument to close (VXIPCloseRequest sent).
     bool CloseRequested() const { return m_closeRequested; }
     bool IsFinished() const { return m_finished; }
+    // The script has reached its "hold".
+    bool IsHeld() const { return m_held; }
+    // How many times an instrument connected.
+    int Connections() const { return m_connections; }
+
+    // What the instrument delivered, by kind: the data items of its
+    // measurement packets, the points of its clouds and of its stripe
+    // clouds, and its updates while a measurement request was open.
+    enum class Delivery { points, cloudPoints, stripePoints, updates };
+    quint64 Delivered(Delivery kind) const { return m_delivered[int(kind)]; }
 
     // The tally.
     int Completions(int code) const { return m_completions.value(code); }
@@ -93,12 +107,37 @@ signals:
 
 private:
     struct Command {
-        enum Kind { send, waitReady, waitInterface, expectCompletion, answer, close } kind;
+        enum Kind {
+            send,
+            waitReady,
+            waitInterface,
+            expectCompletion,
+            answer,
+            close,
+            repeat,
+            end,
+            pause,
+            expectDelivered,
+            drop,
+            waitClosed,
+            hold
+        } kind;
         int lineNumber;
         QString text;        // the packet line
         QString ask;         // answer: the ask's class
         int code = 0;        // expectCompletion: the code expected
         quint32 request = 0; // and of which request; 0 for the last one sent
+        // repeat: the count; expectDelivered: the count and its kind
+        // (Delivery); pause: milliseconds.
+        quint64 count = 0;
+        int delivery = 0;
+        // expectDelivered: more than the count may arrive.
+        bool atLeast = false;
+        int jump = 0; // repeat: the index after its end; end: its repeat's
+    };
+    struct Loop {
+        int body;         // the first command of the body
+        quint64 left = 0; // passes still to run after this one
     };
 
     void OnNewConnection();
@@ -106,6 +145,12 @@ private:
     void OnLinkLost();
     void Step();
     void OnWaitTimedOut();
+    // Starts the wait's time-out once; the command stays current.
+    void StartWait();
+    // The instrument's link has gone where the script lets it go.
+    bool LinkMayEnd() const;
+    void ForgetLink();
+    void CountDelivery(const CObject& packet);
     void Fail(const QString& text);
     void Finish();
     void Print(const CObject& packet, bool fromInstrument);
@@ -117,6 +162,19 @@ private:
     std::unique_ptr<QuickSock> m_sock;
     QTimer m_heartbeatTimer;
     QTimer m_waitTimer;
+    QTimer m_pauseTimer;
+    quint32 m_pauseStart = 0;
+    // Sockets of links that ended, freed when the next one comes (a socket
+    // is never freed from inside its own callback).
+    std::unique_ptr<QuickSock> m_goneSock;
+    bool m_linkGone = false;
+    bool m_everConnected = false;
+    bool m_held = false;
+    int m_connections = 0;
+    QList<Loop> m_loops;
+    quint64 m_delivered[4] = {0, 0, 0, 0};
+    // The counts at the last expectation of each kind.
+    quint64 m_deliveredMark[4] = {0, 0, 0, 0};
     std::uint32_t m_heartbeatSequence = 0;
 
     QList<Command> m_script;

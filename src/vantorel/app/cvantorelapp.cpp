@@ -1,6 +1,7 @@
 #include "vantorel/app/cvantorelapp.h"
 
 #include "framework/log.h"
+#include "framework/memoryusage.h"
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
 #include "framework/ui/quitmessage.h"
@@ -320,6 +321,8 @@ void CVantorelApp::ShutDown() {
     m_instrument->DisconnectFromVX();
     ProcessWaitingMessages();
     DeleteObjects();
+    // What the session leaves behind, for the long runs that watch it.
+    AppLog::Info(QStringLiteral("Memory at close: %1").arg(MemoryUsage::OfThisProcess().Text()));
 }
 
 // ---- Service operations -------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/cloudframes.h"
 #include "ulvo/hostlink/framecodec.h"
+#include "ulvo/hostlink/packets_hostrequests.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/hostlink/packets_requests.h"
@@ -93,6 +94,39 @@ public:
 
     // Left open on purpose.
     void OnPointAt(CObject*) override {}
+
+    // Measures as many points as the action's code says, a stripe cloud of
+    // two stripes with one point each and an update outside any measurement,
+    // then completes.
+    void OnInstrumentAction(CObject* packet) override {
+        const auto* action = DynamicDowncast<VXIPInstrumentAction>(packet);
+        VXIPMeasurement points;
+        points.data.resize(std::size_t(action->actionCode));
+        GetQuickSock()->SendPacket(points);
+        VXIPUpdate update;
+        GetQuickSock()->SendPacket(update);
+        VXIPScanStripeCloud stripes;
+        for (int i = 0; i < 2; ++i) {
+            stripes.AddStripe();
+            stripes.AddPoint({});
+        }
+        GetQuickSock()->SendPacket(stripes);
+        ProcessCompleted(2);
+    }
+
+    // A measurement that streams one update.
+    void OnMPMultiMeasure(CObject*) override {
+        VXIPUpdate update;
+        GetQuickSock()->SendPacket(update);
+        OnMeasurementDone(2);
+    }
+
+    // When each part temperature was asked for, on the program's clock.
+    QList<quint32> temperaturesAsked;
+    void OnReadPartTemperature(CObject*) override {
+        temperaturesAsked.append(Clock::GetTickCount());
+        ProcessCompleted(2);
+    }
 
     // Answers, then closes the link from inside the handler.
     void OnSetCollectionGroupTarget(CObject* packet) override {
@@ -253,6 +287,83 @@ TEST_F(HostLink, CompletionsEndTheInnermostRunningRequestOnce) {
     EXPECT_TRUE(lines.contains(QStringLiteral("summary: unsolicited completions 2")));
     EXPECT_EQ(sim->ExitCode(), 0);
     EXPECT_FALSE(instrument.IsRequestPending());
+}
+
+// A long session's script: repeated lines, deliveries counted against what
+// the script expects, a pause on the program's clock, the host dropping the
+// link and taking the instrument back, a hold between scripts and the
+// instrument's own close.
+TEST_F(HostLink, ASoakScriptRepeatsCountsPausesAndTakesTheInstrumentBack) {
+    FakeTicks ticks;
+    // The clock moves only while the host pauses between the two asks.
+    QTimer advance;
+    advance.setInterval(1);
+    QObject::connect(&advance, &QTimer::timeout, [&] {
+        if (instrument.temperaturesAsked.size() == 1)
+            ticks.now += 50;
+    });
+    advance.start();
+    Start({QStringLiteral("wait ready"), QStringLiteral("repeat 3"),
+           QStringLiteral("VXIPInstrumentAction actionCode=2"),
+           QStringLiteral("expect completion 2"), QStringLiteral("expect points 2"),
+           QStringLiteral("VXIPMPMultiMeasure"), QStringLiteral("expect completion 2"),
+           QStringLiteral("end"), QStringLiteral("expect updates 3"),
+           QStringLiteral("expect stripe points 6"), QStringLiteral("VXIPReadPartTemperature"),
+           QStringLiteral("expect completion 2"), QStringLiteral("pause 2"),
+           QStringLiteral("VXIPReadPartTemperature"), QStringLiteral("expect completion 2"),
+           QStringLiteral("repeat 0"), QStringLiteral("VXIPPointAt"), QStringLiteral("end"),
+           QStringLiteral("drop"), QStringLiteral("wait ready"),
+           // One point more than expected.
+           QStringLiteral("VXIPInstrumentAction actionCode=3"),
+           QStringLiteral("expect completion 2"), QStringLiteral("expect points 2"),
+           // The same, where more may come.
+           QStringLiteral("VXIPInstrumentAction actionCode=3"),
+           QStringLiteral("expect completion 2"), QStringLiteral("expect at least points 2"),
+           QStringLiteral("hold")});
+    ASSERT_TRUE(PumpUntil([this] { return !instrument.IsConnectedToVX(); }));
+    EXPECT_FALSE(sim->IsFinished()) << "the host waits for the instrument to come back";
+    ASSERT_EQ(instrument.temperaturesAsked.size(), 2);
+    EXPECT_GE(instrument.temperaturesAsked[1] - instrument.temperaturesAsked[0], 2000u);
+
+    // The instrument comes back and signs on again.
+    ASSERT_TRUE(instrument.ConnectToVX());
+    ASSERT_TRUE(instrument.ActivateInstQuickSock());
+    ASSERT_TRUE(PumpUntil([this] { return sim->IsHeld(); }));
+    EXPECT_EQ(sim->Connections(), 2);
+    EXPECT_EQ(sim->Delivered(HostSim::Delivery::points), 12u);
+    // The updates of the measurements; those sent outside one are not counted.
+    EXPECT_EQ(sim->Delivered(HostSim::Delivery::updates), 3u);
+    EXPECT_EQ(sim->Delivered(HostSim::Delivery::stripePoints), 10u);
+    EXPECT_EQ(sim->Delivered(HostSim::Delivery::cloudPoints), 0u);
+    EXPECT_EQ(sim->FailedExpectations(), 1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("FAILED line 23: 3 points arrived, expected 2")))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(sim->OpenRequests().isEmpty());
+
+    // The next script goes on with the session; the instrument closes the
+    // link itself after refusing the close request.
+    QString error;
+    ASSERT_TRUE(
+        sim->LoadScript({QStringLiteral("VXIPCloseRequest"), QStringLiteral("expect completion 3"),
+                         QStringLiteral("wait closed")},
+                        &error))
+        << error.toStdString();
+    ASSERT_TRUE(PumpUntil([this] { return sim->Completions(3) == 1; }));
+    instrument.DisconnectFromVX();
+    RunScript();
+    EXPECT_EQ(sim->FailedExpectations(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(sim->ExitCode(), 1);
+}
+
+TEST_F(HostLink, ASoakScriptWithAnOpenRepeatOrAStrayEndIsRefused) {
+    HostSim host(options, [](const QString&) {});
+    QString error;
+    EXPECT_FALSE(
+        host.LoadScript({QStringLiteral("repeat 2"), QStringLiteral("wait ready")}, &error));
+    EXPECT_EQ(error, QStringLiteral("line 1: repeat without end"));
+    EXPECT_FALSE(host.LoadScript({QStringLiteral("wait ready"), QStringLiteral("end")}, &error));
+    EXPECT_EQ(error, QStringLiteral("line 2: end without repeat"));
+    EXPECT_FALSE(host.LoadScript({QStringLiteral("expect bananas 2")}, &error));
 }
 
 TEST_F(HostLink, FailedExpectationIsCountedAndGivesExitCodeOne) {

@@ -1,0 +1,389 @@
+// A day at the instrument, run through the host emulator: one host session in
+// which the program, started again and again as an operator starts it each
+// morning and after a lost link, signs on, measures discrete points with
+// several profiles, scans, has its tracker restarted by the operator, changes
+// profile, streams updates, and ends at the host's close request or with the
+// host dropping the link. What the instrument measured and what reached the
+// host must agree, every request must end, and end once, no wait may run past
+// its time-out, and the program's memory after the last day must stay within
+// a margin of the first.
+//
+// VEXLAR_SOAK_CYCLES sets the days of each family (3 unless set);
+// VEXLAR_SOAK_MINUTES runs days for that long instead, as a long soak by hand.
+#include "framework/log.h"
+#include "framework/memoryusage.h"
+#include "hostrequesttestkit.h"
+#include "kestrane/model/mareascan.h"
+#include "kestrane/model/msendops.h"
+#include "kestrane/model/msinglept.h"
+#include "kestrane/model/mspatialscan.h"
+#include "kestrane/model/mtemporalscan.h"
+#include "kestrane/process/multiptno.h"
+#include "support/lmf/lmftestkit.h"
+#include "support/virtualclock.h"
+#include "vendor/lmf/simstate.h"
+#include "vendor/lmf/simtracker.h"
+
+#include <QElapsedTimer>
+#include <QPixmapCache>
+#include <cstdio>
+
+using namespace apptest;
+
+namespace programsoak {
+namespace {
+
+// The scan of the day: a spatial or temporal scan whose points go to the host
+// as measured points, or an area scan whose points go in stripe clouds.
+enum class ScanKind { SpatialPoints, TemporalPoints, AreaStripes };
+
+struct SoakFamily {
+    const char* name;
+    // The type the host signs the program on as; with the simulate option an
+    // emScon tracker becomes the simulator.
+    int trackerType;
+    // The simulated LMF tracker behind the driver; none for the simulator.
+    const char* lmfTracker;
+    ScanKind scan;
+};
+
+// The margin by which the memory after the last day may exceed that after
+// the first.
+constexpr qint64 kMemoryMarginKb = 12 * 1024;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's quarantine keeps freed memory on purpose; its own leak
+// check stands in for the margin there.
+constexpr bool kMemoryComparable = false;
+#else
+constexpr bool kMemoryComparable = true;
+#endif
+
+const QString kOne = QStringLiteral("Soak One");
+const QString kTen = QStringLiteral("Soak Ten Samples");
+const QString kScan = QStringLiteral("Soak Scan");
+const QString kUpdates = QStringLiteral("Soak Updates");
+constexpr int kScanPoints = 40;
+constexpr int kUpdatePoints = 12;
+// Discrete-point rounds before and after the restart.
+constexpr int kRounds = 2;
+
+int HostCodeOf(int trackerType) {
+    for (int code = 0; code < 1000; ++code)
+        if (DecodeSignOnCode(code).trackerType == trackerType &&
+            DecodeSignOnCode(code).refusal == SignOnRefusal::None)
+            return code;
+    return -1;
+}
+
+QString Measure(const QString& profile) {
+    return QStringLiteral("VXIPMPConfigureAndMeasure collection=\"Soak\" group=\"Day\" "
+                          "target=\"p1\" profileName=\"%1\" measure=true wait=true")
+        .arg(profile);
+}
+
+// What the host is sent and counts, and what it expects to count.
+struct Tally {
+    quint64 points = 0;
+    quint64 stripePoints = 0;
+    quint64 updates = 0;
+};
+
+int CyclesWanted(bool& byTime, double& minutes) {
+    minutes = qEnvironmentVariable("VEXLAR_SOAK_MINUTES").toDouble();
+    byTime = minutes > 0;
+    const int cycles = qEnvironmentVariableIntValue("VEXLAR_SOAK_CYCLES");
+    return cycles > 0 ? cycles : 3;
+}
+
+class ProgramSoakTest : public AppTest, public ::testing::WithParamInterface<SoakFamily> {
+protected:
+    ProgramSoakTest() {
+        lmf::SimTracker::ResetAll();
+        MultiPtNO::ForgetLastSendTime();
+        EXPECT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
+        HostSimOptions options;
+        options.code = WORD(HostCodeOf(GetParam().trackerType));
+        options.collection = QStringLiteral("Soak");
+        options.fullName = QStringLiteral("Soak Tracker");
+        // The heartbeat goes with the program's clock, below.
+        options.heartbeat = false;
+        options.timeoutSeconds = 60.0;
+        sim = std::make_unique<HostSim>(options, [this](const QString& line) {
+            if (line.startsWith(QStringLiteral("FAILED")))
+                failures << line;
+            if (qEnvironmentVariableIsSet("VEXLAR_SOAK_VERBOSE"))
+                std::fprintf(stderr, "host: %s\n", line.left(300).toUtf8().constData());
+        });
+        QString error;
+        EXPECT_TRUE(sim->Listen(&error)) << error.toStdString();
+    }
+    ~ProgramSoakTest() override { lmf::SimTracker::ResetAll(); }
+
+    static MeasProfileWrapper& Store() { return *VantorelApp::Link()->GetProfileStore(); }
+    static TkrUserBox& Box() { return *VantorelApp::TrackerService(); }
+
+    std::shared_ptr<lmf::SimTracker> LmfTracker() const {
+        return GetParam().lmfTracker
+                   ? lmf::SimTracker::Find(QString::fromLatin1(GetParam().lmfTracker))
+                   : nullptr;
+    }
+
+    // The day's profiles, made once: they stay in the settings from day to day.
+    void EnsureProfiles() {
+        const auto add = [](const QString& name, std::unique_ptr<MAcquisition> acquisition,
+                            std::unique_ptr<MOperation> operation) {
+            if (Store().FindProfile(name) >= 0)
+                return;
+            MProfile profile;
+            profile.name = name;
+            profile.AddPart(std::make_unique<MTarget>());
+            profile.AddPart(std::move(acquisition));
+            profile.AddPart(std::move(operation));
+            Store().AddAcquisition(*profile.GetAc());
+            Store().AddProfile(profile);
+        };
+        auto one = std::make_unique<MSinglePt>();
+        one->samplesPerPt.SetValue(5);
+        add(kOne, std::move(one), std::make_unique<MSendPoints>());
+        auto ten = std::make_unique<MSinglePt>();
+        ten->samplesPerPt.SetValue(10);
+        ten->ppmTolerance.SetValue(50.0);
+        add(kTen, std::move(ten), std::make_unique<MSendPoints>());
+        if (GetParam().scan == ScanKind::SpatialPoints) {
+            auto spatial = std::make_unique<MSpatialScan>();
+            spatial->samplesPerPt.SetValue(kScanPoints);
+            spatial->SetIncrement(0.001);
+            spatial->stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
+            spatial->startTrigger.SetValue(0);
+            spatial->delayBeforeMeas.SetValue(0.0);
+            add(kScan, std::move(spatial), std::make_unique<MSendPoints>());
+        } else if (GetParam().scan == ScanKind::TemporalPoints) {
+            auto temporal = std::make_unique<MTemporalScan>();
+            temporal->sampleRate.SetValue(20.0);
+            temporal->stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
+            temporal->points.SetValue(kScanPoints);
+            temporal->pauseAtBeamBreak.SetValue(0);
+            temporal->startTrigger.SetValue(0);
+            temporal->delayBeforeMeas.SetValue(0.0);
+            add(kScan, std::move(temporal), std::make_unique<MSendPoints>());
+        } else {
+            // A square 20 inches across, 5 m ahead.
+            constexpr double kMetresPerInch = 0.0254;
+            auto area = std::make_unique<MAreaScan>();
+            ScanPerimeter& perimeter = area->scanRegions.AddRegion().AddPerimeter();
+            for (const double y : {-10.0, 10.0})
+                for (const double z : {-10.0, 10.0})
+                    perimeter.points.Add(Vector(5.0 / kMetresPerInch, y, y < 0 ? z : -z));
+            add(kScan, std::move(area), std::make_unique<MSendCloudPts>());
+        }
+        auto temporal = std::make_unique<MTemporalScan>();
+        temporal->sampleRate.SetValue(50.0);
+        temporal->stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
+        temporal->points.SetValue(kUpdatePoints);
+        temporal->pauseAtBeamBreak.SetValue(0);
+        temporal->startTrigger.SetValue(0);
+        temporal->delayBeforeMeas.SetValue(0.0);
+        add(kUpdates, std::move(temporal), std::make_unique<MSendUpdates>());
+    }
+
+    // The morning: sign-on and discrete points with two profiles, then the scan.
+    QStringList Morning() const {
+        QStringList script{QStringLiteral("wait ready"), QStringLiteral("wait interface")};
+        script << QStringLiteral("repeat %1").arg(kRounds) << Measure(kOne)
+               << QStringLiteral("expect completion 2") << QStringLiteral("expect points 1")
+               << Measure(kTen) << QStringLiteral("expect completion 2")
+               << QStringLiteral("expect points 1") << QStringLiteral("end");
+        script << Measure(kScan) << QStringLiteral("expect completion 2");
+        if (GetParam().scan != ScanKind::AreaStripes)
+            script << QStringLiteral("expect points %1").arg(kScanPoints);
+        script << QStringLiteral("hold");
+        return script;
+    }
+
+    // The afternoon, after the restart: home, a profile change, points with the
+    // profile it made current,
+    // the update stream, and the end of the day: a close request, or the
+    // host dropping the link.
+    QStringList Afternoon(bool drop) const {
+        QStringList script;
+        // A restarted tracker with a home finds its reflector there again.
+        if (Box().HasHome())
+            script << QStringLiteral("VXIPMPCommandString command=\"Home\"")
+                   << QStringLiteral("expect completion 2");
+        script << QStringLiteral("VXIPMPConfigureAndMeasure profileName=\"%1\" measure=false "
+                                 "wait=false")
+                      .arg(kTen)
+               << QStringLiteral("expect completion 2");
+        script << QStringLiteral("repeat %1").arg(kRounds) << Measure(QString())
+               << QStringLiteral("expect completion 2") << QStringLiteral("expect points 1")
+               << QStringLiteral("end");
+        script << Measure(kUpdates) << QStringLiteral("expect completion 2")
+               << QStringLiteral("expect at least updates %1").arg(kUpdatePoints);
+        if (drop)
+            script << QStringLiteral("drop");
+        else
+            script << QStringLiteral("VXIPCloseRequest") << QStringLiteral("expect completion 2")
+                   << QStringLiteral("wait closed");
+        script << QStringLiteral("hold");
+        return script;
+    }
+
+    // Pumps until the host's script holds or ends, or until `over`.
+    bool RunScript(const QStringList& script, const std::function<bool()>& over = {}) {
+        QString error;
+        EXPECT_TRUE(sim->LoadScript(script, &error)) << error.toStdString();
+        return PumpUntil([&] { return sim->IsHeld() || sim->IsFinished() || (over && over()); },
+                         300.0);
+    }
+
+    // The event connections the simulated tracker made since its log was
+    // cleared, less those it let go.
+    int LiveEventConnections() const {
+        const auto tracker = LmfTracker();
+        if (!tracker)
+            return 0;
+        const QStringList log = tracker->Log();
+        return int(AdvisedInterfaces(log, QStringLiteral("advise")).size() -
+                   AdvisedInterfaces(log, QStringLiteral("unadvise")).size());
+    }
+
+    // One day; false when it could not run to its end.
+    bool RunDay(int day, Tally& expected) {
+        const bool drop = day % 2 == 1;
+        bool ran = false;
+        CVantorelApp app;
+        DialogScript main(CVantorelDlg::IDD, [&](Dialog& shown) {
+            auto& dialog = static_cast<CVantorelDlg&>(shown);
+            ASSERT_TRUE(PumpUntil([&] { return dialog.IsStarted(); }, 300.0));
+            EnsureProfiles();
+            const auto tracker = LmfTracker();
+            const quint64 scanBefore = tracker ? tracker->State()->scanPointsDelivered : 0;
+            ASSERT_TRUE(RunScript(Morning()));
+            ASSERT_TRUE(sim->IsHeld()) << Summary();
+            expected.points += kRounds * 2;
+            if (GetParam().scan != ScanKind::AreaStripes)
+                expected.points += kScanPoints;
+            else
+                expected.stripePoints += tracker->State()->scanPointsDelivered - scanBefore;
+
+            // The operator restarts the tracker; it lets go of as many
+            // event connections as it makes again.
+            if (tracker)
+                tracker->ClearLog();
+            ASSERT_TRUE(app.RestartTracker());
+            EXPECT_EQ(LiveEventConnections(), 0) << "day " << day;
+
+            // The close request ends the main window, and with it this
+            // script; the host takes the end of the link after it.
+            ASSERT_TRUE(RunScript(Afternoon(drop), [&] { return !dialog.isVisible(); }));
+            expected.points += kRounds;
+            expected.updates += kUpdatePoints;
+            ran = true;
+            // The host has gone: the operator closes the program.
+            if (drop) {
+                ASSERT_TRUE(sim->IsHeld()) << Summary();
+                dialog.CloseAsOperator();
+            }
+        });
+        // On the compressed clock a heartbeat can be on its way for seconds of
+        // the clock's time while nothing is wrong; the host link's own tests
+        // watch the heartbeat, here it is looked at once a day.
+        app.GetInstrumentObject()->SetHeartbeatCheckInterval(24 * 3600 * 1000);
+        app.udpServerPort = 0;
+        app.udpBroadcastPort = listener.localPort();
+        app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
+        const QStringList arguments{QStringLiteral("--host=127.0.0.1:%1").arg(sim->Port()),
+                                    QStringLiteral("--instrument=Tracker"),
+                                    QStringLiteral("--simulate"), QStringLiteral("--init")};
+        EXPECT_EQ(app.Run(arguments), 0) << "day " << day;
+        EXPECT_EQ(main.Runs(), 1);
+        EXPECT_TRUE(PumpUntil([&] { return sim->IsHeld() || sim->IsFinished(); }, 60.0));
+        return ran && sim->IsHeld();
+    }
+
+    std::string Summary() const {
+        return (failures + sim->Summary()).join(QLatin1Char('\n')).toStdString();
+    }
+
+    QUdpSocket listener;
+    // What the host found wrong, in its words.
+    QStringList failures;
+    std::unique_ptr<HostSim> sim;
+};
+
+} // namespace
+
+TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
+    const SoakFamily& family = GetParam();
+    ASSERT_GE(HostCodeOf(family.trackerType), 0);
+    if (const auto tracker = LmfTracker()) {
+        tracker->SetDuration(QStringLiteral("AreaScanRegion"), 1000);
+        tracker->PlaceTarget(0.0, 90.0, 5.0);
+    }
+    // The program's clock runs with the event loop; the host's heartbeat
+    // goes with it.
+    VirtualClock clock(1, Clock::GetTickCount());
+    clock.onTick = [this](quint32 now) {
+        if (now % VXInstBase::kHeartbeatPeriodMs == 0)
+            sim->SendHeartbeat();
+    };
+
+    bool byTime = false;
+    double minutes = 0;
+    const int cycles = CyclesWanted(byTime, minutes);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Tally expected;
+    QList<MemoryUsage> memory;
+    int day = 0;
+    while (byTime ? elapsed.elapsed() < qint64(minutes * 60000.0) : day < cycles) {
+        SCOPED_TRACE(day);
+        AppLog::TakeRecentLines();
+        ASSERT_TRUE(RunDay(day, expected)) << Summary();
+        // Every request ended, once, and no wait ran out.
+        ASSERT_EQ(sim->FailedExpectations(), 0) << Summary();
+        ASSERT_TRUE(sim->OpenRequests().isEmpty()) << Summary();
+        ASSERT_EQ(sim->UnsolicitedCompletions(), 0) << Summary();
+        ASSERT_EQ(sim->Delivered(HostSim::Delivery::points), expected.points);
+        ASSERT_EQ(sim->Delivered(HostSim::Delivery::stripePoints), expected.stripePoints);
+        // An update stream hands the tracker's last batch over whole: it
+        // may end past its count, never short of it.
+        ASSERT_GE(sim->Delivered(HostSim::Delivery::updates), expected.updates);
+        ASSERT_EQ(sim->Delivered(HostSim::Delivery::cloudPoints), 0u);
+        // Each day is a fresh start of the program, and a fresh process
+        // starts with Qt's pixmap cache empty: the pictures of one day's
+        // windows do not stay in it for the next.
+        QPixmapCache::clear();
+        MemoryUsage closing;
+        for (const QString& line : AppLog::TakeRecentLines())
+            if (line.contains(QStringLiteral("Memory at close:")))
+                closing = MemoryUsage::FromText(line);
+        ASSERT_TRUE(closing.IsKnown()) << "the program tells its memory at close";
+        memory.append(closing);
+        ++day;
+    }
+    ASSERT_GE(day, 1);
+    EXPECT_EQ(sim->Connections(), day);
+    std::printf("[ soak     ] %s: %d days, %llu points, %llu stripe points, %llu updates, "
+                "memory after the first day %s, after the last %s\n",
+                family.name, day, static_cast<unsigned long long>(expected.points),
+                static_cast<unsigned long long>(expected.stripePoints),
+                static_cast<unsigned long long>(expected.updates),
+                memory.first().Text().toUtf8().constData(),
+                memory.last().Text().toUtf8().constData());
+    if (kMemoryComparable) {
+        EXPECT_LE(memory.last().currentKb - memory.first().currentKb, kMemoryMarginKb);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, ProgramSoakTest,
+    ::testing::Values(
+        SoakFamily{"Simulator", kTypeEmScon, nullptr, ScanKind::SpatialPoints},
+        SoakFamily{"AT500", kTypeLmfAT500, "at500simulator", ScanKind::TemporalPoints},
+        SoakFamily{"AT9x0", kTypeLmfAT9x0, "AT960Simulator", ScanKind::TemporalPoints},
+        SoakFamily{"ATSL", kTypeATSL, "ats800simulator", ScanKind::AreaStripes}),
+    [](const ::testing::TestParamInfo<SoakFamily>& info) { return std::string(info.param.name); });
+
+} // namespace programsoak
