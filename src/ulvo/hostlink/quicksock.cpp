@@ -121,7 +121,19 @@ bool QuickSock::WaitForHostToCatchUp() {
         return true;
     m_catchingUp = true;
     quint32 lastTaken = Clock::GetTickCount();
+    qint64 lastUnsent = m_socket->bytesToWrite();
     while (IsConnected() && m_socket->bytesToWrite() > kUnsentLimitBytes) {
+        // What the system takes now counts as taken, however long this
+        // program's own handlers kept the wait from noticing.
+        m_socket->flush();
+        const qint64 unsent = m_socket->bytesToWrite();
+        if (unsent < lastUnsent) {
+            lastUnsent = unsent;
+            lastTaken = Clock::GetTickCount();
+            continue;
+        }
+        // Sends from handlers run during the wait add to what waits.
+        lastUnsent = unsent;
         const quint32 idle = Clock::GetTickCount() - lastTaken;
         if (idle >= m_stallMs) {
             OnDisconnected(QStringLiteral("the host took no data for %1 ms").arg(idle));
@@ -129,12 +141,9 @@ bool QuickSock::WaitForHostToCatchUp() {
                 m_socket->abort();
             break;
         }
-        const qint64 unsent = m_socket->bytesToWrite();
-        if (WaitUntil(
-                (m_stallMs - idle) / 1000.0,
-                [this, unsent] { return !IsConnected() || m_socket->bytesToWrite() < unsent; },
-                nullptr))
-            lastTaken = Clock::GetTickCount();
+        WaitUntil((m_stallMs - idle) / 1000.0,
+                  [this, unsent] { return !IsConnected() || m_socket->bytesToWrite() < unsent; },
+                  nullptr);
     }
     m_catchingUp = false;
     return IsConnected();

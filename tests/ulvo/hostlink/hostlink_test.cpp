@@ -500,6 +500,10 @@ TEST_F(HostLink, AMillionPointCloudReachesTheHostWholeInFramesWithinTheLimit) {
         cloud.AddPoint({double(i), 0.25, -1.0});
     QByteArray whole;
     ASSERT_FALSE(HostFrame::Encode(cloud, whole, nullptr)) << "more than one frame holds";
+    // The host prints every point as JSON on this thread, which in a slow
+    // (sanitized) build can keep it from reading for longer than the
+    // heartbeat: the stall is another test's matter.
+    instrument.GetQuickSock()->SetStallTimeout(300'000);
     ASSERT_EQ(instrument.GetQuickSock()->SendPacket(cloud), 1);
 
     // The host takes every part as a cloud of its own; joined in the order
