@@ -7,13 +7,11 @@
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/mprofile.h"
 #include "plimbar/gfitprofilewrapper.h"
-#include "support/testenv.h"
 #include "ulvo/ulvoserialize.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 #include "vantorel/profiles/recordinglinks.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -111,13 +109,3 @@ void BM_ProfileStoreLoadFromMemory(benchmark::State& state) {
 BENCHMARK(BM_ProfileStoreSave)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileStoreLoadFromDisk)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileStoreLoadFromMemory)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    TestEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,13 +8,11 @@
 #include "kestrane/core/trackerwrapperlink.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/mtarget.h"
-#include "support/testenv.h"
 #include "support/vantorel/recordingtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 #include "vantorel/profiles/recordinglinks.h"
 #include "vantorel/results/tkrubprocessor.h"
 
-#include <QApplication>
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -235,13 +233,3 @@ BENCHMARK(BM_ScanPoints)->Arg(1)->Arg(100)->Arg(1000);
 BENCHMARK(BM_ScanClouds)->Arg(1)->Arg(100)->Arg(1000);
 BENCHMARK(BM_ScanUpdates)->Arg(1)->Arg(100)->Arg(1000);
 BENCHMARK(BM_ScanFramesAll)->Arg(1)->Arg(100)->Arg(1000);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    TestEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
