@@ -25,8 +25,12 @@ namespace {
 
 Peer* station = nullptr;
 
-// Real time-outs are the slow steps: a few per input.
+// Real time-outs and new TCP connections are the slow steps: a few per
+// input. Every connection starts the link alike (no pending text), so three
+// reach what a new one does after lines, unfinished lines and hang-ups;
+// an input's later connection steps do nothing.
 constexpr int kMostTimeOuts = 2;
+constexpr int kMostConnections = 3;
 
 QString Request(std::uint8_t pick) {
     switch (pick % 8) {
@@ -87,6 +91,8 @@ public:
     void Step(Input& input) {
         switch (input.Byte() % 6) {
         case 0: // closed, if open, and opened again
+            if (m_connections++ >= kMostConnections)
+                break;
             m_link.Disconnect();
             Check(m_link.Connect() == 1);
             station->Accept(m_socket);
@@ -170,6 +176,7 @@ private:
     QTcpSocket& m_socket;
     LineModel m_model;
     int m_timeOuts = 0;
+    int m_connections = 0;
 };
 
 } // namespace

@@ -18,8 +18,12 @@ namespace {
 
 Peer* peer = nullptr;
 
-// Real time-outs are the slow steps: a few per input.
+// Real time-outs and new TCP connections are the slow steps: a few per
+// input. Every connection starts the link alike (no pending text), so three
+// reach what a new one does after lines, unfinished lines and hang-ups;
+// an input's later connection steps do nothing.
 constexpr int kMostTimeOuts = 2;
+constexpr int kMostConnections = 3;
 
 // The oldest line, as the link must give it.
 void CheckLine(bool got, const QString& line, LineModel& model) {
@@ -45,9 +49,12 @@ FUZZ_TEST_ONE_INPUT(SerialSocketFuzz) {
     QTcpSocket& socket = *link.findChild<QTcpSocket*>();
     LineModel model;
     int timeOuts = 0;
+    int connections = 0;
     while (!input.AtEnd()) {
         switch (input.Byte() % 9) {
         case 0: // a new connection
+            if (connections++ >= kMostConnections)
+                break;
             link.StartConnect(QStringLiteral("127.0.0.1"), peer->Port());
             peer->Accept(socket);
             model.NewConnection();
