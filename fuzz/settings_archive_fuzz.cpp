@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,10 +39,7 @@ QByteArray Written() {
 }
 
 bool Read(const QByteArray& bytes) {
-    QFile file(program->path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        std::abort();
-    file.close();
+    FuzzApp::WriteFile(program->path, bytes);
     return UlvoSerialize::ReadUsingSerialize(program->path, &Tracker()) == UlvoSerialize::ReadOk;
 }
 

@@ -9,7 +9,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,10 +28,7 @@ void HoldSettings(CSTStartTracker& tool) {
 
 // What such a tool holds after loading a file of these bytes.
 QByteArray Loaded(const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        std::abort();
-    file.close();
+    FuzzApp::WriteFile(path, bytes);
     CSTStartTracker tool;
     HoldSettings(tool);
     tool.LoadSettings(path);
