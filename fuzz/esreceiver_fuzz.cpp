@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 using namespace EsCodec;
 
@@ -26,11 +27,6 @@ class ArrivalStream : public QIODevice {
 public:
     ArrivalStream() { open(QIODevice::ReadOnly); }
     void Feed(const char* bytes, qsizetype size) { m_pending.append(bytes, size); }
-    // Empty, as a new connection's stream starts.
-    void Drop() {
-        readAll();
-        m_pending.clear();
-    }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override {
         return m_pending.size() + QIODevice::bytesAvailable();
@@ -57,13 +53,12 @@ void Check(bool holds) {
 } // namespace
 
 FUZZ_TEST_ONE_INPUT(EsReceiverFuzz) {
-    // One receiver and one stream for every input, each input on a new
-    // connection, as the link keeps its receiver across connections: making
-    // the receiver's packet buffer again costs more than a short input.
+    // One receiver for every input, each input on a new connection, as the
+    // link keeps its receiver across connections: making its packet buffer
+    // again costs more than a short input.
     static EsReceiver receiver;
-    static ArrivalStream stream;
     receiver.Reset();
-    stream.Drop();
+    auto stream = std::make_unique<ArrivalStream>();
     // What arrived and was not taken yet, as the receiver must see it.
     QByteArray unread;
     ReceivedPacket decoded;
@@ -71,24 +66,24 @@ FUZZ_TEST_ONE_INPUT(EsReceiverFuzz) {
         const std::size_t declared = data[at++];
         const std::size_t length = std::min(declared, size - at);
         if (length == 0) {
-            stream.Drop();
+            stream = std::make_unique<ArrivalStream>();
             receiver.Reset();
             unread.clear();
             continue;
         }
-        stream.Feed(reinterpret_cast<const char*>(data + at), qsizetype(length));
+        stream->Feed(reinterpret_cast<const char*>(data + at), qsizetype(length));
         unread.append(reinterpret_cast<const char*>(data + at), qsizetype(length));
         at += length;
         for (;;) {
             const bool wasInStep = receiver.InStep();
-            const bool waiting = receiver.StepWaiting(stream);
-            const EsReceiver::Step step = receiver.Next(stream);
+            const bool waiting = receiver.StepWaiting(*stream);
+            const EsReceiver::Step step = receiver.Next(*stream);
             Check(waiting == (step.kind != EsReceiver::Step::none));
             if (step.kind == EsReceiver::Step::none) {
                 // Out of step nothing is read; in step, nothing whole is held.
                 Check(!wasInStep ||
                       NextFrame(unread.constData(), unread.size()).kind == Frame::incomplete);
-                Check(stream.bytesAvailable() == unread.size());
+                Check(stream->bytesAvailable() == unread.size());
                 break;
             }
             Check(wasInStep);
