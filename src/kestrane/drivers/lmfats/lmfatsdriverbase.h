@@ -390,10 +390,10 @@ public:
     // never sets its flag) or without a tracker, else whether the
     // controller still measures. Once it has ended, the points still
     // waiting for the messenger's hand-off are handed over first.
-    bool SetScanOptionA() override;
-    bool SetScanOptionB() override;
-    bool SetScanOptionC() override;
-    bool SetScanOptionD() override;
+    bool IsFeatureScanRunning() override;
+    bool IsAreaScanRunning() override;
+    bool IsLineScanRunning() override;
+    bool IsRingScanRunning() override;
     // The host's shapes written for the camera dialog, which then opens;
     // the dialog's answer, whatever the write gave.
     bool SetScanRegionsWithOVC(ScanRegions& regions) override;
