@@ -172,12 +172,12 @@ public:
     virtual bool SetWRTLChannel(int channel);
     virtual bool GetWRTLStatusAndChannel(bool& status, int& channel);
     virtual void ShowRDSCommands();
-    virtual bool SetScanOptionA();
-    virtual bool SetScanOptionB();
+    virtual bool IsFeatureScanRunning();
+    virtual bool IsAreaScanRunning();
     virtual bool SendStoredScanData();
-    virtual bool SetScanOptionC();
+    virtual bool IsLineScanRunning();
     virtual bool SendStoredScanDataAll();
-    virtual bool SetScanOptionD();
+    virtual bool IsRingScanRunning();
     virtual bool HasStoredScanData();
     virtual bool SetScanRegionsWithOVC(ScanRegions& regions);
     virtual bool SetScanLinesWithOVC(ScanPolyLines& lines);

@@ -5,11 +5,11 @@ bool TrackerLowLevel::IsScannerActive() {
     return false;
 }
 
-bool TrackerLowLevel::SetScanOptionA() {
+bool TrackerLowLevel::IsFeatureScanRunning() {
     return false;
 }
 
-bool TrackerLowLevel::SetScanOptionB() {
+bool TrackerLowLevel::IsAreaScanRunning() {
     return false;
 }
 
@@ -17,7 +17,7 @@ bool TrackerLowLevel::SendStoredScanData() {
     return false;
 }
 
-bool TrackerLowLevel::SetScanOptionC() {
+bool TrackerLowLevel::IsLineScanRunning() {
     return false;
 }
 
@@ -25,7 +25,7 @@ bool TrackerLowLevel::SendStoredScanDataAll() {
     return false;
 }
 
-bool TrackerLowLevel::SetScanOptionD() {
+bool TrackerLowLevel::IsRingScanRunning() {
     return false;
 }
 

@@ -8,6 +8,9 @@
 //
 // Lengths are metres, as the drivers report them; the facade converts to
 // and from inches. Position updates sent to the host are inches.
+//
+// The forwards to the driver and the relays to the host are declared in
+// role headers included in the class body.
 #include "framework/grid/gridtypes.h"
 #include "framework/object.h"
 #include "framework/types.h"
@@ -126,215 +129,6 @@ public:
 
     virtual void ShowTrackerStatus();
     virtual void ShowTrackerUtilities();
-
-    // ---- Forwards to the driver; without one they answer false, nothing,
-    // or -1 for the weather source ------------------------------------------
-
-    bool ApplyMeasurementMode();
-    bool ApplyScanLineChanges(ScanPolyLines& lines, bool flag);
-    bool ApplyScanRegionChanges(ScanRegions& regions, bool flag);
-    bool BeamIntensity(double& intensity);
-    bool BubbleLevel();
-    bool CanDoRuvavGoAndMeasure();
-    bool CanOnlyDoDiscreteMeasurementOnController();
-    bool CanShutDownTracker();
-    bool CloseCameraView();
-    bool ConnectLMFIO(const QString& address);
-    bool DeselectActiveProbeTipByName(const QString& name);
-    bool DisconnectLMFIO();
-    bool DisconnectTracker();
-    void EditTrackerSettings();
-    bool EnsureInFrontFace();
-    bool GetCloudDataSendingPeriod(double& period);
-    bool GetCurrentFace(QString& face);
-    bool GetLevelCompStatusAndUpdateButton();
-    bool GetMeasurementImpedimentList(QString& list);
-    bool GetOppositeFace(QString& face);
-    bool GetReflectorCenterForBeamReset(Vector& centre);
-    bool GetStationaryMeasMode(double& seconds, bool& flag);
-    bool GetStatus(QStringList& lines, bool problemsOnly);
-    bool GetSysInfo(QStringList& lines);
-    bool GetTMACMultiFaceNumFacesAndLockedFaceIndex(long& faces, long& lockedFace, QString& text);
-    int GetWeatherSource();
-    bool GetWRTLStatusAndChannel(bool& status, int& channel);
-    bool HasDiscreteMeasurementOnController();
-    bool HasLevelComp();
-    bool HasSurfaceScan();
-    bool InitTracker();
-    bool IsCameraViewOpen();
-    bool IsExternalTriggerSet();
-    bool IsLaserWarmedUp();
-    bool IsLMFRDSAutoSwitchingOn();
-    bool IsLockedOnIProbe();
-    bool IsOKToSend6DProbeModel();
-    bool IsOKtoSet3dTargetActive();
-    bool IsOKtoSet6dTargetActive();
-    bool IsPowerLockAvailable();
-    bool IsPowerLockOn();
-    bool IsRobotProgActive();
-    bool IsRunningProbeManagement();
-    bool IsScannerActive();
-    bool IsTotalStation();
-    bool IsTrackingOn();
-    bool IsValid6DStatus();
-    bool Jog(const Vector& delta, bool relative, bool second, bool report, bool fourth);
-    bool LevelCompFlagIsOn();
-    void LevelSetUp();
-    bool LoadCurrentScanLines(ScanPolyLines& lines);
-    bool LoadCurrentScanRegions(ScanRegions& regions);
-    bool MeasureAllYouCanSee();
-    bool MeasureCameraScan();
-    bool NeedADMReset();
-    bool PerformIVisionMultiSMRMeasurement();
-    void PerformVirtualLevel();
-    bool PointAtAndGetPos(const Vector& xyz, Vector& reached);
-    bool PopCameraView();
-    bool PopDriveADMUI();
-    void PopIProbeGlbDlg();
-    void PopIProbeOffsetDlg();
-    bool PopIVisionDlg();
-    bool PopProbeManagement();
-    void PopTrackerSpecificSettingsDlg();
-    bool PowerSearch(bool flag, int value);
-    bool ReadPartTemperature(double& value);
-    bool ReInitTracker(bool wait);
-    bool RunAutoCompNoUI(bool flag);
-    bool RunAutomatedMfcrChecks_Cals(const int& which);
-    bool RunCompIT();
-    bool RunFaroDirectAngularAccuracyCheck();
-    bool RunFaroDirectIFMADMCheck();
-    bool RunFaroDirectSelfComp();
-    bool RunFaroNoUIAAC();
-    bool RunFaroNoUIQuickCompensation();
-    bool RunInnovoTeach();
-    bool RunInnovoTeachMeasurement();
-    bool RunInSimulation();
-    void RunPostInitStep();
-    bool SelectTkrCompensation(const QString& name);
-    bool SendRobotGo(double value);
-    bool SetAnglesOnly(bool on);
-    bool SetDistanceMode_Faro(int mode);
-    bool SetExternalTrigger();
-    bool SetExternalTriggerForTMACTouchProbe(bool on);
-    bool SetHardwareAcquisitionMode(int mode);
-    void SetInnovoMeasDurationSeconds(double seconds);
-    void SetInnovoMultiMeasTimeoutSeconds(double seconds);
-    bool SetInnovoTeachMeasIterations(int iterations);
-    bool SetInnovoTeachMeasXMLPath(QString path);
-    bool SetInstForSVIMeas();
-    bool SetInternalTrigger();
-    bool SetLevelCompAndReInitIfNeeded(bool on);
-    bool SetMeasureWithNoTip(bool on);
-    bool SetMotorModeTracking();
-    bool SetReflectorParametersViaRemoteMeasCommand(const QString& first, const QString& second);
-    bool SetRunInSimulation();
-    bool SetScanLinesWithOVC(ScanPolyLines& lines);
-    bool SetScannerProfile(const QString& profile);
-    bool SetScanRegionsWithOVC(ScanRegions& regions);
-    void SetSimulationDataArray(const VectorArray& data);
-    bool SetStartParams(TkrStartParams& params);
-    bool SetStationaryMeasMode(const double& seconds, const bool& flag);
-    void SetToRunWithoutInitRequirements();
-    bool SetTrackerIP(const QString& address);
-    void SetTrackerName(const QString& name);
-    bool SetWRTLChannel(int channel);
-    bool ShowOptionToUseSavedVLFrame(bool show);
-    bool ShutDownTracker();
-    bool StartScannerMeasurement();
-    bool StopScannerMeasurement();
-    bool SwitchToLMF();
-    bool SwitchToRDS();
-    void TellTkrToInitAtStartUp();
-    bool TerminateTracker();
-    bool TkrCanStreamData();
-    bool ToggleHoldPositionNoBeamLock(unsigned char on);
-    bool ToggleLaser(unsigned char on);
-    bool ToggleLMFRDSAutoSwitching(bool on);
-    bool ToggleMotors(unsigned char on);
-    bool TogglePowerLock(bool on);
-    bool ToggleSendReflectorPositions(bool on);
-    bool ToggleSpiralSearch(bool on);
-    bool ToggleTracking(bool on);
-    bool TrackerSleep(const QDateTime& until);
-    bool TrackerSpecificOpChecks_Cals();
-    bool TriggerIProbeMeas();
-    bool UpdateAreaScanRegionsInOVC(ScanRegions& regions);
-    bool UpdateLinesInOVC(ScanPolyLines& lines);
-    bool UpdatePatchScanRegionsInOVC(ScanRegions& regions);
-    bool WaitForRobotPosReached(double seconds);
-
-    bool EnableIVision();
-    bool DisableIVision();
-    void MonitorLevel();
-    bool PointAtNoUI(const Vector& target);
-    bool ReloadMfcrReflectorsAndProbes();
-    bool SetTrackerForUseWithAutomationInterface(int& error);
-    bool GetSVISettings(double& first, double& second, double& third, bool& flag, double& fifth);
-    // The estimated time of a scan with the named scan profile, seconds.
-    bool GetEstimatedScanTime(const QString& scanProfileName, double& seconds);
-
-    // ---- Driver members --------------------------------------------------
-
-    double GetADMSearchRadius() const;
-    void SetADMSearchRadius(const double& radius);
-    double GetADMSeedDistance() const;
-    // Tracker type 4 stores a seed below 0.166 m as 0.5 m.
-    void SetADMSeedDistance(const double& distance);
-    // Whole seconds: the value is truncated.
-    double GetADMTimeout() const;
-    void SetADMTimeout(const double& seconds);
-    bool GetADMWaitForTarget() const;
-    void SetADMWaitForTarget(bool on);
-    int GetBeamBreakBehavior() const;
-    bool GetAutoStartWatchUpdate() const;
-    void SetAutoStartWatchUpdate(bool on);
-    bool GetUpdateVXWhenNotMeasuring() const;
-    int GetDistanceMode_Faro() const;
-    // Metres; NaN while none is available (no driver, or the controller
-    // gave none).
-    double GetControllerSamplingRMSErr() const;
-    QString GetControllerSamplingInputParams() const;
-    QString GetControllerSamplingOutputParams() const;
-    void BlockScannerData(bool on);
-    void EnableFaroCameraSearch(bool on);
-    void SetExternalTTLTrigger(bool on);
-    void SetHomeAtStartup(bool on);
-    bool GetHomeAtStartup() const;
-    void SetIteratingDiscretePts(bool on);
-    bool SetLineScanThinningFactor(int factor);
-    bool ToggleLineScanMinAngleFilter(bool on);
-    bool SetMinAngFilterParameters(const double& minAngle, const double& maxDistance);
-    void SetTimeStampOffsetFromVX(double offset, bool use);
-    void SetDefault3DReflectorSizeString(const QString& size);
-    bool IsSendingUpdatesInUDPStream() const;
-    void ToggleSendUpdatesInUDPStream(bool on);
-
-    bool AlarmConditionActive();
-    bool CheckPartTempMonitorShutdownState();
-    void ReopenPartTempMonitor();
-    void ShowWeatherDisplay();
-    ReflectorWrapper* GetCurrentReflectors();
-    bool SetCurrentReflectors(const ReflectorWrapper& library);
-    bool GetReflector(const QString& name, Reflector& out);
-    bool SetRetroReflector(const Reflector& reflector);
-    void UpdateBeamState();
-    void MonitorPartTemperature();
-
-    // Distance (m) and angles (degrees).
-    Vector GetLastGoodTkrPosDHV() const;
-    // Inches.
-    Vector GetLastGoodTkrPosXYZ() const;
-    void SetLastGoodTkrPos(const Vector& dhv);
-    // "tkr" without a driver.
-    QString GetTrackerName() const;
-    QString GetTrackerSN();
-    QString GetTrackerIP();
-    bool HasADM();
-    bool HasIFM();
-    bool HasOverviewCamera();
-    bool IsStarted();
-    bool IsOnRetro();
-    bool IsValidPeripheralStarted();
 
     // ---- Status --------------------------------------------------------
 
@@ -511,67 +305,6 @@ public:
     bool ActiveProcessIsPaused() const;
     void ClearProcMgr();
 
-    // ---- Host relays: without an owner they do nothing and answer false,
-    // zero or empty ------------------------------------------------------
-
-    QString GetAName(const QString& prompt);
-    bool GetCurrentScanLines(ScanPolyLines& lines);
-    bool GetCurrentScanRegions(ScanRegions& regions);
-    bool GetPtUsingVXIPParamsAndSendToVX();
-    Transform GetTkrToWorking();
-    Transform GetTkrToWorld();
-    QString GetWorkingDirectory();
-    bool IsRunWithoutHardwareSet();
-    bool IsSendMeasWithUpdateSet();
-    int LockContainer(bool incrementGroup);
-    int UnLockContainer();
-    void On6DStatusChange(bool is6D);
-    void OnAutomationData(const TkrData& data);
-    void OnBatteryStatus(const double& sensorLevel, const double& controllerLevel);
-    void OnCircleForVX(Transform& frame, double radius, double arcAngle, QString& name,
-                       QStringList& notes);
-    void OnCylinderForVX(Vector& axisPoint, Vector& axisDirection, double radius, QString& name,
-                         QStringList& notes);
-    void OnImage(VXIPImage& image);
-    void OnLineForVX(Vector& start, Vector& end, unsigned char kind, QString& name,
-                     QStringList& notes);
-    void OnLineScannerMeasurementE57ForVX(VXIPScanStripeCloudE57& stripes, bool advanceGroup);
-    void OnLineScannerMeasurementForVX(VXIPScanStripeCloud& stripes, bool advanceGroup);
-    void OnMeasurementLineForVX(Vector& start, Vector& end);
-    void OnPlaneForVX(Transform& frame, CObArray& points, QString& name, QStringList& notes);
-    void OnPosUpdate(const TkrData& data, bool sendAlways);
-    void OnPowerLockStatusChanged();
-    void OnReportDataAvailable(const QStringList& lines);
-    void OnSaveSettings();
-    void OnScannerMeasurementForVX(VXIPCloud& cloud, bool advanceGroup);
-    void OnSetVXIRCBeamStateWaiting();
-    void OnSlotForVX(Transform& frame, double firstLength, double secondLength, int kind,
-                     QString& name, QStringList& notes);
-    void OnSphereForVX(Vector& centre, double radius, QString& name, QStringList& notes);
-    void Program4ButtonRemote(const QString& program);
-    void ProgramAPIButton(const QString& program);
-    void ProgramRuvavScannerButtons(const QString& program);
-    void Remove6DTargetModel();
-    bool RemoveMeasureProfileByName(const QString& profileName, QString& message);
-    bool SelectMeasureProfileByName(const QString& profileName, QString& message);
-    void SendUnsolicitedMeasurementNotificationToVXIRC(bool measuring);
-    bool SetCurrentScanLines(const ScanPolyLines& lines);
-    bool SetCurrentScanRegions(const ScanRegions& regions);
-    void SetLevelCompButtonStatus(bool on, bool enabled);
-    bool SetMeasProfileQuickSelectFromName(const QString& profileName, const int& index);
-    void UpdateVXIRCLevelCompStatus(bool on);
-    void UpdateVXIRCStatus();
-    void UpdateVXIRCStatusErrorMsg(const QString& message, bool isError);
-    void UpdateVXIRCStatusFlag(bool value, int index);
-    void UpdateTrackingStatus();
-
-    // The host's single point, with the RMS monitor's display, the
-    // don't-use flag and the internal station's weather.
-    void OnMeasurementForVX(const Vector& dhv, const Transform& frame, int& kind);
-    // The host's point set, with the active reflector's size and the
-    // internal station's weather.
-    void OnMeasurementsForVX(TkrDataSet& points, int kind);
-
     // ---- Lights --------------------------------------------------------
 
     void SetTrafficLightRed();
@@ -645,6 +378,11 @@ public:
     void OnPositionTimer();
     // A beam state the beam-state timer has not acted on yet.
     void OnBeamStateChanged(int state);
+
+    // ---- The forwards to the driver and the host relays, each in its role
+    // header ----------------------------------------------------------------
+#include "kestrane/core/trackerwrapper_forwards.h"
+#include "kestrane/core/trackerwrapper_hostrelays.h"
 
 private:
     // A report from the driver that finds no owner to pass it to is logged.

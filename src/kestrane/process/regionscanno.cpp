@@ -43,7 +43,7 @@ bool RegionScanNO::LoadShape() {
 }
 
 bool RegionScanNO::ScanRunning(TrackerLowLevel& driver) {
-    return driver.SetScanOptionB();
+    return driver.IsAreaScanRunning();
 }
 
 bool RegionScanNO::SendStoredData(TrackerLowLevel& driver) {

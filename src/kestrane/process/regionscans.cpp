@@ -73,7 +73,7 @@ bool LineScanNO::StartDriverScan(TrackerLowLevel& driver, bool sendCloud) {
 }
 
 bool LineScanNO::ScanRunning(TrackerLowLevel& driver) {
-    return driver.SetScanOptionC();
+    return driver.IsLineScanRunning();
 }
 
 bool LineScanNO::SendStoredData(TrackerLowLevel& driver) {
@@ -96,7 +96,7 @@ bool RingScanNO::StartDriverScan(TrackerLowLevel& driver, bool sendCloud) {
 }
 
 bool RingScanNO::ScanRunning(TrackerLowLevel& driver) {
-    return driver.SetScanOptionD();
+    return driver.IsRingScanRunning();
 }
 
 PatchScanNO::PatchScanNO() : RegionScanNO("Patch Scan Measurement") {}

@@ -319,12 +319,12 @@ QList<Operation> Operations() {
                   return d.GetWRTLStatusAndChannel(on, channel);
               }),
         Nothing("ShowRDSCommands", [](Driver& d) { d.ShowRDSCommands(); }),
-        False("SetScanOptionA", [](Driver& d) { return d.SetScanOptionA(); }),
-        False("SetScanOptionB", [](Driver& d) { return d.SetScanOptionB(); }),
+        False("IsFeatureScanRunning", [](Driver& d) { return d.IsFeatureScanRunning(); }),
+        False("IsAreaScanRunning", [](Driver& d) { return d.IsAreaScanRunning(); }),
         False("SendStoredScanData", [](Driver& d) { return d.SendStoredScanData(); }),
-        False("SetScanOptionC", [](Driver& d) { return d.SetScanOptionC(); }),
+        False("IsLineScanRunning", [](Driver& d) { return d.IsLineScanRunning(); }),
         False("SendStoredScanDataAll", [](Driver& d) { return d.SendStoredScanDataAll(); }),
-        False("SetScanOptionD", [](Driver& d) { return d.SetScanOptionD(); }),
+        False("IsRingScanRunning", [](Driver& d) { return d.IsRingScanRunning(); }),
         False("HasStoredScanData", [](Driver& d) { return d.HasStoredScanData(); }),
         False("SetScanRegionsWithOVC",
               [](Driver& d) {

@@ -8,6 +8,7 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/driverregistry.h"
 #include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertypetable.h"
 #include "kestrane/core/trackerwrapper.h"
 
 #include <QSet>

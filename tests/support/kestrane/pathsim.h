@@ -217,9 +217,9 @@ public:
                         p.breakGroupsByScanlines),
                    [&] { return StartRegionScan(); });
     }
-    bool SetScanOptionB() override { return RegionScanRunning(); }
-    bool SetScanOptionC() override { return RegionScanRunning(); }
-    bool SetScanOptionD() override { return RegionScanRunning(); }
+    bool IsAreaScanRunning() override { return RegionScanRunning(); }
+    bool IsLineScanRunning() override { return RegionScanRunning(); }
+    bool IsRingScanRunning() override { return RegionScanRunning(); }
     bool SendStoredScanData() override {
         return Run(QStringLiteral("SendStoredScanData()"), [&] { return storedDataSent; });
     }

@@ -5,7 +5,9 @@
 // event connections, their undoing, the ends of the connection, and the
 // events both families take the same way. What differs is the family's
 // record, and the few operations and handlers a family overrides. The state
-// is kept in three parts: the connection's, the target's and the scans'.
+// is kept in three parts: the connection's, the target's and the scans'; the
+// operations of the connection, the events, the scans and the target are
+// declared in role headers included in the class body.
 //
 // Every event connection is kept as one record per connection; the
 // destructor undoes what is still recorded and detaches the sinks, and a
@@ -68,25 +70,9 @@ public:
 
     // ---- TrackerLowLevel ------------------------------------------------------
 
-    // Connects, checks the tracker, joins the sinks, sets the units, reads the
-    // state, waits for the laser and initialises; false when it gave up.
-    bool StartTracker() override;
-    // Undoes the connections but the tracker events', which must still bring
-    // "Disconnected"; the tracker object stays.
-    bool DisconnectTracker() override;
-    bool TerminateTracker() override;
-    bool ShutDownTracker() override;
-    bool TrackerSleep(const QDateTime& until) override;
     bool Stop(int endState) override;
     bool TrackerSpecificOpChecks_Cals() override;
-    bool InitTracker() override;
-    bool ReInitTracker(bool full) override;
-    bool SetTrackerIP(const QString& address) override;
-    bool SetStartParams(TkrStartParams& params) override;
     bool ReadPartTemperature(double& value) override;
-    bool IsScannerActive() override;
-    QString GetTrackerIP() override;
-    bool SetRunInSimulation() override;
     TkrStatus& GetTkrStatus() override;
     TkrSystemInfo& GetTkrSystemInfo() override;
     void DisplayTkrStatus() override;
@@ -125,33 +111,6 @@ public:
     bool DeselectActiveProbeTipByName(const QString& name) override;
     // Makes the controller's reflectorless target the active reflector.
     bool SetInstForSVIMeas() override;
-
-    // ---- Pointing, search and motion ------------------------------------------------
-
-    // A time-out of 0 or less waits 10 s.
-    bool Home(const Reflector& reflector, double timeOut) override;
-    // Without hardware the head is swung off and back without a wait.
-    bool PointAt(const Vector& xyz, bool cameraView) override;
-    bool PointAtAndGetPos(const Vector& xyz, Vector& reached) override;
-    bool Jog(const Vector& delta, bool relative, bool cameraView, bool report,
-             bool fourth) override;
-    // Reflectors of types 10, 11, 15 and 16 are only pointed at; the others
-    // are driven to and locked on. The radius is not used.
-    bool ADMGoToSearchLock(const Vector& xyz, double radius, int timeOut,
-                           bool waitForTarget) override;
-    bool ADMSearchLock(double radius, double seedDistance, int timeOut) override;
-    bool IFMGoToWaitLock(const Vector& xyz) override;
-    bool PopCameraView() override;
-    // The driver's view flag stays up until the dialog reports its closing.
-    bool CloseCameraView() override;
-    bool PopDriveADMUI() override;
-    // False when the tracker answers no face it changed to.
-    bool ChangeFace() override;
-    bool IsPowerLockOn() override;
-    bool PollPosition(Vector& dhv, bool force) override;
-    // The poll's own answer, with the reflector positions' flag forced.
-    bool FastPollPosition(Vector& dhv, bool force) override;
-    bool GetReflectorCenterForBeamReset(Vector& centre) override;
 
     // ---- Stationary measurement modes -----------------------------------------------
 
@@ -200,111 +159,22 @@ public:
     // Each level monitor window MonitorLevel opened, closed when the driver goes.
     std::list<ModelessDialogTracker> m_levelMonitorWindows;
 
+    // ---- Weather and compensations ----------------------------------------------
+
+    // The weather source and the weather, written only while the driver
+    // holds the tracker.
+    bool SetWeatherSource(int& kind, QString& message) override;
+    bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
+                    QStringList& lines) override;
+    bool ReadWeatherSourceStatus(double& temperature, double& pressure, double& humidity,
+                                 QString& source) override;
+    void PopMeteoStationDlg() override;
+    // Without the tracker nothing is asked and the answer is false.
+    bool SelectTkrCompensation(const QString& name) override;
+
     // ---- The added operation ----------------------------------------------------
 
     virtual void ShowTPIErrorDescription(int code, const QString& heading, bool quiet);
-
-    // ---- The events, as the sinks hand them on ------------------------------------
-
-    virtual void OnInitializeFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
-    virtual void OnPositionToFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
-    virtual void OnGoHomePositionFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
-    virtual void OnDisconnected();
-    virtual void OnGetDirectionFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
-    virtual void OnInformationArrived(const lmf::LmfPtr<lmf::LmfInformation>& information);
-    virtual void OnWarningArrived(const lmf::LmfPtr<lmf::LmfWarning>& warning);
-    virtual void OnErrorArrived(const lmf::LmfPtr<lmf::LmfError>& error);
-    // A failed measurement is reported and stops what runs.
-    virtual void OnLmfMeasurementArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results,
-                                         const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
-    // A collection of at least one result, without a failure; a failure
-    // within is answered here and ends the arrival.
-    void OnResultsArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
-    virtual void OnPreconditionsChanged(const lmf::LmfPtr<lmf::LmfMeasurementConditions>& list);
-    // The points of a triggered run, counted, time-stamped and handed on.
-    virtual void OnLmfTriggeredMeasurementsArrived(
-        const lmf::LmfPtr<lmf::LmfTriggeredMeasurements>& measurements);
-    // A changed region or line list; nothing unless the family marks it.
-    virtual void OnAreaScanChanged() {}
-    virtual void OnLineScanChanged() {}
-    virtual void OnMeasStatusChanged(short status);
-    // No target is a broken beam; a target is followed in the library.
-    virtual void OnTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
-                                         const lmf::LmfPtr<lmf::LmfTarget>& target);
-    // An object that is no result is no position.
-    virtual void OnLmfTargetPositionChanged(const lmf::LmfPtr<lmf::LmfUnknown>& target);
-    virtual void OnActiveTipChanged(const lmf::LmfPtr<lmf::LmfUnknown>& tip);
-    virtual void OnTargetSearchFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
-    virtual void OnTriggerHappened(const lmf::LmfPtr<lmf::LmfTrigger>& trigger,
-                                   const lmf::LmfPtr<lmf::LmfTriggerEvent>& event);
-    // The event gives the humidity before the pressure.
-    virtual void OnEnvironmentalValuesChanged(const lmf::LmfPtr<lmf::LmfMeteoStation>& station,
-                                              double temperature, double humidity, double pressure);
-    virtual void OnInclinationChanged(const lmf::LmfPtr<lmf::LmfInclinationMonitoring>& monitor);
-    virtual void OnLevelCompensationChanged(const lmf::LmfPtr<lmf::LmfUnknown>& sender);
-    virtual void OnInclinationStatusChanged(const lmf::LmfPtr<lmf::LmfUnknown>& sender);
-    virtual void
-    OnInclinationToGravityFinished(const lmf::LmfPtr<lmf::ILmfExceptionCOM>& exception);
-    virtual void OnPowerSupplyChanged();
-    // The regions or lines sent to the dialog are taken back.
-    virtual void OnCameraDialogClosed();
-
-    // ---- The family's hooks of the motions ---------------------------------------------
-
-    // The flag the motion waits and the reflector wait end on.
-    virtual bool& MotionAbortFlag() { return abortFlag; }
-    // Sends the move that drives to the tracker angles rtp and locks on a
-    // reflector.
-    virtual SearchLockStart SendGoToSearchLock(const Vector& rtp);
-    // Reflector kinds ADMGoToSearchLock only points at.
-    bool IsPointedOnly(std::int32_t reflectorType) const;
-    // Makes the selected reflectorless target the one measured on; false
-    // when the selected target is none.
-    virtual bool RefreshMeasurementTarget();
-
-    // ---- The family's hooks of the start-up -----------------------------------------
-
-    // The checks of the connected tracker's family and mount: an AT40x, or a
-    // tracker without the ATS600 view where the family refuses it, ends the
-    // program; an open quick release is pointed out. False ends the start.
-    bool CheckTrackerFamily();
-    // The selected target as the start and the target events hand it on.
-    virtual void ProcessTargetSelectedChanged(const lmf::LmfPtr<lmf::LmfTargets>& targets,
-                                              const lmf::LmfPtr<lmf::LmfTarget>& target);
-    // What runs while the tracker is released for the Tracker Pilot checks;
-    // nothing unless the family has a checks dialog.
-    virtual void RunReleasedTrackerChecks() {}
-
-    // ---- Arriving results ------------------------------------------------------------
-
-    // Whether a feature's points follow it to the host while a feature scan
-    // delivers directly: the setting, where the family offers it.
-    bool SendsCloudWithFeatures() const;
-
-    // The shared LMF steps with this driver's members and differences.
-    LmfPointArrival PointArrival();
-    // A collection, or the one result of the go-and-measure.
-    void OnMeasurementArrived(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results,
-                              const lmf::LmfPtr<lmf::LmfMeasurementResult>& single);
-    // Ignored while the connection ends.
-    void OnTargetPositionChanged(const lmf::LmfPtr<lmf::LmfMeasurementResult>& position);
-    // A circle, sphere, slot or point feature goes to the host, its points
-    // after it when allowed; false for any other result.
-    bool TakeFeatureResult(const lmf::LmfPtr<lmf::LmfMeasurementResult>& first);
-    // A feature's four note lines: its time and its weather (Celsius, mmHg,
-    // percent) in the display units. A time that is no date reads zeros.
-    static QStringList FeatureNotes(lmf::DATE time, double temperature, double pressure,
-                                    double humidity);
-
-    // ---- The controller's target and tip, followed in the library --------------------
-
-    // The definition of the target the operator selected becomes active; a
-    // LAS probe hands the tracker to the scanner.
-    void FollowSelectedTarget(const lmf::LmfPtr<lmf::LmfTarget>& target);
-    // The definition of the mounted tip becomes active; none is reported.
-    void FollowActiveTip(const lmf::LmfPtr<lmf::LmfUnknown>& tip);
-    // Ends the LMF connection for the scanner; always false.
-    bool SwitchFromLmfToLas();
 
     // ---- Shared operations ------------------------------------------------------------
 
@@ -343,183 +213,18 @@ public:
     // Whether the inclination sensor's compensation is on; false when not
     // idle-connected or after a reported failure.
     bool GetLmfLevelCompensationState();
-    // The tracker's firmware texts; true when the installed one is the newer.
-    bool CheckLmfFirmwareVersion(QString& installed, QString& expected);
-    // Replaces the discovered-tracker list with what the finder lists now.
-    void DiscoverLmfTrackers();
-    // The address of the first discovered tracker whose line holds the text.
-    bool LookupDiscoveredTracker(const QString& text);
-    // The profile walk the connections and their undoing share.
-    ProfileKinds FindProfileKinds();
-    const std::vector<LmfEventConnections::Connection>& AdviseRecords() const {
-        return m_adviseCookies.Connections();
-    }
 
-    // The tracker is connected and neither handed to nor being handed to the
-    // LAS scanner.
-    bool IsIdleConnected() const;
-    // Waits for the scan lock first when asked, then hands the point set to
-    // the host.
-    void DeliverLmfPointBuffer(bool waitForLock);
-    // Under the scan lock: sends the buffer of the selected delivery and
-    // empties it; 1 when something was sent.
-    int FlushScanBuffers();
     void StopLmfPollTimer();
     // The scratch record to the host as a position update.
     void DeliverCurrentPosition();
-    // The pose of the scanner that took the stripe, from its middle point.
-    static bool SetScanStripeSensorPose(VXIPScanStripeE57& stripe);
     // Has the tracker write its log file and opens its folder when that is a
     // folder here; otherwise one report line says where the file is.
     void GenerateLogFile();
-
-    // The measurement status: 1 measuring, 2 and 3 not ready (a running
-    // measurement is stopped), 0 ready (a running scan is closed towards
-    // the host); other values change nothing.
-    void OnMeasurementStatusChanged(short status);
 
     // The settings in the dialog's terms, and the dialog's answer taken over
     // only on OK.
     LmfAtsSettingsRecord FillSettingsRecord() const;
     void TakeSettingsRecord(int dialogResult, const LmfAtsSettingsRecord& record);
-
-    // ---- Scan regions and lines on the controller; the controller's scans -----------
-
-    // The busy queries of the feature, area, line and ring scans: false
-    // while the kind's flag is clear (a family without the feature scan
-    // never sets its flag) or without a tracker, else whether the
-    // controller still measures. Once it has ended, the points still
-    // waiting for the messenger's hand-off are handed over first.
-    bool SetScanOptionA() override;
-    bool SetScanOptionB() override;
-    bool SetScanOptionC() override;
-    bool SetScanOptionD() override;
-    // The host's shapes written for the camera dialog, which then opens;
-    // the dialog's answer, whatever the write gave.
-    bool SetScanRegionsWithOVC(ScanRegions& regions) override;
-    bool SetScanLinesWithOVC(ScanPolyLines& lines) override;
-    // Refused while a scan of the kind runs; otherwise the dialog closes and
-    // the shapes are read back, re-measured when asked.
-    bool ApplyScanRegionChanges(ScanRegions& regions, bool measureDistances) override;
-    bool ApplyScanLineChanges(ScanPolyLines& lines, bool measureDistances) override;
-    // Written without clearing; only new items while the dialog has them.
-    bool UpdateAreaScanRegionsInOVC(ScanRegions& regions) override;
-    bool UpdatePatchScanRegionsInOVC(ScanRegions& regions) override;
-    bool UpdateLinesInOVC(ScanPolyLines& lines) override;
-    // Refused while a scan of the kind runs; read back while the camera
-    // dialog is shown, else written after clearing the controller's.
-    bool LoadCurrentScanRegions(ScanRegions& regions) override;
-    bool LoadCurrentScanLines(ScanPolyLines& lines) override;
-    bool MeasureAreaScan(int accuracy, int signalFilter, double aoiFilter, double minDistance,
-                         double maxDistance, bool sendCloud, bool separateClouds) override;
-    // The area scan with the patch scan's text for a controller without regions.
-    bool MeasurePatchScan(int accuracy, int signalFilter, double aoiFilter, double minDistance,
-                          double maxDistance, bool sendCloud, bool separateClouds) override;
-    // The controller's estimate (seconds) of the scan of the host's profile
-    // of that name, the host's regions or lines written first.
-    bool GetExtraScanData(QString profileName, double& seconds) override;
-
-    // ---- The line, ring and continuous scans; weather and compensations --------------
-
-    // The controller's "Line Scan" over its lines, and its "Ring Scan" with
-    // the five ring values, each kept within the profile's range. Both
-    // return once the measurement started; a ring scan still measuring is
-    // refused.
-    bool MeasureLineScan(int accuracy, double minDistance, double maxDistance, bool sendCloud,
-                         bool separateClouds) override;
-    bool MeasureRingScan(int accuracy, double minDistance, double maxDistance, bool sendCloud,
-                         double lineToLine, double pointToPoint, double refDistance,
-                         double maxZenith, double minZenith) override;
-    // The failed start of a line or ring scan: as the area scan's, with the
-    // LMF exception's texts also sent as report lines.
-    static LmfGuard LineScanStartGuard();
-    // A point each increment (metres) or at the rate (per second), up to the
-    // limit (0 none); the scan flags are cleared first.
-    bool MeasureSpatialScan(double incrementMetres, double, int, int pointLimit, bool) override;
-    bool MeasureTemporalScan(double sampleRateHz, int, int pointLimit, bool) override;
-    // The weather source and the weather, written only while the driver
-    // holds the tracker.
-    bool SetWeatherSource(int& kind, QString& message) override;
-    bool SetWeather(const double& temperature, const double& pressure, const double& humidity,
-                    QStringList& lines) override;
-    bool ReadWeatherSourceStatus(double& temperature, double& pressure, double& humidity,
-                                 QString& source) override;
-    void PopMeteoStationDlg() override;
-    // Without the tracker nothing is asked and the answer is false.
-    bool SelectTkrCompensation(const QString& name) override;
-    // The one-button scan of what the controller holds: a running scan is
-    // stopped; otherwise the camera-scan targets are made active and the
-    // family's feature phase, the area phase and the line phase run one
-    // after the other, each waited for.
-    bool MeasureCameraScan() override;
-
-    // The flag of the camera scan's feature phase; null where the family
-    // has no feature scan.
-    bool* FeatureScanFlag() { return m_traits.hasFeatureScan ? &m_bFeatureScanActive : nullptr; }
-    // The family's hook of the camera scan: the target it measures on of a
-    // controller target (null: not of its kind).
-    virtual lmf::LmfPtr<lmf::LmfTarget> CameraScanTarget(const lmf::LmfPtr<lmf::LmfTarget>& target);
-
-    // Whether a perimeter of any region has at least three points.
-    static bool HasUsablePerimeter(const lmf::LmfPtr<lmf::LmfScanRegions>& regions);
-    // The estimate under the prompt's format (after a 0.75 s pause when
-    // asked), the point set armed when asked, the kind's flag set and the
-    // start; a failed start clears the flag before the guard answers it.
-    bool StartLmfAtsScan(bool& flag, const std::function<lmf::LmfPtr<lmf::LmfDuration>()>& estimate,
-                         const char* prompt, bool estimatePause, bool armPoints,
-                         const LmfGuard& guard);
-
-    // The writers: the host's shapes into the controller's "Area Scan" or
-    // "Line Scan" profile, committed; the limited settings, reference
-    // distances and new-item flags go back into the host's object. A point
-    // the controller refuses fails the writer, uncommitted. False without a
-    // tracker.
-    bool SetRuvavScanRegions(ScanRegions& regions, bool clearFirst, bool onlyNew);
-    bool SetRuvavScanLines(ScanPolyLines& lines, bool clearFirst, bool onlyNew);
-    // The readers: the controller's shapes replace the host's, their points
-    // re-measured when asked. A reader that fails leaves the host's object
-    // as it was. False without a tracker.
-    bool GetScanRegionsFromController(ScanRegions* regions, bool measureDistances);
-    bool GetScanLinesFromController(ScanPolyLines* lines, bool measureDistances);
-    // The dialog closed: what was sent to it goes back to the host; the
-    // host's answer, true when nothing went back.
-    bool SyncScanAreasFromController();
-    // The distance (metres) of a shape point measured where the world point
-    // (inches) lies; false leaves the point as the controller holds it.
-    virtual bool MeasureShapePointDistance(const Vector& world, double& distance);
-
-    // What a scan kind adds to the sequence every controller scan runs: the
-    // host's settings, the profile it selects, its flag, its own checks and
-    // writes on the selected profile (false ends the scan; `estimate` is
-    // left reading the profile's estimated duration afresh, or empty for a
-    // profile that offers none) and the answer to a failed start.
-    struct LmfAtsScanKind {
-        const char* operation;
-        QString profile;
-        bool& flag;
-        bool sendsCloud;
-        double minDistance;
-        double maxDistance;
-        std::optional<bool> separateClouds;
-        std::function<bool(std::function<lmf::LmfPtr<lmf::LmfDuration>()>& estimate)> prepare;
-        LmfGuard startGuard = LmfStartGuard();
-    };
-    // The sequence: guard, settings, preconditions, profile, the kind's
-    // steps, estimate, arming and the start, whose failure clears the flag
-    // before it is answered. Any other LMF failure is answered as a failed
-    // start would be.
-    bool RunLmfAtsScan(const LmfAtsScanKind& kind);
-    // The kind's busy query.
-    bool IsScanKindMeasuring(bool flag);
-    // The busy query a process asks while it waits for the kind's scan.
-    bool ScanKindStillRunning(bool flag);
-    // The points of a running area, line or ring scan: filtered by distance,
-    // cut into stripes and regions and kept as records or coloured stripe
-    // points; false when no such scan runs.
-    bool TakeScanPoints(const lmf::LmfPtr<lmf::LmfMeasurementResults>& results);
-    // A scan point (metres) as a stripe point in inches, coloured by its two
-    // scan values.
-    static VXIPScanStripePointE57 ScanStripePoint(const Vector& dhv, double first, double second);
 
     // ---- The three answers to a failed LMF call ---------------------------------
 
@@ -541,6 +246,13 @@ public:
     // True while the tracker passes between the LMF and the LAS scanner;
     // one driver runs at a time, so one flag serves both families.
     static bool s_bSwitchingLmfLas;
+
+    // ---- The connection's, the events', the scans' and the target's
+    // operations, each in its role header ---------------------------------------
+#include "kestrane/drivers/lmfats/lmfatsconnectionops.h"
+#include "kestrane/drivers/lmfats/lmfatseventops.h"
+#include "kestrane/drivers/lmfats/lmfatsscanops.h"
+#include "kestrane/drivers/lmfats/lmfatstargetops.h"
 
     // ---- Members, in their documented order ---------------------------------
     // The connection's, the target's and the scans' state are the parts'.

@@ -481,19 +481,19 @@ bool LmfAtsDriverBase::ScanKindStillRunning(bool flag) {
     return false;
 }
 
-bool LmfAtsDriverBase::SetScanOptionA() {
+bool LmfAtsDriverBase::IsFeatureScanRunning() {
     return IsScanKindMeasuring(m_bFeatureScanActive);
 }
 
-bool LmfAtsDriverBase::SetScanOptionB() {
+bool LmfAtsDriverBase::IsAreaScanRunning() {
     return ScanKindStillRunning(m_bAreaScanActive);
 }
 
-bool LmfAtsDriverBase::SetScanOptionC() {
+bool LmfAtsDriverBase::IsLineScanRunning() {
     return ScanKindStillRunning(m_bLineScanActive);
 }
 
-bool LmfAtsDriverBase::SetScanOptionD() {
+bool LmfAtsDriverBase::IsRingScanRunning() {
     return ScanKindStillRunning(m_bRingScanActive);
 }
 
@@ -524,7 +524,7 @@ bool ApplyRefused(LmfAtsDriverBase& driver, bool scanning) {
 } // namespace
 
 bool LmfAtsDriverBase::LoadCurrentScanRegions(ScanRegions& regions) {
-    if (LoadRefused(*this, SetScanOptionB()))
+    if (LoadRefused(*this, IsAreaScanRunning()))
         return false;
     if (m_bCameraViewOpen)
         return GetScanRegionsFromController(&regions, false);
@@ -532,7 +532,7 @@ bool LmfAtsDriverBase::LoadCurrentScanRegions(ScanRegions& regions) {
 }
 
 bool LmfAtsDriverBase::LoadCurrentScanLines(ScanPolyLines& lines) {
-    if (LoadRefused(*this, SetScanOptionC()))
+    if (LoadRefused(*this, IsLineScanRunning()))
         return false;
     if (m_bCameraViewOpen)
         return GetScanLinesFromController(&lines, false);
@@ -540,7 +540,7 @@ bool LmfAtsDriverBase::LoadCurrentScanLines(ScanPolyLines& lines) {
 }
 
 bool LmfAtsDriverBase::ApplyScanRegionChanges(ScanRegions& regions, bool measureDistances) {
-    if (ApplyRefused(*this, SetScanOptionB()))
+    if (ApplyRefused(*this, IsAreaScanRunning()))
         return false;
     return Guarded("ApplyScanRegionChanges", [&] {
         if (!m_pLmfTracker)
@@ -551,7 +551,7 @@ bool LmfAtsDriverBase::ApplyScanRegionChanges(ScanRegions& regions, bool measure
 }
 
 bool LmfAtsDriverBase::ApplyScanLineChanges(ScanPolyLines& lines, bool measureDistances) {
-    if (ApplyRefused(*this, SetScanOptionC()))
+    if (ApplyRefused(*this, IsLineScanRunning()))
         return false;
     return Guarded("ApplyScanLineChanges", [&] {
         if (!m_pLmfTracker)

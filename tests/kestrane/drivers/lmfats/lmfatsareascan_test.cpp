@@ -64,7 +64,7 @@ TEST_P(LmfAtsAreaScanTest, AStartedScanArmsItsSettingsAndTheController) {
     EXPECT_TRUE(Measuring());
     EXPECT_EQ(ProfileNamed(tracker, QStringLiteral("Area Scan"))->Name(),
               tracker->Measurement()->Profiles()->Selected()->Name());
-    EXPECT_TRUE(driver->SetScanOptionB());
+    EXPECT_TRUE(driver->IsAreaScanRunning());
 }
 
 TEST_P(LmfAtsAreaScanTest, TheDistanceWindowIsLimited) {

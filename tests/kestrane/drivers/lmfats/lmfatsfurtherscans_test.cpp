@@ -90,8 +90,8 @@ TEST_P(LmfAtsFurtherScansTest, LineAndRingScansArmTheirOwnFlagAndSettings) {
         EXPECT_TRUE(driver->dataReady.IsEmpty());
         EXPECT_TRUE(Measuring());
         EXPECT_EQ(Selected(), ring ? QStringLiteral("Ring Scan") : QStringLiteral("Line Scan"));
-        EXPECT_FALSE(driver->SetScanOptionB());
-        EXPECT_EQ(driver->SetScanOptionC(), !ring);
+        EXPECT_FALSE(driver->IsAreaScanRunning());
+        EXPECT_EQ(driver->IsLineScanRunning(), !ring);
     }
 }
 

@@ -556,36 +556,36 @@ TEST_P(LmfAtsScanRegionsTest, ApplyingClosesTheDialogAndReadsBackUnlessItsKindSc
 }
 
 TEST_P(LmfAtsScanRegionsTest, TheBusyQueriesAskTheControllerOnlyWithTheirFlag) {
-    EXPECT_FALSE(driver->SetScanOptionB());
-    EXPECT_FALSE(driver->SetScanOptionC());
-    EXPECT_FALSE(driver->SetScanOptionD());
+    EXPECT_FALSE(driver->IsAreaScanRunning());
+    EXPECT_FALSE(driver->IsLineScanRunning());
+    EXPECT_FALSE(driver->IsRingScanRunning());
     EXPECT_TRUE(sim->Log().isEmpty());
     driver->m_bAreaScanActive = driver->m_bLineScanActive = driver->m_bRingScanActive = true;
-    EXPECT_FALSE(driver->SetScanOptionB());
-    EXPECT_FALSE(driver->SetScanOptionD());
+    EXPECT_FALSE(driver->IsAreaScanRunning());
+    EXPECT_FALSE(driver->IsRingScanRunning());
     ASSERT_TRUE(driver->FindLmfMeasurementProfile(QStringLiteral("Custom Trigger")));
     tracker->Measurement()->StartMeasurement();
-    EXPECT_TRUE(driver->SetScanOptionB());
-    EXPECT_TRUE(driver->SetScanOptionC());
-    EXPECT_TRUE(driver->SetScanOptionD());
+    EXPECT_TRUE(driver->IsAreaScanRunning());
+    EXPECT_TRUE(driver->IsLineScanRunning());
+    EXPECT_TRUE(driver->IsRingScanRunning());
     // Each answers for its own flag only.
     driver->m_bRingScanActive = false;
-    EXPECT_FALSE(driver->SetScanOptionD());
-    EXPECT_TRUE(driver->SetScanOptionB());
+    EXPECT_FALSE(driver->IsRingScanRunning());
+    EXPECT_TRUE(driver->IsAreaScanRunning());
     // The ATS-L's feature scan asks the same way; the ATS has none.
     if (auto* atsl = dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get())) {
-        EXPECT_FALSE(atsl->SetScanOptionA());
+        EXPECT_FALSE(atsl->IsFeatureScanRunning());
         atsl->m_bFeatureScanActive = true;
-        EXPECT_TRUE(atsl->SetScanOptionA());
+        EXPECT_TRUE(atsl->IsFeatureScanRunning());
     } else {
-        EXPECT_FALSE(driver->SetScanOptionA());
+        EXPECT_FALSE(driver->IsFeatureScanRunning());
     }
     // With the flags set but no tracker they answer false.
     driver->m_pLmfTracker = nullptr;
     driver->m_bRingScanActive = true;
-    EXPECT_FALSE(driver->SetScanOptionB());
-    EXPECT_FALSE(driver->SetScanOptionC());
-    EXPECT_FALSE(driver->SetScanOptionD());
+    EXPECT_FALSE(driver->IsAreaScanRunning());
+    EXPECT_FALSE(driver->IsLineScanRunning());
+    EXPECT_FALSE(driver->IsRingScanRunning());
 }
 
 TEST_P(LmfAtsScanEstimateTest, TheEstimateOfAHostProfileWritesItsShapesFirst) {
