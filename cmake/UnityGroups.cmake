@@ -87,7 +87,6 @@ set(VEXLAR_UNITY_GROUPS
     src/kestrane/drivers/tplink/tplinkregistration.cpp:6
     src/kestrane/model/entitydescriptions.cpp:4
     src/kestrane/model/entitygrids.cpp:3
-    src/kestrane/model/mparam.cpp:3
     src/kestrane/model/mtarget.cpp:3
     src/kestrane/process/autogeomno.cpp:7
     src/kestrane/process/crosssectionno.cpp:8
@@ -98,11 +97,11 @@ set(VEXLAR_UNITY_GROUPS
     src/kestrane/process/goandmeasureno.cpp:3
     src/kestrane/process/hiddenptno.cpp:12
     src/kestrane/process/highpointno.cpp:13
-    src/kestrane/process/levelmeasno.cpp:4
+    src/kestrane/process/levelmeasno.cpp:3
     src/kestrane/process/linescannerscanno.cpp:14
     src/kestrane/process/multiptno.cpp:5
     src/kestrane/process/regionscans.cpp:15
-    src/kestrane/process/remoteno.cpp:5
+    src/kestrane/process/remoteno.cpp:4
     src/kestrane/process/stableptno.cpp:16
     src/kestrane/process/steadyptno.cpp:17
     src/kestrane/process/streamingscanno.cpp:4
@@ -123,15 +122,14 @@ set(VEXLAR_UNITY_GROUPS
     src/vantorel/profiles/defaultcatalogue.cpp:0
     src/vantorel/profiles/defaultprofilesat40x.cpp:1
     src/vantorel/profiles/defaultprofilesets.cpp:2
-    src/vantorel/profiles/defaultprofileslmf.cpp:3
     src/vantorel/profiles/defaultprofilestotalstation.cpp:0
-    src/vantorel/profiles/defaultprofilestype1.cpp:4
-    src/vantorel/profiles/defaultprofilestype15.cpp:5
-    src/vantorel/profiles/defaultprofilestype16.cpp:6
-    src/vantorel/profiles/defaultprofilestype25.cpp:7
+    src/vantorel/profiles/defaultprofilestype1.cpp:0
+    src/vantorel/profiles/defaultprofilestype15.cpp:1
+    src/vantorel/profiles/defaultprofilestype16.cpp:3
+    src/vantorel/profiles/defaultprofilestype25.cpp:2
     src/vantorel/profiles/dreflectorsandtargets.cpp:0
     src/vantorel/profiles/dsetprobefaceoffsetframe.cpp:0
-    src/vantorel/profiles/missingdefaultprofiles.cpp:8
+    src/vantorel/profiles/missingdefaultprofiles.cpp:4
     src/vantorel/results/d4buttonremote.cpp:2
     src/vantorel/results/datafile.cpp:1
     src/vantorel/results/dfcnkeys.cpp:3

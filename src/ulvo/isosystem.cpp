@@ -39,8 +39,8 @@ bool IsoSystem::Solve() {
     std::vector<double> shifted(parameters);
     std::vector<double> moved(residuals.size());
     Eigen::MatrixXd jacobian(n, n);
-    while (largest > m_settings.convergence) {
-        if (!std::isfinite(largest) || m_iterations >= m_settings.maxIterations)
+    while (largest > Settings().convergence) {
+        if (!std::isfinite(largest) || m_iterations >= Settings().maxIterations)
             return false;
         ++m_iterations;
         for (int j = 0; j < n; ++j) {

@@ -8,38 +8,23 @@
 
 #include <vector>
 
-class IsoSystem {
+// The convergence value (largest residual accepted) and the number of
+// iterations come from the settings.
+class IsoSystem : public EquationModel {
 public:
-    virtual ~IsoSystem() = default;
-
     // Start values 0 and derivative steps 1e-8 for every parameter.
     void Prepare(int parameterCount, int equationCount);
-    // The convergence value (largest residual accepted) and the number of
-    // iterations come from the settings.
-    void SetParameters(const OptimizationParameters& settings) { m_settings = settings; }
-    const OptimizationParameters& Settings() const { return m_settings; }
-
-    // The residual of every equation for the current parameters.
-    virtual void Residuals(const std::vector<double>& parameters,
-                           std::vector<double>& residuals) = 0;
 
     // False when the system is not square, a residual is not finite, the
     // Jacobian is singular or the iterations run out before convergence.
     bool Solve();
     // The largest residual magnitude at the current parameters.
     double LargestResidual() const;
-    int Iterations() const { return m_iterations; }
 
-    std::vector<double> parameters;
     // Per parameter, the absolute step of its numerical derivative.
     std::vector<double> steps;
-    std::vector<double> residuals;
     // A Jacobian whose determinant is not larger than this is singular.
     double singularLimit = 1e-20;
     // The factor a step is shortened by while it makes the residuals worse.
     double stepReduction = 0.7;
-
-private:
-    OptimizationParameters m_settings;
-    int m_iterations = 0;
 };

@@ -33,13 +33,13 @@ bool SystemSolver::Solve() {
     m_residualSum = SumOfSquares(residuals);
     if (!std::isfinite(m_residualSum))
         return false;
-    double damping = m_settings.initialDamping;
+    double damping = Settings().initialDamping;
     Eigen::MatrixXd jacobian(m, n);
     std::vector<double> shifted(parameters);
     std::vector<double> moved(static_cast<std::size_t>(m));
-    for (; m_iterations < m_settings.maxIterations; ++m_iterations) {
+    for (; m_iterations < Settings().maxIterations; ++m_iterations) {
         for (int j = 0; j < n; ++j) {
-            const double h = m_settings.derivativeStep * std::max(1.0, std::abs(parameters[j]));
+            const double h = Settings().derivativeStep * std::max(1.0, std::abs(parameters[j]));
             shifted = parameters;
             shifted[j] += h;
             Residuals(shifted, moved);
@@ -71,7 +71,7 @@ bool SystemSolver::Solve() {
             damping *= 10.0;
         }
         if (!improved ||
-            previous - m_residualSum <= m_settings.convergence * std::max(previous, 1e-300))
+            previous - m_residualSum <= Settings().convergence * std::max(previous, 1e-300))
             break;
     }
     return true;

@@ -18,11 +18,13 @@ public:
     double initialDamping = 1e-3;
 };
 
-class SystemSolver {
+// What a solver asks of the equations it solves: the residual of every
+// equation for a set of parameter values. It holds the parameters, the
+// residuals and the settings the solving follows.
+class EquationModel {
 public:
-    virtual ~SystemSolver() = default;
+    virtual ~EquationModel() = default;
 
-    void Prepare(int parameterCount, int equationCount);
     void SetParameters(const OptimizationParameters& settings) { m_settings = settings; }
     const OptimizationParameters& Settings() const { return m_settings; }
 
@@ -30,20 +32,31 @@ public:
     virtual void Residuals(const std::vector<double>& parameters,
                            std::vector<double>& residuals) = 0;
 
+    int Iterations() const { return m_iterations; }
+
+    std::vector<double> parameters;
+    std::vector<double> residuals;
+
+protected:
+    int m_iterations = 0;
+
+private:
+    OptimizationParameters m_settings;
+};
+
+class SystemSolver : public EquationModel {
+public:
+    void Prepare(int parameterCount, int equationCount);
+
     // False when the model has no parameters, fewer equations than
     // parameters, or a residual that is not finite at the start.
     bool Solve();
     // The sum of the squared residuals at the current parameters.
     double ResidualSum() const { return m_residualSum; }
-    int Iterations() const { return m_iterations; }
 
-    std::vector<double> parameters;
-    std::vector<double> residuals;
     QString title;
 
 private:
-    OptimizationParameters m_settings;
     int m_equations = 0;
     double m_residualSum = 0.0;
-    int m_iterations = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/dialogs/weatherrows.h"
 #include "ulvo/newcolorstatic.h"
 #include "ulvo/ulvolang.h"
 
@@ -15,20 +16,10 @@ WeatherDisplayDlg::WeatherDisplayDlg(TrackerLowLevel* driver, const QString& tit
       m_status(new NewColorStatic(this)) {
     SetPersistKey(QStringLiteral("kestrane_WeatherDisplayDlg"));
     SetWindowText(QStringLiteral("Weather Display"));
-    const struct {
-        int edit;
-        int units;
-        const char* label;
-    } rows[] = {{IDC_TEMPERATURE, IDC_TEMPERATURE_UNITS, "Temperature"},
-                {IDC_PRESSURE, IDC_PRESSURE_UNITS, "Pressure"},
-                {IDC_HUMIDITY, IDC_STATIC, "Humidity"}};
-    int row = 0;
-    for (const auto& [edit, units, label] : rows) {
-        addStatic(IDC_STATIC, QString::fromLatin1(label), Place{row, 0});
-        addEdit(edit, Place{row, 1})->setReadOnly(true);
-        addStatic(units, units == IDC_STATIC ? QStringLiteral("%") : QString(), Place{row, 2});
-        ++row;
-    }
+    const int row = AddWeatherRows(
+        *this,
+        {IDC_TEMPERATURE, IDC_PRESSURE, IDC_HUMIDITY, IDC_TEMPERATURE_UNITS, IDC_PRESSURE_UNITS},
+        0);
     addControl(IDC_STATUS, m_status, Place{row, 0, 1, 3});
     addButton(IDC_SETTINGS, QStringLiteral("Settings"));
     addButton(IDOK, QStringLiteral("OK"));

@@ -3,6 +3,7 @@
 #include "framework/ui/dataexchange.h"
 #include "kestrane/base/units.h"
 #include "kestrane/devices/weatherstation_serial.h"
+#include "kestrane/dialogs/weatherrows.h"
 #include "ulvo/ulvolang.h"
 
 #include <QLineEdit>
@@ -15,20 +16,10 @@ SerialWeatherStationSettings::SerialWeatherStationSettings(WeatherStation_Serial
     addStatic(IDC_STATIC, QStringLiteral("Comm Port"), Place{0, 0});
     addEdit(IDC_PORT, Place{0, 1});
     addButton(IDC_ACTIVATE, QStringLiteral("Activate"), Place{0, 2});
-    const struct {
-        int edit;
-        int units;
-        const char* label;
-    } rows[] = {{IDC_TEMPERATURE, IDC_TEMPERATURE_UNITS, "Temperature"},
-                {IDC_PRESSURE, IDC_PRESSURE_UNITS, "Pressure"},
-                {IDC_HUMIDITY, IDC_STATIC, "Humidity"}};
-    int row = 1;
-    for (const auto& [edit, units, label] : rows) {
-        addStatic(IDC_STATIC, QString::fromLatin1(label), Place{row, 0});
-        addEdit(edit, Place{row, 1})->setReadOnly(true);
-        addStatic(units, units == IDC_STATIC ? QStringLiteral("%") : QString(), Place{row, 2});
-        ++row;
-    }
+    AddWeatherRows(
+        *this,
+        {IDC_TEMPERATURE, IDC_PRESSURE, IDC_HUMIDITY, IDC_TEMPERATURE_UNITS, IDC_PRESSURE_UNITS},
+        1);
     addButton(IDOK, QStringLiteral("OK"));
     OnCommand(IDC_ACTIVATE, [this] { OnActivate(); });
 

@@ -7,10 +7,6 @@ IMPLEMENT_DYNCREATE(GridCellVC, CGridCell)
 
 namespace {
 
-bool IsDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 // The number a text of the allowed characters starts with: a sign part of
 // "+", "-", "+-" or "-+" (negative when it holds the minus), then digits
 // with an optional decimal point. False when no digit follows.
@@ -25,15 +21,7 @@ bool ReadNumber(const QString& text, double& value) {
         ++i;
     }
     const int start = i;
-    int digits = 0;
-    for (; i < text.size() && IsDigit(text.at(i)); ++i)
-        ++digits;
-    if (i < text.size() && text.at(i) == QLatin1Char('.')) {
-        ++i;
-        for (; i < text.size() && IsDigit(text.at(i)); ++i)
-            ++digits;
-    }
-    if (digits == 0)
+    if (ScanCDecimal(text, i) == 0)
         return false;
     QString number = text.mid(start, i - start);
     if (number.startsWith(QLatin1Char('.')))
@@ -54,7 +42,7 @@ bool GridCellVC::IsValidText(const QString& text) {
     int minus = 0;
     int plus = 0;
     for (const QChar c : text) {
-        if (IsDigit(c))
+        if (IsCDigit(c))
             continue;
         if (c == QLatin1Char('.'))
             ++points;

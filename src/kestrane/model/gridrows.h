@@ -4,8 +4,21 @@
 
 #include <new>
 
-// Row steps that the entity tables' grids share.
+// Layout and row steps that the entity tables' grids share.
 namespace GridRows {
+
+// Empties the grid for a new layout: the default colour, no virtual mode,
+// sized both ways, one row selected at a time.
+inline void ResetSingleRowLayout(CGridCtrl& grid) {
+    grid.SetTextBkColor(CGridCtrl::kDefaultCellColour);
+    grid.DeleteAllItems();
+    grid.SetVirtualMode(false);
+    grid.SetAutoSizeStyle(GVS_BOTH);
+    grid.EnableSelection(true);
+    grid.SetFixedRowSelection(false);
+    grid.SetFixedColumnSelection(false);
+    grid.SetSingleRowSelection(true);
+}
 
 // The row index appended, or -1 when the grid cannot grow.
 inline int AppendRow(CGridCtrl& grid) {

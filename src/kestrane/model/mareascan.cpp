@@ -45,6 +45,21 @@ template <class Scan> void MAreaScanCells<Scan>::SetNamesForTranslation() {
     SetButton(addPerimeterPerimsButton, "Select Perimeters", "Add Perimeter(s)-VX Perims");
 }
 
+template <class Scan>
+BYTE MAreaScanCells<Scan>::SerializeAreaCells(EntityRecord& record, BYTE currentVersion) {
+    this->MAcquisition::SerializeRecord(record);
+    const BYTE version = record.Version(currentVersion);
+    record.Cell(this->accuracy);
+    record.Cell(separateCloudsPerRegion);
+    if (version >= 1)
+        record.Object(this->scanRegions);
+    if (version >= 2) {
+        record.Cell(this->minDistance);
+        record.Cell(this->maxDistance);
+    }
+    return version;
+}
+
 template class MAreaScanCells<MRegionScan>;
 template class MAreaScanCells<MFilteredRegionScan>;
 
@@ -80,16 +95,7 @@ MAreaScan* MAreaScan::MakeNewCopy() const {
 }
 
 void MAreaScan::SerializeRecord(EntityRecord& record) {
-    MAcquisition::SerializeRecord(record);
-    const BYTE version = record.Version(kAreaScanVersion);
-    record.Cell(accuracy);
-    record.Cell(separateCloudsPerRegion);
-    if (version >= 1)
-        record.Object(scanRegions);
-    if (version >= 2) {
-        record.Cell(minDistance);
-        record.Cell(maxDistance);
-    }
+    const BYTE version = SerializeAreaCells(record, kAreaScanVersion);
     if (version >= 3)
         record.Cell(aoiFilter);
     if (version >= 4)
@@ -128,14 +134,5 @@ MAreaScanL* MAreaScanL::MakeNewCopy() const {
 }
 
 void MAreaScanL::SerializeRecord(EntityRecord& record) {
-    MAcquisition::SerializeRecord(record);
-    const BYTE version = record.Version(kAreaScanLVersion);
-    record.Cell(accuracy);
-    record.Cell(separateCloudsPerRegion);
-    if (version >= 1)
-        record.Object(scanRegions);
-    if (version >= 2) {
-        record.Cell(minDistance);
-        record.Cell(maxDistance);
-    }
+    SerializeAreaCells(record, kAreaScanLVersion);
 }

@@ -22,6 +22,9 @@ protected:
     // texts.
     MAreaScanCells& operator=(const MAreaScanCells& other);
     void SetNamesForTranslation() override;
+    // The acquisition's part of the record and the cells both area scans
+    // write, up to version 2 of their record; the record's version.
+    BYTE SerializeAreaCells(EntityRecord& record, BYTE currentVersion);
 };
 
 class MAreaScan : public MAreaScanCells<MFilteredRegionScan> {

@@ -26,10 +26,6 @@ bool IsBlankChar(QChar c) {
            c == QLatin1Char('\r') || c == QLatin1Char('\v') || c == QLatin1Char('\f');
 }
 
-bool IsDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 // The leading decimal integer of a text, as the C run time's atoi reads it:
 // blanks, an optional sign, digits; 0 without digits, clamped to int.
 int LeadingInt(const QString& text) {
@@ -40,7 +36,7 @@ int LeadingInt(const QString& text) {
     if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
         negative = text.at(i++) == QLatin1Char('-');
     qint64 value = 0;
-    for (; i < text.size() && IsDigit(text.at(i)); ++i) {
+    for (; i < text.size() && IsCDigit(text.at(i)); ++i) {
         value = value * 10 + (text.at(i).unicode() - '0');
         if (value > qint64(std::numeric_limits<int>::max()) + 1)
             value = qint64(std::numeric_limits<int>::max()) + 1;
@@ -62,23 +58,15 @@ double LeadingDouble(const QString& text) {
     const int start = i;
     if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
         ++i;
-    int digits = 0;
-    for (; i < text.size() && IsDigit(text.at(i)); ++i)
-        ++digits;
-    if (i < text.size() && text.at(i) == QLatin1Char('.')) {
-        ++i;
-        for (; i < text.size() && IsDigit(text.at(i)); ++i)
-            ++digits;
-    }
-    if (digits == 0)
+    if (ScanCDecimal(text, i) == 0)
         return 0.0;
     int end = i;
     if (i < text.size() && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
         int j = i + 1;
         if (j < text.size() && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-')))
             ++j;
-        if (j < text.size() && IsDigit(text.at(j))) {
-            while (j < text.size() && IsDigit(text.at(j)))
+        if (j < text.size() && IsCDigit(text.at(j))) {
+            while (j < text.size() && IsCDigit(text.at(j)))
                 ++j;
             end = j;
         }

@@ -163,14 +163,7 @@ int GetProfileRow(const CGridCtrl& grid, QString name, MParamCombo&, MParamCombo
 int InitializeTargetGrid(CGridCtrl& grid) {
     grid.SetEditable(true);
     grid.EnableDragAndDrop(false);
-    grid.SetTextBkColor(CGridCtrl::kDefaultCellColour);
-    grid.DeleteAllItems();
-    grid.SetVirtualMode(false);
-    grid.SetAutoSizeStyle(GVS_BOTH);
-    grid.EnableSelection(true);
-    grid.SetFixedRowSelection(false);
-    grid.SetFixedColumnSelection(false);
-    grid.SetSingleRowSelection(true);
+    GridRows::ResetSingleRowLayout(grid);
     grid.SetDeleteKeyFlag(1);
     grid.SetHeaderSort(true);
     grid.SetRowCount(1);

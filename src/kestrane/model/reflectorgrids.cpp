@@ -50,14 +50,7 @@ void ShowScrollBars(CGridCtrl& grid) {
 void ResetLayout(CGridCtrl& grid, bool editable) {
     grid.SetEditable(editable);
     grid.EnableDragAndDrop(editable);
-    grid.SetTextBkColor(CGridCtrl::kDefaultCellColour);
-    grid.DeleteAllItems();
-    grid.SetVirtualMode(false);
-    grid.SetAutoSizeStyle(GVS_BOTH);
-    grid.EnableSelection(true);
-    grid.SetFixedRowSelection(false);
-    grid.SetFixedColumnSelection(false);
-    grid.SetSingleRowSelection(true);
+    GridRows::ResetSingleRowLayout(grid);
 }
 
 void ScrollVertically(CGridCtrl& grid) {

@@ -115,22 +115,8 @@ bool AcquisitionNO::PrepareToMeasure() {
             return false;
     }
 
-    const int trigger = m_acquisition->startTrigger.GetValue();
-    const double delay = m_acquisition->delayBeforeMeas.GetValue();
-    bool waited = false;
-    bool ok = true;
-    if (trigger == kStartTriggerDelay && delay > 0.0) {
-        waited = true;
-        ok = DelayBeforeMeasure(int(delay));
-    } else if (trigger == kStartTriggerStable) {
-        waited = true;
-        ok = WaitForMoveAndStable(m_stableTime, m_stableDistance);
-    }
-    if (waited) {
-        if (!ok || !m_dialog || !ValidDistance())
-            return false;
-        m_owner->BeepUser(kBeepReady);
-    }
+    if (!WaitForStartTrigger())
+        return false;
 
     if (m_processor && m_processor->SendingUpdates() && m_dialog) {
         m_dialog->SetSuppressBufferDisplay(true);
@@ -165,15 +151,8 @@ bool AcquisitionNO::Pause(bool stopTracker, bool disableMeasure) {
 void AcquisitionNO::OnTrackerEvent(int event) {
     // The driver's abort requests end the process whatever it is doing,
     // also while it prepares to measure.
-    if (event == 2) {
-        Finish(false);
+    if (EndOnAbortEvent(event))
         return;
-    }
-    if (event == 3) {
-        Delay(0.5, 1);
-        Finish(false);
-        return;
-    }
     if (m_preparingToMeasure)
         return;
     const int type = TrackerType();
@@ -241,6 +220,26 @@ void AcquisitionNO::OnTrackerEvent(int event) {
         SetPromptText(Tr("Beam Found.  Ready to Resume Acquisition."));
     }
     SetStatusText(QString());
+}
+
+bool AcquisitionNO::WaitForStartTrigger() {
+    const int trigger = m_acquisition->startTrigger.GetValue();
+    const double delay = m_acquisition->delayBeforeMeas.GetValue();
+    bool waited = false;
+    bool ok = true;
+    if (trigger == kStartTriggerDelay && delay > 0.0) {
+        waited = true;
+        ok = DelayBeforeMeasure(int(delay));
+    } else if (trigger == kStartTriggerStable) {
+        waited = true;
+        ok = WaitForMoveAndStable(m_stableTime, m_stableDistance);
+    }
+    if (waited) {
+        if (!ok || !m_dialog || !ValidDistance())
+            return false;
+        m_owner->BeepUser(kBeepReady);
+    }
+    return true;
 }
 
 bool AcquisitionNO::DelayBeforeMeasure(int seconds) {
@@ -430,6 +429,13 @@ bool AcquisitionNO::WaitForValidDistance() {
     }
     finish();
     return true;
+}
+
+void AcquisitionNO::ShowMoveAwaited() {
+    if (!m_waitingForMove)
+        return;
+    ShowWaitForMove();
+    SetStatusText(Tr("Waiting for Retro to move..."));
 }
 
 void AcquisitionNO::ShowResumed() {

@@ -25,6 +25,9 @@ public:
     // The move-and-stable wait after the beam has come back.
     bool StableRestart(double stableTime, double stableDistance, const QString& prompt);
     bool WaitForValidDistance();
+    // The start trigger's wait (a delay or a tracker at rest) and the beep
+    // that ends it; false stops the start.
+    bool WaitForStartTrigger();
 
     bool IsDriving() const { return m_driving; }
 
@@ -42,6 +45,9 @@ protected:
     // A resumed process's dialog: "Pause [F4]", no status, and "Measure [F3]"
     // enabled when the processor sends updates.
     void ShowResumed();
+    // A resume while the preparation waits for the reflector to move: that
+    // wait shows again.
+    void ShowMoveAwaited();
     // Handles the waiting events; false once the dialog is gone.
     bool Pump();
     bool StableWait(double stableTime, double stableDistance, bool restart);

@@ -177,14 +177,5 @@ bool CrossSectionNO::OnCrossingPoint(const TkrData& crossing, int stopTrigger, i
 }
 
 bool CrossSectionNO::ResumeProcess(UINT, WPARAM, LPARAM) {
-    m_paused = false;
-    InitDialog();
-    ShowResumed();
-    if (!m_preparingToMeasure) {
-        StartScan();
-    } else if (m_waitingForMove) {
-        ShowWaitForMove();
-        SetStatusText(Tr("Waiting for Retro to move..."));
-    }
-    return true;
+    return ResumeScan([this] { StartScan(); });
 }

@@ -212,10 +212,8 @@ bool DiscretePtNO::MeasurePoint(int samples) {
     if (driver->MeasureDiscretePt(rate, samples, onController)) {
         if (onController && m_owner)
             m_first.rms = m_owner->GetControllerSamplingRMSErr();
-        if (!frontBack)
-            return ProcessMeasuredPoint(*acq, driverFlag, false, false);
-        if (separate && !ProcessMeasuredPoint(*acq, driverFlag, true, false))
-            return false;
+        if (const auto done = HandOverFirstFace(*acq, driverFlag, frontBack, separate))
+            return *done;
     } else {
         failed();
         if (!frontBack)
@@ -223,24 +221,14 @@ bool DiscretePtNO::MeasurePoint(int samples) {
     }
 
     // The second face; the driver may have gone with the dialog meanwhile.
-    driver = Driver();
-    if (!driver || !m_dialog)
+    driver = TurnToSecondFace();
+    if (!driver)
         return false;
-    if (!driver->ChangeFace()) {
-        m_paused = true;
-        return false;
-    }
     if (driver->IsTotalStation() && !driver->ConfirmBackFaceShot()) {
         m_paused = true;
         return false;
     }
-    // The operator may have ended the process while the face changed.
-    driver = Driver();
-    if (!driver || !m_dialog)
-        return false;
-    SetPromptText(MeasuringPrompt());
-    driver->ResetMeasurementState();
-    if (!driver->MeasureDiscretePt(rate, samples, onController))
+    if (!MeasureSecondFace(rate, samples, onController))
         return failed();
     const bool ok = ProcessMeasuredPoint(*acq, driverFlag, false, true);
     // Once the process has ended, the driver hears nothing more from it.
@@ -249,6 +237,56 @@ bool DiscretePtNO::MeasurePoint(int samples) {
             current->ChangeFace();
     }
     return ok;
+}
+
+std::optional<bool> DiscretePtNO::HandOverFirstFace(MSinglePt& acquisition, bool driverFlag,
+                                                    bool frontBack, bool separate) {
+    if (!frontBack)
+        return ProcessMeasuredPoint(acquisition, driverFlag, false, false);
+    if (separate && !ProcessMeasuredPoint(acquisition, driverFlag, true, false))
+        return false;
+    return std::nullopt;
+}
+
+TrackerLowLevel* DiscretePtNO::TurnToSecondFace() {
+    TrackerLowLevel* driver = Driver();
+    if (!driver || !m_dialog)
+        return nullptr;
+    if (!driver->ChangeFace()) {
+        m_paused = true;
+        return nullptr;
+    }
+    return driver;
+}
+
+bool DiscretePtNO::MeasureSecondFace(double rate, int samples, bool onController) {
+    // The operator may have ended the process while the face changed.
+    TrackerLowLevel* driver = Driver();
+    if (!driver || !m_dialog)
+        return false;
+    SetPromptText(MeasuringPrompt());
+    driver->ResetMeasurementState();
+    return driver->MeasureDiscretePt(rate, samples, onController);
+}
+
+std::optional<bool> DiscretePtNO::ResumeBlocked(bool finished) {
+    if (finished)
+        return true;
+    m_paused = false;
+    if (!SinglePt())
+        return false;
+    return std::nullopt;
+}
+
+bool DiscretePtNO::ResumeShowsPreparation() {
+    if (m_dialog)
+        m_dialog->SetDlgItemText(DProg::IDC_PAUSE, Tr("Pause [F4]"));
+    if (m_preparingToMeasure) {
+        EnablePauseButton(false);
+        ShowMoveAwaited();
+        return true;
+    }
+    return false;
 }
 
 bool DiscretePtNO::OnData(TkrDataSet& samples) {
@@ -289,12 +327,9 @@ bool DiscretePtNO::ResumeProcess(UINT, WPARAM, LPARAM) {
 }
 
 bool DiscretePtNO::ResumeNextPoint() {
-    if (m_finished)
-        return true;
-    m_paused = false;
+    if (const auto blocked = ResumeBlocked(m_finished))
+        return *blocked;
     MSinglePt* acq = SinglePt();
-    if (!acq)
-        return false;
     const bool frontBack = acq->frontBack.GetValue() != 0;
     int samplesPerPt = acq->samplesPerPt.GetValue();
     if (frontBack && acq->sendFtBkPointsAs.GetValue() == kSingleAvgPt)
@@ -316,16 +351,8 @@ bool DiscretePtNO::ResumeNextPoint() {
         SetStatusText(QString());
     else
         SetStatusText(QString::asprintf("Measuring pt. %d of %d", have() + 1, points));
-    if (m_dialog)
-        m_dialog->SetDlgItemText(DProg::IDC_PAUSE, Tr("Pause [F4]"));
-    if (m_preparingToMeasure) {
-        EnablePauseButton(false);
-        if (m_waitingForMove) {
-            ShowWaitForMove();
-            SetStatusText(Tr("Waiting for Retro to move..."));
-        }
+    if (ResumeShowsPreparation())
         return true;
-    }
 
     MeasurePoint(remaining);
     if (sending) {

@@ -6,6 +6,8 @@
 // to pause for the next point, resume at once or finish.
 #include "kestrane/process/singleptno.h"
 
+#include <optional>
+
 class MSinglePt;
 
 class DiscretePtNO : public SinglePtNO {
@@ -48,6 +50,23 @@ protected:
     // calling it from inside the step nested one point in the next, without
     // end, and kept the window from handling the operator's Done.
     void PostDueResume();
+    // The first face's hand-over: what the point step returns when it ends
+    // with it (one face, or a refused separate first face), nothing when the
+    // second face follows.
+    std::optional<bool> HandOverFirstFace(MSinglePt& acquisition, bool driverFlag, bool frontBack,
+                                          bool separate);
+    // The driver that has turned to the second face; null when the process
+    // has gone, or when the tracker did not turn (the process pauses then).
+    TrackerLowLevel* TurnToSecondFace();
+    // The second face's samples, on the driver as it is after the turn.
+    bool MeasureSecondFace(double rate, int samples, bool onController);
+    // What a resume returns when there is nothing to measure (true once the
+    // run has `finished`, false without an acquisition); nothing when it
+    // goes on, the pause over.
+    std::optional<bool> ResumeBlocked(bool finished);
+    // "Pause [F4]" again; true while the preparation still runs, which then
+    // measures by itself.
+    bool ResumeShowsPreparation();
 
 private:
     // How the wait for a point's samples ended.

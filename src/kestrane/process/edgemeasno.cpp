@@ -181,14 +181,8 @@ void EdgeMeasNO::OnTrackerEvent(int event) {
     case 1:
         ResumeProcess(0, 0, 0);
         return;
-    case 2:
-        Finish(false);
-        return;
-    case 3:
-        Delay(0.5, 1);
-        Finish(false);
-        return;
     default:
+        EndOnAbortEvent(event);
         return;
     }
 }
@@ -199,9 +193,8 @@ bool EdgeMeasNO::ResumeProcess(UINT, WPARAM, LPARAM) {
     if (!m_preparingToMeasure) {
         SetPromptText(ContactPrompt());
         StartEdgeScan();
-    } else if (m_waitingForMove) {
-        ShowWaitForMove();
-        SetStatusText(Tr("Waiting for Retro to move..."));
+    } else {
+        ShowMoveAwaited();
     }
     return true;
 }

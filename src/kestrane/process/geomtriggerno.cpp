@@ -183,14 +183,5 @@ bool GeomTriggerNO::OnTriggerPoints(const TkrDataSet& points, int stopTrigger, i
 
 bool GeomTriggerNO::ResumeProcess(UINT, WPARAM, LPARAM) {
     m_referenceHeld = false;
-    m_paused = false;
-    InitDialog();
-    ShowResumed();
-    if (!m_preparingToMeasure) {
-        StartScan();
-    } else if (m_waitingForMove) {
-        ShowWaitForMove();
-        SetStatusText(Tr("Waiting for Retro to move..."));
-    }
-    return true;
+    return ResumeScan([this] { StartScan(); });
 }

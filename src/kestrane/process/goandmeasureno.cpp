@@ -1,6 +1,5 @@
 #include "kestrane/process/goandmeasureno.h"
 
-#include "framework/waits.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
@@ -80,10 +79,8 @@ bool GoAndMeasureNO::MeasurePoint() {
     if (driver->RuvavGoAndMeasure(target, seconds, kGoAndMeasureValue)) {
         if (m_owner)
             m_first.rms = m_owner->GetControllerSamplingRMSErr();
-        if (!frontBack)
-            return ProcessMeasuredPoint(*acq, driverFlag, false, false);
-        if (separate && !ProcessMeasuredPoint(*acq, driverFlag, true, false))
-            return false;
+        if (const auto done = HandOverFirstFace(*acq, driverFlag, frontBack, separate))
+            return *done;
     } else {
         if (StoredCount() == 0) {
             Finish(false);
@@ -94,19 +91,9 @@ bool GoAndMeasureNO::MeasurePoint() {
     }
 
     // The second face; the operator may have ended the process meanwhile.
-    driver = Driver();
-    if (!driver || !m_dialog)
+    if (!TurnToSecondFace())
         return false;
-    if (!driver->ChangeFace()) {
-        m_paused = true;
-        return false;
-    }
-    driver = Driver();
-    if (!driver || !m_dialog)
-        return false;
-    SetPromptText(MeasuringPrompt());
-    driver->ResetMeasurementState();
-    if (!driver->MeasureDiscretePt(rate, samples, onController)) {
+    if (!MeasureSecondFace(rate, samples, onController)) {
         if (StoredCount() == 0)
             Finish(false);
         return false;
@@ -131,12 +118,9 @@ bool GoAndMeasureNO::ResumeProcess(UINT, WPARAM, LPARAM) {
 }
 
 bool GoAndMeasureNO::ResumePoint() {
-    if (m_finished)
-        return true;
-    m_paused = false;
+    if (const auto blocked = ResumeBlocked(m_finished))
+        return *blocked;
     MSinglePt* acq = SinglePt();
-    if (!acq)
-        return false;
     const bool frontBack = acq->frontBack.GetValue() != 0;
     const int points = acq->points.GetValue();
     const int have = frontBack ? StoredCount() / 2 : StoredCount();
@@ -146,16 +130,8 @@ bool GoAndMeasureNO::ResumePoint() {
         return true;
     }
     SetStatusText(QString());
-    if (m_dialog)
-        m_dialog->SetDlgItemText(DProg::IDC_PAUSE, Tr("Pause [F4]"));
-    if (m_preparingToMeasure) {
-        EnablePauseButton(false);
-        if (m_waitingForMove) {
-            ShowWaitForMove();
-            SetStatusText(Tr("Waiting for Retro to move..."));
-        }
+    if (ResumeShowsPreparation())
         return true;
-    }
 
     MeasurePoint();
     if (m_processor && m_processor->SendingUpdates()) {
@@ -183,19 +159,8 @@ bool GoAndMeasureNO::OnData(TkrDataSet& samples) {
 
 // The driver's command finds and keeps the lock: beam events change nothing.
 void GoAndMeasureNO::OnTrackerEvent(int event) {
-    switch (event) {
-    case 2:
-        Finish(false);
-        break;
-    case 3:
-        Delay(0.5, 1);
-        Finish(false);
-        break;
-    case 4:
-        if (!m_preparingToMeasure)
-            ShowMeasuring();
-        break;
-    default:
-        break;
-    }
+    if (EndOnAbortEvent(event))
+        return;
+    if (event == 4 && !m_preparingToMeasure)
+        ShowMeasuring();
 }

@@ -127,14 +127,8 @@ bool HiddenPtNO::MeasureNextPoint() {
     const int needed = 2 * acq->points.GetValue();
     if (needed == 0 || ProcessCount() < needed) {
         ProcessWaitingMessages();
-        if (m_paused) {
-            ShowPaused();
-            return true;
-        }
-        if (!m_dialog) {
-            OnUserEnd(false);
-            return false;
-        }
+        if (const Pass pass = CheckPass(); pass != Pass::Go)
+            return LeaveStep(pass);
         MeasurePointPair();
         const TkrDataSet& points = m_processor->GetProcessDataSet();
         if (!points.IsEmpty() && m_owner)
@@ -376,9 +370,6 @@ bool HiddenPtNO::ResumeProcess(UINT, WPARAM, LPARAM) {
     if (!m_preparingToMeasure)
         return MeasureNextPoint();
     EnablePauseButton(false);
-    if (m_waitingForMove) {
-        ShowWaitForMove();
-        SetStatusText(Tr("Waiting for Retro to move..."));
-    }
+    ShowMoveAwaited();
     return true;
 }

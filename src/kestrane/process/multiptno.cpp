@@ -603,3 +603,14 @@ bool MultiPtNO::PauseProcessAndWaitForMoveAndStable() {
     m_messenger->PostMessage(NOWindowsMessenger::kContinueMessage);
     return true;
 }
+
+bool MultiPtNO::ResumeScan(const std::function<void()>& startScan) {
+    m_paused = false;
+    InitDialog();
+    ShowResumed();
+    if (m_preparingToMeasure)
+        ShowMoveAwaited();
+    else
+        startScan();
+    return true;
+}

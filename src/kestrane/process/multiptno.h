@@ -45,6 +45,9 @@ public:
     static void ForgetLastSendTime() { s_lastSendKnown = false; }
 
 protected:
+    // The resume of a scan: the dialog again, then the scan, or the
+    // preparation's wait for a move while the preparation still runs.
+    bool ResumeScan(const std::function<void()>& startScan);
     // The scan's "Stop Trigger"; -1 without an acquisition.
     int StopTrigger() const;
     // "Points": the first count cell of a spatial scan, the second of the others.

@@ -127,21 +127,19 @@ bool NotificationObject::SetEndState(bool ok) {
 }
 
 void NotificationObject::OnTrackerEvent(int event) {
-    switch (event) {
-    case 1:
-        if (m_owner)
-            m_owner->BeepUser(64);
-        break;
-    case 2:
-        Finish(false);
-        break;
-    case 3:
+    if (EndOnAbortEvent(event))
+        return;
+    if (event == 1 && m_owner)
+        m_owner->BeepUser(64);
+}
+
+bool NotificationObject::EndOnAbortEvent(int event) {
+    if (event != 2 && event != 3)
+        return false;
+    if (event == 3)
         Delay(0.5, 1);
-        Finish(false);
-        break;
-    default:
-        break;
-    }
+    Finish(false);
+    return true;
 }
 
 bool NotificationObject::Finish(bool ok) {

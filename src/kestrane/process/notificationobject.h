@@ -141,6 +141,9 @@ public:
     bool ShowWaitForMove();
 
 protected:
+    // The driver's abort requests (2 at once, 3 after half a second) end the
+    // process; true when the event was one of them.
+    bool EndOnAbortEvent(int event);
     // The owner's current driver. A step fetches it again after every wait
     // rather than keeping it across one.
     TrackerLowLevel* Driver() const;

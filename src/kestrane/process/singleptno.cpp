@@ -59,6 +59,23 @@ int SinglePtNO::PlanePointsNeeded(int state) const {
     }
 }
 
+SinglePtNO::Pass SinglePtNO::CheckPass() const {
+    if (m_paused)
+        return Pass::Paused;
+    if (!m_dialog)
+        return Pass::Gone;
+    return Pass::Go;
+}
+
+bool SinglePtNO::LeaveStep(Pass pass) {
+    if (pass == Pass::Paused) {
+        ShowPaused();
+        return true;
+    }
+    OnUserEnd(false);
+    return false;
+}
+
 void SinglePtNO::OnPointTrackerEvent(int event) {
     if (event == 2 || event == 3) {
         AcquisitionNO::OnTrackerEvent(event);

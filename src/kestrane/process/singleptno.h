@@ -37,6 +37,11 @@ protected:
     // over; the beam found again resumes the points unless the process
     // itself is turning the tracker.
     void OnPointTrackerEvent(int event);
+    // The checks of every wait pass: a pause shows and leaves the step
+    // (true), a closed dialog ends it (false); otherwise nothing.
+    enum class Pass { Go, Paused, Gone };
+    Pass CheckPass() const;
+    bool LeaveStep(Pass pass);
 
     Result m_first;
     Result m_second;

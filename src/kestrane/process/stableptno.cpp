@@ -210,23 +210,6 @@ bool StablePtNO::Start() {
     return MeasurePoints();
 }
 
-StablePtNO::Pass StablePtNO::CheckPass() {
-    if (m_paused)
-        return Pass::Paused;
-    if (!m_dialog)
-        return Pass::Gone;
-    return Pass::Go;
-}
-
-bool StablePtNO::LeaveStep(Pass pass) {
-    if (pass == Pass::Paused) {
-        ShowPaused();
-        return true;
-    }
-    OnUserEnd(false);
-    return false;
-}
-
 bool StablePtNO::MeasurePoints() {
     if (!m_acquisition)
         return false;
@@ -236,10 +219,7 @@ bool StablePtNO::MeasurePoints() {
         Delay(kPassSeconds, 1);
         if (const Pass pass = CheckPass(); pass != Pass::Go)
             return LeaveStep(pass);
-        int samples = m_acquisition->samplesPerPt.GetValue();
-        if (!OnController() && !FrontBack() && m_processor)
-            samples -= int(m_processor->GetTkrDataSet().GetSize());
-        MeasureStablePoint(samples);
+        MeasureStablePoint(SamplesForNextPoint());
     }
     SetLastGoodPosition();
     Finish(true);
@@ -254,7 +234,14 @@ void StablePtNO::SetLastGoodPosition() {
         m_owner->SetLastGoodTkrPos(stored.GetAt(stored.GetSize() - 1)->dhv);
 }
 
-bool StablePtNO::MeasureStablePoint(int samples) {
+int StablePtNO::SamplesForNextPoint() const {
+    int samples = m_acquisition->samplesPerPt.GetValue();
+    if (!OnController() && !FrontBack() && m_processor)
+        samples -= int(m_processor->GetTkrDataSet().GetSize());
+    return samples;
+}
+
+std::optional<bool> StablePtNO::PointBlocked() {
     if (!m_acquisition)
         return false;
     if (!m_dialog) {
@@ -267,6 +254,29 @@ bool StablePtNO::MeasureStablePoint(int samples) {
         ShowPaused();
         return true;
     }
+    return std::nullopt;
+}
+
+bool StablePtNO::MeasureSecondFace(double rate, int samples, bool onController, bool average) {
+    SetPromptText(SecondFacePrompt());
+    TrackerLowLevel* driver = Driver();
+    if (!driver || !m_dialog)
+        return false;
+    driver->ResetMeasurementState();
+    if (!driver->MeasureDiscretePt(rate, samples, onController)) {
+        m_driving = true;
+        if (TrackerLowLevel* current = Driver(); current && m_dialog)
+            current->ChangeFace();
+        return false;
+    }
+    if (!m_dialog)
+        return LeaveStep(Pass::Gone);
+    return HandOverOrEnd(true, false, average);
+}
+
+bool StablePtNO::MeasureStablePoint(int samples) {
+    if (const auto blocked = PointBlocked())
+        return *blocked;
     if (m_processor && m_processor->Is3PlanePoint() && PlaneState() < 0) {
         Finish(true);
         return true;
@@ -350,31 +360,12 @@ bool StablePtNO::MeasureStablePoint(int samples) {
             driver = Driver();
             if (!driver || !m_dialog || !driver->ChangeFace())
                 return false;
-            SetPromptText(SecondFacePrompt());
-            driver = Driver();
-            if (!driver || !m_dialog)
-                return false;
-            driver->ResetMeasurementState();
-            if (!driver->MeasureDiscretePt(rate, samples, onController)) {
-                if (TrackerLowLevel* current = Driver(); current && m_dialog)
-                    current->ChangeFace();
-                return false;
-            }
-            if (!m_dialog)
-                return LeaveStep(Pass::Gone);
-            if (!HandOverOrEnd(true, false, average))
+            if (!MeasureSecondFace(rate, samples, onController, average))
                 return false;
         }
-        switch (WaitForPointComplete()) {
-        case Completion::Paused:
-            return true;
-        case Completion::Gone:
-            return false;
-        case Completion::NotAwaited:
-            return true;
-        case Completion::Complete:
-            break;
-        }
+        // Paused and not awaited go on with the run; gone ends it.
+        if (const Completion done = WaitForPointComplete(); done != Completion::Complete)
+            return done != Completion::Gone;
         if (frontBack) {
             if (TrackerLowLevel* current = Driver())
                 current->ChangeFace();
@@ -483,19 +474,11 @@ bool StablePtNO::PrepareResume() {
         m_processor->ClearTkrDataSet();
     SetProgress(0);
     m_paused = false;
-    if (m_dialog) {
-        m_dialog->SetDlgItemText(DProg::IDC_PAUSE, Tr("Pause [F4]"));
-        SetStatusText(QString());
-        if (m_processor && m_processor->SendingUpdates())
-            m_dialog->EnableItem(DProg::IDC_MEASURE, true);
-    }
+    ShowResumed();
     if (!m_preparingToMeasure)
         return true;
     EnablePauseButton(false);
-    if (m_waitingForMove) {
-        ShowWaitForMove();
-        SetStatusText(Tr("Waiting for Retro to move..."));
-    }
+    ShowMoveAwaited();
     return false;
 }
 

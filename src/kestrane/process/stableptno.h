@@ -7,6 +7,8 @@
 // measures the points of the operation's planes.
 #include "kestrane/process/singleptno.h"
 
+#include <optional>
+
 class MAcquisition;
 class MParamBool;
 class MParamCombo;
@@ -70,12 +72,16 @@ protected:
     // Waits for the processor to hold the whole point.
     enum class Completion { Complete, Paused, Gone, NotAwaited };
     Completion WaitForPointComplete();
+    // What the step returns when no point is to be measured now (the run
+    // has ended or is paused); nothing when the point goes on.
+    std::optional<bool> PointBlocked();
+    // Samples still to take for the next point.
+    int SamplesForNextPoint() const;
+    // The second face of a two-face point, once the tracker has changed
+    // face: its measurement and its hand-over. A failed measurement turns
+    // the tracker back, as the process's own move.
+    bool MeasureSecondFace(double rate, int samples, bool onController, bool average);
     void SetLastGoodPosition();
-    // The checks of every wait pass: a pause shows and leaves the step
-    // (true), a closed dialog ends it (false); otherwise nothing.
-    enum class Pass { Go, Paused, Gone };
-    Pass CheckPass();
-    bool LeaveStep(Pass pass);
     // The continue step up to the point loop; false when the loop is not
     // to run (a preparation goes on).
     bool PrepareResume();

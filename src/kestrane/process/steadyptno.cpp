@@ -141,14 +141,8 @@ bool SteadyPtNO::MeasureAttempts() {
     }
     while (m_attempts <= Retries()) {
         Delay(kPassSeconds, 1);
-        if (m_paused) {
-            ShowPaused();
-            return true;
-        }
-        if (!m_dialog) {
-            OnUserEnd(false);
-            return false;
-        }
+        if (const Pass pass = CheckPass(); pass != Pass::Go)
+            return LeaveStep(pass);
         SetProgress(0);
         if (MeasureAttempt(m_acquisition->samplesPerPt.GetValue()))
             break;
@@ -267,12 +261,7 @@ bool SteadyPtNO::ResumeProcess(UINT, WPARAM, LPARAM) {
     SetProgress(0);
     SetStatusText(QString());
     m_paused = false;
-    if (m_dialog) {
-        m_dialog->SetDlgItemText(DProg::IDC_PAUSE, Tr("Pause [F4]"));
-        SetStatusText(QString());
-        if (m_processor && m_processor->SendingUpdates())
-            m_dialog->EnableItem(DProg::IDC_MEASURE, true);
-    }
+    ShowResumed();
     Delay(SecondsBetweenRetries(), 1);
     return MeasureAttempts();
 }

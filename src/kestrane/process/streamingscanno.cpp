@@ -139,9 +139,6 @@ bool StreamingScanNO::ResumeProcess(UINT, WPARAM, LPARAM) {
     }
     if (!m_spatialRules)
         EnablePauseButton(false);
-    if (m_waitingForMove) {
-        ShowWaitForMove();
-        SetStatusText(Tr("Waiting for Retro to move..."));
-    }
+    ShowMoveAwaited();
     return true;
 }

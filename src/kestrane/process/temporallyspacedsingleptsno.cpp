@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kTemporallySpacedMode = 7;
 constexpr int kBeepReady = 64;
-constexpr int kStartTriggerDelay = 0;
-constexpr int kStartTriggerStable = 1;
 constexpr double kPassSeconds = 0.01;
 
 [[maybe_unused]] const bool kRegistered = NotificationObjectFactory::Register(
@@ -49,22 +47,8 @@ bool TemporallySpacedSinglePtsNO::PrepareToMeasure() {
         if (!m_owner || !m_owner->HasADM() || !WaitForValidDistance())
             return false;
     }
-    const int trigger = m_acquisition->startTrigger.GetValue();
-    const double delay = m_acquisition->delayBeforeMeas.GetValue();
-    bool waited = false;
-    bool ok = true;
-    if (trigger == kStartTriggerDelay && delay > 0.0) {
-        waited = true;
-        ok = DelayBeforeMeasure(int(delay));
-    } else if (trigger == kStartTriggerStable) {
-        waited = true;
-        ok = WaitForMoveAndStable(m_stableTime, m_stableDistance);
-    }
-    if (waited) {
-        if (!ok || !m_dialog || !ValidDistance())
-            return false;
-        m_owner->BeepUser(kBeepReady);
-    }
+    if (!WaitForStartTrigger())
+        return false;
     if (m_processor && m_processor->SendingUpdates() && m_dialog)
         m_dialog->ShowItem(DProg::IDC_MEASURE, true);
     m_preparingToMeasure = false;
@@ -79,10 +63,7 @@ bool TemporallySpacedSinglePtsNO::MeasurePoints() {
         Delay(kPassSeconds, 1);
         if (const Pass pass = CheckPass(); pass != Pass::Go)
             return LeaveStep(pass);
-        int samples = m_acquisition->samplesPerPt.GetValue();
-        if (!OnController() && !FrontBack() && m_processor)
-            samples -= int(m_processor->GetTkrDataSet().GetSize());
-        MeasureTimedPoint(samples);
+        MeasureTimedPoint(SamplesForNextPoint());
     }
     SetLastGoodPosition();
     Finish(true);
@@ -128,18 +109,8 @@ bool TemporallySpacedSinglePtsNO::CountDown(bool& paused) {
 }
 
 bool TemporallySpacedSinglePtsNO::MeasureTimedPoint(int samples) {
-    if (!m_acquisition)
-        return false;
-    if (!m_dialog) {
-        OnUserEnd(false);
-        return false;
-    }
-    if (Points() == 0)
-        m_dialog->ShowItem(IDOK, true);
-    if (m_paused) {
-        ShowPaused();
-        return true;
-    }
+    if (const auto blocked = PointBlocked())
+        return *blocked;
     ShowPointTexts(false);
     TrackerLowLevel* driver = Driver();
     if (!driver)
@@ -187,32 +158,12 @@ bool TemporallySpacedSinglePtsNO::MeasureTimedPoint(int samples) {
         if (!driver || !m_dialog || !driver->ChangeFace())
             return false;
         m_driving = false;
-        SetPromptText(SecondFacePrompt());
-        driver = Driver();
-        if (!driver || !m_dialog)
-            return false;
-        driver->ResetMeasurementState();
-        if (!driver->MeasureDiscretePt(rate, samples, onController)) {
-            m_driving = true;
-            if (TrackerLowLevel* current = Driver(); current && m_dialog)
-                current->ChangeFace();
-            return false;
-        }
-        if (!m_dialog)
-            return LeaveStep(Pass::Gone);
-        if (!HandOverOrEnd(true, false, average))
+        if (!MeasureSecondFace(rate, samples, onController, average))
             return false;
     }
-    switch (WaitForPointComplete()) {
-    case Completion::Paused:
-        return true;
-    case Completion::Gone:
-        return false;
-    case Completion::NotAwaited:
-        return true;
-    case Completion::Complete:
-        break;
-    }
+    // Paused and not awaited go on with the run; gone ends it.
+    if (const Completion done = WaitForPointComplete(); done != Completion::Complete)
+        return done != Completion::Gone;
     if (frontBack) {
         m_driving = true;
         if (TrackerLowLevel* current = Driver())

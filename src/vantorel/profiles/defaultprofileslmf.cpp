@@ -20,13 +20,7 @@
 
 namespace {
 
-using R = DefaultRow;
-using P = DefaultPart;
-
-using namespace DefaultProfiles;
-using DefaultParts::EntryPart;
-using DefaultParts::New;
-using DefaultParts::PlacePart;
+using namespace DefaultSetWriting;
 
 DefaultSet LmfSet() {
     DefaultSet set = LmfEntries();

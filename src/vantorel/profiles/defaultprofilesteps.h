@@ -265,3 +265,13 @@ struct SixDAdditions {
 bool AddSixDAdditions(MeasProfileWrapper& store, const SixDAdditions& additions);
 
 } // namespace DefaultProfiles
+
+// The short names the tracker types' default sets are written with.
+namespace DefaultSetWriting {
+using R = DefaultRow;
+using P = DefaultPart;
+using namespace DefaultProfiles;
+using DefaultParts::EntryPart;
+using DefaultParts::New;
+using DefaultParts::PlacePart;
+} // namespace DefaultSetWriting

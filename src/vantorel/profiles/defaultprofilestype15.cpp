@@ -18,13 +18,7 @@
 
 namespace {
 
-using R = DefaultRow;
-using P = DefaultPart;
-
-using namespace DefaultProfiles;
-using DefaultParts::EntryPart;
-using DefaultParts::New;
-using DefaultParts::PlacePart;
+using namespace DefaultSetWriting;
 
 DefaultSet AT403Set() {
     DefaultSet set;

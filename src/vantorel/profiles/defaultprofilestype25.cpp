@@ -19,13 +19,7 @@
 
 namespace {
 
-using R = DefaultRow;
-using P = DefaultPart;
-
-using namespace DefaultProfiles;
-using DefaultParts::EntryPart;
-using DefaultParts::New;
-using DefaultParts::PlacePart;
+using namespace DefaultSetWriting;
 
 DefaultSet ATSLSet() {
     DefaultSet set;

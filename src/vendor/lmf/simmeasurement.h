@@ -8,18 +8,7 @@
 
 namespace lmf::sim {
 
-class Condition : public LmfMeasurementCondition {
-public:
-    explicit Condition(qint32 number) : m_number(number), m_text(SimErrorTexts(number)) {}
-    qint32 Number() override { return m_number; }
-    QString Title() override { return m_text.title; }
-    QString Description() override { return m_text.description; }
-    QString Hint() override { return m_text.hint; }
-
-private:
-    qint32 m_number;
-    SimErrorText m_text;
-};
+using Condition = SimMessage<LmfMeasurementCondition>;
 
 class Conditions : public Source, public LmfMeasurementConditions {
 public:

@@ -74,6 +74,10 @@ void SimTracker::DeliverTriggered(const QList<SimTriggeredPoint>& points) {
         std::copy(std::begin(point.quaternion), std::end(point.quaternion), p.q);
         list->items.append(std::make_shared<sim::Triggered>(p));
     }
+    RaiseTriggered(list);
+}
+
+void SimTracker::RaiseTriggered(const std::shared_ptr<sim::TriggeredList>& list) {
     for (const auto& profile : m_state->objects->measurement->profiles->items)
         if (std::dynamic_pointer_cast<sim::CustomTriggerProfile>(profile))
             profile->Raise(LmfCustomTriggerProfileEvents::kIid,

@@ -10,23 +10,6 @@
 
 namespace lmf {
 
-namespace {
-
-class SimException : public ILmfExceptionCOM {
-public:
-    SimException(qint32 number, SimErrorText text) : m_number(number), m_text(std::move(text)) {}
-    qint32 Number() override { return m_number; }
-    QString Title() override { return m_text.title; }
-    QString Description() override { return m_text.description; }
-    QString Hint() override { return m_text.hint; }
-
-private:
-    qint32 m_number;
-    SimErrorText m_text;
-};
-
-} // namespace
-
 SimErrorText SimErrorTexts(qint32 number, bool* known) {
     static const QHash<qint32, SimErrorText> texts = {
         {LmfConditionNumber::NotInitialized,
@@ -54,7 +37,7 @@ SimErrorText SimErrorTexts(qint32 number, bool* known) {
 }
 
 LmfPtr<ILmfExceptionCOM> MakeException(qint32 number) {
-    return LmfPtr<ILmfExceptionCOM>(std::make_shared<SimException>(number, SimErrorTexts(number)));
+    return LmfPtr<ILmfExceptionCOM>(std::make_shared<SimMessage<ILmfExceptionCOM>>(number));
 }
 
 void SimState::Record(const QString& entry) {

@@ -129,4 +129,20 @@ struct SimErrorText {
 SimErrorText SimErrorTexts(qint32 number, bool* known = nullptr);
 LmfPtr<ILmfExceptionCOM> MakeException(qint32 number);
 
+// A numbered message of the simulator with its texts, behind any of the
+// interfaces that carry one: an exception, an error, a warning, a
+// measurement condition.
+template <class Interface> class SimMessage : public Interface {
+public:
+    explicit SimMessage(qint32 number) : m_number(number), m_text(SimErrorTexts(number)) {}
+    qint32 Number() override { return m_number; }
+    QString Title() override { return m_text.title; }
+    QString Description() override { return m_text.description; }
+    QString Hint() override { return m_text.hint; }
+
+private:
+    qint32 m_number;
+    SimErrorText m_text;
+};
+
 } // namespace lmf

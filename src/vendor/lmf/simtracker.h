@@ -15,6 +15,10 @@
 
 namespace lmf {
 
+namespace sim {
+class TriggeredList;
+}
+
 enum class SimModel { AT500, AT9x0, AtsL, Ats600 };
 
 // A scan point to deliver: where it lies (degrees, metres), its place in the
@@ -245,6 +249,9 @@ public:
     std::shared_ptr<SimState> State() const { return m_state; }
 
 private:
+    // TriggeredMeasurementsArrived with the list from every custom trigger profile.
+    void RaiseTriggered(const std::shared_ptr<sim::TriggeredList>& list);
+
     std::shared_ptr<SimState> m_state;
 };
 

@@ -253,7 +253,7 @@ void TrackerObject::Disconnect() {
 
 LmfPtr<LmfError> TrackerObject::GetErrorDescription(qint32 number) {
     Enter("LmfTracker", "GetErrorDescription");
-    return std::make_shared<ErrorObject>(number, SimErrorTexts(number));
+    return std::make_shared<ErrorObject>(number);
 }
 
 LmfPtr<LmfStateFlag> At9x0Tracker::QuickRelease() {
@@ -602,17 +602,15 @@ void SimTracker::RefuseNextAdvise(const IID& iid) {
 }
 
 void SimTracker::RaiseError(qint32 number) {
-    m_state->objects->tracker->RaiseTracker(
-        LmfTrackerEvents::ErrorArrived,
-        {m_state->objects->tracker->SelfArg(),
-         sim::Obj(std::make_shared<sim::ErrorObject>(number, SimErrorTexts(number)))});
+    m_state->objects->tracker->RaiseTracker(LmfTrackerEvents::ErrorArrived,
+                                            {m_state->objects->tracker->SelfArg(),
+                                             sim::Obj(std::make_shared<sim::ErrorObject>(number))});
 }
 
 void SimTracker::RaiseWarning(qint32 number) {
     m_state->objects->tracker->RaiseTracker(
-        LmfTrackerEvents::WarningArrived,
-        {m_state->objects->tracker->SelfArg(),
-         sim::Obj(std::make_shared<sim::WarningObject>(number, SimErrorTexts(number)))});
+        LmfTrackerEvents::WarningArrived, {m_state->objects->tracker->SelfArg(),
+                                           sim::Obj(std::make_shared<sim::WarningObject>(number))});
 }
 
 void SimTracker::RaiseInformation(const QString& title) {

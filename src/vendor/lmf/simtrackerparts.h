@@ -12,31 +12,8 @@
 
 namespace lmf::sim {
 
-class ErrorObject : public LmfError {
-public:
-    ErrorObject(qint32 number, SimErrorText text) : m_number(number), m_text(std::move(text)) {}
-    QString Title() override { return m_text.title; }
-    QString Description() override { return m_text.description; }
-    QString Hint() override { return m_text.hint; }
-    qint32 Number() override { return m_number; }
-
-private:
-    qint32 m_number;
-    SimErrorText m_text;
-};
-
-class WarningObject : public LmfWarning {
-public:
-    WarningObject(qint32 number, SimErrorText text) : m_number(number), m_text(std::move(text)) {}
-    QString Title() override { return m_text.title; }
-    QString Description() override { return m_text.description; }
-    QString Hint() override { return m_text.hint; }
-    qint32 Number() override { return m_number; }
-
-private:
-    qint32 m_number;
-    SimErrorText m_text;
-};
+using ErrorObject = SimMessage<LmfError>;
+using WarningObject = SimMessage<LmfWarning>;
 
 class InformationObject : public LmfInformation {
 public:

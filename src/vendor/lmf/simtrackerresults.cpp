@@ -129,11 +129,7 @@ void SimTracker::DeliverTriggeredPoints(int count) {
             list->items.append(std::make_shared<sim::Triggered>(p));
         }
     }
-    for (const auto& profile : m_state->objects->measurement->profiles->items)
-        if (std::dynamic_pointer_cast<sim::CustomTriggerProfile>(profile))
-            profile->Raise(LmfCustomTriggerProfileEvents::kIid,
-                           LmfCustomTriggerProfileEvents::TriggeredMeasurementsArrived,
-                           {profile->SelfArg(), sim::Obj(list)});
+    RaiseTriggered(list);
 }
 
 void SimTracker::DeliverPosition(qint32 flag) {

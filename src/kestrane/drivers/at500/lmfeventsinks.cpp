@@ -51,16 +51,11 @@ void TkrEventSink::Handle(const IID&, int dispid, const EventArgs& args) {
         OnLmfDisconnected(driver, driver.m_Status.started,
                           driver.m_bTerminating || driver.m_bShuttingDown, driver.m_pTracker);
         return;
-    case LmfTrackerEvents::InformationArrived:
-        OnLmfInformationArrived(driver, LmfEventArg<LmfInformation>(args, 1));
-        return;
     case LmfTrackerEvents::WarningArrived:
         OnLmfWarningArrived(driver, LmfEventArg<LmfWarning>(args, 1));
         return;
-    case LmfTrackerEvents::ErrorArrived:
-        OnLmfErrorArrived(driver, LmfEventArg<LmfError>(args, 1));
-        return;
     default:
+        HandleLmfMessageEvent(driver, dispid, args);
         return;
     }
 }
@@ -179,13 +174,8 @@ void LevelMontiorEventSink::Handle(const IID&, int dispid, const EventArgs& args
                                       IsVariantTrue(readout->FirstFlag()));
         return;
     }
-    case LmfBoolSettingEvents::Changed:
-        OnLmfLevelSettingChanged(driver, LmfEventObject(args, 0), true);
-        return;
-    case LmfStateFlagEvents::Changed:
-        OnLmfLevelSettingChanged(driver, LmfEventObject(args, 0), false);
-        return;
     default:
+        HandleLmfLevelSettingEvent(driver, dispid, args);
         return;
     }
 }

@@ -12,19 +12,7 @@ bool RuvavLMFAT500LowLevel::TrackerSleep(const QDateTime& until) {
     if (!m_pTracker)
         return false;
     return AtDriverBoundary(QStringLiteral("TrackerSleep"), [&] {
-        // The tracker's disconnection while it sleeps is no lost connection.
-        m_bShuttingDown = true;
-        const DATE date = LmfDateOf(until);
-        LmfGuard guard;
-        guard.exception = LmfGuard::OnException::Lines;
-        guard.comError = LmfGuard::OnComError::Report;
-        guard.other = LmfGuard::OnOther::General;
-        guard.texts = {"Exception when calling GoToSleep", "GoToSleep Failed"};
-        if (RunGuarded(*this, m_pTracker, guard, [&] { m_pTracker->SleepUntil(date); }) !=
-            LmfGuardOutcome::Done)
-            return false;
-        m_bShuttingDown = false;
-        return true;
+        return SleepLmfTracker(*this, m_pTracker, until, m_bShuttingDown);
     });
 }
 

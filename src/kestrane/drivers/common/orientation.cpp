@@ -24,3 +24,13 @@ Vector& ProbeOrientationToHostFrame(Vector& out, const double& a, const double& 
                                     const double& c) {
     return TurnedOrientationToHostFrame(out, a, b, c, Vector(90.0, 0.0, 0.0));
 }
+
+TkrData OrientedRecord(const Vector& dhv, const Vector& rotation) {
+    TkrData data;
+    data.dhv = dhv;
+    data.r1 = rotation.x;
+    data.r2 = rotation.y;
+    data.r3 = rotation.z;
+    data.hasRotation = true;
+    return data;
+}

@@ -186,51 +186,20 @@ bool EsVideoDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool EsVideoDlg::PreTranslateKey(QEvent* event) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    m_up = m_down = m_left = m_right = 0;
-    const bool down = event->type() == QEvent::KeyPress;
-    const int value = down ? 1 : 0;
-    switch (key->key()) {
-    case Qt::Key_Up:
-        m_up = value;
-        break;
-    case Qt::Key_Down:
-        m_down = value;
-        break;
-    case Qt::Key_Left:
-        m_left = value;
-        break;
-    case Qt::Key_Right:
-        m_right = value;
-        break;
-    case Qt::Key_Shift:
-        m_shift = value;
-        return false;
-    case Qt::Key_Control:
-        m_ctrl = value;
-        return false;
-    case Qt::Key_F7:
-        if (!down)
-            return false;
+    switch (m_keys.Take(*static_cast<QKeyEvent*>(event))) {
+    case DriveKeys::Press::Search:
         m_driver->CallBackADMSearchLock(m_driver->settings.admSearchRadius,
                                         m_driver->settings.admSearchSeedDistance,
                                         m_driver->settings.admSearchTimeOut);
         return true;
-    default:
-        return false;
+    case DriveKeys::Press::Jog: {
+        Vector move(m_driver->settings.admSearchSeedDistance, 0.0, 0.0);
+        m_keys.Apply(move, ArrowStep(m_keys.shift != 0, m_keys.ctrl != 0));
+        m_driver->Jog(move, true, false, true, false);
+        return true;
     }
-    if (!down)
-        return false;
-    const double step = ArrowStep(m_shift != 0, m_ctrl != 0);
-    Vector move(m_driver->settings.admSearchSeedDistance, 0.0, 0.0);
-    if (m_up)
-        move.z -= step;
-    if (m_down)
-        move.z += step;
-    if (m_left)
-        move.y += step;
-    if (m_right)
-        move.y -= step;
-    m_driver->Jog(move, true, false, true, false);
-    return true;
+    case DriveKeys::Press::Other:
+        break;
+    }
+    return false;
 }

@@ -4,6 +4,7 @@
 // for the tracker service's search, the reflector search and measurement
 // buttons, and the brightness and contrast sliders.
 #include "framework/ui/dialog.h"
+#include "kestrane/drivers/common/drivekeys.h"
 
 #include <array>
 
@@ -80,10 +81,5 @@ private:
     QSlider* m_brightness;
     QSlider* m_contrast;
     bool m_closed = false;
-    int m_up = 0;
-    int m_down = 0;
-    int m_left = 0;
-    int m_right = 0;
-    int m_shift = 0;
-    int m_ctrl = 0;
+    DriveKeys m_keys;
 };

@@ -564,11 +564,5 @@ void RuvavESBase::On6DMeasurementPacket(const SixDResult& packet) {
     else
         ProbeOrientationToHostFrame(rotation, lastProbeOrientation.x, lastProbeOrientation.y,
                                     lastProbeOrientation.z);
-    TkrData data;
-    data.dhv = observation;
-    data.r1 = rotation.x;
-    data.r2 = rotation.y;
-    data.r3 = rotation.z;
-    data.hasRotation = true;
-    SendPosUpdate(data, true, false);
+    SendPosUpdate(OrientedRecord(observation, rotation), true, false);
 }

@@ -180,12 +180,7 @@ void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult& packet) {
             added = true;
             if (m_profile.triggeredPointsAlone && record.triggerMark == 1 && automationMode) {
                 // A triggered point goes alone; what came before it is dropped.
-                TkrData data;
-                data.dhv = observation;
-                data.r1 = rotation.x;
-                data.r2 = rotation.y;
-                data.r3 = rotation.z;
-                data.hasRotation = true;
+                TkrData data = OrientedRecord(observation, rotation);
                 data.timeStamp = time;
                 OnAutomationData(data);
                 dataReady.Clear();

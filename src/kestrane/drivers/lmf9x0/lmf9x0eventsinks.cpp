@@ -61,17 +61,12 @@ void LMFLevelMontiorEventSink::Handle(const IID&, int dispid, const EventArgs& a
         driver.OnInclinationChanged(levelX, levelY, outOfMeasurableRange, inAccurateRange);
         return;
     }
-    case LmfBoolSettingEvents::Changed:
-        OnLmfLevelSettingChanged(driver, LmfEventObject(args, 0), true);
-        return;
-    case LmfStateFlagEvents::Changed:
-        OnLmfLevelSettingChanged(driver, LmfEventObject(args, 0), false);
-        return;
     case LmfInclinationSensorEvents::GetInclinationToGravityFinished:
         driver.gravityState = LmfEventArg<ILmfExceptionCOM>(args, 2) ? kFailed : kFinished;
         return;
     default:
         // A bubble readout needs nothing of the driver.
+        HandleLmfLevelSettingEvent(driver, dispid, args);
         return;
     }
 }
@@ -109,16 +104,11 @@ void LMFAT9x0EventSink::Handle(const IID&, int dispid, const EventArgs& args) {
         OnLmfDisconnected(driver, driver.m_Status.started,
                           driver.terminating || driver.shuttingDown, driver.lmfTracker);
         return;
-    case LmfTrackerEvents::InformationArrived:
-        OnLmfInformationArrived(driver, LmfEventArg<LmfInformation>(args, 1));
-        return;
     case LmfTrackerEvents::WarningArrived:
         OnWarningArrived(args);
         return;
-    case LmfTrackerEvents::ErrorArrived:
-        OnLmfErrorArrived(driver, LmfEventArg<LmfError>(args, 1));
-        return;
     default:
+        HandleLmfMessageEvent(driver, dispid, args);
         return;
     }
 }

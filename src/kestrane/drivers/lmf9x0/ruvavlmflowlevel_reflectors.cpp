@@ -81,19 +81,6 @@ void AddProbeDefinitions(RuvavLMFLowLevel& driver, const LmfPtr<LmfProbe>& probe
     }
 }
 
-// A tip's definition is selected through the probe's tip that the reload
-// named so; a probe as a whole never is.
-bool SelectTip(const LmfPtr<LmfTarget>& item, const Reflector& definition) {
-    const auto probe = item.Query<LmfProbe>();
-    if (!probe)
-        return false;
-    const LmfPtr<LmfSelectableTip> tip = FindSelectableTip(probe, definition.name);
-    if (!tip)
-        return false;
-    tip->Select();
-    return true;
-}
-
 LmfReflectorFamily Family(RuvavLMFLowLevel& driver) {
     const auto shankSeen = std::make_shared<bool>(false);
     LmfReflectorFamily family;
@@ -112,7 +99,9 @@ LmfReflectorFamily Family(RuvavLMFLowLevel& driver) {
         return true;
     };
     family.reportAfterProbe = [shankSeen] { return *shankSeen; };
-    family.selectProbeItem = SelectTip;
+    family.selectProbeItem = [](const LmfPtr<LmfTarget>& item, const Reflector& definition) {
+        return SelectLmfTip(item, definition.name);
+    };
     return family;
 }
 

@@ -266,20 +266,9 @@ bool RuvavLMFLowLevel::TrackerSleep(const QDateTime& until) {
     if (!LmfGuardPasses())
         return false;
     return Unguarded("TrackerSleep", [&] {
-        // The tracker's disconnection while it sleeps is no lost connection.
-        shuttingDown = true;
-        const DATE date = LmfDateOf(until);
-        LmfGuard guard;
-        guard.exception = LmfGuard::OnException::Lines;
-        guard.comError = LmfGuard::OnComError::Report;
-        guard.other = LmfGuard::OnOther::General;
-        guard.texts = {"Exception when calling GoToSleep", "GoToSleep Failed"};
+        // A copy: the call may replace the driver's tracker.
         const LmfPtr<LmfTracker> tracker = lmfTracker;
-        if (RunGuarded(*this, tracker, guard, [&] { tracker->SleepUntil(date); }) !=
-            LmfGuardOutcome::Done)
-            return false;
-        shuttingDown = false;
-        return true;
+        return SleepLmfTracker(*this, tracker, until, shuttingDown);
     });
 }
 

@@ -262,10 +262,7 @@ bool RuvavLMFLowLevel::DeselectActiveProbeTipByName(const QString& name) {
     return Unguarded("DeselectActiveProbeTipByName", [&] {
         const LmfPtr<LmfTargets> targets = lmfTracker->Targets();
         for (qint32 i = 0; i < targets->Count(); ++i) {
-            const auto probe = targets->Item(i).Query<LmfProbe>();
-            if (!probe)
-                continue;
-            const LmfPtr<LmfSelectableTip> tip = FindSelectableTip(probe, name);
+            const LmfPtr<LmfSelectableTip> tip = FindSelectableTip(targets->Item(i), name);
             if (!tip)
                 continue;
             if (tip->IsActive()->Value() == VARIANT_TRUE)

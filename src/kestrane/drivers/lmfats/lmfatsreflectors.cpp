@@ -110,14 +110,7 @@ bool SelectItem(const LmfPtr<LmfTarget>& item, const Reflector& definition) {
         sphere->Select();
         return true;
     }
-    const auto probe = item.Query<LmfProbe>();
-    if (!probe)
-        return false;
-    const LmfPtr<LmfSelectableTip> tip = FindSelectableTip(probe, definition.name);
-    if (!tip)
-        return false;
-    tip->Select();
-    return true;
+    return SelectLmfTip(item, definition.name);
 }
 
 } // namespace
@@ -190,10 +183,7 @@ bool LmfAtsDriverBase::DeselectActiveProbeTipByName(const QString& name) {
             return false;
         const LmfPtr<LmfTargets> targets = m_pLmfTracker->Targets();
         for (qint32 i = 0; i < targets->Count(); ++i) {
-            const auto probe = targets->Item(i).Query<LmfProbe>();
-            if (!probe)
-                continue;
-            const LmfPtr<LmfSelectableTip> tip = FindSelectableTip(probe, name);
+            const LmfPtr<LmfSelectableTip> tip = FindSelectableTip(targets->Item(i), name);
             if (!tip)
                 continue;
             if (IsVariantTrue(tip->IsActive()->Value()))

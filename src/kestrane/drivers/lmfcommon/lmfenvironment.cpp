@@ -4,6 +4,7 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/weatherdisplaydlg.h"
+#include "kestrane/drivers/common/weatherrecord.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "ulvo/dlgfontcode.h"
@@ -192,13 +193,8 @@ bool ReadLmfWeatherSourceStatus(TrackerLowLevel& driver, double& temperature, do
     } else if (driver.GetWeatherSource() == kManual) {
         record = &driver.manualWeather;
         source = Tr("Manual");
-    } else {
-        return false;
     }
-    temperature = record->GetTemperature();
-    pressure = record->GetPressure();
-    humidity = record->GetHumidity();
-    return true;
+    return ReadWeatherRecord(record, temperature, pressure, humidity);
 }
 
 void PopLmfMeteoStationDialog(TrackerLowLevel& driver) {

@@ -317,8 +317,11 @@ bool SetLmfActiveReflector(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tr
     });
 }
 
-LmfPtr<LmfSelectableTip> FindSelectableTip(const LmfPtr<LmfProbe>& probe,
+LmfPtr<LmfSelectableTip> FindSelectableTip(const LmfPtr<LmfTarget>& target,
                                            const QString& definitionName) {
+    const auto probe = target.Query<LmfProbe>();
+    if (!probe)
+        return nullptr;
     for (qint32 j = 0; j < probe->Tips()->Count(); ++j) {
         const LmfPtr<LmfTip> tip = probe->Tips()->Item(j);
         const auto selectable = tip.Query<LmfSelectableTip>();
@@ -326,6 +329,14 @@ LmfPtr<LmfSelectableTip> FindSelectableTip(const LmfPtr<LmfProbe>& probe,
             return selectable;
     }
     return nullptr;
+}
+
+bool SelectLmfTip(const LmfPtr<LmfTarget>& target, const QString& definitionName) {
+    const LmfPtr<LmfSelectableTip> tip = FindSelectableTip(target, definitionName);
+    if (!tip)
+        return false;
+    tip->Select();
+    return true;
 }
 
 LmfPtr<LmfTarget> FindLmfRemoteTarget(const LmfPtr<LmfTracker>& tracker,

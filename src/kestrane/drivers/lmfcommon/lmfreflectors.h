@@ -110,9 +110,13 @@ QString LmfTipName(const lmf::LmfPtr<lmf::LmfTip>& tip);
 void ReadLmfTipName(const lmf::LmfPtr<lmf::LmfTip>& tip, QString& name);
 // The name the reload gives a tip's definition: "probe~tip".
 QString LmfTipDefinitionName(const QString& probeName, const lmf::LmfPtr<lmf::LmfTip>& tip);
-// The probe's selectable tip that the reload named so; null when none is.
-lmf::LmfPtr<lmf::LmfSelectableTip> FindSelectableTip(const lmf::LmfPtr<lmf::LmfProbe>& probe,
+// The selectable tip of a probe target that the reload named so; null when
+// the target is no probe or none of its tips is named so.
+lmf::LmfPtr<lmf::LmfSelectableTip> FindSelectableTip(const lmf::LmfPtr<lmf::LmfTarget>& target,
                                                      const QString& definitionName);
+// Selects that tip; false when there is none. A probe as a whole is never
+// selected.
+bool SelectLmfTip(const lmf::LmfPtr<lmf::LmfTarget>& target, const QString& definitionName);
 // The tip's kind by the interfaces it answers: 999, 3, 2, else 1.
 int LmfTipKind(const lmf::LmfPtr<lmf::LmfTip>& tip);
 // Adds a probe's or tip's definition with the probe's faces; one with faces

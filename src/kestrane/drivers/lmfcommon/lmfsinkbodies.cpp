@@ -2,6 +2,7 @@
 
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfeventbodies.h"
+#include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
 #include "kestrane/drivers/lmfcommon/lmftriggerhappened.h"
 #include "vendor/lmf/lmfevents.h"
 
@@ -87,4 +88,30 @@ std::optional<LmfWeatherReading> ReadLmfWeatherEvent(int dispid, const EventArgs
         }
     }
     return reading;
+}
+
+bool HandleLmfMessageEvent(TrackerLowLevel& driver, int dispid, const EventArgs& args) {
+    switch (dispid) {
+    case LmfTrackerEvents::InformationArrived:
+        OnLmfInformationArrived(driver, LmfEventArg<LmfInformation>(args, 1));
+        return true;
+    case LmfTrackerEvents::ErrorArrived:
+        OnLmfErrorArrived(driver, LmfEventArg<LmfError>(args, 1));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HandleLmfLevelSettingEvent(TrackerLowLevel& driver, int dispid, const EventArgs& args) {
+    switch (dispid) {
+    case LmfBoolSettingEvents::Changed:
+        OnLmfLevelSettingChanged(driver, LmfEventObject(args, 0), true);
+        return true;
+    case LmfStateFlagEvents::Changed:
+        OnLmfLevelSettingChanged(driver, LmfEventObject(args, 0), false);
+        return true;
+    default:
+        return false;
+    }
 }

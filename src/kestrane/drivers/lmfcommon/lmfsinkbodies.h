@@ -52,6 +52,13 @@ void HandleLmfTargetSearchEvent(TrackerLowLevel& driver, int dispid, const lmf::
 // The remote control's and the probe's buttons.
 void HandleLmfTriggerEvent(TrackerLowLevel& driver, int dispid, const lmf::EventArgs& args);
 
+// The tracker's information and error messages, which every family takes
+// alike; false for any other event.
+bool HandleLmfMessageEvent(TrackerLowLevel& driver, int dispid, const lmf::EventArgs& args);
+// A level sensor's setting or state flag that changed, which every family
+// takes alike; false for any other event.
+bool HandleLmfLevelSettingEvent(TrackerLowLevel& driver, int dispid, const lmf::EventArgs& args);
+
 // The battery's level or the power source's kind changed.
 bool IsLmfPowerSupplyChange(int dispid);
 

@@ -76,3 +76,9 @@ bool ReInitializeLmfTracker(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfT
 
 // The OLE date of a local wake-up time, to the millisecond.
 lmf::DATE LmfDateOf(const QDateTime& time);
+
+// Sends the tracker to sleep until `until`. Its disconnection while it
+// sleeps is no lost connection: `shuttingDown` is set for the call and
+// cleared once the tracker has taken it.
+bool SleepLmfTracker(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
+                     const QDateTime& until, bool& shuttingDown);

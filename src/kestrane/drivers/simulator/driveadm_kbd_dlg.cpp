@@ -106,41 +106,17 @@ bool DriveADM_Kbd_Dlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool DriveADM_Kbd_Dlg::PreTranslateKey(QEvent* event) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    m_up = m_down = m_left = m_right = 0;
-    const bool down = event->type() == QEvent::KeyPress;
-    const int value = down ? 1 : 0;
-    switch (key->key()) {
-    case Qt::Key_Up:
-        m_up = value;
-        break;
-    case Qt::Key_Down:
-        m_down = value;
-        break;
-    case Qt::Key_Left:
-        m_left = value;
-        break;
-    case Qt::Key_Right:
-        m_right = value;
-        break;
-    case Qt::Key_Shift:
-        m_shift = value;
-        break;
-    case Qt::Key_Control:
-        m_ctrl = value;
-        break;
-    case Qt::Key_F7:
-        if (!down)
-            return false;
+    switch (m_keys.Take(*static_cast<QKeyEvent*>(event))) {
+    case DriveKeys::Press::Search:
         SearchLock();
         return true;
-    default:
-        return false;
+    case DriveKeys::Press::Jog:
+        Jog();
+        return true;
+    case DriveKeys::Press::Other:
+        break;
     }
-    if (!down || !(m_up || m_down || m_left || m_right))
-        return false;
-    Jog();
-    return true;
+    return false;
 }
 
 void DriveADM_Kbd_Dlg::SearchLock() {
@@ -154,22 +130,15 @@ void DriveADM_Kbd_Dlg::SearchLock() {
 void DriveADM_Kbd_Dlg::Jog() {
     const double p = m_slider->value() / 100.0;
     double rate = p * p * 0.2;
-    if (m_shift && m_ctrl)
+    if (m_keys.shift && m_keys.ctrl)
         rate *= 5.0;
-    else if (m_shift)
+    else if (m_keys.shift)
         rate *= 2.0;
-    else if (m_ctrl)
+    else if (m_keys.ctrl)
         rate *= 0.1;
     if (!UpdateData(true) || !m_driver)
         return;
     Vector delta(seedDistance * Units::MetersPerUnit(Units::distunit), 0.0, 0.0);
-    if (m_up)
-        delta.z -= rate;
-    if (m_down)
-        delta.z += rate;
-    if (m_left)
-        delta.y += rate;
-    if (m_right)
-        delta.y -= rate;
+    m_keys.Apply(delta, rate);
     m_driver->Jog(delta, true, false, true, jog6D != 0);
 }

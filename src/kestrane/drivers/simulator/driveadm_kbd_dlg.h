@@ -2,6 +2,7 @@
 // Keyboard drive / ADM: the arrow keys jog the beam by a step the slider
 // sets (Shift and Ctrl scale it), F7 or "Search/Lock" runs the ADM search.
 #include "framework/ui/dialog.h"
+#include "kestrane/drivers/common/drivekeys.h"
 
 class QSlider;
 class TrackerLowLevel;
@@ -54,10 +55,5 @@ private:
     bool m_showScan;
     bool m_setRotationMode;
     bool m_closeCameraViewOnExit;
-    int m_up = 0;
-    int m_down = 0;
-    int m_left = 0;
-    int m_right = 0;
-    int m_shift = 0;
-    int m_ctrl = 0;
+    DriveKeys m_keys;
 };

@@ -7,6 +7,7 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/devices/auxdataweatherstation.h"
+#include "kestrane/drivers/common/weatherrecord.h"
 #include "kestrane/drivers/totalstation/geocomcodec.h"
 #include "kestrane/drivers/totalstation/ruvavtotalstationlowlevel.h"
 #include "kestrane/drivers/totalstation/ruvavtotalstationwindowsmessenger.h"
@@ -389,13 +390,8 @@ bool RuvavTotalStationLowLevel::ReadWeatherSourceStatus(double& temperature, dou
     } else if (weatherSource == weatherManual) {
         record = &manualWeather;
         source = Tr("Manual");
-    } else {
-        return false;
     }
-    temperature = record->GetTemperature();
-    pressure = record->GetPressure();
-    humidity = record->GetHumidity();
-    return true;
+    return ReadWeatherRecord(record, temperature, pressure, humidity);
 }
 
 bool RuvavTotalStationLowLevel::SetWeather(const double& temperatureIn, const double& pressureIn,
