@@ -8,6 +8,7 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/driverregistry.h"
 #include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "support/kestrane/recordingcallback.h"
 
