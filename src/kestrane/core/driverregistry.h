@@ -2,7 +2,7 @@
 // Drivers are made through this registry, so the facade includes no driver
 // header. Each folder under drivers/ registers the maker of its family as the
 // library loads; the facade's type table names the family for each tracker
-// type, and a family nobody registered is not part of this build.
+// type, and the types of a family nobody registered get no driver.
 //
 // Adding a family: a folder under drivers/ with the driver and one
 // registration in it,

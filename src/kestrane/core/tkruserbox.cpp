@@ -27,8 +27,8 @@ namespace {
 enum class Step { Create, NoDriver, Refuse };
 
 // One tracker type of the factory: the step it runs and the driver family
-// whose registered maker creates its driver. A family no driver folder has
-// registered is not part of this build; its types are left without a driver.
+// whose registered maker creates its driver. The types of a family no
+// driver folder has registered are left without a driver.
 struct FactoryRow {
     Step step;
     std::string_view family;
@@ -159,10 +159,9 @@ bool TkrUserBox::SetTrackerType(int type) {
         row.step == Step::Create ? DriverRegistry::Find(row.family) : nullptr;
     if (!make) {
         if (row.step == Step::Create)
-            AppLog::Warning(
-                QStringLiteral("Tracker type %1: the %2 driver is not part of this build.")
-                    .arg(m_trackerType)
-                    .arg(DriverFamily(m_trackerType)));
+            AppLog::Warning(QStringLiteral("Tracker type %1: no %2 driver is registered.")
+                                .arg(m_trackerType)
+                                .arg(DriverFamily(m_trackerType)));
         m_wrapper->ReplaceDriver(nullptr, m_wrapper->GetTrackerType());
         return inRange;
     }
@@ -194,8 +193,8 @@ QStringList TkrUserBox::InstalledDotNetVersions() const {
 bool TkrUserBox::StartTracker() {
     const QString family = MissingDriverFamily(m_trackerType);
     if (!family.isEmpty()) {
-        AfxMessageBox(Tr("The %1 tracker driver is not part of this build, so the tracker cannot "
-                         "be started.\nRun the simulator instead.")
+        AfxMessageBox(Tr("No %1 tracker driver is registered, so the tracker cannot be "
+                         "started.\nRun the simulator instead.")
                           .arg(family),
                       MB_OK | MB_ICONSTOP);
         return false;

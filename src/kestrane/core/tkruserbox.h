@@ -70,8 +70,8 @@ public:
 
     // Deletes the current driver and creates the one of the type. False for
     // a type outside 0 to 25 (stored as 5, the simulator created) and for
-    // the refused types 8 and 13 (the driver stays). A type whose driver is
-    // not part of this build is left without a driver, as the types that
+    // the refused types 8 and 13 (the driver stays). A type whose family no
+    // driver folder registered is left without a driver, as the types that
     // have none. Refused (false, logged, told to the operator; type and
     // driver stay) while a process runs or a driver call is under way.
     bool SetTrackerType(int type);
@@ -79,8 +79,8 @@ public:
     // The driver family the type table names for a type; empty for the
     // types that create no driver and for numbers outside the table.
     static QString DriverFamily(int type);
-    // The family of a type whose driver is not part of this build (no
-    // driver folder registered it); empty otherwise.
+    // The family of a type whose driver no driver folder registered; empty
+    // otherwise.
     static QString MissingDriverFamily(int type);
     // Stores the type as SetTrackerType does without touching the driver;
     // the trackers whose traits say so need .NET 4.5 or later.
@@ -98,8 +98,8 @@ public:
     void TellTkrToInitAtStartUp();
     void SetToRunWithoutInitRequirements();
     void SetHomeAtStartup(bool on);
-    // Fails with a message when the tracker type's driver is not part of
-    // this build.
+    // Fails with a message when no driver folder registered the tracker
+    // type's family.
     bool StartTracker();
     bool InitTracker();
     bool ReInitTracker(bool wait);

@@ -85,9 +85,9 @@ bool TrackerLowLevel::CreateExternalWeatherSource(int kind) {
         return false;
     std::unique_ptr<AuxDataWeatherStation> station(AuxDataWeatherStation::CreateKind(kind));
     if (!station) {
-        AfxMessageBox(
-            UlvoLang.Translate(QStringLiteral("Weather station not available in this build")),
-            MB_OK | MB_ICONWARNING);
+        AfxMessageBox(UlvoLang.Translate(QStringLiteral(
+                          "No driver is registered for this kind of weather station")),
+                      MB_OK | MB_ICONWARNING);
         return false;
     }
     // The old station lets go of its port before the new one searches the

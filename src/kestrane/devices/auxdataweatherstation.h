@@ -25,7 +25,7 @@ public:
     // The maker registered for the kind; empty when none is.
     static Maker MakerOf(int kind);
     // A new station of the kind (the caller owns it), or null when no class
-    // of this build makes that kind.
+    // registered a maker for that kind.
     static AuxDataWeatherStation* CreateKind(int kind);
 
     // Psychrometry: temperatures in degrees Celsius, pressure in hPa,

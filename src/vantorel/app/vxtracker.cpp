@@ -87,8 +87,8 @@ bool VXTracker::SettingsMayBeWritten() const {
     const QString family = TkrUserBox::MissingDriverFamily(box->GetTrackerType());
     if (family.isEmpty())
         return true;
-    AppLog::Warning(QStringLiteral("The settings file %1 is not written: the %2 tracker driver is "
-                                   "not part of this build")
+    AppLog::Warning(QStringLiteral("The settings file %1 is not written: no %2 tracker driver is "
+                                   "registered")
                         .arg(SettingsFilePath(), family));
     return false;
 }

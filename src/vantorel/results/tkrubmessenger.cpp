@@ -104,14 +104,16 @@ TkrUBMessenger::~TkrUBMessenger() = default;
 VXTrackerLink* TkrUBMessenger::Link(const char* what) {
     VXTrackerLink* link = VantorelApp::Instrument();
     if (!link)
-        AppLog::Warning(QStringLiteral("%1: no instrument in this build").arg(QLatin1String(what)));
+        AppLog::Warning(
+            QStringLiteral("%1: the program has no tracker instrument").arg(QLatin1String(what)));
     return link;
 }
 
 VXInstBase* TkrUBMessenger::Instrument(const char* what) {
     VXInstBase* instrument = dynamic_cast<VXInstBase*>(VantorelApp::Instrument());
     if (!instrument)
-        AppLog::Warning(QStringLiteral("%1: no instrument in this build").arg(QLatin1String(what)));
+        AppLog::Warning(
+            QStringLiteral("%1: the program has no tracker instrument").arg(QLatin1String(what)));
     return instrument;
 }
 

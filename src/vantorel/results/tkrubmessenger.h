@@ -111,8 +111,8 @@ public:
     void OnProcessStopped() override;
 
 private:
-    // The instrument's link, or null after logging that what needs it is
-    // not part of this build.
+    // The program's tracker instrument, or null after logging that what
+    // needs it found none (no program is running, or it has shut down).
     static VXTrackerLink* Link(const char* what);
     static VXInstBase* Instrument(const char* what);
     // Sends one geometry packet on the instrument's socket; a failed send

@@ -85,7 +85,8 @@ TkrUBProcessor::~TkrUBProcessor() = default;
 
 VXTrackerLink* TkrUBProcessor::Link(const char* what) {
     if (!m_link)
-        AppLog::Warning(QStringLiteral("%1 not part of this build").arg(QLatin1String(what)));
+        AppLog::Warning(QStringLiteral("%1: the result processor has no tracker instrument")
+                            .arg(QLatin1String(what)));
     return m_link;
 }
 

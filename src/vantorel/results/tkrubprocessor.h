@@ -139,8 +139,8 @@ private:
     bool FramesToSendRoad(const Transform& frame, Vector& polar, QStringList& notes, double rms,
                           int rejected, const QString& note, bool originSite);
     bool ShankRoad(PointInput& in);
-    // The link's operations, or null after logging that the operation is
-    // not part of this build.
+    // The instrument's tracker operations, or null after logging that the
+    // processor's instrument has none (it is no tracker, or there is none).
     VXTrackerLink* Link(const char* operation);
     // Sets the status record's state number and sends the status.
     void SendStateNumber(int state);

@@ -214,7 +214,7 @@ TEST_F(TkrUserBoxMeasurementTest, EveryDistanceCrossesTheFacadeInInchesOnlyWhenW
          Left::MeasuredInches, Left::Untouched},
         {"Front/Back on", [&](Vector& dhv, Vector& backDhv) { return measure(dhv, backDhv, true); },
          true, Left::MeasuredInches, Left::MeasuredInches},
-        {"go-and-measure, which has no process in this build",
+        {"go-and-measure, which the simulated tracker cannot do",
          [&](Vector& dhv, Vector& backDhv) {
              TkrProcessEndState endState;
              Vector xyz, backXyz;

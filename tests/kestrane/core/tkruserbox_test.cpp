@@ -3,7 +3,6 @@
 // boundary, the checks it runs itself, and its settings.
 #include "kestrane/core/tkruserbox.h"
 
-#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/base/remoteifmreset.h"
@@ -69,44 +68,42 @@ TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
         Driver driver;
         int wrapperType;
         bool refused;
-        bool notBuilt; // the family's driver is not part of this build
     };
     const Case cases[] = {
-        {-1, false, 5, Driver::Tracker, 5, false, false},
-        {0, true, 0, Driver::Instrument, 0, false, false},
-        {1, true, 1, Driver::Instrument, 1, false, false},
-        {2, true, 2, Driver::None, 5, false, false},
-        {3, true, 3, Driver::Tracker, 5, false, false},
-        {4, true, 4, Driver::None, 5, false, false},
-        {5, true, 5, Driver::Tracker, 5, false, false},
-        {6, true, 6, Driver::None, 5, false, false},
-        {7, true, 7, Driver::None, 5, false, false},
-        {8, false, 8, Driver::Tracker, 5, true, false},
-        {9, true, 9, Driver::Instrument, 9, false, false},
-        {10, true, 10, Driver::Tracker, 5, false, false},
-        {11, true, 11, Driver::None, 5, false, false},
-        {12, true, 12, Driver::Instrument, 12, false, false},
-        {13, false, 13, Driver::Tracker, 5, true, false},
-        {14, true, 14, Driver::Instrument, 14, false, false},
-        {15, true, 15, Driver::Instrument, 15, false, false},
-        {16, true, 16, Driver::Instrument, 25, false, false},
-        {17, true, 17, Driver::Instrument, 17, false, false},
-        {18, true, 18, Driver::Instrument, 18, false, false},
-        {19, true, 19, Driver::Instrument, 19, false, false},
-        {20, true, 20, Driver::Instrument, 20, false, false},
-        {21, true, 21, Driver::Instrument, 21, false, false},
-        {22, true, 22, Driver::Instrument, 22, false, false},
-        {23, true, 23, Driver::Instrument, 23, false, false},
-        {24, true, 24, Driver::TotalStation, 5, false, false},
-        {25, true, 25, Driver::Instrument, 25, false, false},
-        {26, false, 5, Driver::Tracker, 5, false, false},
+        {-1, false, 5, Driver::Tracker, 5, false},
+        {0, true, 0, Driver::Instrument, 0, false},
+        {1, true, 1, Driver::Instrument, 1, false},
+        {2, true, 2, Driver::None, 5, false},
+        {3, true, 3, Driver::Tracker, 5, false},
+        {4, true, 4, Driver::None, 5, false},
+        {5, true, 5, Driver::Tracker, 5, false},
+        {6, true, 6, Driver::None, 5, false},
+        {7, true, 7, Driver::None, 5, false},
+        {8, false, 8, Driver::Tracker, 5, true},
+        {9, true, 9, Driver::Instrument, 9, false},
+        {10, true, 10, Driver::Tracker, 5, false},
+        {11, true, 11, Driver::None, 5, false},
+        {12, true, 12, Driver::Instrument, 12, false},
+        {13, false, 13, Driver::Tracker, 5, true},
+        {14, true, 14, Driver::Instrument, 14, false},
+        {15, true, 15, Driver::Instrument, 15, false},
+        {16, true, 16, Driver::Instrument, 25, false},
+        {17, true, 17, Driver::Instrument, 17, false},
+        {18, true, 18, Driver::Instrument, 18, false},
+        {19, true, 19, Driver::Instrument, 19, false},
+        {20, true, 20, Driver::Instrument, 20, false},
+        {21, true, 21, Driver::Instrument, 21, false},
+        {22, true, 22, Driver::Instrument, 22, false},
+        {23, true, 23, Driver::Instrument, 23, false},
+        {24, true, 24, Driver::TotalStation, 5, false},
+        {25, true, 25, Driver::Instrument, 25, false},
+        {26, false, 5, Driver::Tracker, 5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         TkrUserBox box;
         const TrackerLowLevel* before = box.GetTrackerWrapper()->GetDriver();
         MessageBoxScript boxes;
-        AppLog::TakeRecentLines();
 
         EXPECT_EQ(box.SetTrackerType(c.type), c.result);
         EXPECT_EQ(box.GetTrackerType(), c.stored);
@@ -122,9 +119,6 @@ TEST(TkrUserBoxFactoryTest, EveryTrackerTypeFromMinusOneTo26) {
         } else {
             EXPECT_TRUE(boxes.Boxes().isEmpty());
         }
-        const bool logged = AppLog::TakeRecentLines().join('\n').contains(
-            QStringLiteral("driver is not part of this build"));
-        EXPECT_EQ(logged, c.notBuilt);
     }
 }
 
@@ -251,7 +245,9 @@ TEST(TkrUserBoxStartTest, StartAndPostInitOperationsForEveryType) {
         if (notBuilt) {
             EXPECT_FALSE(started);
             ASSERT_EQ(boxes.Boxes().size(), boxesBefore + 1);
-            EXPECT_TRUE(boxes.Boxes().last().text.contains("not part of this build"));
+            EXPECT_TRUE(boxes.Boxes().last().text.startsWith(
+                QStringLiteral("No %1 tracker driver is registered")
+                    .arg(TkrUserBox::DriverFamily(stored))));
             EXPECT_FALSE(box.RestartTracker());
         }
         if (hasDriver) {

@@ -1,6 +1,6 @@
 // The trait table against the facade's type table: every tracker type has a
 // row in both, every driver family a row names is either made by a maker some
-// driver folder registered or is not part of this build, and every
+// driver folder registered or leaves its types without a driver, and every
 // registered family is one the table names.
 #include "kestrane/core/trackertypes.h"
 
@@ -8,11 +8,14 @@
 #include "framework/ui/messagebox.h"
 #include "kestrane/core/driverregistry.h"
 #include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackertypetable.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "support/kestrane/recordingcallback.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -46,36 +49,45 @@ TEST(TrackerTypesTest, EveryTypeHasATraitRowAndAFactoryRow) {
     }
 }
 
-TEST(TrackerTypesTest, EveryFamilyNamedHasAMakerOrIsNotPartOfThisBuild) {
+TEST(TrackerTypesTest, EveryFamilyNamedHasAMakerOrLeavesItsTypeWithoutADriver) {
     for (int type = 0; type < kTrackerTypeCount; ++type) {
         SCOPED_TRACE(type);
         const QString family = TkrUserBox::DriverFamily(type);
         TkrUserBox box;
+        const TrackerLowLevel* before = box.GetTrackerWrapper()->GetDriver();
         MessageBoxScript boxes;
         AppLog::TakeRecentLines();
-        box.SetTrackerType(type);
+        const bool taken = box.SetTrackerType(type);
         EXPECT_EQ(box.GetTrackerType(), type) << "the facade keeps every type of the table";
-        const bool logged = AppLog::TakeRecentLines().join('\n').contains(
-            QStringLiteral("the %1 driver is not part of this build").arg(family));
+        const TrackerLowLevel* driver = box.GetTrackerWrapper()->GetDriver();
         if (family.isEmpty()) {
             EXPECT_TRUE(TkrUserBox::MissingDriverFamily(type).isEmpty());
-            EXPECT_FALSE(logged);
+            // A refused type keeps the driver it had; the others have none.
+            EXPECT_EQ(driver, taken ? nullptr : before);
             continue;
         }
-        if (DriverRegistry::Find(family.toStdString())) {
-            EXPECT_NE(box.GetTrackerWrapper()->GetDriver(), nullptr);
+        if (const DriverRegistry::Maker make = DriverRegistry::Find(family.toStdString())) {
+            // The facade's driver is the one the family's maker makes.
+            RecordingCallBack callback;
+            const std::unique_ptr<TrackerLowLevel> made(make(&callback, type));
+            ASSERT_NE(made, nullptr);
+            ASSERT_NE(driver, nullptr);
+            EXPECT_STREQ(driver->GetRuntimeClass()->m_lpszClassName,
+                         made->GetRuntimeClass()->m_lpszClassName);
             EXPECT_TRUE(TkrUserBox::MissingDriverFamily(type).isEmpty());
-            EXPECT_FALSE(logged);
             // The wrapper's type of the new driver has its own row.
             EXPECT_TRUE(IsTrackerType(box.GetTrackerWrapper()->GetTrackerType()));
         } else {
-            EXPECT_EQ(box.GetTrackerWrapper()->GetDriver(), nullptr);
+            EXPECT_EQ(driver, nullptr);
             EXPECT_EQ(TkrUserBox::MissingDriverFamily(type), family);
-            EXPECT_TRUE(logged);
+            EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
+                QStringLiteral("Tracker type %1: no %2 driver is registered.")
+                    .arg(type)
+                    .arg(family)));
             EXPECT_FALSE(box.StartTracker());
             ASSERT_FALSE(boxes.Boxes().isEmpty());
             EXPECT_TRUE(boxes.Boxes().last().text.startsWith(
-                QStringLiteral("The %1 tracker driver is not part of this build").arg(family)));
+                QStringLiteral("No %1 tracker driver is registered").arg(family)));
         }
     }
 }

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(ExternalWeatherStation, AKindWithoutAStationClassIsNotAvailable) {
     EXPECT_FALSE(driver.CreateExternalWeatherSource(TrackerLowLevel::stationATMeteoStation));
-    EXPECT_EQ(BoxTexts(), QStringList{"Weather station not available in this build"});
+    EXPECT_EQ(BoxTexts(), QStringList{"No driver is registered for this kind of weather station"});
     EXPECT_EQ(driver.GetExternalWeatherStation(), nullptr);
     EXPECT_FALSE(driver.externalStationActive);
 }
@@ -141,7 +141,7 @@ TEST_F(ExternalWeatherStation, AStationIsDisconnectedBeforeItIsDeleted) {
          [](TrackerLowLevel& d) { d.CloseExternalWeatherSource(); },
          {"1 search", "1 read", "1 disconnect", "1 destroyed"},
          {}},
-        {"a kind without a station class in this build keeps the old",
+        {"a kind without a registered station class keeps the old",
          [](TrackerLowLevel& d) { d.CreateExternalWeatherSource(Kind::stationATMeteoStation); },
          {"1 search", "1 read"},
          {"1 disconnect", "1 destroyed"}},
@@ -361,7 +361,7 @@ TEST_F(ExternalWeatherStation, TheSourceDialogOpensOnTheConnectedStation) {
     DialogScript hook(DExternalWeatherSource::IDD, [](Dialog& dlg) {
         EXPECT_EQ(dlg.GetCheckedRadioButton(3190, 3192), DExternalWeatherSource::IDC_THOMMEN_HM30);
         EXPECT_EQ(Statuses(dlg), (QStringList{"Not Connected", "Connected", "Not Connected"}));
-        // A station this build lacks: the connected one stays.
+        // A kind without a registered station class: the connected one stays.
         dlg.ClickButton(DExternalWeatherSource::IDC_AT_METEO_STATION);
         dlg.ClickButton(DExternalWeatherSource::IDC_CONNECT);
         EXPECT_EQ(Statuses(dlg), (QStringList{"Not Connected", "Connected", "Not Connected"}));

@@ -1,7 +1,6 @@
 // The remotes' and the function keys' actions against the recording
 // application, main dialog and instrument and a tracker service on the
 // simulated tracker, whose driver logs the commands that reach it.
-#include "framework/log.h"
 #include "framework/ui/dialogscript.h"
 #include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/base/units.h"
@@ -413,19 +412,25 @@ TEST_F(ProgrammableRunners, FindTargetAndRemoteHomeAskTheTrackerService) {
 
 TEST_F(ProgrammableRunners, CheckClosureRunsTheClosureCheck) {
     AssignEveryKeyCode();
-    AppLog::TakeRecentLines();
     // On the reflector, so the check's first measurement finds it.
     sim->simStatus->validDistance = true;
     sim->simStatus->tracking = true;
     sim->simStatus->onRetro = true;
-    DialogScript closure(DClosure::IDD, [](Dialog& dlg) { dlg.ClickButton(IDOK); });
+    QStringList shown;
+    DialogScript closure(DClosure::IDD, [&shown](Dialog& dlg) {
+        shown = static_cast<DClosure&>(dlg).GetLines();
+        dlg.ClickButton(IDOK);
+    });
     int handled = 0;
     EXPECT_TRUE(keys.RunKey(8, handled));
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(app.calls.count(QStringLiteral("ClosureOpCheck")), 1);
     EXPECT_EQ(closure.Runs(), 1);
-    EXPECT_TRUE(
-        AppLog::TakeRecentLines().filter(QStringLiteral("not part of this build")).isEmpty());
+    // The check measured on the tracker and shows the deltas to the home.
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Deltas relative to")))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Distance"))) << shown[1].toStdString();
 }
 
 TEST_F(ProgrammableRunners, KeysOutsideTheListAndCodesBeyondItAreNotHandled) {

@@ -296,7 +296,10 @@ TEST_F(Messenger, WithoutAnInstrumentCallsAreLoggedAndAnswerFalse) {
     EXPECT_FALSE(messenger.GetPtUsingVXIPParamsAndSendToVX());
     messenger.OnReportDataAvailable({QStringLiteral("Title")});
     messenger.OnTriggerButtonPressed();
-    EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("no instrument")).size(), 4);
+    EXPECT_EQ(AppLog::TakeRecentLines()
+                  .filter(QStringLiteral("the program has no tracker instrument"))
+                  .size(),
+              4);
     EXPECT_TRUE(tracker.calls.isEmpty());
 }
 

@@ -120,7 +120,7 @@ TEST_F(DiscreteRoad, BareInstrumentLogsAndRefuses) {
     AppLog::TakeRecentLines();
     EXPECT_FALSE(Point(processor, At(0.0)));
     EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
-        QStringLiteral("SendMeasurement not part of this build")));
+        QStringLiteral("SendMeasurement: the result processor has no tracker instrument")));
 }
 
 struct FramesCase {

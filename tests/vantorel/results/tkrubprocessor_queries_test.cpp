@@ -302,7 +302,10 @@ TEST_F(ProcessorStatus, WithoutAnInstrumentNothingIsSentAndTheLackIsLogged) {
     processor.OnMeasuring();
     processor.OnRMSUpdate(1.0);
     EXPECT_TRUE(tracker.calls.isEmpty());
-    EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("not part of this build")).size(), 2);
+    EXPECT_EQ(AppLog::TakeRecentLines()
+                  .filter(QStringLiteral("the result processor has no tracker instrument"))
+                  .size(),
+              2);
 }
 
 // Check results reach the instrument's check logs under a private DMS data

@@ -90,8 +90,6 @@ bool RuvavLMFAT500LowLevel::LookupDiscoveredTracker(const QString& text) {
     return LookupLmfTracker(*m_pStartParams, text);
 }
 
-// ---- Operations that come with later parts of the driver ------------------------------------
-
 // ---- Small operations ----------------------------------------------------------------------
 
 TkrStatus& RuvavLMFAT500LowLevel::GetTkrStatus() {

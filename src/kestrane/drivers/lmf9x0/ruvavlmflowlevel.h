@@ -2,10 +2,9 @@
 // The driver of the Ruvav AT960 and AT930 laser trackers, reached through
 // the LMF automation objects. Its event sinks and its hidden messenger
 // window run the tracker's events and the posted hand-offs; its start-up
-// joins them to the tracker. Operations of later parts of the driver log
-// that they are not part of this build and answer false. A line scanner on
-// the tracker takes it over through the scanner service: the driver then
-// gives the LMF side up and the scanner's link reports instead.
+// joins them to the tracker. A line scanner on the tracker takes it over
+// through the scanner service: the driver then gives the LMF side up and the
+// scanner's link reports instead.
 //
 // No failure of an LMF call leaves an operation or an event handler: where
 // the operation has no handler of its own, a COM error is reported through

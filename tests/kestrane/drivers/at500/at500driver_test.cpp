@@ -1,6 +1,7 @@
 // The AT500 driver as the tracker service makes it: its defaults, its
-// settings record, the operations that come with later parts, and the
-// small operations.
+// settings record, a start with no tracker at its address, the small
+// operations, and the power, system information and log file of a linked
+// tracker.
 #include "at500fixture.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrstartparams.h"

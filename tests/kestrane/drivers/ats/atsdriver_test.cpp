@@ -1,6 +1,6 @@
 // The ATS driver as callers make it: by its run-time name and through the
 // registry, never for a tracker type; its defaults; its settings record and
-// the dialogs that come with later parts of the program.
+// its settings dialog's record.
 #include "framework/log.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrstartparams.h"

@@ -1,7 +1,6 @@
 // The ATS-L driver as the tracker service makes it: its class and
 // defaults for both of its tracker types and by its run-time name, its
-// settings through a type-16 facade record, the operations that come with
-// later parts of the driver, and its dialog record.
+// settings through a type-16 facade record, and its dialog record.
 #include "framework/archive.h"
 #include "framework/log.h"
 #include "kestrane/base/reflector.h"

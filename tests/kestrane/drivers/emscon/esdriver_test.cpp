@@ -1,9 +1,10 @@
 // The drivers as the tracker service sees them: made by the facade for
-// their tracker types, their settings record, the system-information and
-// status updates, the batteries, and the operations of later parts.
+// their tracker types, their settings record, and an AT403 started through
+// the facade on the fake server.
 #include "esdriverfixture.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/core/alarms.h"
+#include "kestrane/core/driverregistry.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "support/recordbytes.h"
@@ -51,24 +52,26 @@ TEST(EsDriverFactoryTest, TheFacadeMakesEachEmsconDriver) {
         int type;
         const char* className;
         const char* name;
+        std::string_view family;
     };
     const Case cases[] = {
-        {1, "RuvavESLowLevel", "Ruvav emScon"},
-        {9, "RuvavLittleESLowLevel", "Ruvav AT401"},
-        {12, "RuvavPathfinderESLowLevel", "Ruvav AT402"},
-        {15, "Ruvav403ESLowLevel", "Ruvav AT403"},
+        {1, "RuvavESLowLevel", "Ruvav emScon", driverfamily::kEmScon},
+        {9, "RuvavLittleESLowLevel", "Ruvav AT401", driverfamily::kEmSconAT401},
+        {12, "RuvavPathfinderESLowLevel", "Ruvav AT402", driverfamily::kEmSconAT402},
+        {15, "Ruvav403ESLowLevel", "Ruvav AT403", driverfamily::kEmSconAT403},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
+        // The facade's table names the family this folder registered.
+        EXPECT_EQ(TkrUserBox::DriverFamily(c.type).toStdString(), c.family);
+        ASSERT_NE(DriverRegistry::Find(c.family), nullptr);
         TkrUserBox box;
-        AppLog::TakeRecentLines();
         ASSERT_TRUE(box.SetTrackerType(c.type));
         TrackerLowLevel* driver = box.GetTrackerWrapper()->GetDriver();
         ASSERT_NE(driver, nullptr);
         EXPECT_STREQ(driver->GetRuntimeClass()->m_lpszClassName, c.className);
         EXPECT_EQ(driver->trackerName, QString::fromUtf8(c.name));
         EXPECT_TRUE(TkrUserBox::MissingDriverFamily(c.type).isEmpty());
-        EXPECT_FALSE(AppLog::TakeRecentLines().join('\n').contains("not part of this build"));
         // Dynamic creation makes the same class, with a callback of its own.
         std::unique_ptr<CObject> made(driver->GetRuntimeClass()->CreateObject());
         ASSERT_NE(made, nullptr);

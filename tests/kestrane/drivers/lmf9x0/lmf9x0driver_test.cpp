@@ -1,6 +1,6 @@
 // The AT960/930 driver as the tracker service makes it: its defaults, its
-// settings record, the settings dialog's fields and the operations that
-// come with later parts of the driver.
+// settings record, the settings dialog's fields and the guarded operations
+// without a tracker.
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/base/units.h"

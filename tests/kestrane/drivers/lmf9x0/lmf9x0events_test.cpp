@@ -290,15 +290,21 @@ TEST_F(Lmf9x0Test, EachSinkEventReachesTheDriverAsDescribed) {
                        1);
              ExpectBoxes(boxes, 0);
          }},
-        {"MeasurementArrived without results", 0, noBefore,
+        {"MeasurementArrived without results", 0,
+         [](Lmf9x0Test&, RuvavLMFLowLevel& d) {
+             d.Messenger().SetTimer(LMFWindowsMessenger::kPointTimer, 100);
+         },
          [&](Lmf9x0Test& t) {
              const auto measurement = t.Objects().measurement;
              t.Raise(measurement, LmfMeasurementEvents::kIid,
                      LmfMeasurementEvents::MeasurementArrived, {sim::Obj(measurement), none, none});
          },
-         [](Lmf9x0Test& t, RuvavLMFLowLevel&, const MessageBoxScript&) {
+         [](Lmf9x0Test& t, RuvavLMFLowLevel& d, const MessageBoxScript& boxes) {
+             // The waiting point goes on waiting for its result.
+             EXPECT_FALSE(d.measurementFailed);
+             EXPECT_TRUE(d.Messenger().KillTimer(LMFWindowsMessenger::kPointTimer));
              EXPECT_TRUE(t.callback.calls.isEmpty());
-             EXPECT_FALSE(AppLog::TakeRecentLines().join('\n').contains("not part of this build"));
+             ExpectBoxes(boxes, 0);
          }},
         {"the meteo station's values", 0, noBefore,
          [](Lmf9x0Test& t) {

@@ -134,21 +134,6 @@ inline void SetLmfAtsSettings(LmfAtsDriverBase& d) {
     d.m_sviRejection = 0.2;
 }
 
-// Each call answers false and logs, naming itself, that it is not part of
-// this build.
-template <std::size_t N>
-void ExpectEachNotPartOfThisBuild(const std::pair<const char*, std::function<bool()>> (&cases)[N]) {
-    for (const auto& [name, call] : cases) {
-        SCOPED_TRACE(name);
-        AppLog::TakeRecentLines();
-        EXPECT_FALSE(call());
-        const QString logged = AppLog::TakeRecentLines().join('\n');
-        EXPECT_TRUE(logged.contains(QString::fromUtf8(name)) &&
-                    logged.contains("not part of this build"))
-            << logged.toStdString();
-    }
-}
-
 class LmfAtsDriverTest : public lmf::test::LmfSimFixture,
                          public ::testing::WithParamInterface<LmfAtsDriverRow> {
 public:

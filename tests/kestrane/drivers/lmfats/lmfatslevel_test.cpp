@@ -767,11 +767,15 @@ TEST_P(LmfAtsLevelTest, LevelEventsReachTheAlarmsTheButtonAndTheRemoteStatus) {
     EXPECT_TRUE(Called("LmfInclinationMonitoring.Reset"));
     EXPECT_GE(callback.Count(QStringLiteral("UpdateVXIRCStatus")), 1);
 
-    // The level measurement's end needs nothing.
-    AppLog::TakeRecentLines();
+    // The level measurement's end needs nothing: the level state stays as
+    // the events above left it.
     callback.calls.clear();
+    sim->ClearLog();
     MeasureOnTracker();
-    EXPECT_FALSE(AppLog::TakeRecentLines().join("\n").contains("not part of this build"));
+    EXPECT_TRUE(Called("LmfInclinationSensor.GetInclinationToGravity"));
+    EXPECT_TRUE(driver->levelCompOn);
+    EXPECT_EQ(driver->alarms->GetLevelMonitorStatus(), 1);
+    EXPECT_NEAR(driver->alarms->GetLevelX(), 8.0498447, 1e-6);
     EXPECT_EQ(callback.Count(QStringLiteral("OnReportDataAvailable")), 0);
 }
 
