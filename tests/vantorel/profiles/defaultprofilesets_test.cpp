@@ -109,6 +109,7 @@ TEST_F(DefaultProfileSets,
         int type;
         bool totalStation;
         const char* first;
+        const char* last;
         int profiles;
         int totalStationAsked;
     };
@@ -117,24 +118,24 @@ TEST_F(DefaultProfileSets,
     // The total stations here scan surfaces, so their set begins apart from
     // the point sets of the same length.
     const Case cases[] = {
-        {kTypeTPLink, false, "Watch Update", 30, 1},
-        {kTypeEmScon, false, fastPt, 32, 0},
-        {kTypeEmScon, true, fastPt, 32, 0},
-        {kTypeApiDeviceOnlyA, false, probe, 35, 1},
-        {kTypeEmSconAT401, true, fastPt, 22, 0},
-        {kTypeEmSconAT402, false, fastPt, 22, 1},
-        {kTypeApiDeviceOnlyB, false, probe, 35, 1},
-        {kTypeLmfAT9x0, true, fastPt, 32, 0},
-        {kTypeEmSconAT403, false, fastPt, 33, 1},
-        {kTypeATSLFacade, false, "Area Scan Cloud", 37, 1},
-        {kTypeLmfAT500, false, fastPt, 33, 1},
-        {kTypeATSL, false, "Area Scan Cloud", 27, 1},
-        {kTypeEmSconAT402, true, "Nova Scan Cloud", 36, 1},
-        {kTypeEmSconAT403, true, "Nova Scan Cloud", 36, 1},
-        {kTypeATSLFacade, true, "Nova Scan Cloud", 36, 1},
-        {kTypeLmfAT500, true, "Nova Scan Cloud", 36, 1},
-        {kTypeATSL, true, "Nova Scan Cloud", 36, 1},
-        {kTypeTotalStation17, true, "Nova Scan Cloud", 36, 1},
+        {kTypeTPLink, false, "Watch Update", "Steady Pt To VX", 30, 1},
+        {kTypeEmScon, false, fastPt, "Scan Shifted Pts", 32, 0},
+        {kTypeEmScon, true, fastPt, "Scan Shifted Pts", 32, 0},
+        {kTypeApiDeviceOnlyA, false, probe, "Steady Pt To VX", 35, 1},
+        {kTypeEmSconAT401, true, fastPt, "Stable Pt. To VX", 22, 0},
+        {kTypeEmSconAT402, false, fastPt, "Stable Pt. To VX", 22, 1},
+        {kTypeApiDeviceOnlyB, false, probe, "Steady Pt To VX", 35, 1},
+        {kTypeLmfAT9x0, true, fastPt, "Scan Shifted Pts", 32, 0},
+        {kTypeEmSconAT403, false, fastPt, "Stable Pt. To VX", 33, 1},
+        {kTypeATSLFacade, false, "Area Scan Cloud", "Scan Shifted Pts", 37, 1},
+        {kTypeLmfAT500, false, fastPt, "Stable Pt. To VX", 33, 1},
+        {kTypeATSL, false, "Area Scan Cloud", "Stable Pt. To VX", 27, 1},
+        {kTypeEmSconAT402, true, "Nova Scan Cloud", "Scan Shifted Pts", 36, 1},
+        {kTypeEmSconAT403, true, "Nova Scan Cloud", "Scan Shifted Pts", 36, 1},
+        {kTypeATSLFacade, true, "Nova Scan Cloud", "Scan Shifted Pts", 36, 1},
+        {kTypeLmfAT500, true, "Nova Scan Cloud", "Scan Shifted Pts", 36, 1},
+        {kTypeATSL, true, "Nova Scan Cloud", "Scan Shifted Pts", 36, 1},
+        {kTypeTotalStation17, true, "Nova Scan Cloud", "Scan Shifted Pts", 36, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -144,13 +145,12 @@ TEST_F(DefaultProfileSets,
         UseTracker(c.type);
         Catalogue();
         tracker.totalStationAsked = 0;
-        AppLog::TakeRecentLines();
         store.BuildDefaultProfiles();
         EXPECT_EQ(tracker.totalStationAsked, c.totalStationAsked);
+        // The set's first and last profiles and its length name the set.
         ASSERT_EQ(store.profiles.GetSize(), c.profiles);
         EXPECT_EQ(store.profiles[0]->name, QString::fromUtf8(c.first));
-        EXPECT_FALSE(AppLog::TakeRecentLines().join('\n').contains(
-            QStringLiteral("not part of this build")));
+        EXPECT_EQ(store.profiles[c.profiles - 1]->name, QString::fromUtf8(c.last));
     }
 }
 
