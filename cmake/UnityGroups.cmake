@@ -136,7 +136,6 @@ set(VEXLAR_UNITY_GROUPS
     src/vantorel/results/programmablekeys.cpp:0
     src/vantorel/results/tkrubmessenger.cpp:1
     src/vantorel/results/tkrubprocessor_geometry.cpp:0
-    src/vantorel/results/tkrubprocessor_queries.cpp:0
     src/vantorel/results/tkrubprocessor_scan.cpp:1
     tests/framework/ui/messagebox_test.cpp:0
     tests/kestrane/checks/dalarms_test.cpp:0

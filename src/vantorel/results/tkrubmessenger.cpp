@@ -28,6 +28,7 @@
 #include "vantorel/app/weaselwrapper.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 #include "vantorel/results/programmable4buttonremote.h"
+#include "vantorel/results/trackerrmsstatus.h"
 
 #include <memory>
 
@@ -44,11 +45,6 @@ constexpr int kLightIFM = 2;
 constexpr int kLightADMOnly = 3;
 constexpr int kLightWaiting = 5;
 constexpr int kBeamStateWaiting = 5;
-
-// The RMS states of a sampled point.
-constexpr int kRmsWithin = 1;
-constexpr int kRmsOut = 2;
-constexpr int kRmsWarning = 3;
 
 MeasProfileWrapper* Store() {
     VantorelAppLink* app = VantorelApp::Link();
@@ -307,17 +303,8 @@ void TkrUBMessenger::OnMeasurementForVX(const Vector& dhv, bool dontUse, const T
         box->GetControllerSamplingRMSErr(rms);
         box->GetRMSMonitorThresholds(outLimit, warningLimit);
     }
-    VXIRCStatusTracker& status = link->GetTrackerStatus();
-    status.rms = rms * Units::LocalToInches;
-    status.rmsState = kRmsWithin;
-    if (rms > outLimit) {
-        status.rmsState = kRmsOut;
-        link->SendTrackerStatus();
-        if (dontUse)
-            return;
-    } else if (rms > warningLimit) {
-        status.rmsState = kRmsWarning;
-    }
+    if (SetTrackerRmsStatus(*link, rms, outLimit, warningLimit) && dontUse)
+        return;
 
     float planar = 0.0f;
     float radial = 0.0f;

@@ -1,5 +1,4 @@
 #include "framework/log.h"
-#include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/moperation.h"
 #include "ulvo/hostlink/packets_toolbar.h"
@@ -9,6 +8,7 @@
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/results/dmslog.h"
 #include "vantorel/results/tkrubprocessor.h"
+#include "vantorel/results/trackerrmsstatus.h"
 
 namespace {
 
@@ -29,11 +29,6 @@ int PointsNeeded(const PlaneHolder& plane, bool kind) {
 constexpr int kStateMeasuring = 4;
 constexpr int kStateWaitingForMove = 6;
 constexpr int kStateWaitingForStable = 7;
-
-// The status record's RMS states.
-constexpr int kRmsWithin = 1;
-constexpr int kRmsOut = 2;
-constexpr int kRmsWarning = 3;
 
 } // namespace
 
@@ -214,15 +209,7 @@ void TkrUBProcessor::OnRMSUpdate(const double& rms) {
     VXTrackerLink* link = Link("The tracker status");
     if (!link)
         return;
-    VXIRCStatusTracker& status = link->GetTrackerStatus();
-    status.rms = rms * Units::LocalToInches;
-    status.rmsState = kRmsWithin;
-    if (rms > outLimit) {
-        status.rmsState = kRmsOut;
-        link->SendTrackerStatus();
-    } else if (rms > warningLimit) {
-        status.rmsState = kRmsWarning;
-    }
+    SetTrackerRmsStatus(*link, rms, outLimit, warningLimit);
 }
 
 void TkrUBProcessor::SendStateNumber(int state) {
