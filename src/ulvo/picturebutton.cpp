@@ -1,5 +1,7 @@
 #include "ulvo/picturebutton.h"
 
+#include "framework/ui/sharedicons.h"
+
 #include <QFile>
 #include <QMouseEvent>
 #include <QPointer>
@@ -18,7 +20,7 @@ bool PictureButton::SetIcon(int iconId) {
         setIcon(QIcon());
         return false;
     }
-    setIcon(QIcon(path));
+    setIcon(SharedIcons::FromFile(path));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "kestrane/core/dmodelesstester.h"
 
+#include "framework/ui/sharedicons.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "kestrane/core/ubmessenger.h"
 #include "ulvo/dlgfontcode.h"
@@ -37,7 +38,7 @@ bool DModelessTester::OnInitDialog() {
     Dialog::OnInitDialog();
     UlvoLang.Translate(this, 1);
     if (QFile::exists(kAppIcon))
-        setWindowIcon(QIcon(kAppIcon));
+        setWindowIcon(SharedIcons::FromFile(kAppIcon));
     SetWindowText(m_caption);
     SetDlgItemText(IDC_TEXT, m_text);
     m_checkTimer.start(kCheckPeriodMs, this);

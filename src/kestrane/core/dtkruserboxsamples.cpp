@@ -1,6 +1,7 @@
 #include "kestrane/core/dtkruserboxsamples.h"
 
 #include "framework/ui/messagebox.h"
+#include "framework/ui/sharedicons.h"
 #include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
@@ -103,7 +104,7 @@ void DTkrUserBoxSamples::AddSample(int id, const QString& caption, int row, int 
 bool DTkrUserBoxSamples::OnInitDialog() {
     Dialog::OnInitDialog();
     if (QFile::exists(kAppIcon))
-        setWindowIcon(QIcon(kAppIcon));
+        setWindowIcon(SharedIcons::FromFile(kAppIcon));
     UlvoLang.Translate(this, 1);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "kestrane/dialogs/trackerdialoglook.h"
 
 #include "framework/ui/dialog.h"
+#include "framework/ui/sharedicons.h"
 #include "kestrane/base/units.h"
 #include "ulvo/ulvolang.h"
 
@@ -17,7 +18,7 @@ void ApplyTrackerDialogLook(Dialog& dialog, const TrackerDialogLook& look) {
     if (look.icon) {
         const QString icon = QStringLiteral(":/icons/%1.png").arg(kSmallIcon);
         if (QFile::exists(icon))
-            dialog.setWindowIcon(QIcon(icon));
+            dialog.setWindowIcon(SharedIcons::FromFile(icon));
     }
     if (look.translate)
         UlvoLang.Translate(&dialog, 1);

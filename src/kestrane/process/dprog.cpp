@@ -1,6 +1,7 @@
 #include "kestrane/process/dprog.h"
 
 #include "framework/clock.h"
+#include "framework/ui/sharedicons.h"
 
 #include "framework/log.h"
 #include "kestrane/base/units.h"
@@ -108,7 +109,7 @@ bool DProg::OnInitDialog() {
     }
     const QString icon = QStringLiteral(":/icons/%1.png").arg(kSmallIcon);
     if (QFile::exists(icon))
-        setWindowIcon(QIcon(icon));
+        setWindowIcon(SharedIcons::FromFile(icon));
     if (!Units::toolBarModeOn)
         UlvoLang.Translate(this, 1);
     m_hotkeys = std::make_unique<CDialogHotkeyHelper>();

@@ -1,5 +1,7 @@
 #include "kestrane/trackerdialogs/statusindicators.h"
 
+#include "framework/ui/sharedicons.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -15,8 +17,8 @@ constexpr int kIconSize = 16;
 
 QPixmap IconPixmap(int iconId, QStyle::StandardPixmap fallback) {
     const QString path = QStringLiteral(":/icons/%1.png").arg(iconId);
-    const QIcon icon =
-        QFile::exists(path) ? QIcon(path) : QApplication::style()->standardIcon(fallback);
+    const QIcon icon = QFile::exists(path) ? SharedIcons::FromFile(path)
+                                           : QApplication::style()->standardIcon(fallback);
     return icon.pixmap(kIconSize, kIconSize);
 }
 

@@ -1,6 +1,7 @@
 #include "vantorel/app/cvantoreldlg.h"
 
 #include "framework/ui/messagebox.h"
+#include "framework/ui/sharedicons.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
@@ -61,7 +62,7 @@ bool CVantorelDlg::OnInitDialog() {
     SetToolTips();
     ShowBeamBreakIcon();
     SetMenuImages();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(kProgramIcon)));
+    setWindowIcon(SharedIcons::FromFile(QStringLiteral(":/icons/%1.png").arg(kProgramIcon)));
     if (UBMessenger* messenger = box.GetMessenger()) {
         messenger->InitTrafficLight(m_trafficLight);
         messenger->InitSmallAuxTrafficLight(m_smallTrafficLight);

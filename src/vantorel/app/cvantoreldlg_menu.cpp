@@ -1,5 +1,6 @@
 // The window's menu (the program's menu commands) and its small toolbar.
 #include "framework/log.h"
+#include "framework/ui/sharedicons.h"
 #include "kestrane/core/tkruserbox.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/cvantorelapp.h"
@@ -25,7 +26,7 @@ constexpr int kToolbarPictures = 190;
 
 QIcon Picture(int resource) {
     const QString path = QStringLiteral(":/icons/%1.png").arg(resource);
-    return QFile::exists(path) ? QIcon(path) : QIcon();
+    return SharedIcons::FromFile(path);
 }
 
 // The submenus the family's layout takes items from.

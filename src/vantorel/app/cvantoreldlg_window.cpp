@@ -3,6 +3,7 @@
 // family and what the buttons show.
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
+#include "framework/ui/sharedicons.h"
 #include "framework/waits.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
@@ -648,7 +649,9 @@ void CVantorelDlg::FillProfileCombo() {
         const int item = ComboAddString(IDC_PROFILE_LIST, profile->name);
         ComboSetItemData(IDC_PROFILE_LIST, item, UINT_PTR(i));
         list->setItemIcon(item,
-                          QIcon(StripPictures::Picture(kProfileImages, kSmallImageSize, image)));
+                          SharedIcons::Drawn(QStringLiteral("profile slot %1").arg(image), [&] {
+                              return StripPictures::Picture(kProfileImages, kSmallImageSize, image);
+                          }));
         list->setItemData(item, image, kPropertyImage + 1);
         if (i == store.currentProfileIndex)
             selected = item;

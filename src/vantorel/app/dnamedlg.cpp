@@ -1,5 +1,6 @@
 #include "vantorel/app/dnamedlg.h"
 
+#include "framework/ui/sharedicons.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/persistentwnd.h"
 #include "ulvo/ulvolang.h"
@@ -35,7 +36,7 @@ bool DNameDlg::OnInitDialog() {
     Dialog::OnInitDialog();
     const QString icon = QStringLiteral(":/icons/%1.png").arg(kSmallIcon);
     if (QFile::exists(icon))
-        setWindowIcon(QIcon(icon));
+        setWindowIcon(SharedIcons::FromFile(icon));
     UlvoLang.Translate(this, 1);
     SetWindowText(caption);
     SetDlgItemText(IDC_PROMPT, prompt);

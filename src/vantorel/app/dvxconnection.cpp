@@ -2,6 +2,7 @@
 
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
+#include "framework/ui/sharedicons.h"
 #include "kestrane/base/ipaddressfield.h"
 #include "kestrane/dialogs/startparamsservices.h"
 #include "ulvo/applauncher.h"
@@ -110,10 +111,10 @@ int DVXConnection::DoModal() {
 bool DVXConnection::OnInitDialog() {
     Dialog::OnInitDialog();
     if (QFile::exists(IconPath(kSmallIcon)))
-        setWindowIcon(QIcon(IconPath(kSmallIcon)));
+        setWindowIcon(SharedIcons::FromFile(IconPath(kSmallIcon)));
     if (QFile::exists(IconPath(kHelpIcon))) {
         auto* help = static_cast<QPushButton*>(GetDlgItem(IDC_HELP_BUTTON));
-        help->setIcon(QIcon(IconPath(kHelpIcon)));
+        help->setIcon(SharedIcons::FromFile(IconPath(kHelpIcon)));
         help->setText(QString());
     }
     const QList<Host> hosts = LoadHosts();

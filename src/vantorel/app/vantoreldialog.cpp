@@ -1,5 +1,6 @@
 #include "vantorel/app/vantoreldialog.h"
 
+#include "framework/ui/sharedicons.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/persistentwnd.h"
 
@@ -27,7 +28,7 @@ void VantorelDialog::setVisible(bool visible) {
 }
 
 void VantorelDialog::SetSmallIcon() {
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    setWindowIcon(SharedIcons::FromFile(QStringLiteral(":/icons/128.png")));
 }
 
 void VantorelDialog::KeepWindowRect(const QString& key, int options) {

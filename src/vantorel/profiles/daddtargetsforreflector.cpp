@@ -1,5 +1,6 @@
 #include "vantorel/profiles/daddtargetsforreflector.h"
 
+#include "framework/ui/sharedicons.h"
 #include "kestrane/base/units.h"
 #include "ulvo/ulvoddx.h"
 #include "ulvo/ulvolang.h"
@@ -89,7 +90,7 @@ DAddTargetsForReflector::DAddTargetsForReflector(const QString& reflectorName, c
 
 bool DAddTargetsForReflector::OnInitDialog() {
     Dialog::OnInitDialog();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    setWindowIcon(SharedIcons::FromFile(QStringLiteral(":/icons/128.png")));
     SetDlgItemText(IDC_REFLECTOR, QString::asprintf(qUtf8Printable(Tr("Reflector: %s")),
                                                     qUtf8Printable(m_reflectorName)));
     for (int id = IDC_UNITS_PIN_PLANAR; id <= IDC_UNITS_PROBE_RADIUS; ++id)

@@ -2,6 +2,7 @@
 
 #include "framework/grid/gridtypes.h"
 #include "framework/ui/messagebox.h"
+#include "framework/ui/sharedicons.h"
 #include "framework/waits.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/cgridctrl.h"
@@ -34,13 +35,16 @@ bool IsSendOperation(const MOperation& operation) {
 // The pictures of the two combos: one per image index, told apart by
 // colour and number.
 QIcon ImageFor(int imageIndex, int width) {
-    QPixmap picture(width, 16);
-    picture.fill(QColor::fromHsv((imageIndex * 47) % 360, 90, 230));
-    QPainter painter(&picture);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, width - 1, 15);
-    painter.drawText(picture.rect(), Qt::AlignCenter, QString::number(imageIndex));
-    return QIcon(picture);
+    return SharedIcons::Drawn(QStringLiteral("entity image %1 %2").arg(imageIndex).arg(width), [&] {
+        QPixmap picture(width, 16);
+        picture.fill(QColor::fromHsv((imageIndex * 47) % 360, 90, 230));
+        QPainter painter(&picture);
+        painter.setPen(Qt::black);
+        painter.drawRect(0, 0, width - 1, 15);
+        painter.drawText(picture.rect(), Qt::AlignCenter, QString::number(imageIndex));
+        painter.end();
+        return picture;
+    });
 }
 
 constexpr int kAcquisitionImageWidth = 27;
@@ -68,7 +72,7 @@ DMeasEntities::DMeasEntities(ModelessDialogTracker& editorTracker, MeasProfileWr
         ->setAutoDefault(false);
     QPushButton* help = addButton(IDC_HELP_NOTES, QString(), Place{0, 5, 1, 1, IDC_PROFILE_NAME});
     help->setAutoDefault(false);
-    help->setIcon(QIcon(QStringLiteral(":/icons/235.png")));
+    help->setIcon(SharedIcons::FromFile(QStringLiteral(":/icons/235.png")));
     help->setText(QStringLiteral("Help Notes"));
     help->setToolTip(QStringLiteral("Help Notes"));
 
@@ -128,7 +132,7 @@ MOperation& DMeasEntities::SelectedOperation() const {
 
 bool DMeasEntities::OnInitDialog() {
     Dialog::OnInitDialog();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    setWindowIcon(SharedIcons::FromFile(QStringLiteral(":/icons/128.png")));
     UlvoLang.Translate(this, 1);
     iterations = m_store.profiles.GetAt(m_store.currentProfileIndex)->GetIterations();
     FillCombos();

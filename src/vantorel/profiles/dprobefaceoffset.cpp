@@ -3,6 +3,7 @@
 #include "framework/clock.h"
 #include "framework/grid/gridtypes.h"
 #include "framework/ui/messagebox.h"
+#include "framework/ui/sharedicons.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
@@ -30,7 +31,7 @@ DProbeFaceOffset::DProbeFaceOffset(Reflector& reflector, QWidget* parent)
     m_grid->setMinimumSize(320, 160);
     addControl(IDC_FACE_GRID, m_grid, Place{0, 0, 1, 3});
     QPushButton* help = addButton(IDC_HELP_NOTES, QString(), Place{1, 0});
-    help->setIcon(QIcon(QStringLiteral(":/icons/235.png")));
+    help->setIcon(SharedIcons::FromFile(QStringLiteral(":/icons/235.png")));
     help->setText(QStringLiteral("Help Notes"));
     help->setAutoDefault(false);
     addButton(IDC_CLEAR_ALL, QStringLiteral("Clear All"), Place{1, 1})->setAutoDefault(false);
@@ -48,7 +49,7 @@ DProbeFaceOffset::~DProbeFaceOffset() {
 bool DProbeFaceOffset::OnInitDialog() {
     Dialog::OnInitDialog();
     SetWindowText(m_reflector.name + Tr(" Face Offsets"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    setWindowIcon(SharedIcons::FromFile(QStringLiteral(":/icons/128.png")));
     RebuildFaceOffsetGrid();
     UlvoLang.Translate(this, 1);
     if (Units::toolBarModeOn)

@@ -1,5 +1,6 @@
 #include "vantorel/profiles/dprojectionplaneoptions.h"
 
+#include "framework/ui/sharedicons.h"
 #include "ulvo/ulvoddx.h"
 #include "ulvo/ulvolang.h"
 
@@ -21,7 +22,7 @@ DProjectionPlaneOptions::DProjectionPlaneOptions(QWidget* parent) : Dialog(IDD, 
 bool DProjectionPlaneOptions::OnInitDialog() {
     Dialog::OnInitDialog();
     EnableFitControls();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    setWindowIcon(SharedIcons::FromFile(QStringLiteral(":/icons/128.png")));
     for (int id : {IDC_POINT_COUNT, IDC_FIT_TO_POINTS, IDC_USE_LABEL, IDC_POINTS_LABEL})
         ShowItem(id, showFitOptions);
     UlvoLang.Translate(this, 1);

@@ -3,6 +3,7 @@
 #include "framework/grid/gridtypes.h"
 #include "framework/ui/messagebox.h"
 #include "framework/ui/quitmessage.h"
+#include "framework/ui/sharedicons.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkruserbox.h"
@@ -97,7 +98,7 @@ DReflectorsAndTargets_TwoRefGrids::DReflectorsAndTargets_TwoRefGrids(TkrUserBox*
     addButton(IDC_COPY_TARGET, QStringLiteral("Add: Copy Selected Target"), Place{5, 1});
     addStatic(IDC_STATUS, QString(), Place{5, 2, 1, 2});
     QPushButton* help = addButton(IDC_HELP_NOTES, QString(), Place{5, 4});
-    help->setIcon(QIcon(QStringLiteral(":/icons/235.png")));
+    help->setIcon(SharedIcons::FromFile(QStringLiteral(":/icons/235.png")));
     help->setText(QStringLiteral("Help Notes"));
     QPushButton* def = addButton(IDC_DEF, QStringLiteral("Default"), Place{6, 0});
     def->setEnabled(false);
@@ -150,7 +151,7 @@ DReflectorsAndTargets_TwoRefGrids::~DReflectorsAndTargets_TwoRefGrids() {
 
 bool DReflectorsAndTargets_TwoRefGrids::OnInitDialog() {
     Dialog::OnInitDialog();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    setWindowIcon(SharedIcons::FromFile(QStringLiteral(":/icons/128.png")));
     MeasProfileWrapper* store = AppStore();
     m_store = store ? std::make_unique<MeasProfileWrapper>(*store)
                     : std::make_unique<MeasProfileWrapper>();

@@ -1,5 +1,6 @@
 #include "vantorel/profiles/dsetprobefaceoffsetframe.h"
 
+#include "framework/ui/sharedicons.h"
 #include "kestrane/base/faceoffset.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/units.h"
@@ -39,7 +40,7 @@ DSetProbeFaceOffsetFrame::DSetProbeFaceOffsetFrame(FaceOffset& offset, QWidget* 
 bool DSetProbeFaceOffsetFrame::OnInitDialog() {
     Dialog::OnInitDialog();
     SetWindowText(Tr("Face ") + QString::asprintf("%d", m_offset.id) + Tr(" Offset"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    setWindowIcon(SharedIcons::FromFile(QStringLiteral(":/icons/128.png")));
     SetDlgItemText(IDC_FRAME_NAME, m_offset.name);
     UlvoLang.Translate(this, 1);
     if (Units::toolBarModeOn)

@@ -1,5 +1,6 @@
 #include "vantorel/profiles/dtargoptionsforretroadd.h"
 
+#include "framework/ui/sharedicons.h"
 #include "ulvo/ulvolang.h"
 
 #include <QLabel>
@@ -22,7 +23,7 @@ DTargOptionsForRetroAdd::DTargOptionsForRetroAdd(const QString& text, const QStr
 
 bool DTargOptionsForRetroAdd::OnInitDialog() {
     Dialog::OnInitDialog();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    setWindowIcon(SharedIcons::FromFile(QStringLiteral(":/icons/128.png")));
     SetDlgItemText(IDC_TEXT, m_text);
     auto* list = qobject_cast<QListWidget*>(GetDlgItem(IDC_TARGET_LIST));
     for (const QString& name : m_names)

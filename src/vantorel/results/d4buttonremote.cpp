@@ -1,6 +1,7 @@
 #include "vantorel/results/d4buttonremote.h"
 
 #include "framework/ui/messagebox.h"
+#include "framework/ui/sharedicons.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/model/cgridctrl.h"
@@ -50,10 +51,10 @@ CGridCtrl* D4ButtonRemote::GetGrid() const {
 bool D4ButtonRemote::OnInitDialog() {
     Dialog::OnInitDialog();
     if (QFile::exists(IconPath(kSmallIcon)))
-        setWindowIcon(QIcon(IconPath(kSmallIcon)));
+        setWindowIcon(SharedIcons::FromFile(IconPath(kSmallIcon)));
     if (auto* help = qobject_cast<QPushButton*>(GetDlgItem(IDC_HELP_BUTTON));
         help && QFile::exists(IconPath(kHelpIcon)))
-        help->setIcon(QIcon(IconPath(kHelpIcon)));
+        help->setIcon(SharedIcons::FromFile(IconPath(kHelpIcon)));
     m_copy = std::make_unique<Programmable4ButtonRemote>(m_remote);
     if (CGridCtrl* grid = GetGrid())
         m_copy->FillGrid(*grid, 1, 1);

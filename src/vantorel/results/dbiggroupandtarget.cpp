@@ -1,5 +1,6 @@
 #include "vantorel/results/dbiggroupandtarget.h"
 
+#include "framework/ui/sharedicons.h"
 #include "kestrane/dialogs/watchcontrol.h"
 #include "ulvo/ulvolang.h"
 
@@ -31,7 +32,7 @@ DBigGroupAndTarget* DBigGroupAndTarget::OpenModeless(ModelessDialogTracker& trac
 
 bool DBigGroupAndTarget::OnInitDialog() {
     Dialog::OnInitDialog();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    setWindowIcon(SharedIcons::FromFile(QStringLiteral(":/icons/128.png")));
     SetUpWatch(kWidth, kHeight, kLines);
     UlvoLang.Translate(this, 1);
     m_firstDraw.start();

@@ -1,5 +1,6 @@
 #include "vantorel/results/dfcnkeys.h"
 
+#include "framework/ui/sharedicons.h"
 #include "kestrane/model/cgridctrl.h"
 #include "ulvo/persistentwnd.h"
 #include "ulvo/ulvolang.h"
@@ -39,7 +40,7 @@ bool DFcnKeys::OnInitDialog() {
     Dialog::OnInitDialog();
     const QString icon = QStringLiteral(":/icons/%1.png").arg(kSmallIcon);
     if (QFile::exists(icon))
-        setWindowIcon(QIcon(icon));
+        setWindowIcon(SharedIcons::FromFile(icon));
     m_copy = std::make_unique<ProgrammableKeys>(m_keys);
     if (CGridCtrl* grid = GetGrid())
         m_copy->FillGrid(*grid, 1, 1);
