@@ -10,16 +10,23 @@
 //
 // VEXLAR_SOAK_CYCLES sets the days of each family (3 unless set);
 // VEXLAR_SOAK_MINUTES runs days for that long instead, as a long soak by hand.
+#include "framework/io/netbios.h"
 #include "framework/log.h"
 #include "framework/memoryusage.h"
+#include "framework/settings.h"
 #include "hostrequesttestkit.h"
+#include "kestrane/drivers/emscon/escodec.h"
+#include "kestrane/drivers/emscon/esmeasurementmodes.h"
 #include "kestrane/model/mareascan.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mspatialscan.h"
 #include "kestrane/model/mtemporalscan.h"
 #include "kestrane/process/multiptno.h"
+#include "support/emscon/eshealthytracker.h"
+#include "support/emscon/esresultpackets.h"
 #include "support/lmf/lmftestkit.h"
+#include "support/tplink/faketpcontroller.h"
 #include "support/virtualclock.h"
 #include "vendor/lmf/simstate.h"
 #include "vendor/lmf/simtracker.h"
@@ -37,6 +44,11 @@ namespace {
 // as measured points, or an area scan whose points go in stripe clouds.
 enum class ScanKind { SpatialPoints, TemporalPoints, AreaStripes };
 
+// What stands behind the driver: the program's own simulation (the simulator
+// and the simulated LMF trackers), or a fake peer on 127.0.0.1 that the
+// program reaches through the settings its own start reads.
+enum class Peer { simulated, emsconServer, tpController };
+
 struct SoakFamily {
     const char* name;
     // The type the host signs the program on as; with the simulate option an
@@ -45,6 +57,11 @@ struct SoakFamily {
     // The simulated LMF tracker behind the driver; none for the simulator.
     const char* lmfTracker;
     ScanKind scan;
+    Peer peer = Peer::simulated;
+    // Whether the day has the operator restart the tracker. The TP-Link
+    // controller's restart boots it with its program and calibration
+    // database, which the fake controller does not hold.
+    bool restarts = true;
 };
 
 // The margin by which the memory after the last day may exceed that after
@@ -117,8 +134,66 @@ protected:
         });
         QString error;
         EXPECT_TRUE(sim->Listen(&error)) << error.toStdString();
+        if (GetParam().peer == Peer::tpController)
+            StandUpTPController();
+        if (GetParam().peer == Peer::emsconServer)
+            StandUpEmsconServer();
     }
-    ~ProgramSoakTest() override { lmf::SimTracker::ResetAll(); }
+    ~ProgramSoakTest() override {
+        lmf::SimTracker::ResetAll();
+        if (tpController)
+            AppSettings::SetValue(QStringLiteral("NetBIOS"), QStringLiteral("Names"), namesBefore);
+    }
+
+    // An emScon server on the port the driver always calls, answering as a
+    // healthy AT9xx: each start of a stationary measurement gives one
+    // result, each start of a timed one as many as its parameters asked for.
+    void StandUpEmsconServer() {
+        using Reply = FakeEmsconServer::Reply;
+        emsconServer = std::make_unique<FakeEmsconServer>();
+        if (!emsconServer->Listen(QHostAddress(emsconAddress), kEmsconPort))
+            return;
+        ScriptTracker(*emsconServer, HealthyTracker{});
+        const auto fieldAt = [](const QByteArray& packet, int offset) {
+            return qFromLittleEndian<qint32>(packet.constData() + offset);
+        };
+        emsconServer->Respond(EsCodec::cmdSetMeasurementMode, [this, fieldAt](const QByteArray& p) {
+            emsconMode = fieldAt(p, 12);
+            return Reply{true, 0, {}, {EsWire::StatusChange(17)}};
+        });
+        emsconServer->Respond(EsCodec::cmdSetContinuousTimeParameters,
+                              [this, fieldAt](const QByteArray& p) {
+                                  emsconCount = fieldAt(p, 16);
+                                  return Reply{true, 0, {}, {}};
+                              });
+        emsconServer->Respond(EsCodec::cmdStartMeasurement, [this](const QByteArray&) {
+            if (emsconMode != EsMeasurementModes::kModeContinuousTime)
+                return Reply{true, 0, {}, {EsResults::Single(2, {})}};
+            return Reply{true, 0, {}, {EsResults::Multi(3, QList<EsResults::Record>(emsconCount))}};
+        });
+    }
+
+    // A TP-Link controller that answers as a healthy one and measures a full
+    // packet at every start; the settings name it where the driver calls.
+    void StandUpTPController() {
+        using Controller = FakeTPController;
+        namesBefore = AppSettings::GetValue(QStringLiteral("NetBIOS"), QStringLiteral("Names"));
+        tpController = std::make_unique<Controller>();
+        tpController->AcceptName("01/");
+        tpController->Script(
+            "T_STATUS", Controller::Reply::Answer(Controller::StatusPacket(true, true, true, 2)));
+        tpController->Script("D_HWCFG",
+                             Controller::Reply::Answer(Controller::HardwareConfigPacket(
+                                 {1234, 0x01F40202, 3, 310, 420, 530, 150, 77, 1, 0, 0})));
+        for (const QByteArray name : {"T_POSHZV", "T_MOVEHZV", "C_SETDIST", "T_CHANGEFACE"})
+            tpController->Script(name, Controller::Reply::Answer(name + '/'));
+        tpController->Script("M_GET",
+                             Controller::Reply::Answer(Controller::PositionPacket(0.5, 1.0, 2.0)));
+        const QList<Controller::MeasPoint> packet(kScanPoints, {'0', 0.5, M_PI / 2, 2.0});
+        tpController->Script("M_START", Controller::Reply::Answer(Controller::MeasPacket(packet)));
+        NetBios::SetAddress(QStringLiteral("01/"), QStringLiteral("127.0.0.1"),
+                            tpController->Port());
+    }
 
     static MeasProfileWrapper& Store() { return *VantorelApp::Link()->GetProfileStore(); }
     static TkrUserBox& Box() { return *VantorelApp::TrackerService(); }
@@ -207,8 +282,10 @@ protected:
     // host dropping the link.
     QStringList Afternoon(bool drop) const {
         QStringList script;
-        // A restarted tracker with a home finds its reflector there again.
-        if (Box().HasHome())
+        // A restarted tracker with a home finds its reflector there again;
+        // the fake peers do not model a beam that finds its reflector after
+        // a move.
+        if (Box().HasHome() && GetParam().peer == Peer::simulated)
             script << QStringLiteral("VXIPMPCommandString command=\"Home\"")
                    << QStringLiteral("expect completion 2");
         script << QStringLiteral("VXIPMPConfigureAndMeasure profileName=\"%1\" measure=false "
@@ -271,7 +348,9 @@ protected:
             // event connections as it makes again.
             if (tracker)
                 tracker->ClearLog();
-            ASSERT_TRUE(app.RestartTracker());
+            if (GetParam().restarts) {
+                ASSERT_TRUE(app.RestartTracker());
+            }
             EXPECT_EQ(LiveEventConnections(), 0) << "day " << day;
 
             // The close request ends the main window, and with it this
@@ -293,9 +372,14 @@ protected:
         app.udpServerPort = 0;
         app.udpBroadcastPort = listener.localPort();
         app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
-        const QStringList arguments{QStringLiteral("--host=127.0.0.1:%1").arg(sim->Port()),
-                                    QStringLiteral("--instrument=Tracker"),
-                                    QStringLiteral("--simulate"), QStringLiteral("--init")};
+        QStringList arguments{QStringLiteral("--host=127.0.0.1:%1").arg(sim->Port()),
+                              QStringLiteral("--instrument=Tracker")};
+        // A fake peer is reached as a real instrument is, through the start
+        // parameters and the settings.
+        if (GetParam().peer == Peer::simulated)
+            arguments << QStringLiteral("--simulate") << QStringLiteral("--init");
+        if (GetParam().peer == Peer::emsconServer)
+            arguments << QStringLiteral("--ip=%1").arg(emsconAddress);
         EXPECT_EQ(app.Run(arguments), 0) << "day " << day;
         EXPECT_EQ(main.Runs(), 1);
         EXPECT_TRUE(PumpUntil([&] { return sim->IsHeld() || sim->IsFinished(); }, 60.0));
@@ -310,6 +394,16 @@ protected:
     // What the host found wrong, in its words.
     QStringList failures;
     std::unique_ptr<HostSim> sim;
+    std::unique_ptr<FakeTPController> tpController;
+    // The emScon driver calls its server on port 700 of the address the host
+    // starts it with.
+    static constexpr quint16 kEmsconPort = 700;
+    const QString emsconAddress = QStringLiteral("127.0.0.1");
+    std::unique_ptr<FakeEmsconServer> emsconServer;
+    qint32 emsconMode = EsMeasurementModes::kModeStationary;
+    qint32 emsconCount = 0;
+    // The names the settings resolved before the controller's was added.
+    QVariant namesBefore;
 };
 
 } // namespace
@@ -317,6 +411,9 @@ protected:
 TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     const SoakFamily& family = GetParam();
     ASSERT_GE(HostCodeOf(family.trackerType), 0);
+    if (family.peer == Peer::emsconServer && !emsconServer->Port())
+        GTEST_SKIP()
+            << "port 700 of 127.0.0.1, where the emScon driver calls, cannot be listened on";
     if (const auto tracker = LmfTracker()) {
         tracker->SetDuration(QStringLiteral("AreaScanRegion"), 1000);
         tracker->PlaceTarget(0.0, 90.0, 5.0);
@@ -383,7 +480,10 @@ INSTANTIATE_TEST_SUITE_P(
         SoakFamily{"Simulator", kTypeEmScon, nullptr, ScanKind::SpatialPoints},
         SoakFamily{"AT500", kTypeLmfAT500, "at500simulator", ScanKind::TemporalPoints},
         SoakFamily{"AT9x0", kTypeLmfAT9x0, "AT960Simulator", ScanKind::TemporalPoints},
-        SoakFamily{"ATSL", kTypeATSL, "ats800simulator", ScanKind::AreaStripes}),
+        SoakFamily{"ATSL", kTypeATSL, "ats800simulator", ScanKind::AreaStripes},
+        SoakFamily{"emScon", kTypeEmScon, nullptr, ScanKind::TemporalPoints, Peer::emsconServer},
+        SoakFamily{"TPLink", kTypeTPLink, nullptr, ScanKind::TemporalPoints, Peer::tpController,
+                   false}),
     [](const ::testing::TestParamInfo<SoakFamily>& info) { return std::string(info.param.name); });
 
 } // namespace programsoak
