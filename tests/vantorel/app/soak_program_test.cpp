@@ -17,6 +17,7 @@
 #include "hostrequesttestkit.h"
 #include "kestrane/drivers/emscon/escodec.h"
 #include "kestrane/drivers/emscon/esmeasurementmodes.h"
+#include "kestrane/drivers/emscon/ruvavesbase.h"
 #include "kestrane/model/mareascan.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
@@ -147,7 +148,9 @@ protected:
 
     // An emScon server on the port the driver always calls, answering as a
     // healthy AT9xx: each start of a stationary measurement gives one
-    // result, each start of a timed one as many as its parameters asked for.
+    // result; a timed one is measured as a server slower than the program
+    // measures it: one result packet each interval of the clock, none before
+    // the driver has handed on the one before it, until its count.
     void StandUpEmsconServer() {
         using Reply = FakeEmsconServer::Reply;
         emsconServer = std::make_unique<FakeEmsconServer>();
@@ -163,14 +166,32 @@ protected:
         });
         emsconServer->Respond(EsCodec::cmdSetContinuousTimeParameters,
                               [this, fieldAt](const QByteArray& p) {
-                                  emsconCount = fieldAt(p, 16);
+                                  emsconTimed.intervalMs = quint32(fieldAt(p, 12));
+                                  emsconTimed.count = fieldAt(p, 16);
                                   return Reply{true, 0, {}, {}};
                               });
         emsconServer->Respond(EsCodec::cmdStartMeasurement, [this](const QByteArray&) {
             if (emsconMode != EsMeasurementModes::kModeContinuousTime)
                 return Reply{true, 0, {}, {EsResults::Single(2, {})}};
-            return Reply{true, 0, {}, {EsResults::Multi(3, QList<EsResults::Record>(emsconCount))}};
+            emsconTimed.left = emsconTimed.count;
+            emsconTimed.due = Clock::GetTickCount() + emsconTimed.intervalMs;
+            return Reply{true, 0, {}, {}};
         });
+    }
+
+    // The emScon server's next result of a timed measurement, when it is due.
+    void MeasureTimed(quint32 now) {
+        if (emsconTimed.left <= 0 || qint32(now - emsconTimed.due) < 0)
+            return;
+        const TrackerWrapper* wrapper = Box().GetTrackerWrapper();
+        const auto* driver =
+            dynamic_cast<const RuvavESBase*>(wrapper ? wrapper->GetDriver() : nullptr);
+        if (!driver || driver->scanRecords < emsconTimed.count - emsconTimed.left ||
+            !driver->dataReady.IsEmpty())
+            return;
+        emsconServer->Send(EsResults::Multi(3, {EsResults::Record{}}));
+        --emsconTimed.left;
+        emsconTimed.due = now + emsconTimed.intervalMs;
     }
 
     // A TP-Link controller that answers as a healthy one and measures a full
@@ -401,7 +422,14 @@ protected:
     const QString emsconAddress = QStringLiteral("127.0.0.1");
     std::unique_ptr<FakeEmsconServer> emsconServer;
     qint32 emsconMode = EsMeasurementModes::kModeStationary;
-    qint32 emsconCount = 0;
+    // The timed measurement the server runs: its interval and count, the
+    // results still to come and when the next is due.
+    struct TimedMeasurement {
+        quint32 intervalMs = 0;
+        qint32 count = 0;
+        qint32 left = 0;
+        quint32 due = 0;
+    } emsconTimed;
     // The names the settings resolved before the controller's was added.
     QVariant namesBefore;
 };
@@ -424,6 +452,8 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     clock.onTick = [this](quint32 now) {
         if (now % VXInstBase::kHeartbeatPeriodMs == 0)
             sim->SendHeartbeat();
+        if (emsconServer)
+            MeasureTimed(now);
     };
 
     bool byTime = false;
