@@ -14,10 +14,12 @@
 #include "framework/log.h"
 #include "framework/memoryusage.h"
 #include "framework/settings.h"
+#include "framework/ui/dialogscript.h"
 #include "hostrequesttestkit.h"
 #include "kestrane/drivers/emscon/escodec.h"
 #include "kestrane/drivers/emscon/esmeasurementmodes.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
+#include "kestrane/drivers/tplink/druvavtprefdefs.h"
 #include "kestrane/model/mareascan.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
@@ -28,13 +30,16 @@
 #include "support/emscon/esresultpackets.h"
 #include "support/lmf/lmftestkit.h"
 #include "support/tplink/faketpcontroller.h"
+#include "support/tplink/trackerdatabase.h"
 #include "support/virtualclock.h"
 #include "vendor/lmf/simstate.h"
 #include "vendor/lmf/simtracker.h"
 
 #include <QElapsedTimer>
 #include <QPixmapCache>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
 using namespace apptest;
 
@@ -196,6 +201,9 @@ protected:
 
     // A TP-Link controller that answers as a healthy one and measures a full
     // packet at every start; the settings name it where the driver calls.
+    // The tracker's database, where its reflectors are defined, is an SQLite
+    // file read through the driver the settings name; the operator points
+    // the reflector import at it when the program asks.
     void StandUpTPController() {
         using Controller = FakeTPController;
         namesBefore = AppSettings::GetValue(QStringLiteral("NetBIOS"), QStringLiteral("Names"));
@@ -214,6 +222,16 @@ protected:
         tpController->Script("M_START", Controller::Reply::Answer(Controller::MeasPacket(packet)));
         NetBios::SetAddress(QStringLiteral("01/"), QStringLiteral("127.0.0.1"),
                             tpController->Port());
+
+        sqliteDatabases.emplace();
+        trackerDatabase.emplace(databaseFolder.filePath(QStringLiteral("trk.mdb")));
+        trackerDatabase->Insert(QStringLiteral("ReflectorDefsTable"),
+                                {QStringLiteral("CCR 1.5in"), 0.1, 0.2, 1.5, true});
+        reflectorImport.emplace(DRuvavTPRefDefs::IDD, [this](Dialog& dialog) {
+            dialog.SetDlgItemText(DRuvavTPRefDefs::IDC_PATH, trackerDatabase->Path());
+            dialog.ClickButton(DRuvavTPRefDefs::IDC_READ);
+            dialog.ClickButton(IDOK);
+        });
     }
 
     static MeasProfileWrapper& Store() { return *VantorelApp::Link()->GetProfileStore(); }
@@ -416,6 +434,10 @@ protected:
     QStringList failures;
     std::unique_ptr<HostSim> sim;
     std::unique_ptr<FakeTPController> tpController;
+    QTemporaryDir databaseFolder;
+    std::optional<SqliteTrackerDatabases> sqliteDatabases;
+    std::optional<TrackerDatabase> trackerDatabase;
+    std::optional<DialogScript> reflectorImport;
     // The emScon driver calls its server on port 700 of the address the host
     // starts it with.
     static constexpr quint16 kEmsconPort = 700;
