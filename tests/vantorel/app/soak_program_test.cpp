@@ -199,8 +199,9 @@ protected:
         emsconTimed.due = now + emsconTimed.intervalMs;
     }
 
-    // A TP-Link controller that answers as a healthy one and measures a full
-    // packet at every start; the settings name it where the driver calls.
+    // A TP-Link controller that answers as a healthy one and, from each
+    // start of a measurement to its stop, sends a packet of one point each
+    // interval of the clock; the settings name it where the driver calls.
     // The tracker's database, where its reflectors are defined, is an SQLite
     // file read through the driver the settings name; the operator points
     // the reflector import at it when the program asks.
@@ -218,8 +219,7 @@ protected:
             tpController->Script(name, Controller::Reply::Answer(name + '/'));
         tpController->Script("M_GET",
                              Controller::Reply::Answer(Controller::PositionPacket(0.5, 1.0, 2.0)));
-        const QList<Controller::MeasPoint> packet(kScanPoints, {'0', 0.5, M_PI / 2, 2.0});
-        tpController->Script("M_START", Controller::Reply::Answer(Controller::MeasPacket(packet)));
+        tpController->Script("M_START", Controller::Reply::None());
         NetBios::SetAddress(QStringLiteral("01/"), QStringLiteral("127.0.0.1"),
                             tpController->Port());
 
@@ -232,6 +232,28 @@ protected:
             dialog.ClickButton(DRuvavTPRefDefs::IDC_READ);
             dialog.ClickButton(IDOK);
         });
+    }
+
+    // The TP-Link controller's next point of a running measurement, when due.
+    void MeasureOnController(quint32 now) {
+        constexpr quint32 kIntervalMs = 20;
+        // Bounds a measurement that is never stopped.
+        constexpr int kMostPoints = 200;
+        if (tpController->CommandCount() > tpCommandsSeen) {
+            const QList<QByteArray> commands = tpController->Commands();
+            for (qsizetype i = tpCommandsSeen; i < commands.size(); ++i) {
+                if (commands[i].startsWith("M_START"))
+                    tpPointsLeft = kMostPoints;
+                else if (commands[i].startsWith("M_STOP"))
+                    tpPointsLeft = 0;
+            }
+            tpCommandsSeen = int(commands.size());
+        }
+        if (tpPointsLeft <= 0 || qint32(now - tpDue) < 0)
+            return;
+        tpController->Send(FakeTPController::MeasPacket({{'0', 0.5, M_PI / 2, 2.0}}));
+        --tpPointsLeft;
+        tpDue = now + kIntervalMs;
     }
 
     static MeasProfileWrapper& Store() { return *VantorelApp::Link()->GetProfileStore(); }
@@ -434,6 +456,9 @@ protected:
     QStringList failures;
     std::unique_ptr<HostSim> sim;
     std::unique_ptr<FakeTPController> tpController;
+    int tpCommandsSeen = 0;
+    int tpPointsLeft = 0;
+    quint32 tpDue = 0;
     QTemporaryDir databaseFolder;
     std::optional<SqliteTrackerDatabases> sqliteDatabases;
     std::optional<TrackerDatabase> trackerDatabase;
@@ -476,6 +501,8 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
             sim->SendHeartbeat();
         if (emsconServer)
             MeasureTimed(now);
+        if (tpController)
+            MeasureOnController(now);
     };
 
     bool byTime = false;
