@@ -82,11 +82,13 @@ function(vexlar_test_headers target)
   endif()
 endfunction()
 
-# vexlar_add_test_folder(<folder> LIBS ...)
+# vexlar_add_test_folder(<folder> LIBS ... [LOCKED <lock> <gtest filter>]...)
 # One GoogleTest executable for tests/<folder>/**.cpp, named test_<folder with
 # slashes as underscores>, each test registered with CTest with a time limit.
+# The tests a LOCKED filter matches hold the CTest resource lock named before
+# it: tests that listen on a fixed port never run beside one another.
 function(vexlar_add_test_folder folder)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LOCKED" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
@@ -112,7 +114,21 @@ function(vexlar_add_test_folder folder)
   vexlar_warnings(${target})
   vexlar_test_headers(${target})
   vexlar_unity(${target})
+  set(unlocked "")
+  while(ARG_LOCKED)
+    list(POP_FRONT ARG_LOCKED lock filter)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES TEST_FILTER "${filter}"
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 RESOURCE_LOCK ${lock})
+    list(APPEND unlocked ${filter})
+  endwhile()
+  set(rest "")
+  if(unlocked)
+    list(JOIN unlocked ":" joined)
+    set(rest TEST_FILTER "-${joined}")
+  endif()
   gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES ${rest}
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -80,8 +80,8 @@ FakeEmsconServer::~FakeEmsconServer() {
     CloseClient();
 }
 
-bool FakeEmsconServer::Listen() {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+bool FakeEmsconServer::Listen(const QHostAddress& address, quint16 port) {
+    return m_server.listen(address, port);
 }
 
 void FakeEmsconServer::OnNewConnection() {

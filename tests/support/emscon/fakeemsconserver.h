@@ -79,8 +79,9 @@ public:
     FakeEmsconServer();
     ~FakeEmsconServer() override;
 
-    // Listens on a free port of 127.0.0.1.
-    bool Listen();
+    // Listens on a free port of 127.0.0.1, or on the address and port given.
+    bool Listen(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost),
+                quint16 port = 0);
     quint16 Port() const { return m_server.serverPort(); }
     bool HasClient() const { return !m_client.isNull(); }
     QTcpSocket* Client() const { return m_client.data(); }

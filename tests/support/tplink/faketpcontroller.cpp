@@ -270,3 +270,37 @@ QByteArray FakeTPController::MeasPacket(const QList<MeasPoint>& points) {
     }
     return packet;
 }
+
+QByteArray FakeTPController::StatusPacket(bool onRetro, bool validDistance, bool motorsOn,
+                                          qint32 laserState, qint32 tracking) {
+    QByteArray packet("T_STATUS/");
+    AppendRaw(packet, tracking);
+    packet.append(QByteArray(22, '\0'));
+    packet[14] = char(onRetro);
+    packet[15] = char(validDistance);
+    packet[17] = 1;
+    packet[18] = 1;
+    packet[20] = char(motorsOn);
+    packet[21] = 0;
+    AppendRaw(packet, laserState);
+    return packet;
+}
+
+QByteArray FakeTPController::HardwareConfigPacket(const QList<qint32>& fields) {
+    QByteArray packet("D_HWCFG");
+    for (const qint32 field : fields) {
+        packet.append('/');
+        AppendRaw(packet, field);
+    }
+    return packet;
+}
+
+QByteArray FakeTPController::PositionPacket(double horizontal, double vertical, double range) {
+    QByteArray packet("M_GET/");
+    AppendRaw(packet, horizontal);
+    packet.append('/');
+    AppendRaw(packet, vertical);
+    packet.append('/');
+    AppendRaw(packet, range);
+    return packet;
+}

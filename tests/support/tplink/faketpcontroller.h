@@ -80,6 +80,14 @@ public:
         double range = 0;      // metres
     };
     static QByteArray MeasPacket(const QList<MeasPoint>& points);
+    // "T_STATUS": bytes 9-12 tracking state, 14 on retro, 15 valid distance,
+    // 17 started, 18 calibration set, 20 motors on, 21 encoder error, 35-38
+    // laser state.
+    static QByteArray StatusPacket(bool onRetro, bool validDistance, bool motorsOn,
+                                   qint32 laserState, qint32 tracking = 4);
+    static QByteArray HardwareConfigPacket(const QList<qint32>& fields);
+    // "M_GET": the head's angles (radians) and range (metres).
+    static QByteArray PositionPacket(double horizontal, double vertical, double range);
 
 private:
     void Serve();

@@ -10,23 +10,36 @@
 //
 // VEXLAR_SOAK_CYCLES sets the days of each family (3 unless set);
 // VEXLAR_SOAK_MINUTES runs days for that long instead, as a long soak by hand.
+#include "framework/io/netbios.h"
 #include "framework/log.h"
 #include "framework/memoryusage.h"
+#include "framework/settings.h"
+#include "framework/ui/dialogscript.h"
 #include "hostrequesttestkit.h"
+#include "kestrane/drivers/emscon/escodec.h"
+#include "kestrane/drivers/emscon/esmeasurementmodes.h"
+#include "kestrane/drivers/emscon/ruvavesbase.h"
+#include "kestrane/drivers/tplink/druvavtprefdefs.h"
 #include "kestrane/model/mareascan.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mspatialscan.h"
 #include "kestrane/model/mtemporalscan.h"
 #include "kestrane/process/multiptno.h"
+#include "support/emscon/eshealthytracker.h"
+#include "support/emscon/esresultpackets.h"
 #include "support/lmf/lmftestkit.h"
+#include "support/tplink/faketpcontroller.h"
+#include "support/tplink/trackerdatabase.h"
 #include "support/virtualclock.h"
 #include "vendor/lmf/simstate.h"
 #include "vendor/lmf/simtracker.h"
 
 #include <QElapsedTimer>
 #include <QPixmapCache>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
 using namespace apptest;
 
@@ -37,6 +50,11 @@ namespace {
 // as measured points, or an area scan whose points go in stripe clouds.
 enum class ScanKind { SpatialPoints, TemporalPoints, AreaStripes };
 
+// What stands behind the driver: the program's own simulation (the simulator
+// and the simulated LMF trackers), or a fake peer on 127.0.0.1 that the
+// program reaches through the settings its own start reads.
+enum class Peer { simulated, emsconServer, tpController };
+
 struct SoakFamily {
     const char* name;
     // The type the host signs the program on as; with the simulate option an
@@ -45,6 +63,11 @@ struct SoakFamily {
     // The simulated LMF tracker behind the driver; none for the simulator.
     const char* lmfTracker;
     ScanKind scan;
+    Peer peer = Peer::simulated;
+    // Whether the day has the operator restart the tracker. The TP-Link
+    // controller's restart boots it with its program and calibration
+    // database, which the fake controller does not hold.
+    bool restarts = true;
 };
 
 // The margin by which the memory after the last day may exceed that after
@@ -117,8 +140,121 @@ protected:
         });
         QString error;
         EXPECT_TRUE(sim->Listen(&error)) << error.toStdString();
+        if (GetParam().peer == Peer::tpController)
+            StandUpTPController();
+        if (GetParam().peer == Peer::emsconServer)
+            StandUpEmsconServer();
     }
-    ~ProgramSoakTest() override { lmf::SimTracker::ResetAll(); }
+    ~ProgramSoakTest() override {
+        lmf::SimTracker::ResetAll();
+        if (tpController)
+            AppSettings::SetValue(QStringLiteral("NetBIOS"), QStringLiteral("Names"), namesBefore);
+    }
+
+    // An emScon server on the port the driver always calls, answering as a
+    // healthy AT9xx: each start of a stationary measurement gives one
+    // result; a timed one is measured as a server slower than the program
+    // measures it: one result packet each interval of the clock, none before
+    // the driver has handed on the one before it, until its count.
+    void StandUpEmsconServer() {
+        using Reply = FakeEmsconServer::Reply;
+        emsconServer = std::make_unique<FakeEmsconServer>();
+        if (!emsconServer->Listen(QHostAddress(emsconAddress), kEmsconPort))
+            return;
+        ScriptTracker(*emsconServer, HealthyTracker{});
+        const auto fieldAt = [](const QByteArray& packet, int offset) {
+            return qFromLittleEndian<qint32>(packet.constData() + offset);
+        };
+        emsconServer->Respond(EsCodec::cmdSetMeasurementMode, [this, fieldAt](const QByteArray& p) {
+            emsconMode = fieldAt(p, 12);
+            return Reply{true, 0, {}, {EsWire::StatusChange(17)}};
+        });
+        emsconServer->Respond(EsCodec::cmdSetContinuousTimeParameters,
+                              [this, fieldAt](const QByteArray& p) {
+                                  emsconTimed.intervalMs = quint32(fieldAt(p, 12));
+                                  emsconTimed.count = fieldAt(p, 16);
+                                  return Reply{true, 0, {}, {}};
+                              });
+        emsconServer->Respond(EsCodec::cmdStartMeasurement, [this](const QByteArray&) {
+            if (emsconMode != EsMeasurementModes::kModeContinuousTime)
+                return Reply{true, 0, {}, {EsResults::Single(2, {})}};
+            emsconTimed.left = emsconTimed.count;
+            emsconTimed.due = Clock::GetTickCount() + emsconTimed.intervalMs;
+            return Reply{true, 0, {}, {}};
+        });
+    }
+
+    // The emScon server's next result of a timed measurement, when it is due.
+    void MeasureTimed(quint32 now) {
+        if (emsconTimed.left <= 0 || qint32(now - emsconTimed.due) < 0)
+            return;
+        const TrackerWrapper* wrapper = Box().GetTrackerWrapper();
+        const auto* driver =
+            dynamic_cast<const RuvavESBase*>(wrapper ? wrapper->GetDriver() : nullptr);
+        if (!driver || driver->scanRecords < emsconTimed.count - emsconTimed.left ||
+            !driver->dataReady.IsEmpty())
+            return;
+        emsconServer->Send(EsResults::Multi(3, {EsResults::Record{}}));
+        --emsconTimed.left;
+        emsconTimed.due = now + emsconTimed.intervalMs;
+    }
+
+    // A TP-Link controller that answers as a healthy one and, from each
+    // start of a measurement to its stop, sends a packet of one point each
+    // interval of the clock; the settings name it where the driver calls.
+    // The tracker's database, where its reflectors are defined, is an SQLite
+    // file read through the driver the settings name; the operator points
+    // the reflector import at it when the program asks.
+    void StandUpTPController() {
+        using Controller = FakeTPController;
+        namesBefore = AppSettings::GetValue(QStringLiteral("NetBIOS"), QStringLiteral("Names"));
+        tpController = std::make_unique<Controller>();
+        tpController->AcceptName("01/");
+        tpController->Script(
+            "T_STATUS", Controller::Reply::Answer(Controller::StatusPacket(true, true, true, 2)));
+        tpController->Script("D_HWCFG",
+                             Controller::Reply::Answer(Controller::HardwareConfigPacket(
+                                 {1234, 0x01F40202, 3, 310, 420, 530, 150, 77, 1, 0, 0})));
+        for (const QByteArray name : {"T_POSHZV", "T_MOVEHZV", "C_SETDIST", "T_CHANGEFACE"})
+            tpController->Script(name, Controller::Reply::Answer(name + '/'));
+        tpController->Script("M_GET",
+                             Controller::Reply::Answer(Controller::PositionPacket(0.5, 1.0, 2.0)));
+        tpController->Script("M_START", Controller::Reply::None());
+        NetBios::SetAddress(QStringLiteral("01/"), QStringLiteral("127.0.0.1"),
+                            tpController->Port());
+
+        sqliteDatabases.emplace();
+        trackerDatabase.emplace(databaseFolder.filePath(QStringLiteral("trk.mdb")));
+        trackerDatabase->Insert(QStringLiteral("ReflectorDefsTable"),
+                                {QStringLiteral("CCR 1.5in"), 0.1, 0.2, 1.5, true});
+        reflectorImport.emplace(DRuvavTPRefDefs::IDD, [this](Dialog& dialog) {
+            dialog.SetDlgItemText(DRuvavTPRefDefs::IDC_PATH, trackerDatabase->Path());
+            dialog.ClickButton(DRuvavTPRefDefs::IDC_READ);
+            dialog.ClickButton(IDOK);
+        });
+    }
+
+    // The TP-Link controller's next point of a running measurement, when due.
+    void MeasureOnController(quint32 now) {
+        constexpr quint32 kIntervalMs = 20;
+        // Bounds a measurement that is never stopped.
+        constexpr int kMostPoints = 200;
+        if (tpController->CommandCount() > tpCommandsSeen) {
+            const QList<QByteArray> commands = tpController->Commands();
+            for (qsizetype i = tpCommandsSeen; i < commands.size(); ++i) {
+                if (commands[i].startsWith("M_START"))
+                    tpPointsLeft = kMostPoints;
+                else if (commands[i].startsWith("M_STOP"))
+                    tpPointsLeft = 0;
+            }
+            tpCommandsSeen = int(commands.size());
+        }
+        if (tpPointsLeft <= 0 || qint32(now - tpDue) < 0)
+            return;
+        tpController->Send(FakeTPController::MeasPacket({{'0', 0.5, M_PI / 2, 2.0}}));
+        --tpPointsLeft;
+        tpDue = now + kIntervalMs;
+    }
 
     static MeasProfileWrapper& Store() { return *VantorelApp::Link()->GetProfileStore(); }
     static TkrUserBox& Box() { return *VantorelApp::TrackerService(); }
@@ -207,8 +343,10 @@ protected:
     // host dropping the link.
     QStringList Afternoon(bool drop) const {
         QStringList script;
-        // A restarted tracker with a home finds its reflector there again.
-        if (Box().HasHome())
+        // A restarted tracker with a home finds its reflector there again;
+        // the fake peers do not model a beam that finds its reflector after
+        // a move.
+        if (Box().HasHome() && GetParam().peer == Peer::simulated)
             script << QStringLiteral("VXIPMPCommandString command=\"Home\"")
                    << QStringLiteral("expect completion 2");
         script << QStringLiteral("VXIPMPConfigureAndMeasure profileName=\"%1\" measure=false "
@@ -271,7 +409,9 @@ protected:
             // event connections as it makes again.
             if (tracker)
                 tracker->ClearLog();
-            ASSERT_TRUE(app.RestartTracker());
+            if (GetParam().restarts) {
+                ASSERT_TRUE(app.RestartTracker());
+            }
             EXPECT_EQ(LiveEventConnections(), 0) << "day " << day;
 
             // The close request ends the main window, and with it this
@@ -293,9 +433,14 @@ protected:
         app.udpServerPort = 0;
         app.udpBroadcastPort = listener.localPort();
         app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
-        const QStringList arguments{QStringLiteral("--host=127.0.0.1:%1").arg(sim->Port()),
-                                    QStringLiteral("--instrument=Tracker"),
-                                    QStringLiteral("--simulate"), QStringLiteral("--init")};
+        QStringList arguments{QStringLiteral("--host=127.0.0.1:%1").arg(sim->Port()),
+                              QStringLiteral("--instrument=Tracker")};
+        // A fake peer is reached as a real instrument is, through the start
+        // parameters and the settings.
+        if (GetParam().peer == Peer::simulated)
+            arguments << QStringLiteral("--simulate") << QStringLiteral("--init");
+        if (GetParam().peer == Peer::emsconServer)
+            arguments << QStringLiteral("--ip=%1").arg(emsconAddress);
         EXPECT_EQ(app.Run(arguments), 0) << "day " << day;
         EXPECT_EQ(main.Runs(), 1);
         EXPECT_TRUE(PumpUntil([&] { return sim->IsHeld() || sim->IsFinished(); }, 60.0));
@@ -310,6 +455,30 @@ protected:
     // What the host found wrong, in its words.
     QStringList failures;
     std::unique_ptr<HostSim> sim;
+    std::unique_ptr<FakeTPController> tpController;
+    int tpCommandsSeen = 0;
+    int tpPointsLeft = 0;
+    quint32 tpDue = 0;
+    QTemporaryDir databaseFolder;
+    std::optional<SqliteTrackerDatabases> sqliteDatabases;
+    std::optional<TrackerDatabase> trackerDatabase;
+    std::optional<DialogScript> reflectorImport;
+    // The emScon driver calls its server on port 700 of the address the host
+    // starts it with.
+    static constexpr quint16 kEmsconPort = 700;
+    const QString emsconAddress = QStringLiteral("127.0.0.1");
+    std::unique_ptr<FakeEmsconServer> emsconServer;
+    qint32 emsconMode = EsMeasurementModes::kModeStationary;
+    // The timed measurement the server runs: its interval and count, the
+    // results still to come and when the next is due.
+    struct TimedMeasurement {
+        quint32 intervalMs = 0;
+        qint32 count = 0;
+        qint32 left = 0;
+        quint32 due = 0;
+    } emsconTimed;
+    // The names the settings resolved before the controller's was added.
+    QVariant namesBefore;
 };
 
 } // namespace
@@ -317,6 +486,9 @@ protected:
 TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     const SoakFamily& family = GetParam();
     ASSERT_GE(HostCodeOf(family.trackerType), 0);
+    if (family.peer == Peer::emsconServer && !emsconServer->Port())
+        GTEST_SKIP()
+            << "port 700 of 127.0.0.1, where the emScon driver calls, cannot be listened on";
     if (const auto tracker = LmfTracker()) {
         tracker->SetDuration(QStringLiteral("AreaScanRegion"), 1000);
         tracker->PlaceTarget(0.0, 90.0, 5.0);
@@ -327,6 +499,10 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     clock.onTick = [this](quint32 now) {
         if (now % VXInstBase::kHeartbeatPeriodMs == 0)
             sim->SendHeartbeat();
+        if (emsconServer)
+            MeasureTimed(now);
+        if (tpController)
+            MeasureOnController(now);
     };
 
     bool byTime = false;
@@ -340,6 +516,10 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     while (byTime ? elapsed.elapsed() < qint64(minutes * 60000.0) : day < cycles) {
         SCOPED_TRACE(day);
         AppLog::TakeRecentLines();
+        // The server's record of what it received is the test's memory, not
+        // the program's.
+        if (emsconServer)
+            emsconServer->received.clear();
         ASSERT_TRUE(RunDay(day, expected)) << Summary();
         // Every request ended, once, and no wait ran out.
         ASSERT_EQ(sim->FailedExpectations(), 0) << Summary();
@@ -383,7 +563,10 @@ INSTANTIATE_TEST_SUITE_P(
         SoakFamily{"Simulator", kTypeEmScon, nullptr, ScanKind::SpatialPoints},
         SoakFamily{"AT500", kTypeLmfAT500, "at500simulator", ScanKind::TemporalPoints},
         SoakFamily{"AT9x0", kTypeLmfAT9x0, "AT960Simulator", ScanKind::TemporalPoints},
-        SoakFamily{"ATSL", kTypeATSL, "ats800simulator", ScanKind::AreaStripes}),
+        SoakFamily{"ATSL", kTypeATSL, "ats800simulator", ScanKind::AreaStripes},
+        SoakFamily{"emScon", kTypeEmScon, nullptr, ScanKind::TemporalPoints, Peer::emsconServer},
+        SoakFamily{"TPLink", kTypeTPLink, nullptr, ScanKind::TemporalPoints, Peer::tpController,
+                   false}),
     [](const ::testing::TestParamInfo<SoakFamily>& info) { return std::string(info.param.name); });
 
 } // namespace programsoak

@@ -11,6 +11,12 @@ struct EsMeasurementState {
     int expectedResults = 0;
     int receivedResults = 0;
     bool measurementRunning = false;
+    // A scan the server ends itself after the point count it was given (0:
+    // no count): the records of it taken so far, and whether its end is
+    // still to be reported once its last records were handed on.
+    int scanPointLimit = 0;
+    int scanRecords = 0;
+    bool scanEndPending = false;
     double stationaryMeasTime = 0.0;
     double searchRadius = 0.0;
     double searchSeconds = 0.0;

@@ -330,8 +330,15 @@ protected:
     // The AT9xx and AT403 scans' start: the tracker on its reflector, no
     // streaming B-Probe on the AT403, the mode for the reflector, the
     // scan's own parameters, then the start.
-    bool StartScan(int mode3D, int mode6D, const std::function<bool()>& setParameters,
-                   const char* parametersFailure);
+    bool StartScan(int mode3D, int mode6D, int pointCount,
+                   const std::function<bool()>& setParameters, const char* parametersFailure);
+    // Whether the server has measured every point of a counted scan: its
+    // later results belong to no measurement.
+    bool ScanCountReached() const {
+        return expectedResults == 0 && scanPointLimit > 0 && scanRecords >= scanPointLimit;
+    }
+    // Counts a scan record taken; true when it was the last of the count.
+    bool CountScanRecord();
     // The AT40x profile or stationary time for `seconds`, with its texts.
     bool ApplyStationaryTime(double seconds);
     // The direction query of a poll without a valid distance.

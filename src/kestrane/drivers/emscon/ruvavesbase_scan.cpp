@@ -34,7 +34,8 @@ double TimeOf(qint32 seconds, qint32 microseconds) {
 
 // ---- Scans ------------------------------------------------------------------------------
 
-bool RuvavESBase::StartScan(int mode3D, int mode6D, const std::function<bool()>& setParameters,
+bool RuvavESBase::StartScan(int mode3D, int mode6D, int pointCount,
+                            const std::function<bool()>& setParameters,
                             const char* parametersFailure) {
     if (!m_status->started || !m_status->validDistance) {
         AbortProcess();
@@ -59,6 +60,8 @@ bool RuvavESBase::StartScan(int mode3D, int mode6D, const std::function<bool()>&
         SetStatusText(Tr(parametersFailure));
         return false;
     }
+    // Set before the start: the first results may come with its answer.
+    scanPointLimit = pointCount;
     if (!StartMeasuring(0, true)) {
         SetStatusText(Tr("Could not start measurement in ES"));
         return false;
@@ -70,7 +73,7 @@ bool RuvavESBase::MeasureSpatialScan(double spacing, double, int, int pointCount
     if (!m_profile.scansOnServer)
         return TrackerLowLevel::MeasureSpatialScan(spacing, 0.0, 0, pointCount, false);
     return StartScan(
-        kModeContinuousDistance, kMode6DContinuousDistance,
+        kModeContinuousDistance, kMode6DContinuousDistance, pointCount,
         [&] { return EsSetContinuousDistanceParameters(spacing, pointCount, 0); },
         "Could not set distance mode parameters in ES");
 }
@@ -79,7 +82,7 @@ bool RuvavESBase::MeasureTemporalScan(double rate, int, int pointCount, bool) {
     if (!m_profile.scansOnServer)
         return TrackerLowLevel::MeasureTemporalScan(rate, 0, pointCount, false);
     return StartScan(
-        kModeContinuousTime, kMode6DContinuousTime,
+        kModeContinuousTime, kMode6DContinuousTime, pointCount,
         [&] { return EsSetContinuousTimeParameters(rate, pointCount); },
         "Could not set temporal mode parameters in ES");
 }
@@ -95,13 +98,21 @@ void RuvavESBase::StopCountedMeasurement() {
     WaitWhileEsServerBusy(20.0);
 }
 
+bool RuvavESBase::CountScanRecord() {
+    if (expectedResults != 0 || scanPointLimit <= 0 || ++scanRecords < scanPointLimit)
+        return false;
+    scanEndPending = true;
+    return true;
+}
+
 bool RuvavESBase::ScanHalted() const {
     return m_profile.scanHaltsOnlyOnLostDistance ? !m_status->validDistance
                                                  : abortFlag || !m_status->validDistance;
 }
 
 void RuvavESBase::CollectMultiResult(const MultiMeasurement& packet) {
-    if (packet.status != 0 || (expectedResults > 0 && receivedResults >= expectedResults))
+    if (packet.status != 0 || (expectedResults > 0 && receivedResults >= expectedResults) ||
+        ScanCountReached())
         return;
     const bool small = !m_profile.scansOnServer;
     Reflector active;
@@ -120,6 +131,8 @@ void RuvavESBase::CollectMultiResult(const MultiMeasurement& packet) {
         if (!pollOnly) {
             dataReady.AddPt(observation, TimeOf(record.seconds, record.microseconds));
             added = true;
+            if (CountScanRecord())
+                break;
         }
         if (expectedResults > 0 && ++receivedResults >= expectedResults) {
             if (pollOnly) {
@@ -134,7 +147,7 @@ void RuvavESBase::CollectMultiResult(const MultiMeasurement& packet) {
         }
     }
     if (added)
-        m_messenger->PostMessage(m_profile.dataReady, 0, 0);
+        PostDataReady();
     if (m_profile.scanResultEndsMeasurement)
         measurementRunning = false;
 }
@@ -149,7 +162,8 @@ void RuvavESBase::OnMultiMeasurement2Packet(const MultiMeasurement& packet) {
 }
 
 void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult& packet) {
-    if (packet.status != 0 || (expectedResults > 0 && receivedResults >= expectedResults))
+    if (packet.status != 0 || (expectedResults > 0 && receivedResults >= expectedResults) ||
+        ScanCountReached())
         return;
     const bool small = !m_profile.scansOnServer;
     Reflector active;
@@ -185,6 +199,8 @@ void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult& packet) {
                 OnAutomationData(data);
                 dataReady.Clear();
             }
+            if (CountScanRecord())
+                break;
         }
         if (expectedResults > 0 && ++receivedResults >= expectedResults) {
             if (pollOnly) {
@@ -199,7 +215,7 @@ void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult& packet) {
         }
     }
     if (added)
-        m_messenger->PostMessage(m_profile.dataReady, 0, 0);
+        PostDataReady();
     if (m_profile.scanResultEndsMeasurement)
         measurementRunning = false;
 }

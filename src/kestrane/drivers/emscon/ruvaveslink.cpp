@@ -204,12 +204,25 @@ bool RuvavESLink::ParkBeforeDestruction() {
     }
 }
 
+void RuvavESLink::PostDataReady() {
+    ++m_dataMessagesPosted;
+    m_messenger->PostMessage(m_profile.dataReady, 0, 0);
+}
+
 void RuvavESLink::OnDataMessage() {
+    if (m_dataMessagesPosted > 0)
+        --m_dataMessagesPosted;
     // A closing driver hands nothing on: the tracker service may already be
     // done with it.
     if (m_deliveringData || stopFlag || closing)
         return;
     m_deliveringData = true;
     OnDataReady();
+    // The server ended a counted scan: whoever started it hears of the end
+    // only after the scan's last batch was handed on.
+    if (scanEndPending && m_dataMessagesPosted == 0) {
+        scanEndPending = false;
+        OnScanEnded();
+    }
     m_deliveringData = false;
 }

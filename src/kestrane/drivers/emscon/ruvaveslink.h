@@ -46,8 +46,10 @@ public:
     // failed (the socket keeps the error).
     virtual bool TransmitPacket(const char* bytes, int length);
     // The data-ready message: hands the measured points to the tracker
-    // service unless a delivery runs or a stop is requested.
+    // service unless a delivery runs or a stop is requested; the last one
+    // posted after a counted scan's end reports that end.
     void OnDataMessage();
+    void PostDataReady();
     // Creates the hidden window on first use; whether it exists.
     bool CreateMessengerWindow();
 
@@ -213,6 +215,8 @@ protected:
     quint16 m_port = 700;
     EsReceiver m_receiver;
     bool m_deliveringData = false;
+    // Data-ready messages posted and not yet handled.
+    int m_dataMessagesPosted = 0;
 
     static constexpr int kCommandSlots = 145;
     std::array<bool, kCommandSlots> m_pending{};

@@ -280,6 +280,8 @@ bool RuvavESLink::EsStartMeasurement(int expected, bool wait) {
     WaitWhileEsNotReady(3.0);
     expectedResults = expected;
     receivedResults = 0;
+    scanRecords = 0;
+    scanEndPending = false;
     // Up until the start is answered, whether the sender waits or not.
     PendingFlag(cmdStartMeasurement) = true;
     if (!wait) {

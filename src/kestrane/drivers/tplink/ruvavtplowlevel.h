@@ -144,6 +144,9 @@ public:
     // ---- Reply handlers, called by the window ------------------------------
     // True while the queue is to be drained further; false discards it.
     virtual bool OnMeasurementPacket(const TPPacket& packet);
+    // Counts a scan point taken; true, after stopping the measurement, when
+    // it was the last of the scan's limit.
+    bool TakeScanPoint();
     virtual void OnCommandReply(const TPPacket& packet);
     virtual void OnPositioningReply(const TPPacket& packet);
     virtual void OnVelocityDriveReply(const TPPacket& packet);
@@ -175,6 +178,9 @@ public:
     std::unique_ptr<TPWindowsMessenger> messenger;
     qint32 pointsWanted = 0;
     qint32 pointsTaken = 0;
+    // A scan's point limit (0: none) and the points it has taken.
+    qint32 scanPointLimit = 0;
+    qint32 scanPointsTaken = 0;
     bool keepLastPosition = false;
     // One per awaited reply.
     bool waitMeasuring = false;

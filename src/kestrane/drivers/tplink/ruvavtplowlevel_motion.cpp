@@ -529,7 +529,8 @@ bool RuvavTPLowLevel::MeasureDiscretePt(double rate, int count, bool) {
     return true;
 }
 
-bool RuvavTPLowLevel::MeasureSpatialScan(double spacing, double rate, int samples, int, bool) {
+bool RuvavTPLowLevel::MeasureSpatialScan(double spacing, double rate, int samples, int pointLimit,
+                                         bool) {
     if (!tpStatus.started || !tpStatus.validDistance) {
         AbortProcess();
         return false;
@@ -541,11 +542,13 @@ bool RuvavTPLowLevel::MeasureSpatialScan(double spacing, double rate, int sample
     dataReady.Clear();
     pointsWanted = samples;
     pointsTaken = 0;
+    scanPointLimit = pointLimit;
+    scanPointsTaken = 0;
     StartMeasuring(rate);
     return true;
 }
 
-bool RuvavTPLowLevel::MeasureTemporalScan(double rate, int samples, int, bool) {
+bool RuvavTPLowLevel::MeasureTemporalScan(double rate, int samples, int pointLimit, bool) {
     if (!tpStatus.started || !tpStatus.validDistance) {
         AbortProcess();
         return false;
@@ -556,6 +559,8 @@ bool RuvavTPLowLevel::MeasureTemporalScan(double rate, int samples, int, bool) {
     dataReady.Clear();
     pointsWanted = samples;
     pointsTaken = 0;
+    scanPointLimit = pointLimit;
+    scanPointsTaken = 0;
     StartMeasuring(rate);
     return true;
 }
@@ -572,6 +577,9 @@ bool RuvavTPLowLevel::Stop(int endState) {
 }
 
 bool RuvavTPLowLevel::OnMeasurementPacket(const TPPacket& packet) {
+    const bool scanning = measurementMode == modeDistanceScan || measurementMode == modeTimeScan;
+    if (scanning && scanPointLimit > 0 && scanPointsTaken >= scanPointLimit)
+        return true;
     if (pointsWanted > 0 && pointsTaken >= pointsWanted) {
         StopMeasuring();
         return true;
@@ -579,6 +587,7 @@ bool RuvavTPLowLevel::OnMeasurementPacket(const TPPacket& packet) {
     std::vector<TPReply::MeasRecord> records;
     TPReply::DecodeMeas(packet, records);
     bool added = false;
+    bool scanEnded = false;
     for (const TPReply::MeasRecord& record : records) {
         if (stopFlag || !tpStatus.validDistance) {
             // Only the drop rule empties the queue; a plain stop keeps it.
@@ -597,10 +606,12 @@ bool RuvavTPLowLevel::OnMeasurementPacket(const TPPacket& packet) {
                 lastKeptScanPoint = xyz;
                 dataReady.AddPt(position, 0.0);
                 added = true;
+                scanEnded = TakeScanPoint();
             }
         } else if (measurementMode == modeTimeScan) {
             dataReady.AddPt(position, 0.0);
             added = true;
+            scanEnded = TakeScanPoint();
         } else if (measurementMode == modeDiscrete) {
             dataReady.AddPt(position, 0.0);
             added = true;
@@ -609,8 +620,22 @@ bool RuvavTPLowLevel::OnMeasurementPacket(const TPPacket& packet) {
                 break;
             }
         }
+        if (scanEnded)
+            break;
     }
     // A packet that adds nothing (all filtered out, or only the end of the
     // data) must not cost the packets queued behind it.
-    return added ? OnDataReady() : true;
+    const bool handed = added ? OnDataReady() : true;
+    // A scan that reached its limit ends here: whoever started it learns so,
+    // after its last points.
+    if (scanEnded)
+        OnScanEnded();
+    return handed;
+}
+
+bool RuvavTPLowLevel::TakeScanPoint() {
+    if (scanPointLimit <= 0 || ++scanPointsTaken < scanPointLimit)
+        return false;
+    StopMeasuring();
+    return true;
 }

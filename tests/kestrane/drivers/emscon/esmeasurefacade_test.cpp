@@ -2,12 +2,12 @@
 // fake server and measures a discrete point whose observation reaches the
 // host's processor in inches.
 #include "esdriverfixture.h"
-#include "esresultpackets.h"
 #include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/model/msinglept.h"
+#include "support/emscon/esresultpackets.h"
 #include "support/kestrane/unitsguard.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 // confirms the measurement modes, and the results of each start can be
 // sent once the driver has been waiting a while after it.
 #include "esdriverfixture.h"
-#include "esresultpackets.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/core/reflectorwrapper.h"
+#include "support/emscon/esresultpackets.h"
 
 #include <optional>
 

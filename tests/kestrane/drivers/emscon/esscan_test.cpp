@@ -154,6 +154,50 @@ TEST_F(EsMultiAT9xxTest, AScanRunsWithoutALimitUntilStopped) {
     EXPECT_TRUE(server.received.isEmpty());
 }
 
+// The server ends a counted scan itself, after the points it was given with
+// command 30, however it packs their records; the driver stops nothing, and
+// tells whoever started the scan of its end once the last records were
+// handed on. Scans follow one another on the same link.
+TEST_F(EsMultiAT9xxTest, AServerThatEndsACountedScanEndsItForTheProcessAfterItsLastBatch) {
+    struct Case {
+        const char* name;
+        int pointCount;
+        QList<int> packets; // records in each multi-result packet the server sends
+        int taken;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"the whole count in one packet", 12, {12}, 12, true},
+        {"the count in three packets", 12, {5, 5, 2}, 12, true},
+        {"a packet beyond the count", 12, {5, 9, 3}, 12, true},
+        {"a one-point scan", 1, {1}, 1, true},
+        {"no count: the scan runs until stopped", 0, {5, 5}, 10, false},
+    };
+    int start = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.received.clear();
+        callback.calls.clear();
+        QList<QByteArray> packets;
+        for (const int records : c.packets)
+            packets.append(Multi(3, QList<Record>(records)));
+        AfterStart(++start, packets);
+        ASSERT_TRUE(driver->MeasureTemporalScan(50.0, 0, c.pointCount, false));
+        EXPECT_EQ(
+            Sent(cmdSetContinuousTimeParameters),
+            QList<QByteArray>{CommandBytes(30, EsWire().Int(20).Int(c.pointCount).Int(0).Int(1))});
+        ASSERT_TRUE(PumpUntil([&] { return driver->dataReady.GetSize() >= c.taken; }));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(driver->dataReady.GetSize(), c.taken);
+        EXPECT_EQ(callback.Count("OnScanEnded"), c.ended ? 1 : 0);
+        if (c.ended) {
+            EXPECT_EQ(callback.Names().last(), "OnScanEnded");
+            EXPECT_EQ(callback.dataReadyCount, c.taken) << "the end comes after the last batch";
+        }
+        EXPECT_EQ(server.CountOf(cmdStopMeasurement), 0);
+    }
+}
+
 using EsScanAT403Test = EsMeasureTest<Ruvav403ESLowLevel>;
 
 TEST_F(EsScanAT403Test, NoScanWithAProbe) {

@@ -6,7 +6,7 @@
 #include "framework/settings.h"
 #include "framework/ui/messagebox.h"
 #include "support/recordbytes.h"
-#include "trackerdatabase.h"
+#include "support/tplink/trackerdatabase.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -11,7 +11,7 @@
 #include "support/dialogdriver.h"
 #include "support/steppingclock.h"
 #include "tpdriverfixture.h"
-#include "trackerdatabase.h"
+#include "support/tplink/trackerdatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>

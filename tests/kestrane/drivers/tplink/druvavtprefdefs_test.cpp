@@ -9,7 +9,7 @@
 #include "kestrane/drivers/tplink/cststarttracker.h"
 #include "support/dialogdriver.h"
 #include "tpdriverfixture.h"
-#include "trackerdatabase.h"
+#include "support/tplink/trackerdatabase.h"
 
 #include <QListWidget>
 #include <QTemporaryDir>

@@ -438,6 +438,34 @@ TEST_F(TPDriverTest, DistanceScanKeepsOnlyPointsSpacedFromThePreviousScan) {
     EXPECT_NEAR(driver->lastKeptScanPoint.Length(), 2.004, 1e-9);
 }
 
+// A scan with a point limit stops the controller at it, takes nothing past
+// it, and tells whoever started the scan of its end after its last points;
+// without a limit it runs until stopped.
+TEST_F(TPDriverTest, ATimeScanEndsAtItsPointLimit) {
+    Connect();
+    const TPPacket three = Packet(FakeTPController::MeasPacket(
+        {{'0', 0.0, 0.0, 2.0}, {'0', 0.0, 0.0, 2.1}, {'0', 0.0, 0.0, 2.2}}));
+    for (const int limit : {5, 0}) {
+        SCOPED_TRACE(limit);
+        callback.calls.clear();
+        const int before = controller.CommandCount();
+        ASSERT_TRUE(driver->MeasureTemporalScan(20.0, 1, limit, false));
+        for (int packet = 0; packet < 3; ++packet)
+            EXPECT_TRUE(driver->OnMeasurementPacket(three));
+        if (limit > 0) {
+            EXPECT_EQ(driver->dataReady.GetSize(), limit);
+            EXPECT_EQ(callback.Count("OnScanEnded"), 1);
+            EXPECT_EQ(callback.Names().last(), "OnScanEnded");
+            ASSERT_TRUE(WaitFor(
+                [&] { return !Named(controller.Commands().mid(before), "M_STOP").isEmpty(); }));
+        } else {
+            EXPECT_EQ(driver->dataReady.GetSize(), 9);
+            EXPECT_EQ(callback.Count("OnScanEnded"), 0);
+        }
+        EXPECT_EQ(callback.Count("OnDataReady"), limit > 0 ? 2 : 3);
+    }
+}
+
 TEST_F(TPDriverTest, SetActiveReflectorSendsTypeZeroAboveThree) {
     Connect();
     Reflector reflector;

@@ -30,31 +30,17 @@ inline TPPacket Packet(const QByteArray& bytes) {
     return packet;
 }
 
-// Bytes 9-12 tracking state, 14 on retro, 15 valid distance, 17 started,
-// 18 calibration set, 20 motors on, 21 encoder error, 35-38 laser state.
 inline QByteArray StatusBytes(bool onRetro, bool validDistance, bool motorsOn, qint32 laserState,
                               qint32 tracking = 4) {
-    QByteArray bytes =
-        QByteArray("T_STATUS/") + RecordBytes::Int32(tracking) + QByteArray(22, '\0');
-    bytes[14] = char(onRetro);
-    bytes[15] = char(validDistance);
-    bytes[17] = 1;
-    bytes[18] = 1;
-    bytes[20] = char(motorsOn);
-    bytes[21] = 0;
-    return bytes + RecordBytes::Int32(laserState);
+    return FakeTPController::StatusPacket(onRetro, validDistance, motorsOn, laserState, tracking);
 }
 
 inline QByteArray HardwareConfigBytes(const QList<qint32>& fields) {
-    QByteArray bytes("D_HWCFG");
-    for (const qint32 field : fields)
-        bytes += '/' + RecordBytes::Int32(field);
-    return bytes;
+    return FakeTPController::HardwareConfigPacket(fields);
 }
 
 inline QByteArray PositionBytes(double horizontal, double vertical, double range) {
-    return QByteArray("M_GET/") + RecordBytes::Double(horizontal) + '/' +
-           RecordBytes::Double(vertical) + '/' + RecordBytes::Double(range);
+    return FakeTPController::PositionPacket(horizontal, vertical, range);
 }
 
 // A "T_POSHZV" record as the driver must send it.
