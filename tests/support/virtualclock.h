@@ -6,6 +6,7 @@
 #include "framework/clock.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -19,6 +20,8 @@ public:
         Clock::SetTickSource([this] { return m_now; });
         Clock::SetLocalTimeSource([this] { return kStart.addMSecs(m_now); });
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            if (m_rate > 0 && m_now - m_rateFrom > quint32(m_real.elapsed() * m_rate))
+                return;
             m_now += m_step;
             if (onTick)
                 onTick(m_now);
@@ -36,6 +39,14 @@ public:
     quint32 Now() const { return m_now; }
     // How far each pass moves the clock from now on.
     void SetStep(quint32 stepMs) { m_step = stepMs; }
+    // Keeps the clock from running more than `ratio` times faster than real
+    // time from now on: a peer that answers from a thread of its own needs
+    // real time to answer in, however short the program's waits are.
+    void LimitRate(quint32 ratio) {
+        m_rate = ratio;
+        m_rateFrom = m_now;
+        m_real.start();
+    }
     // Called on every pass with the new time.
     std::function<void(quint32 now)> onTick;
 
@@ -44,4 +55,7 @@ private:
     quint32 m_step;
     quint32 m_now;
     QTimer m_tick;
+    quint32 m_rate = 0;
+    quint32 m_rateFrom = 0;
+    QElapsedTimer m_real;
 };

@@ -74,6 +74,11 @@ struct SoakFamily {
 // the first.
 constexpr qint64 kMemoryMarginKb = 12 * 1024;
 
+// How many times faster than real time the clock may run for a peer that
+// answers from its own thread: a wait of a second of the clock's time still
+// gives it a quarter of a real second, however loaded the machine.
+constexpr quint32 kThreadedPeerClockRatio = 4;
+
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's quarantine keeps freed memory on purpose; its own leak
 // check stands in for the margin there.
@@ -496,6 +501,10 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     // The program's clock runs with the event loop; the host's heartbeat
     // goes with it.
     VirtualClock clock(1, Clock::GetTickCount());
+    // The TP-Link controller and the driver's receiver answer from threads
+    // of their own: the program's waits leave them real time to do so.
+    if (family.peer == Peer::tpController)
+        clock.LimitRate(kThreadedPeerClockRatio);
     clock.onTick = [this](quint32 now) {
         if (now % VXInstBase::kHeartbeatPeriodMs == 0)
             sim->SendHeartbeat();
