@@ -10,8 +10,8 @@
 #include "kestrane/drivers/tplink/druvavtpstart.h"
 #include "support/dialogdriver.h"
 #include "support/steppingclock.h"
-#include "tpdriverfixture.h"
 #include "support/tplink/trackerdatabase.h"
+#include "tpdriverfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -8,8 +8,8 @@
 #include "kestrane/drivers/tplink/cstmdbreflectordefinitions.h"
 #include "kestrane/drivers/tplink/cststarttracker.h"
 #include "support/dialogdriver.h"
-#include "tpdriverfixture.h"
 #include "support/tplink/trackerdatabase.h"
+#include "tpdriverfixture.h"
 
 #include <QListWidget>
 #include <QTemporaryDir>
