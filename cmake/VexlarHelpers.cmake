@@ -27,8 +27,11 @@ function(vexlar_unity target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-  # A type of one source's anonymous namespace is seen from the batch file as if from a header.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # A type of one source's anonymous namespace is seen from the batch file as if from a header
+  # (a warning GCC gives and clang does not know).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   get_target_property(sources ${target} SOURCES)
   set(ordinary 0)
   foreach(source ${sources})

@@ -225,7 +225,7 @@ public:
     bool PositionToAngles(const double& horizontal, const double& vertical);
     bool ToggleLaser(bool on);
     bool ClearDistance();
-    bool SetAnglesOnly(bool on);
+    bool SetAnglesOnly(bool on) override;
     bool ReadSpiralWindow(double& horizontal, double& vertical);
     // The window of a search and a fine adjustment, in radians: the spiral
     // window, or 0.08 on both axes when it cannot be read.
