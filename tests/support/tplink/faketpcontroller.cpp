@@ -105,6 +105,11 @@ int FakeTPController::CommandCount() const {
     return int(m_commands.size());
 }
 
+void FakeTPController::ClearCommands() {
+    std::lock_guard lock(m_lock);
+    m_commands.clear();
+}
+
 QByteArray FakeTPController::CallingName() const {
     std::lock_guard lock(m_lock);
     return m_callingName;

@@ -51,6 +51,8 @@ public:
     // Every command received so far, whole, in order.
     QList<QByteArray> Commands() const;
     int CommandCount() const;
+    // Forgets the commands received so far.
+    void ClearCommands();
     // The calling name of the last session request (16 bytes).
     QByteArray CallingName() const;
     bool HasSession() const { return m_connection.load() >= 0; }

@@ -525,10 +525,14 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     while (byTime ? elapsed.elapsed() < qint64(minutes * 60000.0) : day < cycles) {
         SCOPED_TRACE(day);
         AppLog::TakeRecentLines();
-        // The server's record of what it received is the test's memory, not
-        // the program's.
+        // The peers' records of what they received are the test's memory,
+        // not the program's.
         if (emsconServer)
             emsconServer->received.clear();
+        if (tpController) {
+            tpController->ClearCommands();
+            tpCommandsSeen = 0;
+        }
         ASSERT_TRUE(RunDay(day, expected)) << Summary();
         // Every request ended, once, and no wait ran out.
         ASSERT_EQ(sim->FailedExpectations(), 0) << Summary();
