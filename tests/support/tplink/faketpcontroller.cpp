@@ -204,6 +204,8 @@ void FakeTPController::Converse(int fd) {
     WriteRaw(Header(0x82, 0));
     ++m_accepted;
     int received = 0;
+    // The program blocks still to come after a "C_BOOT".
+    qint32 programBlocks = 0;
     for (;;) {
         if (!ReadExactly(fd, header, 4))
             return;
@@ -214,11 +216,13 @@ void FakeTPController::Converse(int fd) {
             return;
         if (header[0] != 0x00)
             continue;
+        const bool programBlock = programBlocks > 0;
         Reply reply;
         {
             std::lock_guard lock(m_lock);
             m_commands.append(message);
-            reply = m_script.value(CommandName(message));
+            if (!programBlock)
+                reply = m_script.value(CommandName(message));
             if (reply.kind == Reply::held)
                 m_held.append(reply.bytes);
         }
@@ -234,6 +238,11 @@ void FakeTPController::Converse(int fd) {
             m_closeAfter = 0;
             return;
         }
+        // "C_BOOT/", the block count, '/', the last block's length.
+        if (!programBlock && CommandName(message) == "C_BOOT" && message.size() >= 11)
+            std::memcpy(&programBlocks, message.constData() + 7, sizeof programBlocks);
+        else if (programBlock && --programBlocks == 0)
+            return;
     }
 }
 

@@ -4,7 +4,9 @@
 // accepts a session for the names it is told and refuses any other, records
 // every command it receives and answers each by its name from a script.
 // It serves one connection at a time on a thread of its own, so a caller
-// that blocks on the link never blocks the controller.
+// that blocks on the link never blocks the controller, and a call waits
+// while another session is up. Like a controller, it boots once it has
+// received the program a "C_BOOT" announced: that session ends.
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -66,8 +68,7 @@ public:
     // Ends the open session from the controller's side.
     void CloseSession();
     // Ends the session once it has received this many commands, as a
-    // controller does when the program it was sent boots; later sessions
-    // stay up.
+    // controller that restarts amid a conversation; later sessions stay up.
     void CloseSessionAfter(int commands) { m_closeAfter = commands; }
 
     // A session service header: type, flags with the length's 17th bit,
@@ -113,3 +114,13 @@ private:
     std::mutex m_writeLock;
     std::thread m_thread;
 };
+
+// The commands with this name, whole, in order.
+inline QList<QByteArray> Named(const QList<QByteArray>& commands, const QByteArray& name) {
+    QList<QByteArray> found;
+    for (const QByteArray& command : commands) {
+        if (command.startsWith(name + '/') || command == name + '\0')
+            found.append(command);
+    }
+    return found;
+}

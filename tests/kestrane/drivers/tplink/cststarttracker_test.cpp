@@ -10,7 +10,7 @@
 #include "kestrane/drivers/tplink/druvavtpstart.h"
 #include "support/dialogdriver.h"
 #include "support/steppingclock.h"
-#include "support/tplink/trackerdatabase.h"
+#include "support/tplink/controllerboot.h"
 #include "tpdriverfixture.h"
 
 #include <QFile>
@@ -20,21 +20,6 @@
 using namespace RecordBytes;
 
 namespace {
-
-QByteArray Program(int size) {
-    QByteArray program(size, '\0');
-    for (int i = 0; i < size; ++i)
-        program[i] = char(1 + i % 251);
-    return program;
-}
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    return path;
-}
 
 // No controller answers "01/": its calls are refused at once.
 void NoControllerOne() {
@@ -100,7 +85,7 @@ TEST_F(StartTool, TheProgramGoesInBlocksOf256Bytes) {
         peer.AcceptName("02/");
         NetBios::SetAddress("02/", "127.0.0.1", peer.Port());
         CSTStartTracker booting;
-        const QByteArray program = Program(c.size);
+        const QByteArray program = TrackerProgram(c.size);
         booting.pgmPath = WriteFile(dir, "LT.pgm", program);
         ASSERT_EQ(booting.Open(), 1);
         ASSERT_EQ(booting.Boot(), 1);
@@ -138,7 +123,7 @@ TEST_F(StartTool, AProgramThatCannotBeLoadedSendsNothing) {
 }
 
 TEST_F(StartTool, WithoutASessionNothingIsSent) {
-    tool.pgmPath = WriteFile(dir, "LT.pgm", Program(10));
+    tool.pgmPath = WriteFile(dir, "LT.pgm", TrackerProgram(10));
     EXPECT_EQ(tool.Boot(), 0);
     EXPECT_EQ(tool.SendCalibration(), 0);
     EXPECT_EQ(tool.Initialize(), 0);
@@ -295,15 +280,10 @@ protected:
         NoControllerOne();
         controller.AcceptName("03/");
         NetBios::SetAddress("03/", "127.0.0.1", controller.Port());
-        controller.Script("C_RESET", FakeTPController::Reply::Answer("C_RESET/"));
+        ScriptBootReplies(controller);
         toolController.AcceptName("02/");
         NetBios::SetAddress("02/", "127.0.0.1", toolController.Port());
-        toolController.Script("C_CALIB", FakeTPController::Reply::Answer("C_CALIB/"));
-        // The program boots after the C_BOOT record and its two blocks.
-        toolController.CloseSessionAfter(3);
-        database.Insert("CalibrationTable", CalibrationRowFor(101));
-        program = Program(300);
-        pgmPath = WriteFile(dir, "LT.pgm", program);
+        ScriptBootReplies(toolController);
         driver->startSettingsPath = dir.filePath("TPStartSettings.bin");
 
         driver->startParams->usePCLana = 1;
@@ -314,13 +294,6 @@ protected:
         ASSERT_TRUE(driver->StartTracker());
         driver->tpStatus.started = true;
         callback.calls.clear();
-    }
-
-    static QVector<QVariant> CalibrationRowFor(qint32 tracker) {
-        QVector<QVariant> row = NumberedRow(kCalibrationColumns, 100);
-        row[0] = tracker;
-        row[1] = true;
-        return row;
     }
 
     QList<std::pair<int, int>> Progress() const {
@@ -334,19 +307,17 @@ protected:
     SqliteTrackerDatabases sqlite;
     TrackerDatabase database{dir.filePath("trk.mdb")};
     FakeTPController toolController;
-    QByteArray program;
-    QString pgmPath;
+    // The operator confirms the boot's files unless a test answers the
+    // start dialog otherwise.
+    const ControllerBoot boot{dir, database};
+    const QByteArray& program = boot.program;
+    const QString& pgmPath = boot.pgmPath;
 };
 
 } // namespace
 
 TEST_F(TPInitialisation, BootCalibrationAndInitialisationInOrder) {
     const int driverCommands = controller.CommandCount();
-    const DialogScript start(DRuvavTPStart::IDD, [&](Dialog& d) {
-        d.SetDlgItemText(DRuvavTPStart::IDC_MDB_PATH, database.Path());
-        d.SetDlgItemText(DRuvavTPStart::IDC_PGM_PATH, pgmPath);
-        d.ClickButton(DRuvavTPStart::IDC_START);
-    });
     MessageBoxScript boxes;
     ASSERT_TRUE(driver->InitTracker());
     EXPECT_TRUE(boxes.Boxes().isEmpty());
@@ -394,11 +365,6 @@ TEST_F(TPInitialisation, BootCalibrationAndInitialisationInOrder) {
 
 TEST_F(TPInitialisation, ASilentCalibrationControllerEndsTheInitialisationWithItsMessage) {
     toolController.Script("C_CALIB", FakeTPController::Reply::None());
-    const DialogScript start(DRuvavTPStart::IDD, [&](Dialog& d) {
-        d.SetDlgItemText(DRuvavTPStart::IDC_MDB_PATH, database.Path());
-        d.SetDlgItemText(DRuvavTPStart::IDC_PGM_PATH, pgmPath);
-        d.ClickButton(DRuvavTPStart::IDC_START);
-    });
     MessageBoxScript boxes;
     // Every reading of the clock passes a receive's whole bound.
     clock.serialReadRunning = [] { return true; };

@@ -11,6 +11,7 @@
 #include "support/kestrane/recordingcallback.h"
 #include "support/recordbytes.h"
 #include "support/tplink/faketpcontroller.h"
+#include "support/tplink/tpdriverwaits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,15 +62,6 @@ inline double DoubleAt(const QByteArray& bytes, int offset) {
     double value = 0;
     std::memcpy(&value, bytes.constData() + offset, sizeof value);
     return value;
-}
-
-inline QList<QByteArray> Named(const QList<QByteArray>& commands, const QByteArray& name) {
-    QList<QByteArray> found;
-    for (const QByteArray& command : commands) {
-        if (command.startsWith(name + '/') || command == name + '\0')
-            found.append(command);
-    }
-    return found;
 }
 
 // Until the controller has recorded count commands; a command without a
@@ -156,11 +148,7 @@ protected:
         driver = std::make_unique<RuvavTPLowLevel>(&callback);
         driver->weatherSource = TrackerLowLevel::weatherManual;
         watched = driver.get();
-        clock.awaitingReply = [this] {
-            return watched && (watched->waitStatus || watched->waitHardwareConfig ||
-                               watched->waitPositionPoll || watched->waitPositioning ||
-                               watched->waitVelocityDrive || watched->waitChangeFace);
-        };
+        clock.awaitingReply = [this] { return watched && AwaitsControllerReply(*watched); };
     }
     void TearDown() override { watched = nullptr; }
 
