@@ -20,8 +20,18 @@ public:
         Clock::SetTickSource([this] { return m_now; });
         Clock::SetLocalTimeSource([this] { return kStart.addMSecs(m_now); });
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            if (m_rate > 0 && m_now - m_rateFrom > quint32(m_real.elapsed() * m_rate))
-                return;
+            if (m_rate > 0 && (!m_limitWhile || m_limitWhile())) {
+                // The real time counts from where the limit began to apply.
+                if (!m_limiting) {
+                    m_limiting = true;
+                    m_rateFrom = m_now;
+                    m_real.start();
+                }
+                if (m_now - m_rateFrom > quint32(m_real.elapsed() * m_rate))
+                    return;
+            } else {
+                m_limiting = false;
+            }
             m_now += m_step;
             if (onTick)
                 onTick(m_now);
@@ -40,12 +50,13 @@ public:
     // How far each pass moves the clock from now on.
     void SetStep(quint32 stepMs) { m_step = stepMs; }
     // Keeps the clock from running more than `ratio` times faster than real
-    // time from now on: a peer that answers from a thread of its own needs
-    // real time to answer in, however short the program's waits are.
-    void LimitRate(quint32 ratio) {
+    // time from now on, while `limitWhile` holds (always without it): a peer
+    // that answers from a thread of its own needs real time to answer in,
+    // however short the program's waits are.
+    void LimitRate(quint32 ratio, std::function<bool()> limitWhile = {}) {
         m_rate = ratio;
-        m_rateFrom = m_now;
-        m_real.start();
+        m_limitWhile = std::move(limitWhile);
+        m_limiting = false;
     }
     // Called on every pass with the new time.
     std::function<void(quint32 now)> onTick;
@@ -58,4 +69,6 @@ private:
     quint32 m_rate = 0;
     quint32 m_rateFrom = 0;
     QElapsedTimer m_real;
+    std::function<bool()> m_limitWhile;
+    bool m_limiting = false;
 };

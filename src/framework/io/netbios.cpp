@@ -141,17 +141,16 @@ std::shared_ptr<Session> FindSession(BYTE adapter, BYTE number, BYTE& rc) {
     return s->second;
 }
 
-// Takes the session out of the table and ends its connection.
-void DropSession(BYTE adapter, BYTE number) {
-    std::shared_ptr<Session> session;
+// Takes the session out of the table and ends its connection. A reset may
+// have taken it out already and a later call given its number to another
+// session, which stays.
+void DropSession(BYTE adapter, BYTE number, const std::shared_ptr<Session>& session) {
     {
         std::lock_guard lock(tableLock);
         auto& sessions = Adapters()[adapter].sessions;
         const auto s = sessions.find(number);
-        if (s == sessions.end())
-            return;
-        session = s->second;
-        sessions.erase(s);
+        if (s != sessions.end() && s->second == session)
+            sessions.erase(s);
     }
     session->Shut();
 }
@@ -275,7 +274,7 @@ BYTE Send(NetBiosControlBlock& block) {
     if (WriteAll(session->Fd(), *message))
         return rcSuccess;
     const bool timedOut = errno == EAGAIN || errno == EWOULDBLOCK;
-    DropSession(block.adapter, block.sessionNumber);
+    DropSession(block.adapter, block.sessionNumber, session);
     return timedOut ? rcTimedOut : rcSessionAborted;
 }
 
@@ -293,16 +292,16 @@ BYTE Receive(NetBiosControlBlock& block) {
         case ReadResult::timedOut:
             return rcTimedOut;
         case ReadResult::closed:
-            DropSession(block.adapter, block.sessionNumber);
+            DropSession(block.adapter, block.sessionNumber, session);
             return rcSessionClosed;
         case ReadResult::failed:
-            DropSession(block.adapter, block.sessionNumber);
+            DropSession(block.adapter, block.sessionNumber, session);
             return rcSessionAborted;
         }
         if (packet.type == NetBiosFrame::typeKeepAlive)
             continue;
         if (packet.type != NetBiosFrame::typeSessionMessage) {
-            DropSession(block.adapter, block.sessionNumber);
+            DropSession(block.adapter, block.sessionNumber, session);
             return rcSessionAborted;
         }
         const qsizetype kept = std::min<qsizetype>(packet.body.size(), block.length);
@@ -319,9 +318,10 @@ BYTE Receive(NetBiosControlBlock& block) {
 
 BYTE HangUp(NetBiosControlBlock& block) {
     BYTE rc = rcSuccess;
-    if (!FindSession(block.adapter, block.sessionNumber, rc))
+    const auto session = FindSession(block.adapter, block.sessionNumber, rc);
+    if (!session)
         return rc;
-    DropSession(block.adapter, block.sessionNumber);
+    DropSession(block.adapter, block.sessionNumber, session);
     return rcSuccess;
 }
 

@@ -20,6 +20,7 @@
 #include "kestrane/drivers/emscon/esmeasurementmodes.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
 #include "kestrane/drivers/tplink/druvavtprefdefs.h"
+#include "kestrane/drivers/tplink/ruvavtplowlevel.h"
 #include "kestrane/model/mareascan.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
@@ -29,7 +30,9 @@
 #include "support/emscon/eshealthytracker.h"
 #include "support/emscon/esresultpackets.h"
 #include "support/lmf/lmftestkit.h"
+#include "support/tplink/controllerboot.h"
 #include "support/tplink/faketpcontroller.h"
+#include "support/tplink/tpdriverwaits.h"
 #include "support/tplink/trackerdatabase.h"
 #include "support/virtualclock.h"
 #include "vendor/lmf/simstate.h"
@@ -64,10 +67,6 @@ struct SoakFamily {
     const char* lmfTracker;
     ScanKind scan;
     Peer peer = Peer::simulated;
-    // Whether the day has the operator restart the tracker. The TP-Link
-    // controller's restart boots it with its program and calibration
-    // database, which the fake controller does not hold.
-    bool restarts = true;
 };
 
 // The margin by which the memory after the last day may exceed that after
@@ -207,9 +206,11 @@ protected:
     // A TP-Link controller that answers as a healthy one and, from each
     // start of a measurement to its stop, sends a packet of one point each
     // interval of the clock; the settings name it where the driver calls.
-    // The tracker's database, where its reflectors are defined, is an SQLite
-    // file read through the driver the settings name; the operator points
-    // the reflector import at it when the program asks.
+    // The tracker's database, where its reflectors and its calibration are,
+    // is an SQLite file read through the driver the settings name; the
+    // operator points the reflector import at it when the program asks, and
+    // the start dialog of a restart at it and at the tracker's program. The
+    // controller acknowledges the calibration and boots with the program.
     void StandUpTPController() {
         using Controller = FakeTPController;
         namesBefore = AppSettings::GetValue(QStringLiteral("NetBIOS"), QStringLiteral("Names"));
@@ -225,6 +226,7 @@ protected:
         tpController->Script("M_GET",
                              Controller::Reply::Answer(Controller::PositionPacket(0.5, 1.0, 2.0)));
         tpController->Script("M_START", Controller::Reply::None());
+        ScriptBootReplies(*tpController);
         NetBios::SetAddress(QStringLiteral("01/"), QStringLiteral("127.0.0.1"),
                             tpController->Port());
 
@@ -232,6 +234,7 @@ protected:
         trackerDatabase.emplace(databaseFolder.filePath(QStringLiteral("trk.mdb")));
         trackerDatabase->Insert(QStringLiteral("ReflectorDefsTable"),
                                 {QStringLiteral("CCR 1.5in"), 0.1, 0.2, 1.5, true});
+        controllerBoot.emplace(databaseFolder, *trackerDatabase);
         reflectorImport.emplace(DRuvavTPRefDefs::IDD, [this](Dialog& dialog) {
             dialog.SetDlgItemText(DRuvavTPRefDefs::IDC_PATH, trackerDatabase->Path());
             dialog.ClickButton(DRuvavTPRefDefs::IDC_READ);
@@ -259,6 +262,14 @@ protected:
         tpController->Send(FakeTPController::MeasPacket({{'0', 0.5, M_PI / 2, 2.0}}));
         --tpPointsLeft;
         tpDue = now + kIntervalMs;
+    }
+
+    // Whether the TP-Link driver waits for a reply of the controller.
+    static bool ControllerReplyAwaited() {
+        const TrackerWrapper* wrapper = Box().GetTrackerWrapper();
+        const auto* driver =
+            dynamic_cast<const RuvavTPLowLevel*>(wrapper ? wrapper->GetDriver() : nullptr);
+        return driver && AwaitsControllerReply(*driver);
     }
 
     static MeasProfileWrapper& Store() { return *VantorelApp::Link()->GetProfileStore(); }
@@ -414,8 +425,18 @@ protected:
             // event connections as it makes again.
             if (tracker)
                 tracker->ClearLog();
-            if (GetParam().restarts) {
-                ASSERT_TRUE(app.RestartTracker());
+            restarting = true;
+            const bool restarted = app.RestartTracker();
+            restarting = false;
+            ASSERT_TRUE(restarted);
+            if (tpController) {
+                // The operator confirmed the files once; the controller was
+                // booted, calibrated and initialised once.
+                EXPECT_EQ(controllerBoot->Runs(), day + 1);
+                const QList<QByteArray> commands = tpController->Commands();
+                for (const auto& [name, count] :
+                     {std::pair<QByteArray, int>{"C_BOOT", 1}, {"C_CALIB", 3}, {"C_INIT", 1}})
+                    EXPECT_EQ(Named(commands, name).size(), count) << name.constData();
             }
             EXPECT_EQ(LiveEventConnections(), 0) << "day " << day;
 
@@ -468,6 +489,9 @@ protected:
     std::optional<SqliteTrackerDatabases> sqliteDatabases;
     std::optional<TrackerDatabase> trackerDatabase;
     std::optional<DialogScript> reflectorImport;
+    std::optional<ControllerBoot> controllerBoot;
+    // While the operator's restart runs.
+    bool restarting = false;
     // The emScon driver calls its server on port 700 of the address the host
     // starts it with.
     static constexpr quint16 kEmsconPort = 700;
@@ -502,9 +526,11 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     // goes with it.
     VirtualClock clock(1, Clock::GetTickCount());
     // The TP-Link controller and the driver's receiver answer from threads
-    // of their own: the program's waits leave them real time to do so.
+    // of their own: the program's waits leave them real time to do so. The
+    // restart's long pauses while the controller boots await nothing.
     if (family.peer == Peer::tpController)
-        clock.LimitRate(kThreadedPeerClockRatio);
+        clock.LimitRate(kThreadedPeerClockRatio,
+                        [this] { return !restarting || ControllerReplyAwaited(); });
     clock.onTick = [this](quint32 now) {
         if (now % VXInstBase::kHeartbeatPeriodMs == 0)
             sim->SendHeartbeat();
@@ -578,8 +604,7 @@ INSTANTIATE_TEST_SUITE_P(
         SoakFamily{"AT9x0", kTypeLmfAT9x0, "AT960Simulator", ScanKind::TemporalPoints},
         SoakFamily{"ATSL", kTypeATSL, "ats800simulator", ScanKind::AreaStripes},
         SoakFamily{"emScon", kTypeEmScon, nullptr, ScanKind::TemporalPoints, Peer::emsconServer},
-        SoakFamily{"TPLink", kTypeTPLink, nullptr, ScanKind::TemporalPoints, Peer::tpController,
-                   false}),
+        SoakFamily{"TPLink", kTypeTPLink, nullptr, ScanKind::TemporalPoints, Peer::tpController}),
     [](const ::testing::TestParamInfo<SoakFamily>& info) { return std::string(info.param.name); });
 
 } // namespace programsoak

@@ -94,9 +94,13 @@ void CSTStartTracker::ClearControllers() {
 }
 
 void CSTStartTracker::Disconnect() {
+    HangUp();
+    controllers.clear();
+}
+
+void CSTStartTracker::HangUp() {
     session.HangUp(session.GetSessionNumber());
     session.Clear();
-    controllers.clear();
     connected = 0;
 }
 

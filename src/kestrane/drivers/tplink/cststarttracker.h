@@ -64,6 +64,9 @@ public:
     bool Reconnect();
     // Sends "C_INIT".
     int Initialize();
+    // Hangs up the tool's session, keeping the adapter and the controllers
+    // the scan found.
+    void HangUp();
     // A file that cannot be opened or read whole changes nothing.
     void LoadSettings(const QString& path);
     // Written to a temporary file that replaces the old one.

@@ -10,6 +10,7 @@
 #include "kestrane/drivers/tplink/tprecord.h"
 #include "ulvo/stringhelper.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
@@ -40,6 +41,12 @@ bool RuvavTPLowLevel::InitTracker() {
     startTool->pgmPath = dialog.pgmPath;
     if (!startTool->Open())
         return false;
+    // The tool's session ends with the initialisation, however it ends. The
+    // driver's start resets the adapter the two may share, which drops the
+    // tool's session and frees its number for another: a session kept past
+    // the initialisation would leave the next one sending on a number that
+    // is no longer the tool's.
+    const auto endToolSession = qScopeGuard([this] { startTool->HangUp(); });
     SetBufferText(QString());
     SetBufferProgress(1, kProgressRange);
     if (tpStatus.started) {

@@ -411,6 +411,34 @@ TEST_F(TPInitialisation, TheStartDialogShowsTheStoredOrTheDefaultPaths) {
                                   "/x/a.mdb", "/x/a.pgm"}));
 }
 
+// One controller on the only adapter, as a tracker on its own network: the
+// start tool finds the controller the driver calls, and the driver's start
+// resets the adapter the two share. Each start told to initialise boots,
+// calibrates and initialises the controller again.
+TEST_F(TPDriverTest, EachStartToldToInitialiseBootsTheControllerAgain) {
+    NetBios::SetAdapters({0});
+    QTemporaryDir dir;
+    SqliteTrackerDatabases sqlite;
+    TrackerDatabase database{dir.filePath("trk.mdb")};
+    const ControllerBoot boot{dir, database};
+    ScriptBootReplies(controller);
+    driver->startSettingsPath = dir.filePath("TPStartSettings.bin");
+    MessageBoxScript boxes;
+    const DialogScript noImport(219, [](Dialog& d) { d.EndDialog(IDCANCEL); });
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        controller.ClearCommands();
+        driver->TellTkrToInitAtStartUp();
+        ASSERT_TRUE(driver->StartTracker()) << boxes.Boxes().value(0).text.toStdString();
+        const QList<QByteArray> sent = controller.Commands();
+        EXPECT_EQ(Named(sent, "C_BOOT").size(), 1);
+        EXPECT_EQ(Named(sent, "C_CALIB").size(), 3);
+        EXPECT_EQ(Named(sent, "C_INIT").size(), 1);
+    }
+    EXPECT_EQ(boot.Runs(), 3);
+    EXPECT_TRUE(boxes.Boxes().isEmpty()) << boxes.Boxes().value(0).text.toStdString();
+}
+
 TEST(TPStartDialog, ABrowseThatLeavesAPathEmptyKeepsTheButtonEnabled) {
     DRuvavTPStart dialog;
     FileDialogScript files([](const FileDialogRequest&) { return QStringLiteral("/data/a.mdb"); });
