@@ -437,6 +437,9 @@ protected:
                 for (const auto& [name, count] :
                      {std::pair<QByteArray, int>{"C_BOOT", 1}, {"C_CALIB", 3}, {"C_INIT", 1}})
                     EXPECT_EQ(Named(commands, name).size(), count) << name.constData();
+                // Each day's start calls it once, and the restart three times:
+                // the start tool before and after the boot, then the driver.
+                EXPECT_EQ(tpController->SessionsAccepted(), 4 * (day + 1));
             }
             EXPECT_EQ(LiveEventConnections(), 0) << "day " << day;
 
