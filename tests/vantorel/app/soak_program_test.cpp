@@ -144,9 +144,12 @@ protected:
         options.heartbeat = false;
         options.timeoutSeconds = 60.0;
         sim = std::make_unique<HostSim>(options, [this](const QString& line) {
-            if (line.startsWith(QStringLiteral("FAILED")))
+            // What the host found wrong is told at once: a request the
+            // program never ends holds the day in its wait for good.
+            const bool failed = line.startsWith(QStringLiteral("FAILED"));
+            if (failed)
                 failures << line;
-            if (qEnvironmentVariableIsSet("VEXLAR_SOAK_VERBOSE"))
+            if (failed || qEnvironmentVariableIsSet("VEXLAR_SOAK_VERBOSE"))
                 std::fprintf(stderr, "host: %s\n", line.left(300).toUtf8().constData());
         });
         QString error;
@@ -564,8 +567,9 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     // The program's clock runs with the event loop; the host's heartbeat
     // goes with it.
     VirtualClock clock(1, Clock::GetTickCount());
-    // The TP-Link controller and the driver's receiver answer from threads
-    // of their own: the program's waits leave them real time to do so.
+    // The TP-Link controller, the station and the drivers' receivers answer
+    // from threads of their own: the program's waits leave them real time to
+    // do so.
     if (family.peer == Peer::tpController || family.peer == Peer::geocomStation)
         clock.LimitRate(kThreadedPeerClockRatio);
     clock.onTick = [this](quint32 now) {
