@@ -370,18 +370,29 @@ void ReflectorWrapper::Serialize(CArchive& ar) {
     UlvoObArray<Reflector> loaded(RUNTIME_CLASS(Reflector));
     // Every element takes at least its 16-bit tag.
     const quint32 count = ar.ReadCount(2);
+    // A record that holds the library twice (a total station's does) stores
+    // it the second time as references to the definitions stored first:
+    // read again, the library stands as the first reading left it.
+    const bool mayBeAgain = count == quint32(GetCount());
+    quint32 again = 0;
     for (quint32 i = 0; i < count; ++i) {
         bool created = false;
         CObject* object = ar.ReadObject(RUNTIME_CLASS(Reflector), created);
         // The library owns and deletes each definition once: no empty
-        // places and no second reference to an object read before.
-        if (!object || !created)
+        // places and no other reference to an object read before.
+        const bool sameAgain = !created && mayBeAgain && object == GetAt(int(i));
+        if (!object || (created ? again > 0 : !(sameAgain && loaded.IsEmpty())))
             ar.Fail(CArchiveException::badIndex,
                     QStringLiteral("reflector library element %1 is not a new definition").arg(i));
-        loaded.Add(static_cast<Reflector*>(object));
+        if (created)
+            loaded.Add(static_cast<Reflector*>(object));
+        else
+            ++again;
     }
     BYTE version = 0;
     ar >> version;
+    if (again > 0)
+        return;
     Clear();
     while (!loaded.IsEmpty())
         m_definitions.Add(loaded.TakeAt(0));

@@ -558,6 +558,68 @@ TEST(ReflectorWrapperRecord, LoadingReplacesTheDefinitions) {
     EXPECT_EQ(loaded.GetActiveReflectorName(), QStringLiteral("B-Probe~Tip1"));
 }
 
+TEST(ReflectorWrapperRecord, ALibraryHeldTwiceInOneRecordIsReadOnce) {
+    ReflectorWrapper stored;
+    Fill(stored, {SampleReflector(), Def("A"), Def("B", false, true)});
+    // The second time the archive refers to the definitions it wrote first.
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) {
+        stored.Serialize(ar);
+        stored.Serialize(ar);
+    });
+    ASSERT_EQ(bytes.size(), LibraryBytes(stored).size() + 2 + 3 * 2 + 1);
+
+    ReflectorWrapper loaded;
+    Fill(loaded, {Def("old")});
+    Loader loader(bytes);
+    loaded.Serialize(loader.ar());
+    const Reflector* first = loaded.GetAt(0);
+    loaded.Serialize(loader.ar());
+    EXPECT_EQ(loader.Remaining(), 0);
+    EXPECT_EQ(Names(loaded), Names(stored));
+    EXPECT_EQ(loaded.GetAt(0), first);
+    EXPECT_EQ(LibraryBytes(loaded), LibraryBytes(stored));
+}
+
+TEST(ReflectorWrapperRecord, ALibraryReadAgainMustReferToEveryDefinitionInItsPlace) {
+    ReflectorWrapper stored;
+    Fill(stored, {Def("A"), Def("B")});
+    const QByteArray once = LibraryBytes(stored);
+    // The references to the two definitions, as the library stored again
+    // holds them after its count.
+    const QByteArray twice = StoreBytes([&](CArchive& ar) {
+        stored.Serialize(ar);
+        stored.Serialize(ar);
+    });
+    const QByteArray first = twice.mid(once.size() + 2, 2);
+    const QByteArray second = twice.mid(once.size() + 4, 2);
+    const QByteArray definition = StoreRecord(Reflector());
+    const struct {
+        const char* what;
+        QByteArray again;
+    } cases[] = {
+        {"out of order", ByteBuilder().Word(2).Raw(second).Raw(first).Byte(0).Bytes()},
+        {"one of them", ByteBuilder().Word(1).Raw(first).Byte(0).Bytes()},
+        {"one, then a new one",
+         ByteBuilder().Word(2).Raw(first).ClassRef(1).Raw(definition).Byte(0).Bytes()},
+        {"a new one, then one",
+         ByteBuilder().Word(2).ClassRef(1).Raw(definition).Raw(second).Byte(0).Bytes()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReflectorWrapper library;
+        Loader loader(once + c.again);
+        library.Serialize(loader.ar());
+        ASSERT_EQ(library.GetCount(), 2);
+        try {
+            library.Serialize(loader.ar());
+            ADD_FAILURE() << "loaded";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::badIndex) << e.Reason().toStdString();
+        }
+        EXPECT_EQ(library.GetCount(), 2);
+    }
+}
+
 TEST(ReflectorWrapperRecord, RefusedRecordsLeaveTheLibrary) {
     const QByteArray definition = StoreRecord(Reflector());
     const QByteArray faceOffset = StoreRecord(FaceOffset());

@@ -16,6 +16,7 @@
 #include "framework/settings.h"
 #include "framework/ui/dialogscript.h"
 #include "hostrequesttestkit.h"
+#include "kestrane/dialogs/dsetipandportstartparameters.h"
 #include "kestrane/drivers/emscon/escodec.h"
 #include "kestrane/drivers/emscon/esmeasurementmodes.h"
 #include "kestrane/drivers/emscon/ruvavesbase.h"
@@ -29,18 +30,23 @@
 #include "kestrane/process/multiptno.h"
 #include "support/emscon/eshealthytracker.h"
 #include "support/emscon/esresultpackets.h"
+#include "support/geocom/fakegeocomstation.h"
+#include "support/geocom/healthystation.h"
 #include "support/lmf/lmftestkit.h"
+#include "support/serialportmap.h"
 #include "support/tplink/controllerboot.h"
 #include "support/tplink/faketpcontroller.h"
 #include "support/tplink/tpdriverwaits.h"
 #include "support/tplink/trackerdatabase.h"
 #include "support/virtualclock.h"
+#include "vantorel/app/dvxconnection.h"
 #include "vendor/lmf/simstate.h"
 #include "vendor/lmf/simtracker.h"
 
 #include <QElapsedTimer>
 #include <QPixmapCache>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <cstdio>
 #include <optional>
 
@@ -56,7 +62,7 @@ enum class ScanKind { SpatialPoints, TemporalPoints, AreaStripes };
 // What stands behind the driver: the program's own simulation (the simulator
 // and the simulated LMF trackers), or a fake peer on 127.0.0.1 that the
 // program reaches through the settings its own start reads.
-enum class Peer { simulated, emsconServer, tpController };
+enum class Peer { simulated, emsconServer, tpController, geocomStation };
 
 struct SoakFamily {
     const char* name;
@@ -137,9 +143,12 @@ protected:
         options.heartbeat = false;
         options.timeoutSeconds = 60.0;
         sim = std::make_unique<HostSim>(options, [this](const QString& line) {
-            if (line.startsWith(QStringLiteral("FAILED")))
+            // What the host found wrong is told at once: a request the
+            // program never ends holds the day in its wait for good.
+            const bool failed = line.startsWith(QStringLiteral("FAILED"));
+            if (failed)
                 failures << line;
-            if (qEnvironmentVariableIsSet("VEXLAR_SOAK_VERBOSE"))
+            if (failed || qEnvironmentVariableIsSet("VEXLAR_SOAK_VERBOSE"))
                 std::fprintf(stderr, "host: %s\n", line.left(300).toUtf8().constData());
         });
         QString error;
@@ -148,11 +157,15 @@ protected:
             StandUpTPController();
         if (GetParam().peer == Peer::emsconServer)
             StandUpEmsconServer();
+        if (GetParam().peer == Peer::geocomStation)
+            StandUpGeoComStation();
     }
     ~ProgramSoakTest() override {
         lmf::SimTracker::ResetAll();
         if (tpController)
             AppSettings::SetValue(QStringLiteral("NetBIOS"), QStringLiteral("Names"), namesBefore);
+        if (station)
+            AppSettings::Store().remove(QStringLiteral("vxconnection"));
     }
 
     // An emScon server on the port the driver always calls, answering as a
@@ -238,6 +251,46 @@ protected:
         reflectorImport.emplace(DRuvavTPRefDefs::IDD, [this](Dialog& dialog) {
             dialog.SetDlgItemText(DRuvavTPRefDefs::IDC_PATH, trackerDatabase->Path());
             dialog.ClickButton(DRuvavTPRefDefs::IDC_READ);
+            dialog.ClickButton(IDOK);
+        });
+    }
+
+    // A healthy total station on a pseudo-terminal that the settings give a
+    // serial port number, measuring its reflector 2 m ahead at each request.
+    // The operator picks the port when the program first asks for it.
+    void StandUpGeoComStation() {
+        station = std::make_unique<FakeGeoComStation>(FakeGeoComStation::Link::Pty);
+        ScriptHealthyStation(*station);
+        station->Script(2108, {Measured(0.0, 90.0, 2.0)});
+        stationPorts.emplace();
+        stationPorts->Map(kStationPort, station->DevicePath());
+        AppSettings::Store().remove(QStringLiteral("vxconnection"));
+    }
+
+    // The operator's start by hand: the host in the connection dialog, then
+    // the station's serial line in its start parameters. The sign-on's
+    // progress window has the connection dialog's id: that script answers
+    // the dialog only.
+    void StartByHand(std::optional<DialogScript>& connection,
+                     std::optional<DialogScript>& startParameters) {
+        connection.emplace(DVXConnection::IDD, [this, &connection](Dialog& dialog) {
+            dialog.SetDlgItemText(DVXConnection::IDC_HOST_ADDRESS, QStringLiteral("127.0.0.1"));
+            dialog.SetDlgItemText(DVXConnection::IDC_HOST_PORT, QString::number(sim->Port()));
+            dialog.SetDlgItemText(DVXConnection::IDC_HOST_INSTRUMENT, QStringLiteral("Tracker"));
+            dialog.ClickButton(DVXConnection::IDC_ADD_HOST);
+            auto* hosts =
+                qobject_cast<QTreeWidget*>(dialog.GetDlgItem(DVXConnection::IDC_BROWSE_TREE));
+            hosts->setCurrentItem(hosts->topLevelItem(0));
+            dialog.ClickButton(IDOK);
+            connection.reset();
+        });
+        startParameters.emplace(DSetIPAndPortStartParameters::IDD, [this](Dialog& dialog) {
+            const int list = DSetIPAndPortStartParameters::IDC_PORT_LIST;
+            const QString entry =
+                QStringLiteral("%1: %2").arg(kStationPort).arg(station->DevicePath());
+            for (int index = 0; index < dialog.ComboGetCount(list); ++index)
+                if (dialog.ComboGetLBText(list, index) == entry)
+                    dialog.SelectComboItem(list, index);
             dialog.ClickButton(IDOK);
         });
     }
@@ -406,6 +459,13 @@ protected:
     bool RunDay(int day, Tally& expected) {
         const bool drop = day % 2 == 1;
         bool ran = false;
+        // The program keeps the station's port in its settings: after the
+        // first day the host starts it.
+        const bool byHand = GetParam().peer == Peer::geocomStation && day == 0;
+        std::optional<DialogScript> connection;
+        std::optional<DialogScript> startParameters;
+        if (byHand)
+            StartByHand(connection, startParameters);
         CVantorelApp app;
         DialogScript main(CVantorelDlg::IDD, [&](Dialog& shown) {
             auto& dialog = static_cast<CVantorelDlg&>(shown);
@@ -462,8 +522,10 @@ protected:
         app.udpServerPort = 0;
         app.udpBroadcastPort = listener.localPort();
         app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
-        QStringList arguments{QStringLiteral("--host=127.0.0.1:%1").arg(sim->Port()),
-                              QStringLiteral("--instrument=Tracker")};
+        QStringList arguments;
+        if (!byHand)
+            arguments << QStringLiteral("--host=127.0.0.1:%1").arg(sim->Port())
+                      << QStringLiteral("--instrument=Tracker");
         // A fake peer is reached as a real instrument is, through the start
         // parameters and the settings.
         if (GetParam().peer == Peer::simulated)
@@ -495,6 +557,10 @@ protected:
     std::optional<ControllerBoot> controllerBoot;
     // While the operator's restart runs.
     bool restarting = false;
+    // The serial port number the settings give the station's pseudo-terminal.
+    static constexpr int kStationPort = 3;
+    std::unique_ptr<FakeGeoComStation> station;
+    std::optional<SerialPortMap> stationPorts;
     // The emScon driver calls its server on port 700 of the address the host
     // starts it with.
     static constexpr quint16 kEmsconPort = 700;
@@ -528,12 +594,15 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     // The program's clock runs with the event loop; the host's heartbeat
     // goes with it.
     VirtualClock clock(1, Clock::GetTickCount());
-    // The TP-Link controller and the driver's receiver answer from threads
-    // of their own: the program's waits leave them real time to do so. The
-    // restart's long pauses while the controller boots await nothing.
+    // The TP-Link controller, the station and the drivers' receivers answer
+    // from threads of their own: the program's waits leave them real time to
+    // do so. The TP-Link restart's long pauses while the controller boots
+    // await nothing.
     if (family.peer == Peer::tpController)
         clock.LimitRate(kThreadedPeerClockRatio,
                         [this] { return !restarting || ControllerReplyAwaited(); });
+    if (family.peer == Peer::geocomStation)
+        clock.LimitRate(kThreadedPeerClockRatio);
     clock.onTick = [this](quint32 now) {
         if (now % VXInstBase::kHeartbeatPeriodMs == 0)
             sim->SendHeartbeat();
@@ -562,6 +631,8 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
             tpController->ClearCommands();
             tpCommandsSeen = 0;
         }
+        if (station)
+            station->ClearRequests();
         ASSERT_TRUE(RunDay(day, expected)) << Summary();
         // Every request ended, once, and no wait ran out.
         ASSERT_EQ(sim->FailedExpectations(), 0) << Summary();
@@ -607,7 +678,11 @@ INSTANTIATE_TEST_SUITE_P(
         SoakFamily{"AT9x0", kTypeLmfAT9x0, "AT960Simulator", ScanKind::TemporalPoints},
         SoakFamily{"ATSL", kTypeATSL, "ats800simulator", ScanKind::AreaStripes},
         SoakFamily{"emScon", kTypeEmScon, nullptr, ScanKind::TemporalPoints, Peer::emsconServer},
-        SoakFamily{"TPLink", kTypeTPLink, nullptr, ScanKind::TemporalPoints, Peer::tpController}),
+        SoakFamily{"TPLink", kTypeTPLink, nullptr, ScanKind::TemporalPoints, Peer::tpController},
+        // The station's reflector stands still: a spatial scan of it would
+        // wait for a move, so its scan of the day is a temporal one.
+        SoakFamily{"TotalStation", kTypeTotalStation17, nullptr, ScanKind::TemporalPoints,
+                   Peer::geocomStation}),
     [](const ::testing::TestParamInfo<SoakFamily>& info) { return std::string(info.param.name); });
 
 } // namespace programsoak

@@ -4,6 +4,7 @@
 #include "framework/log.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/core/driverregistry.h"
+#include "kestrane/core/reflectorwrapper.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/drivers/totalstation/ruvavtotalstationwindowsmessenger.h"
@@ -431,6 +432,26 @@ TEST(TotalStationRecordTest, EveryVersionLoadsWithTrackingOff) {
             expected.append(QStringLiteral("true 3"));
         EXPECT_EQ(flags, expected);
     }
+}
+
+TEST_P(TotalStationLinkTest, TheRecordOfAStartedStationReadsBackWithItsPrisms) {
+    Start();
+    ASSERT_GT(driver->GetCurrentReflectors()->GetCount(), 0);
+    const QByteArray bytes = StoreBytes([&](CArchive& ar) { driver->Serialize(ar); });
+
+    // The driver a restart makes reads the record its predecessor left.
+    ThreadRecordingCallBack nextCallback;
+    RuvavTotalStationLowLevel next(&nextCallback, 17);
+    EXPECT_EQ(LoadBytes(bytes, [&](CArchive& ar) { next.Serialize(ar); }), 0);
+    const auto names = [](RuvavTotalStationLowLevel& station) {
+        QStringList names;
+        for (int i = 0; i < station.GetCurrentReflectors()->GetCount(); ++i)
+            names << station.GetCurrentReflectors()->GetAt(i)->name;
+        return names;
+    };
+    EXPECT_EQ(names(next), names(*driver));
+    EXPECT_EQ(next.StartParams().port, driver->StartParams().port);
+    EXPECT_EQ(StoreBytes([&](CArchive& ar) { next.Serialize(ar); }), bytes);
 }
 
 TEST_P(TotalStationLinkTest, SystemInformationNamesTheSerialSettings) {

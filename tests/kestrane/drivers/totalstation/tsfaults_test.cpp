@@ -35,11 +35,6 @@ Station::Answer AnglesReply(double horizontal, double vertical) {
     return Station::Reply(0, Radians(horizontal) + "," + Radians(vertical));
 }
 
-Station::Answer Measured(double horizontal, double vertical, double distance) {
-    return Station::Reply(0, Radians(horizontal) + "," + Radians(vertical) + "," +
-                                 QByteArray::number(distance, 'f', 6));
-}
-
 // Ends the test program when a case runs for longer than real seconds, so a
 // wait that never ends fails the run instead of holding it.
 class Watchdog {

@@ -7,6 +7,7 @@
 #include "kestrane/drivers/totalstation/geocomcodec.h"
 #include "kestrane/drivers/totalstation/ruvavtotalstationlowlevel.h"
 #include "support/geocom/fakegeocomstation.h"
+#include "support/geocom/healthystation.h"
 #include "support/kestrane/recordingcallback.h"
 #include "support/serialportmap.h"
 #include "ulvo/hostlink/packets_measurement.h"
@@ -42,20 +43,6 @@ public:
 
 // The serial port number the pseudo-terminal stands for.
 inline constexpr int kStationPort = 3;
-
-// The answers a healthy station gives at connect time.
-inline void ScriptHealthyStation(FakeGeoComStation& station) {
-    using Station = FakeGeoComStation;
-    station.Script(5035, {Station::Reply(0, "910,2718")});
-    station.Script(5100, {Station::Reply(0, "2")});
-    station.Script(5003, {Station::Reply(0, "123456")});
-    station.Script(5004, {Station::Reply(0, "\"MS60\"")});
-    station.Script(2007, {Station::Reply(0, "1")});
-    station.Script(110, {Station::Reply(0, "1,50,0")});
-    station.Script(5034, {Station::Reply(0, "7,10,2")});
-    station.Script(5039, {Station::Reply(0, "87")});
-    station.Script(2009, {Station::Reply(0, "0,0,0,0")});
-}
 
 inline QList<QByteArray> Lines(std::initializer_list<const char*> lines) {
     QList<QByteArray> list;

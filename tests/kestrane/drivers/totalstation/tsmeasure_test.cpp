@@ -13,13 +13,6 @@ namespace {
 
 constexpr double kRadiansPerDegree = M_PI / 180.0;
 
-// A measurement reply: angles in degrees, distance in metres.
-Station::Answer Measured(double horizontal, double vertical, double distance) {
-    return Station::Reply(0, QByteArray::number(horizontal * kRadiansPerDegree, 'f', 9) + "," +
-                                 QByteArray::number(vertical * kRadiansPerDegree, 'f', 9) + "," +
-                                 QByteArray::number(distance, 'f', 6));
-}
-
 } // namespace
 
 class TotalStationMeasureTest : public TotalStationLinkTest {};
