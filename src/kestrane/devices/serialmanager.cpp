@@ -5,6 +5,7 @@
 #include "kestrane/devices/serialsocket.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSerialPort>
 #include <QThread>
@@ -44,6 +45,10 @@ QSerialPort::DataBits ToDataBits(BYTE dataBits) {
 
 // How often a wait on a test clock reads it again.
 constexpr qint64 kInjectedSliceMs = 10;
+// How long in real time a wait on a test clock that nothing on this thread
+// moves still gives the peer's thread to answer: a loaded machine may not
+// run it within one slice.
+constexpr qint64 kStillClockPatienceMs = 250;
 // The most one read takes from the port.
 constexpr qint64 kReadChunk = 1000;
 
@@ -268,6 +273,7 @@ bool SerialManager::WaitForLine(qint64 limitMs) {
     const QMutexLocker guard(&m_arrival);
     quint32 last = Clock::GetTickCount();
     qint64 elapsed = 0;
+    QElapsedTimer still;
     while (GetLineCount() == 0) {
         if (elapsed > limitMs)
             return false;
@@ -279,8 +285,14 @@ bool SerialManager::WaitForLine(qint64 limitMs) {
         const quint32 step = now - last;
         last = now;
         elapsed += step;
+        if (!injected || step != 0) {
+            still.invalidate();
+            continue;
+        }
         // Nothing on this thread moves a test clock that stands still.
-        if (injected && step == 0 && GetLineCount() == 0)
+        if (!still.isValid())
+            still.start();
+        if (still.elapsed() >= kStillClockPatienceMs && GetLineCount() == 0)
             return false;
     }
     return true;
