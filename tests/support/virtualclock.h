@@ -20,6 +20,14 @@ public:
         Clock::SetTickSource([this] { return m_now; });
         Clock::SetLocalTimeSource([this] { return kStart.addMSecs(m_now); });
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            if (m_holdWhile && m_holdWhile()) {
+                if (!m_held.isValid())
+                    m_held.start();
+                if (m_held.elapsed() < m_holdMostMs)
+                    return;
+            } else {
+                m_held.invalidate();
+            }
             if (m_rate > 0 && (!m_limitWhile || m_limitWhile())) {
                 // The real time counts from where the limit began to apply.
                 if (!m_limiting) {
@@ -58,6 +66,15 @@ public:
         m_limitWhile = std::move(limitWhile);
         m_limiting = false;
     }
+    // Stops the clock while `awaiting` holds, for at most `mostMs` of real
+    // time in a row: the reply a peer's thread owes comes before the wait for
+    // it runs out, however loaded the machine, and a reply that never comes
+    // still lets the wait end.
+    void HoldWhile(std::function<bool()> awaiting, qint64 mostMs) {
+        m_holdWhile = std::move(awaiting);
+        m_holdMostMs = mostMs;
+        m_held.invalidate();
+    }
     // Called on every pass with the new time.
     std::function<void(quint32 now)> onTick;
 
@@ -71,4 +88,7 @@ private:
     QElapsedTimer m_real;
     std::function<bool()> m_limitWhile;
     bool m_limiting = false;
+    std::function<bool()> m_holdWhile;
+    qint64 m_holdMostMs = 0;
+    QElapsedTimer m_held;
 };

@@ -378,15 +378,16 @@ void ReflectorWrapper::Serialize(CArchive& ar) {
     for (quint32 i = 0; i < count; ++i) {
         bool created = false;
         CObject* object = ar.ReadObject(RUNTIME_CLASS(Reflector), created);
+        // Owned from here, also when the record is refused below.
+        if (object && created)
+            loaded.Add(static_cast<Reflector*>(object));
         // The library owns and deletes each definition once: no empty
         // places and no other reference to an object read before.
         const bool sameAgain = !created && mayBeAgain && object == GetAt(int(i));
         if (!object || (created ? again > 0 : !(sameAgain && loaded.IsEmpty())))
             ar.Fail(CArchiveException::badIndex,
                     QStringLiteral("reflector library element %1 is not a new definition").arg(i));
-        if (created)
-            loaded.Add(static_cast<Reflector*>(object));
-        else
+        if (!created)
             ++again;
     }
     BYTE version = 0;

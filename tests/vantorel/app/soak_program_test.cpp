@@ -84,6 +84,10 @@ constexpr qint64 kMemoryMarginKb = 12 * 1024;
 // gives it a quarter of a real second, however loaded the machine.
 constexpr quint32 kThreadedPeerClockRatio = 4;
 
+// How long in real time the clock stands still while the TP-Link driver
+// awaits the controller's reply: a healthy controller answers long before.
+constexpr qint64 kMostReplyHoldMs = 5000;
+
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's quarantine keeps freed memory on purpose; its own leak
 // check stands in for the margin there.
@@ -598,9 +602,11 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     // from threads of their own: the program's waits leave them real time to
     // do so. The TP-Link restart's long pauses while the controller boots
     // await nothing.
-    if (family.peer == Peer::tpController)
+    if (family.peer == Peer::tpController) {
         clock.LimitRate(kThreadedPeerClockRatio,
                         [this] { return !restarting || ControllerReplyAwaited(); });
+        clock.HoldWhile(ControllerReplyAwaited, kMostReplyHoldMs);
+    }
     if (family.peer == Peer::geocomStation)
         clock.LimitRate(kThreadedPeerClockRatio);
     clock.onTick = [this](quint32 now) {
