@@ -87,8 +87,11 @@ RuvavTotalStationLowLevel::~RuvavTotalStationLowLevel() {
     cameraDialogTracker.CloseDialog();
     // The link closes: an answer still owed is not worth waiting for.
     lateReplyOwed = false;
-    ToggleLaser(false);
-    ClearDistance();
+    // A link never opened, or closed already, reaches no laser to turn off.
+    if (link.connected) {
+        ToggleLaser(false);
+        ClearDistance();
+    }
     if (messenger)
         messenger->StopTimers();
     link.Disconnect();

@@ -315,3 +315,16 @@ INSTANTIATE_TEST_SUITE_P(Links, TotalStationFacadeTest,
                              return info.param == Station::Link::Tcp ? std::string("Tcp")
                                                                      : std::string("Pty");
                          });
+
+TEST_P(TotalStationFacadeTest, ARestartReplacesTheStartedDriverAfterItsLaserIsTurnedOff) {
+    Make(17);
+    ASSERT_TRUE(box->StartTracker());
+    station->ClearRequests();
+    const quint32 before = clock.Peek();
+    ASSERT_TRUE(box->SetTrackerType(17));
+    const quint32 spent = clock.Peek() - before;
+    EXPECT_EQ(station->Requests(), Lines({"%R1Q,1004:0\r\n", "%R1Q,2008:3,1\r\n"}));
+    // The laser's answer comes at once and the distance clear waits its one
+    // second: no reply is waited out to its time-out.
+    EXPECT_LT(spent, 2000u);
+}

@@ -126,6 +126,24 @@ TEST_P(TotalStationLinkTest, ReturnCodesWithEffectsChangeTheDriversFlags) {
     EXPECT_EQ(boxes.Boxes().size(), 3);
 }
 
+TEST_P(TotalStationLinkTest, ADriverDestroyedWhileTheStationAnswersHearsTheLaserTurnedOff) {
+    Start();
+    const quint32 before = clock.Peek();
+    driver.reset();
+    const quint32 spent = clock.Peek() - before;
+    EXPECT_EQ(station->Requests(), Lines({"%R1Q,1004:0\r\n", "%R1Q,2008:3,1\r\n"}));
+    // The laser's answer comes at once and the distance clear waits its one
+    // second: no reply is waited out to its time-out.
+    EXPECT_LT(spent, 2000u);
+
+    // The driver that replaces it starts on the same station.
+    driver = std::make_unique<RuvavTotalStationLowLevel>(&callback, 17);
+    PointAtStation(*driver);
+    station->ClearRequests();
+    ASSERT_TRUE(driver->StartTracker());
+    EXPECT_EQ(station->Requests().first(), QByteArray("%R1Q,5035:\r\n"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, TotalStationLinkTest,
                          ::testing::Values(Station::Link::Tcp, Station::Link::Pty),
                          [](const auto& info) {
