@@ -83,6 +83,12 @@ public:
         Check(m_server.waitForNewConnection(5000));
         m_socket.reset(m_server.nextPendingConnection());
         Check(m_socket && link.waitForConnected(5000));
+        // Both ends send each write at once: with Nagle's rule a small write
+        // behind one not yet acknowledged waits for the peer's delayed
+        // acknowledgement, some 40 ms of a run that takes a few, and which
+        // segments the bytes travel in is no part of what the link owes.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        link.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     }
     bool Connected() const {
         return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
