@@ -4,12 +4,14 @@
 // Waits that read the clock then last their clock time without any real
 // sleeping, however long that time is.
 #include "framework/clock.h"
+#include "support/replyhold.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 class VirtualClock {
 public:
@@ -20,14 +22,8 @@ public:
         Clock::SetTickSource([this] { return m_now; });
         Clock::SetLocalTimeSource([this] { return kStart.addMSecs(m_now); });
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            if (m_holdWhile && m_holdWhile()) {
-                if (!m_held.isValid())
-                    m_held.start();
-                if (m_held.elapsed() < m_holdMostMs)
-                    return;
-            } else {
-                m_held.invalidate();
-            }
+            if (m_hold && m_hold->Holding())
+                return;
             if (m_rate > 0 && (!m_limitWhile || m_limitWhile())) {
                 // The real time counts from where the limit began to apply.
                 if (!m_limiting) {
@@ -66,14 +62,10 @@ public:
         m_limitWhile = std::move(limitWhile);
         m_limiting = false;
     }
-    // Stops the clock while `awaiting` holds, for at most `mostMs` of real
-    // time in a row: the reply a peer's thread owes comes before the wait for
-    // it runs out, however loaded the machine, and a reply that never comes
-    // still lets the wait end.
-    void HoldWhile(std::function<bool()> awaiting, qint64 mostMs) {
-        m_holdWhile = std::move(awaiting);
-        m_holdMostMs = mostMs;
-        m_held.invalidate();
+    // Stops the clock while a reply is awaited, for at most `mostMs` of real
+    // time per reply (ReplyHold).
+    void HoldWhile(std::function<quint32()> awaited, qint64 mostMs) {
+        m_hold.emplace(std::move(awaited), mostMs);
     }
     // Called on every pass with the new time.
     std::function<void(quint32 now)> onTick;
@@ -88,7 +80,5 @@ private:
     QElapsedTimer m_real;
     std::function<bool()> m_limitWhile;
     bool m_limiting = false;
-    std::function<bool()> m_holdWhile;
-    qint64 m_holdMostMs = 0;
-    QElapsedTimer m_held;
+    std::optional<ReplyHold> m_hold;
 };

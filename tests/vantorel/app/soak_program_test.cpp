@@ -85,7 +85,8 @@ constexpr qint64 kMemoryMarginKb = 12 * 1024;
 constexpr quint32 kThreadedPeerClockRatio = 4;
 
 // How long in real time the clock stands still while the TP-Link driver
-// awaits the controller's reply: a healthy controller answers long before.
+// awaits a reply of the controller, per reply: a healthy controller answers
+// long before.
 constexpr qint64 kMostReplyHoldMs = 5000;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -321,12 +322,12 @@ protected:
         tpDue = now + kIntervalMs;
     }
 
-    // Whether the TP-Link driver waits for a reply of the controller.
-    static bool ControllerReplyAwaited() {
+    // The replies of the controller the TP-Link driver waits for.
+    static quint32 ControllerRepliesAwaited() {
         const TrackerWrapper* wrapper = Box().GetTrackerWrapper();
         const auto* driver =
             dynamic_cast<const RuvavTPLowLevel*>(wrapper ? wrapper->GetDriver() : nullptr);
-        return driver && AwaitsControllerReply(*driver);
+        return driver ? AwaitedControllerReplies(*driver) : 0u;
     }
 
     static MeasProfileWrapper& Store() { return *VantorelApp::Link()->GetProfileStore(); }
@@ -604,8 +605,8 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     // await nothing.
     if (family.peer == Peer::tpController) {
         clock.LimitRate(kThreadedPeerClockRatio,
-                        [this] { return !restarting || ControllerReplyAwaited(); });
-        clock.HoldWhile(ControllerReplyAwaited, kMostReplyHoldMs);
+                        [this] { return !restarting || ControllerRepliesAwaited() != 0; });
+        clock.HoldWhile(ControllerRepliesAwaited, kMostReplyHoldMs);
     }
     if (family.peer == Peer::geocomStation)
         clock.LimitRate(kThreadedPeerClockRatio);

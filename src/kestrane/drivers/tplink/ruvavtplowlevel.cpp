@@ -196,19 +196,27 @@ BYTE RuvavTPLowLevel::SendRecord(const TPRecord& record) {
     return session.Send(session.GetSessionNumber(), record.Data(), WORD(record.Size()));
 }
 
+bool RuvavTPLowLevel::SendAwaited(const TPRecord& record, bool& flag) {
+    flag = true;
+    if (SendRecord(record) == NetBios::rcSuccess)
+        return true;
+    flag = false;
+    return false;
+}
+
 // ---- Status and system information ----------------------------------------------
 
 bool RuvavTPLowLevel::UpdateTkrStatus() {
     if (setDistancePending || waitPositioning)
         return false;
-    waitStatus = true;
-    SendRecord(TPRecord("T_STATUS"));
+    if (!SendAwaited(TPRecord("T_STATUS"), waitStatus))
+        return false;
     return Blocking(settings.getStatusTimeOut, &waitStatus, &abortFlag).Wait();
 }
 
 bool RuvavTPLowLevel::UpdateTkrSystemInfo() {
-    waitHardwareConfig = true;
-    SendRecord(TPRecord("D_HWCFG"));
+    if (!SendAwaited(TPRecord("D_HWCFG"), waitHardwareConfig))
+        return false;
     return Blocking(settings.getSystemInfoTimeOut, &waitHardwareConfig, &abortFlag).Wait();
 }
 

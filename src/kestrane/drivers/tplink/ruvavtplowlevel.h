@@ -123,6 +123,10 @@ public:
     QString GetControllerErrorText(int code) const;
     // Sends the whole record on the session; the return code.
     BYTE SendRecord(const TPRecord& record);
+    // Raises `flag` and sends a command whose reply clears it. A command that
+    // could not be sent (no session) lowers the flag again and gives false:
+    // no reply can come, and a flag left up would keep the driver busy.
+    bool SendAwaited(const TPRecord& record, bool& flag);
     TPWindowsMessenger& Messenger() { return *messenger; }
     // "%sTPStartSettings.bin" in the working directory unless set.
     QString StartSettingsPath();

@@ -365,9 +365,10 @@ bool RuvavTPLowLevel::MoveHeadToAzimuth(double horizontal) {
 }
 
 bool RuvavTPLowLevel::ChangeFace() {
-    waitChangeFace = true;
     readyToMeasure = false;
-    SendRecord(TPRecord("T_CHANGEFACE").Double(0.0005).Word(1).Double(10.0).Double(0.0254));
+    if (!SendAwaited(TPRecord("T_CHANGEFACE").Double(0.0005).Word(1).Double(10.0).Double(0.0254),
+                     waitChangeFace))
+        return false;
     SetStatusText(QStringLiteral("Changing Face"));
     const quint32 start = Clock::GetTickCount();
     while (waitChangeFace) {
@@ -437,8 +438,8 @@ bool RuvavTPLowLevel::SetBeamBreakBehavior(int behavior) {
 }
 
 bool RuvavTPLowLevel::PollPosition(Vector& dhv, bool force) {
-    waitPositionPoll = true;
-    SendRecord(TPRecord("M_GET").Int(1));
+    if (!SendAwaited(TPRecord("M_GET").Int(1), waitPositionPoll))
+        return false;
     const quint32 start = Clock::GetTickCount();
     while (waitPositionPoll) {
         // The flag stays set until a reply of its kind arrives.
@@ -480,12 +481,12 @@ void RuvavTPLowLevel::InitializeAndSelfTest() {
     if (!tpStatus.started)
         return;
     readyToMeasure = false;
-    waitCommand = true;
-    SendRecord(TPRecord("C_INIT"));
-    WaitForProcessDoneOrUserStop(&waitCommand, QStringLiteral("Init / Self Test"),
-                                 QStringLiteral("Initializing and Performing Self Test...\nTracker "
-                                                "will go to Park position when done."),
-                                 QString(), false);
+    if (SendAwaited(TPRecord("C_INIT"), waitCommand))
+        WaitForProcessDoneOrUserStop(
+            &waitCommand, QStringLiteral("Init / Self Test"),
+            QStringLiteral("Initializing and Performing Self Test...\nTracker "
+                           "will go to Park position when done."),
+            QString(), false);
     UpdateTkrStatus();
 }
 

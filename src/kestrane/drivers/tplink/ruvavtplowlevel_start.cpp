@@ -51,12 +51,11 @@ bool RuvavTPLowLevel::InitTracker() {
     SetBufferProgress(1, kProgressRange);
     if (tpStatus.started) {
         readyToMeasure = false;
-        waitCommand = true;
-        SendRecord(TPRecord("C_RESET"));
-        WaitForProcessDoneOrUserStop(
-            &waitCommand, QStringLiteral("ResetTP"),
-            QStringLiteral("Resetting TP...\nTracker will go to Park position when done."),
-            QString(), false);
+        if (SendAwaited(TPRecord("C_RESET"), waitCommand))
+            WaitForProcessDoneOrUserStop(
+                &waitCommand, QStringLiteral("ResetTP"),
+                QStringLiteral("Resetting TP...\nTracker will go to Park position when done."),
+                QString(), false);
         UpdateTkrStatus();
     }
     // Each transfer is followed by two pauses that move the progress on.

@@ -690,6 +690,55 @@ TEST_F(TPDriverTest, SelfTestWaitsForItsAcknowledgementAndParkingForNothing) {
     EXPECT_EQ(controller.Commands().mid(before + 3), QList<QByteArray>{QByteArray("T_STATUS", 9)});
 }
 
+// A window that polls while the link is down (a restart ended the session)
+// sends nothing: no reply can come, so the request fails at once and leaves
+// no wait flag up that would refuse the host's next requests as busy.
+TEST_F(TPDriverTest, ARequestWithoutASessionFailsAtOnceAndLeavesTheDriverFree) {
+    struct Case {
+        const char* name;
+        std::function<bool()> request;
+    };
+    Vector position;
+    const Case cases[] = {
+        {"status", [&] { return driver->UpdateTkrStatus(); }},
+        {"system information", [&] { return driver->UpdateTkrSystemInfo(); }},
+        {"position poll", [&] { return driver->PollPosition(position, true); }},
+        {"face change", [&] { return driver->ChangeFace(); }},
+        {"self test",
+         [&] {
+             driver->tpStatus.started = true;
+             driver->InitializeAndSelfTest();
+             return callback.Count("WaitForProcessDoneOrUserStop") > 0;
+         }},
+    };
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        Connect();
+        ASSERT_TRUE(driver->PollPosition(position, true));
+        ASSERT_TRUE(driver->TerminateTracker());
+        // Time runs on: a request that waited would wait its whole time-out.
+        watched = nullptr;
+        callback.calls.clear();
+        const int sessions = controller.SessionsAccepted();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const quint32 before = clock.Now();
+            EXPECT_FALSE(c.request());
+            EXPECT_LT(clock.Now() - before, 100u);
+            EXPECT_FALSE(driver->IsTrackerBusy());
+        }
+        EXPECT_EQ(controller.SessionsAccepted(), sessions);
+        // The next start answers every request again.
+        watched = driver.get();
+        Connect();
+        EXPECT_TRUE(driver->UpdateTkrStatus());
+        EXPECT_TRUE(driver->PollPosition(position, true));
+        EXPECT_TRUE(driver->ChangeFace());
+        EXPECT_FALSE(driver->IsTrackerBusy());
+        driver->TerminateTracker();
+    }
+}
+
 TEST_F(TPDriverTest, StartParametersAreEditedInTheirOwnDialog) {
     driver->startParams->name.clear();
     {

@@ -35,8 +35,12 @@ protected:
         TPDriverTest::SetUp();
         // The level reply holds the clock too, except in the time-out tests.
         clock.awaitingReply = [this] {
-            return watched && (watched->waitStatus || watched->waitHardwareConfig ||
-                               watched->waitPositioning || watched->waitLevel);
+            return watched
+                       ? AwaitedControllerReplies(*watched, {&RuvavTPLowLevel::waitStatus,
+                                                             &RuvavTPLowLevel::waitHardwareConfig,
+                                                             &RuvavTPLowLevel::waitPositioning,
+                                                             &RuvavTPLowLevel::waitLevel})
+                       : 0u;
         };
         Units::tempunit = 0;
         Units::pressunit = 0;

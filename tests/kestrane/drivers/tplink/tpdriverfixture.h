@@ -10,6 +10,7 @@
 #include "kestrane/drivers/tplink/tprecord.h"
 #include "support/kestrane/recordingcallback.h"
 #include "support/recordbytes.h"
+#include "support/replyhold.h"
 #include "support/tplink/faketpcontroller.h"
 #include "support/tplink/tpdriverwaits.h"
 
@@ -92,11 +93,12 @@ inline bool WaitFor(const std::function<bool()>& condition) {
 // pass, and stands still while the test says a reply is on its way: a
 // scripted reply then always arrives before any time-out, however slowly
 // the controller's and the receive threads run. It stands still for at most
-// kLongestHoldMs of real time per reply, so a reply that never comes ends
-// its wait by the wait's time-out and the test fails instead of hanging. A
-// serial line's read handles no events; while the test says one may run,
-// each reading of the clock moves it on by readStepMs instead, so the read
-// waits its clock time for the station's answer rather than ending at once.
+// kLongestHoldMs of real time per reply (ReplyHold), so a reply that never
+// comes ends its wait by the wait's time-out and the test fails instead of
+// hanging. A serial line's read handles no events; while the test says one
+// may run, each reading of the clock moves it on by readStepMs instead, so
+// the read waits its clock time for the station's answer rather than ending
+// at once.
 class ReplyClock {
 public:
     static constexpr qint64 kLongestHoldMs = 2000;
@@ -108,7 +110,7 @@ public:
             return m_now;
         });
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            if (!Holding())
+            if (!m_hold.Holding())
                 ++m_now;
             QThread::yieldCurrentThread();
         });
@@ -118,23 +120,15 @@ public:
 
     quint32 Now() const { return m_now; }
 
-    std::function<bool()> awaitingReply;
+    // The replies on their way, a bit each (ReplyHold); a test that holds on
+    // one condition returns it as is.
+    std::function<quint32()> awaitingReply;
     std::function<bool()> serialReadRunning;
     quint32 readStepMs = 1;
 
 private:
-    bool Holding() {
-        if (!(awaitingReply && awaitingReply())) {
-            m_held.invalidate();
-            return false;
-        }
-        if (!m_held.isValid())
-            m_held.start();
-        return m_held.elapsed() < kLongestHoldMs;
-    }
-
     quint32 m_now = 0;
-    QElapsedTimer m_held;
+    ReplyHold m_hold{[this] { return awaitingReply ? awaitingReply() : 0u; }, kLongestHoldMs};
     QTimer m_tick;
 };
 
@@ -148,7 +142,7 @@ protected:
         driver = std::make_unique<RuvavTPLowLevel>(&callback);
         driver->weatherSource = TrackerLowLevel::weatherManual;
         watched = driver.get();
-        clock.awaitingReply = [this] { return watched && AwaitsControllerReply(*watched); };
+        clock.awaitingReply = [this] { return watched ? AwaitedControllerReplies(*watched) : 0u; };
     }
     void TearDown() override { watched = nullptr; }
 

@@ -39,7 +39,7 @@ struct FaultCase {
     QByteArray command;            // whose reply misbehaves
     FakeTPController::Reply reply; // what the controller does instead
     // The wait that runs into its time-out; none when a reply comes.
-    bool RuvavTPLowLevel::*flag;
+    TPWaitFlag flag;
     Operation operation;
     bool result;        // what the operation returns
     quint32 timeOutMs;  // the longest it may wait on the clock
@@ -201,15 +201,14 @@ protected:
         // Replies that come hold the clock; the faulty request's never does,
         // so its wait runs into its time-out.
         clock.awaitingReply = [this] {
-            const bool RuvavTPLowLevel::*faulty = m_faulty;
-            const auto holds = [&](bool RuvavTPLowLevel::*flag) {
-                return flag != faulty && watched->*flag;
-            };
-            return watched &&
-                   (holds(&RuvavTPLowLevel::waitStatus) ||
-                    holds(&RuvavTPLowLevel::waitHardwareConfig) ||
-                    holds(&RuvavTPLowLevel::waitPositionPoll) ||
-                    holds(&RuvavTPLowLevel::waitLevel) || holds(&RuvavTPLowLevel::waitMeasuring));
+            return watched
+                       ? AwaitedControllerReplies(
+                             *watched,
+                             {&RuvavTPLowLevel::waitStatus, &RuvavTPLowLevel::waitHardwareConfig,
+                              &RuvavTPLowLevel::waitPositionPoll, &RuvavTPLowLevel::waitLevel,
+                              &RuvavTPLowLevel::waitMeasuring},
+                             m_faulty)
+                       : 0u;
         };
     }
 
@@ -223,7 +222,7 @@ protected:
         ASSERT_TRUE(kStatusKept(*driver));
     }
 
-    bool RuvavTPLowLevel::*m_faulty = nullptr;
+    TPWaitFlag m_faulty = nullptr;
 };
 
 } // namespace
