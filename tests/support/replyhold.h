@@ -14,6 +14,11 @@ public:
     ReplyHold(std::function<quint32()> awaited, qint64 mostMs)
         : m_awaited(std::move(awaited)), m_mostMs(mostMs) {}
 
+    // Told once for each hold that ran out before the reply came, with the
+    // replies awaited: the peer's thread had no time to answer, so the wait
+    // that follows may end by its time-out.
+    std::function<void(quint32 awaited)> onRunOut;
+
     // Whether the clock stands still now.
     bool Holding() {
         const quint32 awaited = m_awaited ? m_awaited() : 0;
@@ -24,13 +29,20 @@ public:
         if (awaited != m_heldFor || !m_held.isValid()) {
             m_heldFor = awaited;
             m_held.start();
+            m_toldRunOut = false;
         }
-        return m_held.elapsed() < m_mostMs;
+        if (m_held.elapsed() < m_mostMs)
+            return true;
+        if (!m_toldRunOut && onRunOut)
+            onRunOut(awaited);
+        m_toldRunOut = true;
+        return false;
     }
 
 private:
     std::function<quint32()> m_awaited;
     qint64 m_mostMs;
     quint32 m_heldFor = 0;
+    bool m_toldRunOut = false;
     QElapsedTimer m_held;
 };

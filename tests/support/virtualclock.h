@@ -63,9 +63,11 @@ public:
         m_limiting = false;
     }
     // Stops the clock while a reply is awaited, for at most `mostMs` of real
-    // time per reply (ReplyHold).
-    void HoldWhile(std::function<quint32()> awaited, qint64 mostMs) {
+    // time per reply (ReplyHold); `runOut` hears of each hold that ran out.
+    void HoldWhile(std::function<quint32()> awaited, qint64 mostMs,
+                   std::function<void(quint32 awaited)> runOut = {}) {
         m_hold.emplace(std::move(awaited), mostMs);
+        m_hold->onRunOut = std::move(runOut);
     }
     // Called on every pass with the new time.
     std::function<void(quint32 now)> onTick;

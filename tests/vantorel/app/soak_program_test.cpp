@@ -544,12 +544,14 @@ protected:
     }
 
     std::string Summary() const {
-        return (failures + sim->Summary()).join(QLatin1Char('\n')).toStdString();
+        return (failures + slowPeer + sim->Summary()).join(QLatin1Char('\n')).toStdString();
     }
 
     QUdpSocket listener;
     // What the host found wrong, in its words.
     QStringList failures;
+    // Where a peer's thread answered too late for the clock to wait for it.
+    QStringList slowPeer;
     std::unique_ptr<HostSim> sim;
     std::unique_ptr<FakeTPController> tpController;
     int tpCommandsSeen = 0;
@@ -606,7 +608,15 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     if (family.peer == Peer::tpController) {
         clock.LimitRate(kThreadedPeerClockRatio,
                         [this] { return !restarting || ControllerRepliesAwaited() != 0; });
-        clock.HoldWhile(ControllerRepliesAwaited, kMostReplyHoldMs);
+        clock.HoldWhile(ControllerRepliesAwaited, kMostReplyHoldMs, [this](quint32 awaited) {
+            const QString told =
+                QStringLiteral("the controller's replies 0x%1 took more than %2 ms "
+                               "of real time; their wait may end by its time-out")
+                    .arg(awaited, 0, 16)
+                    .arg(kMostReplyHoldMs);
+            slowPeer << told;
+            std::fprintf(stderr, "clock: %s\n", told.toUtf8().constData());
+        });
     }
     if (family.peer == Peer::geocomStation)
         clock.LimitRate(kThreadedPeerClockRatio);
