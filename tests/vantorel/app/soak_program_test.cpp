@@ -210,9 +210,7 @@ protected:
     void MeasureTimed(quint32 now) {
         if (emsconTimed.left <= 0 || qint32(now - emsconTimed.due) < 0)
             return;
-        const TrackerWrapper* wrapper = Box().GetTrackerWrapper();
-        const auto* driver =
-            dynamic_cast<const RuvavESBase*>(wrapper ? wrapper->GetDriver() : nullptr);
+        const auto* driver = dynamic_cast<const RuvavESBase*>(Driver());
         if (!driver || driver->scanRecords < emsconTimed.count - emsconTimed.left ||
             !driver->dataReady.IsEmpty())
             return;
@@ -324,10 +322,16 @@ protected:
 
     // The replies of the controller the TP-Link driver waits for.
     static quint32 ControllerRepliesAwaited() {
-        const TrackerWrapper* wrapper = Box().GetTrackerWrapper();
-        const auto* driver =
-            dynamic_cast<const RuvavTPLowLevel*>(wrapper ? wrapper->GetDriver() : nullptr);
+        const auto* driver = dynamic_cast<const RuvavTPLowLevel*>(Driver());
         return driver ? AwaitedControllerReplies(*driver) : 0u;
+    }
+
+    // The driver of the program that runs now: none between the days, while
+    // the clock still turns.
+    static const TrackerLowLevel* Driver() {
+        const TkrUserBox* box = VantorelApp::TrackerService();
+        const TrackerWrapper* wrapper = box ? box->GetTrackerWrapper() : nullptr;
+        return wrapper ? wrapper->GetDriver() : nullptr;
     }
 
     static MeasProfileWrapper& Store() { return *VantorelApp::Link()->GetProfileStore(); }
