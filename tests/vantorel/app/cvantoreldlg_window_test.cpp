@@ -555,6 +555,12 @@ TEST_F(MainWindowTest, ResettingTheTargetNumberRestartsItAtOne) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             dialog.SetTargetName(QString::fromUtf8(c.name));
+            // The host hears the name set here before the reset's.
+            ASSERT_TRUE(PumpUntil([&] {
+                const QList<QJsonObject> sent = host->Sent("VXIPCGTargetNameChanged");
+                return !sent.isEmpty() &&
+                       sent.last()["target"].toString() == QString::fromUtf8(c.name);
+            }));
             const int told = int(host->Sent("VXIPCGTargetNameChanged").size());
             EXPECT_EQ(dialog.ResetTargetNumber(), c.reset);
             EXPECT_EQ(dialog.GetTargetName(), QString::fromUtf8(c.after));

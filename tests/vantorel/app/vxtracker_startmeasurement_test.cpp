@@ -149,10 +149,19 @@ TEST_F(StartMeasurementTest, OnAFreshDataRootTheHostsFirstMeasurementMeasures) {
         // Nobody chose a profile: the first is current, a watch that streams
         // until the host stops it once its first update is in.
         ASSERT_EQ(Store().GetCurrentProfileName(), Store().profiles[0]->name);
-        const qsizetype updates = host->Sent(QStringLiteral("VXIPUpdate")).size();
+        // An update of the idle stream may still be on its way; only one that reaches the
+        // host after the measurement's start comes from the watch.
+        const qsizetype initiated = host->Sent(QStringLiteral("VXIPMeasurementInitiated")).size();
+        qsizetype updates = -1;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
-            if (host->Sent(QStringLiteral("VXIPUpdate")).size() == updates)
+            const qsizetype arrived = host->Sent(QStringLiteral("VXIPUpdate")).size();
+            if (updates < 0) {
+                if (host->Sent(QStringLiteral("VXIPMeasurementInitiated")).size() > initiated)
+                    updates = arrived;
+                return;
+            }
+            if (arrived == updates)
                 return;
             watcher.stop();
             QString error;
