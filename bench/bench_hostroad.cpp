@@ -5,7 +5,8 @@
 // the emulator's core has read its packet. Items per second are points per
 // second. Each measurement ends with the tracker's pause, so the senders' own
 // share is timed apart; loopback TCP's throughput is the road's physical
-// bound.
+// bound. The senders' road also counts the heap allocations each point's
+// send makes (a counting C allocator and operator new).
 #include "framework/ui/dialogscript.h"
 #include "hostsim.h"
 #include "kestrane/model/mprofile.h"
@@ -25,13 +26,60 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <functional>
 #include <netinet/in.h>
+#include <new>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+} // namespace
+
+// Every heap allocation counts: operator new, and the C allocator that Qt's
+// containers and strings call directly.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+
+void* malloc(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* p, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = __libc_malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -186,14 +234,17 @@ void BM_SenderRoadPoints(benchmark::State& state) {
     float humidity = 50.0f;
     double rms = 0.00001;
     int rejected = 0;
+    long long allocations = 0;
     for (auto _ : state) {
         const int before = received;
+        const long long allocatedBefore = g_allocations.load(std::memory_order_relaxed);
         for (int i = 0; i < points; ++i) {
             Vector polar(100.0 + i * 0.001, 30.0, 90.0);
             tracker.SendMeasurement(&tracker, polar, probing, &radial, &planar, &temperature,
                                     &pressure, &humidity, &rms, &rejected, QString(), QString(),
                                     QString(), false, false, true, 0);
         }
+        allocations += g_allocations.load(std::memory_order_relaxed) - allocatedBefore;
         PumpUntil([&] { return received - before >= points; }, 60.0);
         if (received - before != points) {
             state.SkipWithError("not every point arrived");
@@ -202,6 +253,7 @@ void BM_SenderRoadPoints(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * points);
     state.counters["peak_rss_MB"] = PeakMemoryMB();
+    state.counters["allocs/point"] = double(allocations) / double(state.iterations() * points);
 }
 BENCHMARK(BM_SenderRoadPoints)
     ->Arg(1000)

@@ -115,6 +115,35 @@ TEST(RandomDataGeneratorTest, GaussianHasMeanZeroAndUnitDeviation) {
     EXPECT_NEAR(std::sqrt(sumSquares / kDraws - mean * mean), 1.0, 0.05);
 }
 
+// The share of draws in bands of the normal distribution, the tail beyond
+// 3.4426 (where the generator switches method) among them, each within five
+// standard errors of the normal's own.
+TEST(RandomDataGeneratorTest, GaussianFillsTheNormalsBandsAndTails) {
+    RandomSource::Seed(2024);
+    RandomDataGenerator generator;
+    constexpr int kDraws = 400000;
+    struct Band {
+        double low, high, expected;
+        int count = 0;
+    };
+    Band bands[] = {
+        {-1.0, 1.0, 0.682689492137},    {-2.0, 2.0, 0.954499736104},  {0.0, 1.0e9, 0.5},
+        {-1.0e9, -3.0, 0.001349898032}, {3.0, 1.0e9, 0.001349898032}, {3.4426, 1.0e9, 0.000288075},
+        {-1.0e9, -3.4426, 0.000288075}, {0.25, 0.5, 0.092756136},     {-1.75, -1.5, 0.026748044},
+    };
+    for (int i = 0; i < kDraws; ++i) {
+        const double g = generator.GaussianRandom();
+        for (Band& band : bands)
+            if (g >= band.low && g < band.high)
+                ++band.count;
+    }
+    for (const Band& band : bands) {
+        const double share = double(band.count) / kDraws;
+        const double error = std::sqrt(band.expected * (1.0 - band.expected) / kDraws);
+        EXPECT_NEAR(share, band.expected, 5.0 * error) << band.low << " .. " << band.high;
+    }
+}
+
 TEST(RandomDataGeneratorTest, RandomIntStaysWithinBothBounds) {
     RandomSource::Seed(7);
     RandomDataGenerator generator;

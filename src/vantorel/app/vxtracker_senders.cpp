@@ -88,8 +88,7 @@ bool VXTracker::SendPointWithStatus(VXIPMeasurement& packet) {
 
 void VXTracker::AdvanceTarget(int steps) {
     QString next = m_targetName;
-    for (int i = 0; i < steps; ++i)
-        StringHelper::IncrementName(next);
+    StringHelper::IncrementName(next, steps);
     SetTargetName(next);
 }
 
@@ -268,7 +267,7 @@ bool VXTracker::SendMeasurementArray(VXInstBase*, const VXdhvInchesArray& polars
     VXIPMeasurement packet;
     if (!StartPacket(packet.weather, temperature, pressure, humidity))
         return false;
-    VectorArray streamed;
+    packet.data.reserve(polars.size());
     for (int i = 0; i < polars.size(); ++i) {
         VXIPMeasDataEDMTheo item = HostItem(polars[i]);
         if (hasRotation && frames && i < frames->GetSize()) {
@@ -276,7 +275,6 @@ bool VXTracker::SendMeasurementArray(VXInstBase*, const VXdhvInchesArray& polars
             item.probingTransform = (*frames)[i];
         }
         packet.data.push_back(item);
-        streamed.Add(polars[i].MeasuredXYZInches());
     }
     AddStandardNotes(packet.notes, true, 0.0, 0);
     if (kind == 8)
@@ -286,7 +284,14 @@ bool VXTracker::SendMeasurementArray(VXInstBase*, const VXdhvInchesArray& polars
     NamePacket(packet, m_collectionName, PointGroup(QString()), m_targetName, radial, planar);
     const bool sent = GetQuickSock()->SendPacket(packet);
     AdvanceTarget(int(polars.size()));
-    BlastPointsUDP(streamed, times);
+    // The stream's Cartesian points are made only while something listens.
+    if (GetUDPDataBlaster().IsBlasting()) {
+        VectorArray streamed;
+        streamed.SetSize(int(polars.size()));
+        for (int i = 0; i < polars.size(); ++i)
+            streamed[i] = polars[i].MeasuredXYZInches();
+        BlastPointsUDP(streamed, times);
+    }
     return sent;
 }
 

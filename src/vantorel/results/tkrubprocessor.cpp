@@ -1,6 +1,7 @@
 #include "vantorel/results/tkrubprocessor.h"
 
 #include "framework/log.h"
+#include "framework/vectorstate.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/units.h"
@@ -143,6 +144,8 @@ bool TkrUBProcessor::ProcessDiscretePt(double ppm, Vector& xyz, Vector& polar, d
                                        Vector& rotation, int& rejected, bool sigmaFilter,
                                        double sigma, bool site, bool dhvFromXyz, bool unwrapped,
                                        const QString& note) {
+    // Qt may have left the AVX state in use; the point's conversions call libm.
+    VectorState::ClearAvxUpper();
     if (!UBProcessor::ProcessDiscretePt(ppm, xyz, polar, rms, rotation, rejected, sigmaFilter,
                                         sigma, site, dhvFromXyz, unwrapped, QString()))
         return false;
@@ -167,6 +170,7 @@ bool TkrUBProcessor::ProcessDiscretePtSampledOnController(double ppm, double rms
                                                           const QString& extraNote, Vector& xyz,
                                                           Vector& polar, Vector& rotation,
                                                           bool site, bool unwrapped) {
+    VectorState::ClearAvxUpper();
     if (!UBProcessor::ProcessDiscretePtSampledOnController(ppm, rms, note, extraNote, xyz, polar,
                                                            rotation, site, unwrapped))
         return false;

@@ -1,5 +1,6 @@
 // Scan batches, single crossing samples and the update stream.
 #include "framework/log.h"
+#include "framework/vectorstate.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrdata.h"
 #include "kestrane/base/tkrdataset.h"
@@ -21,22 +22,41 @@ QString T(const QString& text) {
     return UlvoLang.Translate(text);
 }
 
-// The batch's arrays, each sized once: xyz (inches), the host's polar
-// vectors (distance in inches, horizontal angle negated), time stamps.
-void FillArrays(const TkrDataSet& batch, VectorArray& xyz, VXdhvInchesArray& polars,
-                DoubleArray& times) {
+// The batch's arrays, each sized once: the host's polar vectors (distance
+// in inches, horizontal angle negated) and time stamps.
+void FillArrays(const TkrDataSet& batch, VXdhvInchesArray& polars, DoubleArray& times) {
     const int n = int(batch.GetSize());
-    xyz.SetSize(n);
     polars.clear();
     polars.reserve(n);
     times.SetSize(n);
     for (int i = 0; i < n; ++i) {
         const TkrData* sample = batch.GetAt(i);
-        xyz[i] = sample->Getxyz();
         polars.append(VXdhvInches::FromData(*sample));
         times[i] = sample->timeStamp;
     }
 }
+
+// The batch's Cartesian points (inches), made only for the roads that use
+// them: each costs a polar-to-Cartesian conversion.
+class BatchXyz {
+public:
+    BatchXyz(const TkrDataSet& batch, VectorArray& xyz) : m_batch(batch), m_xyz(xyz) {}
+    VectorArray& operator()() {
+        if (!m_filled) {
+            const int n = int(m_batch.GetSize());
+            m_xyz.SetSize(n);
+            for (int i = 0; i < n; ++i)
+                m_xyz[i] = m_batch.GetAt(i)->Getxyz();
+            m_filled = true;
+        }
+        return m_xyz;
+    }
+
+private:
+    const TkrDataSet& m_batch;
+    VectorArray& m_xyz;
+    bool m_filled = false;
+};
 
 // The frame list keeps its capacity from batch to batch.
 void FillFrames(const TkrDataSet& batch, TransformArray& frames) {
@@ -51,6 +71,8 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
     const int n = int(batch.GetSize());
     if (n <= 0)
         return;
+    // Qt may have left the AVX state in use; the batch's conversions call libm.
+    VectorState::ClearAvxUpper();
     m_pointsReceived += n;
     PrepareInches();
     VXTrackerLink* link = Link("OnScanData");
@@ -59,10 +81,10 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
         return;
     }
     const TkrData& last = *batch.GetAt(n - 1);
+    BatchXyz xyz(batch, m_xyz);
     const bool last6D = last.hasRotation;
     if (operation->SendCloudPts() && TrackerTraits(link->GetTrackerType()).sendsWholeCloudBatches) {
-        FillArrays(batch, m_xyz, m_polars, m_times);
-        link->SendCloudPoints(instrument, m_xyz, &m_radialInches, &m_planarInches);
+        link->SendCloudPoints(instrument, xyz(), &m_radialInches, &m_planarInches);
         link->SendUpdatePoint(VXdhvInches::FromData(last), true, &m_radialInches, &m_planarInches,
                               true, false);
         batch.Clear();
@@ -92,10 +114,10 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
             float zero = 0.0f;
             link->SendFrameUpdate(instrument, lastFrame, &m_radialInches, &zero, true, false);
         } else {
-            FillArrays(batch, m_xyz, m_polars, m_times);
+            FillArrays(batch, m_polars, m_times);
             if (link->GetSendMeasWithUpdate()) {
                 QString name;
-                Vector lastXyz = m_xyz[n - 1];
+                Vector lastXyz = xyz()[n - 1];
                 if (link->CheckAutoProximityPoint(instrument, lastXyz, &m_radialInches, name)) {
                     link->SetSendMeasWithUpdate(false);
                     link->SendAutoMeasuredPoint(instrument, m_polars[n - 1], name, &m_radialInches,
@@ -105,7 +127,7 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
                         box->BeepUser(64);
                 }
             } else {
-                link->AutoProximityCheckPoints(m_xyz, m_polars, &m_radialInches, &m_planarInches,
+                link->AutoProximityCheckPoints(xyz(), m_polars, &m_radialInches, &m_planarInches,
                                                &m_temperature, &m_pressure, &m_humidity);
                 link->SendUpdatePoint(m_polars[n - 1], true, &m_radialInches, &m_planarInches, true,
                                       false);
@@ -115,7 +137,7 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
         return;
     }
 
-    FillArrays(batch, m_xyz, m_polars, m_times);
+    FillArrays(batch, m_polars, m_times);
     if (IsProjectedPlanePoint()) {
         // The projected points take the place of the measured ones; a point
         // that cannot be projected is dropped.
@@ -123,7 +145,7 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
         VXdhvInchesArray projectedPolars;
         for (int i = 0; i < n; ++i) {
             Vector projected;
-            if (!operation->projectionPlane.ProjectPoint(m_xyz[i], projected))
+            if (!operation->projectionPlane.ProjectPoint(xyz()[i], projected))
                 continue;
             projectedPolars.append(VXdhvInches::FromMeasuredXYZInches(projected));
             m_times[kept] = m_times[i];
@@ -149,7 +171,7 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
         int kept = 0;
         for (int i = 0; i < n; ++i) {
             Vector moved;
-            if (!operation->shiftPlane.ShiftPoint(m_xyz[i], shift, moved))
+            if (!operation->shiftPlane.ShiftPoint(xyz()[i], shift, moved))
                 continue;
             shifted.append(VXdhvInches::FromMeasuredXYZInches(moved));
             shiftedTimes[kept] = m_times[i];
@@ -200,7 +222,7 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
             const Vector axis = m_frames[i].GetZAxis();
             Vector shank;
             double computed = 0.0;
-            if (!plane.MakeShankPointFromMeasuredPoint(m_xyz[i], axis,
+            if (!plane.MakeShankPointFromMeasuredPoint(xyz()[i], axis,
                                                        radialOffset * Units::LocalToInches, bottom,
                                                        thickness, shank, computed))
                 continue;
@@ -231,7 +253,7 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
                 Vector reference;
                 double tolerance = 0.0;
                 const bool checking = link->GetPositionCheck(reference, tolerance);
-                if (checking && m_xyz[n - 1].Distance(reference) > tolerance) {
+                if (checking && xyz()[n - 1].Distance(reference) > tolerance) {
                     if (box)
                         box->BeepUser(16);
                     return;
@@ -260,11 +282,11 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
                              &m_planarInches, &m_temperature, &m_pressure, &m_humidity, false,
                              false, false);
             if (udpUpdates)
-                link->BlastPointsUDP(m_xyz, m_times);
+                link->BlastPointsUDP(xyz(), m_times);
         }
     }
     if (operation->SendCloudPts()) {
-        link->SendCloudPoints(instrument, m_xyz, &m_radialInches, &m_planarInches);
+        link->SendCloudPoints(instrument, xyz(), &m_radialInches, &m_planarInches);
         link->SendUpdatePoint(m_polars[n - 1], true, &m_radialInches, &m_planarInches, true, false);
     }
     if (operation->SendFrames() && last6D) {
@@ -348,7 +370,7 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
             if (last6D)
                 link->BlastFramesUDP(m_frames, m_times);
             else
-                link->BlastPointsUDP(m_xyz, m_times);
+                link->BlastPointsUDP(xyz(), m_times);
         }
     }
     if (operation->NeedStoredData())

@@ -10,6 +10,7 @@
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mtarget.h"
 #include "ulvo/hostlink/udpdatablaster.h"
+#include "ulvo/stringhelper.h"
 #include "ulvo/transform.h"
 #include "ulvo/vector.h"
 #include "ulvo/vectorarray.h"
@@ -480,6 +481,127 @@ TEST_F(SendersTest, ASetOfPointsGoesAsOnePacketAndTheTargetNameAdvancesByItsSize
         const Vector point = measured[i].RTPtoXYZ();
         EXPECT_EQ(datagrams[i],
                   QString::asprintf("3D,%.6f,%.6f,%.6f,%.6f", point.x, point.y, point.z, times[i]));
+    }
+}
+
+namespace {
+
+// The name a set of n points leaves behind, reached one point at a time as
+// the senders always named them.
+QString NameAfterOneByOne(QString name, int points) {
+    for (int i = 0; i < points; ++i)
+        StringHelper::IncrementName(name);
+    return name;
+}
+
+// A spread of positions in the host's form: distances, both angle signs,
+// angles beyond a turn.
+VXdhvInchesArray PositionSpread(int count) {
+    VXdhvInchesArray polars;
+    for (int i = 0; i < count; ++i)
+        polars.append(HostForm(Vector(10.0 + 0.37 * i, -400.0 + 0.41 * i, 30.0 + 0.07 * i)));
+    return polars;
+}
+
+void ExpectItemsOf(const QJsonObject& packet, const VXdhvInchesArray& polars) {
+    const QJsonArray items = packet.value(QStringLiteral("data")).toArray();
+    ASSERT_EQ(items.size(), polars.size());
+    for (int i = 0; i < polars.size(); ++i) {
+        const QJsonObject item = items[i].toObject();
+        ASSERT_EQ(item.value(QStringLiteral("distance")).toDouble(), polars[i].Distance()) << i;
+        ASSERT_EQ(item.value(QStringLiteral("horizontalAngle")).toDouble(), polars[i].Horizontal())
+            << i;
+        ASSERT_EQ(item.value(QStringLiteral("verticalAngle")).toDouble(), polars[i].Vertical())
+            << i;
+        ASSERT_TRUE(item.value(QStringLiteral("valid")).toBool()) << i;
+    }
+}
+
+} // namespace
+
+// A set advances the target name in one step to where single steps led.
+TEST(TargetNameAdvance, OneStepOfNLandsWhereNSingleStepsLand) {
+    const QStringList names{QStringLiteral("p1"),
+                            QStringLiteral("Pt"),
+                            QStringLiteral("Pt09"),
+                            QStringLiteral("Pt0099"),
+                            QStringLiteral("x999"),
+                            QStringLiteral("7"),
+                            QStringLiteral("a1b"),
+                            QStringLiteral("Pt000"),
+                            QStringLiteral(""),
+                            QStringLiteral("offset_p12"),
+                            QStringLiteral("N99999999999999999")};
+    for (const QString& name : names) {
+        for (const int points : {0, 1, 2, 9, 10, 11, 99, 100, 101, 2000}) {
+            QString jumped = name;
+            StringHelper::IncrementName(jumped, points);
+            EXPECT_EQ(jumped, NameAfterOneByOne(name, points))
+                << name.toStdString() << " + " << points;
+        }
+    }
+}
+
+TEST_F(SendersTest, ABatchOf2000PointsGoesAsOnePacketWithItsNamesAsBefore) {
+    SenderRig rig(HostCodeFor(PlainTracker));
+    rig.tracker.SetTargetName(QStringLiteral("scan0998"));
+    const VXdhvInchesArray polars = PositionSpread(2000);
+    DoubleArray times;
+    for (int i = 0; i < polars.size(); ++i)
+        times.Add(0.001 * i);
+    float radial = 0.25f;
+    float planar = 0.5f;
+    Weather weather;
+    // Nothing listens to the stream for these two.
+    UDPBlastProperties quiet;
+    ASSERT_TRUE(rig.tracker.GetUDPDataBlaster().SetBlastUDPProperties(quiet));
+    for (int batch = 0; batch < 2; ++batch)
+        ASSERT_TRUE(rig.tracker.SendMeasurementArray(
+            &rig.tracker, polars, times, nullptr, &radial, &planar, &weather.temperature,
+            &weather.pressure, &weather.humidity, false, 0));
+    const QList<QJsonObject> points = rig.Await(QStringLiteral("VXIPMeasurement"), 2);
+    ASSERT_EQ(points.size(), 2);
+    const QString second = NameAfterOneByOne(QStringLiteral("scan0998"), 2000);
+    EXPECT_EQ(second, QStringLiteral("scan2998"));
+    EXPECT_EQ(points[0].value(QStringLiteral("pointName")).toString(), QStringLiteral("scan0998"));
+    EXPECT_EQ(points[1].value(QStringLiteral("pointName")).toString(), second);
+    EXPECT_EQ(rig.tracker.GetTargetName(), NameAfterOneByOne(second, 2000));
+    for (const QJsonObject& packet : points) {
+        ExpectItemsOf(packet, polars);
+        EXPECT_EQ(packet.value(QStringLiteral("group")).toString(), QStringLiteral("G1"));
+        EXPECT_EQ(packet.value(QStringLiteral("radialOffset")).toDouble(), 0.25);
+        EXPECT_EQ(packet.value(QStringLiteral("planarOffset")).toDouble(), 0.5);
+    }
+    // Apart from their names the two packets are the same.
+    QJsonObject first = points[0];
+    QJsonObject next = points[1];
+    first.remove(QStringLiteral("pointName"));
+    next.remove(QStringLiteral("pointName"));
+    EXPECT_EQ(first, next);
+
+    // With a listener the set streams every point where it was measured,
+    // with its time.
+    UDPBlastProperties stream;
+    stream.on = true;
+    stream.destinations << UDPBlastDestination{QHostAddress(QHostAddress::LocalHost),
+                                               rig.udp.localPort()};
+    ASSERT_TRUE(rig.tracker.GetUDPDataBlaster().SetBlastUDPProperties(stream));
+    const VXdhvInchesArray few = PositionSpread(60);
+    DoubleArray fewTimes;
+    for (int i = 0; i < few.size(); ++i)
+        fewTimes.Add(0.5 * i);
+    ASSERT_TRUE(rig.tracker.SendMeasurementArray(&rig.tracker, few, fewTimes, nullptr, &radial,
+                                                 &planar, &weather.temperature, &weather.pressure,
+                                                 &weather.humidity, false, 0));
+    const QList<QJsonObject> all = rig.Await(QStringLiteral("VXIPMeasurement"), 3);
+    ASSERT_EQ(all.size(), 3);
+    ExpectItemsOf(all[2], few);
+    const QStringList datagrams = rig.Datagrams(int(few.size()));
+    ASSERT_EQ(datagrams.size(), few.size());
+    for (int i = 0; i < few.size(); ++i) {
+        const Vector point = few[i].MeasuredXYZInches();
+        EXPECT_EQ(datagrams[i], QString::asprintf("3D,%.6f,%.6f,%.6f,%.6f", point.x, point.y,
+                                                  point.z, fewTimes[i]));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "kestrane/drivers/lmfcommon/lmfpointarrival.h"
 
+#include "framework/vectorstate.h"
 #include "kestrane/base/faceoffset.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrdata.h"
@@ -81,6 +82,9 @@ void LmfPointArrival::OnMeasurementArrived(const LmfPtr<LmfMeasurementResults>& 
                                            const LmfPtr<LmfMeasurementResult>& single) const {
     if (Limit().Reached())
         return;
+    // The event loop that delivered the results may have left the AVX state
+    // in use; the conversions of every point call libm.
+    VectorState::ClearAvxUpper();
     const LmfPtr<LmfMeasurementResult> first = results ? results->Item(0) : single;
     if (!first)
         return;

@@ -3,6 +3,7 @@
 #include "kestrane/drivers/simulator/simlowlevel.h"
 
 #include "framework/clock.h"
+#include "framework/vectorstate.h"
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/core/tkrstatus.h"
@@ -73,6 +74,7 @@ bool SimLowLevel::MeasureDiscretePt(double rate, int count, bool) {
         }
         if (rate > 0.0)
             Delay(1.0 / rate, 1);
+        VectorState::ClearAvxUpper();
         StoreMadeUpPoint(base, 0.0, active);
         OnDataReady();
     }
@@ -92,8 +94,12 @@ bool SimLowLevel::MeasureTemporalScan(double rate, int, int pointLimit, bool) {
     while (true) {
         if (paced)
             Delay(1.0 / rate, 1);
-        if (paced || count % kPointsPerEventLook == 0)
+        if (paced || count % kPointsPerEventLook == 0) {
             ProcessWaitingMessages();
+            // The events may have left the AVX state in use; the noise's
+            // libm calls run slowly while it is.
+            VectorState::ClearAvxUpper();
+        }
         if (abortFlag)
             return false;
         if (stopFlag)
@@ -136,6 +142,7 @@ bool SimLowLevel::MeasureSpatialScan(double spacing, double rate, int, int, bool
         if (stopFlag)
             return true;
         ProcessWaitingMessages();
+        VectorState::ClearAvxUpper();
         const Vector position = currentPosition.RTPtoXYZ() + RandomScanDirection().RTPtoXYZ();
         Vector dhv = position.XYZtoRTP();
         AddObservationNoise(dhv, dhv);
