@@ -1,10 +1,13 @@
 // The emScon codec on arbitrary bytes: the stream is cut into frames as the
 // drivers' link cuts it (a size below the header or above 65,536 bytes ends
 // the stream), every frame is decoded, and every decoder also reads the raw
-// input; nothing may read outside the bytes it was given.
+// input; nothing may read outside the bytes it was given. A packet taken
+// hands on only finite numbers: a record with one that is not finite is left
+// out, any other such number refuses the packet.
 #include "fuzztarget.h"
 #include "kestrane/drivers/emscon/escodec.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +38,30 @@ void EveryDecoder(const char* data, qsizetype size) {
     Try<SixDResult>(data, size, DecodeSixDResult);
 }
 
+// Every value a record packet hands on is finite, and the records kept and
+// left out are those it counts.
+bool AllFinite(const MultiMeasurement& packet) {
+    for (const MeasurementRecord& r : packet.records) {
+        if (!std::isfinite(r.horizontal) || !std::isfinite(r.vertical) ||
+            !std::isfinite(r.distance))
+            return false;
+    }
+    return std::isfinite(packet.temperature) && std::isfinite(packet.pressure) &&
+           std::isfinite(packet.humidity) && packet.droppedRecords >= 0;
+}
+
+bool AllFinite(const ProbeMultiResult& packet) {
+    for (const ProbeRecord& r : packet.records) {
+        for (const double value :
+             {r.horizontal, r.vertical, r.distance, r.rotationX, r.rotationY, r.rotationZ}) {
+            if (!std::isfinite(value))
+                return false;
+        }
+    }
+    return std::isfinite(packet.temperature) && std::isfinite(packet.pressure) &&
+           std::isfinite(packet.humidity) && packet.droppedRecords >= 0;
+}
+
 } // namespace
 
 FUZZ_TEST_ONE_INPUT(EsFramingFuzz) {
@@ -56,11 +83,17 @@ FUZZ_TEST_ONE_INPUT(EsFramingFuzz) {
             std::abort();
         EveryDecoder(stream + at, frame.packetSize);
         if (DecodePacket(stream + at, frame.packetSize, packet)) {
+            if (packet.notFinite)
+                std::abort();
             const auto* multi = std::get_if<MultiMeasurement>(&packet.body);
             if (multi && 48 + qsizetype(multi->records.size()) * 36 > frame.packetSize)
                 std::abort();
+            if (multi && !AllFinite(*multi))
+                std::abort();
             const auto* probe = std::get_if<ProbeMultiResult>(&packet.body);
             if (probe && 72 + qsizetype(probe->records.size()) * 212 > frame.packetSize)
+                std::abort();
+            if (probe && !AllFinite(*probe))
                 std::abort();
         }
         at += frame.packetSize;

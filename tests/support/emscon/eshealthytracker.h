@@ -21,6 +21,7 @@ struct HealthyTracker {
     qint32 measurementStatusBits = 0x4000 | 0x8000 | 0x10000;
     qint32 weatherSwitch = 1;
     QString versionText = QStringLiteral("3.1.2");
+    double partTemperature = 20.0;
     // System parameters by id.
     QMap<qint32, qint32> parameters{{10, 0},    {410, 1},   {411, 0},  {450, 1},
                                     {5000, 80}, {5001, 90}, {5002, 2}, {5020, 0}};
@@ -80,6 +81,7 @@ inline void ScriptTracker(FakeEmsconServer& server, const HealthyTracker& t) {
     server.Script(90, answer(SystemInformationPayload(t.controllerType)));
     server.Script(98, answer(EsWire().Int(1).Data()));
     server.Script(122, answer(EsWire().Int(0).Int(t.measurementStatusBits).Data()));
+    server.Script(127, answer(EsWire().Double(t.partTemperature).Data()));
     server.Script(132, answer(QByteArray(96, '\0')));
     server.Script(138, answer(QByteArray(124, '\0')));
     server.Script(142, answer(EsWire().Text(t.versionText, 32).Data()));

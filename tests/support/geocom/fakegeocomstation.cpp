@@ -158,8 +158,13 @@ void FakeGeoComStation::Answer_(const QByteArray& line) {
                 (answer.bytes.isEmpty() ? QByteArray() : "," + answer.bytes) + "\r\n";
     if (bytes.isEmpty())
         return;
-    if (answer.delayMs > 0 && m_clock) {
-        m_held.append({bytes, m_clock->Peek() + answer.delayMs});
+    // The station answers one request at a time: an answer held back holds
+    // back the answers after it.
+    if ((answer.delayMs > 0 || !m_held.isEmpty()) && m_clock) {
+        quint32 due = m_clock->Peek() + answer.delayMs;
+        if (!m_held.isEmpty() && qint32(m_held.last().due - due) > 0)
+            due = m_held.last().due;
+        m_held.append({bytes, due});
         return;
     }
     Send(bytes);
@@ -175,14 +180,12 @@ void FakeGeoComStation::Run() {
         }
         for (const QByteArray& bytes : unasked)
             Send(bytes);
-        for (qsizetype i = 0; i < m_held.size();) {
-            if (qint32(m_clock->Peek() - m_held.at(i).due) >= 0) {
-                Send(m_held.at(i).bytes);
-                m_held.removeAt(i);
-            } else {
-                ++i;
-            }
-        }
+        // Answers due together go out in one write, as the station sends
+        // one answer straight after the other.
+        QByteArray due;
+        while (!m_held.isEmpty() && qint32(m_clock->Peek() - m_held.first().due) >= 0)
+            due += m_held.takeFirst().bytes;
+        Send(due);
 
         pollfd ready[2] = {{-1, POLLIN, 0}, {-1, POLLIN, 0}};
         if (m_link == Link::Pty) {
@@ -202,6 +205,7 @@ void FakeGeoComStation::Run() {
                 if (old >= 0)
                     ::close(old);
                 pending.clear();
+                m_held.clear();
                 m_deaf = false;
             }
             continue;

@@ -3,9 +3,10 @@
 // pseudo-terminal, on its own thread. It reads request lines, records them
 // and answers each by the script of its procedure number: a reply it formats
 // itself, no reply, raw bytes, or a reply held back until the test clock has
-// moved on. It also sends lines nobody asked for, as a station sends GSI
-// lines after a measurement on its keyboard. On TCP it also closes the
-// connection or falls silent with it held open, when the script says so.
+// moved on, which holds back the answers to the requests after it. It also
+// sends lines nobody asked for, as a station sends GSI lines after a
+// measurement on its keyboard. On TCP it also closes the connection or falls
+// silent with it held open, when the script says so.
 #include "framework/clock.h"
 #include "support/pseudoterminal.h"
 

@@ -170,11 +170,9 @@ bool RuvavLMFAT500LowLevel::ShutDownTracker() {
     return AtDriverBoundary(QStringLiteral("ShutDownTracker"), [this] {
         LmfGuard guard;
         guard.exception = LmfGuard::OnException::Lines;
-        m_bShuttingDown = true;
-        if (RunGuarded(*this, m_pTracker, guard, [this] { m_pTracker->ShutDown(); }) !=
-            LmfGuardOutcome::Done)
-            return false;
-        m_bShuttingDown = false;
-        return true;
+        return WhileShuttingDown(m_bShuttingDown, [&] {
+            return RunGuarded(*this, m_pTracker, guard, [this] { m_pTracker->ShutDown(); }) ==
+                   LmfGuardOutcome::Done;
+        });
     });
 }

@@ -12,8 +12,6 @@
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
 
-#include <QScopedValueRollback>
-
 using namespace lmf;
 
 IMPLEMENT_SERIAL(RuvavLMFATSLowLevel, LmfAtsDriverBase, 0)
@@ -40,11 +38,10 @@ bool RuvavLMFATSLowLevel::ShutDownTracker() {
         LmfGuard guard;
         guard.exception = LmfGuard::OnException::Lines;
         const LmfPtr<LmfTracker> tracker = m_pLmfTracker;
-        // The tracker's disconnection while it shuts down is no lost
-        // connection; once the call is over, however it ended, one is.
-        const QScopedValueRollback shuttingDown(m_bShuttingDown, true);
-        return RunGuarded(*this, tracker, guard, [&] { tracker->ShutDown(); }) ==
-               LmfGuardOutcome::Done;
+        return WhileShuttingDown(m_bShuttingDown, [&] {
+            return RunGuarded(*this, tracker, guard, [&] { tracker->ShutDown(); }) ==
+                   LmfGuardOutcome::Done;
+        });
     });
 }
 
@@ -58,9 +55,11 @@ bool RuvavLMFATSLowLevel::TrackerSleep(const QDateTime& until) {
         guard.other = LmfGuard::OnOther::General;
         guard.texts = {"Exception when calling GoToSleep", "GoToSleep Failed"};
         const LmfPtr<LmfTracker> tracker = m_pLmfTracker;
-        const QScopedValueRollback shuttingDown(m_bShuttingDown, true);
-        return RunGuarded(*this, tracker, guard, [&] { tracker->SleepUntil(LmfDateOf(until)); }) ==
-               LmfGuardOutcome::Done;
+        return WhileShuttingDown(m_bShuttingDown, [&] {
+            return RunGuarded(*this, tracker, guard, [&] {
+                       tracker->SleepUntil(LmfDateOf(until));
+                   }) == LmfGuardOutcome::Done;
+        });
     });
 }
 

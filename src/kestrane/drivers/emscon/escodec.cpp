@@ -37,6 +37,21 @@ private:
     CommandPacket m_packet;
 };
 
+// Whether the readers below refuse numbers that are not finite; switched off
+// only to learn whether a refused packet held its layout.
+thread_local bool t_refuseNotFinite = true;
+
+class FiniteCheck {
+public:
+    explicit FiniteCheck(bool refuse) : m_before(t_refuseNotFinite) { t_refuseNotFinite = refuse; }
+    ~FiniteCheck() { t_refuseNotFinite = m_before; }
+    FiniteCheck(const FiniteCheck&) = delete;
+    FiniteCheck& operator=(const FiniteCheck&) = delete;
+
+private:
+    bool m_before;
+};
+
 // Reads fields of a received packet at their offsets; the decoders check the
 // packet's length against the layout before they read. It remembers a number
 // that is not finite, which refuses the packet: no such value is a reading.
@@ -46,7 +61,7 @@ public:
     qint32 Int(qsizetype offset) const { return qFromLittleEndian<qint32>(m_data + offset); }
     double Double(qsizetype offset) const {
         const double value = std::bit_cast<double>(qFromLittleEndian<quint64>(m_data + offset));
-        if (!std::isfinite(value))
+        if (t_refuseNotFinite && !std::isfinite(value))
             m_allFinite = false;
         return value;
     }
@@ -73,23 +88,27 @@ constexpr qsizetype kCommentCharacters = 128;
 constexpr qsizetype kTextBytes = 2 * kNameCharacters;
 constexpr qsizetype kCommentBytes = 2 * kCommentCharacters;
 
-// The records of a record packet: false when the count is negative, the
-// packet holds fewer records than it counts or a record's number is not
-// finite.
+// The records of a record packet: false when the count is negative or the
+// packet holds fewer records than it counts. A record with a number that is
+// not finite is left out and counted in `dropped`; the others are kept.
 template <typename Record, typename ReadRecord>
 bool ReadRecords(const char* data, qsizetype size, qsizetype first, qsizetype stride,
-                 std::vector<Record>& records, ReadRecord read) {
+                 std::vector<Record>& records, qint32& dropped, ReadRecord read) {
     if (size < first)
         return false;
     const qint32 count = Reader(data).Int(12);
     if (count < 0 || count > (size - first) / stride)
         return false;
-    records.resize(size_t(count));
+    records.clear();
+    records.reserve(size_t(count));
+    dropped = 0;
     for (qint32 k = 0; k < count; ++k) {
         const Reader record(data + first + stride * k);
-        records[size_t(k)] = read(record);
-        if (!record.AllFinite())
-            return false;
+        Record value = read(record);
+        if (record.AllFinite())
+            records.push_back(value);
+        else
+            ++dropped;
     }
     return true;
 }
@@ -122,16 +141,16 @@ bool DecodeMulti(const char* data, qsizetype size, qsizetype stride, MultiMeasur
     out.temperature = r.Double(24);
     out.pressure = r.Double(32);
     out.humidity = r.Double(40);
-    return r.AllFinite() &&
-           ReadRecords(data, size, kFirstRecord, stride, out.records, [](const Reader& record) {
-               MeasurementRecord m;
-               m.seconds = record.Int(4);
-               m.microseconds = record.Int(8);
-               m.horizontal = record.Double(12);
-               m.vertical = record.Double(20);
-               m.distance = record.Double(28);
-               return m;
-           });
+    return r.AllFinite() && ReadRecords(data, size, kFirstRecord, stride, out.records,
+                                        out.droppedRecords, [](const Reader& record) {
+                                            MeasurementRecord m;
+                                            m.seconds = record.Int(4);
+                                            m.microseconds = record.Int(8);
+                                            m.horizontal = record.Double(12);
+                                            m.vertical = record.Double(20);
+                                            m.distance = record.Double(28);
+                                            return m;
+                                        });
 }
 
 // The bytes an answer needs for the payload of its command; -1 for a command
@@ -553,20 +572,20 @@ bool DecodeProbeMultiResult(const char* data, qsizetype size, ProbeMultiResult& 
     out.temperature = r.Double(44);
     out.pressure = r.Double(52);
     out.humidity = r.Double(60);
-    return r.AllFinite() &&
-           ReadRecords(data, size, kFirstRecord, 212, out.records, [](const Reader& record) {
-               ProbeRecord p;
-               p.triggerMark = record.Int(0);
-               p.seconds = record.Int(8);
-               p.microseconds = record.Int(12);
-               p.horizontal = record.Double(16);
-               p.vertical = record.Double(24);
-               p.distance = record.Double(32);
-               p.rotationX = record.Double(128);
-               p.rotationY = record.Double(136);
-               p.rotationZ = record.Double(144);
-               return p;
-           });
+    return r.AllFinite() && ReadRecords(data, size, kFirstRecord, 212, out.records,
+                                        out.droppedRecords, [](const Reader& record) {
+                                            ProbeRecord p;
+                                            p.triggerMark = record.Int(0);
+                                            p.seconds = record.Int(8);
+                                            p.microseconds = record.Int(12);
+                                            p.horizontal = record.Double(16);
+                                            p.vertical = record.Double(24);
+                                            p.distance = record.Double(32);
+                                            p.rotationX = record.Double(128);
+                                            p.rotationY = record.Double(136);
+                                            p.rotationZ = record.Double(144);
+                                            return p;
+                                        });
 }
 
 bool DecodeNivelResult(const char* data, qsizetype size, NivelResult& out) {
@@ -622,12 +641,9 @@ bool DecodeInto(const char* data, qsizetype size, ReceivedPacket& out, Decode de
     return decode(data, size, *body);
 }
 
-} // namespace
-
-bool DecodePacket(const char* data, qsizetype size, ReceivedPacket& out) {
-    if (!DecodeHeader(data, size, out.header) || out.header.packetSize != size ||
-        size > kMaxPacketSize)
-        return false;
+// The body of a packet whose header was read, by its type.
+bool DecodeBody(const char* data, qsizetype size, ReceivedPacket& out, bool finiteOnly = true) {
+    const FiniteCheck check(finiteOnly);
     switch (out.header.packetType) {
     case typeCommand:
         return DecodeInto<CommandAnswer>(data, size, out, DecodeCommandAnswer);
@@ -657,6 +673,21 @@ bool DecodePacket(const char* data, qsizetype size, ReceivedPacket& out) {
         out.body = std::monostate();
         return true;
     }
+}
+
+} // namespace
+
+bool DecodePacket(const char* data, qsizetype size, ReceivedPacket& out) {
+    out.notFinite = false;
+    if (!DecodeHeader(data, size, out.header) || out.header.packetSize != size ||
+        size > kMaxPacketSize)
+        return false;
+    if (DecodeBody(data, size, out))
+        return true;
+    // Read again with every number taken as it stands: a packet that then
+    // holds its layout was refused for a number alone.
+    out.notFinite = DecodeBody(data, size, out, false);
+    return false;
 }
 
 } // namespace EsCodec

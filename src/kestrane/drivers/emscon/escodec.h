@@ -4,7 +4,8 @@
 // number is little-endian and packed (a float64 may start at any offset).
 // A received packet is read only within the size it declares: one that ends
 // before its last field, counts more records than it holds or carries a
-// number that is not finite (NaN, infinite) in a field it reads, is refused.
+// number that is not finite (NaN, infinite) in a field it reads, is refused;
+// but a record of a record packet with such a number is only left out.
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
@@ -223,6 +224,8 @@ struct MultiMeasurement {
     qint32 status = 0;
     double temperature = 0, pressure = 0, humidity = 0;
     std::vector<MeasurementRecord> records;
+    // The records left out for a number that is not finite.
+    qint32 droppedRecords = 0;
 };
 
 // Type 4.
@@ -246,6 +249,8 @@ struct ProbeMultiResult {
     qint32 status = 0;
     double temperature = 0, pressure = 0, humidity = 0;
     std::vector<ProbeRecord> records;
+    // The records left out for a number that is not finite.
+    qint32 droppedRecords = 0;
 };
 
 // Type 6; tilts and temperature as the server gives them.
@@ -406,8 +411,8 @@ struct CommandAnswer {
 // ---- Decoders ----------------------------------------------------------------
 // Each takes the whole packet (its first byte and its length) and returns
 // false, leaving `out` unspecified, when the packet is too short for the
-// layout, a float64 it reads is not finite or, for the record packets, it
-// holds fewer records than it counts.
+// layout, a float64 it reads is not finite (outside the records of a record
+// packet) or, for the record packets, it holds fewer records than it counts.
 
 bool DecodeCommandAnswer(const char* data, qsizetype size, CommandAnswer& out);
 bool DecodeErrorPacket(const char* data, qsizetype size, ErrorPacket& out);
@@ -431,6 +436,9 @@ struct ReceivedPacket {
                  ProbeSingleResult, ProbeMultiResult, NivelResult, ReflectorPosition,
                  SystemStatusChange, SixDResult>
         body;
+    // Set when the packet was refused for a number that is not finite alone:
+    // its layout held.
+    bool notFinite = false;
 };
 
 // False unless the header's size equals `size`, lies between 8 and 65,536

@@ -10,6 +10,9 @@ struct EsMeasurementState {
     int measurementMode = -1;
     int expectedResults = 0;
     int receivedResults = 0;
+    // Set when a result of the running measurement was refused and nothing
+    // of it remained: the measurement has failed.
+    bool resultRefused = false;
     bool measurementRunning = false;
     // A scan the server ends itself after the point count it was given (0:
     // no count): the records of it taken so far, and whether its end is

@@ -92,6 +92,26 @@ bool RuvavESBase::TerminateTracker() {
 
 // ---- Receiving ------------------------------------------------------------------
 
+namespace {
+
+// The packets that carry measured results.
+bool IsResultPacket(qint32 type) {
+    switch (type) {
+    case typeSingleMeasurement:
+    case typeMultiMeasurement:
+    case typeProbeSingleResult:
+    case typeProbeMultiResult:
+    case typeSingleMeasurement2:
+    case typeMultiMeasurement2:
+    case type6DResult:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool RuvavESBase::DispatchEsPacket(const char* packet, int length) {
     PacketHeader header;
     if (!DecodeHeader(packet, length, header))
@@ -100,6 +120,14 @@ bool RuvavESBase::DispatchEsPacket(const char* packet, int length) {
         return true;
     ReceivedPacket decoded;
     if (!DecodePacket(packet, length, decoded)) {
+        if (decoded.notFinite) {
+            AppLog::Warning(QStringLiteral("emScon packet of type %1 holds a number that is not "
+                                           "finite; dropped.")
+                                .arg(header.packetType));
+            if (IsResultPacket(header.packetType))
+                RefuseResult();
+            return false;
+        }
         AppLog::Warning(QStringLiteral("emScon packet of type %1 and %2 bytes does not hold its "
                                        "fields; dropped.")
                             .arg(header.packetType)
@@ -162,11 +190,32 @@ bool RuvavESBase::DispatchEsPacket(const char* packet, int length) {
     return true;
 }
 
+void RuvavESBase::RefuseResult() {
+    // A result of a measurement stopped on purpose is dropped anyway.
+    if (stopFlag)
+        return;
+    resultRefused = true;
+    SetStatusText(Tr("Measurement failed: the tracker sent a value that is not a number"));
+}
+
+void RuvavESBase::LogDroppedRecords(int dropped, size_t kept) {
+    if (dropped <= 0)
+        return;
+    AppLog::Warning(QStringLiteral("emScon result: %1 of %2 records hold a number that is not "
+                                   "finite; dropped.")
+                        .arg(dropped)
+                        .arg(qsizetype(kept) + dropped));
+    // A counted measurement whose every value was dropped measured nothing.
+    if (kept == 0 && expectedResults > 0 && receivedResults == 0 && dropped >= expectedResults)
+        RefuseResult();
+}
+
 // ---- Operations of the tracker service ----------------------------------------------
 
 void RuvavESBase::ResetMeasurementState() {
     TrackerLowLevel::ResetMeasurementState();
     busyFlag = false;
+    resultRefused = false;
     m_pending.fill(false);
     m_state.fill(1);
     m_parameterPending.clear();

@@ -322,9 +322,14 @@ protected:
     // A start that failed: the operator is told, and one the server did not
     // answer is stopped.
     bool StartNotAnswered();
-    // Whether a running point measurement has to end: an abort, or a link
-    // that is gone (the operator was told when it went).
-    bool MeasurementCut() const { return abortFlag || !LinkUp(); }
+    // Whether a running point measurement has to end: an abort, a link that
+    // is gone (the operator was told when it went), or a result refused.
+    bool MeasurementCut() const { return abortFlag || !LinkUp() || resultRefused; }
+    // A result packet refused for a number that is not finite, or one whose
+    // records all were: the measurement waiting for it fails, with a report.
+    void RefuseResult();
+    // Says once per packet how many of its records were left out.
+    void LogDroppedRecords(int dropped, size_t kept);
     // Stops a measurement whose count was reached.
     void StopCountedMeasurement();
     // The AT9xx and AT403 scans' start: the tracker on its reflector, no

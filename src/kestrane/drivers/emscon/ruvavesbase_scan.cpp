@@ -114,6 +114,10 @@ void RuvavESBase::CollectMultiResult(const MultiMeasurement& packet) {
     if (packet.status != 0 || (expectedResults > 0 && receivedResults >= expectedResults) ||
         ScanCountReached())
         return;
+    LogDroppedRecords(packet.droppedRecords, packet.records.size());
+    // A record left out was a result all the same: the count runs on.
+    if (expectedResults > 0)
+        receivedResults += packet.droppedRecords;
     const bool small = !m_profile.scansOnServer;
     Reflector active;
     GetActiveReflector(active);
@@ -165,12 +169,18 @@ void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult& packet) {
     if (packet.status != 0 || (expectedResults > 0 && receivedResults >= expectedResults) ||
         ScanCountReached())
         return;
+    LogDroppedRecords(packet.droppedRecords, packet.records.size());
+    // A record left out was a result all the same: the count runs on.
+    if (expectedResults > 0)
+        receivedResults += packet.droppedRecords;
     const bool small = !m_profile.scansOnServer;
     Reflector active;
     GetActiveReflector(active);
     bool added = false;
     for (const ProbeRecord& record : packet.records) {
-        if (ScanHalted()) {
+        // Probe records stop on an abort too, whatever the family's rule for
+        // the point records.
+        if (abortFlag || !m_status->validDistance) {
             if (stopFlag)
                 return;
             break;

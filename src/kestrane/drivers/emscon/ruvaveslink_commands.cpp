@@ -280,6 +280,7 @@ bool RuvavESLink::EsStartMeasurement(int expected, bool wait) {
     WaitWhileEsNotReady(3.0);
     expectedResults = expected;
     receivedResults = 0;
+    resultRefused = false;
     scanRecords = 0;
     scanEndPending = false;
     // Up until the start is answered, whether the sender waits or not.

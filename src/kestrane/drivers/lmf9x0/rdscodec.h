@@ -2,7 +2,10 @@
 // The scanner service's records, read without any state: the 36-byte point
 // records of a point chunk and the value of a result chunk. Neither trusts
 // the lengths it is given: records or a value that do not fit in the bytes
-// are refused.
+// are refused. Neither does it trust the numbers: a point or a pose with one
+// that is not finite is no place and no orientation.
+#include "vendor/rds/rdsclient.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtEndian>
@@ -56,6 +59,17 @@ inline std::vector<ScanPoint> ReadFinitePoints(const char* records, int count, i
             points.push_back(point);
     }
     return points;
+}
+
+// Whether a pose's position and all nine values of its rotation are finite.
+inline bool PoseIsFinite(const Ruvav::Rds::Api::PoseRecord& pose) {
+    if (!std::isfinite(pose.x) || !std::isfinite(pose.y) || !std::isfinite(pose.z))
+        return false;
+    for (const double value : pose.rotation) {
+        if (!std::isfinite(value))
+            return false;
+    }
+    return true;
 }
 
 // The value of a result chunk as text, by the value type in its first

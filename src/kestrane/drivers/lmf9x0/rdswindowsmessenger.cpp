@@ -366,8 +366,19 @@ void RDSWindowsMessenger::CountPose(const PoseRecord& pose) {
         m_pDriver->SendPosUpdate(PoseObservation(pose), true, false);
 }
 
+bool RDSWindowsMessenger::PoseRefused(const PoseRecord& pose) {
+    if (RdsCodec::PoseIsFinite(pose))
+        return false;
+    AppLog::Warning(QStringLiteral("Scanner pose with a value that is not finite dropped; the "
+                                   "last good pose is kept"));
+    return true;
+}
+
 void RDSWindowsMessenger::OnPose(const PoseRecord& pose) {
-    CountPose(pose);
+    // The scan's flags hold whatever the pose's values are.
+    const bool refused = PoseRefused(pose);
+    if (!refused)
+        CountPose(pose);
     poseReceived = 1;
     if (pose.flags & kPoseScanStop)
         scanning = false;
@@ -377,6 +388,8 @@ void RDSWindowsMessenger::OnPose(const PoseRecord& pose) {
         scanning = false;
         m_pDriver->FlushScanData();
     }
+    if (refused)
+        return;
     probeStatus = pose.status;
     scannerPosition = PoseObservation(pose);
     poseTransform = frameRotation * recordRotation;
@@ -386,7 +399,8 @@ void RDSWindowsMessenger::OnPose(const PoseRecord& pose) {
 }
 
 void RDSWindowsMessenger::OnStatusPose(const PoseRecord& pose) {
-    CountPose(pose);
+    if (!PoseRefused(pose))
+        CountPose(pose);
     poseReceived = 0;
     if (pose.flags & kPoseScanStop)
         scanning = false;

@@ -118,6 +118,9 @@ private:
     bool AskAndWait(int code, const char* context, bool& waiting, bool& result, quint32 ms);
     // The throttled position update of both pose callbacks.
     void CountPose(const Ruvav::Rds::Api::PoseRecord& pose);
+    // A pose whose position or rotation is not finite: logged, and its
+    // values are not taken.
+    bool PoseRefused(const Ruvav::Rds::Api::PoseRecord& pose);
     // The pose's position and rotation as range, angles and orientation.
     TkrData PoseObservation(const Ruvav::Rds::Api::PoseRecord& pose);
     void UpdateActiveProbe(int state, const Ruvav::Rds::Api::MeasurementStateRecord& record);

@@ -249,16 +249,14 @@ bool RuvavLMFLowLevel::ShutDownTracker() {
     if (!LmfGuardPasses())
         return false;
     return Unguarded("ShutDownTracker", [this] {
-        shuttingDown = true;
         LmfGuard guard;
         guard.exception = LmfGuard::OnException::Lines;
         // The tracker is let go inside the call, by its Disconnected event.
         const LmfPtr<LmfTracker> tracker = lmfTracker;
-        if (RunGuarded(*this, tracker, guard, [&] { tracker->ShutDown(); }) !=
-            LmfGuardOutcome::Done)
-            return false;
-        shuttingDown = false;
-        return true;
+        return WhileShuttingDown(shuttingDown, [&] {
+            return RunGuarded(*this, tracker, guard, [&] { tracker->ShutDown(); }) ==
+                   LmfGuardOutcome::Done;
+        });
     });
 }
 

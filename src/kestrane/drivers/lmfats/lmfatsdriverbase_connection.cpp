@@ -16,8 +16,6 @@
 #include "kestrane/drivers/lmfcommon/lmftrackerpilot.h"
 #include "ulvo/ulvolang.h"
 
-#include <QScopedValueRollback>
-
 using namespace lmf;
 
 namespace {
@@ -49,12 +47,11 @@ bool LmfAtsDriverBase::ShutDownTracker() {
     if (!IsIdleConnected())
         return false;
     return Guarded("ShutDownTracker", [this] {
-        // The tracker's disconnection while it shuts down is no lost
-        // connection; once the call is over, however it ended, one is.
-        const QScopedValueRollback shuttingDown(m_bShuttingDown, true);
         const LmfPtr<LmfTracker> tracker = m_pLmfTracker;
-        tracker->ShutDown();
-        return true;
+        return WhileShuttingDown(m_bShuttingDown, [&] {
+            tracker->ShutDown();
+            return true;
+        });
     });
 }
 
@@ -62,10 +59,11 @@ bool LmfAtsDriverBase::TrackerSleep(const QDateTime& until) {
     if (!IsIdleConnected())
         return false;
     return Guarded("TrackerSleep", [&] {
-        const QScopedValueRollback shuttingDown(m_bShuttingDown, true);
         const LmfPtr<LmfTracker> tracker = m_pLmfTracker;
-        tracker->SleepUntil(LmfDateOf(until));
-        return true;
+        return WhileShuttingDown(m_bShuttingDown, [&] {
+            tracker->SleepUntil(LmfDateOf(until));
+            return true;
+        });
     });
 }
 

@@ -290,16 +290,14 @@ DATE LmfDateOf(const QDateTime& time) {
 
 bool SleepLmfTracker(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
                      const QDateTime& until, bool& shuttingDown) {
-    shuttingDown = true;
     const DATE date = LmfDateOf(until);
     LmfGuard guard;
     guard.exception = LmfGuard::OnException::Lines;
     guard.comError = LmfGuard::OnComError::Report;
     guard.other = LmfGuard::OnOther::General;
     guard.texts = {"Exception when calling GoToSleep", "GoToSleep Failed"};
-    if (RunGuarded(driver, tracker, guard, [&] { tracker->SleepUntil(date); }) !=
-        LmfGuardOutcome::Done)
-        return false;
-    shuttingDown = false;
-    return true;
+    return WhileShuttingDown(shuttingDown, [&] {
+        return RunGuarded(driver, tracker, guard, [&] { tracker->SleepUntil(date); }) ==
+               LmfGuardOutcome::Done;
+    });
 }

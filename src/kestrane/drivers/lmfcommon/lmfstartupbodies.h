@@ -8,6 +8,7 @@
 #include "vendor/lmf/oledate.h"
 
 #include <QDateTime>
+#include <QScopedValueRollback>
 #include <QString>
 #include <functional>
 
@@ -77,8 +78,15 @@ bool ReInitializeLmfTracker(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfT
 // The OLE date of a local wake-up time, to the millisecond.
 lmf::DATE LmfDateOf(const QDateTime& time);
 
-// Sends the tracker to sleep until `until`. Its disconnection while it
-// sleeps is no lost connection: `shuttingDown` is set for the call and
-// cleared once the tracker has taken it.
+// Runs a call in which the tracker goes away on purpose (a shut-down, a
+// sleep): its disconnection during the call is no lost connection, so
+// `shuttingDown` is set for the call; once the call is over, however it
+// ended, it is cleared, so that a later loss of the tracker is one.
+template <typename Call> auto WhileShuttingDown(bool& shuttingDown, Call&& call) {
+    const QScopedValueRollback<bool> rollback(shuttingDown, true);
+    return call();
+}
+
+// Sends the tracker to sleep until `until`, while shutting down.
 bool SleepLmfTracker(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
                      const QDateTime& until, bool& shuttingDown);

@@ -86,7 +86,7 @@ RuvavTotalStationLowLevel::~RuvavTotalStationLowLevel() {
     // The camera window stops the station's stream while the link is up.
     cameraDialogTracker.CloseDialog();
     // The link closes: an answer still owed is not worth waiting for.
-    lateReplyOwed = false;
+    ForgetOwedReplies();
     // A link never opened, or closed already, reaches no laser to turn off.
     if (link.connected) {
         ToggleLaser(false);
@@ -128,7 +128,7 @@ bool RuvavTotalStationLowLevel::SetRunInSimulation() {
 
 bool RuvavTotalStationLowLevel::StartTracker() {
     // A new connection owes nothing that the old one did not answer.
-    lateReplyOwed = false;
+    ForgetOwedReplies();
     if (!startParams->connectToTracker) {
         link.noHardware = 1;
     } else if (startParams->port == TkrStartParams::kTcpPort) {
@@ -234,7 +234,7 @@ bool RuvavTotalStationLowLevel::ConnectAndConfigure() {
 }
 
 bool RuvavTotalStationLowLevel::TerminateTracker() {
-    lateReplyOwed = false;
+    ForgetOwedReplies();
     ToggleLaser(false);
     ClearDistance();
     if (messenger)
@@ -258,7 +258,7 @@ bool RuvavTotalStationLowLevel::ResetSerialComPort() {
     bool reconnected = false;
     if (link.Disconnect())
         reconnected = link.Connect() != 0;
-    lateReplyOwed = false;
+    ForgetOwedReplies();
     if (messenger)
         messenger->StartTimers();
     if (tracking)

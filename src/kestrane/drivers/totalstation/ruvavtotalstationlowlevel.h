@@ -9,7 +9,9 @@
 #include "ostwick/scanregions.h"
 #include "ulvo/criticalsection.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 
@@ -21,6 +23,9 @@ class QImage;
 class QTemporaryDir;
 class RuvavTotalStationWindowsMessenger;
 class TkrData;
+namespace GeoCom {
+struct Rpc;
+}
 
 class RuvavTotalStationLowLevel : public TrackerLowLevel {
     DECLARE_SERIAL(RuvavTotalStationLowLevel)
@@ -325,14 +330,26 @@ private:
     bool RunDeviceScans(const DeviceScanParams& params);
 
     // A request that got no answer of its own: the station may still give
-    // it, up to the tick count here.
-    void OweReply(double seconds);
-    // Waits out an answer owed to an earlier request and drops it, so that
-    // it is not read as the next request's.
-    void DropLateReply();
+    // it, and that answer is no other request's.
+    void OweReply(const GeoCom::Rpc& row);
+    // Takes a reply line as the late answer of the oldest owed request it
+    // can answer; the owed requests before that one, or all when it answers
+    // none, are answered no more.
+    bool SettleOwedReply(const QString& line);
+    // Drops every line queued, and every reply the line receiver saw, each
+    // settling an owed request it can answer.
+    void DropQueuedLines();
+    // A link opened or closed anew owes nothing.
+    void ForgetOwedReplies();
 
-    bool lateReplyOwed = false;
-    quint32 lateReplyDue = 0;
+    // The rows of the requests still owed an answer, oldest first: kept until
+    // the answer comes, however late, or the link is reset.
+    QList<const GeoCom::Rpc*> owedReplies;
+    // Whether an answer is owed, for the line receiver on the reader thread.
+    std::atomic<bool> replyOwed{false};
+    // The reply lines the line receiver took while an answer was owed; under
+    // `dataLock`.
+    QStringList receivedReplies;
     quint16 networkPort = TkrStartParams::kTcpPort;
     std::unique_ptr<JogKeys> jogKeys;
     // Whether the current key hold has read the angles yet.

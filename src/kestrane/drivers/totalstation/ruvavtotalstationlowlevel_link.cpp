@@ -39,43 +39,108 @@ QString RuvavTotalStationLowLevel::Transact(const QString& request, double secon
     // An operation that holds the hook suspended across its requests keeps it so.
     const int suspended = link.hookSuspended;
     link.hookSuspended = 1;
-    DropLateReply();
-    link.ClearLines();
+    DropQueuedLines();
     link.Write(request);
     if (row.waitBefore > 0.0)
         Delay(row.waitBefore, 0);
+    // One bound for the request however many lines come: a late answer
+    // dropped on the way costs no wait of its own.
+    const quint32 began = Clock::GetTickCount();
+    const qint64 limitMs = std::llround(seconds * row.reads * 1000.0);
     QString line;
-    for (int read = 0; read < row.reads && line.isEmpty(); ++read)
-        link.ReadLine(line, float(seconds));
+    bool refused = false;
+    for (qint64 left = limitMs;; left = limitMs - qint64(Clock::GetTickCount() - began)) {
+        if (left < 0)
+            break;
+        QString got;
+        link.ReadLine(got, float(left) / 1000.0f);
+        if (got.isEmpty() || !SettleOwedReply(got)) {
+            line = got;
+            break;
+        }
+        QString fields;
+        int returnCode = 0;
+        if (GeoCom::ParseReply(got, fields, returnCode) && GeoCom::FitsRequest(row, fields)) {
+            // The line may as well be this request's own answer: no request
+            // takes it. The other answer of the two, if it comes within this
+            // request's time, is dropped too; either way the account of the
+            // two is closed, so that a station that lost a request does not
+            // fail every request after it.
+            AppLog::Warning(QStringLiteral("GeoCOM: reply refused for %1: %2 may answer an "
+                                           "earlier request")
+                                .arg(request.trimmed(), got.trimmed()));
+            refused = true;
+            const qint64 rest = limitMs - qint64(Clock::GetTickCount() - began);
+            QString other;
+            if (rest > 0)
+                link.ReadLine(other, float(rest) / 1000.0f);
+            if (!other.isEmpty())
+                AppLog::Warning(
+                    QStringLiteral("GeoCOM: late reply dropped: %1").arg(other.trimmed()));
+            break;
+        }
+    }
     if (row.waitAfter > 0.0)
         Delay(row.waitAfter, 0);
-    link.hookSuspended = suspended;
-    link.ClearLines();
-    if (line.isEmpty() && !RunInSimulation()) {
+    // Owed before the receiver takes the line back, so that it keeps the
+    // answer if it comes now.
+    if (line.isEmpty() && !refused && !RunInSimulation()) {
         AppLog::Warning(QStringLiteral("GeoCOM: no reply to %1 within %2 s")
                             .arg(request.trimmed())
                             .arg(seconds * row.reads));
-        OweReply(seconds);
+        OweReply(row);
     }
+    link.hookSuspended = suspended;
+    DropQueuedLines();
     return line;
 }
 
-void RuvavTotalStationLowLevel::OweReply(double seconds) {
-    lateReplyOwed = true;
-    lateReplyDue = Clock::GetTickCount() + quint32(std::lround(seconds * 1000.0));
+void RuvavTotalStationLowLevel::OweReply(const GeoCom::Rpc& row) {
+    owedReplies.append(&row);
+    replyOwed = true;
 }
 
-void RuvavTotalStationLowLevel::DropLateReply() {
-    if (!lateReplyOwed)
-        return;
-    lateReplyOwed = false;
-    // The station answers one request at a time: its late answer comes
-    // before any other, so the wait for it ends at the first line.
-    const qint32 left = qint32(lateReplyDue - Clock::GetTickCount());
-    QString late;
-    link.ReadLine(late, float(std::max(left, qint32(1))) / 1000.0f);
-    if (!late.isEmpty())
-        AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(late.trimmed()));
+bool RuvavTotalStationLowLevel::SettleOwedReply(const QString& line) {
+    QString fields;
+    int returnCode = 0;
+    if (owedReplies.isEmpty() || !GeoCom::ParseReply(line, fields, returnCode))
+        return false;
+    // The station answers in the order it was asked: the owed requests
+    // before the first one the line fits will not be answered any more.
+    const auto owed =
+        std::find_if(owedReplies.begin(), owedReplies.end(),
+                     [&](const GeoCom::Rpc* row) { return GeoCom::FitsRequest(*row, fields); });
+    const bool settled = owed != owedReplies.end();
+    owedReplies.erase(owedReplies.begin(), settled ? owed + 1 : owed);
+    replyOwed = !owedReplies.isEmpty();
+    if (settled)
+        AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(line.trimmed()));
+    return settled;
+}
+
+void RuvavTotalStationLowLevel::DropQueuedLines() {
+    QStringList seen;
+    {
+        const CriticalSectionLock lock(dataLock);
+        seen.swap(receivedReplies);
+    }
+    if (!owedReplies.isEmpty()) {
+        while (link.GetLineCount() > 0) {
+            QString line;
+            link.PopLine(line);
+            seen.append(line);
+        }
+    }
+    for (const QString& line : std::as_const(seen))
+        SettleOwedReply(line);
+    link.ClearLines();
+}
+
+void RuvavTotalStationLowLevel::ForgetOwedReplies() {
+    owedReplies.clear();
+    replyOwed = false;
+    const CriticalSectionLock lock(dataLock);
+    receivedReplies.clear();
 }
 
 RuvavTotalStationLowLevel::Reply RuvavTotalStationLowLevel::Request(const QString& request) {
@@ -94,11 +159,10 @@ RuvavTotalStationLowLevel::Reply RuvavTotalStationLowLevel::Request(const QStrin
         AppLog::Warning(QStringLiteral("GeoCOM: malformed reply to %1: %2")
                             .arg(request.trimmed(), line.trimmed()));
     } else if (!GeoCom::FitsRequest(GeoCom::RpcOf(request), reply.fields)) {
-        // Another request's answer: this one's may still come.
+        // No answer owed fits it either: it is this request's, cut or swollen.
         AppLog::Warning(QStringLiteral("GeoCOM: reply refused for %1: %2")
                             .arg(request.trimmed(), line.trimmed()));
         reply = Reply();
-        OweReply(seconds);
     }
     return reply;
 }
@@ -167,6 +231,14 @@ void RuvavTotalStationLowLevel::ProcessGsiLines(QString&) {
     while (link.GetLineCount() > 0) {
         QString line;
         link.PopLine(line);
+        QString fields;
+        int returnCode = 0;
+        if (replyOwed && GeoCom::ParseReply(line, fields, returnCode)) {
+            // A late answer between requests: the next request settles it.
+            const CriticalSectionLock lock(dataLock);
+            receivedReplies.append(line);
+            continue;
+        }
         if (measuringState != stateIdle)
             continue;
         RuvavGSIProcessor::GSINameVector names;

@@ -78,7 +78,7 @@ bool RuvavTotalStationLowLevel::ParseSimpleMeasurement(const QString& fields) {
 
 bool RuvavTotalStationLowLevel::GetSimpleMea(Vector& observation, bool startDistance,
                                              bool anglesOnlyWanted) {
-    link.ClearLines();
+    DropQueuedLines();
     bool anglesRead = false;
     if (!status.validDistance && anglesOnlyWanted) {
         anglesRead = GetAngle(observation.y, observation.z);
@@ -552,7 +552,7 @@ bool RuvavTotalStationLowLevel::StartLock() {
         return true;
     if (RunInSimulation())
         return false;
-    link.ClearLines();
+    DropQueuedLines();
     if (messenger)
         messenger->StopTimers();
     ClearDistance();
@@ -582,7 +582,7 @@ bool RuvavTotalStationLowLevel::StartLock() {
         StartDistanceMeasurement(Reflectorless() ? 10 : 8);
         if (messenger)
             messenger->StartTimers();
-        link.ClearLines();
+        DropQueuedLines();
         locked = true;
         return true;
     }

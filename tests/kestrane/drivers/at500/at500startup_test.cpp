@@ -321,7 +321,7 @@ struct FailureCase {
     QStringList report;
 };
 
-TEST_F(At500StartTest, AFailedShutDownOrSleepKeepsTheFlagAndReports) {
+TEST_F(At500StartTest, AFailedShutDownOrSleepReportsAndALaterLossIsReportedAsLost) {
     const auto shutDown = [](RuvavLMFAT500LowLevel& d) { return d.ShutDownTracker(); };
     const auto sleep = [](RuvavLMFAT500LowLevel& d) {
         return d.TrackerSleep(QDateTime(QDate(2027, 1, 2), QTime(6, 30)));
@@ -351,9 +351,26 @@ TEST_F(At500StartTest, AFailedShutDownOrSleepKeepsTheFlagAndReports) {
         ASSERT_TRUE(driver->StartTracker());
         callback.calls.clear();
         sim->FailNext(QString::fromUtf8(c.member), c.kind, E_FAIL, 200004);
+        MessageBoxScript boxes;
         EXPECT_FALSE(c.operation(*driver));
-        EXPECT_TRUE(driver->m_bShuttingDown);
+        EXPECT_FALSE(driver->m_bShuttingDown);
         EXPECT_EQ(ReportLines(), c.report);
+        EXPECT_TRUE(driver->m_Status.started) << "the tracker is still there";
+        // The cable is pulled later: that is a lost connection.
+        callback.calls.clear();
+        const qsizetype shown = boxes.Boxes().size();
+        const auto tracker = sim->State()->objects->tracker;
+        sim->RaiseEvent(LmfPtr<LmfUnknown>(tracker), LmfTrackerEvents::kAt500Iid,
+                        LmfTrackerEvents::Disconnected, {sim::Obj(tracker), sim::NoObj()});
+        DeliverQueuedEvents();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(driver->m_Status.started);
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1);
+        EXPECT_EQ(boxes.Boxes().last().caption, QStringLiteral("Tracker Connection Lost"));
+        EXPECT_EQ(ReportLines(), QStringList({"Tracker Connection Lost",
+                                              "Cable or WiFi connection should be checked."}));
+        EXPECT_TRUE(QuitMessagePosted());
+        ResetQuitMessage();
     }
 }
 

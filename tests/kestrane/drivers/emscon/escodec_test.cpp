@@ -588,7 +588,7 @@ TEST(EsCodecPackets, Framing) {
     }
 }
 
-TEST(EsCodecPackets, NumbersThatAreNotFiniteRefuseThePacket) {
+TEST(EsCodecPackets, NumbersThatAreNotFiniteRefuseThePacketOutsideItsRecords) {
     struct Case {
         const char* name;
         QByteArray packet;
@@ -604,12 +604,10 @@ TEST(EsCodecPackets, NumbersThatAreNotFiniteRefuseThePacket) {
         {"6D", Laid(11, 108, {}, {}), {28, 36, 44, 84, 92, 100}},
         {"nivel", Laid(6, 40, {}, {}), {16, 24, 32}},
         {"reflector position", Laid(7, 36, {}, {}), {12, 20, 28}},
-        // The weather, then the second record's three values.
-        {"multi", RecordPacket(3, 48, 36, 2, 2, {}, {}), {24, 32, 40, 84 + 12, 84 + 20, 84 + 28}},
-        {"multi 2", RecordPacket(10, 48, 92, 1, 1, {}, {}), {24, 32, 40, 48 + 12}},
-        {"probe multi",
-         RecordPacket(5, 72, 212, 1, 1, {}, {}),
-         {44, 52, 60, 72 + 16, 72 + 24, 72 + 32, 72 + 128, 72 + 136, 72 + 144}},
+        // The weather of the record packets.
+        {"multi", RecordPacket(3, 48, 36, 2, 2, {}, {}), {24, 32, 40}},
+        {"multi 2", RecordPacket(10, 48, 92, 1, 1, {}, {}), {24, 32, 40}},
+        {"probe multi", RecordPacket(5, 72, 212, 1, 1, {}, {}), {44, 52, 60}},
         {"environment", AnswerLaid(21, 40, {}, {}), {16, 24, 32}},
         {"direction", AnswerLaid(66, 32, {}, {}), {16, 24}},
         {"reflector", AnswerLaid(42, 100, {}, {}), {28}},
@@ -634,9 +632,17 @@ TEST(EsCodecPackets, NumbersThatAreNotFiniteRefuseThePacket) {
                 bad.replace(offset, 8, EsWire().Double(value).Data());
                 EXPECT_FALSE(DecodePacket(bad.constData(), bad.size(), decoded))
                     << c.name << " at " << offset << ": " << value;
+                // Refused for the number alone: the layout held.
+                EXPECT_TRUE(decoded.notFinite) << c.name << " at " << offset;
             }
         }
     }
+    // A cut packet is refused for its layout.
+    const QByteArray cut = Laid(2, 156, {}, {}).left(100);
+    QByteArray cutDeclared = cut;
+    cutDeclared.replace(0, 4, EsWire().Int(100).Data());
+    EXPECT_FALSE(DecodePacket(cutDeclared.constData(), cutDeclared.size(), decoded));
+    EXPECT_FALSE(decoded.notFinite);
     // The largest finite number is a number.
     QByteArray largest = Laid(7, 36, {}, {});
     largest.replace(28, 8, EsWire().Double(std::numeric_limits<double>::max()).Data());
@@ -644,4 +650,50 @@ TEST(EsCodecPackets, NumbersThatAreNotFiniteRefuseThePacket) {
     // A failed answer carries no payload: nothing of it is read.
     QByteArray failed = EsWire::Answer(21, 5, EsWire().Double(std::nan("")).Zeros(16).Data());
     EXPECT_TRUE(DecodePacket(failed.constData(), failed.size(), decoded));
+}
+
+TEST(EsCodecPackets, ARecordWithANumberThatIsNotFiniteIsLeftOutAndCounted) {
+    struct Case {
+        const char* name;
+        QByteArray packet;
+        qsizetype firstRecord;
+        qsizetype stride;
+        // Every float64 of a record, from the record's first byte.
+        std::vector<int> doubles;
+    };
+    const std::vector<Case> cases = {
+        {"multi", RecordPacket(3, 48, 36, 3, 3, {}, {}), 48, 36, {12, 20, 28}},
+        {"multi 2", RecordPacket(10, 48, 92, 3, 3, {}, {}), 48, 92, {12, 20, 28}},
+        {"probe multi",
+         RecordPacket(5, 72, 212, 3, 3, {}, {}),
+         72,
+         212,
+         {16, 24, 32, 128, 136, 144}},
+    };
+    const double refused[] = {std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
+    for (const Case& c : cases) {
+        for (const int offset : c.doubles) {
+            for (const double value : refused) {
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(offset));
+                // The middle record of three is the bad one.
+                QByteArray bad = c.packet;
+                bad.replace(c.firstRecord + c.stride + offset, 8, EsWire().Double(value).Data());
+                ReceivedPacket decoded;
+                ASSERT_TRUE(DecodePacket(bad.constData(), bad.size(), decoded));
+                qint32 dropped = -1;
+                size_t kept = 0;
+                if (const auto* multi = std::get_if<MultiMeasurement>(&decoded.body)) {
+                    dropped = multi->droppedRecords;
+                    kept = multi->records.size();
+                } else if (const auto* probe = std::get_if<ProbeMultiResult>(&decoded.body)) {
+                    dropped = probe->droppedRecords;
+                    kept = probe->records.size();
+                }
+                EXPECT_EQ(dropped, 1);
+                EXPECT_EQ(kept, 2u);
+            }
+        }
+    }
 }

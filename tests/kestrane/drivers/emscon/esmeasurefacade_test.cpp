@@ -2,6 +2,7 @@
 // fake server and measures a discrete point whose observation reaches the
 // host's processor in inches.
 #include "esdriverfixture.h"
+#include "framework/log.h"
 #include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
@@ -11,6 +12,7 @@
 #include "support/kestrane/unitsguard.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using namespace EsCodec;
@@ -142,5 +144,41 @@ TEST(EsFacadePeerFaultTest, AFailedLinkEndsTheRequestAndTheNextOneRuns) {
         }
         EXPECT_EQ(measure(), std::pair(int(TkrProcessEndState::EndStateOk), 1));
     }
+    EXPECT_FALSE(QuitMessagePosted());
+}
+
+TEST(EsFacadePeerFaultTest, AResultThatIsNotFiniteEndsTheRequestAsFailedAndTheNextOneRuns) {
+    ResetQuitMessage();
+    UnitsGuard units;
+    EsFacadeOnFakeServer linked;
+    ASSERT_NO_FATAL_FAILURE(linked.Link(9, 20));
+    FakeEmsconServer& server = linked.server;
+    TkrUserBox& box = linked.box;
+    MessageBoxScript boxes;
+    ASSERT_TRUE(box.StartTracker());
+    server.Script(cmdGetMeasurementMode, Reply{true, 0, EsWire().Int(20).Data(), {}});
+    const auto measure = [&box] {
+        MSinglePt acquisition;
+        acquisition.sampleOnController.SetValue(true);
+        acquisition.samplesPerPt.SetValue(50);
+        acquisition.sampleRate.SetValue(100.0);
+        acquisition.points.SetValue(1);
+        acquisition.frontBack.SetValue(false);
+        UBProcessor processor(true, false, 0.0);
+        TkrProcessEndState endState;
+        endState.ProcessEndCode = -1;
+        box.DoMeasurement(&acquisition, &processor, endState, 0);
+        return std::pair(endState.ProcessEndCode, int(processor.GetStoredDataSet().GetSize()));
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    server.Script(cmdStartMeasurement, Reply{true, 0, {}, {Single(2, Shot{30.0, 80.0, nan})}});
+    AppLog::TakeRecentLines();
+    EXPECT_EQ(measure(), std::pair(int(TkrProcessEndState::EndStateFailed), 0));
+    EXPECT_EQ(AppLog::TakeRecentLines()
+                  .filter(QStringLiteral("holds a number that is not finite; dropped."))
+                  .size(),
+              1);
+    server.Script(cmdStartMeasurement, Reply{true, 0, {}, {Single(2, {})}});
+    EXPECT_EQ(measure(), std::pair(int(TkrProcessEndState::EndStateOk), 1));
     EXPECT_FALSE(QuitMessagePosted());
 }

@@ -1,8 +1,8 @@
 // Each emScon driver against a server that misbehaves during a point
 // measurement: answers late or never, closes or half-closes the connection,
-// sends truncated, oversized or garbled frames, numbers that are not finite
-// or a burst of events. Whatever the fault, nothing crashes, no wait lasts
-// longer than its time-out, the operator is told what failed, nothing wrong
+// sends truncated, oversized or garbled frames, a result with a number that
+// is not finite (which fails the measurement) or a burst of events. Whatever the fault, nothing
+// crashes, no wait lasts longer than its time-out, the operator is told what failed, nothing wrong
 // reaches the tracker service as a point, and a measurement works again
 // afterwards: on the same link where it stays up, after a new start where
 // it does not.
@@ -159,12 +159,18 @@ TYPED_TEST(EsPeerFaultTest, EveryFaultDuringAMeasurement) {
         {"the connection half-open while the result is awaited",
          [&] { this->DuringNextMeasurement([&] { server.ShutDownSending(); }); }, false,
          "Tracker Connection Lost", 1000, true, true},
-        {"results that are not finite, then a good one",
+        {"a result whose distance is not a number",
          [&] {
-             this->AfterNextStart({Single(2, Shot{kHorizontal, kVertical, kNaN}),
-                                   Single(2, Shot{kHorizontal, infinity, 5.0}), goodResult});
+             this->AfterNextStart({Single(2, Shot{kHorizontal, kVertical, kNaN})});
          },
-         true, "", 1000, false, false},
+         false, "Measurement failed: the tracker sent a value that is not a number", 1000, false,
+         false},
+        {"a result whose vertical angle is infinite",
+         [&] {
+             this->AfterNextStart({Single(2, Shot{kHorizontal, infinity, 5.0})});
+         },
+         false, "Measurement failed: the tracker sent a value that is not a number", 1000, false,
+         false},
         {"a burst of events before the result",
          [&] {
              this->DuringNextMeasurement([&] {

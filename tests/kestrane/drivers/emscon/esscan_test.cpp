@@ -2,7 +2,10 @@
 // multi results and their count, streamed positions and their rate, the
 // polls and the 6D pose query.
 #include "esmeasurefixture.h"
+#include "framework/log.h"
 #include "kestrane/drivers/common/orientation.h"
+
+#include <limits>
 
 using namespace EsCodec;
 using namespace EsResults;
@@ -88,6 +91,57 @@ TEST_F(EsMultiAT9xxTest, TheExpectedCountDecidesWhatIsAddedStoppedAndPosted) {
             EXPECT_EQ(server.CountOf(cmdStopMeasurement), 0);
         }
     }
+}
+
+TEST_F(EsMultiAT9xxTest, ARecordThatIsNotFiniteIsDroppedAndTheOthersKept) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        QByteArray packet;
+    };
+    QList<Record> records = FiveRecords();
+    records[2].shot.distance = kNaN;
+    QList<Record> probeRecords = FiveRecords();
+    probeRecords[2].rotations.y = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"point records", Multi(3, records)},
+        {"point records, second form", Multi(10, records)},
+        {"probe records", ProbeMulti(probeRecords)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver->dataReady.Clear();
+        driver->expectedResults = 0;
+        driver->receivedResults = 0;
+        AppLog::TakeRecentLines();
+        ASSERT_TRUE(Dispatch(*driver, c.packet));
+        ASSERT_EQ(driver->dataReady.GetSize(), 4);
+        const double kept[] = {10.0, 20.0, 40.0, 50.0};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(driver->dataReady.GetAt(k)->dhv.y, 360.0 - kept[k], 1e-9);
+        const QStringList logged = AppLog::TakeRecentLines();
+        EXPECT_EQ(logged
+                      .filter(QStringLiteral("1 of 5 records hold a number that is not finite; "
+                                             "dropped."))
+                      .size(),
+                  1)
+            << logged.join('\n').toStdString();
+        EXPECT_FALSE(driver->resultRefused);
+    }
+}
+
+TEST_F(EsMultiAT9xxTest, ACountedMeasurementWhoseEveryRecordIsDroppedFails) {
+    QList<Record> records = FiveRecords().mid(0, 2);
+    for (Record& r : records)
+        r.shot.horizontal = std::numeric_limits<double>::quiet_NaN();
+    driver->dataReady.Clear();
+    driver->expectedResults = 2;
+    driver->receivedResults = 0;
+    ASSERT_TRUE(Dispatch(*driver, Multi(3, records)));
+    EXPECT_EQ(driver->dataReady.GetSize(), 0);
+    EXPECT_TRUE(driver->resultRefused);
+    EXPECT_EQ(ArgsOf("SetStatusText").last(),
+              QStringLiteral("Measurement failed: the tracker sent a value that is not a number"));
 }
 
 TEST_F(EsMultiAT9xxTest, ARecordsTimeIsItsSecondsAndMicroseconds) {
@@ -212,6 +266,16 @@ TEST_F(EsScanAT403Test, NoScanWithAProbe) {
     EXPECT_EQ(boxes.Boxes().last().caption, "BProbe Cannot Stream");
     EXPECT_EQ(ArgsOf("SetStatusText"),
               QStringList{QStringLiteral("Cannot perform scan mode with BProbe active.")});
+}
+
+TEST_F(EsScanAT403Test, AnAbortEndsAProbeScanAsItEndsEveryOther) {
+    driver->expectedResults = 0;
+    driver->abortFlag = true;
+    ASSERT_TRUE(Dispatch(*driver, ProbeMulti(FiveRecords())));
+    EXPECT_EQ(driver->dataReady.GetSize(), 0);
+    driver->abortFlag = false;
+    ASSERT_TRUE(Dispatch(*driver, ProbeMulti(FiveRecords())));
+    EXPECT_EQ(driver->dataReady.GetSize(), 5);
 }
 
 TEST_F(EsScanAT403Test, AScanMarksItsStart) {

@@ -2,6 +2,7 @@
 // states and the active definition they choose, the poses and position
 // updates, the points as clouds or stripes and their hand-offs, and the
 // scanner operations the host calls.
+#include "framework/log.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/reflector.h"
@@ -214,6 +215,57 @@ TEST_F(Lmf9x0ScannerDataTest, PointsThatAreNotFiniteNeverReachTheHost) {
             }
         }
     }
+}
+
+TEST_F(Lmf9x0ScannerDataTest, APoseThatIsNotFiniteIsRefusedAndTheLastGoodOneKept) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Link();
+    driver->stripeMode = true;
+    driver->LineScanThinningFactor = 1;
+    service->ReportPose(PoseAt(1000.0, 2000.0, 3000.0));
+    Deliver();
+    const TkrData good = Rds().scannerPosition;
+    PoseRecord turned = PoseAt(1000.0, 2000.0, 3000.0, kPoseSinglePoint);
+    turned.rotation[4] = -inf;
+    const PoseRecord refused[] = {PoseAt(nan, -90.0, 0.0, kPoseSinglePoint),
+                                  PoseAt(0.0, inf, 0.0, kPoseSinglePoint), turned};
+    for (const PoseRecord& pose : refused) {
+        callback.calls.clear();
+        AppLog::TakeRecentLines();
+        service->ReportPose(pose);
+        service->ReportStatusPose(pose);
+        Deliver();
+        EXPECT_EQ(Count("OnDataReady"), 0);
+        EXPECT_EQ(Count("OnPosUpdate"), 0);
+        EXPECT_EQ(Rds().scannerPosition.dhv.x, good.dhv.x);
+        EXPECT_EQ(Rds().scannerPosition.dhv.y, good.dhv.y);
+        EXPECT_EQ(Rds().scannerPosition.dhv.z, good.dhv.z);
+        EXPECT_EQ(AppLog::TakeRecentLines()
+                      .filter(QStringLiteral("Scanner pose with a value that is not finite"))
+                      .size(),
+                  2);
+    }
+    // A stripe after a refused pose carries the last good pose's transform.
+    StartScanning();
+    service->ReportPose(PoseAt(nan, 0.0, 0.0));
+    Deliver();
+    Chunk(Row(3));
+    EXPECT_TRUE(driver->DeliverScanCloud());
+    ASSERT_EQ(callback.stripeClouds.size(), 1u);
+    ASSERT_EQ(callback.stripeClouds.front().size(), 1u);
+    const Vector t = callback.stripeClouds.front()[0].lineTransform.GetTranslation();
+    const double toInches = 39.37007874015748;
+    EXPECT_DOUBLE_EQ(t.x, 2.0 * toInches);
+    EXPECT_DOUBLE_EQ(t.y, -1.0 * toInches);
+    EXPECT_DOUBLE_EQ(t.z, 3.0 * toInches);
+    // The next good single point reaches the host.
+    Rds().scanning = false;
+    callback.calls.clear();
+    service->ReportPose(PoseAt(0.0, 1000.0, 0.0, kPoseSinglePoint));
+    Deliver();
+    EXPECT_EQ(Count("OnDataReady"), 1);
+    EXPECT_NEAR(Rds().scannerPosition.dhv.x, 1.0, 1e-12);
 }
 
 TEST_F(Lmf9x0ScannerDataTest, BlockedDataIsDiscardedAtTheNextHandOff) {

@@ -326,7 +326,7 @@ TEST_F(Lmf9x0Test, ShutDownAndSleepReleaseTheTrackerSilently) {
     }
 }
 
-TEST_F(Lmf9x0Test, AFailedShutDownOrSleepKeepsItsFlag) {
+TEST_F(Lmf9x0Test, AFailedShutDownOrSleepReportsAndALaterLossIsReportedAsLost) {
     const QList<QPair<const char*, SimFailure>> cases = {
         {"LmfTracker.ShutDown", SimFailure::LmfException},
         {"LmfTracker.SleepUntil", SimFailure::Other},
@@ -336,12 +336,28 @@ TEST_F(Lmf9x0Test, AFailedShutDownOrSleepKeepsItsFlag) {
         Fresh();
         StartOnSimulator();
         sim->FailNext(QString::fromUtf8(member), kind, E_FAIL, 200004);
+        MessageBoxScript boxes;
         const bool done = QString::fromUtf8(member).endsWith("ShutDown")
                               ? driver->ShutDownTracker()
                               : driver->TrackerSleep(QDateTime(QDate(2027, 1, 2), QTime(6, 30)));
         EXPECT_FALSE(done);
-        EXPECT_TRUE(driver->shuttingDown);
+        EXPECT_FALSE(driver->shuttingDown);
         EXPECT_FALSE(ReportLines().isEmpty());
+        EXPECT_TRUE(driver->m_Status.started) << "the tracker is still there";
+        // The cable is pulled later: that is a lost connection.
+        callback.calls.clear();
+        const qsizetype shown = boxes.Boxes().size();
+        const auto tracker = sim->State()->objects->tracker;
+        sim->RaiseEvent(LmfPtr<LmfUnknown>(tracker), LmfTrackerEvents::kAt9x0Iid,
+                        LmfTrackerEvents::Disconnected, {sim::Obj(tracker), sim::NoObj()});
+        Deliver();
+        EXPECT_FALSE(driver->m_Status.started);
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1);
+        EXPECT_EQ(boxes.Boxes().last().caption, QStringLiteral("Tracker Connection Lost"));
+        EXPECT_EQ(ReportLines(), QStringList({"Tracker Connection Lost",
+                                              "Cable or WiFi connection should be checked."}));
+        EXPECT_TRUE(QuitMessagePosted());
+        ResetQuitMessage();
     }
 }
 

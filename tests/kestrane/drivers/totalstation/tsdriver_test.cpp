@@ -91,8 +91,10 @@ TEST_P(TotalStationLinkTest, StartsWithTheConnectRequestsInOrder) {
 }
 
 TEST_P(TotalStationLinkTest, TheDeviceConfigurationAnsweredOnTheFourthTryAsksNothing) {
-    station->Script(5035, {Station::NoReply(), Station::NoReply(), Station::NoReply(),
-                           Station::Reply(0, "910,2718")});
+    // Garbled answers: a station silent on the first tries would leave them
+    // owed, and the fourth answer could be the first's.
+    station->Script(5035, {Station::Raw("garbage\r\n"), Station::Raw("garbage\r\n"),
+                           Station::Raw("garbage\r\n"), Station::Reply(0, "910,2718")});
     ASSERT_TRUE(driver->StartTracker());
     EXPECT_EQ(station->RequestCount(5035), 4);
     EXPECT_TRUE(boxes.Boxes().isEmpty());

@@ -112,7 +112,7 @@ TEST_P(TotalStationFacadeTest, StartsAnsweredOrNotByTheStationAndTheOperator) {
     } cases[] = {
         {"device configuration on the fourth try",
          5035,
-         {Station::NoReply(), Station::NoReply(), Station::NoReply(),
+         {Station::Raw("garbage\r\n"), Station::Raw("garbage\r\n"), Station::Raw("garbage\r\n"),
           Station::Reply(0, "910,2718")},
          {},
          true,

@@ -71,7 +71,7 @@ struct Outcome {
     double vertical = -1.0;
 };
 
-enum class Operation { Angles, BatteryThenAngles, Measure, Start };
+enum class Operation { Angles, BatteryThenAngles, BatteryThenFace, Measure, Start };
 
 struct FaultCase {
     const char* name;
@@ -113,7 +113,20 @@ const FaultCase kCases[] = {
          s.Script(5039, {Station::Reply(0, "50").After(4500)});
          s.Script(2107, {AnglesReply(30.0, 80.0).After(1500)});
      },
-     false, 2000 + 2000 + 6000, "reply refused for %R1Q,2107:1: %R1P,0,0:0,50", true},
+     true, 2000 + 6000, "late reply dropped: %R1P,0,0:0,50", true},
+    {"late battery beyond its window then a one-field request", false, Operation::BatteryThenFace,
+     [](Station& s, RuvavTotalStationLowLevel&) {
+         s.Script(5039, {Station::Reply(0, "50").After(4500)});
+         s.Script(2026, {Station::Reply(0, "0")});
+     },
+     false, 2000 + 3000 + 500,
+     "reply refused for %R1Q,2026:: %R1P,0,0:0,50 may answer an earlier request", true},
+    {"silent station then a second request", false, Operation::BatteryThenAngles,
+     [](Station& s, RuvavTotalStationLowLevel&) {
+         s.Script(5039, {Station::NoReply()});
+         s.Script(2107, {Station::NoReply()});
+     },
+     false, 2000 + 6000 + 1000, "no reply to %R1Q,2107:1 within 6 s", true},
     {"silent station", false, Operation::Angles,
      [](Station& s, RuvavTotalStationLowLevel&) { s.Script(2107, {Station::NoReply()}); }, false,
      6000 + 500, "no reply to %R1Q,2107:1 within 6 s", true},
@@ -209,6 +222,12 @@ protected:
         case Operation::Angles:
             outcome.result = driver->GetAngle(outcome.horizontal, outcome.vertical);
             break;
+        case Operation::BatteryThenFace: {
+            EXPECT_FALSE(driver->ReadBattery());
+            QString face;
+            outcome.result = driver->GetCurrentFace(face);
+            break;
+        }
         case Operation::Measure:
             outcome.result = driver->MeasureDiscretePt(1.0, 1, true);
             break;
@@ -252,6 +271,7 @@ TEST_P(TotalStationFaultTest, TheDriverSurvivesTheFault) {
     AppLog::TakeRecentLines();
     const int handedOn = callback.Count(QStringLiteral("OnDataReady"));
 
+    const QString nameBefore = driver->trackerName;
     const quint32 began = clock.Peek();
     const Outcome outcome = Run(c.operation);
     const quint32 spent = clock.Peek() - began;
@@ -274,9 +294,11 @@ TEST_P(TotalStationFaultTest, TheDriverSurvivesTheFault) {
         }
     }
     if (c.operation == Operation::Start) {
-        // Every answer after the late one belongs to its own request.
+        // The name request met the late serial number, which could have
+        // been its own answer: it failed, and the name stayed. Every answer
+        // after it belongs to its own request.
         EXPECT_EQ(driver->serialNumber, 0);
-        EXPECT_EQ(driver->trackerName, QStringLiteral("\"MS60\""));
+        EXPECT_EQ(driver->trackerName, nameBefore);
         EXPECT_TRUE(driver->levelCompOn);
         Reflector prism;
         ASSERT_TRUE(driver->reflectors->GetReflector(QStringLiteral("Ruvav TBR 0.5"), prism));
@@ -289,7 +311,12 @@ TEST_P(TotalStationFaultTest, TheDriverSurvivesTheFault) {
         driver->TerminateTracker();
         ASSERT_TRUE(driver->StartTracker());
     }
+    // No late value turned the station over.
+    EXPECT_EQ(station->RequestCount(9028), 0);
     ExpectAMeasurementWorks();
+    // A request of one field afterwards is answered by its own reply.
+    station->Script(2026, {Station::Reply(0, "1")});
+    EXPECT_EQ(driver->QueryFaceNumber(), 1);
     // The angles afterwards are the station's too.
     station->Script(2107, {AnglesReply(30.0, 80.0)});
     double horizontal = 0.0;

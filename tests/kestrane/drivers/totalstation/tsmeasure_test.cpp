@@ -226,7 +226,6 @@ TEST_P(TotalStationMeasureTest, LockingInAsksTheLockStateFirst) {
         {"tape", 0, 2, {Station::Reply(0, "0")}, false, {}},
         {"return code 1284", 0, 1, {Station::Reply(1284)}, true, Lines({"%R1Q,6021:\r\n"})},
         {"locked already", 0, 1, {Station::Reply(0, "1")}, true, Lines({"%R1Q,6021:\r\n"})},
-        {"no reply", 0, 1, {Station::NoReply()}, false, Lines({"%R1Q,6021:\r\n"})},
         {"a line that is no reply",
          0,
          1,
@@ -252,6 +251,14 @@ TEST_P(TotalStationMeasureTest, LockingInAsksTheLockStateFirst) {
         EXPECT_EQ(station->Requests(), c.requests);
     }
     EXPECT_TRUE(driver->status.validDistance);
+    // No reply, last: the request left unanswered is owed until the link is
+    // reset, and an answer that could be its own is taken by no request.
+    driver->targetType = 0;
+    driver->reflectorKind = 1;
+    station->Script(6021, {Station::NoReply()});
+    station->ClearRequests();
+    EXPECT_FALSE(driver->LockIn());
+    EXPECT_EQ(station->Requests(), Lines({"%R1Q,6021:\r\n"}));
 }
 
 TEST_P(TotalStationMeasureTest, TheFaceIsNamedOnlyWhenRead) {
