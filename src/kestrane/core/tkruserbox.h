@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class ADMcheck_cal;
 class BallBar;
@@ -133,6 +134,9 @@ public:
                            bool onController, bool frontBack, int sendAs, double ppm,
                            bool outlierRejection, double outlierSigma, bool confirmOutOfTolerance,
                            bool confirmBelowMinimum, double quietModeMinVal, bool returnFace);
+    // Why the last discrete point was refused after it was measured (a point
+    // without an RMS); empty when it was not. Taking it clears it.
+    QString TakePointRefusal() { return std::exchange(m_pointRefusal, QString()); }
     // With a default weather record.
     bool MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
@@ -509,6 +513,7 @@ private:
     double m_quietModeMinVal = 2.54e-05;
     bool m_deletePtConfirmationOff = false;
     std::unique_ptr<TrackerWrapper> m_wrapper;
+    QString m_pointRefusal;
     std::unique_ptr<Closure> m_closure;
     std::unique_ptr<ADMcheck_cal> m_admCheck;
     std::unique_ptr<IFMcheck_cal> m_ifmCheck;

@@ -1,6 +1,7 @@
 // The facade's measurements and their settings.
 #include "kestrane/core/tkruserbox.h"
 
+#include "framework/log.h"
 #include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/facadelengths.h"
@@ -44,6 +45,7 @@ bool TkrUserBox::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Ve
                                    double outlierSigma, bool confirmOutOfTolerance,
                                    bool confirmBelowMinimum, double quietModeMinVal,
                                    bool returnFace) {
+    m_pointRefusal.clear();
     const bool ok = m_wrapper->MeasureDiscretePt(
         endState, xyz, dhv, value, count, backXyz, backDhv, backValue, backCount, weather, samples,
         rate, onController, frontBack, sendAs, ppm, outlierRejection, outlierSigma,
@@ -53,6 +55,13 @@ bool TkrUserBox::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Ve
     // is not available, as GetControllerSamplingRMSErr answers.
     if (ok && (std::isnan(value) || (frontBack && std::isnan(backValue)))) {
         endState.ProcessEndCode = TkrProcessEndState::EndStateFailed;
+        m_pointRefusal =
+            onController
+                ? QStringLiteral("Point refused: the controller gave no RMS error.")
+                : QString::asprintf("Point refused: RMS error not available, the %g sigma filter "
+                                    "left a single sample.",
+                                    outlierSigma);
+        AppLog::Warning(m_pointRefusal);
         return false;
     }
     return ok;

@@ -191,8 +191,10 @@ void MProfile::SerializeRecord(EntityRecord& record) {
         auto parts = std::make_shared<UlvoObArray<MEntity>>(RUNTIME_CLASS(MEntity));
         // Each part takes at least its 16-bit tag.
         const quint32 count = ar.ReadCount(2);
-        // A profile is its three parts: one without all of them is refused.
-        if (count != quint32(kPartCount))
+        // What the writer writes is read back: the parts it has, in their
+        // order, never more than the three a profile can hold. Whoever keeps
+        // profiles decides what to do with one that lacks a part.
+        if (count > quint32(kPartCount))
             ar.Fail(CArchiveException::badLength,
                     QStringLiteral("a profile with %1 parts").arg(count));
         for (int index = 0; index < int(count); ++index) {

@@ -396,6 +396,7 @@ void VXTracker::OnInstToWorkingTransform() {
 void VXTracker::OnCloseRequest(CObject* packet) {
     AppLog::Info(QStringLiteral("The host asked the program to close"));
     NoteCloseRequested();
+    m_closeRequestedByHost = true;
     if (TkrUserBox* box = VantorelApp::TrackerService(); box && box->IsBusy())
         box->Stop(false);
     if (packet && RequestNumberOf(*packet))
@@ -443,23 +444,24 @@ Outcome GoToSleep(MPCommand& c) {
     const qsizetype comma = c.argument.indexOf(separator);
     if (comma < 0)
         return Outcome::Refused;
-    bool ok = false;
-    const qint64 days = c.argument.left(comma).trimmed().toLongLong(&ok);
-    if (!ok || days > 60 || days < 0)
+    const std::optional<double> days =
+        HostNumbers::Read(c.argument.left(comma).trimmed(), HostNumbers::kSleepDays);
+    if (!days)
         return Outcome::Refused;
     const QStringList parts = c.argument.mid(comma + separator.size()).split(QStringLiteral("::"));
     if (parts.size() != 3)
         return Outcome::Refused;
-    // Each field is bounded by the most that 60 days hold, so the sum below
-    // stays far inside 64 bits.
-    constexpr std::array<qint64, 3> kMost = {60 * 24, 60 * 24 * 60, 60 * 24 * 60 * 60};
+    const std::array<const HostNumbers::Field*, 3> fields = {
+        &HostNumbers::kSleepHours, &HostNumbers::kSleepMinutes, &HostNumbers::kSleepSeconds};
     std::array<qint64, 3> hms = {};
     for (std::size_t i = 0; i < 3; ++i) {
-        hms[i] = parts[qsizetype(i)].trimmed().toLongLong(&ok);
-        if (!ok || hms[i] > kMost[i] || hms[i] < -kMost[i])
+        const std::optional<double> value =
+            HostNumbers::Read(parts[qsizetype(i)].trimmed(), *fields[i]);
+        if (!value)
             return Outcome::Refused;
+        hms[i] = qint64(*value);
     }
-    const qint64 total = ((days * 24 + hms[0]) * 60 + hms[1]) * 60 + hms[2];
+    const qint64 total = ((qint64(*days) * 24 + hms[0]) * 60 + hms[1]) * 60 + hms[2];
     // File time counts 100 ns steps.
     constexpr qint64 kStepsPerSecond = 10'000'000;
     const qint64 steps = total * kStepsPerSecond;

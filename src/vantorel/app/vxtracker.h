@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class BeamRecovery;
@@ -97,7 +98,7 @@ public:
     int GetTrackerType() override { return m_trackerType; }
     int GetSignificantDigits() override;
     Transform GetTkrToWorking() override;
-    bool GetSendMeasWithUpdate() override { return m_sendMeasWithUpdate; }
+    bool GetSendMeasWithUpdate() override { return m_pendingSample.IsWanted(); }
     void SetSendMeasWithUpdate(bool on) override;
     bool GetPositionCheck(Vector& reference, double& tolerance) override;
     void CountPositionCheckPoint() override;
@@ -248,6 +249,9 @@ public:
     void SetCommandRetry(bool on) { m_commandRetry = on; }
     double GetCommandRetryWait() const { return m_commandRetryWait; }
     void SetCommandRetryWait(double seconds) { m_commandRetryWait = seconds; }
+    // Waits the retry wait; false, at once, when the host asks to close
+    // meanwhile, so a command never holds the program open.
+    bool WaitBeforeRetry();
     // The angle (degrees) and distance (metres) of a "Min Angle Filter"
     // command; -420 and -42 for a command without that form or with a
     // negative value.
@@ -352,12 +356,33 @@ private:
     // The discrete-point packet, reused for every point.
     std::unique_ptr<VXIPMeasurement> m_measurement;
     bool m_alternateSite = false;
-    bool m_sendMeasWithUpdate = false;
-    // The host's trigger request that asked for the next update sample; 0
-    // when none waits.
-    std::uint32_t m_sampleRequest = 0;
-    // Ends that request (or, with evenUnasked, sends the completion
-    // unsolicited when no request asked).
+    // The next update sample taken as a point: asked for by the host's
+    // trigger (with that request's number) or by the operator (without).
+    // Its one end clears the ask and the number together, so nothing reaches
+    // the host for a request after its completion.
+    class PendingSample {
+    public:
+        void AskFor(std::uint32_t request) {
+            m_wanted = true;
+            m_request = request;
+        }
+        // Asked for without a request of its own; a request waiting keeps
+        // its number.
+        void Want() { m_wanted = true; }
+        bool IsWanted() const { return m_wanted; }
+        // Clears the ask; the number of the request that waited, 0 for none.
+        std::uint32_t End() {
+            m_wanted = false;
+            return std::exchange(m_request, 0);
+        }
+
+    private:
+        bool m_wanted = false;
+        std::uint32_t m_request = 0;
+    };
+    PendingSample m_pendingSample;
+    // Ends the pending sample and its request (or, with evenUnasked, sends
+    // the completion unsolicited when no request asked).
     void EndSampleRequest(int code, bool evenUnasked);
     bool m_stopRequested = false;
     bool m_checkLogOn = false;
@@ -374,6 +399,7 @@ private:
     // temporal scan.
     bool MeasureWatchUpdate();
     void TriggerStop();
+    void RefuseInstrumentActionWhileBusy(int actionCode);
     void TriggerMeasurement();
     bool m_triggerStop = false;
     bool m_batchRunning = false;
@@ -433,6 +459,7 @@ private:
     double m_commandTimeOut = 5.0;
     bool m_commandRetry = false;
     double m_commandRetryWait = 2.0;
+    bool m_closeRequestedByHost = false;
 
     // ---- The host's toolbar ----
     // The targets, profiles and the settings of the toolbar profiles.

@@ -475,6 +475,18 @@ Outcome SetProfileParameter(MPCommand& c) {
     if (nameEnd < 0)
         return Outcome::Refused;
     const QString name = rest.left(nameEnd);
+    const QString tail = rest.mid(nameEnd + 1);
+    const QString opening = QStringLiteral(" '");
+    const QString to = QStringLiteral("' to ");
+    const qsizetype toAt = tail.indexOf(to);
+    const bool formed = tail.startsWith(opening) && toAt >= 0;
+    const QString parameter = formed ? tail.mid(opening.size(), toAt - opening.size()) : QString();
+    const QString value = formed ? tail.mid(toAt + to.size()) : QString();
+    const bool isIncrement = parameter == QStringLiteral("Increment");
+    // An increment the acquisition cannot take changes nothing, not even
+    // the current profile.
+    if (isIncrement && !HostNumbers::Read(value, HostNumbers::kProfileIncrement))
+        return Outcome::Refused;
     QString message;
     if (!c.store->SetMeasureProfileByName(name, message)) {
         c.tracker.SendInstReportLines({message});
@@ -482,14 +494,7 @@ Outcome SetProfileParameter(MPCommand& c) {
     }
     if (c.dialog)
         c.dialog->FillProfileCombo();
-    const QString tail = rest.mid(nameEnd + 1);
-    const QString opening = QStringLiteral(" '");
-    const QString to = QStringLiteral("' to ");
-    const qsizetype toAt = tail.indexOf(to);
-    if (!tail.startsWith(opening) || toAt < 0)
-        return Outcome::Refused;
-    const QString parameter = tail.mid(opening.size(), toAt - opening.size());
-    if (parameter != QStringLiteral("Increment"))
+    if (!isIncrement)
         return Outcome::Refused;
     const int index = c.store->currentProfileIndex;
     MAcquisition* acquisition = index >= 0 && index < c.store->profiles.GetSize()
@@ -498,7 +503,7 @@ Outcome SetProfileParameter(MPCommand& c) {
     MParam* increment = acquisition ? FirstOwnIncrement(*acquisition) : nullptr;
     if (!increment)
         return Outcome::Refused;
-    increment->SetValFromString(tail.mid(toAt + to.size()));
+    increment->SetValFromString(value);
     c.tracker.SendTrackerAttributes();
     return Outcome::Done;
 }

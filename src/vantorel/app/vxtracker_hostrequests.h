@@ -51,6 +51,10 @@ void OnDynamicBeamRecovery(CObject* packet) override;
 // A host position (distance, horizontal, vertical) as the tracker's
 // Cartesian point.
 static Vector HostPositionToXYZ(const Vector& position);
+// Whether a host position (distance, horizontal, vertical) can be pointed
+// at: a finite length that is not negative and finite angles. A refused one
+// is logged with its reason.
+static bool IsPointablePosition(const Vector& position);
 
 // ---- Profile, frame, unit and weather requests; 6D frames; text commands ----
 void OnSaveLoadProfiles(CObject* packet) override;

@@ -53,6 +53,20 @@ Vector VXTracker::HostPositionToXYZ(const Vector& position) {
     return xyz;
 }
 
+bool VXTracker::IsPointablePosition(const Vector& position) {
+    QStringList refused;
+    if (!HostNumbers::Holds(HostNumbers::kPointingDistance, position.x))
+        refused << HostNumbers::RefusalLine(HostNumbers::kPointingDistance, position.x);
+    for (const double angle : {position.y, position.z})
+        if (!HostNumbers::Holds(HostNumbers::kPointingAngle, angle))
+            refused << HostNumbers::RefusalLine(HostNumbers::kPointingAngle, angle);
+    if (refused.isEmpty())
+        return true;
+    AppLog::Warning(
+        QStringLiteral("Host position refused: %1").arg(refused.join(QLatin1Char(' '))));
+    return false;
+}
+
 void VXTracker::ActiveTargetOffsets(float& radial, float& planar, float fallback) const {
     double planarInches = fallback;
     double radialInches = fallback;
@@ -118,8 +132,13 @@ bool VXTracker::MeasureAndSendPoint(TkrProcessEndState& endState, Vector& positi
             point.sampleOnController.GetValue(), point.frontBack.GetValue(),
             point.sendFtBkPointsAs.GetValue(), point.ppmTolerance.GetValue(),
             point.autoOutlierRejection.GetValue(), point.autoOutlierThreshold.GetValue(),
-            !box->GetQuietMode(), !box->GetQuietModeMin(), box->GetQuietModeMinVal(), true))
+            !box->GetQuietMode(), !box->GetQuietModeMin(), box->GetQuietModeMinVal(), true)) {
+        // A point measured but refused says why; the request then fails.
+        const QString refusal = box->TakePointRefusal();
+        if (!refusal.isEmpty())
+            SendInstReport(Tr("Point Not Measured"), QString(), {refusal});
         return false;
+    }
     SendMeasuredPoint(measured, weather, frontBackWait, position, ppm);
     return true;
 }
@@ -171,8 +190,13 @@ void VXTracker::OnPointAt(CObject* packet) {
         ProcessCompleted(3);
         return;
     }
-    const Vector target = HostPositionToXYZ(
-        Vector(request->distance, request->horizontalAngle, request->verticalAngle));
+    const Vector position(request->distance, request->horizontalAngle, request->verticalAngle);
+    if (!IsPointablePosition(position)) {
+        SendAutoMeasFailedMsg();
+        ProcessCompleted(3);
+        return;
+    }
+    const Vector target = HostPositionToXYZ(position);
     bool pointed = false;
     if (box->IsMeasuring()) {
         box->PauseProcess();
@@ -378,11 +402,11 @@ void VXTracker::OnDynamicBeamRecovery(CObject* packet) {
 namespace TextCommands {
 
 Outcome Jog(MPCommand& c, double horizontal, double vertical) {
-    const double d = c.Number();
-    if (d <= 0.0)
+    const std::optional<double> d = c.Value(HostNumbers::kJogDistance);
+    if (!d)
         return Outcome::Refused;
     const double seed = c.box.GetADMSeedDistance();
-    return Of(c.box.Jog(Vector(seed, horizontal * d, vertical * d), true, false, true, false));
+    return Of(c.box.Jog(Vector(seed, horizontal * *d, vertical * *d), true, false, true, false));
 }
 
 Outcome PowerLock(MPCommand& c, bool on) {
@@ -453,17 +477,16 @@ Outcome AdmReset(MPCommand& c) {
     // "ADM Reset" and its blank are ten characters.
     constexpr qsizetype kWithDistance = 10;
     if (c.command.size() > kWithDistance) {
-        const double distance = c.Number();
-        if (distance <= 0.0)
+        const std::optional<double> distance = c.Value(HostNumbers::kADMSeedDistance);
+        if (!distance)
             return Outcome::Refused;
-        c.box.SetADMSeedDistance(distance);
+        c.box.SetADMSeedDistance(*distance);
         return Of(c.box.ADMResetHere());
     }
     if (c.box.ADMResetHere())
         return Outcome::Done;
-    if (!c.tracker.GetCommandRetry())
+    if (!c.tracker.GetCommandRetry() || !c.tracker.WaitBeforeRetry())
         return Outcome::Failed;
-    Delay(c.tracker.GetCommandRetryWait(), 1);
     return Of(c.box.ADMResetHere());
 }
 

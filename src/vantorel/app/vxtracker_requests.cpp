@@ -199,8 +199,17 @@ void VXTracker::OnInstrumentAction(CObject* packet) {
         SendAutoMeasFailedMsg();
         return;
     }
-    if (box->IsBusy())
+    if (box->IsBusy()) {
+        RefuseInstrumentActionWhileBusy(action->actionCode);
         return;
+    }
+    const bool usesPosition = action->actionCode == kActionMeasureAtPosition ||
+                              action->actionCode == kActionPointAt ||
+                              action->actionCode == kActionSearchLock;
+    if (usesPosition && !IsPointablePosition(action->position)) {
+        SendAutoMeasFailedMsg();
+        return;
+    }
     const Vector target = HostPositionToXYZ(action->position);
     TkrProcessEndState endState;
     switch (action->actionCode) {
@@ -247,6 +256,32 @@ void VXTracker::OnInstrumentAction(CObject* packet) {
                         false);
         break;
     }
+    default:
+        break;
+    }
+}
+
+// While a process runs the stop stops it; the others cannot start, and each
+// says so the way it reports a failure, so no request waits for good.
+void VXTracker::RefuseInstrumentActionWhileBusy(int actionCode) {
+    switch (actionCode) {
+    case kActionStop:
+        if (TkrUserBox* box = VantorelApp::TrackerService())
+            box->Stop(false);
+        break;
+    case kActionMeasure:
+    case kActionWatchUpdates:
+        SendInstReport(Tr("Instrument Action Failed"), QString(),
+                       {QString::asprintf("%s %d", qUtf8Printable(Tr("Action")), actionCode),
+                        Tr("Instrument is busy")});
+        OnMeasurementDone(3);
+        break;
+    case kActionMeasureAtPosition:
+    case kActionPointAt:
+    case kActionHome:
+    case kActionSearchLock:
+        SendAutoMeasFailedMsg();
+        break;
     default:
         break;
     }
@@ -302,20 +337,20 @@ void VXTracker::TriggerMeasurement() {
     }
     // A sample asked for before still waits: this trigger asks for the same.
     EndSampleRequest(3, false);
-    m_sampleRequest = OpenRequestNumber();
-    m_sendMeasWithUpdate = true;
+    m_pendingSample.AskFor(OpenRequestNumber());
 }
 
 void VXTracker::EndSampleRequest(int code, bool evenUnasked) {
-    const std::uint32_t number = std::exchange(m_sampleRequest, 0);
+    const std::uint32_t number = m_pendingSample.End();
     if (number || evenUnasked)
         OnMeasurementDoneFor(number, code);
 }
 
 void VXTracker::SetSendMeasWithUpdate(bool on) {
-    m_sendMeasWithUpdate = on;
-    // A processor took the sample as a point.
-    if (!on)
+    if (on)
+        m_pendingSample.Want();
+    else
+        // A processor took the sample as a point.
         EndSampleRequest(2, false);
 }
 
@@ -411,7 +446,6 @@ void VXTracker::OnMeasureBatchOfPoints(CObject* packet) {
     if (IsConnectedToVX())
         GetQuickSock()->SendPacket(end);
     m_triggerStop = false;
-    m_sendMeasWithUpdate = false;
     EndSampleRequest(3, false);
     m_batchRunning = false;
     ProcessCompleted(m_positionCheckCount == count ? 2 : m_positionCheckCount > 0 ? 4 : 3);

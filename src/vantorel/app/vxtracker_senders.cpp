@@ -364,9 +364,15 @@ bool VXTracker::SendAutoMeasuredPoint(VXInstBase*, const VXdhvInches& polar, QSt
 
 bool VXTracker::SendSingleSampleFromUpdate(const VXdhvInches& polar, Transform& probingFrame,
                                            float* radial, float* planar, bool probing) {
-    m_sendMeasWithUpdate = false;
+    // The sample is taken now: whatever happens while it is sent, its
+    // request ends here once.
+    const std::uint32_t request = m_pendingSample.End();
+    const auto end = [this, request](int code, bool evenUnasked) {
+        if (request || evenUnasked)
+            OnMeasurementDoneFor(request, code);
+    };
     if (polar.Distance() <= 0.0) {
-        EndSampleRequest(3, false);
+        end(3, false);
         return false;
     }
     TkrUserBox* box = VantorelApp::TrackerService();
@@ -377,7 +383,7 @@ bool VXTracker::SendSingleSampleFromUpdate(const VXdhvInches& polar, Transform& 
     if (batch && sample.RTPtoXYZ().Distance(reference) > tolerance) {
         if (box)
             box->BeepUser(16);
-        EndSampleRequest(3, false);
+        end(3, false);
         return false;
     }
     float temperature = float(m_temperature);
@@ -391,14 +397,14 @@ bool VXTracker::SendSingleSampleFromUpdate(const VXdhvInches& polar, Transform& 
     // ends once with the count of its points; a completion here would end
     // the batch before its other points.
     if (batch) {
-        EndSampleRequest(sent ? 2 : 3, false);
+        end(sent ? 2 : 3, false);
         if (box)
             box->Stop(true);
         if (sent)
             CountPositionCheckPoint();
         return sent;
     }
-    EndSampleRequest(sent ? 2 : 3, true);
+    end(sent ? 2 : 3, true);
     if (box)
         box->BeepUser(64);
     return sent;
@@ -411,7 +417,7 @@ bool VXTracker::SendUpdate(VXInstBase*, const VXdhvInches& polar, Transform& pro
     StoreWeather(temperature, pressure, humidity);
     if (!IsConnectedToVX() || (!valid && m_beamRecoveryRunning))
         return false;
-    if (m_sendMeasWithUpdate)
+    if (m_pendingSample.IsWanted())
         return SendSingleSampleFromUpdate(polar, probingFrame, radial, planar, probing);
     TkrUserBox* box = VantorelApp::TrackerService();
     VXIPUpdate packet;

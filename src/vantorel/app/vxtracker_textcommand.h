@@ -3,11 +3,10 @@
 // (vxtracker_textcommands.cpp) names each command's operation; the
 // operations that do more than call one setter stand beside the features
 // they drive.
-#include "ulvo/ulvomath.h"
+#include "vantorel/app/hostnumbers.h"
 
 #include <QString>
-#include <cwchar>
-#include <string>
+#include <optional>
 
 class CVantorelApp;
 class CVantorelDlg;
@@ -40,15 +39,9 @@ struct MPCommand {
     const QString& command;
     QString argument;
 
-    // The argument read as a wide-string conversion reads it: the leading
-    // number, 0 without one.
-    double Number() const {
-        const std::wstring text = argument.toStdWString();
-        return AdjustDoubleForRounding(std::wcstod(text.c_str(), nullptr));
-    }
-    int Integer() const {
-        const std::wstring text = argument.toStdWString();
-        return int(std::wcstol(text.c_str(), nullptr, 10));
+    // The argument's leading number when the field can hold it.
+    std::optional<double> Value(const HostNumbers::Field& field) const {
+        return HostNumbers::Read(argument, field);
     }
     bool ArgumentIsOn() const { return argument == QStringLiteral("On"); }
 };
@@ -62,12 +55,12 @@ inline Outcome YesOr4(bool yes) {
     return yes ? Outcome::Done : Outcome::No;
 }
 
-// A number that must be positive for the setter.
-template <typename Set> Outcome IfPositive(MPCommand& c, Set set) {
-    const double value = c.Number();
-    if (value <= 0.0)
+// The setter takes the argument when the field can hold it.
+template <typename Set> Outcome IfHeld(MPCommand& c, const HostNumbers::Field& field, Set set) {
+    const std::optional<double> value = c.Value(field);
+    if (!value)
         return Outcome::Refused;
-    set(value);
+    set(*value);
     return Outcome::Done;
 }
 

@@ -51,11 +51,13 @@ const std::vector<CommandRow>& CommandTable() {
     static const std::vector<CommandRow> table = {
         {"Time Out ", F::Prefix, false, true,
          [](MPCommand& c) {
-             return IfPositive(c, [&](double v) { c.tracker.SetCommandTimeOut(v); });
+             return IfHeld(c, HostNumbers::kCommandTimeOut,
+                           [&](double v) { c.tracker.SetCommandTimeOut(v); });
          }},
         {"Retry Wait ", F::Prefix, false, true,
          [](MPCommand& c) {
-             return IfPositive(c, [&](double v) { c.tracker.SetCommandRetryWait(v); });
+             return IfHeld(c, HostNumbers::kRetryWait,
+                           [&](double v) { c.tracker.SetCommandRetryWait(v); });
          }},
         {"Retry ", F::Prefix, false, true,
          [](MPCommand& c) {
@@ -124,11 +126,14 @@ const std::vector<CommandRow>& CommandTable() {
         {"Jog Right", F::PrefixNoBlank, true, false,
          [](MPCommand& c) { return Jog(c, -1.0, 0.0); }},
         {"ADM Timeout", F::PrefixNoBlank, false, true,
-         [](MPCommand& c) { return IfPositive(c, [&](double v) { c.box.SetADMTimeout(v); }); }},
+         [](MPCommand& c) {
+             return IfHeld(c, HostNumbers::kADMTimeout, [&](double v) { c.box.SetADMTimeout(v); });
+         }},
         {"ADM Reset", F::PrefixNoBlank, false, false, AdmReset},
         {"ADM Search Radius", F::PrefixNoBlank, false, true,
          [](MPCommand& c) {
-             return IfPositive(c, [&](double v) { c.box.SetADMSearchRadius(v); });
+             return IfHeld(c, HostNumbers::kADMSearchRadius,
+                           [&](double v) { c.box.SetADMSearchRadius(v); });
          }},
         {"ADM Drive", F::Whole, true, false,
          [](MPCommand& c) { return Of(c.box.PopDriveADMUI()); }},
@@ -211,19 +216,21 @@ const std::vector<CommandRow>& CommandTable() {
          [](MPCommand& c) { return Of(c.box.PopIVisionDlg()); }},
         {"API DI iVision Multi-SMR Timeout Seconds", F::PrefixNoBlank, false, true,
          [](MPCommand& c) {
-             return IfPositive(c, [&](double v) { c.box.SetInnovoMultiMeasTimeoutSeconds(v); });
+             return IfHeld(c, HostNumbers::kIVisionSeconds,
+                           [&](double v) { c.box.SetInnovoMultiMeasTimeoutSeconds(v); });
          }},
         {"API DI iVision Measure Time Seconds", F::PrefixNoBlank, false, true,
          [](MPCommand& c) {
-             return IfPositive(c, [&](double v) { c.box.SetInnovoMeasDurationSeconds(v); });
+             return IfHeld(c, HostNumbers::kIVisionSeconds,
+                           [&](double v) { c.box.SetInnovoMeasDurationSeconds(v); });
          }},
         {"API DI Perform iVision Multi SMR Measurement", F::Whole, false, false, MultiSmr},
         {"API DI iVision Teach Meas Iterations", F::PrefixNoBlank, false, true,
          [](MPCommand& c) {
-             const int count = c.Integer();
-             if (count < 1)
+             const std::optional<double> count = c.Value(HostNumbers::kTeachIterations);
+             if (!count)
                  return Outcome::Refused;
-             return Of(c.box.SetInnovoTeachMeasIterations(count));
+             return Of(c.box.SetInnovoTeachMeasIterations(int(*count)));
          }},
         {"API DI iVision Teach Meas XML Path", F::PrefixNoBlank, false, true,
          [](MPCommand& c) { return Of(c.box.SetInnovoTeachMeasXMLPath(c.argument)); }},
@@ -306,17 +313,17 @@ const std::vector<CommandRow>& CommandTable() {
          [](MPCommand& c) { return Of(c.box.DisconnectLMFIO()); }},
         {"Send Robot Go ", F::Prefix, false, false,
          [](MPCommand& c) {
-             const double value = c.Number();
-             if (value < 0.0)
+             const std::optional<double> value = c.Value(HostNumbers::kRobotGo);
+             if (!value)
                  return Outcome::Refused;
-             return Of(c.box.SendRobotGo(value));
+             return Of(c.box.SendRobotGo(*value));
          }},
         {"Wait For Robot Position Reached ", F::Prefix, false, false,
          [](MPCommand& c) {
-             const double seconds = c.Number();
-             if (seconds < 0.0)
+             const std::optional<double> seconds = c.Value(HostNumbers::kRobotWaitSeconds);
+             if (!seconds)
                  return Outcome::Refused;
-             return Of(c.box.WaitForRobotPosReached(seconds));
+             return Of(c.box.WaitForRobotPosReached(*seconds));
          }},
         {"Is Robot Program Active", F::Prefix, false, false,
          [](MPCommand& c) { return YesOr4(c.box.IsRobotProgActive()); }},
@@ -330,10 +337,10 @@ const std::vector<CommandRow>& CommandTable() {
          [](MPCommand& c) { return Of(c.box.SwitchToRDS()); }},
         {"Set Line Scan Thinning Factor ", F::Prefix, false, false,
          [](MPCommand& c) {
-             const int factor = c.Integer();
-             if (factor < 1)
+             const std::optional<double> factor = c.Value(HostNumbers::kThinningFactor);
+             if (!factor)
                  return Outcome::Refused;
-             return Of(c.box.SetLineScanThinningFactor(factor));
+             return Of(c.box.SetLineScanThinningFactor(int(*factor)));
          }},
         {"Toggle Line Scan Min Angle Filter ", F::Prefix, false, false,
          [](MPCommand& c) { return Of(c.box.ToggleLineScanMinAngleFilter(c.ArgumentIsOn())); }},
@@ -398,6 +405,11 @@ void VXTracker::LogMPCommandRetry(const QString& command, bool succeeded) {
                     succeeded ? Tr("Retry Succeeded") : Tr("Retry Failed")});
 }
 
+bool VXTracker::WaitBeforeRetry() {
+    return !WaitUntil(
+        m_commandRetryWait, [this] { return m_closeRequestedByHost; }, nullptr);
+}
+
 bool VXTracker::RunMPCommand(const QString& command) {
     using namespace TextCommands;
     TkrUserBox* box = VantorelApp::TrackerService();
@@ -422,8 +434,7 @@ bool VXTracker::RunMPCommand(const QString& command) {
     if (row->completesFirst)
         ProcessCompleted(2);
     Outcome outcome = row->run(context);
-    if (outcome == Outcome::Failed && row->retry && m_commandRetry) {
-        Delay(m_commandRetryWait, 1);
+    if (outcome == Outcome::Failed && row->retry && m_commandRetry && WaitBeforeRetry()) {
         outcome = row->run(context);
         LogMPCommandRetry(RetryName(*row, argument), outcome == Outcome::Done);
     }

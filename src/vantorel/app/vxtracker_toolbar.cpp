@@ -20,6 +20,7 @@
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
+#include "vantorel/app/hostnumbers.h"
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/app/vxtracker_textcommand.h"
 #include "vantorel/profiles/measprofilewrapper.h"
@@ -138,22 +139,14 @@ void SetFrontBack(MAcquisition& acquisition, bool on) {
 // The host's values are checked before any of them is taken: a sample count
 // below one or a rate at or below zero never finishes a point, and a count
 // outside int range cannot be held at all.
-bool IsWholeCount(double value) {
-    return std::isfinite(value) && value >= 1.0 && value <= double(std::numeric_limits<int>::max());
-}
-
-bool IsAboveZero(double value) {
-    return std::isfinite(value) && value > 0.0;
-}
-
 // The lines that tell the host which of its values were refused; empty when
 // every value can be taken.
 QStringList RefusedSamplingValues(double samples, double rate) {
     QStringList lines;
-    if (!IsWholeCount(samples))
+    if (!HostNumbers::Holds(HostNumbers::kSamplesPerPoint, samples))
         lines << QString::asprintf("%s %g: %s", qUtf8Printable(Tr("Samples/Pt.")), samples,
                                    qUtf8Printable(Tr("must be a whole number of at least 1.")));
-    if (!IsAboveZero(rate))
+    if (!HostNumbers::Holds(HostNumbers::kSampleRate, rate))
         lines << QString::asprintf("%s %g: %s", qUtf8Printable(Tr("Sample Rate (Hz)")), rate,
                                    qUtf8Printable(Tr("must be above 0.")));
     return lines;
@@ -161,7 +154,7 @@ QStringList RefusedSamplingValues(double samples, double rate) {
 
 QStringList RefusedIncrement(double increment) {
     QStringList lines;
-    if (!IsAboveZero(increment))
+    if (!HostNumbers::Holds(HostNumbers::kScanIncrement, increment))
         lines << QString::asprintf("%s %g: %s", qUtf8Printable(Tr("Increment")), increment,
                                    qUtf8Printable(Tr("must be above 0.")));
     return lines;
@@ -812,14 +805,14 @@ void VXTracker::MinAngleFilterParameters(const QString& command, double& angle, 
     const qsizetype distanceAt = afterAngle.indexOf(maxDistance);
     if (distanceAt < 0)
         return;
-    bool angleRead = false;
-    bool distanceRead = false;
-    const double a = rest.left(degreesAt).trimmed().toDouble(&angleRead);
-    const double d = afterAngle.left(distanceAt).trimmed().toDouble(&distanceRead);
-    if (!angleRead || !distanceRead || a < 0.0 || d < 0.0)
+    const std::optional<double> a =
+        HostNumbers::Read(rest.left(degreesAt).trimmed(), HostNumbers::kFilterAngle);
+    const std::optional<double> d =
+        HostNumbers::Read(afterAngle.left(distanceAt).trimmed(), HostNumbers::kFilterDistance);
+    if (!a || !d)
         return;
-    angle = a;
-    distance = command.indexOf(QStringLiteral("mm"), 1) >= 1 ? d / 1000.0 : d * 0.0254;
+    angle = *a;
+    distance = command.indexOf(QStringLiteral("mm"), 1) >= 1 ? *d / 1000.0 : *d * 0.0254;
 }
 
 // ---- Text commands ----

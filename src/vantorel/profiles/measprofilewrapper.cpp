@@ -136,6 +136,7 @@ void MeasProfileWrapper::Load(CArchive& ar) {
     currentOperationIndex = operationIndex;
     currentProfileIndex = profileIndex;
     ReadList(ar, profiles, QStringLiteral("profile"));
+    DropIncompleteProfiles();
     ReadList(ar, acquisitions, QStringLiteral("acquisition"));
     ReadList(ar, operations, QStringLiteral("operation"));
     if (version >= 1)
@@ -155,6 +156,23 @@ void MeasProfileWrapper::Load(CArchive& ar) {
         ar >> autoProximityProfileName;
     if (version >= 6)
         ar >> trackArmProfileName;
+}
+
+void MeasProfileWrapper::DropIncompleteProfiles() {
+    // A profile measures with all three parts: one read without them is
+    // left out, the rest of the store is kept.
+    for (int i = profiles.GetSize() - 1; i >= 0; --i) {
+        if (profiles[i]->GetPartCount() == 3)
+            continue;
+        AppLog::Warning(QStringLiteral("Profile \"%1\" left out: it has %2 of its 3 parts")
+                            .arg(profiles[i]->name)
+                            .arg(profiles[i]->GetPartCount()));
+        delete profiles.TakeAt(i);
+        if (currentProfileIndex == i)
+            currentProfileIndex = -1;
+        else if (currentProfileIndex > i)
+            --currentProfileIndex;
+    }
 }
 
 void MeasProfileWrapper::TakeOver(MeasProfileWrapper& read) {

@@ -223,6 +223,9 @@ private:
     int MergeProfiles(const MeasProfileWrapper& read);
     void Store(CArchive& ar);
     void Load(CArchive& ar);
+    // Removes, with a log line each, the profiles read without all their
+    // parts; the current index follows the profiles that stay.
+    void DropIncompleteProfiles();
     void TakeOver(MeasProfileWrapper& read);
     // The current profile when it has all three parts; null (logged) otherwise.
     MProfile* CurrentCompleteProfile(const char* what) const;

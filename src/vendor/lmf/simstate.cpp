@@ -174,8 +174,12 @@ bool SimState::TargetNow(double& h, double& v, double& d) const {
 }
 
 bool SimState::TryLock() {
+    return TryLock(searchRange);
+}
+
+bool SimState::TryLock(double range) {
     double h = 0, v = 0, d = 0;
-    locked = !beamBroken && TargetNow(h, v, d) && std::hypot(h - headH, v - headV) <= searchRange;
+    locked = !beamBroken && TargetNow(h, v, d) && std::hypot(h - headH, v - headV) <= range;
     if (locked) {
         headH = h;
         headV = v;

@@ -80,6 +80,9 @@ struct SimState : std::enable_shared_from_this<SimState> {
     bool partSensorConnected = false;
     SimTargetPlacement target;
     double searchRange = 5.0;
+    // How far, in degrees, from a reflector a beam at rest still falls on it
+    // and locks.
+    double captureRange = 0.01;
     double angleNoise = 0.0002, distanceNoise = 0.000005;
     bool beamBroken = false;
     bool locked = false;
@@ -119,6 +122,8 @@ struct SimState : std::enable_shared_from_this<SimState> {
     // Locks when the target is within the search range of the head and the
     // beam reaches it; returns whether it is locked.
     bool TryLock();
+    // The same within the given range, degrees.
+    bool TryLock(double range);
     double Noise(double amplitude) const;
 };
 

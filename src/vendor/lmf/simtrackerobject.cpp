@@ -161,11 +161,13 @@ void TrackerObject::Move(const QString& command, int dispid, bool search, double
         if (!failure) {
             state->headH = h;
             state->headV = v;
-            state->locked = false;
-            if (search && !state->TryLock())
-                failure = 200060;
-            else if (search)
+            // A search finds a reflector within its range; any other move
+            // locks onto the reflector its beam comes to rest on, as a
+            // tracker does.
+            if (state->TryLock(search ? state->searchRange : state->captureRange))
                 Objects().measurement->NoteLocked();
+            else if (search)
+                failure = 200060;
         }
         RaiseTracker(dispid,
                      {SelfArg(), failure ? NoObj() : Obj(HeadDirection()), ExceptionArg(failure)});

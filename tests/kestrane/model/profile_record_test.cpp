@@ -26,9 +26,9 @@ QByteArray ProfileTail(BYTE version, int image, int iterations, int toolbar, boo
     return bytes;
 }
 
-// A profile of the three base part classes; its target carries the sample
-// reflector with two face offsets.
-std::unique_ptr<MProfile> SampleProfile() {
+// A profile of the three base part classes, or of the first count of them;
+// its target carries the sample reflector with two face offsets.
+std::unique_ptr<MProfile> SampleProfile(int count = 3) {
     auto profile = std::make_unique<MProfile>();
     profile->name = QStringLiteral("Probe Profile");
     profile->activeTarget = false;
@@ -40,43 +40,49 @@ std::unique_ptr<MProfile> SampleProfile() {
     acquisition->points.SetValue(3);
     auto operation = std::make_unique<MOperation>();
     operation->probeName = QStringLiteral("B-Probe");
-    profile->AddPart(std::move(target));
-    profile->AddPart(std::move(acquisition));
-    profile->AddPart(std::move(operation));
+    if (count >= 1)
+        profile->AddPart(std::move(target));
+    if (count >= 2)
+        profile->AddPart(std::move(acquisition));
+    if (count >= 3)
+        profile->AddPart(std::move(operation));
     profile->SetImageIndex(3);
     profile->SetIterations(4);
     profile->SetToolbarQSIndex(2);
     return profile;
 }
 
-// The sample's part array inside a record of its own: MTarget takes index 1
-// and its object 2, FaceOffset 3 with objects 4 and 5, MAcquisition 6 and
-// its object 7, MOperation 8 and its object 9.
-QByteArray SamplePartsBytes() {
+// The sample's part array inside a record of its own, cut to its first
+// count parts: MTarget takes index 1 and its object 2, FaceOffset 3 with
+// objects 4 and 5, MAcquisition 6 and its object 7, MOperation 8 and its
+// object 9.
+QByteArray SamplePartsBytes(int count = 3) {
     const auto profile = SampleProfile();
-    return ByteBuilder()
-        .Word(3)
-        .NewClass("MTarget")
-        .Raw(EntityPart(QStringLiteral("Target"), QStringLiteral("Probe A")))
-        .Byte(3)
-        .Bool(false)
-        .Double(0.01905)
-        .Double(0.0)
-        .Double(0.01905)
-        .Raw(SampleReflectorBytes(3))
-        .Raw(EmptyLogRecord())
-        .Int32(0)
-        .Int32(0)
-        .NewClass("MAcquisition")
-        .Raw(StoreRecord(*profile->GetAc()))
-        .NewClass("MOperation")
-        .Raw(StoreRecord(*profile->GetOp()));
+    ByteBuilder bytes;
+    bytes.Word(WORD(count));
+    if (count >= 1)
+        bytes.NewClass("MTarget")
+            .Raw(EntityPart(QStringLiteral("Target"), QStringLiteral("Probe A")))
+            .Byte(3)
+            .Bool(false)
+            .Double(0.01905)
+            .Double(0.0)
+            .Double(0.01905)
+            .Raw(SampleReflectorBytes(3))
+            .Raw(EmptyLogRecord())
+            .Int32(0)
+            .Int32(0);
+    if (count >= 2)
+        bytes.NewClass("MAcquisition").Raw(StoreRecord(*profile->GetAc()));
+    if (count >= 3)
+        bytes.NewClass("MOperation").Raw(StoreRecord(*profile->GetOp()));
+    return bytes;
 }
 
-QByteArray SampleProfileBytes(BYTE version) {
+QByteArray SampleProfileBytes(BYTE version, int parts = 3) {
     return ByteBuilder()
         .Raw(ProfileHead(QStringLiteral("Probe Profile"), version, false))
-        .Raw(SamplePartsBytes())
+        .Raw(SamplePartsBytes(parts))
         .Raw(ProfileTail(version, 3, 4, 2, false));
 }
 
@@ -172,10 +178,6 @@ TEST(MProfileRecord, PartsAreOfTheirKindsAndBelongToTheProfile) {
         {"an operation where the acquisition belongs",
          ByteBuilder().Word(3).Raw(targetPart).Raw(operationPart).Raw(operationPart),
          CArchiveException::badClass},
-        {"no part", ByteBuilder().Word(0), CArchiveException::badLength},
-        {"the target alone", ByteBuilder().Word(1).Raw(targetPart), CArchiveException::badLength},
-        {"no operation", ByteBuilder().Word(2).Raw(targetPart).Raw(acquisitionPart),
-         CArchiveException::badLength},
         {"a fourth part",
          ByteBuilder()
              .Word(4)
@@ -214,7 +216,52 @@ TEST(MProfileRecord, PartsAreOfTheirKindsAndBelongToTheProfile) {
     }
 }
 
-TEST(MProfileRecord, AProfileWithoutPartsIsWrittenButNotLoaded) {
+TEST(MProfileRecord, EveryPartCountTheWriterWritesIsReadBackEqual) {
+    for (int count = 0; count <= 3; ++count) {
+        SCOPED_TRACE(count);
+        const auto written = SampleProfile(count);
+        const QByteArray bytes = StoreRecord(*written);
+        EXPECT_EQ(bytes, SampleProfileBytes(5, count));
+
+        // Read over a whole profile and over a fresh one.
+        MProfile overFull = *MakeSampleProfile(QStringLiteral("Full"));
+        EXPECT_EQ(LoadRecord(bytes, overFull), 0);
+        EXPECT_EQ(overFull.GetPartCount(), count);
+        EXPECT_EQ(StoreRecord(overFull), bytes);
+        MProfile fresh;
+        EXPECT_EQ(LoadRecord(bytes, fresh), 0);
+        EXPECT_EQ(StoreRecord(fresh), bytes);
+    }
+}
+
+TEST(MProfileRecord, EveryVersionWithEveryPartCountIsRead) {
+    for (BYTE version = 0; version <= 5; ++version) {
+        for (int count = 0; count <= 3; ++count) {
+            SCOPED_TRACE(testing::Message() << "version " << int(version) << ", parts " << count);
+            MProfile loaded = *MakeSampleProfile(QStringLiteral("Full"));
+            const int liveIterations = loaded.GetIterations();
+            EXPECT_EQ(LoadRecord(SampleProfileBytes(version, count), loaded), 0);
+            EXPECT_EQ(loaded.name, QStringLiteral("Probe Profile"));
+            ASSERT_EQ(loaded.GetPartCount(), count);
+            if (count >= 1) {
+                EXPECT_EQ(loaded.GetTarg()->name, QStringLiteral("Probe A"));
+            }
+            if (count >= 2) {
+                EXPECT_EQ(loaded.GetAc()->points.GetValue(), 3);
+            }
+            if (count >= 3) {
+                EXPECT_EQ(loaded.GetOp()->probeName, QStringLiteral("B-Probe"));
+            }
+            EXPECT_EQ(loaded.GetIterations(), version >= 3 ? 4 : liveIterations);
+            // Written again, it is the current version of the same profile.
+            MProfile again;
+            EXPECT_EQ(LoadRecord(StoreRecord(loaded), again), 0);
+            EXPECT_EQ(StoreRecord(again), StoreRecord(loaded));
+        }
+    }
+}
+
+TEST(MProfileRecord, AProfileWithoutPartsIsWrittenAndReadBack) {
     MProfile empty;
     const QByteArray bytes = StoreRecord(empty);
     EXPECT_EQ(bytes, ByteBuilder()
@@ -223,10 +270,24 @@ TEST(MProfileRecord, AProfileWithoutPartsIsWrittenButNotLoaded) {
                          .Raw(ProfileTail(5, 0, 1, 0, true))
                          .Bytes());
     MProfile loaded = *MakeSampleProfile(QStringLiteral("Full"));
-    const QByteArray before = StoreRecord(loaded);
-    EXPECT_THROW(LoadRecord(bytes, loaded), CArchiveException);
-    EXPECT_EQ(StoreRecord(loaded), before);
-    EXPECT_EQ(loaded.GetPartCount(), 3);
+    EXPECT_EQ(LoadRecord(bytes, loaded), 0);
+    EXPECT_EQ(StoreRecord(loaded), bytes);
+    EXPECT_EQ(loaded.GetPartCount(), 0);
+}
+
+TEST(MProfileRecord, ACutRecordOfAShortProfileLeavesTheLiveProfile) {
+    for (int count = 0; count <= 2; ++count) {
+        SCOPED_TRACE(count);
+        const QByteArray full = SampleProfileBytes(5, count);
+        const auto reference = MakeSampleProfile(QStringLiteral("Live"));
+        const QByteArray before = StoreRecord(*reference);
+        for (qsizetype length = 0; length < full.size(); ++length) {
+            MProfile live(*reference);
+            EXPECT_THROW(LoadRecord(full.left(length), live), CArchiveException) << length;
+            EXPECT_EQ(StoreRecord(live), before) << length;
+            EXPECT_EQ(live.GetPartCount(), 3);
+        }
+    }
 }
 
 } // namespace

@@ -37,6 +37,19 @@ const QStringList kNone;
 
 void Idle(RequestSim&) {}
 
+// How many completions the host had for the request.
+int CompletionCount(const Host& host, int number) {
+    int count = 0;
+    for (const QJsonObject& object : host.received) {
+        const QString name = object.value(QStringLiteral("class")).toString();
+        if ((name == QStringLiteral("VXIPProcessCompleted") ||
+             name == QStringLiteral("VXIPMeasurementDone")) &&
+            object.value(QStringLiteral("request")).toInt() == number)
+            ++count;
+    }
+    return count;
+}
+
 // A batch of two points, G_b::t1 at (1, 2, 3) and G_b::t2 at (4, 5, 6).
 QString TwoPointBatch() {
     return QStringLiteral("VXIPMeasureBatchOfPoints groupSuffix=\"_b\" tolerance=0.5 "
@@ -135,7 +148,63 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
          kNone,
          {"VXIPAutoMeasFailed"},
          {}},
-        {"an action while busy", busy, action.arg(0), false, kNone, kNone, {}},
+        // While busy the stop stops; the measuring actions end refused with
+        // a report, the others report their refusal as they report a failure.
+        {"action 0 while busy",
+         busy,
+         action.arg(0),
+         true,
+         kNone,
+         {"VXIPInstReportItem"},
+         "MeasurementDone 3"},
+        {"action 1 while busy", busy, action.arg(1), false, kNone, {"VXIPAutoMeasFailed"}, {}},
+        {"action 2 while busy", busy, action.arg(2), false, kNone, {"VXIPAutoMeasFailed"}, {}},
+        {"action 3 while busy", busy, action.arg(3), false, kNone, {"VXIPAutoMeasFailed"}, {}},
+        {"action 4 while busy",
+         busy,
+         action.arg(4),
+         true,
+         kNone,
+         {"VXIPInstReportItem"},
+         "MeasurementDone 3"},
+        {"action 5 while busy stops", busy, action.arg(5), false, {"Stop"}, kNone, {}},
+        {"action 6 while busy", busy, action.arg(6), false, kNone, {"VXIPAutoMeasFailed"}, {}},
+        // A length is never negative, nor beyond any reach.
+        {"action 1 at a negative distance",
+         Idle,
+         QStringLiteral("VXIPInstrumentAction actionCode=1 position=[-4.248,30,80]"),
+         false,
+         kNone,
+         {"VXIPAutoMeasFailed"},
+         {}},
+        {"action 2 at a negative distance",
+         Idle,
+         QStringLiteral("VXIPInstrumentAction actionCode=2 position=[-4.248,30,80]"),
+         false,
+         kNone,
+         {"VXIPAutoMeasFailed"},
+         {}},
+        {"action 6 at a negative distance",
+         Idle,
+         QStringLiteral("VXIPInstrumentAction actionCode=6 position=[-1,30,80]"),
+         false,
+         kNone,
+         {"VXIPAutoMeasFailed"},
+         {}},
+        {"action 2 at a distance beyond reach",
+         Idle,
+         QStringLiteral("VXIPInstrumentAction actionCode=2 position=[1e308,30,80]"),
+         false,
+         kNone,
+         {"VXIPAutoMeasFailed"},
+         {}},
+        {"action 2 at an angle beyond reach",
+         Idle,
+         QStringLiteral("VXIPInstrumentAction actionCode=2 position=[100,1e308,80]"),
+         false,
+         kNone,
+         {"VXIPAutoMeasFailed"},
+         {}},
         {"multi-measure idle",
          Idle,
          QStringLiteral("VXIPMPMultiMeasure profileName=\"%1\"").arg(Tr("Single Pt. To VX")),
@@ -264,6 +333,27 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
          {"PointAt", "ADMSearchLock"},
          kNone,
          "ProcessCompleted 3"},
+        {"point at a negative distance",
+         Idle,
+         QStringLiteral("VXIPPointAt distance=-4.248 horizontalAngle=30 verticalAngle=80"),
+         true,
+         kNone,
+         {"VXIPAutoMeasFailed"},
+         "ProcessCompleted 3"},
+        {"point at a distance beyond reach",
+         Idle,
+         QStringLiteral("VXIPPointAt distance=1e308 horizontalAngle=30 verticalAngle=80"),
+         true,
+         kNone,
+         {"VXIPAutoMeasFailed"},
+         "ProcessCompleted 3"},
+        {"point at the origin",
+         Idle,
+         QStringLiteral("VXIPPointAt distance=0 horizontalAngle=0 verticalAngle=90"),
+         true,
+         {"PointAt"},
+         kNone,
+         "ProcessCompleted 2"},
         {"point at before start-up", notStarted,
          QStringLiteral("VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"), true,
          kNone, kNone, "ProcessCompleted 3"},
@@ -505,6 +595,115 @@ TEST_F(HostRequestTest, AMeasureTriggerDuringAWatchAsksForTheNextSampleAsAPoint)
     });
 }
 
+TEST_F(HostRequestTest, ATriggerFollowedAtOnceByAStopEndsThreeAndTheNextUpdateStaysAnUpdate) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        HoldTheWatch(Store());
+        int trigger = 0;
+        int stop = 0;
+        logging.onCommand = [&](const QString& name) {
+            if (name != QStringLiteral("MeasureDiscretePt") || trigger)
+                return;
+            OnProcessDialog([&](DProg&) {
+                trigger = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=1"));
+                ASSERT_TRUE(PumpUntil([] { return Tracker().GetSendMeasWithUpdate(); }));
+                // The stop follows before any sample came.
+                stop = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"));
+            });
+        };
+        const Outcome watch = Request(QStringLiteral("VXIPInstrumentAction actionCode=4"), true);
+        EXPECT_EQ(watch.completion, QStringLiteral("MeasurementDone 3"));
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(stop).isEmpty(); }));
+        EXPECT_EQ(CompletionOf(trigger), QStringLiteral("MeasurementDone 3"));
+        EXPECT_FALSE(Tracker().GetSendMeasWithUpdate());
+
+        // The tracker's next update goes to the host as an update.
+        CatchUpWithProgram();
+        const qsizetype points = host->Sent(QStringLiteral("VXIPMeasurement")).size();
+        const qsizetype updates = host->Sent(QStringLiteral("VXIPUpdate")).size();
+        const int unsolicited = host->sim->UnsolicitedCompletions();
+        float radial = 0.0f;
+        float planar = 0.0f;
+        Tracker().SendUpdatePoint(VXdhvInches::FromMeasuredInches(Vector(60.0, 30.0, 90.0)), true,
+                                  &radial, &planar, false, false);
+        ASSERT_TRUE(
+            PumpUntil([&] { return host->Sent(QStringLiteral("VXIPUpdate")).size() > updates; }));
+        CatchUpWithProgram();
+        EXPECT_EQ(host->Sent(QStringLiteral("VXIPMeasurement")).size(), points);
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), unsolicited);
+        for (const int number : {trigger, stop})
+            EXPECT_EQ(CompletionCount(*host, number), 1) << number;
+    });
+}
+
+TEST_F(HostRequestTest, InstrumentActionsWhileAWatchRunsEndRefused) {
+    struct Row {
+        int code;
+        // The action's own completion; empty where its form has none.
+        QString completion;
+        // What tells the host of the refusal.
+        QString notice;
+    };
+    const Row rows[] = {
+        {0, QStringLiteral("MeasurementDone 3"), QStringLiteral("VXIPInstReportItem")},
+        {1, {}, QStringLiteral("VXIPAutoMeasFailed")},
+        {2, {}, QStringLiteral("VXIPAutoMeasFailed")},
+        {3, {}, QStringLiteral("VXIPAutoMeasFailed")},
+        {4, QStringLiteral("MeasurementDone 3"), QStringLiteral("VXIPInstReportItem")},
+        {6, {}, QStringLiteral("VXIPAutoMeasFailed")},
+    };
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        HoldTheWatch(Store());
+        QList<int> completing;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.code);
+            int action = 0;
+            int stop = 0;
+            logging.commands.clear();
+            logging.onCommand = [&](const QString& name) {
+                if (name != QStringLiteral("MeasureDiscretePt") || action)
+                    return;
+                OnProcessDialog([&](DProg&) {
+                    const qsizetype notices = host->Sent(row.notice).size();
+                    action = SendRequest(
+                        QStringLiteral("VXIPInstrumentAction actionCode=%1 position=[100,30,80]")
+                            .arg(row.code));
+                    EXPECT_TRUE(PumpUntil([&] { return host->Sent(row.notice).size() > notices; }));
+                    if (!row.completion.isEmpty()) {
+                        EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(action).isEmpty(); }));
+                    }
+                    stop = SendRequest(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"));
+                });
+            };
+            const int watch = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=4"));
+            ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(watch).isEmpty(); }));
+            // Stopped by the host's stop, the watch ends 3.
+            EXPECT_EQ(CompletionOf(watch), QStringLiteral("MeasurementDone 3"));
+            completing << watch;
+            if (stop) {
+                ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(stop).isEmpty(); }));
+                completing << stop;
+            }
+            EXPECT_EQ(CompletionOf(action), row.completion);
+            if (!row.completion.isEmpty())
+                completing << action;
+            logging.onCommand = nullptr;
+        }
+        CatchUpWithProgram();
+        // Every request that ends has ended once; the others are the actions
+        // whose form sends no completion.
+        for (const int number : std::as_const(completing))
+            EXPECT_EQ(CompletionCount(*host, number), 1) << number;
+        for (auto it = host->sim->OpenRequests().constBegin();
+             it != host->sim->OpenRequests().constEnd(); ++it)
+            EXPECT_TRUE(it.value() == QStringLiteral("VXIPInstrumentAction") ||
+                        it.value() == QStringLiteral("VXIPAttributesRequest"))
+                << it.value().toStdString();
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
+    });
+}
+
 TEST_F(HostRequestTest, AStopTriggerDuringABatchCancelsTheRestOfIt) {
     RunProgram({}, [&](CVantorelDlg&) {
         RequestSim& logging = UseRequestSim();
@@ -648,23 +847,6 @@ TEST_F(HostRequestTest, TheHostsCheckLogSwitchDecidesWhetherTheCheckLogsAreWritt
         }
     });
 }
-
-namespace {
-
-// How many completions the host had for the request.
-int CompletionCount(const Host& host, int number) {
-    int count = 0;
-    for (const QJsonObject& object : host.received) {
-        const QString name = object.value(QStringLiteral("class")).toString();
-        if ((name == QStringLiteral("VXIPProcessCompleted") ||
-             name == QStringLiteral("VXIPMeasurementDone")) &&
-            object.value(QStringLiteral("request")).toInt() == number)
-            ++count;
-    }
-    return count;
-}
-
-} // namespace
 
 TEST_F(HostRequestTest, ATriggersSampleDuringAWatchEndsTheTriggerAndTheWatchEndsOnce) {
     RunProgram({}, [&](CVantorelDlg&) {

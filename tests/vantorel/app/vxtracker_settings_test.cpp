@@ -3,6 +3,7 @@
 // under the running program), and the tracker types whose settings are not
 // written.
 #include "apptestkit.h"
+#include "framework/log.h"
 #include "hostrequesttestkit.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/msinglept.h"
@@ -281,6 +282,26 @@ TEST_F(SettingsFileTest, AStoredRemoteOfAnUnknownKindLetsEverythingAfterItBeRead
     odd.SetDefaultButtons();
     EXPECT_EQ(StoreRecord(*app.GetRemote(0)), StoreRecord(odd));
     EXPECT_EQ(StoreRecord(odd).mid(1, 4), RecordBytes::Int32(3));
+}
+
+TEST_F(SettingsFileTest, AProfileWithoutItsPartsIsLeftOutAndEverythingElseRead) {
+    MeasProfileWrapper& store = *app.GetProfileStore();
+    const int whole = store.profiles.GetSize();
+    auto partless = std::make_unique<MProfile>();
+    partless->name = QStringLiteral("Partless");
+    store.profiles.Add(partless.release());
+    const QByteArray bytes = Crafted(10);
+    AppLog::TakeRecentLines();
+    EXPECT_EQ(Load(bytes), 0);
+    const QString logged = AppLog::TakeRecentLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(logged.contains(QStringLiteral("Profile \"Partless\" left out")))
+        << logged.toStdString();
+    EXPECT_EQ(store.profiles.GetSize(), whole);
+    EXPECT_EQ(store.FindProfile(QStringLiteral("Fast Pt. To VX")) >= 0, whole > 0);
+    // The program's fields after the store were read.
+    EXPECT_EQ(tracker.GetProfileQuickSelect(), 3);
+    EXPECT_EQ(tracker.GetTargetQuickSelect(), 4);
+    EXPECT_GT(RemoteButtons(2), 0);
 }
 
 TEST_F(SettingsFileTest, TheLmfDriversSettingsAreWrittenAfterTheirSignOn) {

@@ -326,6 +326,71 @@ TEST_F(TextCommandTest, SetProfileSetsTheIncrementOfASpatialScan) {
     });
 }
 
+TEST_F(TextCommandTest, HostileNumbersEndThreeAndChangeNothing) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim<StateSim>();
+        Units::distunit = 2;
+        const QString scanProfile = Tr("Spatial Scan To VX");
+        ASSERT_GE(Store().FindProfile(scanProfile), 0);
+        auto* scan = DynamicDowncast<MSpatialScan>(
+            Store().profiles[Store().FindProfile(scanProfile)]->GetAc());
+        ASSERT_NE(scan, nullptr);
+        const QString profileBefore = Store().GetCurrentProfileName();
+        // What each command sets, read back after every refusal.
+        const auto settings = [&] {
+            return QList<double>{Tracker().GetCommandTimeOut(), Tracker().GetCommandRetryWait(),
+                                 Box().GetADMTimeout(),         Box().GetADMSearchRadius(),
+                                 Box().GetADMSeedDistance(),    scan->GetIncrement()};
+        };
+        const QList<double> before = settings();
+        const QStringList commands = {
+            QStringLiteral("Time Out %1"),
+            QStringLiteral("Retry Wait %1"),
+            QStringLiteral("ADM Timeout %1"),
+            QStringLiteral("ADM Search Radius %1"),
+            QStringLiteral("ADM Reset %1"),
+            QStringLiteral("Jog Up %1"),
+            QStringLiteral("Jog Down %1"),
+            QStringLiteral("Jog Left %1"),
+            QStringLiteral("Jog Right %1"),
+            QStringLiteral("API DI iVision Multi-SMR Timeout Seconds %1"),
+            QStringLiteral("API DI iVision Measure Time Seconds %1"),
+            QStringLiteral("API DI iVision Teach Meas Iterations %1"),
+            QStringLiteral("Send Robot Go %1"),
+            QStringLiteral("Wait For Robot Position Reached %1"),
+            QStringLiteral("Set Line Scan Thinning Factor %1"),
+            QStringLiteral("Go To Sleep, Wake Up From Now %1, 0::0::1"),
+            QStringLiteral("Set Profile '") + scanProfile + QStringLiteral("' 'Increment' to %1"),
+        };
+        // A whole count is read as an integer conversion reads it, so its
+        // huge value is one that does not fit.
+        const QStringList values = {QStringLiteral("inf"),
+                                    QStringLiteral("-inf"),
+                                    QStringLiteral("nan"),
+                                    QStringLiteral("-1"),
+                                    QStringLiteral("abc"),
+                                    QStringLiteral("1e308"),
+                                    QStringLiteral("99999999999999999999")};
+        for (const QString& command : commands) {
+            for (const QString& value : values) {
+                const QString text = command.arg(value);
+                SCOPED_TRACE(text.toStdString());
+                EXPECT_EQ(Command(text).completion, QStringLiteral("ProcessCompleted 3"));
+                EXPECT_EQ(settings(), before);
+                EXPECT_EQ(Store().GetCurrentProfileName(), profileBefore);
+            }
+        }
+        // The session goes on: a value in range is taken.
+        EXPECT_EQ(Command(QStringLiteral("Retry Wait 3")).completion,
+                  QStringLiteral("ProcessCompleted 2"));
+        EXPECT_DOUBLE_EQ(Tracker().GetCommandRetryWait(), 3.0);
+        EXPECT_EQ(Command(QStringLiteral("Set Profile '%1' 'Increment' to 0.02").arg(scanProfile))
+                      .completion,
+                  QStringLiteral("ProcessCompleted 2"));
+        EXPECT_DOUBLE_EQ(scan->GetIncrement(), 0.02);
+    });
+}
+
 TEST(MinAngleFilter, TheFormsOfTheCommandGiveAngleAndDistance) {
     struct Row {
         const char* command;
@@ -340,6 +405,11 @@ TEST(MinAngleFilter, TheFormsOfTheCommandGiveAngleAndDistance) {
         {"Min Angle Filter -5 Degrees 10 Max Distance in", -420.0, -42.0},
         {"Min Angle Filter 5 Degrees -10 Max Distance in", -420.0, -42.0},
         {"Min Angle Filter x Degrees 10 Max Distance in", -420.0, -42.0},
+        {"Min Angle Filter inf Degrees 10 Max Distance in", -420.0, -42.0},
+        {"Min Angle Filter nan Degrees 10 Max Distance in", -420.0, -42.0},
+        {"Min Angle Filter 5 Degrees inf Max Distance in", -420.0, -42.0},
+        {"Min Angle Filter 5 Degrees 1e308 Max Distance mm", -420.0, -42.0},
+        {"Min Angle Filter 1e308 Degrees 10 Max Distance in", -420.0, -42.0},
         {"Min Angle Filter", -420.0, -42.0},
     };
     for (const Row& row : rows) {

@@ -453,6 +453,51 @@ TEST(MeasProfileWrapperRecord, ListsRefuseForeignClassesEmptyEntriesBackReferenc
     }
 }
 
+TEST(MeasProfileWrapperRecord, AProfileWithoutAllItsPartsIsLeftOutAndTheRestRead) {
+    for (int parts = 0; parts <= 2; ++parts) {
+        SCOPED_TRACE(parts);
+        MeasProfileWrapper written;
+        Fill(written);
+        MProfile second;
+        second.name = QStringLiteral("Second");
+        second.AddPart(std::make_unique<MTarget>());
+        second.AddPart(std::make_unique<MSinglePt>());
+        second.AddPart(std::make_unique<MSendPoints>());
+        written.AddProfile(second);
+        written.currentProfileIndex = 2;
+        // The short profile sits between the two whole ones.
+        auto shortProfile = std::make_unique<MProfile>();
+        shortProfile->name = QStringLiteral("Short");
+        if (parts >= 1)
+            shortProfile->AddPart(std::make_unique<MTarget>());
+        if (parts >= 2)
+            shortProfile->AddPart(std::make_unique<MSinglePt>());
+        written.profiles.InsertAt(1, shortProfile.release());
+
+        MeasProfileWrapper read;
+        AppLog::TakeRecentLines();
+        EXPECT_EQ(LoadRecord(StoreRecord(written), read), 0);
+        const QString logged = AppLog::TakeRecentLines().join(QLatin1Char('\n'));
+        EXPECT_TRUE(logged.contains(QStringLiteral("Profile \"Short\" left out")))
+            << logged.toStdString();
+        ASSERT_EQ(read.profiles.GetSize(), 2);
+        EXPECT_EQ(read.profiles[0]->name, QStringLiteral("Fast Pt. To VX"));
+        EXPECT_EQ(read.profiles[1]->name, QStringLiteral("Second"));
+        // The current profile is still "Second".
+        EXPECT_EQ(read.currentProfileIndex, 1);
+        // Everything after the profile list was read too.
+        EXPECT_EQ(read.acquisitions.GetSize(), written.acquisitions.GetSize());
+        EXPECT_EQ(read.operations.GetSize(), written.operations.GetSize());
+        EXPECT_EQ(read.targets.GetSize(), written.targets.GetSize());
+        EXPECT_EQ(read.trackArmProfileName, QStringLiteral("Arm"));
+
+        // Written again, it is the store without the short profile.
+        delete written.profiles.TakeAt(1);
+        written.currentProfileIndex = 1;
+        EXPECT_EQ(StoreRecord(read), StoreRecord(written));
+    }
+}
+
 class MeasProfileWrapperFile : public ::testing::Test {
 protected:
     QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }

@@ -82,13 +82,15 @@ TEST_F(SimModesTest, ALockAfterASearchingMoveMakesTheTrackerReady) {
     ASSERT_EQ(status->Value(), LmfMeasurementStatusValue::NotReady);
     ASSERT_EQ(status->Conditions()->Count(), 1);
 
-    // Without a search the head only moves.
-    tracker->PositionTo(false, false, 40.0, 90.0, 5.0);
+    // Without a search the head only moves: a degree beside the target its
+    // beam does not fall on it.
+    tracker->PositionTo(false, false, 41.0, 90.0, 5.0);
     RunFor(150);
     EXPECT_FALSE(sim->IsLocked());
     EXPECT_EQ(status->Value(), LmfMeasurementStatusValue::NotReady);
 
-    tracker->PositionTo(true, false, 40.0, 90.0, 5.0);
+    // A search from there finds it within its range.
+    tracker->PositionTo(true, false, 41.0, 90.0, 5.0);
     RunFor(150);
     EXPECT_TRUE(sim->IsLocked());
     EXPECT_EQ(status->Value(), LmfMeasurementStatusValue::Ready);

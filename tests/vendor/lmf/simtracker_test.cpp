@@ -543,6 +543,41 @@ TEST_F(SimTrackerTest, TargetSearchFindsATargetInRangeAndReportsOtherwise) {
     EXPECT_NEAR(tracker->Direction()->HorizontalAngle()->Value(), 40.0, 1e-9);
 }
 
+TEST_F(SimTrackerTest, AMoveLocksOntoTheReflectorItComesToRestOn) {
+    const auto sim = SimTracker::Find("at500simulator");
+    sim->PlaceTarget(0.0, 90.0, 5.0);
+    const auto tracker = Connect("at500simulator");
+    SetUnits(tracker);
+    ASSERT_TRUE(sim->IsLocked());
+    const auto status = tracker->Measurement()->Status();
+    const auto moves = Listen(U(tracker), LmfTrackerEvents::kAt500Iid);
+
+    // Away from the reflector, beyond the beam's reach of it: no lock.
+    tracker->PositionTo(false, false, 5.0, 97.0, 10.0);
+    ASSERT_TRUE(RunUntil([&] { return moves->events.size() == 1; }, 3000));
+    EXPECT_FALSE(sim->IsLocked());
+
+    // Back onto it without a search: the beam at rest on the reflector locks.
+    tracker->PositionTo(false, false, 0.0, 90.0, 5.0);
+    ASSERT_TRUE(RunUntil([&] { return moves->events.size() == 2; }, 3000));
+    EXPECT_TRUE(sim->IsLocked());
+    EXPECT_EQ(status->Value(), LmfMeasurementStatusValue::Ready);
+    EXPECT_EQ(status->Conditions()->Count(), 0);
+
+    // Just beside it, but not on it: nothing to lock onto, and a measurement
+    // cannot start.
+    tracker->PositionTo(false, false, 0.5, 90.0, 5.0);
+    ASSERT_TRUE(RunUntil([&] { return moves->events.size() == 3; }, 3000));
+    EXPECT_FALSE(sim->IsLocked());
+    Profile(tracker, "Stationary")->Select();
+    try {
+        tracker->Measurement()->StartMeasurement();
+        FAIL();
+    } catch (const LmfPtr<ILmfExceptionCOM>& e) {
+        EXPECT_EQ(e->Number(), LmfConditionNumber::NoTarget);
+    }
+}
+
 TEST_F(SimTrackerTest, ScanRegionsAndLinesAreWrittenCommittedAndReadBack) {
     const auto tracker = Connect("ats800simulator");
     SetUnits(tracker);
