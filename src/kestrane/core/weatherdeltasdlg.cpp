@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <algorithm>
 
 namespace {
 
@@ -169,6 +170,21 @@ void WeatherDeltasDlg::Refill() {
         m_list->SetItemText(row, kDelta, rows[row].delta);
         m_list->SetItemText(row, kUnits, rows[row].units);
     }
+    FitColumns();
+}
+
+void WeatherDeltasDlg::FitColumns() {
+    // Each column as wide as the wider of its title and its cells: no text is cut.
+    const QAbstractItemView* view = m_list;
+    int width = m_list->verticalHeader()->isVisible() ? m_list->verticalHeader()->width() : 0;
+    for (int column = kLabel; column <= kUnits; ++column) {
+        const int fit = std::max({kColumnWidth, view->sizeHintForColumn(column),
+                                  m_list->horizontalHeader()->sectionSizeHint(column)});
+        if (m_list->columnWidth(column) < fit)
+            m_list->setColumnWidth(column, fit);
+        width += m_list->columnWidth(column);
+    }
+    m_list->setMinimumWidth(width + 2 * m_list->frameWidth());
 }
 
 QString WeatherDeltasDlg::TimeText(qint64 secondsSince1970) {
