@@ -174,17 +174,15 @@ void WeatherDeltasDlg::Refill() {
 }
 
 void WeatherDeltasDlg::FitColumns() {
-    // Each column as wide as the wider of its title and its cells: no text is cut.
+    // Each column as wide as the wider of its title and its cells: no text
+    // is cut; a window narrower than the columns scrolls them.
     const QAbstractItemView* view = m_list;
-    int width = m_list->verticalHeader()->isVisible() ? m_list->verticalHeader()->width() : 0;
     for (int column = kLabel; column <= kUnits; ++column) {
         const int fit = std::max({kColumnWidth, view->sizeHintForColumn(column),
                                   m_list->horizontalHeader()->sectionSizeHint(column)});
         if (m_list->columnWidth(column) < fit)
             m_list->setColumnWidth(column, fit);
-        width += m_list->columnWidth(column);
     }
-    m_list->setMinimumWidth(width + 2 * m_list->frameWidth());
 }
 
 QString WeatherDeltasDlg::TimeText(qint64 secondsSince1970) {
