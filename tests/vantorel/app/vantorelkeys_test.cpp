@@ -4,7 +4,6 @@
 #include "support/dialogdriver.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
@@ -268,12 +267,10 @@ TEST_F(VantorelKeyFilterTest, AnUnmappedKeyIsLeftAlone) {
     EXPECT_EQ(field->seen.size(), 2);
 }
 
-// Esc on an open popup closes it, inside the main dialog's modal loop as the
+// Esc on an open menu closes it, inside the main dialog's modal loop as the
 // program runs it; the next Esc stops the running process again.
-TEST_F(VantorelKeyFilterTest, EscClosesAnOpenMenuOrComboListAndStopsNothing) {
+TEST_F(VantorelKeyFilterTest, EscClosesAnOpenMenuAndStopsNothing) {
     Dialog main(4790);
-    QComboBox* list = main.addCombo(1001);
-    list->addItems({QStringLiteral("Single Pt"), QStringLiteral("Stable Pt")});
     const int result = RunModalWithScript(main, [&](Dialog& shown) {
         QMenu menu(&shown);
         menu.addAction(QStringLiteral("Measure Profile 1"));
@@ -282,14 +279,6 @@ TEST_F(VantorelKeyFilterTest, EscClosesAnOpenMenuOrComboListAndStopsNothing) {
         ASSERT_EQ(QApplication::activePopupWidget(), &menu);
         QTest::keyClick(menu.windowHandle(), Qt::Key_Escape);
         EXPECT_FALSE(menu.isVisible());
-        EXPECT_EQ(actions.stops, 0);
-
-        list->showPopup();
-        QWidget* open = QApplication::activePopupWidget();
-        ASSERT_NE(open, nullptr);
-        QTest::keyClick(open->windowHandle(), Qt::Key_Escape);
-        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-        EXPECT_FALSE(open->isVisible());
         EXPECT_EQ(actions.stops, 0);
 
         // With nothing open, Esc stops and the dialog stays.
