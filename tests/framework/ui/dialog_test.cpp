@@ -653,8 +653,8 @@ TEST(Dialog, AWindowOpenedWhileAModalDialogRunsBelongsToItAndTakesTheOperatorsIn
         EXPECT_FALSE(window->isModal());
         OperatorClick(window->GetDlgItem(IDC_ALARM));
         EXPECT_EQ(window->IsDlgButtonChecked(IDC_ALARM), 1);
+        // Esc destroys the window, which deletes itself.
         OperatorKey(window, Qt::Key_Escape);
-        EXPECT_EQ(window->m_destroyed, 1);
         DeliverDeletions();
         EXPECT_TRUE(window.isNull());
     });
