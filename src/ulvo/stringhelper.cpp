@@ -9,11 +9,54 @@
 
 namespace {
 
-// More digits than this would not fit a 64-bit count with room for a step.
-constexpr int kMaxNumberDigits = 18;
-
 bool IsAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Decimal digit strings of any length, most significant digit first.
+QString WithoutLeadingZeros(const QString& digits) {
+    qsizetype first = 0;
+    while (first + 1 < digits.size() && digits[first] == QLatin1Char('0'))
+        ++first;
+    return digits.mid(first);
+}
+
+// -1, 0 or 1 as a is less than, equal to or greater than b.
+int CompareDigits(const QString& a, const QString& b) {
+    const QString x = WithoutLeadingZeros(a);
+    const QString y = WithoutLeadingZeros(b);
+    if (x.size() != y.size())
+        return x.size() < y.size() ? -1 : 1;
+    return x < y ? -1 : (x == y ? 0 : 1);
+}
+
+QString AddDigits(const QString& a, const QString& b) {
+    QString sum;
+    int carry = 0;
+    for (qsizetype i = a.size() - 1, j = b.size() - 1; i >= 0 || j >= 0 || carry; --i, --j) {
+        int digit = carry;
+        if (i >= 0)
+            digit += a[i].unicode() - '0';
+        if (j >= 0)
+            digit += b[j].unicode() - '0';
+        carry = digit / 10;
+        sum.prepend(QChar(u'0' + digit % 10));
+    }
+    return WithoutLeadingZeros(sum);
+}
+
+// a - b for a not less than b.
+QString SubtractDigits(const QString& a, const QString& b) {
+    QString difference;
+    int borrow = 0;
+    for (qsizetype i = a.size() - 1, j = b.size() - 1; i >= 0; --i, --j) {
+        int digit = a[i].unicode() - '0' - borrow;
+        if (j >= 0)
+            digit -= b[j].unicode() - '0';
+        borrow = digit < 0 ? 1 : 0;
+        difference.prepend(QChar(u'0' + digit + 10 * borrow));
+    }
+    return WithoutLeadingZeros(difference);
 }
 
 int LastSeparator(const QString& path) {
@@ -40,7 +83,7 @@ bool IsBlank(const QString& text) {
 
 bool DivideNumberedName(const QString& name, QString& stem, QString& numberText) {
     int start = int(name.size());
-    while (start > 0 && IsAsciiDigit(name[start - 1]) && name.size() - start < kMaxNumberDigits)
+    while (start > 0 && IsAsciiDigit(name[start - 1]))
         --start;
     if (start == name.size())
         return false;
@@ -57,8 +100,15 @@ void IncrementName(QString& name, int step) {
             name += QString::number(step);
         return;
     }
-    const qint64 value = qMax<qint64>(0, numberText.toLongLong() + step);
-    QString digits = QString::number(value);
+    // Counted on the digits themselves, so a number of any length counts on.
+    const QString stepDigits = QString::number(qAbs(qint64(step)));
+    QString digits;
+    if (step >= 0)
+        digits = AddDigits(numberText, stepDigits);
+    else if (CompareDigits(numberText, stepDigits) <= 0)
+        digits = QStringLiteral("0");
+    else
+        digits = SubtractDigits(numberText, stepDigits);
     if (numberText.size() > 1 && numberText.startsWith(QLatin1Char('0')))
         digits = digits.rightJustified(numberText.size(), QLatin1Char('0'));
     name = stem + digits;

@@ -17,14 +17,14 @@ bool IsValidNumString(const QString& text);
 bool IsBlank(const QString& text);
 
 // Splits a name that ends in a number: "Pt012" gives stem "Pt" and number
-// text "012". A run of more than 18 digits contributes only its last 18 to
-// the number. False (outputs unchanged) when the name does not end in a digit.
+// text "012", whatever the number of digits. False (outputs unchanged) when the name does not end
+// in a digit.
 bool DivideNumberedName(const QString& name, QString& stem, QString& numberText);
 
 // Counts the trailing number up or down by step: "Pt9" +1 gives "Pt10",
 // "Pt010" -1 gives "Pt009" (a number written with leading zeros keeps its
-// width). The number does not go below 0. A name without a trailing number
-// gets the step appended when it is positive and stays as it is otherwise.
+// width). The number may have any number of digits and does not go below 0. A name without a
+// trailing number gets the step appended when it is positive and stays as it is otherwise.
 void IncrementName(QString& name, int step = 1);
 
 // The next target name: the last number in the name counts by step and any

@@ -10,9 +10,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <exception>
 
 namespace {
 constexpr int kMaxUniqueSuffix = 9999;
+
+// True when the failure was data that ended inside a value: a cut file.
+bool EndedInsideAValue(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CArchiveException& archive) {
+        return archive.m_cause == CArchiveException::endOfFile;
+    } catch (...) {
+        return false;
+    }
+}
 } // namespace
 
 namespace UlvoSerialize {
@@ -42,7 +54,9 @@ int WriteUsingSerialize(const QString& path, CObject& object) {
     return WriteOk;
 }
 
-int ReadUsingSerialize(const QString& path, CObject* object) {
+int ReadUsingSerialize(const QString& path, CObject* object, bool* cut) {
+    if (cut)
+        *cut = false;
     const QString mapped = DataPaths::MapPath(path);
     QFile file(mapped);
     if (object == nullptr || !file.open(QIODevice::ReadOnly))
@@ -61,6 +75,8 @@ int ReadUsingSerialize(const QString& path, CObject* object) {
         object->Serialize(ar);
     } catch (...) {
         AppLog::Warning(StringHelper::GetLastErrorTrace(QStringLiteral("Reading ") + mapped));
+        if (cut)
+            *cut = EndedInsideAValue(std::current_exception());
         return ReadIncompatible;
     }
     return ReadOk;

@@ -19,8 +19,9 @@ int WriteUsingSerialize(const QString& path, CObject& object);
 // Fills the existing object from the file with its Serialize. Answers
 // ReadIncompatible when the archive cannot be read by these classes (the
 // object may then hold part of the file), ReadCannotOpen when the file
-// cannot be opened, ReadOk when read.
-int ReadUsingSerialize(const QString& path, CObject* object);
+// cannot be opened, ReadOk when read. *cut (when given) tells whether the
+// file ended inside a record: a damaged or incomplete file.
+int ReadUsingSerialize(const QString& path, CObject* object, bool* cut = nullptr);
 
 // A free path beside the given one: "<stem>_<n>.<suffix>" with n from 1 to
 // 9999, in the same form (Windows or not) as the path given. Non-zero with

@@ -8,6 +8,7 @@
 #include "framework/ui/quitmessage.h"
 #include "framework/ui/windowrect.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,6 +44,52 @@ void setRadioChecked(QRadioButton* radio, bool checked) {
     }
     radio->setChecked(checked);
 }
+
+// Keeps the windows a modal dialog took in as they opened. When the dialog
+// goes, each moves on to the modal dialog then running (or stands alone),
+// shown as it was: Qt would delete the children with their parent, and a
+// window's own code decides when it goes.
+class TakenInWindows : public QObject {
+public:
+    // Call before the window's parent is set, so this keeper is destroyed
+    // before the parent's children that follow it.
+    static void Keep(QWidget* owner, QWidget* window) {
+        TakenInWindows* keeper = nullptr;
+        for (QObject* child : owner->children())
+            if (auto* found = dynamic_cast<TakenInWindows*>(child))
+                keeper = found;
+        if (!keeper)
+            keeper = new TakenInWindows(owner);
+        keeper->m_windows.append(window);
+    }
+
+    ~TakenInWindows() override {
+        auto* owner = static_cast<QWidget*>(parent());
+        for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
+            if (window && window->parentWidget() == owner)
+                MoveOn(owner, window);
+        }
+    }
+
+private:
+    explicit TakenInWindows(QWidget* owner) : QObject(owner) {}
+
+    static void MoveOn(QWidget* owner, QWidget* window) {
+        QWidget* next = QApplication::activeModalWidget();
+        if (next == owner || next == window)
+            next = nullptr;
+        const bool shown = window->isVisible();
+        const QRect frame = window->geometry();
+        if (next)
+            Keep(next, window);
+        window->setParent(next, window->windowFlags());
+        window->setGeometry(frame);
+        if (shown)
+            window->show();
+    }
+
+    QList<QPointer<QWidget>> m_windows;
+};
 
 } // namespace
 
@@ -503,6 +550,15 @@ int Dialog::DoModal() {
 bool Dialog::Create(QWidget* parent) {
     if (m_created)
         return false;
+    // Qt lets no input reach a window outside the running modal dialog: a
+    // window opened meanwhile belongs to that dialog, in a frame of its own.
+    if (!parent && !parentWidget()) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != this) {
+            TakenInWindows::Keep(modal, this);
+            parent = modal;
+        }
+    }
     if (parent)
         setParent(parent, windowFlags());
     setModal(false);

@@ -118,6 +118,9 @@ public:
     // (SetEndsItself) runs its loop.
     int DoModal();
     // Modeless: runs OnInitDialog and shows the dialog beside its parent.
+    // Without a parent, a dialog created while a modal dialog runs belongs to
+    // that one (so it takes input) and keeps a frame of its own; when that
+    // dialog goes, it moves on to the modal dialog then running.
     bool Create(QWidget* parent = nullptr);
     // Closes a modeless dialog, then calls PostNcDestroy.
     void DestroyWindow();

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <algorithm>
 
 namespace {
 
@@ -168,6 +169,19 @@ void WeatherDeltasDlg::Refill() {
         m_list->SetItemText(row, kCurrent, rows[row].current);
         m_list->SetItemText(row, kDelta, rows[row].delta);
         m_list->SetItemText(row, kUnits, rows[row].units);
+    }
+    FitColumns();
+}
+
+void WeatherDeltasDlg::FitColumns() {
+    // Each column as wide as the wider of its title and its cells: no text
+    // is cut; a window narrower than the columns scrolls them.
+    const QAbstractItemView* view = m_list;
+    for (int column = kLabel; column <= kUnits; ++column) {
+        const int fit = std::max({kColumnWidth, view->sizeHintForColumn(column),
+                                  m_list->horizontalHeader()->sectionSizeHint(column)});
+        if (m_list->columnWidth(column) < fit)
+            m_list->setColumnWidth(column, fit);
     }
 }
 

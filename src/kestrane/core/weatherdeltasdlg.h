@@ -71,6 +71,7 @@ protected:
 
 private:
     void OnResetInitial();
+    void FitColumns();
 
     TrackerWrapper* m_owner;
     WDList* m_list;

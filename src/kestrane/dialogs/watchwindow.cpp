@@ -42,9 +42,11 @@ void WatchWindow::AddHiddenDefault(int id, const QString& caption, Place place) 
 }
 
 void WatchWindow::SetUpWatch(int width, int height, int lineCount) {
-    // The controls take the top of the window; the watch fills the rest.
-    resize(std::max(width, minimumWidth()), std::max(height, minimumHeight()));
+    // The controls take the top of the window; the watch fills the rest. The
+    // window is never smaller than the controls need, so no label is cut.
     QLayout* main = layout();
+    setMinimumSize(minimumSize().expandedTo(main->totalMinimumSize()));
+    resize(std::max(width, minimumWidth()), std::max(height, minimumHeight()));
     main->activate();
     const int gap = std::max(0, main->spacing());
     const int top = main->itemAt(0)->geometry().bottom() + 1 + gap;

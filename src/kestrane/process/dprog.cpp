@@ -60,6 +60,11 @@ DProg::DProg(TrackerWrapper* wrapper, ActiveProcessManager* manager, QWidget* pa
     QLabel* status = addStatic(IDC_STATUS, QString(), {2, 1});
     status->setAlignment(Qt::AlignCenter);
     status->setWordWrap(true);
+    // The status takes the room between the range's ends, so that its text
+    // wraps only where the window is too narrow for it.
+    QSizePolicy wide = status->sizePolicy();
+    wide.setHorizontalPolicy(QSizePolicy::Expanding);
+    status->setSizePolicy(wide);
     addStatic(IDC_COUNT, QString(), {2, 2})->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_colorText = new ColorText(this);

@@ -154,7 +154,9 @@ void CVantorelDlg::CreateWindowControls() {
     m_smallTrafficLight = new SmallTrafficLightStaticCtrl(this);
     addControl(IDC_SMALL_TRAFFIC_LIGHT, m_smallTrafficLight, {3, 1});
     picture(IDC_LOCK, QString(), {3, 2});
-    picture(IDC_LEVEL_COMP, Tr("OTG is On"), {3, 3});
+    // Its state shows by icon and tool tip only: a caption would read "on"
+    // whatever the tracker's state.
+    picture(IDC_LEVEL_COMP, QString(), {3, 3});
     picture(IDC_DELETE_LAST, Tr("Delete"), {3, 4}, kDeleteLastIcon);
 
     auto* profiles = addCombo(IDC_PROFILE_LIST, false, {4, 0, 1, 5});

@@ -1,5 +1,6 @@
 #include "vantorel/app/vantorelkeys.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
@@ -146,6 +147,8 @@ bool VantorelKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
     if (type == QEvent::KeyRelease && key->isAutoRepeat())
+        return false;
+    if (QApplication::activePopupWidget())
         return false;
     if (ContinuesDelivery(watched, event)) {
         NotePassedOn(watched, event);

@@ -56,7 +56,9 @@ bool PreTranslateKeyMessage(VantorelKeyActions& actions, VantorelKeys::KeyMessag
 // messages and swallows those handled. The application installs it
 // (QCoreApplication::installEventFilter) while its main window runs. A
 // release that only repeats a held key is no message, as on the host's
-// platform, where a held key repeats its presses only.
+// platform, where a held key repeats its presses only. While a popup is open
+// (a menu, the list of a combo box) the keys are the popup's: Esc closes it
+// and stops nothing.
 class VantorelKeyFilter : public QObject {
     Q_OBJECT
 

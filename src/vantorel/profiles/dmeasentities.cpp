@@ -12,6 +12,7 @@
 #include "ulvo/ulvoddx.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/dnamedlg.h"
+#include "vantorel/app/strippictures.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
@@ -20,7 +21,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QPainter>
 #include <QPushButton>
 #include <algorithm>
 #include <memory>
@@ -32,23 +32,12 @@ bool IsSendOperation(const MOperation& operation) {
            SameName(operation.GetTypeName(), QStringLiteral("Send Updates"));
 }
 
-// The pictures of the two combos: one per image index, told apart by
-// colour and number.
-QIcon ImageFor(int imageIndex, int width) {
-    return SharedIcons::Drawn(QStringLiteral("entity image %1 %2").arg(imageIndex).arg(width), [&] {
-        QPixmap picture(width, 16);
-        picture.fill(QColor::fromHsv((imageIndex * 47) % 360, 90, 230));
-        QPainter painter(&picture);
-        painter.setPen(Qt::black);
-        painter.drawRect(0, 0, width - 1, 15);
-        painter.drawText(picture.rect(), Qt::AlignCenter, QString::number(imageIndex));
-        painter.end();
-        return picture;
-    });
-}
+constexpr int kComboImageSize = 20;
 
-constexpr int kAcquisitionImageWidth = 27;
-constexpr int kOperationImageWidth = 46;
+// The pictures of the two combos, as the main window shows the same indexes.
+QIcon ImageFor(int strip, int imageIndex) {
+    return QIcon(StripPictures::Picture(strip, kComboImageSize, imageIndex));
+}
 // Room beside a grid text for the cell's margins.
 constexpr int kLabelPadding = 16;
 
@@ -162,15 +151,17 @@ void DMeasEntities::DoDataExchange(DataExchange& dx) {
 void DMeasEntities::AddAcquisitionComboItem(int index) {
     auto* combo = qobject_cast<QComboBox*>(GetDlgItem(IDC_ACQUISITION_COMBO));
     const MAcquisition& entry = *m_store.acquisitions.GetAt(index);
-    combo->insertItem(index, ImageFor(entry.GetImageIndex(), kAcquisitionImageWidth), entry.name);
-    combo->setIconSize(QSize(kAcquisitionImageWidth, 16));
+    combo->insertItem(index, ImageFor(StripPictures::kAcquisitions, entry.GetImageIndex()),
+                      entry.name);
+    combo->setIconSize(QSize(kComboImageSize, kComboImageSize));
 }
 
 void DMeasEntities::AddOperationComboItem(int index) {
     auto* combo = qobject_cast<QComboBox*>(GetDlgItem(IDC_OPERATION_COMBO));
     const MOperation& entry = *m_store.operations.GetAt(index);
-    combo->insertItem(index, ImageFor(entry.GetImageIndex(), kOperationImageWidth), entry.name);
-    combo->setIconSize(QSize(kOperationImageWidth, 16));
+    combo->insertItem(index, ImageFor(StripPictures::kOperations, entry.GetImageIndex()),
+                      entry.name);
+    combo->setIconSize(QSize(kComboImageSize, kComboImageSize));
 }
 
 void DMeasEntities::FillOperationCombo() {

@@ -16,7 +16,9 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -120,9 +122,13 @@ bool DMeasProfiles::OnInitDialog() {
 
 void DMeasProfiles::HoldInitialWidth() {
     // The window opens as wide as the grid's columns, every one in view,
-    // before its width is held.
+    // before its width is held, and tall enough for every row the screen
+    // has room for.
     const int scrollBar = m_grid->verticalScrollBar()->sizeHint().width();
     m_grid->setMinimumWidth(int(m_grid->GetVirtualWidth()) + 2 * m_grid->frameWidth() + scrollBar);
+    const int rows = int(m_grid->GetVirtualHeight()) + 2 * m_grid->frameWidth();
+    const int room = screen() ? screen()->availableGeometry().height() * 3 / 5 : rows;
+    m_grid->setMinimumHeight(std::min(rows, room));
     adjustSize();
     m_initialRect = geometry();
     if (m_initialRect.isNull())

@@ -15,6 +15,7 @@
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/profiles/dprobefaceoffset.h"
+#include "vantorel/profiles/gridpictures.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 #include "vantorel/profiles/profilenames.h"
 
@@ -22,7 +23,6 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <cmath>
 
@@ -40,27 +40,6 @@ MeasProfileWrapper* AppStore() {
     return VantorelApp::ProfileStore();
 }
 
-// The pictures the grids show: one per index, told apart by colour and number.
-QPixmap Picture(int index, const QSize& size) {
-    QPixmap picture(size);
-    picture.fill(QColor::fromHsv((index * 67) % 360, 80, 235));
-    QPainter painter(&picture);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
-    painter.drawText(picture.rect(), Qt::AlignCenter, QString::number(index));
-    return picture;
-}
-
-void FillImages(CImageList& images, const QSize& size, int count) {
-    images.Create(size.width(), size.height());
-    for (int i = 0; i < count; ++i)
-        images.Add(Picture(i, size));
-}
-
-constexpr QSize kReflectorImageSize(20, 16);
-constexpr int kReflectorImageCount = 5;
-constexpr QSize kTargetImageSize(80, 36);
-constexpr int kTargetImageCount = 4;
 // A lateral offset this close to the reflector's radius follows a new reflector.
 constexpr double kRadiusTolerance = 1e-6;
 // Target rows start below the picture and header rows.
@@ -158,14 +137,14 @@ bool DReflectorsAndTargets_TwoRefGrids::OnInitDialog() {
     const ReflectorWrapper* current = m_box ? m_box->GetCurrentReflectors() : nullptr;
     m_library.reset(current ? current->MakeNewCopy() : new ReflectorWrapper);
 
-    FillImages(m_reflectorImages, kReflectorImageSize, kReflectorImageCount);
+    GridPictures::Fill(m_reflectorImages, GridPictures::List::Reflectors);
     m_mfcrGrid->SetImageList(&m_reflectorImages);
     m_library->BuildMfcrReflectorGrid(*m_mfcrGrid);
     if (TrackerTraits(TrackerType()).managesProbeTips && m_library->HasA6DDef())
         SetDlgItemText(IDC_STATUS, Tr("Left Click '6Probe' to Manage Probe Tips"));
     m_userGrid->SetImageList(&m_reflectorImages);
     m_library->BuildUserReflectorGrid(*m_userGrid);
-    FillImages(m_targetImages, kTargetImageSize, kTargetImageCount);
+    GridPictures::Fill(m_targetImages, GridPictures::List::Targets);
     m_targetGrid->SetImageList(&m_targetImages);
     m_store->BuildTargetGrid(*m_targetGrid);
     if (IsTotalStation())

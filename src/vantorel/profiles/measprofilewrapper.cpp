@@ -212,7 +212,8 @@ bool MeasProfileWrapper::SaveProfiles(const wchar_t* path) {
 
 bool MeasProfileWrapper::ReadProfileFile(const QString& path, MeasProfileWrapper& read,
                                          const QString& consequence) {
-    const int answer = UlvoSerialize::ReadUsingSerialize(path, &read);
+    bool cut = false;
+    const int answer = UlvoSerialize::ReadUsingSerialize(path, &read, &cut);
     if (answer == UlvoSerialize::ReadCannotOpen) {
         AppLog::Warning(
             QStringLiteral("Profiles not loaded: \"%1\" cannot be opened for reading.").arg(path));
@@ -228,13 +229,16 @@ bool MeasProfileWrapper::ReadProfileFile(const QString& path, MeasProfileWrapper
         if (UlvoSerialize::MakeUniquePath(path, newPath)) {
             QFile::rename(DataPaths::MapPath(path), DataPaths::MapPath(newPath));
             message = QString::asprintf(
-                "Profiles not compatible with this version.  File renamed to:\n%s",
+                cut ? "Profile file damaged or incomplete.  File renamed to:\n%s"
+                    : "Profiles not compatible with this version.  File renamed to:\n%s",
                 qUtf8Printable(newPath));
         } else {
             // Without a free name the file stays where it is: it may still
             // be the only copy of the operator's profiles.
             message = UlvoLang.Translate(
-                QStringLiteral("Profiles not compatible with this version.  File left unchanged."));
+                cut ? QStringLiteral("Profile file damaged or incomplete.  File left unchanged.")
+                    : QStringLiteral(
+                          "Profiles not compatible with this version.  File left unchanged."));
         }
         if (!consequence.isEmpty())
             message += QLatin1Char('\n') + consequence;

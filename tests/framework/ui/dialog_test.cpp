@@ -4,6 +4,7 @@
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
 #include "support/dialogdriver.h"
+#include "support/operatorinput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,9 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -559,9 +562,14 @@ TEST(Dialog, ARectangleOffEveryScreenGivesOnlyItsSize) {
 
 namespace {
 
+constexpr int IDC_ALARM = 1101;
+
 class ModelessDlg : public Dialog {
 public:
-    ModelessDlg() : Dialog(4750) { addButton(IDCANCEL, QStringLiteral("Close")); }
+    ModelessDlg() : Dialog(4750) {
+        addCheck(IDC_ALARM, QStringLiteral("Alarm"));
+        addButton(IDCANCEL, QStringLiteral("Close"));
+    }
     int m_inits = 0;
     int m_destroyed = 0;
     bool m_ownsItself = false;
@@ -614,4 +622,106 @@ TEST(Dialog, ModelessDialogsShowBesideTheProgramAndCloseThemselves) {
     owned->DestroyWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(owned.isNull());
+}
+
+namespace {
+
+// Stands in for the program's main dialog: runs modally while `work` acts,
+// then ends.
+void WhileModal(Dialog& main, const std::function<void()>& work) {
+    const int result = RunModalWithScript(main, [&](Dialog& shown) {
+        work();
+        shown.EndDialog(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+}
+
+void DeliverDeletions() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST(Dialog, AWindowOpenedWhileAModalDialogRunsBelongsToItAndTakesTheOperatorsInput) {
+    Dialog main(4760);
+    QPointer<ModelessDlg> window = new ModelessDlg;
+    window->m_ownsItself = true;
+    WhileModal(main, [&] {
+        ASSERT_TRUE(window->Create());
+        EXPECT_EQ(window->parentWidget(), &main);
+        EXPECT_TRUE(window->isWindow());
+        EXPECT_FALSE(window->isModal());
+        OperatorClick(window->GetDlgItem(IDC_ALARM));
+        EXPECT_EQ(window->IsDlgButtonChecked(IDC_ALARM), 1);
+        // Esc destroys the window, which deletes itself.
+        OperatorKey(window, Qt::Key_Escape);
+        DeliverDeletions();
+        EXPECT_TRUE(window.isNull());
+    });
+
+    // Opened again the same way, closed with its button.
+    window = new ModelessDlg;
+    window->m_ownsItself = true;
+    WhileModal(main, [&] {
+        ASSERT_TRUE(window->Create());
+        OperatorClick(window->GetDlgItem(IDCANCEL));
+        DeliverDeletions();
+        EXPECT_TRUE(window.isNull());
+    });
+}
+
+TEST(Dialog, AWindowGivenAParentKeepsIt) {
+    Dialog main(4761);
+    QWidget owner;
+    ModelessDlg window;
+    WhileModal(main, [&] {
+        ASSERT_TRUE(window.Create(&owner));
+        EXPECT_EQ(window.parentWidget(), &owner);
+        window.DestroyWindow();
+    });
+}
+
+TEST(Dialog, WindowsOfAModalDialogThatGoesMoveOnToTheOneBeneath) {
+    // Declared before the main dialog: it outlives its owners.
+    ModelessDlg kept;
+    Dialog main(4762);
+    QPointer<ModelessDlg> ownsItself = new ModelessDlg;
+    ownsItself->m_ownsItself = true;
+    WhileModal(main, [&] {
+        auto nested = std::make_unique<Dialog>(4763);
+        WhileModal(*nested, [&] {
+            ASSERT_TRUE(kept.Create());
+            ASSERT_TRUE(ownsItself->Create());
+            EXPECT_EQ(kept.parentWidget(), nested.get());
+            kept.move(120, 80);
+        });
+        nested.reset();
+        ASSERT_FALSE(ownsItself.isNull());
+        EXPECT_EQ(kept.parentWidget(), &main);
+        EXPECT_EQ(ownsItself->parentWidget(), &main);
+        EXPECT_TRUE(kept.isVisible());
+        EXPECT_TRUE(kept.isWindow());
+        EXPECT_EQ(kept.pos(), QPoint(120, 80));
+        OperatorClick(kept.GetDlgItem(IDC_ALARM));
+        EXPECT_EQ(kept.IsDlgButtonChecked(IDC_ALARM), 1);
+        OperatorKey(ownsItself, Qt::Key_Escape);
+        DeliverDeletions();
+        EXPECT_TRUE(ownsItself.isNull());
+    });
+    EXPECT_EQ(kept.m_destroyed, 0);
+}
+
+TEST(Dialog, AWindowWhoseModalDialogGoesWhenNoneRunsStandsAlone) {
+    ModelessDlg kept;
+    {
+        Dialog main(4764);
+        WhileModal(main, [&] { ASSERT_TRUE(kept.Create()); });
+        EXPECT_EQ(kept.parentWidget(), &main);
+    }
+    EXPECT_EQ(kept.parentWidget(), nullptr);
+    EXPECT_TRUE(kept.isVisible());
+    OperatorClick(kept.GetDlgItem(IDC_ALARM));
+    EXPECT_EQ(kept.IsDlgButtonChecked(IDC_ALARM), 1);
+    OperatorClick(kept.GetDlgItem(IDCANCEL));
+    EXPECT_EQ(kept.m_destroyed, 1);
 }

@@ -9,9 +9,11 @@
 #include "support/kestrane/recordingcallback.h"
 #include "ulvo/newcolorstatic.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRect>
 #include <QSlider>
@@ -137,7 +139,22 @@ TEST_F(DLevelMonitorTest, OpensWithTheDriversSettingsAndStartsPolling) {
     EXPECT_EQ(monitor->UpdatePeriod(), 1500);
     EXPECT_FALSE(sim.abortFlag);
     EXPECT_FALSE(sim.stopFlag);
-    EXPECT_EQ(monitor->minimumSize(), QSize(520, 360));
+    EXPECT_GE(monitor->minimumWidth(), 520);
+    EXPECT_GE(monitor->minimumHeight(), 360);
+}
+
+TEST_F(DLevelMonitorTest, EveryLabelShowsItsWholeText) {
+    auto monitor = Open();
+    for (QWidget* control : monitor->findChildren<QWidget*>()) {
+        if (!control->isVisible() ||
+            !(qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control)))
+            continue;
+        EXPECT_GE(control->width(), control->sizeHint().width())
+            << control->metaObject()->className() << " "
+            << (qobject_cast<QLabel*>(control) ? qobject_cast<QLabel*>(control)->text()
+                                               : qobject_cast<QAbstractButton*>(control)->text())
+                   .toStdString();
+    }
 }
 
 TEST_F(DLevelMonitorTest, AlarmOffDisablesTheAlarmControls) {

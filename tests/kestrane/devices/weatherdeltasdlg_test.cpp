@@ -93,6 +93,23 @@ TEST_F(WeatherDeltasDlgTest, OpensWithTheStoredReadingTakenAndAnEmptyList) {
     EXPECT_EQ(stored.weather.GetTimeStamp(), LocalSeconds(14, 23, 59, 50));
 }
 
+// "Manually Input Values" and "Temperature" are wider than a column's 80.
+TEST_F(WeatherDeltasDlgTest, EveryTitleAndCellIsWhole) {
+    Run([&](Dlg& shown) {
+        shown.OnTimer(Dlg::kUpdateTimer);
+        FancyList* list = shown.GetList();
+        ASSERT_EQ(list->GetItemCount(), 5);
+        for (int column = 0; column < list->GetColumnCount(); ++column) {
+            SCOPED_TRACE(column);
+            EXPECT_GE(list->columnWidth(column), 80);
+            EXPECT_GE(list->columnWidth(column), list->horizontalHeader()->sectionSizeHint(column));
+            EXPECT_GE(list->columnWidth(column),
+                      static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(column));
+        }
+        shown.ClickButton(IDOK);
+    });
+}
+
 TEST_F(WeatherDeltasDlgTest, EachTickComparesAFreshReadingWithTheStoredOne) {
     Run([&](Dlg& shown) {
         // Twenty seconds later, past midnight.

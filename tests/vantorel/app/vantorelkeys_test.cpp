@@ -1,9 +1,13 @@
 #include "vantorel/app/vantorelkeys.h"
 
+#include "framework/ui/dialog.h"
+#include "support/dialogdriver.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
+#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -261,4 +265,27 @@ TEST_F(VantorelKeyFilterTest, AnUnmappedKeyIsLeftAlone) {
     QTest::keyClick(field, Qt::Key_VolumeUp);
     EXPECT_TRUE(actions.tableKeys.isEmpty());
     EXPECT_EQ(field->seen.size(), 2);
+}
+
+// Esc on an open menu closes it, inside the main dialog's modal loop as the
+// program runs it; the next Esc stops the running process again.
+TEST_F(VantorelKeyFilterTest, EscClosesAnOpenMenuAndStopsNothing) {
+    Dialog main(4790);
+    const int result = RunModalWithScript(main, [&](Dialog& shown) {
+        QMenu menu(&shown);
+        menu.addAction(QStringLiteral("Measure Profile 1"));
+        menu.popup(shown.mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(menu.isVisible());
+        ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+        QTest::keyClick(menu.windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_EQ(actions.stops, 0);
+
+        // With nothing open, Esc stops and the dialog stays.
+        QTest::keyClick(shown.windowHandle(), Qt::Key_Escape);
+        EXPECT_EQ(actions.stops, 1);
+        EXPECT_TRUE(shown.isVisible());
+        shown.EndDialog(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
 }

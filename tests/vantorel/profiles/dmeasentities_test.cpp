@@ -27,16 +27,19 @@
 #include "ulvo/ulvoprogress.h"
 #include "vantorel/app/dnamedlg.h"
 #include "vantorel/app/mainwindowtestkit.h"
+#include "vantorel/app/strippictures.h"
 #include "vantorel/profiles/dmeasentities.h"
 #include "vantorel/profiles/doffsetframe.h"
 #include "vantorel/profiles/dprojectionplaneoptions.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPointer>
+#include <tuple>
 
 using namespace apptest;
 
@@ -154,6 +157,24 @@ TEST_F(ProfileEditorTest, TheViewCommandOpensOneEditorAndEscClosesItWithoutSavin
         EXPECT_EQ(EditorCount(), 1);
         DMeasEntities& editor = *Store().Editor();
         EXPECT_EQ(editor.windowTitle(), QStringLiteral("Meas Profile Parameters"));
+        // The lists show the pictures the main window draws for the same indexes.
+        for (auto [id, strip, count] :
+             {std::tuple{int(DMeasEntities::IDC_ACQUISITION_COMBO), StripPictures::kAcquisitions,
+                         Store().acquisitions.GetSize()},
+              std::tuple{int(DMeasEntities::IDC_OPERATION_COMBO), StripPictures::kOperations,
+                         Store().operations.GetSize()}}) {
+            auto* list = qobject_cast<QComboBox*>(editor.GetDlgItem(id));
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->count(), count);
+            for (int i = 0; i < count; ++i) {
+                const int image = id == DMeasEntities::IDC_ACQUISITION_COMBO
+                                      ? Store().acquisitions.GetAt(i)->GetImageIndex()
+                                      : Store().operations.GetAt(i)->GetImageIndex();
+                const QPixmap expected = StripPictures::Picture(strip, 20, image);
+                EXPECT_EQ(list->itemIcon(i).pixmap(expected.size()).toImage(), expected.toImage())
+                    << i;
+            }
+        }
         // Enter does nothing.
         Press(editor, Qt::Key_Return);
         EXPECT_EQ(EditorCount(), 1);

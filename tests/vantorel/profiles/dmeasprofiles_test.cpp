@@ -27,7 +27,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -718,6 +720,11 @@ TEST_F(ProfilesManagerTest, TheWindowOpensWideEnoughForEveryColumnAndHeader) {
                 EXPECT_GE(grid.GetColumnWidth(column),
                           grid.fontMetrics().horizontalAdvance(grid.GetItemText(0, column)))
                     << column;
+            // As many rows in view as the screen has room for.
+            const int rows = int(grid.GetVirtualHeight()) + 2 * grid.frameWidth();
+            const int room = dialog.screen()->availableGeometry().height() * 3 / 5;
+            EXPECT_GT(Store().profiles.GetSize(), 8);
+            EXPECT_GE(grid.height(), std::min(rows, room));
             // The width is still held.
             const int width = dialog.width();
             dialog.resize(width + 150, dialog.height());

@@ -3,6 +3,7 @@
 // them, OK and Cancel, the new targets and definitions, and Ctrl+Q.
 #include "framework/clock.h"
 #include "framework/grid/gridtypes.h"
+#include "framework/grid/imagelist.h"
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/quitmessage.h"
 #include "framework/ui/windowrect.h"
@@ -18,12 +19,14 @@
 #include "vantorel/profiles/daddtargetsforreflector.h"
 #include "vantorel/profiles/dreflectorsandtargets.h"
 #include "vantorel/profiles/dtargoptionsforretroadd.h"
+#include "vantorel/profiles/gridpictures.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <cmath>
+#include <tuple>
 
 using namespace apptest;
 
@@ -148,6 +151,22 @@ TEST_F(ReflectorsDialogTest, TheGridsShowTheLibraryAndTheTargetsAndCancelKeepsTh
                           EXPECT_EQ(d.MfcrGrid().GetItemText(i + 1, 1), mfcr[i]);
                       EXPECT_EQ(d.UserGrid().GetRowCount(), 1);
                       EXPECT_EQ(d.TargetGrid().GetRowCount(), 2 + targets);
+                      // The grids show the drawn pictures of their lists.
+                      for (auto [grid, list, count] :
+                           {std::tuple{&d.MfcrGrid(), GridPictures::List::Reflectors,
+                                       GridPictures::kReflectorCount},
+                            std::tuple{&d.UserGrid(), GridPictures::List::Reflectors,
+                                       GridPictures::kReflectorCount},
+                            std::tuple{&d.TargetGrid(), GridPictures::List::Targets,
+                                       GridPictures::kTargetCount}}) {
+                          const CImageList* images = grid->GetImageList();
+                          ASSERT_NE(images, nullptr);
+                          ASSERT_EQ(images->GetImageCount(), count);
+                          for (int i = 0; i < count; ++i)
+                              EXPECT_EQ(images->GetImage(i).toImage(),
+                                        GridPictures::Picture(list, i).toImage())
+                                  << i;
+                      }
                       for (const int id :
                            {Dlg::IDC_IFM_CHECK, Dlg::IDC_ADM_CHECK, Dlg::IDC_MEASURE_IN_NEST})
                           EXPECT_TRUE(d.GetDlgItem(id)->isVisible()) << id;

@@ -589,6 +589,41 @@ TEST_F(MeasProfileWrapperFile, AnIncompatibleFileIsRenamedOrLeftButNeverDeleted)
     EXPECT_TRUE(store.profiles.IsEmpty());
 }
 
+TEST_F(MeasProfileWrapperFile, ACutFileIsRenamedAndCalledDamagedOrIncomplete) {
+    MeasProfileWrapper exported;
+    Fill(exported);
+    const QString whole = Path(QStringLiteral("whole.msp"));
+    ASSERT_TRUE(exported.SaveProfiles(whole));
+    QFile wholeFile(whole);
+    ASSERT_TRUE(wholeFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = wholeFile.readAll();
+    ASSERT_GT(bytes.size(), 8);
+    // Cut inside a value: the data ends where the record still needs bytes.
+    for (const qsizetype kept : {qsizetype(1)}) {
+        SCOPED_TRACE(kept);
+        const QString path = Path(QStringLiteral("cut%1.msp").arg(kept));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.left(kept));
+        file.close();
+
+        MeasProfileWrapper store;
+        Fill(store);
+        const QByteArray before = StoreRecord(store);
+        const qsizetype shown = boxes.Boxes().size();
+        EXPECT_FALSE(store.LoadProfiles(path));
+        EXPECT_EQ(StoreRecord(store), before);
+        EXPECT_FALSE(QFile::exists(path));
+        const QString renamed = Path(QStringLiteral("cut%1_1.msp").arg(kept));
+        EXPECT_TRUE(QFile::exists(renamed));
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1);
+        EXPECT_EQ(boxes.Boxes().last().icon, MB_ICONERROR);
+        EXPECT_EQ(boxes.Boxes().last().text,
+                  QStringLiteral("Profile file damaged or incomplete.  File renamed to:\n") +
+                      renamed);
+    }
+}
+
 TEST_F(MeasProfileWrapperFile, AnIncompatibleFileWithoutAFreeNameStaysWhereItIs) {
     const QString path = Path(QStringLiteral("bad.msp"));
     for (const QString& name : {QStringLiteral("bad.msp")}) {

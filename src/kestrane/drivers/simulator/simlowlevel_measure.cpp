@@ -8,6 +8,8 @@
 #include "kestrane/base/reflector.h"
 #include "kestrane/core/tkrstatus.h"
 
+#include <cmath>
+
 namespace {
 // The C library's rand() range that the scan formulas divide by.
 constexpr int kRandMax = 32767;
@@ -16,6 +18,14 @@ constexpr int kSubstitutionInterval = 30;
 // An unpaced scan looks at its events every so many points: a look costs
 // more than making a point.
 constexpr int kPointsPerEventLook = 16;
+// The slowest the simulated instrument samples, in samples per second.
+constexpr double kLowestRate = 1.0;
+
+// A scan never runs unpaced for want of a rate: a rate at or below zero, or
+// none at all, is the lowest rate.
+double ScanRate(double rate) {
+    return std::isfinite(rate) && rate > 0.0 ? rate : kLowestRate;
+}
 } // namespace
 
 bool SimLowLevel::CanMeasure() {
@@ -81,16 +91,17 @@ bool SimLowLevel::MeasureDiscretePt(double rate, int count, bool) {
     return true;
 }
 
-bool SimLowLevel::MeasureTemporalScan(double rate, int, int pointLimit, bool) {
+bool SimLowLevel::MeasureTemporalScan(double askedRate, int, int pointLimit, bool) {
     if (!CanMeasure())
         return false;
+    const double rate = ScanRate(askedRate);
     dataReady.Clear();
     Reflector active;
     GetActiveReflector(active);
     const qint64 start = Clock::CurrentMSecsSinceEpoch();
     double lastStamp = -1.0;
     int count = 0;
-    const bool paced = rate > 0.0 && 1.0 / rate > 0.01;
+    const bool paced = 1.0 / rate > 0.01;
     while (true) {
         if (paced)
             Delay(1.0 / rate, 1);
@@ -127,17 +138,17 @@ bool SimLowLevel::MeasureTemporalScan(double rate, int, int pointLimit, bool) {
     }
 }
 
-bool SimLowLevel::MeasureSpatialScan(double spacing, double rate, int, int, bool) {
+bool SimLowLevel::MeasureSpatialScan(double spacing, double askedRate, int, int, bool) {
     if (!CanMeasure())
         return false;
+    const double rate = ScanRate(askedRate);
     dataReady.Clear();
     Reflector active;
     GetActiveReflector(active);
     Vector lastAccepted(0.0, 0.0, 0.0);
     const quint32 start = Clock::GetTickCount();
     int accepted = 0;
-    if (rate > 0.0)
-        Delay(1.0 / rate, 1);
+    Delay(1.0 / rate, 1);
     while (!abortFlag) {
         if (stopFlag)
             return true;
@@ -159,8 +170,7 @@ bool SimLowLevel::MeasureSpatialScan(double spacing, double rate, int, int, bool
             }
             OnDataReady();
         }
-        if (rate > 0.0)
-            Delay(1.0 / rate, 1);
+        Delay(1.0 / rate, 1);
     }
     return false;
 }

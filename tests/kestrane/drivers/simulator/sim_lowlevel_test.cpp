@@ -356,6 +356,38 @@ TEST_F(SimLowLevelTest, DiscretePointsAndSpatialScanKeepTheirRateWithDelaysRemov
     }
 }
 
+TEST_F(SimLowLevelTest, ScansWithoutARateSampleAtTheLowestRate) {
+    // A rate typed as letters reads as 0; none of these may leave a scan unpaced.
+    const double rates[] = {0.0, -3.0, std::nan(""), -INFINITY, INFINITY};
+    Start();
+    callback.stopAfter = 100000;
+    for (const bool temporal : {true, false}) {
+        for (const double rate : rates) {
+            SCOPED_TRACE(std::string(temporal ? "temporal " : "spatial ") + std::to_string(rate));
+            sim.ResetMeasurementState();
+            VirtualClock clock;
+            bool stopped = false;
+            clock.onTick = [&](quint32 now) {
+                if (now >= 5000 && !stopped) {
+                    stopped = true;
+                    sim.Stop(2);
+                }
+            };
+            ASSERT_TRUE(temporal ? sim.MeasureTemporalScan(rate, 1, 0, false)
+                                 : sim.MeasureSpatialScan(0.0, rate, 1, 0, false));
+            // One point a second for 5 s.
+            const std::int64_t points = sim.dataReady.GetSize();
+            EXPECT_GE(points, 4);
+            EXPECT_LE(points, 5);
+            for (std::int64_t i = 1; i < points; ++i) {
+                const double step =
+                    sim.dataReady.GetAt(i)->timeStamp - sim.dataReady.GetAt(i - 1)->timeStamp;
+                EXPECT_NEAR(step, 1.0, 0.01) << i;
+            }
+        }
+    }
+}
+
 TEST_F(SimLowLevelTest, TemporalScanEndsAtItsPointLimitAndSaysSo) {
     Start();
     callback.stopAfter = 100000;

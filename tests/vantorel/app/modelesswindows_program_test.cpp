@@ -1,0 +1,56 @@
+// The simulated AT500's windows in the running program: opened while the
+// main dialog runs its modal loop, each takes the operator's click and close
+// box, and is gone afterwards.
+#include "kestrane/checks/dlevelmonitor.h"
+#include "kestrane/core/drmsmonitor.h"
+#include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/trackerdialogs/tkrstatusdlg_singlebattery.h"
+#include "mainwindowtestkit.h"
+#include "support/modelesswindowcheck.h"
+
+using namespace apptest;
+
+namespace {
+
+constexpr int kAT500HostCode = 207;
+
+class ProgramModelessWindowsTest : public MainWindowTest {};
+
+TEST_F(ProgramModelessWindowsTest, TheAT500sWindowsTakeTheOperatorsInputUnderTheMainDialog) {
+    RunProgram({.hostCode = kAT500HostCode}, [&](CVantorelDlg& dialog) {
+        {
+            SCOPED_TRACE("status window");
+            WorkModelessWindow(
+                dialog,
+                [] {
+                    Box().DisplayTkrStatus();
+                    return ShownWindow<TkrStatusDlg_SingleBattery>();
+                },
+                IDCANCEL);
+        }
+        {
+            SCOPED_TRACE("level monitor");
+            WorkModelessWindow(
+                dialog,
+                [] {
+                    Box().MonitorLevel();
+                    return ShownWindow<DLevelMonitor>();
+                },
+                DLevelMonitor::IDC_ALARM);
+        }
+        {
+            SCOPED_TRACE("RMS monitor");
+            WorkModelessWindow(
+                dialog,
+                [] {
+                    Box().GetTrackerWrapper()->PopRMSMonitor();
+                    return ShownWindow<DRMSMonitor>();
+                },
+                DRMSMonitor::IDC_DONT_USE);
+        }
+    });
+    ASSERT_TRUE(host->Finished());
+}
+
+} // namespace
