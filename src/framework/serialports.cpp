@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <algorithm>
 #include <map>
+#include <poll.h>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,11 @@ QStringList AvailableDevices() {
     for (const auto& entry : numbered)
         devices << entry.second;
     return devices;
+}
+
+bool HungUp(qintptr handle) {
+    pollfd port{int(handle), POLLIN, 0};
+    return ::poll(&port, 1, 0) > 0 && (port.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
 } // namespace SerialPorts

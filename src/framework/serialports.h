@@ -27,4 +27,9 @@ int PortNumber(const QString& devicePath);
 // path.
 QStringList AvailableDevices();
 
+// Whether an open port (its descriptor) has hung up or reports an error: its
+// far end is gone. A read that came back empty for another reason (input
+// flushed between the notice and the read) leaves it false.
+bool HungUp(qintptr handle);
+
 } // namespace SerialPorts
