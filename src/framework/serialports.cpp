@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSettings>
 #include <algorithm>
@@ -123,6 +124,17 @@ QStringList AvailableDevices() {
 bool HungUp(qintptr handle) {
     pollfd port{int(handle), POLLIN, 0};
     return ::poll(&port, 1, 0) > 0 && (port.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+QString LossOf(QSerialPort& port, int error) {
+    if (error == QSerialPort::ResourceError)
+        return port.errorString();
+    if (error != QSerialPort::ReadError)
+        return QString();
+    if (HungUp(port.handle()))
+        return QStringLiteral("the line hung up");
+    port.clearError();
+    return QString();
 }
 
 } // namespace SerialPorts

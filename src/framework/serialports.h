@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSerialPort;
+
 namespace SerialPorts {
 
 // The device a number stands for; empty when it stands for none.
@@ -31,5 +33,11 @@ QStringList AvailableDevices();
 // far end is gone. A read that came back empty for another reason (input
 // flushed between the notice and the read) leaves it false.
 bool HungUp(qintptr handle);
+
+// Why a port that reported this error is gone, empty when it is not: a
+// resource error, or a failed read of a port that hung up. Any other failed
+// read is no loss, and the port's error is cleared.
+// `error` is a QSerialPort::SerialPortError.
+QString LossOf(QSerialPort& port, int error);
 
 } // namespace SerialPorts

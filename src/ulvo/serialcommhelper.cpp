@@ -59,21 +59,16 @@ bool SerialCommHelper::Start() {
 }
 
 void SerialCommHelper::OnError(int error) {
-    if ((error != QSerialPort::ReadError && error != QSerialPort::ResourceError) || m_lost)
+    if (m_lost)
         return;
-    // An empty read of a port that is still there (its input flushed by a
-    // command) is no loss.
-    if (error == QSerialPort::ReadError && !SerialPorts::HungUp(m_port->handle())) {
-        m_port->clearError();
+    const QString loss = SerialPorts::LossOf(*m_port, error);
+    if (loss.isEmpty())
         return;
-    }
     m_lost = true;
     AppLog::Warning(QStringLiteral("Serial port %1 (%2): %3; it is closed and commands on it "
                                    "fail until it is started again")
                         .arg(m_settings.port)
-                        .arg(m_port->portName(), error == QSerialPort::ReadError
-                                                     ? QStringLiteral("the line hung up")
-                                                     : m_port->errorString()));
+                        .arg(m_port->portName(), loss));
     // The error comes from inside the port's own notifier or wait: it is
     // closed once that has returned (from the loop, or by the wait itself).
     QMetaObject::invokeMethod(

@@ -116,16 +116,13 @@ private:
     // at the first. An empty read of a port that is still there (its input
     // flushed by a request) is no loss.
     void OnError(QSerialPort::SerialPortError error) {
-        if ((error != QSerialPort::ReadError && error != QSerialPort::ResourceError) || m_lost)
+        if (m_lost)
             return;
-        if (error == QSerialPort::ReadError && !SerialPorts::HungUp(m_port->handle())) {
-            m_port->clearError();
+        const QString loss = SerialPorts::LossOf(*m_port, error);
+        if (loss.isEmpty())
             return;
-        }
         m_lost = true;
-        m_manager->PortLost(m_port->portName(), error == QSerialPort::ReadError
-                                                    ? QStringLiteral("the line hung up")
-                                                    : m_port->errorString());
+        m_manager->PortLost(m_port->portName(), loss);
         // The error comes from inside the port's own notifier: it is closed
         // from the loop.
         QMetaObject::invokeMethod(

@@ -186,6 +186,15 @@ private:
 
 enum Kind { perception, thommen, meteo, thommenTp };
 
+// The stations by name, in the order of Kind.
+const struct {
+    const char* name;
+    Kind kind;
+} kKinds[] = {{"PerceptionII", perception},
+              {"ThommenHM30", thommen},
+              {"ATMeteo", meteo},
+              {"ThommenTP", thommenTp}};
+
 std::unique_ptr<Station> Make(Kind kind) {
     switch (kind) {
     case perception:
@@ -295,13 +304,6 @@ namespace {
 std::vector<FaultCase> AllCases() {
     const struct {
         const char* name;
-        Kind kind;
-    } kinds[] = {{"PerceptionII", perception},
-                 {"ThommenHM30", thommen},
-                 {"ATMeteo", meteo},
-                 {"ThommenTP", thommenTp}};
-    const struct {
-        const char* name;
         Fault fault;
     } faults[] = {{"Silent", silent},
                   {"Late", late},
@@ -312,7 +314,7 @@ std::vector<FaultCase> AllCases() {
                   {"Infinite", infinite},
                   {"Overflowing", overflowing}};
     std::vector<FaultCase> cases;
-    for (const auto& k : kinds) {
+    for (const auto& k : kKinds) {
         for (const auto& f : faults) {
             // The Perception II sends binary numbers: none is ever not finite.
             if (k.kind == perception && f.fault >= notANumber)
@@ -401,17 +403,10 @@ namespace {
 std::vector<StaleCase> StaleCases() {
     const struct {
         const char* name;
-        Kind kind;
-    } kinds[] = {{"PerceptionII", perception},
-                 {"ThommenHM30", thommen},
-                 {"ATMeteo", meteo},
-                 {"ThommenTP", thommenTp}};
-    const struct {
-        const char* name;
         StaleKind stale;
     } stales[] = {{"Late", lateReply}, {"Unended", unendedReply}, {"Unasked", unaskedReply}};
     std::vector<StaleCase> cases;
-    for (const auto& k : kinds) {
+    for (const auto& k : kKinds) {
         for (const auto& s : stales) {
             // The Perception II's packet is binary and has no end character;
             // the TP-Link Thommen's line shows nothing until its end comes.
@@ -463,8 +458,7 @@ TEST_P(VanishedStationPort, TheReadingFailsAndTheProgramIdlesOverOneSecondOfReal
 namespace {
 
 std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
-    const char* const names[] = {"PerceptionII", "ThommenHM30", "ATMeteo", "ThommenTP"};
-    return names[info.param];
+    return kKinds[info.param].name;
 }
 
 } // namespace
