@@ -60,7 +60,9 @@ TEST_F(ImpossibleWeatherRequestTest, IsRefusedAndTheLastGoodWeatherStays) {
             const Outcome refused =
                 Request(SetLine(row.humidity, row.pressure, row.temperature), true);
             EXPECT_EQ(refused.completion, QStringLiteral("ProcessCompleted 3"));
-            EXPECT_EQ(LastReportTitle(), QStringLiteral("Weather Set (via VX command) Error"));
+            EXPECT_TRUE(LastReportTitle().startsWith(
+                QStringLiteral("Weather Set (via VX command) Error (")))
+                << LastReportTitle().toStdString();
             EXPECT_EQ(logging.commands.filter(QStringLiteral("SetWeather")), QStringList());
             const Outcome kept = Request(setFromSource, true);
             EXPECT_EQ(kept.completion, QStringLiteral("ProcessCompleted 2"));
