@@ -1,7 +1,7 @@
 // libFuzzer target for the serial line assembly: whatever the bytes and
-// however they are split, the lines and the partial line hold exactly the
-// bytes fed, every line ends at a terminator or is a full buffer, and no
-// line holds a terminator before its end.
+// however they are split, the lines and the partial line are those of a
+// plain model: a line is the bytes up to and with its terminator, of which
+// at most the room's worth before the terminator are kept.
 #include "fuzztarget.h"
 #include "kestrane/devices/seriallineassembler.h"
 
@@ -19,28 +19,22 @@ FUZZ_TEST_ONE_INPUT(SerialLinesFuzz) {
     const size_t step = size_t(data[1]) + 1;
     const QByteArrayView input(reinterpret_cast<const char*>(data) + 2, qsizetype(size - 2));
 
-    SerialLineAssembler assembler(terminators);
-    QByteArray joined;
-    for (qsizetype at = 0; at < input.size(); at += qsizetype(step)) {
-        const QList<QByteArray> lines =
-            assembler.Feed(input.sliced(at, std::min(qsizetype(step), input.size() - at)));
-        for (const QByteArray& line : lines) {
-            if (line.isEmpty() || line.size() > SerialLineAssembler::kLongestLine)
-                std::abort();
-            const bool ended = terminators.contains(line.back());
-            if (!ended && line.size() != SerialLineAssembler::kLongestLine)
-                std::abort();
-            for (qsizetype i = 0; i + 1 < line.size(); ++i) {
-                if (terminators.contains(line[i]))
-                    std::abort();
-            }
-            joined += line;
+    QList<QByteArray> expected;
+    QByteArray run;
+    for (const char byte : input) {
+        if (terminators.contains(byte)) {
+            expected.append(run + byte);
+            run.clear();
+        } else if (run.size() < SerialLineAssembler::kLongestLine) {
+            run.append(byte);
         }
     }
-    if (assembler.Partial().size() >= SerialLineAssembler::kLongestLine)
-        std::abort();
-    joined += assembler.Partial();
-    if (joined != input)
+
+    SerialLineAssembler assembler(terminators);
+    QList<QByteArray> lines;
+    for (qsizetype at = 0; at < input.size(); at += qsizetype(step))
+        lines += assembler.Feed(input.sliced(at, std::min(qsizetype(step), input.size() - at)));
+    if (lines != expected || assembler.Partial() != run)
         std::abort();
     return 0;
 }

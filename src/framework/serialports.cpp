@@ -4,10 +4,12 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSettings>
 #include <algorithm>
 #include <map>
+#include <poll.h>
 #include <utility>
 #include <vector>
 
@@ -117,6 +119,22 @@ QStringList AvailableDevices() {
     for (const auto& entry : numbered)
         devices << entry.second;
     return devices;
+}
+
+bool HungUp(qintptr handle) {
+    pollfd port{int(handle), POLLIN, 0};
+    return ::poll(&port, 1, 0) > 0 && (port.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+QString LossOf(QSerialPort& port, int error) {
+    if (error == QSerialPort::ResourceError)
+        return port.errorString();
+    if (error != QSerialPort::ReadError)
+        return QString();
+    if (HungUp(port.handle()))
+        return QStringLiteral("the line hung up");
+    port.clearError();
+    return QString();
 }
 
 } // namespace SerialPorts

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSerialPort;
+
 namespace SerialPorts {
 
 // The device a number stands for; empty when it stands for none.
@@ -26,5 +28,16 @@ int PortNumber(const QString& devicePath);
 // setting names that exists: numbered devices by number, then the others by
 // path.
 QStringList AvailableDevices();
+
+// Whether an open port (its descriptor) has hung up or reports an error: its
+// far end is gone. A read that came back empty for another reason (input
+// flushed between the notice and the read) leaves it false.
+bool HungUp(qintptr handle);
+
+// Why a port that reported this error is gone, empty when it is not: a
+// resource error, or a failed read of a port that hung up. Any other failed
+// read is no loss, and the port's error is cleared.
+// `error` is a QSerialPort::SerialPortError.
+QString LossOf(QSerialPort& port, int error);
 
 } // namespace SerialPorts

@@ -1,6 +1,7 @@
 #include "ulvo/serialcommhelper.h"
 
 #include "framework/clock.h"
+#include "framework/log.h"
 #include "framework/serialports.h"
 
 #include <QSerialPort>
@@ -47,9 +48,36 @@ bool SerialCommHelper::Start() {
     if (!opened)
         return false;
     port->clear();
+    port->setReadBufferSize(kLongestReply);
+    QObject::connect(port.get(), &QSerialPort::errorOccurred, port.get(),
+                     [this](QSerialPort::SerialPortError error) { OnError(int(error)); });
     m_port = std::move(port);
     m_buffer.clear();
+    m_lost = false;
+    m_overflowing = false;
     return true;
+}
+
+void SerialCommHelper::OnError(int error) {
+    if (m_lost)
+        return;
+    const QString loss = SerialPorts::LossOf(*m_port, error);
+    if (loss.isEmpty())
+        return;
+    m_lost = true;
+    AppLog::Warning(QStringLiteral("Serial port %1 (%2): %3; it is closed and commands on it "
+                                   "fail until it is started again")
+                        .arg(m_settings.port)
+                        .arg(m_port->portName(), loss));
+    // The error comes from inside the port's own notifier or wait: it is
+    // closed once that has returned (from the loop, or by the wait itself).
+    QMetaObject::invokeMethod(
+        m_port.get(),
+        [this] {
+            if (m_port && m_port->isOpen())
+                m_port->close();
+        },
+        Qt::QueuedConnection);
 }
 
 void SerialCommHelper::Close() {
@@ -60,12 +88,15 @@ void SerialCommHelper::Close() {
 }
 
 bool SerialCommHelper::IsOpen() const {
-    return m_port && m_port->isOpen();
+    return m_port && m_port->isOpen() && !m_lost;
 }
 
 bool SerialCommHelper::SendCommand(const QByteArray& command) {
     if (!IsOpen())
         return false;
+    m_port->clear(QSerialPort::Input);
+    m_buffer.clear();
+    m_overflowing = false;
     const QByteArray bytes = command + m_suffix;
     if (m_port->write(bytes) != bytes.size())
         return false;
@@ -73,10 +104,26 @@ bool SerialCommHelper::SendCommand(const QByteArray& command) {
     return true;
 }
 
+void SerialCommHelper::TakeAvailable() {
+    const QByteArray bytes = m_port->readAll();
+    const qsizetype room = kLongestReply - m_buffer.size();
+    if (bytes.size() <= room) {
+        m_buffer += bytes;
+        return;
+    }
+    m_buffer += bytes.first(room);
+    if (!m_overflowing)
+        AppLog::Warning(QStringLiteral("Serial port %1: a reply longer than %2 bytes; the rest "
+                                       "of it is dropped")
+                            .arg(m_settings.port)
+                            .arg(kLongestReply));
+    m_overflowing = true;
+}
+
 template <class Enough> bool SerialCommHelper::Fill(int timeoutMs, Enough enough) {
     if (!IsOpen())
         return false;
-    m_buffer += m_port->readAll();
+    TakeAvailable();
     quint32 last = Clock::GetTickCount();
     qint64 elapsed = 0;
     while (!enough()) {
@@ -84,7 +131,12 @@ template <class Enough> bool SerialCommHelper::Fill(int timeoutMs, Enough enough
             return false;
         const bool injected = Clock::TicksInjected();
         if (m_port->waitForReadyRead(injected ? kInjectedSliceMs : int(timeoutMs - elapsed)))
-            m_buffer += m_port->readAll();
+            TakeAvailable();
+        // A port lost while waiting answers nothing more.
+        if (m_lost) {
+            m_port->close();
+            return false;
+        }
         const quint32 now = Clock::GetTickCount();
         const quint32 step = now - last;
         last = now;

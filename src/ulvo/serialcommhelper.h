@@ -2,7 +2,11 @@
 // A serial port used from one thread with blocking, time-limited reads:
 // send a command with the data suffix, read up to a terminator or a fixed
 // number of bytes. Waits take their time from the clock and handle none of
-// the thread's events.
+// the thread's events. Each command is a request: what the line held before
+// it answers an earlier one and is dropped. The helper holds at most
+// kLongestReply bytes; a reply that runs on beyond them loses the rest. A
+// port that reports an error or hang-up is closed at once, and every later
+// command fails until Start.
 #include <QByteArray>
 #include <memory>
 
@@ -10,6 +14,8 @@ class QSerialPort;
 
 class SerialCommHelper {
 public:
+    static constexpr int kLongestReply = 4096;
+
     // Line settings: parity 0 none, 1 odd, 2 even; stop bits 1 or 2; flow
     // control 0 none, 1 XON/XOFF, 2 RTS/CTS.
     struct LineSettings {
@@ -32,6 +38,8 @@ public:
     bool Start();
     void Close();
     bool IsOpen() const;
+    // The port was lost since the last Start.
+    bool IsLost() const { return m_lost; }
 
     // Appended to every command sent.
     void SetDataSuffix(const QByteArray& suffix) { m_suffix = suffix; }
@@ -50,6 +58,9 @@ public:
 private:
     // Reads until `enough` holds for the buffer or the time is up.
     template <class Enough> bool Fill(int timeoutMs, Enough enough);
+    // What the port has, as far as the buffer has room.
+    void TakeAvailable();
+    void OnError(int error);
 
     LineSettings m_settings;
     QByteArray m_suffix;
@@ -57,4 +68,7 @@ private:
     QByteArray m_buffer;
     char m_lastTerminator = 0;
     std::unique_ptr<QSerialPort> m_port;
+    bool m_lost = false;
+    // The reply being read has outgrown the buffer: said once.
+    bool m_overflowing = false;
 };

@@ -2,11 +2,37 @@
 
 #include "framework/archive.h"
 #include "framework/clock.h"
+#include "framework/log.h"
 #include "ulvo/recordversion.h"
+
+#include <cmath>
+#include <limits>
 
 namespace {
 constexpr BYTE kWeatherManVersion = 1;
+
+// False for NaN too.
+bool FiniteAsFloat(double value) {
+    return std::abs(value) <= double(std::numeric_limits<float>::max());
+}
 } // namespace
+
+bool WeatherMan::IsPossible(double celsius, double mmHg, double percent) {
+    return FiniteAsFloat(celsius) && FiniteAsFloat(mmHg) && FiniteAsFloat(percent) &&
+           celsius > kAbsoluteZeroCelsius && mmHg > 0.0 && percent >= 0.0 && percent <= 100.0;
+}
+
+bool WeatherMan::Admit(double celsius, double mmHg, double percent, const QString& source) {
+    if (IsPossible(celsius, mmHg, percent))
+        return true;
+    AppLog::Warning(QStringLiteral("Weather from %1 refused: %2 C, %3 mmHg, %4 % is not what air "
+                                   "can be; the last good weather stays")
+                        .arg(source)
+                        .arg(celsius, 0, 'g', 8)
+                        .arg(mmHg, 0, 'g', 8)
+                        .arg(percent, 0, 'g', 8));
+    return false;
+}
 
 void WeatherMan::SetTemperature(float celsius) {
     m_temperature = celsius;

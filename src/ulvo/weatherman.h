@@ -2,6 +2,7 @@
 // One weather reading: air temperature (degrees Celsius), pressure (mmHg)
 // and relative humidity (%), each with its own validity, and the time the
 // reading was taken.
+#include <QString>
 #include <QtGlobal>
 
 class CArchive;
@@ -48,6 +49,15 @@ public:
     void SetPressureInHg(float inHg) { SetPressure(float(inHg * kMmHgPerInHg)); }
     static double CelsiusToFahrenheit(double celsius) { return celsius * 9.0 / 5.0 + 32.0; }
     static double FahrenheitToCelsius(double fahrenheit) { return (fahrenheit - 32.0) * 5.0 / 9.0; }
+
+    // What air can be: each value finite as the float it is kept in, a
+    // temperature above absolute zero, a pressure above 0 and a humidity
+    // from 0 to 100 %. A reading outside it is physically impossible and
+    // is never kept or applied to a tracker, wherever it comes from.
+    static constexpr double kAbsoluteZeroCelsius = -273.15;
+    static bool IsPossible(double celsius, double mmHg, double percent);
+    // IsPossible; a refused reading is logged with the name of its source.
+    static bool Admit(double celsius, double mmHg, double percent, const QString& source);
 
     bool operator==(const WeatherMan& other) const = default;
 

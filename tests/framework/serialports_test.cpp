@@ -101,3 +101,18 @@ TEST_F(SerialPortsTest, NumberedDevicesComeFirstByNumber) {
 }
 
 } // namespace
+
+// The line's own end is there while the far end is; once the far end
+// closes, the line reports the hang-up, unread input or not.
+TEST(SerialPortHangUp, ALineHangsUpWhenItsFarEndCloses) {
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.DevicePath().isEmpty());
+    const int line = ::open(pty.DevicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(line, 0);
+    EXPECT_FALSE(SerialPorts::HungUp(line));
+    ASSERT_EQ(::write(pty.Controller(), "X", 1), 1);
+    EXPECT_FALSE(SerialPorts::HungUp(line));
+    pty.Close();
+    EXPECT_TRUE(SerialPorts::HungUp(line));
+    ::close(line);
+}

@@ -4,7 +4,8 @@
 // dropped) and answers each as its answer function says, on its own thread.
 // Its answers can be held back and sent late; a cut, garbled, oversized or
 // missing answer, or one with numbers that are not finite, is what the
-// answer function returns.
+// answer function returns. It can send unasked, and vanish: its end of the
+// line closes under the program.
 #include "support/pseudoterminal.h"
 
 #include <QByteArray>
@@ -30,12 +31,7 @@ public:
         m_line = ::open(m_pty.DevicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
         m_thread = std::thread([this] { Run(); });
     }
-    ~FakeWeatherStation() {
-        m_stop = true;
-        m_thread.join();
-        if (m_line >= 0)
-            ::close(m_line);
-    }
+    ~FakeWeatherStation() { Vanish(); }
     FakeWeatherStation(const FakeWeatherStation&) = delete;
     FakeWeatherStation& operator=(const FakeWeatherStation&) = delete;
 
@@ -48,6 +44,25 @@ public:
     void SetAnswer(Answer answer) {
         const QMutexLocker lock(&m_mutex);
         m_answer = std::move(answer);
+    }
+    // Bytes nobody asked for, sent now.
+    bool Send(const QByteArray& bytes) { return Write(bytes); }
+    // Whether what the station sent has reached the program's end of the
+    // line, unread there, within the milliseconds.
+    bool WaitLineReadable(int ms) const {
+        pollfd ready{m_line, POLLIN, 0};
+        return ::poll(&ready, 1, ms) > 0 && (ready.revents & POLLIN);
+    }
+    // The station goes: it stops answering and its end of the line closes,
+    // which hangs the line up under the program.
+    void Vanish() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_line >= 0)
+            ::close(m_line);
+        m_line = -1;
+        m_pty.Close();
     }
     // From now on answers are kept back until ReleaseHeld: they come late.
     void Hold() {

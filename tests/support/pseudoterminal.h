@@ -18,16 +18,20 @@ public:
             return;
         m_devicePath = QString::fromLocal8Bit(name);
     }
-    ~PseudoTerminal() {
-        if (m_controller >= 0)
-            close(m_controller);
-    }
+    ~PseudoTerminal() { Close(); }
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     // Empty when the pair could not be made.
     QString DevicePath() const { return m_devicePath; }
     int Controller() const { return m_controller; }
+    // Closes the controller end: the line hangs up under whoever holds the
+    // device.
+    void Close() {
+        if (m_controller >= 0)
+            close(m_controller);
+        m_controller = -1;
+    }
 
 private:
     int m_controller = -1;

@@ -103,7 +103,8 @@ bool TrackerLowLevel::CreateExternalWeatherSource(int kind) {
         double pressure = 0.0;
         double humidity = 0.0;
         QString text;
-        if (externalStation->ReadWeather(temperature, pressure, humidity, text))
+        if (externalStation->ReadWeather(temperature, pressure, humidity, text) &&
+            WeatherMan::Admit(temperature, pressure, humidity, externalStation->sourceText))
             StoreReading(externalWeather, temperature, pressure, humidity);
     }
     return true;
@@ -127,9 +128,20 @@ bool TrackerLowLevel::ReadExternalWeatherSource(double& temperature, double& pre
                                                 double& humidity, QString& text) {
     if (!CheckExternalWeatherSourceConnection())
         return false;
-    if (!externalStation->ReadWeather(temperature, pressure, humidity, text))
+    // Read into locals: a refused reading reaches neither the caller nor
+    // the stored record.
+    double t = 0.0;
+    double p = 0.0;
+    double h = 0.0;
+    QString source;
+    if (!externalStation->ReadWeather(t, p, h, source) ||
+        !WeatherMan::Admit(t, p, h, externalStation->sourceText))
         return false;
-    StoreReading(externalWeather, temperature, pressure, humidity);
+    StoreReading(externalWeather, t, p, h);
+    temperature = t;
+    pressure = p;
+    humidity = h;
+    text = source;
     return true;
 }
 

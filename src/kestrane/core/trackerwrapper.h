@@ -420,6 +420,9 @@ private:
     bool ReadWeatherSource(bool (TrackerLowLevel::*read)(double&, double&, double&, QString&),
                            WeatherMan TrackerLowLevel::*stored, WeatherMan& weather,
                            QString& source);
+    // The driver's SetWeather with values that air can be; refused
+    // otherwise, so an impossible atmosphere never reaches the tracker.
+    bool ApplyWeather(double temperature, double pressure, double humidity, QStringList& lines);
     // The driver's alarm ranges; their verdict does not change a reading.
     void CheckWeatherRanges(double temperature, double pressure, double humidity);
     // The process manager's tracker event, when a process runs.

@@ -56,7 +56,7 @@ void TrackerWrapper::WeatherSetUp() {
     const double pressure = m_driver->manualWeather.GetPressure();
     const double humidity = m_driver->manualWeather.GetHumidity();
     QStringList lines;
-    if (m_driver->SetWeather(temperature, pressure, humidity, lines)) {
+    if (ApplyWeather(temperature, pressure, humidity, lines)) {
         OnReportDataAvailable(lines);
     } else {
         int failed = TrackerLowLevel::weatherExternalLost;

@@ -22,6 +22,8 @@
 namespace {
 
 const QString kManualSource = QStringLiteral("Manually Input Values");
+// How the log names weather on its way to the tracker.
+const QString kAppliedWeather = QStringLiteral("the weather to apply");
 
 template <typename... Args> QString Format(const QString& format, Args... args) {
     return QString::asprintf(format.toUtf8().constData(), args...);
@@ -198,6 +200,8 @@ bool TrackerWrapper::ReadWeather(double& temperature, double& pressure, double& 
     default:
         return false;
     }
+    if (!WeatherMan::Admit(temperature, pressure, humidity, source))
+        return false;
     CheckWeatherRanges(temperature, pressure, humidity);
     return true;
 }
@@ -206,11 +210,16 @@ bool TrackerWrapper::ReadWeather(WeatherMan& weather, QString& source) {
     if (!m_driver)
         return false;
     switch (m_driver->GetWeatherSource()) {
-    case TrackerLowLevel::weatherManual:
-        weather = m_driver->manualWeather;
+    case TrackerLowLevel::weatherManual: {
+        const WeatherMan& manual = m_driver->manualWeather;
+        if (!WeatherMan::Admit(manual.GetTemperature(), manual.GetPressure(), manual.GetHumidity(),
+                               kManualSource))
+            return false;
+        weather = manual;
         source = kManualSource;
         CheckWeatherRanges(weather.GetTemperature(), weather.GetPressure(), weather.GetHumidity());
         return true;
+    }
     case TrackerLowLevel::weatherInternal:
         return ReadWeatherSource(&TrackerLowLevel::ReadWeatherSourceStatus,
                                  &TrackerLowLevel::internalWeather, weather, source);
@@ -226,17 +235,20 @@ bool TrackerWrapper::ReadWeatherSource(bool (TrackerLowLevel::*read)(double&, do
                                                                      QString&),
                                        WeatherMan TrackerLowLevel::*stored, WeatherMan& weather,
                                        QString& source) {
-    weather = m_driver.get()->*stored;
+    const WeatherMan& record = m_driver.get()->*stored;
     // A stored humidity of -42 marks values to be taken as they stand.
-    if (weather.IsMarkedNotRead())
+    if (record.IsMarkedNotRead()) {
+        weather = record;
         return true;
+    }
     double temperature = 0.0;
     double pressure = 0.0;
     double humidity = 0.0;
-    if (!(m_driver.get()->*read)(temperature, pressure, humidity, source))
+    if (!(m_driver.get()->*read)(temperature, pressure, humidity, source) ||
+        !WeatherMan::Admit(temperature, pressure, humidity, source))
         return false;
     // The source reads into the driver's record of it.
-    weather = m_driver.get()->*stored;
+    weather = record;
     CheckWeatherRanges(weather.GetTemperature(), weather.GetPressure(), weather.GetHumidity());
     return true;
 }
@@ -275,15 +287,17 @@ TkrWeatherParams* TrackerWrapper::ReadWeatherParams() {
 
 bool TrackerWrapper::SetWeather(const double& temperature, const double& pressure,
                                 const double& humidity, QStringList& lines) {
-    if (!m_driver)
-        return false;
-    const double t = temperature;
-    const double p = pressure;
-    const double h = humidity;
-    if (!m_driver->SetWeather(t, p, h, lines))
+    if (!ApplyWeather(temperature, pressure, humidity, lines))
         return false;
     OnReportDataAvailable(lines);
     return true;
+}
+
+bool TrackerWrapper::ApplyWeather(double temperature, double pressure, double humidity,
+                                  QStringList& lines) {
+    if (!m_driver || !WeatherMan::Admit(temperature, pressure, humidity, kAppliedWeather))
+        return false;
+    return m_driver->SetWeather(temperature, pressure, humidity, lines);
 }
 
 void TrackerWrapper::SetWeatherFromSource() {
@@ -297,7 +311,7 @@ void TrackerWrapper::SetWeatherFromSource() {
     const double pressure = m_driver->manualWeather.GetPressure();
     const double humidity = m_driver->manualWeather.GetHumidity();
     QStringList lines;
-    if (m_driver->SetWeather(temperature, pressure, humidity, lines))
+    if (ApplyWeather(temperature, pressure, humidity, lines))
         OnReportDataAvailable(lines);
 }
 

@@ -1,6 +1,7 @@
 #include "kestrane/devices/serialmanager.h"
 
 #include "framework/clock.h"
+#include "framework/log.h"
 #include "framework/serialports.h"
 #include "kestrane/devices/serialsocket.h"
 
@@ -77,13 +78,20 @@ public:
         // A pseudo-terminal has no DTR line; the line stays open without it.
         m_port->setDataTerminalReady(true);
         connect(m_port, &QSerialPort::readyRead, this, &SerialReader::Drain);
+        connect(m_port, &QSerialPort::errorOccurred, this, &SerialReader::OnError);
         return true;
     }
 
-    // True once the bytes are queued; they leave at once, so a Disconnect
-    // right after does not purge them.
-    bool Write(const QByteArray& bytes) {
-        if (!m_port || m_port->write(bytes) != bytes.size())
+    // A request: what the line holds before it (in the port and in the
+    // queue) answers an earlier one and is dropped; then the bytes go. True
+    // once they are queued; they leave at once, so a Disconnect right after
+    // does not purge them.
+    bool Request(const QByteArray& bytes) {
+        if (!m_port || !m_port->isOpen())
+            return false;
+        m_port->clear(QSerialPort::Input);
+        m_manager->DropHeldInput();
+        if (m_port->write(bytes) != bytes.size())
             return false;
         m_port->flush();
         return true;
@@ -102,6 +110,30 @@ public:
     }
 
 private:
+    // A port whose read fails because it hung up or reports an error has
+    // gone (a pseudo-terminal whose far end closed, a USB adapter pulled
+    // out): it would fail again at every pass of the loop, so it is closed
+    // at the first. An empty read of a port that is still there (its input
+    // flushed by a request) is no loss.
+    void OnError(QSerialPort::SerialPortError error) {
+        if (m_lost)
+            return;
+        const QString loss = SerialPorts::LossOf(*m_port, error);
+        if (loss.isEmpty())
+            return;
+        m_lost = true;
+        m_manager->PortLost(m_port->portName(), loss);
+        // The error comes from inside the port's own notifier: it is closed
+        // from the loop.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_port && m_port->isOpen())
+                    m_port->close();
+            },
+            Qt::QueuedConnection);
+    }
+
     void Drain() {
         char buffer[kReadChunk];
         for (qint64 got = m_port->read(buffer, kReadChunk); got > 0;
@@ -111,6 +143,7 @@ private:
 
     SerialManager* m_manager;
     QSerialPort* m_port = nullptr;
+    bool m_lost = false;
 };
 
 SerialManager::SerialManager() : socket(new SerialSocket) {}
@@ -146,6 +179,7 @@ int SerialManager::Connect() {
     // A line still open lets go of its port before the next one opens.
     StopReader();
     connected = 0;
+    m_lost = false;
     if (!OpenPort())
         return 0;
     {
@@ -202,13 +236,21 @@ int SerialManager::Disconnect() {
 
 void SerialManager::TakeBytes(QByteArrayView bytes) {
     qsizetype complete = 0;
+    bool overlong = false;
     {
         const CriticalSectionLock lock(lineLock);
+        const qsizetype overlongBefore = m_assembler.OverlongLines();
         const QList<QByteArray> lines = m_assembler.Feed(bytes);
         for (const QByteArray& line : lines)
             receivedLines.append(QString::fromLatin1(line));
         complete = lines.size();
+        overlong = m_assembler.OverlongLines() != overlongBefore;
     }
+    if (overlong)
+        AppLog::Warning(QStringLiteral("Serial line on port %1: a line longer than %2 bytes; the "
+                                       "rest of it up to its terminator is dropped")
+                            .arg(portNumber)
+                            .arg(SerialLineAssembler::kLongestLine));
     if (complete == 0)
         return;
     {
@@ -217,6 +259,26 @@ void SerialManager::TakeBytes(QByteArrayView bytes) {
     }
     for (qsizetype i = 0; i < complete; ++i)
         OnLineReceived();
+}
+
+void SerialManager::DropHeldInput() {
+    const CriticalSectionLock lock(lineLock);
+    m_assembler.ClearPartial();
+    receivedLines.clear();
+}
+
+void SerialManager::PortLost(const QString& device, const QString& reason) {
+    AppLog::Warning(QStringLiteral("Serial line on port %1 (%2): %3; the port is closed and "
+                                   "requests on it fail until it is connected again")
+                        .arg(portNumber)
+                        .arg(device, reason));
+    const QMutexLocker guard(&m_arrival);
+    m_lost = true;
+    m_lineArrived.wakeAll();
+}
+
+bool SerialManager::IsPortLost() const {
+    return m_lost;
 }
 
 bool SerialManager::Write(QString text) {
@@ -249,14 +311,18 @@ int SerialManager::WriteBytes(const char* data, DWORD count) {
     }
     if (!connected)
         return 0;
-    if (networkMode)
+    if (networkMode) {
+        socket->ClearLines();
         return socket->SendText(asText()) ? 1 : 0;
+    }
+    if (m_lost)
+        return 0;
     const QByteArray bytes(data, qsizetype(count));
     if (QThread::currentThread() == m_thread.get())
-        return m_reader->Write(bytes) ? 1 : 0;
+        return m_reader->Request(bytes) ? 1 : 0;
     bool queued = false;
     QMetaObject::invokeMethod(
-        m_reader, [this, bytes] { return m_reader->Write(bytes); }, Qt::BlockingQueuedConnection,
+        m_reader, [this, bytes] { return m_reader->Request(bytes); }, Qt::BlockingQueuedConnection,
         &queued);
     return queued ? 1 : 0;
 }
@@ -275,7 +341,7 @@ bool SerialManager::WaitForLine(qint64 limitMs) {
     qint64 elapsed = 0;
     QElapsedTimer still;
     while (GetLineCount() == 0) {
-        if (elapsed > limitMs)
+        if (elapsed > limitMs || m_lost)
             return false;
         const bool injected = Clock::TicksInjected();
         m_lineArrived.wait(

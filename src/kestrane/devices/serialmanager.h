@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWaitCondition>
+#include <atomic>
 #include <memory>
 
 class QThread;
@@ -41,17 +42,24 @@ public:
     // Always 1.
     int Disconnect();
 
-    // The text unchanged, no terminator added.
+    // The text unchanged, no terminator added. Every write is a request:
+    // what the line held before it (queued lines, the partial line, bytes
+    // not yet read from the port) answers an earlier request and is dropped
+    // first, so a late or unended answer is never read as this one's.
     bool Write(QString text);
     int WriteBytes(const char* data, DWORD count);
     // Waits up to `seconds` for a line and pops the oldest into `line`. The
-    // wait blocks the caller's thread without handling any of its events.
+    // wait blocks the caller's thread without handling any of its events;
+    // it ends at once when the port is lost.
     int ReadLine(QString& line, float seconds);
     int PopLine(QString& line);
     // The number of lines discarded (the partial line goes too); -1 when not
     // connected.
     int ClearLines();
     int GetLineCount();
+    // The serial port reported an error or hang-up since the last Connect:
+    // it was closed then, once, and every write fails until Connect.
+    bool IsPortLost() const;
 
     // Runs after each line is queued: on the reader thread, with the line
     // lock released. The base answers "No Hardware Found!", or nothing while
@@ -84,6 +92,10 @@ private:
     friend class SerialReader;
     // On the reader thread: the bytes the port delivered.
     void TakeBytes(QByteArrayView bytes);
+    // On the reader thread, before a request goes out.
+    void DropHeldInput();
+    // On the reader thread, once the lost port is closed.
+    void PortLost(const QString& device, const QString& reason);
     bool WaitForLine(qint64 limitMs);
     void StopReader();
     bool PopQueued(QString& line);
@@ -93,4 +105,5 @@ private:
     QWaitCondition m_lineArrived;
     std::unique_ptr<QThread> m_thread;
     SerialReader* m_reader = nullptr;
+    std::atomic<bool> m_lost = false;
 };

@@ -6,6 +6,7 @@
 #include "kestrane/devices/serialweatherstationsettings.h"
 #include "kestrane/devices/weatherreplies.h"
 #include "ulvo/ulvolang.h"
+#include "ulvo/weatherman.h"
 
 #include <algorithm>
 #include <iterator>
@@ -117,7 +118,8 @@ int ThommenHM30_TP::ReadWeather() {
     const WeatherReplies::ThommenTpReading reading = WeatherReplies::ParseThommenTpReading(reply);
     if (reading.noReading)
         MessageBeep(MB_ICONEXCLAMATION);
-    if (!reading.Complete())
+    if (!reading.Complete() || !WeatherMan::Admit(*reading.temperature, *reading.pressure,
+                                                  *reading.humidity, QStringLiteral("Thommen")))
         return 0;
     pressureText = reading.pressureText;
     temperatureText = reading.temperatureText;

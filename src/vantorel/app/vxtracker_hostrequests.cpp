@@ -206,14 +206,26 @@ void VXTracker::OnSetWeather(CObject* packet) {
     if (request->set) {
         // The host's values come in degrees Fahrenheit and inches of mercury.
         const WeatherMan& given = request->weather;
+        double t = m_temperature;
+        double p = m_pressure;
+        double h = m_humidity;
         if (!request->source) {
             if (given.ValidTemperature())
-                m_temperature = Units::FtoC(given.GetTemperature());
+                t = Units::FtoC(given.GetTemperature());
             if (given.ValidPressure())
-                m_pressure = given.GetPressure() * Units::UnitTommHg[kInHg];
+                p = given.GetPressure() * Units::UnitTommHg[kInHg];
             if (given.ValidHumidity())
-                m_humidity = given.GetHumidity();
+                h = given.GetHumidity();
         }
+        // Impossible values leave the last good weather as it was.
+        if (!WeatherMan::Admit(t, p, h, QStringLiteral("the host"))) {
+            SendInstReport(Tr("Weather Set (via VX command) Error"), QString(), {});
+            ProcessCompleted(3);
+            return;
+        }
+        m_temperature = t;
+        m_pressure = p;
+        m_humidity = h;
         QStringList lines;
         if (box->SetWeather(m_temperature, m_pressure, m_humidity, lines)) {
             SendInstReport(Tr("Weather Set (via VX Command)"), QString(), lines);

@@ -490,6 +490,42 @@ TEST(WrapperWeatherTest, SettingTheWeatherReportsToTheHostOnSuccess) {
     EXPECT_EQ(w.owner.messenger.calls.size(), 1);
 }
 
+// Weather that air cannot be, from any source, is neither read nor applied
+// to the tracker; the driver's records keep their last good values.
+TEST(WrapperWeatherTest, ImpossibleWeatherIsNeitherReadNorApplied) {
+    FixedClock clock;
+    TestStationKind stationKind(TrackerLowLevel::stationPerceptionII);
+    RecordedWrapper w;
+    ASSERT_TRUE(w.driver->CreateExternalWeatherSource(TrackerLowLevel::stationPerceptionII));
+    const WeatherMan external = w.driver->externalWeather;
+    w.driver->manualWeather = Reading(21.0f, 760.0f, 150.0f);
+    w.driver->stationReading = Reading(21.0f, 0.0f, 45.0f);
+    TestStation::latest->temperature = 1e300;
+    TestStation::latest->pressure = 760.0;
+    TestStation::latest->humidity = 45.0;
+    for (const int source : {TrackerLowLevel::weatherManual, TrackerLowLevel::weatherInternal,
+                             TrackerLowLevel::weatherExternal}) {
+        SCOPED_TRACE(source);
+        w.driver->weatherSource = source;
+        double t = 0.0;
+        double p = 0.0;
+        double h = 0.0;
+        QString text;
+        EXPECT_FALSE(w.wrapper.ReadWeather(t, p, h, text));
+        WeatherMan weather = Reading(1.0f, 2.0f, 3.0f);
+        EXPECT_FALSE(w.wrapper.ReadWeather(weather, text));
+    }
+    EXPECT_FALSE(w.driver->alarms->HasReading(Alarms::airTemperature));
+    EXPECT_EQ(w.driver->externalWeather, external);
+
+    QStringList lines;
+    EXPECT_FALSE(w.wrapper.SetWeather(-300.0, 760.0, 40.0, lines));
+    EXPECT_FALSE(w.wrapper.SetWeather(20.0, 3.5e38, 40.0, lines));
+    w.driver->weatherSource = TrackerLowLevel::weatherExternal;
+    w.wrapper.SetWeatherFromSource();
+    EXPECT_EQ(w.driver->Count("SetWeather"), 0);
+}
+
 TEST(WrapperWeatherTest, ThePeriodicPushRunsOnlyForAConnectedExternalStation) {
     TestStationKind stationKind(TrackerLowLevel::stationATMeteoStation);
     struct Case {

@@ -25,11 +25,16 @@ TEST(SerialLineAssembler, CutsLinesAtTheTerminatorsAndKeepsThem) {
         {"ETX ends a line", kDefault, "X\x03", {"X\x03"}, ""},
         {"no terminators complete nothing", "", "ABC\r\n", {}, "ABC\r\n"},
         {"bytes after the last terminator wait", kDefault, "A\rBC", {"A\r"}, "BC"},
-        {"5000 bytes without a terminator give one full line",
+        {"5000 bytes without a terminator keep the first 4096 and drop the rest",
          kDefault,
          fiveThousand,
-         {QByteArray(SerialLineAssembler::kLongestLine, 'Z')},
-         QByteArray(5000 - SerialLineAssembler::kLongestLine, 'Z')},
+         {},
+         QByteArray(SerialLineAssembler::kLongestLine, 'Z')},
+        {"an overlong line ends cut at its terminator and the next comes whole",
+         kDefault,
+         fiveThousand + "\rAB\r",
+         {QByteArray(SerialLineAssembler::kLongestLine, 'Z') + "\r", "AB\r"},
+         ""},
     };
     for (const AssemblyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -37,6 +42,20 @@ TEST(SerialLineAssembler, CutsLinesAtTheTerminatorsAndKeepsThem) {
         EXPECT_EQ(assembler.Feed(c.input), c.lines);
         EXPECT_EQ(assembler.Partial(), c.partial);
     }
+}
+
+TEST(SerialLineAssembler, AnEndlessLineHoldsNoMoreThanItsRoomAndCountsOnce) {
+    SerialLineAssembler assembler;
+    const QByteArray chunk(1000, 'Y');
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(assembler.Feed(chunk).isEmpty());
+    EXPECT_EQ(assembler.Partial().size(), SerialLineAssembler::kLongestLine);
+    EXPECT_EQ(assembler.OverlongLines(), 1);
+    EXPECT_EQ(assembler.Feed("\n"),
+              QList<QByteArray>{QByteArray(SerialLineAssembler::kLongestLine, 'Y') + "\n"});
+    // The next overlong line counts again.
+    assembler.Feed(QByteArray(5000, 'Y'));
+    EXPECT_EQ(assembler.OverlongLines(), 2);
 }
 
 TEST(SerialLineAssembler, ALineSplitOverSeveralReadsComesWhole) {

@@ -2,19 +2,23 @@
 #include "kestrane/devices/serialsocket.h"
 
 #include "framework/log.h"
+#include "framework/memoryusage.h"
 #include "framework/ui/messagebox.h"
 #include "support/otherthread.h"
+#include "support/processcpu.h"
 #include "support/ptyend.h"
 #include "support/serialportmap.h"
 #include "support/steppingclock.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -361,4 +365,78 @@ TEST(SerialSocket, ConnectErrorTexts) {
     EXPECT_EQ(SerialSocket::ConnectErrorText(10014),
               QStringLiteral("The lpSockAddrLen argument is incorrect.\n"));
     EXPECT_EQ(SerialSocket::ConnectErrorText(11001), QStringLiteral("OnConnect error: 11001"));
+}
+
+// A write is a request: a line and a partial line that stood on the line
+// before it are dropped, so the answer read is the one that follows.
+TEST_F(SerialManagerOnPty, AWriteDropsWhatTheLineHeldBefore) {
+    ASSERT_EQ(manager.Connect(), 1);
+    ASSERT_TRUE(PtyWrite(pty, "STALE\rPART"));
+    ASSERT_TRUE(AwaitOtherThread([&] { return manager.GetLineCount() > 0; }));
+    EXPECT_TRUE(manager.Write(QStringLiteral("REQ")));
+    EXPECT_EQ(PtyRead(pty, 3), QByteArray("REQ"));
+    ASSERT_TRUE(PtyWrite(pty, "FRESH\r"));
+    QString line;
+    ASSERT_EQ(manager.ReadLine(line, 5.0f), 1);
+    EXPECT_EQ(line, QStringLiteral("FRESH\r"));
+}
+
+// The far end closes while a request waits: the wait ends at once, the port
+// is closed with one log line, the reader thread stays idle, and later
+// requests fail at once.
+TEST_F(SerialManagerOnPty, AVanishedPortEndsTheRequestAndIdlesOverOneSecondOfRealTime) {
+    ASSERT_EQ(manager.Connect(), 1);
+    AppLog::TakeRecentLines();
+    std::thread far([this] {
+        PtyRead(pty, 3);
+        pty.Close();
+    });
+    ASSERT_TRUE(manager.Write(QStringLiteral("REQ")));
+    QElapsedTimer real;
+    real.start();
+    QString line = QStringLiteral("unchanged");
+    EXPECT_EQ(manager.ReadLine(line, 60.0f), 0);
+    EXPECT_LT(real.elapsed(), 30000);
+    far.join();
+    EXPECT_EQ(line, QStringLiteral("unchanged"));
+    EXPECT_TRUE(manager.IsPortLost());
+
+    EXPECT_LT(CpuPerSecondWhileIdle(1000), 0.25);
+    EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("the port is closed")).size(), 1);
+
+    const SteppingClock clock(1);
+    EXPECT_FALSE(manager.Write(QStringLiteral("NEXT")));
+    EXPECT_EQ(manager.WriteBytes("NEXT", 4), 0);
+    EXPECT_EQ(manager.ReadLine(line, 5.0f), 0);
+    EXPECT_LE(clock.Now(), 2u);
+    EXPECT_EQ(manager.Disconnect(), 1);
+    EXPECT_EQ(manager.connected, 0);
+}
+
+// 64 MiB without a terminator: the line keeps its room and drops the rest
+// with one log line, memory stays where it was, and the line's end still
+// ends it.
+TEST_F(SerialManagerOnPty, AnEndlessLineLeavesMemoryAsItWas) {
+    ASSERT_EQ(manager.Connect(), 1);
+    AppLog::TakeRecentLines();
+    const MemoryUsage before = MemoryUsage::OfThisProcess();
+    ASSERT_TRUE(before.IsKnown());
+    std::thread far([this] {
+        const QByteArray chunk(1 << 16, 'X');
+        for (int i = 0; i < 1024; ++i) {
+            if (!PtyWrite(pty, chunk))
+                return;
+        }
+        PtyWrite(pty, "\r");
+    });
+    QString line;
+    const int got = manager.ReadLine(line, 120.0f);
+    far.join();
+    ASSERT_EQ(got, 1);
+    EXPECT_EQ(line, QString(SerialLineAssembler::kLongestLine, QLatin1Char('X')) + '\r');
+    const MemoryUsage after = MemoryUsage::OfThisProcess();
+    EXPECT_LT(after.currentKb - before.currentKb, 10 * 1024) << qPrintable(after.Text());
+    EXPECT_EQ(
+        AppLog::TakeRecentLines().filter(QStringLiteral("up to its terminator is dropped")).size(),
+        1);
 }

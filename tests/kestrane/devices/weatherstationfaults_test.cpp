@@ -9,7 +9,10 @@
 #include "kestrane/devices/thommenhm30.h"
 #include "kestrane/devices/thommenhm30_tp.h"
 #include "support/fakeweatherstation.h"
+#include "support/otherthread.h"
+#include "support/processcpu.h"
 #include "support/serialportmap.h"
+#include "support/steppingclock.h"
 
 #include <QElapsedTimer>
 #include <QtEndian>
@@ -22,10 +25,10 @@
 namespace {
 
 // The good values each station reports: 21.5 degrees, 760 mmHg, 45 %.
-QByteArray LoopPacket() {
+QByteArray LoopPacket(qint16 tenthsF = 707) { // 70.7 F
     QByteArray packet(18, '\0');
     packet[0] = '\x01';
-    qToLittleEndian(qint16(707), packet.data() + 1); // 70.7 F
+    qToLittleEndian(tenthsF, packet.data() + 1);
     qToLittleEndian(qint16(29921), packet.data() + 8);
     packet[10] = char(45);
     return packet;
@@ -69,12 +72,16 @@ public:
     virtual QByteArray ReadingCommand() const = 0;
     virtual bool Connect(const QString& device) = 0;
     virtual bool Read(double& temperature, double& pressure, double& humidity) = 0;
+    // Whether what the fake just sent has reached the station's line.
+    virtual bool Arrived(const FakeWeatherStation& fake) { return fake.WaitLineReadable(5000); }
 };
 
 class PerceptionStation : public Station {
 public:
-    QByteArray Answer(const QByteArray& command, const QByteArray&) const override {
-        return command == ReadingCommand() ? "\x06" + LoopPacket() : QByteArray("!");
+    // The temperature in tenths of a degree Fahrenheit.
+    QByteArray Answer(const QByteArray& command, const QByteArray& temperature) const override {
+        const qint16 tenthsF = qint16(qRound((temperature.toDouble() * 9.0 / 5.0 + 32.0) * 10.0));
+        return command == ReadingCommand() ? "\x06" + LoopPacket(tenthsF) : QByteArray("!");
     }
     QByteArray ReadingCommand() const override { return QByteArray("LOOP\xFF\xFF", 6); }
     bool Connect(const QString& device) override {
@@ -139,6 +146,10 @@ public:
         QString text;
         return station.ReadWeather(t, p, h, text);
     }
+    // Its reader thread takes what comes at once.
+    bool Arrived(const FakeWeatherStation&) override {
+        return AwaitOtherThread([this] { return station.serial.GetLineCount() > 0; });
+    }
 
 private:
     SerialPortMap ports;
@@ -164,6 +175,9 @@ public:
     bool Unchanged() const {
         return station.temperature == 20.0 && station.pressure == 715.0 && station.humidity == 50.0;
     }
+    bool Arrived(const FakeWeatherStation&) override {
+        return AwaitOtherThread([this] { return station.serial.GetLineCount() > 0; });
+    }
 
 private:
     SerialPortMap ports;
@@ -171,6 +185,15 @@ private:
 };
 
 enum Kind { perception, thommen, meteo, thommenTp };
+
+// The stations by name, in the order of Kind.
+const struct {
+    const char* name;
+    Kind kind;
+} kKinds[] = {{"PerceptionII", perception},
+              {"ThommenHM30", thommen},
+              {"ATMeteo", meteo},
+              {"ThommenTP", thommenTp}};
 
 std::unique_ptr<Station> Make(Kind kind) {
     switch (kind) {
@@ -281,13 +304,6 @@ namespace {
 std::vector<FaultCase> AllCases() {
     const struct {
         const char* name;
-        Kind kind;
-    } kinds[] = {{"PerceptionII", perception},
-                 {"ThommenHM30", thommen},
-                 {"ATMeteo", meteo},
-                 {"ThommenTP", thommenTp}};
-    const struct {
-        const char* name;
         Fault fault;
     } faults[] = {{"Silent", silent},
                   {"Late", late},
@@ -298,7 +314,7 @@ std::vector<FaultCase> AllCases() {
                   {"Infinite", infinite},
                   {"Overflowing", overflowing}};
     std::vector<FaultCase> cases;
-    for (const auto& k : kinds) {
+    for (const auto& k : kKinds) {
         for (const auto& f : faults) {
             // The Perception II sends binary numbers: none is ever not finite.
             if (k.kind == perception && f.fault >= notANumber)
@@ -315,3 +331,137 @@ INSTANTIATE_TEST_SUITE_P(Faults, WeatherStationFaults, ::testing::ValuesIn(AllCa
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
                              return info.param.name;
                          });
+
+namespace {
+
+// What stands on the line before a reading: a reading of other values (11.5
+// degrees instead of 21.5) that came too late for the request before, the
+// same without its end character, or one the station sent unasked.
+enum StaleKind { lateReply, unendedReply, unaskedReply };
+
+struct StaleCase {
+    std::string name;
+    Kind kind;
+    StaleKind stale;
+};
+
+class StaleWeatherReplies : public ::testing::TestWithParam<StaleCase> {
+protected:
+    MessageBoxScript boxes;
+};
+
+// The reply without the end character(s) that close it.
+QByteArray Unended(QByteArray reply) {
+    while (reply.endsWith('\r') || reply.endsWith('\n'))
+        reply.chop(1);
+    return reply;
+}
+
+} // namespace
+
+TEST_P(StaleWeatherReplies, AReadingIsTheAnswerToItsOwnRequestAndSoIsTheNext) {
+    const StaleCase& c = GetParam();
+    const std::unique_ptr<Station> station = Make(c.kind);
+    const QByteArray reading = station->ReadingCommand();
+    const auto fresh = [&](const QByteArray& command) { return station->Answer(command, "21.5"); };
+    FakeWeatherStation fake(fresh);
+    ASSERT_TRUE(station->Connect(fake.DevicePath()));
+    double t = -1, p = -1, h = -1;
+
+    if (c.stale == unaskedReply) {
+        ASSERT_TRUE(fake.Send(station->Answer(reading, "11.5")));
+    } else {
+        fake.SetAnswer([&](const QByteArray& command) {
+            const QByteArray stale = station->Answer(command, "11.5");
+            return command == reading && c.stale == unendedReply ? Unended(stale) : stale;
+        });
+        // The answer comes after the request has given up on it.
+        fake.Hold();
+        {
+            std::optional<TenfoldClock> fast;
+            if (c.kind != meteo)
+                fast.emplace();
+            EXPECT_FALSE(station->Read(t, p, h));
+        }
+        fake.SetAnswer(fresh);
+        fake.ReleaseHeld();
+    }
+    // The stale reply stands on the line when the next request goes out.
+    ASSERT_TRUE(station->Arrived(fake));
+
+    for (const char* which : {"the next reading", "the one after it"}) {
+        SCOPED_TRACE(which);
+        ASSERT_TRUE(station->Read(t, p, h));
+        EXPECT_NEAR(t, 21.5, 0.01);
+        EXPECT_NEAR(p, 760.0, 0.01);
+        EXPECT_EQ(h, 45.0);
+    }
+}
+
+namespace {
+
+std::vector<StaleCase> StaleCases() {
+    const struct {
+        const char* name;
+        StaleKind stale;
+    } stales[] = {{"Late", lateReply}, {"Unended", unendedReply}, {"Unasked", unaskedReply}};
+    std::vector<StaleCase> cases;
+    for (const auto& k : kKinds) {
+        for (const auto& s : stales) {
+            // The Perception II's packet is binary and has no end character;
+            // the TP-Link Thommen's line shows nothing until its end comes.
+            if (s.stale == unendedReply && (k.kind == perception || k.kind == thommenTp))
+                continue;
+            cases.push_back({std::string(k.name) + s.name, k.kind, s.stale});
+        }
+    }
+    return cases;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Stale, StaleWeatherReplies, ::testing::ValuesIn(StaleCases()),
+                         [](const ::testing::TestParamInfo<StaleCase>& info) {
+                             return info.param.name;
+                         });
+
+namespace {
+
+class VanishedStationPort : public ::testing::TestWithParam<Kind> {
+protected:
+    MessageBoxScript boxes;
+};
+
+} // namespace
+
+// The station's line hangs up under the program: the reading fails, the
+// program stays idle, and the next reading fails at once.
+TEST_P(VanishedStationPort, TheReadingFailsAndTheProgramIdlesOverOneSecondOfRealTime) {
+    const std::unique_ptr<Station> station = Make(GetParam());
+    FakeWeatherStation fake(
+        [&](const QByteArray& command) { return station->Answer(command, "21.5"); });
+    ASSERT_TRUE(station->Connect(fake.DevicePath()));
+    double t = -1, p = -1, h = -1;
+    ASSERT_TRUE(station->Read(t, p, h));
+
+    fake.Vanish();
+    t = p = h = -1;
+    EXPECT_FALSE(station->Read(t, p, h));
+    EXPECT_LT(CpuPerSecondWhileIdle(1000), 0.25);
+
+    const SteppingClock clock(1);
+    EXPECT_FALSE(station->Read(t, p, h));
+    EXPECT_LE(clock.Now(), 4u);
+    EXPECT_EQ(t, -1.0);
+}
+
+namespace {
+
+std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
+    return kKinds[info.param].name;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Stations, VanishedStationPort,
+                         ::testing::Values(perception, thommen, meteo, thommenTp), KindName);
