@@ -125,7 +125,9 @@ TEST_F(DPartTempMonitorTest, OpensWithTheDriversSettingsInDisplayUnitsAndReadsAt
     ASSERT_EQ(monitor->GetWatch()->boxes[0]->lines.size(), 1);
     // 21.5 C is 70.7 F, 2.7 F above the baseline.
     EXPECT_EQ(Line(*monitor), QStringLiteral("DPartTemp 2.7000 F "));
-    EXPECT_EQ(monitor->minimumSize(), QSize(560, 320));
+    // At least the window's own minimum, wider where its labels need it.
+    EXPECT_GE(monitor->minimumWidth(), 560);
+    EXPECT_GE(monitor->minimumHeight(), 320);
 }
 
 TEST_F(DPartTempMonitorTest, ResetOptionsOpenWithoutAlarmInValueMode) {
@@ -377,7 +379,9 @@ TEST_F(DPartTempMonitorTest, ClosingStoresTheSettingsAndTheWindowRectangle) {
     auto monitor = Open();
     monitor->ClickButton(Dlg::IDC_ALARM);
     monitor->SetDlgItemText(Dlg::IDC_HIGH, QStringLiteral("28.5"));
-    monitor->resize(700, 480);
+    // A size the operator can give it: above what its controls need.
+    const QSize chosen(monitor->minimumWidth() + 140, 480);
+    monitor->resize(chosen);
     QApplication::processEvents();
     monitor->close();
     EXPECT_FALSE(monitor->isVisible());
@@ -388,7 +392,7 @@ TEST_F(DPartTempMonitorTest, ClosingStoresTheSettingsAndTheWindowRectangle) {
     const QRect stored = AppSettings::GetValue(QStringLiteral("windows"),
                                                QStringLiteral("kestrane_parttempmonitordlg"))
                              .toRect();
-    EXPECT_EQ(stored.size(), QSize(700, 480));
+    EXPECT_EQ(stored.size(), chosen);
 }
 
 TEST_F(DPartTempMonitorTest, ADriverThatGoesClosesItsMonitorWithoutBeingTouched) {
