@@ -172,10 +172,8 @@ bool FakeTPController::Owes(const QByteArray& commandName) const {
 void FakeTPController::CloseSession() {
     std::lock_guard lock(m_writeLock);
     const int fd = m_connection.load();
-    if (fd >= 0) {
-        m_ended = true;
+    if (fd >= 0)
         ::shutdown(fd, SHUT_RDWR);
-    }
 }
 
 void FakeTPController::Serve() {
@@ -230,7 +228,6 @@ void FakeTPController::Converse(int fd) {
         std::lock_guard lock(m_lock);
         m_answered.clear();
     }
-    m_ended = false;
     WriteRaw(Header(0x82, 0));
     ++m_accepted;
     int received = 0;
@@ -279,16 +276,14 @@ void FakeTPController::Converse(int fd) {
             Send(reply.bytes);
         else if (reply.kind == Reply::raw)
             WriteRaw(reply.bytes);
-        else if (reply.kind == Reply::close) {
-            m_ended = true;
+        else if (reply.kind == Reply::close)
             return;
-        } else if (reply.kind == Reply::halfOpen) {
+        else if (reply.kind == Reply::halfOpen) {
             m_inHand = false;
             return Drain(fd);
         }
         if (++received == m_closeAfter.load()) {
             m_closeAfter = 0;
-            m_ended = true;
             return;
         }
         // "C_BOOT/", the block count, '/', the last block's length.

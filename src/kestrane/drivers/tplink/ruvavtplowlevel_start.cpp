@@ -51,10 +51,7 @@ bool RuvavTPLowLevel::InitTracker() {
     SetBufferProgress(1, kProgressRange);
     if (tpStatus.started) {
         readyToMeasure = false;
-        waitCommand = true;
-        if (SendRecord(TPRecord("C_RESET")) != NetBios::rcSuccess)
-            waitCommand = false;
-        else
+        if (SendAwaited(TPRecord("C_RESET"), waitCommand))
             WaitForProcessDoneOrUserStop(
                 &waitCommand, QStringLiteral("ResetTP"),
                 QStringLiteral("Resetting TP...\nTracker will go to Park position when done."),

@@ -183,9 +183,6 @@ bool RuvavTPLowLevel::ReadWeatherSourceStatus(double& temperature, double& press
     humidity = weatherStation.humidity;
     tpSystemInfo.weatherStationEnabled = true;
     StoreReading(externalWeather, temperature, pressure, humidity);
-    // The host reads the weather of this source from the internal record:
-    // it gets the values the refractive indices are made from.
-    StoreReading(internalWeather, temperature, pressure, humidity);
     source = QString::asprintf("Thommen on Comm %d", int(weatherStation.portNumber));
     return true;
 }
@@ -208,12 +205,12 @@ bool RuvavTPLowLevel::ReadPartTemperature(double& value) {
 void RuvavTPLowLevel::OnNivelReply(const TPPacket& packet) {
     const std::optional<TPReply::Nivel> reply = TPReply::DecodeNivel(packet);
     if (!reply)
-        return RefuseReply(packet, TPReply::classNivel);
+        return LogRefusedReply(packet);
     lastLevelState = reply->state;
     lastLevelX = reply->x * 3600.0 / Units::DTR;
     lastLevelY = reply->y * 3600.0 / Units::DTR;
     lastLevelTemperature = reply->temperature;
-    awaited.End(TPReply::classNivel, TPAwaitedReply::answered);
+    waitLevel = false;
 }
 
 bool RuvavTPLowLevel::ReadNivel(double& x, double& y, bool& accurate, bool& noData) {
@@ -223,24 +220,21 @@ bool RuvavTPLowLevel::ReadNivel(double& x, double& y, bool& accurate, bool& noDa
         return false;
     x = 0.0;
     y = 0.0;
-    const TPAwaitedReplies::Record record = SendAwaited(TPRecord("M_NIVEL"), TPReply::classNivel);
-    if (!record)
-        return false;
+    waitLevel = true;
+    SendRecord(TPRecord("M_NIVEL"));
     const quint32 start = Clock::GetTickCount();
-    while (record->state == TPAwaitedReply::awaiting) {
+    while (waitLevel) {
         if (stopFlag) {
-            awaited.Fail(record);
+            waitLevel = false;
             return false;
         }
         if (Since(start) >= kNivelTimeOutMs) {
             SetStatusText(Tr("Level Measure Timeout Error"));
-            awaited.Fail(record);
+            waitLevel = false;
             return false;
         }
         Delay(kTickSeconds, 1);
     }
-    if (record->state != TPAwaitedReply::answered)
-        return false;
     if (!tpSystemInfo.levelEnabled) {
         SetStatusText(QStringLiteral("Nivel IS NOT ENABLED, NO DATA"));
         return false;

@@ -47,8 +47,7 @@ bool TPWindowsMessenger::Create() {
     stopReceiving = false;
     m_receiving = true;
     m_threadSession = m_driver.session;
-    m_thread = std::thread(
-        [this, session = m_driver.session, thread = ++m_threads] { Receive(session, thread); });
+    m_thread = std::thread([this, session = m_driver.session] { Receive(session); });
     created = true;
     return true;
 }
@@ -66,7 +65,7 @@ bool TPWindowsMessenger::PostReply(std::unique_ptr<TPPacket> packet) {
     return true;
 }
 
-void TPWindowsMessenger::Receive(NetBiosSession session, int thread) {
+void TPWindowsMessenger::Receive(NetBiosSession session) {
     const BYTE number = session.GetSessionNumber();
     while (!stopReceiving) {
         // Received straight into the zero-filled block that is handed over,
@@ -89,9 +88,6 @@ void TPWindowsMessenger::Receive(NetBiosSession session, int thread) {
     }
     session.Clear();
     m_receiving = false;
-    // A session that ended without the driver's stop was lost.
-    if (!stopReceiving)
-        PostMessage(kSessionEndedMessage, 0, LPARAM(thread));
 }
 
 bool TPWindowsMessenger::event(QEvent* e) {
@@ -112,10 +108,6 @@ LRESULT TPWindowsMessenger::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case kErrorMessage:
         OnControllerError(qint32(lParam));
-        break;
-    case kSessionEndedMessage:
-        if (int(lParam) == m_threads && created)
-            m_driver.OnSessionLost();
         break;
     case kReplyMessage:
         if (lParam)
@@ -144,7 +136,7 @@ void TPWindowsMessenger::DrainMeasurementQueue() {
 }
 
 void TPWindowsMessenger::OnControllerError(qint32 code) {
-    m_driver.OnControllerError(code);
+    m_driver.SetStatusText(m_driver.GetControllerErrorText(code));
     if (code >= 701 && code <= 704) {
         m_driver.tpStatus.validDistance = false;
         m_driver.tpStatus.onRetro = code == 702;
