@@ -38,8 +38,7 @@ struct FaultCase {
     const char* name;
     QByteArray command;            // whose reply misbehaves
     FakeTPController::Reply reply; // what the controller does instead
-    // The wait a refused reply leaves up, which then runs into its time-out;
-    // none when the reply is taken or none comes.
+    // The wait that runs into its time-out; none when a reply comes.
     TPWaitFlag flag;
     Operation operation;
     bool result;        // what the operation returns
@@ -199,19 +198,17 @@ class TPLinkPeerFaults : public TPDriverTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         TPDriverTest::SetUp();
-        // Replies the controller owes hold the clock; the faulty request's
-        // reply, refused while the faulty operation runs, does not, so its
-        // wait runs into its time-out.
+        // Replies that come hold the clock; the faulty request's never does,
+        // so its wait runs into its time-out.
         clock.awaitingReply = [this] {
-            return watched ? AwaitedControllerReplies(
-                                 *watched, controller,
-                                 {{&RuvavTPLowLevel::waitStatus, "T_STATUS"},
-                                  {&RuvavTPLowLevel::waitHardwareConfig, "D_HWCFG"},
-                                  {&RuvavTPLowLevel::waitPositionPoll, "M_GET"},
-                                  kLevelWait,
-                                  kMeasuringWait},
-                                 m_refused)
-                           : 0u;
+            return watched
+                       ? AwaitedControllerReplies(
+                             *watched,
+                             {&RuvavTPLowLevel::waitStatus, &RuvavTPLowLevel::waitHardwareConfig,
+                              &RuvavTPLowLevel::waitPositionPoll, &RuvavTPLowLevel::waitLevel,
+                              &RuvavTPLowLevel::waitMeasuring},
+                             m_faulty)
+                       : 0u;
         };
     }
 
@@ -225,7 +222,7 @@ protected:
         ASSERT_TRUE(kStatusKept(*driver));
     }
 
-    TPWaitFlag m_refused = nullptr;
+    TPWaitFlag m_faulty = nullptr;
 };
 
 } // namespace
@@ -234,13 +231,12 @@ TEST_P(TPLinkPeerFaults, TheDriverEndsItsWaitHandsNothingWrongOnAndStartsAgain) 
     const FaultCase& c = GetParam();
     StartAndPoll();
     controller.Script(c.command, c.reply);
-    m_refused = c.flag;
+    m_faulty = c.flag;
     AppLog::TakeRecentLines();
     callback.calls.clear();
 
     const quint32 before = clock.Now();
     EXPECT_EQ(c.operation(*driver), c.result);
-    m_refused = nullptr;
     // The wait's time-out, the one-second pause after a time-out text and a
     // last tick of the loop.
     EXPECT_LE(clock.Now() - before, c.timeOutMs + 1200);
@@ -253,8 +249,7 @@ TEST_P(TPLinkPeerFaults, TheDriverEndsItsWaitHandsNothingWrongOnAndStartsAgain) 
         controller.ReleaseHeld();
 
     // The wrapper's start, without a termination before it. The faulty wait
-    // may still be up from before; the controller owes it nothing, so it
-    // holds the clock no longer, while every reply of the restart does.
+    // may still be set from before; it holds the clock no more than it did.
     ScriptReplies();
     const int sessions = controller.SessionsAccepted();
     MessageBoxScript boxes;
