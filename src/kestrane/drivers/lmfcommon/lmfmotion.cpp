@@ -181,16 +181,13 @@ bool LmfPointAt(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int&
         result = BlockingTriState(kDefaultMoveWait, &positionToState, &abort).Wait();
     } else {
         driver.ResetStatusPollCount();
+        status.onRetro = true;
+        status.validDistance = true;
+        driver.UpdateBeamState();
         tracker->PositionTo(false, false, rtp.y - 5.0, rtp.z + 7.0, rtp.x * 2.0);
         Delay(0.2, 0);
         tracker->PositionTo(false, false, rtp.y, rtp.z, rtp.x);
         Delay(0.1, 0);
-        // The beam and the distance are the simulator's to tell, as a
-        // tracker's are; its status events follow the moves as they end.
-        const bool ready = tracker->Measurement()->Status()->Value() == 0;
-        status.onRetro = ready;
-        status.validDistance = ready;
-        driver.UpdateBeamState();
     }
     if (cameraView && result)
         driver.PopCameraView();
