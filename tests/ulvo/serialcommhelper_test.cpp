@@ -131,7 +131,10 @@ TEST_F(SerialCommHelperOnPty, AnEndlessReplyLeavesMemoryAsItWas) {
         EXPECT_FALSE(helper.ReadToTerminator(reply, 200));
     far.join();
     const MemoryUsage after = MemoryUsage::OfThisProcess();
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's quarantine keeps freed memory on purpose.
     EXPECT_LT(after.currentKb - before.currentKb, 10 * 1024) << qPrintable(after.Text());
+#endif
     EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("the rest of it is dropped")).size(),
               1);
     // The next command starts clean.

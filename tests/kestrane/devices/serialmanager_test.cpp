@@ -435,7 +435,10 @@ TEST_F(SerialManagerOnPty, AnEndlessLineLeavesMemoryAsItWas) {
     ASSERT_EQ(got, 1);
     EXPECT_EQ(line, QString(SerialLineAssembler::kLongestLine, QLatin1Char('X')) + '\r');
     const MemoryUsage after = MemoryUsage::OfThisProcess();
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's quarantine keeps freed memory on purpose.
     EXPECT_LT(after.currentKb - before.currentKb, 10 * 1024) << qPrintable(after.Text());
+#endif
     EXPECT_EQ(
         AppLog::TakeRecentLines().filter(QStringLiteral("up to its terminator is dropped")).size(),
         1);
