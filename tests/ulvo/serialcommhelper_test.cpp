@@ -7,6 +7,7 @@
 #include "framework/log.h"
 #include "framework/memoryusage.h"
 #include "support/fakeweatherstation.h"
+#include "support/memorymargin.h"
 #include "support/otherthread.h"
 #include "support/processcpu.h"
 #include "support/ptyend.h"
@@ -131,10 +132,8 @@ TEST_F(SerialCommHelperOnPty, AnEndlessReplyLeavesMemoryAsItWas) {
         EXPECT_FALSE(helper.ReadToTerminator(reply, 200));
     far.join();
     const MemoryUsage after = MemoryUsage::OfThisProcess();
-#if !defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer's quarantine keeps freed memory on purpose.
-    EXPECT_LT(after.currentKb - before.currentKb, 10 * 1024) << qPrintable(after.Text());
-#endif
+    if (kMemoryComparable)
+        EXPECT_LT(after.currentKb - before.currentKb, 10 * 1024) << qPrintable(after.Text());
     EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("the rest of it is dropped")).size(),
               1);
     // The next command starts clean.

@@ -4,6 +4,7 @@
 #include "framework/log.h"
 #include "framework/memoryusage.h"
 #include "framework/ui/messagebox.h"
+#include "support/memorymargin.h"
 #include "support/otherthread.h"
 #include "support/processcpu.h"
 #include "support/ptyend.h"
@@ -435,10 +436,8 @@ TEST_F(SerialManagerOnPty, AnEndlessLineLeavesMemoryAsItWas) {
     ASSERT_EQ(got, 1);
     EXPECT_EQ(line, QString(SerialLineAssembler::kLongestLine, QLatin1Char('X')) + '\r');
     const MemoryUsage after = MemoryUsage::OfThisProcess();
-#if !defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer's quarantine keeps freed memory on purpose.
-    EXPECT_LT(after.currentKb - before.currentKb, 10 * 1024) << qPrintable(after.Text());
-#endif
+    if (kMemoryComparable)
+        EXPECT_LT(after.currentKb - before.currentKb, 10 * 1024) << qPrintable(after.Text());
     EXPECT_EQ(
         AppLog::TakeRecentLines().filter(QStringLiteral("up to its terminator is dropped")).size(),
         1);

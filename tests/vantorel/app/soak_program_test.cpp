@@ -33,6 +33,7 @@
 #include "support/geocom/fakegeocomstation.h"
 #include "support/geocom/healthystation.h"
 #include "support/lmf/lmftestkit.h"
+#include "support/memorymargin.h"
 #include "support/serialportmap.h"
 #include "support/tplink/controllerboot.h"
 #include "support/tplink/faketpcontroller.h"
@@ -88,14 +89,6 @@ constexpr quint32 kThreadedPeerClockRatio = 4;
 // awaits a reply of the controller, per reply: a healthy controller answers
 // long before.
 constexpr qint64 kMostReplyHoldMs = 5000;
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's quarantine keeps freed memory on purpose; its own leak
-// check stands in for the margin there.
-constexpr bool kMemoryComparable = false;
-#else
-constexpr bool kMemoryComparable = true;
-#endif
 
 const QString kOne = QStringLiteral("Soak One");
 const QString kTen = QStringLiteral("Soak Ten Samples");
