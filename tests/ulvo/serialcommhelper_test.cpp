@@ -132,8 +132,9 @@ TEST_F(SerialCommHelperOnPty, AnEndlessReplyLeavesMemoryAsItWas) {
         EXPECT_FALSE(helper.ReadToTerminator(reply, 200));
     far.join();
     const MemoryUsage after = MemoryUsage::OfThisProcess();
-    if (kMemoryComparable)
+    if (kMemoryComparable) {
         EXPECT_LT(after.currentKb - before.currentKb, 10 * 1024) << qPrintable(after.Text());
+    }
     EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("the rest of it is dropped")).size(),
               1);
     // The next command starts clean.

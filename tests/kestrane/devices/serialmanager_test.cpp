@@ -436,8 +436,9 @@ TEST_F(SerialManagerOnPty, AnEndlessLineLeavesMemoryAsItWas) {
     ASSERT_EQ(got, 1);
     EXPECT_EQ(line, QString(SerialLineAssembler::kLongestLine, QLatin1Char('X')) + '\r');
     const MemoryUsage after = MemoryUsage::OfThisProcess();
-    if (kMemoryComparable)
+    if (kMemoryComparable) {
         EXPECT_LT(after.currentKb - before.currentKb, 10 * 1024) << qPrintable(after.Text());
+    }
     EXPECT_EQ(
         AppLog::TakeRecentLines().filter(QStringLiteral("up to its terminator is dropped")).size(),
         1);
