@@ -6,7 +6,7 @@
 // the scan's own waits (the 0.75 s estimate pause and the 0.1 s settle
 // before the start), points per second from the first stripe to the last,
 // and the run's peak resident set. One square 127 inches across gives about
-// 1.6 10^5 points, one of 200 inches 2.5 10^5, four of them 10^6.
+// 1.6 10^5 points, one of 200 inches 2.5 10^5, four such regions 10^6.
 #include "framework/ui/dialogscript.h"
 #include "hostsim.h"
 #include "kestrane/core/trackertypes.h"
@@ -60,7 +60,7 @@ int AtslHostCode() {
     return -1;
 }
 
-// An area scan of `count` square regions `side` inches across, side by side
+// An area scan of `count` regions, each the same square `side` inches across
 // 5 m ahead, whose points go to the host in stripe clouds.
 void AddSquaresProfile(MeasProfileWrapper& store, double side, int count) {
     MProfile profile;
@@ -70,10 +70,9 @@ void AddSquaresProfile(MeasProfileWrapper& store, double side, int count) {
     area->name = kProfile;
     for (int i = 0; i < count; ++i) {
         ScanPerimeter& perimeter = area->scanRegions.AddRegion().AddPerimeter();
-        const double centre = (i - (count - 1) / 2.0) * side;
-        for (const double y : {centre - side / 2, centre + side / 2})
+        for (const double y : {-side / 2, side / 2})
             for (const double z : {-side / 2, side / 2})
-                perimeter.points.Add(Vector(5.0 / kMetresPerInch, y, y < centre ? z : -z));
+                perimeter.points.Add(Vector(5.0 / kMetresPerInch, y, y < 0 ? z : -z));
     }
     profile.AddPart(std::move(area));
     profile.AddPart(std::make_unique<MSendCloudPts>());
