@@ -339,6 +339,17 @@ private:
     double m_temperature = 0.0;
     double m_pressure = 0.0;
     double m_humidity = 0.0;
+    // The last weather line and what it was printed from: the weather
+    // changes far more seldom than points are sent.
+    struct WeatherLine {
+        double temperature = 0.0;
+        int tempUnit = -1;
+        double pressure = 0.0;
+        int pressUnit = -1;
+        double humidity = 0.0;
+        QString text;
+    };
+    mutable WeatherLine m_weatherLine;
     bool m_heartbeatStopped = false;
 
     // The settings' remaining fields.

@@ -143,11 +143,22 @@ void VXTracker::AddQualityNotes(QStringList& notes, double rms, int rejected) {
 QString VXTracker::WeatherNote() const {
     if (m_temperature == 0.0)
         return {};
-    return QString::asprintf("Weather:T=%4.1f%s,P=%4.1f%s,H=%3.1f%%",
-                             Units::GetTempinDisplayUnits(m_temperature),
-                             qUtf8Printable(Units::TempUnitName(Units::tempunit)),
-                             m_pressure / Units::MmHgPerUnit(Units::pressunit),
-                             qUtf8Printable(Units::PressUnitName(Units::pressunit)), m_humidity);
+    const double temperature = Units::GetTempinDisplayUnits(m_temperature);
+    const double pressure = m_pressure / Units::MmHgPerUnit(Units::pressunit);
+    WeatherLine& last = m_weatherLine;
+    if (last.text.isEmpty() || last.temperature != temperature ||
+        last.tempUnit != Units::tempunit || last.pressure != pressure ||
+        last.pressUnit != Units::pressunit || last.humidity != m_humidity)
+        last = {temperature,
+                Units::tempunit,
+                pressure,
+                Units::pressunit,
+                m_humidity,
+                QString::asprintf("Weather:T=%4.1f%s,P=%4.1f%s,H=%3.1f%%", temperature,
+                                  qUtf8Printable(Units::TempUnitName(Units::tempunit)), pressure,
+                                  qUtf8Printable(Units::PressUnitName(Units::pressunit)),
+                                  m_humidity)};
+    return last.text;
 }
 
 void VXTracker::AddDescription(QStringList& notes) {

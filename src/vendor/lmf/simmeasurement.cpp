@@ -242,8 +242,8 @@ void Measurement::StartMeasurement() {
         EndRun(LmfMeasurementStatusValue::Ready);
     } else if (plan.scan) {
         const quint32 start = Clock::GetTickCount();
-        m_job = SimScheduler::Instance().After(kStripeMs,
-                                               [this, start, plan] { ScanTick(start, plan, 0); });
+        m_job = SimScheduler::Instance().After(
+            kScanTickMs, [this, start, plan] { ScanTick(start, plan, ScanCursor()); });
     } else if (std::dynamic_pointer_cast<ContinuousDistanceProfile>(profile)) {
         const SimPoint first = Sample(false);
         m_job = SimScheduler::Instance().After(
@@ -254,45 +254,45 @@ void Measurement::StartMeasurement() {
 Measurement::ScanPlan Measurement::PlanScan(const std::shared_ptr<Profile>& profile) const {
     const auto state = Sim();
     ScanPlan plan;
-    std::vector<std::vector<PlannedStripe>> parts;
+    auto parts = std::make_shared<std::vector<ScanPart>>();
     const auto area = std::dynamic_pointer_cast<AreaScanProfile>(profile);
     if (area) {
         plan.msPerPart = state->Duration(QStringLiteral("AreaScanRegion"));
         for (const auto& region : area->regions->items)
-            parts.push_back(AreaStripes(*region, *state, qint32(parts.size()) + 1));
+            parts->push_back(
+                {std::make_shared<AreaGrid>(*region, *state, qint32(parts->size()) + 1), {}});
     } else if (const auto line = std::dynamic_pointer_cast<LineScanProfile>(profile)) {
         plan.msPerPart = state->Duration(QStringLiteral("LineScanLine"));
         qint32 next = 1;
         for (const auto& item : line->lines->items) {
-            parts.push_back(LineStripes(*item, *state, next));
-            next += qint32(parts.back().size());
+            parts->push_back({nullptr, LineStripes(*item, *state, next)});
+            next += qint32(parts->back().stripes.size());
         }
     } else if (std::dynamic_pointer_cast<RingScanProfile>(profile)) {
         plan.msPerPart = state->Duration(QStringLiteral("RingScan"));
-        parts.emplace_back();
+        parts->emplace_back();
     } else {
         return plan;
     }
     plan.scan = true;
-    plan.parts = int(parts.size());
+    plan.parts = int(parts->size());
     // A part without a shape gives one stripe around the head per tick of its
     // time; an area scan numbers its stripes within each region, the others
     // through the whole scan.
-    auto stripes = std::make_shared<std::vector<PlannedStripe>>();
-    auto ends = std::make_shared<std::vector<qsizetype>>();
-    for (std::size_t part = 0; part < parts.size(); ++part) {
-        if (parts[part].empty()) {
+    qint32 lastNumber = 0;
+    for (std::size_t part = 0; part < parts->size(); ++part) {
+        ScanPart& planned = (*parts)[part];
+        if (planned.Steps() == 0) {
+            planned.grid = nullptr;
             const auto ticks = qint32(std::max<quint32>(plan.msPerPart / kStripeMs, 1));
-            const qint32 first = area || stripes->empty() ? 1 : stripes->back().number + 1;
+            const qint32 first = area ? 1 : lastNumber + 1;
             for (qint32 i = 0; i < ticks; ++i)
-                stripes->push_back({area ? qint32(part) + 1 : 1, first + i, {}, {}});
-        } else {
-            stripes->insert(stripes->end(), parts[part].begin(), parts[part].end());
+                planned.stripes.push_back({area ? qint32(part) + 1 : 1, first + i, {}, {}});
         }
-        ends->push_back(qsizetype(stripes->size()));
+        if (!planned.stripes.empty())
+            lastNumber = planned.stripes.back().number;
     }
-    plan.stripes = std::move(stripes);
-    plan.partEnds = std::move(ends);
+    plan.partList = std::move(parts);
     return plan;
 }
 
@@ -316,51 +316,66 @@ void Measurement::AddStripePoints(const PlannedStripe& stripe,
         }
         return;
     }
+    // A stripe's points carry the time it was measured.
+    const DATE now = SimState::Now();
     for (qsizetype i = 0; i < stripe.angles.size(); ++i) {
         SimPoint p;
         p.h = stripe.angles[i].x() + state->Angle(state->Noise(state->angleNoise));
         p.v = stripe.angles[i].y() + state->Angle(state->Noise(state->angleNoise));
         p.d = stripe.distances[i] + state->Length(state->Noise(state->distanceNoise));
-        p.time = SimState::Now();
+        p.time = now;
         scanPoint(p);
     }
 }
 
-void Measurement::ScanTick(quint32 start, ScanPlan plan, qsizetype delivered) {
+void Measurement::ScanTick(quint32 start, ScanPlan plan, ScanCursor at) {
     m_job = 0;
     const auto state = m_sim.lock();
     if (!state || !measuring)
         return;
     const quint32 elapsed = Clock::GetTickCount() - start;
     const quint32 total = plan.msPerPart * quint32(plan.parts);
-    const bool last = elapsed + kStripeMs > total;
-    // The stripes due by now: each part's in proportion to its time gone.
-    qsizetype due = 0;
-    qsizetype begin = 0;
-    for (int part = 0; part < plan.parts; ++part) {
-        const qsizetype end = plan.partEnds->at(std::size_t(part));
+    const bool last = elapsed >= total;
+    // The next stripe due by now, each part's in proportion to its time gone;
+    // one stripe a pass, so the host has each stripe while the next is made.
+    QList<std::shared_ptr<LmfMeasurementResult>> points;
+    while (at.part < plan.parts && points.isEmpty()) {
+        const ScanPart& part = plan.partList->at(std::size_t(at.part));
+        const qsizetype steps = part.Steps();
+        if (at.step >= steps) {
+            at = {at.part + 1, 0, 1};
+            continue;
+        }
         const double gone =
             last ? 1.0
-                 : std::clamp((double(elapsed) - double(part) * double(plan.msPerPart)) /
+                 : std::clamp((double(elapsed) - double(at.part) * double(plan.msPerPart)) /
                                   double(std::max<quint32>(plan.msPerPart, 1)),
                               0.0, 1.0);
-        due = begin + qsizetype(std::ceil(double(end - begin) * gone - 1e-9));
-        if (due < end)
+        if (at.step >= qsizetype(std::ceil(double(steps) * gone - 1e-9)))
             break;
-        begin = end;
+        if (part.grid) {
+            const PlannedStripe stripe = part.grid->Line(at.step, at.number);
+            if (!stripe.angles.isEmpty()) {
+                AddStripePoints(stripe, points);
+                ++at.number;
+            }
+        } else {
+            AddStripePoints(part.stripes[std::size_t(at.step)], points);
+        }
+        ++at.step;
     }
-    QList<std::shared_ptr<LmfMeasurementResult>> points;
-    for (qsizetype i = delivered; i < due; ++i)
-        AddStripePoints(plan.stripes->at(std::size_t(i)), points);
     if (!points.isEmpty()) {
         state->scanPointsDelivered += quint64(points.size());
         Arrive(std::move(points));
+        m_job = SimScheduler::Instance().After(0, [=, this] { ScanTick(start, plan, at); });
+        return;
     }
     if (last) {
         EndRun(LmfMeasurementStatusValue::Ready);
         return;
     }
-    m_job = SimScheduler::Instance().After(kStripeMs, [=, this] { ScanTick(start, plan, due); });
+    m_job = SimScheduler::Instance().After(std::min(kScanTickMs, total - elapsed),
+                                           [=, this] { ScanTick(start, plan, at); });
 }
 
 void Measurement::StreamTick(quint32 start, quint64 index, double period) {

@@ -471,23 +471,37 @@ public:
     std::shared_ptr<LmfMeasurementResult> last;
 
     // A running scan spreads each region's, line's or ring's stripes over
-    // its duration, delivering what is due every kStripeMs, then ends with
-    // status 0. A part with no shape to follow gives a stripe of
-    // kPointsPerStripe points around the head every kStripeMs.
+    // its duration and hands each stripe over as soon as it is due, looking
+    // every kScanTickMs, then ends with status 0 when its time is up. A part
+    // with no shape to follow gives a stripe of kPointsPerStripe points
+    // around the head every kStripeMs.
     static constexpr quint32 kStripeMs = 100;
+    static constexpr quint32 kScanTickMs = 10;
     static constexpr int kPointsPerStripe = 10;
 
 private:
+    // A region's grid laid out line by line, or a part's stripes planned
+    // whole.
+    struct ScanPart {
+        std::shared_ptr<const AreaGrid> grid;
+        std::vector<PlannedStripe> stripes;
+        qsizetype Steps() const { return grid ? grid->Lines() : qsizetype(stripes.size()); }
+    };
     struct ScanPlan {
         bool scan = false;
         int parts = 0; // regions or lines; 1 for a ring
         quint32 msPerPart = 0;
-        // Every stripe in the order scanned, and where each part's end.
-        std::shared_ptr<const std::vector<PlannedStripe>> stripes;
-        std::shared_ptr<const std::vector<qsizetype>> partEnds;
+        std::shared_ptr<const std::vector<ScanPart>> partList;
+    };
+    // Where the scan has come to: the part, its next grid line or stripe,
+    // and the number of the next stripe of a grid.
+    struct ScanCursor {
+        int part = 0;
+        qsizetype step = 0;
+        qint32 number = 1;
     };
     ScanPlan PlanScan(const std::shared_ptr<Profile>& profile) const;
-    void ScanTick(quint32 start, ScanPlan plan, qsizetype delivered);
+    void ScanTick(quint32 start, ScanPlan plan, ScanCursor at);
     // The points of one planned stripe.
     void AddStripePoints(const PlannedStripe& stripe,
                          QList<std::shared_ptr<LmfMeasurementResult>>& points) const;

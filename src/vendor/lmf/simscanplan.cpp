@@ -26,11 +26,12 @@ QList<ShapeVertex> Vertices(const ShapePoints& points) {
 }
 
 // Whether (h, v) lies inside the polygon or within `tolerance` of its edge.
-bool Covers(const QList<ShapeVertex>& polygon, double h, double v, double tolerance) {
+template <class Vertex>
+bool Covers(const QList<Vertex>& polygon, double h, double v, double tolerance) {
     bool inside = false;
     for (qsizetype i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const ShapeVertex& a = polygon[i];
-        const ShapeVertex& b = polygon[j];
+        const Vertex& a = polygon[i];
+        const Vertex& b = polygon[j];
         const double dh = b.h - a.h, dv = b.v - a.v;
         const double length2 = dh * dh + dv * dv;
         const double t =
@@ -58,58 +59,56 @@ double AngleOf(const SimState& state, double length, double distance) {
 
 } // namespace
 
-std::vector<PlannedStripe> AreaStripes(Region& region, const SimState& state, qint32 regionNumber) {
-    QList<QList<ShapeVertex>> perimeters;
-    double hMin = 0, hMax = 0, vMin = 0, vMax = 0, distance = 0;
+AreaGrid::AreaGrid(Region& region, const SimState& state, qint32 regionNumber)
+    : m_region(regionNumber) {
+    double hMax = 0, vMax = 0;
     qsizetype vertices = 0;
     for (const auto& perimeter : region.perimeters->items) {
         if (!perimeter->flag || perimeter->points->items.size() < 3)
             continue;
-        const QList<ShapeVertex> polygon = Vertices(*perimeter->points);
-        for (const ShapeVertex& vertex : polygon) {
+        QList<Vertex> polygon;
+        for (const ShapeVertex& vertex : Vertices(*perimeter->points)) {
             const bool first = vertices == 0;
-            hMin = first ? vertex.h : std::min(hMin, vertex.h);
+            m_hMin = first ? vertex.h : std::min(m_hMin, vertex.h);
             hMax = first ? vertex.h : std::max(hMax, vertex.h);
-            vMin = first ? vertex.v : std::min(vMin, vertex.v);
+            m_vMin = first ? vertex.v : std::min(m_vMin, vertex.v);
             vMax = first ? vertex.v : std::max(vMax, vertex.v);
-            distance += vertex.d;
+            m_distance += vertex.d;
             ++vertices;
+            polygon.append({vertex.h, vertex.v, vertex.d});
         }
-        perimeters.append(polygon);
+        m_perimeters.append(polygon);
     }
-    if (perimeters.isEmpty())
-        return {};
-    distance /= double(vertices);
-    double lineStep = AngleOf(state, region.lineSpacing->value, distance);
-    double pointStep = AngleOf(state, region.pointSpacing->value, distance);
-    if (lineStep <= 0 || pointStep <= 0)
-        return {};
-    const double grid = ((vMax - vMin) / lineStep + 1) * ((hMax - hMin) / pointStep + 1);
+    if (m_perimeters.isEmpty())
+        return;
+    m_distance /= double(vertices);
+    m_lineStep = AngleOf(state, region.lineSpacing->value, m_distance);
+    m_pointStep = AngleOf(state, region.pointSpacing->value, m_distance);
+    if (m_lineStep <= 0 || m_pointStep <= 0)
+        return;
+    const double grid = ((vMax - m_vMin) / m_lineStep + 1) * ((hMax - m_hMin) / m_pointStep + 1);
     if (grid > kMostPointsPerShape) {
         const double thinning = std::sqrt(grid / kMostPointsPerShape);
-        lineStep *= thinning;
-        pointStep *= thinning;
+        m_lineStep *= thinning;
+        m_pointStep *= thinning;
     }
-    const double tolerance = 1e-6 * std::min(lineStep, pointStep);
-    std::vector<PlannedStripe> stripes;
-    const auto lines = qsizetype(std::floor((vMax - vMin) / lineStep + 1e-9)) + 1;
-    const auto columns = qsizetype(std::floor((hMax - hMin) / pointStep + 1e-9)) + 1;
-    for (qsizetype row = 0; row < lines; ++row) {
-        const double v = vMin + double(row) * lineStep;
-        PlannedStripe stripe{regionNumber, qint32(stripes.size()) + 1, {}, {}};
-        for (qsizetype column = 0; column < columns; ++column) {
-            const double h = hMin + double(column) * pointStep;
-            if (std::any_of(perimeters.begin(), perimeters.end(), [&](const auto& polygon) {
-                    return Covers(polygon, h, v, tolerance);
-                })) {
-                stripe.angles.append({h, v});
-                stripe.distances.append(distance);
-            }
+    m_tolerance = 1e-6 * std::min(m_lineStep, m_pointStep);
+    m_lines = qsizetype(std::floor((vMax - m_vMin) / m_lineStep + 1e-9)) + 1;
+    m_columns = qsizetype(std::floor((hMax - m_hMin) / m_pointStep + 1e-9)) + 1;
+}
+
+PlannedStripe AreaGrid::Line(qsizetype line, qint32 number) const {
+    PlannedStripe stripe{m_region, number, {}, {}};
+    const double v = m_vMin + double(line) * m_lineStep;
+    for (qsizetype column = 0; column < m_columns; ++column) {
+        const double h = m_hMin + double(column) * m_pointStep;
+        if (std::any_of(m_perimeters.begin(), m_perimeters.end(),
+                        [&](const auto& polygon) { return Covers(polygon, h, v, m_tolerance); })) {
+            stripe.angles.append({h, v});
+            stripe.distances.append(m_distance);
         }
-        if (!stripe.angles.isEmpty())
-            stripes.push_back(std::move(stripe));
     }
-    return stripes;
+    return stripe;
 }
 
 std::vector<PlannedStripe> LineStripes(Line& line, const SimState& state, qint32 firstNumber) {

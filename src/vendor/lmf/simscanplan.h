@@ -26,8 +26,27 @@ struct PlannedStripe {
     QList<double> distances;
 };
 
-// The stripes of a region; none when no perimeter of it has three points.
-std::vector<PlannedStripe> AreaStripes(Region& region, const SimState& state, qint32 regionNumber);
+// A region's scan grid. Its lines are laid out when the scan reaches them,
+// so a large region starts scanning at once.
+class AreaGrid {
+public:
+    AreaGrid(Region& region, const SimState& state, qint32 regionNumber);
+    // Grid lines; 0 when no perimeter of the region has three points.
+    qsizetype Lines() const { return m_lines; }
+    // The points of grid line `line` as stripe `number`; no angles when the
+    // line misses every perimeter.
+    PlannedStripe Line(qsizetype line, qint32 number) const;
+
+private:
+    struct Vertex {
+        double h, v, d;
+    };
+    QList<QList<Vertex>> m_perimeters;
+    qint32 m_region = 1;
+    double m_hMin = 0, m_vMin = 0, m_distance = 0;
+    double m_lineStep = 0, m_pointStep = 0, m_tolerance = 0;
+    qsizetype m_lines = 0, m_columns = 0;
+};
 // The stripes of a line, numbered on from `firstNumber`; none when no
 // polyline of it has two points.
 std::vector<PlannedStripe> LineStripes(Line& line, const SimState& state, qint32 firstNumber);

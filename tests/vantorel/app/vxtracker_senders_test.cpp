@@ -396,6 +396,41 @@ TEST_F(SendersTest, ANamedTrackerGivesItsNameToPointsAndUpdates) {
               QStringLiteral("Update from: ") + name + QStringLiteral(" SN42"));
 }
 
+// Point after point the weather line reads the weather and the units of
+// its own point: a change of either between two points shows at once.
+TEST_F(SendersTest, EachPointsWeatherLineReadsItsOwnWeatherAndUnits) {
+    SenderRig rig(HostCodeFor(PlainTracker));
+    struct Step {
+        float temperature, pressure, humidity;
+        int tempUnit, pressUnit;
+        const char* line;
+    };
+    const Step steps[] = {
+        {20.0f, 760.0f, 50.0f, 0, 0, "Weather:T=20.0C,P=760.0mmHg,H=50.0%"},
+        {20.0f, 760.0f, 50.0f, 0, 0, "Weather:T=20.0C,P=760.0mmHg,H=50.0%"},
+        {21.0f, 760.0f, 50.0f, 0, 0, "Weather:T=21.0C,P=760.0mmHg,H=50.0%"},
+        {21.0f, 750.0f, 50.0f, 0, 0, "Weather:T=21.0C,P=750.0mmHg,H=50.0%"},
+        {21.0f, 750.0f, 40.0f, 0, 0, "Weather:T=21.0C,P=750.0mmHg,H=40.0%"},
+        {21.0f, 750.0f, 40.0f, 1, 0, "Weather:T=69.8F,P=750.0mmHg,H=40.0%"},
+        {21.0f, 750.0f, 40.0f, 1, 2, "Weather:T=69.8F,P=29.5inHg,H=40.0%"},
+        {21.0f, 750.0f, 40.0f, 0, 0, "Weather:T=21.0C,P=750.0mmHg,H=40.0%"},
+    };
+    for (const Step& step : steps) {
+        Units::tempunit = step.tempUnit;
+        Units::pressunit = step.pressUnit;
+        Weather weather{step.temperature, step.pressure, step.humidity};
+        ASSERT_TRUE(SendPoint(rig.tracker, weather, 0, false, false, 0.0, 0));
+    }
+    Units::tempunit = 0;
+    Units::pressunit = 0;
+    const QList<QJsonObject> points =
+        rig.Await(QStringLiteral("VXIPMeasurement"), int(std::size(steps)));
+    ASSERT_EQ(points.size(), qsizetype(std::size(steps)));
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_TRUE(Notes(points[qsizetype(i)]).contains(QString::fromLatin1(steps[i].line)))
+            << i << ": " << Notes(points[qsizetype(i)]).join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(SendersTest, AnAutoMeasuredPointWithSeparateFacesCarriesTheSecondFaceAsSite2) {
     SenderRig rig(HostCodeFor(PlainTracker));
     MSinglePt& acquisition = rig.tracker.GetAutoMeasAcquisition();

@@ -7,6 +7,7 @@
 #include "ulvo/transform.h"
 #include "vendor/lmf/lmfenums.h"
 #include "vendor/lmf/lmfevents.h"
+#include "vendor/lmf/simmeasurement.h"
 #include "vendor/lmf/simstate.h"
 
 #include <QMap>
@@ -453,6 +454,50 @@ TEST_F(SimResultsTest, AnAreaScanFillsEachRegionOnTheGridOfItsSpacing) {
         return std::pair{a.region, a.stripe} < std::pair{b.region, b.stripe};
     }));
     EXPECT_EQ(sim->State()->scanPointsDelivered, quint64(points.size()));
+}
+
+// A large region starts at once: its first stripe is handed over at the
+// scan's first look, before the rest is made, and every stripe comes in an
+// event of its own as the scan reaches it; the scan still takes its time.
+TEST_F(SimResultsTest, ALargeRegionHandsOverItsFirstStripeAtOnceAndEachStripeAlone) {
+    const auto sim = SimTracker::Find("ats600simulator");
+    const auto tracker = ConnectInDriverUnits("ats600simulator");
+    sim->SetNoise(0.0, 0.0);
+    sim->SetDuration("AreaScanRegion", 1000);
+    const auto scan = ProfileOf<LmfAreaScanProfile>(tracker);
+    ASSERT_TRUE(scan);
+    const auto regions = scan.Query<LmfAreaScanProfile>()->Regions();
+    // Two degrees square at 5 m (175 mm), lines and points 1 mm apart.
+    const auto square = regions->Add();
+    square->LineSpacing()->SetValue(0.001);
+    square->PointSpacing()->SetValue(0.001);
+    const auto points = square->Perimeters()->Add()->Points();
+    for (const auto& [h, v] : {std::pair{0.0, 90.0}, {2.0, 90.0}, {2.0, 92.0}, {0.0, 92.0}})
+        points->Add(h, v, 5.0);
+    regions->Commit();
+    scan->Select();
+    const auto measurement = tracker->Measurement();
+    const auto arrived = Listen(U(measurement), LmfMeasurementEvents::kIid);
+
+    const quint32 start = Now();
+    measurement->StartMeasurement();
+    ASSERT_TRUE(RunUntil([&] { return !arrived->events.isEmpty(); }, 1000));
+    EXPECT_LE(Now() - start, sim::Measurement::kScanTickMs + 1);
+    ASSERT_TRUE(RunUntil([&] { return measurement->IsMeasuring() == VARIANT_FALSE; }, 2000));
+    EXPECT_GE(Now() - start, 1000u);
+    QCoreApplication::sendPostedEvents();
+
+    const qint32 lines = qint32(std::floor(2.0 / (0.001 / 5.0 * kDegreesPerRadian) + 1e-9)) + 1;
+    ASSERT_EQ(arrived->events.size(), lines);
+    quint64 delivered = 0;
+    for (qsizetype e = 0; e < arrived->events.size(); ++e) {
+        const auto results = ResultsOf(arrived->events[e]);
+        ASSERT_EQ(results->Count(), lines) << e;
+        for (int i = 0; i < results->Count(); ++i)
+            EXPECT_EQ(results->Item(i)->ScanInfo()->StripeNumber(), qint32(e) + 1);
+        delivered += quint64(results->Count());
+    }
+    EXPECT_EQ(sim->State()->scanPointsDelivered, delivered);
 }
 
 TEST_F(SimResultsTest, ALineScanWalksEachPolylineAtItsPointSpacing) {
