@@ -2,11 +2,13 @@
 // the player library's calls recorded in order through the loader's
 // stand-in: photos, the live video, the camera change, focus, the click
 // into the video, and the player library itself when it is installed.
+#include "framework/log.h"
 #include "framework/settings.h"
 #include "framework/ui/dialogscript.h"
 #include "kestrane/drivers/totalstation/ruvavtotalstationcamera.h"
 #include "kestrane/drivers/totalstation/videostaticcontrol.h"
 #include "kestrane/drivers/totalstation/vlcplayer.h"
+#include "support/modelesswindowcheck.h"
 #include "support/recordingvlc.h"
 #include "tslinkfixture.h"
 #include "ulvo/dwarnonce.h"
@@ -242,6 +244,25 @@ TEST_P(TotalStationCameraNetworkTest, FocusAsksTheTelescopeToFocus) {
     EXPECT_EQ(station->Requests(), QList<QByteArray>{Line(GeoCom::CameraFocus())});
 }
 
+// The window has no Cancel button: Escape is its Cancel.
+TEST_P(TotalStationCameraNetworkTest, TakesTheOperatorsClickAndCloseWhileTheMainDialogRuns) {
+    Start();
+    for (const CloseWay way : {CloseWay::EscapeKey, CloseWay::CloseBox}) {
+        SCOPED_TRACE(CloseWayName(way));
+        station->ClearRequests();
+        WorkModelessWindowUnderTheMainDialog(
+            [&]() -> Dialog* {
+                ServePhoto(QSize(8, 6));
+                EXPECT_TRUE(driver->PopCameraView());
+                Drain();
+                return static_cast<Camera*>(driver->cameraDialogTracker.GetDlg());
+            },
+            Camera::IDC_FOCUS, way);
+        EXPECT_EQ(station->Requests().count(Line(GeoCom::CameraFocus())), 2);
+        EXPECT_EQ(driver->cameraDialogTracker.GetDlg(), nullptr);
+    }
+}
+
 TEST_P(TotalStationCameraNetworkTest, AClickIntoTheVideoTurnsTheStationByFace) {
     Camera& w = OpenStreaming();
     QWidget* video = w.GetDlgItem(Camera::IDC_VIDEO_AREA);
@@ -283,8 +304,11 @@ TEST_P(TotalStationCameraNetworkTest, ClosingStopsTheStreamAndReleasesThePlayer)
 
 TEST_P(TotalStationCameraNetworkTest, ALibraryWithoutItsQtInterfacePlaysWithoutItsOption) {
     RecordingVlc::refusedOption = QStringLiteral("--no-qt-error-dialogs");
+    AppLog::TakeRecentLines();
     Camera& w = Open();
     EXPECT_FALSE(w.GetDlgItem(Camera::IDC_VIDEO)->isHidden());
+    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
+        QStringLiteral("refused \"--no-qt-error-dialogs\": live video plays without it")));
     EXPECT_EQ(RecordingVlc::calls,
               QStringList({"new --ignore-config --no-qt-error-dialogs --quiet --loop",
                            "new --ignore-config --quiet --loop", "media_player_new",
