@@ -9,6 +9,7 @@
 #include "kestrane/drivers/totalstation/videostaticcontrol.h"
 #include "kestrane/drivers/totalstation/vlcplayer.h"
 #include "support/modelesswindowcheck.h"
+#include "support/pumpuntil.h"
 #include "support/recordingvlc.h"
 #include "tslinkfixture.h"
 #include "ulvo/dwarnonce.h"
@@ -17,7 +18,9 @@
 
 #include <QBuffer>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using Station = FakeGeoComStation;
 using Camera = RuvavTotalStationCamera;
@@ -386,9 +389,47 @@ TEST(VlcPlayerLibraryTest, LoadsTheInstalledLibraryAndReleasesIt) {
         GTEST_SKIP() << "libvlc is not installed: " << reason.toStdString();
     const char* const arguments[] = {"--ignore-config", "--no-qt-error-dialogs", "--quiet",
                                      "--loop"};
+    const char* const kArgumentsWithoutQt[] = {"--ignore-config", "--quiet", "--loop"};
     auto player = std::make_unique<VlcPlayer>();
-    if (!player->Init(4, arguments))
-        GTEST_SKIP() << "libvlc loads but makes no instance here (its plug-ins are missing)";
+    ASSERT_TRUE(player->Init(4, arguments) || player->Init(3, kArgumentsWithoutQt))
+        << "libvlc makes no instance: its plug-ins are missing (tools/deps.sh installs them)";
     player->Stop();
     player.reset();
+}
+
+// A real picture through the player to its first frame, offscreen: the
+// dummy video output shows it and the scene filter writes what it shows.
+TEST(VlcPlayerLibraryTest, PlaysAPictureToItsFirstFrame) {
+    QString reason;
+    if (!VlcLibrary::Load(&reason))
+        GTEST_SKIP() << "libvlc is not installed: " << reason.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QColor red(200, 30, 30);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(red);
+    const QString still = dir.filePath(QStringLiteral("still.png"));
+    ASSERT_TRUE(picture.save(still));
+    const QByteArray scenePath = "--scene-path=" + QFile::encodeName(dir.path());
+    const char* const arguments[] = {"--ignore-config",      "--quiet",
+                                     "--no-audio",           "--vout=vdummy",
+                                     "--video-filter=scene", "--scene-format=png",
+                                     "--scene-ratio=1",      "--scene-prefix=first",
+                                     "--scene-replace",      scenePath.constData()};
+    VlcPlayer player;
+    ASSERT_TRUE(player.Init(int(std::size(arguments)), arguments))
+        << "libvlc makes no instance: its plug-ins are missing (tools/deps.sh installs them)";
+    player.SetMedia(QUrl::fromLocalFile(still).toEncoded().constData());
+    player.Play();
+    const QString first = dir.filePath(QStringLiteral("first.png"));
+    ASSERT_TRUE(PumpUntil([&] { return !QImage(first).isNull(); }, 60.0))
+        << "no frame reached the video output";
+    const QImage shown(first);
+    EXPECT_EQ(shown.size(), picture.size());
+    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    // The frame went through the player's colour conversion.
+    EXPECT_NEAR(middle.red(), red.red(), 12);
+    EXPECT_NEAR(middle.green(), red.green(), 12);
+    EXPECT_NEAR(middle.blue(), red.blue(), 12);
+    player.Stop();
 }
