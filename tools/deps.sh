@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the program (ping, for the
-# tracker's address at start-up) need, when any is missing.
+# tracker's address at start-up; libvlc's plug-ins, which play the total station's RTSP video)
+# need, when any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libqt6serialport6-dev qt6-serialport-dev
-          libqt6sql6-sqlite libeigen3-dev libboost-dev libvlc-dev libgtest-dev libgmock-dev
+          libqt6sql6-sqlite libeigen3-dev libboost-dev libvlc-dev vlc-plugin-base libgtest-dev
+          libgmock-dev
           libbenchmark-dev clang-format lld iputils-ping)
 missing=()
 for p in "${packages[@]}"; do

@@ -15,12 +15,14 @@
 namespace {
 constexpr int kMaxUniqueSuffix = 9999;
 
-// True when the failure was data that ended inside a value: a cut file.
+// True when the failure was data that ended inside a value, or a string or
+// count that claims more than the data that remains: a cut file.
 bool EndedInsideAValue(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const CArchiveException& archive) {
-        return archive.m_cause == CArchiveException::endOfFile;
+        return archive.m_cause == CArchiveException::endOfFile ||
+               archive.m_cause == CArchiveException::badLength;
     } catch (...) {
         return false;
     }

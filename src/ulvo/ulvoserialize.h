@@ -20,7 +20,8 @@ int WriteUsingSerialize(const QString& path, CObject& object);
 // ReadIncompatible when the archive cannot be read by these classes (the
 // object may then hold part of the file), ReadCannotOpen when the file
 // cannot be opened, ReadOk when read. *cut (when given) tells whether the
-// file ended inside a record: a damaged or incomplete file.
+// file ended inside a record or a string or count ran past its end: a
+// damaged or incomplete file.
 int ReadUsingSerialize(const QString& path, CObject* object, bool* cut = nullptr);
 
 // A free path beside the given one: "<stem>_<n>.<suffix>" with n from 1 to

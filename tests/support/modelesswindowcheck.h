@@ -1,8 +1,9 @@
 #pragma once
 // A modeless window worked as the operator works it while the program's main
 // dialog runs its modal loop: the window opens as the program opens it,
-// takes a click on one of its controls and its close box through the window
-// system's input path, and is gone afterwards.
+// takes a click on one of its controls and is closed through the window
+// system's input path (its Cancel button, Escape or its close box), and is
+// gone afterwards.
 #include "framework/ui/dialog.h"
 #include "support/dialogdriver.h"
 #include "support/operatorinput.h"
@@ -14,8 +15,28 @@
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 inline constexpr int kStandInMainDialogId = 4799;
+
+// How the operator closes a modeless window. TheClick: the clicked control
+// itself closes it (a "Stop").
+enum class CloseWay { CancelButton, EscapeKey, CloseBox, TheClick };
+
+inline std::string CloseWayName(CloseWay way) {
+    switch (way) {
+    case CloseWay::CancelButton:
+        return "Cancel";
+    case CloseWay::EscapeKey:
+        return "Escape";
+    case CloseWay::CloseBox:
+        return "CloseBox";
+    case CloseWay::TheClick:
+        return "TheClick";
+    }
+    return {};
+}
 
 // The shown window of that class, else null.
 template <class Window> Window* ShownWindow() {
@@ -26,9 +47,10 @@ template <class Window> Window* ShownWindow() {
 }
 
 // Call while `main` runs its modal loop. `open` opens the window and answers
-// it. The click goes to the button `clickId`; when that click does not close
-// the window, its close box does.
-inline void WorkModelessWindow(Dialog& main, const std::function<Dialog*()>& open, int clickId) {
+// it. The click goes to the button `clickId` (none for 0) and leaves the
+// window open for `way` to close it, unless `way` is TheClick.
+inline void WorkModelessWindowOnce(Dialog& main, const std::function<Dialog*()>& open, int clickId,
+                                   CloseWay way) {
     ASSERT_EQ(QApplication::activeModalWidget(), &main);
     QPointer<Dialog> window = open();
     ASSERT_FALSE(window.isNull());
@@ -36,26 +58,104 @@ inline void WorkModelessWindow(Dialog& main, const std::function<Dialog*()>& ope
     EXPECT_EQ(window->parentWidget(), &main);
     EXPECT_TRUE(window->isWindow());
     EXPECT_FALSE(window->isModal());
-    auto* control = qobject_cast<QAbstractButton*>(window->GetDlgItem(clickId));
-    ASSERT_NE(control, nullptr);
-    int clicks = 0;
-    QObject::connect(control, &QAbstractButton::clicked, [&clicks] { ++clicks; });
-    OperatorClick(control);
-    EXPECT_EQ(clicks, 1);
-    // The close box: the window system asks the window to close.
-    if (window && window->isVisible())
-        window->windowHandle()->close();
+    if (clickId != 0) {
+        auto* control = qobject_cast<QAbstractButton*>(window->GetDlgItem(clickId));
+        ASSERT_NE(control, nullptr);
+        int clicks = 0;
+        QObject::connect(control, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        OperatorClick(control);
+        EXPECT_EQ(clicks, 1);
+        if (way != CloseWay::TheClick) {
+            ASSERT_TRUE(window && window->isVisible()) << "the click closed the window";
+        }
+    }
+    if (window && window->isVisible()) {
+        switch (way) {
+        case CloseWay::TheClick:
+            ADD_FAILURE() << "the click left the window open";
+            window->DestroyWindow();
+            break;
+        case CloseWay::CancelButton: {
+            QWidget* cancel = window->GetDlgItem(IDCANCEL);
+            ASSERT_NE(cancel, nullptr);
+            OperatorClick(cancel);
+            break;
+        }
+        case CloseWay::EscapeKey:
+            OperatorKey(window, Qt::Key_Escape);
+            break;
+        case CloseWay::CloseBox:
+            // The window system asks the window to close.
+            window->windowHandle()->close();
+            break;
+        }
+    }
+    if (window) {
+        EXPECT_FALSE(window->isVisible());
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 }
 
+// Works the window twice: a closed window leaves room for the next one.
+inline void WorkModelessWindow(Dialog& main, const std::function<Dialog*()>& open, int clickId,
+                               CloseWay way = CloseWay::CloseBox) {
+    for (const char* time : {"first", "again"}) {
+        SCOPED_TRACE(time);
+        WorkModelessWindowOnce(main, open, clickId, way);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 // The same under a stand-in for the program's main dialog.
-inline void WorkModelessWindowUnderTheMainDialog(const std::function<Dialog*()>& open,
-                                                 int clickId) {
+inline void WorkModelessWindowUnderTheMainDialog(const std::function<Dialog*()>& open, int clickId,
+                                                 CloseWay way = CloseWay::CloseBox) {
     Dialog main(kStandInMainDialogId);
     const int result = RunModalWithScript(main, [&](Dialog& shown) {
-        WorkModelessWindow(shown, open, clickId);
+        WorkModelessWindow(shown, open, clickId, way);
         shown.EndDialog(IDOK);
     });
     EXPECT_EQ(result, IDOK);
+}
+
+// A row of a table of modeless windows: how the window opens, the control
+// it is clicked on (0 for none), whether it has a Cancel button and whether
+// the click closes it.
+template <class Program> struct ModelessWindowRow {
+    const char* name;
+    std::function<Dialog*(Program&)> open;
+    int clickId;
+    bool hasCancel;
+    bool clickCloses = false;
+};
+
+// A row worked one way, with the click it takes.
+template <class Program> struct ModelessWindowCase {
+    ModelessWindowRow<Program> row;
+    CloseWay way;
+    int clickId;
+};
+
+// Every row worked every way it allows: Escape and the close box always,
+// the Cancel button where there is one, the click where it closes (the
+// other ways then go without it).
+template <class Program, size_t N>
+std::vector<ModelessWindowCase<Program>>
+EveryWayToClose(const ModelessWindowRow<Program> (&rows)[N]) {
+    std::vector<ModelessWindowCase<Program>> cases;
+    for (const ModelessWindowRow<Program>& row : rows) {
+        for (const CloseWay way : {CloseWay::CancelButton, CloseWay::EscapeKey, CloseWay::CloseBox})
+            if (way != CloseWay::CancelButton || row.hasCancel)
+                cases.push_back({row, way, row.clickCloses ? 0 : row.clickId});
+        if (row.clickCloses)
+            cases.push_back({row, CloseWay::TheClick, row.clickId});
+    }
+    return cases;
+}
+
+template <class Program>
+std::string
+ModelessWindowCaseName(const ::testing::TestParamInfo<ModelessWindowCase<Program>>& info) {
+    return std::string(info.param.row.name) + "_" + CloseWayName(info.param.way);
 }

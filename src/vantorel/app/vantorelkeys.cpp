@@ -143,11 +143,24 @@ VantorelKeyFilter::VantorelKeyFilter(VantorelKeyActions& actions, QObject* paren
 
 bool VantorelKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ShortcutOverride) {
+        if (QApplication::activePopupWidget())
+            m_keyTakenByPopup = static_cast<const QKeyEvent*>(event)->key();
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
     if (type == QEvent::KeyRelease && key->isAutoRepeat())
         return false;
+    if (type == QEvent::KeyPress && m_keyTakenByPopup != 0) {
+        const bool taken = m_keyTakenByPopup == key->key();
+        m_keyTakenByPopup = 0;
+        if (taken && !QApplication::activePopupWidget()) {
+            m_passed = {};
+            return true;
+        }
+    }
     if (QApplication::activePopupWidget())
         return false;
     if (ContinuesDelivery(watched, event)) {

@@ -84,4 +84,8 @@ private:
 
     VantorelKeyActions& m_actions;
     PassedKey m_passed;
+    // A popup that closes on a key's shortcut override (a combo box's list
+    // on Esc) is gone before the key's press arrives: that press was the
+    // popup's, and reaches neither the table nor the dialog.
+    int m_keyTakenByPopup = 0;
 };

@@ -5,6 +5,7 @@
 #include "kestrane/core/dparttempmonitor.h"
 #include "kestrane/core/drmsmonitor.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "kestrane/drivers/simulator/simulated4buttonremote.h"
 #include "kestrane/model/dentparams.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/trackerdialogs/dliveorientation.h"
@@ -28,53 +29,51 @@ struct Program {
     MSinglePt entity;
 };
 
-struct WindowCase {
-    const char* name;
-    std::function<Dialog*(Program&)> open;
-    int clickId;
-};
+using Row = ModelessWindowRow<Program>;
+using Case = ModelessWindowCase<Program>;
 
-class ModelessWindows : public ::testing::TestWithParam<WindowCase> {};
+class ModelessWindows : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ModelessWindows, TakeTheOperatorsClickAndCloseBoxWhileTheMainDialogRuns) {
-    const WindowCase& c = GetParam();
+TEST_P(ModelessWindows, TakeTheOperatorsClickAndCloseWhileTheMainDialogRuns) {
+    const Case& c = GetParam();
     Program program;
-    WorkModelessWindowUnderTheMainDialog([&] { return c.open(program); }, c.clickId);
+    WorkModelessWindowUnderTheMainDialog([&] { return c.row.open(program); }, c.clickId, c.way);
 }
 
-const WindowCase kWindows[] = {
+// A status window's only button is its Close (Cancel) button.
+const Row kWindows[] = {
     {"Lmf9x0Status",
      [](Program& p) -> Dialog* {
          (new TkrStatusDlg_RuvavLMF_9x0(&p.sim, p.tracker))->Open();
          return p.tracker.GetDlg();
      },
-     IDCANCEL},
+     0, true},
     {"AT500Status",
      [](Program& p) -> Dialog* {
          (new TkrStatusDlg_SingleBattery(QStringLiteral("Ruvav AT500 Status"), &p.sim, p.tracker))
              ->Open();
          return p.tracker.GetDlg();
      },
-     IDCANCEL},
+     0, true},
     {"LevelMonitor",
      [](Program& p) -> Dialog* { return DLevelMonitor::OpenModeless(&p.sim, 2, false); },
-     DLevelMonitor::IDC_ALARM},
+     DLevelMonitor::IDC_ALARM, false},
     {"PartTemperatureMonitor",
      [](Program& p) -> Dialog* { return DPartTempMonitor::OpenModeless(&p.sim, false); },
-     DPartTempMonitor::IDC_ALARM},
+     DPartTempMonitor::IDC_ALARM, false},
     {"LiveOrientation",
      [](Program& p) -> Dialog* {
          auto* watch = new DLiveOrientation(&p.sim, p.tracker, QString());
          watch->ShowModeless();
          return watch;
      },
-     DLiveOrientation::IDC_ORIENTATION_ONLY},
+     DLiveOrientation::IDC_ORIENTATION_ONLY, false},
     {"RMSMonitor",
      [](Program& p) -> Dialog* {
          p.wrapper->PopRMSMonitor();
          return ShownWindow<DRMSMonitor>();
      },
-     DRMSMonitor::IDC_DONT_USE},
+     DRMSMonitor::IDC_DONT_USE, false},
     {"ModelessWait",
      [](Program& p) -> Dialog* {
          auto* window = new DModelessTester(p.tracker, nullptr, std::make_shared<bool>(true),
@@ -83,19 +82,23 @@ const WindowCase kWindows[] = {
          window->Open();
          return window;
      },
-     DModelessTester::IDC_STOP_VX_MEASUREMENT},
+     DModelessTester::IDC_STOP_VX_MEASUREMENT, false, true},
     {"EntityParameters",
      [](Program& p) -> Dialog* {
          p.entity.EditParams();
          const QList<DEntParams*> windows = ParameterWindowsOf(p.entity);
          return windows.size() == 1 ? windows.first() : nullptr;
      },
-     DEntParams::IDC_SAVE},
+     DEntParams::IDC_SAVE, false},
+    {"SimulatedRemote",
+     [](Program& p) -> Dialog* {
+         p.sim.ShowSimulated4ButtonRemote();
+         return p.sim.remoteTracker.GetDlg();
+     },
+     Simulated4ButtonRemote::IDC_BUTTON_A, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Windows, ModelessWindows, ::testing::ValuesIn(kWindows),
-                         [](const ::testing::TestParamInfo<WindowCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Windows, ModelessWindows, ::testing::ValuesIn(EveryWayToClose(kWindows)),
+                         ModelessWindowCaseName<Program>);
 
 } // namespace

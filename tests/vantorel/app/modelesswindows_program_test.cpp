@@ -27,7 +27,7 @@ TEST_F(ProgramModelessWindowsTest, TheAT500sWindowsTakeTheOperatorsInputUnderThe
                     Box().DisplayTkrStatus();
                     return ShownWindow<TkrStatusDlg_SingleBattery>();
                 },
-                IDCANCEL);
+                0, CloseWay::CancelButton);
         }
         {
             SCOPED_TRACE("level monitor");

@@ -2,8 +2,11 @@
 
 #include "framework/ui/dialog.h"
 #include "support/dialogdriver.h"
+#include "support/operatorinput.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
@@ -280,6 +283,45 @@ TEST_F(VantorelKeyFilterTest, EscClosesAnOpenMenuAndStopsNothing) {
         QTest::keyClick(menu.windowHandle(), Qt::Key_Escape);
         EXPECT_FALSE(menu.isVisible());
         EXPECT_EQ(actions.stops, 0);
+
+        // With nothing open, Esc stops and the dialog stays.
+        QTest::keyClick(shown.windowHandle(), Qt::Key_Escape);
+        EXPECT_EQ(actions.stops, 1);
+        EXPECT_TRUE(shown.isVisible());
+        shown.EndDialog(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+}
+
+// Esc in an open combo box's list closes the list only: the selection and
+// the dialog stay, nothing is stopped; the next Esc stops the running
+// process again.
+TEST_F(VantorelKeyFilterTest, EscClosesAnOpenComboListOnlyAndStopsNothing) {
+    constexpr int kUnitsCombo = 1001;
+    Dialog main(4790);
+    QComboBox* units = main.addCombo(kUnitsCombo);
+    for (const char* unit : {"Inches", "Millimeters", "Meters"})
+        main.ComboAddString(kUnitsCombo, QString::fromLatin1(unit));
+    main.ComboSetCurSel(kUnitsCombo, 1);
+    const int result = RunModalWithScript(main, [&](Dialog& shown) {
+        OperatorClick(units);
+        QWidget* list = QApplication::activePopupWidget();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(units->view()->isVisible());
+        QTest::keyClick(list->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(units->view()->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(actions.stops, 0);
+        EXPECT_TRUE(shown.isVisible());
+        EXPECT_EQ(shown.ComboGetCurSel(kUnitsCombo), 1);
+
+        // The list opens again and takes a choice.
+        OperatorClick(units);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+        QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Down);
+        QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Return);
+        EXPECT_FALSE(units->view()->isVisible());
+        EXPECT_EQ(shown.ComboGetCurSel(kUnitsCombo), 2);
 
         // With nothing open, Esc stops and the dialog stays.
         QTest::keyClick(shown.windowHandle(), Qt::Key_Escape);

@@ -575,7 +575,18 @@ TEST_F(MeasProfileWrapperFile, AnIncompatibleFileIsRenamedOrLeftButNeverDeleted)
     const QString path = Path(QStringLiteral("bad.msp"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\x06 not a record");
+    // Whole, yet its first profile is of a class this version does not know.
+    file.write(ByteBuilder()
+                   .Byte(6)
+                   .String(QString())
+                   .Int32(0)
+                   .Int32(0)
+                   .Int32(0)
+                   .Word(1)
+                   .NewClass("MFutureProfile")
+                   .Byte(0)
+                   .String(QStringLiteral("Profile"))
+                   .Bytes());
     file.close();
 
     MeasProfileWrapper store;
@@ -622,6 +633,106 @@ TEST_F(MeasProfileWrapperFile, ACutFileIsRenamedAndCalledDamagedOrIncomplete) {
                   QStringLiteral("Profile file damaged or incomplete.  File renamed to:\n") +
                       renamed);
     }
+}
+
+// Where a stored file is cut, found in its own bytes: inside the header
+// (the version, the file name's length and characters, the indexes), inside
+// a class name, inside the strings of the records, inside fixed-size values.
+TEST_F(MeasProfileWrapperFile, ACutAnywhereIsCalledDamagedOrIncompleteAndChangesNothing) {
+    MeasProfileWrapper exported;
+    Fill(exported);
+    const QString whole = Path(QStringLiteral("whole.msp"));
+    ASSERT_TRUE(exported.SaveProfiles(whole));
+    QFile wholeFile(whole);
+    ASSERT_TRUE(wholeFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = wholeFile.readAll();
+    const auto at = [&bytes](const QByteArray& part) {
+        const qsizetype found = bytes.indexOf(part);
+        EXPECT_GE(found, 0) << part.toHex().toStdString();
+        return found;
+    };
+    // A string's characters begin after its four-byte Unicode prefix.
+    const auto inString = [&](const QString& text, qsizetype characters) {
+        return at(RecordBytes::String(text)) + 4 + 2 * characters;
+    };
+    const qsizetype afterName = at(RecordBytes::String(whole)) + RecordBytes::String(whole).size();
+    const struct {
+        const char* where;
+        qsizetype kept;
+    } cuts[] = {
+        {"empty", 0},
+        {"after the version", 1},
+        {"inside the file name's Unicode mark", 2},
+        {"inside the file name's length", 4},
+        {"inside the file name", inString(whole, 3)},
+        {"inside the file name's last character", inString(whole, whole.size() - 1) + 1},
+        {"before the indexes", afterName},
+        {"inside the first index", afterName + 2},
+        {"inside the last index", afterName + 9},
+        {"inside the profile count", afterName + 13},
+        {"inside a class name", at("MProfile") + 3},
+        {"inside the profile's name", inString(QStringLiteral("Fast Pt. To VX"), 5)},
+        {"inside the acquisition's name", inString(QStringLiteral("Fast Pt"), 2)},
+        {"inside the target's name", inString(QStringLiteral("SMR: Ball 1.5"), 7)},
+        {"inside the reflector's name", inString(QStringLiteral("Ball 1.5"), 1)},
+        {"inside the retro option", at(RecordBytes::String(QStringLiteral("Prox"))) - 6},
+        {"inside the proximity profile's name", inString(QStringLiteral("Prox"), 2)},
+        {"inside the last string's length", bytes.size() - 7},
+        {"one byte short", bytes.size() - 1},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.where);
+        ASSERT_GE(cut.kept, 0);
+        ASSERT_LT(cut.kept, bytes.size());
+        const QString path = Path(QStringLiteral("cut%1.msp").arg(cut.kept));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.left(cut.kept));
+        file.close();
+
+        MeasProfileWrapper store;
+        Fill(store);
+        const QByteArray before = StoreRecord(store);
+        const qsizetype shown = boxes.Boxes().size();
+        EXPECT_FALSE(store.LoadProfiles(path));
+        EXPECT_EQ(StoreRecord(store), before);
+        const QString renamed = Path(QStringLiteral("cut%1_1.msp").arg(cut.kept));
+        QFile kept(renamed);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes.left(cut.kept)) << "renamed byte for byte";
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1);
+        EXPECT_EQ(boxes.Boxes().last().icon, MB_ICONERROR);
+        EXPECT_EQ(boxes.Boxes().last().text,
+                  QStringLiteral("Profile file damaged or incomplete.  File renamed to:\n") +
+                      renamed);
+    }
+}
+
+// Every shorter length of a stored file is a cut file.
+TEST_F(MeasProfileWrapperFile, EveryShorterLengthOfAStoredFileIsDamagedOrIncomplete) {
+    MeasProfileWrapper exported;
+    Fill(exported);
+    const QString whole = Path(QStringLiteral("whole.msp"));
+    ASSERT_TRUE(exported.SaveProfiles(whole));
+    QFile wholeFile(whole);
+    ASSERT_TRUE(wholeFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = wholeFile.readAll();
+    const QString path = Path(QStringLiteral("cut.msp"));
+    QStringList otherwise;
+    for (qsizetype kept = 0; kept < bytes.size(); ++kept) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.left(kept));
+        file.close();
+        MeasProfileWrapper store;
+        EXPECT_FALSE(store.LoadProfiles(path));
+        if (!boxes.Boxes().last().text.startsWith(
+                QStringLiteral("Profile file damaged or incomplete.  File renamed to:\n")))
+            otherwise.append(QStringLiteral("%1: %2").arg(kept).arg(boxes.Boxes().last().text));
+        QFile::remove(Path(QStringLiteral("cut_1.msp")));
+    }
+    EXPECT_EQ(otherwise, QStringList());
+    EXPECT_EQ(boxes.Boxes().size(), bytes.size());
 }
 
 TEST_F(MeasProfileWrapperFile, AnIncompatibleFileWithoutAFreeNameStaysWhereItIs) {

@@ -39,6 +39,12 @@ bool Simulated4ButtonRemote::OnInitDialog() {
     return true;
 }
 
+void Simulated4ButtonRemote::OnOK() {}
+
+void Simulated4ButtonRemote::OnCancel() {
+    DestroyWindow();
+}
+
 void Simulated4ButtonRemote::PostNcDestroy() {
     deleteLater();
 }

@@ -20,6 +20,11 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    // Enter presses no remote button.
+    void OnOK() override;
+    // Escape and the close box destroy the window, which frees the driver's
+    // tracker for the next one.
+    void OnCancel() override;
     void PostNcDestroy() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "kestrane/drivers/totalstation/ruvavtotalstationcamera.h"
 
+#include "framework/log.h"
 #include "kestrane/dialogs/trackerdialoglook.h"
 #include "kestrane/drivers/totalstation/ruvavtotalstationlowlevel.h"
 #include "kestrane/drivers/totalstation/videostaticcontrol.h"
@@ -148,8 +149,16 @@ bool RuvavTotalStationCamera::OnInitDialog() {
     SetDlgItemText(IDC_VIDEO, UlvoLang.Translate(QStringLiteral("Start Video")));
     if (vlcAvailable && m_driver && m_driver->IsNetworkLink()) {
         ShowItem(IDC_VIDEO, true);
-        if (m_player->Init(int(std::size(kPlayerArguments)), kPlayerArguments) ||
-            m_player->Init(int(std::size(kPlayerArgumentsWithoutQt)), kPlayerArgumentsWithoutQt))
+        bool started = m_player->Init(int(std::size(kPlayerArguments)), kPlayerArguments);
+        if (!started) {
+            started = m_player->Init(int(std::size(kPlayerArgumentsWithoutQt)),
+                                     kPlayerArgumentsWithoutQt);
+            if (started)
+                AppLog::Warning(QStringLiteral("The player library refused "
+                                               "\"--no-qt-error-dialogs\": live video plays "
+                                               "without it"));
+        }
+        if (started)
             m_player->SetWindow(m_videoControl->winId());
         else
             ShowItem(IDC_VIDEO, false);

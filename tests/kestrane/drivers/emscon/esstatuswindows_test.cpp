@@ -1,13 +1,14 @@
 // The status windows of the four emScon drivers on the fake server: the
 // AT9xx's modal window and the AT40x's modeless ones, their indicators,
 // texts and bars from the tracker's answers, "Initialize", the polling on
-// the test clock, one window per driver, and a window closed while an
-// update waits for the server.
+// the test clock, one window per driver, the operator's mouse and keys under
+// the main dialog, and a window closed while an update waits for the server.
 #include "esdriverfixture.h"
 #include "framework/ui/dialogscript.h"
 #include "kestrane/drivers/emscon/tkrstatusdlg_ruvaves_402.h"
 #include "kestrane/trackerdialogs/tkrstatusdlg_ruvaves.h"
 #include "support/kestrane/statuswindowshown.h"
+#include "support/modelesswindowcheck.h"
 
 #include <QPointer>
 #include <vector>
@@ -205,6 +206,19 @@ TEST_P(EsModelessStatusWindowTest, ASecondRequestOpensNoSecondWindow) {
     EXPECT_FALSE(first);
     driver->DisplayTkrStatus();
     EXPECT_NE(Open(), nullptr);
+}
+
+TEST_P(EsModelessStatusWindowTest, TakesTheOperatorsClickAndCloseWhileTheMainDialogRuns) {
+    for (const CloseWay way : {CloseWay::CancelButton, CloseWay::EscapeKey, CloseWay::CloseBox}) {
+        SCOPED_TRACE(CloseWayName(way));
+        WorkModelessWindowUnderTheMainDialog(
+            [&] {
+                driver->DisplayTkrStatus();
+                return Open();
+            },
+            GetParam().initializeId, way);
+    }
+    EXPECT_EQ(Received(cmdInitialize), 6) << "one for each window's click";
 }
 
 TEST_P(EsStatusWindowTest, InitializeShowsTheNoIconAtOnceAndInitialisesAgain) {

@@ -2,11 +2,14 @@
 // the player library's calls recorded in order through the loader's
 // stand-in: photos, the live video, the camera change, focus, the click
 // into the video, and the player library itself when it is installed.
+#include "framework/log.h"
 #include "framework/settings.h"
 #include "framework/ui/dialogscript.h"
 #include "kestrane/drivers/totalstation/ruvavtotalstationcamera.h"
 #include "kestrane/drivers/totalstation/videostaticcontrol.h"
 #include "kestrane/drivers/totalstation/vlcplayer.h"
+#include "support/modelesswindowcheck.h"
+#include "support/pumpuntil.h"
 #include "support/recordingvlc.h"
 #include "tslinkfixture.h"
 #include "ulvo/dwarnonce.h"
@@ -15,7 +18,9 @@
 
 #include <QBuffer>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using Station = FakeGeoComStation;
 using Camera = RuvavTotalStationCamera;
@@ -242,6 +247,25 @@ TEST_P(TotalStationCameraNetworkTest, FocusAsksTheTelescopeToFocus) {
     EXPECT_EQ(station->Requests(), QList<QByteArray>{Line(GeoCom::CameraFocus())});
 }
 
+// The window has no Cancel button: Escape is its Cancel.
+TEST_P(TotalStationCameraNetworkTest, TakesTheOperatorsClickAndCloseWhileTheMainDialogRuns) {
+    Start();
+    for (const CloseWay way : {CloseWay::EscapeKey, CloseWay::CloseBox}) {
+        SCOPED_TRACE(CloseWayName(way));
+        station->ClearRequests();
+        WorkModelessWindowUnderTheMainDialog(
+            [&]() -> Dialog* {
+                ServePhoto(QSize(8, 6));
+                EXPECT_TRUE(driver->PopCameraView());
+                Drain();
+                return static_cast<Camera*>(driver->cameraDialogTracker.GetDlg());
+            },
+            Camera::IDC_FOCUS, way);
+        EXPECT_EQ(station->Requests().count(Line(GeoCom::CameraFocus())), 2);
+        EXPECT_EQ(driver->cameraDialogTracker.GetDlg(), nullptr);
+    }
+}
+
 TEST_P(TotalStationCameraNetworkTest, AClickIntoTheVideoTurnsTheStationByFace) {
     Camera& w = OpenStreaming();
     QWidget* video = w.GetDlgItem(Camera::IDC_VIDEO_AREA);
@@ -283,8 +307,11 @@ TEST_P(TotalStationCameraNetworkTest, ClosingStopsTheStreamAndReleasesThePlayer)
 
 TEST_P(TotalStationCameraNetworkTest, ALibraryWithoutItsQtInterfacePlaysWithoutItsOption) {
     RecordingVlc::refusedOption = QStringLiteral("--no-qt-error-dialogs");
+    AppLog::TakeRecentLines();
     Camera& w = Open();
     EXPECT_FALSE(w.GetDlgItem(Camera::IDC_VIDEO)->isHidden());
+    EXPECT_TRUE(AppLog::TakeRecentLines().join('\n').contains(
+        QStringLiteral("refused \"--no-qt-error-dialogs\": live video plays without it")));
     EXPECT_EQ(RecordingVlc::calls,
               QStringList({"new --ignore-config --no-qt-error-dialogs --quiet --loop",
                            "new --ignore-config --quiet --loop", "media_player_new",
@@ -362,9 +389,47 @@ TEST(VlcPlayerLibraryTest, LoadsTheInstalledLibraryAndReleasesIt) {
         GTEST_SKIP() << "libvlc is not installed: " << reason.toStdString();
     const char* const arguments[] = {"--ignore-config", "--no-qt-error-dialogs", "--quiet",
                                      "--loop"};
+    const char* const kArgumentsWithoutQt[] = {"--ignore-config", "--quiet", "--loop"};
     auto player = std::make_unique<VlcPlayer>();
-    if (!player->Init(4, arguments))
-        GTEST_SKIP() << "libvlc loads but makes no instance here (its plug-ins are missing)";
+    ASSERT_TRUE(player->Init(4, arguments) || player->Init(3, kArgumentsWithoutQt))
+        << "libvlc makes no instance: its plug-ins are missing (tools/deps.sh installs them)";
     player->Stop();
     player.reset();
+}
+
+// A real picture through the player to its first frame, offscreen: the
+// dummy video output shows it and the scene filter writes what it shows.
+TEST(VlcPlayerLibraryTest, PlaysAPictureToItsFirstFrame) {
+    QString reason;
+    if (!VlcLibrary::Load(&reason))
+        GTEST_SKIP() << "libvlc is not installed: " << reason.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QColor red(200, 30, 30);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(red);
+    const QString still = dir.filePath(QStringLiteral("still.png"));
+    ASSERT_TRUE(picture.save(still));
+    const QByteArray scenePath = "--scene-path=" + QFile::encodeName(dir.path());
+    const char* const arguments[] = {"--ignore-config",      "--quiet",
+                                     "--no-audio",           "--vout=vdummy",
+                                     "--video-filter=scene", "--scene-format=png",
+                                     "--scene-ratio=1",      "--scene-prefix=first",
+                                     "--scene-replace",      scenePath.constData()};
+    VlcPlayer player;
+    ASSERT_TRUE(player.Init(int(std::size(arguments)), arguments))
+        << "libvlc makes no instance: its plug-ins are missing (tools/deps.sh installs them)";
+    player.SetMedia(QUrl::fromLocalFile(still).toEncoded().constData());
+    player.Play();
+    const QString first = dir.filePath(QStringLiteral("first.png"));
+    ASSERT_TRUE(PumpUntil([&] { return !QImage(first).isNull(); }, 60.0))
+        << "no frame reached the video output";
+    const QImage shown(first);
+    EXPECT_EQ(shown.size(), picture.size());
+    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    // The frame went through the player's colour conversion.
+    EXPECT_NEAR(middle.red(), red.red(), 12);
+    EXPECT_NEAR(middle.green(), red.green(), 12);
+    EXPECT_NEAR(middle.blue(), red.blue(), 12);
+    player.Stop();
 }

@@ -4,6 +4,7 @@
 #include "framework/messenger.h"
 #include "kestrane/drivers/totalstation/druvavrotation.h"
 #include "kestrane/drivers/totalstation/rapidfirebutton.h"
+#include "support/modelesswindowcheck.h"
 #include "support/virtualclock.h"
 #include "tslinkfixture.h"
 
@@ -210,6 +211,24 @@ TEST_P(TotalStationRotationTest, CancelClosesTheWindowAndANewRequestOpensAnother
     auto* again = static_cast<Rotation*>(driver->rotationDialogTracker.GetDlg());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Horizontal(*again), QList<int>({20, 0, 0}));
+}
+
+// The window has no Cancel button: Escape is its Cancel.
+TEST_P(TotalStationRotationTest, TakesTheOperatorsClickAndCloseWhileTheMainDialogRuns) {
+    Start();
+    for (const CloseWay way : {CloseWay::EscapeKey, CloseWay::CloseBox}) {
+        SCOPED_TRACE(CloseWayName(way));
+        station->ClearRequests();
+        WorkModelessWindowUnderTheMainDialog(
+            [&]() -> Dialog* {
+                station->Script(2107, {AnglesReply(20.0 + kHalfSecond, 80.0 + kHalfSecond)});
+                EXPECT_TRUE(driver->MeasureAllYouCanSee());
+                return static_cast<Rotation*>(driver->rotationDialogTracker.GetDlg());
+            },
+            Rotation::IDC_APPLY, way);
+        EXPECT_EQ(station->Requests().count(Turn(20.0, 80.0)), 2);
+        EXPECT_EQ(driver->rotationDialogTracker.GetDlg(), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, TotalStationRotationTest,
