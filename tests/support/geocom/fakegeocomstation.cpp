@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -142,7 +143,11 @@ void FakeGeoComStation::Answer_(const QByteArray& line) {
         m_deaf = true;
     if (m_deaf)
         return;
+    // An answer held for this request goes out ahead of this one's own, in
+    // the same write when that goes out at once.
+    const QByteArray late = std::exchange(m_heldForNextRequest, QByteArray());
     if (answer.kind == Answer::Kind::Close) {
+        Send(late);
         if (m_link == Link::Tcp) {
             const int old = m_client.exchange(-1);
             if (old >= 0)
@@ -156,18 +161,22 @@ void FakeGeoComStation::Answer_(const QByteArray& line) {
     else if (answer.kind == Answer::Kind::Reply)
         bytes = QByteArray("%R1P,0,0:") + QByteArray::number(answer.returnCode) +
                 (answer.bytes.isEmpty() ? QByteArray() : "," + answer.bytes) + "\r\n";
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || answer.untilNextRequest) {
+        Send(late);
+        m_heldForNextRequest += bytes;
         return;
+    }
     // The station answers one request at a time: an answer held back holds
     // back the answers after it.
     if ((answer.delayMs > 0 || !m_held.isEmpty()) && m_clock) {
+        Send(late);
         quint32 due = m_clock->Peek() + answer.delayMs;
         if (!m_held.isEmpty() && qint32(m_held.last().due - due) > 0)
             due = m_held.last().due;
         m_held.append({bytes, due});
         return;
     }
-    Send(bytes);
+    Send(late + bytes);
 }
 
 void FakeGeoComStation::Run() {
@@ -206,6 +215,7 @@ void FakeGeoComStation::Run() {
                     ::close(old);
                 pending.clear();
                 m_held.clear();
+                m_heldForNextRequest.clear();
                 m_deaf = false;
             }
             continue;

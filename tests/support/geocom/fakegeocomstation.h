@@ -55,11 +55,20 @@ public:
         QByteArray bytes; // the reply's fields, or the raw bytes
         int returnCode = 0;
         quint32 delayMs = 0; // on the shared test clock
+        bool untilNextRequest = false;
 
         // The same answer, sent once the clock has moved on by ms.
         Answer After(quint32 ms) const {
             Answer later = *this;
             later.delayMs = ms;
+            return later;
+        }
+        // The same answer, held back until the station reads its next
+        // request and sent ahead of that request's answer, in one write:
+        // later than its own request's wait however the threads run.
+        Answer AtNextRequest() const {
+            Answer later = *this;
+            later.untilNextRequest = true;
             return later;
         }
     };
@@ -118,7 +127,8 @@ private:
     QList<QByteArray> m_requests;
     QList<QByteArray> m_unasked;
     QList<Held> m_held;
-    bool m_deaf = false; // on the station's thread
+    QByteArray m_heldForNextRequest; // on the station's thread
+    bool m_deaf = false;             // on the station's thread
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

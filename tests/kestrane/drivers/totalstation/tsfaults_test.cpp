@@ -179,7 +179,7 @@ const FaultCase kCases[] = {
      false, 30000, "GetSimpleMea: the reply lacks its values: 0.5,1.5", true},
     {"late serial number while connecting", false, Operation::Start,
      [](Station& s, RuvavTotalStationLowLevel&) {
-         s.Script(5003, {Station::Reply(0, "123456").After(750)});
+         s.Script(5003, {Station::Reply(0, "123456").AtNextRequest()});
      },
      true, 60000, "late reply dropped: %R1P,0,0:0,123456", true},
 };

@@ -2,6 +2,7 @@
 // battery under the station's caption, polled on the test clock, one
 // window at a time, and a window closed while its update waits for the
 // station.
+#include "kestrane/drivers/totalstation/ruvavtotalstationwindowsmessenger.h"
 #include "kestrane/trackerdialogs/tkrstatusdlg_singlebattery.h"
 #include "support/kestrane/statuswindowshown.h"
 #include "tslinkfixture.h"
@@ -34,6 +35,10 @@ protected:
         driver = std::make_unique<RuvavTotalStationLowLevel>(&hooked, 17);
         PointAtStation(*driver);
         Start();
+        // The driver's own polls run on real time, which a loaded machine
+        // stretches past their periods: the battery requests counted here
+        // are the window's alone.
+        driver->Messenger()->StopTimers();
     }
     void TearDown() override {
         TotalStationLinkTest::TearDown();
