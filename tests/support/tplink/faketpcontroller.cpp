@@ -5,6 +5,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -140,15 +141,32 @@ bool FakeTPController::SendKeepAlive() {
 }
 
 bool FakeTPController::ReleaseHeld() {
-    QList<QByteArray> held;
+    QList<QPair<QByteArray, QByteArray>> held;
     {
         std::lock_guard lock(m_lock);
         held.swap(m_held);
+        for (const auto& [name, bytes] : held)
+            m_answered.insert(name);
     }
     bool ok = true;
-    for (const QByteArray& bytes : held)
+    for (const auto& [name, bytes] : held)
         ok = Send(bytes) && ok;
     return ok;
+}
+
+bool FakeTPController::Unread() const {
+    // The lock keeps the descriptor from being closed under the question.
+    std::lock_guard lock(m_writeLock);
+    const int fd = m_connection.load();
+    int unread = 0;
+    return fd >= 0 && ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0;
+}
+
+bool FakeTPController::Owes(const QByteArray& commandName) const {
+    if (m_inHand.load() || Unread())
+        return true;
+    std::lock_guard lock(m_lock);
+    return m_answered.contains(commandName);
 }
 
 void FakeTPController::CloseSession() {
@@ -170,6 +188,11 @@ void FakeTPController::Serve() {
         {
             std::lock_guard lock(m_writeLock);
             m_connection = -1;
+        }
+        {
+            // What the session carried has been read or is lost with it.
+            std::lock_guard lock(m_lock);
+            m_answered.clear();
         }
         ::close(fd);
     }
@@ -201,12 +224,31 @@ void FakeTPController::Converse(int fd) {
         WriteRaw(Header(0x83, 1) + char(0x82));
         return;
     }
+    {
+        std::lock_guard lock(m_lock);
+        m_answered.clear();
+    }
     WriteRaw(Header(0x82, 0));
     ++m_accepted;
     int received = 0;
     // The program blocks still to come after a "C_BOOT".
     qint32 programBlocks = 0;
+    // Marks the command in hand from its first byte on, before the bytes
+    // leave the socket, until the controller has acted on it.
+    struct InHand {
+        std::atomic<bool>& flag;
+        ~InHand() { flag = false; }
+    };
     for (;;) {
+        char first = 0;
+        ssize_t peeked = 0;
+        do
+            peeked = ::recv(fd, &first, 1, MSG_PEEK);
+        while (peeked < 0 && errno == EINTR);
+        if (peeked <= 0)
+            return;
+        m_inHand = true;
+        const InHand inHand{m_inHand};
         if (!ReadExactly(fd, header, 4))
             return;
         const quint32 size = (quint32(header[1] & 1) << 16) | (quint32(quint8(header[2])) << 8) |
@@ -224,7 +266,11 @@ void FakeTPController::Converse(int fd) {
             if (!programBlock)
                 reply = m_script.value(CommandName(message));
             if (reply.kind == Reply::held)
-                m_held.append(reply.bytes);
+                m_held.append({CommandName(message), reply.bytes});
+            if (reply.kind == Reply::answer)
+                m_answered.insert(CommandName(message));
+            else
+                m_answered.remove(CommandName(message));
         }
         if (reply.kind == Reply::answer)
             Send(reply.bytes);
@@ -232,8 +278,10 @@ void FakeTPController::Converse(int fd) {
             WriteRaw(reply.bytes);
         else if (reply.kind == Reply::close)
             return;
-        else if (reply.kind == Reply::halfOpen)
+        else if (reply.kind == Reply::halfOpen) {
+            m_inHand = false;
             return Drain(fd);
+        }
         if (++received == m_closeAfter.load()) {
             m_closeAfter = 0;
             return;

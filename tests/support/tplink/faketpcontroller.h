@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPair>
+#include <QSet>
 #include <QtGlobal>
 #include <atomic>
 #include <mutex>
@@ -65,6 +67,13 @@ public:
     bool SendKeepAlive();
     // Sends every held reply, in the order they were held.
     bool ReleaseHeld();
+    // Whether the controller owes the driver the reply to its last command
+    // of this name on the open session: a command is still on its way to the
+    // controller or in its hands, or the last one of this name was answered
+    // with a reply message on this session. Silence, a closed session, raw bytes and a reply
+    // still held owe nothing, so a test clock that holds while a reply is
+    // owed holds exactly as long as one is really coming.
+    bool Owes(const QByteArray& commandName) const;
     // Ends the open session from the controller's side.
     void CloseSession();
     // Ends the session once it has received this many commands, as a
@@ -97,6 +106,8 @@ private:
     void Converse(int fd);
     // Reads and forgets everything until the connection ends.
     static void Drain(int fd);
+    // Bytes of the driver's that the controller has not read yet.
+    bool Unread() const;
     bool WriteRaw(const QByteArray& bytes);
 
     int m_listener = -1;
@@ -105,13 +116,16 @@ private:
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_closeAfter{0};
     std::atomic<bool> m_stopping{false};
+    // From the first byte of a command until the controller has acted on it.
+    std::atomic<bool> m_inHand{false};
     mutable std::mutex m_lock;
     QList<QByteArray> m_acceptedNames;
     QMap<QByteArray, Reply> m_script;
     QList<QByteArray> m_commands;
-    QList<QByteArray> m_held;
+    QList<QPair<QByteArray, QByteArray>> m_held; // command name, reply
+    QSet<QByteArray> m_answered;
     QByteArray m_callingName;
-    std::mutex m_writeLock;
+    mutable std::mutex m_writeLock;
     std::thread m_thread;
 };
 

@@ -35,12 +35,13 @@ protected:
         TPDriverTest::SetUp();
         // The level reply holds the clock too, except in the time-out tests.
         clock.awaitingReply = [this] {
-            return watched
-                       ? AwaitedControllerReplies(*watched, {&RuvavTPLowLevel::waitStatus,
-                                                             &RuvavTPLowLevel::waitHardwareConfig,
-                                                             &RuvavTPLowLevel::waitPositioning,
-                                                             &RuvavTPLowLevel::waitLevel})
-                       : 0u;
+            return watched ? AwaitedControllerReplies(
+                                 *watched, controller,
+                                 {{&RuvavTPLowLevel::waitStatus, "T_STATUS"},
+                                  {&RuvavTPLowLevel::waitHardwareConfig, "D_HWCFG"},
+                                  {&RuvavTPLowLevel::waitPositioning, "T_POSHZV"},
+                                  kLevelWait})
+                           : 0u;
         };
         Units::tempunit = 0;
         Units::pressunit = 0;

@@ -92,16 +92,18 @@ inline bool WaitFor(const std::function<bool()>& condition) {
 // Clock time that passes only while events are handled, one millisecond a
 // pass, and stands still while the test says a reply is on its way: a
 // scripted reply then always arrives before any time-out, however slowly
-// the controller's and the receive threads run. It stands still for at most
-// kLongestHoldMs of real time per reply (ReplyHold), so a reply that never
-// comes ends its wait by the wait's time-out and the test fails instead of
-// hanging. A serial line's read handles no events; while the test says one
-// may run, each reading of the clock moves it on by readStepMs instead, so
-// the read waits its clock time for the station's answer rather than ending
-// at once.
+// the controller's and the receive threads run. The test names a reply on
+// its way only while the controller owes it (AwaitedControllerReplies), so
+// the clock stands still exactly until the reply has ended its wait, and a
+// reply that never comes lets its wait run into its time-out. The real-time
+// bound per reply (ReplyHold) is only a safety net against a hang: a hold
+// that runs out fails the test. A serial line's read handles no events;
+// while the test says one may run, each reading of the clock moves it on by
+// readStepMs instead, so the read waits its clock time for the station's
+// answer rather than ending at once.
 class ReplyClock {
 public:
-    static constexpr qint64 kLongestHoldMs = 2000;
+    static constexpr qint64 kLongestHoldMs = 30000;
 
     ReplyClock() {
         Clock::SetTickSource([this] {
@@ -109,6 +111,10 @@ public:
                 m_now += readStepMs;
             return m_now;
         });
+        m_hold.onRunOut = [](quint32 awaited) {
+            ADD_FAILURE() << "the replies 0x" << std::hex << awaited << " were owed for "
+                          << std::dec << kLongestHoldMs << " ms of real time";
+        };
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             if (!m_hold.Holding())
                 ++m_now;
@@ -142,7 +148,9 @@ protected:
         driver = std::make_unique<RuvavTPLowLevel>(&callback);
         driver->weatherSource = TrackerLowLevel::weatherManual;
         watched = driver.get();
-        clock.awaitingReply = [this] { return watched ? AwaitedControllerReplies(*watched) : 0u; };
+        clock.awaitingReply = [this] {
+            return watched ? AwaitedControllerReplies(*watched, controller) : 0u;
+        };
     }
     void TearDown() override { watched = nullptr; }
 

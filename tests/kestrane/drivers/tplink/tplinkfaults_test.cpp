@@ -38,7 +38,8 @@ struct FaultCase {
     const char* name;
     QByteArray command;            // whose reply misbehaves
     FakeTPController::Reply reply; // what the controller does instead
-    // The wait that runs into its time-out; none when a reply comes.
+    // The wait a refused reply leaves up, which then runs into its time-out;
+    // none when the reply is taken or none comes.
     TPWaitFlag flag;
     Operation operation;
     bool result;        // what the operation returns
@@ -198,17 +199,19 @@ class TPLinkPeerFaults : public TPDriverTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         TPDriverTest::SetUp();
-        // Replies that come hold the clock; the faulty request's never does,
-        // so its wait runs into its time-out.
+        // Replies the controller owes hold the clock; the faulty request's
+        // reply, refused while the faulty operation runs, does not, so its
+        // wait runs into its time-out.
         clock.awaitingReply = [this] {
-            return watched
-                       ? AwaitedControllerReplies(
-                             *watched,
-                             {&RuvavTPLowLevel::waitStatus, &RuvavTPLowLevel::waitHardwareConfig,
-                              &RuvavTPLowLevel::waitPositionPoll, &RuvavTPLowLevel::waitLevel,
-                              &RuvavTPLowLevel::waitMeasuring},
-                             m_faulty)
-                       : 0u;
+            return watched ? AwaitedControllerReplies(
+                                 *watched, controller,
+                                 {{&RuvavTPLowLevel::waitStatus, "T_STATUS"},
+                                  {&RuvavTPLowLevel::waitHardwareConfig, "D_HWCFG"},
+                                  {&RuvavTPLowLevel::waitPositionPoll, "M_GET"},
+                                  kLevelWait,
+                                  kMeasuringWait},
+                                 m_refused)
+                           : 0u;
         };
     }
 
@@ -222,7 +225,7 @@ protected:
         ASSERT_TRUE(kStatusKept(*driver));
     }
 
-    TPWaitFlag m_faulty = nullptr;
+    TPWaitFlag m_refused = nullptr;
 };
 
 } // namespace
@@ -231,12 +234,13 @@ TEST_P(TPLinkPeerFaults, TheDriverEndsItsWaitHandsNothingWrongOnAndStartsAgain) 
     const FaultCase& c = GetParam();
     StartAndPoll();
     controller.Script(c.command, c.reply);
-    m_faulty = c.flag;
+    m_refused = c.flag;
     AppLog::TakeRecentLines();
     callback.calls.clear();
 
     const quint32 before = clock.Now();
     EXPECT_EQ(c.operation(*driver), c.result);
+    m_refused = nullptr;
     // The wait's time-out, the one-second pause after a time-out text and a
     // last tick of the loop.
     EXPECT_LE(clock.Now() - before, c.timeOutMs + 1200);
@@ -249,7 +253,8 @@ TEST_P(TPLinkPeerFaults, TheDriverEndsItsWaitHandsNothingWrongOnAndStartsAgain) 
         controller.ReleaseHeld();
 
     // The wrapper's start, without a termination before it. The faulty wait
-    // may still be set from before; it holds the clock no more than it did.
+    // may still be up from before; the controller owes it nothing, so it
+    // holds the clock no longer, while every reply of the restart does.
     ScriptReplies();
     const int sessions = controller.SessionsAccepted();
     MessageBoxScript boxes;
