@@ -172,8 +172,10 @@ bool FakeTPController::Owes(const QByteArray& commandName) const {
 void FakeTPController::CloseSession() {
     std::lock_guard lock(m_writeLock);
     const int fd = m_connection.load();
-    if (fd >= 0)
+    if (fd >= 0) {
+        m_ended = true;
         ::shutdown(fd, SHUT_RDWR);
+    }
 }
 
 void FakeTPController::Serve() {
@@ -228,6 +230,7 @@ void FakeTPController::Converse(int fd) {
         std::lock_guard lock(m_lock);
         m_answered.clear();
     }
+    m_ended = false;
     WriteRaw(Header(0x82, 0));
     ++m_accepted;
     int received = 0;
@@ -276,14 +279,16 @@ void FakeTPController::Converse(int fd) {
             Send(reply.bytes);
         else if (reply.kind == Reply::raw)
             WriteRaw(reply.bytes);
-        else if (reply.kind == Reply::close)
+        else if (reply.kind == Reply::close) {
+            m_ended = true;
             return;
-        else if (reply.kind == Reply::halfOpen) {
+        } else if (reply.kind == Reply::halfOpen) {
             m_inHand = false;
             return Drain(fd);
         }
         if (++received == m_closeAfter.load()) {
             m_closeAfter = 0;
+            m_ended = true;
             return;
         }
         // "C_BOOT/", the block count, '/', the last block's length.

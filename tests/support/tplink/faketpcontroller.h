@@ -74,6 +74,9 @@ public:
     // still held owe nothing, so a test clock that holds while a reply is
     // owed holds exactly as long as one is really coming.
     bool Owes(const QByteArray& commandName) const;
+    // Whether the controller ended the last session itself (Close,
+    // CloseSession, CloseSessionAfter), until it accepts the next one.
+    bool EndedTheSession() const { return m_ended.load(); }
     // Ends the open session from the controller's side.
     void CloseSession();
     // Ends the session once it has received this many commands, as a
@@ -118,6 +121,7 @@ private:
     std::atomic<bool> m_stopping{false};
     // From the first byte of a command until the controller has acted on it.
     std::atomic<bool> m_inHand{false};
+    std::atomic<bool> m_ended{false};
     mutable std::mutex m_lock;
     QList<QByteArray> m_acceptedNames;
     QMap<QByteArray, Reply> m_script;

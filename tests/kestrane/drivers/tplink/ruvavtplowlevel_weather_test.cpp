@@ -35,12 +35,11 @@ protected:
         TPDriverTest::SetUp();
         // The level reply holds the clock too, except in the time-out tests.
         clock.awaitingReply = [this] {
-            return watched ? AwaitedControllerReplies(
-                                 *watched, controller,
-                                 {{&RuvavTPLowLevel::waitStatus, "T_STATUS"},
-                                  {&RuvavTPLowLevel::waitHardwareConfig, "D_HWCFG"},
-                                  {&RuvavTPLowLevel::waitPositioning, "T_POSHZV"},
-                                  kLevelWait})
+            return watched ? AwaitedControllerReplies(*watched, controller,
+                                                      {{TPReply::classStatus, "T_STATUS"},
+                                                       {TPReply::classHardwareConfig, "D_HWCFG"},
+                                                       {TPReply::classPositioning, "T_POSHZV"},
+                                                       kLevelWait})
                            : 0u;
         };
         Units::tempunit = 0;
@@ -180,6 +179,10 @@ TEST_F(TPThommen, TheStationsReadingIsSentAndItsSecondTemperatureIsThePartTemper
     EXPECT_DOUBLE_EQ(p, 715.3);
     EXPECT_DOUBLE_EQ(h, 48.0);
     EXPECT_FLOAT_EQ(driver->externalWeather.GetPressure(), 715.3f);
+    // What the host reads of this source (TrackerWrapper::ReadWeather).
+    EXPECT_FLOAT_EQ(driver->internalWeather.GetTemperature(), 21.5f);
+    EXPECT_FLOAT_EQ(driver->internalWeather.GetPressure(), 715.3f);
+    EXPECT_FLOAT_EQ(driver->internalWeather.GetHumidity(), 48.0f);
 
     QStringList report;
     const int before = controller.CommandCount();
@@ -272,7 +275,7 @@ TEST_F(TPWeatherAndLevel, AnUnansweredLevelReadTimesOutAfterThreeSeconds) {
     EXPECT_FALSE(driver->ReadNivel(x, y, accurate, noData));
     EXPECT_GE(clock.Now() - start, 3000u);
     EXPECT_LT(clock.Now() - start, 3300u);
-    EXPECT_FALSE(driver->waitLevel);
+    EXPECT_FALSE(driver->awaited.Awaiting(TPReply::classNivel));
     EXPECT_EQ(StatusTexts(), QStringList{"Level Measure Timeout Error"});
 }
 
