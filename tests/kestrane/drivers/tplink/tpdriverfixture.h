@@ -176,6 +176,21 @@ protected:
         driver->tpStatus.started = true;
     }
 
+    // Until the condition holds or `clockMs` of the test clock have passed,
+    // handling events. For what comes after a stretch of clock time (a
+    // window's timer): the clock moves one millisecond a pass, and a real-time
+    // bound would have to cover the passes however slowly a loaded machine
+    // runs them. The wait ends without one: the clock stands still only while
+    // a reply is owed, and each such hold has its own real-time bound.
+    bool WaitForClockTime(const std::function<bool()>& condition, quint32 clockMs) {
+        const quint32 start = clock.Now();
+        while (!condition() && clock.Now() - start < clockMs) {
+            QCoreApplication::processEvents();
+            QThread::yieldCurrentThread();
+        }
+        return condition();
+    }
+
     QStringList StatusTexts() const {
         QStringList texts;
         for (const auto& call : callback.CallsOf("SetStatusText"))

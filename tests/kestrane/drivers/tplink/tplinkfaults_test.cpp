@@ -200,13 +200,14 @@ const FaultCase kCases[] = {
      1000,
      {},
      kTwoPointsFinite},
-    // A point with a range that is not above zero is left out like one
-    // that is not finite.
+    // A point with a range that is not above zero, or far beyond any
+    // tracker's reach, is left out like one that is not finite.
     {"MeasurementWithImpossibleRanges",
      "M_START",
      FakeTPController::Reply::Answer(FakeTPController::MeasPacket({{'0', 0.5, 1.5, 2.0},
                                                                    {'0', 0.5, 1.5, -3.5},
                                                                    {'0', 0.5, 1.5, 0.0},
+                                                                   {'0', 0.5, 1.5, 1.0e300},
                                                                    {'0', 0.6, 1.6, 2.5}})),
      kMeasure,
      true,
