@@ -69,10 +69,13 @@ public:
     bool ReleaseHeld();
     // Whether the controller owes the driver the reply to its last command
     // of this name on the open session: a command is still on its way to the
-    // controller or in its hands, or the last one of this name was answered
-    // with a reply message on this session. Silence, a closed session, raw bytes and a reply
-    // still held owe nothing, so a test clock that holds while a reply is
-    // owed holds exactly as long as one is really coming.
+    // controller (in the caller's send queue, which may hold a small record
+    // back until the controller acknowledged the one before, or unread on the
+    // controller's side) or in its hands, or the last one of this name was
+    // answered with a reply message on this session. Silence, a closed
+    // session, raw bytes and a reply still held owe nothing, so a test clock
+    // that holds while a reply is owed holds exactly as long as one is really
+    // coming.
     bool Owes(const QByteArray& commandName) const;
     // Whether the controller ended the last session itself (Close,
     // CloseSession, CloseSessionAfter), until it accepts the next one.
@@ -109,8 +112,10 @@ private:
     void Converse(int fd);
     // Reads and forgets everything until the connection ends.
     static void Drain(int fd);
-    // Bytes of the driver's that the controller has not read yet.
-    bool Unread() const;
+    // Bytes of the driver's on their way: written and not yet taken in by the
+    // controller's side (unacknowledged on the caller's socket), or taken in
+    // and not yet read by the controller.
+    bool InFlight() const;
     bool WriteRaw(const QByteArray& bytes);
 
     int m_listener = -1;
@@ -122,6 +127,9 @@ private:
     // From the first byte of a command until the controller has acted on it.
     std::atomic<bool> m_inHand{false};
     std::atomic<bool> m_ended{false};
+    // The caller's end of the open session when the caller runs in this
+    // process, else -1; guarded by m_writeLock like m_connection.
+    int m_callerFd = -1;
     mutable std::mutex m_lock;
     QList<QByteArray> m_acceptedNames;
     QMap<QByteArray, Reply> m_script;
