@@ -427,6 +427,8 @@ TEST_F(TPDriverTest, EachStartToldToInitialiseBootsTheControllerAgain) {
     // the status the initialisation asks on it is answered on the tool's
     // session: the driver's wait is owed nothing and must not hold the clock.
     watched = nullptr;
+    // Each initialisation pauses for most of a minute of clock time.
+    clock.stepMs = 20;
     MessageBoxScript boxes;
     const DialogScript noImport(219, [](Dialog& d) { d.EndDialog(IDCANCEL); });
     for (int start = 1; start <= 3; ++start) {

@@ -90,17 +90,17 @@ inline bool WaitFor(const std::function<bool()>& condition) {
 }
 
 // Clock time that passes only while events are handled, one millisecond a
-// pass, and stands still while the test says a reply is on its way: a
-// scripted reply then always arrives before any time-out, however slowly
-// the controller's and the receive threads run. The test names a reply on
-// its way only while the controller owes it (AwaitedControllerReplies), so
-// the clock stands still exactly until the reply has ended its wait, and a
-// reply that never comes lets its wait run into its time-out. The real-time
-// bound per reply (ReplyHold) is only a safety net against a hang: a hold
-// that runs out fails the test. A serial line's read handles no events;
-// while the test says one may run, each reading of the clock moves it on by
-// readStepMs instead, so the read waits its clock time for the station's
-// answer rather than ending at once.
+// pass unless the test sets a larger step, and stands still while the test
+// says a reply is on its way: a scripted reply then always arrives before
+// any time-out, however slowly the controller's and the receive threads
+// run. The test names a reply on its way only while the controller owes it
+// (AwaitedControllerReplies), so the clock stands still exactly until the
+// reply has ended its wait, and a reply that never comes lets its wait run
+// into its time-out. The real-time bound per reply (ReplyHold) is only a
+// safety net against a hang: a hold that runs out fails the test. A serial
+// line's read handles no events; while the test says one may run, each
+// reading of the clock moves it on by readStepMs instead, so the read waits
+// its clock time for the station's answer rather than ending at once.
 class ReplyClock {
 public:
     static constexpr qint64 kLongestHoldMs = 30000;
@@ -117,7 +117,7 @@ public:
         };
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             if (!m_hold.Holding())
-                ++m_now;
+                m_now += stepMs;
             QThread::yieldCurrentThread();
         });
         m_tick.start(0);
@@ -131,6 +131,10 @@ public:
     std::function<quint32()> awaitingReply;
     std::function<bool()> serialReadRunning;
     quint32 readStepMs = 1;
+    // Clock time per event-loop pass while nothing holds it: a test whose
+    // operation spends minutes of clock time in its pauses takes larger steps,
+    // so it needs fewer passes on a loaded machine.
+    quint32 stepMs = 1;
 
 private:
     quint32 m_now = 0;
