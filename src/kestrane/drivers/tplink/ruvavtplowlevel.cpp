@@ -227,6 +227,9 @@ void RuvavTPLowLevel::OnSessionLost() {
     if (sessionLost)
         return;
     sessionLost = true;
+    // Nothing more is done on this session: the tracker has to be started
+    // again, and a request until then ends at once.
+    tpStatus.started = false;
     awaited.FailAll();
     if (measuring)
         measurementFailure = Tr(kSessionLostText);

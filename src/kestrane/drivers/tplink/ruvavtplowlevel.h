@@ -172,8 +172,8 @@ public:
     // measurement as failed with the error's text.
     void OnControllerError(qint32 code);
     // The receive thread found the session gone: every awaited reply and the
-    // measurement end as failed at once, and later requests fail until a
-    // start brings a new session up.
+    // measurement end as failed at once, and the tracker counts as not
+    // started: later requests fail until a start brings a new session up.
     void OnSessionLost();
 
     // ---- Members -----------------------------------------------------------

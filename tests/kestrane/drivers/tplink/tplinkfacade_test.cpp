@@ -165,4 +165,19 @@ TEST_F(TPLinkFacadeTest, ASessionLostDuringAPointEndsItsProcessFailed) {
     EXPECT_TRUE(tp->sessionLost);
     EXPECT_EQ(tp->dataReady.GetSize(), 0);
     EXPECT_EQ(Named(controller.Commands(), "M_START").size(), 1);
+
+    // A later point on the lost session asks the controller nothing and ends
+    // failed at once: within the process's own pauses, before any wait for a
+    // reply could have run out.
+    EXPECT_FALSE(tp->tpStatus.started);
+    const int commandsBefore = controller.CommandCount();
+    const quint32 later = clock.Now();
+    endState = TkrProcessEndState();
+    EXPECT_FALSE(box.MeasureDiscretePt(endState, xyz, dhv, rms, count, backXyz, backDhv, backRms,
+                                       backCount, 5, 100.0, false, false, 0, 1.0e6, false, 3.0,
+                                       false, false, 0.0, true));
+    EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateFailed);
+    EXPECT_LT(clock.Now() - later, quint32(1000.0 * tp->settings.getStatusTimeOut));
+    EXPECT_EQ(controller.CommandCount(), commandsBefore);
+    EXPECT_EQ(tp->dataReady.GetSize(), 0);
 }

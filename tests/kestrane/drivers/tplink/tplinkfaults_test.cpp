@@ -65,12 +65,16 @@ const Operation kNivel = [](RuvavTPLowLevel& d) {
 };
 const Operation kMeasure = [](RuvavTPLowLevel& d) { return d.MeasureDiscretePt(20.0, 2, false); };
 
-// The status the fixture's controller reported at the start, untouched.
-const Check kStatusKept = [](const RuvavTPLowLevel& d) {
+// The status the fixture's controller reported at the start, untouched
+// but for whether the tracker counts as started.
+bool StatusKept(const RuvavTPLowLevel& d, bool started) {
     const RuvavTPStatus& s = d.tpStatus;
-    return s.started && s.motorsOn && s.calibrationSet && s.onRetro && s.validDistance &&
+    return s.started == started && s.motorsOn && s.calibrationSet && s.onRetro && s.validDistance &&
            s.laserWarmedUp && s.tracking && s.encodersOK;
-};
+}
+const Check kStatusKept = [](const RuvavTPLowLevel& d) { return StatusKept(d, true); };
+// After a lost session the tracker has to be started again.
+const Check kStatusKeptNotStarted = [](const RuvavTPLowLevel& d) { return StatusKept(d, false); };
 // The position of the last good poll (0.5, 1.0, 2.0 from the start).
 const Check kPositionKept = [](const RuvavTPLowLevel& d) { return d.lastGoodPosition.x == 2.0; };
 const Check kLevelKept = [](const RuvavTPLowLevel& d) {
@@ -131,7 +135,7 @@ const FaultCase kCases[] = {
      kStatusKept},
     // A lost session ends the request at once.
     {"StatusSessionClosed", "T_STATUS", FakeTPController::Reply::Close(), kStatus, false, 2500,
-     kSessionLost, kStatusKept},
+     kSessionLost, kStatusKeptNotStarted},
     {"StatusSessionHalfOpen",
      "T_STATUS",
      FakeTPController::Reply::HalfOpen(),
@@ -155,7 +159,7 @@ const FaultCase kCases[] = {
      false,
      2500,
      {},
-     kStatusKept},
+     kStatusKeptNotStarted},
     // A message longer than the block is read as far as the block holds.
     {"StatusOversized",
      "T_STATUS",
