@@ -304,8 +304,10 @@ TEST_F(TPDriverTest, AdmSearchLockUsesTheWindowWithoutLowerLimit) {
 
 TEST_F(TPDriverTest, TimeOutsReportTheirTextAndFaceChangeStaysBusy) {
     Connect();
-    // Time runs on while the driver waits for the replies that never come.
+    // Time runs on while the driver waits for the replies that never come,
+    // a minute of it in all: larger steps take fewer passes.
     watched = nullptr;
+    clock.stepMs = 10;
     // Every status from here on holds no valid distance, so a status reply
     // still on its way from an earlier step cannot end the set-distance wait.
     controller.Script("T_STATUS",
@@ -515,8 +517,10 @@ TEST_F(TPDriverTest, LevelPositioningSendsItsFixedRecord) {
 TEST_F(TPDriverTest, LockTimesOutAfterFifteenSecondsOrTwentyWithSearch) {
     Connect();
     controller.Script("T_POSHZV", FakeTPController::Reply::None());
-    // Time holds only while a status reply is on its way.
+    // Time holds only while a status reply is on its way; the two time-outs
+    // take more than half a minute, in larger steps.
     clock.awaitingReply = [this] { return driver->awaited.Awaiting(TPReply::classStatus); };
+    clock.stepMs = 10;
     for (const bool search : {false, true}) {
         SCOPED_TRACE(search ? "with search" : "without search");
         callback.calls.clear();
