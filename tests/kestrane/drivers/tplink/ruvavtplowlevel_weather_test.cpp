@@ -216,6 +216,33 @@ TEST_F(TPThommen, AFailedStationReadSendsNothing) {
     EXPECT_EQ(controller.Commands().mid(before), QList<QByteArray>{TPRecord("C_LANCHECK").Bytes()});
 }
 
+TEST_F(TPThommen, ASilentStationEndsTheReadAtItsTimeOutAndTheNextReadIsTaken) {
+    station.SetAnswer([](const QByteArray&) { return QByteArray(); });
+    // Each reading of the clock waits a slice of real time for the line:
+    // larger steps while nothing is coming.
+    clock.readStepMs = 100;
+    double t = 1.0, p = 2.0, h = 3.0;
+    QString source = QStringLiteral("kept");
+    const quint32 before = clock.Now();
+    EXPECT_FALSE(driver->ReadWeatherSourceStatus(t, p, h, source));
+    // The read waits its two seconds of clock time for the answer, then ends.
+    const quint32 elapsed = clock.Now() - before;
+    EXPECT_GE(elapsed, 2000u);
+    EXPECT_LT(elapsed, 3000u);
+    EXPECT_EQ(source, QStringLiteral("kept"));
+    EXPECT_EQ(t, 1.0);
+
+    clock.readStepMs = 1;
+    station.SetAnswer([](const QByteArray& command) -> QByteArray {
+        return command == "readall" ? kStationReply + "\r" : QByteArray("OK\r");
+    });
+    ASSERT_TRUE(driver->ReadWeatherSourceStatus(t, p, h, source));
+    EXPECT_EQ(source, QStringLiteral("Thommen on Comm 3"));
+    EXPECT_DOUBLE_EQ(t, 21.5);
+    EXPECT_DOUBLE_EQ(p, 715.3);
+    EXPECT_DOUBLE_EQ(h, 48.0);
+}
+
 TEST_F(TPWeatherAndLevel, AnInactiveStationGivesNothing) {
     driver->weatherSource = TrackerLowLevel::weatherInternal;
     double t = 1.0, p = 2.0, h = 3.0, part = 4.0;
