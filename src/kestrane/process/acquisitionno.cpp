@@ -405,6 +405,12 @@ bool AcquisitionNO::WaitForValidDistance() {
         SetStatusText(QString());
     };
 
+    // A tracker that is not started, or lost its link while the process
+    // waited, sets no distance: the wait ends at once.
+    const auto started = [this] {
+        TrackerLowLevel* driver = Driver();
+        return driver && driver->GetTkrStatus().started;
+    };
     bool timeOutEnabled = false;
     double timeOut = 0.0;
     if (m_processor)
@@ -412,7 +418,8 @@ bool AcquisitionNO::WaitForValidDistance() {
     if (timeOutEnabled) {
         const qint64 limit = qint64(timeOut * 1000.0);
         const quint32 start = Clock::GetTickCount();
-        while (!ValidDistance() && qint64(quint32(Clock::GetTickCount() - start)) < limit) {
+        while (!ValidDistance() && started() &&
+               qint64(quint32(Clock::GetTickCount() - start)) < limit) {
             // Nobody waits for the distance once the dialog has closed.
             if (!WaitPass(0.001))
                 return false;
@@ -422,6 +429,10 @@ bool AcquisitionNO::WaitForValidDistance() {
         return valid;
     }
     while (!ValidDistance()) {
+        if (!started()) {
+            finish();
+            return false;
+        }
         if (!WaitPass(0.25)) {
             SetEndState(false);
             return false;

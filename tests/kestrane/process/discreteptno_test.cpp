@@ -373,6 +373,34 @@ TEST_F(DiscretePtTest, ValidDistanceWaitEndsAtTheTimeOut) {
     EXPECT_FALSE(sim->CommandNames().contains(QStringLiteral("MeasureDiscretePt")));
 }
 
+// A tracker that is not started, or whose link goes while the process waits
+// for a distance, never sets one: the wait ends at once, with or without a
+// time-out of its own.
+TEST_F(DiscretePtTest, ValidDistanceWaitEndsWhenTheTrackerIsNotStarted) {
+    const struct {
+        bool timeOut;
+        qint64 linkGoesAfterMs; // 0: not started from the beginning
+    } cases[] = {{false, 0}, {true, 0}, {false, 300}, {true, 300}};
+    acquisition.points.SetValue(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.timeOut << " " << c.linkGoesAfterMs);
+        sim->simStatus->validDistance = false;
+        sim->simStatus->started = c.linkGoesAfterMs > 0;
+        processor.SetConfigAndMeasTimeOut(c.timeOut, 5.0);
+        startedAt.reset();
+        VirtualClock clock;
+        clock.onTick = [&](quint32 now) {
+            if (SinceStart(now) >= c.linkGoesAfterMs)
+                sim->simStatus->started = false;
+        };
+        const Outcome outcome = RunClockedPoint(acquisition, processor);
+        EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateFailed);
+        EXPECT_LT(SinceStart(clock.Now()), c.linkGoesAfterMs + 1000); // the time-out is 5 s
+        EXPECT_FALSE(sim->CommandNames().contains(QStringLiteral("MeasureDiscretePt")));
+        sim->simStatus->started = true;
+    }
+}
+
 TEST_F(DiscretePtTest, WrapperDiscretePointOnBothFacesGivesTwoResults) {
     TkrProcessEndState endState;
     WeatherMan weather;

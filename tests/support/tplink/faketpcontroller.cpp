@@ -3,8 +3,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,6 +55,50 @@ QByteArray CommandName(const QByteArray& command) {
     QByteArray name = command.left(command.indexOf('\0'));
     const qsizetype slash = name.indexOf('/');
     return slash < 0 ? name : name.left(slash);
+}
+
+bool SameAddress(const sockaddr_in& a, const sockaddr_in& b) {
+    return a.sin_family == b.sin_family && a.sin_port == b.sin_port &&
+           a.sin_addr.s_addr == b.sin_addr.s_addr;
+}
+
+// Whether `candidate` is the other end of the connection `fd`: its own
+// address is fd's peer and its peer is fd's own address.
+bool OtherEnd(int fd, int candidate) {
+    sockaddr_in own{}, peer{}, candidateOwn{}, candidatePeer{};
+    socklen_t size = sizeof own;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &size) != 0)
+        return false;
+    size = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+        return false;
+    size = sizeof candidateOwn;
+    if (::getsockname(candidate, reinterpret_cast<sockaddr*>(&candidateOwn), &size) != 0)
+        return false;
+    size = sizeof candidatePeer;
+    if (::getpeername(candidate, reinterpret_cast<sockaddr*>(&candidatePeer), &size) != 0)
+        return false;
+    return SameAddress(own, candidatePeer) && SameAddress(peer, candidateOwn);
+}
+
+// The descriptor of this process that holds the other end of `fd`, or -1
+// when the caller is another process.
+int OtherEndInThisProcess(int fd) {
+    DIR* directory = ::opendir("/proc/self/fd");
+    if (!directory)
+        return -1;
+    int found = -1;
+    while (const dirent* entry = ::readdir(directory)) {
+        char* end = nullptr;
+        const long candidate = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && candidate != fd &&
+            candidate != ::dirfd(directory) && OtherEnd(fd, int(candidate))) {
+            found = int(candidate);
+            break;
+        }
+    }
+    ::closedir(directory);
+    return found;
 }
 
 template <typename T> void AppendRaw(QByteArray& out, T value) {
@@ -140,22 +187,52 @@ bool FakeTPController::SendKeepAlive() {
 }
 
 bool FakeTPController::ReleaseHeld() {
-    QList<QByteArray> held;
+    QList<QPair<QByteArray, QByteArray>> held;
     {
         std::lock_guard lock(m_lock);
         held.swap(m_held);
+        for (const auto& [name, bytes] : held)
+            m_answered.insert(name);
     }
     bool ok = true;
-    for (const QByteArray& bytes : held)
+    for (const auto& [name, bytes] : held)
         ok = Send(bytes) && ok;
     return ok;
+}
+
+bool FakeTPController::InFlight() const {
+    // The lock keeps the controller's descriptor from being closed under the
+    // question; the caller's may have closed and its number gone to another
+    // socket, so it is asked only while it is still the other end.
+    std::lock_guard lock(m_writeLock);
+    const int fd = m_connection.load();
+    if (fd < 0)
+        return false;
+    // A small record may wait in the caller's send queue until the one
+    // before it was acknowledged; bytes on the loopback are acknowledged
+    // once the controller's side has queued them.
+    int unacknowledged = 0;
+    if (m_callerFd >= 0 && OtherEnd(fd, m_callerFd) &&
+        ::ioctl(m_callerFd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0)
+        return true;
+    int unread = 0;
+    return ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0;
+}
+
+bool FakeTPController::Owes(const QByteArray& commandName) const {
+    if (m_inHand.load() || InFlight())
+        return true;
+    std::lock_guard lock(m_lock);
+    return m_answered.contains(commandName);
 }
 
 void FakeTPController::CloseSession() {
     std::lock_guard lock(m_writeLock);
     const int fd = m_connection.load();
-    if (fd >= 0)
+    if (fd >= 0) {
+        m_ended = true;
         ::shutdown(fd, SHUT_RDWR);
+    }
 }
 
 void FakeTPController::Serve() {
@@ -170,6 +247,12 @@ void FakeTPController::Serve() {
         {
             std::lock_guard lock(m_writeLock);
             m_connection = -1;
+            m_callerFd = -1;
+        }
+        {
+            // What the session carried has been read or is lost with it.
+            std::lock_guard lock(m_lock);
+            m_answered.clear();
         }
         ::close(fd);
     }
@@ -194,19 +277,41 @@ void FakeTPController::Converse(int fd) {
         accepted = m_acceptedNames.contains(called);
     }
     {
+        // The caller is connected: it sent the session request.
         std::lock_guard lock(m_writeLock);
         m_connection = fd;
+        m_callerFd = OtherEndInThisProcess(fd);
     }
     if (!accepted) {
         WriteRaw(Header(0x83, 1) + char(0x82));
         return;
     }
+    {
+        std::lock_guard lock(m_lock);
+        m_answered.clear();
+    }
+    m_ended = false;
     WriteRaw(Header(0x82, 0));
     ++m_accepted;
     int received = 0;
     // The program blocks still to come after a "C_BOOT".
     qint32 programBlocks = 0;
+    // Marks the command in hand from its first byte on, before the bytes
+    // leave the socket, until the controller has acted on it.
+    struct InHand {
+        std::atomic<bool>& flag;
+        ~InHand() { flag = false; }
+    };
     for (;;) {
+        char first = 0;
+        ssize_t peeked = 0;
+        do
+            peeked = ::recv(fd, &first, 1, MSG_PEEK);
+        while (peeked < 0 && errno == EINTR);
+        if (peeked <= 0)
+            return;
+        m_inHand = true;
+        const InHand inHand{m_inHand};
         if (!ReadExactly(fd, header, 4))
             return;
         const quint32 size = (quint32(header[1] & 1) << 16) | (quint32(quint8(header[2])) << 8) |
@@ -224,18 +329,26 @@ void FakeTPController::Converse(int fd) {
             if (!programBlock)
                 reply = m_script.value(CommandName(message));
             if (reply.kind == Reply::held)
-                m_held.append(reply.bytes);
+                m_held.append({CommandName(message), reply.bytes});
+            if (reply.kind == Reply::answer)
+                m_answered.insert(CommandName(message));
+            else
+                m_answered.remove(CommandName(message));
         }
         if (reply.kind == Reply::answer)
             Send(reply.bytes);
         else if (reply.kind == Reply::raw)
             WriteRaw(reply.bytes);
-        else if (reply.kind == Reply::close)
+        else if (reply.kind == Reply::close) {
+            m_ended = true;
             return;
-        else if (reply.kind == Reply::halfOpen)
+        } else if (reply.kind == Reply::halfOpen) {
+            m_inHand = false;
             return Drain(fd);
+        }
         if (++received == m_closeAfter.load()) {
             m_closeAfter = 0;
+            m_ended = true;
             return;
         }
         // "C_BOOT/", the block count, '/', the last block's length.

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPair>
+#include <QSet>
 #include <QtGlobal>
 #include <atomic>
 #include <mutex>
@@ -65,6 +67,19 @@ public:
     bool SendKeepAlive();
     // Sends every held reply, in the order they were held.
     bool ReleaseHeld();
+    // Whether the controller owes the driver the reply to its last command
+    // of this name on the open session: a command is still on its way to the
+    // controller (in the caller's send queue, which may hold a small record
+    // back until the controller acknowledged the one before, or unread on the
+    // controller's side) or in its hands, or the last one of this name was
+    // answered with a reply message on this session. Silence, a closed
+    // session, raw bytes and a reply still held owe nothing, so a test clock
+    // that holds while a reply is owed holds exactly as long as one is really
+    // coming.
+    bool Owes(const QByteArray& commandName) const;
+    // Whether the controller ended the last session itself (Close,
+    // CloseSession, CloseSessionAfter), until it accepts the next one.
+    bool EndedTheSession() const { return m_ended.load(); }
     // Ends the open session from the controller's side.
     void CloseSession();
     // Ends the session once it has received this many commands, as a
@@ -97,6 +112,10 @@ private:
     void Converse(int fd);
     // Reads and forgets everything until the connection ends.
     static void Drain(int fd);
+    // Bytes of the driver's on their way: written and not yet taken in by the
+    // controller's side (unacknowledged on the caller's socket), or taken in
+    // and not yet read by the controller.
+    bool InFlight() const;
     bool WriteRaw(const QByteArray& bytes);
 
     int m_listener = -1;
@@ -105,13 +124,20 @@ private:
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_closeAfter{0};
     std::atomic<bool> m_stopping{false};
+    // From the first byte of a command until the controller has acted on it.
+    std::atomic<bool> m_inHand{false};
+    std::atomic<bool> m_ended{false};
+    // The caller's end of the open session when the caller runs in this
+    // process, else -1; guarded by m_writeLock like m_connection.
+    int m_callerFd = -1;
     mutable std::mutex m_lock;
     QList<QByteArray> m_acceptedNames;
     QMap<QByteArray, Reply> m_script;
     QList<QByteArray> m_commands;
-    QList<QByteArray> m_held;
+    QList<QPair<QByteArray, QByteArray>> m_held; // command name, reply
+    QSet<QByteArray> m_answered;
     QByteArray m_callingName;
-    std::mutex m_writeLock;
+    mutable std::mutex m_writeLock;
     std::thread m_thread;
 };
 

@@ -314,9 +314,9 @@ protected:
     }
 
     // The replies of the controller the TP-Link driver waits for.
-    static quint32 ControllerRepliesAwaited() {
+    quint32 ControllerRepliesAwaited() const {
         const auto* driver = dynamic_cast<const RuvavTPLowLevel*>(Driver());
-        return driver ? AwaitedControllerReplies(*driver) : 0u;
+        return driver && tpController ? AwaitedControllerReplies(*driver, *tpController) : 0u;
     }
 
     // The driver of the program that runs now: none between the days, while
@@ -605,15 +605,16 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     if (family.peer == Peer::tpController) {
         clock.LimitRate(kThreadedPeerClockRatio,
                         [this] { return !restarting || ControllerRepliesAwaited() != 0; });
-        clock.HoldWhile(ControllerRepliesAwaited, kMostReplyHoldMs, [this](quint32 awaited) {
-            const QString told =
-                QStringLiteral("the controller's replies 0x%1 took more than %2 ms "
-                               "of real time; their wait may end by its time-out")
-                    .arg(awaited, 0, 16)
-                    .arg(kMostReplyHoldMs);
-            slowPeer << told;
-            std::fprintf(stderr, "clock: %s\n", told.toUtf8().constData());
-        });
+        clock.HoldWhile([this] { return ControllerRepliesAwaited(); }, kMostReplyHoldMs,
+                        [this](quint32 awaited) {
+                            const QString told =
+                                QStringLiteral("the controller's replies 0x%1 took more than %2 ms "
+                                               "of real time; their wait may end by its time-out")
+                                    .arg(awaited, 0, 16)
+                                    .arg(kMostReplyHoldMs);
+                            slowPeer << told;
+                            std::fprintf(stderr, "clock: %s\n", told.toUtf8().constData());
+                        });
     }
     if (family.peer == Peer::geocomStation)
         clock.LimitRate(kThreadedPeerClockRatio);

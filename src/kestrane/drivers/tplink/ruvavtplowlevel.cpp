@@ -127,6 +127,7 @@ bool RuvavTPLowLevel::StartTracker() {
         AfxMessageBox(Tr("No host found on network"), MB_OK | MB_ICONERROR);
         return false;
     }
+    sessionLost = false;
     if (!messenger->created && !messenger->Create()) {
         AfxMessageBox(Tr("Critical Error.\nCould not start NB Message Window.\n\nPlease try "
                          "again."),
@@ -190,34 +191,75 @@ void RuvavTPLowLevel::EndSession() {
     messenger->created = false;
     session.Clear();
     measurementQueue.Clear();
+    // No reply can come on a session that has ended.
+    awaited.FailAll();
+    measuring = false;
 }
 
 BYTE RuvavTPLowLevel::SendRecord(const TPRecord& record) {
     return session.Send(session.GetSessionNumber(), record.Data(), WORD(record.Size()));
 }
 
-bool RuvavTPLowLevel::SendAwaited(const TPRecord& record, bool& flag) {
-    flag = true;
+TPAwaitedReplies::Record RuvavTPLowLevel::SendAwaited(const TPRecord& record, int kind) {
+    if (sessionLost) {
+        SetStatusText(Tr(kSessionLostText));
+        return nullptr;
+    }
+    TPAwaitedReplies::Record awaiting = awaited.Open(kind);
     if (SendRecord(record) == NetBios::rcSuccess)
-        return true;
-    flag = false;
-    return false;
+        return awaiting;
+    awaited.Fail(awaiting);
+    return nullptr;
+}
+
+void RuvavTPLowLevel::OnControllerError(qint32 code) {
+    const QString text = GetControllerErrorText(code);
+    SetStatusText(text);
+    // An error in place of the samples ends the stream and the measurement
+    // waiting for them.
+    if (measuring && measurementMode == modeDiscrete) {
+        measurementFailure = text.isEmpty() ? QString::asprintf("Controller error %d", code) : text;
+        StopMeasuring();
+    }
+}
+
+void RuvavTPLowLevel::OnSessionLost() {
+    if (sessionLost)
+        return;
+    sessionLost = true;
+    // Nothing more is done on this session: the tracker has to be started
+    // again, and a request until then ends at once.
+    tpStatus.started = false;
+    awaited.FailAll();
+    if (measuring)
+        measurementFailure = Tr(kSessionLostText);
+    measuring = false;
+    SetStatusText(Tr(kSessionLostText));
 }
 
 // ---- Status and system information ----------------------------------------------
 
 bool RuvavTPLowLevel::UpdateTkrStatus() {
-    if (setDistancePending || waitPositioning)
+    if (setDistancePending || Positioning())
         return false;
-    if (!SendAwaited(TPRecord("T_STATUS"), waitStatus))
+    const TPAwaitedReplies::Record record = SendAwaited(TPRecord("T_STATUS"), TPReply::classStatus);
+    if (!record)
         return false;
-    return Blocking(settings.getStatusTimeOut, &waitStatus, &abortFlag).Wait();
+    if (BlockingTriState(settings.getStatusTimeOut, &record->state, &abortFlag).Wait())
+        return true;
+    TPAwaitedReplies::GiveUp(record);
+    return false;
 }
 
 bool RuvavTPLowLevel::UpdateTkrSystemInfo() {
-    if (!SendAwaited(TPRecord("D_HWCFG"), waitHardwareConfig))
+    const TPAwaitedReplies::Record record =
+        SendAwaited(TPRecord("D_HWCFG"), TPReply::classHardwareConfig);
+    if (!record)
         return false;
-    return Blocking(settings.getSystemInfoTimeOut, &waitHardwareConfig, &abortFlag).Wait();
+    if (BlockingTriState(settings.getSystemInfoTimeOut, &record->state, &abortFlag).Wait())
+        return true;
+    TPAwaitedReplies::GiveUp(record);
+    return false;
 }
 
 bool RuvavTPLowLevel::GetSysInfo(QStringList& lines) {
@@ -227,24 +269,24 @@ bool RuvavTPLowLevel::GetSysInfo(QStringList& lines) {
 }
 
 bool RuvavTPLowLevel::IsTrackerBusy() {
-    return waitMeasuring || waitPositionPoll || waitPositioning || waitChangeFace || waitStatus ||
-           waitHardwareConfig || waitLevel || waitCommand;
+    return measuring || waitCommand || awaited.AnyExcept(TPReply::classVelocityDrive);
 }
 
 bool RuvavTPLowLevel::IsLaserWarmedUp() {
     return tpStatus.started && tpStatus.laserWarmedUp;
 }
 
-void RuvavTPLowLevel::LogRefusedReply(const TPPacket& packet) {
+void RuvavTPLowLevel::RefuseReply(const TPPacket& packet, int kind) {
     AppLog::Warning(QStringLiteral("TP-Link: a \"%1\" reply of %2 bytes was refused")
                         .arg(QString::fromLatin1(TPReply::Name(packet)))
                         .arg(packet.received));
+    awaited.End(kind, TPAwaitedReply::refused);
 }
 
 void RuvavTPLowLevel::OnStatusReply(const TPPacket& packet) {
     const std::optional<TPReply::Status> decoded = TPReply::DecodeStatus(packet);
     if (!decoded)
-        return LogRefusedReply(packet);
+        return RefuseReply(packet, TPReply::classStatus);
     const TPReply::Status& reply = *decoded;
     const bool onRetro = reply.validDistance || reply.onRetro;
     const bool validDistance = reply.validDistance;
@@ -261,13 +303,13 @@ void RuvavTPLowLevel::OnStatusReply(const TPPacket& packet) {
     tpStatus.encodersOK = !reply.encoderError;
     tpStatus.laserWarmedUp = reply.laserState == 2;
     tpStatus.tracking = reply.trackingState == 4;
-    waitStatus = false;
+    awaited.End(TPReply::classStatus, TPAwaitedReply::answered);
 }
 
 void RuvavTPLowLevel::OnHardwareConfigReply(const TPPacket& packet) {
     const std::optional<TPReply::HardwareConfig> decoded = TPReply::DecodeHardwareConfig(packet);
     if (!decoded)
-        return LogRefusedReply(packet);
+        return RefuseReply(packet, TPReply::classHardwareConfig);
     const TPReply::HardwareConfig& reply = *decoded;
     QString* info = tpSystemInfo.infoLines;
     tpSystemInfo.serial = QString::number(reply.serialNumber);
@@ -305,7 +347,7 @@ void RuvavTPLowLevel::OnHardwareConfigReply(const TPPacket& packet) {
         info[8] = QString::asprintf("Nivel Serial Number = %d", int(reply.nivelSerialNumber));
         info[9] = Revision("Nivel Firmware Rev. = %4.2f", reply.nivelFirmwareRevision);
     }
-    waitHardwareConfig = false;
+    awaited.End(TPReply::classHardwareConfig, TPAwaitedReply::answered);
 }
 
 void RuvavTPLowLevel::OnLanCheckReply(const TPPacket&) {}

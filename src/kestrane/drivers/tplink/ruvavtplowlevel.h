@@ -4,14 +4,15 @@
 // with its receive thread, the controller's error texts and the reply
 // handlers the window calls. Commands go out as TPRecord on the session,
 // from the user-interface thread only. Operations wait by pumping messages
-// until a reply handler clears the flag they set, with time-outs on the
-// clock.
+// until a reply handler ends the awaited-reply record of their request, with
+// time-outs on the clock.
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
 #include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/devices/thommenhm30_tp.h"
 #include "kestrane/drivers/tplink/measpacket.h"
 #include "kestrane/drivers/tplink/netbiossession.h"
+#include "kestrane/drivers/tplink/tpawaitedreplies.h"
 #include "kestrane/drivers/tplink/tppacket.h"
 #include "ulvo/vector.h"
 
@@ -31,6 +32,9 @@ public:
     static constexpr BYTE kRecordVersion = 0;
     // Adapters the automatic search tries.
     static constexpr int kAdapterCount = 20;
+    // What a request on a lost session, and the measurement it ended, say.
+    static constexpr const char* kSessionLostText =
+        "The session with the tracker controller was lost";
 
     // Made without a callback (dynamic creation), the driver holds none.
     RuvavTPLowLevel();
@@ -123,10 +127,10 @@ public:
     QString GetControllerErrorText(int code) const;
     // Sends the whole record on the session; the return code.
     BYTE SendRecord(const TPRecord& record);
-    // Raises `flag` and sends a command whose reply clears it. A command that
-    // could not be sent (no session) lowers the flag again and gives false:
-    // no reply can come, and a flag left up would keep the driver busy.
-    bool SendAwaited(const TPRecord& record, bool& flag);
+    // Opens a record awaiting a reply of `kind` and sends the command. On a
+    // lost session nothing is sent, and a command that could not be sent
+    // ends its own record as failed: both give null, no reply can come.
+    TPAwaitedReplies::Record SendAwaited(const TPRecord& record, int kind);
     TPWindowsMessenger& Messenger() { return *messenger; }
     // "%sTPStartSettings.bin" in the working directory unless set.
     QString StartSettingsPath();
@@ -140,7 +144,9 @@ public:
     bool PositionAndWait(const Vector& target, bool lock, bool waitForRetro, bool search,
                          bool setADMDistance, bool modeFlag, bool eighthFlag);
     bool MoveHeadToAzimuth(double horizontal);
-    void StartMeasuring(double rate);
+    // Empties the queue, starts a new stream and sends "M_START"; false, with
+    // the reason as status text, when it could not be sent.
+    bool StartMeasuring(double rate);
     void StopMeasuring();
     void InitializeAndSelfTest();
     void ParkHead();
@@ -162,6 +168,13 @@ public:
     // The two characters after the name are the tracker's network
     // identifier; the reply has no effect.
     virtual void OnLanCheckReply(const TPPacket& packet);
+    // A controller error; while a measurement streams, it ends the
+    // measurement as failed with the error's text.
+    void OnControllerError(qint32 code);
+    // The receive thread found the session gone: every awaited reply and the
+    // measurement end as failed at once, and the tracker counts as not
+    // started: later requests fail until a start brings a new session up.
+    void OnSessionLost();
 
     // ---- Members -----------------------------------------------------------
 
@@ -186,29 +199,42 @@ public:
     qint32 scanPointLimit = 0;
     qint32 scanPointsTaken = 0;
     bool keepLastPosition = false;
-    // One per awaited reply.
-    bool waitMeasuring = false;
-    bool waitPositionPoll = false;
-    bool waitPositioning = false;
-    bool waitChangeFace = false;
-    bool waitVelocityDrive = false;
-    bool waitStatus = false;
-    bool waitHardwareConfig = false;
-    bool waitLevel = false;
+    // The replies awaited, one record per request.
+    TPAwaitedReplies awaited;
+    // Whether the measurement stream runs: from "M_START" until its last
+    // sample, its stop or its failure.
+    bool measuring = false;
+    // Why the running measurement failed (a controller error, a lost
+    // session); empty while it goes on.
+    QString measurementFailure;
+    // Set by a lost session, cleared by a start that called the controller.
+    bool sessionLost = false;
+    // The acknowledgement of an initialisation or reset, which the operator's
+    // wait dialog watches.
     bool waitCommand = false;
     double lastLevelX = 0.0; // arc seconds
     double lastLevelY = 0.0;
     double lastLevelTemperature = 20.0;
     qint32 lastLevelState = 0;
+    // Whether a positioning request awaits its reply.
+    bool Positioning() const { return awaited.Awaiting(TPReply::classPositioning); }
     // Cleared before each move, set when the beam holds a valid distance.
     bool readyToMeasure = false;
     // Set by Stop unless its end state is 2: the next drain discards the queue.
     bool dropFlag = false;
 
 private:
-    // A reply that is short or carries a number that is not finite leaves
-    // its wait flag set, as if it had never come; the log says why.
-    static void LogRefusedReply(const TPPacket& packet);
+    // A reply that is short or carries a number that is not finite ends the
+    // oldest wait of its kind as refused; the log says why.
+    void RefuseReply(const TPPacket& packet, int kind);
+    // Waits for the reply of a request sent by SendAwaited for up to
+    // `timeOutMs` of the clock, pumping every 0.1 s; true when it was
+    // answered. A wait that times out leaves the request owed.
+    bool WaitAnswered(const TPAwaitedReplies::Record& record, quint32 timeOutMs,
+                      const QString& timeOutText);
+    // Ends the running measurement as failed; `text` says why unless its
+    // cause said so already.
+    bool FailMeasurement(const QString& text = {});
     // Parks a started tracker, then ends the session.
     void CloseLink();
     // Stops the receive thread, hangs up and frees the queued packets.
@@ -218,14 +244,17 @@ private:
     static void Tick();
     // Reports a time-out: the text, a second's wait.
     void TimedOut(const QString& text);
-    // Ends positioning with false.
-    bool FailPositioning();
-    // Sends "T_POSHZV".
-    BYTE SendPosition(const Vector& target, double window, quint16 mode, double timeOut,
-                      double diameter);
-    // Pumps until positioning is cleared; the stop flag ends with false.
-    bool WaitPositioningCleared();
-    bool ADMSearchLoop(int timeOut, const QString& timeOutText);
+    // Ends the positioning request with false.
+    bool FailPositioning(const TPAwaitedReplies::Record& record);
+    // Opens a positioning request and sends "T_POSHZV"; null when it could
+    // not be sent.
+    TPAwaitedReplies::Record SendPositioning(const Vector& target, double window, quint16 mode,
+                                             double timeOut, double diameter);
+    // Pumps until the positioning request is answered; the stop flag and a
+    // request that failed end with false.
+    bool WaitPositioningCleared(const TPAwaitedReplies::Record& record);
+    bool ADMSearchLoop(const TPAwaitedReplies::Record& record, int timeOut,
+                       const QString& timeOutText);
     static double RangeWindow(double range);
     quint16 PointingMode(bool modeFlag) const;
 };

@@ -23,6 +23,9 @@ constexpr quint32 kSetDistanceTimeOutMs = 10000;
 constexpr quint32 kChangeFaceTimeOutMs = 8000;
 constexpr quint32 kVelocityDriveTimeOutMs = 2000;
 constexpr quint32 kPollTimeOutMs = 3000;
+// What a measurement stream may take beyond its samples' own time before it
+// counts as stopped.
+constexpr double kStreamGraceMs = 3000.0;
 
 // Mode word bits of "T_POSHZV".
 constexpr quint16 kModeLock = 0x0001;
@@ -87,30 +90,35 @@ quint16 RuvavTPLowLevel::PointingMode(bool modeFlag) const {
     return (keepLastPosition ? kModeKeepLastPosition : 0) | (modeFlag ? kModeFlag : kModeNoFlag);
 }
 
-BYTE RuvavTPLowLevel::SendPosition(const Vector& target, double window, quint16 mode,
-                                   double timeOut, double diameter) {
-    return SendRecord(TPRecord("T_POSHZV")
-                          .Double(target.y * Units::DTR)
-                          .Double(target.z * Units::DTR)
-                          .Double(window)
-                          .Word(mode)
-                          .Double(timeOut)
-                          .Double(target.x)
-                          .Double(diameter));
+TPAwaitedReplies::Record RuvavTPLowLevel::SendPositioning(const Vector& target, double window,
+                                                          quint16 mode, double timeOut,
+                                                          double diameter) {
+    return SendAwaited(TPRecord("T_POSHZV")
+                           .Double(target.y * Units::DTR)
+                           .Double(target.z * Units::DTR)
+                           .Double(window)
+                           .Word(mode)
+                           .Double(timeOut)
+                           .Double(target.x)
+                           .Double(diameter),
+                       TPReply::classPositioning);
 }
 
-bool RuvavTPLowLevel::FailPositioning() {
-    waitPositioning = false;
+bool RuvavTPLowLevel::FailPositioning(const TPAwaitedReplies::Record& record) {
+    if (record)
+        awaited.Fail(record);
     return false;
 }
 
-bool RuvavTPLowLevel::WaitPositioningCleared() {
-    while (waitPositioning) {
+bool RuvavTPLowLevel::WaitPositioningCleared(const TPAwaitedReplies::Record& record) {
+    if (!record)
+        return false;
+    while (record->state == TPAwaitedReply::awaiting) {
         if (stopFlag)
-            return FailPositioning();
+            return FailPositioning(record);
         Tick();
     }
-    return true;
+    return record->state == TPAwaitedReply::answered;
 }
 
 bool RuvavTPLowLevel::PositionAndWait(const Vector& target, bool lock, bool waitForRetro,
@@ -118,34 +126,38 @@ bool RuvavTPLowLevel::PositionAndWait(const Vector& target, bool lock, bool wait
                                       bool eighthFlag) {
     readyToMeasure = false;
     UpdateTkrStatus();
-    waitPositioning = true;
     const quint16 mode = (keepLastPosition ? kModeKeepLastPosition : 0) |
                          (setADMDistance ? kModeSetADMDistance : 0) |
                          (modeFlag ? kModeFlag : kModeNoFlag) | (lock ? kModeLock : 0) |
                          (eighthFlag ? kModeEighth : 0) | (search ? kModeSearch : 0);
-    SendPosition(target, RangeWindow(target.x), mode, settings.admSearchTimeOut,
-                 search ? 2.0 * settings.admSearchRadius : 0.0);
+    const TPAwaitedReplies::Record record =
+        SendPositioning(target, RangeWindow(target.x), mode, settings.admSearchTimeOut,
+                        search ? 2.0 * settings.admSearchRadius : 0.0);
+    if (!record)
+        return false;
     if (lock) {
         SetStatusText(Tr("Finding Retro and Locking..."));
         const quint32 start = Clock::GetTickCount();
         const quint32 limit = search ? kLockSearchTimeOutMs : kLockTimeOutMs;
-        while (waitPositioning) {
+        while (record->state == TPAwaitedReply::awaiting) {
             if (stopFlag)
-                return FailPositioning();
+                return FailPositioning(record);
             if (Elapsed(start, limit)) {
                 TimedOut(QStringLiteral("Positioning Timeout Error"));
-                return FailPositioning();
+                return FailPositioning(record);
             }
             Tick();
             UpdateTkrStatus();
         }
+        if (record->state != TPAwaitedReply::answered)
+            return false;
     }
     if (waitForRetro) {
         SetStatusText(Tr("Waiting for Retro..."));
         UpdateTkrStatus();
         while (!tpStatus.onRetro) {
-            if (stopFlag)
-                return FailPositioning();
+            if (stopFlag || sessionLost)
+                return FailPositioning(record);
             Tick();
             UpdateTkrStatus();
         }
@@ -158,11 +170,11 @@ bool RuvavTPLowLevel::PositionAndWait(const Vector& target, bool lock, bool wait
         const quint32 start = Clock::GetTickCount();
         const quint32 limit = quint32(settings.admSearchTimeOut + 1) * 1000;
         while (!tpStatus.validDistance) {
-            if (stopFlag)
-                return FailPositioning();
+            if (stopFlag || sessionLost)
+                return FailPositioning(record);
             if (Elapsed(start, limit)) {
                 TimedOut(QStringLiteral("ADM Timeout Error"));
-                return FailPositioning();
+                return FailPositioning(record);
             }
             Tick();
             UpdateTkrStatus();
@@ -173,7 +185,7 @@ bool RuvavTPLowLevel::PositionAndWait(const Vector& target, bool lock, bool wait
         UpdateBeamState();
         return true;
     }
-    if (!WaitPositioningCleared())
+    if (!WaitPositioningCleared(record))
         return false;
     UpdateTkrStatus();
     return true;
@@ -251,22 +263,25 @@ bool RuvavTPLowLevel::IFMSetDistance(double distance) {
     return true;
 }
 
-bool RuvavTPLowLevel::ADMSearchLoop(int timeOut, const QString& timeOutText) {
+bool RuvavTPLowLevel::ADMSearchLoop(const TPAwaitedReplies::Record& record, int timeOut,
+                                    const QString& timeOutText) {
+    if (!record)
+        return false;
     const quint32 start = Clock::GetTickCount();
     const quint32 limit = quint32(timeOut + 1) * 1000;
     for (;;) {
-        if (!waitPositioning && tpStatus.validDistance) {
+        if (record->state == TPAwaitedReply::answered && tpStatus.validDistance) {
             readyToMeasure = true;
             tpStatus.distanceLastSetWithADM = true;
             UpdateTkrStatus();
             UpdateBeamState();
             return true;
         }
-        if (stopFlag)
-            return FailPositioning();
+        if (stopFlag || record->state == TPAwaitedReply::failed)
+            return FailPositioning(record);
         if (Elapsed(start, limit)) {
             TimedOut(timeOutText);
-            return FailPositioning();
+            return FailPositioning(record);
         }
         Tick();
         UpdateTkrStatus();
@@ -279,21 +294,21 @@ bool RuvavTPLowLevel::ADMGoToSearchLock(const Vector& xyz, double radius, int ti
         return false;
     readyToMeasure = false;
     UpdateTkrStatus();
-    waitPositioning = true;
-    SendPosition(target, RangeWindow(target.x), kModeSetADMDistance | kModeNoFlag | kModeLock,
-                 timeOut, 2.0 * radius);
+    const TPAwaitedReplies::Record record =
+        SendPositioning(target, RangeWindow(target.x),
+                        kModeSetADMDistance | kModeNoFlag | kModeLock, timeOut, 2.0 * radius);
     SetStatusText(QStringLiteral("Performing GoTo, ADM Search and Lock..."));
-    return ADMSearchLoop(timeOut, QStringLiteral("ADMGoToSearchLock Timeout Error"));
+    return ADMSearchLoop(record, timeOut, QStringLiteral("ADMGoToSearchLock Timeout Error"));
 }
 
 bool RuvavTPLowLevel::ADMSearchLock(double radius, double seedDistance, int timeOut) {
     if (IsRunWithoutHardwareSet())
         return true;
-    waitPositioning = true;
-    SendPosition(Vector(seedDistance, 0.0, 0.0), kWindowPerMetre * seedDistance,
-                 kModeSetADMDistance | kModeNoFlag | kModeLock, timeOut, 2.0 * radius);
+    const TPAwaitedReplies::Record record =
+        SendPositioning(Vector(seedDistance, 0.0, 0.0), kWindowPerMetre * seedDistance,
+                        kModeSetADMDistance | kModeNoFlag | kModeLock, timeOut, 2.0 * radius);
     SetStatusText(QStringLiteral("Performing ADM Search and Lock..."));
-    return ADMSearchLoop(timeOut, QStringLiteral("ADMSearchLock Timeout Error"));
+    return ADMSearchLoop(record, timeOut, QStringLiteral("ADMSearchLock Timeout Error"));
 }
 
 bool RuvavTPLowLevel::PointAt(const Vector& xyz, bool cameraView) {
@@ -303,10 +318,9 @@ bool RuvavTPLowLevel::PointAt(const Vector& xyz, bool cameraView) {
     SetStatusText(QStringLiteral("Moving to Position..."));
     readyToMeasure = false;
     UpdateTkrStatus();
-    waitPositioning = true;
-    SendPosition(target, RangeWindow(target.x), PointingMode(cameraView), settings.admSearchTimeOut,
-                 0.0);
-    if (!WaitPositioningCleared())
+    if (!WaitPositioningCleared(SendPositioning(target, RangeWindow(target.x),
+                                                PointingMode(cameraView), settings.admSearchTimeOut,
+                                                0.0)))
         return false;
     UpdateTkrStatus();
     return true;
@@ -324,10 +338,8 @@ bool RuvavTPLowLevel::Jog(const Vector& delta, bool relative, bool modeFlag, boo
     target = ConvertToTrackerAngles(target);
     readyToMeasure = false;
     UpdateTkrStatus();
-    waitPositioning = true;
-    SendPosition(target, RangeWindow(target.x), PointingMode(modeFlag), settings.admSearchTimeOut,
-                 0.0);
-    if (!WaitPositioningCleared())
+    if (!WaitPositioningCleared(SendPositioning(
+            target, RangeWindow(target.x), PointingMode(modeFlag), settings.admSearchTimeOut, 0.0)))
         return false;
     UpdateTkrStatus();
     return true;
@@ -341,10 +353,10 @@ bool RuvavTPLowLevel::PopCameraView() {
     keepLastPosition = false;
     readyToMeasure = false;
     UpdateTkrStatus();
-    waitPositioning = true;
-    SendPosition(target, RangeWindow(target.x), kModeFlag, settings.admSearchTimeOut, 0.0);
+    const TPAwaitedReplies::Record record =
+        SendPositioning(target, RangeWindow(target.x), kModeFlag, settings.admSearchTimeOut, 0.0);
     keepLastPosition = keep;
-    if (!WaitPositioningCleared())
+    if (!WaitPositioningCleared(record))
         return false;
     UpdateTkrStatus();
     return true;
@@ -352,34 +364,39 @@ bool RuvavTPLowLevel::PopCameraView() {
 
 bool RuvavTPLowLevel::MoveHeadToAzimuth(double horizontal) {
     readyToMeasure = false;
-    waitPositioning = true;
-    SendRecord(TPRecord("T_POSHZV")
-                   .Double(horizontal * Units::DTR)
-                   .Double(Units::pi)
-                   .Double(kWindowPerMetre)
-                   .Word(kModeKeepLastPosition | kModeEighth)
-                   .Double(30.0)
-                   .Double(0.5)
-                   .Double(0.0));
-    return WaitPositioningCleared();
+    return WaitPositioningCleared(SendAwaited(TPRecord("T_POSHZV")
+                                                  .Double(horizontal * Units::DTR)
+                                                  .Double(Units::pi)
+                                                  .Double(kWindowPerMetre)
+                                                  .Word(kModeKeepLastPosition | kModeEighth)
+                                                  .Double(30.0)
+                                                  .Double(0.5)
+                                                  .Double(0.0),
+                                              TPReply::classPositioning));
 }
 
 bool RuvavTPLowLevel::ChangeFace() {
     readyToMeasure = false;
-    if (!SendAwaited(TPRecord("T_CHANGEFACE").Double(0.0005).Word(1).Double(10.0).Double(0.0254),
-                     waitChangeFace))
+    const TPAwaitedReplies::Record record =
+        SendAwaited(TPRecord("T_CHANGEFACE").Double(0.0005).Word(1).Double(10.0).Double(0.0254),
+                    TPReply::classChangeFace);
+    if (!record)
         return false;
     SetStatusText(QStringLiteral("Changing Face"));
     const quint32 start = Clock::GetTickCount();
-    while (waitChangeFace) {
-        // The flag stays set: the driver is busy until the controller answers.
+    while (record->state == TPAwaitedReply::awaiting) {
+        // The request stays owed: the driver is busy until the controller
+        // answers.
         if (Elapsed(start, kChangeFaceTimeOutMs)) {
+            TPAwaitedReplies::GiveUp(record);
             TimedOut(QStringLiteral("Change Face Timeout Error"));
             return false;
         }
         Tick();
         UpdateTkrStatus();
     }
+    if (record->state != TPAwaitedReply::answered)
+        return false;
     UpdateTkrStatus();
     Delay(kSettleSeconds, 1);
     UpdateTkrStatus();
@@ -392,22 +409,27 @@ bool RuvavTPLowLevel::VelocityDrive(int& horizontal, int& vertical, bool cameraV
         return false;
     }
     readyToMeasure = false;
-    waitVelocityDrive = true;
-    SendRecord(TPRecord("T_MOVEHZV").Int(horizontal).Int(vertical).Int(qint32(cameraView) + 5));
+    const TPAwaitedReplies::Record record =
+        SendAwaited(TPRecord("T_MOVEHZV").Int(horizontal).Int(vertical).Int(qint32(cameraView) + 5),
+                    TPReply::classVelocityDrive);
+    if (!record)
+        return false;
     const quint32 start = Clock::GetTickCount();
-    while (waitVelocityDrive) {
+    while (record->state == TPAwaitedReply::awaiting) {
         if (stopFlag) {
-            waitVelocityDrive = false;
+            awaited.Fail(record);
             return false;
         }
         if (Elapsed(start, kVelocityDriveTimeOutMs)) {
             TimedOut(QStringLiteral("Velocity Drive Timeout Error"));
-            waitVelocityDrive = false;
+            awaited.Fail(record);
             return false;
         }
         Tick();
         UpdateTkrStatus();
     }
+    if (record->state != TPAwaitedReply::answered)
+        return false;
     lastGoodPosition.x = settings.admSearchSeedDistance;
     Vector polled;
     PollPosition(polled, true);
@@ -438,17 +460,13 @@ bool RuvavTPLowLevel::SetBeamBreakBehavior(int behavior) {
 }
 
 bool RuvavTPLowLevel::PollPosition(Vector& dhv, bool force) {
-    if (!SendAwaited(TPRecord("M_GET").Int(1), waitPositionPoll))
+    const TPAwaitedReplies::Record record =
+        SendAwaited(TPRecord("M_GET").Int(1), TPReply::classPosition);
+    if (!record)
         return false;
-    const quint32 start = Clock::GetTickCount();
-    while (waitPositionPoll) {
-        // The flag stays set until a reply of its kind arrives.
-        if (Elapsed(start, kPollTimeOutMs)) {
-            SetStatusText(Tr("Poll Values Timeout Error"));
-            return false;
-        }
-        Tick();
-    }
+    // A poll that times out stays owed until a reply of its kind arrives.
+    if (!WaitAnswered(record, kPollTimeOutMs, Tr("Poll Values Timeout Error")))
+        return false;
     dhv = lastGoodPosition;
     return dhv.x > 0.0 || force;
 }
@@ -456,32 +474,49 @@ bool RuvavTPLowLevel::PollPosition(Vector& dhv, bool force) {
 void RuvavTPLowLevel::OnPositionReply(const TPPacket& packet) {
     const std::optional<TPReply::Position> reply = TPReply::DecodePosition(packet);
     if (!reply)
-        return LogRefusedReply(packet);
+        return RefuseReply(packet, TPReply::classPosition);
     lastGoodPosition = FromController(reply->range, reply->horizontal, reply->vertical);
-    waitPositionPoll = false;
+    awaited.End(TPReply::classPosition, TPAwaitedReply::answered);
 }
 
 void RuvavTPLowLevel::OnPositioningReply(const TPPacket&) {
-    waitPositioning = false;
+    awaited.End(TPReply::classPositioning, TPAwaitedReply::answered);
 }
 
 void RuvavTPLowLevel::OnVelocityDriveReply(const TPPacket&) {
-    waitVelocityDrive = false;
+    awaited.End(TPReply::classVelocityDrive, TPAwaitedReply::answered);
 }
 
 void RuvavTPLowLevel::OnChangeFaceReply(const TPPacket&) {
-    waitChangeFace = false;
+    awaited.End(TPReply::classChangeFace, TPAwaitedReply::answered);
 }
 
 void RuvavTPLowLevel::OnCommandReply(const TPPacket&) {
     waitCommand = false;
 }
 
+bool RuvavTPLowLevel::WaitAnswered(const TPAwaitedReplies::Record& record, quint32 timeOutMs,
+                                   const QString& timeOutText) {
+    const quint32 start = Clock::GetTickCount();
+    while (record->state == TPAwaitedReply::awaiting) {
+        if (Elapsed(start, timeOutMs)) {
+            TPAwaitedReplies::GiveUp(record);
+            SetStatusText(timeOutText);
+            return false;
+        }
+        Tick();
+    }
+    return record->state == TPAwaitedReply::answered;
+}
+
 void RuvavTPLowLevel::InitializeAndSelfTest() {
     if (!tpStatus.started)
         return;
     readyToMeasure = false;
-    if (SendAwaited(TPRecord("C_INIT"), waitCommand))
+    waitCommand = true;
+    if (SendRecord(TPRecord("C_INIT")) != NetBios::rcSuccess)
+        waitCommand = false;
+    else
         WaitForProcessDoneOrUserStop(
             &waitCommand, QStringLiteral("Init / Self Test"),
             QStringLiteral("Initializing and Performing Self Test...\nTracker "
@@ -499,15 +534,34 @@ void RuvavTPLowLevel::ParkHead() {
 
 // ---- Measuring ---------------------------------------------------------------
 
-void RuvavTPLowLevel::StartMeasuring(double rate) {
+bool RuvavTPLowLevel::StartMeasuring(double rate) {
     stopFlag = false;
-    waitMeasuring = true;
-    SendRecord(TPRecord("M_START").Int(qint32(1000000.0 / rate)).Word(1));
+    // Samples of an earlier stream still queued are not this one's.
+    measurementQueue.Clear();
+    measurementFailure.clear();
+    if (sessionLost) {
+        SetStatusText(Tr(kSessionLostText));
+        return false;
+    }
+    measuring = true;
+    if (SendRecord(TPRecord("M_START").Int(qint32(1000000.0 / rate)).Word(1)) == NetBios::rcSuccess)
+        return true;
+    measuring = false;
+    SetStatusText(Tr("Could not send the measurement start"));
+    return false;
 }
 
 void RuvavTPLowLevel::StopMeasuring() {
     SendRecord(TPRecord("M_STOP"));
-    waitMeasuring = false;
+    measuring = false;
+}
+
+bool RuvavTPLowLevel::FailMeasurement(const QString& text) {
+    if (measuring)
+        StopMeasuring();
+    if (!text.isEmpty())
+        SetStatusText(text);
+    return false;
 }
 
 bool RuvavTPLowLevel::MeasureDiscretePt(double rate, int count, bool) {
@@ -521,10 +575,19 @@ bool RuvavTPLowLevel::MeasureDiscretePt(double rate, int count, bool) {
     dataReady.Clear();
     pointsTaken = 0;
     pointsWanted = count;
-    StartMeasuring(rate);
-    while (pointsTaken < pointsWanted || waitMeasuring) {
+    if (!StartMeasuring(rate))
+        return false;
+    // The stream's samples come a period apart: one that has not delivered
+    // them all in their time and a grace has stopped.
+    const quint32 limit = quint32(std::ceil(1000.0 * count / rate + kStreamGraceMs));
+    const quint32 start = Clock::GetTickCount();
+    while (pointsTaken < pointsWanted || measuring) {
         if (stopFlag || !tpStatus.validDistance)
             return false;
+        if (!measurementFailure.isEmpty())
+            return FailMeasurement();
+        if (Elapsed(start, limit))
+            return FailMeasurement(QStringLiteral("Measurement Timeout Error"));
         Tick();
     }
     return true;
@@ -545,8 +608,7 @@ bool RuvavTPLowLevel::MeasureSpatialScan(double spacing, double rate, int sample
     pointsTaken = 0;
     scanPointLimit = pointLimit;
     scanPointsTaken = 0;
-    StartMeasuring(rate);
-    return true;
+    return StartMeasuring(rate);
 }
 
 bool RuvavTPLowLevel::MeasureTemporalScan(double rate, int samples, int pointLimit, bool) {
@@ -562,8 +624,7 @@ bool RuvavTPLowLevel::MeasureTemporalScan(double rate, int samples, int pointLim
     pointsTaken = 0;
     scanPointLimit = pointLimit;
     scanPointsTaken = 0;
-    StartMeasuring(rate);
-    return true;
+    return StartMeasuring(rate);
 }
 
 bool RuvavTPLowLevel::Stop(int endState) {

@@ -51,7 +51,10 @@ bool RuvavTPLowLevel::InitTracker() {
     SetBufferProgress(1, kProgressRange);
     if (tpStatus.started) {
         readyToMeasure = false;
-        if (SendAwaited(TPRecord("C_RESET"), waitCommand))
+        waitCommand = true;
+        if (SendRecord(TPRecord("C_RESET")) != NetBios::rcSuccess)
+            waitCommand = false;
+        else
             WaitForProcessDoneOrUserStop(
                 &waitCommand, QStringLiteral("ResetTP"),
                 QStringLiteral("Resetting TP...\nTracker will go to Park position when done."),

@@ -183,6 +183,9 @@ bool RuvavTPLowLevel::ReadWeatherSourceStatus(double& temperature, double& press
     humidity = weatherStation.humidity;
     tpSystemInfo.weatherStationEnabled = true;
     StoreReading(externalWeather, temperature, pressure, humidity);
+    // The host reads the weather of this source from the internal record:
+    // it gets the values the refractive indices are made from.
+    StoreReading(internalWeather, temperature, pressure, humidity);
     source = QString::asprintf("Thommen on Comm %d", int(weatherStation.portNumber));
     return true;
 }
@@ -205,12 +208,12 @@ bool RuvavTPLowLevel::ReadPartTemperature(double& value) {
 void RuvavTPLowLevel::OnNivelReply(const TPPacket& packet) {
     const std::optional<TPReply::Nivel> reply = TPReply::DecodeNivel(packet);
     if (!reply)
-        return LogRefusedReply(packet);
+        return RefuseReply(packet, TPReply::classNivel);
     lastLevelState = reply->state;
     lastLevelX = reply->x * 3600.0 / Units::DTR;
     lastLevelY = reply->y * 3600.0 / Units::DTR;
     lastLevelTemperature = reply->temperature;
-    waitLevel = false;
+    awaited.End(TPReply::classNivel, TPAwaitedReply::answered);
 }
 
 bool RuvavTPLowLevel::ReadNivel(double& x, double& y, bool& accurate, bool& noData) {
@@ -220,21 +223,24 @@ bool RuvavTPLowLevel::ReadNivel(double& x, double& y, bool& accurate, bool& noDa
         return false;
     x = 0.0;
     y = 0.0;
-    waitLevel = true;
-    SendRecord(TPRecord("M_NIVEL"));
+    const TPAwaitedReplies::Record record = SendAwaited(TPRecord("M_NIVEL"), TPReply::classNivel);
+    if (!record)
+        return false;
     const quint32 start = Clock::GetTickCount();
-    while (waitLevel) {
+    while (record->state == TPAwaitedReply::awaiting) {
         if (stopFlag) {
-            waitLevel = false;
+            awaited.Fail(record);
             return false;
         }
         if (Since(start) >= kNivelTimeOutMs) {
             SetStatusText(Tr("Level Measure Timeout Error"));
-            waitLevel = false;
+            awaited.Fail(record);
             return false;
         }
         Delay(kTickSeconds, 1);
     }
+    if (record->state != TPAwaitedReply::answered)
+        return false;
     if (!tpSystemInfo.levelEnabled) {
         SetStatusText(QStringLiteral("Nivel IS NOT ENABLED, NO DATA"));
         return false;

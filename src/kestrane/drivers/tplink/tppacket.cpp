@@ -146,7 +146,11 @@ void DecodeMeas(const TPPacket& packet, std::vector<MeasRecord>& records) {
         const qint64 at = kMeasFirstRecord + i * kMeasRecordSize;
         const MeasRecord record{char(ReadAt<quint8>(packet, at)), ReadAt<double>(packet, at + 1),
                                 ReadAt<double>(packet, at + 9), ReadAt<double>(packet, at + 17)};
-        if (Finite({record.horizontal, record.vertical, record.range}))
+        // A point's range is a distance the beam travelled: one not above
+        // zero, or beyond any reach of the trackers, is no sample.
+        const bool impossible =
+            record.kind == '0' && !(record.range > 0.0 && record.range <= kMostRange);
+        if (Finite({record.horizontal, record.vertical, record.range}) && !impossible)
             records.push_back(record);
     }
 }

@@ -6,7 +6,7 @@
 // first ':'. The decoders are pure: they read values at the layout's fixed
 // positions and never past the received bytes. A reply shorter than its
 // last field, or one carrying a number that is not finite, is refused: it
-// decodes to nothing, so its wait goes on as if it had never come.
+// decodes to nothing, and the driver ends its wait as failed.
 #include <QByteArray>
 #include <QtGlobal>
 #include <array>
@@ -112,12 +112,17 @@ struct MeasRecord {
     double vertical = 0;
     double range = 0;
 };
+// The farthest range, in metres, a point may have: the LT and LTD trackers'
+// beams reach some tens of metres, so a range beyond a kilometre was never
+// measured.
+inline constexpr double kMostRange = 1000.0;
 inline constexpr int kMeasCountOffset = 10;
 inline constexpr int kMeasFirstRecord = 15;
 inline constexpr int kMeasRecordSize = 33;
 // The records the count announces, as far as the received bytes hold them
 // (a record is there when its kind, angles and range arrived); a record
-// whose angles or range are not finite is left out.
+// whose angles or range are not finite, or a point whose range is not above
+// zero or beyond kMostRange, is left out.
 void DecodeMeas(const TPPacket& packet, std::vector<MeasRecord>& records);
 
 } // namespace TPReply

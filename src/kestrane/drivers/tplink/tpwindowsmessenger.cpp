@@ -47,7 +47,8 @@ bool TPWindowsMessenger::Create() {
     stopReceiving = false;
     m_receiving = true;
     m_threadSession = m_driver.session;
-    m_thread = std::thread([this, session = m_driver.session] { Receive(session); });
+    m_thread = std::thread(
+        [this, session = m_driver.session, thread = ++m_threads] { Receive(session, thread); });
     created = true;
     return true;
 }
@@ -65,7 +66,7 @@ bool TPWindowsMessenger::PostReply(std::unique_ptr<TPPacket> packet) {
     return true;
 }
 
-void TPWindowsMessenger::Receive(NetBiosSession session) {
+void TPWindowsMessenger::Receive(NetBiosSession session, int thread) {
     const BYTE number = session.GetSessionNumber();
     while (!stopReceiving) {
         // Received straight into the zero-filled block that is handed over,
@@ -88,6 +89,9 @@ void TPWindowsMessenger::Receive(NetBiosSession session) {
     }
     session.Clear();
     m_receiving = false;
+    // A session that ended without the driver's stop was lost.
+    if (!stopReceiving)
+        PostMessage(kSessionEndedMessage, 0, LPARAM(thread));
 }
 
 bool TPWindowsMessenger::event(QEvent* e) {
@@ -108,6 +112,10 @@ LRESULT TPWindowsMessenger::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case kErrorMessage:
         OnControllerError(qint32(lParam));
+        break;
+    case kSessionEndedMessage:
+        if (int(lParam) == m_threads && created)
+            m_driver.OnSessionLost();
         break;
     case kReplyMessage:
         if (lParam)
@@ -136,7 +144,7 @@ void TPWindowsMessenger::DrainMeasurementQueue() {
 }
 
 void TPWindowsMessenger::OnControllerError(qint32 code) {
-    m_driver.SetStatusText(m_driver.GetControllerErrorText(code));
+    m_driver.OnControllerError(code);
     if (code >= 701 && code <= 704) {
         m_driver.tpStatus.validDistance = false;
         m_driver.tpStatus.onRetro = code == 702;

@@ -20,6 +20,10 @@ public:
     static constexpr UINT kReplyMessage = WM_APP + 1;
     static constexpr UINT kMeasurementMessage = WM_APP + 3;
     static constexpr UINT kErrorMessage = WM_APP + 4;
+    // The receive thread's session ended without a stop: lParam is the
+    // thread's number, so a message from a thread the driver has replaced
+    // since is ignored.
+    static constexpr UINT kSessionEndedMessage = WM_APP + 5;
 
     explicit TPWindowsMessenger(RuvavTPLowLevel& driver);
     // Stops receiving first; a receive still blocked is ended by hanging up
@@ -47,7 +51,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    void Receive(NetBiosSession session);
+    void Receive(NetBiosSession session, int thread);
     void DrainMeasurementQueue();
     void OnControllerError(qint32 code);
     void OnReply(const TPPacket& packet);
@@ -56,5 +60,7 @@ private:
     NetBiosSession m_threadSession;
     // True from the thread's start until its receive loop has ended.
     std::atomic<bool> m_receiving{false};
+    // Counts the receive threads started.
+    int m_threads = 0;
     std::thread m_thread;
 };

@@ -423,6 +423,12 @@ TEST_F(TPDriverTest, EachStartToldToInitialiseBootsTheControllerAgain) {
     const ControllerBoot boot{dir, database};
     ScriptBootReplies(controller);
     driver->startSettingsPath = dir.filePath("TPStartSettings.bin");
+    // The tool's reset of the shared adapter drops the driver's session, so
+    // the status the initialisation asks on it is answered on the tool's
+    // session: the driver's wait is owed nothing and must not hold the clock.
+    watched = nullptr;
+    // Each initialisation pauses for most of a minute of clock time.
+    clock.stepMs = 20;
     MessageBoxScript boxes;
     const DialogScript noImport(219, [](Dialog& d) { d.EndDialog(IDCANCEL); });
     for (int start = 1; start <= 3; ++start) {

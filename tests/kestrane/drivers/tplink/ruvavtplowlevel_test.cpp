@@ -111,7 +111,7 @@ TEST(RuvavTPLowLevelReplies, StatusReplySetsTheFlags) {
         RecordingCallBack callback;
         RuvavTPLowLevel driver(&callback);
         driver.readyToMeasure = true;
-        driver.waitStatus = true;
+        const TPAwaitedReplies::Record record = driver.awaited.Open(TPReply::classStatus);
         driver.OnStatusReply(
             Packet(StatusBytes(c.onRetro, c.validDistance, c.motorsOn, c.laserState)));
         EXPECT_EQ(driver.tpStatus.onRetro, c.expectOnRetro);
@@ -120,7 +120,7 @@ TEST(RuvavTPLowLevelReplies, StatusReplySetsTheFlags) {
         EXPECT_EQ(driver.tpStatus.laserWarmedUp, c.expectWarm);
         EXPECT_TRUE(driver.tpStatus.started);
         EXPECT_TRUE(driver.tpStatus.tracking);
-        EXPECT_FALSE(driver.waitStatus);
+        EXPECT_EQ(record->state, TPAwaitedReply::answered);
         // The beam changed from neither flag set exactly when either is set now.
         EXPECT_EQ(callback.calls.isEmpty(), !c.expectOnRetro);
     }
@@ -130,7 +130,7 @@ TEST(RuvavTPLowLevelReplies, HardwareConfigReplyFillsTheTexts) {
     // Closing the link pauses on the clock.
     VirtualClock clock;
     RuvavTPLowLevel driver(nullptr);
-    driver.waitHardwareConfig = true;
+    const TPAwaitedReplies::Record record = driver.awaited.Open(TPReply::classHardwareConfig);
     driver.OnHardwareConfigReply(
         Packet(HardwareConfigBytes({1234, 0x01F40202, 3, 310, 420, 530, 150, 77, 1, 205, 4321})));
     const QString* info = driver.tpSystemInfo.infoLines;
@@ -148,7 +148,7 @@ TEST(RuvavTPLowLevelReplies, HardwareConfigReplyFillsTheTexts) {
     EXPECT_TRUE(driver.tpSystemInfo.admCapable);
     EXPECT_TRUE(driver.tpSystemInfo.overviewCamera);
     EXPECT_TRUE(driver.tpSystemInfo.levelEnabled);
-    EXPECT_FALSE(driver.waitHardwareConfig);
+    EXPECT_EQ(record->state, TPAwaitedReply::answered);
 
     // Sensor type 5, ADM serial 0, camera 2 and no Nivel keep what was there.
     driver.OnHardwareConfigReply(
@@ -304,8 +304,10 @@ TEST_F(TPDriverTest, AdmSearchLockUsesTheWindowWithoutLowerLimit) {
 
 TEST_F(TPDriverTest, TimeOutsReportTheirTextAndFaceChangeStaysBusy) {
     Connect();
-    // Time runs on while the driver waits for the replies that never come.
+    // Time runs on while the driver waits for the replies that never come,
+    // a minute of it in all: larger steps take fewer passes.
     watched = nullptr;
+    clock.stepMs = 10;
     // Every status from here on holds no valid distance, so a status reply
     // still on its way from an earlier step cannot end the set-distance wait.
     controller.Script("T_STATUS",
@@ -319,21 +321,21 @@ TEST_F(TPDriverTest, TimeOutsReportTheirTextAndFaceChangeStaysBusy) {
     int h = -100, v = 0;
     EXPECT_FALSE(driver->VelocityDrive(h, v, false));
     EXPECT_TRUE(StatusTexts().contains("Velocity Drive Timeout Error"));
-    EXPECT_FALSE(driver->waitVelocityDrive);
+    EXPECT_FALSE(driver->awaited.Awaiting(TPReply::classVelocityDrive));
 
     controller.Script("M_GET", FakeTPController::Reply::None());
     Vector position;
     EXPECT_FALSE(driver->PollPosition(position, true));
     EXPECT_TRUE(StatusTexts().contains("Poll Values Timeout Error"));
-    EXPECT_TRUE(driver->waitPositionPoll);
+    EXPECT_TRUE(driver->awaited.Awaiting(TPReply::classPosition));
 
     controller.Script("T_POSHZV", FakeTPController::Reply::None());
     EXPECT_FALSE(driver->ADMGoToSearchLock(Vector(1.0, 0.0, 0.0), 0.02, 2, false));
     EXPECT_TRUE(StatusTexts().contains("ADMGoToSearchLock Timeout Error"));
-    EXPECT_FALSE(driver->waitPositioning);
+    EXPECT_FALSE(driver->Positioning());
     EXPECT_FALSE(driver->ADMSearchLock(0.02, 1.0, 2));
     EXPECT_TRUE(StatusTexts().contains("ADMSearchLock Timeout Error"));
-    EXPECT_FALSE(driver->waitPositioning);
+    EXPECT_FALSE(driver->Positioning());
 
     controller.Script("C_SETDIST", FakeTPController::Reply::None());
     driver->tpStatus.validDistance = false;
@@ -352,9 +354,9 @@ TEST_F(TPDriverTest, VelocityDriveRefusesOutOfRangeSpeedsAndIsNotBusy) {
     EXPECT_EQ(controller.CommandCount(), before);
     EXPECT_TRUE(StatusTexts().contains("Velocity Drive command out of range."));
 
-    driver->waitVelocityDrive = true;
+    const TPAwaitedReplies::Record drive = driver->awaited.Open(TPReply::classVelocityDrive);
     EXPECT_FALSE(driver->IsTrackerBusy());
-    driver->waitVelocityDrive = false;
+    driver->awaited.Fail(drive);
 
     controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.0, M_PI / 2, 4.0)));
     h = -100;
@@ -372,9 +374,9 @@ TEST_F(TPDriverTest, StatusIsNotAskedDuringSetDistanceOrPositioning) {
     driver->setDistancePending = true;
     EXPECT_FALSE(driver->UpdateTkrStatus());
     driver->setDistancePending = false;
-    driver->waitPositioning = true;
+    const TPAwaitedReplies::Record positioning = driver->awaited.Open(TPReply::classPositioning);
     EXPECT_FALSE(driver->UpdateTkrStatus());
-    driver->waitPositioning = false;
+    driver->awaited.Fail(positioning);
     EXPECT_EQ(controller.CommandCount(), before);
     EXPECT_TRUE(driver->UpdateTkrStatus());
 }
@@ -515,8 +517,10 @@ TEST_F(TPDriverTest, LevelPositioningSendsItsFixedRecord) {
 TEST_F(TPDriverTest, LockTimesOutAfterFifteenSecondsOrTwentyWithSearch) {
     Connect();
     controller.Script("T_POSHZV", FakeTPController::Reply::None());
-    // Time holds only while a status reply is on its way.
-    clock.awaitingReply = [this] { return driver->waitStatus; };
+    // Time holds only while a status reply is on its way; the two time-outs
+    // take more than half a minute, in larger steps.
+    clock.awaitingReply = [this] { return driver->awaited.Awaiting(TPReply::classStatus); };
+    clock.stepMs = 10;
     for (const bool search : {false, true}) {
         SCOPED_TRACE(search ? "with search" : "without search");
         callback.calls.clear();
@@ -530,7 +534,7 @@ TEST_F(TPDriverTest, LockTimesOutAfterFifteenSecondsOrTwentyWithSearch) {
         EXPECT_LT(elapsed, limit + 1500);
         EXPECT_EQ(StatusTexts(),
                   (QStringList{"Finding Retro and Locking...", "Positioning Timeout Error"}));
-        EXPECT_FALSE(driver->waitPositioning);
+        EXPECT_FALSE(driver->Positioning());
     }
 }
 
@@ -558,9 +562,9 @@ TEST_F(TPDriverTest, AdmDistanceWaitsTheSearchTimeOutAndASecond) {
         if (c.result) {
             // The distance was there before the positioning's reply, which
             // clears its flag later.
-            EXPECT_TRUE(WaitFor([&] { return !driver->waitPositioning; }));
+            EXPECT_TRUE(WaitFor([&] { return !driver->Positioning(); }));
         } else {
-            EXPECT_FALSE(driver->waitPositioning);
+            EXPECT_FALSE(driver->Positioning());
             EXPECT_GE(elapsed, 3000u + 1000u);
             EXPECT_LT(elapsed, 3000u + 1500u);
         }
@@ -582,7 +586,9 @@ TEST_F(TPDriverTest, TheOperatorsStopEndsEveryWait) {
     };
     // No time-out can end a wait: time stands still until the operator has
     // stopped, and while a status reply is on its way.
-    clock.awaitingReply = [this] { return driver->waitStatus || !driver->stopFlag; };
+    clock.awaitingReply = [this] {
+        return driver->awaited.Awaiting(TPReply::classStatus) || !driver->stopFlag;
+    };
     const Vector target(2.0, 10.0, 90.0);
     const Case cases[] = {
         {"lock", "T_POSHZV", false, noRetro,
@@ -624,8 +630,8 @@ TEST_F(TPDriverTest, TheOperatorsStopEndsEveryWait) {
         const int stopsBefore = int(Named(controller.Commands(), "M_STOP").size());
         EXPECT_FALSE(c.operation());
         EXPECT_TRUE(driver->stopFlag);
-        EXPECT_FALSE(driver->waitPositioning);
-        EXPECT_FALSE(driver->waitVelocityDrive);
+        EXPECT_FALSE(driver->Positioning());
+        EXPECT_FALSE(driver->awaited.Awaiting(TPReply::classVelocityDrive));
         EXPECT_FALSE(driver->setDistancePending);
         // The set distance stops the measuring too.
         if (c.command == "C_SETDIST") {

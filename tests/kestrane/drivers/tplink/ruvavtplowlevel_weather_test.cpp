@@ -35,12 +35,12 @@ protected:
         TPDriverTest::SetUp();
         // The level reply holds the clock too, except in the time-out tests.
         clock.awaitingReply = [this] {
-            return watched
-                       ? AwaitedControllerReplies(*watched, {&RuvavTPLowLevel::waitStatus,
-                                                             &RuvavTPLowLevel::waitHardwareConfig,
-                                                             &RuvavTPLowLevel::waitPositioning,
-                                                             &RuvavTPLowLevel::waitLevel})
-                       : 0u;
+            return watched ? AwaitedControllerReplies(*watched, controller,
+                                                      {{TPReply::classStatus, "T_STATUS"},
+                                                       {TPReply::classHardwareConfig, "D_HWCFG"},
+                                                       {TPReply::classPositioning, "T_POSHZV"},
+                                                       kLevelWait})
+                           : 0u;
         };
         Units::tempunit = 0;
         Units::pressunit = 0;
@@ -179,6 +179,10 @@ TEST_F(TPThommen, TheStationsReadingIsSentAndItsSecondTemperatureIsThePartTemper
     EXPECT_DOUBLE_EQ(p, 715.3);
     EXPECT_DOUBLE_EQ(h, 48.0);
     EXPECT_FLOAT_EQ(driver->externalWeather.GetPressure(), 715.3f);
+    // What the host reads of this source (TrackerWrapper::ReadWeather).
+    EXPECT_FLOAT_EQ(driver->internalWeather.GetTemperature(), 21.5f);
+    EXPECT_FLOAT_EQ(driver->internalWeather.GetPressure(), 715.3f);
+    EXPECT_FLOAT_EQ(driver->internalWeather.GetHumidity(), 48.0f);
 
     QStringList report;
     const int before = controller.CommandCount();
@@ -210,6 +214,33 @@ TEST_F(TPThommen, AFailedStationReadSendsNothing) {
     driver->SendRecord(TPRecord("C_LANCHECK"));
     ASSERT_TRUE(WaitForCommands(controller, before + 1));
     EXPECT_EQ(controller.Commands().mid(before), QList<QByteArray>{TPRecord("C_LANCHECK").Bytes()});
+}
+
+TEST_F(TPThommen, ASilentStationEndsTheReadAtItsTimeOutAndTheNextReadIsTaken) {
+    station.SetAnswer([](const QByteArray&) { return QByteArray(); });
+    // Each reading of the clock waits a slice of real time for the line:
+    // larger steps while nothing is coming.
+    clock.readStepMs = 100;
+    double t = 1.0, p = 2.0, h = 3.0;
+    QString source = QStringLiteral("kept");
+    const quint32 before = clock.Now();
+    EXPECT_FALSE(driver->ReadWeatherSourceStatus(t, p, h, source));
+    // The read waits its two seconds of clock time for the answer, then ends.
+    const quint32 elapsed = clock.Now() - before;
+    EXPECT_GE(elapsed, 2000u);
+    EXPECT_LT(elapsed, 3000u);
+    EXPECT_EQ(source, QStringLiteral("kept"));
+    EXPECT_EQ(t, 1.0);
+
+    clock.readStepMs = 1;
+    station.SetAnswer([](const QByteArray& command) -> QByteArray {
+        return command == "readall" ? kStationReply + "\r" : QByteArray("OK\r");
+    });
+    ASSERT_TRUE(driver->ReadWeatherSourceStatus(t, p, h, source));
+    EXPECT_EQ(source, QStringLiteral("Thommen on Comm 3"));
+    EXPECT_DOUBLE_EQ(t, 21.5);
+    EXPECT_DOUBLE_EQ(p, 715.3);
+    EXPECT_DOUBLE_EQ(h, 48.0);
 }
 
 TEST_F(TPWeatherAndLevel, AnInactiveStationGivesNothing) {
@@ -271,7 +302,7 @@ TEST_F(TPWeatherAndLevel, AnUnansweredLevelReadTimesOutAfterThreeSeconds) {
     EXPECT_FALSE(driver->ReadNivel(x, y, accurate, noData));
     EXPECT_GE(clock.Now() - start, 3000u);
     EXPECT_LT(clock.Now() - start, 3300u);
-    EXPECT_FALSE(driver->waitLevel);
+    EXPECT_FALSE(driver->awaited.Awaiting(TPReply::classNivel));
     EXPECT_EQ(StatusTexts(), QStringList{"Level Measure Timeout Error"});
 }
 

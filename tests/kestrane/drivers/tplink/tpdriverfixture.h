@@ -90,18 +90,20 @@ inline bool WaitFor(const std::function<bool()>& condition) {
 }
 
 // Clock time that passes only while events are handled, one millisecond a
-// pass, and stands still while the test says a reply is on its way: a
-// scripted reply then always arrives before any time-out, however slowly
-// the controller's and the receive threads run. It stands still for at most
-// kLongestHoldMs of real time per reply (ReplyHold), so a reply that never
-// comes ends its wait by the wait's time-out and the test fails instead of
-// hanging. A serial line's read handles no events; while the test says one
-// may run, each reading of the clock moves it on by readStepMs instead, so
-// the read waits its clock time for the station's answer rather than ending
-// at once.
+// pass unless the test sets a larger step, and stands still while the test
+// says a reply is on its way: a scripted reply then always arrives before
+// any time-out, however slowly the controller's and the receive threads
+// run. The test names a reply on its way only while the controller owes it
+// (AwaitedControllerReplies), so the clock stands still exactly until the
+// reply has ended its wait, and a reply that never comes lets its wait run
+// into its time-out. The real-time bound per reply (ReplyHold) is only a
+// safety net against a hang: a hold that runs out fails the test. A serial
+// line's read handles no events; while the test says one may run, each
+// reading of the clock moves it on by readStepMs instead, so the read waits
+// its clock time for the station's answer rather than ending at once.
 class ReplyClock {
 public:
-    static constexpr qint64 kLongestHoldMs = 2000;
+    static constexpr qint64 kLongestHoldMs = 30000;
 
     ReplyClock() {
         Clock::SetTickSource([this] {
@@ -109,9 +111,13 @@ public:
                 m_now += readStepMs;
             return m_now;
         });
+        m_hold.onRunOut = [](quint32 awaited) {
+            ADD_FAILURE() << "the replies 0x" << std::hex << awaited << " were owed for "
+                          << std::dec << kLongestHoldMs << " ms of real time";
+        };
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             if (!m_hold.Holding())
-                ++m_now;
+                m_now += stepMs;
             QThread::yieldCurrentThread();
         });
         m_tick.start(0);
@@ -125,6 +131,10 @@ public:
     std::function<quint32()> awaitingReply;
     std::function<bool()> serialReadRunning;
     quint32 readStepMs = 1;
+    // Clock time per event-loop pass while nothing holds it: a test whose
+    // operation spends minutes of clock time in its pauses takes larger steps,
+    // so it needs fewer passes on a loaded machine.
+    quint32 stepMs = 1;
 
 private:
     quint32 m_now = 0;
@@ -142,7 +152,9 @@ protected:
         driver = std::make_unique<RuvavTPLowLevel>(&callback);
         driver->weatherSource = TrackerLowLevel::weatherManual;
         watched = driver.get();
-        clock.awaitingReply = [this] { return watched ? AwaitedControllerReplies(*watched) : 0u; };
+        clock.awaitingReply = [this] {
+            return watched ? AwaitedControllerReplies(*watched, controller) : 0u;
+        };
     }
     void TearDown() override { watched = nullptr; }
 
@@ -166,6 +178,21 @@ protected:
         MessageBoxScript boxes;
         ASSERT_TRUE(driver->StartTracker());
         driver->tpStatus.started = true;
+    }
+
+    // Until the condition holds or `clockMs` of the test clock have passed,
+    // handling events. For what comes after a stretch of clock time (a
+    // window's timer): the clock moves one millisecond a pass, and a real-time
+    // bound would have to cover the passes however slowly a loaded machine
+    // runs them. The wait ends without one: the clock stands still only while
+    // a reply is owed, and each such hold has its own real-time bound.
+    bool WaitForClockTime(const std::function<bool()>& condition, quint32 clockMs) {
+        const quint32 start = clock.Now();
+        while (!condition() && clock.Now() - start < clockMs) {
+            QCoreApplication::processEvents();
+            QThread::yieldCurrentThread();
+        }
+        return condition();
     }
 
     QStringList StatusTexts() const {

@@ -288,12 +288,15 @@ TEST_F(TPLinkTest, ShutdownParksHangsUpAndFreesTheQueue) {
     driver.reset();
 }
 
-TEST_F(TPLinkTest, AClosedSessionEndsTheReceiveThreadSilently) {
+TEST_F(TPLinkTest, AClosedSessionEndsTheReceiveThreadAndTellsTheDriver) {
     controller.CloseSession();
-    ASSERT_TRUE(AwaitOtherThread([&] { return !controller.HasSession(); }));
-    // Nothing is posted; the driver still closes.
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(callback.calls.isEmpty());
+    ASSERT_TRUE(DeliverUntil([&] { return driver->sessionLost; }));
+    const QString lost = QString::fromLatin1(RuvavTPLowLevel::kSessionLostText);
+    EXPECT_EQ(callback.CallsOf("SetStatusText").value(0).args.value(0), lost);
+    // A request on the lost session fails at once and sends nothing.
+    EXPECT_FALSE(driver->UpdateTkrStatus());
+    EXPECT_FALSE(driver->IsTrackerBusy());
+    // The driver still closes.
     EXPECT_TRUE(driver->TerminateTracker());
     EXPECT_EQ(controller.CommandCount(), 0);
 }

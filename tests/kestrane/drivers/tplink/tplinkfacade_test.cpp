@@ -138,3 +138,46 @@ TEST_F(TPLinkFacadeTest, DistanceScanSpacesItsPointsFromThePreviousScansLastPoin
     EXPECT_NEAR(tp->lastKeptScanPoint.Length(), 2.010, 1e-9);
     EXPECT_TRUE(box.Stop(false));
 }
+
+TEST_F(TPLinkFacadeTest, ASessionLostDuringAPointEndsItsProcessFailed) {
+    UnitsGuard units;
+    MessageBoxScript boxes;
+    TkrUserBox box;
+    RuvavTPLowLevel* tp = FacadeDriver(box);
+    ASSERT_NE(tp, nullptr);
+    ASSERT_TRUE(box.StartTracker());
+    // The controller goes as the start of the samples reaches it, as a reboot
+    // ends its session.
+    controller.Script("M_START", FakeTPController::Reply::Close());
+    // Five samples at 100 a second: a stream that stopped would end the
+    // point only after its grace, far beyond a lost session's end.
+    constexpr quint32 kStreamTimeOutMs = 3000;
+    TkrProcessEndState endState;
+    Vector xyz, dhv, backXyz, backDhv;
+    double rms = -1.0, backRms = -1.0;
+    int count = 0, backCount = 0;
+    const quint32 start = clock.Now();
+    EXPECT_FALSE(box.MeasureDiscretePt(endState, xyz, dhv, rms, count, backXyz, backDhv, backRms,
+                                       backCount, 5, 100.0, false, false, 0, 1.0e6, false, 3.0,
+                                       false, false, 0.0, true));
+    EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateFailed);
+    EXPECT_LT(clock.Now() - start, kStreamTimeOutMs);
+    EXPECT_TRUE(tp->sessionLost);
+    EXPECT_EQ(tp->dataReady.GetSize(), 0);
+    EXPECT_EQ(Named(controller.Commands(), "M_START").size(), 1);
+
+    // A later point on the lost session asks the controller nothing and ends
+    // failed at once: within the process's own pauses, before any wait for a
+    // reply could have run out.
+    EXPECT_FALSE(tp->tpStatus.started);
+    const int commandsBefore = controller.CommandCount();
+    const quint32 later = clock.Now();
+    endState = TkrProcessEndState();
+    EXPECT_FALSE(box.MeasureDiscretePt(endState, xyz, dhv, rms, count, backXyz, backDhv, backRms,
+                                       backCount, 5, 100.0, false, false, 0, 1.0e6, false, 3.0,
+                                       false, false, 0.0, true));
+    EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateFailed);
+    EXPECT_LT(clock.Now() - later, quint32(1000.0 * tp->settings.getStatusTimeOut));
+    EXPECT_EQ(controller.CommandCount(), commandsBefore);
+    EXPECT_EQ(tp->dataReady.GetSize(), 0);
+}

@@ -245,6 +245,21 @@ TEST(TPReplyTest, NumbersThatAreNotFiniteAreRefused) {
     }
 }
 
+TEST(TPReplyTest, MeasPointsKeepOnlyRangesATrackerCanReach) {
+    // Up to a kilometre a point is kept; above zero is needed, and beyond a
+    // kilometre no tracker of the family measured it.
+    const QByteArray meas = FakeTPController::MeasPacket({{'0', 0.1, 1.5, 1000.0},
+                                                          {'0', 0.1, 1.5, 1000.001},
+                                                          {'0', 0.1, 1.5, 1.0e300},
+                                                          {'0', 0.1, 1.5, -0.0},
+                                                          {'0', 0.2, 1.6, 1.0e-6}});
+    std::vector<TPReply::MeasRecord> records;
+    TPReply::DecodeMeas(Packet(meas), records);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].range, 1000.0);
+    EXPECT_EQ(records[1].range, 1.0e-6);
+}
+
 TEST(TPReplyTest, MeasRecordsAsFarAsTheyArrived) {
     const QByteArray block =
         FakeTPController::MeasPacket({{'0', 0.1, 1.5, 2.0}, {'7', 0.2, 1.6, 2.1}, {'4', 0, 0, 0}});

@@ -17,12 +17,15 @@ TEST_F(TPDriverTest, TheStatusWindowFollowsTheControllersStatus) {
         auto& window = static_cast<Window&>(shown);
         EXPECT_EQ(window.GetWindowText(), QStringLiteral("Ruvav Tracker Status"));
         period = window.UpdatePeriod();
-        EXPECT_TRUE(WaitFor([&] { return EightShown(window)[6] == 1; }));
+        // A refresh comes one period of the clock after the last; the waits
+        // allow two.
+        const quint32 refresh = 2 * quint32(window.UpdatePeriod());
+        EXPECT_TRUE(WaitForClockTime([&] { return EightShown(window)[6] == 1; }, refresh));
         seen.append(EightShown(window));
         // Motors off, no beam, the laser warming up, not tracking.
         controller.Script("T_STATUS",
                           FakeTPController::Reply::Answer(StatusBytes(false, false, false, 1, 0)));
-        EXPECT_TRUE(WaitFor([&] { return EightShown(window)[6] == 0; }));
+        EXPECT_TRUE(WaitForClockTime([&] { return EightShown(window)[6] == 0; }, refresh));
         seen.append(EightShown(window));
     });
     driver->DisplayTkrStatus();
