@@ -5,6 +5,8 @@
 #include "simulatedprogramkit.h"
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/vxinstbase.h"
+#include "vantorel/app/vantorelapplink.h"
+#include "vantorel/app/vxtracker.h"
 #include "vendor/lmf/lmfenums.h"
 #include "vendor/lmf/simtracker.h"
 
@@ -27,7 +29,11 @@ class At500PointingTest : public AppTest {
 protected:
     At500PointingTest() {
         lmf::SimTracker::ResetAll();
-        lmf::SimTracker::Find(QStringLiteral("at500simulator"))->PlaceTarget(0.0, 90.0, 5.0);
+        const auto sim = lmf::SimTracker::Find(QStringLiteral("at500simulator"));
+        sim->PlaceTarget(0.0, 90.0, 5.0);
+        // Short moves: a pointing swings the head three times, and the
+        // program's watch of the host's heartbeat goes on meanwhile.
+        sim->SetDuration(QStringLiteral("PositionTo"), 200);
     }
     ~At500PointingTest() override { lmf::SimTracker::ResetAll(); }
 
@@ -35,18 +41,33 @@ protected:
     // host's heartbeat on that clock too: the program's watch of the
     // heartbeat reads the clock, so a heartbeat on real time alone would
     // seem lost whenever the clock runs ahead of real time.
-    void Run(Host& host) {
-        VirtualClock clock(1, Clock::GetTickCount());
-        clock.onTick = [&host](quint32 now) {
-            if (now % VXInstBase::kHeartbeatPeriodMs == 0)
-                host.sim->SendHeartbeat();
-        };
+    void Run(Host& host, const std::function<void()>& onEachPass = {}) {
         {
-            CVantorelApp app;
-            EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
+            VirtualClock clock(1, Clock::GetTickCount());
+            clock.onTick = [&host](quint32 now) {
+                if (now % VXInstBase::kHeartbeatPeriodMs == 0)
+                    host.sim->SendHeartbeat();
+            };
+            QTimer pass;
+            if (onEachPass) {
+                QObject::connect(&pass, &QTimer::timeout, onEachPass);
+                pass.start(0);
+            }
+            QUdpSocket listener;
+            {
+                CVantorelApp app;
+                app.udpServerPort = 0;
+                EXPECT_TRUE(listener.bind(QHostAddress(QHostAddress::LocalHost), 0));
+                app.udpBroadcastPort = listener.localPort();
+                app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
+                EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
+            }
         }
+        // The session runs to its end on real time: on the virtual clock the
+        // wait for it would run out while the host still reads the close.
         ASSERT_TRUE(host.Finished());
-        EXPECT_EQ(host.sim->ExitCode(), 0) << host.sim->Summary().join('\n').toStdString();
+        EXPECT_EQ(host.sim->ExitCode(), 0) << host.sim->Summary().join('\n').toStdString() << '\n'
+                                           << host.Classes().join(' ').toStdString();
         EXPECT_EQ(host.sim->UnsolicitedCompletions(), 0);
     }
 };
@@ -66,15 +87,35 @@ QStringList Script(const QStringList& middle, int points) {
 } // namespace
 
 TEST_F(At500PointingTest, AfterPointingAtTheReflectorsOwnPositionAPointIsMeasuredThere) {
-    Host host(kAt500Code,
-              Script({QStringLiteral("VXIPDynamicBeamRecovery kind=1 axisPoint2=[0,0,1] "
-                                     "circlePoint=[196.850214,-0.000404,0.000401]"),
-                      // The pointing swings the head off and back: three moves.
-                      QStringLiteral("pause 4"),
-                      QStringLiteral("VXIPMPCommandString command=\"Valid Distance\""),
-                      QStringLiteral("expect completion 2")},
-                     2));
-    Run(host);
+    // The recovery ends with nothing sent to the host: the host holds until
+    // the program has run it to its end, then goes on.
+    QStringList first = Script({}, 0).mid(0, 4);
+    first << QStringLiteral("VXIPDynamicBeamRecovery kind=1 axisPoint2=[0,0,1] "
+                            "circlePoint=[196.850214,-0.000404,0.000401]")
+          << QStringLiteral("hold");
+    const QStringList rest =
+        Script({QStringLiteral("VXIPMPCommandString command=\"Valid Distance\""),
+                QStringLiteral("expect completion 2")},
+               2)
+            .mid(4);
+    Host host(kAt500Code, first);
+    bool recovering = false;
+    bool resumed = false;
+    Run(host, [&] {
+        auto* tracker = static_cast<VXTracker*>(VantorelApp::Instrument());
+        if (!tracker || resumed)
+            return;
+        if (tracker->IsBeamRecoveryRunning()) {
+            recovering = true;
+            return;
+        }
+        if (recovering && host.sim->IsHeld()) {
+            resumed = true;
+            QString error;
+            EXPECT_TRUE(host.sim->LoadScript(rest, &error)) << error.toStdString();
+        }
+    });
+    EXPECT_TRUE(resumed);
 }
 
 TEST_F(At500PointingTest, AfterPointingBeyondSearchingAndPointingBackAPointIsMeasuredThere) {
