@@ -44,6 +44,10 @@ protected:
     void Run(Host& host, const std::function<void()>& onEachPass = {}) {
         {
             VirtualClock clock(1, Clock::GetTickCount());
+            // The host's packets cross a socket in real time: the clock runs
+            // at most ten times faster, so a heartbeat on its way arrives
+            // long before the program would miss it.
+            clock.LimitRate(10);
             clock.onTick = [&host](quint32 now) {
                 if (now % VXInstBase::kHeartbeatPeriodMs == 0)
                     host.sim->SendHeartbeat();
