@@ -184,6 +184,16 @@ void Measurement::NoteLocked() {
         status->Change(LmfMeasurementStatusValue::Ready);
 }
 
+void Measurement::NoteLost() {
+    status->conditions->Set(LmfConditionNumber::NoTarget, true);
+    if (measuring) {
+        EndRun(LmfMeasurementStatusValue::NotReady);
+        Fail(LmfConditionNumber::NoTarget);
+    } else {
+        status->Change(LmfMeasurementStatusValue::NotReady);
+    }
+}
+
 void Measurement::StartMeasurement() {
     Enter("LmfMeasurement", "StartMeasurement");
     const auto state = Sim();

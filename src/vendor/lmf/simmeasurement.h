@@ -464,6 +464,9 @@ public:
     // The head locked on its target: the target condition clears and, unless
     // a measurement runs, the tracker is ready.
     void NoteLocked();
+    // The beam left the target: the target condition is set, a running
+    // measurement fails for it and the tracker is not ready.
+    void NoteLost();
 
     std::shared_ptr<sim::Profiles> profiles;
     std::shared_ptr<sim::Status> status;

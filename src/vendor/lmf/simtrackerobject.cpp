@@ -163,10 +163,13 @@ void TrackerObject::Move(const QString& command, int dispid, bool search, double
             state->headV = v;
             // A search finds a reflector within its range; any other move
             // locks onto the reflector its beam comes to rest on, as a
-            // tracker does.
+            // tracker does, and a move that leaves the reflector loses it.
+            const bool wasLocked = state->locked;
             if (state->TryLock(search ? state->searchRange : state->captureRange))
                 Objects().measurement->NoteLocked();
-            else if (search)
+            else if (wasLocked)
+                Objects().measurement->NoteLost();
+            if (!state->locked && search)
                 failure = 200060;
         }
         RaiseTracker(dispid,

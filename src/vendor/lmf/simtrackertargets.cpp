@@ -173,14 +173,7 @@ void SimTracker::BreakBeam() {
     SimState& s = *m_state;
     s.beamBroken = true;
     s.locked = false;
-    auto& measurement = *s.objects->measurement;
-    measurement.status->conditions->Set(LmfConditionNumber::NoTarget, true);
-    if (measurement.measuring) {
-        measurement.EndRun(LmfMeasurementStatusValue::NotReady);
-        measurement.Fail(LmfConditionNumber::NoTarget);
-    } else {
-        measurement.status->Change(LmfMeasurementStatusValue::NotReady);
-    }
+    s.objects->measurement->NoteLost();
 }
 
 void SimTracker::RestoreBeam() {

@@ -552,10 +552,14 @@ TEST_F(SimTrackerTest, AMoveLocksOntoTheReflectorItComesToRestOn) {
     const auto status = tracker->Measurement()->Status();
     const auto moves = Listen(U(tracker), LmfTrackerEvents::kAt500Iid);
 
-    // Away from the reflector, beyond the beam's reach of it: no lock.
+    // Away from the reflector, beyond the beam's reach of it: the lock is
+    // lost, and the tracker says so.
     tracker->PositionTo(false, false, 5.0, 97.0, 10.0);
     ASSERT_TRUE(RunUntil([&] { return moves->events.size() == 1; }, 3000));
     EXPECT_FALSE(sim->IsLocked());
+    EXPECT_EQ(status->Value(), LmfMeasurementStatusValue::NotReady);
+    ASSERT_EQ(status->Conditions()->Count(), 1);
+    EXPECT_EQ(status->Conditions()->Item(0)->Number(), LmfConditionNumber::NoTarget);
 
     // Back onto it without a search: the beam at rest on the reflector locks.
     tracker->PositionTo(false, false, 0.0, 90.0, 5.0);
@@ -569,6 +573,7 @@ TEST_F(SimTrackerTest, AMoveLocksOntoTheReflectorItComesToRestOn) {
     tracker->PositionTo(false, false, 0.5, 90.0, 5.0);
     ASSERT_TRUE(RunUntil([&] { return moves->events.size() == 3; }, 3000));
     EXPECT_FALSE(sim->IsLocked());
+    EXPECT_EQ(status->Value(), LmfMeasurementStatusValue::NotReady);
     Profile(tracker, "Stationary")->Select();
     try {
         tracker->Measurement()->StartMeasurement();

@@ -102,6 +102,14 @@ std::optional<QString> ReflectorToSwitch(TrackerLowLevel& driver, const QString&
     return driver.GetCurrentReflectors()->GetActiveReflectorName();
 }
 
+// The discrete point's start: the tracker's refusal (no target, not ready)
+// is reported with its lines too, so the host that asked for the point
+// learns why it failed.
+LmfGuard DiscretePointStartGuard() {
+    return LmfReportingGuard(LmfGuard::OnException::Full,
+                             {"Exception when trying to measure", "Measurement Failed"});
+}
+
 } // namespace
 
 bool FindLmfMeasurementProfile(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
@@ -323,7 +331,7 @@ bool MeasureLmfDiscretePoint(const LmfModeDriver& mode, double rateHz, int sampl
     driver.dataReady.Clear();
     Delay(kSleepSeconds, 0);
     failed = false;
-    if (!RunLmfMeasurementStart(driver, mode.tracker))
+    if (!RunLmfMeasurementStart(driver, mode.tracker, DiscretePointStartGuard()))
         return false;
     measuring = true;
     // The stop flag ends the wait too: a Stop before the measurement's first

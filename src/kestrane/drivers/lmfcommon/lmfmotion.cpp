@@ -9,6 +9,7 @@
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmfresultarrival.h"
 #include "ulvo/ulvolang.h"
+#include "vendor/lmf/lmfenums.h"
 
 #include <cstdlib>
 
@@ -171,23 +172,39 @@ bool LmfPointAt(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int&
     bool& abort = AbortFlag(driver, style);
     positionToState = 0;
     abort = false;
-    if (!Sent(driver, tracker,
-              MoveGuard("Exception when trying to PositionTo", "PositionTo Failed"),
-              [&] { tracker->PositionTo(false, false, rtp.y, rtp.z, rtp.x); }) &&
-        !style.goesOnAfterFailedCommand)
+    const bool sent =
+        Sent(driver, tracker, MoveGuard("Exception when trying to PositionTo", "PositionTo Failed"),
+             [&] { tracker->PositionTo(false, false, rtp.y, rtp.z, rtp.x); });
+    if (!sent && !style.goesOnAfterFailedCommand)
         return false;
     bool result = true;
     if (realTracker) {
         result = BlockingTriState(kDefaultMoveWait, &positionToState, &abort).Wait();
     } else {
+        // The simulator's head swings off and back so that the move shows.
+        // Each move is waited for to its end, as its completion says; a
+        // command the tracker refused started no move.
+        const auto moveEnded = [&] {
+            const bool ended = BlockingTriState(kDefaultMoveWait, &positionToState, &abort).Wait();
+            positionToState = 0;
+            return ended;
+        };
         driver.ResetStatusPollCount();
-        status.onRetro = true;
-        status.validDistance = true;
-        driver.UpdateBeamState();
+        if (sent)
+            moveEnded();
         tracker->PositionTo(false, false, rtp.y - 5.0, rtp.z + 7.0, rtp.x * 2.0);
+        moveEnded();
         Delay(0.2, 0);
         tracker->PositionTo(false, false, rtp.y, rtp.z, rtp.x);
+        result = moveEnded();
         Delay(0.1, 0);
+        // Where the head came to rest, the beam and the distance are the
+        // tracker's to tell.
+        const bool ready =
+            tracker->Measurement()->Status()->Value() == LmfMeasurementStatusValue::Ready;
+        status.onRetro = ready;
+        status.validDistance = ready;
+        driver.UpdateBeamState();
     }
     if (cameraView && result)
         driver.PopCameraView();

@@ -63,10 +63,12 @@ struct LmfMoveStyle {
 bool LmfGoHome(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
                int& goHomeState, double timeOutSeconds, const LmfMoveStyle& style = {});
 
-// Points at the tracker angles rtp (distance, horizontal, vertical). A real
-// tracker is waited for; the simulator answers no move, so the beam is taken
-// as locked and the head swung off and back so that the move shows. The
-// camera view opens after a move that succeeded, when asked.
+// Points at the tracker angles rtp (distance, horizontal, vertical) and waits
+// for the move's end. On the simulator the head then swings off and back so
+// that the move shows, each move waited for in turn, and the beam and the
+// distance are taken from the tracker's measurement status where the head
+// came to rest. The camera view opens after a move that succeeded, when
+// asked.
 bool LmfPointAt(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
                 int& positionToState, RuvavLMFStatus& status, bool realTracker, const Vector& rtp,
                 bool cameraView, const LmfMoveStyle& style = {});

@@ -88,16 +88,30 @@ TEST_F(At500MotionTest, PointAtSendsTheLmfAnglesAndWaitsOnARealTracker) {
     EXPECT_TRUE(driver->IsCameraViewOpen());
 }
 
-TEST_F(At500MotionTest, PointAtOnTheSimulatorMakesThreeMovesAndAnswersWithoutWaiting) {
+TEST_F(At500MotionTest, PointAtOnTheSimulatorWaitsForItsThreeMovesAndAsksTheTrackerForTheBeam) {
+    // The reflector rests straight ahead: pointing there locks onto it,
+    // pointing away loses it, and pointing back finds it again.
+    struct Case {
+        const char* name;
+        double horizontal;
+        bool locked;
+    };
     driver->SetRunInSimulation();
-    sim->SetDuration(QStringLiteral("PositionTo"), 5000);
-    const quint32 start = Now();
-    EXPECT_TRUE(driver->PointAt(At(5.0, 30.0, 80.0), false));
-    EXPECT_LT(Now() - start, 50u);
-    EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), 3);
-    EXPECT_TRUE(driver->m_Status.onRetro);
-    EXPECT_TRUE(driver->m_Status.validDistance);
-    EXPECT_EQ(callback.Count("ResetStatusPollCount"), 1);
+    sim->SetDuration(QStringLiteral("PositionTo"), 500);
+    for (const Case& c : {Case{"onto the reflector", 0.0, true}, Case{"away from it", 30.0, false},
+                          Case{"back onto it", 0.0, true}}) {
+        SCOPED_TRACE(c.name);
+        sim->ClearLog();
+        callback.calls.clear();
+        const quint32 start = Now();
+        EXPECT_TRUE(driver->PointAt(At(5.0, c.horizontal, 90.0), false));
+        EXPECT_NEAR(double(Now() - start), 1500.0, 30.0);
+        EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), 3);
+        EXPECT_EQ(sim->IsLocked(), c.locked);
+        EXPECT_EQ(driver->m_Status.onRetro, c.locked);
+        EXPECT_EQ(driver->m_Status.validDistance, c.locked);
+        EXPECT_EQ(callback.Count("ResetStatusPollCount"), 1);
+    }
 }
 
 TEST_F(At500MotionTest, PointAtAndGetPosTakesAPositionWithin300Ms) {
@@ -107,13 +121,14 @@ TEST_F(At500MotionTest, PointAtAndGetPosTakesAPositionWithin300Ms) {
     // A position arrives: the last good position as a point in metres.
     During([this] { sim->DeliverPosition(); });
     Vector reached;
-    EXPECT_TRUE(driver->PointAtAndGetPos(At(5.0, 30.0, 90.0), reached));
+    EXPECT_TRUE(driver->PointAtAndGetPos(At(5.0, 0.0, 90.0), reached));
     EXPECT_NEAR(reached.Distance(driver->lastGoodPosition.RTPtoXYZ()), 0.0, 1e-9);
     EXPECT_NEAR(reached.Length(), 5.0, 0.01);
 
-    // None arrives: false once 300 ms have passed after the move.
+    // None arrives while the beam stays on the reflector: false once 300 ms
+    // have passed after the move.
     quint32 start = Now();
-    EXPECT_FALSE(driver->PointAtAndGetPos(At(5.0, 30.0, 90.0), reached));
+    EXPECT_FALSE(driver->PointAtAndGetPos(At(5.0, 0.0, 90.0), reached));
     EXPECT_NEAR(double(Now() - start), 310.0, 20.0);
 
     // The tracker is not ready: false in the first step.

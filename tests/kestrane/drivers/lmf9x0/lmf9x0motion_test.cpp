@@ -7,6 +7,7 @@
 #include "lmf9x0measurefixture.h"
 
 #include <tuple>
+#include <utility>
 
 using namespace lmf;
 
@@ -59,15 +60,21 @@ TEST_F(Lmf9x0MotionTest, PointAtRefusesTheOriginAndNudgesOnTheSimulator) {
     EXPECT_FALSE(driver->PointAt(Vector(), false));
     EXPECT_TRUE(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).isEmpty());
 
-    // The simulator path: the lock assumed, off and back, nothing waited for.
-    driver->m_Status.validDistance = false;
-    sim->SetDuration(QStringLiteral("PositionTo"), 5000);
-    const quint32 start = Now();
-    EXPECT_TRUE(driver->PointAt(At(5.0, 30.0, 80.0), false));
-    EXPECT_LT(Now() - start, 50u);
-    EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), 3);
-    EXPECT_TRUE(driver->m_Status.validDistance);
-    EXPECT_TRUE(driver->m_Status.onRetro);
+    // The simulator path: the move, off and back, each move waited for; the
+    // beam and the distance as the tracker tells them where the head stops.
+    // The reflector rests straight ahead.
+    sim->SetDuration(QStringLiteral("PositionTo"), 500);
+    for (const auto& [horizontal, locked] :
+         {std::pair{30.0, false}, std::pair{0.0, true}, std::pair{30.0, false}}) {
+        SCOPED_TRACE(horizontal);
+        sim->ClearLog();
+        const quint32 start = Now();
+        EXPECT_TRUE(driver->PointAt(At(5.0, horizontal, 90.0), false));
+        EXPECT_NEAR(double(Now() - start), 1500.0, 30.0);
+        EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), 3);
+        EXPECT_EQ(driver->m_Status.validDistance, locked);
+        EXPECT_EQ(driver->m_Status.onRetro, locked);
+    }
 
     // A real tracker is waited for.
     sim->SetDuration(QStringLiteral("PositionTo"), 10);

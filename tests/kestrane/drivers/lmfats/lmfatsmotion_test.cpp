@@ -126,28 +126,50 @@ TEST_P(LmfAtsMotionTest, PointAtWaitsWithHardwareAndSwingsTheHeadWithout) {
     EXPECT_FALSE(driver->PointAt(Vector(), false));
     EXPECT_TRUE(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).isEmpty());
 
-    // In simulation: three commands and two pauses that deliver nothing, so
-    // not one completion has arrived when it answers.
-    for (const bool commandFails : {false, true}) {
-        SCOPED_TRACE(commandFails);
+    // In simulation: the move, then the head swung off and back, each move
+    // waited for to its end; the beam and the distance are what the tracker
+    // tells where the head came to rest (the swing leaves the reflector for a
+    // while, and the tracker says so). A refused first command is reported,
+    // and the swing goes on.
+    struct Case {
+        const char* name;
+        double horizontal; // the host's angle; the reflector rests at 180
+        bool commandFails;
+        bool locked;
+        int moves;
+    };
+    const Case cases[] = {
+        {"onto the reflector", 180.0, false, true, 3},
+        {"away from it", 30.0, false, false, 3},
+        {"first command refused", 180.0, true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Fresh();
         driver->SetRunInSimulation();
         LoseTarget();
         Settle();
-        if (commandFails)
+        sim->SetDuration(QStringLiteral("PositionTo"), 400);
+        if (c.commandFails)
             sim->FailNext(QStringLiteral("LmfTracker.PositionTo"), SimFailure::ComError,
                           HRESULT(-200060));
         start = Now();
-        EXPECT_TRUE(driver->PointAt(At(5.0, 30.0, 80.0), true));
-        EXPECT_LT(Now() - start, 20u);
+        EXPECT_TRUE(driver->PointAt(At(5.0, c.horizontal, 90.0), true));
+        EXPECT_NEAR(double(Now() - start), 400.0 * c.moves, 30.0);
         EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), 3);
-        EXPECT_EQ(driver->m_moveState, 0);
-        EXPECT_TRUE(driver->m_status.onRetro);
-        EXPECT_TRUE(driver->m_status.validDistance);
+        EXPECT_NEAR(HeadH(), 360.0 - c.horizontal, 1e-9);
+        EXPECT_EQ(driver->m_status.onRetro, c.locked);
+        EXPECT_EQ(driver->m_status.validDistance, c.locked);
         EXPECT_EQ(host.Count(QStringLiteral("ResetStatusPollCount")), 1);
         EXPECT_TRUE(driver->IsCameraViewOpen());
-        // The refused first command was reported, and the pointing went on.
-        EXPECT_EQ(ReportLines().size(), commandFails ? 1 : 0);
+        EXPECT_EQ(ReportLines().filter(QStringLiteral("Target not found")).size(),
+                  c.commandFails ? 1 : 0);
+        // The session goes on: pointed back at the reflector, the beam is on it.
+        if (!c.locked) {
+            EXPECT_TRUE(driver->PointAt(At(5.0, 180.0, 90.0), false));
+            EXPECT_TRUE(driver->m_status.onRetro);
+            EXPECT_TRUE(driver->m_status.validDistance);
+        }
     }
 }
 
@@ -156,13 +178,14 @@ TEST_P(LmfAtsMotionTest, PointAtAndGetPosTakesAPositionWithin300Ms) {
     driver->settings.updateHostWhenNotMeasuring = false;
     During([this] { sim->DeliverPosition(); });
     Vector reached;
-    EXPECT_TRUE(driver->PointAtAndGetPos(At(5.0, 30.0, 90.0), reached));
+    EXPECT_TRUE(driver->PointAtAndGetPos(At(5.0, 0.0, 90.0), reached));
     EXPECT_NEAR(reached.Distance(driver->lastGoodPosition.RTPtoXYZ()), 0.0, 1e-9);
     EXPECT_NEAR(reached.Length(), 5.0, 0.01);
 
-    // None arrives: false once 300 ms have passed after the move.
+    // None arrives while the beam stays on the reflector: false once 300 ms
+    // have passed after the move.
     quint32 start = Now();
-    EXPECT_FALSE(driver->PointAtAndGetPos(At(5.0, 30.0, 90.0), reached));
+    EXPECT_FALSE(driver->PointAtAndGetPos(At(5.0, 0.0, 90.0), reached));
     EXPECT_NEAR(double(Now() - start), 310.0, 20.0);
 
     // The tracker is not ready: false in the first step.

@@ -307,8 +307,8 @@ TEST_P(LmfAtsStationaryTest, AllYouCanSeeVisitsEachDirectionAndRestoresPromptAnd
                                  "MeasureAllYouCanSee - Ruvav GetTargetDirections returned 0 "
                                  "directions")});
 
-    // The reflector in front locks; nothing is found behind the tracker.
-    sim->SetTargetDirections({{0.0, 90.0}, {180.0, 90.0}});
+    // Nothing is found behind the tracker; the reflector in front locks.
+    sim->SetTargetDirections({{180.0, 90.0}, {0.0, 90.0}});
     for (const std::int32_t type : {3, 6}) {
         SCOPED_TRACE(type);
         driver->reflectors->Clear();
@@ -326,7 +326,7 @@ TEST_P(LmfAtsStationaryTest, AllYouCanSeeVisitsEachDirectionAndRestoresPromptAnd
             reflectors.append(driver->reflectors->GetActiveReflectorName());
         };
         EXPECT_TRUE(driver->MeasureAllYouCanSee());
-        EXPECT_EQ(prompts, QStringList{QStringLiteral("All-You-Can-See Pt 1 of 2")});
+        EXPECT_EQ(prompts, QStringList{QStringLiteral("All-You-Can-See Pt 2 of 2")});
         EXPECT_EQ(reflectors,
                   QStringList{type == 3 ? QStringLiteral("Active") : QStringLiteral("Substitute")});
         EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionToTarget")).size(), 2);
@@ -374,11 +374,11 @@ TEST_P(LmfAtsStationaryTest, AFailedStartOfTheDiscretePointIsReportedByItsKind) 
         quint32 pause;
     };
     const Case cases[] = {
-        // The tracker's exception: its texts, no report lines, 3 s.
+        // The tracker's exception: its texts, its report lines for the host, 3 s.
         {"LMF exception",
          SimFailure::LmfException,
          {QStringLiteral("No target was found in the search area.")},
-         0,
+         1,
          3000},
         {"COM error",
          SimFailure::ComError,
