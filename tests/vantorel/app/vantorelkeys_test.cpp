@@ -4,8 +4,8 @@
 #include "support/dialogdriver.h"
 #include "support/operatorinput.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>

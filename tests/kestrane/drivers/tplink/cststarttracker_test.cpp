@@ -277,6 +277,8 @@ class TPInitialisation : public TPDriverTest {
 protected:
     void SetUp() override {
         TPDriverTest::SetUp();
+        // Each initialisation pauses for most of a minute of clock time.
+        clock.stepMs = 20;
         NoControllerOne();
         controller.AcceptName("03/");
         NetBios::SetAddress("03/", "127.0.0.1", controller.Port());
