@@ -15,6 +15,7 @@
 #include "kestrane/model/mtarget.h"
 #include "kestrane/model/mtemporalscan.h"
 #include "kestrane/process/multiptno.h"
+#include "peakmemory.h"
 #include "support/pumpuntil.h"
 #include "support/testenv.h"
 #include "ulvo/transform.h"
@@ -41,24 +42,6 @@
 namespace {
 
 const QString kProfile = QStringLiteral("Single Pt. To VX");
-
-// The process's peak resident set starts again from what it holds now.
-void ResetPeakMemory() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-// The process's peak resident set since the last reset, in MB.
-double PeakMemoryMB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0.0;
-}
 
 // Runs the program in-process on the simulator, signed on to a quiet host
 // emulator over loopback. Once the main window has started, `prepare` readies

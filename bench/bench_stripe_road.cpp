@@ -14,6 +14,7 @@
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/mtarget.h"
+#include "peakmemory.h"
 #include "support/pumpuntil.h"
 #include "support/testenv.h"
 #include "ulvo/vector.h"
@@ -35,22 +36,6 @@ namespace {
 const QString kProfile = QStringLiteral("Bench Square Cloud");
 constexpr double kScanWaitsMs = 750.0 + 100.0;
 constexpr double kMetresPerInch = 0.0254;
-
-void ResetPeakMemory() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-double PeakMemoryMB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0.0;
-}
 
 // The first host code that signs on an ATS-L.
 int AtslHostCode() {
