@@ -193,6 +193,10 @@ protected:
             },
             wrapper.GetTrackerType()));
         made->commands.clear();
+        // The idle position reports go out on a real-time timer and would fall into a slow
+        // request's window: a request's packets are its own. A test of those reports turns
+        // them on again.
+        wrapper.SetUpdateVXWhenNotMeasuring(false);
         sim = made;
         return *made;
     }

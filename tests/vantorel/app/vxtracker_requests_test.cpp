@@ -746,9 +746,6 @@ TEST_F(HostRequestTest, AnUpdateCarriesTheActiveTargetsOffsetsOrItsFallback) {
     };
     RunProgram({}, [&](CVantorelDlg&) {
         RequestSim& logging = UseRequestSim();
-        // Only the request's own update: the idle position reports run on a real timer
-        // and could fall into a slow request's window.
-        VantorelApp::TrackerService()->SetUpdateVXWhenNotMeasuring(false);
         MeasProfileWrapper& store = Store();
         ASSERT_GT(store.targets.GetSize(), 0);
         MTarget& target = *store.targets[0];

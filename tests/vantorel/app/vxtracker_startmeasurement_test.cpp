@@ -145,7 +145,6 @@ TEST_F(StartMeasurementTest, OnAFreshDataRootTheFirstProfileIsCurrent) {
 TEST_F(StartMeasurementTest, OnAFreshDataRootTheHostsFirstMeasurementMeasures) {
     RunProgram({}, [&](CVantorelDlg&) {
         RequestSim& logging = UseRequestSim();
-        Box().SetUpdateVXWhenNotMeasuring(false);
         // Nobody chose a profile: the first is current, a watch that streams
         // until the host stops it once its first update is in.
         ASSERT_EQ(Store().GetCurrentProfileName(), Store().profiles[0]->name);
