@@ -467,6 +467,12 @@ TEST_P(TPLinkPeerFaults, TheDriverEndsItsWaitHandsNothingWrongOnAndStartsAgain) 
         const QStringList told = StatusTexts() + AppLog::TakeRecentLines();
         EXPECT_TRUE(told.filter(c.told).size() == 1) << told.join('\n').toStdString();
     }
+    // A measurement that failed tells the host why.
+    if (c.command == QByteArray("M_START") && !c.result) {
+        const QStringList reports = callback.ReportLines();
+        EXPECT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports.value(0).contains(c.told)) << reports.join('\n').toStdString();
+    }
     if (c.releaseHeld)
         controller.ReleaseHeld();
     if (c.measuresOn) {
