@@ -330,10 +330,21 @@ protected:
                 QStringLiteral("expect completion 3"), QStringLiteral("hold")};
     }
 
-    // The replies of the controller the TP-Link driver waits for.
+    // The replies of the controller the TP-Link driver waits for, and the
+    // samples of a running measurement on their way: the start still with
+    // the controller, samples sent and not yet read by the driver, or read
+    // and not yet handed on. A loaded machine may take long to deliver them;
+    // the stream's time-out waits for them.
     quint32 ControllerRepliesAwaited() const {
+        constexpr quint32 kSamplesOnTheirWay = 1u << 16;
         const auto* driver = dynamic_cast<const RuvavTPLowLevel*>(Driver());
-        return driver && tpController ? AwaitedControllerReplies(*driver, *tpController) : 0u;
+        if (!driver || !tpController)
+            return 0u;
+        quint32 awaited = AwaitedControllerReplies(*driver, *tpController);
+        if (driver->measuring && (tpController->Owes("M_START") || tpController->Delivering() ||
+                                  driver->measurementQueue.Size() > 0))
+            awaited |= kSamplesOnTheirWay;
+        return awaited;
     }
 
     // The driver of the program that runs now: none between the days, while
