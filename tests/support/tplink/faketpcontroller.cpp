@@ -219,6 +219,18 @@ bool FakeTPController::InFlight() const {
     return ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0;
 }
 
+bool FakeTPController::Delivering() const {
+    std::lock_guard lock(m_writeLock);
+    const int fd = m_connection.load();
+    if (fd < 0 || m_callerFd < 0 || !OtherEnd(fd, m_callerFd))
+        return false;
+    int unacknowledged = 0;
+    if (::ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0)
+        return true;
+    int unread = 0;
+    return ::ioctl(m_callerFd, FIONREAD, &unread) == 0 && unread > 0;
+}
+
 bool FakeTPController::Owes(const QByteArray& commandName) const {
     if (m_inHand.load() || InFlight())
         return true;

@@ -77,6 +77,9 @@ public:
     // that holds while a reply is owed holds exactly as long as one is really
     // coming.
     bool Owes(const QByteArray& commandName) const;
+    // Whether bytes the controller sent on the open session have not yet
+    // been read by the caller's side (which must run in this process).
+    bool Delivering() const;
     // Whether the controller ended the last session itself (Close,
     // CloseSession, CloseSessionAfter), until it accepts the next one.
     bool EndedTheSession() const { return m_ended.load(); }

@@ -308,15 +308,43 @@ protected:
         }
         if (tpPointsLeft <= 0 || qint32(now - tpDue) < 0)
             return;
+        if (tpDropAfter > 0 && kMostPoints - tpPointsLeft == tpDropAfter) {
+            // The controller goes in the middle of the stream, as it does when
+            // it reboots: the session ends and nothing more is sent.
+            tpDropAfter = 0;
+            tpPointsLeft = 0;
+            tpController->CloseSession();
+            return;
+        }
         tpController->Send(FakeTPController::MeasPacket({{'0', 0.5, M_PI / 2, 2.0}}));
         --tpPointsLeft;
         tpDue = now + kIntervalMs;
     }
 
-    // The replies of the controller the TP-Link driver waits for.
+    // The end of the morning on a TP-Link tracker: the controller drops its
+    // session in the middle of a point, which ends failed; the session is not
+    // brought back until the operator restarts the tracker, so the next point
+    // ends failed at once.
+    static QStringList DroppedSession() {
+        return {Measure(kTen), QStringLiteral("expect completion 3"), Measure(kOne),
+                QStringLiteral("expect completion 3"), QStringLiteral("hold")};
+    }
+
+    // The replies of the controller the TP-Link driver waits for, and the
+    // samples of a running measurement on their way: the start still with
+    // the controller, samples sent and not yet read by the driver, or read
+    // and not yet handed on. A loaded machine may take long to deliver them;
+    // the stream's time-out waits for them.
     quint32 ControllerRepliesAwaited() const {
+        constexpr quint32 kSamplesOnTheirWay = 1u << 16;
         const auto* driver = dynamic_cast<const RuvavTPLowLevel*>(Driver());
-        return driver && tpController ? AwaitedControllerReplies(*driver, *tpController) : 0u;
+        if (!driver || !tpController)
+            return 0u;
+        quint32 awaited = AwaitedControllerReplies(*driver, *tpController);
+        if (driver->measuring && (tpController->Owes("M_START") || tpController->Delivering() ||
+                                  driver->measurementQueue.Size() > 0))
+            awaited |= kSamplesOnTheirWay;
+        return awaited;
     }
 
     // The driver of the program that runs now: none between the days, while
@@ -477,6 +505,12 @@ protected:
             const quint64 scanBefore = tracker ? tracker->State()->scanPointsDelivered : 0;
             ASSERT_TRUE(RunScript(Morning()));
             ASSERT_TRUE(sim->IsHeld()) << Summary();
+            if (tpController) {
+                tpDropAfter = kSamplesBeforeTheDrop;
+                ASSERT_TRUE(RunScript(DroppedSession()));
+                ASSERT_TRUE(sim->IsHeld()) << Summary();
+                EXPECT_EQ(tpDropAfter, 0) << "the session was dropped in the middle of a point";
+            }
             expected.points += kRounds * 2;
             if (GetParam().scan != ScanKind::AreaStripes)
                 expected.points += kScanPoints;
@@ -554,6 +588,10 @@ protected:
     int tpCommandsSeen = 0;
     int tpPointsLeft = 0;
     quint32 tpDue = 0;
+    // The samples of a point the controller sends before it drops the
+    // session; 0 while no drop is due.
+    static constexpr int kSamplesBeforeTheDrop = 3;
+    int tpDropAfter = 0;
     QTemporaryDir databaseFolder;
     std::optional<SqliteTrackerDatabases> sqliteDatabases;
     std::optional<TrackerDatabase> trackerDatabase;

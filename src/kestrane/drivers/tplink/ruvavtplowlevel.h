@@ -232,8 +232,8 @@ private:
     // answered. A wait that times out leaves the request owed.
     bool WaitAnswered(const TPAwaitedReplies::Record& record, quint32 timeOutMs,
                       const QString& timeOutText);
-    // Ends the running measurement as failed; `text` says why unless its
-    // cause said so already.
+    // Ends the running measurement as failed and reports why to the host;
+    // `text` says why unless its cause said so already.
     bool FailMeasurement(const QString& text = {});
     // Parks a started tracker, then ends the session.
     void CloseLink();

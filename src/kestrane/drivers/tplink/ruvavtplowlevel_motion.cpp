@@ -547,7 +547,8 @@ bool RuvavTPLowLevel::StartMeasuring(double rate) {
     if (SendRecord(TPRecord("M_START").Int(qint32(1000000.0 / rate)).Word(1)) == NetBios::rcSuccess)
         return true;
     measuring = false;
-    SetStatusText(Tr("Could not send the measurement start"));
+    measurementFailure = Tr("Could not send the measurement start");
+    SetStatusText(measurementFailure);
     return false;
 }
 
@@ -559,8 +560,12 @@ void RuvavTPLowLevel::StopMeasuring() {
 bool RuvavTPLowLevel::FailMeasurement(const QString& text) {
     if (measuring)
         StopMeasuring();
-    if (!text.isEmpty())
+    if (!text.isEmpty()) {
+        measurementFailure = text;
         SetStatusText(text);
+    }
+    // The host hears why its measurement failed.
+    OnReportDataAvailable({measurementFailure});
     return false;
 }
 
@@ -576,7 +581,7 @@ bool RuvavTPLowLevel::MeasureDiscretePt(double rate, int count, bool) {
     pointsTaken = 0;
     pointsWanted = count;
     if (!StartMeasuring(rate))
-        return false;
+        return measurementFailure.isEmpty() ? false : FailMeasurement();
     // The stream's samples come a period apart: one that has not delivered
     // them all in their time and a grace has stopped.
     const quint32 limit = quint32(std::ceil(1000.0 * count / rate + kStreamGraceMs));

@@ -6,7 +6,9 @@
 // terminating, as the wrapper starts) brings the link back.
 #include "framework/log.h"
 #include "kestrane/base/tkrdata.h"
+#include "support/fakeweatherstation.h"
 #include "support/otherthread.h"
+#include "support/serialportmap.h"
 #include "tpdriverfixture.h"
 
 #include <cmath>
@@ -37,7 +39,14 @@ bool Finite(const Vector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-using Operation = std::function<bool(RuvavTPLowLevel&)>;
+// What a row acts on: the driver, the controller behind it and the clock.
+struct Peers {
+    RuvavTPLowLevel& driver;
+    FakeTPController& controller;
+    ReplyClock& clock;
+};
+
+using Operation = std::function<bool(Peers&)>;
 using Check = std::function<bool(const RuvavTPLowLevel&)>;
 
 struct FaultCase {
@@ -50,20 +59,23 @@ struct FaultCase {
     QString told;       // a status text or log line that says what failed
     Check nothingWrong; // nothing wrong was handed on
     bool releaseHeld = false;
+    // The session stays up through the fault: the next measurement, without
+    // a restart, takes its own samples.
+    bool measuresOn = false;
 };
 
-const Operation kStatus = [](RuvavTPLowLevel& d) { return d.UpdateTkrStatus(); };
-const Operation kPoll = [](RuvavTPLowLevel& d) {
+const Operation kStatus = [](Peers& p) { return p.driver.UpdateTkrStatus(); };
+const Operation kPoll = [](Peers& p) {
     Vector position;
-    return d.PollPosition(position, false);
+    return p.driver.PollPosition(position, false);
 };
-const Operation kNivel = [](RuvavTPLowLevel& d) {
-    d.tpSystemInfo.levelEnabled = true;
+const Operation kNivel = [](Peers& p) {
+    p.driver.tpSystemInfo.levelEnabled = true;
     double x = 0, y = 0;
     bool accurate = false, noData = false;
-    return d.ReadNivel(x, y, accurate, noData);
+    return p.driver.ReadNivel(x, y, accurate, noData);
 };
-const Operation kMeasure = [](RuvavTPLowLevel& d) { return d.MeasureDiscretePt(20.0, 2, false); };
+const Operation kMeasure = [](Peers& p) { return p.driver.MeasureDiscretePt(20.0, 2, false); };
 
 // The status the fixture's controller reported at the start, untouched
 // but for whether the tracker counts as started.
@@ -108,6 +120,122 @@ const Check kNoPoints = [](const RuvavTPLowLevel& d) { return d.dataReady.GetSiz
 // A measurement of two points at 20 a second: 0.1 s of samples, then the
 // grace of a stream that stopped.
 constexpr quint32 kMeasureTimeOutMs = 3100;
+
+// The controller restarts once the stream has begun: it sends one sample,
+// then its session ends. The fixture's start is the controller's first
+// session, so its commands so far are this session's.
+const Operation kMeasureThroughAReboot = [](Peers& p) {
+    p.controller.CloseSessionAfter(p.controller.CommandCount() + 1);
+    return kMeasure(p);
+};
+
+// Three packets of a stream stopped before are queued when the next
+// measurement starts.
+const Operation kMeasureAfterAStaleStream = [](Peers& p) {
+    const QByteArray stale = FakeTPController::MeasPacket({{'0', 1.0, 1.0, 9.0}});
+    for (int i = 0; i < 3; ++i) {
+        if (!p.controller.Send(stale))
+            return false;
+    }
+    if (!AwaitOtherThread([&] { return p.driver.measurementQueue.Size() == 3; }))
+        return false;
+    return kMeasure(p);
+};
+const Check kOnlyItsOwnSamples = [](const RuvavTPLowLevel& d) {
+    if (d.dataReady.GetSize() != 2)
+        return false;
+    const Vector first = d.dataReady.GetAt(0)->dhv;
+    return first.x == 3.0 && std::abs(first.y - (360.0 - 0.25 / kDTR)) < 1e-9 &&
+           std::abs(first.z - 1.25 / kDTR) < 1e-9 && d.dataReady.GetAt(1)->dhv.x == 3.5;
+};
+
+// Every poll is answered with a reply that cannot be read; then a
+// measurement is asked for.
+const Operation kMeasureAfterMalformedPolls = [](Peers& p) {
+    Vector position;
+    for (int poll = 0; poll < 3; ++poll) {
+        if (p.driver.PollPosition(position, false))
+            return false;
+    }
+    // The controller answered every poll: none is owed, the driver is free.
+    if (p.driver.IsTrackerBusy())
+        return false;
+    p.controller.Script("M_START", FakeTPController::Reply::Answer(FakeTPController::MeasPacket(
+                                       {{'0', 0.5, 1.5, 2.0}, {'0', 0.5, 1.5, 2.0}})));
+    return kMeasure(p);
+};
+
+// The outer poll's reply never comes: the controller drops the session once
+// it has the command, and a handler polls again inside the wait. True when
+// either poll succeeded, or a later request on the lost session did.
+const Operation kPollNestedInAPollOnADroppedSession = [](Peers& p) {
+    const int before = p.controller.CommandCount();
+    bool innerRan = false;
+    bool inner = true;
+    QTimer nested;
+    QObject::connect(&nested, &QTimer::timeout, [&] {
+        if (p.controller.CommandCount() <= before)
+            return;
+        nested.stop();
+        p.controller.CloseSession();
+        Vector innerPosition;
+        innerRan = true;
+        inner = p.driver.PollPosition(innerPosition, false);
+    });
+    nested.start(0);
+    Vector position;
+    const bool outer = p.driver.PollPosition(position, false);
+    EXPECT_TRUE(innerRan);
+    return outer || inner || p.driver.UpdateTkrStatus();
+};
+
+// The Thommen station on its serial line is the weather source while a point
+// is measured; the station goes with the row, so the restart after it takes
+// the manual values again.
+const QByteArray kThommenReading = "BARO 715.3 HUMI 48.0 TEMP1 21.5 TEMP2 21.4 ALTI 550 DEW 9.8 ";
+constexpr int kThommenPort = 3;
+const Operation kMeasureWithTheThommenAsSource = [](Peers& p) {
+    FakeWeatherStation station([](const QByteArray& command) -> QByteArray {
+        return command == "readall" ? kThommenReading + "\r" : QByteArray("OK\r");
+    });
+    SerialPortMap ports;
+    ports.Map(kThommenPort, station.DevicePath());
+    p.driver.weatherStation.portNumber = kThommenPort;
+    // The clock moves while the station's answers are read, and only then:
+    // the measurement's wait stands still while the controller owes samples.
+    const auto stationRead = [&p](const std::function<bool()>& read) {
+        p.clock.serialReadRunning = [] { return true; };
+        const bool done = read();
+        p.clock.serialReadRunning = nullptr;
+        return done;
+    };
+    if (!stationRead([&p] { return p.driver.weatherStation.Activate() == 1; }))
+        return false;
+    p.driver.weatherSource = TrackerLowLevel::weatherInternal;
+    const bool measured =
+        stationRead([&p] {
+            double temperature = 0, pressure = 0, humidity = 0;
+            QString source;
+            return p.driver.ReadWeatherSourceStatus(temperature, pressure, humidity, source);
+        }) &&
+        kMeasure(p);
+    stationRead([&p] { return p.driver.weatherStation.Deactivate(); });
+    p.driver.weatherSource = TrackerLowLevel::weatherManual;
+    return measured;
+};
+// What the host reads of the weather is the station's reading.
+const Check kStationWeatherForTheHost = [](const RuvavTPLowLevel& d) {
+    return kTwoPointsFinite(d) && d.internalWeather.GetTemperature() == 21.5f &&
+           d.internalWeather.GetPressure() == 715.3f && d.internalWeather.GetHumidity() == 48.0f;
+};
+
+// The samples of the measurement after a fault the session stays up through.
+const QByteArray kNextSamples =
+    FakeTPController::MeasPacket({{'0', 0.75, 1.0, 4.0}, {'0', 0.75, 1.0, 4.5}});
+const Check kNextPointOnly = [](const RuvavTPLowLevel& d) {
+    return d.dataReady.GetSize() == 2 && d.dataReady.GetAt(0)->dhv.x == 4.0 &&
+           d.dataReady.GetAt(1)->dhv.x == 4.5;
+};
 
 const FaultCase kCases[] = {
     // A reply that cannot be read ends its request as failed at once.
@@ -203,7 +331,9 @@ const FaultCase kCases[] = {
      true,
      1000,
      {},
-     kTwoPointsFinite},
+     kTwoPointsFinite,
+     false,
+     true},
     // A point with a range that is not above zero, or far beyond any
     // tracker's reach, is left out like one that is not finite.
     {"MeasurementWithImpossibleRanges",
@@ -220,16 +350,18 @@ const FaultCase kCases[] = {
      [](const RuvavTPLowLevel& d) {
          return kTwoPointsFinite(d) && d.dataReady.GetAt(0)->dhv.x == 2.0 &&
                 d.dataReady.GetAt(1)->dhv.x == 2.5;
-     }},
+     },
+     false,
+     true},
     // Every measurement ends: the session dropped (as by a reboot), no
     // sample after the start, an error in place of the samples.
     {"MeasurementSessionClosed", "M_START", FakeTPController::Reply::Close(), kMeasure, false,
      kMeasureTimeOutMs, kSessionLost, kNoPoints},
     {"MeasurementNeverStreams", "M_START", FakeTPController::Reply::None(), kMeasure, false,
-     kMeasureTimeOutMs, kMeasurementTimeOut, kNoPoints},
+     kMeasureTimeOutMs, kMeasurementTimeOut, kNoPoints, false, true},
     {"MeasurementAdmTimeOutInPlaceOfSamples", "M_START",
      FakeTPController::Reply::Answer(FakeTPController::ErrorPacket(733)), kMeasure, false,
-     kMeasureTimeOutMs, QStringLiteral("ADM timeout"), kNoPoints},
+     kMeasureTimeOutMs, QStringLiteral("ADM timeout"), kNoPoints, false, true},
     // One sample, then the stream stops; the controller owes nothing more, so
     // the clock may pass the time-out before or after the sample came.
     {"MeasurementStreamStopsShort", "M_START",
@@ -238,6 +370,53 @@ const FaultCase kCases[] = {
      [](const RuvavTPLowLevel& d) { return d.dataReady.GetSize() <= 1 && kPointsFinite(d); }},
     {"MeasurementSessionHalfOpen", "M_START", FakeTPController::Reply::HalfOpen(), kMeasure, false,
      kMeasureTimeOutMs, kMeasurementTimeOut, kNoPoints},
+    {"MeasurementControllerRebootsMidStream", "M_START",
+     FakeTPController::Reply::Answer(FakeTPController::MeasPacket({{'0', 0.5, 1.5, 2.0}})),
+     kMeasureThroughAReboot, false, kMeasureTimeOutMs, kSessionLost,
+     [](const RuvavTPLowLevel& d) { return d.dataReady.GetSize() <= 1 && kPointsFinite(d); }},
+    // Samples of a stream stopped before are not the new measurement's.
+    {"MeasurementAfterAStaleStream",
+     "M_START",
+     FakeTPController::Reply::Answer(
+         FakeTPController::MeasPacket({{'0', 0.25, 1.25, 3.0}, {'0', 0.25, 1.25, 3.5}})),
+     kMeasureAfterAStaleStream,
+     true,
+     1000,
+     {},
+     kOnlyItsOwnSamples,
+     false,
+     true},
+    // A refused reply ends its poll: measuring goes on.
+    {"EveryPollReplyMalformed",
+     "M_GET",
+     FakeTPController::Reply::Answer(PositionBytes(kNaN, 1.0, 2.5)),
+     kMeasureAfterMalformedPolls,
+     true,
+     1000,
+     {},
+     [](const RuvavTPLowLevel& d) { return kTwoPointsFinite(d) && kPositionKept(d); },
+     false,
+     true},
+    // The lost session ends both polls long before a poll's time-out.
+    {"PollNestedInAPollOnADroppedSession",
+     "M_GET",
+     FakeTPController::Reply::None(),
+     kPollNestedInAPollOnADroppedSession,
+     false,
+     1500,
+     {},
+     [](const RuvavTPLowLevel& d) { return d.sessionLost && kPositionKept(d); }},
+    {"ThommenStationAsWeatherSource",
+     "M_START",
+     FakeTPController::Reply::Answer(
+         FakeTPController::MeasPacket({{'0', 0.5, 1.5, 2.0}, {'0', 0.6, 1.6, 2.5}})),
+     kMeasureWithTheThommenAsSource,
+     true,
+     3000,
+     {},
+     kStationWeatherForTheHost,
+     false,
+     true},
 };
 
 class TPLinkPeerFaults : public TPDriverTest, public ::testing::WithParamInterface<FaultCase> {
@@ -278,7 +457,8 @@ TEST_P(TPLinkPeerFaults, TheDriverEndsItsWaitHandsNothingWrongOnAndStartsAgain) 
     callback.calls.clear();
 
     const quint32 before = clock.Now();
-    EXPECT_EQ(c.operation(*driver), c.result);
+    Peers peers{*driver, controller, clock};
+    EXPECT_EQ(c.operation(peers), c.result);
     // The wait's time-out, the one-second pause after a time-out text and a
     // last tick of the loop.
     EXPECT_LE(clock.Now() - before, c.timeOutMs + 1200);
@@ -287,8 +467,19 @@ TEST_P(TPLinkPeerFaults, TheDriverEndsItsWaitHandsNothingWrongOnAndStartsAgain) 
         const QStringList told = StatusTexts() + AppLog::TakeRecentLines();
         EXPECT_TRUE(told.filter(c.told).size() == 1) << told.join('\n').toStdString();
     }
+    // A measurement that failed tells the host why.
+    if (c.command == QByteArray("M_START") && !c.result) {
+        const QStringList reports = callback.ReportLines();
+        EXPECT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports.value(0).contains(c.told)) << reports.join('\n').toStdString();
+    }
     if (c.releaseHeld)
         controller.ReleaseHeld();
+    if (c.measuresOn) {
+        controller.Script("M_START", FakeTPController::Reply::Answer(kNextSamples));
+        EXPECT_TRUE(driver->MeasureDiscretePt(20.0, 2, false));
+        EXPECT_TRUE(kNextPointOnly(*driver));
+    }
 
     // The wrapper's start, without a termination before it. The faulty wait
     // may still be up from before; the controller owes it nothing, so it
@@ -335,84 +526,4 @@ TEST_F(TPDriverTest, AStartAfterTheControllerDroppedTheSessionReceivesAgain) {
     EXPECT_TRUE(driver->PollPosition(position, false));
     EXPECT_TRUE(driver->UpdateTkrStatus());
     EXPECT_EQ(controller.SessionsAccepted(), 2);
-}
-
-TEST_F(TPDriverTest, APollNestedInAPollOnADroppedSessionEndsBothAsFailed) {
-    Connect();
-    Vector position;
-    ASSERT_TRUE(driver->PollPosition(position, false));
-    // The outer poll's reply never comes: the controller drops the session
-    // once it has the command, and a handler polls again inside the wait.
-    controller.Script("M_GET", FakeTPController::Reply::None());
-    const int before = controller.CommandCount();
-    bool innerRan = false;
-    bool inner = true;
-    QTimer nested;
-    QObject::connect(&nested, &QTimer::timeout, [&] {
-        if (controller.CommandCount() <= before)
-            return;
-        nested.stop();
-        controller.CloseSession();
-        Vector innerPosition;
-        innerRan = true;
-        inner = driver->PollPosition(innerPosition, false);
-    });
-    nested.start(0);
-    const quint32 start = clock.Now();
-    EXPECT_FALSE(driver->PollPosition(position, false));
-    EXPECT_TRUE(innerRan);
-    EXPECT_FALSE(inner);
-    // The lost session ended both polls, long before a poll's time-out.
-    EXPECT_LT(clock.Now() - start, 3000u);
-    // A later request on the lost session fails at once.
-    EXPECT_FALSE(driver->UpdateTkrStatus());
-
-    ScriptReplies();
-    MessageBoxScript boxes;
-    ASSERT_TRUE(driver->StartTracker());
-    EXPECT_TRUE(driver->PollPosition(position, false));
-    EXPECT_EQ(position.x, 2.0);
-}
-
-TEST_F(TPDriverTest, MalformedPollRepliesEndTheirPollsAndMeasuringGoesOn) {
-    Connect();
-    controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(kNaN, 1.0, 2.5)));
-    Vector position;
-    for (int poll = 0; poll < 3; ++poll)
-        EXPECT_FALSE(driver->PollPosition(position, false)) << poll;
-    // The controller answered every poll: none is owed, the driver is free.
-    EXPECT_FALSE(driver->IsTrackerBusy());
-    controller.Script("M_START", FakeTPController::Reply::Answer(FakeTPController::MeasPacket(
-                                     {{'0', 0.5, 1.5, 2.0}, {'0', 0.5, 1.5, 2.0}})));
-    clock.awaitingReply = [this] {
-        return AwaitedControllerReplies(*driver, controller, {kMeasuringWait});
-    };
-    EXPECT_TRUE(driver->MeasureDiscretePt(20.0, 2, false));
-    EXPECT_EQ(driver->dataReady.GetSize(), 2);
-}
-
-TEST_F(TPDriverTest, AMeasurementTakesOnlyTheSamplesOfItsOwnStream) {
-    Connect();
-    clock.awaitingReply = [this] {
-        return AwaitedControllerReplies(*driver, controller, {kMeasuringWait});
-    };
-    const QByteArray first = FakeTPController::MeasPacket({{'0', 0.5, 1.5, 2.0}});
-    controller.Script("M_START", FakeTPController::Reply::Answer(first));
-    ASSERT_TRUE(driver->MeasureDiscretePt(20.0, 1, false));
-
-    // The first stream sends on after its stop; its packets are queued
-    // before the host asks for the next point.
-    const QByteArray late = FakeTPController::MeasPacket({{'0', 1.0, 1.0, 9.0}});
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(controller.Send(late));
-    ASSERT_TRUE(AwaitOtherThread([&] { return driver->measurementQueue.Size() == 3; }));
-
-    const QByteArray second = FakeTPController::MeasPacket({{'0', 0.25, 1.25, 3.0}});
-    controller.Script("M_START", FakeTPController::Reply::Answer(second));
-    ASSERT_TRUE(driver->MeasureDiscretePt(20.0, 1, false));
-    ASSERT_EQ(driver->dataReady.GetSize(), 1);
-    const Vector point = driver->dataReady.GetAt(0)->dhv;
-    EXPECT_EQ(point.x, 3.0);
-    EXPECT_DOUBLE_EQ(point.y, 360.0 - 0.25 / kDTR);
-    EXPECT_DOUBLE_EQ(point.z, 1.25 / kDTR);
 }

@@ -1,0 +1,200 @@
+// The program on a TP-Link tracker measuring at the host's request: the host
+// signs it on as a TP-Link tracker, the TP-Link driver takes the simulated
+// start's place and reaches the fake controller over TCP, and the controller
+// fails a measurement in each of its ways. Whatever it does, the host's
+// request ends with completion 3 within a bound of the clock, a report tells
+// the host why, and no point of it reaches the host; where the session stays up the next point is
+// measured, and a later request on a lost session ends 3 at once.
+#include "framework/io/netbios.h"
+#include "framework/settings.h"
+#include "hostrequesttestkit.h"
+#include "kestrane/base/tkrstartparams.h"
+#include "kestrane/drivers/tplink/ruvavtplowlevel.h"
+#include "kestrane/model/msendops.h"
+#include "kestrane/model/msinglept.h"
+#include "support/tplink/faketpcontroller.h"
+#include "support/tplink/tpdriverwaits.h"
+#include "support/virtualclock.h"
+#include "ulvo/hostlink/vxinstbase.h"
+
+#include <cmath>
+
+using namespace apptest;
+
+namespace {
+
+// The host's sign-on code of a TP-Link tracker.
+constexpr int kTPLinkCode = 8;
+
+// How many times faster than real time the clock may run: the controller and
+// the driver's receive thread answer from threads of their own.
+constexpr quint32 kClockRatio = 4;
+// How long in real time the clock stands still while a reply of the
+// controller is owed: a healthy controller answers long before.
+constexpr qint64 kMostReplyHoldMs = 5000;
+
+const QString kProfile = QStringLiteral("TP Point");
+const QString kMeasure =
+    QStringLiteral("VXIPMPConfigureAndMeasure collection=\"Part A\" group=\"G1\" target=\"p1\" "
+                   "profileName=\"TP Point\" measure=true wait=true");
+
+// Two samples of the reflector 2 m ahead.
+QByteArray GoodSamples() {
+    return FakeTPController::MeasPacket({{'0', 0.5, M_PI / 2, 2.0}, {'0', 0.5, M_PI / 2, 2.0}});
+}
+
+struct MeasurementFailure {
+    const char* name;
+    // What the controller does with the measurement's start.
+    FakeTPController::Reply start;
+    bool sessionLost;
+    // The report's line.
+    QString told;
+};
+
+// The longest a failed request may take on the clock: the stream's time-out
+// (two samples' time and a grace of three seconds) and the program's own
+// pauses around a point. What ended it the report tells: a lost session or
+// an error in place of the samples ends it before the stream's time-out.
+constexpr quint32 kRequestBoundMs = 8000;
+// A request on a lost session ends before any wait for a reply could have
+// run out (a poll's or a stream's three seconds).
+constexpr quint32 kAtOnceMs = 3000;
+
+const MeasurementFailure kFailures[] = {
+    {"SessionDroppedMidMeasurement", FakeTPController::Reply::Close(), true,
+     QString::fromLatin1(RuvavTPLowLevel::kSessionLostText)},
+    {"SilenceAfterTheStart", FakeTPController::Reply::None(), false,
+     QStringLiteral("Measurement Timeout Error")},
+    {"AdmTimeOutInPlaceOfTheSamples",
+     FakeTPController::Reply::Answer(FakeTPController::ErrorPacket(733)), false,
+     QStringLiteral("ADM timeout")},
+};
+
+class TPLinkHostMeasurementTest : public HostRequestTest,
+                                  public ::testing::WithParamInterface<MeasurementFailure> {
+protected:
+    TPLinkHostMeasurementTest() {
+        namesBefore = AppSettings::GetValue(QStringLiteral("NetBIOS"), QStringLiteral("Names"));
+        controller.AcceptName("01/");
+        NetBios::SetAddress(QStringLiteral("01/"), QStringLiteral("127.0.0.1"), controller.Port());
+        controller.Script("T_STATUS", FakeTPController::Reply::Answer(
+                                          FakeTPController::StatusPacket(true, true, true, 2)));
+        controller.Script("D_HWCFG",
+                          FakeTPController::Reply::Answer(FakeTPController::HardwareConfigPacket(
+                              {1234, 0x01F40202, 3, 310, 420, 530, 150, 77, 1, 0, 0})));
+        controller.Script("M_GET", FakeTPController::Reply::Answer(
+                                       FakeTPController::PositionPacket(0.5, 1.0, 2.0)));
+    }
+    ~TPLinkHostMeasurementTest() override {
+        AppSettings::SetValue(QStringLiteral("NetBIOS"), QStringLiteral("Names"), namesBefore);
+    }
+
+    // The program signed on as a TP-Link tracker on a clock that stands still
+    // while the controller owes the driver a reply; the body runs once the
+    // driver has started on the controller's session.
+    void RunOnController(const std::function<void(RuvavTPLowLevel&, VirtualClock&)>& body) {
+        VirtualClock clock(1, Clock::GetTickCount());
+        clock.LimitRate(kClockRatio);
+        clock.HoldWhile(
+            [this] {
+                return driver ? AwaitedControllerReplies(*driver, controller,
+                                                         {{TPReply::classStatus, "T_STATUS"},
+                                                          {TPReply::classHardwareConfig, "D_HWCFG"},
+                                                          {TPReply::classPosition, "M_GET"},
+                                                          kMeasuringWait})
+                              : 0u;
+            },
+            kMostReplyHoldMs,
+            [](quint32 awaited) {
+                ADD_FAILURE() << "the controller's replies 0x" << std::hex << awaited
+                              << " were owed for " << std::dec << kMostReplyHoldMs
+                              << " ms of real time";
+            });
+        // The program watches the host's heartbeat on the clock.
+        clock.onTick = [this](quint32 now) {
+            if (host && now % VXInstBase::kHeartbeatPeriodMs == 0)
+                host->sim->SendHeartbeat();
+        };
+        RunProgram({kTPLinkCode}, [&](CVantorelDlg&) {
+            ASSERT_EQ(Tracker().GetSignedOnTrackerType(), kTypeTPLink);
+            TrackerWrapper& wrapper = *Box().GetTrackerWrapper();
+            ASSERT_TRUE(wrapper.ReplaceDriver(
+                [this](TrackerLLCallBack* callback) {
+                    driver = new RuvavTPLowLevel(callback);
+                    return driver;
+                },
+                kTypeTPLink));
+            driver->weatherSource = TrackerLowLevel::weatherManual;
+            driver->startParams->usePCLana = 1;
+            driver->startParams->PCLana = 0;
+            ASSERT_TRUE(driver->StartTracker());
+            ASSERT_TRUE(driver->UpdateTkrStatus());
+            auto single = std::make_unique<MSinglePt>();
+            single->samplesPerPt.SetValue(2);
+            AddProfile(kProfile, std::move(single), std::make_unique<MSendPoints>());
+            body(*driver, clock);
+            // The driver goes with the program, the clock's hold before it.
+            driver = nullptr;
+        });
+    }
+
+    // Sends the request and waits for its completion.
+    QString Measure() {
+        const int number = SendRequest(kMeasure);
+        EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(number).isEmpty(); }));
+        return CompletionOf(number);
+    }
+
+    qsizetype PointsAtTheHost() const {
+        return host->Sent(QStringLiteral("VXIPMeasurement")).size();
+    }
+
+    FakeTPController controller;
+    RuvavTPLowLevel* driver = nullptr;
+    QVariant namesBefore;
+};
+
+} // namespace
+
+TEST_P(TPLinkHostMeasurementTest, TheRequestEndsFailedInItsBoundAndNoPointOfItReachesTheHost) {
+    const MeasurementFailure& failure = GetParam();
+    RunOnController([&](RuvavTPLowLevel& tp, VirtualClock& clock) {
+        controller.Script("M_START", FakeTPController::Reply::Answer(GoodSamples()));
+        ASSERT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
+        const qsizetype points = PointsAtTheHost();
+        ASSERT_EQ(points, 1);
+
+        controller.Script("M_START", failure.start);
+        const quint32 start = clock.Now();
+        EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 3"));
+        EXPECT_LE(clock.Now() - start, kRequestBoundMs);
+        CatchUpWithProgram();
+        EXPECT_EQ(PointsAtTheHost(), points);
+        EXPECT_EQ(tp.sessionLost, failure.sessionLost);
+        EXPECT_EQ(LastReport(), QStringList{failure.told});
+
+        controller.Script("M_START", FakeTPController::Reply::Answer(GoodSamples()));
+        const int commands = controller.CommandCount();
+        const quint32 later = clock.Now();
+        if (failure.sessionLost) {
+            // The controller is asked nothing more, and the request ends at
+            // once.
+            EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 3"));
+            EXPECT_LT(clock.Now() - later, kAtOnceMs);
+            EXPECT_EQ(controller.CommandCount(), commands);
+            CatchUpWithProgram();
+            EXPECT_EQ(PointsAtTheHost(), points);
+        } else {
+            EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
+            CatchUpWithProgram();
+            EXPECT_EQ(PointsAtTheHost(), points + 1);
+        }
+        EXPECT_TRUE(OpenRequests().isEmpty()) << OpenRequests().join(' ').toStdString();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, TPLinkHostMeasurementTest, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<MeasurementFailure>& info) {
+                             return std::string(info.param.name);
+                         });
