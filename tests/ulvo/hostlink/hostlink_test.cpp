@@ -511,22 +511,29 @@ protected:
         EXPECT_FALSE(instrument.IsConnectedToVX());
     }
 
-    // The host's heartbeat comes again; what it waited for follows it.
-    void ResumeTheHeartbeat(const QString& awaited) {
+    // The host's heartbeat comes again, then a request of the host's that
+    // completes as any other: what was kept went out before its completion.
+    void ResumeTheHeartbeatAndAskAgain(int number) {
         sim->SendHeartbeat();
-        ASSERT_TRUE(PumpUntil([&] { return lines.contains(awaited); }));
-        resumedAt = lines.indexOf(QStringLiteral("-> VXIPHeartbeat sequence=1"));
-        ASSERT_GE(resumedAt, 0);
-    }
-
-    // A request after the loss completes as any other.
-    void ExpectTheNextRequestCompleted(int number) {
-        const QString done = QStringLiteral("<- VXIPProcessCompleted #%1 code=2").arg(number);
+        ASSERT_TRUE(PumpUntil([this] { return instrument.IsConnectedToVX() != 0; }));
         QString error;
         ASSERT_TRUE(sim->Send(QStringLiteral("VXIPReadPartTemperature"), &error));
-        ASSERT_TRUE(PumpUntil([this] { return sim->OpenRequests().isEmpty(); }));
+        const QString done = QStringLiteral("<- VXIPProcessCompleted #%1 code=2").arg(number);
+        ASSERT_TRUE(PumpUntil([&] { return lines.contains(done); }));
+        resumedAt = lines.indexOf(QStringLiteral("-> VXIPHeartbeat sequence=1"));
+        askedAgainAt = After(done);
+        ASSERT_GE(resumedAt, 0);
+        EXPECT_TRUE(sim->OpenRequests().isEmpty()) << lines.join('\n').toStdString();
         EXPECT_EQ(sim->UnsolicitedCompletions(), 0);
-        EXPECT_EQ(lines.count(done), 1) << lines.join('\n').toStdString();
+    }
+
+    // Where the line is, once; kept lines lie between the heartbeat's return
+    // and the next request's completion.
+    qsizetype Kept(const QString& line) const {
+        const qsizetype at = After(line);
+        EXPECT_GT(at, resumedAt) << line.toStdString();
+        EXPECT_LT(at, askedAgainAt) << line.toStdString();
+        return at;
     }
 
     qsizetype After(const QString& line) const {
@@ -538,6 +545,7 @@ protected:
     const QString kMeasure = QStringLiteral("VXIPMPConfigureAndMeasure wait=true measure=true");
     FakeTicks ticks;
     qsizetype resumedAt = -1;
+    qsizetype askedAgainAt = -1;
 };
 
 TEST_F(HostLinkHeartbeatLost, ARequestThatEndsMeanwhileIsCompletedOnceWhenTheHeartbeatReturns) {
@@ -554,14 +562,12 @@ TEST_F(HostLinkHeartbeatLost, ARequestThatEndsMeanwhileIsCompletedOnceWhenTheHea
     EXPECT_EQ(instrument.GetQuickSock()->SendPacket(points), 0);
     instrument.SendAutoMeasFailedMsg();
 
-    ResumeTheHeartbeat(QStringLiteral("<- VXIPMeasurementDone #1 code=2"));
-    const qsizetype stopDone = After(QStringLiteral("<- VXIPProcessCompleted #2 code=2"));
-    EXPECT_GT(stopDone, resumedAt);
-    EXPECT_GT(After(QStringLiteral("<- VXIPMeasurementDone #1 code=2")), stopDone);
+    ResumeTheHeartbeatAndAskAgain(3);
+    const qsizetype stopDone = Kept(QStringLiteral("<- VXIPProcessCompleted #2 code=2"));
+    EXPECT_GT(Kept(QStringLiteral("<- VXIPMeasurementDone #1 code=2")), stopDone);
     EXPECT_EQ(instrument.heartbeatStops, 1);
     EXPECT_FALSE(instrument.IsRequestPending());
 
-    ExpectTheNextRequestCompleted(3);
     instrument.SendAutoMeasFailedMsg();
     ASSERT_TRUE(
         PumpUntil([this] { return lines.contains(QStringLiteral("<- VXIPAutoMeasFailed")); }));
@@ -574,19 +580,16 @@ TEST_F(HostLinkHeartbeatLost, AMeasurementTheLossStopsReachesTheHostWithItsRepor
     MeasureAndLoseTheHeartbeat();
     EXPECT_TRUE(instrument.stoppedByHeartbeatLoss);
 
-    ResumeTheHeartbeat(QStringLiteral("<- VXIPMeasurementDone #1 code=3"));
+    ResumeTheHeartbeatAndAskAgain(2);
     const auto report = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
         return line.startsWith(QStringLiteral("<- VXIPInstReportItem title=\"Measurement "
                                               "Stopped\""));
     });
     ASSERT_NE(report, lines.end());
     EXPECT_TRUE(report->contains(QStringLiteral("The host's heartbeat stopped.")));
-    const qsizetype reportAt = report - lines.begin();
-    EXPECT_GT(reportAt, resumedAt);
-    EXPECT_GT(After(QStringLiteral("<- VXIPMeasurementDone #1 code=3")), reportAt);
+    const qsizetype reportAt = Kept(*report);
+    EXPECT_GT(Kept(QStringLiteral("<- VXIPMeasurementDone #1 code=3")), reportAt);
     EXPECT_EQ(sim->Completions(3), 1);
-
-    ExpectTheNextRequestCompleted(2);
 }
 
 TEST_F(HostLinkHeartbeatLost, WhatWasKeptIsDroppedOnceWhenTheLinkIsLostInstead) {
