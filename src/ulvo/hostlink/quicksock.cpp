@@ -9,6 +9,7 @@
 
 #include <QTcpSocket>
 #include <algorithm>
+#include <utility>
 
 QuickSock::QuickSock(QObject* parent) : QObject(parent) {}
 
@@ -49,6 +50,7 @@ void QuickSock::Attach(QTcpSocket* socket) {
         m_socket->disconnect(this);
         m_socket->deleteLater();
     }
+    DropKept(QStringLiteral("a new link replaces the one they were kept for"));
     m_socket = socket;
     m_linkLost = false;
     m_decoder = std::make_unique<FrameDecoder>([](const QString& reason) {
@@ -88,6 +90,46 @@ int QuickSock::SendPacket(CObject& packet) {
         return 0;
     }
     return WriteFrames(frames) ? 1 : 0;
+}
+
+int QuickSock::SendPacketOrKeep(CObject& packet) {
+    if (!IsConnected())
+        return 0;
+    if (!m_sendingHeld)
+        return SendPacket(packet);
+    QByteArray frames;
+    QString error;
+    if (!HostFrame::EncodeInParts(packet, frames, &error)) {
+        AppLog::Error(QStringLiteral("Host link: not kept: %1").arg(error));
+        return 0;
+    }
+    m_kept.append(frames);
+    ++m_keptPackets;
+    return 1;
+}
+
+void QuickSock::SetSendingHeld(bool held) {
+    m_sendingHeld = held;
+    if (held || m_kept.isEmpty())
+        return;
+    if (!IsConnected()) {
+        DropKept(QStringLiteral("the link is lost"));
+        return;
+    }
+    const QByteArray kept = std::exchange(m_kept, {});
+    m_keptPackets = 0;
+    WriteFrames(kept);
+}
+
+void QuickSock::DropKept(const QString& reason) {
+    if (!m_keptPackets)
+        return;
+    AppLog::Warning(
+        QStringLiteral("Host link: %1 packet(s) kept while sending was held are dropped: %2")
+            .arg(m_keptPackets)
+            .arg(reason));
+    m_kept.clear();
+    m_keptPackets = 0;
 }
 
 int QuickSock::SendPackets(CObArray& packets) {
@@ -245,6 +287,7 @@ void QuickSock::OnDisconnected(const QString& reason) {
     if (m_linkLost)
         return;
     m_linkLost = true;
+    DropKept(QStringLiteral("the link is lost"));
     for (Waiter* waiter : m_waiters)
         waiter->waiting = false;
     if (m_linkLostHandler)

@@ -57,9 +57,14 @@ public:
     // Every packet of the array in one write; non-zero when all went.
     int SendPackets(CObArray& packets);
     void SetStallTimeout(quint32 ms) { m_stallMs = ms; }
-    // While held, every send but the heartbeat's is refused.
-    void SetSendingHeld(bool held) { m_sendingHeld = held; }
+    // While held, every send but the heartbeat's is refused. Ending the hold
+    // first sends what was kept during it.
+    void SetSendingHeld(bool held);
     bool IsSendingHeld() const { return m_sendingHeld; }
+    // As SendPacket, except that while sending is held the packet is kept and
+    // goes out, after those kept before it, when the hold ends; a link lost
+    // meanwhile drops it. Non-zero when sent or kept.
+    int SendPacketOrKeep(CObject& packet);
 
     // Handles events until a packet of the class (or derived from it) arrives
     // and returns it (the caller's); null on time-out or when the link drops.
@@ -99,10 +104,14 @@ private:
     void ReportError(const QString& text);
     bool WriteFrames(const QByteArray& frames);
     bool Holding() const;
+    void DropKept(const QString& reason);
 
     QPointer<QTcpSocket> m_socket;
     std::unique_ptr<FrameDecoder> m_decoder;
     bool m_sendingHeld = false;
+    // The frames kept while sending is held, and how many packets they are.
+    QByteArray m_kept;
+    int m_keptPackets = 0;
     bool m_linkLost = false;
     bool m_deliveryPosted = false;
     bool m_catchingUp = false;

@@ -307,6 +307,16 @@ void VXInstBase::Send(CObject& completion, std::uint32_t number, int code, const
         AppLog::Info(QStringLiteral("Host link: %1(%2) goes out unsolicited")
                          .arg(QString::fromLatin1(what))
                          .arg(code));
+    // While the host's heartbeat is away on a link still up, a request's end
+    // waits for it: the host would otherwise keep the request open for good.
+    if (number && m_heartbeatLost && m_quickSock->SendPacketOrKeep(completion)) {
+        AppLog::Info(QStringLiteral("Host link: %1(%2) for request %3 waits for the host's "
+                                    "heartbeat")
+                         .arg(QString::fromLatin1(what))
+                         .arg(code)
+                         .arg(number));
+        return;
+    }
     if (!IsConnectedToVX() || !m_quickSock->SendPacket(completion))
         AppLog::Warning(QStringLiteral("Host link: %1(%2) for request %3 could not be sent")
                             .arg(QString::fromLatin1(what))
@@ -329,6 +339,13 @@ void VXInstBase::OnMeasurementDone(int code) {
 
 bool VXInstBase::SendNotice(CObject& packet) {
     return IsConnectedToVX() && m_quickSock->SendPacket(packet);
+}
+
+bool VXInstBase::SendRequestReport(CObject& report) {
+    if (IsConnectedToVX())
+        return m_quickSock->SendPacket(report);
+    return m_heartbeatLost && (OpenRequestNumber() || m_requestPending) &&
+           m_quickSock->SendPacketOrKeep(report);
 }
 
 void VXInstBase::OnMeasurementInitiated(const QString& collection, const QString& group,

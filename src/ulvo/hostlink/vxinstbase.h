@@ -171,6 +171,9 @@ public:
     // --- Completions and notices ---
 
     // Each ends the innermost request whose handler runs and has not ended.
+    // While the host's heartbeat is lost on a link still up, a numbered
+    // completion is kept and goes out, in order, when the heartbeat returns;
+    // a link lost meanwhile drops it.
     void ProcessCompleted(int code);
     void OnMeasurementDone(int code);
     // The number of that request; 0 when none.
@@ -181,6 +184,10 @@ public:
     void OnMeasurementInitiated(const QString& collection, const QString& group,
                                 const QString& target, const QString& profile);
     void SendAutoMeasFailedMsg();
+    // Sends a report on the request that runs. While the host's heartbeat is
+    // lost it is kept, as that request's completion is, and goes out ahead
+    // of it when the heartbeat returns. False when neither sent nor kept.
+    bool SendRequestReport(CObject& report);
     void SetInterfaceBusy(bool busy);
     void SignalInterfaceReady();
     void SignalInterfaceFailed();

@@ -286,13 +286,11 @@ void VXTracker::SendInstReport(const QString& title, const QString& subtitle,
                                const QStringList& lines) {
     // The host shows its own subtitle.
     Q_UNUSED(subtitle);
-    if (!IsConnectedToVX())
-        return;
     VXIPInstReportItem report;
     report.title =
         QStringLiteral("%1 (%2)").arg(title, Clock::CTimeText(Clock::CurrentLocalTime()));
     report.lines = lines;
-    GetQuickSock()->SendPacket(report);
+    SendRequestReport(report);
 }
 
 void VXTracker::SendInstReportLines(const QStringList& lines) {

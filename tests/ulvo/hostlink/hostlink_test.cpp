@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -51,6 +52,12 @@ public:
     int stopsSeen = 0;
     bool stopRequested = false;
     int heartbeatStops = 0;
+    // How long a measurement that waits runs without a stop (clock time), and
+    // whether the loss of the host's heartbeat stops it, as a tracker's
+    // instrument object stops its process.
+    double measureSeconds = 5.0;
+    bool stopOnHeartbeatLoss = false;
+    bool measuring = false;
     int workingChanges = 0;
     bool failSerialize = false;
     QString note;
@@ -77,14 +84,23 @@ public:
             });
             return;
         }
-        bool measuring = true;
+        measuring = true;
         QTimer poll;
         poll.setInterval(1);
-        QObject::connect(&poll, &QTimer::timeout, [&] { measuring = !stopRequested; });
+        QObject::connect(&poll, &QTimer::timeout,
+                         [&] { measuring = !stopRequested && !stoppedByHeartbeatLoss; });
         poll.start();
-        Blocking(5.0, &measuring, nullptr).Wait();
+        Blocking(measureSeconds, &measuring, nullptr).Wait();
+        measuring = false;
+        if (stoppedByHeartbeatLoss) {
+            VXIPInstReportItem report;
+            report.title = QStringLiteral("Measurement Stopped");
+            report.lines = {QStringLiteral("The host's heartbeat stopped.")};
+            SendRequestReport(report);
+        }
         OnMeasurementDone(stopRequested ? 2 : 3);
     }
+    bool stoppedByHeartbeatLoss = false;
 
     void OnTriggerProbeMeasurement(CObject*) override {
         ++stopsSeen;
@@ -137,6 +153,7 @@ public:
 
     void OnHeartbeatStopped() override {
         ++heartbeatStops;
+        stoppedByHeartbeatLoss = stopOnHeartbeatLoss && measuring;
         VXInstBase::OnHeartbeatStopped();
     }
 
@@ -458,6 +475,138 @@ TEST_F(HostLink, HeartbeatLossIsReportedOnceAndSendingResumesWithTheHeartbeat) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
         return l.startsWith(QStringLiteral("<- VXIPHeartbeat"));
     }));
+}
+
+// The host's heartbeat stops while a long measurement runs; the program's
+// clock passes the loss limit.
+class HostLinkHeartbeatLost : public HostLink {
+protected:
+    // Until the measurement has ended: the measurement's own wait handles
+    // the events, so the steps taken while it runs go from the event loop.
+    void MeasureAndLoseTheHeartbeat(const std::function<void()>& onceLost = {}) {
+        options.heartbeat = false;
+        instrument.SetHeartbeatCheckInterval(0);
+        instrument.measureSeconds = 3600.0;
+        Start();
+        bool clockMoved = false;
+        bool lossSeen = false;
+        QTimer steps;
+        steps.setInterval(0);
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            if (!clockMoved && instrument.measuring) {
+                clockMoved = true;
+                ticks.now += VXInstBase::kHeartbeatLossMs + 1;
+            }
+            if (!lossSeen && instrument.heartbeatStops == 1) {
+                lossSeen = true;
+                if (onceLost)
+                    onceLost();
+            }
+        });
+        steps.start();
+        QString error;
+        ASSERT_TRUE(sim->Send(kMeasure, &error));
+        ASSERT_TRUE(PumpUntil([&] { return lossSeen && clockMoved && !instrument.measuring; }));
+        EXPECT_EQ(instrument.heartbeatStops, 1);
+        EXPECT_FALSE(instrument.IsConnectedToVX());
+    }
+
+    // The host's heartbeat comes again, then a request of the host's that
+    // completes as any other: what was kept went out before its completion.
+    void ResumeTheHeartbeatAndAskAgain(int number) {
+        sim->SendHeartbeat();
+        ASSERT_TRUE(PumpUntil([this] { return instrument.IsConnectedToVX() != 0; }));
+        QString error;
+        ASSERT_TRUE(sim->Send(QStringLiteral("VXIPReadPartTemperature"), &error));
+        const QString done = QStringLiteral("<- VXIPProcessCompleted #%1 code=2").arg(number);
+        ASSERT_TRUE(PumpUntil([&] { return lines.contains(done); }));
+        resumedAt = lines.indexOf(QStringLiteral("-> VXIPHeartbeat sequence=1"));
+        askedAgainAt = After(done);
+        ASSERT_GE(resumedAt, 0);
+        EXPECT_TRUE(sim->OpenRequests().isEmpty()) << lines.join('\n').toStdString();
+        EXPECT_EQ(sim->UnsolicitedCompletions(), 0);
+    }
+
+    // Where the line is, once; kept lines lie between the heartbeat's return
+    // and the next request's completion.
+    qsizetype Kept(const QString& line) const {
+        const qsizetype at = After(line);
+        EXPECT_GT(at, resumedAt) << line.toStdString();
+        EXPECT_LT(at, askedAgainAt) << line.toStdString();
+        return at;
+    }
+
+    qsizetype After(const QString& line) const {
+        const qsizetype at = lines.indexOf(line);
+        EXPECT_EQ(lines.count(line), 1) << line.toStdString();
+        return at;
+    }
+
+    const QString kMeasure = QStringLiteral("VXIPMPConfigureAndMeasure wait=true measure=true");
+    FakeTicks ticks;
+    qsizetype resumedAt = -1;
+    qsizetype askedAgainAt = -1;
+};
+
+TEST_F(HostLinkHeartbeatLost, ARequestThatEndsMeanwhileIsCompletedOnceWhenTheHeartbeatReturns) {
+    // The host, not knowing its heartbeat is missed, stops the measurement:
+    // both requests end while sending is held.
+    MeasureAndLoseTheHeartbeat([this] {
+        QString error;
+        EXPECT_TRUE(sim->Send(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"), &error));
+    });
+    EXPECT_EQ(instrument.stopsSeen, 1);
+    // Results and notices are not kept.
+    VXIPMeasurement points;
+    points.data.resize(1);
+    EXPECT_EQ(instrument.GetQuickSock()->SendPacket(points), 0);
+    instrument.SendAutoMeasFailedMsg();
+
+    ResumeTheHeartbeatAndAskAgain(3);
+    const qsizetype stopDone = Kept(QStringLiteral("<- VXIPProcessCompleted #2 code=2"));
+    EXPECT_GT(Kept(QStringLiteral("<- VXIPMeasurementDone #1 code=2")), stopDone);
+    EXPECT_EQ(instrument.heartbeatStops, 1);
+    EXPECT_FALSE(instrument.IsRequestPending());
+
+    instrument.SendAutoMeasFailedMsg();
+    ASSERT_TRUE(
+        PumpUntil([this] { return lines.contains(QStringLiteral("<- VXIPAutoMeasFailed")); }));
+    EXPECT_EQ(lines.count(QStringLiteral("<- VXIPAutoMeasFailed")), 1);
+    EXPECT_EQ(sim->PacketsReceived(QStringLiteral("VXIPMeasurement")), 0);
+}
+
+TEST_F(HostLinkHeartbeatLost, AMeasurementTheLossStopsReachesTheHostWithItsReport) {
+    instrument.stopOnHeartbeatLoss = true;
+    MeasureAndLoseTheHeartbeat();
+    EXPECT_TRUE(instrument.stoppedByHeartbeatLoss);
+
+    ResumeTheHeartbeatAndAskAgain(2);
+    const auto report = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("<- VXIPInstReportItem title=\"Measurement "
+                                              "Stopped\""));
+    });
+    ASSERT_NE(report, lines.end());
+    EXPECT_TRUE(report->contains(QStringLiteral("The host's heartbeat stopped.")));
+    const qsizetype reportAt = Kept(*report);
+    EXPECT_GT(Kept(QStringLiteral("<- VXIPMeasurementDone #1 code=3")), reportAt);
+    EXPECT_EQ(sim->Completions(3), 1);
+}
+
+TEST_F(HostLinkHeartbeatLost, WhatWasKeptIsDroppedOnceWhenTheLinkIsLostInstead) {
+    instrument.stopOnHeartbeatLoss = true;
+    MeasureAndLoseTheHeartbeat();
+    AppLog::TakeRecentLines();
+    sim->CloseConnection();
+    ASSERT_TRUE(PumpUntil([this] { return !instrument.GetQuickSock()->IsConnected(); }));
+    const QStringList logged = AppLog::TakeRecentLines();
+    EXPECT_EQ(logged.filter(QStringLiteral("dropped")).size(), 1)
+        << logged.join('\n').toStdString();
+    EXPECT_EQ(logged
+                  .filter(QStringLiteral("2 packet(s) kept while sending was held are "
+                                         "dropped: the link is lost"))
+                  .size(),
+              1)
+        << logged.join('\n').toStdString();
 }
 
 TEST_F(HostLink, PacketArrayGoesOutWholeOrNotAtAll) {

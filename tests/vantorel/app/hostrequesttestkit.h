@@ -41,9 +41,22 @@ public:
 
     bool busy = false;
     bool IsTrackerBusy() override { return busy || SimLowLevel::IsTrackerBusy(); }
+    // When set, a discrete point's samples lie these distances (metres)
+    // beyond the position, one sample each, without noise.
+    QList<double> sampleDistances;
     bool MeasureDiscretePt(double rate, int count, bool onController) override {
-        return Run(QStringLiteral("MeasureDiscretePt(%1,%2)").arg(rate).arg(count),
-                   [&] { return SimLowLevel::MeasureDiscretePt(rate, count, onController); });
+        return Run(QStringLiteral("MeasureDiscretePt(%1,%2)").arg(rate).arg(count), [&] {
+            if (sampleDistances.isEmpty())
+                return SimLowLevel::MeasureDiscretePt(rate, count, onController);
+            dataReady.Clear();
+            for (const double distance : std::as_const(sampleDistances)) {
+                Vector dhv = currentPosition;
+                dhv.x += distance;
+                dataReady.AddPt(dhv, 0.0);
+                OnDataReady();
+            }
+            return true;
+        });
     }
     bool Stop(int endState) override {
         return Run(QStringLiteral("Stop(%1)").arg(endState),

@@ -3,6 +3,7 @@
 // completion; pointing with and without the hold-position-off flag, ADM
 // searches and checks, the batch of points, and start measurement's
 // iterations and names.
+#include "framework/clock.h"
 #include "framework/settings.h"
 #include "hostrequesttestkit.h"
 #include "kestrane/base/units.h"
@@ -16,6 +17,7 @@
 #include "vantorel/results/dmslog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -48,6 +50,15 @@ int CompletionCount(const Host& host, int number) {
             ++count;
     }
     return count;
+}
+
+// Where the host's packets hold the request's last completion; -1 when none.
+qsizetype CompletionIndex(const Host& host, int number) {
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < host.received.size(); ++i)
+        if (host.received[i].value(QStringLiteral("request")).toInt() == number)
+            index = i;
+    return index;
 }
 
 // A batch of two points, G_b::t1 at (1, 2, 3) and G_b::t2 at (4, 5, 6).
@@ -636,12 +647,13 @@ TEST_F(HostRequestTest, ATriggerFollowedAtOnceByAStopEndsThreeAndTheNextUpdateSt
     });
 }
 
-TEST_F(HostRequestTest, InstrumentActionsWhileAWatchRunsEndRefused) {
+TEST_F(HostRequestTest, InstrumentActionsWhileAWatchRunsEndRefusedOrStopIt) {
     struct Row {
         int code;
         // The action's own completion; empty where its form has none.
         QString completion;
-        // What tells the host of the refusal.
+        // What tells the host of the refusal; empty for the stop, which the
+        // running watch obeys.
         QString notice;
     };
     const Row rows[] = {
@@ -650,6 +662,7 @@ TEST_F(HostRequestTest, InstrumentActionsWhileAWatchRunsEndRefused) {
         {2, {}, QStringLiteral("VXIPAutoMeasFailed")},
         {3, {}, QStringLiteral("VXIPAutoMeasFailed")},
         {4, QStringLiteral("MeasurementDone 3"), QStringLiteral("VXIPInstReportItem")},
+        {5, {}, {}},
         {6, {}, QStringLiteral("VXIPAutoMeasFailed")},
     };
     RunProgram({}, [&](CVantorelDlg&) {
@@ -669,6 +682,8 @@ TEST_F(HostRequestTest, InstrumentActionsWhileAWatchRunsEndRefused) {
                     action = SendRequest(
                         QStringLiteral("VXIPInstrumentAction actionCode=%1 position=[100,30,80]")
                             .arg(row.code));
+                    if (row.notice.isEmpty())
+                        return;
                     EXPECT_TRUE(PumpUntil([&] { return host->Sent(row.notice).size() > notices; }));
                     if (!row.completion.isEmpty()) {
                         EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(action).isEmpty(); }));
@@ -678,9 +693,28 @@ TEST_F(HostRequestTest, InstrumentActionsWhileAWatchRunsEndRefused) {
             };
             const int watch = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=4"));
             ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(watch).isEmpty(); }));
-            // Stopped by the host's stop, the watch ends 3.
+            // Stopped by the host's stop or by action 5, the watch ends 3.
             EXPECT_EQ(CompletionOf(watch), QStringLiteral("MeasurementDone 3"));
             completing << watch;
+            if (row.notice.isEmpty()) {
+                // The watch's second point is never measured, and no result
+                // follows the watch's end.
+                CatchUpWithProgram();
+                EXPECT_EQ(logging.CommandNames().count(QStringLiteral("MeasureDiscretePt")), 1)
+                    << logging.CommandNames().join(QLatin1Char(' ')).toStdString();
+                const qsizetype ended = CompletionIndex(*host, watch);
+                ASSERT_GE(ended, 0);
+                QStringList after;
+                for (qsizetype i = ended + 1; i < host->received.size(); ++i) {
+                    const QString name =
+                        host->received[i].value(QStringLiteral("class")).toString();
+                    if (name == QStringLiteral("VXIPMeasurement") ||
+                        name == QStringLiteral("VXIPUpdate") ||
+                        name == QStringLiteral("VXIPMeasurementInitiated"))
+                        after << name;
+                }
+                EXPECT_EQ(after, QStringList());
+            }
             if (stop) {
                 ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(stop).isEmpty(); }));
                 completing << stop;
@@ -700,6 +734,136 @@ TEST_F(HostRequestTest, InstrumentActionsWhileAWatchRunsEndRefused) {
             EXPECT_TRUE(it.value() == QStringLiteral("VXIPInstrumentAction") ||
                         it.value() == QStringLiteral("VXIPAttributesRequest"))
                 << it.value().toStdString();
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
+    });
+}
+
+TEST_F(HostRequestTest, APointWhoseSigmaFilterLeavesOneSampleEndsRefusedAndTheHostHearsWhy) {
+    struct Row {
+        const char* what;
+        QString line;
+        QStringList commands;
+        // What reaches the host for the refused point.
+        QStringList packets;
+        // The request's completion; empty where its form has none.
+        QString completion;
+    };
+    const Row rows[] = {
+        {"ADM search lock",
+         QStringLiteral("VXIPADMSearchLock"),
+         {"MeasureDiscretePt"},
+         {"VXIPInstReportItem"},
+         QStringLiteral("MeasurementDone 3")},
+        {"ADM point check",
+         QStringLiteral("VXIPADMPointCheck positions=[[100,30,80]]"),
+         {"ADMGoToSearchLock", "MeasureDiscretePt"},
+         {"VXIPInstReportItem"},
+         QStringLiteral("MeasurementDone 3")},
+        {"action 1 measures at the position",
+         QStringLiteral("VXIPInstrumentAction actionCode=1 position=[100,30,80]"),
+         {"ADMGoToSearchLock", "MeasureDiscretePt"},
+         {"VXIPInstReportItem", "VXIPAutoMeasFailed"},
+         {}},
+    };
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        MSinglePt& point = Tracker().GetAutoMeasAcquisition();
+        point.samplesPerPt.SetValue(3);
+        point.sampleOnController.SetValue(false);
+        point.autoOutlierRejection.SetValue(true);
+        point.ppmTolerance.SetValue(1000.0);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            point.autoOutlierThreshold.SetValue(0.5);
+            // Mean 2, deviation 2.65 (x 0.1 mm): within half a deviation of
+            // the mean lies the middle sample only.
+            logging.sampleDistances = {0.0, 1e-4, 5e-4};
+            const Outcome refused =
+                Request(row.line, !row.completion.isEmpty(), row.commands.size());
+            EXPECT_EQ(refused.commands.join(QLatin1Char(' ')).toStdString(),
+                      QStringList(row.commands).join(QLatin1Char(' ')).toStdString());
+            // The beam's position updates during the search are no matter here.
+            const auto results = [](QStringList packets) {
+                packets.removeAll(QStringLiteral("VXIPUpdate"));
+                return packets.join(QLatin1Char(' ')).toStdString();
+            };
+            EXPECT_EQ(results(refused.packets),
+                      QStringList(row.packets).join(QLatin1Char(' ')).toStdString());
+            EXPECT_EQ(refused.completion, row.completion);
+            EXPECT_EQ(LastReport().join(QLatin1Char('|')).toStdString(),
+                      "Point refused: RMS error not available, the 0.5 sigma filter left a single "
+                      "sample.");
+            const QString title = host->Sent(QStringLiteral("VXIPInstReportItem"))
+                                      .last()
+                                      .value(QStringLiteral("title"))
+                                      .toString();
+            EXPECT_TRUE(title.startsWith(QStringLiteral("Point Not Measured (")))
+                << title.toStdString();
+
+            // With the filter at three deviations the same samples give a point.
+            point.autoOutlierThreshold.SetValue(3.0);
+            const Outcome measured =
+                Request(row.line, !row.completion.isEmpty(), row.commands.size());
+            EXPECT_EQ(results(measured.packets), "VXIPMeasurement");
+            if (!row.completion.isEmpty()) {
+                EXPECT_EQ(measured.completion, QStringLiteral("MeasurementDone 2"));
+            }
+        }
+    });
+}
+
+TEST_F(HostRequestTest, AWatchTheLostHeartbeatStopsEndsAtTheHostOnceTheHeartbeatReturns) {
+    // The program's clock runs with the real one and jumps a second at a
+    // time while the host's heartbeat is to be missed.
+    QElapsedTimer real;
+    real.start();
+    quint32 jumped = 0;
+    bool jumping = false;
+    Clock::SetTickSource([&] { return quint32(real.elapsed()) + jumped; });
+    struct RealClockAfterwards {
+        ~RealClockAfterwards() { Clock::SetTickSource({}); }
+    } restore;
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim();
+        HoldTheWatch(Store());
+        QTimer jumper;
+        jumper.setInterval(2);
+        QObject::connect(&jumper, &QTimer::timeout, [&] {
+            if (!jumping)
+                return;
+            if (Tracker().IsHeartbeatLost())
+                jumping = false;
+            else
+                jumped += 1000;
+        });
+        jumper.start();
+        logging.onCommand = [&](const QString& name) {
+            if (name != QStringLiteral("MeasureDiscretePt") || jumped)
+                return;
+            // The watch waits for its second point: the host falls silent.
+            OnProcessDialog([&](DProg&) {
+                host->sim->SetHeartbeat(false);
+                jumping = true;
+            });
+        };
+        const int watch = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=4"));
+        ASSERT_TRUE(PumpUntil([&] { return Tracker().IsHeartbeatLost() && !Box().IsMeasuring(); }));
+        logging.onCommand = nullptr;
+        // The watch ended while nothing could reach the host; its end
+        // follows the host's next heartbeat.
+        const qsizetype before = host->received.size();
+        host->sim->SetHeartbeat(true);
+        host->sim->SendHeartbeat();
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(watch).isEmpty(); }));
+        EXPECT_EQ(CompletionOf(watch), QStringLiteral("MeasurementDone 3"));
+        EXPECT_GE(CompletionIndex(*host, watch), before);
+        EXPECT_EQ(logging.CommandNames().count(QStringLiteral("MeasureDiscretePt")), 1);
+
+        // The next request completes as usual.
+        const Outcome next = Request(QStringLiteral("VXIPADMSearchLock"), true);
+        EXPECT_EQ(next.completion, QStringLiteral("MeasurementDone 2"));
+        CatchUpWithProgram();
+        EXPECT_EQ(CompletionCount(*host, watch), 1);
         EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
     });
 }
