@@ -1,8 +1,8 @@
 // The program signed on by the host reads its weather from each external
 // weather station over a pseudo-terminal: a normal reading reaches the host
-// exact; a reading whose answer comes late, with other values, ends 3, and
-// the next request and the next measurement carry the station's fresh values,
-// not the late ones.
+// exact; a reading whose answer comes late, with other values, with or
+// without its end character, ends 3, and the next request and the next
+// measurement carry the station's fresh values, not the late ones.
 #include "framework/clock.h"
 #include "hostrequesttestkit.h"
 #include "kestrane/core/trackerlowlevel.h"
@@ -17,7 +17,9 @@
 #include <QMutexLocker>
 #include <QtEndian>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 using namespace apptest;
 
@@ -78,6 +80,43 @@ const StationCase kStations[] = {
      [](const Air& air) { return FakeAnswers::AtMeteo(MeteoValues(air)); }},
 };
 
+// A case: a station whose late answer comes whole or without its end
+// character (the Perception II's acknowledgement, the others' CR and LF).
+struct LateCase {
+    std::string name;
+    const StationCase* station;
+    bool unended;
+};
+
+void PrintTo(const LateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<LateCase> LateCases() {
+    std::vector<LateCase> cases;
+    for (const StationCase& station : kStations) {
+        cases.push_back({station.name + "Late", &station, false});
+        cases.push_back({station.name + "LateUnended", &station, true});
+    }
+    return cases;
+}
+
+// The station's answers without the end character that closes each.
+FakeWeatherStation::Answer Unended(const StationCase& station, FakeWeatherStation::Answer whole) {
+    const bool acknowledged = station.kind == TrackerLowLevel::stationPerceptionII;
+    return [acknowledged, whole](const QByteArray& command) {
+        QByteArray reply = whole(command);
+        if (acknowledged) {
+            if (reply.startsWith('\x06'))
+                reply.remove(0, 1);
+            return reply;
+        }
+        while (reply.endsWith('\r') || reply.endsWith('\n'))
+            reply.chop(1);
+        return reply;
+    };
+}
+
 // Clock time that follows real time from where the real clock stood, and
 // on request runs faster for a while: a reading that waits for an answer
 // the station holds back ends in a fraction of its time. It never goes
@@ -117,7 +156,7 @@ private:
 };
 
 class ExternalWeatherProgramTest : public HostRequestTest,
-                                   public ::testing::WithParamInterface<StationCase> {
+                                   public ::testing::WithParamInterface<LateCase> {
 protected:
     QJsonObject LastSent(const QString& className) const {
         const QList<QJsonObject> sent = host->Sent(className);
@@ -139,7 +178,7 @@ protected:
 } // namespace
 
 TEST_P(ExternalWeatherProgramTest, ALateAnswerEndsItsRequestAndTheNextOnesCarryFreshValues) {
-    const StationCase& c = GetParam();
+    const StationCase& c = *GetParam().station;
     // The station and its port outlive the program, which says goodbye to
     // the station as it closes.
     FakeWeatherStation fake(c.answers(kFirst));
@@ -179,7 +218,7 @@ TEST_P(ExternalWeatherProgramTest, ALateAnswerEndsItsRequestAndTheNextOnesCarryF
         const bool meteo = c.kind == TrackerLowLevel::stationATMeteoStation;
         if (!meteo)
             clock.emplace().SetRatio(20);
-        fake.SetAnswer(c.answers(kLate));
+        fake.SetAnswer(GetParam().unended ? Unended(c, c.answers(kLate)) : c.answers(kLate));
         fake.Hold();
         EXPECT_EQ(Request(QStringLiteral("VXIPSetWeather"), true).completion,
                   QStringLiteral("ProcessCompleted 3"));
@@ -219,7 +258,7 @@ TEST_P(ExternalWeatherProgramTest, ALateAnswerEndsItsRequestAndTheNextOnesCarryF
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Stations, ExternalWeatherProgramTest, ::testing::ValuesIn(kStations),
-                         [](const ::testing::TestParamInfo<StationCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Stations, ExternalWeatherProgramTest, ::testing::ValuesIn(LateCases()),
+                         [](const ::testing::TestParamInfo<LateCase>& info) {
                              return info.param.name;
                          });
