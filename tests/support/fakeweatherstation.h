@@ -4,8 +4,9 @@
 // dropped) and answers each as its answer function says, on its own thread.
 // Its answers can be held back and sent late; a cut, garbled, oversized or
 // missing answer, or one with numbers that are not finite, is what the
-// answer function returns. It can send unasked, and vanish: its end of the
-// line closes under the program.
+// answer function returns. It can send unasked, answer one command with a
+// stream that never ends in a reply, and vanish: its end of the line closes
+// under the program.
 #include "support/pseudoterminal.h"
 
 #include <QByteArray>
@@ -19,6 +20,7 @@
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 class FakeWeatherStation {
 public:
@@ -53,6 +55,17 @@ public:
         pollfd ready{m_line, POLLIN, 0};
         return ::poll(&ready, 1, ms) > 0 && (ready.revents & POLLIN);
     }
+    // The next `command` is answered with `bytes` of filler that hold no end
+    // character of any station, sent in pieces so that the station itself
+    // holds no more than one piece; later ones are answered again.
+    void AnswerEndlessly(const QByteArray& command, qint64 bytes) {
+        const QMutexLocker lock(&m_mutex);
+        m_endlessCommand = command;
+        m_endlessBytes = bytes;
+        m_endlessSent = false;
+    }
+    // Whether the filler has all been sent (or the line went first).
+    bool EndlessSent() const { return m_endlessSent; }
     // The station goes: it stops answering and its end of the line closes,
     // which hangs the line up under the program.
     void Vanish() {
@@ -99,19 +112,61 @@ private:
                 while (command.startsWith('\n'))
                     command.remove(0, 1);
                 QByteArray reply;
+                qint64 endless = 0;
                 {
                     const QMutexLocker lock(&m_mutex);
                     m_commands.append(command);
-                    reply = m_answer(command);
+                    if (m_endlessBytes > 0 && command == m_endlessCommand)
+                        std::swap(endless, m_endlessBytes);
+                    reply = endless > 0 ? QByteArray() : m_answer(command);
                     if (m_holding) {
                         m_held += reply;
                         reply.clear();
                     }
                 }
+                if (endless > 0) {
+                    const bool sent = WriteFiller(endless);
+                    m_endlessSent = true;
+                    if (!sent)
+                        return;
+                }
                 if (!reply.isEmpty() && !Write(reply))
                     return;
             }
         }
+    }
+
+    // Without blocking, so that a station told to vanish stops at once even
+    // when nobody reads the line. What the program sends meanwhile is read
+    // and ignored: the station is busy streaming.
+    bool WriteFiller(qint64 bytes) {
+        const int fd = m_pty.Controller();
+        const int flags = ::fcntl(fd, F_GETFL);
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        const QByteArray piece(1 << 16, 'X');
+        qint64 sent = 0;
+        while (sent < bytes && !m_stop) {
+            pollfd room{fd, POLLOUT | POLLIN, 0};
+            if (::poll(&room, 1, 20) <= 0)
+                continue;
+            if (room.revents & (POLLERR | POLLHUP))
+                break;
+            if (room.revents & POLLIN) {
+                char ignored[256];
+                while (::read(fd, ignored, sizeof ignored) > 0) {
+                }
+            }
+            if (!(room.revents & POLLOUT))
+                continue;
+            const ssize_t n =
+                ::write(fd, piece.constData(), size_t(qMin<qint64>(piece.size(), bytes - sent)));
+            if (n > 0)
+                sent += n;
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                break;
+        }
+        ::fcntl(fd, F_SETFL, flags);
+        return sent >= bytes;
     }
 
     bool Write(const QByteArray& bytes) {
@@ -135,6 +190,9 @@ private:
     QList<QByteArray> m_commands;
     bool m_holding = false;
     QByteArray m_held;
+    QByteArray m_endlessCommand;
+    qint64 m_endlessBytes = 0;
+    std::atomic<bool> m_endlessSent = false;
     std::atomic<bool> m_stop = false;
     std::thread m_thread;
 };

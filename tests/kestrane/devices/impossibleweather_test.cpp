@@ -67,6 +67,9 @@ struct ImpossibleCase {
     Kind kind;
     Values values;
     bool possible;
+    // The station's text holds no number the codec reads ("nan", "inf",
+    // 1e400): the reading fails there, before the rule for air is asked.
+    bool unreadable = false;
 };
 
 class ImpossibleWeather : public ::testing::TestWithParam<ImpossibleCase> {
@@ -151,7 +154,9 @@ TEST_P(ImpossibleWeather, IsRefusedAndTheLastGoodWeatherStays) {
         EXPECT_EQ(p, -1.0);
         EXPECT_EQ(h, -1.0);
         EXPECT_EQ(reader.Kept(), before);
-        EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("refused")).size(), 1);
+        if (!c.unreadable) {
+            EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("refused")).size(), 1);
+        }
     }
 
     // The station's good values come through again.
@@ -186,6 +191,18 @@ std::vector<ImpossibleCase> Cases() {
         {"Pressure1e300", {"21.5", "1e300", "45.0"}, false},
         {"HumidityOverflowingFloat", {"21.5", "760.0", "-3.5e38"}, false},
     };
+    const struct {
+        const char* name;
+        Values values;
+    } unreadable[] = {
+        {"TemperatureNaN", {"nan", "760.0", "45.0"}},
+        {"TemperatureMinusInfinite", {"-inf", "760.0", "45.0"}},
+        {"PressureInfinite", {"21.5", "inf", "45.0"}},
+        {"PressureNaN", {"21.5", "nan", "45.0"}},
+        {"HumidityNaN", {"21.5", "760.0", "nan"}},
+        {"HumidityInfinite", {"21.5", "760.0", "inf"}},
+        {"TemperatureOverflowingDouble", {"1e400", "760.0", "45.0"}},
+    };
     // The Perception II's binary numbers: tenths of a degree Fahrenheit,
     // thousandths of an inch of mercury, a humidity byte.
     const struct {
@@ -212,6 +229,8 @@ std::vector<ImpossibleCase> Cases() {
     for (const auto& k : kinds) {
         for (const auto& row : text)
             cases.push_back({std::string(k.name) + row.name, k.kind, row.values, row.possible});
+        for (const auto& row : unreadable)
+            cases.push_back({std::string(k.name) + row.name, k.kind, row.values, false, true});
     }
     for (const auto& row : binary)
         cases.push_back(

@@ -2,13 +2,18 @@
 // that never comes or comes late, one cut short, garbled or far too long,
 // and numbers that are not finite. The reading fails within its time, hands
 // no value on, and the next reading of a station that behaves again works.
+// A line that hangs up is closed once and leaves the program idle; a reply
+// that never ends costs no memory.
 #include "framework/clock.h"
+#include "framework/log.h"
+#include "framework/memoryusage.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/devices/atmeteostation.h"
 #include "kestrane/devices/perceptionii.h"
 #include "kestrane/devices/thommenhm30.h"
 #include "kestrane/devices/thommenhm30_tp.h"
 #include "support/fakeweatherstation.h"
+#include "support/memorymargin.h"
 #include "support/otherthread.h"
 #include "support/processcpu.h"
 #include "support/serialportmap.h"
@@ -350,8 +355,15 @@ protected:
     MessageBoxScript boxes;
 };
 
-// The reply without the end character(s) that close it.
-QByteArray Unended(QByteArray reply) {
+// The reply without the end character(s) that close it: the Perception
+// II's packet without the acknowledgement that ends the read before it, the
+// others' lines without their CR and LF.
+QByteArray Unended(Kind kind, QByteArray reply) {
+    if (kind == perception) {
+        if (reply.startsWith('\x06'))
+            reply.remove(0, 1);
+        return reply;
+    }
     while (reply.endsWith('\r') || reply.endsWith('\n'))
         reply.chop(1);
     return reply;
@@ -373,7 +385,7 @@ TEST_P(StaleWeatherReplies, AReadingIsTheAnswerToItsOwnRequestAndSoIsTheNext) {
     } else {
         fake.SetAnswer([&](const QByteArray& command) {
             const QByteArray stale = station->Answer(command, "11.5");
-            return command == reading && c.stale == unendedReply ? Unended(stale) : stale;
+            return command == reading && c.stale == unendedReply ? Unended(c.kind, stale) : stale;
         });
         // The answer comes after the request has given up on it.
         fake.Hold();
@@ -408,9 +420,8 @@ std::vector<StaleCase> StaleCases() {
     std::vector<StaleCase> cases;
     for (const auto& k : kKinds) {
         for (const auto& s : stales) {
-            // The Perception II's packet is binary and has no end character;
-            // the TP-Link Thommen's line shows nothing until its end comes.
-            if (s.stale == unendedReply && (k.kind == perception || k.kind == thommenTp))
+            // The TP-Link Thommen's line shows nothing until its end comes.
+            if (s.stale == unendedReply && k.kind == thommenTp)
                 continue;
             cases.push_back({std::string(k.name) + s.name, k.kind, s.stale});
         }
@@ -435,7 +446,8 @@ protected:
 } // namespace
 
 // The station's line hangs up under the program: the reading fails, the
-// program stays idle, and the next reading fails at once.
+// port is closed once, the program stays idle, and the next reading fails
+// at once.
 TEST_P(VanishedStationPort, TheReadingFailsAndTheProgramIdlesOverOneSecondOfRealTime) {
     const std::unique_ptr<Station> station = Make(GetParam());
     FakeWeatherStation fake(
@@ -443,6 +455,7 @@ TEST_P(VanishedStationPort, TheReadingFailsAndTheProgramIdlesOverOneSecondOfReal
     ASSERT_TRUE(station->Connect(fake.DevicePath()));
     double t = -1, p = -1, h = -1;
     ASSERT_TRUE(station->Read(t, p, h));
+    AppLog::TakeRecentLines();
 
     fake.Vanish();
     t = p = h = -1;
@@ -453,6 +466,7 @@ TEST_P(VanishedStationPort, TheReadingFailsAndTheProgramIdlesOverOneSecondOfReal
     EXPECT_FALSE(station->Read(t, p, h));
     EXPECT_LE(clock.Now(), 4u);
     EXPECT_EQ(t, -1.0);
+    EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("is closed")).size(), 1);
 }
 
 namespace {
@@ -464,4 +478,60 @@ std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Stations, VanishedStationPort,
+                         ::testing::Values(perception, thommen, meteo, thommenTp), KindName);
+
+namespace {
+
+class EndlessStationReply : public ::testing::TestWithParam<Kind> {
+protected:
+    MessageBoxScript boxes;
+};
+
+} // namespace
+
+// The station answers a reading with 64 MiB that hold no end character: the
+// readings meanwhile fail, memory stays within 10 MB of where it was, and the
+// next reading brings the station's values.
+TEST_P(EndlessStationReply, CostsNoMemoryAndTheNextReadingWorks) {
+    const Kind kind = GetParam();
+    const std::unique_ptr<Station> station = Make(kind);
+    FakeWeatherStation fake(
+        [&](const QByteArray& command) { return station->Answer(command, "21.5"); });
+    ASSERT_TRUE(station->Connect(fake.DevicePath()));
+    double t = -1, p = -1, h = -1;
+    ASSERT_TRUE(station->Read(t, p, h));
+    const MemoryUsage before = MemoryUsage::OfThisProcess();
+    ASSERT_TRUE(before.IsKnown());
+
+    fake.AnswerEndlessly(station->ReadingCommand(), qint64(64) << 20);
+    t = p = h = -1;
+    if (kind == meteo || kind == thommenTp) {
+        // The line's reader thread takes the stream in whatever the owner
+        // does; a second failure in a row would close the AT meteo line.
+        EXPECT_FALSE(station->Read(t, p, h));
+        EXPECT_EQ(t, -1.0);
+        ASSERT_TRUE(AwaitOtherThread([&] { return fake.EndlessSent(); }, 60000));
+    } else {
+        // These lines are read only while a reading waits; the reading during
+        // which the stream ends may get the station's answer.
+        const TenfoldClock fast;
+        while (!fake.EndlessSent()) {
+            if (station->Read(t, p, h)) {
+                EXPECT_TRUE(fake.EndlessSent());
+                EXPECT_NEAR(t, 21.5, 0.01);
+            }
+        }
+    }
+    const MemoryUsage after = MemoryUsage::OfThisProcess();
+    if (kMemoryComparable) {
+        EXPECT_LT(after.currentKb - before.currentKb, 10 * 1024) << qPrintable(after.Text());
+    }
+
+    ASSERT_TRUE(station->Read(t, p, h));
+    EXPECT_NEAR(t, 21.5, 0.01);
+    EXPECT_NEAR(p, 760.0, 0.01);
+    EXPECT_EQ(h, 45.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stations, EndlessStationReply,
                          ::testing::Values(perception, thommen, meteo, thommenTp), KindName);
