@@ -1,14 +1,15 @@
-// The program signed on by the host reads its weather from each external
-// weather station over a pseudo-terminal: a normal reading reaches the host
+// The program signed on by the host reads its weather from the Perception II
+// and the Thommen HM30 over a pseudo-terminal: a normal reading reaches the host
 // exact; a reading whose answer comes late, with other values, with or
 // without its end character, ends 3, and the next request and the next
-// measurement carry the station's fresh values, not the late ones.
+// measurement carry the station's fresh values, not the late ones. The AT
+// meteo station's reading waits half a second of real time, which a loaded
+// machine can outlast: its late and unended answers are rows of the
+// stations' own fault table.
 #include "framework/clock.h"
 #include "hostrequesttestkit.h"
 #include "kestrane/core/trackerlowlevel.h"
-#include "kestrane/devices/atmeteostation.h"
 #include "support/fakeweatherstation.h"
-#include "support/otherthread.h"
 #include "support/serialportmap.h"
 #include "ulvo/ulvolang.h"
 
@@ -57,13 +58,6 @@ QByteArray Readall(const Air& air) {
     return reply.leftJustified(100, ' ');
 }
 
-// The AT meteo station's pressure is in hectopascals.
-QByteArray MeteoValues(const Air& air) {
-    return "St: 0 T: " + QByteArray::number(air.celsius, 'f', 2) +
-           " W: 1.0 P: " + QByteArray::number(air.mmHg / 0.750061683, 'f', 4) +
-           " H: " + QByteArray::number(air.humidity, 'f', 2);
-}
-
 struct StationCase {
     std::string name;
     int kind;    // the driver's station number
@@ -76,8 +70,6 @@ const StationCase kStations[] = {
      [](const Air& air) { return FakeAnswers::PerceptionII(LoopPacket(air)); }},
     {"ThommenHM30", TrackerLowLevel::stationThommenHM30, 16,
      [](const Air& air) { return FakeAnswers::Thommen(Readall(air)); }},
-    {"ATMeteoStation", TrackerLowLevel::stationATMeteoStation, 26,
-     [](const Air& air) { return FakeAnswers::AtMeteo(MeteoValues(air)); }},
 };
 
 // A case: a station whose late answer comes whole or without its end
@@ -213,26 +205,17 @@ TEST_P(ExternalWeatherProgramTest, ALateAnswerEndsItsRequestAndTheNextOnesCarryF
             kFirst, reported(kFirst));
 
         // The station answers the next reading only after it has given up.
-        // The AT meteo station's waits are short pauses that an injected
-        // clock would skip; the others wait a twentieth of their time.
-        const bool meteo = c.kind == TrackerLowLevel::stationATMeteoStation;
-        if (!meteo)
-            clock.emplace().SetRatio(20);
+        // The reading waits a twentieth of its time.
+        clock.emplace().SetRatio(20);
         fake.SetAnswer(GetParam().unended ? Unended(c, c.answers(kLate)) : c.answers(kLate));
         fake.Hold();
         EXPECT_EQ(Request(QStringLiteral("VXIPSetWeather"), true).completion,
                   QStringLiteral("ProcessCompleted 3"));
-        if (clock)
-            clock->SetRatio(1);
+        clock->SetRatio(1);
         fake.SetAnswer(c.answers(kFresh));
         fake.ReleaseHeld();
         // The late answer stands on the line when the next request goes.
-        if (meteo) {
-            auto* station = static_cast<ATMeteoStation*>(driver.GetExternalWeatherStation());
-            ASSERT_TRUE(AwaitOtherThread([&] { return station->serial.GetLineCount() > 0; }));
-        } else {
-            ASSERT_TRUE(fake.WaitLineReadable(5000));
-        }
+        ASSERT_TRUE(fake.WaitLineReadable(5000));
 
         EXPECT_EQ(Request(QStringLiteral("VXIPSetWeather"), true).completion,
                   QStringLiteral("ProcessCompleted 2"));
