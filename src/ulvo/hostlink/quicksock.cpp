@@ -53,6 +53,8 @@ void QuickSock::Attach(QTcpSocket* socket) {
     DropKept(QStringLiteral("a new link replaces the one they were kept for"));
     m_socket = socket;
     m_linkLost = false;
+    // A hold belongs to the silent host of the link it was set for.
+    m_sendingHeld = false;
     m_decoder = std::make_unique<FrameDecoder>([](const QString& reason) {
         AppLog::Warning(QStringLiteral("Host link: %1").arg(reason));
     });

@@ -609,6 +609,22 @@ TEST_F(HostLinkHeartbeatLost, WhatWasKeptIsDroppedOnceWhenTheLinkIsLostInstead) 
         << logged.join('\n').toStdString();
 }
 
+TEST_F(HostLinkHeartbeatLost, ANewLinkAfterTheLossSignsOnAndCompletesItsRequests) {
+    instrument.stopOnHeartbeatLoss = true;
+    MeasureAndLoseTheHeartbeat();
+    sim->CloseConnection();
+    ASSERT_TRUE(PumpUntil([this] { return !instrument.GetQuickSock()->IsConnected(); }));
+
+    options.heartbeat = true;
+    lines.clear();
+    Start();
+    EXPECT_TRUE(instrument.IsConnectedToVX());
+    QString error;
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPReadPartTemperature"), &error));
+    ASSERT_TRUE(PumpUntil([this] { return sim->Completions(2) == 1; }));
+    EXPECT_TRUE(sim->OpenRequests().isEmpty()) << lines.join('\n').toStdString();
+}
+
 TEST_F(HostLink, PacketArrayGoesOutWholeOrNotAtAll) {
     Start();
     QuickSock* sock = instrument.GetQuickSock();
