@@ -96,6 +96,19 @@ protected:
                                        QString(), false, false, true, 0);
     }
 
+    // Sends two points and gives the notes of both as the host read them.
+    QList<QStringList> SendTwo(qsizetype& sent) {
+        QList<QStringList> notes;
+        for (int i = 0; i < 2; ++i, ++sent)
+            if (!Send(int(sent)))
+                return notes;
+        const QList<QJsonObject> points = Await(sent);
+        if (points.size() == sent)
+            for (qsizetype i = sent - 2; i < sent; ++i)
+                notes << PointNotes(points[i]);
+        return notes;
+    }
+
     QList<QJsonObject> Await(qsizetype count) {
         PumpUntil([&] { return host.Sent(QStringLiteral("VXIPMeasurement")).size() >= count; });
         return host.Sent(QStringLiteral("VXIPMeasurement"));
@@ -165,12 +178,9 @@ TEST_F(DiscretePointTest, EachPointsDescriptionReadsTheAcquisitionAsItIsWhenSent
         step.change();
         const QStringList expected = FreshDescription();
         ASSERT_TRUE(expected.contains(step.line)) << step.what;
-        for (int repeat = 0; repeat < 2; ++repeat, ++sent)
-            ASSERT_TRUE(Send(int(sent)));
-        const QList<QJsonObject> points = Await(sent);
-        ASSERT_EQ(points.size(), sent) << step.what;
-        for (qsizetype i = sent - 2; i < sent; ++i) {
-            const QStringList notes = PointNotes(points[i]);
+        const QList<QStringList> twoPoints = SendTwo(sent);
+        ASSERT_EQ(twoPoints.size(), 2) << step.what;
+        for (const QStringList& notes : twoPoints) {
             ASSERT_GE(notes.size(), expected.size());
             EXPECT_EQ(notes.mid(notes.size() - expected.size()), expected)
                 << step.what << ": " << notes.join(QLatin1Char('|')).toStdString();
@@ -211,12 +221,9 @@ TEST_F(DiscretePointTest, EachPointsReflectorAndTargetLinesReadThemAsTheyAreWhen
     qsizetype sent = 0;
     for (const Step& step : steps) {
         step.change();
-        for (int repeat = 0; repeat < 2; ++repeat, ++sent)
-            ASSERT_TRUE(Send(int(sent)));
-        const QList<QJsonObject> points = Await(sent);
-        ASSERT_EQ(points.size(), sent) << step.what;
-        for (qsizetype i = sent - 2; i < sent; ++i) {
-            const QStringList notes = PointNotes(points[i]);
+        const QList<QStringList> twoPoints = SendTwo(sent);
+        ASSERT_EQ(twoPoints.size(), 2) << step.what;
+        for (const QStringList& notes : twoPoints) {
             EXPECT_TRUE(notes.contains(step.reflector))
                 << step.what << ": " << notes.join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(notes.contains(step.target))
