@@ -7,7 +7,7 @@
 // share is timed apart; loopback TCP's throughput is the road's physical
 // bound. The senders' road also counts the heap allocations each point's
 // send makes (a counting C allocator and operator new).
-#include "allocationcount.h"
+#include "support/allocationcount.h"
 #include "framework/ui/dialogscript.h"
 #include "hostsim.h"
 #include "kestrane/model/mprofile.h"

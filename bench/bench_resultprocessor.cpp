@@ -13,7 +13,7 @@
 #include "vantorel/profiles/recordinglinks.h"
 #include "vantorel/results/tkrubprocessor.h"
 
-#include "allocationcount.h"
+#include "support/allocationcount.h"
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>

@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace {
 
@@ -115,14 +116,16 @@ CArchive& CArchive::operator<<(bool v) {
 }
 
 // Always with the Unicode mark, so every character is kept; reading takes
-// both forms.
+// both forms. The characters are read in place: utf16() would copy a literal
+// or any other string that does not own its characters, to end it with a null.
 CArchive& CArchive::operator<<(const QString& v) {
     WriteStringLength(quint64(v.size()), true);
+    const auto* characters = reinterpret_cast<const char16_t*>(v.constData());
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-        Write(v.utf16(), v.size() * qint64(sizeof(char16_t)));
+        Write(characters, v.size() * qint64(sizeof(char16_t)));
     } else {
         QList<char16_t> units(v.size());
-        qToLittleEndian<char16_t>(v.utf16(), v.size(), units.data());
+        qToLittleEndian<char16_t>(characters, v.size(), units.data());
         Write(units.constData(), v.size() * qint64(sizeof(char16_t)));
     }
     return *this;
@@ -377,9 +380,9 @@ void CArchive::WriteClass(const CRuntimeClass* runtimeClass) {
         }
         return;
     }
-    const QByteArray name(runtimeClass->m_lpszClassName);
-    *this << newClassTag << WORD(runtimeClass->m_wSchema) << WORD(name.size());
-    Write(name.constData(), name.size());
+    const qint64 nameLength = qint64(std::strlen(runtimeClass->m_lpszClassName));
+    *this << newClassTag << WORD(runtimeClass->m_wSchema) << WORD(nameLength);
+    Write(runtimeClass->m_lpszClassName, nameLength);
     if (m_mapCount >= maxMapCount)
         throw CArchiveException(CArchiveException::generic,
                                 QStringLiteral("too many classes and objects for one archive"));

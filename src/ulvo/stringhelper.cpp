@@ -63,6 +63,26 @@ int LastSeparator(const QString& path) {
     return int(qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))));
 }
 
+// Adds one to the name's trailing digits in place, keeping their width
+// unless they were all nines; false when the name ends in no digit. The same
+// as counting on by one in general, without the parts made on the way.
+bool CountOnByOne(QString& name) {
+    qsizetype position = name.size();
+    if (position == 0 || !IsAsciiDigit(name[position - 1]))
+        return false;
+    while (position > 0 && IsAsciiDigit(name[position - 1])) {
+        QChar& digit = name[position - 1];
+        if (digit != QLatin1Char('9')) {
+            digit = QChar(char16_t(digit.unicode() + 1));
+            return true;
+        }
+        digit = QLatin1Char('0');
+        --position;
+    }
+    name.insert(position, QLatin1Char('1'));
+    return true;
+}
+
 } // namespace
 
 namespace StringHelper {
@@ -93,6 +113,8 @@ bool DivideNumberedName(const QString& name, QString& stem, QString& numberText)
 }
 
 void IncrementName(QString& name, int step) {
+    if (step == 1 && CountOnByOne(name))
+        return;
     QString stem;
     QString numberText;
     if (!DivideNumberedName(name, stem, numberText)) {

@@ -172,6 +172,7 @@ bool UlvoLanguageSupport::LoadLanguageFile(const QString& path) {
     }
     m_texts = std::move(texts);
     m_language = QFileInfo(path).completeBaseName();
+    ++m_revision;
     ForgetMissing();
     return true;
 }
@@ -179,6 +180,7 @@ bool UlvoLanguageSupport::LoadLanguageFile(const QString& path) {
 void UlvoLanguageSupport::Clear() {
     m_texts.clear();
     m_language = kEnglish;
+    ++m_revision;
     ForgetMissing();
 }
 

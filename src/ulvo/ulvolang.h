@@ -37,6 +37,9 @@ public:
 
     QString GetLanguage() const { return m_language; }
     int GetCount() const { return static_cast<int>(m_texts.size()); }
+    // Changes whenever the texts do (a language file read, or English again),
+    // so that texts made earlier can be known to be out of date.
+    int GetRevision() const { return m_revision; }
     // "<data root>/Language": one file per language, "<Language>.txt".
     static QString LanguageFolder();
     // "English" followed by the languages that have a file, sorted.
@@ -75,6 +78,7 @@ private:
 
     QString m_language = QStringLiteral("English");
     QHash<QString, QString> m_texts;
+    int m_revision = 0;
     std::atomic<bool> m_testMode = false;
     // Texts may be asked for on reader threads as well.
     mutable QMutex m_missingLock;

@@ -85,6 +85,7 @@ TEST(IncrementName, CountsTheTrailingNumber) {
         {"Pt3", -5, "Pt0"},     {"Pt", 1, "Pt1"},
         {"Pt", -1, "Pt"},       {"", 1, "1"},
         {"G 5", 2, "G 7"},      {"Pt1_offset", 1, "Pt1_offset1"},
+        {"9", 1, "10"},         {"Pt00", 1, "Pt01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " " + std::to_string(c.step));

@@ -10,6 +10,7 @@ namespace {
 
 constexpr quint16 kNewClassTag = 0xFFFF;
 constexpr int kLengthSize = 4;
+constexpr qsizetype kUsualFrameBytes = 4096;
 
 std::unique_ptr<CObject> Refuse(QString* error, const QString& reason) {
     if (error)
@@ -55,30 +56,36 @@ bool HostFrame::Encode(const CObject& packet, QByteArray& frame, QString* error,
                QStringLiteral("%1 is no packet class").arg(packet.GetRuntimeClass()->ClassName()));
         return false;
     }
-    QByteArray body;
+    // The body is written in place behind its length, into room for a
+    // usual packet, so that a frame is one allocation.
     {
-        QBuffer buffer(&body);
+        QBuffer buffer(&frame);
         buffer.open(QIODevice::WriteOnly);
+        frame.truncate(0);
+        frame.reserve(kUsualFrameBytes);
+        frame.resize(kLengthSize);
+        buffer.seek(kLengthSize);
         CArchive ar(&buffer, CArchive::store);
         try {
             ar.WriteObject(&packet);
         } catch (const CArchiveException& e) {
+            frame.clear();
             Refuse(error, e.Reason());
             return false;
         }
     }
-    if (quint64(body.size()) > limit) {
+    const qsizetype bodySize = frame.size() - kLengthSize;
+    if (quint64(bodySize) > limit) {
+        frame.clear();
         Refuse(error, QStringLiteral("a %1 of %2 bytes is over the frame limit of %3 bytes")
                           .arg(packet.GetRuntimeClass()->ClassName())
-                          .arg(body.size())
+                          .arg(bodySize)
                           .arg(limit));
         if (overLimit)
             *overLimit = true;
         return false;
     }
-    frame.resize(kLengthSize);
-    qToLittleEndian<quint32>(quint32(body.size()), frame.data());
-    frame.append(body);
+    qToLittleEndian<quint32>(quint32(bodySize), frame.data());
     return true;
 }
 

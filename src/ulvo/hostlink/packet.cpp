@@ -2,14 +2,23 @@
 
 #include <QHash>
 #include <algorithm>
+#include <unordered_map>
 
 IMPLEMENT_DYNAMIC(VXIPPacket, CObject)
 
 namespace {
 
-QHash<QString, PacketClassInfo>& Registry() {
-    static QHash<QString, PacketClassInfo> registry;
+// Filled while the packet classes register, read only afterwards. The
+// entries stay where they are as others are added, so the index by class
+// can point at them; a send finds its class without making its name.
+std::unordered_map<QString, PacketClassInfo>& Registry() {
+    static std::unordered_map<QString, PacketClassInfo> registry;
     return registry;
+}
+
+std::unordered_map<const CRuntimeClass*, const PacketClassInfo*>& ByClass() {
+    static std::unordered_map<const CRuntimeClass*, const PacketClassInfo*> byClass;
+    return byClass;
 }
 
 } // namespace
@@ -28,24 +37,27 @@ void VXIPPacket::Serialize(CArchive& ar) {
 }
 
 bool PacketRegistry::Register(PacketClassInfo info) {
-    Registry().insert(info.ClassName(), std::move(info));
+    const QString name = info.ClassName();
+    const auto entry = Registry().insert_or_assign(name, std::move(info)).first;
+    ByClass()[entry->second.runtimeClass] = &entry->second;
     return true;
 }
 
 const PacketClassInfo* PacketRegistry::Find(const QString& className) {
-    const auto found = Registry().constFind(className);
-    return found == Registry().constEnd() ? nullptr : &*found;
+    const auto found = Registry().find(className);
+    return found == Registry().end() ? nullptr : &found->second;
 }
 
 const PacketClassInfo* PacketRegistry::Find(const CRuntimeClass* runtimeClass) {
-    const PacketClassInfo* info = runtimeClass ? Find(runtimeClass->ClassName()) : nullptr;
+    const auto found = ByClass().find(runtimeClass);
+    const PacketClassInfo* info = found == ByClass().end() ? nullptr : found->second;
     return info && info->runtimeClass == runtimeClass ? info : nullptr;
 }
 
 QList<const PacketClassInfo*> PacketRegistry::All() {
     QList<const PacketClassInfo*> all;
-    for (const PacketClassInfo& info : Registry())
-        all.append(&info);
+    for (const auto& entry : Registry())
+        all.append(&entry.second);
     std::sort(all.begin(), all.end(), [](const PacketClassInfo* a, const PacketClassInfo* b) {
         return a->ClassName() < b->ClassName();
     });

@@ -22,6 +22,7 @@
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/beamrecovery.h"
 #include "vantorel/app/vxtracker_textcommand.h"
+#include "vantorel/profiles/acquisitiondescription.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 #include "vantorel/results/dmslog.h"
 #include "vantorel/results/programmable4buttonremote.h"
@@ -41,6 +42,7 @@ VXTracker::VXTracker()
     : VXInstBase(1, 1), m_status(std::make_unique<VXIRCStatusTracker>()),
       m_autoMeas(std::make_unique<MSinglePt>()),
       m_dmsLog(std::make_unique<DMSLog>([this] { return m_checkLogOn; })),
+      m_description(std::make_unique<AcquisitionDescription>()),
       m_measurement(std::make_unique<VXIPMeasurement>()),
       m_beamRecovery(std::make_unique<BeamRecovery>(this)),
       m_autoMeasProximity(std::make_unique<VXIPAutoMeasProximity>()) {

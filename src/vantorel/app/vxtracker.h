@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class AcquisitionDescription;
 class BeamRecovery;
 class DMSLog;
 class FaceOffset;
@@ -350,6 +351,9 @@ private:
         QString text;
     };
     mutable WeatherLine m_weatherLine;
+    // The acquisition's description lines, kept while what they are made
+    // from stays as it was.
+    std::unique_ptr<AcquisitionDescription> m_description;
     bool m_heartbeatStopped = false;
 
     // The settings' remaining fields.
@@ -519,7 +523,7 @@ private:
     static void AddQualityNotes(QStringList& notes, double rms, int rejected);
     QString WeatherNote() const;
     // The current acquisition's description lines.
-    static void AddDescription(QStringList& notes);
+    void AddDescription(QStringList& notes);
     // The group of a point: the measured-points group of an operation with a
     // geometry, else the group and suffix.
     QString PointGroup(const QString& suffix);

@@ -19,9 +19,12 @@
 #include "ulvo/vectorarray.h"
 #include "ulvo/vxipgeom.h"
 #include "vantorel/app/vxtracker.h"
+#include "vantorel/profiles/acquisitiondescription.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <QScopedValueRollback>
+#include <array>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -49,6 +52,42 @@ VXIPMeasDataEDMTheo HostItem(const VXdhvInches& polar) {
 Vector StreamedPoint(const Vector& polar) {
     return Vector(polar.x, UnwrapAngle360(polar.y), polar.z).RTPtoXYZ();
 }
+
+// "RMS Error %f %s" made as one string: every point carries it.
+QString RmsLine(double value, const QString& unit) {
+    char number[32];
+    const int length = std::snprintf(number, sizeof number, "%f", value);
+    if (length <= 0 || length >= int(sizeof number))
+        return QString::asprintf("RMS Error %f %s", value, qUtf8Printable(unit));
+    const QLatin1String prefix("RMS Error ");
+    QString line;
+    line.reserve(prefix.size() + length + 1 + unit.size());
+    line.append(prefix).append(QLatin1String(number, length)).append(QLatin1Char(' '));
+    return line.append(unit);
+}
+
+// The last line a note printed and what it was printed from: a form number
+// and the language's revision, a value and a name. Every input of the line
+// is in its key, so a line is printed again exactly when it would differ.
+class NoteLine {
+public:
+    template <class Print>
+    const QString& Get(std::array<int, 2> form, double value, const QString& name, Print&& print) {
+        if (m_line.isNull() || form != m_form || value != m_value || name != m_name) {
+            m_form = form;
+            m_value = value;
+            m_name = name;
+            m_line = print();
+        }
+        return m_line;
+    }
+
+private:
+    std::array<int, 2> m_form{};
+    double m_value = 0.0;
+    QString m_name;
+    QString m_line;
+};
 
 void NamePacket(VXIPMeasurement& packet, const QString& collection, const QString& group,
                 const QString& name, const float* radial, const float* planar) {
@@ -118,24 +157,40 @@ void VXTracker::AddTargetNotes(QStringList& notes) const {
     if (!target)
         return;
     const Reflector& reflector = *target->reflector;
+    // The same reflector and target go with point after point: their lines
+    // are printed again only when what they print changes.
+    static NoteLine reflectorLine;
+    static NoteLine targetLine;
     if (signedOn.totalStation)
-        notes << QString::asprintf(
-            "%s '%s' %s = %f %s", "Reflector", qUtf8Printable(reflector.name),
-            qUtf8Printable(Tr("Prism Const")), reflector.distanceOffset * 1000.0, "mm");
+        notes << reflectorLine.Get(
+            {0, UlvoLang.GetRevision()}, reflector.distanceOffset, reflector.name, [&] {
+                return QString::asprintf(
+                    "%s '%s' %s = %f %s", "Reflector", qUtf8Printable(reflector.name),
+                    qUtf8Printable(Tr("Prism Const")), reflector.distanceOffset * 1000.0, "mm");
+            });
     else if (signedOn.reflectorNoteByName)
-        notes << QString::asprintf("%s '%s'", "Reflector", qUtf8Printable(reflector.name));
+        notes << reflectorLine.Get({1, 0}, 0.0, reflector.name, [&] {
+            return QString::asprintf("%s '%s'", "Reflector", qUtf8Printable(reflector.name));
+        });
     else
-        notes << QString::asprintf("%s '%s' %s = %f %s", "Reflector",
-                                   qUtf8Printable(reflector.name), qUtf8Printable(Tr("ADM Offset")),
-                                   reflector.distanceOffset / Units::UnitToMeters[Units::distunit],
-                                   qUtf8Printable(Units::DistUnitName(Units::distunit)));
-    notes << QString::asprintf("%s '%s'", "Target", qUtf8Printable(target->name));
+        notes << reflectorLine.Get(
+            {2 + Units::distunit, UlvoLang.GetRevision()}, reflector.distanceOffset, reflector.name,
+            [&] {
+                return QString::asprintf(
+                    "%s '%s' %s = %f %s", "Reflector", qUtf8Printable(reflector.name),
+                    qUtf8Printable(Tr("ADM Offset")),
+                    reflector.distanceOffset / Units::UnitToMeters[Units::distunit],
+                    qUtf8Printable(Units::DistUnitName(Units::distunit)));
+            });
+    notes << targetLine.Get({0, 0}, 0.0, target->name, [&] {
+        return QString::asprintf("%s '%s'", "Target", qUtf8Printable(target->name));
+    });
 }
 
 void VXTracker::AddQualityNotes(QStringList& notes, double rms, int rejected) {
     if (rms > 0.0)
-        notes << QString::asprintf("RMS Error %f %s", rms / Units::UnitToMeters[Units::distunit],
-                                   qUtf8Printable(Units::DistUnitName(Units::distunit)));
+        notes << RmsLine(rms / Units::UnitToMeters[Units::distunit],
+                         Units::DistUnitName(Units::distunit));
     if (rejected > 0)
         notes << QString::asprintf("%d Samples Rejected by Sigma Filter", rejected);
 }
@@ -162,11 +217,8 @@ QString VXTracker::WeatherNote() const {
 }
 
 void VXTracker::AddDescription(QStringList& notes) {
-    MeasProfileWrapper* store = VantorelApp::ProfileStore();
-    std::unique_ptr<MAcquisition> acquisition(store ? store->GetCurrentAcquisition() : nullptr);
-    QStringList lines;
-    if (acquisition && acquisition->GetDescription(lines))
-        notes << lines;
+    if (MeasProfileWrapper* store = VantorelApp::ProfileStore())
+        m_description->AppendTo(*store, notes);
 }
 
 void VXTracker::AddStandardNotes(QStringList& notes, bool description, double rms, int rejected) {

@@ -731,6 +731,13 @@ std::unique_ptr<MAcquisition> MeasProfileWrapper::GetCurrentAcquisition() {
     return copy;
 }
 
+MAcquisition* MeasProfileWrapper::CurrentProfileAcquisition() const {
+    if (Editor() || currentProfileIndex < 0 || currentProfileIndex >= profiles.GetSize())
+        return nullptr;
+    const MProfile* profile = profiles[currentProfileIndex];
+    return profile->GetPartCount() < 3 ? nullptr : profile->GetAc();
+}
+
 std::unique_ptr<MOperation> MeasProfileWrapper::GetCurrentOperation() {
     const MProfile* profile = CurrentCompleteProfile("GetCurrentOperation");
     if (!profile)

@@ -87,6 +87,10 @@ public:
     // lacks the part (logged).
     std::unique_ptr<MAcquisition> GetCurrentAcquisition();
     std::unique_ptr<MOperation> GetCurrentOperation();
+    // The current profile's own acquisition, from which GetCurrentAcquisition
+    // copies while the editor is closed; null (not logged) with the editor
+    // open or without a complete current profile.
+    MAcquisition* CurrentProfileAcquisition() const;
     int GetCurrentIterations() const;
     // The line-scan poly-lines or the area scan regions of the acquisition
     // in use; false when its mode has none.

@@ -1,12 +1,19 @@
 #pragma once
-// Counts every heap allocation of a timing program; include it in one source
-// of the program only, as it replaces the allocator's entry points.
+// Counts every heap allocation of a program; include it in one source of the
+// program only, as it replaces the allocator's entry points. Under the
+// address sanitizer, which owns those entry points, nothing is replaced and
+// nothing is counted (kAllocationsCounted is false).
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
 inline std::atomic<long long> g_allocations{0};
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAllocationsCounted = false;
+#else
+inline constexpr bool kAllocationsCounted = true;
 
 // Every heap allocation counts: operator new, and the C allocator that Qt's
 // containers and strings call directly.
@@ -45,3 +52,4 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
