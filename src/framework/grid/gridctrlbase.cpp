@@ -424,13 +424,23 @@ void GridCtrlBase::ApplyAllSizes() {
         ApplyColumnWidth(col);
 }
 
+namespace {
+
+// The view draws a cell in its row's height and column's width less the
+// grid line.
+int GridLine(const QTableView& view) {
+    return view.showGrid() ? 1 : 0;
+}
+
+} // namespace
+
 bool GridCtrlBase::AutoSizeRow(int row) {
     if (row < 0 || row >= m_nRows || m_bVirtualMode)
         return false;
     int height = 0;
     for (int col = 0; col < m_nCols; ++col)
         height = std::max(height, GetCell(row, col)->GetCellExtent(*this).height());
-    return SetRowHeight(row, std::max(height, 1));
+    return SetRowHeight(row, std::max(height, 1) + GridLine(*this));
 }
 
 bool GridCtrlBase::AutoSizeColumn(int col, int style) {
@@ -447,7 +457,7 @@ bool GridCtrlBase::AutoSizeColumn(int col, int style) {
     int width = 0;
     for (int row = first; row < last; ++row)
         width = std::max(width, GetCell(row, col)->GetCellExtent(*this).width());
-    return SetColumnWidth(col, std::max(width, 1));
+    return SetColumnWidth(col, std::max(width, 1) + GridLine(*this));
 }
 
 void GridCtrlBase::AutoSizeRows() {

@@ -184,7 +184,8 @@ TEST_F(ProfilesManagerTest, EveryColumnShowsItsHeaderAndCellsWhole) {
             ASSERT_GT(grid.GetRowCount(), 1);
             for (int col = 0; col < grid.GetColumnCount(); ++col)
                 for (int row = 0; row < grid.GetRowCount(); ++row)
-                    EXPECT_GE(grid.columnWidth(col),
+                    // The view draws a cell inside its grid line.
+                    EXPECT_GE(grid.columnWidth(col) - (grid.showGrid() ? 1 : 0),
                               grid.GetCell(row, col)->GetCellExtent(grid).width())
                         << grid.GetItemText(row, col).toStdString();
             dialog.ClickButton(IDCANCEL);
