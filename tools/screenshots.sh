@@ -93,11 +93,21 @@ ready() {
     return 1
 }
 
+# Ends the host emulator and the program it started (taken before the host goes, while the
+# program is still its child), and waits until the program is gone: the next session needs
+# its ports.
 end_session() {
+    local children
+    children=$(pgrep -P "$session_pid" 2>/dev/null || true)
     kill "$session_pid" 2>/dev/null || true
     wait "$session_pid" 2>/dev/null || true
-    children=$(pgrep -P "$session_pid" 2>/dev/null || true)
     [ -z "$children" ] || kill $children 2>/dev/null || true
+    for child in $children; do
+        for _ in $(seq 50); do
+            kill -0 "$child" 2>/dev/null || break
+            sleep 0.1
+        done
+    done
 }
 
 # Answers the program's message boxes (titled "Vantorel") with Enter, as the operator would,
@@ -134,6 +144,7 @@ main_window() {
 }
 
 visible() { xdotool search --onlyvisible --name '.' 2>/dev/null | sort || true; }
+every_window() { xdotool search --onlyvisible --class '' 2>/dev/null | sort || true; }
 
 # Captures the first window that shows after `before` (a list from visible) into
 # $out/<name>.png.
@@ -153,8 +164,64 @@ shoot_new() {
     echo "captured $name ($(xdotool getwindowname "$id"))"
 }
 
+# The rectangle x y width height of a window.
+geometry() {
+    xdotool getwindowgeometry --shell "$1" | awk -F= '
+        $1 == "X" { x = $2 } $1 == "Y" { y = $2 } $1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { h = $2 }
+        END { print x, y, w, h }'
+}
+
+# Captures the first window that shows after `before`, together with the windows that open
+# over it while `open_over` runs (a list that drops down), into $out/<name>.png.
+shoot_new_with_popup() {
+    local name=$1 before=$2 open_over=$3 id="" popups
+    for _ in $(seq 200); do
+        id=$(comm -13 <(echo "$before") <(visible) | tail -1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || {
+        echo "no new window for $name" >&2
+        return 1
+    }
+    sleep 1
+    local shown
+    shown=$(every_window)
+    "$open_over" "$id"
+    sleep 1
+    # A dropped-down list is a window without a title.
+    popups=$(comm -13 <(echo "$shown") <(every_window))
+    read -r x0 y0 w h < <(geometry "$id")
+    local x1=$((x0 + w)) y1=$((y0 + h)) px py pw ph
+    for popup in $popups; do
+        read -r px py pw ph < <(geometry "$popup")
+        [ "$px" -lt "$x0" ] && x0=$px
+        [ "$py" -lt "$y0" ] && y0=$py
+        [ $((px + pw)) -gt "$x1" ] && x1=$((px + pw))
+        [ $((py + ph)) -gt "$y1" ] && y1=$((py + ph))
+    done
+    import -window root -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$out/$name.png"
+    echo "captured $name ($(xdotool getwindowname "$id"), $(echo "$popups" | wc -w) over it)"
+}
+
 # A left click at x y in the main window.
 click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
+
+# The same with a list dropped down in the window: the window's opener, then what opens
+# the list (called with the window's id).
+popup_session() {
+    local code=$1 name=$2 opener=$3 open_over=$4
+    session "$code" "Screens Tracker"
+    ready "$code" || true
+    main_title=$(main_window)
+    main=$(window "^$main_title\$")
+    local before
+    before=$(visible)
+    sleep 1
+    "$opener"
+    shoot_new_with_popup "$name" "$before" "$open_over" || true
+    end_session
+}
 
 # A session that opens one window with the clicks and keys given after the name.
 # Each session ends the program: a modal dialog closes with the program.
@@ -167,6 +234,8 @@ window_session() {
     main=$(window "^$main_title\$")
     local before
     before=$(visible)
+    # The window takes clicks once it has settled.
+    sleep 1
     "$@"
     shoot_new "$name" "$before" || true
     end_session
@@ -174,10 +243,34 @@ window_session() {
 
 # The toolbar's buttons and the menu bar's menus, where the main window puts them.
 targets_button() { click 96 48; }
+view_profile_button() { click 128 48; }
+manage_profiles_button() { click 194 48; }
+# Quick select 3 (a spatial scan, which runs until stopped), then "Measure".
+scan_measure() {
+    click 283 265
+    sleep 1
+    click 266 458
+}
+# The editor's acquisition and operation lists dropped down.
+acquisition_list() { xdotool mousemove --window "$1" 150 122 click 1; }
+operation_list() { xdotool mousemove --window "$1" 440 122 click 1; }
+status_menu() {
+    click 228 8
+    sleep 0.5
+    xdotool key Down Down Down Down Down Return
+}
 level_monitor_menu() {
     click 98 8
     sleep 0.5
     xdotool key Down Down Right Down Return
+    # A level not measured yet: the program asks to measure it first, and Yes does.
+    sleep 1
+    local box
+    box=$(xdotool search --onlyvisible --name '^Must Measure First$' 2>/dev/null | tail -1 || true)
+    if [ -n "$box" ]; then
+        xdotool windowfocus --sync "$box" 2>/dev/null || true
+        xdotool key Return
+    fi
 }
 
 session 43 "Screens Tracker"
@@ -188,3 +281,8 @@ end_session
 
 window_session 43 reflectors-and-targets targets_button
 window_session 207 at500-level-monitor level_monitor_menu
+window_session 207 at500-status status_menu
+window_session 43 profiles-manager manage_profiles_button
+popup_session 43 profile-editor-acquisitions view_profile_button acquisition_list
+popup_session 43 profile-editor-operations view_profile_button operation_list
+window_session 43 progress-dialog scan_measure

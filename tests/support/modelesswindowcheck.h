@@ -38,6 +38,24 @@ inline std::string CloseWayName(CloseWay way) {
     return {};
 }
 
+// The click goes to the window's own body rather than to a control: for the
+// windows that show only text.
+inline constexpr int kClickWindowBody = -1;
+
+// Counts the mouse presses that reach a widget.
+class PressCounter : public QObject {
+public:
+    explicit PressCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // The shown window of that class, else null.
 template <class Window> Window* ShownWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -47,8 +65,9 @@ template <class Window> Window* ShownWindow() {
 }
 
 // Call while `main` runs its modal loop. `open` opens the window and answers
-// it. The click goes to the button `clickId` (none for 0) and leaves the
-// window open for `way` to close it, unless `way` is TheClick.
+// it. The click goes to the control `clickId` (none for 0, the window's body
+// for kClickWindowBody) and leaves the window open for `way` to close it,
+// unless `way` is TheClick.
 inline void WorkModelessWindowOnce(Dialog& main, const std::function<Dialog*()>& open, int clickId,
                                    CloseWay way) {
     ASSERT_EQ(QApplication::activeModalWidget(), &main);
@@ -59,12 +78,21 @@ inline void WorkModelessWindowOnce(Dialog& main, const std::function<Dialog*()>&
     EXPECT_TRUE(window->isWindow());
     EXPECT_FALSE(window->isModal());
     if (clickId != 0) {
-        auto* control = qobject_cast<QAbstractButton*>(window->GetDlgItem(clickId));
+        QWidget* control =
+            clickId == kClickWindowBody ? window.data() : window->GetDlgItem(clickId);
         ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isVisible());
+        // A press that a blocking modal dialog drops never reaches the control.
+        PressCounter presses(control);
         int clicks = 0;
-        QObject::connect(control, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        if (button)
+            QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
         OperatorClick(control);
-        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(presses.count, 1);
+        if (button) {
+            EXPECT_EQ(clicks, 1);
+        }
         if (way != CloseWay::TheClick) {
             ASSERT_TRUE(window && window->isVisible()) << "the click closed the window";
         }

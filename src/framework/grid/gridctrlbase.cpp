@@ -370,6 +370,8 @@ bool GridCtrlBase::SetColumnWidth(int col, int width) {
     if (col < 0 || col >= m_nCols || width < 0)
         return false;
     m_colWidths[std::size_t(col)] = width;
+    if (col == m_grownColumn)
+        m_lastColumnGrowth = 0;
     ApplyColumnWidth(col);
     return true;
 }
@@ -422,13 +424,23 @@ void GridCtrlBase::ApplyAllSizes() {
         ApplyColumnWidth(col);
 }
 
+namespace {
+
+// The view draws a cell in its row's height and column's width less the
+// grid line.
+int GridLine(const QTableView& view) {
+    return view.showGrid() ? 1 : 0;
+}
+
+} // namespace
+
 bool GridCtrlBase::AutoSizeRow(int row) {
     if (row < 0 || row >= m_nRows || m_bVirtualMode)
         return false;
     int height = 0;
     for (int col = 0; col < m_nCols; ++col)
         height = std::max(height, GetCell(row, col)->GetCellExtent(*this).height());
-    return SetRowHeight(row, std::max(height, 1));
+    return SetRowHeight(row, std::max(height, 1) + GridLine(*this));
 }
 
 bool GridCtrlBase::AutoSizeColumn(int col, int style) {
@@ -445,7 +457,7 @@ bool GridCtrlBase::AutoSizeColumn(int col, int style) {
     int width = 0;
     for (int row = first; row < last; ++row)
         width = std::max(width, GetCell(row, col)->GetCellExtent(*this).width());
-    return SetColumnWidth(col, std::max(width, 1));
+    return SetColumnWidth(col, std::max(width, 1) + GridLine(*this));
 }
 
 void GridCtrlBase::AutoSizeRows() {
@@ -539,11 +551,21 @@ void GridCtrlBase::FitRows(bool expandFixed) {
 void GridCtrlBase::FitLastColumn() {
     if (m_nCols <= 0)
         return;
-    const int difference = viewport()->width() - int(GetVirtualWidth());
-    if (difference <= 0)
+    // The column fills the room the view has and gives back what it took
+    // when the view narrows (a scroll bar appearing), never going below the
+    // width it was given.
+    const int last = m_nCols - 1;
+    if (m_grownColumn != last)
+        m_lastColumnGrowth = 0;
+    const int given = m_colWidths.back() - m_lastColumnGrowth;
+    const int room = viewport()->width() - int(GetVirtualWidth() - m_colWidths.back());
+    const int width = std::max(given, room);
+    m_grownColumn = last;
+    m_lastColumnGrowth = width - given;
+    if (width == m_colWidths.back())
         return;
-    m_colWidths.back() += difference;
-    ApplyColumnWidth(m_nCols - 1);
+    m_colWidths.back() = width;
+    ApplyColumnWidth(last);
 }
 
 void GridCtrlBase::ApplyFits() {

@@ -353,6 +353,9 @@ private:
 
     Fit m_columnFit = Fit::None;
     Fit m_rowFit = Fit::None;
+    // The column that Fit::Last widened and by how much.
+    int m_grownColumn = -1;
+    int m_lastColumnGrowth = 0;
     bool m_bFitting = false;
 
     int m_nID = 0;

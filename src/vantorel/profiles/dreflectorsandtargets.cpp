@@ -24,6 +24,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -42,6 +43,8 @@ MeasProfileWrapper* AppStore() {
 
 // A lateral offset this close to the reflector's radius follows a new reflector.
 constexpr double kRadiusTolerance = 1e-6;
+// The reflector grids are never lower than this.
+constexpr int kGridMinimumHeight = 150;
 // Target rows start below the picture and header rows.
 constexpr int kFirstTargetRow = 2;
 
@@ -58,10 +61,10 @@ DReflectorsAndTargets_TwoRefGrids::DReflectorsAndTargets_TwoRefGrids(TkrUserBox*
               Place{0, 0, 1, 3});
     addStatic(IDC_STATIC, QStringLiteral("User Defined Reflectors/Probes"), Place{0, 3, 1, 2});
     m_mfcrGrid->SetDlgCtrlID(IDC_MFCR_GRID);
-    m_mfcrGrid->setMinimumSize(300, 150);
+    m_mfcrGrid->setMinimumSize(300, kGridMinimumHeight);
     addControl(IDC_MFCR_GRID, m_mfcrGrid, Place{1, 0, 1, 3});
     m_userGrid->SetDlgCtrlID(IDC_USER_GRID);
-    m_userGrid->setMinimumSize(300, 150);
+    m_userGrid->setMinimumSize(300, kGridMinimumHeight);
     addControl(IDC_USER_GRID, m_userGrid, Place{1, 3, 1, 2});
     addButton(IDC_RELOAD, QStringLiteral("Reload"), Place{2, 0});
     addButton(IDC_COPY_MFCR, QStringLiteral("Add: Copy Selected Mfcr Reflector"), Place{2, 1});
@@ -139,7 +142,7 @@ bool DReflectorsAndTargets_TwoRefGrids::OnInitDialog() {
 
     GridPictures::Fill(m_reflectorImages, GridPictures::List::Reflectors);
     m_mfcrGrid->SetImageList(&m_reflectorImages);
-    m_library->BuildMfcrReflectorGrid(*m_mfcrGrid);
+    BuildMfcrGrid();
     if (TrackerTraits(TrackerType()).managesProbeTips && m_library->HasA6DDef())
         SetDlgItemText(IDC_STATUS, Tr("Left Click '6Probe' to Manage Probe Tips"));
     m_userGrid->SetImageList(&m_reflectorImages);
@@ -192,6 +195,15 @@ int DReflectorsAndTargets_TwoRefGrids::GetSelectedReflectorIndex() const {
     if (name.isEmpty())
         return -1;
     return LastDefinition(*m_library, name);
+}
+
+void DReflectorsAndTargets_TwoRefGrids::BuildMfcrGrid() {
+    m_library->BuildMfcrReflectorGrid(*m_mfcrGrid);
+    // The maker's list is short: it gets the room for all its rows, and the
+    // scroll bars each new row showed go where the rows need none.
+    const int rows = int(m_mfcrGrid->GetVirtualHeight()) + 2 * m_mfcrGrid->frameWidth();
+    m_mfcrGrid->setMinimumHeight(std::max(kGridMinimumHeight, rows));
+    m_mfcrGrid->ResetScrollBars();
 }
 
 void DReflectorsAndTargets_TwoRefGrids::RebuildTargetGrid() {
@@ -329,7 +341,7 @@ void DReflectorsAndTargets_TwoRefGrids::RunProbeManagement(const Reflector& refl
             m_store->CopyFrom(*store);
         if (const ReflectorWrapper* current = m_box->GetCurrentReflectors())
             *m_library = *current;
-        m_library->BuildMfcrReflectorGrid(*m_mfcrGrid);
+        BuildMfcrGrid();
         RebuildTargetGrid();
     }
     SetDlgItemText(IDC_STATUS, Tr("Left Click '6Probe' to Manage Probe Tips"));
@@ -510,7 +522,7 @@ void DReflectorsAndTargets_TwoRefGrids::OnTargetEndEdit(int row, int column) {
         RebuildTargetGrid();
         if (active) {
             ActivateTarget(name, reflectorName);
-            m_library->BuildMfcrReflectorGrid(*m_mfcrGrid);
+            BuildMfcrGrid();
             StartRefresh(kUserGridTimer, 100);
         }
         break;

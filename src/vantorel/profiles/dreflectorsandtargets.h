@@ -97,6 +97,8 @@ private:
     void RunProbeManagement(const Reflector& reflector);
     void ApplyTargetGridToStore();
 
+    // Fills the maker's grid from the working library.
+    void BuildMfcrGrid();
     // The name of a maker's row; on a total station without the constant
     // the row shows after it.
     QString MfcrRowName(int row) const;

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -465,6 +466,41 @@ TEST(GridCtrlBase, ExpandColumnsToFitFillsTheWindowAndFollowsItsSize) {
     EXPECT_EQ(grid.GetColumnWidth(0), 40);
     EXPECT_EQ(grid.GetVirtualWidth(), grid.viewport()->width());
     EXPECT_NE(fixedWidth, 0);
+}
+
+TEST(GridCtrlBase, TheExpandedLastColumnGivesBackTheRoomAViewLoses) {
+    NotifyRecorder owner;
+    GridCtrlBase grid;
+    Fill(grid, 3, 2);
+    ShowOwner(owner, grid);
+    grid.SetColumnWidth(0, 50);
+    grid.SetColumnWidth(1, 100);
+    grid.ExpandLastColumn();
+    owner.resize(600, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.GetVirtualWidth(), grid.viewport()->width());
+    EXPECT_GT(grid.GetColumnWidth(1), 100);
+
+    // Narrower: the column follows and the grid needs no horizontal scrolling.
+    owner.resize(400, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.GetVirtualWidth(), grid.viewport()->width());
+    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+
+    // Narrower than the widths given: the column keeps its own.
+    owner.resize(100, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.GetColumnWidth(1), 100);
+
+    // Rows enough for a vertical scroll bar: its room comes off the column.
+    owner.resize(400, 120);
+    QCoreApplication::processEvents();
+    grid.SetRowCount(30);
+    grid.ExpandLastColumn();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid.verticalScrollBar()->isVisible());
+    EXPECT_EQ(grid.GetVirtualWidth(), grid.viewport()->width());
+    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST(GridCtrlBase, NotificationsGoToTheOwnerOrTheParentWindow) {

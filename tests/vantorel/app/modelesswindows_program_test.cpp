@@ -1,6 +1,7 @@
-// The simulated AT500's windows in the running program: opened while the
-// main dialog runs its modal loop, each takes the operator's click and close
-// box, and is gone afterwards.
+// The program's modeless windows (the simulated AT500's, the big group and
+// target window and the profile editor): opened while the main dialog runs its
+// modal loop, each takes the operator's click and close box, and is gone
+// afterwards.
 #include "kestrane/checks/dlevelmonitor.h"
 #include "kestrane/core/drmsmonitor.h"
 #include "kestrane/core/tkruserbox.h"
@@ -8,6 +9,9 @@
 #include "kestrane/trackerdialogs/tkrstatusdlg_singlebattery.h"
 #include "mainwindowtestkit.h"
 #include "support/modelesswindowcheck.h"
+#include "vantorel/profiles/dmeasentities.h"
+#include "vantorel/profiles/measprofilewrapper.h"
+#include "vantorel/results/dbiggroupandtarget.h"
 
 using namespace apptest;
 
@@ -48,6 +52,37 @@ TEST_F(ProgramModelessWindowsTest, TheAT500sWindowsTakeTheOperatorsInputUnderThe
                     return ShownWindow<DRMSMonitor>();
                 },
                 DRMSMonitor::IDC_DONT_USE);
+        }
+    });
+    ASSERT_TRUE(host->Finished());
+}
+
+// The program's own windows. Neither has a Cancel button; Escape stops the
+// running process in every window of the program and closes none.
+TEST_F(ProgramModelessWindowsTest,
+       TheGroupAndTargetWindowAndTheProfileEditorTakeTheOperatorsInput) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        {
+            SCOPED_TRACE("group and target");
+            WorkModelessWindow(
+                dialog,
+                [&] {
+                    dialog.OpenBigWindow();
+                    return ShownWindow<DBigGroupAndTarget>();
+                },
+                kClickWindowBody);
+            EXPECT_FALSE(dialog.IsBigWindowOpen());
+        }
+        {
+            SCOPED_TRACE("profile editor");
+            WorkModelessWindow(
+                dialog,
+                []() -> Dialog* {
+                    EXPECT_TRUE(Store().PopProfileEditor());
+                    return Store().Editor();
+                },
+                DMeasEntities::IDC_ITERATIONS);
+            EXPECT_EQ(Store().Editor(), nullptr);
         }
     });
     ASSERT_TRUE(host->Finished());

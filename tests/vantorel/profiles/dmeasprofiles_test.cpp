@@ -176,6 +176,23 @@ TEST_F(ProfilesManagerTest, AnExistingMyProfileMakesTheProposalCarryAStar) {
     });
 }
 
+TEST_F(ProfilesManagerTest, EveryColumnShowsItsHeaderAndCellsWhole) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        EXPECT_FALSE(RunManager([&](DMeasProfiles& dialog) {
+            CGridCtrl& grid = dialog.ProfileGrid();
+            grid.grab();
+            ASSERT_GT(grid.GetRowCount(), 1);
+            for (int col = 0; col < grid.GetColumnCount(); ++col)
+                for (int row = 0; row < grid.GetRowCount(); ++row)
+                    // The view draws a cell inside its grid line.
+                    EXPECT_GE(grid.columnWidth(col) - (grid.showGrid() ? 1 : 0),
+                              grid.GetCell(row, col)->GetCellExtent(grid).width())
+                        << grid.GetItemText(row, col).toStdString();
+            dialog.ClickButton(IDCANCEL);
+        }));
+    });
+}
+
 TEST_F(ProfilesManagerTest, DeleteAsksNothingAndLeavesTheLastProfile) {
     RunProgram({}, [&](CVantorelDlg&) {
         const QStringList before = ProfileNames(Store());

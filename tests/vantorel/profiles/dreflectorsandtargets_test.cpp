@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScrollBar>
 #include <cmath>
 #include <tuple>
 
@@ -194,6 +195,28 @@ TEST_F(ReflectorsDialogTest, TheGridsShowTheLibraryAndTheTargetsAndCancelKeepsTh
         Reflector kept;
         EXPECT_FALSE(Box().GetReflector(QStringLiteral("measured"), kept));
         EXPECT_EQ(Store().targets.GetSize(), targets);
+    });
+}
+
+TEST_F(ReflectorsDialogTest, TheMakersListShowsEveryRowWithoutScrolling) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseSim();
+        QStringList mfcr;
+        Box().GetCurrentReflectors()->GetMfcrDefNames(mfcr);
+        ASSERT_GE(mfcr.size(), 5);
+        EXPECT_EQ(RunDialog([&](Dlg& d) {
+                      CGridCtrl& grid = d.MfcrGrid();
+                      grid.grab();
+                      ASSERT_EQ(grid.GetRowCount(), mfcr.size() + 1);
+                      EXPECT_EQ(grid.verticalScrollBar()->maximum(), 0);
+                      EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+                      for (int row = 0; row < grid.GetRowCount(); ++row) {
+                          const int top = grid.rowViewportPosition(row);
+                          EXPECT_GE(top, 0) << row;
+                          EXPECT_LE(top + grid.rowHeight(row), grid.viewport()->height()) << row;
+                      }
+                  }),
+                  IDCANCEL);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "framework/settings.h"
 #include "kestrane/dialogs/watchcontrol.h"
 #include "kestrane/drivers/at500/inclinationstreamdialog.h"
+#include "support/modelesswindowcheck.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -155,3 +156,30 @@ TEST_F(At500InclinationStreamTest, OneUpdateFlagServesEveryWindow) {
     EXPECT_FALSE(Window::updating);
     window->reject();
 }
+
+class At500InclinationStreamWindowTest : public At500InclinationStreamTest,
+                                         public ::testing::WithParamInterface<CloseWay> {};
+
+// The window has no buttons: the operator clicks its readings and closes it
+// by Escape or its close box; the stream stops with it and starts again with
+// the next window.
+TEST_P(At500InclinationStreamWindowTest, TakesTheOperatorsClickAndClosesWhileTheMainDialogRuns) {
+    int opened = 0;
+    WorkModelessWindowUnderTheMainDialog(
+        [&]() -> Dialog* {
+            EXPECT_TRUE(driver->BubbleLevel());
+            ++opened;
+            EXPECT_EQ(Logged("LmfBubbleReadoutSource.Start"), opened);
+            return Open();
+        },
+        kClickWindowBody, GetParam());
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(Logged("LmfBubbleReadoutSource.Stop"), 2);
+    EXPECT_EQ(Open(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, At500InclinationStreamWindowTest,
+                         ::testing::Values(CloseWay::EscapeKey, CloseWay::CloseBox),
+                         [](const ::testing::TestParamInfo<CloseWay>& info) {
+                             return CloseWayName(info.param);
+                         });
