@@ -7,7 +7,6 @@
 // share is timed apart; loopback TCP's throughput is the road's physical
 // bound. The senders' road also counts the heap allocations each point's
 // send makes (a counting C allocator and operator new).
-#include "support/allocationcount.h"
 #include "framework/ui/dialogscript.h"
 #include "hostsim.h"
 #include "kestrane/model/mprofile.h"
@@ -16,6 +15,7 @@
 #include "kestrane/model/mtemporalscan.h"
 #include "kestrane/process/multiptno.h"
 #include "peakmemory.h"
+#include "support/allocationcount.h"
 #include "support/pumpuntil.h"
 #include "support/testenv.h"
 #include "ulvo/transform.h"
