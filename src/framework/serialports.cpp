@@ -127,12 +127,13 @@ bool HungUp(qintptr handle) {
 }
 
 QString LossOf(QSerialPort& port, int error) {
-    if (error == QSerialPort::ResourceError)
-        return port.errorString();
-    if (error != QSerialPort::ReadError)
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return QString();
+    // A write into a full line (a station that stopped reading) also comes
+    // back as a resource error; only a line that hung up is gone.
     if (HungUp(port.handle()))
-        return QStringLiteral("the line hung up");
+        return error == QSerialPort::ResourceError ? port.errorString()
+                                                   : QStringLiteral("the line hung up");
     port.clearError();
     return QString();
 }

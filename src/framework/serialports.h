@@ -35,8 +35,9 @@ QStringList AvailableDevices();
 bool HungUp(qintptr handle);
 
 // Why a port that reported this error is gone, empty when it is not: a
-// resource error, or a failed read of a port that hung up. Any other failed
-// read is no loss, and the port's error is cleared.
+// resource error or a failed read of a port that hung up. Any other failed
+// read, and a write that found the line full, is no loss, and the port's
+// error is cleared.
 // `error` is a QSerialPort::SerialPortError.
 QString LossOf(QSerialPort& port, int error);
 

@@ -144,3 +144,38 @@ TEST_F(SerialCommHelperOnPty, AnEndlessReplyLeavesMemoryAsItWas) {
     ASSERT_TRUE(helper.ReadToTerminator(reply, 5000));
     EXPECT_EQ(reply, QByteArray("DONE"));
 }
+
+// A station that stops reading (held off, or busy) lets the line fill, and a
+// write then finds no room: that is no loss. The port stays open, and once
+// the station reads again the next command is answered.
+TEST_F(SerialCommHelperOnPty, ALineThatFillsIsNotLost) {
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.DevicePath().isEmpty());
+    Start(pty.DevicePath());
+    AppLog::TakeRecentLines();
+    // A pseudo-terminal holds some kilobytes; 64 blocks fill it.
+    const QByteArray block(4096, 'x');
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(helper.SendCommand(block)) << i;
+    EXPECT_FALSE(helper.IsLost());
+    EXPECT_TRUE(helper.IsOpen());
+    EXPECT_TRUE(AppLog::TakeRecentLines().filter(QStringLiteral("it is closed")).isEmpty());
+
+    // The station reads everything, the command last, and answers it.
+    std::thread station([&pty] {
+        QByteArray read;
+        while (!read.endsWith("PING\r")) {
+            const QByteArray more = PtyRead(pty, 65536, 5000);
+            if (more.isEmpty())
+                return;
+            read += more;
+        }
+        PtyWrite(pty, "OK\r");
+    });
+    ASSERT_TRUE(helper.SendCommand("PING"));
+    QByteArray reply;
+    EXPECT_TRUE(helper.ReadToTerminator(reply, 10000));
+    station.join();
+    EXPECT_EQ(reply, QByteArray("OK"));
+    EXPECT_FALSE(helper.IsLost());
+}
