@@ -50,9 +50,12 @@ protected:
     }
     // Pumps until `done`, the clock virtual and the host's heartbeat going on
     // meanwhile. The clock goes on from the real one, so the link's last
-    // heartbeat is not in its future.
+    // heartbeat is not in its future. The heartbeat crosses a socket in real
+    // time: the clock runs at most ten times faster, so one on its way
+    // arrives long before the program would miss it.
     bool PumpOnHostTime(const std::function<bool()>& done) {
         VirtualClock clock(1, Clock::GetTickCount());
+        clock.LimitRate(10);
         clock.onTick = [this](quint32 now) {
             if (now % VXInstBase::kHeartbeatPeriodMs == 0)
                 host->sim->SendHeartbeat();
