@@ -231,4 +231,18 @@ inline FakeWeatherStation::Answer AtMeteo(const QByteArray& valuesLine) {
     };
 }
 
+// A reply without the end character(s) that close it: the Perception II's
+// packet without the acknowledgement that ends the read before it
+// (`acknowledged`), the other stations' lines without their CR and LF.
+inline QByteArray Unended(QByteArray reply, bool acknowledged) {
+    if (acknowledged) {
+        if (reply.startsWith('\x06'))
+            reply.remove(0, 1);
+        return reply;
+    }
+    while (reply.endsWith('\r') || reply.endsWith('\n'))
+        reply.chop(1);
+    return reply;
+}
+
 } // namespace FakeAnswers

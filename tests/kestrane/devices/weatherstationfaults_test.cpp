@@ -355,20 +355,6 @@ protected:
     MessageBoxScript boxes;
 };
 
-// The reply without the end character(s) that close it: the Perception
-// II's packet without the acknowledgement that ends the read before it, the
-// others' lines without their CR and LF.
-QByteArray Unended(Kind kind, QByteArray reply) {
-    if (kind == perception) {
-        if (reply.startsWith('\x06'))
-            reply.remove(0, 1);
-        return reply;
-    }
-    while (reply.endsWith('\r') || reply.endsWith('\n'))
-        reply.chop(1);
-    return reply;
-}
-
 } // namespace
 
 TEST_P(StaleWeatherReplies, AReadingIsTheAnswerToItsOwnRequestAndSoIsTheNext) {
@@ -385,7 +371,9 @@ TEST_P(StaleWeatherReplies, AReadingIsTheAnswerToItsOwnRequestAndSoIsTheNext) {
     } else {
         fake.SetAnswer([&](const QByteArray& command) {
             const QByteArray stale = station->Answer(command, "11.5");
-            return command == reading && c.stale == unendedReply ? Unended(c.kind, stale) : stale;
+            return command == reading && c.stale == unendedReply
+                       ? FakeAnswers::Unended(stale, c.kind == perception)
+                       : stale;
         });
         // The answer comes after the request has given up on it.
         fake.Hold();

@@ -97,15 +97,7 @@ std::vector<LateCase> LateCases() {
 FakeWeatherStation::Answer Unended(const StationCase& station, FakeWeatherStation::Answer whole) {
     const bool acknowledged = station.kind == TrackerLowLevel::stationPerceptionII;
     return [acknowledged, whole](const QByteArray& command) {
-        QByteArray reply = whole(command);
-        if (acknowledged) {
-            if (reply.startsWith('\x06'))
-                reply.remove(0, 1);
-            return reply;
-        }
-        while (reply.endsWith('\r') || reply.endsWith('\n'))
-            reply.chop(1);
-        return reply;
+        return FakeAnswers::Unended(whole(command), acknowledged);
     };
 }
 
