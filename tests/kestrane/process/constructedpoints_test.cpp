@@ -504,8 +504,14 @@ TEST_F(HiddenPointTest, TheBottomWaitsForBeamFoundAndNotForTheReturnDrive) {
     int beamFound = 0;
     QString lastPrompt;
     quint32 blockAsked = 0;
+    // When the reflector, set on the Bottom, is found: the clock's time, 0 for none.
+    quint32 findAt = 0;
     qsizetype measuredBeforeReset = -1;
     OnEachTick(clock, [&](DProg& dialog) {
+        if (findAt != 0 && clock.Now() >= findAt) {
+            findAt = 0;
+            sim->FindBeam();
+        }
         // The wrapper's beam-state timer, in the clock's time.
         beam->CheckBeamState();
         const QString prompt = dialog.GetDlgItemText(DProg::IDC_PROMPT);
@@ -525,7 +531,7 @@ TEST_F(HiddenPointTest, TheBottomWaitsForBeamFoundAndNotForTheReturnDrive) {
                 measuredBeforeReset = measurements();
             sim->BreakBeam();
             sim->SetPath(count == 1 ? bottom1 : bottom2, {});
-            QTimer::singleShot(10, &timers, [this] { sim->FindBeam(); });
+            findAt = clock.Now() + 10;
         } else if (buffer == QStringLiteral("Ensure beam locked on Top target.") && count == 2 &&
                    sim->PathXYZ() == bottom1) {
             // Back at the Top's place, the operator sets the next Top.
