@@ -4,11 +4,13 @@
 #include "framework/grid/imagelist.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <cmath>
 
 IMPLEMENT_DYNCREATE(CGridCell, CObject)
 
@@ -167,10 +169,12 @@ void CGridCell::Draw(QPainter& painter, int, int, const QRect& rect, bool focuse
 }
 
 QSize CGridCell::GetCellExtent(const QWidget& grid) const {
-    const QFontMetrics metrics = grid.fontMetrics();
     const int margin = int(m_nMargin);
-    int width = metrics.horizontalAdvance(m_strText) + 2 * margin;
-    int height = metrics.height() + 2 * margin;
+    // The painter lays text out in fractions of a pixel and elides a text
+    // wider than its room by any fraction: a width rounded down cuts it.
+    const QFontMetricsF advances(grid.font(), &grid);
+    int width = int(std::ceil(advances.horizontalAdvance(m_strText))) + 2 * margin;
+    int height = grid.fontMetrics().height() + 2 * margin;
     CImageList* images = m_pGrid ? m_pGrid->GetImageList() : nullptr;
     if (images && m_nImage >= 0 && m_nImage < images->GetImageCount()) {
         const QSize size = images->GetImageSize();

@@ -7,6 +7,7 @@
 #include "framework/grid/gridinplacelist.h"
 #include "framework/grid/imagelist.h"
 #include "support/gridtestsupport.h"
+#include "support/paintedtexts.h"
 
 #include <QClipboard>
 #include <QImage>
@@ -571,6 +572,54 @@ TEST(GridCtrlBase, ImagesComeFromTheOwnersImageList) {
     const QPoint inPicture(rect.left() + 3 + 4, rect.center().y());
     EXPECT_EQ(QColor(image.pixel(int(inPicture.x() * ratio), int(inPicture.y() * ratio))),
               QColor(Qt::red));
+}
+
+TEST(GridCtrlBase, AutoSizedColumnsPaintEveryTextWhole) {
+    // Texts of every kind of width; in some of the fonts below each ends
+    // between two whole pixels.
+    const QStringList texts = {
+        QStringLiteral("Quick-Select(Right Click)"),
+        QStringLiteral("Temporally Spaced Discrete Pts."),
+        QStringLiteral("Send Points to VX"),
+        QStringLiteral("Auto-Proximity Scan"),
+        QStringLiteral("iiiiiiiiil"),
+        QStringLiteral("WWWMMM"),
+    };
+    CImageList images;
+    ASSERT_TRUE(images.Create(8, 8));
+    QPixmap picture(8, 8);
+    picture.fill(Qt::red);
+    ASSERT_EQ(images.Add(picture), 0);
+    for (int points : {7, 8, 9, 10, 11, 12}) {
+        for (int lines : {GVL_BOTH, GVL_NONE}) {
+            SCOPED_TRACE(testing::Message() << points << " pt, grid lines " << lines);
+            NotifyRecorder owner;
+            GridCtrlBase grid;
+            QFont font = grid.font();
+            font.setPointSize(points);
+            grid.setFont(font);
+            grid.SetGridLines(lines);
+            grid.SetImageList(&images);
+            grid.SetRowCount(int(texts.size()) + 1);
+            grid.SetColumnCount(2);
+            grid.SetFixedRowCount(1);
+            grid.SetFixedColumnCount(1);
+            for (int row = 0; row < grid.GetRowCount(); ++row) {
+                // The fixed row as headers, the second column with a picture.
+                const QString text = row == 0 ? texts.first() : texts[row - 1];
+                grid.SetItemText(row, 0, text);
+                grid.SetItemText(row, 1, text);
+                grid.SetItemImage(row, 1, 0);
+            }
+            grid.AutoSizeColumns();
+            ShowOwner(owner, grid, QSize(900, 400));
+            const QStringList painted = PaintedTexts(grid);
+            for (int row = 0; row < grid.GetRowCount(); ++row)
+                for (int col = 0; col < grid.GetColumnCount(); ++col)
+                    EXPECT_TRUE(painted.contains(grid.GetItemText(row, col)))
+                        << row << "," << col << " " << grid.GetItemText(row, col).toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "kestrane/model/msteadypt.h"
 #include "plimbar/gfitprofilewrapper.h"
 #include "profilemaking.h"
+#include "support/paintedtexts.h"
 #include "support/recordbytes.h"
 #include "support/virtualclock.h"
 #include "ulvo/ulvoserialize.h"
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -180,14 +182,29 @@ TEST_F(ProfilesManagerTest, EveryColumnShowsItsHeaderAndCellsWhole) {
     RunProgram({}, [&](CVantorelDlg&) {
         EXPECT_FALSE(RunManager([&](DMeasProfiles& dialog) {
             CGridCtrl& grid = dialog.ProfileGrid();
-            grid.grab();
             ASSERT_GT(grid.GetRowCount(), 1);
-            for (int col = 0; col < grid.GetColumnCount(); ++col)
-                for (int row = 0; row < grid.GetRowCount(); ++row)
+            // What the shown view paints, page by page down the grid.
+            QStringList painted;
+            QScrollBar* rows = grid.verticalScrollBar();
+            rows->setValue(rows->minimum());
+            for (;;) {
+                painted += PaintedTexts(grid);
+                if (rows->value() >= rows->maximum())
+                    break;
+                rows->setValue(rows->value() + rows->pageStep());
+            }
+            for (int row = 0; row < grid.GetRowCount(); ++row) {
+                for (int col = 0; col < grid.GetColumnCount(); ++col) {
+                    const QString text = grid.GetItemText(row, col);
                     // The view draws a cell inside its grid line.
                     EXPECT_GE(grid.columnWidth(col) - (grid.showGrid() ? 1 : 0),
                               grid.GetCell(row, col)->GetCellExtent(grid).width())
-                        << grid.GetItemText(row, col).toStdString();
+                        << text.toStdString();
+                    if (!text.isEmpty()) {
+                        EXPECT_TRUE(painted.contains(text)) << text.toStdString();
+                    }
+                }
+            }
             dialog.ClickButton(IDCANCEL);
         }));
     });
