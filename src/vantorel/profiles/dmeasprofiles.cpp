@@ -14,10 +14,12 @@
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <QFileInfo>
+#include <QLayout>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <stdexcept>
 
@@ -121,14 +123,20 @@ bool DMeasProfiles::OnInitDialog() {
 }
 
 void DMeasProfiles::HoldInitialWidth() {
-    // The window opens as wide as the grid's columns, every one in view,
-    // before its width is held, and tall enough for every row the screen
-    // has room for.
+    // The window opens as wide as the grid's columns, every one in view, and
+    // as tall as its rows where the screen has room for them beside the
+    // title bar; then its width is held and it can only grow taller.
     const int scrollBar = m_grid->verticalScrollBar()->sizeHint().width();
     m_grid->setMinimumWidth(int(m_grid->GetVirtualWidth()) + 2 * m_grid->frameWidth() + scrollBar);
     const int rows = int(m_grid->GetVirtualHeight()) + 2 * m_grid->frameWidth();
-    const int room = screen() ? screen()->availableGeometry().height() * 3 / 5 : rows;
-    m_grid->setMinimumHeight(std::min(rows, room));
+    m_grid->setMinimumHeight(rows);
+    if (const QScreen* shownOn = screen()) {
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        const int room = shownOn->availableGeometry().height() - titleBar;
+        const int overflow = layout()->totalMinimumSize().height() - room;
+        if (overflow > 0)
+            m_grid->setMinimumHeight(std::max(rows - overflow, 0));
+    }
     adjustSize();
     m_initialRect = geometry();
     if (m_initialRect.isNull())

@@ -69,7 +69,8 @@ private:
     // The profile file the operator chooses to write; nothing on Cancel.
     std::optional<QString> ChooseExportPath();
     void DropWorkingCopy();
-    // The window may grow taller only.
+    // The opening size, tall enough for the rows where the screen has room;
+    // from there the window may grow taller only.
     void HoldInitialWidth();
 
     MeasProfileWrapper& m_store;

@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -765,6 +766,34 @@ TEST_F(ProfilesManagerTest, TheWindowOpensWideEnoughForEveryColumnAndHeader) {
             EXPECT_EQ(dialog.width(), width);
             dialog.ClickButton(IDCANCEL);
         });
+    });
+}
+
+TEST_F(ProfilesManagerTest, TheWindowOpensTallEnoughForItsRowsWhereTheScreenHasRoom) {
+    const struct {
+        const char* what;
+        int profiles; // 0: the whole default list
+    } cases[] = {{"the default profiles", 0}, {"three profiles", 3}};
+    RunProgram({}, [&](CVantorelDlg&) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            while (c.profiles > 0 && Store().profiles.GetSize() > c.profiles)
+                Store().RemoveMeasureProfile(Store().profiles.GetSize() - 1);
+            RunManager([&](DMeasProfiles& dialog) {
+                CGridCtrl& grid = dialog.ProfileGrid();
+                const QRect screen = dialog.screen()->availableGeometry();
+                const int titleBar =
+                    dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+                const bool everyRow = grid.verticalScrollBar()->maximum() == 0;
+                EXPECT_TRUE(everyRow || dialog.height() + titleBar >= screen.height())
+                    << dialog.height() << " of " << screen.height();
+                EXPECT_LE(dialog.height() + titleBar, screen.height());
+                if (c.profiles > 0) {
+                    EXPECT_TRUE(everyRow);
+                }
+                dialog.ClickButton(IDCANCEL);
+            });
+        }
     });
 }
 
