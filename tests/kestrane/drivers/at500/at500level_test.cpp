@@ -7,6 +7,7 @@
 #include "kestrane/base/units.h"
 #include "kestrane/checks/dlevelmonitor.h"
 #include "kestrane/core/alarms.h"
+#include "kestrane/dialogs/watchcontrol.h"
 #include "kestrane/drivers/lmfcommon/lmflevel.h"
 #include "kestrane/trackerdialogs/dlevelhdwmeasparams.h"
 #include "support/lmf/lmftestkit.h"
@@ -423,6 +424,33 @@ TEST_F(At500LevelTest, EachMonitorLevelOpensAWindowAfterMeasuringFirst) {
     driver.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(OpenLevelMonitors(), 0) << "the windows go with the driver";
+}
+
+TEST_F(At500LevelTest, TheMonitorWindowShowsTheTrackersInclinationAtEachTick) {
+    MeasureLevelOnTracker();
+    sim->SetInclination(0.002, 0.001);
+    driver->MonitorLevel(false);
+    DLevelMonitor* monitor = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<DLevelMonitor*>(widget); shown && shown->isVisible())
+            monitor = shown;
+    ASSERT_NE(monitor, nullptr);
+    const auto lines = [&] { return monitor->GetWatch()->boxes[0]->lines; };
+    monitor->OnTimer(DLevelMonitor::kUpdateTimer);
+    ASSERT_EQ(lines().size(), 3);
+    EXPECT_TRUE(lines()[0].startsWith(QStringLiteral(" TkrAz "))) << lines()[0].toStdString();
+    EXPECT_EQ(lines()[1], QStringLiteral("LevelX -3.6000 arcsec "));
+    EXPECT_EQ(lines()[2], QStringLiteral("LevelY 7.2000 arcsec "));
+    EXPECT_EQ(monitor->GetWatch()->backColour, RGB(0, 255, 0));
+
+    // The tracker tilts on: the next tick shows where it is now.
+    sim->SetInclination(-0.001, -0.003);
+    Deliver();
+    monitor->OnTimer(DLevelMonitor::kUpdateTimer);
+    EXPECT_EQ(lines()[1], QStringLiteral("LevelX 10.8000 arcsec "));
+    EXPECT_EQ(lines()[2], QStringLiteral("LevelY -3.6000 arcsec "));
+    EXPECT_EQ(monitor->GetDlgItemText(DLevelMonitor::IDC_MAXIMUM),
+              QStringLiteral("MaxX 10.8000 arcsec MaxY 7.2000"));
 }
 
 TEST_F(At500LevelTest, MonitorLevelOpensNothingWhenTheMeasurementIsRefused) {
