@@ -18,7 +18,7 @@ for program in "$hostsim" "$vantorel"; do
         exit 2
     }
 done
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool import convert; do
     command -v "$tool" >/dev/null || {
         echo "$tool is missing: apt-get install xvfb xdotool imagemagick" >&2
         exit 2
@@ -58,13 +58,18 @@ window() {
     echo "$id"
 }
 
+# Rewrites a picture with a palette of 256 colours, unmixed: a window's flat colours and its
+# smoothed text stay as they were, at a third of the size.
+compact() { convert "$1" +dither -colors 256 "PNG8:$1"; }
+
 # Captures the window whose title matches into $out/<name>.png.
 shoot() {
     local id
     id=$(window "$1") || return 1
-    # Let the window draw its last changes.
-    sleep 0.5
+    # Let the window draw its last changes and the boxes answered before it go from over it.
+    sleep 1.5
     import -window "$id" "$out/$2.png"
+    compact "$out/$2.png"
     echo "captured $2 ($1)"
 }
 
@@ -147,7 +152,7 @@ visible() { xdotool search --onlyvisible --name '.' 2>/dev/null | sort || true; 
 every_window() { xdotool search --onlyvisible --class '' 2>/dev/null | sort || true; }
 
 # Captures the first window that shows after `before` (a list from visible) into
-# $out/<name>.png.
+# $out/<name>.png, `settle` seconds (1 unless set) after it showed.
 shoot_new() {
     local name=$1 before=$2 id=""
     for _ in $(seq 200); do
@@ -159,8 +164,9 @@ shoot_new() {
         echo "no new window for $name" >&2
         return 1
     }
-    sleep 1
+    sleep "${settle:-1}"
     import -window "$id" "$out/$name.png"
+    compact "$out/$name.png"
     echo "captured $name ($(xdotool getwindowname "$id"))"
 }
 
@@ -201,6 +207,7 @@ shoot_new_with_popup() {
         [ $((py + ph)) -gt "$y1" ] && y1=$((py + ph))
     done
     import -window root -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$out/$name.png"
+    compact "$out/$name.png"
     echo "captured $name ($(xdotool getwindowname "$id"), $(echo "$popups" | wc -w) over it)"
 }
 
@@ -280,7 +287,8 @@ shoot "^$title\$" main-window
 end_session
 
 window_session 43 reflectors-and-targets targets_button
-window_session 207 at500-level-monitor level_monitor_menu
+# The level monitor shows its first reading at its first tick, 1.5 s after it opened.
+settle=3 window_session 207 at500-level-monitor level_monitor_menu
 window_session 207 at500-status status_menu
 window_session 43 profiles-manager manage_profiles_button
 popup_session 43 profile-editor-acquisitions view_profile_button acquisition_list
