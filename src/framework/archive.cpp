@@ -69,9 +69,18 @@ CArchive::CArchive(QIODevice* device, Mode mode) : m_device(device), m_mode(mode
         m_loadArray.emplace_back();
 }
 
+CArchive::CArchive(QByteArray* target) : m_mode(store), m_storeBytes(target) {}
+
+CArchive::CArchive(QByteArrayView bytes)
+    : m_mode(load), m_loadNext(bytes.data()), m_loadEnd(bytes.data() + bytes.size()) {
+    m_loadArray.emplace_back();
+}
+
 CArchive::~CArchive() = default;
 
 qint64 CArchive::BytesRemaining() const {
+    if (!m_device)
+        return m_loadEnd - m_loadNext;
     return m_device->bytesAvailable();
 }
 
@@ -205,6 +214,10 @@ void CArchive::Write(const void* data, qint64 size) {
                                 QStringLiteral("cannot write to an archive opened for loading"));
     if (size <= 0)
         return;
+    if (m_storeBytes) {
+        m_storeBytes->append(static_cast<const char*>(data), qsizetype(size));
+        return;
+    }
     if (m_device->write(static_cast<const char*>(data), size) != size)
         throw CArchiveException(CArchiveException::writeFailed,
                                 QStringLiteral("the device refused %1 bytes: %2")
@@ -221,6 +234,17 @@ void CArchive::Read(void* data, qint64 size) {
                                 QStringLiteral("the archive failed earlier and reads no further"));
     if (size <= 0)
         return;
+    if (!m_device) {
+        const qint64 left = m_loadEnd - m_loadNext;
+        if (left < size)
+            Fail(CArchiveException::endOfFile,
+                 QStringLiteral("the data ended inside a value (%1 of %2 bytes)")
+                     .arg(left)
+                     .arg(size));
+        std::memcpy(data, m_loadNext, std::size_t(size));
+        m_loadNext += size;
+        return;
+    }
     const qint64 got = m_device->read(static_cast<char*>(data), size);
     if (got != size)
         Fail(CArchiveException::endOfFile,
@@ -335,7 +359,7 @@ void CArchive::SerializeStrings(QStringList& strings) {
 }
 
 void CArchive::Flush() {
-    if (m_mode != store)
+    if (m_mode != store || !m_device)
         return;
     if (auto* file = qobject_cast<QFileDevice*>(m_device); file && !file->flush())
         throw CArchiveException(
