@@ -69,14 +69,18 @@ CArchive::CArchive(QIODevice* device, Mode mode) : m_device(device), m_mode(mode
         m_loadArray.emplace_back();
 }
 
-CArchive::CArchive(QByteArray* target) : m_mode(store), m_storeBytes(target) {}
+CArchive::CArchive(QByteArray* target)
+    : m_mode(store), m_storeBytes(target), m_storeSize(target->size()) {}
 
 CArchive::CArchive(QByteArrayView bytes)
     : m_mode(load), m_loadNext(bytes.data()), m_loadEnd(bytes.data() + bytes.size()) {
     m_loadArray.emplace_back();
 }
 
-CArchive::~CArchive() = default;
+CArchive::~CArchive() {
+    if (m_storeBytes)
+        m_storeBytes->resize(m_storeSize);
+}
 
 qint64 CArchive::BytesRemaining() const {
     if (!m_device)
@@ -215,7 +219,10 @@ void CArchive::Write(const void* data, qint64 size) {
     if (size <= 0)
         return;
     if (m_storeBytes) {
-        m_storeBytes->append(static_cast<const char*>(data), qsizetype(size));
+        if (m_storeBytes->size() - m_storeSize < size)
+            GrowStore(size);
+        std::memcpy(m_storeBytes->data() + m_storeSize, data, std::size_t(size));
+        m_storeSize += qsizetype(size);
         return;
     }
     if (m_device->write(static_cast<const char*>(data), size) != size)
@@ -223,6 +230,15 @@ void CArchive::Write(const void* data, qint64 size) {
                                 QStringLiteral("the device refused %1 bytes: %2")
                                     .arg(size)
                                     .arg(m_device->errorString()));
+}
+
+// The target takes the room it has and grows by half again beyond it, so
+// that writing value by value resizes it seldom.
+void CArchive::GrowStore(qint64 size) {
+    const qsizetype least = m_storeSize + qsizetype(size);
+    const qsizetype ahead =
+        std::max(m_storeBytes->capacity(), m_storeBytes->size() + m_storeBytes->size() / 2 + 64);
+    m_storeBytes->resize(std::max(least, ahead));
 }
 
 void CArchive::Read(void* data, qint64 size) {
@@ -359,6 +375,8 @@ void CArchive::SerializeStrings(QStringList& strings) {
 }
 
 void CArchive::Flush() {
+    if (m_storeBytes)
+        m_storeBytes->resize(m_storeSize);
     if (m_mode != store || !m_device)
         return;
     if (auto* file = qobject_cast<QFileDevice*>(m_device); file && !file->flush())

@@ -41,7 +41,8 @@ public:
     // outlive the archive.
     CArchive(QIODevice* device, Mode mode);
     // In memory, without a device's bookkeeping for every value. Storing
-    // appends to `target`.
+    // appends to `target`, which holds the bytes once the archive is flushed
+    // or gone.
     explicit CArchive(QByteArray* target);
     // Loading reads `bytes`, which must outlive the archive unchanged.
     explicit CArchive(QByteArrayView bytes);
@@ -121,6 +122,7 @@ public:
     [[noreturn]] void Fail(CArchiveException::Cause cause, const QString& reason);
 
 private:
+    void GrowStore(qint64 size);
     void WriteStringLength(quint64 length, bool unicode);
     quint64 ReadStringLength(bool& unicode);
     void WriteClass(const CRuntimeClass* runtimeClass);
@@ -129,8 +131,10 @@ private:
 
     QIODevice* m_device = nullptr;
     Mode m_mode;
-    // In memory: the bytes stored to, or the bytes not read yet.
+    // In memory: the bytes stored to, grown ahead of the bytes written, or
+    // the bytes not read yet.
     QByteArray* m_storeBytes = nullptr;
+    qsizetype m_storeSize = 0;
     const char* m_loadNext = nullptr;
     const char* m_loadEnd = nullptr;
     // Storing: index of each class and object written so far (0 is null).
