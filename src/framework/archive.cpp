@@ -69,9 +69,22 @@ CArchive::CArchive(QIODevice* device, Mode mode) : m_device(device), m_mode(mode
         m_loadArray.emplace_back();
 }
 
-CArchive::~CArchive() = default;
+CArchive::CArchive(QByteArray* target)
+    : m_mode(store), m_storeBytes(target), m_storeSize(target->size()) {}
+
+CArchive::CArchive(QByteArrayView bytes)
+    : m_mode(load), m_loadNext(bytes.data()), m_loadEnd(bytes.data() + bytes.size()) {
+    m_loadArray.emplace_back();
+}
+
+CArchive::~CArchive() {
+    if (m_storeBytes)
+        m_storeBytes->resize(m_storeSize);
+}
 
 qint64 CArchive::BytesRemaining() const {
+    if (!m_device)
+        return m_loadEnd - m_loadNext;
     return m_device->bytesAvailable();
 }
 
@@ -205,11 +218,27 @@ void CArchive::Write(const void* data, qint64 size) {
                                 QStringLiteral("cannot write to an archive opened for loading"));
     if (size <= 0)
         return;
+    if (m_storeBytes) {
+        if (m_storeBytes->size() - m_storeSize < size)
+            GrowStore(size);
+        std::memcpy(m_storeBytes->data() + m_storeSize, data, std::size_t(size));
+        m_storeSize += qsizetype(size);
+        return;
+    }
     if (m_device->write(static_cast<const char*>(data), size) != size)
         throw CArchiveException(CArchiveException::writeFailed,
                                 QStringLiteral("the device refused %1 bytes: %2")
                                     .arg(size)
                                     .arg(m_device->errorString()));
+}
+
+// The target takes the room it has and grows by half again beyond it, so
+// that writing value by value resizes it seldom.
+void CArchive::GrowStore(qint64 size) {
+    const qsizetype least = m_storeSize + qsizetype(size);
+    const qsizetype ahead =
+        std::max(m_storeBytes->capacity(), m_storeBytes->size() + m_storeBytes->size() / 2 + 64);
+    m_storeBytes->resize(std::max(least, ahead));
 }
 
 void CArchive::Read(void* data, qint64 size) {
@@ -221,6 +250,17 @@ void CArchive::Read(void* data, qint64 size) {
                                 QStringLiteral("the archive failed earlier and reads no further"));
     if (size <= 0)
         return;
+    if (!m_device) {
+        const qint64 left = m_loadEnd - m_loadNext;
+        if (left < size)
+            Fail(CArchiveException::endOfFile,
+                 QStringLiteral("the data ended inside a value (%1 of %2 bytes)")
+                     .arg(left)
+                     .arg(size));
+        std::memcpy(data, m_loadNext, std::size_t(size));
+        m_loadNext += size;
+        return;
+    }
     const qint64 got = m_device->read(static_cast<char*>(data), size);
     if (got != size)
         Fail(CArchiveException::endOfFile,
@@ -335,7 +375,9 @@ void CArchive::SerializeStrings(QStringList& strings) {
 }
 
 void CArchive::Flush() {
-    if (m_mode != store)
+    if (m_storeBytes)
+        m_storeBytes->resize(m_storeSize);
+    if (m_mode != store || !m_device)
         return;
     if (auto* file = qobject_cast<QFileDevice*>(m_device); file && !file->flush())
         throw CArchiveException(

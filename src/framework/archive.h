@@ -6,6 +6,7 @@
 #include "framework/object.h"
 #include "framework/types.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -39,12 +40,19 @@ public:
     // The device must be open for writing (store) or reading (load) and
     // outlive the archive.
     CArchive(QIODevice* device, Mode mode);
+    // In memory, without a device's bookkeeping for every value. Storing
+    // appends to `target`, which holds the bytes once the archive is flushed
+    // or gone.
+    explicit CArchive(QByteArray* target);
+    // Loading reads `bytes`, which must outlive the archive unchanged.
+    explicit CArchive(QByteArrayView bytes);
     ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
     bool IsStoring() const { return m_mode == store; }
     bool IsLoading() const { return m_mode == load; }
+    // Null for an archive in memory.
     QIODevice* GetDevice() const { return m_device; }
 
     // Bytes left to read; counts and lengths are checked against it.
@@ -114,14 +122,21 @@ public:
     [[noreturn]] void Fail(CArchiveException::Cause cause, const QString& reason);
 
 private:
+    void GrowStore(qint64 size);
     void WriteStringLength(quint64 length, bool unicode);
     quint64 ReadStringLength(bool& unicode);
     void WriteClass(const CRuntimeClass* runtimeClass);
     const CRuntimeClass* ReadClass(const CRuntimeClass* expected, quint32* objectTag);
     void MapLoaded(const CRuntimeClass* runtimeClass, CObject* object);
 
-    QIODevice* m_device;
+    QIODevice* m_device = nullptr;
     Mode m_mode;
+    // In memory: the bytes stored to, grown ahead of the bytes written, or
+    // the bytes not read yet.
+    QByteArray* m_storeBytes = nullptr;
+    qsizetype m_storeSize = 0;
+    const char* m_loadNext = nullptr;
+    const char* m_loadEnd = nullptr;
     // Storing: index of each class and object written so far (0 is null).
     QHash<const void*, quint32> m_storeMap;
     // Loading: each index's class or object, in the order they were read.

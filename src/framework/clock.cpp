@@ -38,6 +38,11 @@ quint64 NextRaw() {
     return g.engine();
 }
 
+// The top 53 bits fill a double's mantissa exactly, so 1.0 is never reached.
+double UnitFromRaw(quint64 raw) {
+    return static_cast<double>(raw >> 11) * 0x1.0p-53;
+}
+
 } // namespace
 
 quint32 Clock::GetTickCount() {
@@ -112,8 +117,14 @@ quint32 RandomSource::Next() {
 }
 
 double RandomSource::Uniform() {
-    // The top 53 bits fill a double's mantissa exactly, so 1.0 is never reached.
-    return static_cast<double>(NextRaw() >> 11) * 0x1.0p-53;
+    return UnitFromRaw(NextRaw());
+}
+
+void RandomSource::FillUniform(double* values, qsizetype count) {
+    Generator& g = generator();
+    const QMutexLocker lock(&g.mutex);
+    for (qsizetype i = 0; i < count; ++i)
+        values[i] = UnitFromRaw(g.engine());
 }
 
 int RandomSource::Bounded(int low, int high) {

@@ -35,6 +35,9 @@ namespace RandomSource {
 quint32 Next();
 // Uniform in [0, 1).
 double Uniform();
+// As many values as `count` calls of Uniform() give, in their order, with one
+// lock for all.
+void FillUniform(double* values, qsizetype count);
 // Uniform integer in [low, high]; bounds given the wrong way round are swapped.
 int Bounded(int low, int high);
 // Restarts the sequence: the same seed gives the same values. Before any

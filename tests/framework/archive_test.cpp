@@ -616,4 +616,134 @@ TEST(Archive, TransactionalLoadKeepsTheLiveObjectWhenLoadingFails) {
     EXPECT_EQ(live.value, 5);
 }
 
+// The same writes through a device and in memory, each case read back from
+// memory to its last byte.
+TEST(Archive, InMemoryArchiveKeepsTheDeviceBytes) {
+    struct Case {
+        const char* name;
+        std::function<void(CArchive&)> store;
+        std::function<void(CArchive&)> load;
+    };
+    QString longText;
+    for (int i = 0; i < 70000; ++i)
+        longText.append(QChar(char16_t(0x20 + (i * 7919) % 0xD000)));
+    const auto node = [] {
+        auto root = std::make_unique<ArchiveTestNode>(QStringLiteral("root"));
+        auto* shared = new ArchiveTestPoint(7, QStringLiteral("shared"));
+        root->m_children.Add(shared);
+        root->m_children.Add(new ArchiveTestSpecialPoint);
+        root->m_children.Add(new ArchiveTestLabel(QStringLiteral("\u00e9t\u00e9")));
+        return root;
+    };
+    const Case cases[] = {
+        {"every number",
+         [](CArchive& ar) {
+             ar << BYTE(0xAB) << WORD(0x1234) << std::int16_t(-2) << std::int32_t(-123456789)
+                << std::uint32_t(0xDEADBEEF) << std::int64_t(-2)
+                << std::uint64_t(0x0102030405060708) << 1.5f << 0.01905 << true << false;
+         },
+         [](CArchive& ar) {
+             BYTE b = 0;
+             WORD w = 0;
+             std::int16_t i16 = 0;
+             std::int32_t i32 = 0;
+             std::uint32_t u32 = 0;
+             std::int64_t i64 = 0;
+             std::uint64_t u64 = 0;
+             float f = 0;
+             double d = 0;
+             bool yes = false, no = true;
+             ar >> b >> w >> i16 >> i32 >> u32 >> i64 >> u64 >> f >> d >> yes >> no;
+             EXPECT_EQ(b, 0xAB);
+             EXPECT_EQ(w, 0x1234);
+             EXPECT_EQ(i16, -2);
+             EXPECT_EQ(i32, -123456789);
+             EXPECT_EQ(u32, 0xDEADBEEF);
+             EXPECT_EQ(i64, -2);
+             EXPECT_EQ(u64, 0x0102030405060708u);
+             EXPECT_EQ(f, 1.5f);
+             EXPECT_EQ(d, 0.01905);
+             EXPECT_TRUE(yes);
+             EXPECT_FALSE(no);
+         }},
+        {"strings and counts",
+         [&](CArchive& ar) {
+             ar << QString() << QStringLiteral("Hello") << longText;
+             ar.WriteCount(3);
+             ar.WriteCount(70000);
+         },
+         [&](CArchive& ar) {
+             QString empty, hello, text;
+             ar >> empty >> hello >> text;
+             EXPECT_TRUE(empty.isEmpty());
+             EXPECT_EQ(hello, QStringLiteral("Hello"));
+             EXPECT_TRUE(text == longText);
+             EXPECT_EQ(ar.ReadCount(), 3u);
+             WORD escape = 0;
+             std::uint32_t count = 0;
+             ar >> escape >> count;
+             EXPECT_EQ(escape, 0xFFFF);
+             EXPECT_EQ(count, 70000u);
+         }},
+        {"objects, classes and a back-reference",
+         [&](CArchive& ar) {
+             const auto root = node();
+             ar.WriteObject(root.get());
+             ar.WriteObject(root->m_children[0]);
+             ar.WriteObject(nullptr);
+         },
+         [](CArchive& ar) {
+             std::unique_ptr<ArchiveTestNode> root(ar.ReadObjectAs<ArchiveTestNode>());
+             ASSERT_TRUE(root);
+             ASSERT_EQ(root->m_children.GetSize(), 3);
+             EXPECT_EQ(ar.ReadObject(RUNTIME_CLASS(CObject)), root->m_children[0]);
+             EXPECT_EQ(ar.ReadObject(RUNTIME_CLASS(CObject)), nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray viaDevice = StoreBytes(c.store);
+        QByteArray inMemory("head");
+        {
+            CArchive ar(&inMemory);
+            c.store(ar);
+            ar.Flush();
+        }
+        ASSERT_TRUE(inMemory.startsWith("head"));
+        EXPECT_TRUE(inMemory.mid(4) == viaDevice);
+
+        CArchive ar{QByteArrayView(viaDevice)};
+        c.load(ar);
+        EXPECT_EQ(ar.BytesRemaining(), 0);
+    }
+    EXPECT_EQ(LiveCount::live, 0);
+}
+
+// Memory that ends inside a value fails as a device does, and the archive
+// reads nothing after it.
+TEST(Archive, InMemoryArchiveEndsInsideAValue) {
+    const QByteArray bytes = Hex("3412 eb32a4");
+    CArchive ar{QByteArrayView(bytes)};
+    WORD w = 0;
+    ar >> w;
+    EXPECT_EQ(w, 0x1234);
+    EXPECT_EQ(ar.BytesRemaining(), 3);
+    std::int32_t i = 0;
+    try {
+        ar >> i;
+        FAIL() << "a value was read past the end";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, Cause::endOfFile);
+        EXPECT_TRUE(e.Reason().contains(QStringLiteral("3 of 4"))) << e.what();
+    }
+    BYTE b = 0;
+    try {
+        ar >> b;
+        FAIL() << "a failed archive went on reading";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, Cause::generic);
+    }
+    EXPECT_THROW(ar << BYTE(1), CArchiveException);
+}
+
 } // namespace

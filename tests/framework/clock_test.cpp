@@ -68,6 +68,21 @@ TEST(RandomSource, SameSeedSameSequence) {
     EXPECT_NE(draw(), first);
 }
 
+TEST(RandomSource, FilledDrawsAreTheSingleDrawsInOrder) {
+    RandomSource::Seed(11);
+    QList<double> single;
+    for (int i = 0; i < 1000; ++i)
+        single << RandomSource::Uniform();
+    const double after = RandomSource::Uniform();
+    RandomSource::Seed(11);
+    QList<double> filled(1000);
+    RandomSource::FillUniform(filled.data(), 300);
+    RandomSource::FillUniform(filled.data() + 300, 0);
+    RandomSource::FillUniform(filled.data() + 300, 700);
+    EXPECT_EQ(filled, single);
+    EXPECT_EQ(RandomSource::Uniform(), after);
+}
+
 TEST(RandomSource, SequenceIsTheStandardSixtyFourBitMersenneTwister) {
     // The first output of mt19937_64 under its default seed is 14514284786278117030;
     // Next hands out its upper half.

@@ -3,7 +3,6 @@
 #include "framework/archive.h"
 #include "ulvo/hostlink/packet.h"
 
-#include <QBuffer>
 #include <QtEndian>
 
 namespace {
@@ -20,7 +19,7 @@ std::unique_ptr<CObject> Refuse(QString* error, const QString& reason) {
 
 // The class named by a body's new-class tag, without creating anything; null
 // with the reason when the top is anything else or no packet class.
-const PacketClassInfo* TopPacketClass(const QByteArray& body, QString* error) {
+const PacketClassInfo* TopPacketClass(QByteArrayView body, QString* error) {
     if (body.size() < 6) {
         Refuse(error, QStringLiteral("a body of %1 bytes holds no class").arg(body.size()));
         return nullptr;
@@ -58,21 +57,16 @@ bool HostFrame::Encode(const CObject& packet, QByteArray& frame, QString* error,
     }
     // The body is written in place behind its length, into room for a
     // usual packet, so that a frame is one allocation.
-    {
-        QBuffer buffer(&frame);
-        buffer.open(QIODevice::WriteOnly);
-        frame.truncate(0);
-        frame.reserve(kUsualFrameBytes);
-        frame.resize(kLengthSize);
-        buffer.seek(kLengthSize);
-        CArchive ar(&buffer, CArchive::store);
-        try {
-            ar.WriteObject(&packet);
-        } catch (const CArchiveException& e) {
-            frame.clear();
-            Refuse(error, e.Reason());
-            return false;
-        }
+    frame.truncate(0);
+    frame.reserve(kUsualFrameBytes);
+    frame.resize(kLengthSize);
+    try {
+        CArchive ar(&frame);
+        ar.WriteObject(&packet);
+    } catch (const CArchiveException& e) {
+        frame.clear();
+        Refuse(error, e.Reason());
+        return false;
     }
     const qsizetype bodySize = frame.size() - kLengthSize;
     if (quint64(bodySize) > limit) {
@@ -89,24 +83,23 @@ bool HostFrame::Encode(const CObject& packet, QByteArray& frame, QString* error,
     return true;
 }
 
-std::unique_ptr<CObject> HostFrame::DecodeBody(const QByteArray& body, QString* error) {
+std::unique_ptr<CObject> HostFrame::DecodeBody(QByteArrayView body, QString* error) {
     const PacketClassInfo* info = TopPacketClass(body, error);
     if (!info)
         return nullptr;
-    QByteArray data = body;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
     std::unique_ptr<CObject> packet;
+    qint64 unread = 0;
     try {
-        CArchive ar(&buffer, CArchive::load);
+        CArchive ar(body);
         packet.reset(ar.ReadObject(info->runtimeClass));
+        unread = ar.BytesRemaining();
     } catch (const CArchiveException& e) {
         return Refuse(error, QStringLiteral("%1: %2").arg(info->ClassName(), e.Reason()));
     }
-    if (buffer.bytesAvailable() > 0)
+    if (unread > 0)
         return Refuse(error, QStringLiteral("%1 leaves %2 bytes of its frame unread")
                                  .arg(info->ClassName())
-                                 .arg(buffer.bytesAvailable()));
+                                 .arg(unread));
     return packet;
 }
 
@@ -143,14 +136,14 @@ std::unique_ptr<CObject> FrameDecoder::Next() {
         }
         if (BufferedBytes() - kLengthSize < qsizetype(length))
             return nullptr;
-        const QByteArray body = m_buffer.mid(m_read + kLengthSize, length);
+        QString error;
+        std::unique_ptr<CObject> packet = HostFrame::DecodeBody(
+            QByteArrayView(m_buffer).sliced(m_read + kLengthSize, length), &error);
         m_read += kLengthSize + qsizetype(length);
         if (m_read == m_buffer.size()) {
             m_buffer.clear();
             m_read = 0;
         }
-        QString error;
-        std::unique_ptr<CObject> packet = HostFrame::DecodeBody(body, &error);
         if (packet)
             return packet;
         Drop(QStringLiteral("frame of %1 bytes dropped: %2").arg(length).arg(error));

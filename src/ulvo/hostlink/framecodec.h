@@ -7,6 +7,7 @@
 #include "framework/object.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -24,7 +25,7 @@ bool Encode(const CObject& packet, QByteArray& frame, QString* error, quint32 li
 // The packet of one body, or null with the reason. Nothing is created unless
 // the body names a packet class; a body that fails to load or leaves bytes
 // over hands nothing out.
-std::unique_ptr<CObject> DecodeBody(const QByteArray& body, QString* error);
+std::unique_ptr<CObject> DecodeBody(QByteArrayView body, QString* error);
 
 } // namespace HostFrame
 

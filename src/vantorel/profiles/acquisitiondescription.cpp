@@ -9,20 +9,15 @@
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
-
-AcquisitionDescription::AcquisitionDescription() {
-    m_key.setBuffer(&m_keyBytes);
-    m_key.open(QIODevice::WriteOnly);
-}
 
 bool AcquisitionDescription::WriteKey(MeasProfileWrapper& store) {
     MAcquisition* acquisition = store.CurrentProfileAcquisition();
     if (!acquisition)
         return false;
-    m_key.seek(0);
-    CArchive ar(&m_key, CArchive::store);
+    // Written again in place: the key keeps its room from point to point.
+    m_keyBytes.truncate(0);
+    CArchive ar(&m_keyBytes);
     ar << std::uint64_t(quintptr(acquisition->GetRuntimeClass()))
        << std::int32_t(acquisition->GetAcmode())
        << std::int32_t(acquisition->sampleOnController.GetValue());
@@ -45,9 +40,7 @@ bool AcquisitionDescription::WriteKey(MeasProfileWrapper& store) {
 
 bool AcquisitionDescription::AppendTo(MeasProfileWrapper& store, QStringList& notes) {
     const bool keep = WriteKey(store);
-    if (keep && !m_describedKey.isEmpty() && m_key.pos() == m_describedKey.size() &&
-        std::memcmp(m_keyBytes.constData(), m_describedKey.constData(),
-                    std::size_t(m_describedKey.size())) == 0) {
+    if (keep && !m_describedKey.isEmpty() && m_keyBytes == m_describedKey) {
         if (m_describes)
             notes << m_lines;
         return m_describes;
@@ -56,8 +49,10 @@ bool AcquisitionDescription::AppendTo(MeasProfileWrapper& store, QStringList& no
     m_lines.clear();
     const std::unique_ptr<MAcquisition> acquisition(store.GetCurrentAcquisition());
     m_describes = acquisition && acquisition->GetDescription(m_lines);
+    // A copy of its own: a shared one would make the next key copy before
+    // it is written.
     if (keep && acquisition)
-        m_describedKey = m_keyBytes.left(m_key.pos());
+        m_describedKey = QByteArray(m_keyBytes.constData(), m_keyBytes.size());
     if (m_describes)
         notes << m_lines;
     return m_describes;

@@ -5,7 +5,6 @@
 // the store corrects in its copies), the active target's reflector, what the
 // tracker can sample on, the language or the units. While the profile editor
 // is open the lines are made for every point from the editor's values.
-#include <QBuffer>
 #include <QByteArray>
 #include <QStringList>
 
@@ -13,7 +12,7 @@ class MeasProfileWrapper;
 
 class AcquisitionDescription {
 public:
-    AcquisitionDescription();
+    AcquisitionDescription() = default;
     AcquisitionDescription(const AcquisitionDescription&) = delete;
     AcquisitionDescription& operator=(const AcquisitionDescription&) = delete;
 
@@ -22,12 +21,11 @@ public:
     bool AppendTo(MeasProfileWrapper& store, QStringList& notes);
 
 private:
-    // Writes what the lines are made from into the key buffer; false when
+    // Writes what the lines are made from into the key; false when
     // they cannot be kept (editor open, no complete current profile).
     bool WriteKey(MeasProfileWrapper& store);
 
     QByteArray m_keyBytes;
-    QBuffer m_key;
     QByteArray m_describedKey;
     QStringList m_lines;
     bool m_describes = false;

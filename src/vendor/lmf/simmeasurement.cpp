@@ -7,6 +7,7 @@
 
 #include <QTime>
 #include <cmath>
+#include <vector>
 
 namespace lmf::sim {
 
@@ -328,11 +329,15 @@ void Measurement::AddStripePoints(const PlannedStripe& stripe,
     }
     // A stripe's points carry the time it was measured.
     const DATE now = SimState::Now();
+    // Three draws a point, in the order the points take them.
+    std::vector<double> draws(std::size_t(stripe.angles.size()) * 3);
+    RandomSource::FillUniform(draws.data(), qsizetype(draws.size()));
     for (qsizetype i = 0; i < stripe.angles.size(); ++i) {
+        const double* draw = draws.data() + 3 * i;
         SimPoint p;
-        p.h = stripe.angles[i].x() + state->Angle(state->Noise(state->angleNoise));
-        p.v = stripe.angles[i].y() + state->Angle(state->Noise(state->angleNoise));
-        p.d = stripe.distances[i] + state->Length(state->Noise(state->distanceNoise));
+        p.h = stripe.angles[i].x() + state->Angle(SimState::NoiseOf(draw[0], state->angleNoise));
+        p.v = stripe.angles[i].y() + state->Angle(SimState::NoiseOf(draw[1], state->angleNoise));
+        p.d = stripe.distances[i] + state->Length(SimState::NoiseOf(draw[2], state->distanceNoise));
         p.time = now;
         scanPoint(p);
     }

@@ -188,7 +188,7 @@ bool SimState::TryLock(double range) {
 }
 
 double SimState::Noise(double amplitude) const {
-    return (RandomSource::Uniform() * 2.0 - 1.0) * amplitude;
+    return NoiseOf(RandomSource::Uniform(), amplitude);
 }
 
 } // namespace lmf

@@ -125,6 +125,10 @@ struct SimState : std::enable_shared_from_this<SimState> {
     // The same within the given range, degrees.
     bool TryLock(double range);
     double Noise(double amplitude) const;
+    // The noise that a uniform draw in [0, 1) gives.
+    static double NoiseOf(double uniform, double amplitude) {
+        return (uniform * 2.0 - 1.0) * amplitude;
+    }
 };
 
 // Texts of the LMF numbers the simulator raises.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace lmf;
 
@@ -55,6 +56,12 @@ bool LmfAtsDriverBase::TakeScanPoints(const LmfPtr<LmfMeasurementResults>& resul
         VXIPCloud empty;
         OnScannerMeasurementForVX(empty, true);
     };
+    // A cloud's points and stripe changes are taken whole under the scan
+    // lock, so that a flush never sees half a batch: one lock a batch, not
+    // one a point.
+    std::optional<CriticalSectionLock> cloudLock;
+    if (m_bScanSendsCloud)
+        cloudLock.emplace(*m_pScanLock);
     if (m_bScanSendsCloud && stripes.empty())
         stripes.emplace_back();
     std::int64_t lastIndex = -1;
@@ -96,10 +103,8 @@ bool LmfAtsDriverBase::TakeScanPoints(const LmfPtr<LmfMeasurementResults>& resul
         const Vector dhv(distance, 360.0 - position->HorizontalAngle()->Value(),
                          position->VerticalAngle()->Value());
         if (m_bScanSendsCloud) {
-            const VXIPScanStripePointE57 stripePoint =
-                ScanStripePoint(dhv, info->FirstValue()->Value(), info->SecondValue()->Value());
-            CriticalSectionLock lock(*m_pScanLock);
-            stripes.back().points.push_back(stripePoint);
+            stripes.back().points.push_back(
+                ScanStripePoint(dhv, info->FirstValue()->Value(), info->SecondValue()->Value()));
         } else {
             lastIndex = dataReady.AddPt(dhv, 0.0);
             last = dhv;
