@@ -82,8 +82,13 @@ protected:
         host = std::make_unique<Host>(options.hostCode);
         DialogScript main(CVantorelDlg::IDD, [&](Dialog& shown) {
             auto& dialog = static_cast<CVantorelDlg&>(shown);
-            ASSERT_TRUE(PumpUntil([&] { return dialog.IsStarted(); }));
-            body(dialog);
+            // A program that never starts is closed all the same: the test fails
+            // instead of waiting on an open window.
+            if (PumpUntil([&] { return dialog.IsStarted(); })) {
+                body(dialog);
+            } else {
+                ADD_FAILURE() << "the program did not start";
+            }
             dialog.CloseAsOperator();
         });
         CVantorelApp app;

@@ -46,6 +46,7 @@
 
 #include <QElapsedTimer>
 #include <QPixmapCache>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdio>
@@ -499,6 +500,12 @@ protected:
         CVantorelApp app;
         DialogScript main(CVantorelDlg::IDD, [&](Dialog& shown) {
             auto& dialog = static_cast<CVantorelDlg&>(shown);
+            // A day that fails half way ends the program with it, so the
+            // test reports the failure instead of waiting on an open window.
+            const auto closeAfterAFailure = qScopeGuard([&] {
+                if (HasFatalFailure() && dialog.isVisible())
+                    dialog.CloseAsOperator();
+            });
             ASSERT_TRUE(PumpUntil([&] { return dialog.IsStarted(); }, 300.0));
             EnsureProfiles();
             const auto tracker = LmfTracker();
