@@ -35,6 +35,7 @@
 #include "support/lmf/lmftestkit.h"
 #include "support/memorymargin.h"
 #include "support/serialportmap.h"
+#include "support/socketquiet.h"
 #include "support/tplink/controllerboot.h"
 #include "support/tplink/faketpcontroller.h"
 #include "support/tplink/tpdriverwaits.h"
@@ -87,8 +88,8 @@ constexpr qint64 kMemoryMarginKb = 12 * 1024;
 constexpr quint32 kThreadedPeerClockRatio = 4;
 
 // How long in real time the clock stands still while the TP-Link driver
-// awaits a reply of the controller, per reply: a healthy controller answers
-// long before.
+// awaits a reply of the controller, per reply, or while bytes are on their
+// way to or from the emScon server: a healthy peer answers long before.
 constexpr qint64 kMostReplyHoldMs = 5000;
 
 const QString kOne = QStringLiteral("Soak One");
@@ -175,7 +176,14 @@ protected:
     void StandUpEmsconServer() {
         using Reply = FakeEmsconServer::Reply;
         emsconServer = std::make_unique<FakeEmsconServer>();
-        if (!emsconServer->Listen(QHostAddress(emsconAddress), kEmsconPort))
+        // Every address of 127/8 is this machine's: another run that holds
+        // the port on one leaves the next free.
+        bool listening = false;
+        for (int host = 1; host <= kEmsconHosts && !listening; ++host) {
+            emsconAddress = QStringLiteral("127.0.0.%1").arg(host);
+            listening = emsconServer->Listen(QHostAddress(emsconAddress), kEmsconPort);
+        }
+        if (!listening)
             return;
         ScriptTracker(*emsconServer, HealthyTracker{});
         const auto fieldAt = [](const QByteArray& packet, int offset) {
@@ -290,6 +298,14 @@ protected:
                     dialog.SelectComboItem(list, index);
             dialog.ClickButton(IDOK);
         });
+    }
+
+    // Whether bytes are on their way between the emScon server and the
+    // driver, either way.
+    bool EmsconLinkBusy() const {
+        const auto* driver = dynamic_cast<const RuvavESBase*>(Driver());
+        return !SocketQuiet(emsconServer->Client()) ||
+               (driver && driver->GetSocket() && !SocketQuiet(driver->GetSocket()->Handle()));
     }
 
     // The TP-Link controller's next point of a running measurement, when due.
@@ -613,7 +629,8 @@ protected:
     // The emScon driver calls its server on port 700 of the address the host
     // starts it with.
     static constexpr quint16 kEmsconPort = 700;
-    const QString emsconAddress = QStringLiteral("127.0.0.1");
+    static constexpr int kEmsconHosts = 32;
+    QString emsconAddress;
     std::unique_ptr<FakeEmsconServer> emsconServer;
     qint32 emsconMode = EsMeasurementModes::kModeStationary;
     // The timed measurement the server runs: its interval and count, the
@@ -634,8 +651,8 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     const SoakFamily& family = GetParam();
     ASSERT_GE(HostCodeOf(family.trackerType), 0);
     if (family.peer == Peer::emsconServer && !emsconServer->Port())
-        GTEST_SKIP()
-            << "port 700 of 127.0.0.1, where the emScon driver calls, cannot be listened on";
+        GTEST_SKIP() << "port 700, where the emScon driver calls, cannot be listened on on any of "
+                        "127.0.0.1 to 127.0.0.32";
     if (const auto tracker = LmfTracker()) {
         tracker->SetDuration(QStringLiteral("AreaScanRegion"), 1000);
         tracker->PlaceTarget(0.0, 90.0, 5.0);
@@ -663,6 +680,20 @@ TEST_P(ProgramSoakTest, ADayAfterADayLosesNothingAndGrowsNothing) {
     }
     if (family.peer == Peer::geocomStation)
         clock.LimitRate(kThreadedPeerClockRatio);
+    // The emScon server answers on the program's own thread, but a busy
+    // machine may hold its bytes, or the driver's, on the loopback for
+    // longer than a time-out lasts on a clock that only counts passes.
+    if (family.peer == Peer::emsconServer)
+        clock.HoldWhile([this] { return EmsconLinkBusy() ? 1u : 0u; }, kMostReplyHoldMs,
+                        [this](quint32) {
+                            const QString told =
+                                QStringLiteral("bytes between the emScon server and the driver "
+                                               "took more than %1 ms of real time; a wait may end "
+                                               "by its time-out")
+                                    .arg(kMostReplyHoldMs);
+                            slowPeer << told;
+                            std::fprintf(stderr, "clock: %s\n", told.toUtf8().constData());
+                        });
     clock.onTick = [this](quint32 now) {
         if (now % VXInstBase::kHeartbeatPeriodMs == 0)
             sim->SendHeartbeat();

@@ -11,6 +11,7 @@
 #include "kestrane/drivers/emscon/ruvavpathfindereslowlevel.h"
 #include "support/emscon/fakeemsconserver.h"
 #include "support/kestrane/recordingcallback.h"
+#include "support/socketquiet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,9 +23,6 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
 
 // The driver class with handlers that record the packet types they got.
 template <typename Driver> class RecordingDriver : public Driver {
@@ -72,20 +70,6 @@ inline bool PumpUntil(const std::function<bool()>& condition) {
     while (!condition() && timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return condition();
-}
-
-// Whether nothing is on its way through the socket: written and not yet
-// taken in by the far end.
-inline bool SocketQuiet(QTcpSocket* socket) {
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
-        return true;
-    if (socket->bytesToWrite() > 0)
-        return false;
-    const int fd = int(socket->socketDescriptor());
-    int unsent = 0;
-    int unread = 0;
-    return fd < 0 || (ioctl(fd, SIOCOUTQ, &unsent) == 0 && ioctl(fd, FIONREAD, &unread) == 0 &&
-                      unsent == 0 && unread == 0);
 }
 
 // Time that passes only while the event loop turns and nothing is in flight
