@@ -1,10 +1,13 @@
 #include "support/geocom/fakegeocomstation.h"
 
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -13,6 +16,15 @@ namespace {
 
 // How long one look at the line waits for bytes, in real milliseconds.
 constexpr int kPollMs = 5;
+// How long in real time the clock moves slowly for bytes on their way: a
+// healthy station answers long before; bytes nobody reads (a line the driver
+// closed) slow it no longer.
+constexpr qint64 kMostSlowMs = 5000;
+
+bool Unread(int fd) {
+    int unread = 0;
+    return fd >= 0 && ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0;
+}
 
 } // namespace
 
@@ -48,7 +60,7 @@ FakeGeoComStation::Answer FakeGeoComStation::HalfOpen() {
     return answer;
 }
 
-FakeGeoComStation::FakeGeoComStation(Link link, const SharedSteppingClock* clock)
+FakeGeoComStation::FakeGeoComStation(Link link, SharedSteppingClock* clock)
     : m_link(link), m_clock(clock) {
     m_script.insert(kStarR, {Raw("\x06")});
     m_script.insert(kOtherLine, {NoReply()});
@@ -68,13 +80,16 @@ FakeGeoComStation::FakeGeoComStation(Link link, const SharedSteppingClock* clock
             m_port = ntohs(address.sin_port);
     }
     m_thread = std::thread([this] { Run(); });
+    if (clock)
+        clock->SlowWhile([this] { return InFlight(); }, kMostSlowMs);
 }
 
 FakeGeoComStation::~FakeGeoComStation() {
+    if (m_clock)
+        m_clock->SlowWhile({}, 0);
     m_stop = true;
     m_thread.join();
-    if (m_client >= 0)
-        ::close(m_client);
+    ReplaceClient(-1);
     if (m_listener >= 0)
         ::close(m_listener);
     if (m_line >= 0)
@@ -129,6 +144,28 @@ void FakeGeoComStation::Send(const QByteArray& bytes) {
         static_cast<void>(::write(out, bytes.constData(), size_t(bytes.size())));
 }
 
+bool FakeGeoComStation::InFlight() const {
+    if (m_inHand.load())
+        return true;
+    if (m_link == Link::Pty) {
+        // What the controller side has not read is a request on its way;
+        // what the line side holds, an answer the driver has not taken in.
+        return Unread(m_pty.Controller()) || Unread(m_line);
+    }
+    const std::lock_guard lock(m_clientLock);
+    const int fd = m_client.load();
+    int unacknowledged = 0;
+    return Unread(fd) ||
+           (fd >= 0 && ::ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0);
+}
+
+void FakeGeoComStation::ReplaceClient(int replacement) {
+    const std::lock_guard lock(m_clientLock);
+    const int old = m_client.exchange(replacement);
+    if (old >= 0)
+        ::close(old);
+}
+
 void FakeGeoComStation::Answer_(const QByteArray& line) {
     Answer answer;
     {
@@ -149,9 +186,7 @@ void FakeGeoComStation::Answer_(const QByteArray& line) {
     if (answer.kind == Answer::Kind::Close) {
         Send(late);
         if (m_link == Link::Tcp) {
-            const int old = m_client.exchange(-1);
-            if (old >= 0)
-                ::close(old);
+            ReplaceClient(-1);
         }
         return;
     }
@@ -210,9 +245,7 @@ void FakeGeoComStation::Run() {
             if (accepted >= 0) {
                 // A new connection replaces the old one, as the station's
                 // single port does.
-                const int old = m_client.exchange(accepted);
-                if (old >= 0)
-                    ::close(old);
+                ReplaceClient(accepted);
                 pending.clear();
                 m_held.clear();
                 m_heldForNextRequest.clear();
@@ -223,10 +256,14 @@ void FakeGeoComStation::Run() {
         if (!(ready[0].revents & (POLLIN | POLLHUP)))
             continue;
         char buffer[512];
+        // In hand from before the bytes leave the line until they are
+        // answered, so that no look at the line finds nothing between.
+        m_inHand = true;
         const ssize_t got = ::read(ready[0].fd, buffer, sizeof buffer);
+        const auto answered = qScopeGuard([this] { m_inHand = false; });
         if (got <= 0) {
             if (m_link == Link::Tcp) {
-                ::close(m_client.exchange(-1));
+                ReplaceClient(-1);
                 pending.clear();
             }
             continue;

@@ -9,6 +9,7 @@
 // silent with it held open, when the script says so.
 #include "framework/clock.h"
 #include "support/pseudoterminal.h"
+#include "support/replyhold.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,6 +18,9 @@
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 // A test clock that moves on by a step at each reading and at each pass of
@@ -26,8 +30,8 @@
 class SharedSteppingClock {
 public:
     explicit SharedSteppingClock(quint32 stepMs) : m_step(stepMs) {
-        Clock::SetTickSource([this] { return m_now.fetch_add(m_step) + m_step; });
-        QObject::connect(&m_tick, &QTimer::timeout, [this] { m_now.fetch_add(m_step); });
+        Clock::SetTickSource([this] { return m_now.fetch_add(Step()) + Step(); });
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { m_now.fetch_add(Step()); });
         m_tick.start(0);
     }
     ~SharedSteppingClock() { Clock::SetTickSource({}); }
@@ -36,10 +40,33 @@ public:
 
     quint32 Peek() const { return m_now.load(); }
 
+    // Moves on by a millisecond only while `busy` says a peer's thread has
+    // bytes to take in or to answer: a wait of a few readings lasts only a
+    // few slices of real time, which a loaded machine may not give that
+    // thread. The clock still moves, so a pause that reads it until it has
+    // passed its time does not take a still clock for its end. Each slowing
+    // lasts at most `mostMs` of real time. Without `busy` the clock keeps its
+    // step.
+    void SlowWhile(std::function<bool()> busy, qint64 mostMs) {
+        const std::lock_guard lock(m_slowLock);
+        if (!busy) {
+            m_slow.reset();
+            return;
+        }
+        m_slow.emplace([busy = std::move(busy)] { return busy() ? 1u : 0u; }, mostMs);
+    }
+
 private:
+    quint32 Step() {
+        const std::lock_guard lock(m_slowLock);
+        return m_slow && m_slow->Holding() ? 1 : m_step;
+    }
+
     quint32 m_step;
     std::atomic<quint32> m_now{0};
     QTimer m_tick;
+    std::mutex m_slowLock;
+    std::optional<ReplyHold> m_slow;
 };
 
 class FakeGeoComStation {
@@ -81,7 +108,9 @@ public:
     // connection, which stays up; a new connection is answered again.
     static Answer HalfOpen();
 
-    explicit FakeGeoComStation(Link link, const SharedSteppingClock* clock = nullptr);
+    // With a clock, the clock moves slowly while a request is on its way to
+    // the station or in its hands, or an answer on its way back.
+    explicit FakeGeoComStation(Link link, SharedSteppingClock* clock = nullptr);
     ~FakeGeoComStation();
     FakeGeoComStation(const FakeGeoComStation&) = delete;
     FakeGeoComStation& operator=(const FakeGeoComStation&) = delete;
@@ -114,9 +143,14 @@ private:
     void Answer_(const QByteArray& line);
     void Send(const QByteArray& bytes);
     int Output() const;
+    // Bytes on their way between the driver and the station, either way,
+    // or a request the station has read and not yet answered.
+    bool InFlight() const;
+    // Closes the TCP connection, if any, and puts `replacement` in its place.
+    void ReplaceClient(int replacement);
 
     Link m_link;
-    const SharedSteppingClock* m_clock;
+    SharedSteppingClock* m_clock;
     PseudoTerminal m_pty;
     int m_line = -1;
     int m_listener = -1;
@@ -129,6 +163,9 @@ private:
     QList<Held> m_held;
     QByteArray m_heldForNextRequest; // on the station's thread
     bool m_deaf = false;             // on the station's thread
+    std::atomic<bool> m_inHand{false};
+    // Keeps the connection's descriptor from being closed under InFlight.
+    mutable std::mutex m_clientLock;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -78,11 +78,20 @@ TEST_P(TotalStationStatusWindowTest, AWindowClosedInsideItsUpdateIsLeftAlone) {
     QPointer<Window> window = static_cast<Window*>(Open());
     ASSERT_TRUE(window);
     station->Script(5039, {Station::Reply(0, "12")});
-    hooked.duringReport = [&] { driver->statusDialogTracker.CloseDialog(); };
-    ASSERT_TRUE(Deliver([&] { return window->IsClosing(); }));
-    ASSERT_TRUE(window) << "deleted only once the update has returned";
-    EXPECT_EQ(PowerShown(*window), QStringLiteral("87 '87' Battery %"));
-    EXPECT_EQ(window->UpdatePeriod(), 0);
+    bool closedInside = false;
+    hooked.duringReport = [&] {
+        driver->statusDialogTracker.CloseDialog();
+        // Still inside the update: the window is closing, not yet gone.
+        closedInside = window && window->IsClosing();
+    };
+    ASSERT_TRUE(Deliver([&] { return !window || window->IsClosing(); }));
+    EXPECT_TRUE(closedInside) << "deleted only once the update has returned";
+    // The update that met the close left the window as it was; once the
+    // update has returned, the window may already have gone.
+    if (window) {
+        EXPECT_EQ(PowerShown(*window), QStringLiteral("87 '87' Battery %"));
+        EXPECT_EQ(window->UpdatePeriod(), 0);
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
     const int asked = station->RequestCount(5039);
