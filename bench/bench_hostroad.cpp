@@ -27,11 +27,13 @@
 
 #include <QFile>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUdpSocket>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <new>
 #include <sys/socket.h>
@@ -128,8 +130,54 @@ void BM_HostRoadPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_HostRoadPoints)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The host emulator on a thread of its own, as a host is a program of its
+// own: its reading of the points is neither the sender's time nor the
+// sender's allocations. It counts the measurement packets it has read.
+class HostOnItsThread {
+public:
+    explicit HostOnItsThread(HostSimOptions options) {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, options] {
+                m_host = std::make_unique<HostSim>(options, [](const QString&) {});
+                QObject::connect(m_host.get(), &HostSim::packetReceived, m_host.get(),
+                                 [this](const QString& className) {
+                                     if (className == QStringLiteral("VXIPMeasurement"))
+                                         m_measurements.fetch_add(1, std::memory_order_relaxed);
+                                 });
+                m_listening = m_host->Listen(&m_error);
+                m_port = m_host->Port();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~HostOnItsThread() {
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_host.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    bool IsListening() const { return m_listening; }
+    const QString& Error() const { return m_error; }
+    quint16 Port() const { return m_port; }
+    long long Measurements() const { return m_measurements.load(std::memory_order_relaxed); }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<HostSim> m_host;
+    std::atomic<long long> m_measurements{0};
+    bool m_listening = false;
+    QString m_error;
+    quint16 m_port = 0;
+};
+
 // The senders' share of the road: N points through VXTracker::SendMeasurement
 // to the emulator's core over loopback, without the measurement before them.
+// The allocations counted are the sending thread's, the host's on its own
+// thread apart.
 void BM_SenderRoadPoints(benchmark::State& state) {
     const int points = int(state.range(0));
     ResetPeakMemory();
@@ -137,15 +185,9 @@ void BM_SenderRoadPoints(benchmark::State& state) {
     options.code = 43;
     options.collection = QStringLiteral("Part A");
     options.quiet = true;
-    HostSim host(options, [](const QString&) {});
-    int received = 0;
-    QObject::connect(&host, &HostSim::packetReceived, [&](const QString& className) {
-        if (className == QStringLiteral("VXIPMeasurement"))
-            ++received;
-    });
-    QString error;
-    if (!host.Listen(&error)) {
-        state.SkipWithError(qPrintable(error));
+    HostOnItsThread host(options);
+    if (!host.IsListening()) {
+        state.SkipWithError(qPrintable(host.Error()));
         return;
     }
     CVantorelApp app;
@@ -176,17 +218,17 @@ void BM_SenderRoadPoints(benchmark::State& state) {
     int rejected = 0;
     long long allocations = 0;
     for (auto _ : state) {
-        const int before = received;
-        const long long allocatedBefore = g_allocations.load(std::memory_order_relaxed);
+        const long long before = host.Measurements();
+        const long long allocatedBefore = t_allocations;
         for (int i = 0; i < points; ++i) {
             Vector polar(100.0 + i * 0.001, 30.0, 90.0);
             tracker.SendMeasurement(&tracker, polar, probing, &radial, &planar, &temperature,
                                     &pressure, &humidity, &rms, &rejected, QString(), QString(),
                                     QString(), false, false, true, 0);
         }
-        allocations += g_allocations.load(std::memory_order_relaxed) - allocatedBefore;
-        PumpUntil([&] { return received - before >= points; }, 60.0);
-        if (received - before != points) {
+        allocations += t_allocations - allocatedBefore;
+        PumpUntil([&] { return host.Measurements() - before >= points; }, 60.0);
+        if (host.Measurements() - before != points) {
             state.SkipWithError("not every point arrived");
             break;
         }
@@ -198,6 +240,7 @@ void BM_SenderRoadPoints(benchmark::State& state) {
 BENCHMARK(BM_SenderRoadPoints)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
