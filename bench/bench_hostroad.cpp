@@ -1,5 +1,6 @@
 // The host's roads end to end: the program runs in-process on the simulator
-// (delays off), signed on to the host emulator's quiet core over loopback.
+// (delays off), signed on to the host emulator's quiet core over loopback,
+// which runs on a thread of its own.
 // One configure-and-measure of "Single Pt. To VX" with its iterations set to
 // N, or of a temporal scan of N points, measures N points; each counts when
 // the emulator's core has read its packet. Items per second are points per
@@ -27,11 +28,13 @@
 
 #include <QFile>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUdpSocket>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <new>
 #include <sys/socket.h>
@@ -42,6 +45,72 @@
 namespace {
 
 const QString kProfile = QStringLiteral("Single Pt. To VX");
+
+// The host emulator on a thread of its own, as a host is a program of its
+// own: its reading of the points is neither the program's time nor the
+// program's allocations. What it has read so far is published after each
+// packet for the program's thread to look at.
+class HostOnItsThread {
+public:
+    explicit HostOnItsThread(HostSimOptions options) {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        OnHostThread([this, options] {
+            m_host = std::make_unique<HostSim>(options, [](const QString&) {});
+            QObject::connect(m_host.get(), &HostSim::packetReceived, m_host.get(),
+                             [this](const QString& className) { Publish(className); });
+            m_listening = m_host->Listen(&m_error);
+            m_port = m_host->Port();
+        });
+    }
+    ~HostOnItsThread() {
+        OnHostThread([this] { m_host.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    bool IsListening() const { return m_listening; }
+    const QString& Error() const { return m_error; }
+    quint16 Port() const { return m_port; }
+    bool Send(const QString& line, QString* error) {
+        bool sent = false;
+        OnHostThread([&] { sent = m_host->Send(line, error); });
+        return sent;
+    }
+
+    bool IsInterfaceReady() const { return m_interfaceReady.load(std::memory_order_acquire); }
+    long long Measurements() const { return m_measurements.load(std::memory_order_acquire); }
+    long long PointsReceived() const { return m_points.load(std::memory_order_acquire); }
+    // Completions with code 2 (done) or 3 (failed); failures, code 3 alone.
+    int Completions() const { return m_completions.load(std::memory_order_acquire); }
+    int Failures() const { return m_failures.load(std::memory_order_acquire); }
+
+private:
+    template <class Work> void OnHostThread(Work work) {
+        QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection);
+    }
+    void Publish(const QString& className) {
+        if (className == QStringLiteral("VXIPMeasurement"))
+            m_measurements.fetch_add(1, std::memory_order_release);
+        m_points.store(m_host->PointsReceived(), std::memory_order_release);
+        m_completions.store(m_host->Completions(2) + m_host->Completions(3),
+                            std::memory_order_release);
+        m_failures.store(m_host->Completions(3), std::memory_order_release);
+        m_interfaceReady.store(m_host->IsInterfaceReady(), std::memory_order_release);
+    }
+
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<HostSim> m_host;
+    std::atomic<long long> m_measurements{0};
+    std::atomic<long long> m_points{0};
+    std::atomic<int> m_completions{0};
+    std::atomic<int> m_failures{0};
+    std::atomic<bool> m_interfaceReady{false};
+    bool m_listening = false;
+    QString m_error;
+    quint16 m_port = 0;
+};
 
 // Runs the program in-process on the simulator, signed on to a quiet host
 // emulator over loopback. Once the main window has started, `prepare` readies
@@ -58,12 +127,12 @@ void RunHostRoad(benchmark::State& state, const QString& profileName, int points
     options.fullName = QStringLiteral("Bench Tracker");
     options.timeoutSeconds = 600.0;
     options.quiet = true;
-    HostSim host(options, [](const QString&) {});
-    QString error;
-    if (!host.Listen(&error)) {
-        state.SkipWithError(qPrintable(error));
+    HostOnItsThread host(options);
+    if (!host.IsListening()) {
+        state.SkipWithError(qPrintable(host.Error()));
         return;
     }
+    QString error;
     const QString request =
         QStringLiteral("VXIPMPConfigureAndMeasure collection=\"Part A\" group=\"G1\" "
                        "target=\"p1\" profileName=\"%1\" measure=true wait=true")
@@ -92,16 +161,16 @@ void RunHostRoad(benchmark::State& state, const QString& profileName, int points
         QTcpSocket* link = app.GetInstrumentObject()->GetQuickSock()->Socket();
         QObject::connect(link, &QTcpSocket::bytesWritten, [&](qint64 n) { bytesSent += n; });
         for (auto _ : state) {
-            const int done = host.Completions(2) + host.Completions(3);
-            const qint64 before = host.PointsReceived();
+            const int done = host.Completions();
+            const long long before = host.PointsReceived();
             bytesSent = 0;
             if (!host.Send(request, &error)) {
                 state.SkipWithError(qPrintable(error));
                 break;
             }
-            PumpUntil([&] { return host.Completions(2) + host.Completions(3) > done; }, 600.0);
+            PumpUntil([&] { return host.Completions() > done; }, 600.0);
             PumpUntil([&] { return host.PointsReceived() - before >= points; }, 60.0);
-            if (host.PointsReceived() - before != points || host.Completions(3)) {
+            if (host.PointsReceived() - before != points || host.Failures()) {
                 state.SkipWithError("the measurement did not send every point");
                 break;
             }
@@ -130,6 +199,7 @@ BENCHMARK(BM_HostRoadPoints)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // The senders' share of the road: N points through VXTracker::SendMeasurement
 // to the emulator's core over loopback, without the measurement before them.
+// The allocations counted are the sending thread's.
 void BM_SenderRoadPoints(benchmark::State& state) {
     const int points = int(state.range(0));
     ResetPeakMemory();
@@ -137,15 +207,9 @@ void BM_SenderRoadPoints(benchmark::State& state) {
     options.code = 43;
     options.collection = QStringLiteral("Part A");
     options.quiet = true;
-    HostSim host(options, [](const QString&) {});
-    int received = 0;
-    QObject::connect(&host, &HostSim::packetReceived, [&](const QString& className) {
-        if (className == QStringLiteral("VXIPMeasurement"))
-            ++received;
-    });
-    QString error;
-    if (!host.Listen(&error)) {
-        state.SkipWithError(qPrintable(error));
+    HostOnItsThread host(options);
+    if (!host.IsListening()) {
+        state.SkipWithError(qPrintable(host.Error()));
         return;
     }
     CVantorelApp app;
@@ -176,17 +240,17 @@ void BM_SenderRoadPoints(benchmark::State& state) {
     int rejected = 0;
     long long allocations = 0;
     for (auto _ : state) {
-        const int before = received;
-        const long long allocatedBefore = g_allocations.load(std::memory_order_relaxed);
+        const long long before = host.Measurements();
+        const long long allocatedBefore = t_allocations;
         for (int i = 0; i < points; ++i) {
             Vector polar(100.0 + i * 0.001, 30.0, 90.0);
             tracker.SendMeasurement(&tracker, polar, probing, &radial, &planar, &temperature,
                                     &pressure, &humidity, &rms, &rejected, QString(), QString(),
                                     QString(), false, false, true, 0);
         }
-        allocations += g_allocations.load(std::memory_order_relaxed) - allocatedBefore;
-        PumpUntil([&] { return received - before >= points; }, 60.0);
-        if (received - before != points) {
+        allocations += t_allocations - allocatedBefore;
+        PumpUntil([&] { return host.Measurements() - before >= points; }, 60.0);
+        if (host.Measurements() - before != points) {
             state.SkipWithError("not every point arrived");
             break;
         }
@@ -198,6 +262,7 @@ void BM_SenderRoadPoints(benchmark::State& state) {
 BENCHMARK(BM_SenderRoadPoints)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

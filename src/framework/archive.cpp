@@ -212,7 +212,25 @@ CArchive& CArchive::operator>>(QString& v) {
     return *this;
 }
 
-void CArchive::Write(const void* data, qint64 size) {
+void CArchive::WriteDoubles(const double* values, int count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        Write(values, qint64(count) * qint64(sizeof(double)));
+    } else {
+        for (int i = 0; i < count; ++i)
+            *this << values[i];
+    }
+}
+
+void CArchive::ReadDoubles(double* values, int count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        Read(values, qint64(count) * qint64(sizeof(double)));
+    } else {
+        for (int i = 0; i < count; ++i)
+            *this >> values[i];
+    }
+}
+
+void CArchive::WriteOut(const void* data, qint64 size) {
     if (m_mode != store)
         throw CArchiveException(CArchiveException::generic,
                                 QStringLiteral("cannot write to an archive opened for loading"));
@@ -241,7 +259,7 @@ void CArchive::GrowStore(qint64 size) {
     m_storeBytes->resize(std::max(least, ahead));
 }
 
-void CArchive::Read(void* data, qint64 size) {
+void CArchive::ReadIn(void* data, qint64 size) {
     if (m_mode != load)
         throw CArchiveException(CArchiveException::generic,
                                 QStringLiteral("cannot read from an archive opened for storing"));

@@ -6,10 +6,12 @@
 #include "framework/object.h"
 #include "framework/types.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -86,8 +88,28 @@ public:
     CArchive& operator>>(bool& v);
     CArchive& operator>>(QString& v);
 
-    void Write(const void* data, qint64 size);
-    void Read(void* data, qint64 size); // throws endOfFile when short
+    // In memory, a value that fits goes straight in or out: a packet of many
+    // points writes and reads hundreds of them.
+    void Write(const void* data, qint64 size) {
+        if (m_storeBytes && size > 0 && m_storeBytes->size() - m_storeSize >= size) {
+            std::memcpy(m_storeBytes->data() + m_storeSize, data, std::size_t(size));
+            m_storeSize += qsizetype(size);
+            return;
+        }
+        WriteOut(data, size);
+    }
+    void Read(void* data, qint64 size) { // throws endOfFile when short
+        if (m_loadNext && !m_failed && size > 0 && m_loadEnd - m_loadNext >= size) {
+            std::memcpy(data, m_loadNext, std::size_t(size));
+            m_loadNext += size;
+            return;
+        }
+        ReadIn(data, size);
+    }
+    // Doubles in a row, each as operator<< and operator>> have it, in one
+    // copy where the machine's order is the archive's.
+    void WriteDoubles(const double* values, int count);
+    void ReadDoubles(double* values, int count);
 
     // Element counts of arrays: 16 bits, or 0xFFFF and 32 bits when large.
     void WriteCount(quint32 count);
@@ -122,6 +144,8 @@ public:
     [[noreturn]] void Fail(CArchiveException::Cause cause, const QString& reason);
 
 private:
+    void WriteOut(const void* data, qint64 size);
+    void ReadIn(void* data, qint64 size);
     void GrowStore(qint64 size);
     void WriteStringLength(quint64 length, bool unicode);
     quint64 ReadStringLength(bool& unicode);

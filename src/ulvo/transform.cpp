@@ -253,14 +253,12 @@ void Transform::Debug(const QString& title) const {
 void Transform::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << kTransformVersion;
-        for (int index = 0; index < 12; ++index)
-            ar << m_m[index];
+        ar.WriteDoubles(m_m.data(), 12);
         return;
     }
     UlvoRecord::ReadVersion(ar, kTransformVersion, "Transform");
     Transform loaded;
-    for (int index = 0; index < 12; ++index)
-        ar >> loaded.m_m[index];
+    ar.ReadDoubles(loaded.m_m.data(), 12);
     *this = loaded;
 }
 

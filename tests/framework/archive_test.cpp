@@ -746,4 +746,58 @@ TEST(Archive, InMemoryArchiveEndsInsideAValue) {
     EXPECT_THROW(ar << BYTE(1), CArchiveException);
 }
 
+// Doubles written in a row are the bytes of each written in turn, on a
+// device and in memory (where the row crosses the room grown ahead), and
+// read back either way.
+TEST(Archive, DoublesInARowAreEachDoubleInTurn) {
+    for (const int count : {0, 1, 12, 1000}) {
+        SCOPED_TRACE(count);
+        std::vector<double> values;
+        for (int i = 0; i < count; ++i)
+            values.push_back(i % 2 ? -0.01905 * i : 1e300 / (i + 1));
+        const QByteArray oneByOne = StoreBytes([&](CArchive& ar) {
+            for (const double v : values)
+                ar << v;
+        });
+        ASSERT_EQ(oneByOne.size(), 8 * count);
+        EXPECT_TRUE(StoreBytes([&](CArchive& ar) { ar.WriteDoubles(values.data(), count); }) ==
+                    oneByOne);
+        QByteArray inMemory("head");
+        {
+            CArchive ar(&inMemory);
+            ar << BYTE(7);
+            ar.WriteDoubles(values.data(), count);
+        }
+        EXPECT_TRUE(inMemory == QByteArray("head\x07") + oneByOne);
+
+        std::vector<double> read(std::size_t(count), 0.0);
+        CArchive fromMemory{QByteArrayView(oneByOne)};
+        fromMemory.ReadDoubles(read.data(), count);
+        EXPECT_EQ(read, values);
+        EXPECT_EQ(fromMemory.BytesRemaining(), 0);
+        std::vector<double> readFromDevice(std::size_t(count), 0.0);
+        EXPECT_EQ(LoadBytes(oneByOne,
+                            [&](CArchive& ar) { ar.ReadDoubles(readFromDevice.data(), count); }),
+                  0);
+        EXPECT_EQ(readFromDevice, values);
+    }
+}
+
+// A row of doubles cut short fails as one value does, and nothing is read
+// after it.
+TEST(Archive, DoublesInARowCutShortFail) {
+    const QByteArray bytes = Hex("000000000000F03F 00000000000000C0 0000");
+    double read[3] = {};
+    CArchive ar{QByteArrayView(bytes)};
+    try {
+        ar.ReadDoubles(read, 3);
+        FAIL() << "a row was read past the end";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, Cause::endOfFile);
+    }
+    EXPECT_THROW(ar.ReadDoubles(read, 1), CArchiveException);
+    EXPECT_EQ(LoadError(bytes, [&](CArchive& device) { device.ReadDoubles(read, 3); }),
+              Cause::endOfFile);
+}
+
 } // namespace

@@ -213,10 +213,16 @@ void DProg::SetBufferProgress(int pos, int high, int low) {
     if (m_suppressBufferDisplay)
         return;
     m_pendingBufferBar = BufferBar{pos, high, low};
-    if (m_bufferBarShownAt && Clock::GetTickCount() - *m_bufferBarShownAt < kBufferBarIntervalMs) {
-        if (!m_bufferBarTimer.isActive())
-            m_bufferBarTimer.start(int(kBufferBarIntervalMs), this);
+    // A scan reports after every point: while the timer is due to show the
+    // last value, the clock need not be read again.
+    if (m_bufferBarTimer.isActive())
         return;
+    if (m_bufferBarShownAt) {
+        const quint32 since = Clock::GetTickCount() - *m_bufferBarShownAt;
+        if (since < kBufferBarIntervalMs) {
+            m_bufferBarTimer.start(int(kBufferBarIntervalMs - since), this);
+            return;
+        }
     }
     ShowBufferProgress();
 }

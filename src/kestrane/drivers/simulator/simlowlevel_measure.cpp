@@ -17,7 +17,7 @@ constexpr double kInchesToMetres = 0.0254;
 constexpr int kSubstitutionInterval = 30;
 // An unpaced scan looks at its events every so many points: a look costs
 // more than making a point.
-constexpr int kPointsPerEventLook = 16;
+constexpr int kPointsPerEventLook = 64;
 // The slowest the simulated instrument samples, in samples per second.
 constexpr double kLowestRate = 1.0;
 
