@@ -30,7 +30,10 @@
 class SharedSteppingClock {
 public:
     explicit SharedSteppingClock(quint32 stepMs) : m_step(stepMs) {
-        Clock::SetTickSource([this] { return m_now.fetch_add(Step()) + Step(); });
+        Clock::SetTickSource([this] {
+            const quint32 step = Step();
+            return m_now.fetch_add(step) + step;
+        });
         QObject::connect(&m_tick, &QTimer::timeout, [this] { m_now.fetch_add(Step()); });
         m_tick.start(0);
     }
