@@ -20,12 +20,11 @@ Q_LOGGING_CATEGORY(lcVexlar, "vexlar", QtInfoMsg)
 
 namespace {
 
-// Enough for a test to find what a few operations logged.
-constexpr qsizetype kRecentLimit = 1000;
-
 struct LogState {
     QMutex mutex;
+    // Enough for a test to find what a few operations logged.
     QStringList recent;
+    qsizetype recentBytes = 0;
     // The file is named from the settings, which only the user-interface
     // thread may read; reader threads write to the name found last.
     QString path;
@@ -63,9 +62,51 @@ QString levelName(QtMsgType type) {
 }
 
 QString formatLine(QtMsgType type, const char* category, const QString& text) {
+    const QString kept =
+        text.size() <= AppLog::kLineLimit
+            ? text
+            : text.left(AppLog::kLineLimit) +
+                  QStringLiteral("... (a line of %1 characters, cut)").arg(text.size());
     return QStringLiteral("%1 [%2] %3: %4")
         .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
-             levelName(type), QString::fromUtf8(category ? category : "default"), text);
+             levelName(type), QString::fromUtf8(category ? category : "default"), kept);
+}
+
+qsizetype bytesOf(const QString& line) {
+    return line.size() * qsizetype(sizeof(QChar));
+}
+
+void keepRecent(LogState& s, const QString& line) {
+    s.recent.append(line);
+    s.recentBytes += bytesOf(line);
+    qsizetype drop = 0;
+    qsizetype bytes = s.recentBytes;
+    while (drop < s.recent.size() - 1 &&
+           (s.recent.size() - drop > AppLog::kRecentLimit || bytes > AppLog::kRecentBytesLimit))
+        bytes -= bytesOf(s.recent[drop++]);
+    s.recent.remove(0, drop);
+    s.recentBytes = bytes;
+}
+
+// A file that has reached its limit is set aside as "<name>.1" (replacing the
+// one before), and the new file says where the earlier lines went.
+void setAsideWhenFull(QFile& file, qint64 adding) {
+    if (file.size() + adding <= AppLog::kFileLimitBytes || file.size() == 0)
+        return;
+    const QString path = file.fileName();
+    const QString aside = path + QStringLiteral(".1");
+    file.close();
+    QFile::remove(aside);
+    if (!QFile::rename(path, aside))
+        QFile::remove(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    file.write(
+        formatLine(QtInfoMsg, lcVexlar().categoryName(),
+                   QStringLiteral("The log reached %1 bytes; its earlier lines are in %2")
+                       .arg(QString::number(AppLog::kFileLimitBytes), QFileInfo(aside).fileName()))
+            .toUtf8());
+    file.write("\n");
 }
 
 void record(const QString& line, bool toStderr) {
@@ -74,9 +115,7 @@ void record(const QString& line, bool toStderr) {
     QMutexLocker lock(&s.mutex);
     if (!path.isEmpty())
         s.path = path;
-    s.recent.append(line);
-    if (s.recent.size() > kRecentLimit)
-        s.recent.remove(0, s.recent.size() - kRecentLimit);
+    keepRecent(s, line);
     if (toStderr) {
         std::fputs(line.toLocal8Bit().constData(), stderr);
         std::fputc('\n', stderr);
@@ -85,10 +124,12 @@ void record(const QString& line, bool toStderr) {
         return;
     QDir().mkpath(QFileInfo(s.path).absolutePath());
     QFile file(s.path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        file.write(line.toUtf8());
-        file.write("\n");
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    const QByteArray bytes = line.toUtf8() + '\n';
+    setAsideWhenFull(file, bytes.size());
+    if (file.isOpen())
+        file.write(bytes);
 }
 
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -156,10 +197,19 @@ void Error(const QString& text) {
     logText(QtCriticalMsg, text);
 }
 
+QString Quoted(const QString& peerText) {
+    if (peerText.size() <= kQuoteLimit)
+        return QLatin1Char('"') + peerText + QLatin1Char('"');
+    // One pass: a "%1" in the peer's text is not taken for a place holder.
+    return QStringLiteral("\"%1...\" (%2 characters)")
+        .arg(peerText.left(kQuoteLimit), QString::number(peerText.size()));
+}
+
 QStringList TakeRecentLines() {
     QMutexLocker lock(&state().mutex);
     QStringList lines;
     lines.swap(state().recent);
+    state().recentBytes = 0;
     return lines;
 }
 
