@@ -1,6 +1,7 @@
 #include "ulvo/hostlink/framecodec.h"
 
 #include "framework/archive.h"
+#include "framework/log.h"
 #include "ulvo/hostlink/packet.h"
 
 #include <QtEndian>
@@ -40,7 +41,7 @@ const PacketClassInfo* TopPacketClass(QByteArrayView body, QString* error) {
     const QString name = QString::fromLatin1(body.constData() + 6, nameLength);
     const PacketClassInfo* info = PacketRegistry::Find(name);
     if (!info)
-        Refuse(error, QStringLiteral("%1 is no packet class").arg(name));
+        Refuse(error, QStringLiteral("%1 is no packet class").arg(AppLog::Quoted(name)));
     return info;
 }
 

@@ -54,8 +54,12 @@ bool UDPMessageServer::StartUDPMessageServer(quint16 serverPort, quint16 broadca
                             .arg(socket->errorString()));
         return false;
     }
-    QObject::connect(socket, &QUdpSocket::readyRead, notifier.get(),
-                     [this] { ReadPendingDatagrams(); });
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
+    QObject::connect(socket, &QUdpSocket::readyRead, notifier.get(), [this] {
+        // A posted read is on its way: one batch per pass of the event loop.
+        if (!m_readPosted)
+            ReadPendingDatagrams();
+    });
     m_notifier = std::move(notifier);
     m_socket = socket;
     m_broadcastPort = broadcastPort;
@@ -64,6 +68,7 @@ bool UDPMessageServer::StartUDPMessageServer(quint16 serverPort, quint16 broadca
 
 void UDPMessageServer::StopUDPMessageServer() {
     m_socket = nullptr;
+    m_readPosted = false;
     if (QObject* notifier = m_notifier.release()) {
         // Stopped from inside the handler: the socket is still emitting.
         if (m_reading) {
@@ -175,37 +180,57 @@ bool UDPMessageServer::IsOwnDatagram(const QHostAddress& sender, quint16 senderP
 void UDPMessageServer::ReadPendingDatagrams() {
     // The handler may stop the server; each round checks the socket again.
     const QScopedValueRollback reading(m_reading, true);
-    while (m_socket && m_socket->hasPendingDatagrams()) {
+    for (int read = 0; read < kDatagramsPerWakeUp; ++read) {
+        if (!m_socket || !m_socket->hasPendingDatagrams())
+            return;
         // One byte more than allowed tells an oversize datagram from a full one.
-        const QNetworkDatagram received = m_socket->receiveDatagram(kUDPMaxDatagramSize + 1);
-        const QHostAddress sender = Plain(received.senderAddress());
-        const quint16 senderPort = quint16(received.senderPort());
-        if (IsOwnDatagram(sender, senderPort))
-            continue;
-        if (!IsAllowedPeer(sender)) {
-            if (m_refusedPeers.size() < kMaxRefusedPeersLogged &&
-                !m_refusedPeers.contains(sender)) {
-                m_refusedPeers.append(sender);
-                AppLog::Warning(QStringLiteral("UDP datagram from %1 dropped: the sender is not "
-                                               "an allowed peer (udp/AllowedPeers)")
-                                    .arg(Describe(sender, senderPort)));
-            }
-            continue;
-        }
-        const UDPDecodeResult message = DecodeUDPMessage(received.data());
-        if (!message.ok) {
-            AppLog::Warning(QStringLiteral("UDP datagram from %1 refused: %2")
-                                .arg(Describe(sender, senderPort), message.error));
-            continue;
-        }
-        if (!IsNonClientMessageType(message.fields.first()))
-            NoteClient(sender, senderPort);
-        m_messageHandled = false;
-        HandleRemoteMessage(message.fields);
-        if (!m_messageHandled)
-            AppLog::Info(QStringLiteral("UDP message from %1 not handled: %2")
-                             .arg(Describe(sender, senderPort), message.fields.first()));
+        HandleDatagram(m_socket->receiveDatagram(kUDPMaxDatagramSize + 1));
     }
+    // More wait: they are read on the next pass, after what else is due.
+    if (m_socket && m_socket->hasPendingDatagrams() && !m_readPosted) {
+        m_readPosted = true;
+        QObject* notifier = m_notifier.get();
+        QMetaObject::invokeMethod(
+            notifier,
+            [this, notifier] {
+                // A server stopped or started anew meanwhile has its own notifier.
+                if (m_notifier.get() != notifier)
+                    return;
+                m_readPosted = false;
+                ReadPendingDatagrams();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void UDPMessageServer::HandleDatagram(const QNetworkDatagram& received) {
+    const QHostAddress sender = Plain(received.senderAddress());
+    const quint16 senderPort = quint16(received.senderPort());
+    if (IsOwnDatagram(sender, senderPort))
+        return;
+    if (!IsAllowedPeer(sender)) {
+        if (m_refusedPeers.size() < kMaxRefusedPeersLogged && !m_refusedPeers.contains(sender)) {
+            m_refusedPeers.append(sender);
+            AppLog::Warning(QStringLiteral("UDP datagram from %1 dropped: the sender is not "
+                                           "an allowed peer (udp/AllowedPeers)")
+                                .arg(Describe(sender, senderPort)));
+        }
+        return;
+    }
+    const UDPDecodeResult message = DecodeUDPMessage(received.data());
+    if (!message.ok) {
+        AppLog::Warning(QStringLiteral("UDP datagram from %1 refused: %2")
+                            .arg(Describe(sender, senderPort), message.error));
+        return;
+    }
+    if (!IsNonClientMessageType(message.fields.first()))
+        NoteClient(sender, senderPort);
+    m_messageHandled = false;
+    HandleRemoteMessage(message.fields);
+    if (!m_messageHandled)
+        AppLog::Info(
+            QStringLiteral("UDP message from %1 not handled: %2")
+                .arg(Describe(sender, senderPort), AppLog::Quoted(message.fields.first())));
 }
 
 void UDPMessageServer::NoteClient(const QHostAddress& address, quint16 port) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 
+class QNetworkDatagram;
 class QObject;
 class QUdpSocket;
 
@@ -20,6 +21,13 @@ public:
     // Refused senders logged; past this many a new one is dropped unlogged,
     // so a flood of forged senders cannot grow the list.
     static constexpr int kMaxRefusedPeersLogged = 256;
+    // Datagrams read per wake-up: the rest wait for the next pass of the
+    // event loop, so a flood never keeps the host link and the timers, which
+    // share this thread, from their turn.
+    static constexpr int kDatagramsPerWakeUp = 16;
+    // The system's receive buffer asked for: what a flood leaves queued is
+    // little, and what does not fit is dropped by the system, unread.
+    static constexpr int kReceiveBufferBytes = 64 * 1024;
 
     struct Client {
         QHostAddress address;
@@ -73,7 +81,10 @@ protected:
     virtual void HandleRemoteMessage(const QStringList& fields) = 0;
 
 private:
+    // Reads at most kDatagramsPerWakeUp datagrams and, when more wait,
+    // comes back through the event loop.
     void ReadPendingDatagrams();
+    void HandleDatagram(const QNetworkDatagram& received);
     void NoteClient(const QHostAddress& address, quint16 port);
     bool SendDatagram(const QByteArray& datagram, const QHostAddress& address, quint16 port);
     bool IsOwnDatagram(const QHostAddress& sender, quint16 senderPort) const;
@@ -94,4 +105,6 @@ private:
     quint64 m_heardCount = 0;
     bool m_messageHandled = false;
     bool m_reading = false;
+    // A read is posted to the event loop and not yet run.
+    bool m_readPosted = false;
 };

@@ -1,4 +1,5 @@
 #include "framework/archive.h"
+#include "framework/log.h"
 #include "framework/obarray.h"
 #include "support/recordbytes.h"
 #include "ulvo/hostlink/framecodec.h"
@@ -123,10 +124,13 @@ TEST(FrameDecoder, BadFramesAreDroppedWithAClearReason) {
         {"class reference", Hex("0180 0000 0000"), "must start with a new class"},
         {"name longer than body", Hex("FFFF 0100 4000") + QByteArray("VXIPFlags"),
          "longer than the body"},
-        {"unknown class", Hex("FFFF 0100 0600") + QByteArray("VXIPNo"), "VXIPNo is no packet"},
+        {"unknown class", Hex("FFFF 0100 0600") + QByteArray("VXIPNo"), "\"VXIPNo\" is no packet"},
         {"registered non-packet", StoreObject(HostLinkProbeObject()),
-         "HostLinkProbeObject is no packet"},
-        {"object array", StoreObject(CObArray()), "CObArray is no packet"},
+         "\"HostLinkProbeObject\" is no packet"},
+        {"object array", StoreObject(CObArray()), "\"CObArray\" is no packet"},
+        // The longest name a frame can hold is quoted by its beginning and its length.
+        {"unknown class of the longest name", Hex("FFFF 0100 FFFF") + QByteArray(65535, 'V'),
+         "...\" (65535 characters) is no packet"},
         {"schema mismatch", otherSchema, "schema"},
         {"left-over bytes", StoreObject(VXIPFlags()) + Hex("00"), "leaves 1 bytes"},
         {"count beyond the body", hugeCount, "VXIPGetMeasProfileList"},
@@ -141,6 +145,7 @@ TEST(FrameDecoder, BadFramesAreDroppedWithAClearReason) {
         EXPECT_EQ(decoder.DroppedFrames(), 1);
         EXPECT_TRUE(decoder.LastError().contains(QString::fromLatin1(c.reason)))
             << decoder.LastError().toStdString();
+        EXPECT_LE(decoder.LastError().size(), 2 * AppLog::kQuoteLimit);
         EXPECT_FALSE(decoder.Failed());
         // The connection lives on: the next frame decodes.
         decoder.Append(FlagsFrame(5, 1));

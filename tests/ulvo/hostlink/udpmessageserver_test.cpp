@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QNetworkDatagram>
 #include <QSettings>
+#include <QTimer>
 #include <QUdpSocket>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -175,7 +177,36 @@ TEST_F(UDPMessageServerTest, HandledFlagIsClearedForEachMessageAndAnUnhandledOne
     EXPECT_FALSE(server.IsMessageHandled());
     EXPECT_TRUE(AppLog::TakeRecentLines()
                     .join(QLatin1Char('\n'))
-                    .contains(QStringLiteral("not handled: WHATEVER")));
+                    .contains(QStringLiteral("not handled: \"WHATEVER\"")));
+    // The log quotes a panel's text by its beginning and its length.
+    const QByteArray longKind(1300, 'K');
+    SendAndDeliver(*remote, longKind);
+    const QStringList lines = AppLog::TakeRecentLines().filter(QStringLiteral("not handled"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("...\" (1300 characters)")))
+        << lines[0].toStdString();
+    EXPECT_LT(lines[0].size(), 400);
+}
+
+TEST_F(UDPMessageServerTest, ABurstIsReadInBatchesWithTheEventLoopBetween) {
+    auto remote = Peer();
+    const int burst = 3 * UDPMessageServer::kDatagramsPerWakeUp;
+    for (int i = 0; i < burst; ++i)
+        SendTo(*remote, "N," + QByteArray::number(i), server);
+    // What the server has handled each time a timer gets its turn.
+    QList<qsizetype> seen;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] { seen.append(server.received.size()); });
+    turn.start();
+    DeliverUntil([&] { return server.received.size() == burst && !seen.isEmpty(); });
+    turn.stop();
+    ASSERT_EQ(server.received.size(), burst);
+    for (int i = 0; i < burst; ++i)
+        EXPECT_EQ(server.received[i][1], QString::number(i));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](qsizetype count) {
+        return count > 0 && count < burst;
+    })) << "the timer never ran between two batches";
 }
 
 TEST_F(UDPMessageServerTest, MessagesArriveInOrder) {
