@@ -81,9 +81,13 @@ bool QuickSock::IsConnected() const {
 }
 
 int QuickSock::SendPacket(CObject& packet) {
-    if (!IsConnected())
-        return 0;
     if (m_sendingHeld && !packet.IsKindOf(RUNTIME_CLASS(VXIPHeartbeat)))
+        return 0;
+    return SendPacketThroughHold(packet);
+}
+
+int QuickSock::SendPacketThroughHold(CObject& packet) {
+    if (!IsConnected())
         return 0;
     QByteArray frames;
     QString error;
@@ -99,6 +103,8 @@ int QuickSock::SendPacketOrKeep(CObject& packet) {
         return 0;
     if (!m_sendingHeld)
         return SendPacket(packet);
+    if (IsKeepingFull())
+        return 0;
     QByteArray frames;
     QString error;
     if (!HostFrame::EncodeInParts(packet, frames, &error)) {

@@ -36,6 +36,9 @@ public:
     // its packets is slowed down by TCP instead of filling this side's memory.
     static constexpr qint64 kReadBlockBytes = 64 * 1024;
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
+    // At most this many packets are kept while sending is held; past it
+    // nothing more is kept.
+    static constexpr int kMaxKeptPackets = 1000;
 
     explicit QuickSock(QObject* parent = nullptr);
     ~QuickSock() override;
@@ -63,8 +66,13 @@ public:
     bool IsSendingHeld() const { return m_sendingHeld; }
     // As SendPacket, except that while sending is held the packet is kept and
     // goes out, after those kept before it, when the hold ends; a link lost
-    // meanwhile drops it. Non-zero when sent or kept.
+    // meanwhile drops it. Non-zero when sent or kept; 0 when kMaxKeptPackets
+    // are kept already.
     int SendPacketOrKeep(CObject& packet);
+    bool IsKeepingFull() const { return m_keptPackets >= kMaxKeptPackets; }
+    // As SendPacket, also while sending is held: for the end of a request
+    // that can no longer be kept.
+    int SendPacketThroughHold(CObject& packet);
 
     // Handles events until a packet of the class (or derived from it) arrives
     // and returns it (the caller's); null on time-out or when the link drops.

@@ -232,6 +232,7 @@ void VXInstBase::Dispatch(std::unique_ptr<CObject> packet) {
         m_lastHeartbeatReceived = Clock::GetTickCount();
         if (m_heartbeatLost) {
             m_heartbeatLost = false;
+            m_keepingFullLogged = false;
             m_quickSock->SetSendingHeld(false);
             AppLog::Info(
                 QStringLiteral("Host link: heartbeat recovered (%1)").arg(heartbeat->sequence));
@@ -253,6 +254,8 @@ void VXInstBase::Dispatch(std::unique_ptr<CObject> packet) {
         m_fullName = ack->fullName;
     }
 
+    if (EndedBeyondKeeping(*packet))
+        return;
     const QString className = packet->GetRuntimeClass()->ClassName();
     Handler handler = DispatchTable().value(className);
     if (!handler && className.startsWith(QStringLiteral("VXIRC")))
@@ -317,11 +320,45 @@ void VXInstBase::Send(CObject& completion, std::uint32_t number, int code, const
                          .arg(number));
         return;
     }
+    if (number && m_heartbeatLost && m_quickSock->IsKeepingFull()) {
+        SendThroughHold(completion);
+        return;
+    }
     if (!IsConnectedToVX() || !m_quickSock->SendPacket(completion))
         AppLog::Warning(QStringLiteral("Host link: %1(%2) for request %3 could not be sent")
                             .arg(QString::fromLatin1(what))
                             .arg(code)
                             .arg(number));
+}
+
+bool VXInstBase::EndedBeyondKeeping(const CObject& packet) {
+    const std::uint32_t number = RequestNumberOf(packet);
+    if (!number || !m_heartbeatLost || !m_quickSock->IsKeepingFull())
+        return false;
+    const PacketClassInfo* info = PacketRegistry::Find(packet.GetRuntimeClass());
+    if (info && info->kind == PacketKind::measurementRequest) {
+        VXIPMeasurementDone done;
+        done.code = completionFailed;
+        SetRequestNumber(done, number);
+        SendThroughHold(done);
+    } else {
+        VXIPProcessCompleted completion;
+        completion.code = completionFailed;
+        SetRequestNumber(completion, number);
+        SendThroughHold(completion);
+    }
+    return true;
+}
+
+void VXInstBase::SendThroughHold(CObject& completion) {
+    if (!m_keepingFullLogged) {
+        m_keepingFullLogged = true;
+        AppLog::Warning(QStringLiteral("Host link: %1 completions wait for the host's heartbeat; "
+                                       "until it returns, each completion goes out at once and "
+                                       "each new request ends 3 at once")
+                            .arg(QuickSock::kMaxKeptPackets));
+    }
+    m_quickSock->SendPacketThroughHold(completion);
 }
 
 void VXInstBase::ProcessCompleted(int code) {
@@ -513,10 +550,7 @@ void VXInstBase::OnVXIPInstBaseAndWorking(CObject* packet) {
         OnInstToWorkingTransform();
 }
 
-void VXInstBase::OnHeartbeatStopped() {
-    AppLog::Warning(QStringLiteral("Host link: the host's heartbeat stopped; nothing is sent "
-                                   "until it returns"));
-}
+void VXInstBase::OnHeartbeatStopped() {}
 
 void VXInstBase::OnCloseRequest(CObject* packet) {
     AppLog::Warning(QStringLiteral("Host link: the host asked to close (%1); this instrument "
@@ -589,6 +623,7 @@ bool VXInstBase::ActivateInstQuickSock() {
     if (!m_quickSock->SendPacket(signOn))
         return false;
     m_heartbeatLost = false;
+    m_keepingFullLogged = false;
     m_lastHeartbeatReceived = m_lastHeartbeatSent = Clock::GetTickCount();
     m_heartbeatTimer.start();
     return true;
@@ -609,7 +644,8 @@ void VXInstBase::CheckHeartbeat() {
     if (!m_heartbeatLost && now - m_lastHeartbeatReceived > kHeartbeatLossMs) {
         m_heartbeatLost = true;
         m_quickSock->SetSendingHeld(true);
-        AppLog::Warning(QStringLiteral("Host link: no heartbeat from the host for %1 ms")
+        AppLog::Warning(QStringLiteral("Host link: no heartbeat from the host for %1 ms; "
+                                       "nothing is sent until it returns")
                             .arg(now - m_lastHeartbeatReceived));
         OnHeartbeatStopped();
     }

@@ -96,7 +96,8 @@ public:
     VEXLAR_HOST_HANDLER(OnVXIPCloudSendingParameters)
     VEXLAR_HOST_HANDLER(OnMPResult)
     VEXLAR_HOST_HANDLER(OnVXIPOpCheck)
-    // The host's heartbeat stopped; the base logs it. Called once per loss.
+    // The host's heartbeat stopped. The base calls it once per loss, after
+    // logging the loss, and does nothing more in it.
     virtual void OnHeartbeatStopped();
     VEXLAR_HOST_HANDLER(OnSetMeasProfile)
     VEXLAR_HOST_HANDLER(OnMPSetOffsetFrame)
@@ -173,7 +174,9 @@ public:
     // Each ends the innermost request whose handler runs and has not ended.
     // While the host's heartbeat is lost on a link still up, a numbered
     // completion is kept and goes out, in order, when the heartbeat returns;
-    // a link lost meanwhile drops it.
+    // a link lost meanwhile drops it. Once QuickSock::kMaxKeptPackets are
+    // kept, a completion goes out at once, and a request that comes ends 3 at
+    // once without its handler.
     void ProcessCompleted(int code);
     void OnMeasurementDone(int code);
     // The number of that request; 0 when none.
@@ -316,6 +319,10 @@ private:
     void Send(CObject& completion, std::uint32_t number, int code, const char* what);
     bool SendNotice(CObject& packet);
     void CheckHeartbeat();
+    // While the heartbeat is lost and nothing more can be kept: ends a
+    // numbered request with 3 at once, and says so in the log once per loss.
+    bool EndedBeyondKeeping(const CObject& packet);
+    void SendThroughHold(CObject& completion);
     void OnLinkLost(const QString& reason);
     static void KeepUnreadableSettings(const QString& path);
     static const QHash<QString, Handler>& DispatchTable();
@@ -346,4 +353,6 @@ private:
     quint32 m_lastHeartbeatReceived = 0;
     std::uint32_t m_heartbeatSequence = 0;
     bool m_heartbeatLost = false;
+    // The log has said that no more completions are kept in this loss.
+    bool m_keepingFullLogged = false;
 };

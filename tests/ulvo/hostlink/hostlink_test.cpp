@@ -477,6 +477,51 @@ TEST_F(HostLink, HeartbeatLossIsReportedOnceAndSendingResumesWithTheHeartbeat) {
     }));
 }
 
+TEST_F(HostLink, InOneLossTheKeptCompletionsAreBoundedAndTheLossIsLoggedOnce) {
+    FakeTicks ticks;
+    options.heartbeat = false;
+    instrument.SetHeartbeatCheckInterval(0);
+    Start();
+    AppLog::TakeRecentLines();
+    ticks.now += VXInstBase::kHeartbeatLossMs + 1;
+    ASSERT_TRUE(PumpUntil([this] { return instrument.heartbeatStops == 1; }));
+    EXPECT_EQ(AppLog::TakeRecentLines()
+                  .filter(QStringLiteral("no heartbeat from the host for 5001 ms; nothing is "
+                                         "sent until it returns"))
+                  .size(),
+              1);
+    // The host, not knowing its heartbeat is missed, goes on asking: the
+    // completions are kept up to the bound; past it each request, a
+    // measurement request too, ends 3 at once without its handler.
+    const int kept = QuickSock::kMaxKeptPackets;
+    QString error;
+    for (int i = 0; i < kept + 2; ++i)
+        ASSERT_TRUE(sim->Send(QStringLiteral("VXIPReadPartTemperature"), &error));
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPMPMultiMeasure"), &error));
+    const int last = kept + 3;
+    ASSERT_TRUE(PumpUntil([&] {
+        return lines.contains(QStringLiteral("<- VXIPMeasurementDone #%1 code=3").arg(last));
+    }));
+    EXPECT_EQ(instrument.temperaturesAsked.size(), kept);
+    EXPECT_EQ(sim->Completions(2), 0);
+    EXPECT_EQ(sim->Completions(3), 3);
+    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPProcessCompleted #%1 code=3").arg(kept + 1)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("<- VXIPProcessCompleted #%1 code=3").arg(kept + 2)));
+    const QStringList logged = AppLog::TakeRecentLines();
+    EXPECT_EQ(
+        logged.filter(QStringLiteral("until it returns, each completion goes out at once")).size(),
+        1)
+        << logged.mid(logged.size() - 5).join('\n').toStdString();
+
+    // The heartbeat comes again: what was kept goes out, once each.
+    sim->SendHeartbeat();
+    ASSERT_TRUE(PumpUntil([&] { return sim->Completions(2) == kept; }));
+    EXPECT_TRUE(sim->OpenRequests().isEmpty());
+    EXPECT_EQ(sim->UnsolicitedCompletions(), 0);
+    // The loss was logged where it was found, not again by anything after it.
+    EXPECT_TRUE(AppLog::TakeRecentLines().filter(QStringLiteral("heartbeat stopped")).isEmpty());
+}
+
 // The host's heartbeat stops while a long measurement runs; the program's
 // clock passes the loss limit.
 class HostLinkHeartbeatLost : public HostLink {
