@@ -307,6 +307,8 @@ public:
 #include "vantorel/app/vxtracker_hostrequests.h"
 
 private:
+    // The answer to the host's sign-on acknowledgement, VXIPFlags (5, 1).
+    void AnswerSignOn();
     void LoadProgramFields(CArchive& ar);
     void StoreProgramFields(CArchive& ar);
     bool SettingsMayBeWritten() const;
@@ -366,6 +368,8 @@ private:
     int m_hostCode = 0;
     bool m_waitingForSignOn = true;
     bool m_signOnLinkLost = false;
+    // The first acknowledgement has been handled.
+    bool m_signedOn = false;
     QString m_trackerSN;
 
     // The discrete-point packet, reused for every point.

@@ -85,6 +85,17 @@ void VXTracker::OnSignOnAcknowledged(CObject* packet) {
     const auto* ack = DynamicDowncast<VXIPSignOnAcknowledged>(packet);
     if (!ack)
         return;
+    // The program signs on once a run: a later acknowledgement is answered,
+    // and the type, the code and the driver of the first stay.
+    if (m_signedOn) {
+        AppLog::Warning(QStringLiteral("A second sign-on acknowledgement (host code %1) is "
+                                       "answered; the program stays signed on with host code %2")
+                            .arg(ack->code)
+                            .arg(m_hostCode));
+        AnswerSignOn();
+        return;
+    }
+    m_signedOn = true;
     m_hostCode = ack->code;
     const SignOnDecision decision = DecodeSignOnCode(ack->code);
     m_trackerType = decision.trackerType;
@@ -97,15 +108,19 @@ void VXTracker::OnSignOnAcknowledged(CObject* packet) {
         PostQuitMessage(0);
     }
     // The base part keeps the acknowledgement's number and texts.
-    VXIPFlags flags;
-    flags.flag1 = 5;
-    flags.flag2 = 1;
-    GetQuickSock()->SendPacket(flags);
+    AnswerSignOn();
     if (VantorelDlgLink* dialog = VantorelApp::MainDialog())
         dialog->ShowSignOn(
             GetSignOnText2(),
             QStringLiteral("%1::%2").arg(GetInstrumentCollection()).arg(GetInstrumentArrayIndex()));
     m_waitingForSignOn = false;
+}
+
+void VXTracker::AnswerSignOn() {
+    VXIPFlags flags;
+    flags.flag1 = 5;
+    flags.flag2 = 1;
+    GetQuickSock()->SendPacket(flags);
 }
 
 void VXTracker::criticalNetError(const QString& text) {

@@ -290,6 +290,7 @@ protected:
         outcome.commands = sim->Names();
         outcome.completion = CompletionOf(number);
         static const QStringList kShown = {QStringLiteral("VXIPAutoMeasFailed"),
+                                           QStringLiteral("VXIPFlags"),
                                            QStringLiteral("VXIPInstReportItem"),
                                            QStringLiteral("VXIPMeasurementInitiated"),
                                            QStringLiteral("VXIPMeasurement"),
