@@ -30,8 +30,10 @@ inline constexpr Field kRobotWaitSeconds{"seconds", 0.0, true, 3600.0};
 // Lengths in inches: nothing a tracker reaches is 100000 inches away.
 inline constexpr Field kADMSearchRadius{"ADM Search Radius", 0.0, false, 100000.0};
 inline constexpr Field kJogDistance{"Jog", 0.0, false, 100000.0};
-inline constexpr Field kADMSeedDistance{"ADM Reset", 0.0, false, 100000.0};
-inline constexpr Field kPointingDistance{"distance", 0.0, true, 100000.0};
+// The ADM seed distance: every distance the host points at ends in it (a
+// pointing request's, an instrument action's, "ADM Reset"'s), so one bound
+// holds for all of them.
+inline constexpr Field kADMSeedDistance{"distance", 0.0, false, 100000.0};
 // An angle of a pointing request, degrees.
 inline constexpr Field kPointingAngle{"angle", -720.0, true, 720.0};
 // A profile's "Increment" in the shown length unit.

@@ -52,8 +52,8 @@ void OnDynamicBeamRecovery(CObject* packet) override;
 // Cartesian point.
 static Vector HostPositionToXYZ(const Vector& position);
 // Whether a host position (distance, horizontal, vertical) can be pointed
-// at: a finite length that is not negative and finite angles. A refused one
-// is logged with its reason.
+// at: a length the ADM seed distance can hold (above 0) and finite angles.
+// A refused one is logged with its reason.
 static bool IsPointablePosition(const Vector& position);
 
 // ---- Profile, frame, unit and weather requests; 6D frames; text commands ----

@@ -55,8 +55,8 @@ Vector VXTracker::HostPositionToXYZ(const Vector& position) {
 
 bool VXTracker::IsPointablePosition(const Vector& position) {
     QStringList refused;
-    if (!HostNumbers::Holds(HostNumbers::kPointingDistance, position.x))
-        refused << HostNumbers::RefusalLine(HostNumbers::kPointingDistance, position.x);
+    if (!HostNumbers::Holds(HostNumbers::kADMSeedDistance, position.x))
+        refused << HostNumbers::RefusalLine(HostNumbers::kADMSeedDistance, position.x);
     for (const double angle : {position.y, position.z})
         if (!HostNumbers::Holds(HostNumbers::kPointingAngle, angle))
             refused << HostNumbers::RefusalLine(HostNumbers::kPointingAngle, angle);

@@ -206,7 +206,11 @@ void VXTracker::OnInstrumentAction(CObject* packet) {
     const bool usesPosition = action->actionCode == kActionMeasureAtPosition ||
                               action->actionCode == kActionPointAt ||
                               action->actionCode == kActionSearchLock;
-    if (usesPosition && !IsPointablePosition(action->position)) {
+    // A search at length 0 searches at the seed distance.
+    Vector requested = action->position;
+    if (action->actionCode == kActionSearchLock && requested.x == 0.0)
+        requested.x = box->GetADMSeedDistance();
+    if (usesPosition && !IsPointablePosition(requested)) {
         SendAutoMeasFailedMsg();
         return;
     }
@@ -242,9 +246,7 @@ void VXTracker::OnInstrumentAction(CObject* packet) {
         box->Stop(false);
         break;
     case kActionSearchLock: {
-        const double seed =
-            action->position.x != 0.0 ? action->position.x : box->GetADMSeedDistance();
-        if (!box->ADMSearchLock(endState, box->GetADMSearchRadius(), seed, -1))
+        if (!box->ADMSearchLock(endState, box->GetADMSearchRadius(), requested.x, -1))
             break;
         Vector position;
         if (!box->PollPosition(position, false))

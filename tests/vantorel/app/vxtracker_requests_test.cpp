@@ -358,13 +358,44 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
          kNone,
          {"VXIPAutoMeasFailed"},
          "ProcessCompleted 3"},
-        {"point at the origin",
+        // The distance becomes the ADM seed distance, which is above 0.
+        {"point at a distance of 0",
          Idle,
          QStringLiteral("VXIPPointAt distance=0 horizontalAngle=0 verticalAngle=90"),
          true,
-         {"PointAt"},
          kNone,
-         "ProcessCompleted 2"},
+         {"VXIPAutoMeasFailed"},
+         "ProcessCompleted 3"},
+        {"action 2 at a distance of 0",
+         Idle,
+         QStringLiteral("VXIPInstrumentAction actionCode=2 position=[0,0,90]"),
+         false,
+         kNone,
+         {"VXIPAutoMeasFailed"},
+         {}},
+        {"action 6 at a distance of 0 searches at the seed distance",
+         Idle,
+         QStringLiteral("VXIPInstrumentAction actionCode=6 position=[0,30,80]"),
+         false,
+         {"ADMSearchLock"},
+         {"VXIPUpdate"},
+         {}},
+        // The program signs on once: a later acknowledgement is answered and
+        // changes nothing, whatever its code; the rows after them run on.
+        {"a second sign-on acknowledgement with another code",
+         Idle,
+         QStringLiteral("VXIPSignOnAcknowledged code=207"),
+         false,
+         kNone,
+         {"VXIPFlags"},
+         {}},
+        {"a second sign-on acknowledgement with a refused code",
+         Idle,
+         QStringLiteral("VXIPSignOnAcknowledged code=7"),
+         false,
+         kNone,
+         {"VXIPFlags"},
+         {}},
         {"point at before start-up", notStarted,
          QStringLiteral("VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"), true,
          kNone, kNone, "ProcessCompleted 3"},
@@ -442,6 +473,14 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
                       expected.join(QLatin1Char(' ')).toStdString());
             EXPECT_EQ(outcome.completion.toStdString(), c.completion.toStdString());
         }
+        EXPECT_EQ(Tracker().GetSignedOnTrackerType(), 1);
+        EXPECT_EQ(Tracker().GetHostInstrumentCode(), 43);
+        EXPECT_EQ(Box().GetTrackerType(), 1);
+        EXPECT_FALSE(QuitMessagePosted());
+        EXPECT_TRUE(host->sim->IsConnected());
+        for (const MessageBoxRecord& box : boxes.Boxes())
+            EXPECT_FALSE(box.text.contains(QStringLiteral("Instrument compatibility")))
+                << box.text.toStdString();
     });
 }
 
