@@ -420,7 +420,7 @@ bool VXTracker::RunMPCommand(const QString& command) {
     QString argument;
     const CommandRow* row = FindCommand(command, argument);
     if (!row) {
-        AppLog::Warning(QStringLiteral("Unknown text command \"%1\"").arg(command));
+        AppLog::Warning(QStringLiteral("Unknown text command %1").arg(AppLog::Quoted(command)));
         ProcessCompleted(3);
         return false;
     }

@@ -1,0 +1,291 @@
+// What the outside costs the program, in-process against the host emulator on
+// the simulated tracker: a flood of datagrams from a sender that is not
+// allowed leaves the host's requests, the heartbeat and a running watch their
+// pace; unknown text commands of 16 MiB each end 3 and leave the program's
+// memory and its log file as they were.
+#include "apptestkit.h"
+#include "framework/clock.h"
+#include "framework/memoryusage.h"
+#include "framework/settings.h"
+#include "support/memorymargin.h"
+#include "ulvo/hostlink/framecodec.h"
+#include "ulvo/hostlink/udpmessagecodec.h"
+#include "vantorel/app/cvantorelapp.h"
+#include "vantorel/app/cvantoreldlg.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QUdpSocket>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace apptest;
+
+namespace {
+
+// Datagrams from 127.0.0.2 to the program's UDP port on 127.0.0.1, from two
+// threads of their own as fast as the system takes them, until stopped; each
+// thread stops by itself after a bound of datagrams or of real time.
+class LoopbackFlood {
+public:
+    static constexpr int kThreads = 2;
+    static constexpr quint64 kMostPerThread = 20'000'000;
+    static constexpr qint64 kLongestMs = 30'000;
+
+    LoopbackFlood(quint16 port, const QByteArray& datagram) {
+        for (int i = 0; i < kThreads; ++i)
+            m_threads.emplace_back([this, port, datagram] { Run(port, datagram); });
+    }
+    ~LoopbackFlood() { Stop(); }
+    LoopbackFlood(const LoopbackFlood&) = delete;
+    LoopbackFlood& operator=(const LoopbackFlood&) = delete;
+
+    void Stop() {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+    }
+    quint64 Sent() const { return m_sent; }
+    bool Bound() const { return m_bound; }
+
+private:
+    void Run(quint16 port, const QByteArray& datagram) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return;
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x7F000002); // 127.0.0.2
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0) {
+            m_bound = true;
+            QElapsedTimer running;
+            running.start();
+            for (quint64 i = 0; i < kMostPerThread && !m_stop; ++i) {
+                if (::sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
+                             reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0)
+                    ++m_sent;
+                if ((i & 0x3FF) == 0 && running.elapsed() > kLongestMs)
+                    break;
+            }
+        }
+        ::close(fd);
+    }
+
+    std::atomic<bool> m_stop = false;
+    std::atomic<bool> m_bound = false;
+    std::atomic<quint64> m_sent = 0;
+    std::vector<std::thread> m_threads;
+};
+
+// Sets "udp/AllowedPeers" for one test and removes it afterwards.
+class AllowedUdpPeers {
+public:
+    explicit AllowedUdpPeers(const QString& peers) {
+        AppSettings::SetValue(QStringLiteral("udp"), QStringLiteral("AllowedPeers"), peers);
+    }
+    ~AllowedUdpPeers() { AppSettings::Store().remove(QStringLiteral("udp/AllowedPeers")); }
+    AllowedUdpPeers(const AllowedUdpPeers&) = delete;
+    AllowedUdpPeers& operator=(const AllowedUdpPeers&) = delete;
+};
+
+// One packet line of the host emulator's JSON output.
+struct HostLine {
+    bool fromInstrument = false;
+    QString className;
+    int request = 0;
+};
+
+HostLine ReadHostLine(const QString& line) {
+    const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+    return {object.value(QStringLiteral("dir")).toString() == QStringLiteral("in"),
+            object.value(QStringLiteral("class")).toString(),
+            object.value(QStringLiteral("request")).toInt()};
+}
+
+class HostLinkBoundsProgramTest : public AppTest {
+protected:
+    HostLinkBoundsProgramTest() { EXPECT_TRUE(broadcasts.bind(QHostAddress::LocalHost, 0)); }
+
+    std::unique_ptr<HostSim> MakeHost(bool quiet, HostSim::Output output) {
+        HostSimOptions options;
+        options.code = 43;
+        options.collection = QStringLiteral("Part A");
+        options.fullName = QStringLiteral("Test Tracker");
+        options.json = !quiet;
+        options.quiet = quiet;
+        options.timeoutSeconds = 30.0;
+        auto sim = std::make_unique<HostSim>(options, std::move(output));
+        QString error;
+        EXPECT_TRUE(sim->Listen(&error)) << error.toStdString();
+        return sim;
+    }
+
+    // The program on the simulated tracker under the host until the host
+    // closes it, its UDP server on a free port.
+    void RunProgram(HostSim& sim) {
+        CVantorelApp app;
+        app.udpServerPort = 0;
+        app.udpBroadcastPort = broadcasts.localPort();
+        app.udpBroadcastAddress = QHostAddress(QHostAddress::LocalHost);
+        EXPECT_EQ(app.Run({QStringLiteral("--host=127.0.0.1:%1").arg(sim.Port()),
+                           QStringLiteral("--instrument=Tracker"), QStringLiteral("--simulate"),
+                           QStringLiteral("--init")}),
+                  0);
+        EXPECT_TRUE(PumpUntil([&] { return sim.IsFinished(); }));
+        EXPECT_EQ(sim.ExitCode(), 0) << sim.Summary().join('\n').toStdString();
+        EXPECT_EQ(sim.FailedExpectations(), 0);
+        EXPECT_TRUE(sim.OpenRequests().isEmpty())
+            << QStringList(sim.OpenRequests().values()).join(' ').toStdString();
+    }
+
+    QUdpSocket broadcasts;
+};
+
+} // namespace
+
+TEST_F(HostLinkBoundsProgramTest, AFloodFromASenderNotAllowedLeavesTheHostAndAWatchTheirPace) {
+    AllowedUdpPeers allowed(QStringLiteral("127.0.0.1"));
+    // Were it let through, the message would stop the watch.
+    QByteArray stop;
+    ASSERT_TRUE(
+        EncodeUDPMessage({QStringLiteral("PUSH-BTN"), QStringLiteral("STOP")}, stop, nullptr));
+    constexpr int kWatch = 500;
+    constexpr int kAsked = 8;
+    const QStringList script = {
+        QStringLiteral("wait ready"),
+        QStringLiteral("wait interface"),
+        QStringLiteral("VXIPInstrumentAction #%1 actionCode=4").arg(kWatch),
+        QStringLiteral("pause 0.5"),
+        QStringLiteral("repeat %1").arg(kAsked),
+        QStringLiteral("VXIPGetBeamStatus"),
+        QStringLiteral("expect completion 2"),
+        QStringLiteral("pause 0.25"),
+        QStringLiteral("end"),
+        QStringLiteral("VXIPTriggerProbeMeasurement kind=0"),
+        QStringLiteral("expect completion 2"),
+        QStringLiteral("expect completion 3 #%1").arg(kWatch),
+        QStringLiteral("VXIPCloseRequest"),
+        QStringLiteral("expect completion 2"),
+        QStringLiteral("wait closed"),
+        QStringLiteral("close"),
+    };
+    // The flood runs from the watch's start to the host's stop; what the
+    // host sees meanwhile is timed on the program's clock.
+    std::unique_ptr<LoopbackFlood> flood;
+    bool flooding = false;
+    QHash<int, quint32> asked;
+    QList<quint32> answerTimes;
+    QList<quint32> heartbeats;
+    int updates = 0;
+    std::unique_ptr<HostSim> sim = MakeHost(false, [&](const QString& text) {
+        const HostLine line = ReadHostLine(text);
+        const quint32 now = Clock::GetTickCount();
+        if (line.fromInstrument && line.className == QStringLiteral("VXIPMeasurementInitiated") &&
+            !flood) {
+            auto* dialog = dynamic_cast<CVantorelDlg*>(VantorelApp::MainDialog());
+            ASSERT_NE(dialog, nullptr);
+            flood = std::make_unique<LoopbackFlood>(dialog->GetServerPort(), stop);
+            flooding = true;
+        }
+        if (!line.fromInstrument &&
+            line.className == QStringLiteral("VXIPTriggerProbeMeasurement") && flood) {
+            flood->Stop();
+            flooding = false;
+        }
+        if (!flooding)
+            return;
+        if (!line.fromInstrument && line.className == QStringLiteral("VXIPGetBeamStatus"))
+            asked.insert(line.request, now);
+        if (line.fromInstrument && line.className == QStringLiteral("VXIPProcessCompleted") &&
+            asked.contains(line.request))
+            answerTimes << now - asked.value(line.request);
+        if (line.fromInstrument && line.className == QStringLiteral("VXIPHeartbeat"))
+            heartbeats << now;
+        if (line.fromInstrument && line.className == QStringLiteral("VXIPUpdate"))
+            ++updates;
+    });
+    QString error;
+    ASSERT_TRUE(sim->LoadScript(script, &error)) << error.toStdString();
+    AppLog::TakeRecentLines();
+    RunProgram(*sim);
+    ASSERT_TRUE(flood);
+    flood->Stop();
+    EXPECT_TRUE(flood->Bound());
+    EXPECT_GT(flood->Sent(), 1000u);
+    // Each request is answered within a second, however many datagrams wait.
+    ASSERT_EQ(answerTimes.size(), kAsked);
+    EXPECT_LT(*std::max_element(answerTimes.begin(), answerTimes.end()), 1000u);
+    // The program's heartbeat keeps its period of a second (with room for a
+    // loaded machine), so the watch runs until the host stops it.
+    ASSERT_GE(heartbeats.size(), 2);
+    for (qsizetype i = 1; i < heartbeats.size(); ++i)
+        EXPECT_LT(heartbeats[i] - heartbeats[i - 1], 2500u) << i;
+    EXPECT_GT(updates, 0);
+    const QStringList logged = AppLog::TakeRecentLines();
+    EXPECT_TRUE(logged.filter(QStringLiteral("no heartbeat from the host")).isEmpty());
+    EXPECT_EQ(logged.filter(QStringLiteral("UDP datagram from 127.0.0.2")).size(), 1);
+}
+
+TEST_F(HostLinkBoundsProgramTest, TenUnknownTextCommandsOf16MiBEndThreeAndCostNoMemoryNorLog) {
+    // Blocks of a mebibyte and more go back to the system once freed, so the
+    // resident set shows what the program keeps rather than what the
+    // allocator holds for later.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+    // A frame of 16 MiB: the command's characters take two bytes each.
+    const qsizetype characters = (HostFrame::kMaxBodySize - 256) / 2;
+    const QString command = QStringLiteral("VXIPMPCommandString command=\"No Such Command %1\"")
+                                .arg(QString(characters, QLatin1Char('x')));
+    const QStringList ready = {QStringLiteral("wait ready"), QStringLiteral("wait interface"),
+                               command, QStringLiteral("expect completion 3"),
+                               QStringLiteral("hold")};
+    const QStringList nineMore = {QStringLiteral("repeat 9"), command,
+                                  QStringLiteral("expect completion 3"), QStringLiteral("end"),
+                                  QStringLiteral("hold")};
+    const QStringList closing = {QStringLiteral("VXIPCloseRequest"),
+                                 QStringLiteral("expect completion 2"),
+                                 QStringLiteral("wait closed"), QStringLiteral("close")};
+    std::unique_ptr<HostSim> sim = MakeHost(true, [](const QString&) {});
+    QString error;
+    ASSERT_TRUE(sim->LoadScript(ready, &error)) << error.toStdString();
+    // Once the first command has ended and once the tenth has.
+    QList<MemoryUsage> memory;
+    QList<qint64> logSize;
+    QTimer held;
+    held.setInterval(1);
+    QObject::connect(&held, &QTimer::timeout, [&] {
+        if (!sim->IsHeld())
+            return;
+        memory << MemoryUsage::OfThisProcess();
+        logSize << QFileInfo(AppLog::FilePath()).size();
+        QString loadError;
+        EXPECT_TRUE(sim->LoadScript(memory.size() == 1 ? nineMore : closing, &loadError))
+            << loadError.toStdString();
+    });
+    held.start();
+    RunProgram(*sim);
+    EXPECT_EQ(sim->Completions(3), 10);
+    ASSERT_EQ(memory.size(), 2);
+    ASSERT_EQ(logSize.size(), 2);
+    EXPECT_LE(logSize[1] - logSize[0], 256 * 1024);
+    if (kMemoryComparable) {
+        ASSERT_TRUE(memory[0].IsKnown() && memory[1].IsKnown());
+        EXPECT_LE(memory[1].currentKb - memory[0].currentKb, 512)
+            << memory[0].Text().toStdString() << " then " << memory[1].Text().toStdString();
+    }
+    const QStringList unknown = AppLog::TakeRecentLines().filter(QStringLiteral("Unknown text"));
+    ASSERT_FALSE(unknown.isEmpty());
+    EXPECT_LT(unknown.last().size(), 400);
+}
