@@ -280,6 +280,31 @@ level_monitor_menu() {
     fi
 }
 
+# Settings > Tracker > VX Interaction > Measurement Requests > Single Point Parameters.
+point_request_menu() {
+    click 30 8
+    sleep 0.5
+    xdotool key Down Right Down Down Right Right Return
+}
+# Devices > Weather > Current Values/Deltas.
+weather_deltas_menu() {
+    click 98 8
+    sleep 0.5
+    xdotool key Down Right Down Return
+}
+# Devices > Part Temperature > Monitor.
+part_temperature_menu() {
+    click 98 8
+    sleep 0.5
+    xdotool key Down Down Down Right Return
+}
+# Utility > Tracker Specific.
+utilities_menu() {
+    click 228 8
+    sleep 0.5
+    xdotool key Down Down Down Down Return
+}
+
 session 43 "Screens Tracker"
 ready 43 || true
 title=$(main_window)
@@ -294,3 +319,8 @@ window_session 43 profiles-manager manage_profiles_button
 popup_session 43 profile-editor-acquisitions view_profile_button acquisition_list
 popup_session 43 profile-editor-operations view_profile_button operation_list
 window_session 43 progress-dialog scan_measure
+window_session 43 vx-point-request point_request_menu
+# The list fills in at its first refresh, two seconds after it opened.
+settle=3 window_session 43 weather-values-deltas weather_deltas_menu
+window_session 43 part-temperature-monitor part_temperature_menu
+window_session 207 at500-utilities utilities_menu

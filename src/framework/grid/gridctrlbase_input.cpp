@@ -230,7 +230,12 @@ void GridCtrlBase::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        OnChar(VK_RETURN);
+        // A grid that is not editing leaves Enter to its dialog's default
+        // button; F2 or typing opens the editor.
+        if (IsEditingCell())
+            OnChar(VK_RETURN);
+        else
+            event->ignore();
         m_modifiers = {};
         return;
     case Qt::Key_Escape:
@@ -252,6 +257,13 @@ void GridCtrlBase::keyPressEvent(QKeyEvent* event) {
     if (nChar == 0) {
         m_modifiers = {};
         event->ignore();
+        return;
+    }
+    if (nChar == VK_TAB && (m_modifiers & Qt::ControlModifier)) {
+        // Ctrl+Tab leaves the grid at once, as Tab leaves any other control;
+        // the view's own focus step would hand the key back as a cell step.
+        QWidget::focusNextPrevChild(!(m_modifiers & Qt::ShiftModifier));
+        m_modifiers = {};
         return;
     }
     if (nChar == VK_TAB) {

@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +30,21 @@ void SetEditGround(QLineEdit* edit, COLORREF colour) {
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, ColorFromRef(colour));
     edit->setPalette(palette);
+}
+
+// An edit at least as wide as the value it opens with, so the value shows
+// whole instead of scrolled to its end.
+void FitToText(QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    constexpr int kTextMargin = 2; // the edit's own, at each side of its text
+    const QMargins text = edit->textMargins();
+    const QMargins contents = edit->contentsMargins();
+    const int width = edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * kTextMargin + 1 +
+                      text.left() + text.right() + contents.left() + contents.right();
+    const QSize needed = edit->style()->sizeFromContents(
+        QStyle::CT_LineEdit, &option, QSize(width, edit->fontMetrics().height()), edit);
+    edit->setMinimumWidth(std::max(edit->minimumWidth(), needed.width()));
 }
 
 } // namespace
@@ -69,6 +87,8 @@ bool DRMSMonitor::OnInitDialog() {
     Dialog::OnInitDialog();
     SetEditGround(m_warningEdit, kYellow);
     SetEditGround(m_outEdit, kRed);
+    FitToText(m_warningEdit);
+    FitToText(m_outEdit);
     SetUpWatch(320, 380, lineCount);
     UlvoLang.Translate(this, 1);
     return true;

@@ -105,7 +105,7 @@ bool WeatherDeltasDlg::OnInitDialog() {
     for (int column = kLabel; column <= kUnits; ++column)
         m_list->InsertColumn(column, column == kLabel ? QString() : Tr(titles[column]),
                              Qt::AlignHCenter, kColumnWidth);
-    m_list->setMinimumWidth(kColumnWidth * (kUnits + 1) + m_list->verticalHeader()->width());
+    FitColumns();
     // The stored reading is taken now unless it holds one already.
     if (m_owner)
         m_owner->GetWeatherParams();
@@ -174,15 +174,21 @@ void WeatherDeltasDlg::Refill() {
 }
 
 void WeatherDeltasDlg::FitColumns() {
-    // Each column as wide as the wider of its title and its cells: no text
-    // is cut; a window narrower than the columns scrolls them.
+    // Each column as wide as the wider of its title and its cells, and the
+    // list as wide as its columns: no text is cut and none is behind a
+    // scroll bar; the window widens with the list.
     const QAbstractItemView* view = m_list;
+    int columns = 0;
     for (int column = kLabel; column <= kUnits; ++column) {
         const int fit = std::max({kColumnWidth, view->sizeHintForColumn(column),
                                   m_list->horizontalHeader()->sectionSizeHint(column)});
         if (m_list->columnWidth(column) < fit)
             m_list->setColumnWidth(column, fit);
+        columns += m_list->columnWidth(column);
     }
+    const QHeaderView* rows = m_list->verticalHeader();
+    const int heading = rows->isHidden() ? 0 : rows->sizeHint().width();
+    m_list->setMinimumWidth(columns + heading + 2 * m_list->frameWidth());
 }
 
 QString WeatherDeltasDlg::TimeText(qint64 secondsSince1970) {

@@ -44,9 +44,22 @@ void WatchWindow::AddHiddenDefault(int id, const QString& caption, Place place) 
 void WatchWindow::SetUpWatch(int width, int height, int lineCount) {
     // The controls take the top of the window; the watch fills the rest. The
     // window is never smaller than the controls need, so no label is cut.
+    m_ownMinimum = minimumSize();
+    m_watchSetUp = true;
+    const QSize need = m_ownMinimum.expandedTo(layout()->totalMinimumSize());
+    resize(std::max(width, need.width()), std::max(height, need.height()));
+    FitControls();
+    m_watch->ConfigureFull();
+    m_watch->boxes[0]->SetLines(lineCount);
+}
+
+void WatchWindow::FitControls() {
     QLayout* main = layout();
-    setMinimumSize(minimumSize().expandedTo(main->totalMinimumSize()));
-    resize(std::max(width, minimumWidth()), std::max(height, minimumHeight()));
+    const QSize need = m_ownMinimum.expandedTo(main->totalMinimumSize());
+    if (minimumSize() != need)
+        setMinimumSize(need);
+    if (width() < need.width() || height() < need.height())
+        resize(size().expandedTo(need));
     main->activate();
     const int gap = std::max(0, main->spacing());
     const int top = main->itemAt(0)->geometry().bottom() + 1 + gap;
@@ -54,8 +67,15 @@ void WatchWindow::SetUpWatch(int width, int height, int lineCount) {
     m_watch->setGeometry(edges.left(), top, this->width() - edges.left() - edges.right(),
                          this->height() - top - edges.bottom());
     m_watch->Init(this);
-    m_watch->ConfigureFull();
-    m_watch->boxes[0]->SetLines(lineCount);
+}
+
+bool WatchWindow::event(QEvent* event) {
+    // The layout has taken a control's new size (a label's text set after the
+    // window was set up) before this runs.
+    const bool handled = Dialog::event(event);
+    if (event->type() == QEvent::LayoutRequest && m_watchSetUp)
+        FitControls();
+    return handled;
 }
 
 void WatchWindow::Paint() {

@@ -46,6 +46,7 @@ protected:
     WatchWindow(int idd, const QString& persistKey, const QString& caption,
                 ModelessDialogTracker* tracker, QWidget* parent);
 
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -53,7 +54,8 @@ protected:
     void AddHiddenDefault(int id, const QString& caption, Place place);
     // The watch under the controls at the window's first size (or its
     // minimum), one box of lineCount lines; it keeps its distances to the
-    // edges from here on.
+    // edges from here on. A text set later that needs more room than the
+    // controls had widens the window and moves the watch (FitControls).
     void SetUpWatch(int width, int height, int lineCount);
     void Paint();
     // Box 0 of the watch once the window is initialised, else null.
@@ -87,6 +89,13 @@ protected:
     WatchControl* m_watch;
 
 private:
+    // The window at least as large as its own minimum and what its controls
+    // need, the watch below the controls.
+    void FitControls();
+
     std::unique_ptr<ModelessDialogHelper> m_helper;
     bool m_ownsItself = false;
+    // The window's own minimum, before the controls' needs.
+    QSize m_ownMinimum;
+    bool m_watchSetUp = false;
 };

@@ -4,6 +4,7 @@
 #include "kestrane/model/mentity.h"
 #include "ulvo/ulvolang.h"
 
+#include <QLayout>
 #include <QPushButton>
 
 DEntParams::DEntParams(ModelessDialogTracker& tracker, MEntity* entity, QWidget* parent)
@@ -35,6 +36,15 @@ bool DEntParams::OnInitDialog() {
 
 void DEntParams::RefreshGrid() {
     m_entity->BuildGrid(*m_grid, 1, 1);
+    // Every name and value whole: the window is at least as wide as the
+    // columns' texts need, and the columns share out what it has beyond
+    // that (as the grid is first sized, or now when it shows already).
+    m_grid->AutoSizeColumns();
+    m_grid->setMinimumWidth(int(m_grid->GetVirtualWidth()) + 2 * m_grid->frameWidth());
+    if (isVisible()) {
+        layout()->activate();
+        m_grid->ExpandColumnsToFit(true);
+    }
     m_grid->ExpandRowsToFit(false);
 }
 

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -121,6 +122,26 @@ bool DProg::OnInitDialog() {
     m_hotkeys->Init(this);
     m_startTimer.start(10, this);
     return true;
+}
+
+bool DProg::event(QEvent* event) {
+    // The layout has taken the controls' new sizes before this runs.
+    const bool handled = Dialog::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        GrowToFit();
+    return handled;
+}
+
+void DProg::GrowToFit() {
+    // The wrapped texts need the height they take at the window's width; the
+    // layout leaves that to the window, whose minimum ignores it.
+    QLayout* main = layout();
+    if (!main)
+        return;
+    const int need = main->hasHeightForWidth() ? main->totalHeightForWidth(width())
+                                               : main->totalSizeHint().height();
+    if (height() < need)
+        resize(width(), need);
 }
 
 void DProg::showEvent(QShowEvent* event) {

@@ -87,6 +87,9 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void closeEvent(QCloseEvent* event) override;
+    // A text that wraps onto another line, or a bar or label that shows,
+    // makes the window taller: no line is cut (GrowToFit).
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
@@ -97,6 +100,7 @@ private:
     void EndWith(int result);
     bool CanRedraw() const;
     void ShowBufferProgress();
+    void GrowToFit();
 
     TrackerWrapper* m_wrapper;
     ActiveProcessManager* m_manager;

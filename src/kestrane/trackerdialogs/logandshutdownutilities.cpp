@@ -11,6 +11,8 @@ LogAndShutDownUtilities::LogAndShutDownUtilities(TrackerLowLevel* driver, const 
     SetWindowText(QString::fromLatin1(layout.caption));
     addButton(layout.logFileButton, QStringLiteral("Generate Ruvav Log File"), Place{0, 0});
     addButton(layout.shutDownButton, QStringLiteral("Shut Down Tracker"), Place{1, 0});
+    // Esc stops processes and closes no window: the menu needs a way out of its own.
+    addButton(IDCANCEL, QStringLiteral("Close"));
     OnCommand(layout.logFileButton, [this] { OnGenerateLogFile(); });
     OnCommand(layout.shutDownButton, [this] { OnShutDownTracker(); });
 }

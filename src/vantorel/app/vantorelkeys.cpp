@@ -1,6 +1,7 @@
 #include "vantorel/app/vantorelkeys.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
@@ -163,6 +164,8 @@ bool VantorelKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     if (QApplication::activePopupWidget())
         return false;
+    if (GoesToFileDialog(watched))
+        return false;
     if (ContinuesDelivery(watched, event)) {
         NotePassedOn(watched, event);
         return false;
@@ -180,6 +183,18 @@ bool VantorelKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     NotePassedOn(watched, event);
     return false;
+}
+
+bool VantorelKeyFilter::GoesToFileDialog(const QObject* watched) {
+    const QWidget* window = nullptr;
+    if (const auto* widget = qobject_cast<const QWidget*>(watched)) {
+        window = widget->window();
+    } else if (const auto* handle = qobject_cast<const QWindow*>(watched)) {
+        for (const QWidget* topLevel : QApplication::topLevelWidgets())
+            if (topLevel->windowHandle() == handle)
+                window = topLevel;
+    }
+    return qobject_cast<const QFileDialog*>(window) != nullptr;
 }
 
 bool VantorelKeyFilter::ContinuesDelivery(const QObject* watched, const QEvent* event) const {

@@ -58,7 +58,7 @@ bool PreTranslateKeyMessage(VantorelKeyActions& actions, VantorelKeys::KeyMessag
 // release that only repeats a held key is no message, as on the host's
 // platform, where a held key repeats its presses only. While a popup is open
 // (a menu, the list of a combo box) the keys are the popup's: Esc closes it
-// and stops nothing.
+// and stops nothing. A file dialog's keys are its own.
 class VantorelKeyFilter : public QObject {
     Q_OBJECT
 
@@ -69,6 +69,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The file dialogs are the window system's, not the program's: their
+    // keys (Esc closes them) go to them untouched.
+    static bool GoesToFileDialog(const QObject* watched);
     // Qt hands an unhandled key event on to each parent widget in turn (and
     // from the window to its focus widget); the application filter sees
     // every step, yet the key is one message.

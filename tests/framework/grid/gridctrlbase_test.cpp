@@ -6,6 +6,8 @@
 #include "framework/grid/gridctrlbase.h"
 #include "framework/grid/gridinplacelist.h"
 #include "framework/grid/imagelist.h"
+#include "framework/ui/dialog.h"
+#include "support/dialogdriver.h"
 #include "support/gridtestsupport.h"
 #include "support/paintedtexts.h"
 
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -169,6 +173,58 @@ TEST(GridCtrlBase, TabWrapsRowsAndLeavesAfterTheLastCell) {
     EXPECT_EQ(grid.GetFocusCell(), CCellID(2, 2));
 }
 
+// In a dialog, Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next and
+// the previous control wherever its focus cell is, and Enter on a grid that
+// is not editing presses the default button; while a cell is edited, Enter
+// ends the edit only.
+TEST(GridCtrlBase, CtrlTabLeavesTheGridAndEnterReachesTheDefaultButton) {
+    constexpr int kDialogId = 4797;
+    constexpr int kEditBefore = 1001;
+    constexpr int kGrid = 1017;
+    Dialog dialog(kDialogId);
+    QLineEdit* before = dialog.addEdit(kEditBefore);
+    auto* grid = new GridCtrlBase;
+    Fill(*grid, 6, 4);
+    grid->SetEditable(true);
+    dialog.addControl(kGrid, grid);
+    dialog.addButton(IDOK, QStringLiteral("OK"));
+    dialog.addButton(IDCANCEL, QStringLiteral("Cancel"));
+    const int result = RunModalWithScript(dialog, [&](Dialog& shown) {
+        QWindow* window = shown.windowHandle();
+        const auto focusGrid = [&] {
+            grid->setFocus();
+            grid->SetFocusCell(2, 2);
+            ASSERT_EQ(shown.focusWidget(), grid);
+        };
+        focusGrid();
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_NE(shown.focusWidget(), grid);
+        EXPECT_EQ(grid->GetFocusCell(), CCellID(2, 2));
+        focusGrid();
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(shown.focusWidget(), before);
+        EXPECT_EQ(grid->GetFocusCell(), CCellID(2, 2));
+
+        focusGrid();
+        QTest::keyClick(window, Qt::Key_F2);
+        QWidget* editor = OpenEditor(*grid);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QStringLiteral("x"));
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        ASSERT_NE(line, nullptr);
+        const QString typed = line->text();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OpenEditor(*grid), nullptr);
+        EXPECT_EQ(grid->GetItemText(2, 2), typed);
+        ASSERT_TRUE(shown.isVisible());
+        grid->setFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_EQ(OpenEditor(*grid), nullptr);
+    });
+    EXPECT_EQ(result, IDOK);
+}
+
 TEST(GridCtrlBase, ListModeClickSelectsTheRowFromTheFirstNonFixedColumn) {
     NotifyRecorder owner;
     GridCtrlBase grid;
@@ -233,7 +289,7 @@ TEST(GridCtrlBase, EscapeAndUnchangedTextsLeaveTheCellAlone) {
     EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("1,1"));
     EXPECT_EQ(grid.IsModified(1, 1), 0);
 
-    QTest::keyClick(&grid, Qt::Key_Return);
+    QTest::keyClick(&grid, Qt::Key_F2);
     ASSERT_NE(OpenEditor(grid), nullptr);
     QTest::keyClick(OpenEditor(grid), Qt::Key_Return);
     QCoreApplication::processEvents();

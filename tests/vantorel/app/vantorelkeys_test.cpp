@@ -7,6 +7,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
@@ -324,6 +326,29 @@ TEST_F(VantorelKeyFilterTest, EscClosesAnOpenComboListOnlyAndStopsNothing) {
         EXPECT_EQ(shown.ComboGetCurSel(kUnitsCombo), 2);
 
         // With nothing open, Esc stops and the dialog stays.
+        QTest::keyClick(shown.windowHandle(), Qt::Key_Escape);
+        EXPECT_EQ(actions.stops, 1);
+        EXPECT_TRUE(shown.isVisible());
+        shown.EndDialog(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+}
+
+// A file dialog is the window system's, not one of the program's: Esc closes
+// it and stops nothing; back in the program's dialog, Esc stops again.
+TEST_F(VantorelKeyFilterTest, EscClosesAFileDialogAndStopsNothing) {
+    Dialog main(4790);
+    const int result = RunModalWithScript(main, [&](Dialog& shown) {
+        QFileDialog files(&shown, QStringLiteral("Set Measurement Profiles File"),
+                          QDir::tempPath());
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        files.open();
+        ASSERT_TRUE(files.isVisible());
+        QTest::keyClick(files.windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(files.isVisible());
+        EXPECT_EQ(files.result(), int(QDialog::Rejected));
+        EXPECT_EQ(actions.stops, 0);
+
         QTest::keyClick(shown.windowHandle(), Qt::Key_Escape);
         EXPECT_EQ(actions.stops, 1);
         EXPECT_TRUE(shown.isVisible());

@@ -13,6 +13,7 @@
 #include "kestrane/model/msteadypt.h"
 #include "plimbar/gfitprofilewrapper.h"
 #include "profilemaking.h"
+#include "support/operatorinput.h"
 #include "support/paintedtexts.h"
 #include "support/recordbytes.h"
 #include "support/virtualclock.h"
@@ -32,6 +33,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -207,6 +210,38 @@ TEST_F(ProfilesManagerTest, EveryColumnShowsItsHeaderAndCellsWhole) {
                 }
             }
             dialog.ClickButton(IDCANCEL);
+        }));
+    });
+}
+
+// The keyboard in the grid: Tab walks the cells, Ctrl+Tab and Ctrl+Shift+Tab
+// leave the grid at once for the buttons, and Enter goes to the dialog's
+// default button (the hidden "Def", which ends nothing) instead of opening an
+// editor.
+TEST_F(ProfilesManagerTest, CtrlTabLeavesTheGridAndEnterOpensNoEditor) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        EXPECT_FALSE(RunManager([&](DMeasProfiles& dialog) {
+            CGridCtrl& grid = dialog.ProfileGrid();
+            QWindow* window = dialog.windowHandle();
+            const auto intoGrid = [&] {
+                grid.setFocus();
+                SelectProfileRow(dialog, 3);
+                ASSERT_EQ(dialog.focusWidget(), &grid);
+            };
+            intoGrid();
+            QTest::keyClick(window, Qt::Key_Tab);
+            EXPECT_EQ(dialog.focusWidget(), &grid);
+            QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+            EXPECT_NE(dialog.focusWidget(), &grid);
+            intoGrid();
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_NE(dialog.focusWidget(), &grid);
+
+            intoGrid();
+            QTest::keyClick(window, Qt::Key_Return);
+            EXPECT_FALSE(grid.IsEditingCell());
+            EXPECT_TRUE(dialog.isVisible());
+            OperatorClick(dialog.GetDlgItem(IDCANCEL));
         }));
     });
 }

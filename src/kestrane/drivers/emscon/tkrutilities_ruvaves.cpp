@@ -11,6 +11,8 @@ TkrUtilities_RuvavES::TkrUtilities_RuvavES(RuvavESBase* driver, QWidget* parent)
     addButton(IDC_PARK, QStringLiteral("Park (motors Off)"), Place{0, 0});
     addButton(IDC_INIT_SELF_TEST, QStringLiteral("Init / Self Test"), Place{1, 0});
     addButton(IDC_6D_DATA_WATCH, QStringLiteral("6D Data Watch"), Place{2, 0});
+    // Esc stops processes and closes no window: the menu needs a way out of its own.
+    addButton(IDCANCEL, QStringLiteral("Close"));
 
     OnCommand(IDC_PARK, [this] {
         if (m_driver)

@@ -10,6 +10,8 @@ TkrUtilities_RuvavTotalStation::TkrUtilities_RuvavTotalStation(RuvavTotalStation
     SetWindowText(QStringLiteral("Utilities Ruvav Total Station"));
     addButton(IDC_POWER_OFF, QStringLiteral("Power Off"), Place{0, 0});
     addButton(IDC_RESET_SERIAL_PORT, QStringLiteral("Reset Serial Com Port"), Place{1, 0});
+    // Esc stops processes and closes no window: the menu needs a way out of its own.
+    addButton(IDCANCEL, QStringLiteral("Close"));
 
     OnCommand(IDC_POWER_OFF, [this] {
         if (m_driver)

@@ -9,6 +9,8 @@ TkrUtilities_RuvavTP::TkrUtilities_RuvavTP(RuvavTPLowLevel* driver, QWidget* par
     SetWindowText(QStringLiteral("Ruvav Utilities"));
     addButton(IDC_PARK, QStringLiteral("Park (motors Off)"), Place{0, 0});
     addButton(IDC_INIT_SELF_TEST, QStringLiteral("Init / Self Test"), Place{1, 0});
+    // Esc stops processes and closes no window: the menu needs a way out of its own.
+    addButton(IDCANCEL, QStringLiteral("Close"));
 
     // Parking is not waited for: the status read after it shows the motors.
     OnCommand(IDC_PARK, [this] {

@@ -2,6 +2,7 @@
 #include "at500fixture.h"
 #include "kestrane/drivers/at500/tkrutilities_ruvavat500.h"
 #include "support/lmf/utilitiescases.h"
+#include "support/operatorinput.h"
 
 namespace {
 
@@ -26,5 +27,28 @@ TEST_P(At500UtilitiesTest, EachButtonReachesTheTrackerAndClosesTheMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Buttons, At500UtilitiesTest, ::testing::ValuesIn(kLmfUtilitiesCases),
                          LmfUtilitiesCaseName);
+
+class At500UtilitiesCloseTest : public At500Fixture {};
+
+// Esc stops processes and closes no window: the operator leaves the menu by
+// its Close button, and nothing reaches the tracker.
+TEST_F(At500UtilitiesCloseTest, TheCloseButtonLeavesTheMenuAndAsksNothingOfTheTracker) {
+    ConnectDriver();
+    PrepareLmfUtilities(*sim);
+    bool closed = false;
+    DialogScript script(Menu::IDD, [&](Dialog& menu) {
+        QWidget* close = menu.GetDlgItem(IDCANCEL);
+        ASSERT_NE(close, nullptr);
+        ASSERT_TRUE(close->isVisible());
+        OperatorClick(close);
+        closed = !menu.isVisible();
+    });
+    driver->TkrUtilities();
+    EXPECT_EQ(script.Runs(), 1);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(sim->Log().contains(QStringLiteral("LmfTracker.GenerateLogFile")));
+    EXPECT_FALSE(sim->Log().contains(QStringLiteral("LmfTracker.ShutDown")));
+    EXPECT_FALSE(QuitMessagePosted());
+}
 
 } // namespace
