@@ -276,6 +276,33 @@ TEST_F(At500PointingTest, ADayOfRequestsAfterPointingEndsEachAsAsked) {
     }
 }
 
+// A point asked for where no reflector is waits for one: the host hears why
+// its request stays open, and a stop ends the wait, the request and the
+// measuring.
+TEST_F(At500PointingTest, APointWaitingForAReflectorSaysSoAndEndsAtAStop) {
+    Host host(
+        kAt500Code,
+        {QStringLiteral("wait ready"), QStringLiteral("wait interface"),
+         QStringLiteral("VXIPPointAt distance=196.850394 horizontalAngle=90 verticalAngle=90"),
+         QStringLiteral("expect completion 2"), kFastPoint.arg(1), QStringLiteral("pause 3"),
+         QStringLiteral("VXIPTriggerProbeMeasurement kind=0"),
+         QStringLiteral("expect completion 2"), QStringLiteral("expect completion 3 #2"),
+         QStringLiteral("expect points 0"),
+         QStringLiteral("VXIPMPCommandString command=\"Is Measuring\""),
+         QStringLiteral("expect completion 3"), QStringLiteral("VXIPCloseRequest"),
+         QStringLiteral("expect completion 2"), QStringLiteral("close")});
+    Run(host);
+    QStringList waits;
+    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
+        if (report.value(QStringLiteral("title"))
+                .toString()
+                .startsWith(QStringLiteral("Waiting for distance set")))
+            waits << report.value(QStringLiteral("lines")).toVariant().toStringList().join('|');
+    EXPECT_EQ(waits, QStringList{QStringLiteral(
+                         "Waiting for distance set...|No reflector in the beam: the measurement "
+                         "waits until the beam locks on a reflector, or until it is stopped.")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, LmfRestingReflectorTest,
                          ::testing::Values(SimulatedFamily{"AT500", kAt500Code, "at500simulator"},
                                            SimulatedFamily{"AT9x0", kAt9x0Code, "AT960Simulator"}),
