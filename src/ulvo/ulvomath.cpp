@@ -18,6 +18,16 @@ double UnwrapAngle360(double degrees) {
     return angle;
 }
 
+double AngleDifference(double a, double b, double turn) {
+    const double half = turn / 2.0;
+    double difference = std::fmod(a - b, turn);
+    if (difference > half)
+        difference -= turn;
+    else if (difference <= -half)
+        difference += turn;
+    return difference;
+}
+
 double AdjustDoubleForRounding(double value) {
     if (value == 0.0 || !std::isfinite(value))
         return value;

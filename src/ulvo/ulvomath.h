@@ -12,6 +12,11 @@ double SafeSqrt(double value);
 // The angle brought into [0, 360) degrees.
 double UnwrapAngle360(double degrees);
 
+// How far angle `a` lies from angle `b`, the shorter way round: a - b brought
+// into (-turn / 2, turn / 2], so that H and H ± 360° are one direction.
+// `turn` is a whole turn in the angles' unit.
+double AngleDifference(double a, double b, double turn = 360.0);
+
 // Prepares a double for fixed-decimal output: representation noise beyond
 // 15 significant digits is dropped and the value is moved one step away
 // from zero, so that a decimal half such as 2.675 rounds up as written.

@@ -234,6 +234,21 @@ TEST(AngleHelpers, UnwrapAngle360) {
     }
 }
 
+TEST(AngleHelpers, AngleDifferenceIsTheShorterWayRound) {
+    const struct {
+        double a, b, turn;
+        double out;
+    } cases[] = {{0, 359.9998, 360, 0.0002}, {359.9998, 0, 360, -0.0002}, {180, -180, 360, 0},
+                 {-180, 180, 360, 0},        {10, 20, 360, -10},          {190, 0, 360, -170},
+                 {180, 0, 360, 180},         {0, 180, 360, 180},          {725, -5, 360, 10},
+                 {399, 1, 400, -2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 - %2 (turn %3)").arg(c.a).arg(c.b).arg(c.turn).toStdString());
+        EXPECT_NEAR(AngleDifference(c.a, c.b, c.turn), c.out, 1e-9);
+    }
+}
+
 TEST(AngleHelpers, SafeSqrtOfARoundedNegativeIsZero) {
     EXPECT_EQ(SafeSqrt(-1e-18), 0.0);
     EXPECT_EQ(SafeSqrt(16.0), 4.0);

@@ -14,6 +14,7 @@
 #include "kestrane/core/trackerllcallback.h"
 #include "kestrane/devices/auxdataweatherstation.h"
 #include "ulvo/ulvolang.h"
+#include "ulvo/ulvomath.h"
 
 #include <QLocale>
 #include <cmath>
@@ -47,16 +48,6 @@ void WaitStep(bool pump) {
     Delay(0.01, 0);
     if (pump)
         ProcessWaitingMessages();
-}
-
-// An angle difference brought into (-180, 180].
-double WrappedDifference(double degrees) {
-    double wrapped = std::fmod(degrees, 360.0);
-    if (wrapped > 180.0)
-        wrapped -= 360.0;
-    else if (wrapped <= -180.0)
-        wrapped += 360.0;
-    return wrapped;
 }
 
 } // namespace
@@ -322,7 +313,7 @@ bool TrackerLowLevel::WaitForMove(double& seconds, double& tolerance) {
             return false;
         // A move either way counts, and a still head whose horizontal angle
         // jitters across 0/360 does not move.
-        const double horizontal = WrappedDifference(current.y - start.y);
+        const double horizontal = AngleDifference(current.y, start.y);
         const double vertical = current.z - start.z;
         if (std::abs(horizontal) > tolerance || std::abs(vertical) > tolerance)
             return false;

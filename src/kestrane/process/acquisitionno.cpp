@@ -428,6 +428,14 @@ bool AcquisitionNO::WaitForValidDistance() {
         finish();
         return valid;
     }
+    // Nothing but a reflector in the beam or a stop ends this wait: the host,
+    // whose request stays open meanwhile, hears why, as the operator reads it
+    // in the dialog.
+    if (m_owner)
+        m_owner->OnReportDataAvailable(
+            {Tr("Waiting for distance set..."),
+             Tr("No reflector in the beam: the measurement waits until the beam locks on a "
+                "reflector, or until it is stopped.")});
     while (!ValidDistance()) {
         if (!started()) {
             finish();

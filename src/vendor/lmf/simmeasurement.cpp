@@ -1,6 +1,7 @@
 #include "vendor/lmf/simmeasurement.h"
 
 #include "framework/clock.h"
+#include "ulvo/ulvomath.h"
 #include "vendor/lmf/simscan.h"
 #include "vendor/lmf/simscheduler.h"
 #include "vendor/lmf/simtrackerobject.h"
@@ -416,7 +417,7 @@ void Measurement::DistanceTick(double lastH, double lastV, double lastD) {
     // Chord between the two sightings; angles in the units chosen do not
     // matter for a small step when the distance dominates.
     const double toRadians = state->Angle(180.0) / 3.141592653589793;
-    const double dh = (p.h - lastH) / toRadians * p.d;
+    const double dh = AngleDifference(p.h, lastH, state->Angle(360.0)) / toRadians * p.d;
     const double dv = (p.v - lastV) / toRadians * p.d;
     double moved = std::sqrt(dh * dh + dv * dv + (p.d - lastD) * (p.d - lastD));
     if (moved >= increment && increment > 0) {

@@ -1,6 +1,7 @@
 #include "vendor/lmf/simstate.h"
 
 #include "framework/clock.h"
+#include "ulvo/ulvomath.h"
 #include "vendor/lmf/connectionpoints.h"
 
 #include <QTimeZone>
@@ -173,13 +174,17 @@ bool SimState::TargetNow(double& h, double& v, double& d) const {
     return true;
 }
 
+double SimState::DirectionsApart(double h1, double v1, double h2, double v2) {
+    return std::hypot(AngleDifference(h1, h2), v1 - v2);
+}
+
 bool SimState::TryLock() {
     return TryLock(searchRange);
 }
 
 bool SimState::TryLock(double range) {
     double h = 0, v = 0, d = 0;
-    locked = !beamBroken && TargetNow(h, v, d) && std::hypot(h - headH, v - headV) <= range;
+    locked = !beamBroken && TargetNow(h, v, d) && DirectionsApart(h, v, headH, headV) <= range;
     if (locked) {
         headH = h;
         headV = v;

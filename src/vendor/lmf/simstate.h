@@ -119,6 +119,9 @@ struct SimState : std::enable_shared_from_this<SimState> {
 
     // The target where it is now; false when there is none.
     bool TargetNow(double& h, double& v, double& d) const;
+    // How far apart two directions are, degrees: the horizontal angles
+    // differ the shorter way round, so H and H ± 360° are one direction.
+    static double DirectionsApart(double h1, double v1, double h2, double v2);
     // Locks when the target is within the search range of the head and the
     // beam reaches it; returns whether it is locked.
     bool TryLock();

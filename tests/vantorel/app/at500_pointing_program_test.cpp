@@ -1,10 +1,14 @@
 // The simulated AT500 driven by the host emulator: after the host points the
 // beam away and back at a reflector at rest, the tracker locks onto it and
 // "Fast Pt. To VX" measures there; a point the tracker refuses ends refused,
-// and the host hears why.
+// and the host hears why. The simulated AT500 and AT9x0 alike keep the
+// reflector that rests at the zero direction when the host points at it from
+// just across that direction, and every request after the pointing ends as
+// asked.
 #include "simulatedprogramkit.h"
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/vxinstbase.h"
+#include "ulvo/ulvomath.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/app/vxtracker.h"
 #include "vendor/lmf/lmfenums.h"
@@ -14,8 +18,9 @@ using namespace apptest;
 
 namespace {
 
-// The host code of the AT500.
+// The host codes of the AT500 and the AT9x0.
 constexpr int kAt500Code = 207;
+constexpr int kAt9x0Code = 154;
 
 // The reflector rests 5 m (196.850394 in) straight ahead, where the head
 // looks after homing.
@@ -25,17 +30,17 @@ const QString kFastPoint =
 const QString kPointAtReflector =
     QStringLiteral("VXIPPointAt distance=196.850394 horizontalAngle=0 verticalAngle=90");
 
-class At500PointingTest : public AppTest {
+class LmfPointingTest : public AppTest {
 protected:
-    At500PointingTest() {
+    explicit LmfPointingTest(const char* simulator) {
         lmf::SimTracker::ResetAll();
-        const auto sim = lmf::SimTracker::Find(QStringLiteral("at500simulator"));
+        const auto sim = lmf::SimTracker::Find(QString::fromLatin1(simulator));
         sim->PlaceTarget(0.0, 90.0, 5.0);
         // Short moves: a pointing swings the head three times, and the
         // program's watch of the host's heartbeat goes on meanwhile.
         sim->SetDuration(QStringLiteral("PositionTo"), 200);
     }
-    ~At500PointingTest() override { lmf::SimTracker::ResetAll(); }
+    ~LmfPointingTest() override { lmf::SimTracker::ResetAll(); }
 
     // The program on a virtual clock that goes on from the real one, the
     // host's heartbeat on that clock too: the program's watch of the
@@ -75,6 +80,31 @@ protected:
         EXPECT_EQ(host.sim->UnsolicitedCompletions(), 0);
     }
 };
+
+class At500PointingTest : public LmfPointingTest {
+protected:
+    At500PointingTest() : LmfPointingTest("at500simulator") {}
+};
+
+// An LMF family as the host signs it on, and its simulated tracker.
+struct SimulatedFamily {
+    const char* name;
+    int code;
+    const char* simulator;
+};
+
+class LmfRestingReflectorTest : public LmfPointingTest,
+                                public ::testing::WithParamInterface<SimulatedFamily> {
+protected:
+    LmfRestingReflectorTest() : LmfPointingTest(GetParam().simulator) {}
+};
+
+// The host points at the reflector as it received its first point: at
+// H -0.000163, V 90.000161, which the host's pointing convention writes
+// mirrored. The tracker's head goes to H 359.9998, a hair beside the
+// reflector at H 0.
+const QString kPointAcrossZero = QStringLiteral(
+    "VXIPPointAt distance=196.850272 horizontalAngle=0.000163 verticalAngle=89.999839");
 
 // A point of "Fast Pt. To VX", the middle, then the second point; the host
 // closes the program after them.
@@ -157,3 +187,125 @@ TEST_F(At500PointingTest, APointTheTrackerRefusesEndsRefusedAndTheHostHearsWhy) 
               QStringList{QStringLiteral(
                   "No target|The beam does not reach a target.|Check the line of sight.")});
 }
+
+TEST_P(LmfRestingReflectorTest,
+       PointingAcrossTheZeroDirectionKeepsTheReflectorAndEveryRequestEnds) {
+    Host host(GetParam().code,
+              Script({kPointAcrossZero, QStringLiteral("expect completion 2"),
+                      // The search finds the reflector at home and measures one point.
+                      QStringLiteral("VXIPADMSearchLock"), QStringLiteral("expect completion 2"),
+                      QStringLiteral("expect points 2"), kFastPoint.arg(2),
+                      QStringLiteral("expect completion 2"),
+                      QStringLiteral("VXIPADMPointCheck target=\"c1\" "
+                                     "positions=[[196.850394,0,90]]"),
+                      QStringLiteral("expect completion 2"),
+                      QStringLiteral("VXIPMPCommandString command=\"Home\""),
+                      QStringLiteral("expect completion 2"),
+                      QStringLiteral("VXIPMPCommandString command=\"Is Measuring\""),
+                      QStringLiteral("expect completion 3")},
+                     3));
+    Run(host);
+}
+
+// A day at the simulated AT500: after the host points at the reflector at
+// rest, one request of every kind the host sends (measurement, data,
+// profiles and weather, measurement here, auto-proximity, text commands,
+// selections, pointing, ADM and updates) ends as asked. Requests that end
+// without a completion of their own are followed by a pause on the program's
+// clock, so the next one finds the tracker idle.
+TEST_F(At500PointingTest, ADayOfRequestsAfterPointingEndsEachAsAsked) {
+    const QString home = QStringLiteral("[196.850394,0,90]");
+    const QString batchPoint =
+        QStringLiteral(R"({"group":"B","target":"b%1","position":[196.850394,0,0]})");
+    Host host(kAt500Code,
+              Script({kPointAcrossZero,
+                      QStringLiteral("expect completion 2"),
+                      QStringLiteral("VXIPADMPointCheck target=\"c1\" positions=[%1]").arg(home),
+                      QStringLiteral("expect completion 2"),
+                      QStringLiteral("VXIPInstrumentAction actionCode=1 position=%1").arg(home),
+                      QStringLiteral("pause 3"),
+                      QStringLiteral("VXIPInstrumentAction actionCode=2 position=%1").arg(home),
+                      QStringLiteral("pause 3"),
+                      QStringLiteral("VXIPInstrumentAction actionCode=6 position=%1").arg(home),
+                      QStringLiteral("pause 5"),
+                      QStringLiteral("VXIP6DStreamUpdates requestCode=2"),
+                      QStringLiteral("pause 1"),
+                      QStringLiteral("VXIPDynamicBeamRecovery kind=1 axisPoint2=[0,0,1] "
+                                     "circlePoint=[196.850214,-0.000404,0.000401]"),
+                      QStringLiteral("pause 5"),
+                      QStringLiteral("VXIPUpdateRequest requestCode=1"),
+                      QStringLiteral("pause 1"),
+                      QStringLiteral("expect points 3"),
+                      kFastPoint.arg(3),
+                      QStringLiteral("expect completion 2"),
+                      QStringLiteral("VXIPMeasureBatchOfPoints tolerance=0.5 points=[%1,%2,%3]")
+                          .arg(batchPoint.arg(1), batchPoint.arg(2), batchPoint.arg(3)),
+                      QStringLiteral("pause 2"),
+                      QStringLiteral("VXIPTriggerProbeMeasurement kind=1"),
+                      QStringLiteral("pause 2"),
+                      QStringLiteral("VXIPTriggerProbeMeasurement kind=1"),
+                      QStringLiteral("pause 2"),
+                      QStringLiteral("VXIPTriggerProbeMeasurement kind=1"),
+                      QStringLiteral("expect completion 2 #11"),
+                      QStringLiteral("VXIPMultiMeasVectorInput target=\"h1\" measureHere=1"),
+                      QStringLiteral("expect completion 2"),
+                      QStringLiteral("expect points 5"),
+                      QStringLiteral("VXIPGetAirTemperature"),
+                      QStringLiteral("expect completion 2"),
+                      QStringLiteral("VXIPGetMeasProfileList"),
+                      QStringLiteral("expect completion 2"),
+                      QStringLiteral("VXIPAutoMeasProximity stop=true"),
+                      QStringLiteral("pause 1"),
+                      QStringLiteral("VXIPRequestPerimeters"),
+                      QStringLiteral("pause 1"),
+                      QStringLiteral("VXIPMPCommandString command=\"Home\""),
+                      QStringLiteral("expect completion 2"),
+                      QStringLiteral("VXIPMPCommandString command=\"Valid Distance\""),
+                      QStringLiteral("expect completion 2"),
+                      QStringLiteral("VXIPMPCommandString command=\"Is Measuring\""),
+                      QStringLiteral("expect completion 3")},
+                     1));
+    Run(host);
+    // The home position was measured where the reflector rests, not 360° off.
+    for (const QJsonObject& point : host.Sent(QStringLiteral("VXIPMeasurement"))) {
+        const QJsonObject item = point.value(QStringLiteral("data")).toArray().first().toObject();
+        EXPECT_LT(std::abs(AngleDifference(item.value(QStringLiteral("horizontalAngle")).toDouble(),
+                                           0.0)),
+                  0.01)
+            << QJsonDocument(point).toJson().toStdString();
+    }
+}
+
+// A point asked for where no reflector is waits for one: the host hears why
+// its request stays open, and a stop ends the wait, the request and the
+// measuring.
+TEST_F(At500PointingTest, APointWaitingForAReflectorSaysSoAndEndsAtAStop) {
+    Host host(
+        kAt500Code,
+        {QStringLiteral("wait ready"), QStringLiteral("wait interface"),
+         QStringLiteral("VXIPPointAt distance=196.850394 horizontalAngle=90 verticalAngle=90"),
+         QStringLiteral("expect completion 2"), kFastPoint.arg(1), QStringLiteral("pause 3"),
+         QStringLiteral("VXIPTriggerProbeMeasurement kind=0"),
+         QStringLiteral("expect completion 2"), QStringLiteral("expect completion 3 #2"),
+         QStringLiteral("expect points 0"),
+         QStringLiteral("VXIPMPCommandString command=\"Is Measuring\""),
+         QStringLiteral("expect completion 3"), QStringLiteral("VXIPCloseRequest"),
+         QStringLiteral("expect completion 2"), QStringLiteral("close")});
+    Run(host);
+    QStringList waits;
+    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
+        if (report.value(QStringLiteral("title"))
+                .toString()
+                .startsWith(QStringLiteral("Waiting for distance set")))
+            waits << report.value(QStringLiteral("lines")).toVariant().toStringList().join('|');
+    EXPECT_EQ(waits, QStringList{QStringLiteral(
+                         "Waiting for distance set...|No reflector in the beam: the measurement "
+                         "waits until the beam locks on a reflector, or until it is stopped.")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, LmfRestingReflectorTest,
+                         ::testing::Values(SimulatedFamily{"AT500", kAt500Code, "at500simulator"},
+                                           SimulatedFamily{"AT9x0", kAt9x0Code, "AT960Simulator"}),
+                         [](const ::testing::TestParamInfo<SimulatedFamily>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -2,6 +2,7 @@
 
 #include "framework/clock.h"
 #include "support/lmf/simfixture.h"
+#include "ulvo/ulvomath.h"
 #include "vendor/lmf/lmfenums.h"
 #include "vendor/lmf/lmfevents.h"
 
@@ -699,4 +700,85 @@ TEST_F(SimTrackerTest, TheIoControlBoxDoesAsTheTestSays) {
     EXPECT_THROW(box->Disconnect(), LmfComError);
     EXPECT_EQ(box->Disconnect(), S_OK);
     EXPECT_THROW(box->Name(), LmfComError);
+}
+
+// Directions compare as directions: a reflector on either side of the zero
+// direction, or at 180° written either way, is found by a head sent to it
+// written the other way, and the search reaches as far round the zero
+// direction as elsewhere.
+TEST_F(SimTrackerTest, LockCaptureAndSearchFindTheReflectorWhicheverWayItsDirectionIsWritten) {
+    const struct {
+        double reflector; // where the reflector rests, H degrees
+        double head;      // the same direction written the other way
+    } cases[] = {{0.0, 360.0}, {359.999, -0.001}, {180.0, -180.0}, {-180.0, 180.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("reflector at H %1, head sent to H %2")
+                         .arg(c.reflector)
+                         .arg(c.head)
+                         .toStdString());
+        SimTracker::ResetAll();
+        const auto sim = SimTracker::Find("at500simulator");
+        sim->SetDuration("PositionTo", 10);
+        sim->SetDuration("TargetSearch", 10);
+        sim->PlaceTarget(c.reflector, 90.0, 5.0);
+        const auto tracker = ConnectInDriverUnits("at500simulator");
+        const auto moves = Listen(U(tracker), LmfTrackerEvents::kAt500Iid);
+        const auto search = tracker->TargetSearch();
+        // A radius of 5 cm reaches 5° round, as far as a searching move.
+        search->Radius()->SetValue(0.05);
+        const auto searches = Listen(U(search), LmfTargetSearchEvents::kIid);
+        // A move to H, searching or not; whether it ended without an error.
+        const auto move = [&](bool searching, double h) {
+            const auto before = moves->events.size();
+            tracker->PositionTo(searching, false, h, 90.0, 5.0);
+            EXPECT_TRUE(RunUntil([&] { return moves->events.size() > before; }, 1000));
+            return !moves->events.last().Arg<LmfPtr<LmfUnknown>>(2);
+        };
+        const auto searched = [&] {
+            const auto before = searches->events.size();
+            search->Start();
+            EXPECT_TRUE(RunUntil([&] { return searches->events.size() > before; }, 1000));
+            return !searches->events.last().Arg<LmfPtr<LmfUnknown>>(2);
+        };
+        const auto onReflector = [&] {
+            const auto direction = tracker->Direction();
+            return sim->IsLocked() &&
+                   std::abs(AngleDifference(direction->HorizontalAngle()->Value(), c.reflector)) <
+                       1e-9;
+        };
+        const auto leave = [&] {
+            move(false, c.head + 90.0);
+            ASSERT_FALSE(sim->IsLocked());
+        };
+
+        // Capture: a beam at rest on the reflector locks.
+        leave();
+        EXPECT_TRUE(move(false, c.head));
+        EXPECT_TRUE(onReflector());
+        // A searching move and a search from beside it, 5° round either way.
+        for (const double away : {5.0, -5.0}) {
+            leave();
+            EXPECT_TRUE(move(true, c.head + away)) << away;
+            EXPECT_TRUE(onReflector()) << away;
+            leave();
+            move(false, c.head + away);
+            EXPECT_TRUE(searched()) << away;
+            EXPECT_TRUE(onReflector()) << away;
+        }
+        // 6° round is beyond the search.
+        for (const double away : {6.0, -6.0}) {
+            leave();
+            EXPECT_FALSE(move(true, c.head + away)) << away;
+            EXPECT_FALSE(sim->IsLocked()) << away;
+            EXPECT_FALSE(searched()) << away;
+            EXPECT_FALSE(sim->IsLocked()) << away;
+        }
+        // Lock: a beam that comes back finds the reflector within the search
+        // range, round the zero direction too.
+        leave();
+        move(false, c.head + 5.0);
+        sim->BreakBeam();
+        sim->RestoreBeam();
+        EXPECT_TRUE(onReflector());
+    }
 }
