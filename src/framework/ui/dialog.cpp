@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -90,6 +91,9 @@ private:
 
     QList<QPointer<QWidget>> m_windows;
 };
+
+// The main dialog whose close ended the loops above it, until its loop returns.
+QPointer<Dialog> g_closingDialog;
 
 } // namespace
 
@@ -522,9 +526,16 @@ bool Dialog::UpdateData(bool saveAndValidate) {
 }
 
 int Dialog::DoModal() {
-    // After the quit message no dialog opens: the program is ending.
+    // After the quit message, or once the main dialog closes, no dialog opens:
+    // the program is ending.
     if (QuitMessagePosted())
         return IDCANCEL;
+    if (ProgramClosing()) {
+        AppLog::Info(QStringLiteral("Dialog %1 \"%2\" not opened: the program is closing")
+                         .arg(m_idd)
+                         .arg(windowTitle()));
+        return IDCANCEL;
+    }
     m_ended = false;
     m_endResult = IDCANCEL;
     ++m_showing;
@@ -540,18 +551,44 @@ int Dialog::DoModal() {
         dismissUnattended();
         return m_endResult;
     }
+    blockOwnerChainOnly();
     m_inModalLoop = true;
     exec();
     m_inModalLoop = false;
+    if (g_closingDialog == this)
+        g_closingDialog = nullptr;
     // Hidden without an end (DestroyWindow) counts as cancelled.
     return m_ended ? m_endResult : IDCANCEL;
+}
+
+void Dialog::blockOwnerChainOnly() {
+    // Qt's default for exec() is application-modal, which drops the input of
+    // every other window of the program.
+    setWindowModality(Qt::WindowModal);
+    if (parentWidget())
+        return;
+    // A dialog opened while another runs belongs to it.
+    QWidget* running = QApplication::activeModalWidget();
+    winId();
+    if (QWindow* window = windowHandle())
+        window->setTransientParent(running && running != this ? running->windowHandle() : nullptr);
+}
+
+void Dialog::keepOutOfOwnersLoops() {
+    // Qt blocks every window beneath a window-modal dialog's owner, so a
+    // modeless window that hung below its parent would go dead whenever a
+    // dialog of the parent runs. It keeps its parent (it goes with it) but
+    // not as its window's owner: only loops it owns itself block it.
+    winId();
+    if (QWindow* window = windowHandle())
+        window->setTransientParent(nullptr);
 }
 
 bool Dialog::Create(QWidget* parent) {
     if (m_created)
         return false;
-    // Qt lets no input reach a window outside the running modal dialog: a
-    // window opened meanwhile belongs to that dialog, in a frame of its own.
+    // A window opened while a modal dialog runs belongs to that dialog, in a
+    // frame of its own.
     if (!parent && !parentWidget()) {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal != this) {
@@ -580,6 +617,45 @@ void Dialog::DestroyWindow() {
     m_created = false;
     hide();
     PostNcDestroy();
+}
+
+void Dialog::EndModalLoopsAboveThis() {
+    if (!m_inModalLoop)
+        return;
+    g_closingDialog = this;
+    EndModalLoopsAbove(this);
+}
+
+bool ProgramClosing() {
+    return g_closingDialog && g_closingDialog->m_inModalLoop;
+}
+
+void EndModalLoopsAbove(QWidget* dialog) {
+    // A menu runs a loop of its own and is always the innermost.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup)
+            break;
+    }
+    QList<QWidget*> ended;
+    while (QWidget* top = QApplication::activeModalWidget()) {
+        if (top == dialog || ended.contains(top))
+            return;
+        ended.append(top);
+        auto* modal = qobject_cast<QDialog*>(top);
+        if (!modal) {
+            top->hide();
+            continue;
+        }
+        modal->reject();
+        // Its Cancel kept it open: the loop ends all the same.
+        if (!modal->isVisible())
+            continue;
+        if (auto* own = qobject_cast<Dialog*>(modal))
+            own->EndDialog(IDCANCEL);
+        else
+            modal->done(QDialog::Rejected);
+    }
 }
 
 void Dialog::EndDialog(int result) {
@@ -632,6 +708,8 @@ bool Dialog::RestoreWindowRect(const QString& key) {
 }
 
 void Dialog::setVisible(bool visible) {
+    if (visible && !isVisible() && isWindow() && !isModal() && parentWidget())
+        keepOutOfOwnersLoops();
     if (!m_persistKey.isEmpty() && visible != isVisible()) {
         if (visible)
             RestoreWindowRect(m_persistKey);

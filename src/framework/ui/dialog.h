@@ -116,6 +116,9 @@ public:
     // operator present (IsUnattended) the dialog is cancelled at once,
     // through OnCancel, and that is logged; a dialog that ends by itself
     // (SetEndsItself) runs its loop.
+    // The loop blocks the dialog's owner chain only: its parent window, or
+    // without one the modal dialog then running, and their owners. Modeless
+    // windows stay usable beside it.
     int DoModal();
     // Modeless: runs OnInitDialog and shows the dialog beside its parent.
     // Without a parent, a dialog created while a modal dialog runs belongs to
@@ -125,6 +128,11 @@ public:
     // Closes a modeless dialog, then calls PostNcDestroy.
     void DestroyWindow();
     void EndDialog(int result);
+    // For the program's main dialog as the program closes: every modal loop
+    // running above this dialog's loop ends first (EndModalLoopsAbove), and
+    // once this dialog has ended no modal dialog or message box opens until
+    // its DoModal returns (ProgramClosing).
+    void EndModalLoopsAboveThis();
     // A dialog that closes itself when its work is done (a progress window)
     // needs no operator to end it.
     void SetEndsItself(bool endsItself) { m_endsItself = endsItself; }
@@ -163,6 +171,8 @@ private:
     QComboBox* combo(int id) const;
     void notify(int id, Notification notification);
     void dismissUnattended();
+    void blockOwnerChainOnly();
+    void keepOutOfOwnersLoops();
     void scheduleScript(const std::function<void(Dialog&)>& script);
 
     int m_idd;
@@ -183,4 +193,17 @@ private:
     int m_endResult = IDCANCEL;
     // Counts showings, so a script queued for one showing never runs in a later one.
     int m_showing = 0;
+
+    friend bool ProgramClosing();
 };
+
+// Ends every modal loop running above `dialog`'s (every one for null),
+// innermost first, each as cancelled: open menus, message boxes and modal
+// dialogs. A dialog whose Cancel leaves it open is ended all the same. The
+// one path by which the program's close (the host's request, the quit
+// message, the main window's close box) ends what an operator left open.
+void EndModalLoopsAbove(QWidget* dialog);
+
+// Whether a closing main dialog (EndModalLoopsAboveThis) has ended and its
+// loop has not returned yet: a loop opened now would hold it.
+bool ProgramClosing();

@@ -3,6 +3,7 @@
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
 namespace {
@@ -43,7 +44,10 @@ std::optional<QString> GetFilePath(const FileDialogRequest& request, QWidget* pa
                          .arg(request.title));
         return std::nullopt;
     }
-    QFileDialog dialog(parent, request.title, request.initialFolder);
+    // Like a modal dialog, it blocks its owner chain only.
+    QFileDialog dialog(parent ? parent : QApplication::activeModalWidget(), request.title,
+                       request.initialFolder);
+    dialog.setWindowModality(Qt::WindowModal);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilters(FileDialogNameFilters(request.filter));

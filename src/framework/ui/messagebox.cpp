@@ -2,6 +2,8 @@
 
 #include "framework/log.h"
 #include "framework/settings.h"
+#include "framework/ui/dialog.h"
+#include "framework/ui/quitmessage.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -109,7 +111,11 @@ void logUnattended(const MessageBoxRecord& box) {
 }
 
 int showBox(QWidget* parent, const MessageBoxRecord& box) {
-    QMessageBox dialog(parent);
+    // Like a modal dialog, the box blocks its owner chain only: without an
+    // owner given it belongs to the modal dialog running.
+    QWidget* owner = parent ? parent->window() : QApplication::activeModalWidget();
+    QMessageBox dialog(owner);
+    dialog.setWindowModality(Qt::WindowModal);
     dialog.setWindowTitle(box.caption);
     dialog.setText(box.text);
     dialog.setIcon(standardIcon(box.icon));
@@ -187,8 +193,20 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, UIN
     box.answer = box.defaultAnswer;
     // A box cannot be shown from a reader thread; it answers as if unattended.
     const bool userInterface = onUserInterfaceThread();
-    if (userInterface && !scripts().isEmpty())
-        return scripts().last()->Answer(box);
+    if (userInterface && !scripts().isEmpty()) {
+        MessageBoxScript& script = *scripts().last();
+        const int answer = script.Answer(box);
+        if (answer != MessageBoxScript::kShow)
+            return answer;
+        return script.Record(box, showBox(parent, box));
+    }
+    if (userInterface && (ProgramClosing() || QuitMessagePosted())) {
+        // A box opened now would hold the close; it answers as cancelled.
+        if (MessageBoxAnswers(type).contains(IDCANCEL))
+            box.answer = IDCANCEL;
+        logUnattended(box);
+        return box.answer;
+    }
     if (!userInterface || IsUnattended()) {
         logUnattended(box);
         return box.answer;
@@ -228,6 +246,8 @@ int MessageBoxScript::Answer(MessageBoxRecord box) {
         planned = m_answerer(box);
     else if (!m_answers.isEmpty())
         planned = m_answers.takeFirst();
+    if (planned == kShow)
+        return kShow;
     if (MessageBoxAnswers(box.type).contains(planned))
         box.answer = planned;
     else if (planned != 0)
@@ -237,6 +257,12 @@ int MessageBoxScript::Answer(MessageBoxRecord box) {
                             .arg(planned));
     m_boxes.append(box);
     return box.answer;
+}
+
+int MessageBoxScript::Record(MessageBoxRecord box, int answer) {
+    box.answer = answer;
+    m_boxes.append(box);
+    return answer;
 }
 
 void MessageBeep(UINT kind) {

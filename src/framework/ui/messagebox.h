@@ -72,10 +72,13 @@ struct MessageBoxRecord {
 // While alive, answers every message box of the user-interface thread from
 // a queue of planned answers or from a callback, and records each box. A box
 // with no planned answer left (or a callback answer of 0, or an answer the
-// box does not offer) takes its default. Scripts nest; the newest answers.
+// box does not offer) takes its default. The answer kShow lets the box show
+// as the operator sees it, headless too, and records the answer it gets.
+// Scripts nest; the newest answers.
 class MessageBoxScript {
 public:
     using Answerer = std::function<int(const MessageBoxRecord& box)>;
+    static constexpr int kShow = -1;
 
     explicit MessageBoxScript(const QList<int>& answers = {});
     explicit MessageBoxScript(Answerer answerer);
@@ -91,6 +94,7 @@ public:
 private:
     friend int MessageBox(QWidget*, const QString&, const QString&, UINT);
     int Answer(MessageBoxRecord box);
+    int Record(MessageBoxRecord box, int answer);
 
     QList<int> m_answers;
     Answerer m_answerer;

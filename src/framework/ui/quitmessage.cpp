@@ -1,32 +1,20 @@
 #include "framework/ui/quitmessage.h"
 
 #include "framework/log.h"
+#include "framework/ui/dialog.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QPointer>
-#include <QWidget>
 
 namespace {
 
 bool g_posted = false;
 int g_exitCode = 0;
 
-// Ends every modal dialog that is showing, innermost first.
+// Ends every modal loop, innermost first.
 void EndModalDialogs() {
     // A quit message forgotten before this ran ends nothing.
-    if (!g_posted)
-        return;
-    QList<QPointer<QDialog>> dialogs;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(widget);
-        if (dialog && dialog->isVisible() && dialog->isModal())
-            dialogs.prepend(dialog);
-    }
-    for (const QPointer<QDialog>& dialog : dialogs) {
-        if (dialog && dialog->isVisible())
-            dialog->reject();
-    }
+    if (g_posted)
+        EndModalLoopsAbove(nullptr);
 }
 
 } // namespace

@@ -45,7 +45,7 @@ CVantorelDlg::CVantorelDlg(CVantorelApp& app, QWidget* parent) : Dialog(IDD, par
     connect(&m_startUpTimer, &QTimer::timeout, this, [this] { OnTimer(kStartUpTimer); });
     m_statusTimer.setInterval(kStatusPeriodMs);
     connect(&m_statusTimer, &QTimer::timeout, this, [this] { OnTimer(kStatusTimer); });
-    SetPersistKey(QStringLiteral("vantorel_vantoreldlg"));
+    SetPersistKey(QString::fromLatin1(kWindowKey));
     // The program's loop: it runs with or without an operator.
     SetEndsItself(true);
 }
@@ -137,9 +137,14 @@ void CVantorelDlg::OnStartUpTimer() {
     BroadcastAnnounce();
     m_started = true;
     tracker.OnInstrumentInterfaceInitDialogEnding();
+    if (m_udpPortTaken)
+        TellUDPPortTaken();
 }
 
 void CVantorelDlg::OnCancel() {
+    // The program closes (the host's request, the quit message, the close
+    // box): what an operator left open above the main window ends first.
+    EndModalLoopsAboveThis();
     if (TkrUserBox* box = m_app.GetTrackerService()) {
         box->CheckRMSMonitorShutdownState();
         box->CheckPartTempMonitorShutdownState();

@@ -31,6 +31,8 @@ class SmallTrafficLightStaticCtrl;
 class CVantorelDlg : public Dialog, public VantorelDlgLink, public UDPMessageServer {
 public:
     static constexpr int IDD = 102;
+    // Where the window's place is stored.
+    static constexpr char kWindowKey[] = "vantorel_vantoreldlg";
     enum Control {
         IDC_MEASURE = 1001,
         IDC_TARGET = 1002,
@@ -235,6 +237,8 @@ private:
     // The host and the UDP clients hear that a name changed.
     void NameChanged();
     void StartUDPServer();
+    void StandApartFromFirstInstance();
+    void TellUDPPortTaken();
     void HandlePushButton(const QString& button);
     void SetObservationNames(const QString& collection, const QString& group,
                              const QString& target);
@@ -288,6 +292,8 @@ private:
     QTimer m_startUpTimer;
     QTimer m_statusTimer;
     bool m_started = false;
+    // Another program (most often a first instance) holds the UDP port.
+    bool m_udpPortTaken = false;
     bool m_selectionsEnabled = true;
     // From a process-started notice to the next process-stopped notice.
     bool m_processFlag = false;

@@ -13,11 +13,16 @@
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
+#include <QGuiApplication>
 #include <QHostInfo>
+#include <QScreen>
+#include <QStyle>
 #include <memory>
 
 namespace {
 
+// Between the windows of two instances.
+constexpr int kInstanceGap = 8;
 const QString kProgramKind = QStringLiteral("Vantorel");
 const QString kAnnounce = QStringLiteral("ANNOUNCE");
 // The longest profile name a selection message carries.
@@ -61,7 +66,39 @@ void CVantorelDlg::StartUDPServer() {
         SetBroadcastAddress(m_app.udpBroadcastAddress);
         return;
     }
-    // Most often a second instance on this computer: the first keeps the port.
+    // Most often a second instance on this computer: the first keeps the
+    // port. The operator hears of it once the host has heard the interface
+    // is ready (TellUDPPortTaken); a host must not wait on the box.
+    m_udpPortTaken = true;
+    StandApartFromFirstInstance();
+}
+
+void CVantorelDlg::StandApartFromFirstInstance() {
+    const VXTracker& tracker = *m_app.GetInstrumentObject();
+    SetWindowText(QStringLiteral("%1 - %2::%3")
+                      .arg(windowTitle(), tracker.GetInstrumentCollection())
+                      .arg(tracker.GetInstrumentArrayIndex()));
+    // The first instance's window stands where the stored place puts it (or
+    // centred): this one opens beside it, or lower and to the right where
+    // there is no room beside, and leaves the stored place to the first.
+    const QString key = QString::fromLatin1(kWindowKey);
+    SetPersistKey(QString());
+    QRect first(QPoint(), sizeHint());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    if (RestoreWindowRect(key))
+        first = geometry();
+    else if (room.isValid())
+        first.moveCenter(room.center());
+    QRect second = first.translated(first.width() + kInstanceGap, 0);
+    if (room.isValid() && !room.contains(second)) {
+        const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + kInstanceGap;
+        second = first.translated(step, step);
+    }
+    move(second.topLeft());
+}
+
+void CVantorelDlg::TellUDPPortTaken() {
     AfxMessageBox(QString::asprintf(qUtf8Printable(Tr("UDP port %d is in use by another program. "
                                                       "Remote controls cannot reach this "
                                                       "instance.")),

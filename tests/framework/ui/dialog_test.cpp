@@ -6,6 +6,7 @@
 #include "support/dialogdriver.h"
 #include "support/operatorinput.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -724,4 +726,83 @@ TEST(Dialog, AWindowWhoseModalDialogGoesWhenNoneRunsStandsAlone) {
     EXPECT_EQ(kept.IsDlgButtonChecked(IDC_ALARM), 1);
     OperatorClick(kept.GetDlgItem(IDCANCEL));
     EXPECT_EQ(kept.m_destroyed, 1);
+}
+
+TEST(Dialog, AWindowTakesTheOperatorsInputWhileASecondModalDialogOfItsOwnerRuns) {
+    Dialog main(4765);
+    QPointer<ModelessDlg> window = new ModelessDlg;
+    window->m_ownsItself = true;
+    WhileModal(main, [&] {
+        ASSERT_TRUE(window->Create());
+        // Both with a parent and without one, the second dialog belongs to
+        // the main dialog and blocks it.
+        Dialog given(4766, &main);
+        Dialog taken(4767);
+        for (Dialog* second : {&given, &taken}) {
+            WhileModal(*second, [&] {
+                ASSERT_EQ(QApplication::activeModalWidget(), second);
+                OperatorClick(window->GetDlgItem(IDC_ALARM));
+                EXPECT_EQ(window->IsDlgButtonChecked(IDC_ALARM), 1);
+                window->CheckDlgButton(IDC_ALARM, 0);
+            });
+        }
+        WhileModal(taken, [&] {
+            // A box of the second dialog leaves the window usable too.
+            MessageBoxScript show([&](const MessageBoxRecord&) {
+                QTimer::singleShot(0, [&] {
+                    OperatorClick(window->GetDlgItem(IDC_ALARM));
+                    EXPECT_EQ(window->IsDlgButtonChecked(IDC_ALARM), 1);
+                    window->windowHandle()->close();
+                    DeliverDeletions();
+                    EXPECT_TRUE(window.isNull());
+                    if (auto* box = QApplication::activeModalWidget())
+                        OperatorKey(box, Qt::Key_Escape);
+                });
+                return MessageBoxScript::kShow;
+            });
+            EXPECT_EQ(
+                MessageBox(&taken, QStringLiteral("Go on?"), QStringLiteral("Sample"), MB_OKCANCEL),
+                IDCANCEL);
+        });
+    });
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST(Dialog, ClosingTheMainDialogEndsTheLoopsAboveItInnermostFirst) {
+    Dialog main(4768);
+    Dialog settings(4769);
+    QStringList ended;
+    int settingsResult = 0;
+    int answer = 0;
+    int lateRuns = -1;
+    const int result = RunModalWithScript(main, [&](Dialog&) {
+        DialogScript inSettings(4769, [&](Dialog& shown) {
+            MessageBoxScript show([&](const MessageBoxRecord&) {
+                // The program's close arrives while the box waits.
+                QTimer::singleShot(0, [&] {
+                    main.EndModalLoopsAboveThis();
+                    main.EndDialog(IDCANCEL);
+                });
+                return MessageBoxScript::kShow;
+            });
+            answer = MessageBox(&shown, QStringLiteral("Save?"), QStringLiteral("Sample"),
+                                MB_YESNOCANCEL);
+            ended << QStringLiteral("box");
+            // Until the main dialog's loop returns nothing opens above it.
+            Dialog late(4770);
+            DialogScript lateScript(4770, [](Dialog& d) { d.EndDialog(IDOK); });
+            EXPECT_EQ(late.DoModal(), IDCANCEL);
+            lateRuns = lateScript.Runs();
+            EXPECT_TRUE(ProgramClosing());
+        });
+        settingsResult = settings.DoModal();
+        ended << QStringLiteral("settings");
+    });
+    ended << QStringLiteral("main");
+    EXPECT_EQ(ended, QStringList({"box", "settings", "main"}));
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_EQ(settingsResult, IDCANCEL);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(lateRuns, 0);
+    EXPECT_FALSE(ProgramClosing());
 }
