@@ -8,6 +8,8 @@
 #include "ulvo/hostlink/quicksock.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <climits>
 
 HostSim::HostSim(HostSimOptions options, Output output)
     : m_options(std::move(options)), m_output(std::move(output)) {
@@ -16,9 +18,10 @@ HostSim::HostSim(HostSimOptions options, Output output)
     connect(&m_heartbeatTimer, &QTimer::timeout, this, &HostSim::SendHeartbeat);
     m_waitTimer.setSingleShot(true);
     connect(&m_waitTimer, &QTimer::timeout, this, &HostSim::OnWaitTimedOut);
-    // A pause runs on the program's clock, which tests make virtual: it is
-    // looked at on every pass of the event loop.
-    m_pauseTimer.setInterval(0);
+    // A pause runs on the program's clock; its timer wakes the script when
+    // the pause may be over.
+    m_pauseTimer.setSingleShot(true);
+    m_pauseTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pauseTimer, &QTimer::timeout, this, &HostSim::Step);
 }
 
@@ -126,6 +129,8 @@ bool HostSim::LoadScript(const QStringList& lines, QString* error) {
     m_held = false;
     m_pc = 0;
     m_loops.clear();
+    m_pausing = false;
+    m_pauseTimer.stop();
     // Loaded during a session: it starts at once.
     Step();
     return true;
@@ -426,16 +431,24 @@ void HostSim::Step() {
             if (!m_loops.isEmpty())
                 m_loops.removeLast();
             break;
-        case Command::pause:
-            if (!m_pauseTimer.isActive()) {
+        case Command::pause: {
+            if (!m_pausing) {
+                m_pausing = true;
                 m_pauseStart = Clock::GetTickCount();
-                m_pauseTimer.start();
+            }
+            const quint64 paused = quint32(Clock::GetTickCount() - m_pauseStart);
+            if (paused < command.count) {
+                // The real clock lets the loop sleep until the pause's time;
+                // a test's clock moves as the loop turns, so it is looked at
+                // on every pass.
+                const quint64 left = std::min<quint64>(command.count - paused, INT_MAX);
+                m_pauseTimer.start(Clock::TicksInjected() ? 0 : int(left));
                 return;
             }
-            if (Clock::GetTickCount() - m_pauseStart < command.count)
-                return;
+            m_pausing = false;
             m_pauseTimer.stop();
             break;
+        }
         case Command::drop:
             // The host lets the link fall; the instrument may come again.
             m_output(QStringLiteral("dropping the link"));
@@ -510,6 +523,7 @@ void HostSim::Finish() {
     m_finished = true;
     m_waitTimer.stop();
     m_heartbeatTimer.stop();
+    m_pauseTimer.stop();
     if (m_sock)
         m_sock->Close();
     if (m_hasScript && m_pc < m_script.size())

@@ -163,6 +163,7 @@ private:
     QTimer m_heartbeatTimer;
     QTimer m_waitTimer;
     QTimer m_pauseTimer;
+    bool m_pausing = false;
     quint32 m_pauseStart = 0;
     // Sockets of links that ended, freed when the next one comes (a socket
     // is never freed from inside its own callback).

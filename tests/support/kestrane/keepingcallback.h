@@ -17,6 +17,9 @@ public:
     bool sendMeasWithUpdate = false;
     // Each hand-off's records, in order.
     QList<QList<HandedPoint>> handOffs;
+    // When set, runs with the set once its records are kept, as the host's
+    // own handling of them would.
+    std::function<void(TkrDataSet&)> afterHandOff;
 
     bool OnDataReady(TkrDataSet& points) override {
         RecordingCallBack::OnDataReady(points);
@@ -26,6 +29,8 @@ public:
             copy.append({p.dhv, p.hasRotation, Vector(p.r1, p.r2, p.r3), p.timeStamp});
         }
         handOffs.append(copy);
+        if (afterHandOff)
+            afterHandOff(points);
         return true;
     }
     bool IsSendMeasWithUpdateSet() override {

@@ -254,8 +254,12 @@ public:
     lmf::LmfPtr<lmf::LmfInclinationSensor> GetLmfInclinationSensor();
 
     // The point set to the host: with waitForWriter the buffer lock is taken
-    // and dropped first, so that an addition in progress ends.
+    // and dropped first, so that an addition in progress ends. Without it
+    // (the posted hand-off) the next arrival may post again.
     void DeliverPointBuffer(bool waitForWriter);
+    // Posts the hand-off unless one is already on its way: that one takes
+    // every point added before it runs.
+    void PostPointHandOff();
     void StopPointTimer();
     // The latest single observation to the host as a position update.
     void DeliverLastObservation();
@@ -326,6 +330,8 @@ public:
     std::unique_ptr<TkrData> lastObservation;
     // Guards the point set between the measurement handlers and the hand-off.
     CriticalSectionWrapper bufferLock;
+    // A posted hand-off has not yet run (under bufferLock).
+    bool pointHandOffPosted = false;
     double pointHandOffPeriod = 0.1; // seconds
     std::unique_ptr<VXIPCloud> cloud;
     std::unique_ptr<VXIPScanStripeCloud> stripeCloud;

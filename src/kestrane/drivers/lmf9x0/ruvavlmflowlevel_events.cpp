@@ -87,12 +87,23 @@ void RuvavLMFLowLevel::DeliverPointBuffer(bool waitForWriter) {
     if (waitForWriter) {
         bufferLock.Lock();
         bufferLock.Unlock();
+    } else {
+        // Cleared before the set is taken: a point added from here on posts
+        // a hand-off of its own.
+        const CriticalSectionLock lock(bufferLock);
+        pointHandOffPosted = false;
     }
     const auto count = dataReady.GetSize();
     if (count == 0)
         return;
     SetBufferText(QString::asprintf("processing %d pts\n", int(count)));
     OnDataReady();
+}
+
+void RuvavLMFLowLevel::PostPointHandOff() {
+    const CriticalSectionLock lock(bufferLock);
+    if (!pointHandOffPosted)
+        pointHandOffPosted = messenger->PostMessage(LMFWindowsMessenger::kDeliverPoints);
 }
 
 void RuvavLMFLowLevel::StopPointTimer() {

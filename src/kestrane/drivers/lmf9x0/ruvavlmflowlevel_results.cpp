@@ -18,7 +18,7 @@ LmfPointArrival RuvavLMFLowLevel::PointArrival() {
             noBufferingFlag,
             *lastObservation,
             lastPositionUpdateTick,
-            [this] { messenger->PostMessage(LMFWindowsMessenger::kDeliverPoints); },
+            [this] { PostPointHandOff(); },
             [this] { StopPointTimer(); },
             [this] { messenger->PostMessage(LMFWindowsMessenger::kDeliverPosition); },
             [this] { DeliverPointBuffer(true); },

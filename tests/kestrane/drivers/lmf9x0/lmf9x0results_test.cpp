@@ -4,6 +4,7 @@
 // precise time stamps, and the target's live position to the host.
 #include "lmf9x0measurefixture.h"
 #include "support/lmf/lmftestkit.h"
+#include "support/mathwatch.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/oledate.h"
 
@@ -160,6 +161,72 @@ TEST_F(Lmf9x0ResultsTest, TheLimitReachedMidCollectionStopsTheRunOnce) {
     EXPECT_EQ(callback.handOffs.size(), 1);
     EXPECT_TRUE(LmfCalls(QStringLiteral("LmfPosition")).isEmpty());
     EXPECT_TRUE(LmfCalls(QStringLiteral("LmfPrecisePosition")).isEmpty());
+}
+
+// One result per event: the first event's hand-off carries every result that
+// arrives before it runs, in order, and a result that arrives once the
+// hand-off has taken the set posts one of its own instead of waiting for a
+// later event or the timer.
+TEST_F(Lmf9x0ResultsTest, OnePostedHandOffCarriesABurstAndTheNextResultPostsAgain) {
+    UseReflector(Maker3D(0.0));
+    // The messenger's posted messages as they are handled.
+    struct MessageCount : QObject {
+        int messages = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() >= QEvent::User)
+                ++messages;
+            return false;
+        }
+    } count;
+    driver->Messenger().installEventFilter(&count);
+    const auto result = [](double horizontal) {
+        return SimResult{
+            .kind = SimResult::Stream3D, .horizontalAngle = horizontal, .distance = 2.0};
+    };
+    callback.afterHandOff = [&](TkrDataSet& points) {
+        // The host takes the points, then handles events again.
+        points.Clear();
+        if (callback.handOffs.size() == 1) {
+            sim->DeliverResults({result(50.0)});
+            lmf::DeliverQueuedEvents();
+        }
+    };
+    for (int i = 0; i < 5; ++i)
+        sim->DeliverResults({result(10.0 * (i + 1))});
+    lmf::DeliverQueuedEvents();
+    EXPECT_EQ(driver->dataReady.GetSize(), 5);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+
+    ASSERT_EQ(callback.handOffs.size(), 2);
+    ASSERT_EQ(callback.handOffs[0].size(), 5);
+    for (int i = 0; i < 5; ++i)
+        ExpectNear(callback.handOffs[0][i].dhv, Vector(2.0, 350.0 - 10.0 * i, 90.0));
+    ASSERT_EQ(callback.handOffs[1].size(), 1);
+    ExpectNear(callback.handOffs[1][0].dhv, Vector(2.0, 310.0, 90.0));
+    EXPECT_EQ(count.messages, 2);
+    EXPECT_EQ(driver->dataReady.GetSize(), 0);
+    // The point timer played no part.
+    EXPECT_FALSE(driver->Messenger().KillTimer(LMFWindowsMessenger::kPointTimer));
+}
+
+// The event loop that delivers a result may leave the upper AVX state in
+// use; the orientation's libm calls come after the arrival has cleared it.
+TEST_F(Lmf9x0ResultsTest, ArrivingResultsAreReadWithTheUpperVectorStateClear) {
+    if (!MathWatch::CanWatch())
+        GTEST_SKIP() << "this processor does not report its AVX state";
+    UseReflector(Probe(999));
+    for (const SimResult::Kind kind : {SimResult::Stream6D, SimResult::Point6D}) {
+        SCOPED_TRACE(int(kind));
+        sim->DeliverResults({{.kind = kind, .horizontalAngle = 30.0, .distance = 2.0}});
+        MathWatch::DirtyAndArm();
+        lmf::DeliverQueuedEvents();
+        EXPECT_EQ(MathWatch::FirstCallState(), 0);
+        MathWatch::Stop();
+        EXPECT_EQ(driver->dataReady.GetSize(), 1);
+        driver->dataReady.Clear();
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 TEST_F(Lmf9x0ResultsTest, TriggeredBatchesTurnRadiansAndQuaternionsAndMayGoUnbuffered) {
