@@ -245,8 +245,13 @@ bool TrackerWrapper::ReadWeatherSource(bool (TrackerLowLevel::*read)(double&, do
     double pressure = 0.0;
     double humidity = 0.0;
     if (!(m_driver.get()->*read)(temperature, pressure, humidity, source) ||
-        !WeatherMan::Admit(temperature, pressure, humidity, source))
+        !WeatherMan::Admit(temperature, pressure, humidity, source)) {
+        // A caller that holds no weather (a measurement's) gets the source's
+        // last good one rather than none: zeros would reach the host.
+        if (!weather.AllValid() && record.AllValid())
+            weather = record;
         return false;
+    }
     // The source reads into the driver's record of it.
     weather = record;
     CheckWeatherRanges(weather.GetTemperature(), weather.GetPressure(), weather.GetHumidity());

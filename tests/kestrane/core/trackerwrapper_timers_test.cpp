@@ -385,7 +385,14 @@ TEST(WrapperWeatherTest, AFailedReadingIsFalse) {
     EXPECT_FALSE(w.wrapper.ReadWeather(t, p, h, text));
     WeatherMan weather = Reading(1.0f, 2.0f, 3.0f);
     EXPECT_FALSE(w.wrapper.ReadWeather(weather, text));
+    EXPECT_EQ(weather, Reading(1.0f, 2.0f, 3.0f));
     EXPECT_FALSE(w.driver->alarms->HasReading(Alarms::airTemperature));
+    // A caller that holds no weather (a measurement's) gets the source's last
+    // good one, never zeros.
+    w.driver->internalWeather = Reading(18.0f, 700.0f, 45.0f);
+    WeatherMan none;
+    EXPECT_FALSE(w.wrapper.ReadWeather(none, text));
+    EXPECT_EQ(none, w.driver->internalWeather);
 
     // An external source without a station tells the operator and reads nothing.
     w.driver->weatherSource = 2;

@@ -182,6 +182,16 @@ bool FakeTPController::Send(const QByteArray& payload) {
     return WriteRaw(Header(0x00, quint32(payload.size())) + payload);
 }
 
+bool FakeTPController::SendByteByByte(const QByteArray& payload) {
+    const QByteArray message = Header(0x00, quint32(payload.size())) + payload;
+    for (const char byte : message) {
+        if (!WriteRaw(QByteArray(1, byte)))
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 bool FakeTPController::SendKeepAlive() {
     return WriteRaw(Header(0x85, 0));
 }

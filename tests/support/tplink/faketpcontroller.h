@@ -64,6 +64,9 @@ public:
 
     // Sends on the open session; false without one.
     bool Send(const QByteArray& payload);
+    // Sends a session message one byte at a time, each byte a write of its
+    // own: a slow or congested link.
+    bool SendByteByByte(const QByteArray& payload);
     bool SendKeepAlive();
     // Sends every held reply, in the order they were held.
     bool ReleaseHeld();
@@ -80,6 +83,10 @@ public:
     // Whether bytes the controller sent on the open session have not yet
     // been read by the caller's side (which must run in this process).
     bool Delivering() const;
+    // Whether anything is on its way between the caller and the controller
+    // on the open session, or a command is in the controller's hands; unlike
+    // Owes, it says nothing of a reply sent earlier and already taken.
+    bool Conversing() const { return m_inHand.load() || InFlight() || Delivering(); }
     // Whether the controller ended the last session itself (Close,
     // CloseSession, CloseSessionAfter), until it accepts the next one.
     bool EndedTheSession() const { return m_ended.load(); }

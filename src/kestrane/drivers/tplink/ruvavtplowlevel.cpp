@@ -38,6 +38,11 @@ RuvavTPLowLevel::RuvavTPLowLevel(TrackerLLCallBack* callback)
       startParams(std::make_unique<NBStartParams>()),
       messenger(std::make_unique<TPWindowsMessenger>(*this)) {
     trackerName = Tr("Ruvav TP-Link");
+    // The host reads this record for the station: a reading refused before
+    // any good one leaves it the standard atmosphere, never zeros.
+    internalWeather.SetTemperature(kStandardTemperature);
+    internalWeather.SetPressure(kStandardPressure);
+    internalWeather.SetHumidity(kStandardHumidity);
 }
 
 RuvavTPLowLevel::~RuvavTPLowLevel() {
@@ -194,6 +199,7 @@ void RuvavTPLowLevel::EndSession() {
     // No reply can come on a session that has ended.
     awaited.FailAll();
     measuring = false;
+    ForgetStreams();
 }
 
 BYTE RuvavTPLowLevel::SendRecord(const TPRecord& record) {
@@ -234,6 +240,7 @@ void RuvavTPLowLevel::OnSessionLost() {
     if (measuring)
         measurementFailure = Tr(kSessionLostText);
     measuring = false;
+    ForgetStreams();
     SetStatusText(Tr(kSessionLostText));
 }
 
@@ -247,7 +254,7 @@ bool RuvavTPLowLevel::UpdateTkrStatus() {
         return false;
     if (BlockingTriState(settings.getStatusTimeOut, &record->state, &abortFlag).Wait())
         return true;
-    TPAwaitedReplies::GiveUp(record);
+    awaited.GiveUp(record);
     return false;
 }
 
@@ -258,7 +265,7 @@ bool RuvavTPLowLevel::UpdateTkrSystemInfo() {
         return false;
     if (BlockingTriState(settings.getSystemInfoTimeOut, &record->state, &abortFlag).Wait())
         return true;
-    TPAwaitedReplies::GiveUp(record);
+    awaited.GiveUp(record);
     return false;
 }
 
@@ -269,7 +276,10 @@ bool RuvavTPLowLevel::GetSysInfo(QStringList& lines) {
 }
 
 bool RuvavTPLowLevel::IsTrackerBusy() {
-    return measuring || waitCommand || awaited.AnyExcept(TPReply::classVelocityDrive);
+    // A poll whose waiter gave up moves nothing: it waits only to take its
+    // late reply, and keeps no request of the host's out.
+    return measuring || waitCommand ||
+           awaited.Busy(TPReply::classVelocityDrive, TPReply::classPosition);
 }
 
 bool RuvavTPLowLevel::IsLaserWarmedUp() {

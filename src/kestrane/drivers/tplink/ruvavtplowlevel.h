@@ -32,6 +32,11 @@ public:
     static constexpr BYTE kRecordVersion = 0;
     // Adapters the automatic search tries.
     static constexpr int kAdapterCount = 20;
+    // The atmosphere the host reads of the Thommen station until its first
+    // good reading: 20 degrees Celsius, 760 mmHg, 50 percent.
+    static constexpr float kStandardTemperature = 20.0f;
+    static constexpr float kStandardPressure = 760.0f;
+    static constexpr float kStandardHumidity = 50.0f;
     // What a request on a lost session, and the measurement it ended, say.
     static constexpr const char* kSessionLostText =
         "The session with the tracker controller was lost";
@@ -207,6 +212,17 @@ public:
     // Why the running measurement failed (a controller error, a lost
     // session); empty while it goes on.
     QString measurementFailure;
+    // When the running stream was started and when its last packet came.
+    quint32 streamStartMs = 0;
+    quint32 lastStreamPacketMs = 0;
+    // A stream was stopped and the record that ends it (kind '4') has not
+    // come yet.
+    bool streamEndOwed = false;
+    // The controller was seen to end a stopped stream with that record.
+    bool streamsEndWithRecord = false;
+    // The running stream's packets are still the stopped one's: they are
+    // passed over until its end record.
+    bool skippingOldStream = false;
     // Set by a lost session, cleared by a start that called the controller.
     bool sessionLost = false;
     // The acknowledgement of an initialisation or reset, which the operator's
@@ -232,6 +248,9 @@ private:
     // answered. A wait that times out leaves the request owed.
     bool WaitAnswered(const TPAwaitedReplies::Record& record, quint32 timeOutMs,
                       const QString& timeOutText);
+    // Forgets what the driver knew of the controller's streams (a new
+    // session).
+    void ForgetStreams();
     // Ends the running measurement as failed and reports why to the host;
     // `text` says why unless its cause said so already.
     bool FailMeasurement(const QString& text = {});

@@ -10,6 +10,7 @@
 #include "kestrane/drivers/tplink/tprecord.h"
 #include "ulvo/ulvolang.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,9 +24,18 @@ constexpr quint32 kSetDistanceTimeOutMs = 10000;
 constexpr quint32 kChangeFaceTimeOutMs = 8000;
 constexpr quint32 kVelocityDriveTimeOutMs = 2000;
 constexpr quint32 kPollTimeOutMs = 3000;
-// What a measurement stream may take beyond its samples' own time before it
-// counts as stopped.
+// A measurement stream has stopped when none of its packets came for a few
+// sample periods and a grace; one that keeps delivering, however slowly, is
+// waited for within a generous bound of its samples' own time.
+constexpr double kSilentPeriods = 3.0;
 constexpr double kStreamGraceMs = 3000.0;
+constexpr double kStreamSlownessFactor = 10.0;
+constexpr double kStreamOverallGraceMs = 60000.0;
+// How long a new stream's packets are taken for the end of the stream
+// stopped before it, when that end is owed.
+constexpr quint32 kOldStreamEndMs = 1500;
+// The longest bound a clock of 32-bit milliseconds holds.
+constexpr double kLongestBoundMs = 4.0e9;
 
 // Mode word bits of "T_POSHZV".
 constexpr quint16 kModeLock = 0x0001;
@@ -43,6 +53,10 @@ constexpr double kWindowPerMetre = 0.0005;
 
 bool Elapsed(quint32 start, quint32 limitMs) {
     return Clock::GetTickCount() - start >= limitMs;
+}
+
+quint32 BoundMs(double ms) {
+    return quint32(std::ceil(std::min(ms, kLongestBoundMs)));
 }
 
 // A received angle pair in the host's convention.
@@ -388,7 +402,7 @@ bool RuvavTPLowLevel::ChangeFace() {
         // The request stays owed: the driver is busy until the controller
         // answers.
         if (Elapsed(start, kChangeFaceTimeOutMs)) {
-            TPAwaitedReplies::GiveUp(record);
+            awaited.GiveUp(record);
             TimedOut(QStringLiteral("Change Face Timeout Error"));
             return false;
         }
@@ -430,9 +444,11 @@ bool RuvavTPLowLevel::VelocityDrive(int& horizontal, int& vertical, bool cameraV
     }
     if (record->state != TPAwaitedReply::answered)
         return false;
-    lastGoodPosition.x = settings.admSearchSeedDistance;
+    // A poll that fails or is refused hands the host nothing: the last good
+    // position stays.
     Vector polled;
-    PollPosition(polled, true);
+    if (!PollPosition(polled, true))
+        return true;
     lastGoodPosition = ConvertToTrackerAngles(polled);
     TkrData observation;
     observation.dhv = lastGoodPosition;
@@ -475,8 +491,13 @@ void RuvavTPLowLevel::OnPositionReply(const TPPacket& packet) {
     const std::optional<TPReply::Position> reply = TPReply::DecodePosition(packet);
     if (!reply)
         return RefuseReply(packet, TPReply::classPosition);
-    lastGoodPosition = FromController(reply->range, reply->horizontal, reply->vertical);
-    awaited.End(TPReply::classPosition, TPAwaitedReply::answered);
+    const Vector position = FromController(reply->range, reply->horizontal, reply->vertical);
+    const TPAwaitedReplies::Record ended =
+        awaited.End(TPReply::classPosition, TPAwaitedReply::answered);
+    // A reply no poll waits for any more is an old position, or maybe a
+    // newer poll's: it is nobody's, and the last good position stays.
+    if (ended && !ended->givenUp)
+        lastGoodPosition = position;
 }
 
 void RuvavTPLowLevel::OnPositioningReply(const TPPacket&) {
@@ -500,7 +521,7 @@ bool RuvavTPLowLevel::WaitAnswered(const TPAwaitedReplies::Record& record, quint
     const quint32 start = Clock::GetTickCount();
     while (record->state == TPAwaitedReply::awaiting) {
         if (Elapsed(start, timeOutMs)) {
-            TPAwaitedReplies::GiveUp(record);
+            awaited.GiveUp(record);
             SetStatusText(timeOutText);
             return false;
         }
@@ -543,7 +564,11 @@ bool RuvavTPLowLevel::StartMeasuring(double rate) {
         SetStatusText(Tr(kSessionLostText));
         return false;
     }
+    // The end of the stream stopped before is owed: the packets until it
+    // are that stream's, where the controller marks its streams' ends.
+    skippingOldStream = streamEndOwed && streamsEndWithRecord;
     measuring = true;
+    streamStartMs = lastStreamPacketMs = Clock::GetTickCount();
     if (SendRecord(TPRecord("M_START").Int(qint32(1000000.0 / rate)).Word(1)) == NetBios::rcSuccess)
         return true;
     measuring = false;
@@ -554,7 +579,15 @@ bool RuvavTPLowLevel::StartMeasuring(double rate) {
 
 void RuvavTPLowLevel::StopMeasuring() {
     SendRecord(TPRecord("M_STOP"));
+    if (measuring)
+        streamEndOwed = true;
     measuring = false;
+}
+
+void RuvavTPLowLevel::ForgetStreams() {
+    streamEndOwed = false;
+    streamsEndWithRecord = false;
+    skippingOldStream = false;
 }
 
 bool RuvavTPLowLevel::FailMeasurement(const QString& text) {
@@ -582,16 +615,16 @@ bool RuvavTPLowLevel::MeasureDiscretePt(double rate, int count, bool) {
     pointsWanted = count;
     if (!StartMeasuring(rate))
         return measurementFailure.isEmpty() ? false : FailMeasurement();
-    // The stream's samples come a period apart: one that has not delivered
-    // them all in their time and a grace has stopped.
-    const quint32 limit = quint32(std::ceil(1000.0 * count / rate + kStreamGraceMs));
-    const quint32 start = Clock::GetTickCount();
+    const double periodMs = 1000.0 / rate;
+    const quint32 silence = BoundMs(kSilentPeriods * periodMs + kStreamGraceMs);
+    const quint32 overall =
+        BoundMs(kStreamSlownessFactor * count * periodMs + kStreamOverallGraceMs);
     while (pointsTaken < pointsWanted || measuring) {
         if (stopFlag || !tpStatus.validDistance)
             return false;
         if (!measurementFailure.isEmpty())
             return FailMeasurement();
-        if (Elapsed(start, limit))
+        if (Elapsed(lastStreamPacketMs, silence) || Elapsed(streamStartMs, overall))
             return FailMeasurement(QStringLiteral("Measurement Timeout Error"));
         Tick();
     }
@@ -644,18 +677,46 @@ bool RuvavTPLowLevel::Stop(int endState) {
 }
 
 bool RuvavTPLowLevel::OnMeasurementPacket(const TPPacket& packet) {
+    std::vector<TPReply::MeasRecord> records;
+    TPReply::DecodeMeas(packet, records);
+    const auto end = std::find_if(records.begin(), records.end(),
+                                  [](const TPReply::MeasRecord& r) { return r.kind == '4'; });
+    auto first = records.begin();
+    if (end != records.end()) {
+        // The session keeps the order: every packet of a stopped stream comes
+        // before the record that ends it.
+        if (streamEndOwed)
+            streamsEndWithRecord = true;
+        streamEndOwed = false;
+    }
+    if (skippingOldStream) {
+        if (end != records.end()) {
+            skippingOldStream = false;
+            first = end + 1;
+        } else if (Elapsed(streamStartMs, kOldStreamEndMs)) {
+            // The end did not come: the controller no longer marks it.
+            skippingOldStream = false;
+            streamsEndWithRecord = false;
+        } else {
+            return true;
+        }
+    }
+    lastStreamPacketMs = Clock::GetTickCount();
     const bool scanning = measurementMode == modeDistanceScan || measurementMode == modeTimeScan;
     if (scanning && scanPointLimit > 0 && scanPointsTaken >= scanPointLimit)
         return true;
     if (pointsWanted > 0 && pointsTaken >= pointsWanted) {
-        StopMeasuring();
+        // Samples after the last one wanted: the stream goes on, stop it
+        // again. A packet that only ends it asks for nothing.
+        if (std::any_of(first, records.end(),
+                        [](const TPReply::MeasRecord& r) { return r.kind == '0'; }))
+            StopMeasuring();
         return true;
     }
-    std::vector<TPReply::MeasRecord> records;
-    TPReply::DecodeMeas(packet, records);
     bool added = false;
     bool scanEnded = false;
-    for (const TPReply::MeasRecord& record : records) {
+    for (auto it = first; it != records.end(); ++it) {
+        const TPReply::MeasRecord& record = *it;
         if (stopFlag || !tpStatus.validDistance) {
             // Only the drop rule empties the queue; a plain stop keeps it.
             if (dropFlag)

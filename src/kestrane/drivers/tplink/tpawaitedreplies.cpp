@@ -1,26 +1,38 @@
 #include "kestrane/drivers/tplink/tpawaitedreplies.h"
 
 TPAwaitedReplies::Record TPAwaitedReplies::Open(int kind) {
-    m_open.removeIf([kind](const Record& r) { return r->kind == kind && r->givenUp; });
     m_open.append(std::make_shared<TPAwaitedReply>(kind));
     return m_open.last();
 }
 
-bool TPAwaitedReplies::End(int kind, int state) {
+TPAwaitedReplies::Record TPAwaitedReplies::End(int kind, int state) {
     for (qsizetype i = 0; i < m_open.size(); ++i) {
-        if (m_open[i]->kind == kind) {
-            m_open[i]->state = state;
-            m_open.removeAt(i);
-            return true;
+        if (m_open[i]->kind != kind)
+            continue;
+        const Record ended = m_open.takeAt(i);
+        ended->state = state;
+        if (ended->givenUp) {
+            for (const Record& newer : m_open) {
+                if (newer->kind == kind)
+                    newer->overtaken = true;
+            }
         }
+        return ended;
     }
-    return false;
+    return nullptr;
 }
 
 void TPAwaitedReplies::Fail(const Record& record) {
     if (record->state == TPAwaitedReply::awaiting)
         record->state = TPAwaitedReply::failed;
     m_open.removeOne(record);
+}
+
+void TPAwaitedReplies::GiveUp(const Record& record) {
+    if (record->overtaken)
+        m_open.removeOne(record);
+    else
+        record->givenUp = true;
 }
 
 void TPAwaitedReplies::FailAll() {
@@ -37,9 +49,9 @@ bool TPAwaitedReplies::Awaiting(int kind) const {
     return false;
 }
 
-bool TPAwaitedReplies::AnyExcept(int except) const {
+bool TPAwaitedReplies::Busy(int except, int quietWhenHeld) const {
     for (const Record& record : m_open) {
-        if (record->kind != except)
+        if (record->kind != except && !(record->kind == quietWhenHeld && record->givenUp))
             return true;
     }
     return false;

@@ -5,6 +5,14 @@
 // when the reply could not be read), by a send that failed, or, with every
 // other record, by a lost session. A wait looks only at its own record, so
 // no wait can end another, however the waits nest.
+//
+// The replies carry no request number. A record whose waiter gave up is held
+// until one reply of its kind has come, so that a late reply goes to it and
+// not to the next request of its kind. What that cannot tell apart: a reply
+// held records take while a newer request waits may have been the newer
+// one's (its own was lost); such a newer request that then gives up is
+// forgotten rather than held, so a reply that never comes costs one request
+// after it, not every one.
 #include <QList>
 #include <memory>
 
@@ -17,31 +25,37 @@ public:
 
     const int kind; // the reply's class (TPReply::Class)
     int state = awaiting;
-    // Set when its waiter gave up: the request stays owed, so the driver
-    // stays busy, until a reply of its kind comes or a new request of that
-    // kind takes its place.
+    // Set when its waiter gave up: the request stays owed until a reply of
+    // its kind comes; that reply's values are no one's.
     bool givenUp = false;
+    // Set when a held record took a reply of this kind while this one
+    // waited: that reply may have been this one's.
+    bool overtaken = false;
 };
 
 class TPAwaitedReplies {
 public:
     using Record = std::shared_ptr<TPAwaitedReply>;
 
-    // A new record awaiting a reply of `kind`; the records of that kind whose
-    // waiters gave up are forgotten.
+    // A new record awaiting a reply of `kind`, behind every record of that
+    // kind still owed, held ones too.
     Record Open(int kind);
-    // Ends the oldest record of `kind` as `state`; false when none awaits one.
-    bool End(int kind, int state);
+    // Ends the oldest record of `kind` as `state`; null when none awaits
+    // one. A held record that ends so marks the newer ones of its kind
+    // overtaken.
+    Record End(int kind, int state);
     // Ends the record as failed; it keeps nothing busy.
     void Fail(const Record& record);
-    // The record's waiter gives up; the request stays owed.
-    static void GiveUp(const Record& record) { record->givenUp = true; }
+    // The record's waiter gives up: the record is held until a reply of its
+    // kind comes, unless it was overtaken, when it is forgotten.
+    void GiveUp(const Record& record);
     // Ends every record as failed.
     void FailAll();
-    // Whether a reply of `kind` is owed.
+    // Whether a reply of `kind` is owed, to a waiter or a held record.
     bool Awaiting(int kind) const;
-    // Whether any reply is owed except ones of `except`.
-    bool AnyExcept(int except) const;
+    // Whether any reply keeps the driver busy: any but ones of `except`, and
+    // of `quietWhenHeld` only while its waiter still waits.
+    bool Busy(int except, int quietWhenHeld) const;
 
 private:
     QList<Record> m_open; // oldest first

@@ -114,12 +114,16 @@ std::optional<HardwareConfig> DecodeHardwareConfig(const TPPacket& packet) {
     return config;
 }
 
+bool PossibleRange(double range) {
+    return range > 0.0 && range <= kMostRange;
+}
+
 std::optional<Position> DecodePosition(const TPPacket& packet) {
     if (!Holds(packet, kPositionSize))
         return std::nullopt;
     const Position position{ReadAt<double>(packet, 6), ReadAt<double>(packet, 15),
                             ReadAt<double>(packet, 24)};
-    if (!Finite({position.horizontal, position.vertical, position.range}))
+    if (!Finite({position.horizontal, position.vertical}) || !PossibleRange(position.range))
         return std::nullopt;
     return position;
 }
@@ -146,10 +150,7 @@ void DecodeMeas(const TPPacket& packet, std::vector<MeasRecord>& records) {
         const qint64 at = kMeasFirstRecord + i * kMeasRecordSize;
         const MeasRecord record{char(ReadAt<quint8>(packet, at)), ReadAt<double>(packet, at + 1),
                                 ReadAt<double>(packet, at + 9), ReadAt<double>(packet, at + 17)};
-        // A point's range is a distance the beam travelled: one not above
-        // zero, or beyond any reach of the trackers, is no sample.
-        const bool impossible =
-            record.kind == '0' && !(record.range > 0.0 && record.range <= kMostRange);
+        const bool impossible = record.kind == '0' && !PossibleRange(record.range);
         if (Finite({record.horizontal, record.vertical, record.range}) && !impossible)
             records.push_back(record);
     }

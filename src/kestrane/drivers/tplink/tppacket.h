@@ -86,7 +86,16 @@ struct HardwareConfig {
 inline constexpr int kHardwareConfigSize = 62;
 std::optional<HardwareConfig> DecodeHardwareConfig(const TPPacket& packet);
 
-// "M_GET": angles in radians, range in metres.
+// The farthest range, in metres, a position may have: the LT and LTD
+// trackers' beams reach some tens of metres, so a range beyond a kilometre
+// was never measured.
+inline constexpr double kMostRange = 1000.0;
+// Whether a range is a distance the beam travelled: above zero and within
+// kMostRange. The one rule for every position the controller sends.
+bool PossibleRange(double range);
+
+// "M_GET": angles in radians, range in metres. Refused, like a sample, when
+// a value is not finite or the range is not possible.
 struct Position {
     double horizontal = 0;
     double vertical = 0;
@@ -112,17 +121,13 @@ struct MeasRecord {
     double vertical = 0;
     double range = 0;
 };
-// The farthest range, in metres, a point may have: the LT and LTD trackers'
-// beams reach some tens of metres, so a range beyond a kilometre was never
-// measured.
-inline constexpr double kMostRange = 1000.0;
 inline constexpr int kMeasCountOffset = 10;
 inline constexpr int kMeasFirstRecord = 15;
 inline constexpr int kMeasRecordSize = 33;
 // The records the count announces, as far as the received bytes hold them
 // (a record is there when its kind, angles and range arrived); a record
-// whose angles or range are not finite, or a point whose range is not above
-// zero or beyond kMostRange, is left out.
+// whose angles or range are not finite, or a point whose range is not
+// possible, is left out.
 void DecodeMeas(const TPPacket& packet, std::vector<MeasRecord>& records);
 
 } // namespace TPReply

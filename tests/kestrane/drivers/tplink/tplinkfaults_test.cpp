@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -39,11 +40,13 @@ bool Finite(const Vector& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// What a row acts on: the driver, the controller behind it and the clock.
+// What a row acts on: the driver, the controller behind it, the clock and
+// what the driver told its owner.
 struct Peers {
     RuvavTPLowLevel& driver;
     FakeTPController& controller;
     ReplyClock& clock;
+    RecordingCallBack& callback;
 };
 
 using Operation = std::function<bool(Peers&)>;
@@ -117,9 +120,9 @@ const QByteArray kStatusReply = StatusBytes(false, false, false, 1, 0);
 // The measurement took none of the samples: the stream failed before any.
 const Check kNoPoints = [](const RuvavTPLowLevel& d) { return d.dataReady.GetSize() == 0; };
 
-// A measurement of two points at 20 a second: 0.1 s of samples, then the
-// grace of a stream that stopped.
-constexpr quint32 kMeasureTimeOutMs = 3100;
+// A measurement of two points at 20 a second: silent for three periods of
+// 50 ms and the grace, the stream has stopped.
+constexpr quint32 kMeasureTimeOutMs = 3150;
 
 // The controller restarts once the stream has begun: it sends one sample,
 // then its session ends. The fixture's start is the controller's first
@@ -194,39 +197,173 @@ const Operation kPollNestedInAPollOnADroppedSession = [](Peers& p) {
 // the manual values again.
 const QByteArray kThommenReading = "BARO 715.3 HUMI 48.0 TEMP1 21.5 TEMP2 21.4 ALTI 550 DEW 9.8 ";
 constexpr int kThommenPort = 3;
-const Operation kMeasureWithTheThommenAsSource = [](Peers& p) {
-    FakeWeatherStation station([](const QByteArray& command) -> QByteArray {
-        return command == "readall" ? kThommenReading + "\r" : QByteArray("OK\r");
-    });
-    SerialPortMap ports;
-    ports.Map(kThommenPort, station.DevicePath());
-    p.driver.weatherStation.portNumber = kThommenPort;
-    // The clock moves while the station's answers are read, and only then:
-    // the measurement's wait stands still while the controller owes samples.
-    const auto stationRead = [&p](const std::function<bool()>& read) {
-        p.clock.serialReadRunning = [] { return true; };
-        const bool done = read();
-        p.clock.serialReadRunning = nullptr;
-        return done;
-    };
-    if (!stationRead([&p] { return p.driver.weatherStation.Activate() == 1; }))
-        return false;
-    p.driver.weatherSource = TrackerLowLevel::weatherInternal;
-    const bool measured =
-        stationRead([&p] {
+// The station answers every reading with `reading`, taken or refused as
+// `taken` says; true when the point was measured.
+Operation MeasureWithTheThommenReading(const QByteArray& reading, bool taken) {
+    return [reading, taken](Peers& p) {
+        FakeWeatherStation station([reading](const QByteArray& command) -> QByteArray {
+            return command == "readall" ? reading + "\r" : QByteArray("OK\r");
+        });
+        SerialPortMap ports;
+        ports.Map(kThommenPort, station.DevicePath());
+        p.driver.weatherStation.portNumber = kThommenPort;
+        // The clock moves while the station's answers are read, and only then:
+        // the measurement's wait stands still while the controller owes samples.
+        const auto stationRead = [&p](const std::function<bool()>& read) {
+            p.clock.serialReadRunning = [] { return true; };
+            const bool done = read();
+            p.clock.serialReadRunning = nullptr;
+            return done;
+        };
+        if (!stationRead([&p] { return p.driver.weatherStation.Activate() == 1; }))
+            return false;
+        p.driver.weatherSource = TrackerLowLevel::weatherInternal;
+        const bool read = stationRead([&p] {
             double temperature = 0, pressure = 0, humidity = 0;
             QString source;
             return p.driver.ReadWeatherSourceStatus(temperature, pressure, humidity, source);
-        }) &&
-        kMeasure(p);
-    stationRead([&p] { return p.driver.weatherStation.Deactivate(); });
-    p.driver.weatherSource = TrackerLowLevel::weatherManual;
-    return measured;
-};
+        });
+        // The request that sets the refraction from the station fails with it
+        // and sends nothing.
+        QStringList report;
+        const int commands = p.controller.CommandCount();
+        const bool set =
+            stationRead([&p, &report] { return p.driver.SetWeather(0.0, 0.0, 0.0, report); });
+        EXPECT_EQ(read, taken);
+        EXPECT_EQ(set, taken);
+        if (!set) {
+            EXPECT_TRUE(Named(p.controller.Commands().mid(commands), "C_REFRACTION").isEmpty());
+        }
+        const bool measured = kMeasure(p);
+        stationRead([&p] { return p.driver.weatherStation.Deactivate(); });
+        p.driver.weatherSource = TrackerLowLevel::weatherManual;
+        return measured;
+    };
+}
+const Operation kMeasureWithTheThommenAsSource =
+    MeasureWithTheThommenReading(kThommenReading, true);
 // What the host reads of the weather is the station's reading.
 const Check kStationWeatherForTheHost = [](const RuvavTPLowLevel& d) {
     return kTwoPointsFinite(d) && d.internalWeather.GetTemperature() == 21.5f &&
            d.internalWeather.GetPressure() == 715.3f && d.internalWeather.GetHumidity() == 48.0f;
+};
+// Before a good reading the host reads the standard atmosphere, not zeros.
+const Check kStandardWeatherForTheHost = [](const RuvavTPLowLevel& d) {
+    return kTwoPointsFinite(d) && d.internalWeather.AllValid() &&
+           d.internalWeather.GetTemperature() == RuvavTPLowLevel::kStandardTemperature &&
+           d.internalWeather.GetPressure() == RuvavTPLowLevel::kStandardPressure &&
+           d.internalWeather.GetHumidity() == RuvavTPLowLevel::kStandardHumidity;
+};
+
+// A velocity drive whose closing poll is refused: the drive is done, and
+// nothing goes to the host.
+const Operation kVelocityDrive = [](Peers& p) {
+    const int before = p.callback.Count(QStringLiteral("OnPosUpdate"));
+    int horizontal = 10, vertical = 0;
+    return p.driver.VelocityDrive(horizontal, vertical, false) &&
+           p.callback.Count(QStringLiteral("OnPosUpdate")) == before;
+};
+
+// The first poll on a new session (the wrapper starts again) is refused:
+// it ends its own request, and the driver is free.
+const Operation kFirstPollAfterAStart = [](Peers& p) {
+    MessageBoxScript boxes;
+    if (!p.driver.StartTracker())
+        return false;
+    Vector position;
+    return !p.driver.PollPosition(position, false) && !p.driver.IsTrackerBusy();
+};
+
+// A poll that is never answered: it keeps the host's requests out no more.
+const Operation kPollNeverAnswered = [](Peers& p) {
+    Vector position;
+    return !p.driver.PollPosition(position, false) && !p.driver.IsTrackerBusy();
+};
+
+// The clock stands still while a command or a reply is on its way, and only
+// then: what the controller answered earlier holds nothing.
+void HoldWhileConversing(Peers& p) {
+    p.clock.awaitingReply = [&p] { return p.controller.Conversing() ? 1u : 0u; };
+}
+
+// The row's poll is answered late: its time-out passes, and its reply comes
+// while the next poll waits, just before that poll's own (3.0 m) reply, or
+// in place of it when `ownReply` is false. The next poll returns its own
+// position or fails; never the old one.
+Operation PollAnsweredLateDuringTheNext(bool ownReply) {
+    return [ownReply](Peers& p) {
+        Vector position;
+        if (p.driver.PollPosition(position, false))
+            return false;
+        const auto restore = p.clock.awaitingReply;
+        HoldWhileConversing(p);
+        p.controller.Script("M_GET",
+                            ownReply ? FakeTPController::Reply::Held(PositionBytes(0.5, 1.0, 3.0))
+                                     : FakeTPController::Reply::None());
+        const int sent = p.controller.CommandCount();
+        QTimer release;
+        QObject::connect(&release, &QTimer::timeout, [&] {
+            if (p.controller.CommandCount() <= sent)
+                return;
+            release.stop();
+            p.controller.ReleaseHeld();
+        });
+        release.start(0);
+        const bool polled = p.driver.PollPosition(position, false);
+        p.clock.awaitingReply = restore;
+        return polled && position.x == 3.0 && p.driver.lastGoodPosition.x == 3.0;
+    };
+}
+
+// A poll whose reply is lost costs the poll after it, whose reply the first
+// one takes; the one after that is answered again.
+const Operation kPollAfterALostReply = [](Peers& p) {
+    Vector position;
+    if (p.driver.PollPosition(position, false))
+        return false;
+    const auto restore = p.clock.awaitingReply;
+    HoldWhileConversing(p);
+    p.controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 3.0)));
+    const bool costs = !p.driver.PollPosition(position, false) &&
+                       p.driver.lastGoodPosition.x == 2.0 && !p.driver.IsTrackerBusy();
+    p.clock.awaitingReply = restore;
+    return costs && p.driver.PollPosition(position, false) && position.x == 3.0;
+};
+
+// A stream that is slow but alive: 20 samples at 100 a second come one
+// packet every 210 ms of the clock, each written one byte at a time, ten
+// times slower than their rate.
+constexpr int kSlowSamples = 20;
+constexpr quint32 kSlowPacketMs = 210;
+const Operation kSlowStream = [](Peers& p) {
+    const auto restore = p.clock.awaitingReply;
+    p.clock.awaitingReply = [&p, restore] {
+        return (restore ? restore() : 0u) |
+               (p.controller.Delivering() || p.driver.measurementQueue.Size() > 0 ? 0x100u : 0u);
+    };
+    const int sent = p.controller.CommandCount();
+    int packets = 0;
+    std::optional<quint32> next;
+    QTimer stream;
+    QObject::connect(&stream, &QTimer::timeout, [&] {
+        if (!next && p.controller.CommandCount() <= sent)
+            return;
+        if (!next)
+            next = p.clock.Now() + kSlowPacketMs;
+        if (p.clock.Now() < *next)
+            return;
+        p.controller.SendByteByByte(FakeTPController::MeasPacket({{'0', 0.5, 1.5, 2.0}}));
+        *next += kSlowPacketMs;
+        if (++packets == kSlowSamples)
+            stream.stop();
+    });
+    stream.start(0);
+    const bool measured = p.driver.MeasureDiscretePt(100.0, kSlowSamples, false);
+    p.clock.awaitingReply = restore;
+    return measured && packets == kSlowSamples;
+};
+const Check kEverySlowSample = [](const RuvavTPLowLevel& d) {
+    return kPointsFinite(d) && d.dataReady.GetSize() == kSlowSamples;
 };
 
 // The samples of the measurement after a fault the session stays up through.
@@ -305,6 +442,19 @@ const FaultCase kCases[] = {
      kPoll, false, 3000, Refused("M_GET", 32), kPositionKept},
     {"PositionRangeMinusInfinite", "M_GET",
      FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, -kInf)), kPoll, false, 3000,
+     Refused("M_GET", 32), kPositionKept},
+    // A range no beam travelled is refused like a sample's.
+    {"PositionRangeBeyondReach", "M_GET",
+     FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 1.0e300)), kPoll, false, 3000,
+     Refused("M_GET", 32), kPositionKept},
+    {"PositionRangeNegative", "M_GET",
+     FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, -3.5)), kPoll, false, 3000,
+     Refused("M_GET", 32), kPositionKept},
+    {"VelocityDrivePollRangeBeyondReach", "M_GET",
+     FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 1.0e300)), kVelocityDrive, true, 3000,
+     Refused("M_GET", 32), kPositionKept},
+    {"VelocityDrivePollRangeNegative", "M_GET",
+     FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, -3.5)), kVelocityDrive, true, 3000,
      Refused("M_GET", 32), kPositionKept},
     {"PositionTruncated", "M_GET",
      FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 2.5).left(24)), kPoll, false, 3000,
@@ -397,6 +547,50 @@ const FaultCase kCases[] = {
      [](const RuvavTPLowLevel& d) { return kTwoPointsFinite(d) && kPositionKept(d); },
      false,
      true},
+    // One refused poll, the first after a start, and one never answered:
+    // each ends its own request, and the next measurement works.
+    {"FirstPollAfterAStartMalformed", "M_GET",
+     FakeTPController::Reply::Answer(PositionBytes(kNaN, 1.0, 2.5)), kFirstPollAfterAStart, true,
+     3000, Refused("M_GET", 32), kPositionKept, false, true},
+    {"PollNeverAnswered", "M_GET", FakeTPController::Reply::None(), kPollNeverAnswered, true, 3000,
+     kPollTimeOut, kPositionKept, false, true},
+    // A reply that comes after its poll gave up is the old poll's: the next
+    // poll gets its own reply, or fails.
+    {"PollReplyLateWhileTheNextWaits", "M_GET",
+     FakeTPController::Reply::Held(PositionBytes(0.5, 1.0, 2.5)),
+     PollAnsweredLateDuringTheNext(true), true, 3000, kPollTimeOut,
+     [](const RuvavTPLowLevel& d) { return d.lastGoodPosition.x == 3.0; }, false, true},
+    {"PollReplyLateInPlaceOfTheNext",
+     "M_GET",
+     FakeTPController::Reply::Held(PositionBytes(0.5, 1.0, 2.5)),
+     PollAnsweredLateDuringTheNext(false),
+     false,
+     6000,
+     {},
+     kPositionKept,
+     false,
+     true},
+    {"PollReplyLostCostsTheNextPoll",
+     "M_GET",
+     FakeTPController::Reply::None(),
+     kPollAfterALostReply,
+     true,
+     6000,
+     {},
+     [](const RuvavTPLowLevel& d) { return d.lastGoodPosition.x == 3.0; },
+     false,
+     true},
+    // Every sample of a slow stream is measured.
+    {"MeasurementStreamByteByByte",
+     "M_START",
+     FakeTPController::Reply::None(),
+     kSlowStream,
+     true,
+     kSlowSamples* kSlowPacketMs + 200,
+     {},
+     kEverySlowSample,
+     false,
+     true},
     // The lost session ends both polls long before a poll's time-out.
     {"PollNestedInAPollOnADroppedSession",
      "M_GET",
@@ -417,6 +611,31 @@ const FaultCase kCases[] = {
      kStationWeatherForTheHost,
      false,
      true},
+    // The station's first reading refused, as impossible or not a number.
+    {"ThommenFirstReadingImpossible",
+     "M_START",
+     FakeTPController::Reply::Answer(
+         FakeTPController::MeasPacket({{'0', 0.5, 1.5, 2.0}, {'0', 0.6, 1.6, 2.5}})),
+     MeasureWithTheThommenReading("BARO 715.3 HUMI 48.0 TEMP1 -300.0 TEMP2 21.4 ALTI 550 DEW 9.8 ",
+                                  false),
+     true,
+     3000,
+     {},
+     kStandardWeatherForTheHost,
+     false,
+     true},
+    {"ThommenFirstReadingNaN",
+     "M_START",
+     FakeTPController::Reply::Answer(
+         FakeTPController::MeasPacket({{'0', 0.5, 1.5, 2.0}, {'0', 0.6, 1.6, 2.5}})),
+     MeasureWithTheThommenReading("BARO nan HUMI 48.0 TEMP1 21.5 TEMP2 21.4 ALTI 550 DEW 9.8 ",
+                                  false),
+     true,
+     3000,
+     {},
+     kStandardWeatherForTheHost,
+     false,
+     true},
 };
 
 class TPLinkPeerFaults : public TPDriverTest, public ::testing::WithParamInterface<FaultCase> {
@@ -430,6 +649,7 @@ protected:
                                                       {{TPReply::classStatus, "T_STATUS"},
                                                        {TPReply::classHardwareConfig, "D_HWCFG"},
                                                        {TPReply::classPosition, "M_GET"},
+                                                       {TPReply::classVelocityDrive, "T_MOVEHZV"},
                                                        kLevelWait,
                                                        kMeasuringWait})
                            : 0u;
@@ -457,7 +677,7 @@ TEST_P(TPLinkPeerFaults, TheDriverEndsItsWaitHandsNothingWrongOnAndStartsAgain) 
     callback.calls.clear();
 
     const quint32 before = clock.Now();
-    Peers peers{*driver, controller, clock};
+    Peers peers{*driver, controller, clock, callback};
     EXPECT_EQ(c.operation(peers), c.result);
     // The wait's time-out, the one-second pause after a time-out text and a
     // last tick of the loop.
@@ -526,4 +746,43 @@ TEST_F(TPDriverTest, AStartAfterTheControllerDroppedTheSessionReceivesAgain) {
     EXPECT_TRUE(driver->PollPosition(position, false));
     EXPECT_TRUE(driver->UpdateTkrStatus());
     EXPECT_EQ(controller.SessionsAccepted(), 2);
+}
+
+// The controller ends each stopped stream with an end record. Packets of a
+// stopped stream that come after the next measurement started, before that
+// record, are passed over: the next point is made of its own samples only.
+TEST_F(TPDriverTest, PacketsOfAStoppedStreamBeforeItsEndAreNotTheNextMeasurements) {
+    Connect();
+    // The clock stands still while samples are on their way or queued.
+    clock.awaitingReply = [this] {
+        return AwaitedControllerReplies(*driver, controller,
+                                        {{TPReply::classStatus, "T_STATUS"}, kMeasuringWait}) |
+               (controller.Delivering() || driver->measurementQueue.Size() > 0 ? 0x100u : 0u);
+    };
+    const QByteArray end = FakeTPController::MeasPacket({{'4', 0.0, 0.0, 0.0}});
+    const QByteArray old = FakeTPController::MeasPacket({{'0', 1.0, 1.0, 9.0}});
+    controller.Script("M_START", FakeTPController::Reply::Answer(FakeTPController::MeasPacket(
+                                     {{'0', 1.0, 1.0, 9.0}, {'0', 1.0, 1.0, 9.0}})));
+    controller.Script("M_STOP", FakeTPController::Reply::Answer(end));
+    ASSERT_TRUE(driver->MeasureDiscretePt(20.0, 2, false));
+    ASSERT_TRUE(WaitFor([&] { return !driver->streamEndOwed; }));
+    // This time the stream's end comes late, behind three more of its packets.
+    controller.Script("M_STOP", FakeTPController::Reply::Held(end));
+    ASSERT_TRUE(driver->MeasureDiscretePt(20.0, 2, false));
+
+    controller.Script("M_START", FakeTPController::Reply::None());
+    const int sent = controller.CommandCount();
+    QTimer late;
+    QObject::connect(&late, &QTimer::timeout, [&] {
+        if (controller.CommandCount() <= sent)
+            return;
+        late.stop();
+        for (int i = 0; i < 3; ++i)
+            controller.Send(old);
+        controller.ReleaseHeld();
+        controller.Send(kNextSamples);
+    });
+    late.start(0);
+    EXPECT_TRUE(driver->MeasureDiscretePt(20.0, 2, false));
+    EXPECT_TRUE(kNextPointOnly(*driver));
 }
