@@ -15,11 +15,19 @@ constexpr BYTE kWeatherManVersion = 1;
 bool FiniteAsFloat(double value) {
     return std::abs(value) <= double(std::numeric_limits<float>::max());
 }
+
+bool PossibleTemperatureAndPressure(double celsius, double mmHg) {
+    return FiniteAsFloat(celsius) && FiniteAsFloat(mmHg) &&
+           celsius > WeatherMan::kAbsoluteZeroCelsius && mmHg > 0.0;
+}
+
+bool PossibleHumidity(double percent) {
+    return FiniteAsFloat(percent) && percent >= 0.0 && percent <= 100.0;
+}
 } // namespace
 
 bool WeatherMan::IsPossible(double celsius, double mmHg, double percent) {
-    return FiniteAsFloat(celsius) && FiniteAsFloat(mmHg) && FiniteAsFloat(percent) &&
-           celsius > kAbsoluteZeroCelsius && mmHg > 0.0 && percent >= 0.0 && percent <= 100.0;
+    return PossibleTemperatureAndPressure(celsius, mmHg) && PossibleHumidity(percent);
 }
 
 bool WeatherMan::Admit(double celsius, double mmHg, double percent, const QString& source) {
@@ -32,6 +40,23 @@ bool WeatherMan::Admit(double celsius, double mmHg, double percent, const QStrin
                         .arg(mmHg, 0, 'g', 8)
                         .arg(percent, 0, 'g', 8));
     return false;
+}
+
+bool WeatherMan::AdmitStationReading(double celsius, double mmHg, double& percent,
+                                     double lastGoodPercent, const QString& source) {
+    if (!PossibleTemperatureAndPressure(celsius, mmHg))
+        return Admit(celsius, mmHg, percent, source);
+    if (percent > 100.0 && percent <= kHumidityReadAsFull)
+        percent = 100.0;
+    if (PossibleHumidity(percent))
+        return true;
+    AppLog::Warning(QStringLiteral("Humidity from %1 refused: %2 % is not what air can be; the "
+                                   "last good humidity of %3 % stays")
+                        .arg(source)
+                        .arg(percent, 0, 'g', 8)
+                        .arg(lastGoodPercent, 0, 'g', 8));
+    percent = lastGoodPercent;
+    return true;
 }
 
 void WeatherMan::SetTemperature(float celsius) {

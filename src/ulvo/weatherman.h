@@ -58,6 +58,16 @@ public:
     static bool IsPossible(double celsius, double mmHg, double percent);
     // IsPossible; a refused reading is logged with the name of its source.
     static bool Admit(double celsius, double mmHg, double percent, const QString& source);
+    // A weather station's reading. A temperature or pressure that air cannot
+    // have refuses the whole reading, as Admit does. A humidity up to 105 %
+    // is read as 100 %: capacitive sensors read a little above 100 % near
+    // condensation. Any other humidity that air cannot have is refused
+    // alone, logged, and `percent` becomes `lastGoodPercent`: the reading's
+    // temperature and pressure, which weigh far more in the refraction, are
+    // kept.
+    static constexpr double kHumidityReadAsFull = 105.0;
+    static bool AdmitStationReading(double celsius, double mmHg, double& percent,
+                                    double lastGoodPercent, const QString& source);
 
     bool operator==(const WeatherMan& other) const = default;
 

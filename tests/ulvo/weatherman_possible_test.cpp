@@ -64,3 +64,40 @@ TEST(WeatherPossible, ARefusedReadingIsLoggedWithItsSource) {
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains(QStringLiteral("Thommen HM30")));
 }
+
+TEST(WeatherPossible, AStationsHumidityAboveFullIsFullUpTo105PercentAndElseRefusedAlone) {
+    const struct {
+        const char* what;
+        double celsius;
+        double mmHg;
+        double percent;
+        bool admitted;
+        // The humidity the reading gives (the last good is 45 %).
+        double read;
+    } cases[] = {
+        {"humidity 100 %", 21.5, 760.0, 100.0, true, 100.0},
+        {"humidity 101.5 %", 21.5, 760.0, 101.5, true, 100.0},
+        {"humidity 105 %", 21.5, 760.0, 105.0, true, 100.0},
+        {"humidity 105.1 %", 21.5, 760.0, 105.1, true, 45.0},
+        {"humidity just below 0 %", 21.5, 760.0, -0.001, true, 45.0},
+        {"humidity NaN", 21.5, 760.0, kNan, true, 45.0},
+        {"humidity that overflows float", 21.5, 760.0, 3.5e38, true, 45.0},
+        {"pressure 0 with humidity 101.5 %", 21.5, 0.0, 101.5, false, 101.5},
+        {"temperature NaN with humidity 45 %", kNan, 760.0, 45.0, false, 45.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppLog::TakeRecentLines();
+        double percent = c.percent;
+        EXPECT_EQ(WeatherMan::AdmitStationReading(c.celsius, c.mmHg, percent, 45.0,
+                                                  QStringLiteral("Thommen HM30")),
+                  c.admitted);
+        if (c.admitted) {
+            EXPECT_EQ(percent, c.read);
+        }
+        // A refused value, or reading, is logged once; 100 % is no refusal.
+        const bool refused = !c.admitted || c.read != 100.0;
+        EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("refused")).size(),
+                  refused ? 1 : 0);
+    }
+}

@@ -588,6 +588,10 @@ private:
     void LoadFields(CArchive& ar);
     // Tells the external station to let go of its port, then deletes it.
     void DropExternalStation();
+    // One reading of the external station, admitted by the rule for station
+    // readings and stored as the external weather.
+    bool ReadExternalStation(double& temperature, double& pressure, double& humidity,
+                             QString& text);
 
     bool m_weatherSetUpInProgress = false;
 };

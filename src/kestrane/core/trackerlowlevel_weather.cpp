@@ -103,10 +103,30 @@ bool TrackerLowLevel::CreateExternalWeatherSource(int kind) {
         double pressure = 0.0;
         double humidity = 0.0;
         QString text;
-        if (externalStation->ReadWeather(temperature, pressure, humidity, text) &&
-            WeatherMan::Admit(temperature, pressure, humidity, externalStation->sourceText))
-            StoreReading(externalWeather, temperature, pressure, humidity);
+        ReadExternalStation(temperature, pressure, humidity, text);
     }
+    return true;
+}
+
+bool TrackerLowLevel::ReadExternalStation(double& temperature, double& pressure, double& humidity,
+                                          QString& text) {
+    // Read into locals: a refused reading reaches neither the caller nor
+    // the stored record.
+    double t = 0.0;
+    double p = 0.0;
+    double h = 0.0;
+    QString source;
+    // Until the station has given a good humidity, the operator's stands in.
+    const double lastGoodHumidity = externalWeather.ValidHumidity() ? externalWeather.GetHumidity()
+                                                                    : manualWeather.GetHumidity();
+    if (!externalStation->ReadWeather(t, p, h, source) ||
+        !WeatherMan::AdmitStationReading(t, p, h, lastGoodHumidity, externalStation->sourceText))
+        return false;
+    StoreReading(externalWeather, t, p, h);
+    temperature = t;
+    pressure = p;
+    humidity = h;
+    text = source;
     return true;
 }
 
@@ -126,23 +146,8 @@ void TrackerLowLevel::DropExternalStation() {
 
 bool TrackerLowLevel::ReadExternalWeatherSource(double& temperature, double& pressure,
                                                 double& humidity, QString& text) {
-    if (!CheckExternalWeatherSourceConnection())
-        return false;
-    // Read into locals: a refused reading reaches neither the caller nor
-    // the stored record.
-    double t = 0.0;
-    double p = 0.0;
-    double h = 0.0;
-    QString source;
-    if (!externalStation->ReadWeather(t, p, h, source) ||
-        !WeatherMan::Admit(t, p, h, externalStation->sourceText))
-        return false;
-    StoreReading(externalWeather, t, p, h);
-    temperature = t;
-    pressure = p;
-    humidity = h;
-    text = source;
-    return true;
+    return CheckExternalWeatherSourceConnection() &&
+           ReadExternalStation(temperature, pressure, humidity, text);
 }
 
 bool TrackerLowLevel::PopExternalWeatherSourceDlg() {

@@ -118,8 +118,11 @@ int ThommenHM30_TP::ReadWeather() {
     const WeatherReplies::ThommenTpReading reading = WeatherReplies::ParseThommenTpReading(reply);
     if (reading.noReading)
         MessageBeep(MB_ICONEXCLAMATION);
-    if (!reading.Complete() || !WeatherMan::Admit(*reading.temperature, *reading.pressure,
-                                                  *reading.humidity, QStringLiteral("Thommen")))
+    if (!reading.Complete())
+        return 0;
+    double readHumidity = *reading.humidity;
+    if (!WeatherMan::AdmitStationReading(*reading.temperature, *reading.pressure, readHumidity,
+                                         humidity, QStringLiteral("Thommen")))
         return 0;
     pressureText = reading.pressureText;
     temperatureText = reading.temperatureText;
@@ -128,7 +131,7 @@ int ThommenHM30_TP::ReadWeather() {
     altitudeText = reading.altitudeText;
     dewPointText = reading.dewPointText;
     pressure = *reading.pressure;
-    humidity = *reading.humidity;
+    humidity = readHumidity;
     temperature = *reading.temperature;
     if (reading.temperature2)
         temperature2 = *reading.temperature2;

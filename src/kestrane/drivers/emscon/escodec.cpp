@@ -53,19 +53,37 @@ private:
 };
 
 // Reads fields of a received packet at their offsets; the decoders check the
-// packet's length against the layout before they read. It remembers a number
-// that is not finite, which refuses the packet: no such value is a reading.
+// packet's length against the layout before they read. Double remembers a
+// number that is not finite, which refuses the packet: no such value is a
+// reading. Optional reads a value that drops alone instead.
 class Reader {
 public:
     explicit Reader(const char* data) : m_data(data) {}
     qint32 Int(qsizetype offset) const { return qFromLittleEndian<qint32>(m_data + offset); }
     double Double(qsizetype offset) const {
-        const double value = std::bit_cast<double>(qFromLittleEndian<quint64>(m_data + offset));
+        const double value = Raw(offset);
         if (t_refuseNotFinite && !std::isfinite(value))
             m_allFinite = false;
         return value;
     }
     bool AllFinite() const { return m_allFinite; }
+    // A value that drops alone when it is not finite.
+    std::optional<double> Optional(qsizetype offset) const {
+        const double value = Raw(offset);
+        if (!std::isfinite(value))
+            return std::nullopt;
+        return value;
+    }
+    // Temperature, pressure and humidity from `offset`: taken together or
+    // not at all.
+    OptionalWeather Weather(qsizetype offset) const {
+        const std::optional<double> temperature = Optional(offset);
+        const std::optional<double> pressure = Optional(offset + 8);
+        const std::optional<double> humidity = Optional(offset + 16);
+        if (!temperature || !pressure || !humidity)
+            return std::nullopt;
+        return ResultWeather{*temperature, *pressure, *humidity};
+    }
     // UTF-16 characters up to the first zero or the array's end.
     QString Text(qsizetype offset, qsizetype characters) const {
         QString text;
@@ -79,6 +97,10 @@ public:
     }
 
 private:
+    double Raw(qsizetype offset) const {
+        return std::bit_cast<double>(qFromLittleEndian<quint64>(m_data + offset));
+    }
+
     const char* m_data;
     mutable bool m_allFinite = true;
 };
@@ -122,13 +144,11 @@ bool DecodeSingle(const char* data, qsizetype size, qsizetype weatherOffset,
     out.horizontal = r.Double(20);
     out.vertical = r.Double(28);
     out.distance = r.Double(36);
-    out.stdHorizontal = r.Double(44);
-    out.stdVertical = r.Double(52);
-    out.stdDistance = r.Double(60);
-    out.stdTotal = r.Double(68);
-    out.temperature = r.Double(weatherOffset);
-    out.pressure = r.Double(weatherOffset + 8);
-    out.humidity = r.Double(weatherOffset + 16);
+    out.stdHorizontal = r.Optional(44);
+    out.stdVertical = r.Optional(52);
+    out.stdDistance = r.Optional(60);
+    out.stdTotal = r.Optional(68);
+    out.weather = r.Weather(weatherOffset);
     return r.AllFinite();
 }
 
@@ -138,19 +158,17 @@ bool DecodeMulti(const char* data, qsizetype size, qsizetype stride, MultiMeasur
         return false;
     const Reader r(data);
     out.status = r.Int(8);
-    out.temperature = r.Double(24);
-    out.pressure = r.Double(32);
-    out.humidity = r.Double(40);
-    return r.AllFinite() && ReadRecords(data, size, kFirstRecord, stride, out.records,
-                                        out.droppedRecords, [](const Reader& record) {
-                                            MeasurementRecord m;
-                                            m.seconds = record.Int(4);
-                                            m.microseconds = record.Int(8);
-                                            m.horizontal = record.Double(12);
-                                            m.vertical = record.Double(20);
-                                            m.distance = record.Double(28);
-                                            return m;
-                                        });
+    out.weather = r.Weather(24);
+    return ReadRecords(data, size, kFirstRecord, stride, out.records, out.droppedRecords,
+                       [](const Reader& record) {
+                           MeasurementRecord m;
+                           m.seconds = record.Int(4);
+                           m.microseconds = record.Int(8);
+                           m.horizontal = record.Double(12);
+                           m.vertical = record.Double(20);
+                           m.distance = record.Double(28);
+                           return m;
+                       });
 }
 
 // The bytes an answer needs for the payload of its command; -1 for a command
@@ -550,16 +568,14 @@ bool DecodeProbeSingleResult(const char* data, qsizetype size, ProbeSingleResult
     out.horizontal = r.Double(48);
     out.vertical = r.Double(56);
     out.distance = r.Double(64);
-    out.stdTotal = r.Double(96);
+    out.stdTotal = r.Optional(96);
     out.rotationX = r.Double(216);
     out.rotationY = r.Double(224);
     out.rotationZ = r.Double(232);
-    out.stdRotationX = r.Double(240);
-    out.stdRotationY = r.Double(248);
-    out.stdRotationZ = r.Double(256);
-    out.temperature = r.Double(352);
-    out.pressure = r.Double(360);
-    out.humidity = r.Double(368);
+    out.stdRotationX = r.Optional(240);
+    out.stdRotationY = r.Optional(248);
+    out.stdRotationZ = r.Optional(256);
+    out.weather = r.Weather(352);
     return r.AllFinite();
 }
 
@@ -569,23 +585,21 @@ bool DecodeProbeMultiResult(const char* data, qsizetype size, ProbeMultiResult& 
         return false;
     const Reader r(data);
     out.status = r.Int(8);
-    out.temperature = r.Double(44);
-    out.pressure = r.Double(52);
-    out.humidity = r.Double(60);
-    return r.AllFinite() && ReadRecords(data, size, kFirstRecord, 212, out.records,
-                                        out.droppedRecords, [](const Reader& record) {
-                                            ProbeRecord p;
-                                            p.triggerMark = record.Int(0);
-                                            p.seconds = record.Int(8);
-                                            p.microseconds = record.Int(12);
-                                            p.horizontal = record.Double(16);
-                                            p.vertical = record.Double(24);
-                                            p.distance = record.Double(32);
-                                            p.rotationX = record.Double(128);
-                                            p.rotationY = record.Double(136);
-                                            p.rotationZ = record.Double(144);
-                                            return p;
-                                        });
+    out.weather = r.Weather(44);
+    return ReadRecords(data, size, kFirstRecord, 212, out.records, out.droppedRecords,
+                       [](const Reader& record) {
+                           ProbeRecord p;
+                           p.triggerMark = record.Int(0);
+                           p.seconds = record.Int(8);
+                           p.microseconds = record.Int(12);
+                           p.horizontal = record.Double(16);
+                           p.vertical = record.Double(24);
+                           p.distance = record.Double(32);
+                           p.rotationX = record.Double(128);
+                           p.rotationY = record.Double(136);
+                           p.rotationZ = record.Double(144);
+                           return p;
+                       });
 }
 
 bool DecodeNivelResult(const char* data, qsizetype size, NivelResult& out) {

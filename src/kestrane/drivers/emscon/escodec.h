@@ -4,8 +4,11 @@
 // number is little-endian and packed (a float64 may start at any offset).
 // A received packet is read only within the size it declares: one that ends
 // before its last field, counts more records than it holds or carries a
-// number that is not finite (NaN, infinite) in a field it reads, is refused;
-// but a record of a record packet with such a number is only left out.
+// number that is not finite (NaN, infinite) in a field it reads, is refused.
+// A result is made by its angles, distance and rotations: a number that is
+// not finite there refuses the result (a record of a record packet is only
+// left out); one in the weather or a standard deviation of a result drops
+// that value alone and the result stands.
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
@@ -205,12 +208,22 @@ struct ErrorPacket {
     qint32 errorCode = 0;
 };
 
+// The air a result was measured in, as the server gives it.
+struct ResultWeather {
+    double temperature = 0, pressure = 0, humidity = 0;
+};
+
+// A result's weather: none when one of its three values is not finite.
+using OptionalWeather = std::optional<ResultWeather>;
+// A standard deviation: none when it is not finite.
+using OptionalDeviation = std::optional<double>;
+
 // Types 2 and 9: angles in radians, distance in metres.
 struct SingleMeasurement {
     qint32 status = 0;
     double horizontal = 0, vertical = 0, distance = 0;
-    double stdHorizontal = 0, stdVertical = 0, stdDistance = 0, stdTotal = 0;
-    double temperature = 0, pressure = 0, humidity = 0;
+    OptionalDeviation stdHorizontal, stdVertical, stdDistance, stdTotal;
+    OptionalWeather weather;
 };
 
 // One record of types 3 and 10.
@@ -222,7 +235,7 @@ struct MeasurementRecord {
 // Types 3 (36-byte records) and 10 (92-byte records).
 struct MultiMeasurement {
     qint32 status = 0;
-    double temperature = 0, pressure = 0, humidity = 0;
+    OptionalWeather weather;
     std::vector<MeasurementRecord> records;
     // The records left out for a number that is not finite.
     qint32 droppedRecords = 0;
@@ -231,10 +244,11 @@ struct MultiMeasurement {
 // Type 4.
 struct ProbeSingleResult {
     qint32 status = 0, face = 0;
-    double horizontal = 0, vertical = 0, distance = 0, stdTotal = 0;
+    double horizontal = 0, vertical = 0, distance = 0;
+    OptionalDeviation stdTotal;
     double rotationX = 0, rotationY = 0, rotationZ = 0;
-    double stdRotationX = 0, stdRotationY = 0, stdRotationZ = 0;
-    double temperature = 0, pressure = 0, humidity = 0;
+    OptionalDeviation stdRotationX, stdRotationY, stdRotationZ;
+    OptionalWeather weather;
 };
 
 // One record of type 5.
@@ -247,7 +261,7 @@ struct ProbeRecord {
 // Type 5.
 struct ProbeMultiResult {
     qint32 status = 0;
-    double temperature = 0, pressure = 0, humidity = 0;
+    OptionalWeather weather;
     std::vector<ProbeRecord> records;
     // The records left out for a number that is not finite.
     qint32 droppedRecords = 0;
@@ -412,7 +426,8 @@ struct CommandAnswer {
 // Each takes the whole packet (its first byte and its length) and returns
 // false, leaving `out` unspecified, when the packet is too short for the
 // layout, a float64 it reads is not finite (outside the records of a record
-// packet) or, for the record packets, it holds fewer records than it counts.
+// packet, the weather and the standard deviations of a result) or, for the
+// record packets, it holds fewer records than it counts.
 
 bool DecodeCommandAnswer(const char* data, qsizetype size, CommandAnswer& out);
 bool DecodeErrorPacket(const char* data, qsizetype size, ErrorPacket& out);

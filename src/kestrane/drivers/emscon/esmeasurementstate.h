@@ -13,6 +13,10 @@ struct EsMeasurementState {
     // Set when a result of the running measurement was refused and nothing
     // of it remained: the measurement has failed.
     bool resultRefused = false;
+    // Whether the running measurement has said in the log that a result's
+    // weather, or a standard deviation, was dropped: each once a measurement.
+    bool weatherDropSaid = false;
+    bool deviationDropSaid = false;
     bool measurementRunning = false;
     // A scan the server ends itself after the point count it was given (0:
     // no count): the records of it taken so far, and whether its end is

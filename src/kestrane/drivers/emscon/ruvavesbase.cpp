@@ -210,6 +210,21 @@ void RuvavESBase::LogDroppedRecords(int dropped, size_t kept) {
         RefuseResult();
 }
 
+void RuvavESBase::NoteDroppedValues(bool weatherDropped, int deviationsDropped) {
+    if (weatherDropped && !weatherDropSaid) {
+        weatherDropSaid = true;
+        AppLog::Warning(QStringLiteral("emScon result: its weather holds a number that is not "
+                                       "finite; the last good weather stays (said once a "
+                                       "measurement)."));
+    }
+    if (deviationsDropped > 0 && !deviationDropSaid) {
+        deviationDropSaid = true;
+        AppLog::Warning(QStringLiteral("emScon result: %1 of its standard deviations not finite; "
+                                       "dropped (said once a measurement).")
+                            .arg(deviationsDropped));
+    }
+}
+
 // ---- Operations of the tracker service ----------------------------------------------
 
 void RuvavESBase::ResetMeasurementState() {

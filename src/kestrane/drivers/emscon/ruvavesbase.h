@@ -313,9 +313,16 @@ protected:
     Vector ResultObservation(const Reflector& active, double horizontal, double vertical,
                              double distance, bool alwaysOffset, bool faceStep);
     // The weather of a result, with the time it was taken when `stamp`; the
-    // alarms check the stored (float) values or the packet's.
-    void TakeResultWeather(double temperature, double pressure, double humidity, bool stamp,
+    // alarms check the stored (float) values or the packet's. A weather the
+    // codec dropped leaves the last good one in place.
+    void TakeResultWeather(const EsCodec::OptionalWeather& weather, bool stamp,
                            bool alarmsFromStored);
+    // The weather, RMS error and deviation text of a single result (types 2
+    // and 9).
+    void TakeSingleResultValues(const EsCodec::SingleMeasurement& packet, bool alarmsFromStored);
+    // Says in the log, once a measurement each, that a result came with a
+    // weather or standard deviations that were not finite and were dropped.
+    void NoteDroppedValues(bool weatherDropped, int deviationsDropped);
     // Starts the measurement for `expected` results (0 no limit); the
     // AT9xx and the AT403's scans wait for the answer.
     bool StartMeasuring(int expected, bool waitForAnswer);

@@ -67,23 +67,37 @@ QString LaserText(bool warmedUp) {
                     : QStringLiteral(" Laser NOT Warmed Up ");
 }
 
+// What a text shows for a deviation the codec dropped.
+QString NoDeviation() {
+    return QStringLiteral("---");
+}
+
+int DroppedCount(std::initializer_list<const OptionalDeviation*> deviations) {
+    return int(std::count_if(deviations.begin(), deviations.end(),
+                             [](const OptionalDeviation* d) { return !d->has_value(); }));
+}
+
 QString StdComponentsText(const SingleMeasurement& packet) {
     const double perUnit = Units::UnitToMeters[Units::distunit];
-    return QString::asprintf("std components: 1 = %f, 2 = %f, 3 = %f %s",
-                             packet.stdHorizontal / perUnit, packet.stdVertical / perUnit,
-                             packet.stdDistance / perUnit,
-                             qPrintable(Units::DistUnitNames[Units::distunit]));
+    const auto text = [perUnit](const OptionalDeviation& deviation) {
+        return deviation ? QString::asprintf("%f", *deviation / perUnit) : NoDeviation();
+    };
+    return QStringLiteral("std components: 1 = %1, 2 = %2, 3 = %3 %4")
+        .arg(text(packet.stdHorizontal), text(packet.stdVertical), text(packet.stdDistance),
+             Units::DistUnitNames[Units::distunit]);
 }
 
 // The three rotation deviations (radians) as angle texts of six decimals.
 QStringList AngularDeviationTexts(const ProbeSingleResult& packet) {
-    double x = packet.stdRotationX * kRadiansToDegrees;
-    double y = packet.stdRotationY * kRadiansToDegrees;
-    double z = packet.stdRotationZ * kRadiansToDegrees;
+    double x = packet.stdRotationX.value_or(0.0) * kRadiansToDegrees;
+    double y = packet.stdRotationY.value_or(0.0) * kRadiansToDegrees;
+    double z = packet.stdRotationZ.value_or(0.0) * kRadiansToDegrees;
     QString xText, yText, zText;
     Units::MakeAngleDisplayString(x, y, &xText, &yText, 6);
     Units::MakeAngleDisplayString(z, z, &zText, nullptr, 6);
-    return {xText, yText, zText};
+    return {packet.stdRotationX ? xText : NoDeviation(),
+            packet.stdRotationY ? yText : NoDeviation(),
+            packet.stdRotationZ ? zText : NoDeviation()};
 }
 
 } // namespace
@@ -104,8 +118,11 @@ Vector RuvavESBase::ResultObservation(const Reflector& active, double horizontal
     return Vector(d, h, v);
 }
 
-void RuvavESBase::TakeResultWeather(double temperature, double pressure, double humidity,
-                                    bool stamp, bool alarmsFromStored) {
+void RuvavESBase::TakeResultWeather(const OptionalWeather& weather, bool stamp,
+                                    bool alarmsFromStored) {
+    if (!weather)
+        return;
+    const auto [temperature, pressure, humidity] = *weather;
     internalWeather.InvalidateAll();
     internalWeather.SetTemperature(float(temperature));
     if (stamp)
@@ -419,6 +436,15 @@ bool RuvavESBase::IsOKToSend6DProbeModel() {
 
 // ---- Single results ------------------------------------------------------------------------
 
+void RuvavESBase::TakeSingleResultValues(const SingleMeasurement& packet, bool alarmsFromStored) {
+    TakeResultWeather(packet.weather, true, alarmsFromStored);
+    NoteDroppedValues(!packet.weather, DroppedCount({&packet.stdHorizontal, &packet.stdVertical,
+                                                     &packet.stdDistance, &packet.stdTotal}));
+    // A total deviation that was dropped is none known.
+    ControllerSamplingRMSErr = packet.stdTotal.value_or(0.0);
+    controllerSamplingOutputParams = StdComponentsText(packet);
+}
+
 void RuvavESBase::OnSingleMeasurementPacket(const SingleMeasurement& packet) {
     if (packet.status != 0)
         return;
@@ -431,10 +457,7 @@ void RuvavESBase::OnSingleMeasurementPacket(const SingleMeasurement& packet) {
     const Vector observation =
         ResultObservation(active, packet.horizontal, packet.vertical, packet.distance,
                           m_profile.alwaysSubtractsAdmOffset, true);
-    TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, true,
-                      m_profile.alarmsFromStoredWeather);
-    ControllerSamplingRMSErr = packet.stdTotal;
-    controllerSamplingOutputParams = StdComponentsText(packet);
+    TakeSingleResultValues(packet, m_profile.alarmsFromStoredWeather);
     lastGoodPosition = observation;
     if (!m_profile.singleResultEndsGoAndMeasure) {
         ++receivedResults;
@@ -468,9 +491,7 @@ void RuvavESBase::OnSingleMeasurement2Packet(const SingleMeasurement& packet) {
     GetActiveReflector(active);
     const Vector observation =
         ResultObservation(active, packet.horizontal, packet.vertical, packet.distance, false, true);
-    TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, true, true);
-    ControllerSamplingRMSErr = packet.stdTotal;
-    controllerSamplingOutputParams = StdComponentsText(packet);
+    TakeSingleResultValues(packet, true);
     if (m_profile.resultTextsShowLevelComp)
         controllerSamplingOutputParams += LevelCompText(LevelCompFlagIsOn());
     lastGoodPosition = observation;
@@ -511,11 +532,14 @@ void RuvavESBase::OnProbeSingleResultPacket(const ProbeSingleResult& packet) {
         ProbeOrientationToHostFrame(rotation, lastProbeOrientation.x, lastProbeOrientation.y,
                                     lastProbeOrientation.z);
     if (m_profile.probeResultsCarryWeather)
-        TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, true,
-                          m_profile.alarmsFromStoredWeather);
+        TakeResultWeather(packet.weather, true, m_profile.alarmsFromStoredWeather);
+    NoteDroppedValues(m_profile.probeResultsCarryWeather && !packet.weather,
+                      DroppedCount({&packet.stdTotal, &packet.stdRotationX, &packet.stdRotationY,
+                                    &packet.stdRotationZ}));
     const QStringList deviations = AngularDeviationTexts(packet);
     const QString& angleUnit = Units::AngUnitNames[Units::angunit];
-    ControllerSamplingRMSErr = packet.stdTotal;
+    // A total deviation that was dropped is none known.
+    ControllerSamplingRMSErr = packet.stdTotal.value_or(0.0);
     if (m_profile.probeTextsShowFace) {
         controllerSamplingOutputParams =
             QString::asprintf("Face %d. Angular std dev: X=%s, Y=%s, Z=%s %s", int(packet.face),

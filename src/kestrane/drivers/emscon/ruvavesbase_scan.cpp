@@ -115,6 +115,7 @@ void RuvavESBase::CollectMultiResult(const MultiMeasurement& packet) {
         ScanCountReached())
         return;
     LogDroppedRecords(packet.droppedRecords, packet.records.size());
+    NoteDroppedValues(m_profile.scansOnServer && !packet.weather, 0);
     // A record left out was a result all the same: the count runs on.
     if (expectedResults > 0)
         receivedResults += packet.droppedRecords;
@@ -131,7 +132,7 @@ void RuvavESBase::CollectMultiResult(const MultiMeasurement& packet) {
         const Vector observation = ResultObservation(active, record.horizontal, record.vertical,
                                                      record.distance, small, !small);
         if (!small)
-            TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, false, true);
+            TakeResultWeather(packet.weather, false, true);
         if (!pollOnly) {
             dataReady.AddPt(observation, TimeOf(record.seconds, record.microseconds));
             added = true;
@@ -170,6 +171,7 @@ void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult& packet) {
         ScanCountReached())
         return;
     LogDroppedRecords(packet.droppedRecords, packet.records.size());
+    NoteDroppedValues(m_profile.scansOnServer && !packet.weather, 0);
     // A record left out was a result all the same: the count runs on.
     if (expectedResults > 0)
         receivedResults += packet.droppedRecords;
@@ -197,7 +199,7 @@ void RuvavESBase::OnProbeMultiResultPacket(const ProbeMultiResult& packet) {
             ProbeOrientationToHostFrame(rotation, lastProbeOrientation.x, lastProbeOrientation.y,
                                         lastProbeOrientation.z);
         if (!small)
-            TakeResultWeather(packet.temperature, packet.pressure, packet.humidity, false, true);
+            TakeResultWeather(packet.weather, false, true);
         const double time = TimeOf(record.seconds, record.microseconds);
         if (!pollOnly) {
             dataReady.AddPt(observation, rotation.x, rotation.y, rotation.z, time);

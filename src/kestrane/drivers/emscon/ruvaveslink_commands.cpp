@@ -281,6 +281,8 @@ bool RuvavESLink::EsStartMeasurement(int expected, bool wait) {
     expectedResults = expected;
     receivedResults = 0;
     resultRefused = false;
+    weatherDropSaid = false;
+    deviationDropSaid = false;
     scanRecords = 0;
     scanEndPending = false;
     // Up until the start is answered, whether the sender waits or not.
@@ -481,6 +483,8 @@ bool RuvavESLink::EsGoAndMeasure(double horizontal, double vertical, double dist
     bool& flag = PendingFlag(cmdGoAndMeasure);
     flag = true;
     abortFlag = false;
+    weatherDropSaid = false;
+    deviationDropSaid = false;
     if (m_profile.waitsForStop)
         WaitWhileEsServerBusy(5.0);
     else

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace EsCodec;
@@ -195,17 +196,19 @@ TEST(EsCodecReceived, SingleMeasurementForms) {
     EXPECT_EQ(m.stdVertical, Mark(52));
     EXPECT_EQ(m.stdDistance, Mark(60));
     EXPECT_EQ(m.stdTotal, Mark(68));
-    EXPECT_EQ(m.temperature, Mark(132));
-    EXPECT_EQ(m.pressure, Mark(140));
-    EXPECT_EQ(m.humidity, Mark(148));
+    ASSERT_TRUE(m.weather);
+    EXPECT_EQ(m.weather->temperature, Mark(132));
+    EXPECT_EQ(m.weather->pressure, Mark(140));
+    EXPECT_EQ(m.weather->humidity, Mark(148));
     EXPECT_FALSE(DecodeSingleMeasurement(type2.constData(), 155, m));
 
     const QByteArray type9 = Laid(9, 204, {8}, {20, 28, 36, 44, 52, 60, 68, 180, 188, 196});
     ASSERT_TRUE(DecodeSingleMeasurement2(type9.constData(), type9.size(), m));
     EXPECT_EQ(m.horizontal, Mark(20));
-    EXPECT_EQ(m.temperature, Mark(180));
-    EXPECT_EQ(m.pressure, Mark(188));
-    EXPECT_EQ(m.humidity, Mark(196));
+    ASSERT_TRUE(m.weather);
+    EXPECT_EQ(m.weather->temperature, Mark(180));
+    EXPECT_EQ(m.weather->pressure, Mark(188));
+    EXPECT_EQ(m.weather->humidity, Mark(196));
     EXPECT_FALSE(DecodeSingleMeasurement2(type9.constData(), 203, m));
 }
 
@@ -226,9 +229,10 @@ TEST(EsCodecReceived, ProbeSingleResult) {
     EXPECT_EQ(r.stdRotationX, Mark(240));
     EXPECT_EQ(r.stdRotationY, Mark(248));
     EXPECT_EQ(r.stdRotationZ, Mark(256));
-    EXPECT_EQ(r.temperature, Mark(352));
-    EXPECT_EQ(r.pressure, Mark(360));
-    EXPECT_EQ(r.humidity, Mark(368));
+    ASSERT_TRUE(r.weather);
+    EXPECT_EQ(r.weather->temperature, Mark(352));
+    EXPECT_EQ(r.weather->pressure, Mark(360));
+    EXPECT_EQ(r.weather->humidity, Mark(368));
     EXPECT_FALSE(DecodeProbeSingleResult(p.constData(), 375, r));
 }
 
@@ -280,9 +284,10 @@ TEST(EsCodecReceived, MultiMeasurementForms) {
         MultiMeasurement m;
         const auto decode = type == 3 ? DecodeMultiMeasurement : DecodeMultiMeasurement2;
         ASSERT_TRUE(decode(p.constData(), p.size(), m)) << type;
-        EXPECT_EQ(m.temperature, Mark(24));
-        EXPECT_EQ(m.pressure, Mark(32));
-        EXPECT_EQ(m.humidity, Mark(40));
+        ASSERT_TRUE(m.weather) << type;
+        EXPECT_EQ(m.weather->temperature, Mark(24));
+        EXPECT_EQ(m.weather->pressure, Mark(32));
+        EXPECT_EQ(m.weather->humidity, Mark(40));
         ASSERT_EQ(m.records.size(), 3u);
         EXPECT_EQ(m.records[2].seconds, 2004);
         EXPECT_EQ(m.records[2].microseconds, 2008);
@@ -308,9 +313,10 @@ TEST(EsCodecReceived, ProbeMultiResult) {
     p.replace(44, 24, EsWire().Double(Mark(44)).Double(Mark(52)).Double(Mark(60)).Data());
     ProbeMultiResult r;
     ASSERT_TRUE(DecodeProbeMultiResult(p.constData(), p.size(), r));
-    EXPECT_EQ(r.temperature, Mark(44));
-    EXPECT_EQ(r.pressure, Mark(52));
-    EXPECT_EQ(r.humidity, Mark(60));
+    ASSERT_TRUE(r.weather);
+    EXPECT_EQ(r.weather->temperature, Mark(44));
+    EXPECT_EQ(r.weather->pressure, Mark(52));
+    EXPECT_EQ(r.weather->humidity, Mark(60));
     ASSERT_EQ(r.records.size(), 2u);
     EXPECT_EQ(r.records[1].triggerMark, 1000);
     EXPECT_EQ(r.records[1].seconds, 1008);
@@ -588,7 +594,7 @@ TEST(EsCodecPackets, Framing) {
     }
 }
 
-TEST(EsCodecPackets, NumbersThatAreNotFiniteRefuseThePacketOutsideItsRecords) {
+TEST(EsCodecPackets, NumbersThatAreNotFiniteRefuseThePacketWhereTheyMakeIt) {
     struct Case {
         const char* name;
         QByteArray packet;
@@ -596,18 +602,13 @@ TEST(EsCodecPackets, NumbersThatAreNotFiniteRefuseThePacketOutsideItsRecords) {
         std::vector<int> doubles;
     };
     const std::vector<Case> cases = {
-        {"single", Laid(2, 156, {}, {}), {20, 28, 36, 44, 52, 60, 68, 132, 140, 148}},
-        {"single 2", Laid(9, 204, {}, {}), {20, 28, 36, 44, 52, 60, 68, 180, 188, 196}},
-        {"probe single",
-         Laid(4, 376, {}, {}),
-         {48, 56, 64, 96, 216, 224, 232, 240, 248, 256, 352, 360, 368}},
+        // The angles, distance and rotations that make a result.
+        {"single", Laid(2, 156, {}, {}), {20, 28, 36}},
+        {"single 2", Laid(9, 204, {}, {}), {20, 28, 36}},
+        {"probe single", Laid(4, 376, {}, {}), {48, 56, 64, 216, 224, 232}},
         {"6D", Laid(11, 108, {}, {}), {28, 36, 44, 84, 92, 100}},
         {"nivel", Laid(6, 40, {}, {}), {16, 24, 32}},
         {"reflector position", Laid(7, 36, {}, {}), {12, 20, 28}},
-        // The weather of the record packets.
-        {"multi", RecordPacket(3, 48, 36, 2, 2, {}, {}), {24, 32, 40}},
-        {"multi 2", RecordPacket(10, 48, 92, 1, 1, {}, {}), {24, 32, 40}},
-        {"probe multi", RecordPacket(5, 72, 212, 1, 1, {}, {}), {44, 52, 60}},
         {"environment", AnswerLaid(21, 40, {}, {}), {16, 24, 32}},
         {"direction", AnswerLaid(66, 32, {}, {}), {16, 24}},
         {"reflector", AnswerLaid(42, 100, {}, {}), {28}},
@@ -650,6 +651,90 @@ TEST(EsCodecPackets, NumbersThatAreNotFiniteRefuseThePacketOutsideItsRecords) {
     // A failed answer carries no payload: nothing of it is read.
     QByteArray failed = EsWire::Answer(21, 5, EsWire().Double(std::nan("")).Zeros(16).Data());
     EXPECT_TRUE(DecodePacket(failed.constData(), failed.size(), decoded));
+}
+
+namespace {
+
+// The weather and the standard deviations of a result, as decoded.
+struct DroppableValues {
+    OptionalWeather weather;
+    std::vector<OptionalDeviation> deviations;
+};
+
+DroppableValues DroppableOf(const ReceivedPacket& decoded) {
+    if (const auto* single = std::get_if<SingleMeasurement>(&decoded.body))
+        return {
+            single->weather,
+            {single->stdHorizontal, single->stdVertical, single->stdDistance, single->stdTotal}};
+    if (const auto* probe = std::get_if<ProbeSingleResult>(&decoded.body))
+        return {probe->weather,
+                {probe->stdTotal, probe->stdRotationX, probe->stdRotationY, probe->stdRotationZ}};
+    if (const auto* multi = std::get_if<MultiMeasurement>(&decoded.body))
+        return {multi->weather, {}};
+    if (const auto* probeMulti = std::get_if<ProbeMultiResult>(&decoded.body))
+        return {probeMulti->weather, {}};
+    return {};
+}
+
+} // namespace
+
+// A result's weather or one of its standard deviations that is not finite
+// drops alone: the result, its records and its other values stand.
+TEST(EsCodecPackets, AWeatherOrDeviationThatIsNotFiniteDropsAloneAndTheResultStands) {
+    struct Case {
+        const char* name;
+        QByteArray packet;
+        std::vector<int> weather;
+        // In the order DroppableOf gives them.
+        std::vector<int> deviations;
+        int records;
+    };
+    const std::vector<Case> cases = {
+        {"single", Laid(2, 156, {}, {20, 28, 36}), {132, 140, 148}, {44, 52, 60, 68}, 0},
+        {"single 2", Laid(9, 204, {}, {20, 28, 36}), {180, 188, 196}, {44, 52, 60, 68}, 0},
+        {"probe single", Laid(4, 376, {}, {48, 56, 64}), {352, 360, 368}, {96, 240, 248, 256}, 0},
+        {"multi", RecordPacket(3, 48, 36, 3, 3, {}, {12, 20, 28}), {24, 32, 40}, {}, 3},
+        {"multi 2", RecordPacket(10, 48, 92, 3, 3, {}, {12, 20, 28}), {24, 32, 40}, {}, 3},
+        {"probe multi", RecordPacket(5, 72, 212, 3, 3, {}, {16, 24, 32}), {44, 52, 60}, {}, 3},
+    };
+    const double dropped[] = {std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity()};
+    for (const Case& c : cases) {
+        ReceivedPacket decoded;
+        ASSERT_TRUE(DecodePacket(c.packet.constData(), c.packet.size(), decoded)) << c.name;
+        const size_t deviationCount = DroppableOf(decoded).deviations.size();
+        const auto check = [&](int offset, double value, int droppedDeviation) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(offset));
+            QByteArray bad = c.packet;
+            bad.replace(offset, 8, EsWire().Double(value).Data());
+            ASSERT_TRUE(DecodePacket(bad.constData(), bad.size(), decoded));
+            EXPECT_FALSE(decoded.notFinite);
+            const DroppableValues values = DroppableOf(decoded);
+            EXPECT_EQ(values.weather.has_value(), droppedDeviation >= 0);
+            ASSERT_EQ(values.deviations.size(), deviationCount);
+            for (size_t k = 0; k < deviationCount; ++k) {
+                EXPECT_EQ(values.deviations[k].has_value(), int(k) != droppedDeviation) << k;
+            }
+            if (const auto* single = std::get_if<SingleMeasurement>(&decoded.body)) {
+                EXPECT_EQ(single->distance, Mark(36));
+            } else if (const auto* probe = std::get_if<ProbeSingleResult>(&decoded.body)) {
+                EXPECT_EQ(probe->distance, Mark(64));
+            } else if (const auto* multi = std::get_if<MultiMeasurement>(&decoded.body)) {
+                EXPECT_EQ(multi->records.size(), size_t(c.records));
+                EXPECT_EQ(multi->droppedRecords, 0);
+            } else if (const auto* probeMulti = std::get_if<ProbeMultiResult>(&decoded.body)) {
+                EXPECT_EQ(probeMulti->records.size(), size_t(c.records));
+                EXPECT_EQ(probeMulti->droppedRecords, 0);
+            }
+        };
+        for (const double value : dropped) {
+            for (const int offset : c.weather)
+                check(offset, value, -1);
+            for (size_t k = 0; k < c.deviations.size(); ++k)
+                check(c.deviations[k], value, int(k));
+        }
+    }
 }
 
 TEST(EsCodecPackets, ARecordWithANumberThatIsNotFiniteIsLeftOutAndCounted) {

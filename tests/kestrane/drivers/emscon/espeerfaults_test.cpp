@@ -1,11 +1,12 @@
 // Each emScon driver against a server that misbehaves during a point
 // measurement: answers late or never, closes or half-closes the connection,
 // sends truncated, oversized or garbled frames, a result with a number that
-// is not finite (which fails the measurement) or a burst of events. Whatever the fault, nothing
-// crashes, no wait lasts longer than its time-out, the operator is told what failed, nothing wrong
-// reaches the tracker service as a point, and a measurement works again
-// afterwards: on the same link where it stays up, after a new start where
-// it does not.
+// is not finite (which fails the measurement where it makes the point, and
+// is dropped alone in the weather or a deviation) or a burst of events.
+// Whatever the fault, nothing crashes, no wait lasts longer than its
+// time-out, the operator is told what failed, nothing wrong reaches the
+// tracker service as a point, and a measurement works again afterwards: on
+// the same link where it stays up, after a new start where it does not.
 #include "esmeasurefixture.h"
 
 #include <algorithm>
@@ -45,7 +46,15 @@ struct FaultRow {
     bool restart;
     // The stop commands the fault brings about; -1 where it does not matter.
     int stops = -1;
+    // A line the log holds once for the measurement, which keeps the last
+    // good weather; none where the fault drops no value alone.
+    const char* loggedOnce = nullptr;
 };
+
+bool SameWeather(const WeatherMan& a, const WeatherMan& b) {
+    return a.GetTemperature() == b.GetTemperature() && a.GetPressure() == b.GetPressure() &&
+           a.GetHumidity() == b.GetHumidity();
+}
 
 } // namespace
 
@@ -171,6 +180,18 @@ TYPED_TEST(EsPeerFaultTest, EveryFaultDuringAMeasurement) {
          },
          false, "Measurement failed: the tracker sent a value that is not a number", 1000, false,
          false},
+        {"a result whose humidity is not a number",
+         [&] {
+             this->AfterNextStart(
+                 {Single(2, Shot{kHorizontal, kVertical, 5.0}, 0, Weather{25.0, 700.0, kNaN})});
+         },
+         true, "", 1000, false, false, -1, "its weather holds a number that is not finite"},
+        {"a result with one standard deviation not a number",
+         [&] {
+             this->AfterNextStart({Single(2, Shot{kHorizontal, kVertical, 5.0}, 0, Weather{},
+                                          {0.0001, kNaN, 0.0003, 0.0004})});
+         },
+         true, "", 1000, false, false, -1, "1 of its standard deviations not finite"},
         {"a burst of events before the result",
          [&] {
              this->DuringNextMeasurement([&] {
@@ -185,10 +206,17 @@ TYPED_TEST(EsPeerFaultTest, EveryFaultDuringAMeasurement) {
         this->callback.calls.clear();
         this->driver->dataReady.Clear();
         const int stopsBefore = server.CountOf(cmdStopMeasurement);
+        const WeatherMan weatherBefore = this->driver->internalWeather;
         row.arrange();
+        AppLog::TakeRecentLines();
         const quint32 start = this->clock.Now();
         EXPECT_EQ(this->Measure(), row.measures);
         EXPECT_LE(this->clock.Now() - start, row.limitMs);
+        if (row.loggedOnce) {
+            EXPECT_EQ(AppLog::TakeRecentLines().filter(QString::fromUtf8(row.loggedOnce)).size(),
+                      1);
+            EXPECT_TRUE(SameWeather(this->driver->internalWeather, weatherBefore));
+        }
         if (row.measures) {
             ASSERT_EQ(this->driver->dataReady.GetSize(), 1);
             EXPECT_NEAR(this->driver->dataReady.GetAt(0)->dhv.z, kVertical, 1e-9);
@@ -259,4 +287,50 @@ TYPED_TEST(EsPeerFaultTest, AnAnswerWithANumberThatIsNotFiniteFailsItsRequest) {
                                              true, 0, EsWire().Double(0.5).Double(1.0).Data(), {}});
     EXPECT_TRUE(d.EsGetDirection());
     EXPECT_NEAR(d.lastGoodPosition.z, 1.0 / kDegree, 1e-9);
+}
+
+using EsPeerFaultAT9xxTest = EsPeerFaultTest<RuvavESLowLevel>;
+
+// Continuous points come in multi results: one whose weather holds a number
+// that is not finite keeps every record and the last good weather, and the
+// log says so once a measurement however many packets bring it.
+TEST_F(EsPeerFaultAT9xxTest, AMultiResultWhoseHumidityIsNotANumberKeepsEveryRecord) {
+    QList<Record> records;
+    for (int k = 0; k < 50; ++k)
+        records.append(Record{Shot{10.0 + 0.1 * k, kVertical, 5.0}, k, 0, 0, {}});
+    const Weather notANumber{25.0, 700.0, kNaN};
+    const Weather good{19.0, 750.0, 45.0};
+    struct Run {
+        const char* name;
+        QList<QByteArray> packets;
+        // The weather the measurement leaves: the last good one.
+        Weather kept;
+    };
+    const WeatherMan& weather = this->driver->internalWeather;
+    const Run runs[] = {
+        {"both packets without a weather",
+         {Multi(3, records, 0, notANumber), Multi(3, records, 0, notANumber)},
+         Weather{weather.GetTemperature(), weather.GetPressure(), weather.GetHumidity()}},
+        {"the second packet with a good weather",
+         {Multi(3, records, 0, notANumber), Multi(3, records, 0, good)},
+         good},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        this->callback.calls.clear();
+        this->driver->dataReady.Clear();
+        this->AfterNextStart(run.packets);
+        AppLog::TakeRecentLines();
+        this->driver->ResetMeasurementState();
+        EXPECT_TRUE(this->driver->MeasureDiscretePt(1000.0, 100, false));
+        EXPECT_TRUE(PumpUntil([&] { return this->callback.Count("OnDataReady") > 0; }));
+        EXPECT_EQ(this->driver->dataReady.GetSize(), 100);
+        EXPECT_FLOAT_EQ(weather.GetTemperature(), float(run.kept.temperature));
+        EXPECT_FLOAT_EQ(weather.GetPressure(), float(run.kept.pressure));
+        EXPECT_FLOAT_EQ(weather.GetHumidity(), float(run.kept.humidity));
+        EXPECT_EQ(AppLog::TakeRecentLines()
+                      .filter(QStringLiteral("its weather holds a number that is not finite"))
+                      .size(),
+                  1);
+    }
 }

@@ -130,6 +130,34 @@ TEST_F(EsMultiAT9xxTest, ARecordThatIsNotFiniteIsDroppedAndTheOthersKept) {
     }
 }
 
+TEST_F(EsMultiAT9xxTest, AWeatherThatIsNotFiniteKeepsTheRecordsAndTheLastGoodWeather) {
+    const Weather notFinite{25.0, std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    struct Case {
+        const char* name;
+        QByteArray packet;
+    };
+    const Case cases[] = {
+        {"point records", Multi(3, FiveRecords(), 0, notFinite)},
+        {"point records, second form", Multi(10, FiveRecords(), 0, notFinite)},
+        {"probe records", ProbeMulti(FiveRecords(), 0, notFinite)},
+    };
+    driver->internalWeather.SetTemperature(19.0f);
+    driver->internalWeather.SetPressure(750.0f);
+    driver->internalWeather.SetHumidity(45.0f);
+    const WeatherMan before = driver->internalWeather;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver->dataReady.Clear();
+        driver->expectedResults = 0;
+        driver->receivedResults = 0;
+        ASSERT_TRUE(Dispatch(*driver, c.packet));
+        EXPECT_EQ(driver->dataReady.GetSize(), 5);
+        EXPECT_EQ(driver->internalWeather, before);
+        EXPECT_FALSE(driver->resultRefused);
+    }
+}
+
 TEST_F(EsMultiAT9xxTest, ACountedMeasurementWhoseEveryRecordIsDroppedFails) {
     QList<Record> records = FiveRecords().mid(0, 2);
     for (Record& r : records)
