@@ -64,19 +64,13 @@ template <class Window> Window* ShownWindow() {
     return nullptr;
 }
 
-// Call while `main` runs its modal loop. `open` opens the window and answers
-// it. The click goes to the control `clickId` (none for 0, the window's body
-// for kClickWindowBody) and leaves the window open for `way` to close it,
-// unless `way` is TheClick.
-inline void WorkModelessWindowOnce(Dialog& main, const std::function<Dialog*()>& open, int clickId,
-                                   CloseWay way) {
-    ASSERT_EQ(QApplication::activeModalWidget(), &main);
-    QPointer<Dialog> window = open();
+// The shown window takes the click on the control `clickId` (none for 0,
+// the window's body for kClickWindowBody) and is closed as `way` says; it
+// is gone afterwards. The click leaves the window open unless `way` is
+// TheClick.
+inline void WorkShownModelessWindow(QPointer<Dialog> window, int clickId, CloseWay way) {
     ASSERT_FALSE(window.isNull());
     ASSERT_TRUE(window->isVisible());
-    EXPECT_EQ(window->parentWidget(), &main);
-    EXPECT_TRUE(window->isWindow());
-    EXPECT_FALSE(window->isModal());
     if (clickId != 0) {
         QWidget* control =
             clickId == kClickWindowBody ? window.data() : window->GetDlgItem(clickId);
@@ -123,6 +117,49 @@ inline void WorkModelessWindowOnce(Dialog& main, const std::function<Dialog*()>&
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+// Call while `main` runs its modal loop. `open` opens the window and answers
+// it; the window is then worked as WorkShownModelessWindow says.
+inline void WorkModelessWindowOnce(Dialog& main, const std::function<Dialog*()>& open, int clickId,
+                                   CloseWay way) {
+    ASSERT_EQ(QApplication::activeModalWidget(), &main);
+    QPointer<Dialog> window = open();
+    ASSERT_FALSE(window.isNull());
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->parentWidget(), &main);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_FALSE(window->isModal());
+    WorkShownModelessWindow(window, clickId, way);
+}
+
+// Runs a second modal dialog of the main dialog's (a measurement's progress
+// dialog, a settings dialog) and calls `inside` once from within its loop,
+// then ends it.
+using SecondModalDialog = std::function<void(const std::function<void()>& inside)>;
+
+// Call while `main` runs its modal loop. The window opens under `main`; while
+// the second modal dialog runs, blocking `main`, the window takes the click
+// and its close as WorkShownModelessWindow says.
+inline void WorkModelessWindowBesideASecondModalDialog(Dialog& main,
+                                                       const std::function<Dialog*()>& open,
+                                                       int clickId, CloseWay way,
+                                                       const SecondModalDialog& second) {
+    ASSERT_EQ(QApplication::activeModalWidget(), &main);
+    QPointer<Dialog> window = open();
+    ASSERT_FALSE(window.isNull());
+    bool ran = false;
+    second([&] {
+        ran = true;
+        QWidget* running = QApplication::activeModalWidget();
+        ASSERT_NE(running, nullptr);
+        ASSERT_NE(running, &main);
+        EXPECT_TRUE(running->isVisible());
+        WorkShownModelessWindow(window, clickId, way);
+    });
+    EXPECT_TRUE(ran) << "the second modal dialog did not run";
+    if (window)
+        window->DestroyWindow();
 }
 
 // Works the window twice: a closed window leaves room for the next one.

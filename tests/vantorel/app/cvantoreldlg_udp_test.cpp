@@ -408,15 +408,42 @@ TEST_F(MainDialogUdpTest, ASecondInstanceCannotTakeTheRemotePortAndSaysSo) {
     FirstInstance first;
     ASSERT_TRUE(first.StartUDPMessageServer(0, 0));
     serverPort = first.GetServerPort();
+    // Where the first instance's window stands.
+    const QRect firstPlace(20, 20, 320, 240);
+    AppSettings::SetValue(QStringLiteral("windows"), QString::fromLatin1(CVantorelDlg::kWindowKey),
+                          firstPlace);
+    // The host hears the interface is ready without the box's answer: the
+    // box waits until it has.
+    bool readyBeforeTheBox = false;
+    MessageBoxScript told([&](const MessageBoxRecord& box) {
+        if (box.text.startsWith(QStringLiteral("UDP port")))
+            readyBeforeTheBox = PumpUntil([&] { return host.sim->IsInterfaceReady(); }, 5.0);
+        return 0;
+    });
     bool running = true;
-    RunProgram([&](CVantorelDlg& dialog) { running = dialog.IsUDPMessageServerRunning(); });
+    QString caption;
+    QRect place;
+    RunProgram([&](CVantorelDlg& dialog) {
+        running = dialog.IsUDPMessageServerRunning();
+        caption = dialog.windowTitle();
+        place = dialog.geometry();
+    });
     EXPECT_FALSE(running);
     const QString expected = QStringLiteral("UDP port %1 is in use by another program. Remote "
                                             "controls cannot reach this instance.")
                                  .arg(serverPort);
-    bool told = false;
-    for (const auto& box : boxes.Boxes())
-        told = told || box.text == expected;
-    EXPECT_TRUE(told);
+    qsizetype boxes = 0;
+    for (const auto& box : told.Boxes())
+        boxes += box.text == expected ? 1 : 0;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(readyBeforeTheBox);
     EXPECT_TRUE(first.IsUDPMessageServerRunning());
+    // The caption names the host's instrument; the window stands apart from
+    // the first and leaves the stored place to it.
+    EXPECT_TRUE(caption.endsWith(QStringLiteral(" - Part A::0"))) << caption.toStdString();
+    EXPECT_NE(place.topLeft(), firstPlace.topLeft());
+    EXPECT_EQ(AppSettings::GetValue(QStringLiteral("windows"),
+                                    QString::fromLatin1(CVantorelDlg::kWindowKey))
+                  .toRect(),
+              firstPlace);
 }

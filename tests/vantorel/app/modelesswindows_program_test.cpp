@@ -1,11 +1,14 @@
 // The program's modeless windows (the simulated AT500's, the big group and
 // target window and the profile editor): opened while the main dialog runs its
 // modal loop, each takes the operator's click and close box, and is gone
-// afterwards.
+// afterwards; so too while a second modal dialog (a measurement's progress
+// dialog, General Settings) runs its loop.
 #include "kestrane/checks/dlevelmonitor.h"
 #include "kestrane/core/drmsmonitor.h"
+#include "kestrane/core/tkrsettingsdlg_general.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
+#include "kestrane/process/dprog.h"
 #include "kestrane/trackerdialogs/tkrstatusdlg_singlebattery.h"
 #include "mainwindowtestkit.h"
 #include "support/modelesswindowcheck.h"
@@ -83,6 +86,77 @@ TEST_F(ProgramModelessWindowsTest,
                 },
                 DMeasEntities::IDC_ITERATIONS);
             EXPECT_EQ(Store().Editor(), nullptr);
+        }
+    });
+    ASSERT_TRUE(host->Finished());
+}
+
+// The second modal dialogs: a measurement started with the main window's
+// Measure button, whose progress dialog the operator aborts, and General
+// Settings, cancelled.
+SecondModalDialog Measuring(CVantorelDlg& main) {
+    return [&main](const std::function<void()>& inside) {
+        DialogScript progress(DProg::IDD, [&](Dialog& shown) {
+            inside();
+            EXPECT_TRUE(shown.ClickButton(IDCANCEL));
+        });
+        OperatorClick(main.GetDlgItem(CVantorelDlg::IDC_MEASURE));
+        EXPECT_EQ(progress.Runs(), 1);
+    };
+}
+
+void InGeneralSettings(const std::function<void()>& inside) {
+    DialogScript settings(TkrSettingsDlg_General::IDD, [&](Dialog& shown) {
+        inside();
+        EXPECT_TRUE(shown.ClickButton(IDCANCEL));
+    });
+    VantorelApp::TrackerService()->EditTrackerSettings();
+    EXPECT_EQ(settings.Runs(), 1);
+}
+
+TEST_F(ProgramModelessWindowsTest, TheWindowsTakeTheOperatorsInputWhileASecondModalDialogRuns) {
+    RunProgram({.hostCode = kAT500HostCode}, [&](CVantorelDlg& dialog) {
+        const struct {
+            const char* name;
+            std::function<Dialog*()> open;
+            int clickId;
+            CloseWay way;
+        } windows[] = {
+            {"status window",
+             [] {
+                 Box().DisplayTkrStatus();
+                 return ShownWindow<TkrStatusDlg_SingleBattery>();
+             },
+             0, CloseWay::CancelButton},
+            {"level monitor",
+             [] {
+                 Box().MonitorLevel();
+                 return ShownWindow<DLevelMonitor>();
+             },
+             DLevelMonitor::IDC_ALARM, CloseWay::CloseBox},
+            {"RMS monitor",
+             [] {
+                 Box().GetTrackerWrapper()->PopRMSMonitor();
+                 return ShownWindow<DRMSMonitor>();
+             },
+             DRMSMonitor::IDC_DONT_USE, CloseWay::CloseBox},
+            {"profile editor",
+             []() -> Dialog* {
+                 EXPECT_TRUE(Store().PopProfileEditor());
+                 return Store().Editor();
+             },
+             DMeasEntities::IDC_ITERATIONS, CloseWay::CloseBox},
+        };
+        const struct {
+            const char* name;
+            SecondModalDialog run;
+        } seconds[] = {{"measuring", Measuring(dialog)}, {"General Settings", InGeneralSettings}};
+        for (const auto& second : seconds) {
+            for (const auto& window : windows) {
+                SCOPED_TRACE(std::string(window.name) + " while " + second.name);
+                WorkModelessWindowBesideASecondModalDialog(dialog, window.open, window.clickId,
+                                                           window.way, second.run);
+            }
         }
     });
     ASSERT_TRUE(host->Finished());

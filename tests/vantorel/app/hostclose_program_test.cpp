@@ -1,0 +1,100 @@
+// The host's close request while the operator has left dialogs open: the
+// request completes, every open dialog and box ends (innermost first, as
+// cancelled) without an answer from anyone, the settings are saved and the
+// program ends and closes the link.
+#include "framework/ui/dialog.h"
+#include "framework/ui/dialogscript.h"
+#include "kestrane/core/tkrsettingsdlg_general.h"
+#include "kestrane/core/tkruserbox.h"
+#include "simulatedprogramkit.h"
+#include "vantorel/app/cvantorelapp.h"
+#include "vantorel/app/cvantoreldlg.h"
+
+#include <QTimer>
+
+using namespace apptest;
+
+namespace {
+
+struct OpenDialogs {
+    const char* name;
+    // A message box waits above General Settings.
+    bool box;
+};
+
+class HostCloseTest : public AppTest, public ::testing::WithParamInterface<OpenDialogs> {};
+
+TEST_P(HostCloseTest, TheRequestEndsTheOpenDialogsAndTheProgram) {
+    Host host(43, {QStringLiteral("wait ready"), QStringLiteral("wait interface"),
+                   QStringLiteral("hold")});
+    // Bounds the test should the close leave a loop waiting for an answer.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.setInterval(20'000);
+    QObject::connect(&bound, &QTimer::timeout, [] {
+        ADD_FAILURE() << "the close left a dialog waiting";
+        EndModalLoopsAbove(nullptr);
+    });
+    const auto askToClose = [&] {
+        bound.start();
+        QString error;
+        EXPECT_TRUE(host.sim->LoadScript({QStringLiteral("VXIPCloseRequest"),
+                                          QStringLiteral("expect completion 2"),
+                                          QStringLiteral("wait closed")},
+                                         &error))
+            << error.toStdString();
+    };
+    QStringList ended;
+    int boxAnswer = 0;
+    bool mainOpenAfterSettings = true;
+    DialogScript main(CVantorelDlg::IDD, [&](Dialog& shown) {
+        ASSERT_TRUE(PumpUntil([&] { return static_cast<CVantorelDlg&>(shown).IsStarted(); }));
+        DialogScript settings(TkrSettingsDlg_General::IDD, [&](Dialog& open) {
+            if (GetParam().box) {
+                MessageBoxScript show([&](const MessageBoxRecord&) {
+                    askToClose();
+                    return MessageBoxScript::kShow;
+                });
+                boxAnswer = AfxMessageBox(QStringLiteral("Keep the changes?"), MB_YESNOCANCEL);
+                ended << QStringLiteral("box");
+                return;
+            }
+            askToClose();
+            // Left open, as by an operator who went away.
+            EXPECT_TRUE(PumpUntil([&] { return !open.isVisible(); }));
+        });
+        VantorelApp::TrackerService()->EditTrackerSettings();
+        ended << QStringLiteral("settings");
+        mainOpenAfterSettings = shown.isVisible();
+    });
+    AppLog::TakeRecentLines();
+    {
+        CVantorelApp app;
+        EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
+    }
+    ended << QStringLiteral("program");
+    const QStringList logged = AppLog::TakeRecentLines();
+    ASSERT_TRUE(host.Finished());
+    // The completion came before the program closed the link.
+    EXPECT_EQ(host.sim->ExitCode(), 0) << host.sim->Summary().join('\n').toStdString();
+    EXPECT_EQ(host.sim->Completions(2), 1);
+    QStringList expected{QStringLiteral("settings"), QStringLiteral("program")};
+    if (GetParam().box) {
+        expected.prepend(QStringLiteral("box"));
+        EXPECT_EQ(boxAnswer, IDCANCEL);
+    }
+    EXPECT_EQ(ended, expected);
+    // The main window had ended with the settings, not after them.
+    EXPECT_FALSE(mainOpenAfterSettings);
+    EXPECT_FALSE(logged.filter(QStringLiteral("Settings saved to")).isEmpty())
+        << logged.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenDialogs, HostCloseTest,
+                         ::testing::Values(OpenDialogs{"GeneralSettings", false},
+                                           OpenDialogs{"GeneralSettingsAndABox", true}),
+                         [](const ::testing::TestParamInfo<OpenDialogs>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
