@@ -12,6 +12,8 @@
 #include "kestrane/drivers/tplink/ruvavtplowlevel.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
+#include "support/fakeweatherstation.h"
+#include "support/serialportmap.h"
 #include "support/tplink/faketpcontroller.h"
 #include "support/tplink/tpdriverwaits.h"
 #include "support/virtualclock.h"
@@ -150,6 +152,19 @@ protected:
         return host->Sent(QStringLiteral("VXIPMeasurement")).size();
     }
 
+    // The fields of the last packet of the class the program sent.
+    QJsonObject LastSent(const QString& className) const {
+        const QList<QJsonObject> sent = host->Sent(className);
+        return sent.isEmpty() ? QJsonObject() : sent.last();
+    }
+
+    // Sends the request and waits for its completion.
+    QString Complete(const QString& line) {
+        const int number = SendRequest(line);
+        EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(number).isEmpty(); }));
+        return CompletionOf(number);
+    }
+
     FakeTPController controller;
     RuvavTPLowLevel* driver = nullptr;
     QVariant namesBefore;
@@ -198,3 +213,97 @@ INSTANTIATE_TEST_SUITE_P(Failures, TPLinkHostMeasurementTest, ::testing::ValuesI
                          [](const ::testing::TestParamInfo<MeasurementFailure>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// Readings the driver's Thommen station refuses.
+const QByteArray kRefusedReadings[] = {
+    "BARO 715.3 HUMI 48.0 TEMP1 -300.0 TEMP2 21.4 ALTI 550 DEW 9.8 ",
+    "BARO nan HUMI 48.0 TEMP1 21.5 TEMP2 21.4 ALTI 550 DEW 9.8 ",
+};
+const QByteArray kGoodReading = "BARO 715.3 HUMI 48.0 TEMP1 21.5 TEMP2 21.4 ALTI 550 DEW 9.8 ";
+
+FakeWeatherStation::Answer StationAnswering(const QByteArray& reading) {
+    return [reading](const QByteArray& command) -> QByteArray {
+        return command == "readall" ? reading + "\r" : QByteArray("OK\r");
+    };
+}
+
+class TPLinkProgramTest : public TPLinkHostMeasurementTest {
+protected:
+    // The weather of the last point at the host, against temperature,
+    // pressure and humidity in degrees Celsius, mmHg and percent.
+    void ExpectPointWeather(double celsius, double mmHg, double humidity) {
+        CatchUpWithProgram();
+        const QJsonObject weather =
+            LastSent(QStringLiteral("VXIPMeasurement")).value(QStringLiteral("weather")).toObject();
+        EXPECT_NEAR(weather.value(QStringLiteral("temperature")).toDouble(),
+                    celsius * 9.0 / 5.0 + 32.0, 1e-3);
+        EXPECT_NEAR(weather.value(QStringLiteral("pressure")).toDouble(), mmHg / 25.4, 1e-3);
+        EXPECT_NEAR(weather.value(QStringLiteral("humidity")).toDouble(), humidity, 1e-3);
+    }
+};
+
+} // namespace
+
+// Until the station's first good reading, the host's requests for its
+// weather end 3 (the one that sets the refraction from it with a report)
+// and its points carry the standard atmosphere, never 32 F, 0 inHg, 0 %.
+TEST_F(TPLinkProgramTest, ARefusedReadingLeavesTheHostTheStandardAtmosphereNotZeros) {
+    FakeWeatherStation station(StationAnswering(kRefusedReadings[0]));
+    SerialPortMap ports;
+    ports.Map(3, station.DevicePath());
+    RunOnController([&](RuvavTPLowLevel& tp, VirtualClock&) {
+        tp.weatherStation.portNumber = 3;
+        ASSERT_EQ(tp.weatherStation.Activate(), 1);
+        tp.weatherSource = TrackerLowLevel::weatherInternal;
+        controller.Script("M_START", FakeTPController::Reply::Answer(GoodSamples()));
+        for (const QByteArray& refused : kRefusedReadings) {
+            SCOPED_TRACE(refused.toStdString());
+            station.SetAnswer(StationAnswering(refused));
+            EXPECT_EQ(Complete(QStringLiteral("VXIPSetWeather")),
+                      QStringLiteral("ProcessCompleted 3"));
+            EXPECT_EQ(Complete(QStringLiteral("VXIPSetWeather set=true source=true weather={"
+                                              "\"humidity\":50,\"pressure\":30,"
+                                              "\"temperature\":70,\"timeStamp\":0}")),
+                      QStringLiteral("ProcessCompleted 3"));
+            EXPECT_TRUE(LastSent(QStringLiteral("VXIPInstReportItem"))
+                            .value(QStringLiteral("title"))
+                            .toString()
+                            .startsWith(QStringLiteral("Weather Set (via VX command) Error")));
+            ASSERT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
+            ExpectPointWeather(RuvavTPLowLevel::kStandardTemperature,
+                               RuvavTPLowLevel::kStandardPressure,
+                               RuvavTPLowLevel::kStandardHumidity);
+        }
+        // A good reading is what the host reads from then on.
+        station.SetAnswer(StationAnswering(kGoodReading));
+        EXPECT_EQ(Complete(QStringLiteral("VXIPSetWeather")), QStringLiteral("ProcessCompleted 2"));
+        ASSERT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
+        ExpectPointWeather(21.5, 715.3, 48.0);
+        tp.weatherStation.Deactivate();
+        tp.weatherSource = TrackerLowLevel::weatherManual;
+    });
+}
+
+// A poll refused at the first poll after the start, then one the controller
+// never answers: each ends its own request, and the host's next measurement
+// is measured, not refused as busy.
+TEST_F(TPLinkProgramTest, APollRefusedOrNeverAnsweredLeavesTheNextMeasurementFree) {
+    RunOnController([&](RuvavTPLowLevel&, VirtualClock&) {
+        controller.Script("M_START", FakeTPController::Reply::Answer(GoodSamples()));
+        const QList<FakeTPController::Reply> polls = {
+            FakeTPController::Reply::Answer(
+                FakeTPController::PositionPacket(std::nan(""), 1.0, 2.0)),
+            FakeTPController::Reply::None()};
+        for (const FakeTPController::Reply& poll : polls) {
+            controller.Script("M_GET", poll);
+            Vector position;
+            EXPECT_FALSE(Box().PollPosition(position, true));
+            const qsizetype points = PointsAtTheHost();
+            EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
+            CatchUpWithProgram();
+            EXPECT_EQ(PointsAtTheHost(), points + 1);
+        }
+    });
+}
