@@ -628,4 +628,3 @@ TEST(SimLowLevelVectorStateTest, EachLoopsFirstMathCallAfterTheEventsSeesTheUppe
         EXPECT_EQ(callback.states, QList<int>({0, 0, 0}));
     }
 }
-}
