@@ -94,7 +94,14 @@ VXTrackerLink* TkrUBProcessor::Link(const char* what) {
 void TkrUBProcessor::RefreshOffsets() {
     MeasProfileWrapper* store =
         VantorelApp::Link() ? VantorelApp::Link()->GetProfileStore() : nullptr;
-    const MTarget* target = store ? store->GetTarget(QStringLiteral("Active")) : nullptr;
+    if (!store)
+        return;
+    // Read from the target as it is now, found by its flag: whatever changed
+    // the targets since the last point, this point sees it. Only without an
+    // active target does the lookup by name run, which makes one active.
+    const MTarget* target = store->GetActiveTarget();
+    if (!target)
+        target = store->GetTarget(QStringLiteral("Active"));
     if (!target)
         return;
     radialOffset = target->RadialOffset();

@@ -74,7 +74,6 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
     // Qt may have left the AVX state in use; the batch's conversions call libm.
     VectorState::ClearAvxUpper();
     m_pointsReceived += n;
-    PrepareInches();
     VXTrackerLink* link = Link("OnScanData");
     if (!link) {
         batch.Clear();
@@ -84,6 +83,8 @@ void TkrUBProcessor::OnScanData(TkrDataSet& batch) {
     BatchXyz xyz(batch, m_xyz);
     const bool last6D = last.hasRotation;
     if (operation->SendCloudPts() && TrackerTraits(link->GetTrackerType()).sendsWholeCloudBatches) {
+        // The whole-cloud road sends with the offsets as they stood.
+        PrepareInches();
         link->SendCloudPoints(instrument, xyz(), &m_radialInches, &m_planarInches);
         link->SendUpdatePoint(VXdhvInches::FromData(last), true, &m_radialInches, &m_planarInches,
                               true, false);

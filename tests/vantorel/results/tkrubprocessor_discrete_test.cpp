@@ -90,6 +90,81 @@ TEST_F(DiscreteRoad, PlainPointGoesOutInInchesWithTheTargetsOffsetsAndCountsUp) 
     EXPECT_EQ(processor.GetPointsReceived(), 1);
 }
 
+// Whatever changes the targets between two points, the next point, discrete
+// or a scan batch, goes out with the offsets of the target active then.
+TEST_F(DiscreteRoad, TheNextPointTakesTheOffsetsOfTheTargetActiveThen) {
+    const auto target = [](const char* name, double probe, double extra, double lateral) {
+        MTarget t;
+        t.name = QString::fromLatin1(name);
+        t.probeRadius = probe * kInch;
+        t.extraPlanarOffset = extra * kInch;
+        t.lateralOffset = lateral * kInch;
+        t.reflector->radius = 0.0;
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        float radial;
+        float planar;
+    };
+    const Case cases[] = {
+        {"another target flagged active",
+         [&] {
+             store.targets[0]->active = false;
+             store.targets[1]->active = true;
+         },
+         0.25f, 1.5f},
+        {"another target made active by the store",
+         [&] { store.MarkActiveTarget(QString(), QStringLiteral("T2")); }, 0.25f, 1.5f},
+        {"the active target's offsets edited",
+         [&] {
+             store.targets[0]->lateralOffset = 0.375 * kInch;
+             store.targets[0]->probeRadius = 0.25 * kInch;
+         },
+         0.375f, 0.5f},
+        {"the targets replaced",
+         [&] {
+             store.RemoveAllTargets();
+             MTarget third = target("T3", 0.125, 0.0, 0.0625);
+             store.AddTarget(third);
+             store.targets[0]->active = true;
+         },
+         0.0625f, 0.125f},
+    };
+    for (const bool scan : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (scan ? ", scan batch" : ", discrete point"));
+            store.RemoveAllTargets();
+            MTarget first = target("T1", 0.5, 0.25, 0.125);
+            MTarget second = target("T2", 1.0, 0.5, 0.25);
+            store.AddTarget(first);
+            store.AddTarget(second);
+            store.targets[0]->active = true;
+            tracker.calls.clear();
+            MSendPoints operation;
+            TkrUBProcessor processor(&tracker, &operation, true, false, 0.0);
+            const auto send = [&] {
+                if (!scan) {
+                    ASSERT_TRUE(Point(processor, At(30.0)));
+                    return;
+                }
+                TkrDataSet batch;
+                batch.AddPt(At(30.0), 0.0);
+                processor.OnScanData(batch);
+            };
+            send();
+            c.change();
+            send();
+            ASSERT_EQ(tracker.calls.size(), 2);
+            EXPECT_NEAR(tracker.calls[0].radial, 0.125f, 1e-6);
+            EXPECT_NEAR(tracker.calls[0].planar, 0.75f, 1e-6);
+            EXPECT_NEAR(tracker.calls[1].radial, c.radial, 1e-6);
+            EXPECT_NEAR(tracker.calls[1].planar, c.planar, 1e-6);
+        }
+    }
+}
+
 TEST_F(DiscreteRoad, SixDPointOfAPlainSendSendsAFrameUpdateBeforeThePoint) {
     MSendPoints operation;
     TkrUBProcessor processor(&tracker, &operation, false, false, 0.0);

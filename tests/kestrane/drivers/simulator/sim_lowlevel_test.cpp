@@ -10,6 +10,7 @@
 #include "support/kestrane/recordingcallback.h"
 #include "support/kestrane/teststation.h"
 #include "support/kestrane/unitsguard.h"
+#include "support/mathwatch.h"
 #include "support/virtualclock.h"
 #include "ulvo/ulvolang.h"
 
@@ -576,3 +577,54 @@ TEST_F(SimLowLevelTest, StatusSystemInfoAndLevelCompensation) {
 }
 
 } // namespace
+
+// The measurement loops clear the upper AVX state after each look at the
+// events: an event handler that left it in use would slow every libm call of
+// the points' noise and conversions.
+TEST(SimLowLevelVectorStateTest, EachLoopsFirstMathCallAfterTheEventsSeesTheUpperStateClear) {
+    if (!MathWatch::CanWatch())
+        GTEST_SKIP() << "this processor does not report its AVX state";
+    // Notes, with each point, the state at the first libm call since the
+    // event loop last ran.
+    class WatchingCallBack : public StoppingCallBack {
+    public:
+        bool OnDataReady(TkrDataSet& points) override {
+            states.append(MathWatch::FirstCallState());
+            return StoppingCallBack::OnDataReady(points);
+        }
+        QList<int> states;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(SimLowLevel&)> measure;
+    };
+    const Case cases[] = {
+        {"discrete points", [](SimLowLevel& sim) { return sim.MeasureDiscretePt(50.0, 3, false); }},
+        {"temporal scan",
+         [](SimLowLevel& sim) { return sim.MeasureTemporalScan(50.0, 1, 3, false); }},
+        {"spatial scan",
+         [](SimLowLevel& sim) { return sim.MeasureSpatialScan(0.0, 50.0, 1, 0, false); }},
+    };
+    RandomSource::Seed(12345);
+    WatchingCallBack callback;
+    SimLowLevel sim{&callback, false};
+    callback.driver = &sim;
+    callback.stopAfter = 3;
+    ASSERT_TRUE(sim.StartTracker());
+    Reflector active;
+    ASSERT_TRUE(sim.Home(sim.GetActiveReflector(active), 0.0));
+    // A probe's orientation calls libm for every point.
+    ASSERT_TRUE(
+        sim.GetCurrentReflectors()->SetActiveReflectorByName(QStringLiteral("Auto-Probe"), false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.ResetMeasurementState();
+        callback.states.clear();
+        VirtualClock clock;
+        // Every pass of the event loop leaves the state in use.
+        clock.onTick = [](quint32) { MathWatch::DirtyAndArm(); };
+        ASSERT_TRUE(c.measure(sim));
+        MathWatch::Stop();
+        EXPECT_EQ(callback.states, QList<int>({0, 0, 0}));
+    }
+}
