@@ -99,7 +99,7 @@ TEST_F(ProgramWindowTextsTest, TheSimulatorsWindowsShowEveryTextWhole) {
             EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
         }
         const ProgramWindow windows[] = {
-            {"reflectors and targets", DReflectorsAndTargets::IDD,
+            {"reflectors and targets", DReflectorsAndTargets_TwoRefGrids::IDD,
              Command(CVantorelDlg::ID_TB_TARGETS)},
             {"profiles manager", DMeasProfiles::IDD, Command(CVantorelDlg::ID_TB_MANAGE_PROFILES)},
             {"profile editor", DMeasEntities::IDD, Command(CVantorelDlg::ID_TB_VIEW_PROFILE)},
