@@ -38,6 +38,12 @@ void EveryDecoder(const char* data, qsizetype size) {
     Try<SixDResult>(data, size, DecodeSixDResult);
 }
 
+// A weather the packet hands on is finite; one that was not is handed on as none.
+bool WeatherFinite(const OptionalWeather& weather) {
+    return !weather || (std::isfinite(weather->temperature) && std::isfinite(weather->pressure) &&
+                        std::isfinite(weather->humidity));
+}
+
 // Every value a record packet hands on is finite, and the records kept and
 // left out are those it counts.
 bool AllFinite(const MultiMeasurement& packet) {
@@ -46,8 +52,7 @@ bool AllFinite(const MultiMeasurement& packet) {
             !std::isfinite(r.distance))
             return false;
     }
-    return std::isfinite(packet.temperature) && std::isfinite(packet.pressure) &&
-           std::isfinite(packet.humidity) && packet.droppedRecords >= 0;
+    return WeatherFinite(packet.weather) && packet.droppedRecords >= 0;
 }
 
 bool AllFinite(const ProbeMultiResult& packet) {
@@ -58,8 +63,7 @@ bool AllFinite(const ProbeMultiResult& packet) {
                 return false;
         }
     }
-    return std::isfinite(packet.temperature) && std::isfinite(packet.pressure) &&
-           std::isfinite(packet.humidity) && packet.droppedRecords >= 0;
+    return WeatherFinite(packet.weather) && packet.droppedRecords >= 0;
 }
 
 } // namespace
