@@ -182,17 +182,7 @@ void FakeGeoComStation::Answer_(const QByteArray& line) {
         return;
     // An answer held for this request goes out ahead of this one's own, in
     // the same write when that goes out at once.
-    QByteArray late;
-    const int rpc = RpcOf(line);
-    for (qsizetype i = 0; i < m_heldForNextRequest.size();) {
-        const auto& [until, held] = m_heldForNextRequest.at(i);
-        if (until == 0 || until == rpc) {
-            late += held;
-            m_heldForNextRequest.removeAt(i);
-        } else {
-            ++i;
-        }
-    }
+    const QByteArray late = std::exchange(m_heldForNextRequest, QByteArray());
     if (answer.kind == Answer::Kind::Close) {
         Send(late);
         if (m_link == Link::Tcp) {
@@ -208,8 +198,7 @@ void FakeGeoComStation::Answer_(const QByteArray& line) {
                 (answer.bytes.isEmpty() ? QByteArray() : "," + answer.bytes) + "\r\n";
     if (bytes.isEmpty() || answer.untilNextRequest) {
         Send(late);
-        if (!bytes.isEmpty())
-            m_heldForNextRequest.append({answer.untilRpc, bytes});
+        m_heldForNextRequest += bytes;
         return;
     }
     // The station answers one request at a time: an answer held back holds

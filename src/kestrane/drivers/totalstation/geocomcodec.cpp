@@ -211,13 +211,9 @@ int FieldCount(const QString& fields) {
     return count;
 }
 
-bool FitsRequest(const Rpc& row, int returnCode, const QString& fields) {
+bool FitsRequest(const Rpc& row, const QString& fields) {
     const int count = FieldCount(fields);
-    if (count >= row.minFields && count <= row.maxFields)
-        return true;
-    // An error carries no values; a success without the values asked for
-    // answers another request.
-    return count == 0 && returnCode != 0;
+    return count == 0 || (count >= row.minFields && count <= row.maxFields);
 }
 
 QString GeoComRelease() {

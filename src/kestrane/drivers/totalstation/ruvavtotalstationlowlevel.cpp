@@ -127,10 +127,8 @@ bool RuvavTotalStationLowLevel::SetRunInSimulation() {
 }
 
 bool RuvavTotalStationLowLevel::StartTracker() {
-    // A new connection owes nothing that the old one did not answer, and
-    // its station's configuration is read anew.
+    // A new connection owes nothing that the old one did not answer.
     ForgetOwedReplies();
-    resyncAnswerKnown = false;
     if (!startParams->connectToTracker) {
         link.noHardware = 1;
     } else if (startParams->port == TkrStartParams::kTcpPort) {
@@ -173,7 +171,6 @@ bool RuvavTotalStationLowLevel::ConnectAndConfigure() {
             if (configured) {
                 deviceClass = deviceClassRead;
                 deviceTypeBits = typeBits;
-                KnowResyncAnswer();
             }
         }
         if (!configured) {
