@@ -59,7 +59,7 @@ void ReadReply(const QString& request, const QString& line) {
     int returnCode = 0;
     if (!GeoCom::ParseReply(line, fields, returnCode))
         return;
-    GeoCom::FitsRequest(GeoCom::RpcOf(request), returnCode, fields);
+    GeoCom::FitsRequest(GeoCom::RpcOf(request), fields);
     GeoCom::TextOfReturnCode(returnCode);
     GeoCom::FieldReader reader(fields);
     double real = 0.0;

@@ -188,17 +188,20 @@ TEST_F(WeatherDeltasDlgTest, ResetInitialTakesANewStoredReading) {
 
 TEST_F(WeatherDeltasDlgTest, TheTimerRefreshesUntilTheWindowCloses) {
     Dlg dlg(&wrapper);
+    QSize atClose;
     RunModalWithScript(dlg, [&](Dlg& shown) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown.GetList()->GetItemCount() == 5; }, 3000));
-        shown.resize(520, 300);
+        shown.resize(shown.width() + 40, 300);
         QApplication::processEvents();
+        atClose = shown.size();
         shown.ClickButton(IDOK);
     });
     EXPECT_EQ(dlg.UpdatePeriod(), 0);
     const QRect stored = AppSettings::GetValue(QStringLiteral("windows"),
                                                QStringLiteral("kestrane_WeatherDeltasDlg"))
                              .toRect();
-    EXPECT_EQ(stored.size(), QSize(520, 300));
+    EXPECT_EQ(atClose.height(), 300);
+    EXPECT_EQ(stored.size(), atClose);
 }
 
 TEST_F(WeatherDeltasDlgTest, TheWrapperShowsItModally) {

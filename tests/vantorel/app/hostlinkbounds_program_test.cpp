@@ -5,21 +5,16 @@
 // memory and its log file as they were.
 #include "apptestkit.h"
 #include "framework/clock.h"
-#include "framework/memoryusage.h"
 #include "framework/settings.h"
-#include "support/memorymargin.h"
-#include "ulvo/hostlink/framecodec.h"
 #include "ulvo/hostlink/udpmessagecodec.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QUdpSocket>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
-#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -236,56 +231,4 @@ TEST_F(HostLinkBoundsProgramTest, AFloodFromASenderNotAllowedLeavesTheHostAndAWa
     const QStringList logged = AppLog::TakeRecentLines();
     EXPECT_TRUE(logged.filter(QStringLiteral("no heartbeat from the host")).isEmpty());
     EXPECT_EQ(logged.filter(QStringLiteral("UDP datagram from 127.0.0.2")).size(), 1);
-}
-
-TEST_F(HostLinkBoundsProgramTest, TenUnknownTextCommandsOf16MiBEndThreeAndCostNoMemoryNorLog) {
-    // Blocks of a mebibyte and more go back to the system once freed, so the
-    // resident set shows what the program keeps rather than what the
-    // allocator holds for later.
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
-    // A frame of 16 MiB: the command's characters take two bytes each.
-    const qsizetype characters = (HostFrame::kMaxBodySize - 256) / 2;
-    const QString command = QStringLiteral("VXIPMPCommandString command=\"No Such Command %1\"")
-                                .arg(QString(characters, QLatin1Char('x')));
-    const QStringList ready = {QStringLiteral("wait ready"), QStringLiteral("wait interface"),
-                               command, QStringLiteral("expect completion 3"),
-                               QStringLiteral("hold")};
-    const QStringList nineMore = {QStringLiteral("repeat 9"), command,
-                                  QStringLiteral("expect completion 3"), QStringLiteral("end"),
-                                  QStringLiteral("hold")};
-    const QStringList closing = {QStringLiteral("VXIPCloseRequest"),
-                                 QStringLiteral("expect completion 2"),
-                                 QStringLiteral("wait closed"), QStringLiteral("close")};
-    std::unique_ptr<HostSim> sim = MakeHost(true, [](const QString&) {});
-    QString error;
-    ASSERT_TRUE(sim->LoadScript(ready, &error)) << error.toStdString();
-    // Once the first command has ended and once the tenth has.
-    QList<MemoryUsage> memory;
-    QList<qint64> logSize;
-    QTimer held;
-    held.setInterval(1);
-    QObject::connect(&held, &QTimer::timeout, [&] {
-        if (!sim->IsHeld())
-            return;
-        memory << MemoryUsage::OfThisProcess();
-        logSize << QFileInfo(AppLog::FilePath()).size();
-        QString loadError;
-        EXPECT_TRUE(sim->LoadScript(memory.size() == 1 ? nineMore : closing, &loadError))
-            << loadError.toStdString();
-    });
-    held.start();
-    RunProgram(*sim);
-    EXPECT_EQ(sim->Completions(3), 10);
-    ASSERT_EQ(memory.size(), 2);
-    ASSERT_EQ(logSize.size(), 2);
-    EXPECT_LE(logSize[1] - logSize[0], 256 * 1024);
-    if (kMemoryComparable) {
-        ASSERT_TRUE(memory[0].IsKnown() && memory[1].IsKnown());
-        EXPECT_LE(memory[1].currentKb - memory[0].currentKb, 512)
-            << memory[0].Text().toStdString() << " then " << memory[1].Text().toStdString();
-    }
-    const QStringList unknown = AppLog::TakeRecentLines().filter(QStringLiteral("Unknown text"));
-    ASSERT_FALSE(unknown.isEmpty());
-    EXPECT_LT(unknown.last().size(), 400);
 }

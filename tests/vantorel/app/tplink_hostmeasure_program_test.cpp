@@ -30,13 +30,13 @@ constexpr int kTPLinkCode = 8;
 
 // How many times faster than real time the clock may run: the controller and
 // the driver's receive thread answer from threads of their own.
-constexpr quint32 kClockRatio = 4;
+constexpr quint32 kTPClockRatio = 4;
 // How long in real time the clock stands still while a reply of the
 // controller is owed: a healthy controller answers long before.
-constexpr qint64 kMostReplyHoldMs = 5000;
+constexpr qint64 kTPMostReplyHoldMs = 5000;
 
-const QString kProfile = QStringLiteral("TP Point");
-const QString kMeasure =
+const QString kTPProfile = QStringLiteral("TP Point");
+const QString kTPMeasure =
     QStringLiteral("VXIPMPConfigureAndMeasure collection=\"Part A\" group=\"G1\" target=\"p1\" "
                    "profileName=\"TP Point\" measure=true wait=true");
 
@@ -97,7 +97,7 @@ protected:
     // driver has started on the controller's session.
     void RunOnController(const std::function<void(RuvavTPLowLevel&, VirtualClock&)>& body) {
         VirtualClock clock(1, Clock::GetTickCount());
-        clock.LimitRate(kClockRatio);
+        clock.LimitRate(kTPClockRatio);
         clock.HoldWhile(
             [this] {
                 return driver ? AwaitedControllerReplies(*driver, controller,
@@ -107,10 +107,10 @@ protected:
                                                           kMeasuringWait})
                               : 0u;
             },
-            kMostReplyHoldMs,
+            kTPMostReplyHoldMs,
             [](quint32 awaited) {
                 ADD_FAILURE() << "the controller's replies 0x" << std::hex << awaited
-                              << " were owed for " << std::dec << kMostReplyHoldMs
+                              << " were owed for " << std::dec << kTPMostReplyHoldMs
                               << " ms of real time";
             });
         // The program watches the host's heartbeat on the clock.
@@ -134,7 +134,7 @@ protected:
             ASSERT_TRUE(driver->UpdateTkrStatus());
             auto single = std::make_unique<MSinglePt>();
             single->samplesPerPt.SetValue(2);
-            AddProfile(kProfile, std::move(single), std::make_unique<MSendPoints>());
+            AddProfile(kTPProfile, std::move(single), std::make_unique<MSendPoints>());
             body(*driver, clock);
             // The driver goes with the program, the clock's hold before it.
             driver = nullptr;
@@ -143,7 +143,7 @@ protected:
 
     // Sends the request and waits for its completion.
     QString Measure() {
-        const int number = SendRequest(kMeasure);
+        const int number = SendRequest(kTPMeasure);
         EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(number).isEmpty(); }));
         return CompletionOf(number);
     }

@@ -447,6 +447,7 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
     };
     RunProgram({}, [&](CVantorelDlg&) {
         RequestSim& logging = UseRequestSim();
+        const int boxType = Box().GetTrackerType();
         for (const RequestCase& c : cases) {
             SCOPED_TRACE(c.what);
             logging.refused.clear();
@@ -475,7 +476,7 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
         }
         EXPECT_EQ(Tracker().GetSignedOnTrackerType(), 1);
         EXPECT_EQ(Tracker().GetHostInstrumentCode(), 43);
-        EXPECT_EQ(Box().GetTrackerType(), 1);
+        EXPECT_EQ(Box().GetTrackerType(), boxType);
         EXPECT_FALSE(QuitMessagePosted());
         EXPECT_TRUE(host->sim->IsConnected());
         for (const MessageBoxRecord& box : boxes.Boxes())

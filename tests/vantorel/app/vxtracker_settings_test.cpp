@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <tuple>
 
 using namespace apptest;
 
@@ -304,30 +305,29 @@ TEST_F(SettingsFileTest, AProfileWithoutItsPartsIsLeftOutAndEverythingElseRead) 
     EXPECT_GT(RemoteButtons(2), 0);
 }
 
-TEST_F(SettingsFileTest, TheLmfDriversSettingsAreWrittenAfterTheirSignOn) {
-    struct Case {
-        int code;
-        int type;
-        const char* file;
-    };
-    const Case cases[] = {
-        {154, 14, "VX_AT9x0_TkrSettings.bin"},
-        {182, 16, "VX_ATS_TkrSettings.bin"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        VXIPSignOnAcknowledged ack;
-        ack.code = c.code;
-        tracker.OnSignOnAcknowledged(&ack);
-        app.GetTrackerService()->SetTrackerType(tracker.GetSignedOnTrackerType());
-        ASSERT_TRUE(app.SetupTrackerType(true));
-        ASSERT_EQ(app.GetTrackerService()->GetTrackerType(), c.type);
-        tracker.LocateHostFolders();
-        tracker.m_settingsFileName = QString::fromLatin1(c.file);
-        EXPECT_TRUE(tracker.SaveSettings());
-        EXPECT_TRUE(QFile::exists(tracker.SettingsFilePath()));
-    }
+// The program signs on once a run: each LMF family's file is written by a run
+// of its own.
+class LmfSettingsFileTest
+    : public SettingsFileTest,
+      public ::testing::WithParamInterface<std::tuple<int, int, const char*>> {};
+
+TEST_P(LmfSettingsFileTest, TheDriversSettingsAreWrittenAfterItsSignOn) {
+    const auto [code, type, file] = GetParam();
+    VXIPSignOnAcknowledged ack;
+    ack.code = code;
+    tracker.OnSignOnAcknowledged(&ack);
+    app.GetTrackerService()->SetTrackerType(tracker.GetSignedOnTrackerType());
+    ASSERT_TRUE(app.SetupTrackerType(true));
+    ASSERT_EQ(app.GetTrackerService()->GetTrackerType(), type);
+    tracker.LocateHostFolders();
+    tracker.m_settingsFileName = QString::fromLatin1(file);
+    EXPECT_TRUE(tracker.SaveSettings());
+    EXPECT_TRUE(QFile::exists(tracker.SettingsFilePath()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, LmfSettingsFileTest,
+                         ::testing::Values(std::make_tuple(154, 14, "VX_AT9x0_TkrSettings.bin"),
+                                           std::make_tuple(182, 16, "VX_ATS_TkrSettings.bin")));
 
 TEST_F(SettingsFileTest, TheSimulatorsSettingsAreWrittenUnderItsOwnName) {
     tracker.LocateHostFolders();
