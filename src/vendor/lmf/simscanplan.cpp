@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace lmf::sim {
 
@@ -18,10 +19,21 @@ struct ShapeVertex {
     double h, v, d;
 };
 
-QList<ShapeVertex> Vertices(const ShapePoints& points) {
+// A shape's vertices, each horizontal angle moved by whole turns to lie the
+// shorter way round from the one before (from `previous` for the first, when
+// given), so that a shape across the zero direction stays in one piece. An
+// angle already within half a turn keeps its value to the last bit: the grid
+// of a shape that does not cross zero is the one its angles describe.
+QList<ShapeVertex> Vertices(const ShapePoints& points, double turn,
+                            std::optional<double> previous = std::nullopt) {
     QList<ShapeVertex> vertices;
-    for (const auto& point : points.items)
-        vertices.append({point->Hz()->Value(), point->V()->Value(), point->Distance()->Value()});
+    for (const auto& point : points.items) {
+        double h = point->Hz()->Value();
+        if (previous && std::abs(h - *previous) > turn / 2)
+            h -= turn * std::round((h - *previous) / turn);
+        previous = h;
+        vertices.append({h, point->V()->Value(), point->Distance()->Value()});
+    }
     return vertices;
 }
 
@@ -63,11 +75,16 @@ AreaGrid::AreaGrid(Region& region, const SimState& state, qint32 regionNumber)
     : m_region(regionNumber) {
     double hMax = 0, vMax = 0;
     qsizetype vertices = 0;
+    // The region's perimeters are written on from one another, so all of
+    // them lie on one side of the zero direction.
+    std::optional<double> previous;
     for (const auto& perimeter : region.perimeters->items) {
         if (!perimeter->flag || perimeter->points->items.size() < 3)
             continue;
         QList<Vertex> polygon;
-        for (const ShapeVertex& vertex : Vertices(*perimeter->points)) {
+        const QList<ShapeVertex> shape = Vertices(*perimeter->points, state.Angle(360.0), previous);
+        previous = shape.last().h;
+        for (const ShapeVertex& vertex : shape) {
             const bool first = vertices == 0;
             m_hMin = first ? vertex.h : std::min(m_hMin, vertex.h);
             hMax = first ? vertex.h : std::max(hMax, vertex.h);
@@ -118,7 +135,7 @@ std::vector<PlannedStripe> LineStripes(Line& line, const SimState& state, qint32
         return stripes;
     const double radiansPerUnit = std::acos(-1.0) / state.Angle(180.0);
     for (const auto& polyline : line.polylines->items) {
-        const QList<ShapeVertex> path = Vertices(*polyline->points);
+        const QList<ShapeVertex> path = Vertices(*polyline->points, state.Angle(360.0));
         if (path.size() < 2)
             continue;
         double length = 0;

@@ -543,6 +543,45 @@ TEST_F(SimResultsTest, ALineScanWalksEachPolylineAtItsPointSpacing) {
     }
 }
 
+// A region and a line across the zero direction are scanned where they lie,
+// a degree wide, not the long way round.
+TEST_F(SimResultsTest, ShapesAcrossTheZeroDirectionAreScannedWhereTheyLie) {
+    const auto sim = SimTracker::Find("ats600simulator");
+    const auto tracker = ConnectInDriverUnits("ats600simulator");
+    sim->SetNoise(0.0, 0.0);
+    sim->SetDuration("AreaScanRegion", 100);
+    sim->SetDuration("LineScanLine", 100);
+    const auto area = ProfileOf<LmfAreaScanProfile>(tracker);
+    const auto line = ProfileOf<LmfLineScanProfile>(tracker);
+    ASSERT_TRUE(area && line);
+    const auto regions = area.Query<LmfAreaScanProfile>()->Regions();
+    const auto square = regions->Add();
+    square->LineSpacing()->SetValue(0.02);
+    square->PointSpacing()->SetValue(0.01);
+    const auto corners = square->Perimeters()->Add()->Points();
+    for (const auto& [h, v] : {std::pair{359.5, 90.0}, {0.5, 90.0}, {0.5, 91.0}, {359.5, 91.0}})
+        corners->Add(h, v, 5.0);
+    regions->Commit();
+    const auto lines = line.Query<LmfLineScanProfile>()->Lines();
+    const auto across = lines->Add();
+    across->PointSpacing()->SetValue(0.01);
+    const auto ends = across->Polylines()->Add()->Points();
+    ends->Add(359.5, 90.0, 5.0);
+    ends->Add(0.5, 90.0, 5.0);
+    lines->Commit();
+
+    // A degree at 5 m is 87 mm: nine points 10 mm apart on each line, five
+    // lines 20 mm apart over the square.
+    const auto expectNearZero = [](const QList<ScannedPoint>& points, int count) {
+        EXPECT_EQ(points.size(), count);
+        for (const ScannedPoint& p : points)
+            EXPECT_LE(std::abs(AngleDifference(p.h, 0.0)), 0.5 + 1e-9) << p.h;
+    };
+    quint32 took = 0;
+    expectNearZero(RunScan(tracker, area, &took), 5 * 9);
+    expectNearZero(RunScan(tracker, line, &took), 9);
+}
+
 TEST_F(SimResultsTest, AScanWithNothingDefinedEndsAtOnce) {
     const auto tracker = ConnectInDriverUnits("ats800simulator");
     const auto profiles = tracker->Measurement()->Profiles();
