@@ -182,7 +182,17 @@ void FakeGeoComStation::Answer_(const QByteArray& line) {
         return;
     // An answer held for this request goes out ahead of this one's own, in
     // the same write when that goes out at once.
-    const QByteArray late = std::exchange(m_heldForNextRequest, QByteArray());
+    QByteArray late;
+    const int rpc = RpcOf(line);
+    for (qsizetype i = 0; i < m_heldForNextRequest.size();) {
+        const auto& [until, held] = m_heldForNextRequest.at(i);
+        if (until == 0 || until == rpc) {
+            late += held;
+            m_heldForNextRequest.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
     if (answer.kind == Answer::Kind::Close) {
         Send(late);
         if (m_link == Link::Tcp) {
@@ -198,7 +208,8 @@ void FakeGeoComStation::Answer_(const QByteArray& line) {
                 (answer.bytes.isEmpty() ? QByteArray() : "," + answer.bytes) + "\r\n";
     if (bytes.isEmpty() || answer.untilNextRequest) {
         Send(late);
-        m_heldForNextRequest += bytes;
+        if (!bytes.isEmpty())
+            m_heldForNextRequest.append({answer.untilRpc, bytes});
         return;
     }
     // The station answers one request at a time: an answer held back holds
