@@ -316,8 +316,11 @@ RuvavTotalStationLowLevel::Reply RuvavTotalStationLowLevel::Request(const QStrin
     if (!reply.parsed) {
         AppLog::Warning(QStringLiteral("GeoCOM: malformed reply to %1: %2")
                             .arg(request.trimmed(), line.trimmed()));
-    } else if (!GeoCom::FitsRequest(GeoCom::RpcOf(request), reply.returnCode, reply.fields)) {
+    } else if (GeoCom::FieldCount(reply.fields) > 0 &&
+               !GeoCom::FitsRequest(GeoCom::RpcOf(request), reply.returnCode, reply.fields)) {
         // No answer owed fits it either: it is this request's, cut or swollen.
+        // One without values is the operation's to judge, with its return
+        // code: a success that lacks the values asked for fails there.
         AppLog::Warning(QStringLiteral("GeoCOM: reply refused for %1: %2")
                             .arg(request.trimmed(), line.trimmed()));
         reply = Reply();
