@@ -243,17 +243,22 @@ int SerialManager::Disconnect() {
 }
 
 void SerialManager::TakeBytes(QByteArrayView bytes) {
-    qsizetype complete = 0;
+    QList<QByteArray> lines;
     {
         const CriticalSectionLock lock(lineLock);
-        const QList<QByteArray> lines = m_assembler.Feed(bytes);
-        for (const QByteArray& line : lines)
-            receivedLines.append(QString::fromLatin1(line));
-        complete = lines.size();
+        lines = m_assembler.Feed(bytes);
     }
+    // A line dropped for its length is told before a line after it can be
+    // read.
     LogDroppedLines();
+    const qsizetype complete = lines.size();
     if (complete == 0)
         return;
+    {
+        const CriticalSectionLock lock(lineLock);
+        for (const QByteArray& line : std::as_const(lines))
+            receivedLines.append(QString::fromLatin1(line));
+    }
     {
         const QMutexLocker guard(&m_arrival);
         m_lineArrived.wakeAll();

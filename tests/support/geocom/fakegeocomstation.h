@@ -89,6 +89,9 @@ public:
         // With untilNextRequest: only a request of this procedure lets it
         // go, the ones before it are answered in its place; 0 for any.
         int untilRpc = 0;
+        // Held in the station's order until a request of this procedure;
+        // 0 when not.
+        int inOrderUntilRpc = 0;
 
         // The same answer, sent once the clock has moved on by ms.
         Answer After(quint32 ms) const {
@@ -110,6 +113,16 @@ public:
         Answer AtNextRequestOf(int rpc) const {
             Answer later = AtNextRequest();
             later.untilRpc = rpc;
+            return later;
+        }
+        // The same answer, held back until the station reads a request of
+        // the procedure, as a station that answers in order and took long
+        // over this one: the answers to the requests between wait behind it,
+        // and all go out together ahead of that request's own, in one write.
+        // Late by its order, not by a time that races the driver's waits.
+        Answer InOrderUntilRequestOf(int rpc) const {
+            Answer later = *this;
+            later.inOrderUntilRpc = rpc;
             return later;
         }
     };
@@ -152,6 +165,8 @@ private:
     struct Held {
         QByteArray bytes;
         quint32 due;
+        // Not due by the clock: let go by a request of this procedure.
+        int untilRpc = 0;
     };
     void Run();
     void Answer_(const QByteArray& line);

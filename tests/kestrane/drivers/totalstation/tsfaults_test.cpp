@@ -146,7 +146,7 @@ const FaultCase kCases[] = {
     // configuration asked after it shows the line after it is the face.
     {"late battery beyond its window then a one-field request", false, Operation::BatteryThenFace,
      [](Station& s, RuvavTotalStationLowLevel&) {
-         s.Script(5039, {Station::Reply(0, "50").After(4500)});
+         s.Script(5039, {Station::Reply(0, "50").After(3500)});
          s.Script(2026, {Station::Reply(0, "0")});
      },
      true, 2000 + 3000 + 3000 + 500, "late reply dropped: %R1P,0,0:0,50", true},
@@ -159,17 +159,18 @@ const FaultCase kCases[] = {
          s.Script(2026, {Station::Reply(0, "0")});
      },
      true, 2000 + 3000 + 3000 + 500, "%R1P,0,0:0,0 answers %R1Q,2026:", true},
-    // The battery answers during the compensator's request and the
-    // compensator answers after its own time: the compensator's reading is
-    // its own, and the face reads 0 twice without a turn.
+    // The battery answers during the compensator's request, and the
+    // compensator, answering in order, only once the face is asked: the
+    // compensator's request fails, its late answer is no face, and the face
+    // reads 0 twice without a turn.
     {"late battery then late compensator then the faces", false,
      Operation::BatteryThenCompensatorThenFaces,
      [](Station& s, RuvavTotalStationLowLevel&) {
          s.Script(5039, {Station::Reply(0, "50").After(3000)});
-         s.Script(2007, {Station::Reply(0, "1").After(2500)});
+         s.Script(2007, {Station::Reply(0, "1").InOrderUntilRequestOf(2026)});
          s.Script(2026, {Station::Reply(0, "0")});
      },
-     true, 2000 + 2200 + 2200 + 3000 + 3000 + 1000, "late reply dropped: %R1P,0,0:0,50", true},
+     true, 2000 + 2200 + 2000 + 3000 + 3000 + 1000, "late reply dropped: %R1P,0,0:0,1", true},
     // The station answers the measurement after its time-out, holding the
     // answer until just before its answer to the next one and answering the
     // requests between at once: the next point is its own.
@@ -321,7 +322,8 @@ protected:
             break;
         case Operation::BatteryThenCompensatorThenFaces:
             EXPECT_FALSE(driver->ReadBattery());
-            EXPECT_TRUE(driver->LevelCompFlagIsOn());
+            // Neither the battery's answer nor one that came after the time.
+            EXPECT_FALSE(driver->LevelCompFlagIsOn());
             EXPECT_EQ(driver->QueryFaceNumber(), 0);
             outcome.result = driver->EnsureInFrontFace();
             break;
