@@ -59,7 +59,7 @@ void ReadReply(const QString& request, const QString& line) {
     int returnCode = 0;
     if (!GeoCom::ParseReply(line, fields, returnCode))
         return;
-    GeoCom::FitsRequest(GeoCom::RpcOf(request), fields);
+    GeoCom::FitsRequest(GeoCom::RpcOf(request), returnCode, fields);
     GeoCom::TextOfReturnCode(returnCode);
     GeoCom::FieldReader reader(fields);
     double real = 0.0;
@@ -96,7 +96,7 @@ public:
             m_link.Disconnect();
             Check(m_link.Connect() == 1);
             station->Accept(m_socket);
-            m_model.NewConnection();
+            m_model.DropPending();
             break;
         case 1:
             RequestCycle(input);
@@ -120,7 +120,7 @@ public:
         case 4:
             m_link.Disconnect();
             station->Drop();
-            m_model.NewConnection();
+            m_model.DropPending();
             break;
         case 5:
             if (station->Connected())
@@ -145,6 +145,9 @@ private:
         m_link.hookSuspended = 1;
         Check(m_link.ClearLines() == Cleared());
         const bool open = m_link.connected && m_socket.state() == QAbstractSocket::ConnectedState;
+        // A request starts from an empty line: the unended one goes.
+        if (m_link.connected)
+            m_model.DropPending();
         Check(m_link.Write(request) == open);
         if (open)
             Check(station->Received(request.size() + 1) == request.toLatin1() + '\0');

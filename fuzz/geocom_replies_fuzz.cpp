@@ -18,7 +18,7 @@ FUZZ_TEST_ONE_INPUT(GeoComRepliesFuzz) {
     int returnCode = 0;
     GeoCom::ParseReply(line, fields, returnCode);
     GeoCom::TextOfReturnCode(returnCode);
-    GeoCom::FitsRequest(GeoCom::RpcOf(line), fields);
+    GeoCom::FitsRequest(GeoCom::RpcOf(line), returnCode, fields);
     for (const QString& text : {fields, line}) {
         GeoCom::FieldReader reader(text);
         double real = 0.0;

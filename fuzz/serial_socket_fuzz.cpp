@@ -57,7 +57,7 @@ FUZZ_TEST_ONE_INPUT(SerialSocketFuzz) {
                 break;
             link.StartConnect(QStringLiteral("127.0.0.1"), peer->Port());
             peer->Accept(socket);
-            model.NewConnection();
+            model.DropPending();
             break;
         case 1: { // an arrival
             const QByteArray bytes = input.Run();
@@ -107,7 +107,7 @@ FUZZ_TEST_ONE_INPUT(SerialSocketFuzz) {
         case 7: // the link closes; the peer's end goes with it
             link.Close();
             peer->Drop();
-            model.NewConnection();
+            model.DropPending();
             break;
         case 8:
             if (peer->Connected())

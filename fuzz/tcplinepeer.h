@@ -42,8 +42,9 @@ private:
 
 // The lines the link owes: each run of text up to an LF, with the LF, an
 // empty run giving none; a zero byte ends the text of one arrival; a line
-// keeps at most the link's longest pending text before its LF; what follows
-// the last LF waits, and does not outlive its connection.
+// longer than the link's longest pending text before its LF is dropped
+// whole, with its LF; what follows the last LF waits, and does not outlive
+// its connection or a request sent on it.
 class LineModel {
 public:
     void Arrive(QByteArrayView bytes) {
@@ -51,24 +52,35 @@ public:
         QByteArrayView text = zero < 0 ? bytes : bytes.first(zero);
         for (qsizetype lf = text.indexOf('\n'); lf >= 0; lf = text.indexOf('\n')) {
             Keep(text.first(lf));
-            if (!m_pending.isEmpty())
+            if (!m_overlong && !m_pending.isEmpty())
                 lines.append(m_pending + '\n');
-            m_pending.clear();
+            DropPending();
             text = text.sliced(lf + 1);
         }
         Keep(text);
     }
-    void NewConnection() { m_pending.clear(); }
+    void DropPending() {
+        m_pending.clear();
+        m_overlong = false;
+    }
 
     QList<QByteArray> lines;
 
 private:
     void Keep(QByteArrayView run) {
-        const qsizetype room = SerialSocket::kLongestPending - m_pending.size();
-        m_pending += run.first(std::min(room, run.size()));
+        if (m_overlong)
+            return;
+        if (m_pending.size() + run.size() > SerialSocket::kLongestPending) {
+            m_overlong = true;
+            m_pending.clear();
+            return;
+        }
+        m_pending += run;
     }
 
     QByteArray m_pending;
+    // The line waiting for its LF has outgrown the room: it goes whole.
+    bool m_overlong = false;
 };
 
 // The listening end, made once; each connection the link makes is taken

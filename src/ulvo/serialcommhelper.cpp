@@ -5,6 +5,7 @@
 #include "framework/serialports.h"
 
 #include <QSerialPort>
+#include <algorithm>
 
 namespace {
 
@@ -52,9 +53,8 @@ bool SerialCommHelper::Start() {
     QObject::connect(port.get(), &QSerialPort::errorOccurred, port.get(),
                      [this](QSerialPort::SerialPortError error) { OnError(int(error)); });
     m_port = std::move(port);
-    m_buffer.clear();
+    DropHeldBytes();
     m_lost = false;
-    m_overflowing = false;
     return true;
 }
 
@@ -84,7 +84,7 @@ void SerialCommHelper::Close() {
     if (m_port && m_port->isOpen())
         m_port->close();
     m_port.reset();
-    m_buffer.clear();
+    DropHeldBytes();
 }
 
 bool SerialCommHelper::IsOpen() const {
@@ -95,8 +95,7 @@ bool SerialCommHelper::SendCommand(const QByteArray& command) {
     if (!IsOpen())
         return false;
     m_port->clear(QSerialPort::Input);
-    m_buffer.clear();
-    m_overflowing = false;
+    DropHeldBytes();
     const QByteArray bytes = command + m_suffix;
     if (m_port->write(bytes) != bytes.size())
         return false;
@@ -106,18 +105,49 @@ bool SerialCommHelper::SendCommand(const QByteArray& command) {
 
 void SerialCommHelper::TakeAvailable() {
     const QByteArray bytes = m_port->readAll();
-    const qsizetype room = kLongestReply - m_buffer.size();
-    if (bytes.size() <= room) {
-        m_buffer += bytes;
-        return;
+    for (const char byte : bytes) {
+        const bool terminator = m_terminators.contains(byte);
+        if (m_overflowing) {
+            if (!terminator) {
+                ++m_overlongLength;
+                continue;
+            }
+            LogOverlongLine(true);
+            continue;
+        }
+        m_buffer.append(byte);
+        m_runLength = terminator ? 0 : m_runLength + 1;
+        if (m_runLength <= kLongestReply)
+            continue;
+        // The line outgrew its room: it goes whole, with its terminator when
+        // that comes; only its head is kept to say what was dropped.
+        m_overflowing = true;
+        m_overlongLength = m_runLength;
+        m_overlongHead = m_buffer.right(m_runLength).left(kQuotedBytes);
+        m_buffer.chop(m_runLength);
+        m_runLength = 0;
     }
-    m_buffer += bytes.first(room);
-    if (!m_overflowing)
-        AppLog::Warning(QStringLiteral("Serial port %1: a reply longer than %2 bytes; the rest "
-                                       "of it is dropped")
-                            .arg(m_settings.port)
-                            .arg(kLongestReply));
-    m_overflowing = true;
+}
+
+void SerialCommHelper::LogOverlongLine(bool ended) {
+    AppLog::Warning(QStringLiteral("Serial port %1: a line of %2%3 bytes (longer than %4) "
+                                   "dropped%5: %6...")
+                        .arg(m_settings.port)
+                        .arg(ended ? QString() : QStringLiteral("at least "))
+                        .arg(m_overlongLength)
+                        .arg(kLongestReply)
+                        .arg(ended ? QString() : QStringLiteral(" unended"))
+                        .arg(QString::fromLatin1(m_overlongHead)));
+    m_overflowing = false;
+    m_overlongLength = 0;
+    m_overlongHead.clear();
+}
+
+void SerialCommHelper::DropHeldBytes() {
+    if (m_overflowing)
+        LogOverlongLine(false);
+    m_buffer.clear();
+    m_runLength = 0;
 }
 
 template <class Enough> bool SerialCommHelper::Fill(int timeoutMs, Enough enough) {
@@ -164,6 +194,7 @@ bool SerialCommHelper::ReadToTerminator(QByteArray& reply, int timeoutMs) {
     reply = m_buffer.left(at);
     m_lastTerminator = m_buffer[at];
     m_buffer.remove(0, at + 1);
+    m_runLength = std::min(m_runLength, m_buffer.size());
     return true;
 }
 
@@ -172,5 +203,6 @@ bool SerialCommHelper::ReadCount(QByteArray& bytes, int count, int timeoutMs) {
         return false;
     bytes = m_buffer.left(count);
     m_buffer.remove(0, count);
+    m_runLength = std::min(m_runLength, m_buffer.size());
     return true;
 }

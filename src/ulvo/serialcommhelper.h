@@ -3,8 +3,9 @@
 // send a command with the data suffix, read up to a terminator or a fixed
 // number of bytes. Waits take their time from the clock and handle none of
 // the thread's events. Each command is a request: what the line held before
-// it answers an earlier one and is dropped. The helper holds at most
-// kLongestReply bytes; a reply that runs on beyond them loses the rest. A
+// it answers an earlier one and is dropped. A line (the bytes up to a
+// terminator) holds at most kLongestReply bytes: one that outgrows them is
+// dropped whole and logged, and the reply after it is read as it came. A
 // port that reports an error or hang-up is closed at once, and every later
 // command fails until Start.
 #include <QByteArray>
@@ -15,6 +16,8 @@ class QSerialPort;
 class SerialCommHelper {
 public:
     static constexpr int kLongestReply = 4096;
+    // How much of a dropped line the log quotes.
+    static constexpr int kQuotedBytes = 200;
 
     // Line settings: parity 0 none, 1 odd, 2 even; stop bits 1 or 2; flow
     // control 0 none, 1 XON/XOFF, 2 RTS/CTS.
@@ -61,6 +64,10 @@ private:
     // What the port has, as far as the buffer has room.
     void TakeAvailable();
     void OnError(int error);
+    // Logs the overlong line being dropped and ends it.
+    void LogOverlongLine(bool ended);
+    // Forgets what was read and not taken; an overlong line is logged.
+    void DropHeldBytes();
 
     LineSettings m_settings;
     QByteArray m_suffix;
@@ -69,6 +76,10 @@ private:
     char m_lastTerminator = 0;
     std::unique_ptr<QSerialPort> m_port;
     bool m_lost = false;
-    // The reply being read has outgrown the buffer: said once.
+    // The bytes at the end of the buffer after its last terminator.
+    qsizetype m_runLength = 0;
+    // The line being dropped for its length: its head and length so far.
     bool m_overflowing = false;
+    qsizetype m_overlongLength = 0;
+    QByteArray m_overlongHead;
 };

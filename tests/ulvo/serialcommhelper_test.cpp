@@ -110,8 +110,8 @@ TEST_F(SerialCommHelperOnPty, AVanishedPortIsClosedOnceAndIdlesOverOneSecondOfRe
     }
 }
 
-// 64 MiB of a reply that never ends: the helper keeps its room and drops the
-// rest with one log line, and memory stays where it was.
+// 64 MiB of a reply that never ends: the helper drops it, memory stays
+// where it was, and the next command logs it once.
 TEST_F(SerialCommHelperOnPty, AnEndlessReplyLeavesMemoryAsItWas) {
     PseudoTerminal pty;
     Start(pty.DevicePath());
@@ -135,14 +135,53 @@ TEST_F(SerialCommHelperOnPty, AnEndlessReplyLeavesMemoryAsItWas) {
     if (kMemoryComparable) {
         EXPECT_LT(after.currentKb - before.currentKb, 10 * 1024) << qPrintable(after.Text());
     }
-    EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("the rest of it is dropped")).size(),
-              1);
-    // The next command starts clean.
+    // The next command starts clean; the line it ends is logged once.
     ASSERT_TRUE(helper.SendCommand("GO"));
+    EXPECT_EQ(AppLog::TakeRecentLines()
+                  .filter(QStringLiteral("(longer than 4096) dropped unended: XXX"))
+                  .size(),
+              1);
     EXPECT_EQ(PtyRead(pty, 3), QByteArray("GO\r"));
     ASSERT_TRUE(PtyWrite(pty, "DONE\r"));
     ASSERT_TRUE(helper.ReadToTerminator(reply, 5000));
     EXPECT_EQ(reply, QByteArray("DONE"));
+}
+
+// A line holds up to 4096 bytes before its terminator, each line on its own:
+// a reply of 4095 or 4096 bytes is read whole and the one after it too; a
+// longer one is dropped with one log line that quotes its head and gives
+// its length, and the reply after it is read at once.
+TEST_F(SerialCommHelperOnPty, EachLineHasItsRoomAndALongerOneIsDropped) {
+    PseudoTerminal pty;
+    Start(pty.DevicePath());
+    for (const qsizetype length : {4095, 4096, 4097, 5000}) {
+        SCOPED_TRACE(length);
+        ASSERT_TRUE(helper.SendCommand("GO"));
+        EXPECT_EQ(PtyRead(pty, 3), QByteArray("GO\r"));
+        AppLog::TakeRecentLines();
+        const QByteArray line = "HEAD" + QByteArray(length - 4, 'x');
+        ASSERT_TRUE(PtyWrite(pty, line + "\rOK\r"));
+        QByteArray reply;
+        const SteppingClock clock(1);
+        if (length <= SerialCommHelper::kLongestReply) {
+            ASSERT_TRUE(helper.ReadToTerminator(reply, 5000));
+            EXPECT_EQ(reply, line);
+        }
+        ASSERT_TRUE(helper.ReadToTerminator(reply, 5000));
+        EXPECT_EQ(reply, QByteArray("OK"));
+        // Read as soon as it came, not after the wait.
+        EXPECT_LT(clock.Now(), 5000u);
+        const QStringList log = AppLog::TakeRecentLines().filter(QStringLiteral("dropped"));
+        if (length <= SerialCommHelper::kLongestReply) {
+            EXPECT_TRUE(log.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(
+            QStringLiteral("a line of %1 bytes (longer than 4096) dropped: HEADxxx").arg(length)))
+            << log[0].toStdString();
+        EXPECT_LT(log[0].size(), 400);
+    }
 }
 
 // A station that stops reading (held off, or busy) lets the line fill, and a

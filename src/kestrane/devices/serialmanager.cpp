@@ -91,6 +91,13 @@ public:
             return false;
         m_port->clear(QSerialPort::Input);
         m_manager->DropHeldInput();
+        return Send(bytes);
+    }
+
+    // The bytes go; what the line holds stays to be read.
+    bool Send(const QByteArray& bytes) {
+        if (!m_port || !m_port->isOpen())
+            return false;
         if (m_port->write(bytes) != bytes.size())
             return false;
         m_port->flush();
@@ -187,6 +194,7 @@ int SerialManager::Connect() {
         m_assembler.SetTerminators(terminators.left(kMaxTerminators));
         m_assembler.ClearPartial();
     }
+    LogDroppedLines();
     connected = 1;
     return 1;
 }
@@ -235,24 +243,22 @@ int SerialManager::Disconnect() {
 }
 
 void SerialManager::TakeBytes(QByteArrayView bytes) {
-    qsizetype complete = 0;
-    bool overlong = false;
+    QList<QByteArray> lines;
     {
         const CriticalSectionLock lock(lineLock);
-        const qsizetype overlongBefore = m_assembler.OverlongLines();
-        const QList<QByteArray> lines = m_assembler.Feed(bytes);
-        for (const QByteArray& line : lines)
-            receivedLines.append(QString::fromLatin1(line));
-        complete = lines.size();
-        overlong = m_assembler.OverlongLines() != overlongBefore;
+        lines = m_assembler.Feed(bytes);
     }
-    if (overlong)
-        AppLog::Warning(QStringLiteral("Serial line on port %1: a line longer than %2 bytes; the "
-                                       "rest of it up to its terminator is dropped")
-                            .arg(portNumber)
-                            .arg(SerialLineAssembler::kLongestLine));
+    // A line dropped for its length is told before a line after it can be
+    // read.
+    LogDroppedLines();
+    const qsizetype complete = lines.size();
     if (complete == 0)
         return;
+    {
+        const CriticalSectionLock lock(lineLock);
+        for (const QByteArray& line : std::as_const(lines))
+            receivedLines.append(QString::fromLatin1(line));
+    }
     {
         const QMutexLocker guard(&m_arrival);
         m_lineArrived.wakeAll();
@@ -261,10 +267,24 @@ void SerialManager::TakeBytes(QByteArrayView bytes) {
         OnLineReceived();
 }
 
+void SerialManager::LogDroppedLines() {
+    QList<SerialLineAssembler::DroppedLine> dropped;
+    {
+        const CriticalSectionLock lock(lineLock);
+        dropped = m_assembler.TakeDropped();
+    }
+    for (const SerialLineAssembler::DroppedLine& line : std::as_const(dropped))
+        AppLog::Warning(
+            QStringLiteral("Serial line on port %1: %2").arg(portNumber).arg(line.Text()));
+}
+
 void SerialManager::DropHeldInput() {
-    const CriticalSectionLock lock(lineLock);
-    m_assembler.ClearPartial();
-    receivedLines.clear();
+    {
+        const CriticalSectionLock lock(lineLock);
+        m_assembler.ClearPartial();
+        receivedLines.clear();
+    }
+    LogDroppedLines();
 }
 
 void SerialManager::PortLost(const QString& device, const QString& reason) {
@@ -290,10 +310,31 @@ bool SerialManager::Write(QString text) {
     }
     if (!connected)
         return false;
-    if (networkMode)
+    if (networkMode) {
+        socket->DropHeldInput();
         return socket->SendText(text);
+    }
     const QByteArray bytes = text.toLatin1();
     return WriteBytes(bytes.constData(), DWORD(bytes.size())) == 1;
+}
+
+bool SerialManager::WriteKeepingInput(const QString& text) {
+    if (noHardware)
+        return Write(text);
+    if (!connected)
+        return false;
+    if (networkMode)
+        return socket->SendText(text);
+    if (m_lost)
+        return false;
+    const QByteArray bytes = text.toLatin1();
+    if (QThread::currentThread() == m_thread.get())
+        return m_reader->Send(bytes);
+    bool queued = false;
+    QMetaObject::invokeMethod(
+        m_reader, [this, bytes] { return m_reader->Send(bytes); }, Qt::BlockingQueuedConnection,
+        &queued);
+    return queued;
 }
 
 int SerialManager::WriteBytes(const char* data, DWORD count) {
@@ -312,7 +353,7 @@ int SerialManager::WriteBytes(const char* data, DWORD count) {
     if (!connected)
         return 0;
     if (networkMode) {
-        socket->ClearLines();
+        socket->DropHeldInput();
         return socket->SendText(asText()) ? 1 : 0;
     }
     if (m_lost)
@@ -396,10 +437,14 @@ int SerialManager::ClearLines() {
         return -1;
     if (networkMode)
         return socket->ClearLines();
-    const CriticalSectionLock lock(lineLock);
-    m_assembler.ClearPartial();
-    const int count = int(receivedLines.size());
-    receivedLines.clear();
+    int count = 0;
+    {
+        const CriticalSectionLock lock(lineLock);
+        m_assembler.ClearPartial();
+        count = int(receivedLines.size());
+        receivedLines.clear();
+    }
+    LogDroppedLines();
     return count;
 }
 

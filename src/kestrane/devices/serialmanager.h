@@ -42,11 +42,15 @@ public:
     // Always 1.
     int Disconnect();
 
-    // The text unchanged, no terminator added. Every write is a request:
-    // what the line held before it (queued lines, the partial line, bytes
-    // not yet read from the port) answers an earlier request and is dropped
-    // first, so a late or unended answer is never read as this one's.
+    // The text unchanged, no terminator added. Every write is a request, on
+    // a serial port as over TCP: what the line held before it (queued lines,
+    // the partial line, bytes not yet read) answers an earlier request and
+    // is dropped first, so a late or unended answer is never read as this
+    // one's.
     bool Write(QString text);
+    // The text, for an owner that goes on reading the answers to earlier
+    // requests: what the line holds stays.
+    bool WriteKeepingInput(const QString& text);
     int WriteBytes(const char* data, DWORD count);
     // Waits up to `seconds` for a line and pops the oldest into `line`. The
     // wait blocks the caller's thread without handling any of its events;
@@ -94,6 +98,8 @@ private:
     void TakeBytes(QByteArrayView bytes);
     // On the reader thread, before a request goes out.
     void DropHeldInput();
+    // Logs the overlong lines the assembler dropped, outside the line lock.
+    void LogDroppedLines();
     // On the reader thread, once the lost port is closed.
     void PortLost(const QString& device, const QString& reason);
     bool WaitForLine(qint64 limitMs);

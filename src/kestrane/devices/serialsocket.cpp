@@ -40,7 +40,7 @@ constexpr qint64 kConnectWaitMs = 5000;
 
 } // namespace
 
-SerialSocket::SerialSocket() : m_socket(new QTcpSocket(this)) {
+SerialSocket::SerialSocket() : m_assembler(QByteArray("\n")), m_socket(new QTcpSocket(this)) {
     connect(m_socket, &QTcpSocket::readyRead, this, &SerialSocket::OnReceive);
     connect(m_socket, &QTcpSocket::connected, this, [this] { m_connecting = false; });
     connect(m_socket, &QTcpSocket::errorOccurred, this, &SerialSocket::OnConnectError);
@@ -63,9 +63,11 @@ void SerialSocket::Close() {
 }
 
 void SerialSocket::DropPending() {
-    const CriticalSectionLock lock(m_lock);
-    m_pendingText.clear();
-    m_overflowing = false;
+    {
+        const CriticalSectionLock lock(m_lock);
+        m_assembler.ClearPartial();
+    }
+    LogDroppedLines();
 }
 
 bool SerialSocket::SendText(const QString& text) {
@@ -101,42 +103,45 @@ bool SerialSocket::WaitConnected() {
 
 void SerialSocket::OnReceive() {
     char buffer[4096];
-    const CriticalSectionLock lock(m_lock);
-    for (qint64 got = m_socket->read(buffer, sizeof buffer - 1); got > 0;
-         got = m_socket->read(buffer, sizeof buffer - 1)) {
-        // A zero byte ends the chunk's text.
-        buffer[got] = '\0';
-        TakeText(QLatin1StringView(buffer, qsizetype(std::strlen(buffer))));
+    {
+        const CriticalSectionLock lock(m_lock);
+        for (qint64 got = m_socket->read(buffer, sizeof buffer - 1); got > 0;
+             got = m_socket->read(buffer, sizeof buffer - 1)) {
+            // A zero byte ends the chunk's text.
+            buffer[got] = '\0';
+            for (const QByteArray& line :
+                 m_assembler.Feed(QByteArrayView(buffer, qsizetype(std::strlen(buffer))))) {
+                // Two LF in a row make no empty line.
+                if (line.size() > 1)
+                    m_receivedLines.append(QString::fromLatin1(line));
+            }
+        }
     }
+    LogDroppedLines();
 }
 
-void SerialSocket::TakeText(QLatin1StringView text) {
-    // Only the new text is searched; what waits from earlier holds no LF.
-    qsizetype from = 0;
-    for (qsizetype lf = text.indexOf(QLatin1Char('\n')); lf >= 0;
-         lf = text.indexOf(QLatin1Char('\n'), from)) {
-        KeepPending(text.sliced(from, lf - from));
-        if (!m_pendingText.isEmpty())
-            m_receivedLines.append(m_pendingText + QLatin1Char('\n'));
-        m_pendingText.clear();
-        m_overflowing = false;
-        from = lf + 1;
+void SerialSocket::LogDroppedLines() {
+    QList<SerialLineAssembler::DroppedLine> dropped;
+    {
+        const CriticalSectionLock lock(m_lock);
+        dropped = m_assembler.TakeDropped();
     }
-    KeepPending(text.sliced(from));
+    for (const SerialLineAssembler::DroppedLine& line : std::as_const(dropped))
+        AppLog::Warning(QStringLiteral("Serial link over TCP: %1").arg(line.Text()));
 }
 
-void SerialSocket::KeepPending(QLatin1StringView run) {
-    const qsizetype room = kLongestPending - m_pendingText.size();
-    if (run.size() <= room) {
-        m_pendingText += run;
-        return;
+void SerialSocket::DropHeldInput() {
+    // What the socket holds unread goes through the lines first, so that a
+    // line that outgrew its room is told as such.
+    if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
+        m_socket->waitForReadyRead(0);
+    OnReceive();
+    {
+        const CriticalSectionLock lock(m_lock);
+        m_receivedLines.clear();
+        m_assembler.ClearPartial();
     }
-    m_pendingText += run.first(room);
-    if (!m_overflowing)
-        AppLog::Warning(QStringLiteral("Serial link over TCP: a line longer than %1 bytes; "
-                                       "the rest of it up to its LF is dropped")
-                            .arg(kLongestPending));
-    m_overflowing = true;
+    LogDroppedLines();
 }
 
 void SerialSocket::OnConnectError() {

@@ -2,8 +2,9 @@
 // The TCP side of a serial link: text lines that end in LF arrive from the
 // peer, texts go out followed by one zero byte. One character per byte
 // (Latin-1) both ways. Its notifications arrive on the thread that made it.
-// A line is kept up to kLongestPending bytes; what a peer sends beyond that
-// before its LF is dropped, so a peer that never ends a line costs no more.
+// Lines are cut as on a serial port: one longer than kLongestPending bytes
+// before its LF is dropped whole and logged, so a peer that never ends a
+// line costs no more.
 #include "kestrane/devices/seriallineassembler.h"
 #include "ulvo/criticalsection.h"
 
@@ -32,6 +33,9 @@ public:
     bool WaitLine(QString& line, const double& milliseconds);
     int ClearLines();
     int LineCount();
+    // Before a request: the lines queued, the bytes the socket holds unread
+    // and the unended line all answer an earlier request; they go.
+    void DropHeldInput();
 
     // The text shown when a connect fails with this (Winsock) error code.
     static QString ConnectErrorText(int code);
@@ -41,11 +45,8 @@ private:
     // true once it is connected.
     bool WaitConnected();
     void OnReceive();
-    // Queues the lines the text ends and keeps what follows the last LF;
-    // under the lock.
-    void TakeText(QLatin1StringView text);
-    // Adds the run to the pending text as far as it has room.
-    void KeepPending(QLatin1StringView run);
+    // Logs the overlong lines dropped, outside the lock.
+    void LogDroppedLines();
     // An unfinished line ends with its connection: the next peer's first
     // line starts clean.
     void DropPending();
@@ -53,9 +54,8 @@ private:
 
     CriticalSectionWrapper m_lock;
     QStringList m_receivedLines;
-    QString m_pendingText; // what followed the last LF
-    // The pending line has outgrown its room: the log has said so once.
-    bool m_overflowing = false;
+    // Cuts the received text at LF; what followed the last LF waits in it.
+    SerialLineAssembler m_assembler;
     QTcpSocket* m_socket;
     bool m_connecting = false;
 };

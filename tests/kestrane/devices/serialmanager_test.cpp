@@ -12,6 +12,7 @@
 #include "support/steppingclock.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTcpServer>
@@ -252,36 +253,63 @@ TEST_F(SerialManagerOverTcp, AZeroByteEndsTheChunk) {
     EXPECT_EQ(ReadAll(1), QStringList{"ABG\n"});
 }
 
-// A peer that does not end its line costs at most the line's room: the rest
-// up to the LF is dropped with one log line, and the lines after it arrive
-// as they were sent.
-TEST_F(SerialManagerOverTcp, ALineLongerThanItsRoomIsCutAndLoggedOnce) {
+// A line of up to 4096 bytes before its LF comes whole; a longer one is
+// dropped whole with one log line that quotes its head and gives its
+// length, and the line after it arrives as it was sent; a peer that does
+// not end its line costs no more than the line's room.
+TEST_F(SerialManagerOverTcp, ALineLongerThanItsRoomIsDroppedAndLoggedOnce) {
     const struct {
         qsizetype length;
         int sends;
-        int logged;
     } cases[] = {
-        {SerialSocket::kLongestPending, 1, 0},
-        {SerialSocket::kLongestPending + 1, 1, 1},
-        {1 << 20, 256, 1},
+        {SerialSocket::kLongestPending - 1, 1},
+        {SerialSocket::kLongestPending, 1},
+        {SerialSocket::kLongestPending + 1, 1},
+        {5000, 3},
+        {1 << 20, 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         AppLog::TakeRecentLines();
-        const QByteArray line(c.length, 'A');
+        const QByteArray line = "HEAD" + QByteArray(c.length - 4, 'A');
         const qsizetype piece = c.length / c.sends;
         for (int i = 0; i < c.sends; ++i)
             Send(line.mid(i * piece, i + 1 == c.sends ? -1 : piece));
         Send("\nOK\n");
-        const QStringList lines = ReadAll(2);
-        ASSERT_EQ(lines.size(), 2);
-        EXPECT_EQ(lines[0], QString(SerialSocket::kLongestPending, QLatin1Char('A')) + '\n');
-        EXPECT_EQ(lines[1], QStringLiteral("OK\n"));
-        const QStringList log = AppLog::TakeRecentLines();
-        if (c.logged) {
-            EXPECT_EQ(log.filter(QStringLiteral("up to its LF is dropped")).size(), c.logged);
+        const bool whole = c.length <= SerialSocket::kLongestPending;
+        const QStringList lines = ReadAll(whole ? 2 : 1);
+        const QStringList log = AppLog::TakeRecentLines().filter(QStringLiteral("dropped"));
+        if (whole) {
+            EXPECT_EQ(lines, (QStringList{QString::fromLatin1(line) + '\n', "OK\n"}));
+            EXPECT_TRUE(log.isEmpty());
+            continue;
         }
+        EXPECT_EQ(lines, QStringList{"OK\n"});
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(
+            QStringLiteral("a line of %1 bytes (longer than 4096) dropped: HEADAAA").arg(c.length)))
+            << log[0].toStdString();
+        EXPECT_LT(log[0].size(), 400);
     }
+}
+
+// A write is a request over TCP too: the lines queued and the unended line
+// before it are dropped, so the answer read is the one that follows and
+// starts on an empty line.
+TEST_F(SerialManagerOverTcp, AWriteDropsWhatTheLineHeldBefore) {
+    Send("STALE\nQUEUED\nHALF");
+    const QDeadlineTimer deadline(5000);
+    while (manager.GetLineCount() < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(manager.GetLineCount(), 2);
+    EXPECT_TRUE(manager.Write(QStringLiteral("REQ")));
+    EXPECT_EQ(manager.GetLineCount(), 0);
+    QByteArray got;
+    while (got.size() < 4 && peer->waitForReadyRead(5000))
+        got += peer->readAll();
+    EXPECT_EQ(got, QByteArray("REQ\0", 4));
+    Send("FRESH\n");
+    EXPECT_EQ(ReadAll(1), QStringList{"FRESH\n"});
 }
 
 // A peer that went away in the middle of a line leaves nothing of it for the
@@ -414,9 +442,8 @@ TEST_F(SerialManagerOnPty, AVanishedPortEndsTheRequestAndIdlesOverOneSecondOfRea
     EXPECT_EQ(manager.connected, 0);
 }
 
-// 64 MiB without a terminator: the line keeps its room and drops the rest
-// with one log line, memory stays where it was, and the line's end still
-// ends it.
+// 64 MiB without a terminator: the line is dropped with one log line,
+// memory stays where it was, and the line after its end comes whole.
 TEST_F(SerialManagerOnPty, AnEndlessLineLeavesMemoryAsItWas) {
     ASSERT_EQ(manager.Connect(), 1);
     AppLog::TakeRecentLines();
@@ -428,18 +455,19 @@ TEST_F(SerialManagerOnPty, AnEndlessLineLeavesMemoryAsItWas) {
             if (!PtyWrite(pty, chunk))
                 return;
         }
-        PtyWrite(pty, "\r");
+        PtyWrite(pty, "\rEND\r");
     });
     QString line;
     const int got = manager.ReadLine(line, 120.0f);
     far.join();
     ASSERT_EQ(got, 1);
-    EXPECT_EQ(line, QString(SerialLineAssembler::kLongestLine, QLatin1Char('X')) + '\r');
+    EXPECT_EQ(line, QStringLiteral("END\r"));
     const MemoryUsage after = MemoryUsage::OfThisProcess();
     if (kMemoryComparable) {
         EXPECT_LT(after.currentKb - before.currentKb, 10 * 1024) << qPrintable(after.Text());
     }
-    EXPECT_EQ(
-        AppLog::TakeRecentLines().filter(QStringLiteral("up to its terminator is dropped")).size(),
-        1);
+    const QStringList dropped =
+        AppLog::TakeRecentLines().filter(QStringLiteral("(longer than 4096) dropped"));
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_TRUE(dropped[0].contains(QStringLiteral("a line of %1 bytes").arg(1 << 26)));
 }

@@ -182,7 +182,28 @@ void FakeGeoComStation::Answer_(const QByteArray& line) {
         return;
     // An answer held for this request goes out ahead of this one's own, in
     // the same write when that goes out at once.
-    const QByteArray late = std::exchange(m_heldForNextRequest, QByteArray());
+    QByteArray late;
+    const int rpc = RpcOf(line);
+    for (qsizetype i = 0; i < m_heldForNextRequest.size();) {
+        const auto& [until, held] = m_heldForNextRequest.at(i);
+        if (until == 0 || until == rpc) {
+            late += held;
+            m_heldForNextRequest.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    // A request that an answer held in order waits for lets it go, and the
+    // answers behind it: due now, ahead of this one's own.
+    if (!m_held.isEmpty() && m_held.first().untilRpc == rpc) {
+        const quint32 now = m_clock->Peek();
+        for (Held& held : m_held) {
+            if (held.untilRpc != 0 && held.untilRpc != rpc)
+                break;
+            held.untilRpc = 0;
+            held.due = now;
+        }
+    }
     if (answer.kind == Answer::Kind::Close) {
         Send(late);
         if (m_link == Link::Tcp) {
@@ -198,17 +219,18 @@ void FakeGeoComStation::Answer_(const QByteArray& line) {
                 (answer.bytes.isEmpty() ? QByteArray() : "," + answer.bytes) + "\r\n";
     if (bytes.isEmpty() || answer.untilNextRequest) {
         Send(late);
-        m_heldForNextRequest += bytes;
+        if (!bytes.isEmpty())
+            m_heldForNextRequest.append({answer.untilRpc, bytes});
         return;
     }
     // The station answers one request at a time: an answer held back holds
     // back the answers after it.
-    if ((answer.delayMs > 0 || !m_held.isEmpty()) && m_clock) {
+    if ((answer.delayMs > 0 || answer.inOrderUntilRpc != 0 || !m_held.isEmpty()) && m_clock) {
         Send(late);
         quint32 due = m_clock->Peek() + answer.delayMs;
         if (!m_held.isEmpty() && qint32(m_held.last().due - due) > 0)
             due = m_held.last().due;
-        m_held.append({bytes, due});
+        m_held.append({bytes, due, answer.inOrderUntilRpc});
         return;
     }
     Send(late + bytes);
@@ -227,7 +249,8 @@ void FakeGeoComStation::Run() {
         // Answers due together go out in one write, as the station sends
         // one answer straight after the other.
         QByteArray due;
-        while (!m_held.isEmpty() && qint32(m_clock->Peek() - m_held.first().due) >= 0)
+        while (!m_held.isEmpty() && m_held.first().untilRpc == 0 &&
+               qint32(m_clock->Peek() - m_held.first().due) >= 0)
             due += m_held.takeFirst().bytes;
         Send(due);
 

@@ -86,6 +86,12 @@ public:
         int returnCode = 0;
         quint32 delayMs = 0; // on the shared test clock
         bool untilNextRequest = false;
+        // With untilNextRequest: only a request of this procedure lets it
+        // go, the ones before it are answered in its place; 0 for any.
+        int untilRpc = 0;
+        // Held in the station's order until a request of this procedure;
+        // 0 when not.
+        int inOrderUntilRpc = 0;
 
         // The same answer, sent once the clock has moved on by ms.
         Answer After(quint32 ms) const {
@@ -99,6 +105,24 @@ public:
         Answer AtNextRequest() const {
             Answer later = *this;
             later.untilNextRequest = true;
+            return later;
+        }
+        // The same answer, held back until the station reads its next
+        // request of the procedure and sent just before that request's
+        // answer; the requests between are answered as if it had been sent.
+        Answer AtNextRequestOf(int rpc) const {
+            Answer later = AtNextRequest();
+            later.untilRpc = rpc;
+            return later;
+        }
+        // The same answer, held back until the station reads a request of
+        // the procedure, as a station that answers in order and took long
+        // over this one: the answers to the requests between wait behind it,
+        // and all go out together ahead of that request's own, in one write.
+        // Late by its order, not by a time that races the driver's waits.
+        Answer InOrderUntilRequestOf(int rpc) const {
+            Answer later = *this;
+            later.inOrderUntilRpc = rpc;
             return later;
         }
     };
@@ -141,6 +165,8 @@ private:
     struct Held {
         QByteArray bytes;
         quint32 due;
+        // Not due by the clock: let go by a request of this procedure.
+        int untilRpc = 0;
     };
     void Run();
     void Answer_(const QByteArray& line);
@@ -164,8 +190,10 @@ private:
     QList<QByteArray> m_requests;
     QList<QByteArray> m_unasked;
     QList<Held> m_held;
-    QByteArray m_heldForNextRequest; // on the station's thread
-    bool m_deaf = false;             // on the station's thread
+    // Answers held for a later request, with the procedure that lets each
+    // go (0 for any); on the station's thread.
+    QList<QPair<int, QByteArray>> m_heldForNextRequest;
+    bool m_deaf = false; // on the station's thread
     std::atomic<bool> m_inHand{false};
     // Keeps the connection's descriptor from being closed under InFlight.
     mutable std::mutex m_clientLock;

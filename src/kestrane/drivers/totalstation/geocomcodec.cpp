@@ -211,9 +211,13 @@ int FieldCount(const QString& fields) {
     return count;
 }
 
-bool FitsRequest(const Rpc& row, const QString& fields) {
+bool FitsRequest(const Rpc& row, int returnCode, const QString& fields) {
     const int count = FieldCount(fields);
-    return count == 0 || (count >= row.minFields && count <= row.maxFields);
+    if (count >= row.minFields && count <= row.maxFields)
+        return true;
+    // An error carries no values; a success without the values asked for
+    // answers another request.
+    return count == 0 && returnCode != 0;
 }
 
 QString GeoComRelease() {

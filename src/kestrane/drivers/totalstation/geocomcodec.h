@@ -38,9 +38,10 @@ const Rpc& RpcOf(const QString& request);
 // The parameter fields of a reply's field text, blank ones not counted.
 int FieldCount(const QString& fields);
 // Whether the reply can be the answer to the row's request: its fields are
-// as many as the request's reply carries, or none at all (an error, or a
-// value the station does not have).
-bool FitsRequest(const Rpc& row, const QString& fields);
+// as many as the request's reply carries, or none at all with a return code
+// that is not 0 (an error). A success with fewer fields than the request's
+// reply carries answers another request.
+bool FitsRequest(const Rpc& row, int returnCode, const QString& fields);
 
 // ---- Requests, each exactly as the station expects it ------------------------
 

@@ -127,8 +127,10 @@ bool RuvavTotalStationLowLevel::SetRunInSimulation() {
 }
 
 bool RuvavTotalStationLowLevel::StartTracker() {
-    // A new connection owes nothing that the old one did not answer.
+    // A new connection owes nothing that the old one did not answer, and
+    // its station's configuration is read anew.
     ForgetOwedReplies();
+    resyncAnswerKnown = false;
     if (!startParams->connectToTracker) {
         link.noHardware = 1;
     } else if (startParams->port == TkrStartParams::kTcpPort) {
@@ -171,6 +173,7 @@ bool RuvavTotalStationLowLevel::ConnectAndConfigure() {
             if (configured) {
                 deviceClass = deviceClassRead;
                 deviceTypeBits = typeBits;
+                KnowResyncAnswer();
             }
         }
         if (!configured) {

@@ -43,43 +43,10 @@ QString RuvavTotalStationLowLevel::Transact(const QString& request, double secon
     link.Write(request);
     if (row.waitBefore > 0.0)
         Delay(row.waitBefore, 0);
-    // One bound for the request however many lines come: a late answer
-    // dropped on the way costs no wait of its own.
-    const quint32 began = Clock::GetTickCount();
     const qint64 limitMs = std::llround(seconds * row.reads * 1000.0);
-    QString line;
     bool refused = false;
-    for (qint64 left = limitMs;; left = limitMs - qint64(Clock::GetTickCount() - began)) {
-        if (left < 0)
-            break;
-        QString got;
-        link.ReadLine(got, float(left) / 1000.0f);
-        if (got.isEmpty() || !SettleOwedReply(got)) {
-            line = got;
-            break;
-        }
-        QString fields;
-        int returnCode = 0;
-        if (GeoCom::ParseReply(got, fields, returnCode) && GeoCom::FitsRequest(row, fields)) {
-            // The line may as well be this request's own answer: no request
-            // takes it. The other answer of the two, if it comes within this
-            // request's time, is dropped too; either way the account of the
-            // two is closed, so that a station that lost a request does not
-            // fail every request after it.
-            AppLog::Warning(QStringLiteral("GeoCOM: reply refused for %1: %2 may answer an "
-                                           "earlier request")
-                                .arg(request.trimmed(), got.trimmed()));
-            refused = true;
-            const qint64 rest = limitMs - qint64(Clock::GetTickCount() - began);
-            QString other;
-            if (rest > 0)
-                link.ReadLine(other, float(rest) / 1000.0f);
-            if (!other.isEmpty())
-                AppLog::Warning(
-                    QStringLiteral("GeoCOM: late reply dropped: %1").arg(other.trimmed()));
-            break;
-        }
-    }
+    const QString line =
+        RunInSimulation() ? ReadLine(limitMs) : ReadReply(row, request, limitMs, refused);
     if (row.waitAfter > 0.0)
         Delay(row.waitAfter, 0);
     // Owed before the receiver takes the line back, so that it keeps the
@@ -95,27 +62,217 @@ QString RuvavTotalStationLowLevel::Transact(const QString& request, double secon
     return line;
 }
 
+QString RuvavTotalStationLowLevel::ReadLine(qint64 limitMs) {
+    QString line;
+    link.ReadLine(line, float(limitMs) / 1000.0f);
+    return line;
+}
+
+bool RuvavTotalStationLowLevel::IsResyncAnswer(const QString& line) const {
+    if (!resyncAnswerKnown)
+        return false;
+    QString fields;
+    int returnCode = 0;
+    if (!GeoCom::ParseReply(line, fields, returnCode) || returnCode != 0 ||
+        GeoCom::FieldCount(fields) != 2)
+        return false;
+    GeoCom::FieldReader reader(fields);
+    int deviceClassRead = 0;
+    int typeBits = 0;
+    return reader.NextInt(deviceClassRead) && reader.NextInt(typeBits) &&
+           deviceClassRead == deviceClass && typeBits == deviceTypeBits;
+}
+
+void RuvavTotalStationLowLevel::KnowResyncAnswer() {
+    resyncAnswerKnown = true;
+    // The tries that went unanswered may still be: their answers are known
+    // now, and counted as those of the device configurations asked later.
+    const GeoCom::Rpc* configuration = &GeoCom::RpcOf(GeoCom::DeviceConfiguration());
+    resyncsUnanswered += int(owedReplies.removeAll(configuration));
+    UpdateReplyOwed();
+}
+
+QString RuvavTotalStationLowLevel::ReadReply(const GeoCom::Rpc& row, const QString& request,
+                                             qint64 limitMs, bool& refused) {
+    // One bound for the request however many lines come: a late answer
+    // dropped on the way costs no wait of its own.
+    const quint32 began = Clock::GetTickCount();
+    for (qint64 left = limitMs; left >= 0; left = limitMs - qint64(Clock::GetTickCount() - began)) {
+        const QString got = ReadLine(left);
+        if (got.isEmpty())
+            return got;
+        if (&row != &GeoCom::RpcOf(GeoCom::DeviceConfiguration()) && SettleResyncAnswer(got))
+            continue;
+        QString fields;
+        int returnCode = 0;
+        const qsizetype owed =
+            GeoCom::ParseReply(got, fields, returnCode) ? OwedIndexOf(returnCode, fields) : -1;
+        // No answer owed fits it: it is this request's, whole or not.
+        if (owed < 0)
+            return got;
+        if (!GeoCom::FitsRequest(row, returnCode, fields)) {
+            owedReplies.removeAt(owed);
+            UpdateReplyOwed();
+            AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(got.trimmed()));
+            continue;
+        }
+        return ResolveAmbiguousReply(row, request, limitMs, got, owed, refused);
+    }
+    return {};
+}
+
+QString RuvavTotalStationLowLevel::ResolveAmbiguousReply(const GeoCom::Rpc& row,
+                                                         const QString& request, qint64 limitMs,
+                                                         const QString& first, qsizetype owed,
+                                                         bool& refused) {
+    QString fields;
+    int returnCode = 0;
+    GeoCom::ParseReply(first, fields, returnCode);
+    const bool hadFields = GeoCom::FieldCount(fields) > 0;
+    // The line settles the owed request, or it is this request's own answer
+    // and the owed one will not come; either way that account is closed.
+    owedReplies.removeAt(owed);
+    UpdateReplyOwed();
+    const auto refuse = [&] {
+        AppLog::Warning(QStringLiteral("GeoCOM: reply refused for %1: %2 may answer an "
+                                       "earlier request")
+                            .arg(request.trimmed(), first.trimmed()));
+        refused = true;
+        // A line with values was an answer: when it was the earlier
+        // request's, this request's own is still to come.
+        if (hadFields)
+            OweReply(row);
+        return QString();
+    };
+    // The tries of the device configuration at connect answer alike: an
+    // earlier try's answer is this one's; its own may still come.
+    if (&row == &GeoCom::RpcOf(GeoCom::DeviceConfiguration()) && !resyncAnswerKnown) {
+        OweReply(row);
+        return first;
+    }
+    if (!resyncAnswerKnown)
+        return refuse();
+    // The station answers in the order it was asked: the device
+    // configuration, whose answer is known, is answered after this request.
+    // A line that comes between is this request's answer, and the first
+    // line was the earlier request's; none, and the first line was this
+    // request's own.
+    AppLog::Warning(QStringLiteral("GeoCOM: %1: %2 may answer an earlier request; the device "
+                                   "configuration asked after it tells")
+                        .arg(request.trimmed(), first.trimmed()));
+    link.WriteKeepingInput(GeoCom::DeviceConfiguration());
+    ++resyncsUnanswered;
+    UpdateReplyOwed();
+    QStringList between;
+    bool answered = false;
+    bool earlierAnswered = false;
+    // As long as the request itself may take, from now.
+    const quint32 began = Clock::GetTickCount();
+    for (qint64 left = limitMs; left >= 0 && !answered;
+         left = limitMs - qint64(Clock::GetTickCount() - began)) {
+        const QString got = ReadLine(left);
+        if (got.isEmpty())
+            break;
+        if (!IsResyncAnswer(got)) {
+            between.append(got);
+            continue;
+        }
+        // An earlier device configuration's answer comes before this one's.
+        resyncsUnanswered = std::max(0, resyncsUnanswered - 1);
+        answered = resyncsUnanswered == 0;
+        earlierAnswered = earlierAnswered || !answered;
+    }
+    // This request's answer is the last line before the device configuration's
+    // that can be it.
+    qsizetype own = -1;
+    for (qsizetype i = between.size() - 1; i >= 0 && own < 0; --i) {
+        QString lineFields;
+        int lineCode = 0;
+        if (GeoCom::ParseReply(between[i], lineFields, lineCode) &&
+            GeoCom::FitsRequest(row, lineCode, lineFields))
+            own = i;
+    }
+    if (!answered) {
+        // The earlier ones it counted will not come.
+        if (earlierAnswered)
+            resyncsUnanswered = 0;
+        AppLog::Warning(
+            QStringLiteral("GeoCOM: no reply to the device configuration asked after %1")
+                .arg(request.trimmed()));
+        const QString none = refuse();
+        for (const QString& line : std::as_const(between))
+            SettleOwedReply(line);
+        return none;
+    }
+    UpdateReplyOwed();
+    if (own < 0) {
+        // Nothing came between: the station does not answer the requests
+        // still owed, or it would have before.
+        AppLog::Warning(QStringLiteral("GeoCOM: %1 answers %2; %3 more requests owed will not "
+                                       "be answered")
+                            .arg(first.trimmed(), request.trimmed())
+                            .arg(owedReplies.size()));
+        owedReplies.clear();
+        UpdateReplyOwed();
+        for (const QString& line : std::as_const(between))
+            AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(line.trimmed()));
+        return first;
+    }
+    AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(first.trimmed()));
+    for (qsizetype i = 0; i < between.size(); ++i) {
+        if (i != own)
+            SettleOwedReply(between[i]);
+    }
+    return between[own];
+}
+
 void RuvavTotalStationLowLevel::OweReply(const GeoCom::Rpc& row) {
+    // A station that never answers again leaves no more than this many.
+    if (owedReplies.size() >= kMostOwedReplies)
+        owedReplies.removeFirst();
     owedReplies.append(&row);
-    replyOwed = true;
+    UpdateReplyOwed();
+}
+
+void RuvavTotalStationLowLevel::UpdateReplyOwed() {
+    replyOwed = !owedReplies.isEmpty() || resyncsUnanswered > 0;
+}
+
+qsizetype RuvavTotalStationLowLevel::OwedIndexOf(int returnCode, const QString& fields) const {
+    for (qsizetype i = 0; i < owedReplies.size(); ++i) {
+        if (GeoCom::FitsRequest(*owedReplies[i], returnCode, fields))
+            return i;
+    }
+    return -1;
+}
+
+bool RuvavTotalStationLowLevel::SettleResyncAnswer(const QString& line) {
+    // The device configuration is no other request's answer, whether it was
+    // counted on or not.
+    if (!IsResyncAnswer(line))
+        return false;
+    resyncsUnanswered = std::max(0, resyncsUnanswered - 1);
+    UpdateReplyOwed();
+    AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(line.trimmed()));
+    return true;
 }
 
 bool RuvavTotalStationLowLevel::SettleOwedReply(const QString& line) {
+    if (SettleResyncAnswer(line))
+        return true;
     QString fields;
     int returnCode = 0;
     if (owedReplies.isEmpty() || !GeoCom::ParseReply(line, fields, returnCode))
         return false;
-    // The station answers in the order it was asked: the owed requests
-    // before the first one the line fits will not be answered any more.
-    const auto owed =
-        std::find_if(owedReplies.begin(), owedReplies.end(),
-                     [&](const GeoCom::Rpc* row) { return GeoCom::FitsRequest(*row, fields); });
-    const bool settled = owed != owedReplies.end();
-    owedReplies.erase(owedReplies.begin(), settled ? owed + 1 : owed);
-    replyOwed = !owedReplies.isEmpty();
-    if (settled)
-        AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(line.trimmed()));
-    return settled;
+    // The oldest owed request the line can answer; the others may still be
+    // answered, by a station that holds one answer back and gives the next.
+    const qsizetype owed = OwedIndexOf(returnCode, fields);
+    if (owed < 0)
+        return false;
+    owedReplies.removeAt(owed);
+    UpdateReplyOwed();
+    AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(line.trimmed()));
+    return true;
 }
 
 void RuvavTotalStationLowLevel::DropQueuedLines() {
@@ -124,7 +281,7 @@ void RuvavTotalStationLowLevel::DropQueuedLines() {
         const CriticalSectionLock lock(dataLock);
         seen.swap(receivedReplies);
     }
-    if (!owedReplies.isEmpty()) {
+    if (replyOwed) {
         while (link.GetLineCount() > 0) {
             QString line;
             link.PopLine(line);
@@ -138,6 +295,7 @@ void RuvavTotalStationLowLevel::DropQueuedLines() {
 
 void RuvavTotalStationLowLevel::ForgetOwedReplies() {
     owedReplies.clear();
+    resyncsUnanswered = 0;
     replyOwed = false;
     const CriticalSectionLock lock(dataLock);
     receivedReplies.clear();
@@ -158,8 +316,11 @@ RuvavTotalStationLowLevel::Reply RuvavTotalStationLowLevel::Request(const QStrin
     if (!reply.parsed) {
         AppLog::Warning(QStringLiteral("GeoCOM: malformed reply to %1: %2")
                             .arg(request.trimmed(), line.trimmed()));
-    } else if (!GeoCom::FitsRequest(GeoCom::RpcOf(request), reply.fields)) {
+    } else if (GeoCom::FieldCount(reply.fields) > 0 &&
+               !GeoCom::FitsRequest(GeoCom::RpcOf(request), reply.returnCode, reply.fields)) {
         // No answer owed fits it either: it is this request's, cut or swollen.
+        // One without values is the operation's to judge, with its return
+        // code: a success that lacks the values asked for fails there.
         AppLog::Warning(QStringLiteral("GeoCOM: reply refused for %1: %2")
                             .arg(request.trimmed(), line.trimmed()));
         reply = Reply();

@@ -329,7 +329,9 @@ void RuvavTotalStationLowLevel::StreamStep() {
     if (!Reflectorless()) {
         const Reply reply = Request(GeoCom::LockState());
         int state = 0;
-        if (!reply.Ok() || !GeoCom::FieldReader(reply.fields).NextInt(state) || state != 1) {
+        // Only the station's own word ends the stream: a lock state that did
+        // not come, or came refused, reports no broken beam.
+        if (reply.Ok() && GeoCom::FieldReader(reply.fields).NextInt(state) && state != 1) {
             if (laserAfterTrackingLoss)
                 ToggleLaser(true);
             OnBeamBroken();
@@ -647,8 +649,16 @@ bool RuvavTotalStationLowLevel::GetCurrentFace(QString& face) {
 }
 
 bool RuvavTotalStationLowLevel::EnsureInFrontFace() {
-    if (QueryFaceNumber() == 0)
+    const int face = QueryFaceNumber();
+    if (face == 0)
         return true;
+    // The station turns over only on its own word that it is in the back
+    // face: a face that could not be read leaves it where it is.
+    if (face < 0) {
+        AppLog::Warning(QStringLiteral("GeoCOM: the face could not be read; the station is "
+                                       "not turned over"));
+        return false;
+    }
     return ChangeFace();
 }
 

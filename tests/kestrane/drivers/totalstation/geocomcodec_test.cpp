@@ -231,6 +231,7 @@ TEST(GeoComRequestTable, EveryRequestReadsWithItsTimeOutAndWaits) {
 
 struct FitCase {
     QString request;
+    int returnCode;
     const char* fields;
     bool fits;
 };
@@ -238,28 +239,35 @@ struct FitCase {
 TEST(GeoComRequestTable, AReplyFitsItsRequestByItsFieldCount) {
     using namespace GeoCom;
     const FitCase cases[] = {
-        {Angles(), "1.5707963,0.7853981\r", true},
+        {Angles(), 0, "1.5707963,0.7853981\r", true},
         // A battery reading read as the angles.
-        {Angles(), "50\r", false},
-        {Angles(), "1,2,3\r", false},
+        {Angles(), 0, "50\r", false},
+        {Angles(), 0, "1,2,3\r", false},
         // An error without values fits any request.
-        {Angles(), "", true},
-        {Angles(), "\r", true},
-        {SimpleMeasurement(15000, 1), "0.1,1.5,2.5\r", true},
-        {SimpleMeasurement(15000, 1), "0.1,1.5\r", true},
-        {SimpleMeasurement(15000, 1), "0.1,1.5,2.5,7\r", false},
-        {Battery(), "1.5707963,0.7853981\r", false},
-        {Battery(), "87\r", true},
-        {Atr(1), "50\r", false},
-        {PrismDefinition(0), "\"Round\",0.0,1\r", true},
-        {ActivePrism(), "1,\"Ruvav RRR 1.5\"\r", true},
-        {DownloadBlock(23304, 1), "0A,0B\r", true},
-        {DeviceConfiguration(), "910,2718\r", true},
-        {DeviceConfiguration(), "910\r", false},
+        {Angles(), 8710, "", true},
+        {Angles(), 1285, "\r", true},
+        // A success without values answers a request that returns none.
+        {Angles(), 0, "", false},
+        {SimpleMeasurement(15000, 1), 0, "\r", false},
+        {Atr(1), 0, "", true},
+        {Atr(1), 0, "\r", true},
+        {SimpleMeasurement(15000, 1), 0, "0.1,1.5,2.5\r", true},
+        {SimpleMeasurement(15000, 1), 0, "0.1,1.5\r", true},
+        {SimpleMeasurement(15000, 1), 0, "0.1,1.5,2.5,7\r", false},
+        {SimpleMeasurement(15000, 1), 1285, "0.1,1.5,2.5\r", true},
+        {Battery(), 0, "1.5707963,0.7853981\r", false},
+        {Battery(), 0, "87\r", true},
+        {Atr(1), 0, "50\r", false},
+        {PrismDefinition(0), 0, "\"Round\",0.0,1\r", true},
+        {ActivePrism(), 0, "1,\"Ruvav RRR 1.5\"\r", true},
+        {DownloadBlock(23304, 1), 0, "0A,0B\r", true},
+        {DeviceConfiguration(), 0, "910,2718\r", true},
+        {DeviceConfiguration(), 0, "910\r", false},
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.request.toStdString() + c.fields);
-        EXPECT_EQ(FitsRequest(RpcOf(c.request), QString::fromLatin1(c.fields)), c.fits);
+        EXPECT_EQ(FitsRequest(RpcOf(c.request), c.returnCode, QString::fromLatin1(c.fields)),
+                  c.fits);
     }
 }
 

@@ -71,7 +71,17 @@ struct Outcome {
     double vertical = -1.0;
 };
 
-enum class Operation { Angles, BatteryThenAngles, BatteryThenFace, Measure, Start };
+enum class Operation {
+    Angles,
+    BatteryThenAngles,
+    BatteryThenFace,
+    BatteryThenFrontFace,
+    BatteryThenCompensatorThenFaces,
+    Measure,
+    MeasureLateThenAgain,
+    SilentPollsThenAnswers,
+    Start
+};
 
 struct FaultCase {
     const char* name;
@@ -101,6 +111,24 @@ QByteArray OversizedFields() {
 // The prism constant the station holds for every user prism asked for.
 constexpr double kUserPrismConstant = 0.0292;
 
+// The angles' reply of 30 and 80 degrees grown to `length` bytes before its
+// LF by zeros after the last digit of the vertical angle (the CR counts),
+// followed by the same reply as the station sends it.
+QByteArray LongAnglesReplyThenNormal(qsizetype length) {
+    QByteArray line = "%R1P,0,0:0," + Radians(30.0) + "," + Radians(80.0);
+    line += QByteArray(length - line.size() - 1, '0') + "\r\n";
+    return line + "%R1P,0,0:0," + Radians(30.0) + "," + Radians(80.0) + "\r\n";
+}
+
+// The point the station measured before the host asked again, as a late
+// answer would bring it.
+constexpr double kLateDistance = 77.777;
+// The point of the host's next measurement.
+constexpr double kNextDistance = 5.5;
+
+// How many battery polls the station leaves unanswered while it is off.
+constexpr int kSilentPolls = 8;
+
 const FaultCase kCases[] = {
     {"late battery reply before the angles", false, Operation::BatteryThenAngles,
      [](Station& s, RuvavTotalStationLowLevel&) {
@@ -114,13 +142,72 @@ const FaultCase kCases[] = {
          s.Script(2107, {AnglesReply(30.0, 80.0).After(1500)});
      },
      true, 2000 + 6000, "late reply dropped: %R1P,0,0:0,50", true},
+    // The face request meets the battery's answer first: the device
+    // configuration asked after it shows the line after it is the face.
     {"late battery beyond its window then a one-field request", false, Operation::BatteryThenFace,
      [](Station& s, RuvavTotalStationLowLevel&) {
-         s.Script(5039, {Station::Reply(0, "50").After(4500)});
+         s.Script(5039, {Station::Reply(0, "50").After(3500)});
          s.Script(2026, {Station::Reply(0, "0")});
      },
-     false, 2000 + 3000 + 500,
-     "reply refused for %R1Q,2026:: %R1P,0,0:0,50 may answer an earlier request", true},
+     true, 2000 + 3000 + 3000 + 500, "late reply dropped: %R1P,0,0:0,50", true},
+    // A battery poll never answered; the face read for the front face meets
+    // its own answer, which could have been the battery's: once the station
+    // has shown it was the face's, the station in face 0 is not turned over.
+    {"owed battery then the front face", false, Operation::BatteryThenFrontFace,
+     [](Station& s, RuvavTotalStationLowLevel&) {
+         s.Script(5039, {Station::NoReply()});
+         s.Script(2026, {Station::Reply(0, "0")});
+     },
+     true, 2000 + 3000 + 3000 + 500, "%R1P,0,0:0,0 answers %R1Q,2026:", true},
+    // The battery answers during the compensator's request, and the
+    // compensator, answering in order, only once the face is asked: the
+    // compensator's request fails, its late answer is no face, and the face
+    // reads 0 twice without a turn.
+    {"late battery then late compensator then the faces", false,
+     Operation::BatteryThenCompensatorThenFaces,
+     [](Station& s, RuvavTotalStationLowLevel&) {
+         s.Script(5039, {Station::Reply(0, "50").After(3000)});
+         s.Script(2007, {Station::Reply(0, "1").InOrderUntilRequestOf(2026)});
+         s.Script(2026, {Station::Reply(0, "0")});
+     },
+     true, 2000 + 2200 + 2000 + 3000 + 3000 + 1000, "late reply dropped: %R1P,0,0:0,1", true},
+    // The station answers the measurement after its time-out, holding the
+    // answer until just before its answer to the next one and answering the
+    // requests between at once: the next point is its own.
+    {"measurement answered late just before the next one", false, Operation::MeasureLateThenAgain,
+     [](Station& s, RuvavTotalStationLowLevel&) {
+         s.Script(2108, {Measured(10.0, 95.0, kLateDistance).AtNextRequestOf(2108),
+                         Measured(20.0, 80.0, kNextDistance)});
+     },
+     true, 60000, "late reply dropped: %R1P,0,0:0,0.174532925", true},
+    // A station switched off for eight battery polls, then on again: the
+    // first poll it answers costs one more exchange, no failure.
+    {"eight silent polls then a station that answers", false, Operation::SilentPollsThenAnswers,
+     [](Station& s, RuvavTotalStationLowLevel&) { s.Script(5039, {Station::NoReply()}); }, true,
+     (kSilentPolls + 2) * 2000 + 2000, "%R1P,0,0:0,87 answers %R1Q,5039:; 7 more", true},
+    // A reply of up to 4096 bytes before its line end is read whole; a
+    // longer one is dropped by the link and logged, and the normal reply
+    // after it answers.
+    {"reply of 4095 bytes then a normal one", false, Operation::Angles,
+     [](Station& s, RuvavTotalStationLowLevel&) {
+         s.Script(2107, {Station::Raw(LongAnglesReplyThenNormal(4095))});
+     },
+     true, 6000 + 500, "", true},
+    {"reply of 4096 bytes then a normal one", false, Operation::Angles,
+     [](Station& s, RuvavTotalStationLowLevel&) {
+         s.Script(2107, {Station::Raw(LongAnglesReplyThenNormal(4096))});
+     },
+     true, 6000 + 500, "", true},
+    {"reply of 4097 bytes then a normal one", false, Operation::Angles,
+     [](Station& s, RuvavTotalStationLowLevel&) {
+         s.Script(2107, {Station::Raw(LongAnglesReplyThenNormal(4097))});
+     },
+     true, 6000 + 500, "a line of 4097 bytes (longer than 4096) dropped: %R1P,0,0:0,0.523", true},
+    {"reply of 5000 bytes then a normal one", false, Operation::Angles,
+     [](Station& s, RuvavTotalStationLowLevel&) {
+         s.Script(2107, {Station::Raw(LongAnglesReplyThenNormal(5000))});
+     },
+     true, 6000 + 500, "a line of 5000 bytes (longer than 4096) dropped: %R1P,0,0:0,0.523", true},
     {"silent station then a second request", false, Operation::BatteryThenAngles,
      [](Station& s, RuvavTotalStationLowLevel&) {
          s.Script(5039, {Station::NoReply()});
@@ -150,7 +237,7 @@ const FaultCase kCases[] = {
      [](Station& s, RuvavTotalStationLowLevel&) {
          s.Script(2107, {Station::Reply(0, OversizedFields())});
      },
-     false, 6000 + 500, "reply refused for %R1Q,2107:1", true},
+     false, 6000 + 500, "(longer than 4096) dropped: %R1P,0,0:0,0.5,0.5", true},
     {"garbled reply", false, Operation::Angles,
      [](Station& s, RuvavTotalStationLowLevel&) {
          s.Script(2107, {Station::Raw("\x15\xfe%R1P;0;0:0;1.5\r\n")});
@@ -226,11 +313,52 @@ protected:
             EXPECT_FALSE(driver->ReadBattery());
             QString face;
             outcome.result = driver->GetCurrentFace(face);
+            EXPECT_EQ(face, QStringLiteral("Face 1"));
             break;
         }
+        case Operation::BatteryThenFrontFace:
+            EXPECT_FALSE(driver->ReadBattery());
+            outcome.result = driver->EnsureInFrontFace();
+            break;
+        case Operation::BatteryThenCompensatorThenFaces:
+            EXPECT_FALSE(driver->ReadBattery());
+            // Neither the battery's answer nor one that came after the time.
+            EXPECT_FALSE(driver->LevelCompFlagIsOn());
+            EXPECT_EQ(driver->QueryFaceNumber(), 0);
+            outcome.result = driver->EnsureInFrontFace();
+            break;
         case Operation::Measure:
             outcome.result = driver->MeasureDiscretePt(1.0, 1, true);
             break;
+        case Operation::MeasureLateThenAgain: {
+            EXPECT_FALSE(driver->MeasureDiscretePt(1.0, 1, true));
+            // A request that returns only a return code, answered at once.
+            EXPECT_TRUE(driver->SetAtr(false));
+            const int before = callback.Count(QStringLiteral("OnDataReady"));
+            outcome.result = driver->MeasureDiscretePt(1.0, 1, true);
+            // The point handed on is the next one's, never the late one.
+            EXPECT_EQ(callback.Count(QStringLiteral("OnDataReady")),
+                      before + (outcome.result ? 1 : 0));
+            EXPECT_EQ(callback.lastPoints.GetSize(), outcome.result ? 1 : 0);
+            if (outcome.result && callback.lastPoints.GetSize() == 1) {
+                const Vector dhv = callback.lastPoints.GetAt(0)->dhv;
+                EXPECT_NEAR(dhv.x, kNextDistance, 1e-9);
+                EXPECT_NEAR(dhv.y, 340.0, 1e-6);
+                EXPECT_NEAR(dhv.z, 80.0, 1e-6);
+            }
+            break;
+        }
+        case Operation::SilentPollsThenAnswers: {
+            for (int poll = 0; poll < kSilentPolls; ++poll)
+                EXPECT_FALSE(driver->ReadBattery());
+            station->Script(5039, {Station::Reply(0, "87")});
+            // At most one more poll fails; the one after reads the battery.
+            const bool first = driver->ReadBattery();
+            outcome.result = driver->ReadBattery();
+            EXPECT_TRUE(first || outcome.result);
+            EXPECT_EQ(driver->batteryCapacity, 87);
+            break;
+        }
         case Operation::Start:
             outcome.result = driver->StartTracker();
             break;
@@ -279,10 +407,16 @@ TEST_P(TotalStationFaultTest, TheDriverSurvivesTheFault) {
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_LE(spent, c.boundMs);
     const QStringList logged = AppLog::TakeRecentLines();
-    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const QString& line) {
-        return line.contains(c.logged);
-    })) << logged.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(callback.Count(QStringLiteral("OnDataReady")), handedOn);
+    if (*c.logged) {
+        EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const QString& line) {
+            return line.contains(c.logged);
+        })) << logged.join(QLatin1Char('\n')).toStdString();
+    }
+    // A line the link dropped for its length is quoted, not logged whole.
+    for (const QString& line : logged)
+        EXPECT_LT(line.size(), 1000) << line.left(300).toStdString();
+    const bool measures = c.operation == Operation::MeasureLateThenAgain && outcome.result;
+    EXPECT_EQ(callback.Count(QStringLiteral("OnDataReady")), handedOn + (measures ? 1 : 0));
     if (c.operation == Operation::Angles || c.operation == Operation::BatteryThenAngles) {
         // Only the station's own angles, never a value of another reply.
         if (outcome.result) {
@@ -295,10 +429,12 @@ TEST_P(TotalStationFaultTest, TheDriverSurvivesTheFault) {
     }
     if (c.operation == Operation::Start) {
         // The name request met the late serial number, which could have
-        // been its own answer: it failed, and the name stayed. Every answer
-        // after it belongs to its own request.
+        // been its own answer; the device configuration asked after it
+        // showed the name's own answer. Every answer after it belongs to its
+        // own request.
         EXPECT_EQ(driver->serialNumber, 0);
-        EXPECT_EQ(driver->trackerName, nameBefore);
+        EXPECT_NE(driver->trackerName, nameBefore);
+        EXPECT_EQ(driver->trackerName, QStringLiteral("\"MS60\""));
         EXPECT_TRUE(driver->levelCompOn);
         Reflector prism;
         ASSERT_TRUE(driver->reflectors->GetReflector(QStringLiteral("Ruvav TBR 0.5"), prism));

@@ -388,6 +388,15 @@ TEST_P(TotalStationStreamTest, ALostBeamEndsTheStreamWithoutANewTimer) {
     ASSERT_TRUE(FireTimerWithPeriod(window, 1000));
     EXPECT_EQ(TimerPeriods(window), QList<int>{200});
     EXPECT_EQ(callback.Count(QStringLiteral("OnBeamBroken")), broken + 1);
+    // A lock state that does not come is not the station's word that the
+    // beam is lost: no report, no laser, the stream goes on.
+    station->Script(6021, {Station::NoReply()});
+    ASSERT_TRUE(driver->MeasureTemporalScan(5.0, 1, 3, false));
+    station->ClearRequests();
+    ASSERT_TRUE(FireTimerWithPeriod(window, 1000));
+    EXPECT_EQ(TimerPeriods(window), QList<int>{200});
+    EXPECT_EQ(callback.Count(QStringLiteral("OnBeamBroken")), broken + 1);
+    EXPECT_EQ(station->RequestCount(1004), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, TotalStationMeasureTest,
