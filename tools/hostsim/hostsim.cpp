@@ -8,6 +8,7 @@
 #include "ulvo/hostlink/quicksock.h"
 
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <climits>
 
@@ -361,7 +362,14 @@ void HostSim::Step() {
     // waits while the instrument is away.
     if (m_finished || !m_hasScript || m_held || !m_everConnected)
         return;
-    while (m_pc < m_script.size()) {
+    // A send pumps events until the instrument has taken most of its frame,
+    // and the packets that come meanwhile ask for a step: the running step
+    // goes on from its own command and sees what they brought when it gets
+    // to its next wait, so no command runs twice.
+    if (m_stepping)
+        return;
+    const QScopedValueRollback stepping(m_stepping, true);
+    while (!m_finished && m_pc < m_script.size()) {
         Command& command = m_script[m_pc];
         switch (command.kind) {
         case Command::send: {

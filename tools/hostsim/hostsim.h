@@ -183,6 +183,9 @@ private:
     int m_pc = 0;
     bool m_waiting = false;
     bool m_scriptBroken = false;
+    // A step is running: a send waits for the instrument to take a large
+    // frame, and what arrives meanwhile must not step the script again.
+    bool m_stepping = false;
     QHash<QString, QString> m_answers;
 
     bool m_ready = false;
