@@ -189,22 +189,30 @@ bool HostSim::SendPacket(CObject& packet) {
 
 bool HostSim::Send(const QString& line, QString* error) {
     std::unique_ptr<CObject> packet = PacketText::Parse(line, error);
-    if (!packet)
+    return packet && Send(*packet, error);
+}
+
+bool HostSim::Send(CObject& packet, QString* error) {
+    const PacketClassInfo* info = PacketRegistry::Find(packet.GetRuntimeClass());
+    if (!info) {
+        if (error)
+            *error =
+                QStringLiteral("%1 is no packet class").arg(packet.GetRuntimeClass()->ClassName());
         return false;
-    const PacketClassInfo* info = PacketRegistry::Find(packet->GetRuntimeClass());
+    }
     const bool isRequest =
         info->kind == PacketKind::request || info->kind == PacketKind::measurementRequest;
-    if (isRequest && !RequestNumberOf(*packet))
-        SetRequestNumber(*packet, m_nextRequest);
-    const quint32 number = RequestNumberOf(*packet);
+    if (isRequest && !RequestNumberOf(packet))
+        SetRequestNumber(packet, m_nextRequest);
+    const quint32 number = RequestNumberOf(packet);
     if (number) {
         m_nextRequest = std::max(m_nextRequest, number + 1);
         m_lastRequest = number;
         m_open.insert(number, info->ClassName());
     }
-    if (DynamicDowncast<VXIPCloseRequest>(packet.get()))
+    if (DynamicDowncast<VXIPCloseRequest>(&packet))
         m_closeRequested = true;
-    if (!SendPacket(*packet)) {
+    if (!SendPacket(packet)) {
         m_open.remove(number);
         if (error)
             *error = QStringLiteral("not connected");
