@@ -8,6 +8,7 @@
 #include "ulvo/hostlink/quicksock.h"
 
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <climits>
 
@@ -188,22 +189,30 @@ bool HostSim::SendPacket(CObject& packet) {
 
 bool HostSim::Send(const QString& line, QString* error) {
     std::unique_ptr<CObject> packet = PacketText::Parse(line, error);
-    if (!packet)
+    return packet && Send(*packet, error);
+}
+
+bool HostSim::Send(CObject& packet, QString* error) {
+    const PacketClassInfo* info = PacketRegistry::Find(packet.GetRuntimeClass());
+    if (!info) {
+        if (error)
+            *error =
+                QStringLiteral("%1 is no packet class").arg(packet.GetRuntimeClass()->ClassName());
         return false;
-    const PacketClassInfo* info = PacketRegistry::Find(packet->GetRuntimeClass());
+    }
     const bool isRequest =
         info->kind == PacketKind::request || info->kind == PacketKind::measurementRequest;
-    if (isRequest && !RequestNumberOf(*packet))
-        SetRequestNumber(*packet, m_nextRequest);
-    const quint32 number = RequestNumberOf(*packet);
+    if (isRequest && !RequestNumberOf(packet))
+        SetRequestNumber(packet, m_nextRequest);
+    const quint32 number = RequestNumberOf(packet);
     if (number) {
         m_nextRequest = std::max(m_nextRequest, number + 1);
         m_lastRequest = number;
         m_open.insert(number, info->ClassName());
     }
-    if (DynamicDowncast<VXIPCloseRequest>(packet.get()))
+    if (DynamicDowncast<VXIPCloseRequest>(&packet))
         m_closeRequested = true;
-    if (!SendPacket(*packet)) {
+    if (!SendPacket(packet)) {
         m_open.remove(number);
         if (error)
             *error = QStringLiteral("not connected");
@@ -361,7 +370,14 @@ void HostSim::Step() {
     // waits while the instrument is away.
     if (m_finished || !m_hasScript || m_held || !m_everConnected)
         return;
-    while (m_pc < m_script.size()) {
+    // A send pumps events until the instrument has taken most of its frame,
+    // and the packets that come meanwhile ask for a step: the running step
+    // goes on from its own command and sees what they brought when it gets
+    // to its next wait, so no command runs twice.
+    if (m_stepping)
+        return;
+    const QScopedValueRollback stepping(m_stepping, true);
+    while (!m_finished && m_pc < m_script.size()) {
         Command& command = m_script[m_pc];
         switch (command.kind) {
         case Command::send: {

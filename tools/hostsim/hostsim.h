@@ -60,6 +60,9 @@ public:
     // Sends one packet at once (a script line's packet); requests are
     // numbered when they carry no number.
     bool Send(const QString& line, QString* error);
+    // The same for a packet built in code: a text line of many megabytes
+    // costs more to read than its frame costs to send.
+    bool Send(CObject& packet, QString* error);
     // From now on the instrument's packets of class ask are answered with
     // the packet of this line.
     bool SetAnswer(const QString& ask, const QString& line, QString* error);
@@ -183,6 +186,9 @@ private:
     int m_pc = 0;
     bool m_waiting = false;
     bool m_scriptBroken = false;
+    // A step is running: a send waits for the instrument to take a large
+    // frame, and what arrives meanwhile must not step the script again.
+    bool m_stepping = false;
     QHash<QString, QString> m_answers;
 
     bool m_ready = false;

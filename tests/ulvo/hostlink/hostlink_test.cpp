@@ -372,6 +372,24 @@ TEST_F(HostLink, ASoakScriptRepeatsCountsPausesAndTakesTheInstrumentBack) {
     EXPECT_EQ(sim->ExitCode(), 1);
 }
 
+// A frame larger than the socket takes at once keeps the host's step in its
+// send until the instrument has read most of it; the answer to the request
+// before it arrives meanwhile, and the step goes on from where it was: the
+// large request goes out once.
+TEST_F(HostLink, AnAnswerDuringALargeSendLeavesTheScriptWhereItWas) {
+    options.quiet = true;
+    const qsizetype characters = (HostFrame::kMaxBodySize - 256) / 2;
+    Start({QStringLiteral("wait ready"), QStringLiteral("VXIPGetMeasProfileList"),
+           QStringLiteral("VXIPMPCommandString command=\"%1\"")
+               .arg(QString(characters, QLatin1Char('x'))),
+           QStringLiteral("expect completion 3"), QStringLiteral("expect completion 3 #1")});
+    RunScript();
+    EXPECT_EQ(sim->FailedExpectations(), 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(sim->Completions(3), 2);
+    EXPECT_EQ(sim->UnsolicitedCompletions(), 0);
+    EXPECT_TRUE(sim->OpenRequests().isEmpty());
+}
+
 TEST_F(HostLink, ASoakScriptWithAnOpenRepeatOrAStrayEndIsRefused) {
     HostSim host(options, [](const QString&) {});
     QString error;

@@ -5,16 +5,23 @@
 // memory and its log file as they were.
 #include "apptestkit.h"
 #include "framework/clock.h"
+#include "framework/memoryusage.h"
 #include "framework/settings.h"
+#include "support/memorymargin.h"
+#include "ulvo/hostlink/framecodec.h"
+#include "ulvo/hostlink/packets_hostrequests.h"
 #include "ulvo/hostlink/udpmessagecodec.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QUdpSocket>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -231,4 +238,77 @@ TEST_F(HostLinkBoundsProgramTest, AFloodFromASenderNotAllowedLeavesTheHostAndAWa
     const QStringList logged = AppLog::TakeRecentLines();
     EXPECT_TRUE(logged.filter(QStringLiteral("no heartbeat from the host")).isEmpty());
     EXPECT_EQ(logged.filter(QStringLiteral("UDP datagram from 127.0.0.2")).size(), 1);
+}
+
+TEST_F(HostLinkBoundsProgramTest, TenUnknownTextCommandsOf16MiBEndThreeAndCostNoMemoryNorLog) {
+    constexpr int kCommands = 10;
+    // A frame of 16 MiB: the command's characters take two bytes each. The
+    // packet is built here rather than read from a script line, which would
+    // cost the host more than the program.
+    const QString command = QStringLiteral("No Such Command ") +
+                            QString((HostFrame::kMaxBodySize - 256) / 2, QLatin1Char('x'));
+    const QStringList ended = {QStringLiteral("expect completion 3"), QStringLiteral("hold")};
+    const QStringList closing = {QStringLiteral("VXIPCloseRequest"),
+                                 QStringLiteral("expect completion 2"),
+                                 QStringLiteral("wait closed"), QStringLiteral("close")};
+    std::unique_ptr<HostSim> sim = MakeHost(true, [](const QString&) {});
+    QString error;
+    ASSERT_TRUE(sim->LoadScript(
+        {QStringLiteral("wait ready"), QStringLiteral("wait interface"), QStringLiteral("hold")},
+        &error))
+        << error.toStdString();
+    // One command at a time, each once the one before has ended. The memory
+    // the process holds and the log file's size are taken once the first has
+    // ended, when the allocator has seen a frame this large, and once the
+    // last has; freed memory the allocator keeps for later is given back
+    // first, so what is left is what the program and the host keep.
+    int sent = 0;
+    bool sending = false;
+    QList<MemoryUsage> memory;
+    QList<qint64> logSize;
+    const auto measure = [&] {
+        malloc_trim(0);
+        memory << MemoryUsage::OfThisProcess();
+        logSize << QFileInfo(AppLog::FilePath()).size();
+    };
+    QTimer driver;
+    driver.setInterval(1);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        // A send pumps events until the program has taken most of the frame.
+        if (sending || !sim->IsHeld())
+            return;
+        const QScopedValueRollback busy(sending, true);
+        QString sendError;
+        if (sent == kCommands) {
+            measure();
+            EXPECT_TRUE(sim->LoadScript(closing, &sendError)) << sendError.toStdString();
+            return;
+        }
+        if (sent == 1)
+            measure();
+        VXIPMPCommandString request;
+        request.command = command;
+        EXPECT_TRUE(sim->Send(request, &sendError)) << sendError.toStdString();
+        ++sent;
+        EXPECT_TRUE(sim->LoadScript(ended, &sendError)) << sendError.toStdString();
+    });
+    driver.start();
+    AppLog::TakeRecentLines();
+    RunProgram(*sim);
+    EXPECT_EQ(sim->Completions(3), kCommands);
+    EXPECT_EQ(sim->UnsolicitedCompletions(), 0);
+    const QStringList unknown = AppLog::TakeRecentLines().filter(QStringLiteral("Unknown text"));
+    ASSERT_EQ(unknown.size(), kCommands);
+    EXPECT_LT(unknown.last().size(), 400);
+    ASSERT_EQ(memory.size(), 2);
+    // Each command adds its line of a few hundred bytes.
+    EXPECT_LE(logSize[1] - logSize[0], 16 * 1024);
+    // Each command leaves its log line in the recent lines; a frame, its
+    // text or its whole line kept would be 16 MiB a command. The margin is
+    // the program's own running meanwhile (updates, timers).
+    if (kMemoryComparable) {
+        ASSERT_TRUE(memory[0].IsKnown() && memory[1].IsKnown());
+        EXPECT_LE(memory[1].currentKb - memory[0].currentKb, 256)
+            << memory[0].Text().toStdString() << " then " << memory[1].Text().toStdString();
+    }
 }
