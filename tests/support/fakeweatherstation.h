@@ -55,6 +55,14 @@ public:
         pollfd ready{m_line, POLLIN, 0};
         return ::poll(&ready, 1, ms) > 0 && (ready.revents & POLLIN);
     }
+    // Whether a command or its answer is on its way: sent by the program and
+    // not yet read here, in the station's hands, or answered and not yet read
+    // at the program's end of the line.
+    bool Owes() const {
+        pollfd lines[2] = {{m_pty.Controller(), POLLIN, 0}, {m_line, POLLIN, 0}};
+        return m_answering || (::poll(lines, 2, 0) > 0 &&
+                               ((lines[0].revents & POLLIN) || (lines[1].revents & POLLIN)));
+    }
     // The next `command` is answered with `bytes` of filler that hold no end
     // character of any station, sent in pieces so that the station itself
     // holds no more than one piece; later ones are answered again.
@@ -95,12 +103,20 @@ public:
     }
 
 private:
+    struct AnsweredOnReturn {
+        std::atomic<bool>& flag;
+        ~AnsweredOnReturn() { flag = false; }
+    };
+
     void Run() {
         QByteArray pending;
         while (!m_stop) {
             pollfd ready{m_pty.Controller(), POLLIN, 0};
             if (::poll(&ready, 1, 20) <= 0 || !(ready.revents & POLLIN))
                 continue;
+            // Taken in hand while still unread, so that Owes never misses it.
+            m_answering = true;
+            const AnsweredOnReturn answered{m_answering};
             char buffer[256];
             const ssize_t got = ::read(m_pty.Controller(), buffer, sizeof buffer);
             if (got <= 0)
@@ -193,6 +209,7 @@ private:
     QByteArray m_endlessCommand;
     qint64 m_endlessBytes = 0;
     std::atomic<bool> m_endlessSent = false;
+    std::atomic<bool> m_answering = false;
     std::atomic<bool> m_stop = false;
     std::thread m_thread;
 };

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -19,8 +20,12 @@ public:
     // keeps every earlier time stamp in the past.
     explicit VirtualClock(quint32 stepMs = 1, quint32 startMs = 0)
         : m_step(stepMs), m_now(startMs) {
-        Clock::SetTickSource([this] { return m_now; });
-        Clock::SetLocalTimeSource([this] { return kStart.addMSecs(m_now); });
+        Clock::SetTickSource([this] {
+            if (serialReadRunning && serialReadRunning())
+                m_now += readStepMs;
+            return m_now.load();
+        });
+        Clock::SetLocalTimeSource([this] { return kStart.addMSecs(m_now.load()); });
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             if (m_hold && m_hold->Holding())
                 return;
@@ -71,11 +76,18 @@ public:
     }
     // Called on every pass with the new time.
     std::function<void(quint32 now)> onTick;
+    // A serial line's read handles no events, so the clock would stand still
+    // under it and the read would end at once: while this says one may be
+    // waiting for its peer, each reading of the clock moves it on by
+    // readStepMs instead, and the read waits its clock time for the answer.
+    std::function<bool()> serialReadRunning;
+    quint32 readStepMs = 1;
 
 private:
     inline static const QDateTime kStart{QDate(2026, 5, 1), QTime(10, 0)};
     quint32 m_step;
-    quint32 m_now;
+    // Read from the program's other threads too.
+    std::atomic<quint32> m_now;
     QTimer m_tick;
     quint32 m_rate = 0;
     quint32 m_rateFrom = 0;

@@ -253,7 +253,10 @@ TEST_F(TPLinkProgramTest, ARefusedReadingLeavesTheHostTheStandardAtmosphereNotZe
     FakeWeatherStation station(StationAnswering(kRefusedReadings[0]));
     SerialPortMap ports;
     ports.Map(3, station.DevicePath());
-    RunOnController([&](RuvavTPLowLevel& tp, VirtualClock&) {
+    RunOnController([&](RuvavTPLowLevel& tp, VirtualClock& clock) {
+        // The station's line is read on this thread without handling events:
+        // its answers get their clock time however slowly the station runs.
+        clock.serialReadRunning = [&station] { return station.Owes(); };
         tp.weatherStation.portNumber = 3;
         ASSERT_EQ(tp.weatherStation.Activate(), 1);
         tp.weatherSource = TrackerLowLevel::weatherInternal;
@@ -283,6 +286,7 @@ TEST_F(TPLinkProgramTest, ARefusedReadingLeavesTheHostTheStandardAtmosphereNotZe
         ExpectPointWeather(21.5, 715.3, 48.0);
         tp.weatherStation.Deactivate();
         tp.weatherSource = TrackerLowLevel::weatherManual;
+        clock.serialReadRunning = nullptr;
     });
 }
 
