@@ -20,6 +20,8 @@
 #include "vantorel/profiles/dmeasprofiles.h"
 #include "vantorel/profiles/dreflectorsandtargets.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QProgressBar>
 #include <QTimer>
 #include <optional>
@@ -31,13 +33,15 @@ namespace {
 constexpr int kSimulatorHostCode = 43;
 constexpr int kAT500HostCode = 207;
 
-// A window of the program: how the operator opens it and, for a window that
-// fills in as it works, what it shows first.
+// A window of the program: how the operator opens it, for a window that
+// fills in as it works what it shows first, and for a list the window drops
+// down how it is dropped down (the list is read instead of the window).
 struct ProgramWindow {
     const char* name;
     int idd;
     std::function<void(CVantorelDlg&)> open;
     std::function<bool(Dialog&)> shows = {};
+    std::function<QWidget*(Dialog&)> dropDown = {};
 };
 
 // How long, on the program's clock, a window may take to fill in.
@@ -55,6 +59,17 @@ constexpr int kSpatialScanSlot = 3;
 
 std::function<void(CVantorelDlg&)> Command(int id) {
     return [id](CVantorelDlg& main) { main.RunCommand(id); };
+}
+
+// The list of the window's combo box, dropped down as a click on it does.
+std::function<QWidget*(Dialog&)> DroppedList(int comboId) {
+    return [comboId](Dialog& window) -> QWidget* {
+        auto* combo = qobject_cast<QComboBox*>(window.GetDlgItem(comboId));
+        if (!combo)
+            return nullptr;
+        combo->showPopup();
+        return combo->view()->window();
+    };
 }
 
 // A scan's progress dialog once it shows all it will: its prompt, the buffer
@@ -88,7 +103,16 @@ protected:
         bool read = false;
         bool filled = true;
         const auto readAndClose = [&](Dialog& shown) {
-            cut = CutTexts(shown);
+            if (window.dropDown) {
+                QWidget* list = window.dropDown(shown);
+                EXPECT_NE(list, nullptr) << "no list dropped down";
+                if (list) {
+                    cut = CutTexts(*list);
+                    list->close();
+                }
+            } else {
+                cut = CutTexts(shown);
+            }
             read = true;
             shown.close();
         };
@@ -132,6 +156,16 @@ TEST_F(ProgramWindowTextsTest, TheSimulatorsWindowsShowEveryTextWhole) {
              Command(CVantorelDlg::ID_TB_TARGETS)},
             {"profiles manager", DMeasProfiles::IDD, Command(CVantorelDlg::ID_TB_MANAGE_PROFILES)},
             {"profile editor", DMeasEntities::IDD, Command(CVantorelDlg::ID_TB_VIEW_PROFILE)},
+            {"profile editor's acquisitions",
+             DMeasEntities::IDD,
+             Command(CVantorelDlg::ID_TB_VIEW_PROFILE),
+             {},
+             DroppedList(DMeasEntities::IDC_ACQUISITION_COMBO)},
+            {"profile editor's operations",
+             DMeasEntities::IDD,
+             Command(CVantorelDlg::ID_TB_VIEW_PROFILE),
+             {},
+             DroppedList(DMeasEntities::IDC_OPERATION_COMBO)},
             {"VX Point Request", DEntParams::IDD, Command(kVXPointRequest)},
             {"RMS monitor", DRMSMonitor::IDD, [](CVantorelDlg&) { Box().ToggleRMSMonitor(); }},
             {"weather values and deltas", WeatherDeltasDlg::IDD, Command(kWeatherDeltas)},
