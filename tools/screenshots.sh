@@ -3,9 +3,13 @@
 # virtual X server (Xvfb) with the simulator (or the simulated AT500) signed on by the host
 # emulator, the windows are opened with real key presses and mouse clicks (xdotool), and each
 # is captured with ImageMagick's `import` into docs/windows/.
-# Needs: xvfb xdotool imagemagick (apt-get install xvfb xdotool imagemagick).
+# Needs: xvfb xdotool x11-utils imagemagick (apt-get install xvfb xdotool x11-utils imagemagick);
+# uses openbox when installed.
+#   tools/screenshots.sh [NAME...]   takes the pictures named (main-window, at500-status, ...), or all
 set -euo pipefail
 cd "$(dirname "$0")/.."
+wanted=("$@")
+missed=()
 
 build=${BUILD_DIR:-build}
 out=${OUT_DIR:-docs/windows}
@@ -18,9 +22,9 @@ for program in "$hostsim" "$vantorel"; do
         exit 2
     }
 done
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool xwininfo import convert; do
     command -v "$tool" >/dev/null || {
-        echo "$tool is missing: apt-get install xvfb xdotool imagemagick" >&2
+        echo "$tool is missing: apt-get install xvfb xdotool x11-utils imagemagick" >&2
         exit 2
     }
 done
@@ -42,6 +46,12 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 unset QT_QPA_PLATFORM
+# A window manager, where one is installed, frames the windows and gives them the focus as the
+# operator's desktop does.
+if command -v openbox >/dev/null; then
+    openbox >"$scratch/openbox.txt" 2>&1 &
+    pids+=($!)
+fi
 
 # The window whose title matches, once shown (up to 20 s).
 window() {
@@ -73,6 +83,16 @@ shoot() {
     echo "captured $2 ($1)"
 }
 
+# Whether the picture is to be taken this run.
+take() {
+    ((${#wanted[@]} == 0)) && return 0
+    local name
+    for name in "${wanted[@]}"; do
+        [ "$name" = "$1" ] && return 0
+    done
+    return 1
+}
+
 # One program session: the host signs the program on with the code and holds the link.
 session() {
     local code=$1 name=$2
@@ -90,7 +110,11 @@ session() {
 # Waits until the program, signed on and ready, sends the host its heartbeat.
 ready() {
     for _ in $(seq 600); do
-        grep -q "^<- VXIPHeartbeat" "$scratch/hostsim-$1.txt" 2>/dev/null && return 0
+        if grep -q "^<- VXIPHeartbeat" "$scratch/hostsim-$1.txt" 2>/dev/null; then
+            # Kept for the session's end: the host emulator may be gone by then.
+            program_pids=$(pgrep -P "$session_pid" 2>/dev/null || true)
+            return 0
+        fi
         sleep 0.1
     done
     echo "the program did not get ready; host log:" >&2
@@ -103,16 +127,18 @@ ready() {
 # its ports.
 end_session() {
     local children
-    children=$(pgrep -P "$session_pid" 2>/dev/null || true)
+    children=$( (pgrep -P "$session_pid" 2>/dev/null || true; echo "${program_pids:-}") | sort -u)
     kill "$session_pid" 2>/dev/null || true
     wait "$session_pid" 2>/dev/null || true
     [ -z "$children" ] || kill $children 2>/dev/null || true
     for child in $children; do
-        for _ in $(seq 50); do
+        for _ in $(seq 100); do
             kill -0 "$child" 2>/dev/null || break
             sleep 0.1
         done
+        kill -KILL "$child" 2>/dev/null || true
     done
+    program_pids=""
 }
 
 # Answers the program's message boxes (titled "Vantorel") with Enter, as the operator would,
@@ -170,11 +196,13 @@ shoot_new() {
     echo "captured $name ($(xdotool getwindowname "$id"))"
 }
 
-# The rectangle x y width height of a window.
+# The rectangle x y width height of a window on the screen (a window framed by the window
+# manager lies inside its frame, where xwininfo finds it).
 geometry() {
-    xdotool getwindowgeometry --shell "$1" | awk -F= '
-        $1 == "X" { x = $2 } $1 == "Y" { y = $2 } $1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { h = $2 }
-        END { print x, y, w, h }'
+    xwininfo -id "$1" | awk -F: '
+        /Absolute upper-left X/ { x = $2 } /Absolute upper-left Y/ { y = $2 }
+        /^ *Width/ { w = $2 } /^ *Height/ { h = $2 }
+        END { print x + 0, y + 0, w + 0, h + 0 }'
 }
 
 # Captures the first window that shows after `before`, together with the windows that open
@@ -218,6 +246,7 @@ click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
 # the list (called with the window's id).
 popup_session() {
     local code=$1 name=$2 opener=$3 open_over=$4
+    take "$name" || return 0
     session "$code" "Screens Tracker"
     ready "$code" || true
     main_title=$(main_window)
@@ -226,7 +255,7 @@ popup_session() {
     before=$(visible)
     sleep 1
     "$opener"
-    shoot_new_with_popup "$name" "$before" "$open_over" || true
+    shoot_new_with_popup "$name" "$before" "$open_over" || missed+=("$name")
     end_session
 }
 
@@ -234,6 +263,7 @@ popup_session() {
 # Each session ends the program: a modal dialog closes with the program.
 window_session() {
     local code=$1 name=$2
+    take "$name" || return 0
     shift 2
     session "$code" "Screens Tracker"
     ready "$code" || true
@@ -244,7 +274,7 @@ window_session() {
     # The window takes clicks once it has settled.
     sleep 1
     "$@"
-    shoot_new "$name" "$before" || true
+    shoot_new "$name" "$before" || missed+=("$name")
     end_session
 }
 
@@ -261,14 +291,24 @@ scan_measure() {
 # The editor's acquisition and operation lists dropped down.
 acquisition_list() { xdotool mousemove --window "$1" 150 122 click 1; }
 operation_list() { xdotool mousemove --window "$1" 440 122 click 1; }
+# Opens the menu bar's menu at x in the main window and waits until it has dropped down (a
+# window without a title), so that the keys that follow reach the menu.
+menu() {
+    local shown
+    shown=$(every_window)
+    click "$1" 8
+    for _ in $(seq 50); do
+        [ -n "$(comm -13 <(echo "$shown") <(every_window))" ] && break
+        sleep 0.1
+    done
+    sleep 0.3
+}
 status_menu() {
-    click 228 8
-    sleep 0.5
+    menu 228
     xdotool key Down Down Down Down Down Return
 }
 level_monitor_menu() {
-    click 98 8
-    sleep 0.5
+    menu 98
     xdotool key Down Down Right Down Return
     # A level not measured yet: the program asks to measure it first, and Yes does.
     sleep 1
@@ -282,34 +322,32 @@ level_monitor_menu() {
 
 # Settings > Tracker > VX Interaction > Measurement Requests > Single Point Parameters.
 point_request_menu() {
-    click 30 8
-    sleep 0.5
+    menu 30
     xdotool key Down Right Down Down Right Right Return
 }
 # Devices > Weather > Current Values/Deltas.
 weather_deltas_menu() {
-    click 98 8
-    sleep 0.5
+    menu 98
     xdotool key Down Right Down Return
 }
 # Devices > Part Temperature > Monitor.
 part_temperature_menu() {
-    click 98 8
-    sleep 0.5
+    menu 98
     xdotool key Down Down Down Right Return
 }
 # Utility > Tracker Specific.
 utilities_menu() {
-    click 228 8
-    sleep 0.5
+    menu 228
     xdotool key Down Down Down Down Return
 }
 
-session 43 "Screens Tracker"
-ready 43 || true
-title=$(main_window)
-shoot "^$title\$" main-window
-end_session
+if take main-window; then
+    session 43 "Screens Tracker"
+    ready 43 || true
+    title=$(main_window)
+    shoot "^$title\$" main-window || missed+=(main-window)
+    end_session
+fi
 
 window_session 43 reflectors-and-targets targets_button
 # The level monitor shows its first reading at its first tick, 1.5 s after it opened.
@@ -324,3 +362,8 @@ window_session 43 vx-point-request point_request_menu
 settle=3 window_session 43 weather-values-deltas weather_deltas_menu
 window_session 43 part-temperature-monitor part_temperature_menu
 window_session 207 at500-utilities utilities_menu
+
+if ((${#missed[@]})); then
+    echo "not taken: ${missed[*]}" >&2
+    exit 1
+fi

@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextItem>
+#include <QToolButton>
 #include <QWidget>
 #include <cmath>
 
@@ -211,7 +212,10 @@ inline QStringList HeldTexts(QWidget& window) {
                     : label->text();
             held.append(label->buddy() ? WithoutMnemonic(text) : text);
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            held.append(WithoutMnemonic(button->text()));
+            // A tool bar's button that shows its picture only: its text is its tip.
+            auto* tool = qobject_cast<QToolButton*>(button);
+            if (!tool || tool->toolButtonStyle() != Qt::ToolButtonIconOnly || tool->icon().isNull())
+                held.append(WithoutMnemonic(button->text()));
         } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
             // The line edit of a combo box shows the choice; its text is the box's.
             if (edit->echoMode() == QLineEdit::Normal)

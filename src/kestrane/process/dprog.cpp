@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
 #include <QTimerEvent>
@@ -274,6 +275,17 @@ void DProg::SetPromptText(const QString& text) {
 
 void DProg::SetStatusText(const QString& text) {
     SetDlgItemText(IDC_STATUS, text);
+    // Each of the status's lines stays one line: the window widens for the
+    // longest (up to half the screen) rather than breaking it into words,
+    // and keeps that width, so that it does not jump as the counts change.
+    QWidget* status = GetDlgItem(IDC_STATUS);
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, status->fontMetrics().horizontalAdvance(line));
+    if (const QScreen* shown = screen())
+        widest = qMin(widest, shown->availableGeometry().width() / 2);
+    if (widest > status->minimumWidth())
+        status->setMinimumWidth(widest);
 }
 
 void DProg::EnablePause(bool enable) {

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -70,6 +72,27 @@ const CutCase kCases[] = {
          return check;
      },
      "Don't Use Out of Tol. Pt."},
+    {"ToolBarPictures",
+     [](QWidget& window) {
+         auto* bar = new QToolBar(&window);
+         QPixmap picture(16, 16);
+         picture.fill(Qt::darkGreen);
+         bar->addAction(QIcon(picture), QStringLiteral("Manage Meas Profiles"));
+         return bar;
+     },
+     ""},
+    {"NarrowToolButtonWithTextBesideItsPicture",
+     [](QWidget& window) {
+         auto* button = new QToolButton(&window);
+         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+         QPixmap picture(16, 16);
+         picture.fill(Qt::darkGreen);
+         button->setIcon(QIcon(picture));
+         button->setText(QStringLiteral("Manage Meas Profiles"));
+         button->setFixedWidth(button->sizeHint().width() / 2);
+         return button;
+     },
+     "Manage Meas Profiles"},
     {"ColumnsBehindAScrollBar", [](QWidget& window) { return Table(window, 120); }, "Units"},
     {"ColumnsInView", [](QWidget& window) { return Table(window, 400); }, ""},
 };

@@ -8,10 +8,13 @@
 #include "framework/waits.h"
 #include "kestrane/base/units.h"
 #include "kestrane/dialogs/colortext.h"
+#include "support/paintedtexts.h"
 #include "support/pumpuntil.h"
 #include "ulvo/ulvolang.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QProgressBar>
 #include <QRect>
 #include <QSlider>
@@ -175,6 +178,23 @@ TEST(DProgTest, TheColouredStatusLineShowsEachStatusInItsColour) {
         EXPECT_EQ(dialog.GetColorText()->GetColour(), c.colour);
         dialog.ClearStatus();
         EXPECT_EQ(dialog.GetColorText()->GetText(), QString());
+    }
+}
+
+TEST(DProgTest, EachLineOfTheStatusStaysOneLineAndTheWindowKeepsItsWidth) {
+    DProg dialog(nullptr, nullptr);
+    dialog.StartBusyIndicator();
+    dialog.show();
+    auto* status = qobject_cast<QLabel*>(dialog.GetDlgItem(DProg::IDC_STATUS));
+    const QString longest = QStringLiteral("max buffer age = 200ms");
+    for (const QString& text : {QStringLiteral("18 PTS SENT TO VX\n") + longest,
+                                QStringLiteral("3 PTS SENT TO VX\nmax buffer size = 5")}) {
+        SCOPED_TRACE(text.toStdString());
+        dialog.SetStatusText(text);
+        QApplication::processEvents();
+        EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance(longest));
+        const QStringList cut = CutTexts(dialog);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
     }
 }
 
