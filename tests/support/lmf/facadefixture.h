@@ -290,9 +290,12 @@ protected:
                       ->Points()
                       ->Count(),
                   4);
-        // Twenty inches across, a line each inch measured at the corners'
-        // distance (a little beyond 5 m): 20 lines.
-        EXPECT_EQ(ExpectStripesThenOneClosingCloud(messenger, from, sim, measuredFrom), 20);
+        // Twenty inches across as the host draws it, straight ahead, so the
+        // region lies across the tracker's zero direction. Seen from where
+        // the tracker stands it is turned a little and spans a little over
+        // twenty inches of its height at the corners' distance: a line each
+        // inch makes 21 lines, the first touching the lowest corner alone.
+        EXPECT_EQ(ExpectStripesThenOneClosingCloud(messenger, from, sim, measuredFrom), 21);
         EXPECT_FALSE(driver.m_bAreaScanActive);
         EXPECT_TRUE(driver.m_pStripeCloud->stripes.empty());
     }
