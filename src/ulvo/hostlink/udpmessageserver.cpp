@@ -1,5 +1,6 @@
 #include "ulvo/hostlink/udpmessageserver.h"
 
+#include "framework/io/datagramreader.h"
 #include "framework/log.h"
 #include "framework/settings.h"
 #include "ulvo/hostlink/udpmessagecodec.h"
@@ -55,11 +56,22 @@ bool UDPMessageServer::StartUDPMessageServer(quint16 serverPort, quint16 broadca
         return false;
     }
     socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
-    QObject::connect(socket, &QUdpSocket::readyRead, notifier.get(), [this] {
-        // A posted read is on its way: one batch per pass of the event loop.
-        if (!m_readPosted)
-            ReadPendingDatagrams();
-    });
+    DatagramReader::Bounds bounds;
+    bounds.batch = kDatagramsPerWakeUp;
+    bounds.queued = kDatagramsWaiting;
+    // One byte more than allowed tells an oversize datagram from a full one.
+    bounds.datagramBytes = kUDPMaxDatagramSize + 1;
+    m_reader = new DatagramReader(
+        socket, QStringLiteral("UDP message server"), bounds,
+        [this, socket](const QNetworkDatagram& received) {
+            return m_socket == socket && IsWanted(received);
+        },
+        [this, socket](const QNetworkDatagram& received) {
+            // The handler may stop the server.
+            const QScopedValueRollback reading(m_reading, true);
+            if (m_socket == socket)
+                HandleDatagram(received);
+        });
     m_notifier = std::move(notifier);
     m_socket = socket;
     m_broadcastPort = broadcastPort;
@@ -67,10 +79,12 @@ bool UDPMessageServer::StartUDPMessageServer(quint16 serverPort, quint16 broadca
 }
 
 void UDPMessageServer::StopUDPMessageServer() {
+    if (m_reader)
+        m_reader->Stop();
+    m_reader = nullptr;
     m_socket = nullptr;
-    m_readPosted = false;
     if (QObject* notifier = m_notifier.release()) {
-        // Stopped from inside the handler: the socket is still emitting.
+        // Stopped from inside the handler: the reader is still in its pass.
         if (m_reading) {
             notifier->disconnect();
             notifier->deleteLater();
@@ -177,37 +191,11 @@ bool UDPMessageServer::IsOwnDatagram(const QHostAddress& sender, quint16 senderP
     return IsThisComputer(Plain(sender));
 }
 
-void UDPMessageServer::ReadPendingDatagrams() {
-    // The handler may stop the server; each round checks the socket again.
-    const QScopedValueRollback reading(m_reading, true);
-    for (int read = 0; read < kDatagramsPerWakeUp; ++read) {
-        if (!m_socket || !m_socket->hasPendingDatagrams())
-            return;
-        // One byte more than allowed tells an oversize datagram from a full one.
-        HandleDatagram(m_socket->receiveDatagram(kUDPMaxDatagramSize + 1));
-    }
-    // More wait: they are read on the next pass, after what else is due.
-    if (m_socket && m_socket->hasPendingDatagrams() && !m_readPosted) {
-        m_readPosted = true;
-        QObject* notifier = m_notifier.get();
-        QMetaObject::invokeMethod(
-            notifier,
-            [this, notifier] {
-                // A server stopped or started anew meanwhile has its own notifier.
-                if (m_notifier.get() != notifier)
-                    return;
-                m_readPosted = false;
-                ReadPendingDatagrams();
-            },
-            Qt::QueuedConnection);
-    }
-}
-
-void UDPMessageServer::HandleDatagram(const QNetworkDatagram& received) {
+bool UDPMessageServer::IsWanted(const QNetworkDatagram& received) {
     const QHostAddress sender = Plain(received.senderAddress());
     const quint16 senderPort = quint16(received.senderPort());
     if (IsOwnDatagram(sender, senderPort))
-        return;
+        return false;
     if (!IsAllowedPeer(sender)) {
         if (m_refusedPeers.size() < kMaxRefusedPeersLogged && !m_refusedPeers.contains(sender)) {
             m_refusedPeers.append(sender);
@@ -215,8 +203,14 @@ void UDPMessageServer::HandleDatagram(const QNetworkDatagram& received) {
                                            "an allowed peer (udp/AllowedPeers)")
                                 .arg(Describe(sender, senderPort)));
         }
-        return;
+        return false;
     }
+    return true;
+}
+
+void UDPMessageServer::HandleDatagram(const QNetworkDatagram& received) {
+    const QHostAddress sender = Plain(received.senderAddress());
+    const quint16 senderPort = quint16(received.senderPort());
     const UDPDecodeResult message = DecodeUDPMessage(received.data());
     if (!message.ok) {
         AppLog::Warning(QStringLiteral("UDP datagram from %1 refused: %2")

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 
+class DatagramReader;
 class QNetworkDatagram;
 class QObject;
 class QUdpSocket;
@@ -21,10 +22,14 @@ public:
     // Refused senders logged; past this many a new one is dropped unlogged,
     // so a flood of forged senders cannot grow the list.
     static constexpr int kMaxRefusedPeersLogged = 256;
-    // Datagrams read per wake-up: the rest wait for the next pass of the
-    // event loop, so a flood never keeps the host link and the timers, which
-    // share this thread, from their turn.
+    // Datagrams read per wake-up and handled per pass of the event loop: the
+    // rest wait for the next pass, so a flood never keeps the host link and
+    // the timers, which share this thread, from their turn.
     static constexpr int kDatagramsPerWakeUp = 16;
+    // Messages from allowed peers read and not yet handled; past them a
+    // message is dropped (and logged), as the system drops what its receive
+    // buffer cannot hold.
+    static constexpr int kDatagramsWaiting = 64;
     // The system's receive buffer asked for: what a flood leaves queued is
     // little, and what does not fit is dropped by the system, unread.
     static constexpr int kReceiveBufferBytes = 64 * 1024;
@@ -81,9 +86,9 @@ protected:
     virtual void HandleRemoteMessage(const QStringList& fields) = 0;
 
 private:
-    // Reads at most kDatagramsPerWakeUp datagrams and, when more wait,
-    // comes back through the event loop.
-    void ReadPendingDatagrams();
+    // Drops, as it is read, a datagram of this server's own or from a sender
+    // that is not allowed.
+    bool IsWanted(const QNetworkDatagram& received);
     void HandleDatagram(const QNetworkDatagram& received);
     void NoteClient(const QHostAddress& address, quint16 port);
     bool SendDatagram(const QByteArray& datagram, const QHostAddress& address, quint16 port);
@@ -91,7 +96,8 @@ private:
     void ReadAllowedPeers();
 
     std::unique_ptr<QObject> m_notifier;
-    QUdpSocket* m_socket = nullptr; // child of the notifier
+    QUdpSocket* m_socket = nullptr;     // child of the notifier
+    DatagramReader* m_reader = nullptr; // child of the socket
     quint16 m_broadcastPort = kDefaultBroadcastPort;
     QHostAddress m_broadcastAddress{QHostAddress::Broadcast};
     QSet<QString> m_nonClientTypes;
@@ -104,7 +110,6 @@ private:
     QList<quint64> m_clientHeard;
     quint64 m_heardCount = 0;
     bool m_messageHandled = false;
+    // A message is being handled: a stop leaves the socket to the loop.
     bool m_reading = false;
-    // A read is posted to the event loop and not yet run.
-    bool m_readPosted = false;
 };

@@ -3,6 +3,7 @@
 #include "framework/log.h"
 #include "framework/settings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QNetworkDatagram>
 #include <QSettings>
@@ -58,6 +59,16 @@ QList<QByteArray> Take(QUdpSocket& socket) {
     while (socket.hasPendingDatagrams())
         datagrams.append(socket.receiveDatagram().data());
     return datagrams;
+}
+
+// Runs the thread's events until a pass finds none left to do: whatever a
+// burst left queued has been read by then, or is never read. The rounds
+// only bound a failure.
+void Settle() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int round = 0; round < 100000; ++round)
+        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+            return;
 }
 
 class UDPMessageServerTest : public ::testing::Test {
@@ -209,6 +220,29 @@ TEST_F(UDPMessageServerTest, ABurstIsReadInBatchesWithTheEventLoopBetween) {
     })) << "the timer never ran between two batches";
 }
 
+TEST_F(UDPMessageServerTest, AHandlerWaitingInALoopOfItsOwnHearsWhatArrivesMeanwhile) {
+    auto remote = Peer();
+    // "WAIT" stands for a measurement the panel started: its handler runs a
+    // loop until the panel's "STOP", sent only once the wait has begun.
+    bool stopped = false;
+    server.onMessage = [&](const QStringList& fields) {
+        if (fields.first() == QStringLiteral("STOP"))
+            stopped = true;
+        if (fields.first() != QStringLiteral("WAIT"))
+            return;
+        SendTo(*remote, "STOP", server);
+        DeliverUntil([&] { return stopped; });
+        EXPECT_TRUE(stopped) << "the wait never heard the stop";
+    };
+    SendTo(*remote, "WAIT", server);
+    DeliverUntil([&] { return server.received.size() == 2; });
+    ASSERT_EQ(server.received.size(), 2);
+    EXPECT_EQ(server.received[1], QStringList{QStringLiteral("STOP")});
+    // And the server reads on afterwards.
+    SendAndDeliver(*remote, "AFTER");
+    EXPECT_EQ(server.received.last(), QStringList{QStringLiteral("AFTER")});
+}
+
 TEST_F(UDPMessageServerTest, MessagesArriveInOrder) {
     auto remote = Peer();
     for (int i = 0; i < 20; ++i)
@@ -335,6 +369,41 @@ TEST(UDPMessageServerPeers, TheSettingTakesAListAndSkipsWhatIsNoAddress) {
     // This computer's own loopback is not allowed once the list names others.
     EXPECT_FALSE(server.IsAllowedPeer(kLocal));
     EXPECT_TRUE(server.IsAllowedPeer(QHostAddress(QStringLiteral("::ffff:10.1.2.3"))));
+}
+
+// A burst of any size, from an allowed or a refused sender, leaves the server
+// reading: one allowed message sent once the burst has been dealt with is
+// handled.
+TEST(UDPMessageServerBursts, AnAllowedMessageAfterABurstIsHandled) {
+    AllowedPeersSetting allowed(QStringLiteral("127.0.0.1"));
+    const int bursts[] = {1, 16, 17, 48, 1000};
+    for (const bool refused : {false, true}) {
+        for (const int burst : bursts) {
+            SCOPED_TRACE(testing::Message() << burst << " datagrams from "
+                                            << (refused ? "a refused" : "an allowed") << " sender");
+            RecordingServer server;
+            ASSERT_TRUE(server.StartUDPMessageServer(0, 0));
+            auto sender = refused ? PeerAt("127.0.0.2") : Peer();
+            auto panel = Peer();
+            // What the system's receive buffer holds of a burst is read; the
+            // rest it dropped.
+            for (int i = 0; i < burst; ++i)
+                SendTo(*sender, "N," + QByteArray::number(i), server);
+            Settle();
+            const qsizetype fromBurst = server.received.size();
+            if (refused)
+                EXPECT_EQ(fromBurst, 0);
+            else
+                EXPECT_GT(fromBurst, 0);
+            SendTo(*panel, "AFTER", server);
+            DeliverUntil([&] { return server.received.size() > fromBurst; });
+            ASSERT_EQ(server.received.size(), fromBurst + 1);
+            EXPECT_EQ(server.received.last(), QStringList{QStringLiteral("AFTER")});
+            // What was read of the burst came whole and in order.
+            for (qsizetype i = 0; i < fromBurst; ++i)
+                EXPECT_EQ(server.received[i].value(1), QString::number(i));
+        }
+    }
 }
 
 } // namespace

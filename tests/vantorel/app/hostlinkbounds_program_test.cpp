@@ -1,8 +1,8 @@
 // What the outside costs the program, in-process against the host emulator on
 // the simulated tracker: a flood of datagrams from a sender that is not
 // allowed leaves the host's requests, the heartbeat and a running watch their
-// pace; unknown text commands of 16 MiB each end 3 and leave the program's
-// memory and its log file as they were.
+// pace, and an allowed panel is answered during and after it; unknown text commands of 16 MiB each
+// end 3 and leave the program's memory and its log file as they were.
 #include "apptestkit.h"
 #include "framework/clock.h"
 #include "framework/memoryusage.h"
@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -157,7 +158,8 @@ protected:
 
 } // namespace
 
-TEST_F(HostLinkBoundsProgramTest, AFloodFromASenderNotAllowedLeavesTheHostAndAWatchTheirPace) {
+TEST_F(HostLinkBoundsProgramTest,
+       AFloodFromASenderNotAllowedLeavesTheHostAWatchAndAnAllowedPanelTheirPace) {
     AllowedUdpPeers allowed(QStringLiteral("127.0.0.1"));
     // Were it let through, the message would stop the watch.
     QByteArray stop;
@@ -175,14 +177,19 @@ TEST_F(HostLinkBoundsProgramTest, AFloodFromASenderNotAllowedLeavesTheHostAndAWa
         QStringLiteral("expect completion 2"),
         QStringLiteral("pause 0.25"),
         QStringLiteral("end"),
+        // Until the panel has been answered during the flood.
+        QStringLiteral("hold"),
+    };
+    const QStringList stopping = {
         QStringLiteral("VXIPTriggerProbeMeasurement kind=0"),
         QStringLiteral("expect completion 2"),
         QStringLiteral("expect completion 3 #%1").arg(kWatch),
-        QStringLiteral("VXIPCloseRequest"),
-        QStringLiteral("expect completion 2"),
-        QStringLiteral("wait closed"),
-        QStringLiteral("close"),
+        // Until the panel has been answered after it.
+        QStringLiteral("hold"),
     };
+    const QStringList closing = {QStringLiteral("VXIPCloseRequest"),
+                                 QStringLiteral("expect completion 2"),
+                                 QStringLiteral("wait closed"), QStringLiteral("close")};
     // The flood runs from the watch's start to the host's stop; what the
     // host sees meanwhile is timed on the program's clock.
     std::unique_ptr<LoopbackFlood> flood;
@@ -220,10 +227,44 @@ TEST_F(HostLinkBoundsProgramTest, AFloodFromASenderNotAllowedLeavesTheHostAndAWa
     });
     QString error;
     ASSERT_TRUE(sim->LoadScript(script, &error)) << error.toStdString();
+    // An allowed panel on 127.0.0.1 sends a message of no known kind every
+    // 20 ms, as a panel repeats what is not answered; each is answered with
+    // the selections and the status. The system drops what reaches a full
+    // receive buffer, the panel's datagrams as much as the flood's.
+    QUdpSocket panel;
+    ASSERT_TRUE(panel.bind(QHostAddress::LocalHost, 0));
+    int answeredDuringFlood = 0;
+    int answeredAfterFlood = 0;
+    QObject::connect(&panel, &QUdpSocket::readyRead, [&] {
+        while (panel.hasPendingDatagrams())
+            if (panel.receiveDatagram().data().startsWith("IS-MEASURING"))
+                ++(flooding ? answeredDuringFlood : answeredAfterFlood);
+    });
+    int held = 0;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<CVantorelDlg*>(VantorelApp::MainDialog());
+        if (!dialog || !flood)
+            return;
+        const bool answered = held == 0 ? answeredDuringFlood > 0 : answeredAfterFlood > 0;
+        if (sim->IsHeld() && answered && held < 2) {
+            QString loadError;
+            EXPECT_TRUE(sim->LoadScript(held == 0 ? stopping : closing, &loadError))
+                << loadError.toStdString();
+            ++held;
+            return;
+        }
+        if (held < 2)
+            panel.writeDatagram("NO-SUCH-KIND", QHostAddress::LocalHost, dialog->GetServerPort());
+    });
+    driver.start();
     AppLog::TakeRecentLines();
     RunProgram(*sim);
     ASSERT_TRUE(flood);
     flood->Stop();
+    EXPECT_GT(answeredDuringFlood, 0);
+    EXPECT_GT(answeredAfterFlood, 0);
     EXPECT_TRUE(flood->Bound());
     EXPECT_GT(flood->Sent(), 1000u);
     // Each request is answered within a second, however many datagrams wait.
