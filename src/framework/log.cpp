@@ -10,8 +10,14 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 // Debug output stands for a debugger's output window: written once a rule
 // asks for it (QT_LOGGING_RULES="vexlar.debug=true"), free otherwise, for
@@ -29,6 +35,12 @@ struct LogState {
     // thread may read; reader threads write to the name found last.
     QString path;
     std::atomic<bool> installed = false;
+    // The lock file beside the log, open for as long as the log keeps its
+    // name; -1 when it cannot be opened.
+    QString lockPath;
+    int lockFd = -1;
+    // A failed set-aside is noted in the log once, until one succeeds.
+    bool setAsideFailureNoted = false;
 };
 
 LogState& state() {
@@ -62,11 +74,11 @@ QString levelName(QtMsgType type) {
 }
 
 QString formatLine(QtMsgType type, const char* category, const QString& text) {
-    const QString kept =
+    const QString kept = AppLog::EscapedControls(
         text.size() <= AppLog::kLineLimit
             ? text
             : text.left(AppLog::kLineLimit) +
-                  QStringLiteral("... (a line of %1 characters, cut)").arg(text.size());
+                  QStringLiteral("... (a line of %1 characters, cut)").arg(text.size()));
     return QStringLiteral("%1 [%2] %3: %4")
         .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
              levelName(type), QString::fromUtf8(category ? category : "default"), kept);
@@ -88,25 +100,76 @@ void keepRecent(LogState& s, const QString& line) {
     s.recentBytes = bytes;
 }
 
+// Holds the advisory lock that the programs writing to one log take around
+// each line: the size check, the set-aside and the write are one step, so
+// two programs never both set the same file aside. Without a lock file (a
+// folder that cannot take one) lines are still written, unserialised.
+class LogFileLock {
+public:
+    LogFileLock(LogState& s, const QString& logPath) {
+        const QString lockPath = logPath + QStringLiteral(".lock");
+        if (s.lockPath != lockPath) {
+            if (s.lockFd >= 0)
+                ::close(s.lockFd);
+            s.lockPath = lockPath;
+            s.lockFd =
+                ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        }
+        m_fd = s.lockFd;
+        if (m_fd < 0)
+            return;
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~LogFileLock() {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_UN);
+    }
+    LogFileLock(const LogFileLock&) = delete;
+    LogFileLock& operator=(const LogFileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+void writeNote(QFile& file, const QString& text) {
+    file.write(formatLine(QtInfoMsg, lcVexlar().categoryName(), text).toUtf8());
+    file.write("\n");
+}
+
 // A file that has reached its limit is set aside as "<name>.1" (replacing the
-// one before), and the new file says where the earlier lines went.
-void setAsideWhenFull(QFile& file, qint64 adding) {
+// one before), and the new file says where the earlier lines went. When the
+// file cannot be set aside it is kept, and says so once: it takes lines up to
+// twice its limit, then only standard error and the recent lines do. False
+// when the line is not to be written.
+bool setAsideWhenFull(LogState& s, QFile& file, qint64 adding) {
     if (file.size() + adding <= AppLog::kFileLimitBytes || file.size() == 0)
-        return;
+        return true;
     const QString path = file.fileName();
     const QString aside = path + QStringLiteral(".1");
     file.close();
-    QFile::remove(aside);
-    if (!QFile::rename(path, aside))
-        QFile::remove(path);
+    // Replaces the file set aside before in one step, or leaves both as they are.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            return false;
+        if (!s.setAsideFailureNoted) {
+            s.setAsideFailureNoted = true;
+            writeNote(file, QStringLiteral("The log reached %1 bytes and cannot be set aside as "
+                                           "%2 (%3); it is kept, up to %4 bytes")
+                                .arg(QString::number(AppLog::kFileLimitBytes),
+                                     QFileInfo(aside).fileName(), reason,
+                                     QString::number(2 * AppLog::kFileLimitBytes)));
+        }
+        return file.size() + adding <= 2 * AppLog::kFileLimitBytes;
+    }
+    s.setAsideFailureNoted = false;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    file.write(
-        formatLine(QtInfoMsg, lcVexlar().categoryName(),
-                   QStringLiteral("The log reached %1 bytes; its earlier lines are in %2")
-                       .arg(QString::number(AppLog::kFileLimitBytes), QFileInfo(aside).fileName()))
-            .toUtf8());
-    file.write("\n");
+        return false;
+    writeNote(file,
+              QStringLiteral("The log reached %1 bytes; its earlier lines are in %2")
+                  .arg(QString::number(AppLog::kFileLimitBytes), QFileInfo(aside).fileName()));
+    return true;
 }
 
 void record(const QString& line, bool toStderr) {
@@ -123,12 +186,14 @@ void record(const QString& line, bool toStderr) {
     if (s.path.isEmpty())
         return;
     QDir().mkpath(QFileInfo(s.path).absolutePath());
+    // Taken before the file is opened and let go after it is closed: the
+    // file opened is the one under the log's name, and the line is in it.
+    const LogFileLock fileLock(s, s.path);
     QFile file(s.path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
     const QByteArray bytes = line.toUtf8() + '\n';
-    setAsideWhenFull(file, bytes.size());
-    if (file.isOpen())
+    if (setAsideWhenFull(s, file, bytes.size()))
         file.write(bytes);
 }
 
@@ -197,12 +262,45 @@ void Error(const QString& text) {
     logText(QtCriticalMsg, text);
 }
 
+QString EscapedControls(const QString& text) {
+    const auto isControl = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+    };
+    if (std::none_of(text.begin(), text.end(), isControl))
+        return text;
+    QString escaped;
+    escaped.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (!isControl(c)) {
+            escaped += c;
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        default:
+            escaped += c.unicode() <= 0xFF
+                           ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                           : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        }
+    }
+    return escaped;
+}
+
 QString Quoted(const QString& peerText) {
     if (peerText.size() <= kQuoteLimit)
-        return QLatin1Char('"') + peerText + QLatin1Char('"');
+        return QLatin1Char('"') + EscapedControls(peerText) + QLatin1Char('"');
     // One pass: a "%1" in the peer's text is not taken for a place holder.
     return QStringLiteral("\"%1...\" (%2 characters)")
-        .arg(peerText.left(kQuoteLimit), QString::number(peerText.size()));
+        .arg(EscapedControls(peerText.left(kQuoteLimit)), QString::number(peerText.size()));
 }
 
 QStringList TakeRecentLines() {

@@ -4,7 +4,9 @@
 // whatever is logged (docs/program-log.md): a line is cut at kLineLimit
 // characters, the recent lines kept for tests at kRecentLimit lines and
 // kRecentBytesLimit bytes, and the file is set aside as "<program>.log.1"
-// once it has reached kFileLimitBytes.
+// once it has reached kFileLimitBytes. Programs that share a data root share
+// the file; an advisory lock on "<program>.log.lock" makes each line, and
+// the set-aside it may need, one step among them.
 #include <QLoggingCategory>
 #include <QString>
 
@@ -28,9 +30,15 @@ void Info(const QString& text);
 void Warning(const QString& text);
 void Error(const QString& text);
 
-// A peer's text for a log line: in double quotes, and when it is longer than
-// kQuoteLimit characters, its beginning followed by "..." and its length.
+// A peer's text for a log line: in double quotes, its control characters
+// escaped, and when it is longer than kQuoteLimit characters, its beginning
+// followed by "..." and its length.
 QString Quoted(const QString& peerText);
+
+// The text with its control characters written out ("\n", "\r", "\t",
+// "\x1b", "\u2028"), so that it stays on one line. Every line logged goes
+// through it: one log call is one line of the file.
+QString EscapedControls(const QString& text);
 
 // Tests read back what was logged since the last call.
 QStringList TakeRecentLines();

@@ -118,8 +118,9 @@ TEST(MessageBox, UnattendedBoxesTakeTheDefaultAndGoToTheLog) {
               IDOK);
     const QStringList lines = AppLog::TakeRecentLines();
     ASSERT_EQ(lines.size(), 2);
+    // The box's line break is written out: the box is one line of the log.
     EXPECT_TRUE(lines[0].contains(
-        QStringLiteral("[error] vexlar: Message box \"Measurement Error\": Beam lost.\nRecover? "
+        QStringLiteral("[error] vexlar: Message box \"Measurement Error\": Beam lost.\\nRecover? "
                        "[answer: No]")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("[warning] vexlar: Message box \"Level\"")));
 

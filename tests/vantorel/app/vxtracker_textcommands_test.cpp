@@ -2,6 +2,7 @@
 // logging simulator: each command string and tracker state against the
 // driver commands, the completion and the report lines.
 #include "framework/clock.h"
+#include "framework/log.h"
 #include "hostrequesttestkit.h"
 #include "kestrane/base/units.h"
 #include "kestrane/model/mprofile.h"
@@ -11,6 +12,7 @@
 #include "ulvo/ulvolang.h"
 
 #include <QDateTime>
+#include <QFile>
 
 using namespace apptest;
 
@@ -525,5 +527,28 @@ TEST_F(TextCommandTest, SetTargMakesTheNamedTargetActive) {
         EXPECT_EQ(Command(QStringLiteral("Set Targ No Such Target")).completion,
                   QStringLiteral("ProcessCompleted 3"));
         EXPECT_EQ(Store().GetActiveTargetName(), name);
+    });
+}
+
+TEST_F(TextCommandTest, AnUnknownCommandThatWouldForgeALogLineIsOneLineOfTheLog) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim<StateSim>();
+        // The host's text holds a line break and, behind it, a line of the
+        // log's own form.
+        EXPECT_EQ(
+            Command(QStringLiteral("Home\\n2026-01-01 00:00:00.000 [error] vexlar: Tracker lost"))
+                .completion,
+            QStringLiteral("ProcessCompleted 3"));
+        QFile file(AppLog::FilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QList<QByteArray> told;
+        for (const QByteArray& line : lines)
+            if (line.contains("Tracker lost"))
+                told << line;
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(
+            "Unknown text command \"Home\\n2026-01-01 00:00:00.000 [error] vexlar: Tracker lost\""))
+            << told[0].toStdString();
     });
 }
