@@ -245,7 +245,11 @@ void VXInstBase::Dispatch(std::unique_ptr<CObject> packet) {
         m_interactionMode[2] = mode->mode3;
         return;
     }
-    if (auto* ack = DynamicDowncast<VXIPSignOnAcknowledged>(packet.get())) {
+    // The program signs on once a run: the first acknowledgement names the
+    // instrument for the whole run, and a later one changes none of it.
+    auto* ack = DynamicDowncast<VXIPSignOnAcknowledged>(packet.get());
+    if (ack && !m_signOnKept) {
+        m_signOnKept = true;
         m_signOnNumber = ack->number;
         m_signOnText1 = ack->text1;
         m_signOnText2 = ack->text2;

@@ -336,6 +336,8 @@ private:
     // The link is to close, at the host's request or this side's.
     bool m_closeRequested = false;
 
+    // The first sign-on acknowledgement's identity, kept for the run.
+    bool m_signOnKept = false;
     QString m_collection;
     int m_arrayIndex = 0;
     QString m_fullName;

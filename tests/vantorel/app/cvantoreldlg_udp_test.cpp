@@ -137,6 +137,33 @@ TEST_F(MainDialogUdpTest, StartUpBroadcastsTheAnnounce) {
     });
 }
 
+TEST_F(MainDialogUdpTest, ASecondSignOnAcknowledgementLeavesTheInstrumentAsTheFirstNamedIt) {
+    RunProgram([&](CVantorelDlg&) {
+        listener.TakeThrough(QStringLiteral("ANNOUNCE"));
+        const qsizetype answers = host.Sent(QStringLiteral("VXIPFlags")).size();
+        QString error;
+        ASSERT_TRUE(host.sim->Send(
+            QStringLiteral("VXIPSignOnAcknowledged code=207 number=9 text1=\"VX 2\" "
+                           "text2=\"Signed on again\" collection=\"OTHER\" arrayIndex=9 "
+                           "fullName=\"Mitutoyo Other\""),
+            &error))
+            << error.toStdString();
+        // The host hears the acknowledgement answered.
+        ASSERT_TRUE(PumpUntil(
+            [&] { return host.Sent(QStringLiteral("VXIPFlags")).size() == answers + 1; }));
+        // The announce a panel asks for names the instrument of the first.
+        client.Send("ANNOUNCE,Panel,hand-held,10001", port);
+        const QList<QStringList> announce = listener.TakeThrough(QStringLiteral("ANNOUNCE"));
+        ASSERT_EQ(announce.size(), 1);
+        EXPECT_EQ(announce[0].value(2), QStringLiteral("Simulation Part A::0"));
+        EXPECT_EQ(Tracker().GetInstrumentCollection(), QStringLiteral("Part A"));
+        EXPECT_EQ(Tracker().GetInstrumentArrayIndex(), 0);
+        EXPECT_EQ(Tracker().GetInstrumentFullName(), QStringLiteral("Test Tracker"));
+        EXPECT_EQ(Tracker().GetSignOnText2(), QStringLiteral("Signed on"));
+        EXPECT_EQ(Tracker().GetHostInstrumentCode(), 43);
+    });
+}
+
 TEST_F(MainDialogUdpTest, MalformedAndUnknownMessagesOnlyAnswerWithSelectionsAndStatus) {
     RunProgram([&](CVantorelDlg& dialog) {
         const QString group = dialog.GetGroupName();
