@@ -1,9 +1,10 @@
 // The result processor's roads into the recording instrument: discrete
 // points, updates and 6D frames ("All"), and scan batches of 1, 100 and 1000
 // samples for points, clouds, updates and 6D frames. Reports points per
-// second and heap allocations per point made inside the processor's calls
-// (a counting operator new and C allocator; the recording instrument only
-// counts calls).
+// second of wall time, so that a run on a loaded machine (a busy loop per
+// core) shows what the load takes, and heap allocations per point made
+// inside the processor's calls (a counting operator new and C allocator; the
+// recording instrument only counts calls).
 #include "kestrane/base/tkrdataset.h"
 #include "kestrane/core/trackerwrapperlink.h"
 #include "kestrane/model/msendops.h"
@@ -183,11 +184,11 @@ void BM_ScanFramesAll(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_DiscreteBaseOnly);
-BENCHMARK(BM_DiscretePoints);
-BENCHMARK(BM_DiscreteUpdates);
-BENCHMARK(BM_DiscreteFramesAll);
-BENCHMARK(BM_ScanPoints)->Arg(1)->Arg(100)->Arg(1000);
-BENCHMARK(BM_ScanClouds)->Arg(1)->Arg(100)->Arg(1000);
-BENCHMARK(BM_ScanUpdates)->Arg(1)->Arg(100)->Arg(1000);
-BENCHMARK(BM_ScanFramesAll)->Arg(1)->Arg(100)->Arg(1000);
+BENCHMARK(BM_DiscreteBaseOnly)->UseRealTime();
+BENCHMARK(BM_DiscretePoints)->UseRealTime();
+BENCHMARK(BM_DiscreteUpdates)->UseRealTime();
+BENCHMARK(BM_DiscreteFramesAll)->UseRealTime();
+BENCHMARK(BM_ScanPoints)->Arg(1)->Arg(100)->Arg(1000)->UseRealTime();
+BENCHMARK(BM_ScanClouds)->Arg(1)->Arg(100)->Arg(1000)->UseRealTime();
+BENCHMARK(BM_ScanUpdates)->Arg(1)->Arg(100)->Arg(1000)->UseRealTime();
+BENCHMARK(BM_ScanFramesAll)->Arg(1)->Arg(100)->Arg(1000)->UseRealTime();

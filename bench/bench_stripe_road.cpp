@@ -2,11 +2,17 @@
 // simulated ATS-L (its region takes 100 ms), signed on to the host emulator's
 // quiet core over loopback; one configure-and-measure of an area scan over
 // square regions sends its points to the host in stripe clouds. Reports the
-// time from the request to the first stripe at the host, that time beyond
-// the scan's own waits (the 0.75 s estimate pause and the 0.1 s settle
-// before the start), points per second from the first stripe to the last,
-// and the run's peak resident set. One square 127 inches across gives about
-// 1.6 10^5 points, one of 200 inches 2.5 10^5, four such regions 10^6.
+// points the tracker measured and those that reached the host, the time from
+// the request to the first stripe at the host, that time beyond the scan's
+// own waits (the 0.75 s estimate pause and the 0.1 s settle before the
+// start), points per second from the first stripe to the last, and the
+// run's peak resident set. The stand-in delivers a region's points within
+// its fixed time, so its own cap, the points of a region per region time, is
+// reported beside the road's rate: a plan that measures fewer points shows
+// as a lower cap, not as a slower road. Each square lies 5 m out on a
+// diagonal, clear of the tracker's zero direction, with points and lines a
+// centimetre apart; the stand-in thins such a region to its most points of
+// a shape, 2.5 10^5, so four regions measure 10^6.
 #include "framework/ui/dialogscript.h"
 #include "hostsim.h"
 #include "kestrane/core/trackertypes.h"
@@ -30,12 +36,16 @@
 #include <QFile>
 #include <QUdpSocket>
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 namespace {
 
 const QString kProfile = QStringLiteral("Bench Square Cloud");
 constexpr double kScanWaitsMs = 750.0 + 100.0;
 constexpr double kMetresPerInch = 0.0254;
+// The simulated region's fixed time.
+constexpr quint32 kRegionMs = 100;
+constexpr double kSpacingMetres = 0.01;
 
 // The first host code that signs on an ATS-L.
 int AtslHostCode() {
@@ -45,19 +55,29 @@ int AtslHostCode() {
     return -1;
 }
 
-// An area scan of `count` regions, each the same square `side` inches across
-// 5 m ahead, whose points go to the host in stripe clouds.
+// An area scan of `count` regions, squares `side` inches across 5 m out, the
+// first on the diagonal between +X and +Y and each next a quarter turn on,
+// whose points go to the host in stripe clouds.
 void AddSquaresProfile(MeasProfileWrapper& store, double side, int count) {
     MProfile profile;
     profile.name = kProfile;
     profile.AddPart(std::make_unique<MTarget>());
     auto area = std::make_unique<MAreaScan>();
     area->name = kProfile;
+    const double out = 5.0 / kMetresPerInch;
     for (int i = 0; i < count; ++i) {
-        ScanPerimeter& perimeter = area->scanRegions.AddRegion().AddPerimeter();
-        for (const double y : {-side / 2, side / 2})
-            for (const double z : {-side / 2, side / 2})
-                perimeter.points.Add(Vector(5.0 / kMetresPerInch, y, y < 0 ? z : -z));
+        ScanRegion& region = area->scanRegions.AddRegion();
+        region.pointSpacing = kSpacingMetres;
+        region.lineSpacing = kSpacingMetres;
+        ScanPerimeter& perimeter = region.AddPerimeter();
+        const double direction = (45.0 + 90.0 * i) * std::acos(-1.0) / 180.0;
+        const double c = std::cos(direction), s = std::sin(direction);
+        // Around the square: across its face (-s, c), then up.
+        for (const double across : {-side / 2, side / 2})
+            for (const double up : {-side / 2, side / 2}) {
+                const double z = across < 0 ? up : -up;
+                perimeter.points.Add(Vector(out * c - across * s, out * s + across * c, z));
+            }
     }
     profile.AddPart(std::move(area));
     profile.AddPart(std::make_unique<MSendCloudPts>());
@@ -77,7 +97,7 @@ void BM_StripeRoad(benchmark::State& state) {
         return;
     }
     tracker->SetRecording(false);
-    tracker->SetDuration(QStringLiteral("AreaScanRegion"), 100);
+    tracker->SetDuration(QStringLiteral("AreaScanRegion"), kRegionMs);
     tracker->PlaceTarget(0.0, 90.0, 5.0);
 
     HostSimOptions options;
@@ -121,6 +141,7 @@ void BM_StripeRoad(benchmark::State& state) {
     double firstMs = 0.0;
     double spanSeconds = 0.0;
     qint64 points = 0;
+    quint64 measuredPoints = 0;
     DialogScript main(CVantorelDlg::IDD, [&](Dialog& shown) {
         auto& dialog = static_cast<CVantorelDlg&>(shown);
         if (!PumpUntil([&] { return dialog.IsStarted() && host.IsInterfaceReady(); }, 60.0)) {
@@ -151,6 +172,7 @@ void BM_StripeRoad(benchmark::State& state) {
             firstMs += double(firstStripeNs) / 1e6;
             spanSeconds += double(lastStripeNs - firstStripeNs) / 1e9;
             points += stripePoints() - before;
+            measuredPoints += measured;
         }
         dialog.CloseAsOperator();
     });
@@ -158,15 +180,22 @@ void BM_StripeRoad(benchmark::State& state) {
              QStringLiteral("--instrument=Tracker"), QStringLiteral("--simulate"),
              QStringLiteral("--init")});
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double rate = spanSeconds > 0 ? double(points) / spanSeconds : 0.0;
+    // No road can pass the region's points faster than the stand-in measures
+    // them.
+    const double perRegion = double(measuredPoints) / runs / double(state.range(1));
+    const double cap = perRegion / (kRegionMs / 1000.0);
+    state.counters["measured"] = double(measuredPoints) / runs;
     state.counters["points"] = double(points) / runs;
     state.counters["first_stripe_ms"] = firstMs / runs;
     state.counters["beyond_waits_ms"] = firstMs / runs - kScanWaitsMs;
-    state.counters["stripe_points_per_s"] = spanSeconds > 0 ? double(points) / spanSeconds : 0.0;
+    state.counters["stripe_points_per_s"] = rate;
+    state.counters["cap_points_per_s"] = cap;
+    state.counters["of_cap"] = cap > 0 ? rate / cap : 0.0;
     state.counters["peak_rss_MB"] = PeakMemoryMB();
     lmf::SimTracker::ResetAll();
 }
 BENCHMARK(BM_StripeRoad)
-    ->Args({127, 1})
     ->Args({200, 1})
     ->Args({200, 4})
     ->ArgNames({"side", "regions"})

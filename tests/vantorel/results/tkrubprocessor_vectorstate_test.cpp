@@ -27,6 +27,8 @@ TEST_F(ProcessorVectorState, TheWatchSeesAStateLeftInUse) {
 }
 
 TEST_F(ProcessorVectorState, EachRoadsFirstMathCallSeesTheUpperStateClear) {
+    if (MathWatch::RunInChildWhereTheStateIsKept())
+        return;
     enum Road { discrete, controller, scan };
     struct Case {
         const char* name;

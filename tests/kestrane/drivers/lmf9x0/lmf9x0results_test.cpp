@@ -24,6 +24,27 @@ void ExpectNear(const Vector& actual, const Vector& expected, double tolerance =
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
+// Leaves the upper AVX state in use inside the delivery of each LMF event,
+// after the event loop has taken it and before the sinks run, and arms the
+// watch, until the watch has noted a call.
+class LeaveInUseWithinEachLmfEvent : public QObject {
+public:
+    LeaveInUseWithinEachLmfEvent() { QCoreApplication::instance()->installEventFilter(this); }
+    ~LeaveInUseWithinEachLmfEvent() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall &&
+            watched->objectName() == QLatin1String("LmfEventQueue") &&
+            MathWatch::FirstCallState() < 0) {
+            ++events;
+            MathWatch::DirtyAndArm();
+        }
+        return false;
+    }
+    int events = 0;
+};
+
 } // namespace
 
 class Lmf9x0ResultsTest : public Lmf9x0MeasureTest {
@@ -215,12 +236,18 @@ TEST_F(Lmf9x0ResultsTest, OnePostedHandOffCarriesABurstAndTheNextResultPostsAgai
 TEST_F(Lmf9x0ResultsTest, ArrivingResultsAreReadWithTheUpperVectorStateClear) {
     if (!MathWatch::CanWatch())
         GTEST_SKIP() << "this processor does not report its AVX state";
+    if (MathWatch::RunInChildWhereTheStateIsKept())
+        return;
     UseReflector(Probe(999));
     for (const SimResult::Kind kind : {SimResult::Stream6D, SimResult::Point6D}) {
         SCOPED_TRACE(int(kind));
         sim->DeliverResults({{.kind = kind, .horizontalAngle = 30.0, .distance = 2.0}});
-        MathWatch::DirtyAndArm();
-        lmf::DeliverQueuedEvents();
+        MathWatch::Stop();
+        {
+            LeaveInUseWithinEachLmfEvent leaving;
+            lmf::DeliverQueuedEvents();
+            EXPECT_GT(leaving.events, 0);
+        }
         EXPECT_EQ(MathWatch::FirstCallState(), 0);
         MathWatch::Stop();
         EXPECT_EQ(driver->dataReady.GetSize(), 1);

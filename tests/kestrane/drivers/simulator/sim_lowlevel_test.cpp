@@ -584,6 +584,8 @@ TEST_F(SimLowLevelTest, StatusSystemInfoAndLevelCompensation) {
 TEST(SimLowLevelVectorStateTest, EachLoopsFirstMathCallAfterTheEventsSeesTheUpperStateClear) {
     if (!MathWatch::CanWatch())
         GTEST_SKIP() << "this processor does not report its AVX state";
+    if (MathWatch::RunInChildWhereTheStateIsKept())
+        return;
     // Notes, with each point, the state at the first libm call since the
     // event loop last ran.
     class WatchingCallBack : public StoppingCallBack {
