@@ -72,8 +72,16 @@ void QuickSock::Attach(QTcpSocket* socket) {
 }
 
 void QuickSock::Close() {
-    if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState)
-        m_socket->disconnectFromHost();
+    if (!m_socket || m_socket->state() == QAbstractSocket::UnconnectedState)
+        return;
+    // What was kept for the host goes out ahead of the close: the ends of
+    // its requests, the close's own among them, would otherwise be lost.
+    if (!m_kept.isEmpty() && IsConnected()) {
+        const QByteArray kept = std::exchange(m_kept, {});
+        m_keptPackets = 0;
+        WriteFrames(kept);
+    }
+    m_socket->disconnectFromHost();
 }
 
 bool QuickSock::IsConnected() const {

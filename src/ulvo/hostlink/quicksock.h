@@ -49,7 +49,8 @@ public:
     // Serves a connection already made (the host's side of the link); takes
     // the socket.
     void Attach(QTcpSocket* socket);
-    // Closes once everything written so far has gone out.
+    // Closes once everything written so far has gone out, what was kept
+    // while sending was held included.
     void Close();
     bool IsConnected() const;
     QTcpSocket* Socket() const { return m_socket; }

@@ -7,7 +7,9 @@
 #include "framework/ui/messagebox.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/hostlink/dudpblastproperties.h"
+#include "ulvo/hostlink/packets_hostrequests.h"
 #include "ulvo/hostlink/packets_link.h"
+#include "ulvo/hostlink/packets_requests.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvoserialize.h"
 #include "ulvo/vxipgeom.h"
@@ -233,6 +235,7 @@ void VXInstBase::Dispatch(std::unique_ptr<CObject> packet) {
         if (m_heartbeatLost) {
             m_heartbeatLost = false;
             m_keepingFullLogged = false;
+            ReportDroppedReports();
             m_quickSock->SetSendingHeld(false);
             AppLog::Info(
                 QStringLiteral("Host link: heartbeat recovered (%1)").arg(heartbeat->sequence));
@@ -335,9 +338,30 @@ void VXInstBase::Send(CObject& completion, std::uint32_t number, int code, const
                             .arg(number));
 }
 
+namespace {
+
+// The requests that end what runs: the host's close and its stops. They
+// still run once nothing more can be kept, so that a host whose heartbeat
+// is away can still stop the tracker and close the program.
+bool ClosesOrStops(const CObject& packet) {
+    if (DynamicDowncast<VXIPCloseRequest>(&packet))
+        return true;
+    if (const auto* trigger = DynamicDowncast<VXIPTriggerProbeMeasurement>(&packet))
+        return trigger->kind == 0;
+    if (const auto* multi = DynamicDowncast<VXIPMPMultiMeasure>(&packet))
+        return multi->stop;
+    if (const auto* action = DynamicDowncast<VXIPInstrumentAction>(&packet))
+        return action->actionCode == 5;
+    if (const auto* profile = DynamicDowncast<VXIPSetMeasProfile>(&packet))
+        return !profile->start;
+    return false;
+}
+
+} // namespace
+
 bool VXInstBase::EndedBeyondKeeping(const CObject& packet) {
     const std::uint32_t number = RequestNumberOf(packet);
-    if (!number || !m_heartbeatLost || !m_quickSock->IsKeepingFull())
+    if (!number || !m_heartbeatLost || !m_quickSock->IsKeepingFull() || ClosesOrStops(packet))
         return false;
     const PacketClassInfo* info = PacketRegistry::Find(packet.GetRuntimeClass());
     if (info && info->kind == PacketKind::measurementRequest) {
@@ -385,8 +409,26 @@ bool VXInstBase::SendNotice(CObject& packet) {
 bool VXInstBase::SendRequestReport(CObject& report) {
     if (IsConnectedToVX())
         return m_quickSock->SendPacket(report);
-    return m_heartbeatLost && (OpenRequestNumber() || m_requestPending) &&
-           m_quickSock->SendPacketOrKeep(report);
+    if (!m_heartbeatLost || !(OpenRequestNumber() || m_requestPending))
+        return false;
+    if (m_quickSock->SendPacketOrKeep(report))
+        return true;
+    // Nothing more can be kept: the report is lost, which the log says once
+    // per loss and counts.
+    if (m_quickSock->IsKeepingFull() && m_droppedReports++ == 0)
+        AppLog::Warning(QStringLiteral("Host link: %1 packets wait for the host's heartbeat; "
+                                       "reports made until it returns are dropped")
+                            .arg(QuickSock::kMaxKeptPackets));
+    return false;
+}
+
+void VXInstBase::ReportDroppedReports() {
+    if (!m_droppedReports)
+        return;
+    AppLog::Warning(QStringLiteral("Host link: %1 report(s) were dropped while the host's "
+                                   "heartbeat was away")
+                        .arg(m_droppedReports));
+    m_droppedReports = 0;
 }
 
 void VXInstBase::OnMeasurementInitiated(const QString& collection, const QString& group,
@@ -600,6 +642,7 @@ bool VXInstBase::ConnectToVX() {
 
 void VXInstBase::DisconnectFromVX() {
     m_closeRequested = true;
+    ReportDroppedReports();
     m_heartbeatTimer.stop();
     if (!m_running.empty()) {
         m_closeAfterHandlers = true;

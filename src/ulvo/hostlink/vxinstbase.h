@@ -321,7 +321,11 @@ private:
     void CheckHeartbeat();
     // While the heartbeat is lost and nothing more can be kept: ends a
     // numbered request with 3 at once, and says so in the log once per loss.
+    // The host's close and its stops are never ended so.
     bool EndedBeyondKeeping(const CObject& packet);
+    // Logs, once, how many reports were dropped because nothing more could
+    // be kept, and starts the count again.
+    void ReportDroppedReports();
     void SendThroughHold(CObject& completion);
     void OnLinkLost(const QString& reason);
     static void KeepUnreadableSettings(const QString& path);
@@ -357,4 +361,5 @@ private:
     bool m_heartbeatLost = false;
     // The log has said that no more completions are kept in this loss.
     bool m_keepingFullLogged = false;
+    int m_droppedReports = 0;
 };

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -439,9 +440,14 @@ private:
     };
     // Sends the point the facade measured, with the sampling texts and the
     // active target's offsets; its distance and angles and its value come
-    // back.
-    void SendMeasuredPoint(MeasuredPoint& measured, WeatherMan& weather, bool frontBackWait,
+    // back. A point whose position is not finite is refused with a report
+    // and false.
+    bool SendMeasuredPoint(MeasuredPoint& measured, WeatherMan& weather, bool frontBackWait,
                            Vector& position, double& ppm);
+    // Whether the measured point can go to the host: its positions (the
+    // second face's when it goes along) are finite. A refusal is logged and
+    // reported to the host.
+    bool IsSendablePoint(const MeasuredPoint& measured);
     // The auto-measurement acquisition's point, optionally after the wait
     // that lets a two-face measurement settle.
     bool MeasureAndSendPoint(TkrProcessEndState& endState, Vector& position, double& ppm,

@@ -49,12 +49,16 @@ void OnUpdateRequest(CObject* packet) override;
 void On6DStreamUpdates(CObject* packet) override;
 void OnDynamicBeamRecovery(CObject* packet) override;
 // A host position (distance, horizontal, vertical) as the tracker's
-// Cartesian point.
+// Cartesian point, unchecked; requests take their targets from HostTarget.
 static Vector HostPositionToXYZ(const Vector& position);
 // Whether a host position (distance, horizontal, vertical) can be pointed
 // at: a length the ADM seed distance can hold (above 0) and finite angles.
 // A refused one is logged with its reason.
 static bool IsPointablePosition(const Vector& position);
+// The tracker's target for a host position, or none when the position
+// cannot be pointed at (logged once). Every request that sends the tracker
+// to a host position takes its target here.
+static std::optional<Vector> HostTarget(const Vector& position);
 
 // ---- Profile, frame, unit and weather requests; 6D frames; text commands ----
 void OnSaveLoadProfiles(CObject* packet) override;

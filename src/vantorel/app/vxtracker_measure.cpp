@@ -11,6 +11,7 @@
 #include "kestrane/model/moperation.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mstablept.h"
+#include "kestrane/model/msteadypt.h"
 #include "kestrane/model/mtarget.h"
 #include "ulvo/hostlink/packets_hostrequests.h"
 #include "ulvo/hostlink/packets_link.h"
@@ -140,6 +141,16 @@ bool VXTracker::MeasureIteration(int iteration, bool& stop) {
     TkrProcessEndState endState;
     if (!box->DoMeasurement(acquisition.get(), &processor, endState, iteration)) {
         stop = endState.ProcessEndCode == TkrProcessEndState::EndStateUserAbort;
+        return false;
+    }
+    // A stop that ends a single point as done before the point was taken
+    // leaves nothing measured: the request fails and no iteration follows.
+    const bool singlePoint = DynamicDowncast<MSinglePt>(acquisition.get()) ||
+                             DynamicDowncast<MStablePt>(acquisition.get()) ||
+                             DynamicDowncast<MSteadyPt>(acquisition.get());
+    if (singlePoint && processor.GetPointsTaken() == 0) {
+        AppLog::Info(QStringLiteral("The point was stopped before it was taken."));
+        stop = true;
         return false;
     }
     if (auto* single = DynamicDowncast<MSinglePt>(acquisition.get()))

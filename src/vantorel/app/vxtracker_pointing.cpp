@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -67,6 +68,12 @@ bool VXTracker::IsPointablePosition(const Vector& position) {
     return false;
 }
 
+std::optional<Vector> VXTracker::HostTarget(const Vector& position) {
+    if (!IsPointablePosition(position))
+        return std::nullopt;
+    return HostPositionToXYZ(position);
+}
+
 void VXTracker::ActiveTargetOffsets(float& radial, float& planar, float fallback) const {
     double planarInches = fallback;
     double radialInches = fallback;
@@ -84,8 +91,23 @@ int VXTracker::PointCompletion(bool measured, double ppm) const {
 
 // ---- Single points ----------------------------------------------------------------------
 
-void VXTracker::SendMeasuredPoint(MeasuredPoint& measured, WeatherMan& weather, bool frontBackWait,
+bool VXTracker::IsSendablePoint(const MeasuredPoint& measured) {
+    const auto finite = [](const Vector& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    const bool backGoesAlong = m_autoMeas->frontBack.GetValue() && measured.backValue >= 0.0;
+    if (finite(measured.dhv) && (!backGoesAlong || finite(measured.backDhv)))
+        return true;
+    AppLog::Warning(QStringLiteral("Measured point refused: its position is not finite."));
+    SendInstReport(Tr("Point Not Measured"), QString(),
+                   {Tr("The tracker gave a position that is not finite.")});
+    return false;
+}
+
+bool VXTracker::SendMeasuredPoint(MeasuredPoint& measured, WeatherMan& weather, bool frontBackWait,
                                   Vector& position, double& ppm) {
+    if (!IsSendablePoint(measured))
+        return false;
     TkrUserBox* box = VantorelApp::TrackerService();
     const MSinglePt& point = *m_autoMeas;
     position = measured.dhv;
@@ -114,6 +136,7 @@ void VXTracker::SendMeasuredPoint(MeasuredPoint& measured, WeatherMan& weather, 
     SendAutoMeasDiscretePt(measured.dhv, measured.value, measured.rejected, measured.backDhv,
                            measured.backValue, measured.backRejected, &radial, &planar,
                            &temperature, &pressure, &humidity, QString(), input, output);
+    return true;
 }
 
 bool VXTracker::MeasureAndSendPoint(TkrProcessEndState& endState, Vector& position, double& ppm,
@@ -139,8 +162,7 @@ bool VXTracker::MeasureAndSendPoint(TkrProcessEndState& endState, Vector& positi
             SendInstReport(Tr("Point Not Measured"), QString(), {refusal});
         return false;
     }
-    SendMeasuredPoint(measured, weather, frontBackWait, position, ppm);
-    return true;
+    return SendMeasuredPoint(measured, weather, frontBackWait, position, ppm);
 }
 
 bool VXTracker::MeasureDiscretePtForHost(TkrProcessEndState& endState, Vector& position,
@@ -172,8 +194,7 @@ bool VXTracker::MeasureAtPosition(const Vector& target, Vector& position, double
         WeatherMan weather;
         QString source;
         box->ReadWeather(weather, source);
-        SendMeasuredPoint(measured, weather, false, position, ppm);
-        return true;
+        return SendMeasuredPoint(measured, weather, false, position, ppm);
     }
     if (!box->ADMGoToSearchLock(endState, target, box->GetADMSearchRadius(),
                                 long(box->GetADMTimeout()), box->GetADMWaitForTarget()))
@@ -190,20 +211,20 @@ void VXTracker::OnPointAt(CObject* packet) {
         ProcessCompleted(3);
         return;
     }
-    const Vector position(request->distance, request->horizontalAngle, request->verticalAngle);
-    if (!IsPointablePosition(position)) {
+    const std::optional<Vector> target =
+        HostTarget(Vector(request->distance, request->horizontalAngle, request->verticalAngle));
+    if (!target) {
         SendAutoMeasFailedMsg();
         ProcessCompleted(3);
         return;
     }
-    const Vector target = HostPositionToXYZ(position);
     bool pointed = false;
     if (box->IsMeasuring()) {
         box->PauseProcess();
-        pointed = box->PointAtNoUI(target);
+        pointed = box->PointAtNoUI(*target);
     } else {
         TkrProcessEndState endState;
-        pointed = box->PointAt(endState, target, false);
+        pointed = box->PointAt(endState, *target, false);
     }
     if (pointed)
         box->SetADMSeedDistance(request->distance);
@@ -267,12 +288,17 @@ void VXTracker::OnADMPointCheck(CObject* packet) {
         OnMeasurementDone(3);
         return;
     }
+    const std::optional<Vector> target = HostTarget(request->positions[0]);
+    if (!target) {
+        SendAutoMeasFailedMsg();
+        OnMeasurementDone(3);
+        return;
+    }
     TakeRequestNames(request->collection, request->group, request->target);
     TkrProcessEndState endState;
     Vector position;
     double ppm = 0.0;
-    const bool measured =
-        MeasureAtPosition(HostPositionToXYZ(request->positions[0]), position, ppm, endState);
+    const bool measured = MeasureAtPosition(*target, position, ppm, endState);
     OnMeasurementDone(PointCompletion(measured, ppm));
 }
 
@@ -377,6 +403,14 @@ void VXTracker::OnDynamicBeamRecovery(CObject* packet) {
     std::array<Vector, 6> vectors = {request->axisPoint1 * factor,  request->axisPoint2 * factor,
                                      request->circlePoint * factor, request->framePoint1 * factor,
                                      request->framePoint2 * factor, request->framePoint3 * factor};
+    // The circle's points become the tracker's targets: none may be beyond
+    // every number.
+    for (const Vector& v : vectors)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+            AppLog::Warning(QStringLiteral("Beam recovery refused: a vector is not finite."));
+            SendAutoMeasFailedMsg();
+            return;
+        }
     box->InitFor6DBeamRecovery();
     SetBeamRecoveryRunning(true);
     if (request->kind == kRecoverOnCircle) {

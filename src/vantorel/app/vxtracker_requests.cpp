@@ -20,6 +20,7 @@
 #include "vantorel/profiles/measprofilewrapper.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -210,11 +211,11 @@ void VXTracker::OnInstrumentAction(CObject* packet) {
     Vector requested = action->position;
     if (action->actionCode == kActionSearchLock && requested.x == 0.0)
         requested.x = box->GetADMSeedDistance();
-    if (usesPosition && !IsPointablePosition(requested)) {
+    const std::optional<Vector> target = usesPosition ? HostTarget(requested) : Vector();
+    if (!target) {
         SendAutoMeasFailedMsg();
         return;
     }
-    const Vector target = HostPositionToXYZ(action->position);
     TkrProcessEndState endState;
     switch (action->actionCode) {
     case kActionMeasure:
@@ -225,12 +226,12 @@ void VXTracker::OnInstrumentAction(CObject* packet) {
         ReadNamesFromDialog();
         Vector position;
         double ppm = 0.0;
-        if (!MeasureAtPosition(target, position, ppm, endState))
+        if (!MeasureAtPosition(*target, position, ppm, endState))
             SendAutoMeasFailedMsg();
         break;
     }
     case kActionPointAt:
-        if (box->PointAt(endState, target, false))
+        if (box->PointAt(endState, *target, false))
             box->SetADMSeedDistance(action->position.x);
         if (m_holdPositionOff)
             box->ADMResetHere();

@@ -13,6 +13,8 @@
 #include "vantorel/app/vxtracker.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -117,6 +119,8 @@ bool VXTracker::MeasureFoundPosition(const Vector& found, const Vector& base,
                                "Rejection Tolerance=%f %s, DRO for Measurement");
         output = "Output:\n Distance from Vector = %f %s";
     }
+    if (!IsSendablePoint(measured))
+        return false;
     const double distance = SviSearch::DistanceFromAxis(measured.xyz, base, direction);
     if (distance > settings.rejection) {
         rejected = true;
@@ -157,28 +161,42 @@ void VXTracker::OnMultiMeasVectorInput(CObject* packet) {
         failed();
         return;
     }
+    // The positions the tracker is sent to: one to measure at, or the two
+    // of a vector to search along. A refused one ends the request before
+    // anything reaches the tracker.
+    const bool here = request->measureHere > 0.5;
+    const qsizetype items = qsizetype(request->data.size());
+    std::vector<Vector> targets;
+    if (!here && (items == 1 || items == 2)) {
+        for (const VXIPMeasDataEDMTheo& item : request->data) {
+            const std::optional<Vector> target =
+                HostTarget(Vector(item.distance, item.horizontalAngle, item.verticalAngle));
+            if (!target) {
+                failed();
+                return;
+            }
+            targets.push_back(*target);
+        }
+    }
     TakeRequestNames(request->collection, request->group, request->target);
     box->SetReflectorParametersViaRemoteMeasCommand(request->reflectorParameters1,
                                                     request->reflectorParameters2);
     TkrProcessEndState endState;
     Vector position;
     double ppm = 0.0;
-    const auto xyzOf = [](const VXIPMeasDataEDMTheo& item) {
-        return HostPositionToXYZ(Vector(item.distance, item.horizontalAngle, item.verticalAngle));
-    };
     bool measured = false;
-    if (request->measureHere > 0.5) {
+    if (here) {
         if (box->ValidDist() || box->ADMSearchLock(endState, box->GetADMSearchRadius(),
                                                    box->GetADMSeedDistance(), -1)) {
             box->EnsureInFrontFace();
             measured = MeasureDiscretePtForHost(endState, position, ppm);
         }
-    } else if (request->data.size() == 1) {
-        measured = MeasureAtPosition(xyzOf(request->data[0]), position, ppm, endState);
-    } else if (request->data.size() == 2 && !request->data[0].probing &&
-               !request->data[1].probing && box->SetInstForSVIMeas()) {
-        const Vector base = xyzOf(request->data[0]);
-        const Vector direction = (xyzOf(request->data[1]) - base).Normalized();
+    } else if (items == 1) {
+        measured = MeasureAtPosition(targets[0], position, ppm, endState);
+    } else if (items == 2 && !request->data[0].probing && !request->data[1].probing &&
+               box->SetInstForSVIMeas()) {
+        const Vector base = targets[0];
+        const Vector direction = (targets[1] - base).Normalized();
         box->ToggleSendReflectorPositions(true);
         const SviSettings settings = ReadSviSettings();
         Vector found;

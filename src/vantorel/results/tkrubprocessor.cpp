@@ -156,6 +156,7 @@ bool TkrUBProcessor::ProcessDiscretePt(double ppm, Vector& xyz, Vector& polar, d
     if (!UBProcessor::ProcessDiscretePt(ppm, xyz, polar, rms, rotation, rejected, sigmaFilter,
                                         sigma, site, dhvFromXyz, unwrapped, QString()))
         return false;
+    ++m_pointsTaken;
     RefreshOffsets();
     if (operation->PollOnly() && m_link) {
         TkrData sample;
@@ -181,6 +182,7 @@ bool TkrUBProcessor::ProcessDiscretePtSampledOnController(double ppm, double rms
     if (!UBProcessor::ProcessDiscretePtSampledOnController(ppm, rms, note, extraNote, xyz, polar,
                                                            rotation, site, unwrapped))
         return false;
+    ++m_pointsTaken;
     RefreshOffsets();
     PointInput in{true, xyz, polar, rms, rotation, 0, site, note, extraNote};
     return DiscreteRoad(in);
@@ -522,6 +524,7 @@ bool TkrUBProcessor::ProcessHiddenPt(const Vector& xyz, const Vector& polar, con
                                      const double& radial, const QString& note,
                                      bool sendTopAndBottom, const Vector& top,
                                      const Vector& bottom) {
+    ++m_pointsTaken;
     TkrData point;
     point.dhv = polar;
     point.Setxyz();

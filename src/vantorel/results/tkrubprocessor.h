@@ -35,6 +35,9 @@ public:
     const QString& GetBasePointName() const { return basePointName; }
     void SetTwoShots(bool on) { twoShots = on; }
     bool GetTwoShots() const { return twoShots; }
+    // Discrete and hidden points the measurement took, whatever became of
+    // them after.
+    int GetPointsTaken() const { return m_pointsTaken; }
     double GetRadialOffset() override { return radialOffset; }
     double GetPlanarOffset() override { return planarOffset; }
 
@@ -188,4 +191,5 @@ private:
     // the host once, and the measurement fails.
     bool m_noPlanePoints = false;
     void ReportNoPlanePoints(const QString& line);
+    int m_pointsTaken = 0;
 };

@@ -102,9 +102,16 @@ public:
     }
     bool stoppedByHeartbeatLoss = false;
 
+    // With reportOnStop each stop also reports on its request.
+    bool reportOnStop = false;
     void OnTriggerProbeMeasurement(CObject*) override {
         ++stopsSeen;
         stopRequested = true;
+        if (reportOnStop) {
+            VXIPInstReportItem report;
+            report.title = QStringLiteral("Stopped");
+            SendRequestReport(report);
+        }
         ProcessCompleted(2);
     }
 
@@ -538,6 +545,43 @@ TEST_F(HostLink, InOneLossTheKeptCompletionsAreBoundedAndTheLossIsLoggedOnce) {
     EXPECT_EQ(sim->UnsolicitedCompletions(), 0);
     // The loss was logged where it was found, not again by anything after it.
     EXPECT_TRUE(AppLog::TakeRecentLines().filter(QStringLiteral("heartbeat stopped")).isEmpty());
+}
+
+TEST_F(HostLink, PastTheKeptBoundTheHostsStopsStillRunAndDroppedReportsAreLogged) {
+    FakeTicks ticks;
+    options.heartbeat = false;
+    instrument.SetHeartbeatCheckInterval(0);
+    instrument.reportOnStop = true;
+    Start();
+    ticks.now += VXInstBase::kHeartbeatLossMs + 1;
+    ASSERT_TRUE(PumpUntil([this] { return instrument.heartbeatStops == 1; }));
+    const int kept = QuickSock::kMaxKeptPackets;
+    QString error;
+    for (int i = 0; i < kept; ++i)
+        ASSERT_TRUE(sim->Send(QStringLiteral("VXIPReadPartTemperature"), &error));
+    AppLog::TakeRecentLines();
+    // Two stops past the bound: each runs, ends 2 at once, and its report,
+    // which nothing can keep, is dropped with one line for both.
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"), &error));
+    ASSERT_TRUE(sim->Send(QStringLiteral("VXIPTriggerProbeMeasurement kind=0"), &error));
+    ASSERT_TRUE(PumpUntil([&] { return sim->Completions(2) == 2; }));
+    EXPECT_EQ(instrument.stopsSeen, 2);
+    EXPECT_EQ(instrument.temperaturesAsked.size(), kept);
+    EXPECT_EQ(AppLog::TakeRecentLines()
+                  .filter(QStringLiteral("reports made until it returns are dropped"))
+                  .size(),
+              1);
+
+    // The heartbeat comes again: the kept ends go out and the count of the
+    // dropped reports is logged once.
+    sim->SendHeartbeat();
+    ASSERT_TRUE(PumpUntil([&] { return sim->Completions(2) == kept + 2; }));
+    EXPECT_TRUE(sim->OpenRequests().isEmpty());
+    EXPECT_EQ(AppLog::TakeRecentLines()
+                  .filter(QStringLiteral("2 report(s) were dropped while the host's heartbeat "
+                                         "was away"))
+                  .size(),
+              1);
 }
 
 // The host's heartbeat stops while a long measurement runs; the program's

@@ -4,7 +4,8 @@
 // and the host hears why. The simulated AT500 and AT9x0 alike keep the
 // reflector that rests at the zero direction when the host points at it from
 // just across that direction, and every request after the pointing ends as
-// asked.
+// asked. The AT500, AT9x0 and ATS-L keep the resting reflector through a beam
+// recovery that points at it, and measure the next point there.
 #include "simulatedprogramkit.h"
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/vxinstbase.h"
@@ -18,9 +19,10 @@ using namespace apptest;
 
 namespace {
 
-// The host codes of the AT500 and the AT9x0.
+// The host codes of the AT500, the AT9x0 and the ATS-L.
 constexpr int kAt500Code = 207;
 constexpr int kAt9x0Code = 154;
+constexpr int kAtsLCode = 182;
 
 // The reflector rests 5 m (196.850394 in) straight ahead, where the head
 // looks after homing.
@@ -98,6 +100,8 @@ class LmfRestingReflectorTest : public LmfPointingTest,
 protected:
     LmfRestingReflectorTest() : LmfPointingTest(GetParam().simulator) {}
 };
+
+using LmfBeamRecoveryTest = LmfRestingReflectorTest;
 
 // The host points at the reflector as it received its first point: at
 // H -0.000163, V 90.000161, which the host's pointing convention writes
@@ -302,6 +306,75 @@ TEST_F(At500PointingTest, APointWaitingForAReflectorSaysSoAndEndsAtAStop) {
                          "Waiting for distance set...|No reflector in the beam: the measurement "
                          "waits until the beam locks on a reflector, or until it is stopped.")});
 }
+
+// The host asks to recover the beam on a circle through the reflector where
+// it rests (its position as the tracker measured it, inches): the pointing
+// finds it there, and the instrument is free for the next point, which is
+// measured where the reflector rests.
+TEST_P(LmfBeamRecoveryTest, PointingAtTheRestingReflectorLeavesTheInstrumentFree) {
+    QStringList first = Script({}, 0).mid(0, 4);
+    first << QStringLiteral("VXIPDynamicBeamRecovery kind=1 axisPoint1=[0,0,0] axisPoint2=[0,0,1] "
+                            "circlePoint=[196.850548,0.000139,0.000654]")
+          << QStringLiteral("hold");
+    const QStringList rest = Script({}, 2).mid(4);
+    Host host(GetParam().code, first);
+    bool recovering = false;
+    bool resumed = false;
+    Run(host, [&] {
+        auto* tracker = static_cast<VXTracker*>(VantorelApp::Instrument());
+        if (!tracker || resumed)
+            return;
+        if (tracker->IsBeamRecoveryRunning()) {
+            recovering = true;
+            return;
+        }
+        if (recovering && host.sim->IsHeld()) {
+            resumed = true;
+            QString error;
+            EXPECT_TRUE(host.sim->LoadScript(rest, &error)) << error.toStdString();
+        }
+    });
+    EXPECT_TRUE(resumed);
+    const QList<QJsonObject> points = host.Sent(QStringLiteral("VXIPMeasurement"));
+    ASSERT_EQ(points.size(), 2);
+    for (const QJsonObject& point : points) {
+        const QJsonObject item = point.value(QStringLiteral("data")).toArray().first().toObject();
+        EXPECT_NEAR(item.value(QStringLiteral("distance")).toDouble(), 196.8504, 0.01);
+        EXPECT_LT(std::abs(AngleDifference(item.value(QStringLiteral("horizontalAngle")).toDouble(),
+                                           0.0)),
+                  0.01);
+    }
+    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
+        EXPECT_FALSE(report.value(QStringLiteral("title"))
+                         .toString()
+                         .startsWith(QStringLiteral("No target")))
+            << QJsonDocument(report).toJson().toStdString();
+}
+
+// The host's multi-measure stop during a point that waits for a reflector
+// ends the stop 2 and the point 3: the point was never taken.
+TEST_F(At500PointingTest, AMultiMeasureStopDuringAWaitingPointEndsThePointFailed) {
+    Host host(
+        kAt500Code,
+        {QStringLiteral("wait ready"), QStringLiteral("wait interface"),
+         QStringLiteral("VXIPPointAt distance=196.850394 horizontalAngle=90 verticalAngle=90"),
+         QStringLiteral("expect completion 2"), kFastPoint.arg(1), QStringLiteral("pause 3"),
+         QStringLiteral("VXIPMPMultiMeasure stop=true"), QStringLiteral("expect completion 2"),
+         QStringLiteral("expect completion 3 #2"), QStringLiteral("expect points 0"),
+         kPointAtReflector, QStringLiteral("expect completion 2"), kFastPoint.arg(2),
+         QStringLiteral("expect completion 2"), QStringLiteral("expect points 1"),
+         QStringLiteral("VXIPCloseRequest"), QStringLiteral("expect completion 2"),
+         QStringLiteral("close")});
+    Run(host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, LmfBeamRecoveryTest,
+                         ::testing::Values(SimulatedFamily{"AT500", kAt500Code, "at500simulator"},
+                                           SimulatedFamily{"AT9x0", kAt9x0Code, "AT960Simulator"},
+                                           SimulatedFamily{"ATSL", kAtsLCode, "ats800simulator"}),
+                         [](const ::testing::TestParamInfo<SimulatedFamily>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Families, LmfRestingReflectorTest,
                          ::testing::Values(SimulatedFamily{"AT500", kAt500Code, "at500simulator"},

@@ -1,14 +1,21 @@
 // The host's close request while the operator has left dialogs open: the
 // request completes, every open dialog and box ends (innermost first, as
 // cancelled) without an answer from anyone, the settings are saved and the
-// program ends and closes the link.
+// program ends and closes the link. A close while the host's heartbeat is
+// away, below or past the cap of kept packets, ends the program all the same,
+// and every request's end reaches the host before the link closes.
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
 #include "kestrane/core/tkrsettingsdlg_general.h"
 #include "kestrane/core/tkruserbox.h"
 #include "simulatedprogramkit.h"
+#include "support/virtualclock.h"
+#include "ulvo/hostlink/quicksock.h"
+#include "ulvo/hostlink/vxinstbase.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
+#include "vantorel/app/vantorelapplink.h"
+#include "vantorel/app/vxtracker.h"
 
 #include <QTimer>
 
@@ -89,6 +96,111 @@ TEST_P(HostCloseTest, TheRequestEndsTheOpenDialogsAndTheProgram) {
     EXPECT_FALSE(logged.filter(QStringLiteral("Settings saved to")).isEmpty())
         << logged.join('\n').toStdString();
 }
+
+struct HeartbeatLoss {
+    const char* name;
+    // Requests that end while the heartbeat is away, before the stop and
+    // the close.
+    int endedBefore;
+};
+
+class HostCloseDuringHeartbeatLossTest : public AppTest,
+                                         public ::testing::WithParamInterface<HeartbeatLoss> {};
+
+TEST_P(HostCloseDuringHeartbeatLossTest, TheStopAndTheCloseEndAndEveryEndReachesTheHost) {
+    constexpr int kStop = 5000;
+    constexpr int kClose = 5001;
+    Host host(43, {QStringLiteral("wait ready"), QStringLiteral("wait interface"),
+                   QStringLiteral("hold")});
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.setInterval(60'000);
+    QObject::connect(&bound, &QTimer::timeout, [] {
+        ADD_FAILURE() << "the program did not end";
+        EndModalLoopsAbove(nullptr);
+    });
+    bool heartbeat = true;
+    enum class Step { Silence, Requests, Done } step = Step::Silence;
+    bool keepingWasFull = false;
+    AppLog::TakeRecentLines();
+    {
+        // The program's clock runs ahead of real time while the host is
+        // silent, so the loss comes soon; until then the host's heartbeat
+        // goes by the program's clock.
+        VirtualClock clock(1, Clock::GetTickCount());
+        clock.LimitRate(10);
+        clock.onTick = [&](quint32 now) {
+            if (heartbeat && now % VXInstBase::kHeartbeatPeriodMs == 0)
+                host.sim->SendHeartbeat();
+        };
+        QTimer pass;
+        QObject::connect(&pass, &QTimer::timeout, [&] {
+            auto* instrument = static_cast<VXTracker*>(VantorelApp::Instrument());
+            if (!instrument || step == Step::Done)
+                return;
+            if (step == Step::Silence && host.sim->IsHeld()) {
+                heartbeat = false;
+                host.sim->SetHeartbeat(false);
+                step = Step::Requests;
+                bound.start();
+                return;
+            }
+            if (step != Step::Requests || !instrument->IsHeartbeatLost())
+                return;
+            step = Step::Done;
+            QString error;
+            for (int i = 1; i <= GetParam().endedBefore; ++i)
+                EXPECT_TRUE(host.sim->Send(QStringLiteral("VXIPImage #%1").arg(i), &error))
+                    << error.toStdString();
+            EXPECT_TRUE(host.sim->LoadScript(
+                {QStringLiteral("VXIPTriggerProbeMeasurement #%1 kind=0").arg(kStop),
+                 QStringLiteral("VXIPCloseRequest #%1").arg(kClose), QStringLiteral("wait closed")},
+                &error))
+                << error.toStdString();
+        });
+        pass.start(0);
+        QTimer watchKeeping;
+        QObject::connect(&watchKeeping, &QTimer::timeout, [&] {
+            if (auto* instrument = static_cast<VXTracker*>(VantorelApp::Instrument()))
+                keepingWasFull = keepingWasFull || instrument->GetQuickSock()->IsKeepingFull();
+        });
+        watchKeeping.start(0);
+        CVantorelApp app;
+        EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
+    }
+    bound.stop();
+    const QStringList logged = AppLog::TakeRecentLines();
+    ASSERT_TRUE(host.Finished());
+    EXPECT_EQ(step, Step::Done);
+    EXPECT_EQ(keepingWasFull, GetParam().endedBefore >= QuickSock::kMaxKeptPackets);
+    // Every request ended at the host: those kept went out before the close,
+    // and the host reads them after it saw the link close.
+    EXPECT_TRUE(PumpUntil([&] { return host.sim->OpenRequests().isEmpty(); }))
+        << QStringList(host.sim->OpenRequests().values()).join(' ').toStdString();
+    const auto codeOf = [&](int number) {
+        for (const QJsonObject& object : host.received)
+            if (object.value(QStringLiteral("class")).toString() ==
+                    QStringLiteral("VXIPProcessCompleted") &&
+                object.value(QStringLiteral("request")).toInt() == number)
+                return object.value(QStringLiteral("fields"))
+                    .toObject()
+                    .value(QStringLiteral("code"))
+                    .toInt();
+        return -1;
+    };
+    EXPECT_EQ(codeOf(kStop), 2);
+    EXPECT_EQ(codeOf(kClose), 2);
+    EXPECT_EQ(host.sim->Completions(2), GetParam().endedBefore + 2);
+    EXPECT_FALSE(logged.filter(QStringLiteral("Settings saved to")).isEmpty())
+        << logged.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, HostCloseDuringHeartbeatLossTest,
+                         ::testing::Values(HeartbeatLoss{"BelowTheCap", 2},
+                                           HeartbeatLoss{"PastTheCap", QuickSock::kMaxKeptPackets}),
+                         [](const ::testing::TestParamInfo<HeartbeatLoss>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(OpenDialogs, HostCloseTest,
                          ::testing::Values(OpenDialogs{"GeneralSettings", false},

@@ -189,19 +189,27 @@ bool LmfPointAt(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int&
             positionToState = 0;
             return ended;
         };
+        const auto onReflector = [&] {
+            return tracker->Measurement()->Status()->Value() == LmfMeasurementStatusValue::Ready;
+        };
         driver.ResetStatusPollCount();
-        if (sent)
+        const bool arrived = sent && moveEnded();
+        // A head that came to rest on a reflector keeps it, as a tracker
+        // does: swinging off would lose the reflector the pointing found,
+        // fail what measures meanwhile and keep the tracker moving.
+        if (arrived && onReflector()) {
+            result = true;
+        } else {
+            tracker->PositionTo(false, false, rtp.y - 5.0, rtp.z + 7.0, rtp.x * 2.0);
             moveEnded();
-        tracker->PositionTo(false, false, rtp.y - 5.0, rtp.z + 7.0, rtp.x * 2.0);
-        moveEnded();
-        Delay(0.2, 0);
-        tracker->PositionTo(false, false, rtp.y, rtp.z, rtp.x);
-        result = moveEnded();
+            Delay(0.2, 0);
+            tracker->PositionTo(false, false, rtp.y, rtp.z, rtp.x);
+            result = moveEnded();
+        }
         Delay(0.1, 0);
         // Where the head came to rest, the beam and the distance are the
         // tracker's to tell.
-        const bool ready =
-            tracker->Measurement()->Status()->Value() == LmfMeasurementStatusValue::Ready;
+        const bool ready = onReflector();
         status.onRetro = ready;
         status.validDistance = ready;
         driver.UpdateBeamState();

@@ -88,9 +88,10 @@ TEST_F(At500MotionTest, PointAtSendsTheLmfAnglesAndWaitsOnARealTracker) {
     EXPECT_TRUE(driver->IsCameraViewOpen());
 }
 
-TEST_F(At500MotionTest, PointAtOnTheSimulatorWaitsForItsThreeMovesAndAsksTheTrackerForTheBeam) {
-    // The reflector rests straight ahead: pointing there locks onto it,
-    // pointing away loses it, and pointing back finds it again.
+TEST_F(At500MotionTest, PointAtOnTheSimulatorWaitsForItsMovesAndAsksTheTrackerForTheBeam) {
+    // The reflector rests straight ahead: pointing there locks onto it in
+    // one move, pointing away loses it after the swing off and back, and
+    // pointing back finds it again.
     struct Case {
         const char* name;
         double horizontal;
@@ -105,8 +106,9 @@ TEST_F(At500MotionTest, PointAtOnTheSimulatorWaitsForItsThreeMovesAndAsksTheTrac
         callback.calls.clear();
         const quint32 start = Now();
         EXPECT_TRUE(driver->PointAt(At(5.0, c.horizontal, 90.0), false));
-        EXPECT_NEAR(double(Now() - start), 1500.0, 30.0);
-        EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), 3);
+        const int moves = c.locked ? 1 : 3;
+        EXPECT_NEAR(double(Now() - start), 500.0 * moves, 30.0);
+        EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), moves);
         EXPECT_EQ(sim->IsLocked(), c.locked);
         EXPECT_EQ(driver->m_Status.onRetro, c.locked);
         EXPECT_EQ(driver->m_Status.validDistance, c.locked);

@@ -62,16 +62,18 @@ TEST_F(Lmf9x0MotionTest, PointAtRefusesTheOriginAndNudgesOnTheSimulator) {
 
     // The simulator path: the move, off and back, each move waited for; the
     // beam and the distance as the tracker tells them where the head stops.
-    // The reflector rests straight ahead.
+    // The reflector rests straight ahead; a move that comes to rest on it
+    // keeps it, without the swing.
     sim->SetDuration(QStringLiteral("PositionTo"), 500);
     for (const auto& [horizontal, locked] :
          {std::pair{30.0, false}, std::pair{0.0, true}, std::pair{30.0, false}}) {
         SCOPED_TRACE(horizontal);
         sim->ClearLog();
         const quint32 start = Now();
+        const int moves = locked ? 1 : 3;
         EXPECT_TRUE(driver->PointAt(At(5.0, horizontal, 90.0), false));
-        EXPECT_NEAR(double(Now() - start), 1500.0, 30.0);
-        EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), 3);
+        EXPECT_NEAR(double(Now() - start), 500.0 * moves, 30.0);
+        EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), moves);
         EXPECT_EQ(driver->m_Status.validDistance, locked);
         EXPECT_EQ(driver->m_Status.onRetro, locked);
     }

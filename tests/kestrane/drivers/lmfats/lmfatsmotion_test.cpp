@@ -137,11 +137,13 @@ TEST_P(LmfAtsMotionTest, PointAtWaitsWithHardwareAndSwingsTheHeadWithout) {
         bool commandFails;
         bool locked;
         int moves;
+        int commands;
     };
+    // A first move that comes to rest on the reflector keeps it: no swing.
     const Case cases[] = {
-        {"onto the reflector", 180.0, false, true, 3},
-        {"away from it", 30.0, false, false, 3},
-        {"first command refused", 180.0, true, true, 2},
+        {"onto the reflector", 180.0, false, true, 1, 1},
+        {"away from it", 30.0, false, false, 3, 3},
+        {"first command refused", 180.0, true, true, 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +158,7 @@ TEST_P(LmfAtsMotionTest, PointAtWaitsWithHardwareAndSwingsTheHeadWithout) {
         start = Now();
         EXPECT_TRUE(driver->PointAt(At(5.0, c.horizontal, 90.0), true));
         EXPECT_NEAR(double(Now() - start), 400.0 * c.moves, 30.0);
-        EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), 3);
+        EXPECT_EQ(LmfCalls(QStringLiteral("LmfTracker.PositionTo")).size(), c.commands);
         EXPECT_NEAR(HeadH(), 360.0 - c.horizontal, 1e-9);
         EXPECT_EQ(driver->m_status.onRetro, c.locked);
         EXPECT_EQ(driver->m_status.validDistance, c.locked);
