@@ -94,9 +94,9 @@ QString RuvavTotalStationLowLevel::ReadReply(const GeoCom::Rpc& row, int id, qin
             outOfStep = true;
             return got;
         }
-        // On a station that answers in order, the device configuration's
-        // answer is a late one of a device configuration asked to bring the
-        // link back in step, however it stands.
+        // On a station that answers in order, a line that reads as the
+        // device configuration's answer is no other request's: it is the
+        // late answer of one asked to bring the link back in step.
         const bool resyncAnswer = replyNaming == ReplyNaming::AnswersInOrder &&
                                   &row != &GeoCom::RpcOf(GeoCom::DeviceConfiguration()) &&
                                   got.trimmed() == configurationAnswer;
