@@ -83,6 +83,21 @@ TEST_P(TotalStationLinkTest, AStationThatEchoesNoIdIsAskedAsBeforeAfterConnect) 
     EXPECT_EQ(station->RequestsAsSent(), Lines({"%R1Q,2107:1\r\n"}));
 }
 
+TEST_P(TotalStationLinkTest, AStationSwitchedOffCostsEachPollItsOwnTimeOut) {
+    Start();
+    station->Script(5039, {Station::NoReply()});
+    for (int poll = 0; poll < 8; ++poll) {
+        SCOPED_TRACE(poll);
+        const quint32 began = clock.Peek();
+        EXPECT_FALSE(driver->ReadBattery());
+        // Its 2 s and the clock's readings around it, never a second wait.
+        EXPECT_LE(clock.Peek() - began, 2000u + 100u);
+    }
+    station->Script(5039, {Station::Reply(0, "87")});
+    EXPECT_TRUE(driver->ReadBattery());
+    EXPECT_EQ(driver->batteryCapacity, 87);
+}
+
 TEST_P(TotalStationLinkTest, StaleLinesAreDroppedBeforeTheRequest) {
     Start();
     // A late reply arrives as a request ends: the receiver leaves it queued.
