@@ -119,9 +119,11 @@ QString RuvavTotalStationLowLevel::ReadReply(const GeoCom::Rpc& row, int id, qin
 
 bool RuvavTotalStationLowLevel::Resynchronise() {
     const QString request = GeoCom::DeviceConfiguration();
+    // What comes before its answer is read and logged here, not dropped
+    // unseen by the write.
+    link.WriteKeepingInput(request);
     AppLog::Warning(QStringLiteral("GeoCOM: the link is out of step: %1 asked to bring it back")
                         .arg(request.trimmed()));
-    link.Write(request);
     const qint64 limitMs = std::llround(GeoCom::RpcOf(request).timeout * 1000.0);
     const quint32 began = Clock::GetTickCount();
     for (qint64 left = limitMs; left >= 0; left = limitMs - qint64(Clock::GetTickCount() - began)) {
