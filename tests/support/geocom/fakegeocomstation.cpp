@@ -48,6 +48,14 @@ FakeGeoComStation::Answer FakeGeoComStation::Raw(const QByteArray& bytes) {
     return answer;
 }
 
+FakeGeoComStation::Answer
+FakeGeoComStation::RawFor(std::function<QByteArray(const QByteArray& echoedId)> make) {
+    Answer answer;
+    answer.kind = Answer::Kind::Raw;
+    answer.make = std::move(make);
+    return answer;
+}
+
 FakeGeoComStation::Answer FakeGeoComStation::Close() {
     Answer answer;
     answer.kind = Answer::Kind::Close;
@@ -107,6 +115,17 @@ void FakeGeoComStation::SendUnasked(const QByteArray& bytes) {
 }
 
 QList<QByteArray> FakeGeoComStation::Requests() const {
+    QList<QByteArray> lines = RequestsAsSent();
+    for (QByteArray& line : lines) {
+        const qsizetype colon = line.indexOf(':');
+        const qsizetype comma = line.indexOf(',', 5);
+        if (line.startsWith("%R1Q,") && comma >= 0 && colon > comma)
+            line.remove(comma, colon - comma);
+    }
+    return lines;
+}
+
+QList<QByteArray> FakeGeoComStation::RequestsAsSent() const {
     const QMutexLocker lock(&m_mutex);
     return m_requests;
 }
@@ -129,9 +148,21 @@ int FakeGeoComStation::RpcOf(const QByteArray& line) {
     if (!line.startsWith("%R1Q,"))
         return kOtherLine;
     const qsizetype colon = line.indexOf(':');
+    QByteArray header = line.mid(5, colon < 0 ? -1 : colon - 5);
+    // "<rpc>,<transaction id>"
+    if (const qsizetype comma = header.indexOf(','); comma >= 0)
+        header.truncate(comma);
     bool ok = false;
-    const int rpc = line.mid(5, colon < 0 ? -1 : colon - 5).toInt(&ok);
+    const int rpc = header.toInt(&ok);
     return ok ? rpc : kOtherLine;
+}
+
+int FakeGeoComStation::TransactionIdOf(const QByteArray& line) {
+    const qsizetype colon = line.indexOf(':');
+    const qsizetype comma = line.indexOf(',', 5);
+    if (!line.startsWith("%R1Q,") || comma < 0 || colon < comma)
+        return 0;
+    return line.mid(comma + 1, colon - comma - 1).toInt();
 }
 
 int FakeGeoComStation::Output() const {
@@ -211,11 +242,13 @@ void FakeGeoComStation::Answer_(const QByteArray& line) {
         }
         return;
     }
+    const QByteArray echoed = QByteArray::number(m_echoNoIds ? 0 : TransactionIdOf(line));
     QByteArray bytes;
     if (answer.kind == Answer::Kind::Raw)
-        bytes = answer.bytes;
+        bytes =
+            answer.make ? answer.make(echoed) : QByteArray(answer.bytes).replace(kEchoedId, echoed);
     else if (answer.kind == Answer::Kind::Reply)
-        bytes = QByteArray("%R1P,0,0:") + QByteArray::number(answer.returnCode) +
+        bytes = "%R1P,0," + echoed + ":" + QByteArray::number(answer.returnCode) +
                 (answer.bytes.isEmpty() ? QByteArray() : "," + answer.bytes) + "\r\n";
     if (bytes.isEmpty() || answer.untilNextRequest) {
         Send(late);

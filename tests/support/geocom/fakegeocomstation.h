@@ -1,7 +1,9 @@
 #pragma once
 // A total station at the far end of a TCP connection on 127.0.0.1 or of a
 // pseudo-terminal, on its own thread. It reads request lines, records them
-// and answers each by the script of its procedure number: a reply it formats
+// and answers each by the script of its procedure number, naming in its
+// reply the transaction id the request carries (or 0 to all, when told to
+// echo none): a reply it formats
 // itself, no reply, raw bytes, or a reply held back until the test clock has
 // moved on, which holds back the answers to the requests after it. It also
 // sends lines nobody asked for, as a station sends GSI lines after a
@@ -82,7 +84,8 @@ public:
     struct Answer {
         enum class Kind { Reply, None, Raw, Close, HalfOpen };
         Kind kind = Kind::Reply;
-        QByteArray bytes; // the reply's fields, or the raw bytes
+        QByteArray bytes;                                  // the reply's fields, or the raw bytes
+        std::function<QByteArray(const QByteArray&)> make; // raw bytes for the id
         int returnCode = 0;
         quint32 delayMs = 0; // on the shared test clock
         bool untilNextRequest = false;
@@ -128,7 +131,12 @@ public:
     };
     static Answer Reply(int returnCode, const QByteArray& fields = {});
     static Answer NoReply();
+    // The bytes as they stand, but every kEchoedId in them replaced by the
+    // id the reply names.
     static Answer Raw(const QByteArray& bytes);
+    static constexpr const char* kEchoedId = "<id>";
+    // Raw bytes made for the id the reply names, as the reply's text.
+    static Answer RawFor(std::function<QByteArray(const QByteArray& echoedId)> make);
     // TCP: the station closes the connection instead of answering.
     static Answer Close();
     // TCP: the station goes on reading but answers nothing more on this
@@ -151,8 +159,15 @@ public:
     // Sends the bytes now, as they stand.
     void SendUnasked(const QByteArray& bytes);
 
-    // Every request line as it came, with its CR LF; TCP's zero bytes dropped.
+    // A station that answers every request with id 0 instead of its
+    // transaction id; from the next request on.
+    void EchoNoIds(bool none) { m_echoNoIds = none; }
+
+    // Every request line with its CR LF, its transaction id taken out, so
+    // it reads as the request's text; TCP's zero bytes dropped.
     QList<QByteArray> Requests() const;
+    // The request lines exactly as they came (TCP's zero bytes dropped).
+    QList<QByteArray> RequestsAsSent() const;
     int RequestCount(int rpc) const;
     void ClearRequests();
     // Whether a TCP peer is connected now.
@@ -160,6 +175,8 @@ public:
 
     // The procedure number of a request line, or one of the keys above.
     static int RpcOf(const QByteArray& line);
+    // The transaction id a request line carries; 0 when it carries none.
+    static int TransactionIdOf(const QByteArray& line);
 
 private:
     struct Held {
@@ -187,7 +204,8 @@ private:
     quint16 m_port = 0;
     mutable QMutex m_mutex;
     QHash<int, QList<Answer>> m_script;
-    QList<QByteArray> m_requests;
+    QList<QByteArray> m_requests; // as they came
+    std::atomic<bool> m_echoNoIds{false};
     QList<QByteArray> m_unasked;
     QList<Held> m_held;
     // Answers held for a later request, with the procedure that lets each

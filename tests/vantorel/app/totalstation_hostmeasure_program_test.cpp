@@ -1,11 +1,13 @@
 // The program on a total station measuring at the host's request: the host
 // signs it on as a total station, the total-station driver takes the
 // simulated start's place and reaches a fake station on a pseudo-terminal.
-// The station answers a measurement only after the driver gave up on it and
-// holds that answer until just before its answer to the next measurement,
-// answering the requests between at once. The host's next measurement ends
-// with its own point and completion 2, or with completion 3 and a report:
-// never with the late point.
+// The station answers a measurement only after the driver gave up on it:
+// held until just before its answer to the next measurement (answering the
+// requests between at once), with that next measurement answered or not, or
+// sent in order ahead of the next answer, by a station that echoes the
+// requests' ids or by one that answers id 0 to all. The host's next
+// measurement ends with its own point and completion 2, or with completion 3
+// and a report: never with the late point.
 #include "hostrequesttestkit.h"
 #include "kestrane/base/tkrstartparams.h"
 #include "kestrane/drivers/totalstation/ruvavtotalstationlowlevel.h"
@@ -93,15 +95,23 @@ protected:
         return distances;
     }
 
+    void MeasureTwiceAfterALateAnswer(const QList<FakeGeoComStation::Answer>& script,
+                                      bool answersInOrder = false, bool reportsFailures = true);
+
     FakeGeoComStation station{FakeGeoComStation::Link::Pty};
     SerialPortMap ports;
 };
 
 } // namespace
 
-TEST_F(TotalStationHostMeasurementTest, ALateMeasurementNeverReachesTheHostAsTheNextPoint) {
-    station.Script(2108, {Measured(10.0, 95.0, kLateDistance).AtNextRequestOf(2108),
-                          Measured(20.0, 80.0, kNextDistance)});
+// The host measures twice while the station answers the first measurement
+// it is asked late, by `script`: each measurement ends with its own point and
+// completion 2, or with completion 3 after a report; never with the late
+// point.
+void TotalStationHostMeasurementTest::MeasureTwiceAfterALateAnswer(
+    const QList<FakeGeoComStation::Answer>& script, bool answersInOrder, bool reportsFailures) {
+    station.EchoNoIds(answersInOrder);
+    station.Script(2108, script);
     RunOnStation([&](RuvavTotalStationLowLevel& driver) {
         // The first measurement the station answers late, whether the
         // driver asked it while serving the process or for the point.
@@ -119,15 +129,44 @@ TEST_F(TotalStationHostMeasurementTest, ALateMeasurementNeverReachesTheHostAsThe
             } else {
                 EXPECT_EQ(completion, QStringLiteral("MeasurementDone 3"));
                 EXPECT_EQ(distances.size(), points);
-                EXPECT_GT(host->Sent(QStringLiteral("VXIPInstReportItem")).size(), reports);
+                if (reportsFailures) {
+                    EXPECT_GT(host->Sent(QStringLiteral("VXIPInstReportItem")).size(), reports);
+                }
             }
-            // A request that returns only a return code, answered at once.
-            EXPECT_TRUE(driver.SetAtr(false));
+            // A request that returns only a return code, answered at once;
+            // on a station that answers in order it may meet the late
+            // answer first, and the link come back in step at the next.
+            EXPECT_TRUE(driver.SetAtr(false) || answersInOrder);
         }
         for (const double distance : DistancesAtTheHost())
             EXPECT_GT(std::abs(distance - kLateDistance), 1.0) << distance;
-        // The late answer came, just before a later measurement's.
+        // The late answer came, just before a later answer.
         EXPECT_GE(station.RequestCount(2108), 2);
         EXPECT_TRUE(OpenRequests().isEmpty()) << OpenRequests().join(' ').toStdString();
     });
+}
+
+TEST_F(TotalStationHostMeasurementTest, ALateMeasurementNeverReachesTheHostAsTheNextPoint) {
+    MeasureTwiceAfterALateAnswer({Measured(10.0, 95.0, kLateDistance).AtNextRequestOf(2108),
+                                  Measured(20.0, 80.0, kNextDistance)});
+}
+
+TEST_F(TotalStationHostMeasurementTest, ALateMeasurementBeforeOneNeverAnsweredReachesNoHost) {
+    // The measurement that is never answered ends with completion 3; the
+    // program sends no report for it (a report is the host side's concern).
+    MeasureTwiceAfterALateAnswer(
+        {Measured(10.0, 95.0, kLateDistance).AtNextRequestOf(2108), FakeGeoComStation::NoReply()},
+        false, false);
+}
+
+TEST_F(TotalStationHostMeasurementTest, AMeasurementAnsweredLateInOrderNeverReachesTheHost) {
+    MeasureTwiceAfterALateAnswer(
+        {Measured(10.0, 95.0, kLateDistance).AtNextRequest(), Measured(20.0, 80.0, kNextDistance)});
+}
+
+TEST_F(TotalStationHostMeasurementTest,
+       AMeasurementAnsweredLateByAStationThatEchoesNoIdsNeverReachesTheHost) {
+    MeasureTwiceAfterALateAnswer(
+        {Measured(10.0, 95.0, kLateDistance).AtNextRequest(), Measured(20.0, 80.0, kNextDistance)},
+        true);
 }

@@ -466,6 +466,27 @@ QString Abort() {
     return Text(Row(kAbort));
 }
 
+QString WithTransactionId(const QString& request, int id) {
+    const qsizetype colon = request.indexOf(QLatin1Char(':'));
+    if (!request.startsWith(QStringLiteral("%R1Q,")) || colon < 0)
+        return request;
+    return request.left(colon) + QLatin1Char(',') + QString::number(id) + request.mid(colon);
+}
+
+bool ReplyTransactionId(const QString& line, int& id) {
+    QString fields;
+    int returnCode = 0;
+    if (!ParseReply(line, fields, returnCode))
+        return false;
+    // The header fields as the reply's split reads them.
+    int position = 0;
+    Tokenize(line, QStringLiteral(","), position);
+    Tokenize(line, QStringLiteral(","), position);
+    bool isNumber = false;
+    id = Tokenize(line, QStringLiteral(":"), position).trimmed().toInt(&isNumber);
+    return isNumber;
+}
+
 bool ParseReply(const QString& line, QString& fields, int& returnCode) {
     fields.clear();
     returnCode = -1;

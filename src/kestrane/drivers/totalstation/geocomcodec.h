@@ -132,6 +132,19 @@ QString ScanFilter(int value);                                         // 23834
 QString StarR();
 QString Abort();
 
+// ---- Transaction ids ---------------------------------------------------------
+
+// The highest transaction id a request carries; the ids run from 1 to it and
+// start again at 1. No request carries 0, the id of a station that echoes
+// none.
+inline constexpr int kMostTransactionId = 32767;
+// The request with its transaction id after the procedure number:
+// "%R1Q,<rpc>,<id>:<args>". A text outside the request shape stays as it is.
+QString WithTransactionId(const QString& request, int id);
+// The transaction id a reply names, its third header field; false when the
+// line has not the reply shape.
+bool ReplyTransactionId(const QString& line, int& id);
+
 // ---- Replies -----------------------------------------------------------------
 
 // Splits a reply "header,code,id:rc,fields...". True when the line has the

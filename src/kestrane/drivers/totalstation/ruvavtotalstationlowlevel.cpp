@@ -85,8 +85,6 @@ RuvavTotalStationLowLevel::~RuvavTotalStationLowLevel() {
     statusDialogTracker.CloseDialog();
     // The camera window stops the station's stream while the link is up.
     cameraDialogTracker.CloseDialog();
-    // The link closes: an answer still owed is not worth waiting for.
-    ForgetOwedReplies();
     // A link never opened, or closed already, reaches no laser to turn off.
     if (link.connected) {
         ToggleLaser(false);
@@ -127,10 +125,8 @@ bool RuvavTotalStationLowLevel::SetRunInSimulation() {
 }
 
 bool RuvavTotalStationLowLevel::StartTracker() {
-    // A new connection owes nothing that the old one did not answer, and
-    // its station's configuration is read anew.
-    ForgetOwedReplies();
-    resyncAnswerKnown = false;
+    // The station on a new connection may name its replies otherwise.
+    NewConnection();
     if (!startParams->connectToTracker) {
         link.noHardware = 1;
     } else if (startParams->port == TkrStartParams::kTcpPort) {
@@ -165,15 +161,22 @@ bool RuvavTotalStationLowLevel::ConnectAndConfigure() {
         for (int attempt = 0; attempt < kDeviceConfigTries && !configured; ++attempt) {
             if (attempt > 0)
                 Delay(0.25, 0);
-            const Reply reply = Request(GeoCom::DeviceConfiguration());
-            GeoCom::FieldReader fields(reply.fields);
+            // Its reply tells whether the station echoes transaction ids,
+            // and is the answer that later brings the link back in step.
+            const QString request = GeoCom::DeviceConfiguration();
+            const QString line = Transact(request, GeoCom::RpcOf(request).timeout);
+            QString fieldText;
+            int returnCode = -1;
+            GeoCom::ParseReply(line, fieldText, returnCode);
+            GeoCom::FieldReader fields(fieldText);
             int deviceClassRead = 0;
             int typeBits = 0;
-            configured = reply.Ok() && fields.NextInt(deviceClassRead) && fields.NextInt(typeBits);
+            configured =
+                returnCode == 0 && fields.NextInt(deviceClassRead) && fields.NextInt(typeBits);
             if (configured) {
                 deviceClass = deviceClassRead;
                 deviceTypeBits = typeBits;
-                KnowResyncAnswer();
+                configurationAnswer = line.trimmed();
             }
         }
         if (!configured) {
@@ -237,7 +240,6 @@ bool RuvavTotalStationLowLevel::ConnectAndConfigure() {
 }
 
 bool RuvavTotalStationLowLevel::TerminateTracker() {
-    ForgetOwedReplies();
     ToggleLaser(false);
     ClearDistance();
     if (messenger)
@@ -261,7 +263,8 @@ bool RuvavTotalStationLowLevel::ResetSerialComPort() {
     bool reconnected = false;
     if (link.Disconnect())
         reconnected = link.Connect() != 0;
-    ForgetOwedReplies();
+    // Lines may have been lost with the old connection.
+    outOfStep = true;
     if (messenger)
         messenger->StartTimers();
     if (tracking)

@@ -331,57 +331,47 @@ private:
 
     // The line read within the time, or an empty one.
     QString ReadLine(qint64 limitMs);
-    // The reply to the request: lines that answer owed requests and not
-    // this one are dropped; a line that may answer both is told apart.
-    // `refused` when a line came that could not be told apart.
-    QString ReadReply(const GeoCom::Rpc& row, const QString& request, qint64 limitMs,
-                      bool& refused);
-    // `first` may answer the owed request at `owed` as well as this one: the
-    // station is asked for its device configuration, whose answer it gives
-    // after this request's. A line between is this request's answer; none
-    // means `first` was, and the owed requests will not be answered.
-    // Without that answer (or before it is known) the request is refused.
-    QString ResolveAmbiguousReply(const GeoCom::Rpc& row, const QString& request, qint64 limitMs,
-                                  const QString& first, qsizetype owed, bool& refused);
-    // Whether the line is the device configuration read at connect.
-    bool IsResyncAnswer(const QString& line) const;
-    // The device configuration read at connect tells replies apart from now.
-    void KnowResyncAnswer();
-    // A request that got no answer of its own: the station may still give
-    // it, and that answer is no other request's.
-    void OweReply(const GeoCom::Rpc& row);
-    // Tells the line receiver whether an answer is owed.
-    void UpdateReplyOwed();
-    // The oldest owed request a reply can answer, or -1.
-    qsizetype OwedIndexOf(int returnCode, const QString& fields) const;
-    // Drops the line when it is the device configuration's answer: a late
-    // one of a device configuration asked before, or one no request owns.
-    bool SettleResyncAnswer(const QString& line);
-    // Takes a reply line as the late answer of the oldest owed request it
-    // can answer.
-    bool SettleOwedReply(const QString& line);
-    // Drops every line queued, and every reply the line receiver saw, each
-    // settling an owed request it can answer.
-    void DropQueuedLines();
-    // A link opened or closed anew owes nothing.
-    void ForgetOwedReplies();
+    // The id of the next request: the ids run through a long cycle, so a
+    // late answer never meets its own id again.
+    int NextTransactionId();
+    // The reply that names the request's id (0 on a station that echoes
+    // none); a reply naming another id is late, logged and dropped. A line
+    // without the reply shape ends the wait: it fails the request.
+    QString ReadReply(const GeoCom::Rpc& row, int id, qint64 limitMs);
+    // On a station that answers in order, after a request that went
+    // unanswered: asks the device configuration and drops every line before
+    // its answer, which must read as at connect. False when it does not come.
+    bool Resynchronise();
+    // A reply dropped unread is logged once, quoted.
+    void LogDroppedLine(const QString& line);
+    // Drops every line queued, logging the replies among the first
+    // kMostDroppedLines; before a write, also those arrived unread.
+    void DropQueuedLines(bool beforeWrite);
+    // A station that floods the line costs a request no more than this.
+    static constexpr int kMostDroppedLines = 64;
+    // A new connection: how its station names replies is learned anew.
+    void NewConnection();
 
-    // The most requests owed at once; the oldest goes first.
-    static constexpr qsizetype kMostOwedReplies = 8;
-    // The rows of the requests still owed an answer, oldest first: kept until
-    // the answer comes, however late, the station shows it will not come,
-    // or the link is reset.
-    QList<const GeoCom::Rpc*> owedReplies;
-    // The device configurations asked to tell replies apart whose answer
-    // has not come.
-    int resyncsUnanswered = 0;
-    // The device configuration was read on this connection.
-    bool resyncAnswerKnown = false;
-    // Whether an answer is owed, for the line receiver on the reader thread.
-    std::atomic<bool> replyOwed{false};
-    // The reply lines the line receiver took while an answer was owed; under
-    // `dataLock`.
-    QStringList receivedReplies;
+    // How the station names the request a reply answers, learned from the
+    // device configuration's reply at connect.
+    enum class ReplyNaming {
+        Unknown,
+        // It echoes the request's transaction id.
+        EchoesIds,
+        // It answers every request with id 0, so it is taken to answer in
+        // the order it is asked.
+        AnswersInOrder
+    };
+    ReplyNaming replyNaming = ReplyNaming::Unknown;
+    // The last transaction id given; never reset, so that ids stay apart
+    // across connections.
+    int transactionId = 0;
+    // A station that answers in order may still answer an earlier request:
+    // the next request is sent only once the device configuration has
+    // brought the link back in step.
+    bool outOfStep = false;
+    // The device configuration's reply line read at connect, trimmed.
+    QString configurationAnswer;
     quint16 networkPort = TkrStartParams::kTcpPort;
     std::unique_ptr<JogKeys> jogKeys;
     // Whether the current key hold has read the angles yet.

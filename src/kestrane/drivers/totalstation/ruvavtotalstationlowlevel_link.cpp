@@ -39,26 +39,32 @@ QString RuvavTotalStationLowLevel::Transact(const QString& request, double secon
     // An operation that holds the hook suspended across its requests keeps it so.
     const int suspended = link.hookSuspended;
     link.hookSuspended = 1;
-    DropQueuedLines();
-    link.Write(request);
-    if (row.waitBefore > 0.0)
-        Delay(row.waitBefore, 0);
-    const qint64 limitMs = std::llround(seconds * row.reads * 1000.0);
-    bool refused = false;
-    const QString line =
-        RunInSimulation() ? ReadLine(limitMs) : ReadReply(row, request, limitMs, refused);
-    if (row.waitAfter > 0.0)
-        Delay(row.waitAfter, 0);
-    // Owed before the receiver takes the line back, so that it keeps the
-    // answer if it comes now.
-    if (line.isEmpty() && !refused && !RunInSimulation()) {
-        AppLog::Warning(QStringLiteral("GeoCOM: no reply to %1 within %2 s")
-                            .arg(request.trimmed())
-                            .arg(seconds * row.reads));
-        OweReply(row);
+    DropQueuedLines(true);
+    QString line;
+    const bool inOrder = replyNaming == ReplyNaming::AnswersInOrder && !RunInSimulation();
+    if (inOrder && outOfStep && !Resynchronise()) {
+        AppLog::Warning(
+            QStringLiteral("GeoCOM: %1 not sent: the link is out of step").arg(request.trimmed()));
+    } else {
+        // A station that echoes no id is asked as it always was.
+        const int id = inOrder ? 0 : NextTransactionId();
+        link.Write(id == 0 ? request : GeoCom::WithTransactionId(request, id));
+        if (row.waitBefore > 0.0)
+            Delay(row.waitBefore, 0);
+        const qint64 limitMs = std::llround(seconds * row.reads * 1000.0);
+        line = RunInSimulation() ? ReadLine(limitMs) : ReadReply(row, id, limitMs);
+        if (row.waitAfter > 0.0)
+            Delay(row.waitAfter, 0);
+        if (line.isEmpty() && !RunInSimulation()) {
+            AppLog::Warning(QStringLiteral("GeoCOM: no reply to %1 within %2 s")
+                                .arg(request.trimmed())
+                                .arg(seconds * row.reads));
+            // Its answer may still come, ahead of the next one's.
+            outOfStep = true;
+        }
     }
     link.hookSuspended = suspended;
-    DropQueuedLines();
+    DropQueuedLines(false);
     return line;
 }
 
@@ -68,237 +74,104 @@ QString RuvavTotalStationLowLevel::ReadLine(qint64 limitMs) {
     return line;
 }
 
-bool RuvavTotalStationLowLevel::IsResyncAnswer(const QString& line) const {
-    if (!resyncAnswerKnown)
-        return false;
-    QString fields;
-    int returnCode = 0;
-    if (!GeoCom::ParseReply(line, fields, returnCode) || returnCode != 0 ||
-        GeoCom::FieldCount(fields) != 2)
-        return false;
-    GeoCom::FieldReader reader(fields);
-    int deviceClassRead = 0;
-    int typeBits = 0;
-    return reader.NextInt(deviceClassRead) && reader.NextInt(typeBits) &&
-           deviceClassRead == deviceClass && typeBits == deviceTypeBits;
+int RuvavTotalStationLowLevel::NextTransactionId() {
+    transactionId = transactionId % GeoCom::kMostTransactionId + 1;
+    return transactionId;
 }
 
-void RuvavTotalStationLowLevel::KnowResyncAnswer() {
-    resyncAnswerKnown = true;
-    // The tries that went unanswered may still be: their answers are known
-    // now, and counted as those of the device configurations asked later.
-    const GeoCom::Rpc* configuration = &GeoCom::RpcOf(GeoCom::DeviceConfiguration());
-    resyncsUnanswered += int(owedReplies.removeAll(configuration));
-    UpdateReplyOwed();
-}
-
-QString RuvavTotalStationLowLevel::ReadReply(const GeoCom::Rpc& row, const QString& request,
-                                             qint64 limitMs, bool& refused) {
+QString RuvavTotalStationLowLevel::ReadReply(const GeoCom::Rpc& row, int id, qint64 limitMs) {
     // One bound for the request however many lines come: a late answer
     // dropped on the way costs no wait of its own.
     const quint32 began = Clock::GetTickCount();
     for (qint64 left = limitMs; left >= 0; left = limitMs - qint64(Clock::GetTickCount() - began)) {
         const QString got = ReadLine(left);
-        if (got.isEmpty())
+        if (got.isEmpty() || row.number < 0)
             return got;
-        if (&row != &GeoCom::RpcOf(GeoCom::DeviceConfiguration()) && SettleResyncAnswer(got))
-            continue;
-        QString fields;
-        int returnCode = 0;
-        const qsizetype owed =
-            GeoCom::ParseReply(got, fields, returnCode) ? OwedIndexOf(returnCode, fields) : -1;
-        // No answer owed fits it: it is this request's, whole or not.
-        if (owed < 0)
+        int named = 0;
+        if (!GeoCom::ReplyTransactionId(got, named)) {
+            // A line that names no request fails this one; its answer, if
+            // this was not it, may still come.
+            outOfStep = true;
             return got;
-        if (!GeoCom::FitsRequest(row, returnCode, fields)) {
-            owedReplies.removeAt(owed);
-            UpdateReplyOwed();
-            AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(got.trimmed()));
-            continue;
         }
-        return ResolveAmbiguousReply(row, request, limitMs, got, owed, refused);
+        // On a station that answers in order, a line that reads as the
+        // device configuration's answer is no other request's: it is the
+        // late answer of one asked to bring the link back in step.
+        const bool resyncAnswer = replyNaming == ReplyNaming::AnswersInOrder &&
+                                  &row != &GeoCom::RpcOf(GeoCom::DeviceConfiguration()) &&
+                                  got.trimmed() == configurationAnswer;
+        if (named == id && !resyncAnswer) {
+            if (replyNaming == ReplyNaming::Unknown)
+                replyNaming = ReplyNaming::EchoesIds;
+            return got;
+        }
+        if (named == 0 && replyNaming == ReplyNaming::Unknown) {
+            // The station echoes no id: it answers in the order it is asked,
+            // and a request of this connection that went unanswered may yet
+            // be answered ahead of this one.
+            replyNaming = ReplyNaming::AnswersInOrder;
+            return got;
+        }
+        LogDroppedLine(got);
     }
     return {};
 }
 
-QString RuvavTotalStationLowLevel::ResolveAmbiguousReply(const GeoCom::Rpc& row,
-                                                         const QString& request, qint64 limitMs,
-                                                         const QString& first, qsizetype owed,
-                                                         bool& refused) {
-    QString fields;
-    int returnCode = 0;
-    GeoCom::ParseReply(first, fields, returnCode);
-    const bool hadFields = GeoCom::FieldCount(fields) > 0;
-    // The line settles the owed request, or it is this request's own answer
-    // and the owed one will not come; either way that account is closed.
-    owedReplies.removeAt(owed);
-    UpdateReplyOwed();
-    const auto refuse = [&] {
-        AppLog::Warning(QStringLiteral("GeoCOM: reply refused for %1: %2 may answer an "
-                                       "earlier request")
-                            .arg(request.trimmed(), first.trimmed()));
-        refused = true;
-        // A line with values was an answer: when it was the earlier
-        // request's, this request's own is still to come.
-        if (hadFields)
-            OweReply(row);
-        return QString();
-    };
-    // The tries of the device configuration at connect answer alike: an
-    // earlier try's answer is this one's; its own may still come.
-    if (&row == &GeoCom::RpcOf(GeoCom::DeviceConfiguration()) && !resyncAnswerKnown) {
-        OweReply(row);
-        return first;
-    }
-    if (!resyncAnswerKnown)
-        return refuse();
-    // The station answers in the order it was asked: the device
-    // configuration, whose answer is known, is answered after this request.
-    // A line that comes between is this request's answer, and the first
-    // line was the earlier request's; none, and the first line was this
-    // request's own.
-    AppLog::Warning(QStringLiteral("GeoCOM: %1: %2 may answer an earlier request; the device "
-                                   "configuration asked after it tells")
-                        .arg(request.trimmed(), first.trimmed()));
-    link.WriteKeepingInput(GeoCom::DeviceConfiguration());
-    ++resyncsUnanswered;
-    UpdateReplyOwed();
-    QStringList between;
-    bool answered = false;
-    bool earlierAnswered = false;
-    // As long as the request itself may take, from now.
+bool RuvavTotalStationLowLevel::Resynchronise() {
+    const QString request = GeoCom::DeviceConfiguration();
+    // What comes before its answer is read and logged here, not dropped
+    // unseen by the write.
+    link.WriteKeepingInput(request);
+    AppLog::Warning(QStringLiteral("GeoCOM: the link is out of step: %1 asked to bring it back")
+                        .arg(request.trimmed()));
+    const qint64 limitMs = std::llround(GeoCom::RpcOf(request).timeout * 1000.0);
     const quint32 began = Clock::GetTickCount();
-    for (qint64 left = limitMs; left >= 0 && !answered;
-         left = limitMs - qint64(Clock::GetTickCount() - began)) {
+    for (qint64 left = limitMs; left >= 0; left = limitMs - qint64(Clock::GetTickCount() - began)) {
         const QString got = ReadLine(left);
         if (got.isEmpty())
             break;
-        if (!IsResyncAnswer(got)) {
-            between.append(got);
-            continue;
+        // Every line before the answer read at connect answers an earlier
+        // request.
+        if (got.trimmed() == configurationAnswer) {
+            outOfStep = false;
+            DropQueuedLines(true);
+            return true;
         }
-        // An earlier device configuration's answer comes before this one's.
-        resyncsUnanswered = std::max(0, resyncsUnanswered - 1);
-        answered = resyncsUnanswered == 0;
-        earlierAnswered = earlierAnswered || !answered;
+        LogDroppedLine(got);
     }
-    // This request's answer is the last line before the device configuration's
-    // that can be it.
-    qsizetype own = -1;
-    for (qsizetype i = between.size() - 1; i >= 0 && own < 0; --i) {
-        QString lineFields;
-        int lineCode = 0;
-        if (GeoCom::ParseReply(between[i], lineFields, lineCode) &&
-            GeoCom::FitsRequest(row, lineCode, lineFields))
-            own = i;
-    }
-    if (!answered) {
-        // The earlier ones it counted will not come.
-        if (earlierAnswered)
-            resyncsUnanswered = 0;
-        AppLog::Warning(
-            QStringLiteral("GeoCOM: no reply to the device configuration asked after %1")
-                .arg(request.trimmed()));
-        const QString none = refuse();
-        for (const QString& line : std::as_const(between))
-            SettleOwedReply(line);
-        return none;
-    }
-    UpdateReplyOwed();
-    if (own < 0) {
-        // Nothing came between: the station does not answer the requests
-        // still owed, or it would have before.
-        AppLog::Warning(QStringLiteral("GeoCOM: %1 answers %2; %3 more requests owed will not "
-                                       "be answered")
-                            .arg(first.trimmed(), request.trimmed())
-                            .arg(owedReplies.size()));
-        owedReplies.clear();
-        UpdateReplyOwed();
-        for (const QString& line : std::as_const(between))
-            AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(line.trimmed()));
-        return first;
-    }
-    AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(first.trimmed()));
-    for (qsizetype i = 0; i < between.size(); ++i) {
-        if (i != own)
-            SettleOwedReply(between[i]);
-    }
-    return between[own];
+    AppLog::Warning(QStringLiteral("GeoCOM: no answer to %1 as at connect: the link stays out "
+                                   "of step")
+                        .arg(request.trimmed()));
+    return false;
 }
 
-void RuvavTotalStationLowLevel::OweReply(const GeoCom::Rpc& row) {
-    // A station that never answers again leaves no more than this many.
-    if (owedReplies.size() >= kMostOwedReplies)
-        owedReplies.removeFirst();
-    owedReplies.append(&row);
-    UpdateReplyOwed();
-}
-
-void RuvavTotalStationLowLevel::UpdateReplyOwed() {
-    replyOwed = !owedReplies.isEmpty() || resyncsUnanswered > 0;
-}
-
-qsizetype RuvavTotalStationLowLevel::OwedIndexOf(int returnCode, const QString& fields) const {
-    for (qsizetype i = 0; i < owedReplies.size(); ++i) {
-        if (GeoCom::FitsRequest(*owedReplies[i], returnCode, fields))
-            return i;
-    }
-    return -1;
-}
-
-bool RuvavTotalStationLowLevel::SettleResyncAnswer(const QString& line) {
-    // The device configuration is no other request's answer, whether it was
-    // counted on or not.
-    if (!IsResyncAnswer(line))
-        return false;
-    resyncsUnanswered = std::max(0, resyncsUnanswered - 1);
-    UpdateReplyOwed();
-    AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(line.trimmed()));
-    return true;
-}
-
-bool RuvavTotalStationLowLevel::SettleOwedReply(const QString& line) {
-    if (SettleResyncAnswer(line))
-        return true;
+void RuvavTotalStationLowLevel::LogDroppedLine(const QString& line) {
     QString fields;
     int returnCode = 0;
-    if (owedReplies.isEmpty() || !GeoCom::ParseReply(line, fields, returnCode))
-        return false;
-    // The oldest owed request the line can answer; the others may still be
-    // answered, by a station that holds one answer back and gives the next.
-    const qsizetype owed = OwedIndexOf(returnCode, fields);
-    if (owed < 0)
-        return false;
-    owedReplies.removeAt(owed);
-    UpdateReplyOwed();
-    AppLog::Warning(QStringLiteral("GeoCOM: late reply dropped: %1").arg(line.trimmed()));
-    return true;
+    if (GeoCom::ParseReply(line, fields, returnCode))
+        AppLog::Warning(
+            QStringLiteral("GeoCOM: late reply dropped: %1").arg(AppLog::Quoted(line.trimmed())));
 }
 
-void RuvavTotalStationLowLevel::DropQueuedLines() {
-    QStringList seen;
-    {
-        const CriticalSectionLock lock(dataLock);
-        seen.swap(receivedReplies);
+void RuvavTotalStationLowLevel::DropQueuedLines(bool beforeWrite) {
+    // Over TCP the lines come in only while the link reads, and a write
+    // drops unread what has arrived: before one, a glance of a millisecond
+    // takes it in, so that it is logged here.
+    const bool glance = beforeWrite && link.networkMode;
+    for (int line = 0; line < kMostDroppedLines; ++line) {
+        QString got;
+        if (glance ? link.ReadLine(got, 0.001f) == 0
+                   : link.GetLineCount() == 0 || link.PopLine(got) == 0)
+            break;
+        LogDroppedLine(got);
     }
-    if (replyOwed) {
-        while (link.GetLineCount() > 0) {
-            QString line;
-            link.PopLine(line);
-            seen.append(line);
-        }
-    }
-    for (const QString& line : std::as_const(seen))
-        SettleOwedReply(line);
     link.ClearLines();
 }
 
-void RuvavTotalStationLowLevel::ForgetOwedReplies() {
-    owedReplies.clear();
-    resyncsUnanswered = 0;
-    replyOwed = false;
-    const CriticalSectionLock lock(dataLock);
-    receivedReplies.clear();
+void RuvavTotalStationLowLevel::NewConnection() {
+    replyNaming = ReplyNaming::Unknown;
+    outOfStep = false;
+    configurationAnswer.clear();
 }
 
 RuvavTotalStationLowLevel::Reply RuvavTotalStationLowLevel::Request(const QString& request) {
@@ -318,9 +191,9 @@ RuvavTotalStationLowLevel::Reply RuvavTotalStationLowLevel::Request(const QStrin
                             .arg(request.trimmed(), line.trimmed()));
     } else if (GeoCom::FieldCount(reply.fields) > 0 &&
                !GeoCom::FitsRequest(GeoCom::RpcOf(request), reply.returnCode, reply.fields)) {
-        // No answer owed fits it either: it is this request's, cut or swollen.
-        // One without values is the operation's to judge, with its return
-        // code: a success that lacks the values asked for fails there.
+        // The request's own reply, cut or swollen. One without values is
+        // the operation's to judge, with its return code: a success that
+        // lacks the values asked for fails there.
         AppLog::Warning(QStringLiteral("GeoCOM: reply refused for %1: %2")
                             .arg(request.trimmed(), line.trimmed()));
         reply = Reply();
@@ -385,7 +258,12 @@ void RuvavTotalStationLowLevel::ReportError(QString title, QString text) {
 
 bool RuvavTotalStationLowLevel::SendStarRAndWaitAck() {
     const QString request = GeoCom::StarR();
-    return Transact(request, GeoCom::RpcOf(request).timeout) == QStringLiteral("\x06");
+    const bool acknowledged =
+        Transact(request, GeoCom::RpcOf(request).timeout) == QStringLiteral("\x06");
+    // Another line may have been an earlier request's answer.
+    if (!acknowledged)
+        outOfStep = true;
+    return acknowledged;
 }
 
 void RuvavTotalStationLowLevel::ProcessGsiLines(QString&) {
@@ -394,10 +272,9 @@ void RuvavTotalStationLowLevel::ProcessGsiLines(QString&) {
         link.PopLine(line);
         QString fields;
         int returnCode = 0;
-        if (replyOwed && GeoCom::ParseReply(line, fields, returnCode)) {
-            // A late answer between requests: the next request settles it.
-            const CriticalSectionLock lock(dataLock);
-            receivedReplies.append(line);
+        // Between requests a reply answers none that waits.
+        if (GeoCom::ParseReply(line, fields, returnCode)) {
+            LogDroppedLine(line);
             continue;
         }
         if (measuringState != stateIdle)

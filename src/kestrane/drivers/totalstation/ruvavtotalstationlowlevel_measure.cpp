@@ -78,7 +78,7 @@ bool RuvavTotalStationLowLevel::ParseSimpleMeasurement(const QString& fields) {
 
 bool RuvavTotalStationLowLevel::GetSimpleMea(Vector& observation, bool startDistance,
                                              bool anglesOnlyWanted) {
-    DropQueuedLines();
+    DropQueuedLines(false);
     bool anglesRead = false;
     if (!status.validDistance && anglesOnlyWanted) {
         anglesRead = GetAngle(observation.y, observation.z);
@@ -554,7 +554,7 @@ bool RuvavTotalStationLowLevel::StartLock() {
         return true;
     if (RunInSimulation())
         return false;
-    DropQueuedLines();
+    DropQueuedLines(false);
     if (messenger)
         messenger->StopTimers();
     ClearDistance();
@@ -584,7 +584,7 @@ bool RuvavTotalStationLowLevel::StartLock() {
         StartDistanceMeasurement(Reflectorless() ? 10 : 8);
         if (messenger)
             messenger->StartTimers();
-        DropQueuedLines();
+        DropQueuedLines(false);
         locked = true;
         return true;
     }
@@ -653,10 +653,12 @@ bool RuvavTotalStationLowLevel::EnsureInFrontFace() {
     if (face == 0)
         return true;
     // The station turns over only on its own word that it is in the back
-    // face: a face that could not be read leaves it where it is.
-    if (face < 0) {
-        AppLog::Warning(QStringLiteral("GeoCOM: the face could not be read; the station is "
-                                       "not turned over"));
+    // face: a face that could not be read, or reads as no face, leaves it
+    // where it is.
+    if (face != 1) {
+        AppLog::Warning(QStringLiteral("GeoCOM: the face %1; the station is not turned over")
+                            .arg(face < 0 ? QStringLiteral("could not be read")
+                                          : QStringLiteral("reads %1").arg(face)));
         return false;
     }
     return ChangeFace();

@@ -316,6 +316,50 @@ TEST(GeoComParseReply, SplitsEveryShapeOfLine) {
     }
 }
 
+TEST(GeoComTransactionIds, ARequestCarriesItsIdAfterTheProcedureNumber) {
+    using namespace GeoCom;
+    const struct {
+        QString request;
+        int id;
+        const char* bytes;
+    } cases[] = {
+        {SimpleMeasurement(15000, 1), 7, "%R1Q,2108,7:15000,1\r\n"},
+        {GeoComRelease(), kMostTransactionId, "%R1Q,110,32767:\r\n"},
+        {SelectPrism(9, QStringLiteral("a:b")), 1, "%R1Q,17030,1:9,\"a:b\"\r\n"},
+        // The exchanges outside the request shape carry none.
+        {StarR(), 5, "*R\r\n"},
+        {Abort(), 5, "c\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(WithTransactionId(c.request, c.id).toLatin1(), QByteArray(c.bytes));
+    }
+}
+
+TEST(GeoComTransactionIds, AReplyNamesItsRequestInItsThirdHeaderField) {
+    const struct {
+        const char* line;
+        bool named;
+        int id;
+    } cases[] = {
+        {"%R1P,0,42:0,1.5707963,0.7853981\r\n", true, 42},
+        {"%R1P,0,0:8710\r\n", true, 0},
+        {"%R1P,0,32767:0\r\n", true, 32767},
+        {"%R1P,0, 9 :0\r\n", true, 9},
+        {"%R1P,0,x:0\r\n", false, -1},
+        {"no comma at all\r\n", false, -1},
+        {"", false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        int id = -1;
+        EXPECT_EQ(GeoCom::ReplyTransactionId(QString::fromLatin1(c.line), id), c.named);
+        if (c.named) {
+            EXPECT_EQ(id, c.id);
+        }
+    }
+}
+
 TEST(GeoComFields, ReadLikeTheCLibraryAndStopAtTheFirstMissingToken) {
     GeoCom::FieldReader reader(QStringLiteral("1.5707963, 12abc,x,,\"MS60 \"\r"));
     double real = 0.0;

@@ -2,6 +2,7 @@
 // hook's framing, stale lines, the waits, missing replies, the GSI lines the
 // station sends by itself, simulation and the error display.
 #include "framework/clock.h"
+#include "framework/log.h"
 #include "kestrane/base/units.h"
 #include "kestrane/drivers/totalstation/geocomcodec.h"
 #include "kestrane/drivers/totalstation/ruvavtotalstationwindowsmessenger.h"
@@ -28,6 +29,73 @@ TEST_P(TotalStationLinkTest, ARequestReadsItsReplyAndItsFields) {
     EXPECT_NEAR(vertical, 45.0, 1e-5);
     EXPECT_EQ(station->Requests(), Lines({"%R1Q,2107:1\r\n"}));
     EXPECT_EQ(driver->link.hookSuspended, 0);
+}
+
+TEST_P(TotalStationLinkTest, EveryRequestCarriesTheNextTransactionId) {
+    Start();
+    station->Script(2107, {Station::Reply(0, "0.5,0.25")});
+    double horizontal = 0.0;
+    double vertical = 0.0;
+    ASSERT_TRUE(driver->GetAngle(horizontal, vertical));
+    ASSERT_TRUE(driver->ReadBattery());
+    const QList<QByteArray> sent = station->RequestsAsSent();
+    ASSERT_EQ(sent.size(), 2);
+    const int first = Station::TransactionIdOf(sent[0]);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(sent[0], "%R1Q,2107," + QByteArray::number(first) + ":1\r\n");
+    EXPECT_EQ(sent[1], "%R1Q,5039," + QByteArray::number(first + 1) + ":\r\n");
+}
+
+TEST_P(TotalStationLinkTest, AReplyNamingAnotherIdIsDroppedAndLogged) {
+    Start();
+    station->Script(2107, {Station::Raw("%R1P,0,7:0,9.9,9.9\r\n%R1P,0,<id>:0,0.5,0.25\r\n")});
+    AppLog::TakeRecentLines();
+    double horizontal = 0.0;
+    double vertical = 0.0;
+    ASSERT_TRUE(driver->GetAngle(horizontal, vertical));
+    EXPECT_NEAR(horizontal, 0.5 / DTR, 1e-9);
+    EXPECT_NEAR(vertical, 0.25 / DTR, 1e-9);
+    const QStringList dropped = AppLog::TakeRecentLines().filter(QStringLiteral("late reply"));
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_TRUE(
+        dropped[0].endsWith(QStringLiteral("GeoCOM: late reply dropped: \"%R1P,0,7:0,9.9,9.9\"")))
+        << dropped[0].toStdString();
+}
+
+TEST_P(TotalStationLinkTest, AStationThatEchoesNoIdIsAskedAsBeforeAfterConnect) {
+    station->EchoNoIds(true);
+    station->Script(5035, {Station::NoReply(), Station::Reply(0, "910,2718")});
+    ASSERT_TRUE(driver->StartTracker());
+    const QList<QByteArray> start = station->RequestsAsSent();
+    ASSERT_GE(start.size(), 4);
+    // The device configuration asks with ids; its reply of id 0 tells that
+    // the station answers in order, and the try left unanswered puts the
+    // link out of step: the device configuration brings it back first.
+    EXPECT_GT(Station::TransactionIdOf(start[0]), 0);
+    EXPECT_EQ(Station::TransactionIdOf(start[1]), Station::TransactionIdOf(start[0]) + 1);
+    EXPECT_EQ(start.mid(2, 2), Lines({"%R1Q,5035:\r\n", "%R1Q,5100:\r\n"}));
+    station->ClearRequests();
+    station->Script(2107, {Station::Reply(0, "0.5,0.25")});
+    double horizontal = 0.0;
+    double vertical = 0.0;
+    ASSERT_TRUE(driver->GetAngle(horizontal, vertical));
+    EXPECT_NEAR(horizontal, 0.5 / DTR, 1e-9);
+    EXPECT_EQ(station->RequestsAsSent(), Lines({"%R1Q,2107:1\r\n"}));
+}
+
+TEST_P(TotalStationLinkTest, AStationSwitchedOffCostsEachPollItsOwnTimeOut) {
+    Start();
+    station->Script(5039, {Station::NoReply()});
+    for (int poll = 0; poll < 8; ++poll) {
+        SCOPED_TRACE(poll);
+        const quint32 began = clock.Peek();
+        EXPECT_FALSE(driver->ReadBattery());
+        // Its 2 s and the clock's readings around it, never a second wait.
+        EXPECT_LE(clock.Peek() - began, 2000u + 100u);
+    }
+    station->Script(5039, {Station::Reply(0, "87")});
+    EXPECT_TRUE(driver->ReadBattery());
+    EXPECT_EQ(driver->batteryCapacity, 87);
 }
 
 TEST_P(TotalStationLinkTest, StaleLinesAreDroppedBeforeTheRequest) {
@@ -231,6 +299,12 @@ TEST(TotalStationSimulationTest, EveryRequestSucceedsWithBlankOrEmptyFields) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request.toStdString());
         const RuvavTotalStationLowLevel::Reply reply = driver.Request(c.request, 1.0f);
+        // The request read back carries its transaction id.
+        QString fields;
+        int returnCode = -1;
+        EXPECT_TRUE(
+            driver.ParseReply(GeoCom::WithTransactionId(c.request, 12), fields, returnCode));
+        EXPECT_EQ(fields, reply.fields);
         EXPECT_TRUE(reply.Ok());
         EXPECT_EQ(reply.fields, QString::fromLatin1(c.fields));
         int value = 7;
