@@ -542,6 +542,16 @@ int Dialog::DoModal() {
     OnInitDialog();
     if (m_ended)
         return m_endResult;
+    // The set-up may have run loops of its own (a measurement, a box) while
+    // the program began to close: the loop would now hold the close.
+    if (QuitMessagePosted() || ProgramClosing()) {
+        AppLog::Info(QStringLiteral("Dialog %1 \"%2\" ended after its set-up: the program is "
+                                    "closing")
+                         .arg(m_idd)
+                         .arg(windowTitle()));
+        dismissUnattended();
+        return m_endResult;
+    }
     if (const DialogScript::Script script = DialogScript::Find(m_idd)) {
         scheduleScript(script);
     } else if (IsUnattended() && !m_endsItself) {

@@ -1,7 +1,9 @@
 #include "framework/ui/filedialog.h"
 
 #include "framework/log.h"
+#include "framework/ui/dialog.h"
 #include "framework/ui/messagebox.h"
+#include "framework/ui/quitmessage.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -38,6 +40,11 @@ std::optional<QString> GetFilePath(const FileDialogRequest& request, QWidget* pa
         FileDialogScript* script = scripts().last();
         script->m_requests.append(request);
         return script->m_answerer(request);
+    }
+    if (ProgramClosing() || QuitMessagePosted()) {
+        AppLog::Info(QStringLiteral("File dialog \"%1\" cancelled: the program is closing")
+                         .arg(request.title));
+        return std::nullopt;
     }
     if (IsUnattended()) {
         AppLog::Info(QStringLiteral("File dialog \"%1\" cancelled: no operator is present.")
