@@ -95,6 +95,8 @@ private:
 // The main dialog whose close ended the loops above it, until its loop returns.
 QPointer<Dialog> g_closingDialog;
 
+int g_windowLoops = 0;
+
 } // namespace
 
 Dialog::Dialog(int idd, QWidget* parent) : QDialog(parent), m_idd(idd) {
@@ -562,6 +564,8 @@ int Dialog::DoModal() {
         return m_endResult;
     }
     blockOwnerChainOnly();
+    const WindowLoopScope loop;
+    m_loopLevel = RunningWindowLoops();
     m_inModalLoop = true;
     exec();
     m_inModalLoop = false;
@@ -679,9 +683,24 @@ void Dialog::EndDialog(int result) {
 }
 
 void Dialog::done(int result) {
+    const bool beneath = m_inModalLoop && !m_ended && RunningWindowLoops() > m_loopLevel;
     m_ended = true;
     m_endResult = result;
     QDialog::done(result);
+    if (beneath)
+        emit endedBeneathAnotherLoop(result);
+}
+
+int RunningWindowLoops() {
+    return g_windowLoops;
+}
+
+WindowLoopScope::WindowLoopScope() {
+    ++g_windowLoops;
+}
+
+WindowLoopScope::~WindowLoopScope() {
+    --g_windowLoops;
 }
 
 void Dialog::dismissUnattended() {

@@ -62,6 +62,7 @@ std::optional<QString> GetFilePath(const FileDialogRequest& request, QWidget* pa
     if (!request.fileName.contains(QLatin1Char('*')))
         dialog.selectFile(request.fileName);
     dialog.setSizeGripEnabled(request.resizable);
+    const WindowLoopScope loop;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
