@@ -95,6 +95,8 @@ private:
 // The main dialog whose close ended the loops above it, until its loop returns.
 QPointer<Dialog> g_closingDialog;
 
+int g_windowLoops = 0;
+
 } // namespace
 
 Dialog::Dialog(int idd, QWidget* parent) : QDialog(parent), m_idd(idd) {
@@ -542,6 +544,16 @@ int Dialog::DoModal() {
     OnInitDialog();
     if (m_ended)
         return m_endResult;
+    // The set-up may have run loops of its own (a measurement, a box) while
+    // the program began to close: the loop would now hold the close.
+    if (QuitMessagePosted() || ProgramClosing()) {
+        AppLog::Info(QStringLiteral("Dialog %1 \"%2\" ended after its set-up: the program is "
+                                    "closing")
+                         .arg(m_idd)
+                         .arg(windowTitle()));
+        dismissUnattended();
+        return m_endResult;
+    }
     if (const DialogScript::Script script = DialogScript::Find(m_idd)) {
         scheduleScript(script);
     } else if (IsUnattended() && !m_endsItself) {
@@ -552,6 +564,8 @@ int Dialog::DoModal() {
         return m_endResult;
     }
     blockOwnerChainOnly();
+    const WindowLoopScope loop;
+    m_loopLevel = RunningWindowLoops();
     m_inModalLoop = true;
     exec();
     m_inModalLoop = false;
@@ -669,9 +683,24 @@ void Dialog::EndDialog(int result) {
 }
 
 void Dialog::done(int result) {
+    const bool beneath = m_inModalLoop && !m_ended && RunningWindowLoops() > m_loopLevel;
     m_ended = true;
     m_endResult = result;
     QDialog::done(result);
+    if (beneath)
+        emit endedBeneathAnotherLoop(result);
+}
+
+int RunningWindowLoops() {
+    return g_windowLoops;
+}
+
+WindowLoopScope::WindowLoopScope() {
+    ++g_windowLoops;
+}
+
+WindowLoopScope::~WindowLoopScope() {
+    --g_windowLoops;
 }
 
 void Dialog::dismissUnattended() {

@@ -144,6 +144,14 @@ public:
     void SetPersistKey(const QString& key) { m_persistKey = key; }
 
     void setVisible(bool visible) override;
+
+signals:
+    // The dialog ended while a window opened above it (a box, another
+    // dialog, a menu) still runs its loop, so DoModal returns only once that
+    // loop has: whoever waits on the dialog's end learns it now.
+    void endedBeneathAnotherLoop(int result);
+
+public:
     // Enter and Escape (and closing the window) are the commands IDOK and
     // IDCANCEL, as the operator would give them with the buttons.
     void accept() override;
@@ -188,6 +196,8 @@ private:
     QString m_persistKey;
     bool m_endsItself = false;
     bool m_inModalLoop = false;
+    // The window loops running, this dialog's own included, while its loop runs.
+    int m_loopLevel = 0;
     bool m_created = false;
     bool m_ended = false;
     int m_endResult = IDCANCEL;
@@ -207,3 +217,16 @@ void EndModalLoopsAbove(QWidget* dialog);
 // Whether a closing main dialog (EndModalLoopsAboveThis) has ended and its
 // loop has not returned yet: a loop opened now would hold it.
 bool ProgramClosing();
+
+// The window loops (modal dialogs, message boxes, file dialogs, menus) that
+// run now; each holds the ones beneath it until it returns.
+int RunningWindowLoops();
+
+// Counts a window loop for as long as it lives.
+class WindowLoopScope {
+public:
+    WindowLoopScope();
+    ~WindowLoopScope();
+    WindowLoopScope(const WindowLoopScope&) = delete;
+    WindowLoopScope& operator=(const WindowLoopScope&) = delete;
+};

@@ -1,7 +1,9 @@
 #include "framework/ui/filedialog.h"
 
 #include "framework/log.h"
+#include "framework/ui/dialog.h"
 #include "framework/ui/messagebox.h"
+#include "framework/ui/quitmessage.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -39,6 +41,11 @@ std::optional<QString> GetFilePath(const FileDialogRequest& request, QWidget* pa
         script->m_requests.append(request);
         return script->m_answerer(request);
     }
+    if (ProgramClosing() || QuitMessagePosted()) {
+        AppLog::Info(QStringLiteral("File dialog \"%1\" cancelled: the program is closing")
+                         .arg(request.title));
+        return std::nullopt;
+    }
     if (IsUnattended()) {
         AppLog::Info(QStringLiteral("File dialog \"%1\" cancelled: no operator is present.")
                          .arg(request.title));
@@ -55,6 +62,7 @@ std::optional<QString> GetFilePath(const FileDialogRequest& request, QWidget* pa
     if (!request.fileName.contains(QLatin1Char('*')))
         dialog.selectFile(request.fileName);
     dialog.setSizeGripEnabled(request.resizable);
+    const WindowLoopScope loop;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();

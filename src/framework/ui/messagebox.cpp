@@ -125,7 +125,10 @@ int showBox(QWidget* parent, const MessageBoxRecord& box) {
         if (answer == box.defaultAnswer)
             dialog.setDefaultButton(button);
     }
-    dialog.exec();
+    {
+        const WindowLoopScope loop;
+        dialog.exec();
+    }
     const QMessageBox::StandardButton clicked = dialog.standardButton(dialog.clickedButton());
     for (int answer : answers) {
         if (standardButton(answer) == clicked)

@@ -1,7 +1,9 @@
 #include "framework/ui/popupmenu.h"
 
 #include "framework/log.h"
+#include "framework/ui/dialog.h"
 #include "framework/ui/messagebox.h"
+#include "framework/ui/quitmessage.h"
 
 #include <QAction>
 #include <QMenu>
@@ -41,6 +43,10 @@ int TrackPopupMenu(QWidget* parent, const QString& title, const QList<PopupMenuI
                    const QPoint& position) {
     if (!Scripts().isEmpty())
         return Scripts().last()->Choose({title, items, position, 0});
+    if (ProgramClosing() || QuitMessagePosted()) {
+        AppLog::Info(QStringLiteral("Popup menu \"%1\" closed: the program is closing").arg(title));
+        return 0;
+    }
     if (IsUnattended()) {
         AppLog::Info(QStringLiteral("Popup menu \"%1\" closed: no operator to choose").arg(title));
         return 0;
@@ -54,6 +60,7 @@ int TrackPopupMenu(QWidget* parent, const QString& title, const QList<PopupMenuI
         action->setChecked(item.checked);
         action->setData(item.id);
     }
+    const WindowLoopScope loop;
     const QAction* chosen = menu.exec(position);
     return chosen ? chosen->data().toInt() : 0;
 }

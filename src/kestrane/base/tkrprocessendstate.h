@@ -3,6 +3,8 @@
 // copies it to the caller.
 #include "framework/object.h"
 
+#include <functional>
+
 class TkrProcessEndState : public CObject {
 public:
     enum {
@@ -19,3 +21,9 @@ public:
 
     int ProcessEndCode = EndStateOk;
 };
+
+// Told once, at a process's end, when the process's progress dialog ended
+// while a window opened above it (an operator's box) still runs its loop:
+// the caller that waits on the process learns its end now rather than when
+// that window closes. ok as the dialog's result; the end state is read.
+using ProcessEndedBeneathWindow = std::function<void(bool ok, const TkrProcessEndState& endState)>;

@@ -7,6 +7,7 @@
 // here as well and are stored in its record.
 #include "framework/object.h"
 #include "framework/types.h"
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapperowner.h"
 #include "ulvo/transform.h"
@@ -31,7 +32,6 @@ class ReflectorWrapper;
 class RemoteIFMReset;
 class ScanPolyLines;
 class ScanRegions;
-class TkrProcessEndState;
 class TrackerWrapper;
 class TwoFace;
 class UBMessenger;
@@ -123,7 +123,8 @@ public:
     bool ChangeFace();
     bool EnsureInFrontFace();
     bool DoMeasurement(MAcquisition* acquisition, UBProcessor* processor,
-                       TkrProcessEndState& endState, int iteration);
+                       TkrProcessEndState& endState, int iteration,
+                       const ProcessEndedBeneathWindow& endedBeneathWindow = {});
     bool DoMeasurementNoUI(MAcquisition* acquisition);
     // The distance of each distance-and-angles result the measurement wrote
     // comes back in inches: the front face's on success, the back face's

@@ -29,8 +29,10 @@ void WrittenDistancesToInches(bool ok, bool frontBack, Vector& dhv, Vector& back
 } // namespace
 
 bool TkrUserBox::DoMeasurement(MAcquisition* acquisition, UBProcessor* processor,
-                               TkrProcessEndState& endState, int iteration) {
-    return m_wrapper->DoMeasurement(acquisition, processor, endState, iteration);
+                               TkrProcessEndState& endState, int iteration,
+                               const ProcessEndedBeneathWindow& endedBeneathWindow) {
+    return m_wrapper->DoMeasurement(acquisition, processor, endState, iteration,
+                                    endedBeneathWindow);
 }
 
 bool TkrUserBox::DoMeasurementNoUI(MAcquisition* acquisition) {

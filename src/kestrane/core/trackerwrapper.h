@@ -14,6 +14,7 @@
 #include "framework/grid/gridtypes.h"
 #include "framework/object.h"
 #include "framework/types.h"
+#include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/core/trackertypes.h"
 #include "kestrane/core/trackerwrapperlink.h"
 #include "ulvo/modelessdialog.h"
@@ -41,7 +42,6 @@ class ScanPolyLines;
 class ScanRegions;
 class TkrData;
 class TkrDataSet;
-class TkrProcessEndState;
 class TkrStartParams;
 class TkrWeatherParams;
 class TrackerLLCallBack;
@@ -238,7 +238,8 @@ public:
     // The process the acquisition's mode asks for, with the caller's
     // processor; refused while a measurement or a position poll runs.
     bool DoMeasurement(MAcquisition* acquisition, UBProcessor* processor,
-                       TkrProcessEndState& endState, int iteration);
+                       TkrProcessEndState& endState, int iteration,
+                       const ProcessEndedBeneathWindow& endedBeneathWindow = {});
     // Starts a continuous temporal scan (acquisition mode 3) without a
     // dialog; a scan running already is stopped first. The scan counts as a
     // measurement until it is stopped (Stop) or the driver's call returns
@@ -392,7 +393,8 @@ private:
     // The open monitor window, else null.
     DRMSMonitor* RMSMonitor() const;
     // The progress dialog over the held process; true when it ended with OK.
-    bool RunProgressDialog();
+    // endedBeneathWindow runs should the dialog end beneath another window's loop.
+    bool RunProgressDialog(const std::function<void(bool ok)>& endedBeneathWindow = {});
     // Common runner: the dialog over a started process, its end state
     // (when asked for), the process deleted. A start the manager refused
     // ends with end state 1 and no dialog.

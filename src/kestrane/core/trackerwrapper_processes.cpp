@@ -38,6 +38,7 @@
 #include "ulvo/weatherman.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -64,8 +65,11 @@ ActiveProcessManager* TrackerWrapper::GetProcessManager() const {
     return static_cast<ActiveProcessManager*>(m_processManager.get());
 }
 
-bool TrackerWrapper::RunProgressDialog() {
+bool TrackerWrapper::RunProgressDialog(const std::function<void(bool ok)>& endedBeneathWindow) {
     DProg dialog(this, GetProcessManager());
+    if (endedBeneathWindow)
+        QObject::connect(&dialog, &Dialog::endedBeneathAnotherLoop, &dialog,
+                         [&endedBeneathWindow](int result) { endedBeneathWindow(result == IDOK); });
     return dialog.DoModal() == IDOK;
 }
 
@@ -144,7 +148,8 @@ bool TrackerWrapper::RestartTracker() {
 // ---- Measurements --------------------------------------------------------------
 
 bool TrackerWrapper::DoMeasurement(MAcquisition* acquisition, UBProcessor* processor,
-                                   TkrProcessEndState& endState, int iteration) {
+                                   TkrProcessEndState& endState, int iteration,
+                                   const ProcessEndedBeneathWindow& endedBeneathWindow) {
     if (m_measuring || m_polling)
         return false;
     if (!m_driver || !processor) {
@@ -181,10 +186,22 @@ bool TrackerWrapper::DoMeasurement(MAcquisition* acquisition, UBProcessor* proce
     if (started) {
         QString source;
         ReadWeather(processor->GetWeatherMan(), source);
-        ok = RunProgressDialog();
-        if (processor->OpIs6D())
-            processor->OnDoneWithFrameSampling();
-        GetProcessManager()->GetEndState(endState);
+        // The results are read once, at the process's end: a window's loop
+        // above the dialog may keep DoModal from returning for long.
+        bool resultsRead = false;
+        const auto readResults = [&] {
+            if (std::exchange(resultsRead, true))
+                return;
+            if (processor->OpIs6D())
+                processor->OnDoneWithFrameSampling();
+            GetProcessManager()->GetEndState(endState);
+        };
+        ok = RunProgressDialog([&](bool done) {
+            readResults();
+            if (endedBeneathWindow)
+                endedBeneathWindow(done, endState);
+        });
+        readResults();
         if (m_driver)
             m_driver->AfterMeasurement();
         if (TrackerTraits(m_trackerType).waitsAfterMeasurement)

@@ -283,6 +283,14 @@ void VXInstBase::Dispatch(std::unique_ptr<CObject> packet) {
 }
 
 void VXInstBase::Complete(CObject& completion, int code, const char* what) {
+    if (!m_running.empty() && m_running.back().endedByProcess) {
+        AppLog::Info(QStringLiteral("Host link: %1(%2) for request %3 dropped: it ended with its "
+                                    "process")
+                         .arg(QString::fromLatin1(what))
+                         .arg(code)
+                         .arg(m_running.back().number));
+        return;
+    }
     std::uint32_t number = 0;
     for (auto it = m_running.rbegin(); it != m_running.rend(); ++it) {
         if (!it->completed) {
@@ -309,6 +317,24 @@ void VXInstBase::OnMeasurementDoneFor(std::uint32_t number, int code) {
     VXIPMeasurementDone done;
     done.code = code;
     Send(done, number, code, "OnMeasurementDone");
+}
+
+bool VXInstBase::EndMeasurementAtProcessEnd(std::uint32_t number, int code) {
+    for (RunningRequest& running : m_running) {
+        if (!number || running.number != number || running.completed)
+            continue;
+        running.completed = true;
+        running.endedByProcess = true;
+        m_requestPending = false;
+        AppLog::Info(QStringLiteral("Host link: request %1 ends with its process, while a window "
+                                    "holds its handler")
+                         .arg(number));
+        VXIPMeasurementDone done;
+        done.code = code;
+        Send(done, number, code, "OnMeasurementDone");
+        return true;
+    }
+    return false;
 }
 
 void VXInstBase::Send(CObject& completion, std::uint32_t number, int code, const char* what) {

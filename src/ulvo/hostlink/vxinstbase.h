@@ -184,6 +184,11 @@ public:
     // Ends the request with the number, whether or not its handler still
     // runs; 0 sends the completion unsolicited.
     void OnMeasurementDoneFor(std::uint32_t number, int code);
+    // Ends the running measurement request with the number at its
+    // process's end, while a window's loop above the handler keeps it from
+    // returning: the completion goes out now, and the one the handler gives
+    // once it returns is dropped. False when no such request runs.
+    bool EndMeasurementAtProcessEnd(std::uint32_t number, int code);
     void OnMeasurementInitiated(const QString& collection, const QString& group,
                                 const QString& target, const QString& profile);
     void SendAutoMeasFailedMsg();
@@ -312,6 +317,9 @@ private:
     struct RunningRequest {
         std::uint32_t number;
         bool completed;
+        // Ended by its process while a window held the handler
+        // (EndMeasurementAtProcessEnd); the handler's own completion is dropped.
+        bool endedByProcess = false;
     };
 
     void Dispatch(std::unique_ptr<CObject> packet);

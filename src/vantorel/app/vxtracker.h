@@ -28,7 +28,9 @@ class TkrData;
 class TkrProcessEndState;
 class WeatherMan;
 class MAcquisition;
+class MOperation;
 class MSinglePt;
+class TkrUBProcessor;
 class Reflector;
 class VXIPMPSetOffsetFrame;
 class VXIPAutoMeasProximity;
@@ -415,6 +417,10 @@ private:
     // The measurement of one iteration; stop is set when its end state ends
     // the iterations.
     bool MeasureIteration(int iteration, bool& stop);
+    // An iteration's results once its process ended: the geometry made and
+    // sent, the names moved on. True when it measured.
+    bool ProcessIteration(TkrUBProcessor& processor, MAcquisition& acquisition,
+                          MOperation& operation);
     // The "Watch Update" profile, else the first that sends updates from a
     // temporal scan.
     bool MeasureWatchUpdate();

@@ -29,6 +29,7 @@
 
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -138,25 +139,52 @@ bool VXTracker::MeasureIteration(int iteration, bool& stop) {
     TkrUBProcessor processor(this, operation.get(), box->GetQuietMode(), box->GetQuietModeMin(),
                              box->GetQuietModeMinVal());
     processor.SetBasePointName(m_targetName);
+    // What follows the process runs once, at its end: a window opened above
+    // the progress dialog (an operator's box) may hold the dialog's loop, and
+    // the host's request then ends at once rather than when the box closes.
+    std::optional<bool> measured;
+    const auto afterProcess = [&](bool ok, const TkrProcessEndState& end) {
+        if (measured)
+            return;
+        measured = false;
+        if (!ok) {
+            stop = end.ProcessEndCode == TkrProcessEndState::EndStateUserAbort;
+            return;
+        }
+        // A stop that ends a single point as done before the point was taken
+        // leaves nothing measured: the request fails and no iteration follows.
+        const bool singlePoint = DynamicDowncast<MSinglePt>(acquisition.get()) ||
+                                 DynamicDowncast<MStablePt>(acquisition.get()) ||
+                                 DynamicDowncast<MSteadyPt>(acquisition.get());
+        if (singlePoint && processor.GetPointsTaken() == 0) {
+            AppLog::Info(QStringLiteral("The point was stopped before it was taken."));
+            stop = true;
+            return;
+        }
+        measured = ProcessIteration(processor, *acquisition, *operation);
+    };
+    const std::uint32_t request = OpenRequestNumber();
     TkrProcessEndState endState;
-    if (!box->DoMeasurement(acquisition.get(), &processor, endState, iteration)) {
-        stop = endState.ProcessEndCode == TkrProcessEndState::EndStateUserAbort;
-        return false;
-    }
-    // A stop that ends a single point as done before the point was taken
-    // leaves nothing measured: the request fails and no iteration follows.
-    const bool singlePoint = DynamicDowncast<MSinglePt>(acquisition.get()) ||
-                             DynamicDowncast<MStablePt>(acquisition.get()) ||
-                             DynamicDowncast<MSteadyPt>(acquisition.get());
-    if (singlePoint && processor.GetPointsTaken() == 0) {
-        AppLog::Info(QStringLiteral("The point was stopped before it was taken."));
-        stop = true;
-        return false;
-    }
-    if (auto* single = DynamicDowncast<MSinglePt>(acquisition.get()))
+    const bool ok =
+        box->DoMeasurement(acquisition.get(), &processor, endState, iteration,
+                           [&](bool done, const TkrProcessEndState& end) {
+                               afterProcess(done, end);
+                               // The request has its end; no further iteration runs for it.
+                               if (EndMeasurementAtProcessEnd(request, *measured ? 2 : 3)) {
+                                   stop = true;
+                                   EndSampleRequest(3, false);
+                               }
+                           });
+    afterProcess(ok, endState);
+    return *measured;
+}
+
+bool VXTracker::ProcessIteration(TkrUBProcessor& processor, MAcquisition& acquisition,
+                                 MOperation& operation) {
+    if (auto* single = DynamicDowncast<MSinglePt>(&acquisition))
         processor.SetTwoShots(single->frontBack.GetValue() &&
                               single->sendFtBkPointsAs.GetValue() != 1);
-    else if (auto* stable = DynamicDowncast<MStablePt>(acquisition.get()))
+    else if (auto* stable = DynamicDowncast<MStablePt>(&acquisition))
         processor.SetTwoShots(stable->frontBack.GetValue() &&
                               stable->sendFtBkPointsAs.GetValue() != 1);
     const bool measured = processor.MakeGeometry();
@@ -168,17 +196,16 @@ bool VXTracker::MeasureIteration(int iteration, bool& stop) {
         if (restartTarget)
             dialog->SetTargetName(Tr("1"));
     };
-    if (m_autoIncrementGroup && operation->SendPoints())
+    if (m_autoIncrementGroup && operation.SendPoints())
         nextGroup(true);
-    else if (m_autoIncrementGroup && (operation->SendCloudPts() || operation->SendFrameUpdates()))
+    else if (m_autoIncrementGroup && (operation.SendCloudPts() || operation.SendFrameUpdates()))
         nextGroup(false);
     // A fitted geometry with its cardinal points takes a name of its own.
-    if (measured && operation->GetFitGeometryKind() != -1 &&
-        operation->makeCardinalPts.GetValue()) {
+    if (measured && operation.GetFitGeometryKind() != -1 && operation.makeCardinalPts.GetValue()) {
         if (!m_autoIncrementGroup) {
             StringHelper::IncrementName(m_pointName);
             SetTargetName(m_pointName);
-        } else if (!operation->SendPoints()) {
+        } else if (!operation.SendPoints()) {
             nextGroup(true);
         }
     }

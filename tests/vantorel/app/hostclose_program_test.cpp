@@ -6,8 +6,10 @@
 // and every request's end reaches the host before the link closes.
 #include "framework/ui/dialog.h"
 #include "framework/ui/dialogscript.h"
+#include "kestrane/checks/dclosure.h"
 #include "kestrane/core/tkrsettingsdlg_general.h"
 #include "kestrane/core/tkruserbox.h"
+#include "kestrane/process/dprog.h"
 #include "simulatedprogramkit.h"
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/quicksock.h"
@@ -208,5 +210,66 @@ INSTANTIATE_TEST_SUITE_P(OpenDialogs, HostCloseTest,
                          [](const ::testing::TestParamInfo<OpenDialogs>& info) {
                              return std::string(info.param.name);
                          });
+
+// The host's check road: "Closure" opens the Closure Check, whose set-up
+// shows a box before it measures. The close comes while the box is up: it
+// ends the box, and the progress dialog and the check's own loop that the
+// set-up goes on to open end at once instead of waiting for an operator.
+class HostCloseDuringASetUpTest : public AppTest {};
+
+TEST_F(HostCloseDuringASetUpTest, TheLoopsOpenedAfterTheCloseEndAtOnce) {
+    Host host(43, {QStringLiteral("wait ready"), QStringLiteral("wait interface"),
+                   QStringLiteral("hold")});
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.setInterval(20'000);
+    QObject::connect(&bound, &QTimer::timeout, [] {
+        ADD_FAILURE() << "the close left a dialog waiting";
+        EndModalLoopsAbove(nullptr);
+    });
+    int boxes = 0;
+    int progressRuns = 0;
+    int checkRuns = 0;
+    DialogScript main(CVantorelDlg::IDD, [&](Dialog& shown) {
+        ASSERT_TRUE(PumpUntil([&] { return static_cast<CVantorelDlg&>(shown).IsStarted(); }));
+        MessageBoxScript box([&](const MessageBoxRecord&) {
+            if (++boxes == 1) {
+                bound.start();
+                QString error;
+                EXPECT_TRUE(host.sim->Send(QStringLiteral("VXIPCloseRequest"), &error))
+                    << error.toStdString();
+            }
+            return MessageBoxScript::kShow;
+        });
+        DialogScript progress(DProg::IDD, [&](Dialog&) { ++progressRuns; });
+        DialogScript check(DClosure::IDD, [&](Dialog&) { ++checkRuns; });
+        QString error;
+        EXPECT_TRUE(
+            host.sim->Send(QStringLiteral("VXIPMPCommandString command=\"Closure\""), &error))
+            << error.toStdString();
+        EXPECT_TRUE(host.sim->LoadScript({QStringLiteral("wait closed")}, &error))
+            << error.toStdString();
+        EXPECT_TRUE(PumpUntil([&] { return !shown.isVisible(); }, 30.0));
+    });
+    AppLog::TakeRecentLines();
+    {
+        CVantorelApp app;
+        EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
+    }
+    const QStringList logged = AppLog::TakeRecentLines();
+    bound.stop();
+    ASSERT_TRUE(host.Finished());
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(progressRuns, 0);
+    EXPECT_EQ(checkRuns, 0);
+    EXPECT_EQ(host.sim->ExitCode(), 0) << host.sim->Summary().join('\n').toStdString();
+    // The close's completion, and the check's request ended as well.
+    EXPECT_GE(host.sim->Completions(2), 1);
+    // (What came just before the link closed is still being read.)
+    EXPECT_TRUE(PumpUntil([&] { return host.sim->OpenRequests().isEmpty(); }))
+        << host.sim->Summary().join('\n').toStdString();
+    EXPECT_FALSE(logged.filter(QStringLiteral("Settings saved to")).isEmpty())
+        << logged.join('\n').toStdString();
+}
 
 } // namespace

@@ -1,0 +1,136 @@
+// A host request's completion goes out when its process ends, whatever
+// window the operator opened meanwhile: with a box of the profile editor open
+// above a measurement's progress dialog (its loop running, so the dialog's
+// loop cannot return), the host stops the measurement and has the request's
+// completion while the box stays open; a request that comes meanwhile ends at
+// once, and once the box is answered no second completion follows.
+#include "framework/ui/messagebox.h"
+#include "hostrequesttestkit.h"
+#include "support/operatorinput.h"
+#include "vantorel/profiles/dmeasentities.h"
+
+#include <QMessageBox>
+#include <QTimer>
+
+using namespace apptest;
+
+namespace {
+
+// A discrete point that takes samples until it is stopped.
+class HeldPointSim : public RequestSim {
+public:
+    using RequestSim::RequestSim;
+    bool MeasureDiscretePt(double rate, int, bool onController) override {
+        return RequestSim::MeasureDiscretePt(rate, 1'000'000, onController);
+    }
+};
+
+struct BeneathABoxCase {
+    const char* name;
+    // The profile the host's measurement uses.
+    const char* profile;
+    // How the host stops it.
+    const char* stop;
+    // The completion the stopped measurement has without a box.
+    const char* completion;
+};
+
+class CompletionBeneathABoxTest : public HostRequestTest,
+                                  public ::testing::WithParamInterface<BeneathABoxCase> {
+protected:
+    int CompletionsOf(int number) const {
+        int count = 0;
+        for (const QJsonObject& object : host->received) {
+            const QString name = object.value(QStringLiteral("class")).toString();
+            if ((name == QStringLiteral("VXIPProcessCompleted") ||
+                 name == QStringLiteral("VXIPMeasurementDone")) &&
+                object.value(QStringLiteral("request")).toInt() == number)
+                ++count;
+        }
+        return count;
+    }
+};
+
+// The box open above the progress dialog, as the operator opened it.
+QMessageBox* OpenBox() {
+    return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
+
+TEST_P(CompletionBeneathABoxTest, TheCompletionGoesOutWhileTheBoxStaysOpen) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& logging = UseRequestSim<HeldPointSim>();
+        QString reply;
+        ASSERT_TRUE(Tracker().SetMeasProfileByName(Tr(GetParam().profile), reply))
+            << reply.toStdString();
+        ASSERT_TRUE(Store().PopProfileEditor());
+        QPointer<Dialog> editor = Store().Editor();
+        ASSERT_FALSE(editor.isNull());
+
+        int measure = 0;
+        int refused = 0;
+        bool boxOpenAtCompletion = false;
+        bool refusedWhileOpen = false;
+        int boxes = 0;
+        // Runs in the box's own loop.
+        const auto whileTheBoxIsOpen = [&] {
+            QPointer<QMessageBox> box = OpenBox();
+            ASSERT_FALSE(box.isNull());
+            QString error;
+            EXPECT_TRUE(host->sim->Send(QString::fromLatin1(GetParam().stop), &error))
+                << error.toStdString();
+            EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(measure).isEmpty(); }))
+                << "no completion while the box is open";
+            boxOpenAtCompletion = box && box->isVisible() && OpenBox() == box;
+            // The instrument cannot start another measurement yet: it says so.
+            refused = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
+            EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(refused).isEmpty(); }));
+            refusedWhileOpen = box && box->isVisible();
+            ASSERT_FALSE(box.isNull());
+            OperatorKey(box, Qt::Key_Return);
+        };
+        MessageBoxScript answers([&](const MessageBoxRecord&) {
+            if (++boxes > 1)
+                return 0;
+            QTimer::singleShot(0, whileTheBoxIsOpen);
+            return MessageBoxScript::kShow;
+        });
+        // Once the progress dialog runs, the operator asks the editor for its notes.
+        OnProcessDialog([&](DProg&) {
+            ASSERT_FALSE(editor.isNull());
+            OperatorClick(editor->GetDlgItem(DMeasEntities::IDC_HELP_NOTES));
+        });
+        logging.commands.clear();
+        measure = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(measure).isEmpty(); }, 30.0));
+        ASSERT_TRUE(PumpUntil([&] {
+            return QApplication::activeModalWidget() != OpenBox() || OpenBox() == nullptr;
+        }));
+        EXPECT_EQ(boxes, 1);
+        EXPECT_TRUE(boxOpenAtCompletion);
+        EXPECT_TRUE(refusedWhileOpen);
+        EXPECT_EQ(CompletionOf(measure), QString::fromLatin1(GetParam().completion));
+        EXPECT_EQ(CompletionOf(refused), QStringLiteral("MeasurementDone 3"));
+        // Once everything returned: no second completion, nothing left open.
+        CatchUpWithProgram();
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
+        EXPECT_EQ(CompletionsOf(measure), 1);
+        EXPECT_EQ(CompletionsOf(refused), 1);
+        if (editor)
+            editor->DestroyWindow();
+    });
+    ASSERT_TRUE(host->Finished());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, CompletionBeneathABoxTest,
+    ::testing::Values(BeneathABoxCase{"ScanStoppedByAnAction", "Spatial Scan To VX",
+                                      "VXIPInstrumentAction #900 actionCode=5",
+                                      "MeasurementDone 3"},
+                      BeneathABoxCase{"DiscretePointStoppedByAnAction", "Single Pt. To VX",
+                                      "VXIPInstrumentAction #900 actionCode=5",
+                                      "MeasurementDone 3"}),
+    [](const ::testing::TestParamInfo<BeneathABoxCase>& info) {
+        return std::string(info.param.name);
+    });
+
+} // namespace
