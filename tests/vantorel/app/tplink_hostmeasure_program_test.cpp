@@ -311,3 +311,98 @@ TEST_F(TPLinkProgramTest, APollRefusedOrNeverAnsweredLeavesTheNextMeasurementFre
         }
     });
 }
+
+namespace {
+
+// The distances (inches) of the host's updates from `from` on.
+QList<double> UpdateDistances(const QList<QJsonObject>& updates, qsizetype from) {
+    QList<double> distances;
+    for (qsizetype i = from; i < updates.size(); ++i)
+        distances << updates[i]
+                         .value(QStringLiteral("data"))
+                         .toObject()
+                         .value(QStringLiteral("distance"))
+                         .toDouble();
+    return distances;
+}
+
+constexpr double kInchesPerMetre = 1.0 / 0.0254;
+
+} // namespace
+
+// The host asks one update while the idle updates run; the controller's
+// reply to that update's poll is cut short. The update ends with its answer,
+// the idle updates go on, and the next measurement is measured.
+TEST_F(TPLinkProgramTest, ACutReplyToTheUpdatesPollEndsThatUpdate) {
+    RunOnController([&](RuvavTPLowLevel& tp, VirtualClock&) {
+        controller.Script("M_START", FakeTPController::Reply::Answer(GoodSamples()));
+        Box().SetUpdateVXWhenNotMeasuring(true);
+        const QByteArray whole = FakeTPController::PositionPacket(0.5, 1.0, 2.0);
+        controller.Script("M_GET", FakeTPController::Reply::Answer(whole.left(20)));
+        // Only the next poll's reply is cut.
+        const int sent = controller.CommandCount();
+        QTimer mend;
+        QObject::connect(&mend, &QTimer::timeout, [&] {
+            if (Named(controller.Commands().mid(sent), "M_GET").isEmpty())
+                return;
+            mend.stop();
+            controller.Script("M_GET", FakeTPController::Reply::Answer(whole));
+        });
+        mend.start(0);
+        const qsizetype updates = host->Sent(QStringLiteral("VXIPUpdate")).size();
+        SendRequest(QStringLiteral("VXIPUpdateRequest requestCode=1"));
+        EXPECT_TRUE(
+            PumpUntil([&] { return host->Sent(QStringLiteral("VXIPUpdate")).size() > updates; }));
+        EXPECT_FALSE(tp.IsTrackerBusy());
+        EXPECT_FALSE(tp.awaited.Awaiting(TPReply::classPosition));
+        const qsizetype points = PointsAtTheHost();
+        EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
+        EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
+        CatchUpWithProgram();
+        EXPECT_EQ(PointsAtTheHost(), points + 2);
+        Box().SetUpdateVXWhenNotMeasuring(false);
+    });
+}
+
+// The first update's poll is answered late, after the reply to the second
+// update's poll. The replies carry no number: the second update cannot tell
+// which reply is its own and shows no position; the late one never reaches
+// the host. The third update shows the head again.
+TEST_F(TPLinkProgramTest, ALatePollReplyNeverReachesTheHostAsTheHeadsPosition) {
+    RunOnController([&](RuvavTPLowLevel&, VirtualClock&) {
+        const double lateRange = 7.777;
+        controller.Script("M_GET", FakeTPController::Reply::Held(
+                                       FakeTPController::PositionPacket(0.2, 1.2, lateRange)));
+        const QString update = QStringLiteral("VXIPUpdateRequest requestCode=1");
+        const qsizetype from = host->Sent(QStringLiteral("VXIPUpdate")).size();
+        SendRequest(update);
+        ASSERT_TRUE(
+            PumpUntil([&] { return host->Sent(QStringLiteral("VXIPUpdate")).size() > from; }));
+
+        controller.Script("M_GET", FakeTPController::Reply::Answer(
+                                       FakeTPController::PositionPacket(0.5, 1.0, 2.0)));
+        const int sent = controller.CommandCount();
+        QTimer late;
+        QObject::connect(&late, &QTimer::timeout, [&] {
+            // Once the second poll's own reply was taken in.
+            if (controller.CommandCount() <= sent || controller.Conversing())
+                return;
+            late.stop();
+            controller.ReleaseHeld();
+        });
+        late.start(0);
+        SendRequest(update);
+        ASSERT_TRUE(
+            PumpUntil([&] { return host->Sent(QStringLiteral("VXIPUpdate")).size() > from + 1; }));
+        SendRequest(update);
+        ASSERT_TRUE(
+            PumpUntil([&] { return host->Sent(QStringLiteral("VXIPUpdate")).size() > from + 2; }));
+        CatchUpWithProgram();
+        const QList<double> distances =
+            UpdateDistances(host->Sent(QStringLiteral("VXIPUpdate")), from);
+        for (const double distance : distances)
+            EXPECT_GT(std::abs(distance - lateRange * kInchesPerMetre), 1.0) << distance;
+        ASSERT_EQ(distances.size(), 3);
+        EXPECT_NEAR(distances.last(), 2.0 * kInchesPerMetre, 1e-6);
+    });
+}
