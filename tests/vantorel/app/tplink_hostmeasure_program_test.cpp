@@ -6,6 +6,7 @@
 // the host why, and no point of it reaches the host; where the session stays up the next point is
 // measured, and a later request on a lost session ends 3 at once.
 #include "framework/io/netbios.h"
+#include "framework/log.h"
 #include "framework/settings.h"
 #include "hostrequesttestkit.h"
 #include "kestrane/base/tkrstartparams.h"
@@ -360,6 +361,54 @@ TEST_F(TPLinkProgramTest, ACutReplyToTheUpdatesPollEndsThatUpdate) {
         EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
         CatchUpWithProgram();
         EXPECT_EQ(PointsAtTheHost(), points + 2);
+        Box().SetUpdateVXWhenNotMeasuring(false);
+    });
+}
+
+// As above, but the reply is cut inside its session message: its header
+// promises the whole reply and 20 bytes of it come, then nothing. The poll's
+// wait ends by its time-out and drops the half message, so the update ends,
+// and what the controller sends next is read from its own header: the next
+// two measurements are measured.
+TEST_F(TPLinkProgramTest, AReplyCutInsideItsMessageToTheUpdatesPollEndsThatUpdate) {
+    RunOnController([&](RuvavTPLowLevel& tp, VirtualClock& clock) {
+        controller.Script("M_START", FakeTPController::Reply::Answer(GoodSamples()));
+        Box().SetUpdateVXWhenNotMeasuring(true);
+        const QByteArray whole = FakeTPController::PositionPacket(0.5, 1.0, 2.0);
+        controller.Script("M_GET", FakeTPController::Reply::Cut(whole, 20));
+        // Only the next poll's reply is cut.
+        const int sent = controller.CommandCount();
+        QTimer mend;
+        QObject::connect(&mend, &QTimer::timeout, [&] {
+            if (Named(controller.Commands().mid(sent), "M_GET").isEmpty())
+                return;
+            mend.stop();
+            controller.Script("M_GET", FakeTPController::Reply::Answer(whole));
+        });
+        mend.start(0);
+        AppLog::TakeRecentLines();
+        const qsizetype updates = host->Sent(QStringLiteral("VXIPUpdate")).size();
+        const quint32 start = clock.Now();
+        SendRequest(QStringLiteral("VXIPUpdateRequest requestCode=1"));
+        EXPECT_TRUE(
+            PumpUntil([&] { return host->Sent(QStringLiteral("VXIPUpdate")).size() > updates; }));
+        // The poll's time-out, the pause after its text and a last tick.
+        EXPECT_LE(clock.Now() - start, 3000u + 1200u);
+        EXPECT_EQ(
+            AppLog::TakeRecentLines()
+                .filter(QStringLiteral("NetBIOS: a message cut at 20 of 32 bytes was dropped"))
+                .size(),
+            1);
+        EXPECT_FALSE(tp.IsTrackerBusy());
+        EXPECT_FALSE(tp.awaited.Awaiting(TPReply::classPosition));
+        const qsizetype points = PointsAtTheHost();
+        EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
+        EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
+        CatchUpWithProgram();
+        EXPECT_EQ(PointsAtTheHost(), points + 2);
+        Vector position;
+        EXPECT_TRUE(tp.PollPosition(position, false));
+        EXPECT_EQ(position.x, 2.0);
         Box().SetUpdateVXWhenNotMeasuring(false);
     });
 }

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -92,7 +94,20 @@ void RuvavTPLowLevel::Tick() {
     Delay(kTickSeconds, 1);
 }
 
+void RuvavTPLowLevel::DropIncompleteReply() {
+    QByteArray begun;
+    if (session.DropIncompleteMessage(begun) != NetBios::rcSuccess || begun.isEmpty())
+        return;
+    auto packet = std::make_unique<TPPacket>();
+    packet->received = int(std::min<qsizetype>(begun.size(), kTPPacketSize));
+    std::memcpy(packet->bytes.data(), begun.constData(), size_t(packet->received));
+    const int kind = TPReply::Classify(TPReply::Name(*packet));
+    if (kind != TPReply::classAcknowledgement && kind != TPReply::classMeasurement)
+        awaited.End(kind, TPAwaitedReply::refused);
+}
+
 void RuvavTPLowLevel::TimedOut(const QString& text) {
+    DropIncompleteReply();
     SetStatusText(text);
     Delay(kFailurePauseSeconds, 1);
 }
@@ -538,7 +553,9 @@ bool RuvavTPLowLevel::WaitAnswered(const TPAwaitedReplies::Record& record, quint
     const quint32 start = Clock::GetTickCount();
     while (record->state == TPAwaitedReply::awaiting) {
         if (Elapsed(start, timeOutMs)) {
-            awaited.GiveUp(record);
+            DropIncompleteReply();
+            if (record->state == TPAwaitedReply::awaiting)
+                awaited.GiveUp(record);
             SetStatusText(timeOutText);
             return false;
         }

@@ -168,6 +168,32 @@ const Operation kMeasureAfterMalformedPolls = [](Peers& p) {
     return kMeasure(p);
 };
 
+// The reply to a poll is cut inside its message: its header promises 32
+// bytes, 20 come. The poll ends by its time-out with the cut message dropped;
+// the next poll is answered, with the rest of the cut message in front of its
+// reply when `rest` is not empty. True when that poll took its own position.
+Operation PollAfterACutReply(QByteArray rest) {
+    return [rest](Peers& p) {
+        Vector position;
+        if (p.driver.PollPosition(position, false) ||
+            p.driver.awaited.Awaiting(TPReply::classPosition))
+            return false;
+        const QByteArray whole = PositionBytes(0.5, 1.0, 2.5);
+        p.controller.Script("M_GET", rest.isEmpty()
+                                         ? FakeTPController::Reply::Answer(whole)
+                                         : FakeTPController::Reply::AfterRest(rest, whole));
+        return p.driver.PollPosition(position, false) && position.x == 2.5 &&
+               !p.driver.IsTrackerBusy();
+    };
+}
+// The rest of the cut message comes late, after the next poll went out.
+const QByteArray kCutPositionRest = PositionBytes(0.5, 1.0, 2.0).mid(20);
+const Check kNextPositionTaken = [](const RuvavTPLowLevel& d) {
+    return d.lastGoodPosition.x == 2.5;
+};
+const QString kCutMessageDropped =
+    QStringLiteral("NetBIOS: a message cut at 20 of 32 bytes was dropped");
+
 // The outer poll's reply never comes: the controller drops the session once
 // it has the command, and a handler polls again inside the wait. True when
 // either poll succeeded, or a later request on the lost session did.
@@ -592,6 +618,14 @@ const FaultCase kCases[] = {
     {"PositionTruncated", "M_GET",
      FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 2.5).left(24)), kPoll, false, 3000,
      Refused("M_GET", 24), kPositionKept},
+    // A reply cut inside its session message is dropped when its poll's
+    // wait ends; the next poll is read from its own header.
+    {"PositionMessageCut", "M_GET", FakeTPController::Reply::Cut(PositionBytes(0.5, 1.0, 2.0), 20),
+     PollAfterACutReply({}), true, 3000, kCutMessageDropped, kNextPositionTaken, false, true},
+    {"PositionMessageCutItsRestAfterTheNextPoll", "M_GET",
+     FakeTPController::Reply::Cut(PositionBytes(0.5, 1.0, 2.0), 20),
+     PollAfterACutReply(kCutPositionRest), true, 3000, kCutMessageDropped, kNextPositionTaken,
+     false, true},
     {"PositionSessionClosed", "M_GET", FakeTPController::Reply::Close(), kPoll, false, 3000,
      kSessionLost, kPositionKept},
     {"PositionSessionHalfOpen", "M_GET", FakeTPController::Reply::HalfOpen(), kPoll, false, 3000,
