@@ -61,8 +61,8 @@ public:
     // reply to anything still to be asked and are dropped too.
     bool quarantined = false;
     qsizetype quarantinedBytes = 0;
-    // After a message was dropped, until a session message's header is
-    // accepted: a header that cannot start a message here is not trusted.
+    // After a message was dropped, until the bytes after it are settled
+    // (Resynchronise): no packet is handed out meanwhile.
     bool resynchronising = false;
     // How many bytes of the dropped message did not come before the drop.
     qsizetype owedRest = 0;
