@@ -12,7 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <netdb.h>
+#include <optional>
+#include <poll.h>
 #include <set>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -31,6 +34,8 @@ constexpr const char* kAdaptersEntry = "Adapters";
 constexpr int kCallAnswerSeconds = 10;
 constexpr int kReadChunk = 65536;
 
+enum class ReadResult { packet, closed, timedOut, failed };
+
 // One connected session. The socket closes when the last user lets go, so a
 // hang up during a blocked receive never lets the number be reused under it.
 class Session {
@@ -46,7 +51,23 @@ public:
 
     // One receive at a time reads the stream.
     std::mutex receiving;
+    // Guards what follows. Bytes are taken off the socket only under it, so
+    // a dropped message splits the stream at one point: every byte read
+    // before the drop belongs to what came before it.
+    std::mutex readerLock;
     NetBiosFrame::Reader reader;
+    int receiveTimeoutMs = -1; // none
+    // After a message was dropped: bytes read before the next send are no
+    // reply to anything still to be asked and are dropped too.
+    bool quarantined = false;
+    qsizetype quarantinedBytes = 0;
+    // After a message was dropped, until the bytes after it are settled
+    // (Resynchronise): no packet is handed out meanwhile.
+    bool resynchronising = false;
+    // How many bytes of the dropped message did not come before the drop.
+    qsizetype owedRest = 0;
+    // How the connection ended, once a read saw it.
+    std::optional<ReadResult> end;
 
 private:
     int m_fd;
@@ -101,27 +122,146 @@ bool WriteAll(int fd, QByteArrayView bytes) {
     return true;
 }
 
-enum class ReadResult { packet, closed, timedOut, failed };
+int Milliseconds(BYTE halfSeconds) {
+    return halfSeconds == 0 ? -1 : 500 * int(halfSeconds);
+}
 
-// The next packet of the session's stream into `packet`.
-ReadResult ReadPacket(Session& session, NetBiosFrame::Packet& packet) {
+// Bytes after a dropped message that cannot be trusted to start one are
+// dropped, with what comes until the next send.
+void DropUntrusted(Session& session, const char* why) {
+    AppLog::Warning(QStringLiteral("NetBIOS: %1 bytes after a dropped message %2 and were dropped")
+                        .arg(session.reader.BufferedBytes())
+                        .arg(QLatin1String(why)));
+    session.reader.Clear();
+    session.quarantined = true;
+    session.quarantinedBytes = 0;
+    session.owedRest = 0;
+}
+
+// How `bytes` frame: whole when they are keep-alives and session messages
+// that a buffer of `longest` bytes holds, at least one, ending where the
+// bytes end; begun when they could become so with more bytes.
+enum class Framing { whole, begun, broken };
+Framing FramingOf(QByteArrayView bytes, qsizetype longest) {
+    if (bytes.isEmpty())
+        return Framing::begun;
+    while (!bytes.isEmpty()) {
+        if (bytes.size() < NetBiosFrame::kHeaderSize)
+            return Framing::begun;
+        const auto header = NetBiosFrame::DecodeHeader(bytes);
+        if (!header || (header->type != NetBiosFrame::typeKeepAlive &&
+                        (header->type != NetBiosFrame::typeSessionMessage ||
+                         qsizetype(header->length) > longest)))
+            return Framing::broken;
+        const qsizetype size = NetBiosFrame::kHeaderSize + qsizetype(header->length);
+        if (bytes.size() < size)
+            return Framing::begun;
+        bytes = bytes.sliced(size);
+    }
+    return Framing::whole;
+}
+
+// Decides, under the reader lock, where the bytes after a dropped message
+// begin a message. The rest of the dropped message, if it still comes, comes
+// first and is as long as its header promised: so the bytes frame either from
+// their start or from the end of that rest. A reading is taken only when it
+// frames them whole (as messages sent on their own end where a read ends)
+// and the other reading does not; bytes that frame neither way, or both, are
+// dropped. Undecided while more bytes could settle it.
+void Resynchronise(Session& session, qsizetype longest) {
+    NetBiosFrame::Reader& reader = session.reader;
+    if (!session.resynchronising || reader.BufferedBytes() == 0)
+        return;
+    const QByteArray buffered = reader.Peek();
+    const Framing fromStart = FramingOf(buffered, longest);
+    const qsizetype rest = session.owedRest;
+    const Framing afterRest = rest > 0 && buffered.size() >= rest
+                                  ? FramingOf(QByteArrayView(buffered).sliced(rest), longest)
+                              : rest > 0 ? Framing::begun
+                                         : Framing::broken;
+    if (fromStart == Framing::whole && afterRest == Framing::whole)
+        return DropUntrusted(session, "could be read from two places");
+    if (fromStart == Framing::whole) {
+        session.resynchronising = false;
+        session.owedRest = 0;
+        return;
+    }
+    if (afterRest == Framing::whole) {
+        AppLog::Warning(QStringLiteral("NetBIOS: the %1 bytes of a dropped message that came "
+                                       "late were passed over")
+                            .arg(rest));
+        reader.Skip(rest);
+        session.resynchronising = false;
+        session.owedRest = 0;
+        return;
+    }
+    if (fromStart == Framing::broken && afterRest == Framing::broken)
+        DropUntrusted(session, "did not begin a message");
+}
+
+// Takes up to `most` bytes the socket holds now into the reader, under the
+// reader lock; reads once the end of the connection, which then stays.
+void TakeAvailable(Session& session, qsizetype most) {
     char chunk[kReadChunk];
-    for (;;) {
-        if (auto next = session.reader.Next()) {
-            packet = std::move(*next);
-            return ReadResult::packet;
-        }
-        if (session.reader.Failed())
-            return ReadResult::failed;
-        const ssize_t n = ::recv(session.Fd(), chunk, sizeof chunk, 0);
+    while (most > 0 && !session.end) {
+        const ssize_t n = ::recv(session.Fd(), chunk, size_t(std::min<qsizetype>(most, kReadChunk)),
+                                 MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n == 0)
-            return ReadResult::closed;
-        if (n < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK ? ReadResult::timedOut
-                                                           : ReadResult::failed;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) {
+            session.end = n == 0 ? ReadResult::closed : ReadResult::failed;
+            return;
+        }
+        most -= n;
+        if (session.quarantined) {
+            if (session.quarantinedBytes == 0)
+                AppLog::Warning(QStringLiteral("NetBIOS: bytes that came after a dropped "
+                                               "message and before the next send were dropped"));
+            session.quarantinedBytes += n;
+            session.owedRest = std::max<qsizetype>(0, session.owedRest - n);
+            continue;
+        }
         session.reader.Append(QByteArrayView(chunk, n));
+    }
+}
+
+// How many bytes the socket holds now.
+qsizetype Available(const Session& session) {
+    int available = 0;
+    return ::ioctl(session.Fd(), FIONREAD, &available) == 0 ? available : 0;
+}
+
+// The next packet of the session's stream into `packet`, waiting at most
+// `timeoutMs` (-1: for ever) for each lot of bytes. After a dropped message,
+// a message must fit a receive buffer of `longest` bytes.
+ReadResult ReadPacket(Session& session, NetBiosFrame::Packet& packet, int timeoutMs,
+                      qsizetype longest) {
+    for (;;) {
+        {
+            std::lock_guard lock(session.readerLock);
+            Resynchronise(session, longest);
+            if (auto next = session.resynchronising ? std::nullopt : session.reader.Next()) {
+                packet = std::move(*next);
+                return ReadResult::packet;
+            }
+            if (session.reader.Failed())
+                return ReadResult::failed;
+            if (session.end)
+                return *session.end;
+        }
+        pollfd waiting{session.Fd(), POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return ReadResult::failed;
+        if (ready == 0)
+            return ReadResult::timedOut;
+        // A drop may have taken the bytes in between: then this reads none.
+        std::lock_guard lock(session.readerLock);
+        TakeAvailable(session, kReadChunk);
     }
 }
 
@@ -235,14 +375,14 @@ BYTE Call(NetBiosControlBlock& block) {
     if (fd < 0)
         return rcNoAnswer;
     auto session = std::make_shared<Session>(fd);
-    SetTimeout(fd, SO_RCVTIMEO,
-               block.receiveTimeout > 2 * kCallAnswerSeconds ? Units(block.receiveTimeout)
-                                                             : timeval{kCallAnswerSeconds, 0});
+    session->receiveTimeoutMs = Milliseconds(block.receiveTimeout);
     SetTimeout(fd, SO_SNDTIMEO, Units(block.sendTimeout));
     if (!WriteAll(fd, NetBiosFrame::SessionRequest(remote, local)))
         return rcNoAnswer;
     NetBiosFrame::Packet answer;
-    if (ReadPacket(*session, answer) != ReadResult::packet ||
+    const int answerMs = block.receiveTimeout > 2 * kCallAnswerSeconds ? session->receiveTimeoutMs
+                                                                       : 1000 * kCallAnswerSeconds;
+    if (ReadPacket(*session, answer, answerMs, kReadChunk) != ReadResult::packet ||
         answer.type != NetBiosFrame::typePositiveResponse) {
         if (answer.type == NetBiosFrame::typeNegativeResponse && !answer.body.isEmpty())
             AppLog::Warning(QStringLiteral("NetBIOS: \"%1\" refused the session (0x%2)")
@@ -250,7 +390,6 @@ BYTE Call(NetBiosControlBlock& block) {
                                 .arg(quint8(answer.body[0]), 2, 16, QLatin1Char('0')));
         return rcNoAnswer;
     }
-    SetTimeout(fd, SO_RCVTIMEO, Units(block.receiveTimeout));
 
     std::lock_guard lock(tableLock);
     auto& sessions = Adapters()[block.adapter].sessions;
@@ -271,6 +410,14 @@ BYTE Send(NetBiosControlBlock& block) {
         return rc;
     const auto message = NetBiosFrame::SessionMessage(
         QByteArrayView(reinterpret_cast<const char*>(block.buffer), block.length));
+    {
+        // What came before this message cannot be its reply; what is read
+        // from here on may be.
+        std::lock_guard lock(session->readerLock);
+        if (session->quarantined)
+            TakeAvailable(*session, Available(*session));
+        session->quarantined = false;
+    }
     if (WriteAll(session->Fd(), *message))
         return rcSuccess;
     const bool timedOut = errno == EAGAIN || errno == EWOULDBLOCK;
@@ -286,7 +433,7 @@ BYTE Receive(NetBiosControlBlock& block) {
     std::lock_guard receiving(session->receiving);
     for (;;) {
         NetBiosFrame::Packet packet;
-        switch (ReadPacket(*session, packet)) {
+        switch (ReadPacket(*session, packet, session->receiveTimeoutMs, block.length)) {
         case ReadResult::packet:
             break;
         case ReadResult::timedOut:
@@ -422,6 +569,44 @@ void SetAdapters(const QList<BYTE>& adapters) {
     for (BYTE adapter : adapters)
         entries.append(QString::number(adapter));
     AppSettings::SetValue(kSection, kAdaptersEntry, entries);
+}
+
+BYTE DropIncompleteMessage(BYTE adapter, BYTE sessionNumber, QByteArray& begun) {
+    begun.clear();
+    BYTE rc = rcSuccess;
+    const auto session = FindSession(adapter, sessionNumber, rc);
+    if (!session)
+        return rc;
+    std::lock_guard lock(session->readerLock);
+    // Bytes already on the socket came before the drop: they may complete
+    // the message. Later ones are not waited for.
+    TakeAvailable(*session, Available(*session));
+    // A wait ended before the bytes after an earlier drop were settled.
+    if (session->resynchronising) {
+        if (session->reader.BufferedBytes() > 0)
+            DropUntrusted(*session, "were not settled when a reply's wait ended");
+        return rcSuccess;
+    }
+    const QByteArray incomplete = session->reader.TakeIncomplete();
+    if (incomplete.isEmpty())
+        return rcSuccess;
+    const auto header = NetBiosFrame::DecodeHeader(incomplete);
+    session->owedRest = 0;
+    if (header) {
+        begun = incomplete.sliced(NetBiosFrame::kHeaderSize);
+        session->owedRest = qsizetype(header->length) - begun.size();
+        AppLog::Warning(QStringLiteral("NetBIOS: a message cut at %1 of %2 bytes was dropped")
+                            .arg(begun.size())
+                            .arg(header->length));
+    } else {
+        AppLog::Warning(QStringLiteral("NetBIOS: a header cut at %1 of %2 bytes was dropped")
+                            .arg(incomplete.size())
+                            .arg(NetBiosFrame::kHeaderSize));
+    }
+    session->quarantined = true;
+    session->quarantinedBytes = 0;
+    session->resynchronising = true;
+    return rcSuccess;
 }
 
 } // namespace NetBios

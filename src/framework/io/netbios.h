@@ -92,6 +92,16 @@ std::optional<Address> Resolve(const QByteArray& name);
 void SetAddress(const QString& name, const QString& host, quint16 port);
 // The configured adapters, {0} when none are.
 QList<BYTE> ConfiguredAdapters();
+// For a caller whose request's reply wait ended: a message the session began
+// to receive and did not complete is no reply to anything still asked, and
+// is dropped (logged with its length), so the next message is framed from
+// its own header. `begun` gets the part of its body that came. Bytes that
+// arrive after the drop and before the session's next send are dropped too,
+// and until a message's header is accepted, a header that is not a session
+// message's or a keep-alive's, or a message longer than the receiving buffer,
+// drops what is buffered in the same way. Whole messages received before the
+// drop stay to be received. No effect on a session without a begun message.
+BYTE DropIncompleteMessage(BYTE adapter, BYTE sessionNumber, QByteArray& begun);
 void SetAdapters(const QList<BYTE>& adapters);
 
 } // namespace NetBios

@@ -121,4 +121,38 @@ std::optional<Packet> Reader::Next() {
     return packet;
 }
 
+std::optional<Header> Reader::NextHeader() const {
+    if (m_failed)
+        return std::nullopt;
+    return DecodeHeader(QByteArrayView(m_buffer).sliced(m_read));
+}
+
+QByteArray Reader::TakeIncomplete() {
+    if (m_failed)
+        return {};
+    qsizetype at = m_read;
+    for (;;) {
+        const QByteArrayView rest = QByteArrayView(m_buffer).sliced(at);
+        if (rest.isEmpty())
+            return {};
+        const auto header = DecodeHeader(rest);
+        if (rest.size() < kHeaderSize ||
+            (header && quint64(rest.size()) < kHeaderSize + quint64(header->length)))
+            break;
+        // A broken header fails the reader when it is reached, as before.
+        if (!header)
+            return {};
+        at += kHeaderSize + qsizetype(header->length);
+    }
+    const QByteArray incomplete = m_buffer.sliced(at);
+    m_buffer.truncate(at);
+    return incomplete;
+}
+
+void Reader::Clear() {
+    m_buffer.clear();
+    m_read = 0;
+    m_failed = false;
+}
+
 } // namespace NetBiosFrame

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
+#include <algorithm>
 #include <optional>
 
 namespace NetBiosFrame {
@@ -83,6 +84,20 @@ public:
     std::optional<Packet> Next();
     bool Failed() const { return m_failed; }
     qsizetype BufferedBytes() const { return m_buffer.size() - m_read; }
+    // The header of the next packet, whole or not; nothing while fewer than 4
+    // of its bytes are buffered, or once the reader failed.
+    std::optional<Header> NextHeader() const;
+    // A packet begun and not complete (a part of its header, or its header
+    // and a part of its body) is taken out and returned; whole packets before
+    // it stay to be handed out. Empty when none is begun.
+    QByteArray TakeIncomplete();
+    // The bytes buffered and not yet handed out.
+    QByteArray Peek() const { return m_buffer.sliced(m_read); }
+    // Passes over the first `count` of them (at most all).
+    void Skip(qsizetype count) { m_read += std::min(count, BufferedBytes()); }
+    // Forgets every buffered byte and a failure: the next byte appended is
+    // read as the start of a header.
+    void Clear();
 
 private:
     QByteArray m_buffer;

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -133,8 +134,12 @@ bool DRMSMonitor::ShowRMS(double rms) {
         m_owner->SetRMSMonitorThresholds(outLevel * factor, warningLevel * factor);
         m_owner->SetRMSDontUseOutOfTolerance(dontUse != 0);
     }
-    SetLine(0, QString::asprintf("%.*f ", decimals, AdjustDoubleForRounding(rms / factor)) +
-                   Units::DistUnitName(Units::distunit) + QLatin1Char(' '));
+    // An RMS that is not known shows as such, and is out of tolerance.
+    const QString value =
+        std::isfinite(rms)
+            ? QString::asprintf("%.*f ", decimals, AdjustDoubleForRounding(rms / factor))
+            : QStringLiteral("--- ");
+    SetLine(0, value + Units::DistUnitName(Units::distunit) + QLatin1Char(' '));
     bool use = true;
     if (rms <= outLevel * factor) {
         m_watch->SetBkColor(rms <= warningLevel * factor ? kGreen : kYellow);

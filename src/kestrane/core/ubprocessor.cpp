@@ -334,10 +334,12 @@ bool UBProcessor::GetAvgRotationMagnitudeFromTkrData(double& magnitude) const {
 bool UBProcessor::CheckDiscretePtTolAndConfirm(const double& rms, const double& ppm,
                                                const Vector& dhv, bool rmsAvailable) {
     const bool available = rmsAvailable && !std::isnan(rms);
-    // The monitor and the program only ever see measured values.
-    if (m_wrapper && available) {
-        OnRMSUpdate(rms);
-        if (!m_wrapper->ShowRMSInMonitor(rms))
+    // The monitor and the host see an RMS that is not known as not known
+    // (out of tolerance), never as the value left behind.
+    if (m_wrapper) {
+        const double shown = available ? rms : std::numeric_limits<double>::quiet_NaN();
+        OnRMSUpdate(shown);
+        if (!m_wrapper->ShowRMSInMonitor(shown))
             return false;
     }
 

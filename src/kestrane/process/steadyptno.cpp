@@ -158,7 +158,9 @@ bool SteadyPtNO::MeasureAttempts() {
 }
 
 bool SteadyPtNO::RmsTooLarge(double rms, double requirement) {
-    SetStatusText(QString::asprintf("RMS=%f, Requirement=%f %s", InDisplayUnit(rms),
+    const QString value =
+        std::isfinite(rms) ? QString::asprintf("%f", InDisplayUnit(rms)) : QStringLiteral("---");
+    SetStatusText(QString::asprintf("RMS=%s, Requirement=%f %s", qUtf8Printable(value),
                                     InDisplayUnit(requirement), UnitName().constData()));
     return Failed();
 }
@@ -218,8 +220,10 @@ bool SteadyPtNO::MeasureAttempt(int samples) {
             PpmForTolerance(requirement, m_first.dhv.x), m_first.xyz, m_first.dhv, m_first.rms,
             m_first.orientation, m_first.rejected, false, 0.0, false, false, false, info);
     } else {
-        const double rms = m_owner ? m_owner->GetControllerSamplingRMSErr() : 0.0;
-        if (rms > requirement)
+        const double rms = m_owner ? m_owner->GetControllerSamplingRMSErr()
+                                   : std::numeric_limits<double>::quiet_NaN();
+        // An RMS that is not known meets no requirement.
+        if (!(rms <= requirement))
             return RmsTooLarge(rms, requirement);
         const QString format = Tr("RMS Requirement") + QStringLiteral(" = %f %s,") +
                                Tr(" Attempt ") + QStringLiteral("%d") + Tr(" of ") +

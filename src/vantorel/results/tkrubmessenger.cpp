@@ -30,6 +30,7 @@
 #include "vantorel/results/programmable4buttonremote.h"
 #include "vantorel/results/trackerrmsstatus.h"
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -300,7 +301,9 @@ void TkrUBMessenger::OnMeasurementForVX(const Vector& dhv, bool dontUse, const T
     double outLimit = 0.0;
     double warningLimit = 0.0;
     if (box) {
-        box->GetControllerSamplingRMSErr(rms);
+        // Not known is not 0: it is out of tolerance.
+        if (!box->GetControllerSamplingRMSErr(rms))
+            rms = std::numeric_limits<double>::quiet_NaN();
         box->GetRMSMonitorThresholds(outLimit, warningLimit);
     }
     if (SetTrackerRmsStatus(*link, rms, outLimit, warningLimit) && dontUse)
@@ -316,7 +319,8 @@ void TkrUBMessenger::OnMeasurementForVX(const Vector& dhv, bool dontUse, const T
     QString outputParams;
     bool sixD = false;
     if (box) {
-        box->GetControllerSamplingRMSErr(rmsNow);
+        if (!box->GetControllerSamplingRMSErr(rmsNow))
+            rmsNow = std::numeric_limits<double>::quiet_NaN();
         inputParams = box->GetControllerSamplingInputParams();
         outputParams = box->GetControllerSamplingOutputParams();
         Reflector active;

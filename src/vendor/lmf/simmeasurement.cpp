@@ -211,6 +211,8 @@ void Measurement::StartMeasurement() {
                            std::dynamic_pointer_cast<TouchTriggerProfile>(profile);
     // A scan measures surfaces and needs no reflector in the beam.
     const ScanPlan plan = PlanScan(profile);
+    if (plan.refused)
+        throw MakeException(sim::kShapeEdgeEitherWayRound);
     const bool feature = bool(std::dynamic_pointer_cast<FeatureScanProfile>(profile));
     if (!triggered && !plan.scan && !feature && !state->locked)
         throw MakeException(LmfConditionNumber::NoTarget);
@@ -270,14 +272,18 @@ Measurement::ScanPlan Measurement::PlanScan(const std::shared_ptr<Profile>& prof
     const auto area = std::dynamic_pointer_cast<AreaScanProfile>(profile);
     if (area) {
         plan.msPerPart = state->Duration(QStringLiteral("AreaScanRegion"));
-        for (const auto& region : area->regions->items)
-            parts->push_back(
-                {std::make_shared<AreaGrid>(*region, *state, qint32(parts->size()) + 1), {}});
+        for (const auto& region : area->regions->items) {
+            auto grid = std::make_shared<AreaGrid>(*region, *state, qint32(parts->size()) + 1);
+            plan.refused = plan.refused || grid->Refused();
+            parts->push_back({std::move(grid), {}});
+        }
     } else if (const auto line = std::dynamic_pointer_cast<LineScanProfile>(profile)) {
         plan.msPerPart = state->Duration(QStringLiteral("LineScanLine"));
         qint32 next = 1;
         for (const auto& item : line->lines->items) {
-            parts->push_back({nullptr, LineStripes(*item, *state, next)});
+            bool refused = false;
+            parts->push_back({nullptr, LineStripes(*item, *state, next, refused)});
+            plan.refused = plan.refused || refused;
             next += qint32(parts->back().stripes.size());
         }
     } else if (std::dynamic_pointer_cast<RingScanProfile>(profile)) {

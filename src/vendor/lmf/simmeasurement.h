@@ -495,6 +495,8 @@ private:
         int parts = 0; // regions or lines; 1 for a ring
         quint32 msPerPart = 0;
         std::shared_ptr<const std::vector<ScanPart>> partList;
+        // A region or line has an edge that could be meant either way round.
+        bool refused = false;
     };
     // Where the scan has come to: the part, its next grid line or stripe,
     // and the number of the next stripe of a grid.

@@ -19,21 +19,40 @@ struct ShapeVertex {
     double h, v, d;
 };
 
+// Whether an edge written from horizontal angle `from` to `to` could be
+// meant either way round: its angles lie more than half a turn apart as
+// written, and the shorter way across the zero direction is more than a
+// quarter turn too. Within a quarter turn the shorter way is the edge (a
+// shape across zero); as written within half a turn, the written way is.
+bool EitherWayRound(double from, double to, double turn) {
+    const double written = std::abs(to - from);
+    return written > turn / 2 && std::abs(std::remainder(to - from, turn)) > turn / 4;
+}
+
 // A shape's vertices, each horizontal angle moved by whole turns to lie the
 // shorter way round from the one before (from `previous` for the first, when
 // given), so that a shape across the zero direction stays in one piece. An
 // angle already within half a turn keeps its value to the last bit: the grid
-// of a shape that does not cross zero is the one its angles describe.
-QList<ShapeVertex> Vertices(const ShapePoints& points, double turn,
-                            std::optional<double> previous = std::nullopt) {
+// of a shape that does not cross zero is the one its angles describe. None
+// when an edge, the closing one of a `closed` shape too, could be meant
+// either way round: the shape is not planned on a guess.
+std::optional<QList<ShapeVertex>> Vertices(const ShapePoints& points, double turn, bool closed,
+                                           std::optional<double> previous = std::nullopt) {
     QList<ShapeVertex> vertices;
+    std::optional<double> written;
     for (const auto& point : points.items) {
         double h = point->Hz()->Value();
+        if (written && EitherWayRound(*written, h, turn))
+            return std::nullopt;
+        written = h;
         if (previous && std::abs(h - *previous) > turn / 2)
             h -= turn * std::round((h - *previous) / turn);
         previous = h;
         vertices.append({h, point->V()->Value(), point->Distance()->Value()});
     }
+    if (closed && points.items.size() > 2 &&
+        EitherWayRound(*written, points.items.front()->Hz()->Value(), turn))
+        return std::nullopt;
     return vertices;
 }
 
@@ -82,7 +101,14 @@ AreaGrid::AreaGrid(Region& region, const SimState& state, qint32 regionNumber)
         if (!perimeter->flag || perimeter->points->items.size() < 3)
             continue;
         QList<Vertex> polygon;
-        const QList<ShapeVertex> shape = Vertices(*perimeter->points, state.Angle(360.0), previous);
+        const std::optional<QList<ShapeVertex>> planned =
+            Vertices(*perimeter->points, state.Angle(360.0), true, previous);
+        if (!planned) {
+            m_refused = true;
+            m_perimeters.clear();
+            return;
+        }
+        const QList<ShapeVertex>& shape = *planned;
         previous = shape.last().h;
         for (const ShapeVertex& vertex : shape) {
             const bool first = vertices == 0;
@@ -128,14 +154,22 @@ PlannedStripe AreaGrid::Line(qsizetype line, qint32 number) const {
     return stripe;
 }
 
-std::vector<PlannedStripe> LineStripes(Line& line, const SimState& state, qint32 firstNumber) {
+std::vector<PlannedStripe> LineStripes(Line& line, const SimState& state, qint32 firstNumber,
+                                       bool& refused) {
     std::vector<PlannedStripe> stripes;
+    refused = false;
     const double spacing = line.pointSpacing->value;
     if (spacing <= 0)
         return stripes;
     const double radiansPerUnit = std::acos(-1.0) / state.Angle(180.0);
     for (const auto& polyline : line.polylines->items) {
-        const QList<ShapeVertex> path = Vertices(*polyline->points, state.Angle(360.0));
+        const std::optional<QList<ShapeVertex>> planned =
+            Vertices(*polyline->points, state.Angle(360.0), false);
+        if (!planned) {
+            refused = true;
+            return {};
+        }
+        const QList<ShapeVertex>& path = *planned;
         if (path.size() < 2)
             continue;
         double length = 0;

@@ -3,6 +3,13 @@
 // perimeters on a grid of the region's line and point spacing, one stripe per
 // grid line; a line scan walks each polyline at the line's point spacing, one
 // stripe per polyline. Angles and distances are in the units chosen.
+//
+// Each edge runs from one vertex to the next the shorter way round, so a shape
+// across the zero direction stays in one piece. An edge whose angles lie more
+// than half a turn apart as written, and more than a quarter turn apart the
+// shorter way, could be meant either way round: its shape is refused (the
+// scan does not start, with kShapeEdgeEitherWayRound), never planned on the
+// side the writer may not have meant. Such an edge is split in two to scan it.
 #include <QList>
 #include <QPointF>
 #include <vector>
@@ -12,6 +19,9 @@ struct SimState;
 }
 
 namespace lmf::sim {
+
+// The error a scan whose shape has an edge meant either way round ends with.
+inline constexpr qint32 kShapeEdgeEitherWayRound = 200201;
 
 class Region;
 class Line;
@@ -31,8 +41,11 @@ struct PlannedStripe {
 class AreaGrid {
 public:
     AreaGrid(Region& region, const SimState& state, qint32 regionNumber);
-    // Grid lines; 0 when no perimeter of the region has three points.
+    // Grid lines; 0 when no perimeter of the region has three points, or
+    // when the region is refused.
     qsizetype Lines() const { return m_lines; }
+    // Whether an edge of a perimeter could be meant either way round.
+    bool Refused() const { return m_refused; }
     // The points of grid line `line` as stripe `number`; no angles when the
     // line misses every perimeter.
     PlannedStripe Line(qsizetype line, qint32 number) const;
@@ -46,9 +59,12 @@ private:
     double m_hMin = 0, m_vMin = 0, m_distance = 0;
     double m_lineStep = 0, m_pointStep = 0, m_tolerance = 0;
     qsizetype m_lines = 0, m_columns = 0;
+    bool m_refused = false;
 };
 // The stripes of a line, numbered on from `firstNumber`; none when no
-// polyline of it has two points.
-std::vector<PlannedStripe> LineStripes(Line& line, const SimState& state, qint32 firstNumber);
+// polyline of it has two points, or, with `refused` set, when an edge of a
+// polyline could be meant either way round.
+std::vector<PlannedStripe> LineStripes(Line& line, const SimState& state, qint32 firstNumber,
+                                       bool& refused);
 
 } // namespace lmf::sim

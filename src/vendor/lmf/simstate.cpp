@@ -27,6 +27,12 @@ SimErrorText SimErrorTexts(qint32 number, bool* known) {
         {11066, {"Level threshold", "The level threshold was exceeded.", "Check the stand."}},
         {200023, {"Level changed", "The tracker's level has changed.", "Measure level again."}},
         {200037, {"Quick release open", "The quick release was opened.", "Close the release."}},
+        // sim::kShapeEdgeEitherWayRound
+        {200201,
+         {"Scan shape edge ambiguous",
+          "An edge of a scan region or line spans more than half a turn as written and more than "
+          "a quarter turn the other way round: it could be meant either way.",
+          "Split the edge in two."}},
     };
     const auto it = texts.constFind(number);
     if (known)

@@ -256,3 +256,183 @@ TEST_F(NetBiosSessionLayerTest, AReceiveTimeOutKeepsTheSession) {
     ASSERT_EQ(Receive(reply), NetBios::rcSuccess);
     EXPECT_EQ(reply, "late");
 }
+
+namespace {
+
+QByteArray Framed(const QByteArray& payload) {
+    return FakeTPController::FrameHeader(0x00, quint32(payload.size())) + payload;
+}
+
+const QByteArray kPosition = "M_GET/" + QByteArray(26, '\x11');
+
+// A reply cut inside its message, then what the controller sends before and
+// after the next request: the rest of the cut message, late, or not at all.
+struct CutMessageCase {
+    const char* name;
+    QByteArray cut;            // the answer to the first request
+    QByteArray begun;          // what the drop says came of the message
+    QString dropped;           // the drop's log line
+    QByteArray beforeNextSend; // sent after the drop, before the next request
+    QByteArray nextReply;      // the raw answer to the next request
+    QByteArray nextReceived;   // its receive's message; empty: it times out
+    QString untrusted;         // the log line of bytes not taken as a message
+};
+
+// A reply whose last four bytes are 0, as an empty message's header is.
+const QByteArray kEndsInZeros = "M_GET/" + QByteArray(22, '\x11') + QByteArray(4, '\0');
+
+const CutMessageCase kCutMessages[] = {
+    {"TheRestNeverComes",
+     Framed(kPosition).left(24),
+     kPosition.left(20),
+     "a message cut at 20 of 32 bytes was dropped",
+     {},
+     Framed("M_GET/next"),
+     "M_GET/next",
+     {}},
+    {"TheRestComesBeforeTheNextRequest", Framed(kPosition).left(24), kPosition.left(20),
+     "a message cut at 20 of 32 bytes was dropped", kPosition.mid(20), Framed("M_GET/next"),
+     "M_GET/next", "before the next send were dropped"},
+    // A header split across the reads: its first two bytes came.
+    {"AHeaderCutAndItsRestBeforeTheNextRequest",
+     Framed(kPosition).left(2),
+     {},
+     "a header cut at 2 of 4 bytes was dropped",
+     Framed(kPosition).mid(2),
+     Framed("M_GET/next"),
+     "M_GET/next",
+     "before the next send were dropped"},
+    // The rest comes after the next request went out, in front of its reply:
+    // it is as long as the header promised, and the reply after it is whole.
+    {"TheRestAfterTheNextRequest",
+     Framed(kPosition).left(24),
+     kPosition.left(20),
+     "a message cut at 20 of 32 bytes was dropped",
+     {},
+     kPosition.mid(20) + Framed("M_GET/next"),
+     "M_GET/next",
+     "the 12 bytes of a dropped message that came late were passed over"},
+    // Here the rest's first bytes read as the header of a message of 16
+    // bytes, which would run on into the reply.
+    {"TheRestAfterTheNextRequestReadsAsAHeader",
+     Framed(kPosition).left(24),
+     kPosition.left(20),
+     "a message cut at 20 of 32 bytes was dropped",
+     {},
+     QByteArray("\0\0\0\x10", 4) + QByteArray(8, '\x22') + Framed("M_GET/next"),
+     "M_GET/next",
+     "the 12 bytes of a dropped message that came late were passed over"},
+    // Read from their start or after the rest, the bytes are whole messages:
+    // nothing tells which, and neither is taken.
+    {"TheRestReadsAsAnEmptyMessage",
+     Framed(kEndsInZeros).left(32),
+     kEndsInZeros.left(28),
+     "a message cut at 28 of 32 bytes was dropped",
+     {},
+     QByteArray(4, '\0') + Framed("M_GET/next"),
+     {},
+     "could be read from two places"},
+    // More than the rest came before the reply: neither reading frames it.
+    {"MoreThanTheRestBeforeTheReply",
+     Framed(kPosition).left(24),
+     kPosition.left(20),
+     "a message cut at 20 of 32 bytes was dropped",
+     {},
+     kPosition.mid(20) + "xyz" + Framed("M_GET/next"),
+     {},
+     "did not begin a message"},
+};
+
+class NetBiosCutMessageTest : public NetBiosSessionLayerTest,
+                              public ::testing::WithParamInterface<CutMessageCase> {
+protected:
+    // Sends the command and waits until its answer lies at this end.
+    void AskAndAwaitTheAnswer(const QByteArray& command) {
+        const int before = controller.CommandCount();
+        ASSERT_EQ(Send(command), NetBios::rcSuccess);
+        ASSERT_TRUE(AwaitOtherThread([&] {
+            return controller.CommandCount() > before && !controller.Owes("T_STATUS") &&
+                   !controller.Owes("M_GET") && controller.Delivering();
+        }));
+    }
+    BYTE Drop(QByteArray& begun) { return NetBios::DropIncompleteMessage(0, session, begun); }
+};
+
+} // namespace
+
+// The link is request and reply: when a reply's wait ends with a message half
+// received, the message is no one's and is dropped. The session is back in
+// step for the next request, or, where the bytes after the drop can be read
+// two ways or none, for the one after it: no byte of the cut message is ever
+// read as a message.
+TEST_P(NetBiosCutMessageTest, ADroppedMessageCostsAtMostTheNextRequest) {
+    const CutMessageCase& c = GetParam();
+    ASSERT_EQ(Connect("01/", 1), NetBios::rcSuccess);
+    controller.Script("T_STATUS", FakeTPController::Reply::Raw(c.cut));
+    AskAndAwaitTheAnswer(QByteArray("T_STATUS", 9));
+    QByteArray reply;
+    EXPECT_EQ(Receive(reply), NetBios::rcTimedOut);
+    AppLog::TakeRecentLines();
+    QByteArray begun;
+    ASSERT_EQ(Drop(begun), NetBios::rcSuccess);
+    EXPECT_EQ(begun, c.begun);
+    QStringList log = AppLog::TakeRecentLines();
+    EXPECT_EQ(log.filter(c.dropped).size(), 1) << log.join('\n').toStdString();
+    // Nothing more is begun: a second drop drops nothing.
+    ASSERT_EQ(Drop(begun), NetBios::rcSuccess);
+    EXPECT_TRUE(begun.isEmpty());
+    EXPECT_TRUE(AppLog::TakeRecentLines().filter("dropped").isEmpty());
+
+    if (!c.beforeNextSend.isEmpty()) {
+        ASSERT_TRUE(controller.SendRaw(c.beforeNextSend));
+        ASSERT_TRUE(AwaitOtherThread([&] { return controller.Delivering(); }));
+    }
+    controller.Script("M_GET", FakeTPController::Reply::Raw(c.nextReply));
+    AskAndAwaitTheAnswer(QByteArray("M_GET/\1\0\0\0", 11));
+    if (c.nextReceived.isEmpty()) {
+        EXPECT_EQ(Receive(reply), NetBios::rcTimedOut);
+        ASSERT_EQ(Drop(begun), NetBios::rcSuccess);
+    } else {
+        ASSERT_EQ(Receive(reply), NetBios::rcSuccess);
+        EXPECT_EQ(reply, c.nextReceived);
+    }
+    if (!c.untrusted.isEmpty()) {
+        log = AppLog::TakeRecentLines();
+        EXPECT_EQ(log.filter(c.untrusted).size(), 1) << log.join('\n').toStdString();
+    }
+
+    // The session goes on in step.
+    for (const QByteArray& answer : {QByteArray("T_STATUS/one"), QByteArray("T_STATUS/two")}) {
+        controller.Script("T_STATUS", FakeTPController::Reply::Answer(answer));
+        ASSERT_EQ(Send(QByteArray("T_STATUS", 9)), NetBios::rcSuccess);
+        ASSERT_EQ(Receive(reply), NetBios::rcSuccess);
+        EXPECT_EQ(reply, answer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CutMessages, NetBiosCutMessageTest, ::testing::ValuesIn(kCutMessages),
+                         [](const ::testing::TestParamInfo<CutMessageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Whole messages that came before the cut one stay to be received, and a
+// session that began no message drops nothing.
+TEST_F(NetBiosSessionLayerTest, ADropKeepsTheWholeMessagesBeforeTheCutOne) {
+    ASSERT_EQ(Connect("01/", 1), NetBios::rcSuccess);
+    QByteArray begun;
+    ASSERT_EQ(NetBios::DropIncompleteMessage(0, session, begun), NetBios::rcSuccess);
+    EXPECT_TRUE(begun.isEmpty());
+    controller.Script("T_STATUS",
+                      FakeTPController::Reply::Raw(Framed("T_STATUS/a") + Framed("T_STATUS/b") +
+                                                   Framed(kPosition).left(10)));
+    ASSERT_EQ(Send(QByteArray("T_STATUS", 9)), NetBios::rcSuccess);
+    QByteArray reply;
+    ASSERT_EQ(Receive(reply), NetBios::rcSuccess);
+    EXPECT_EQ(reply, "T_STATUS/a");
+    ASSERT_EQ(NetBios::DropIncompleteMessage(0, session, begun), NetBios::rcSuccess);
+    EXPECT_EQ(begun, kPosition.left(6));
+    ASSERT_EQ(Receive(reply), NetBios::rcSuccess);
+    EXPECT_EQ(reply, "T_STATUS/b");
+    EXPECT_EQ(Receive(reply), NetBios::rcTimedOut);
+    EXPECT_EQ(NetBios::DropIncompleteMessage(0, session + 1, begun), NetBios::rcSessionNumber);
+}

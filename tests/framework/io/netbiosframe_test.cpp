@@ -138,3 +138,32 @@ TEST(NetBiosFrameTest, ReaderStopsAtAReservedFlag) {
     reader.Append(*NetBiosFrame::SessionMessage("three"));
     EXPECT_FALSE(reader.Next());
 }
+
+// A packet begun and not complete is taken out, whether its header or its
+// body was cut; whole packets before it stay, and the next byte appended
+// starts a header.
+TEST(NetBiosFrameTest, ReaderGivesUpABegunPacketAndKeepsTheWholeOnes) {
+    const QByteArray whole = *NetBiosFrame::SessionMessage("one");
+    const QByteArray cut = *NetBiosFrame::SessionMessage("twenty bytes of body");
+    for (const qsizetype sent : {qsizetype(1), qsizetype(3), qsizetype(4), qsizetype(10)}) {
+        NetBiosFrame::Reader reader;
+        reader.Append(whole + whole + cut.left(sent));
+        ASSERT_TRUE(reader.Next());
+        EXPECT_EQ(reader.TakeIncomplete(), cut.left(sent)) << sent;
+        EXPECT_EQ(reader.Peek(), whole);
+        EXPECT_TRUE(reader.TakeIncomplete().isEmpty());
+        reader.Append(*NetBiosFrame::SessionMessage("next"));
+        for (const QByteArray& body : {QByteArray("one"), QByteArray("next")}) {
+            const auto packet = reader.Next();
+            ASSERT_TRUE(packet) << sent;
+            EXPECT_EQ(packet->body, body);
+        }
+        EXPECT_EQ(reader.BufferedBytes(), 0);
+    }
+    // A broken header is no begun packet: the reader fails when it reaches it.
+    NetBiosFrame::Reader reader;
+    reader.Append(Bytes({0, 4, 0, 9}) + "x");
+    EXPECT_TRUE(reader.TakeIncomplete().isEmpty());
+    EXPECT_FALSE(reader.Next());
+    EXPECT_TRUE(reader.Failed());
+}

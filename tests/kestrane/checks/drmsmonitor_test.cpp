@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -110,6 +112,9 @@ TEST_F(DRMSMonitorTest, ShowRMSColoursAgainstTheLevelsAndAnswersWhetherToUseTheP
         {"at out", 0.0015, true, kYellow, true, false},
         {"above out, used", 0.002, false, kRed, true, true},
         {"above out, not used", 0.002, true, kRed, false, true},
+        // An RMS that is not known is out of tolerance.
+        {"unknown, used", std::numeric_limits<double>::quiet_NaN(), false, kRed, true, true},
+        {"unknown, not used", std::numeric_limits<double>::quiet_NaN(), true, kRed, false, true},
     };
     Dlg* monitor = Pop();
     ASSERT_NE(monitor, nullptr);
@@ -119,7 +124,8 @@ TEST_F(DRMSMonitorTest, ShowRMSColoursAgainstTheLevelsAndAnswersWhetherToUseTheP
         const BeepRecorder beeps;
         EXPECT_EQ(wrapper->ShowRMSInMonitor(c.rms * kInch), c.use);
         EXPECT_EQ(Ground(*monitor), c.ground);
-        EXPECT_EQ(Lines(*monitor)[0], QString::asprintf("%.4f in ", c.rms));
+        EXPECT_EQ(Lines(*monitor)[0], std::isnan(c.rms) ? QStringLiteral("--- in ")
+                                                        : QString::asprintf("%.4f in ", c.rms));
         ASSERT_EQ(beeps.Calls().size(), c.beep ? 1 : 0);
         if (c.beep) {
             EXPECT_EQ(beeps.Calls()[0].kind, MB_ICONHAND);

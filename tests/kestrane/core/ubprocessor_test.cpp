@@ -617,7 +617,7 @@ TEST_F(UBProcessorTest, UnattendedTheExceedingPointIsRefused) {
     EXPECT_TRUE(processor.ErrorWasReported());
 }
 
-TEST_F(UBProcessorTest, TheRmsMonitorJudgesMeasuredValuesOnly) {
+TEST_F(UBProcessorTest, TheRmsMonitorJudgesMeasuredValuesAndShowsAnUnknownAsUnknown) {
     FakeWrapper wrapper;
     TestProcessor processor;
     processor.SetTrackerWrapper(&wrapper);
@@ -630,13 +630,20 @@ TEST_F(UBProcessorTest, TheRmsMonitorJudgesMeasuredValuesOnly) {
     EXPECT_FALSE(processor.CheckDiscretePtTolAndConfirm(5e-5, 10.0, Vector(10.0, 0, 90)));
     EXPECT_EQ(wrapper.shown.size(), 2);
 
-    // Not available: neither the monitor nor the program is given a number.
+    // Not available: the monitor and the program are told it is not known,
+    // never given the value left behind; the monitor's verdict stands.
+    wrapper.verdict = true;
     DialogScript script(DDiscretePtTolExceededWarning::IDD,
                         [](Dialog& dlg) { dlg.ClickButton(IDOK); });
     EXPECT_TRUE(processor.CheckDiscretePtTolAndConfirm(0.0, 10.0, Vector(10.0, 0, 90), false));
     EXPECT_EQ(script.Runs(), 1);
-    EXPECT_EQ(wrapper.shown.size(), 2);
-    EXPECT_EQ(processor.reported.size(), 2);
+    ASSERT_EQ(wrapper.shown.size(), 3);
+    EXPECT_TRUE(std::isnan(wrapper.shown[2]));
+    ASSERT_EQ(processor.reported.size(), 3);
+    EXPECT_TRUE(std::isnan(processor.reported[2]));
+    wrapper.verdict = false;
+    EXPECT_FALSE(processor.CheckDiscretePtTolAndConfirm(0.0, 10.0, Vector(10.0, 0, 90), false));
+    EXPECT_EQ(script.Runs(), 1);
 }
 
 // --- processing a point ------------------------------------------------------------
@@ -693,7 +700,8 @@ TEST_F(UBProcessorTest, ProcessDiscretePtWithAnUnavailableRmsAsksEvenForALooseTo
                   quiet);
         EXPECT_EQ(script.Runs(), quiet ? 0 : 1);
         EXPECT_TRUE(std::isnan(rms));
-        EXPECT_TRUE(wrapper.shown.isEmpty());
+        ASSERT_EQ(wrapper.shown.size(), 1);
+        EXPECT_TRUE(std::isnan(wrapper.shown[0]));
         EXPECT_EQ(processor.GetStoredDataSet().GetSize(), quiet ? 1 : 0);
     }
 }

@@ -69,6 +69,9 @@ TEST_F(SteadyPtTest, AttemptsTable) {
         {5, kRequirement * 1.5, 6, TkrProcessEndState::EndStateFailed, false},
         {5, kRequirement, 1, TkrProcessEndState::EndStateOk, true},
         {5, kRequirement * 0.5, 1, TkrProcessEndState::EndStateOk, true},
+        // An RMS the controller could not give meets no requirement.
+        {0, std::numeric_limits<double>::quiet_NaN(), 1, TkrProcessEndState::EndStateFailed, false},
+        {5, std::numeric_limits<double>::quiet_NaN(), 6, TkrProcessEndState::EndStateFailed, false},
     };
     for (const auto& c : cases) {
         UsePathSim(5);
@@ -97,9 +100,11 @@ TEST_F(SteadyPtTest, AttemptsTable) {
         EXPECT_EQ(local.GetStoredDataSet().GetSize(), c.stored ? 1 : 0) << at.toStdString();
         EXPECT_EQ(questions.Runs(), 0) << at.toStdString();
         EXPECT_EQ(doneShown, c.retries == 0) << at.toStdString();
-        if (c.rms > kRequirement) {
+        if (!(c.rms <= kRequirement)) {
+            const QString rms =
+                std::isnan(c.rms) ? QStringLiteral("---") : QString::number(c.rms / 0.0254, 'f', 6);
             EXPECT_EQ(lastStatus, QStringLiteral("RMS=%1, Requirement=%2 in")
-                                      .arg(c.rms / 0.0254, 0, 'f', 6)
+                                      .arg(rms)
                                       .arg(kRequirement / 0.0254, 0, 'f', 6));
         }
         // The attempts follow "Sec. Between Retries" apart.

@@ -244,8 +244,14 @@ bool FakeTPController::Delivering() const {
 bool FakeTPController::Owes(const QByteArray& commandName) const {
     if (m_inHand.load() || InFlight())
         return true;
-    std::lock_guard lock(m_lock);
-    return m_answered.contains(commandName);
+    bool cut = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_answered.contains(commandName))
+            return true;
+        cut = m_cut.contains(commandName);
+    }
+    return cut && Delivering();
 }
 
 void FakeTPController::CloseSession() {
@@ -275,6 +281,7 @@ void FakeTPController::Serve() {
             // What the session carried has been read or is lost with it.
             std::lock_guard lock(m_lock);
             m_answered.clear();
+            m_cut.clear();
         }
         ::close(fd);
     }
@@ -311,6 +318,7 @@ void FakeTPController::Converse(int fd) {
     {
         std::lock_guard lock(m_lock);
         m_answered.clear();
+        m_cut.clear();
     }
     m_ended = false;
     WriteRaw(Header(0x82, 0));
@@ -356,10 +364,14 @@ void FakeTPController::Converse(int fd) {
                 m_answered.insert(CommandName(message));
             else
                 m_answered.remove(CommandName(message));
+            if (reply.kind == Reply::delivered)
+                m_cut.insert(CommandName(message));
+            else
+                m_cut.remove(CommandName(message));
         }
         if (reply.kind == Reply::answer)
             Send(reply.bytes);
-        else if (reply.kind == Reply::raw)
+        else if (reply.kind == Reply::raw || reply.kind == Reply::delivered)
             WriteRaw(reply.bytes);
         else if (reply.kind == Reply::close) {
             m_ended = true;

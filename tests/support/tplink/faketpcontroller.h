@@ -21,7 +21,7 @@ class FakeTPController {
 public:
     // What the script does with a command.
     struct Reply {
-        enum Kind { answer, held, none, raw, close, halfOpen };
+        enum Kind { answer, held, none, raw, delivered, close, halfOpen };
         Kind kind = none;
         QByteArray bytes;
         static Reply Answer(QByteArray bytes) { return {answer, std::move(bytes)}; }
@@ -32,6 +32,17 @@ public:
         // message header: a frame cut short, one whose header lies about its
         // length or one the session service does not know.
         static Reply Raw(QByteArray bytes) { return {raw, std::move(bytes)}; }
+        // A session message whose header promises the whole payload, of
+        // which only the first `sent` bytes follow; the rest never comes.
+        // Owed only until those bytes have reached the caller.
+        static Reply Cut(const QByteArray& payload, int sent) {
+            return {delivered, FrameHeader(0x00, quint32(payload.size())) + payload.left(sent)};
+        }
+        // The rest of a message cut before comes late, in front of the
+        // answer; owed until both have reached the caller.
+        static Reply AfterRest(const QByteArray& rest, const QByteArray& payload) {
+            return {delivered, rest + FrameHeader(0x00, quint32(payload.size())) + payload};
+        }
         // The controller ends the session instead of answering.
         static Reply Close() { return {close, {}}; }
         // The session stays open but the controller hears and says nothing
@@ -68,6 +79,9 @@ public:
     // own: a slow or congested link.
     bool SendByteByByte(const QByteArray& payload);
     bool SendKeepAlive();
+    // Writes the bytes as they stand, as Reply::Raw does: the rest of a
+    // message cut before, arriving late.
+    bool SendRaw(const QByteArray& bytes) { return WriteRaw(bytes); }
     // Sends every held reply, in the order they were held.
     bool ReleaseHeld();
     // Whether the controller owes the driver the reply to its last command
@@ -75,8 +89,9 @@ public:
     // controller (in the caller's send queue, which may hold a small record
     // back until the controller acknowledged the one before, or unread on the
     // controller's side) or in its hands, or the last one of this name was
-    // answered with a reply message on this session. Silence, a closed
-    // session, raw bytes and a reply still held owe nothing, so a test clock
+    // answered with a reply message on this session, or a cut reply to it
+    // (Cut, AfterRest) is still on its way. Silence, a closed session, raw bytes, what a cut
+    // reply leaves out and a reply still held owe nothing, so a test clock
     // that holds while a reply is owed holds exactly as long as one is really
     // coming.
     bool Owes(const QByteArray& commandName) const;
@@ -146,6 +161,7 @@ private:
     QList<QByteArray> m_commands;
     QList<QPair<QByteArray, QByteArray>> m_held; // command name, reply
     QSet<QByteArray> m_answered;
+    QSet<QByteArray> m_cut; // command names whose last reply was Cut or AfterRest
     QByteArray m_callingName;
     mutable std::mutex m_writeLock;
     std::thread m_thread;

@@ -6,6 +6,7 @@
 // the host why, and no point of it reaches the host; where the session stays up the next point is
 // measured, and a later request on a lost session ends 3 at once.
 #include "framework/io/netbios.h"
+#include "framework/log.h"
 #include "framework/settings.h"
 #include "hostrequesttestkit.h"
 #include "kestrane/base/tkrstartparams.h"
@@ -309,5 +310,148 @@ TEST_F(TPLinkProgramTest, APollRefusedOrNeverAnsweredLeavesTheNextMeasurementFre
             CatchUpWithProgram();
             EXPECT_EQ(PointsAtTheHost(), points + 1);
         }
+    });
+}
+
+namespace {
+
+// The distances (inches) of the host's updates from `from` on.
+QList<double> UpdateDistances(const QList<QJsonObject>& updates, qsizetype from) {
+    QList<double> distances;
+    for (qsizetype i = from; i < updates.size(); ++i)
+        distances << updates[i]
+                         .value(QStringLiteral("data"))
+                         .toObject()
+                         .value(QStringLiteral("distance"))
+                         .toDouble();
+    return distances;
+}
+
+constexpr double kInchesPerMetre = 1.0 / 0.0254;
+
+} // namespace
+
+// The host asks one update while the idle updates run; the controller's
+// reply to that update's poll is cut short. The update ends with its answer,
+// the idle updates go on, and the next measurement is measured.
+TEST_F(TPLinkProgramTest, ACutReplyToTheUpdatesPollEndsThatUpdate) {
+    RunOnController([&](RuvavTPLowLevel& tp, VirtualClock&) {
+        controller.Script("M_START", FakeTPController::Reply::Answer(GoodSamples()));
+        Box().SetUpdateVXWhenNotMeasuring(true);
+        const QByteArray whole = FakeTPController::PositionPacket(0.5, 1.0, 2.0);
+        controller.Script("M_GET", FakeTPController::Reply::Answer(whole.left(20)));
+        // Only the next poll's reply is cut.
+        const int sent = controller.CommandCount();
+        QTimer mend;
+        QObject::connect(&mend, &QTimer::timeout, [&] {
+            if (Named(controller.Commands().mid(sent), "M_GET").isEmpty())
+                return;
+            mend.stop();
+            controller.Script("M_GET", FakeTPController::Reply::Answer(whole));
+        });
+        mend.start(0);
+        const qsizetype updates = host->Sent(QStringLiteral("VXIPUpdate")).size();
+        SendRequest(QStringLiteral("VXIPUpdateRequest requestCode=1"));
+        EXPECT_TRUE(
+            PumpUntil([&] { return host->Sent(QStringLiteral("VXIPUpdate")).size() > updates; }));
+        EXPECT_FALSE(tp.IsTrackerBusy());
+        EXPECT_FALSE(tp.awaited.Awaiting(TPReply::classPosition));
+        const qsizetype points = PointsAtTheHost();
+        EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
+        EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
+        CatchUpWithProgram();
+        EXPECT_EQ(PointsAtTheHost(), points + 2);
+        Box().SetUpdateVXWhenNotMeasuring(false);
+    });
+}
+
+// As above, but the reply is cut inside its session message: its header
+// promises the whole reply and 20 bytes of it come, then nothing. The poll's
+// wait ends by its time-out and drops the half message, so the update ends,
+// and what the controller sends next is read from its own header: the next
+// two measurements are measured.
+TEST_F(TPLinkProgramTest, AReplyCutInsideItsMessageToTheUpdatesPollEndsThatUpdate) {
+    RunOnController([&](RuvavTPLowLevel& tp, VirtualClock& clock) {
+        controller.Script("M_START", FakeTPController::Reply::Answer(GoodSamples()));
+        Box().SetUpdateVXWhenNotMeasuring(true);
+        const QByteArray whole = FakeTPController::PositionPacket(0.5, 1.0, 2.0);
+        controller.Script("M_GET", FakeTPController::Reply::Cut(whole, 20));
+        // Only the next poll's reply is cut.
+        const int sent = controller.CommandCount();
+        QTimer mend;
+        QObject::connect(&mend, &QTimer::timeout, [&] {
+            if (Named(controller.Commands().mid(sent), "M_GET").isEmpty())
+                return;
+            mend.stop();
+            controller.Script("M_GET", FakeTPController::Reply::Answer(whole));
+        });
+        mend.start(0);
+        AppLog::TakeRecentLines();
+        const qsizetype updates = host->Sent(QStringLiteral("VXIPUpdate")).size();
+        const quint32 start = clock.Now();
+        SendRequest(QStringLiteral("VXIPUpdateRequest requestCode=1"));
+        EXPECT_TRUE(
+            PumpUntil([&] { return host->Sent(QStringLiteral("VXIPUpdate")).size() > updates; }));
+        // The poll's time-out, the pause after its text and a last tick.
+        EXPECT_LE(clock.Now() - start, 3000u + 1200u);
+        EXPECT_EQ(
+            AppLog::TakeRecentLines()
+                .filter(QStringLiteral("NetBIOS: a message cut at 20 of 32 bytes was dropped"))
+                .size(),
+            1);
+        EXPECT_FALSE(tp.IsTrackerBusy());
+        EXPECT_FALSE(tp.awaited.Awaiting(TPReply::classPosition));
+        const qsizetype points = PointsAtTheHost();
+        EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
+        EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
+        CatchUpWithProgram();
+        EXPECT_EQ(PointsAtTheHost(), points + 2);
+        Vector position;
+        EXPECT_TRUE(tp.PollPosition(position, false));
+        EXPECT_EQ(position.x, 2.0);
+        Box().SetUpdateVXWhenNotMeasuring(false);
+    });
+}
+
+// The first update's poll is answered late, after the reply to the second
+// update's poll. The replies carry no number: the second update cannot tell
+// which reply is its own and shows no position; the late one never reaches
+// the host. The third update shows the head again.
+TEST_F(TPLinkProgramTest, ALatePollReplyNeverReachesTheHostAsTheHeadsPosition) {
+    RunOnController([&](RuvavTPLowLevel&, VirtualClock&) {
+        const double lateRange = 7.777;
+        controller.Script("M_GET", FakeTPController::Reply::Held(
+                                       FakeTPController::PositionPacket(0.2, 1.2, lateRange)));
+        const QString update = QStringLiteral("VXIPUpdateRequest requestCode=1");
+        const qsizetype from = host->Sent(QStringLiteral("VXIPUpdate")).size();
+        SendRequest(update);
+        ASSERT_TRUE(
+            PumpUntil([&] { return host->Sent(QStringLiteral("VXIPUpdate")).size() > from; }));
+
+        controller.Script("M_GET", FakeTPController::Reply::Answer(
+                                       FakeTPController::PositionPacket(0.5, 1.0, 2.0)));
+        const int sent = controller.CommandCount();
+        QTimer late;
+        QObject::connect(&late, &QTimer::timeout, [&] {
+            // Once the second poll's own reply was taken in.
+            if (controller.CommandCount() <= sent || controller.Conversing())
+                return;
+            late.stop();
+            controller.ReleaseHeld();
+        });
+        late.start(0);
+        SendRequest(update);
+        ASSERT_TRUE(
+            PumpUntil([&] { return host->Sent(QStringLiteral("VXIPUpdate")).size() > from + 1; }));
+        SendRequest(update);
+        ASSERT_TRUE(
+            PumpUntil([&] { return host->Sent(QStringLiteral("VXIPUpdate")).size() > from + 2; }));
+        CatchUpWithProgram();
+        const QList<double> distances =
+            UpdateDistances(host->Sent(QStringLiteral("VXIPUpdate")), from);
+        for (const double distance : distances)
+            EXPECT_GT(std::abs(distance - lateRange * kInchesPerMetre), 1.0) << distance;
+        ASSERT_EQ(distances.size(), 3);
+        EXPECT_NEAR(distances.last(), 2.0 * kInchesPerMetre, 1e-6);
     });
 }

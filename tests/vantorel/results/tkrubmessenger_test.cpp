@@ -17,6 +17,8 @@
 #include "vantorel/profiles/defaultstestkit.h"
 
 #include <QJsonArray>
+#include <cmath>
+#include <limits>
 
 using namespace resultstest;
 
@@ -63,6 +65,7 @@ TEST_F(Messenger, TriggerWhileIdleStartsAMeasurementBetweenTwoNotifications) {
 // The out-of-tolerance limit 0.2 mm, the warning limit 0.1 mm; both
 // comparisons are strict.
 TEST_F(Messenger, MeasuredPointAtAndAroundTheRmsLimitsWithAndWithoutWithholding) {
+    constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
     ASSERT_TRUE(box.SetTrackerType(5));
     box.SetRMSMonitorThresholds(0.0002, 0.0001);
     struct Case {
@@ -73,9 +76,16 @@ TEST_F(Messenger, MeasuredPointAtAndAroundTheRmsLimitsWithAndWithoutWithholding)
         bool pointSent;
     };
     const Case cases[] = {
-        {0.00005, false, 1, false, true}, {0.0001, false, 1, false, true},
-        {0.00015, true, 3, false, true},  {0.0002, true, 3, false, true},
-        {0.00025, false, 2, true, true},  {0.00025, true, 2, true, false},
+        {0.00005, false, 1, false, true},
+        {0.0001, false, 1, false, true},
+        {0.00015, true, 3, false, true},
+        {0.0002, true, 3, false, true},
+        {0.00025, false, 2, true, true},
+        {0.00025, true, 2, true, false},
+        // An RMS the controller could not give is out of tolerance, shown as
+        // none (-1), never 0.
+        {kUnknown, false, 2, true, true},
+        {kUnknown, true, 2, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rms << (c.withhold ? " withheld" : ""));
@@ -90,7 +100,7 @@ TEST_F(Messenger, MeasuredPointAtAndAroundTheRmsLimitsWithAndWithoutWithholding)
         if (c.statusSent) {
             ASSERT_EQ(tracker.statusSends.size(), 1);
             EXPECT_EQ(tracker.statusSends[0].rmsState, c.state);
-            EXPECT_NEAR(tracker.statusSends[0].rms, c.rms / kInch, 1e-9);
+            EXPECT_NEAR(tracker.statusSends[0].rms, std::isnan(c.rms) ? -1.0 : c.rms / kInch, 1e-9);
         } else {
             EXPECT_TRUE(tracker.statusSends.isEmpty());
             EXPECT_EQ(tracker.status.rmsState, c.state);
@@ -105,7 +115,10 @@ TEST_F(Messenger, MeasuredPointAtAndAroundTheRmsLimitsWithAndWithoutWithholding)
         EXPECT_EQ(point.polar.x, 80.0);
         EXPECT_NEAR(point.planar, 0.75, 1e-6);
         EXPECT_NEAR(point.radial, 0.125, 1e-6);
-        EXPECT_EQ(point.rms, c.rms);
+        if (std::isnan(c.rms))
+            EXPECT_TRUE(std::isnan(point.rms));
+        else
+            EXPECT_EQ(point.rms, c.rms);
         EXPECT_EQ(point.rejected, 0);
         EXPECT_TRUE(point.groupSuffix.isEmpty());
         EXPECT_EQ(point.note, box.GetControllerSamplingInputParams());

@@ -582,6 +582,79 @@ TEST_F(SimResultsTest, ShapesAcrossTheZeroDirectionAreScannedWhereTheyLie) {
     expectNearZero(RunScan(tracker, line, &took), 9);
 }
 
+// Each edge runs the shorter way round. A region or line with an edge from
+// H 10 to 200 (more than half a turn as written, 170 degrees the other way)
+// could be meant either way: the scan does not start, and says why. Split at
+// H 100, the same shapes are scanned where they are written.
+TEST_F(SimResultsTest, AnEdgeMeantEitherWayRoundIsRefusedAndItsSplitIsScannedWhereWritten) {
+    const auto sim = SimTracker::Find("ats600simulator");
+    const auto tracker = ConnectInDriverUnits("ats600simulator");
+    sim->SetNoise(0.0, 0.0);
+    sim->SetDuration("AreaScanRegion", 100);
+    sim->SetDuration("LineScanLine", 100);
+    const auto area = ProfileOf<LmfAreaScanProfile>(tracker);
+    const auto line = ProfileOf<LmfLineScanProfile>(tracker);
+    ASSERT_TRUE(area && line);
+    const auto regions = area.Query<LmfAreaScanProfile>()->Regions();
+    const auto lines = line.Query<LmfLineScanProfile>()->Lines();
+    const auto define = [&](bool split) {
+        regions->Clear();
+        const auto band = regions->Add();
+        band->LineSpacing()->SetValue(0.1);
+        band->PointSpacing()->SetValue(0.1);
+        const auto corners = band->Perimeters()->Add()->Points();
+        corners->Add(10.0, 90.0, 5.0);
+        if (split)
+            corners->Add(100.0, 90.0, 5.0);
+        corners->Add(200.0, 90.0, 5.0);
+        corners->Add(200.0, 92.0, 5.0);
+        if (split)
+            corners->Add(100.0, 92.0, 5.0);
+        corners->Add(10.0, 92.0, 5.0);
+        regions->Commit();
+        lines->Clear();
+        const auto wide = lines->Add();
+        wide->PointSpacing()->SetValue(0.1);
+        const auto ends = wide->Polylines()->Add()->Points();
+        ends->Add(10.0, 90.0, 5.0);
+        if (split)
+            ends->Add(100.0, 90.0, 5.0);
+        ends->Add(200.0, 90.0, 5.0);
+        lines->Commit();
+    };
+    const auto refused = [&](const LmfPtr<LmfMeasurementProfile>& scan) {
+        scan->Select();
+        try {
+            tracker->Measurement()->StartMeasurement();
+        } catch (const LmfPtr<ILmfExceptionCOM>& e) {
+            EXPECT_EQ(e->Number(), 200201);
+            EXPECT_EQ(e->Hint(), QStringLiteral("Split the edge in two."));
+            return tracker->Measurement()->IsMeasuring() == VARIANT_FALSE;
+        }
+        return false;
+    };
+    define(false);
+    EXPECT_TRUE(refused(area));
+    EXPECT_TRUE(refused(line));
+
+    define(true);
+    const auto expectWhereWritten = [](const QList<ScannedPoint>& points) {
+        EXPECT_FALSE(points.isEmpty());
+        double lowest = 360.0, highest = 0.0;
+        for (const ScannedPoint& p : points) {
+            EXPECT_GE(p.h, 10.0 - 1e-9) << p.h;
+            EXPECT_LE(p.h, 200.0 + 1e-9) << p.h;
+            lowest = std::min(lowest, p.h);
+            highest = std::max(highest, p.h);
+        }
+        EXPECT_LT(lowest, 11.0);
+        EXPECT_GT(highest, 190.0);
+    };
+    quint32 took = 0;
+    expectWhereWritten(RunScan(tracker, area, &took));
+    expectWhereWritten(RunScan(tracker, line, &took));
+}
+
 TEST_F(SimResultsTest, AScanWithNothingDefinedEndsAtOnce) {
     const auto tracker = ConnectInDriverUnits("ats800simulator");
     const auto profiles = tracker->Measurement()->Profiles();

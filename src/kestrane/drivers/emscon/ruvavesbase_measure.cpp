@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <limits>
 #include <numbers>
 
 using namespace EsCodec;
@@ -440,8 +441,8 @@ void RuvavESBase::TakeSingleResultValues(const SingleMeasurement& packet, bool a
     TakeResultWeather(packet.weather, true, alarmsFromStored);
     NoteDroppedValues(!packet.weather, DroppedCount({&packet.stdHorizontal, &packet.stdVertical,
                                                      &packet.stdDistance, &packet.stdTotal}));
-    // A total deviation that was dropped is none known.
-    ControllerSamplingRMSErr = packet.stdTotal.value_or(0.0);
+    // A total deviation that was dropped is none known: the RMS is unknown.
+    ControllerSamplingRMSErr = packet.stdTotal.value_or(std::numeric_limits<double>::quiet_NaN());
     controllerSamplingOutputParams = StdComponentsText(packet);
 }
 
@@ -538,8 +539,8 @@ void RuvavESBase::OnProbeSingleResultPacket(const ProbeSingleResult& packet) {
                                     &packet.stdRotationZ}));
     const QStringList deviations = AngularDeviationTexts(packet);
     const QString& angleUnit = Units::AngUnitNames[Units::angunit];
-    // A total deviation that was dropped is none known.
-    ControllerSamplingRMSErr = packet.stdTotal.value_or(0.0);
+    // A total deviation that was dropped is none known: the RMS is unknown.
+    ControllerSamplingRMSErr = packet.stdTotal.value_or(std::numeric_limits<double>::quiet_NaN());
     if (m_profile.probeTextsShowFace) {
         controllerSamplingOutputParams =
             QString::asprintf("Face %d. Angular std dev: X=%s, Y=%s, Z=%s %s", int(packet.face),

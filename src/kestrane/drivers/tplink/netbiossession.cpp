@@ -53,6 +53,10 @@ BYTE NetBiosSession::Receive(BYTE sessionNumber, char* buffer, WORD length) {
     return NetBiosCommand(m_block);
 }
 
+BYTE NetBiosSession::DropIncompleteMessage(QByteArray& begun) {
+    return NetBios::DropIncompleteMessage(m_adapter, m_sessionNumber, begun);
+}
+
 void NetBiosSession::HangUp(BYTE sessionNumber) {
     Prepare(NetBios::commandHangUp);
     m_block.sessionNumber = sessionNumber;

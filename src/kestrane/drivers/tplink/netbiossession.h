@@ -23,6 +23,9 @@ public:
     // the buffer it filled.
     BYTE Receive(BYTE sessionNumber, char* buffer, WORD length);
     WORD GetReceivedLength() const { return m_block.length; }
+    // Drops a message the session began to receive and did not complete
+    // (NetBios::DropIncompleteMessage); `begun` gets what came of its body.
+    BYTE DropIncompleteMessage(QByteArray& begun);
     // Its return code is of no use to anyone.
     void HangUp(BYTE sessionNumber);
     BYTE EnumAdapters(NetBiosAdapterList& list);

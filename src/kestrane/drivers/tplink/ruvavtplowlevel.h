@@ -245,7 +245,8 @@ private:
     void RefuseReply(const TPPacket& packet, int kind);
     // Waits for the reply of a request sent by SendAwaited for up to
     // `timeOutMs` of the clock, pumping every 0.1 s; true when it was
-    // answered. A wait that times out leaves the request owed.
+    // answered. A wait that times out leaves the request owed, unless the
+    // reply it timed out on had begun to come (DropIncompleteReply).
     bool WaitAnswered(const TPAwaitedReplies::Record& record, quint32 timeOutMs,
                       const QString& timeOutText);
     // Forgets what the driver knew of the controller's streams (a new
@@ -261,6 +262,12 @@ private:
     bool ConnectController();
     // Pumps events for 0.1 s of the clock.
     static void Tick();
+    // Called when a wait for a reply timed out. A message the controller
+    // began and did not finish is no reply to anything still to be asked:
+    // the session drops it, so the next reply is read from its own header.
+    // Where what came of it names its kind, it ends the oldest request of
+    // that kind as refused, as a reply too short to read does.
+    void DropIncompleteReply();
     // Reports a time-out: the text, a second's wait.
     void TimedOut(const QString& text);
     // Ends the positioning request with false.

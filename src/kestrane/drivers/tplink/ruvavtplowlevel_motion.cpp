@@ -1,6 +1,7 @@
 // Positioning, the IFM and ADM distances, face change, velocity drive,
 // position polls and measurement of the TP-Link driver.
 #include "framework/clock.h"
+#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -91,7 +94,20 @@ void RuvavTPLowLevel::Tick() {
     Delay(kTickSeconds, 1);
 }
 
+void RuvavTPLowLevel::DropIncompleteReply() {
+    QByteArray begun;
+    if (session.DropIncompleteMessage(begun) != NetBios::rcSuccess || begun.isEmpty())
+        return;
+    auto packet = std::make_unique<TPPacket>();
+    packet->received = int(std::min<qsizetype>(begun.size(), kTPPacketSize));
+    std::memcpy(packet->bytes.data(), begun.constData(), size_t(packet->received));
+    const int kind = TPReply::Classify(TPReply::Name(*packet));
+    if (kind != TPReply::classAcknowledgement && kind != TPReply::classMeasurement)
+        awaited.End(kind, TPAwaitedReply::refused);
+}
+
 void RuvavTPLowLevel::TimedOut(const QString& text) {
+    DropIncompleteReply();
     SetStatusText(text);
     Delay(kFailurePauseSeconds, 1);
 }
@@ -360,8 +376,10 @@ bool RuvavTPLowLevel::Jog(const Vector& delta, bool relative, bool modeFlag, boo
 }
 
 bool RuvavTPLowLevel::PopCameraView() {
+    // Without a position the beam stays where it is.
     Vector current;
-    PollPosition(current, true);
+    if (!PollPosition(current, true))
+        return false;
     const Vector target = ConvertToTrackerAngles(current);
     const bool keep = keepLastPosition;
     keepLastPosition = false;
@@ -445,13 +463,16 @@ bool RuvavTPLowLevel::VelocityDrive(int& horizontal, int& vertical, bool cameraV
     if (record->state != TPAwaitedReply::answered)
         return false;
     // A poll that fails or is refused hands the host nothing: the last good
-    // position stays.
+    // position stays. A direction without a distance is shown at the seed
+    // distance.
     Vector polled;
     if (!PollPosition(polled, true))
         return true;
-    lastGoodPosition = ConvertToTrackerAngles(polled);
+    if (polled.x <= 0.0)
+        polled.x = settings.admSearchSeedDistance;
+    lastGoodPosition = polled;
     TkrData observation;
-    observation.dhv = lastGoodPosition;
+    observation.dhv = polled;
     SendPosUpdate(observation, false, false);
     return true;
 }
@@ -483,7 +504,7 @@ bool RuvavTPLowLevel::PollPosition(Vector& dhv, bool force) {
     // A poll that times out stays owed until a reply of its kind arrives.
     if (!WaitAnswered(record, kPollTimeOutMs, Tr("Poll Values Timeout Error")))
         return false;
-    dhv = lastGoodPosition;
+    dhv = record->position;
     return dhv.x > 0.0 || force;
 }
 
@@ -496,7 +517,18 @@ void RuvavTPLowLevel::OnPositionReply(const TPPacket& packet) {
         awaited.End(TPReply::classPosition, TPAwaitedReply::answered);
     // A reply no poll waits for any more is an old position, or maybe a
     // newer poll's: it is nobody's, and the last good position stays.
-    if (ended && !ended->givenUp)
+    if (!ended || ended->givenUp)
+        return;
+    // A held poll took a reply while this one waited: of that reply and this
+    // one, either may be this poll's own. Neither is taken.
+    if (ended->overtaken) {
+        ended->state = TPAwaitedReply::refused;
+        AppLog::Warning(QStringLiteral("TP-Link: a position reply that may be an earlier poll's "
+                                       "was not taken"));
+        return;
+    }
+    ended->position = position;
+    if (position.x > 0.0)
         lastGoodPosition = position;
 }
 
@@ -521,7 +553,9 @@ bool RuvavTPLowLevel::WaitAnswered(const TPAwaitedReplies::Record& record, quint
     const quint32 start = Clock::GetTickCount();
     while (record->state == TPAwaitedReply::awaiting) {
         if (Elapsed(start, timeOutMs)) {
-            awaited.GiveUp(record);
+            DropIncompleteReply();
+            if (record->state == TPAwaitedReply::awaiting)
+                awaited.GiveUp(record);
             SetStatusText(timeOutText);
             return false;
         }

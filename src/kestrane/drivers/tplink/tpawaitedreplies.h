@@ -10,9 +10,13 @@
 // until one reply of its kind has come, so that a late reply goes to it and
 // not to the next request of its kind. What that cannot tell apart: a reply
 // held records take while a newer request waits may have been the newer
-// one's (its own was lost); such a newer request that then gives up is
-// forgotten rather than held, so a reply that never comes costs one request
-// after it, not every one.
+// one's (its own was lost, or came before the late one); such a newer
+// request is overtaken: the reply it then receives may be the late one, so
+// its waiter takes no values from it, and when it gives up it is forgotten
+// rather than held, so a reply that never comes costs one request after it,
+// not every one.
+#include "ulvo/vector.h"
+
 #include <QList>
 #include <memory>
 
@@ -31,6 +35,8 @@ public:
     // Set when a held record took a reply of this kind while this one
     // waited: that reply may have been this one's.
     bool overtaken = false;
+    // The position a position reply brought to this request.
+    Vector position;
 };
 
 class TPAwaitedReplies {

@@ -123,7 +123,8 @@ std::optional<Position> DecodePosition(const TPPacket& packet) {
         return std::nullopt;
     const Position position{ReadAt<double>(packet, 6), ReadAt<double>(packet, 15),
                             ReadAt<double>(packet, 24)};
-    if (!Finite({position.horizontal, position.vertical}) || !PossibleRange(position.range))
+    if (!Finite({position.horizontal, position.vertical}) ||
+        (position.range != 0.0 && !PossibleRange(position.range)))
         return std::nullopt;
     return position;
 }

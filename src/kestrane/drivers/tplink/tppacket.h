@@ -94,8 +94,9 @@ inline constexpr double kMostRange = 1000.0;
 // kMostRange. The one rule for every position the controller sends.
 bool PossibleRange(double range);
 
-// "M_GET": angles in radians, range in metres. Refused, like a sample, when
-// a value is not finite or the range is not possible.
+// "M_GET": angles in radians, range in metres. Range 0 is the head's
+// direction without a distance (the beam is off the reflector). Refused when
+// a value is not finite or any other range is not possible, as a sample's.
 struct Position {
     double horizontal = 0;
     double vertical = 0;

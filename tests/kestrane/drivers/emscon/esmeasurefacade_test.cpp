@@ -4,13 +4,17 @@
 #include "esdriverfixture.h"
 #include "framework/log.h"
 #include "kestrane/base/tkrprocessendstate.h"
+#include "kestrane/core/drmsmonitor.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
+#include "kestrane/dialogs/watchcontrol.h"
 #include "kestrane/model/msinglept.h"
+#include "kestrane/model/msteadypt.h"
 #include "support/emscon/esresultpackets.h"
 #include "support/kestrane/unitsguard.h"
 
+#include <QApplication>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -180,5 +184,71 @@ TEST(EsFacadePeerFaultTest, AResultThatIsNotFiniteEndsTheRequestAsFailedAndTheNe
               1);
     server.Script(cmdStartMeasurement, Reply{true, 0, {}, {Single(2, {})}});
     EXPECT_EQ(measure(), std::pair(int(TkrProcessEndState::EndStateOk), 1));
+    EXPECT_FALSE(QuitMessagePosted());
+}
+
+// A result whose total deviation is not a number leaves the point's RMS
+// unknown: a steady point's "RMS Requirement" is not met by it, and a point
+// sampled on the controller shows in the RMS monitor as unknown and out of
+// tolerance, so with "Don't Use Out of Tol. Pt." it is not used. A result
+// with its deviation meets the requirement.
+TEST(EsFacadePeerFaultTest, AnUnknownRmsFailsTheSteadyPointsRequirementAndShowsUnknown) {
+    ResetQuitMessage();
+    UnitsGuard units;
+    Units::distunit = 1;
+    Units::toolBarModeOn = false;
+    EsFacadeOnFakeServer linked;
+    ASSERT_NO_FATAL_FAILURE(linked.Link(9, 20));
+    FakeEmsconServer& server = linked.server;
+    TkrUserBox& box = linked.box;
+    MessageBoxScript boxes;
+    ASSERT_TRUE(box.StartTracker());
+    server.Script(cmdGetMeasurementMode, Reply{true, 0, EsWire().Int(20).Data(), {}});
+    const auto run = [&box](MAcquisition& acquisition) {
+        UBProcessor processor(true, false, 0.0);
+        TkrProcessEndState endState;
+        endState.ProcessEndCode = -1;
+        box.DoMeasurement(&acquisition, &processor, endState, 0);
+        return std::pair(endState.ProcessEndCode, int(processor.GetStoredDataSet().GetSize()));
+    };
+    const auto steady = [&run] {
+        MSteadyPt acquisition;
+        acquisition.sampleOnController.SetValue(true);
+        acquisition.samplesPerPt.SetValue(50);
+        acquisition.retries.SetValue(0);
+        return run(acquisition);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QByteArray unknown = Single(2, {}, 0, {}, {0.00001, 0.00001, 0.00001, nan});
+    server.Script(cmdStartMeasurement, Reply{true, 0, {}, {unknown}});
+    EXPECT_EQ(steady(), std::pair(int(TkrProcessEndState::EndStateFailed), 0));
+    double rms = 0.0;
+    EXPECT_FALSE(box.GetControllerSamplingRMSErr(rms));
+
+    // The requirement is 0.002 in; a known RMS of 0.0004 mm meets it.
+    server.Script(cmdStartMeasurement,
+                  Reply{true, 0, {}, {Single(2, {}, 0, {}, {0.00001, 0.00001, 0.00001, 4e-7})}});
+    EXPECT_EQ(steady(), std::pair(int(TkrProcessEndState::EndStateOk), 1));
+
+    // The monitor open with "Don't Use Out of Tol. Pt." checked: the point
+    // of unknown RMS shows as unknown and is not used.
+    box.GetTrackerWrapper()->PopRMSMonitor();
+    DRMSMonitor* monitor = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<DRMSMonitor*>(window))
+            monitor = found;
+    }
+    ASSERT_NE(monitor, nullptr);
+    monitor->CheckDlgButton(DRMSMonitor::IDC_DONT_USE, 1);
+    server.Script(cmdStartMeasurement, Reply{true, 0, {}, {unknown}});
+    MSinglePt single;
+    single.sampleOnController.SetValue(true);
+    single.samplesPerPt.SetValue(50);
+    single.points.SetValue(1);
+    EXPECT_EQ(run(single).second, 0);
+    EXPECT_EQ(monitor->GetWatch()->boxes[0]->lines.value(0), QStringLiteral("--- in "));
+    EXPECT_EQ(monitor->GetWatch()->backColour, RGB(255, 0, 0));
+    box.GetTrackerWrapper()->ToggleRMSMonitor();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(QuitMessagePosted());
 }

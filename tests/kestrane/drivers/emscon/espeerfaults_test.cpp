@@ -49,6 +49,9 @@ struct FaultRow {
     // A line the log holds once for the measurement, which keeps the last
     // good weather; none where the fault drops no value alone.
     const char* loggedOnce = nullptr;
+    // Whether the point's RMS is unknown afterwards (its total deviation
+    // was dropped); otherwise it is the result's own.
+    bool rmsUnknown = false;
 };
 
 bool SameWeather(const WeatherMan& a, const WeatherMan& b) {
@@ -192,6 +195,13 @@ TYPED_TEST(EsPeerFaultTest, EveryFaultDuringAMeasurement) {
                                           {0.0001, kNaN, 0.0003, 0.0004})});
          },
          true, "", 1000, false, false, -1, "1 of its standard deviations not finite"},
+        // The point stands; its quality is not known, never 0.
+        {"a result whose total deviation is not a number",
+         [&] {
+             this->AfterNextStart({Single(2, Shot{kHorizontal, kVertical, 5.0}, 0, Weather{},
+                                          {0.0001, 0.0002, 0.0003, kNaN})});
+         },
+         true, "", 1000, false, false, -1, "1 of its standard deviations not finite", true},
         {"a burst of events before the result",
          [&] {
              this->DuringNextMeasurement([&] {
@@ -218,6 +228,7 @@ TYPED_TEST(EsPeerFaultTest, EveryFaultDuringAMeasurement) {
             EXPECT_TRUE(SameWeather(this->driver->internalWeather, weatherBefore));
         }
         if (row.measures) {
+            EXPECT_EQ(std::isnan(this->driver->ControllerSamplingRMSErr), row.rmsUnknown);
             ASSERT_EQ(this->driver->dataReady.GetSize(), 1);
             EXPECT_NEAR(this->driver->dataReady.GetAt(0)->dhv.z, kVertical, 1e-9);
             EXPECT_EQ(this->callback.Count(QStringLiteral("OnDataReady")), 1);

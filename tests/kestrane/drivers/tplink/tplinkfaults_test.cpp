@@ -168,6 +168,32 @@ const Operation kMeasureAfterMalformedPolls = [](Peers& p) {
     return kMeasure(p);
 };
 
+// The reply to a poll is cut inside its message: its header promises 32
+// bytes, 20 come. The poll ends by its time-out with the cut message dropped;
+// the next poll is answered, with the rest of the cut message in front of its
+// reply when `rest` is not empty. True when that poll took its own position.
+Operation PollAfterACutReply(QByteArray rest) {
+    return [rest](Peers& p) {
+        Vector position;
+        if (p.driver.PollPosition(position, false) ||
+            p.driver.awaited.Awaiting(TPReply::classPosition))
+            return false;
+        const QByteArray whole = PositionBytes(0.5, 1.0, 2.5);
+        p.controller.Script("M_GET", rest.isEmpty()
+                                         ? FakeTPController::Reply::Answer(whole)
+                                         : FakeTPController::Reply::AfterRest(rest, whole));
+        return p.driver.PollPosition(position, false) && position.x == 2.5 &&
+               !p.driver.IsTrackerBusy();
+    };
+}
+// The rest of the cut message comes late, after the next poll went out.
+const QByteArray kCutPositionRest = PositionBytes(0.5, 1.0, 2.0).mid(20);
+const Check kNextPositionTaken = [](const RuvavTPLowLevel& d) {
+    return d.lastGoodPosition.x == 2.5;
+};
+const QString kCutMessageDropped =
+    QStringLiteral("NetBIOS: a message cut at 20 of 32 bytes was dropped");
+
 // The outer poll's reply never comes: the controller drops the session once
 // it has the command, and a handler polls again inside the wait. True when
 // either poll succeeded, or a later request on the lost session did.
@@ -288,8 +314,9 @@ void HoldWhileConversing(Peers& p) {
 
 // The row's poll is answered late: its time-out passes, and its reply comes
 // while the next poll waits, just before that poll's own (3.0 m) reply, or
-// in place of it when `ownReply` is false. The next poll returns its own
-// position or fails; never the old one.
+// in place of it when `ownReply` is false. Replies carry no number: the
+// next poll cannot tell which of the two is its own and takes neither; the
+// poll after it is answered again. No poll returns the old position.
 Operation PollAnsweredLateDuringTheNext(bool ownReply) {
     return [ownReply](Peers& p) {
         Vector position;
@@ -309,11 +336,51 @@ Operation PollAnsweredLateDuringTheNext(bool ownReply) {
             p.controller.ReleaseHeld();
         });
         release.start(0);
-        const bool polled = p.driver.PollPosition(position, false);
+        Vector next;
+        const bool polled = p.driver.PollPosition(next, false);
+        p.controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 3.0)));
+        const bool tookNeither = !polled && p.driver.lastGoodPosition.x == 2.0;
+        if (!ownReply) {
+            p.clock.awaitingReply = restore;
+            return polled && next.x == 3.0;
+        }
+        Vector after;
+        const bool answered = p.driver.PollPosition(after, false);
         p.clock.awaitingReply = restore;
-        return polled && position.x == 3.0 && p.driver.lastGoodPosition.x == 3.0;
+        EXPECT_TRUE(tookNeither);
+        return tookNeither && answered && after.x == 3.0;
     };
 }
+
+// The row's poll is answered late, after the next poll's own (3.0 m) reply:
+// the next poll cannot tell its own reply from the late one and takes
+// neither; the late position never becomes the head's.
+const Operation kPollAnsweredLateAfterTheNext = [](Peers& p) {
+    Vector position;
+    if (p.driver.PollPosition(position, false))
+        return false;
+    const auto restore = p.clock.awaitingReply;
+    HoldWhileConversing(p);
+    p.controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 3.0)));
+    const int sent = p.controller.CommandCount();
+    QTimer release;
+    QObject::connect(&release, &QTimer::timeout, [&] {
+        // Once the next poll's own reply is in the driver's hands.
+        if (p.controller.CommandCount() <= sent || p.controller.Conversing())
+            return;
+        release.stop();
+        p.controller.ReleaseHeld();
+    });
+    release.start(0);
+    Vector next;
+    const bool polled = p.driver.PollPosition(next, false);
+    const bool tookNeither = !polled && p.driver.lastGoodPosition.x == 2.0;
+    EXPECT_TRUE(tookNeither) << next.x;
+    Vector after;
+    const bool answered = p.driver.PollPosition(after, false);
+    p.clock.awaitingReply = restore;
+    return tookNeither && answered && after.x == 3.0;
+};
 
 // A poll whose reply is lost costs the poll after it, whose reply the first
 // one takes; the one after that is answered again.
@@ -364,6 +431,98 @@ const Operation kSlowStream = [](Peers& p) {
 };
 const Check kEverySlowSample = [](const RuvavTPLowLevel& d) {
     return kPointsFinite(d) && d.dataReady.GetSize() == kSlowSamples;
+};
+
+// A poll whose reply has valid angles and range 0: the head points, but the
+// beam holds no distance (it is off the reflector).
+const QByteArray kNoDistance = PositionBytes(0.5, 1.0, 0.0);
+// Where that reply says the head is, in the host's convention.
+const Vector kPolledNoDistance(0.0, 360.0 - 0.5 / kDTR, 1.0 / kDTR);
+bool SameDirection(const Vector& a, const Vector& b) {
+    return a.x == b.x && std::abs(a.y - b.y) < 1e-9 && std::abs(a.z - b.z) < 1e-9;
+}
+
+// A position without a distance is no position to a caller that wants a
+// valid one, and the head's direction to one that accepts an invalid one.
+const Operation kPollWithAndWithoutAcceptingInvalid = [](Peers& p) {
+    Vector refused;
+    const bool valid = p.driver.PollPosition(refused, false);
+    Vector accepted;
+    const bool invalid = p.driver.PollPosition(accepted, true);
+    EXPECT_FALSE(valid);
+    EXPECT_TRUE(invalid);
+    EXPECT_TRUE(SameDirection(accepted, kPolledNoDistance))
+        << accepted.x << ' ' << accepted.y << ' ' << accepted.z;
+    return !valid && invalid && SameDirection(accepted, kPolledNoDistance);
+};
+
+// The "T_POSHZV" records the controller received since `from`.
+QList<QByteArray> PositioningsSince(const FakeTPController& controller, int from) {
+    return Named(controller.Commands().mid(from), "T_POSHZV");
+}
+
+// The camera view re-points the beam where the poll says the head is: the
+// polled angles in the controller's convention, range 0 with its window,
+// mode 0x0002.
+const Operation kCameraViewAfterAPollWithoutDistance = [](Peers& p) {
+    const int from = p.controller.CommandCount();
+    if (!p.driver.PopCameraView())
+        return false;
+    const QList<QByteArray> sent = PositioningsSince(p.controller, from);
+    if (sent.size() != 1 || sent[0].size() != 66)
+        return false;
+    EXPECT_NEAR(DoubleAt(sent[0], 9), 0.5, 1e-12);
+    EXPECT_NEAR(DoubleAt(sent[0], 18), 1.0, 1e-12);
+    EXPECT_EQ(sent[0].mid(27), Poshzv(0.5, 1.0, 0.0015, 0x0002, 40.0, 0.0, 0.0).mid(27));
+    return std::abs(DoubleAt(sent[0], 9) - 0.5) < 1e-12 &&
+           std::abs(DoubleAt(sent[0], 18) - 1.0) < 1e-12;
+};
+
+// A camera view whose poll failed moves nothing: it sends no positioning.
+const Operation kCameraViewAfterAFailedPoll = [](Peers& p) {
+    const int from = p.controller.CommandCount();
+    const bool pointed = p.driver.PopCameraView();
+    EXPECT_TRUE(PositioningsSince(p.controller, from).isEmpty());
+    return pointed || !PositioningsSince(p.controller, from).isEmpty();
+};
+
+// A relative jog by (3.0, 5, 5) from the direction the poll gives.
+const Operation kRelativeJogFromAPollWithoutDistance = [](Peers& p) {
+    const int from = p.controller.CommandCount();
+    if (!p.driver.Jog(Vector(3.0, 5.0, 5.0), true, true, false, false))
+        return false;
+    const QList<QByteArray> sent = PositioningsSince(p.controller, from);
+    if (sent.size() != 1)
+        return false;
+    const Vector target = RuvavTPLowLevel::ConvertToTrackerAngles(
+        Vector(3.0, kPolledNoDistance.y + 5.0, kPolledNoDistance.z + 5.0));
+    EXPECT_NEAR(DoubleAt(sent[0], 9), target.y * kDTR, 1e-12);
+    EXPECT_NEAR(DoubleAt(sent[0], 18), target.z * kDTR, 1e-12);
+    EXPECT_EQ(sent[0].mid(27), Poshzv(0, 0, 0.0015, 0x0002, 40.0, 3.0, 0.0).mid(27));
+    return std::abs(DoubleAt(sent[0], 9) - target.y * kDTR) < 1e-12 &&
+           std::abs(DoubleAt(sent[0], 18) - target.z * kDTR) < 1e-12;
+};
+
+// After a velocity drive the host sees where the head points: the polled
+// direction at the seed distance, as the host's convention has it.
+const Operation kVelocityDriveShowsTheHead = [](Peers& p) {
+    int horizontal = 10, vertical = 0;
+    if (!p.driver.VelocityDrive(horizontal, vertical, false))
+        return false;
+    const QList<RecordingCallBack::Call> updates =
+        p.callback.CallsOf(QStringLiteral("OnPosUpdate"));
+    if (updates.size() != 1)
+        return false;
+    TkrData expected;
+    expected.dhv =
+        Vector(p.driver.settings.admSearchSeedDistance, kPolledNoDistance.y, kPolledNoDistance.z);
+    const Vector host = expected.GetVXdhvInches();
+    const Vector shown = p.callback.lastPosUpdate;
+    EXPECT_NEAR(shown.x, host.x, 1e-9);
+    EXPECT_NEAR(shown.y, host.y, 1e-9);
+    EXPECT_NEAR(shown.z, host.z, 1e-9);
+    return std::abs(shown.x - host.x) < 1e-9 && std::abs(shown.y - host.y) < 1e-9 &&
+           std::abs(shown.z - host.z) < 1e-9;
 };
 
 // The samples of the measurement after a fault the session stays up through.
@@ -459,6 +618,14 @@ const FaultCase kCases[] = {
     {"PositionTruncated", "M_GET",
      FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 2.5).left(24)), kPoll, false, 3000,
      Refused("M_GET", 24), kPositionKept},
+    // A reply cut inside its session message is dropped when its poll's
+    // wait ends; the next poll is read from its own header.
+    {"PositionMessageCut", "M_GET", FakeTPController::Reply::Cut(PositionBytes(0.5, 1.0, 2.0), 20),
+     PollAfterACutReply({}), true, 3000, kCutMessageDropped, kNextPositionTaken, false, true},
+    {"PositionMessageCutItsRestAfterTheNextPoll", "M_GET",
+     FakeTPController::Reply::Cut(PositionBytes(0.5, 1.0, 2.0), 20),
+     PollAfterACutReply(kCutPositionRest), true, 3000, kCutMessageDropped, kNextPositionTaken,
+     false, true},
     {"PositionSessionClosed", "M_GET", FakeTPController::Reply::Close(), kPoll, false, 3000,
      kSessionLost, kPositionKept},
     {"PositionSessionHalfOpen", "M_GET", FakeTPController::Reply::HalfOpen(), kPoll, false, 3000,
@@ -554,12 +721,67 @@ const FaultCase kCases[] = {
      3000, Refused("M_GET", 32), kPositionKept, false, true},
     {"PollNeverAnswered", "M_GET", FakeTPController::Reply::None(), kPollNeverAnswered, true, 3000,
      kPollTimeOut, kPositionKept, false, true},
+    // A reply with the head's angles and range 0 (no distance) is a position
+    // to a caller that accepts an invalid one: the poll, the camera view's
+    // re-point, a relative jog and a velocity drive use its direction. The
+    // last good position keeps its distance.
+    {"PollRangeZero",
+     "M_GET",
+     FakeTPController::Reply::Answer(kNoDistance),
+     kPollWithAndWithoutAcceptingInvalid,
+     true,
+     3000,
+     {},
+     kPositionKept,
+     false,
+     true},
+    {"CameraViewAfterAPollRangeZero",
+     "M_GET",
+     FakeTPController::Reply::Answer(kNoDistance),
+     kCameraViewAfterAPollWithoutDistance,
+     true,
+     3000,
+     {},
+     kPositionKept,
+     false,
+     true},
+    {"RelativeJogAfterAPollRangeZero",
+     "M_GET",
+     FakeTPController::Reply::Answer(kNoDistance),
+     kRelativeJogFromAPollWithoutDistance,
+     true,
+     3000,
+     {},
+     kPositionKept,
+     false,
+     true},
+    {"VelocityDriveAfterAPollRangeZero",
+     "M_GET",
+     FakeTPController::Reply::Answer(kNoDistance),
+     kVelocityDriveShowsTheHead,
+     true,
+     3000,
+     {},
+     kStatusKept,
+     false,
+     true},
+    // A camera view whose poll failed sends nothing, never a default
+    // direction.
+    {"CameraViewAfterAPollNeverAnswered", "M_GET", FakeTPController::Reply::None(),
+     kCameraViewAfterAFailedPoll, false, 3000, kPollTimeOut, kPositionKept, false, true},
+    {"CameraViewAfterAPollRefused", "M_GET",
+     FakeTPController::Reply::Answer(PositionBytes(kNaN, 1.0, 2.5)), kCameraViewAfterAFailedPoll,
+     false, 3000, Refused("M_GET", 32), kPositionKept, false, true},
     // A reply that comes after its poll gave up is the old poll's: the next
     // poll gets its own reply, or fails.
     {"PollReplyLateWhileTheNextWaits", "M_GET",
      FakeTPController::Reply::Held(PositionBytes(0.5, 1.0, 2.5)),
      PollAnsweredLateDuringTheNext(true), true, 3000, kPollTimeOut,
      [](const RuvavTPLowLevel& d) { return d.lastGoodPosition.x == 3.0; }, false, true},
+    {"PollReplyLateAfterTheNextOnes", "M_GET",
+     FakeTPController::Reply::Held(PositionBytes(0.5, 1.0, 2.5)), kPollAnsweredLateAfterTheNext,
+     true, 6000, kPollTimeOut, [](const RuvavTPLowLevel& d) { return d.lastGoodPosition.x == 3.0; },
+     false, true},
     {"PollReplyLateInPlaceOfTheNext",
      "M_GET",
      FakeTPController::Reply::Held(PositionBytes(0.5, 1.0, 2.5)),

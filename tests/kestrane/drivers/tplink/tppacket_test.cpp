@@ -291,3 +291,22 @@ TEST(TPReplyTest, MeasRecordsAsFarAsTheyArrived) {
     TPReply::DecodeMeas(Packet(negative), records);
     EXPECT_TRUE(records.empty());
 }
+
+// A position with range 0 is the head's direction without a distance; a
+// negative range or one beyond reach is no position.
+TEST(TPReplyTest, PositionsKeepRangeZeroAndRefuseImpossibleRanges) {
+    const struct {
+        double range;
+        bool kept;
+    } cases[] = {{0.0, true},      {-0.0, true},  {2.5, true},       {1000.0, true},
+                 {-1.0e-9, false}, {-3.5, false}, {1000.001, false}, {1.0e300, false}};
+    for (const auto& c : cases) {
+        const auto position =
+            TPReply::DecodePosition(Packet(FakeTPController::PositionPacket(0.5, 1.25, c.range)));
+        EXPECT_EQ(bool(position), c.kept) << c.range;
+        if (position) {
+            EXPECT_EQ(position->horizontal, 0.5);
+            EXPECT_EQ(position->range, c.range);
+        }
+    }
+}
