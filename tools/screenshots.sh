@@ -341,38 +341,16 @@ utilities_menu() {
     xdotool key Down Down Down Down Return
 }
 
-# Utility > System Info.
-system_info_menu() {
-    menu 228
-    xdotool key Return
-}
 # Settings > Fcn Keys.
 function_keys_menu() {
     menu 30
     xdotool key Down Down Down Return
-}
-# Check/Cal > Closure.
-closure_menu() {
-    menu 165
-    xdotool key Down Down Down Down Down Return
 }
 # Settings > Tracker > VX Interaction > Measurement Requests > MP Command String Listing.
 mp_listing_menu() {
     menu 30
     xdotool key Down Right Down Down Right Right Down Down Down Return
 }
-# Settings > Tracker > General Settings, then its "Simulate Remote" button (the window's last
-# but two in the keys' order) and OK.
-simulated_remote_menu() {
-    menu 30
-    xdotool key Down Right Return
-    local settings
-    settings=$(window '^Simulation Settings$') || return 1
-    sleep 1
-    xdotool windowfocus --sync "$settings" 2>/dev/null || true
-    xdotool key Tab Tab space
-}
-
 # A session that opens a window with the clicks and keys given after its title, and captures
 # the window of that title once it shows.
 named_session() {
@@ -411,11 +389,8 @@ settle=3 window_session 43 weather-values-deltas weather_deltas_menu
 window_session 43 part-temperature-monitor part_temperature_menu
 window_session 207 at500-utilities utilities_menu
 
-named_session 43 system-information "System Information" system_info_menu
 named_session 43 function-keys "Function Keys" function_keys_menu
-named_session 43 closure-check "Closure Check" closure_menu
 named_session 43 mp-command-string-listing "MP OpCheck String Commands" mp_listing_menu
-named_session 43 simulated-remote-control "Simulated Remote Control" simulated_remote_menu
 
 if ((${#missed[@]})); then
     echo "not taken: ${missed[*]}" >&2
