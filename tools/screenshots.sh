@@ -341,6 +341,32 @@ utilities_menu() {
     xdotool key Down Down Down Down Return
 }
 
+# Settings > Fcn Keys.
+function_keys_menu() {
+    menu 30
+    xdotool key Down Down Down Return
+}
+# Settings > Tracker > VX Interaction > Measurement Requests > MP Command String Listing.
+mp_listing_menu() {
+    menu 30
+    xdotool key Down Right Down Down Right Right Down Down Down Return
+}
+# A session that opens a window with the clicks and keys given after its title, and captures
+# the window of that title once it shows.
+named_session() {
+    local code=$1 name=$2 title=$3
+    take "$name" || return 0
+    shift 3
+    session "$code" "Screens Tracker"
+    ready "$code" || true
+    main_title=$(main_window)
+    main=$(window "^$main_title\$")
+    sleep 1
+    "$@"
+    shoot "^$title\$" "$name" || missed+=("$name")
+    end_session
+}
+
 if take main-window; then
     session 43 "Screens Tracker"
     ready 43 || true
@@ -362,6 +388,9 @@ window_session 43 vx-point-request point_request_menu
 settle=3 window_session 43 weather-values-deltas weather_deltas_menu
 window_session 43 part-temperature-monitor part_temperature_menu
 window_session 207 at500-utilities utilities_menu
+
+named_session 43 function-keys "Function Keys" function_keys_menu
+named_session 43 mp-command-string-listing "MP OpCheck String Commands" mp_listing_menu
 
 if ((${#missed[@]})); then
     echo "not taken: ${missed[*]}" >&2

@@ -3,6 +3,7 @@
 #include "ulvo/clipboard.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -267,4 +268,14 @@ void FancyList::ItemChanged(QTableWidgetItem* changed) {
     if (textChanged)
         QMetaObject::invokeMethod(
             this, [this, row, text] { OnLabelEdited(row, text); }, Qt::QueuedConnection);
+}
+
+void FancyList::WidenToColumns() {
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    if (verticalHeader()->isVisible())
+        width += verticalHeader()->sizeHint().width();
+    for (int column = 0; column < columnCount(); ++column)
+        if (!isColumnHidden(column))
+            width += columnWidth(column);
+    setMinimumWidth(std::max(minimumWidth(), width));
 }

@@ -30,6 +30,9 @@ public:
     int InsertColumn(int column, const QString& heading, Qt::Alignment alignment = Qt::AlignLeft,
                      int width = -1);
     int GetColumnCount() const { return columnCount(); }
+    // The list opens wide enough to show every column whole beside its
+    // scroll bar.
+    void WidenToColumns();
 
     // Adds a row before `row` (at the end when beyond it) with its label;
     // answers the row's index, -1 without columns.

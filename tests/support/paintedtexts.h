@@ -5,7 +5,9 @@
 // its ellipsis), with where it lies and what of it the painter lets through.
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -301,4 +303,22 @@ inline QStringList CutTexts(QWidget& window) {
             cut.append(QStringLiteral("\"%1\" not drawn").arg(text));
     }
     return cut;
+}
+
+// What the window's frame fails to show of its caption: the caption in the
+// title bar's bold font, beside the frame's icon and buttons, must fit the
+// window's width. Empty when it does.
+inline QStringList CutCaption(const QWidget& window) {
+    // The icon at the left and three buttons at the right, with their gaps.
+    constexpr int kTitleBarFurniture = 100;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int needed =
+        QFontMetrics(font).horizontalAdvance(window.windowTitle()) + kTitleBarFurniture;
+    if (window.windowTitle().isEmpty() || window.width() >= needed)
+        return {};
+    return {QStringLiteral("caption \"%1\" needs %2 px, the window is %3 px wide")
+                .arg(window.windowTitle())
+                .arg(needed)
+                .arg(window.width())};
 }

@@ -736,6 +736,14 @@ bool Dialog::RestoreWindowRect(const QString& key) {
     return ::RestoreWindowRect(*this, key);
 }
 
+QSize Dialog::sizeHint() const {
+    // A window opens wide enough to show its caption whole.
+    QSize hint = QDialog::sizeHint();
+    if (isWindow())
+        hint.setWidth(std::max(hint.width(), CaptionWidth(*this)));
+    return hint;
+}
+
 void Dialog::setVisible(bool visible) {
     if (visible && !isVisible() && isWindow() && !isModal() && parentWidget())
         keepOutOfOwnersLoops();

@@ -143,6 +143,8 @@ public:
     // when it closes.
     void SetPersistKey(const QString& key) { m_persistKey = key; }
 
+    // The layout's size, at least as wide as the caption needs.
+    QSize sizeHint() const override;
     void setVisible(bool visible) override;
 
 signals:

@@ -16,7 +16,7 @@ int DialogScript::Runs() const {
 DialogScript::Script DialogScript::Find(int idd) {
     const QList<std::shared_ptr<State>>& list = Registry();
     for (auto it = list.crbegin(); it != list.crend(); ++it) {
-        if ((*it)->idd == idd) {
+        if ((*it)->idd == idd || (*it)->idd == kAnyDialog) {
             // Shared, so a dialog that runs late never reaches a dead script.
             std::shared_ptr<State> state = *it;
             return [state](Dialog& dialog) {

@@ -4,7 +4,8 @@
 // once the event loop runs, after OnInitDialog. The script sets controls and
 // presses buttons by id, as an operator would. A modal dialog its script
 // leaves open is cancelled, so a test never waits for a person. Scripts nest;
-// the newest one for an id answers. User-interface thread only.
+// the newest one for an id answers; a script for kAnyDialog answers every
+// dialog that no newer script names. User-interface thread only.
 #include <QList>
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@ class Dialog;
 class DialogScript {
 public:
     using Script = std::function<void(Dialog& dialog)>;
+    // The id that stands for every dialog.
+    static constexpr int kAnyDialog = 0;
 
     DialogScript(int idd, Script script);
     ~DialogScript();

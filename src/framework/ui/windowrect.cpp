@@ -2,6 +2,8 @@
 
 #include "framework/settings.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -10,6 +12,9 @@
 namespace {
 
 const QString kSection = QStringLiteral("windows");
+// The frame's icon at the left of the title bar and its three buttons at the
+// right, with the gaps between them.
+constexpr int kTitleBarFurniture = 112;
 
 bool onSomeScreen(const QRect& rect) {
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -40,4 +45,13 @@ bool RestoreWindowRect(QWidget& window, const QString& key) {
     else
         window.resize(rect.size());
     return true;
+}
+
+int CaptionWidth(const QWidget& window) {
+    const QString caption = window.windowTitle();
+    if (caption.isEmpty())
+        return 0;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(caption) + kTitleBarFurniture;
 }

@@ -10,3 +10,7 @@ void SaveWindowRect(const QWidget& window, const QString& key);
 // False when nothing usable is stored under the key. A rectangle that lies on
 // no screen any more (a monitor was removed) gives the window its size only.
 bool RestoreWindowRect(QWidget& window, const QString& key);
+
+// The width a window needs to show its caption whole in the title bar: the
+// caption in bold beside the frame's icon and buttons; 0 without a caption.
+int CaptionWidth(const QWidget& window);

@@ -134,11 +134,29 @@ QString DmsText(double degrees) {
     return QString::asprintf("%3s  %02d'  %04.1f''", qUtf8Printable(deg), dms.min, dms.sec);
 }
 
+// A value that rounds to zero reads as zero, never as "-0.0000": the sign
+// goes, and in the aligned degrees-minutes-seconds form a blank keeps its
+// column.
+QString WithoutNegativeZero(QString text, bool keepColumns) {
+    const qsizetype minus = text.indexOf(QLatin1Char('-'));
+    if (minus < 0)
+        return text;
+    for (const QChar c : std::as_const(text))
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            return text;
+    if (keepColumns)
+        text[minus] = QLatin1Char(' ');
+    else
+        text.remove(minus, 1);
+    return text;
+}
+
 QString AngleText(double degrees, int unit, int decimals) {
     if (unit == 1 && std::isfinite(degrees))
-        return DmsText(degrees);
-    return QString::asprintf("%.*f", decimals,
-                             AdjustDoubleForRounding(degrees * DegreesFactor(unit)));
+        return WithoutNegativeZero(DmsText(degrees), true);
+    return WithoutNegativeZero(
+        QString::asprintf("%.*f", decimals, AdjustDoubleForRounding(degrees * DegreesFactor(unit))),
+        false);
 }
 
 } // namespace

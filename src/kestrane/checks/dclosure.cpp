@@ -20,6 +20,9 @@ DClosure::DClosure(TrackerWrapper* wrapper, UBProcessor* processor, Closure* che
       m_watch(new WatchControl(this)) {
     SetWindowText(QStringLiteral("Closure Check"));
     m_watch->setMinimumSize(320, 160);
+    // The watch takes every pixel the dialog gains; the button row keeps its
+    // height below it.
+    m_watch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     addControl(IDC_WATCH, m_watch, Place{0, 0, 1, 3});
     addButton(IDC_RECHECK, QStringLiteral("Recheck"), Place{1, 0});
     addButton(IDC_LOG, QStringLiteral("Log"), Place{1, 1});

@@ -138,6 +138,7 @@ bool DDrift::OnInitDialog() {
     int column = 0;
     for (const auto& [heading, width] : columns)
         m_list->InsertColumn(column++, Tr(heading), Qt::AlignCenter, width);
+    m_list->WidenToColumns();
     RefreshList();
     EnableItem(IDC_HOME, m_wrapper->HasIFM());
     return true;

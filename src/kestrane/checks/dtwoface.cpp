@@ -119,6 +119,7 @@ bool DTwoFace::OnInitDialog() {
     m_list->InsertColumn(4, Tr("dX"), Qt::AlignCenter, 80);
     m_list->InsertColumn(5, Tr("dY"), Qt::AlignCenter, 80);
     m_list->InsertColumn(6, Tr("dZ"), Qt::AlignCenter, 80);
+    m_list->WidenToColumns();
     ShowWarningLevel();
     UpdateData(false);
     EnableItem(IDC_HOME, m_wrapper->HasIFM());

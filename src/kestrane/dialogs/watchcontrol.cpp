@@ -1,7 +1,9 @@
 #include "kestrane/dialogs/watchcontrol.h"
 
+#include <QLayout>
 #include <QPainter>
 #include <algorithm>
+#include <functional>
 
 WatchControl::WatchControl(QWidget* parent) : QWidget(parent) {
     // The control paints every pixel of its rectangle, so its repaints never
@@ -53,7 +55,8 @@ void WatchControl::Draw(QWidget* dialog) {
     QPoint at(marginLeft, marginTop);
     if (parentWidget() && parentWidget() != dialog)
         at = parentWidget()->mapFrom(dialog, at);
-    setGeometry(QRect(at, QSize(width, height)));
+    if (!InLayout())
+        setGeometry(QRect(at, QSize(width, height)));
     update();
 }
 
@@ -88,4 +91,19 @@ void WatchControl::AddBox(const Vector2D& topLeft, const Vector2D& bottomRight) 
     box->topLeft = topLeft;
     box->bottomRight = bottomRight;
     boxes.Add(box);
+}
+
+bool WatchControl::InLayout() const {
+    const QWidget* parent = parentWidget();
+    if (!parent || !parent->layout())
+        return false;
+    const std::function<bool(const QLayout&)> holds = [&](const QLayout& layout) {
+        for (int i = 0; i < layout.count(); ++i) {
+            QLayoutItem* item = layout.itemAt(i);
+            if (item->widget() == this || (item->layout() && holds(*item->layout())))
+                return true;
+        }
+        return false;
+    };
+    return holds(*parent->layout());
 }

@@ -29,7 +29,8 @@ public:
     // Box 0 above split (a fraction of the height), box 1 below it.
     void Configure2Rows(double split);
     // Places the control by its margins in the dialog as it is now and
-    // paints the ground and the boxes.
+    // paints the ground and the boxes. A control that sits in a layout is
+    // placed by the layout, which keeps the controls beside it clear of it.
     void Draw(QWidget* dialog);
     // The ground and every box's fill.
     void SetBkColor(COLORREF colour);
@@ -51,4 +52,5 @@ protected:
 
 private:
     void AddBox(const Vector2D& topLeft, const Vector2D& bottomRight);
+    bool InLayout() const;
 };

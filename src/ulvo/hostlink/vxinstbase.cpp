@@ -14,6 +14,7 @@
 #include "ulvo/ulvoserialize.h"
 #include "ulvo/vxipgeom.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -732,8 +733,19 @@ bool VXInstBase::DoInitInstanceStuff(bool skipSettings) {
     return skipSettings || LoadSettings(false);
 }
 
+QByteArray VXInstBase::SettingsFingerprint(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    digest.addData(&file);
+    return digest.result();
+}
+
 bool VXInstBase::LoadSettings(bool quiet) {
     const QString path = SettingsFilePath();
+    m_settingsSeen = SettingsFingerprint(path);
+    m_settingsSeenKnown = true;
     if (!QFile::exists(path)) {
         AppLog::Info(QStringLiteral("No settings file %1; the defaults stand").arg(path));
         return true;
@@ -742,6 +754,7 @@ bool VXInstBase::LoadSettings(bool quiet) {
     if (result != UlvoSerialize::ReadOk) {
         AppLog::Error(QStringLiteral("The settings file %1 could not be read").arg(path));
         KeepUnreadableSettings(path);
+        m_settingsSeen = SettingsFingerprint(path);
         return false;
     }
     if (!quiet)
@@ -779,10 +792,19 @@ bool VXInstBase::SaveSettings() {
 
 bool VXInstBase::SaveSettingsNoTTS() {
     const QString path = SettingsFilePath();
+    // Another instance of the program with the same settings file may have
+    // closed since this one read it: its settings are replaced by these.
+    if (m_settingsSeenKnown && SettingsFingerprint(path) != m_settingsSeen)
+        AppLog::Warning(QStringLiteral("The settings file %1 was written by another instance "
+                                       "since this one read it; this instance's settings "
+                                       "replace it")
+                            .arg(path));
     if (UlvoSerialize::WriteUsingSerialize(path, *this) != UlvoSerialize::WriteOk) {
         AppLog::Error(QStringLiteral("The settings file %1 could not be written").arg(path));
         return false;
     }
+    m_settingsSeen = SettingsFingerprint(path);
+    m_settingsSeenKnown = true;
     return true;
 }
 

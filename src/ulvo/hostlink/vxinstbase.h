@@ -139,7 +139,9 @@ public:
     // file that cannot be read is moved to a free name and the operator
     // told; false then.
     virtual bool LoadSettings(bool quiet);
-    // Writes the settings archive (temporary file, then renamed).
+    // Writes the settings archive (temporary file, then renamed). A file that
+    // another instance wrote since this one read or wrote it is said so in
+    // the log first: the last to write wins.
     virtual bool SaveSettings();
     // As SaveSettings, without telling the operator.
     virtual bool SaveSettingsNoTTS();
@@ -337,6 +339,8 @@ private:
     void SendThroughHold(CObject& completion);
     void OnLinkLost(const QString& reason);
     static void KeepUnreadableSettings(const QString& path);
+    // The settings file's bytes as a digest; empty when there is no file.
+    static QByteArray SettingsFingerprint(const QString& path);
     static const QHash<QString, Handler>& DispatchTable();
 
     std::unique_ptr<QuickSock> m_quickSock;
@@ -347,6 +351,10 @@ private:
     bool m_closeAfterHandlers = false;
     // The link is to close, at the host's request or this side's.
     bool m_closeRequested = false;
+
+    // The settings file as this instance last read or wrote it.
+    QByteArray m_settingsSeen;
+    bool m_settingsSeenKnown = false;
 
     // The first sign-on acknowledgement's identity, kept for the run.
     bool m_signOnKept = false;

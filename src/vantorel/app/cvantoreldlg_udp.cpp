@@ -10,6 +10,7 @@
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/cvantorelapp.h"
 #include "vantorel/app/cvantoreldlg.h"
+#include "vantorel/app/instancewindows.h"
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
@@ -61,6 +62,7 @@ QString Flag(bool on) {
 } // namespace
 
 void CVantorelDlg::StartUDPServer() {
+    InstanceWindows::Track(*this);
     AddNonClientMessageType(kAnnounce);
     if (StartUDPMessageServer(m_app.udpServerPort, m_app.udpBroadcastPort)) {
         SetBroadcastAddress(m_app.udpBroadcastAddress);
@@ -79,8 +81,7 @@ void CVantorelDlg::StandApartFromFirstInstance() {
                       .arg(windowTitle(), tracker.GetInstrumentCollection())
                       .arg(tracker.GetInstrumentArrayIndex()));
     // The first instance's window stands where the stored place puts it (or
-    // centred): this one opens beside it, or lower and to the right where
-    // there is no room beside, and leaves the stored place to the first.
+    // centred); this one leaves the stored place to the first.
     const QString key = QString::fromLatin1(kWindowKey);
     SetPersistKey(QString());
     QRect first(QPoint(), sizeHint());
@@ -90,12 +91,13 @@ void CVantorelDlg::StandApartFromFirstInstance() {
         first = geometry();
     else if (room.isValid())
         first.moveCenter(room.center());
-    QRect second = first.translated(first.width() + kInstanceGap, 0);
-    if (room.isValid() && !room.contains(second)) {
-        const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + kInstanceGap;
-        second = first.translated(step, step);
-    }
-    move(second.topLeft());
+    // Every instance open keeps its window's frame in the settings: this one
+    // opens where it hides none of them, not only beside the first.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    first.setTop(first.top() - titleBar);
+    const QRect place = InstanceWindows::FreePlace(first, InstanceWindows::Others(), room,
+                                                   kInstanceGap, titleBar + kInstanceGap);
+    move(place.topLeft());
 }
 
 void CVantorelDlg::TellUDPPortTaken() {

@@ -10,6 +10,7 @@
 #include <QHideEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QScrollBar>
 #include <QShowEvent>
 
 namespace {
@@ -42,8 +43,16 @@ bool DFcnKeys::OnInitDialog() {
     if (QFile::exists(icon))
         setWindowIcon(SharedIcons::FromFile(icon));
     m_copy = std::make_unique<ProgrammableKeys>(m_keys);
-    if (CGridCtrl* grid = GetGrid())
+    if (CGridCtrl* grid = GetGrid()) {
         m_copy->FillGrid(*grid, 1, 1);
+        // The grid opens as wide as its widest key and action beside the
+        // scroll bar.
+        grid->AutoSizeColumns();
+        grid->setMinimumWidth(int(grid->GetVirtualWidth()) + 2 * grid->frameWidth() +
+                              grid->verticalScrollBar()->sizeHint().width());
+        // The columns, fitted to the grid, grow from these widths once it is
+        // laid out.
+    }
     UlvoLang.Translate(this, 1);
     return true;
 }

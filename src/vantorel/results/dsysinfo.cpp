@@ -4,6 +4,9 @@
 #include "ulvo/fancylist.h"
 #include "ulvo/ulvolang.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
+
 DSysInfo::DSysInfo(QWidget* parent) : VantorelDialog(IDD, parent), m_list(new FancyList(this)) {
     SetWindowText(QStringLiteral("System Information"));
     KeepWindowRect(QString::fromLatin1(kPersistKey), kFixedSize);
@@ -26,6 +29,12 @@ bool DSysInfo::OnInitDialog() {
         m_list->SetItemData(row, row);
     }
     m_list->SetRedraw(true);
+    // The one column is as wide as its longest line, and the list opens wide
+    // enough to show it; a wider window widens the column with it.
+    m_list->resizeColumnToContents(0);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->setMinimumWidth(m_list->columnWidth(0) + 2 * m_list->frameWidth() +
+                            m_list->verticalScrollBar()->sizeHint().width());
     UlvoLang.Translate(this, 1);
     if (Units::toolBarModeOn)
         setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -6,6 +6,7 @@
 #include "vantorel/app/vantorelapplink.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextBrowser>
@@ -57,7 +58,17 @@ void HTMLHelpDlg::Navigate() {
     m_navigate.stop();
     QString path = Address();
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    m_browser->setSource(QUrl::fromLocalFile(QDir::cleanPath(path)));
+    path = QDir::cleanPath(path);
+    // A page that is not there would leave the window blank: it says so.
+    if (!QFileInfo(path).isFile()) {
+        AppLog::Warning(QStringLiteral("Help page %1 is missing").arg(path));
+        m_browser->clear();
+        m_browser->setPlainText(
+            QStringLiteral("The help page \"%1\" is missing.\n\nIt was looked for at %2")
+                .arg(page, QDir::toNativeSeparators(path)));
+        return;
+    }
+    m_browser->setSource(QUrl::fromLocalFile(path));
 }
 
 void HTMLHelpDlg::OnPrint() {

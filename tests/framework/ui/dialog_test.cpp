@@ -5,6 +5,7 @@
 #include "framework/ui/messagebox.h"
 #include "support/dialogdriver.h"
 #include "support/operatorinput.h"
+#include "support/paintedtexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -467,6 +468,31 @@ TEST(Dialog, EndDialogDuringInitialisationReturnsWithoutShowing) {
     EXPECT_EQ(dlg.DoModal(), 5);
     EXPECT_EQ(script.Runs(), 0);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST(Dialog, AScriptForAnyDialogAnswersWhatNoNewerScriptNames) {
+    DialogScript any(DialogScript::kAnyDialog, [](Dialog& d) { d.EndDialog(7); });
+    DialogScript own(4790, [](Dialog& d) { d.EndDialog(8); });
+    Dialog unnamed(4789);
+    Dialog named(4790);
+    EXPECT_EQ(unnamed.DoModal(), 7);
+    EXPECT_EQ(named.DoModal(), 8);
+    DialogScript newest(DialogScript::kAnyDialog, [](Dialog& d) { d.EndDialog(9); });
+    EXPECT_EQ(named.DoModal(), 9);
+    EXPECT_EQ(any.Runs(), 1);
+    EXPECT_EQ(own.Runs(), 1);
+}
+
+TEST(Dialog, OpensWideEnoughForItsCaption) {
+    DialogScript script(4791, [](Dialog& d) {
+        EXPECT_TRUE(CutCaption(d).isEmpty()) << CutCaption(d).join('\n').toStdString();
+        d.EndDialog(IDOK);
+    });
+    Dialog dlg(4791);
+    dlg.addButton(IDOK, QStringLiteral("OK"));
+    dlg.SetWindowText(QStringLiteral("Simulated Four Button Remote Control of the Tracker"));
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(script.Runs(), 1);
 }
 
 TEST(Dialog, ControlsGoIntoTheCellsAndGroupsTheyAreGiven) {

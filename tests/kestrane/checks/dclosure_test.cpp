@@ -5,6 +5,7 @@
 #include "kestrane/base/reflector.h"
 #include "kestrane/dialogs/watchcontrol.h"
 #include "support/kestrane/checkdialogsupport.h"
+#include "support/paintedtexts.h"
 
 #include <QWidget>
 #include <functional>
@@ -105,6 +106,32 @@ TEST_F(DClosureTest, OkHandsNothingAndTheRectangleIsKept) {
 TEST_F(DClosureTest, CancelledTheCheckAnswersFalse) {
     DialogScript hook(Dlg::IDD, [](Dialog& shown) { shown.ClickButton(IDCANCEL); });
     EXPECT_FALSE(box.ClosureOpCheck(&processor));
+}
+
+// The four lines show whole at the size the dialog opens with, and stay
+// whole and clear of the buttons as the operator widens or heightens it.
+TEST_F(DClosureTest, TheFourLinesShowWholeAtEverySize) {
+    Units::distunit = 1;
+    Units::angunit = 0;
+    Run([](Dlg& dlg) {
+        const QSize opened = dlg.size();
+        for (const QSize& size : {opened, QSize(opened.width() * 2, opened.height()),
+                                  QSize(opened.width(), opened.height() * 2),
+                                  QSize(opened.width() * 3, opened.height() * 2)}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+            dlg.resize(size);
+            QCoreApplication::sendPostedEvents();
+            const QStringList cut = CutTexts(dlg);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+            const QRect watch(dlg.GetWatch()->mapTo(&dlg, QPoint()), dlg.GetWatch()->size());
+            for (const int id : {Dlg::IDC_RECHECK, Dlg::IDC_LOG, Dlg::IDC_EDIT_ACQUISITION, IDOK}) {
+                QWidget* button = dlg.GetDlgItem(id);
+                const QRect placed(button->mapTo(&dlg, QPoint()), button->size());
+                EXPECT_FALSE(placed.intersects(watch)) << id;
+            }
+        }
+    });
 }
 
 } // namespace

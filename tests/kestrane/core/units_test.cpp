@@ -190,7 +190,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"DmsNegativeOneDigit", 1, -5.75, 3, " -5  45'  00.0''"},
         TextCase{"DmsNegativeBelowOneDegree", 1, -0.5, 3, " -0  30'  00.0''"},
         TextCase{"DmsNegativeSecondsOnly", 1, -0.0125, 3, " -0  00'  45.0''"},
-        TextCase{"DmsNormalisedFromMinusTwoHundred", 1, -200.0, 3, "160  00'  00.0''"}),
+        TextCase{"DmsNormalisedFromMinusTwoHundred", 1, -200.0, 3, "160  00'  00.0''"},
+        TextCase{"NegativeRoundingToZero", 0, -0.000044, 4, "0.0000"},
+        TextCase{"NegativeJustShown", 0, -0.000094, 6, "-0.000094"},
+        TextCase{"NegativeRadiansRoundingToZero", 2, -0.0001, 5, "0.00000"},
+        TextCase{"DmsNegativeRoundingToZero", 1, -0.000001, 3, "  0  00'  00.0''"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UnitsTest, AngleTextPointersMayBeNull) {

@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -1026,6 +1027,47 @@ TEST_F(Settings, FailedWriteKeepsTheOldFile) {
     loaded.m_settingsFileName = instrument.m_settingsFileName;
     EXPECT_TRUE(loaded.LoadSettings(true));
     EXPECT_EQ(loaded.note, QStringLiteral("old"));
+}
+
+// Two instances of the program with one settings file: the one that writes
+// over what the other wrote since it read the file says so in the log first,
+// and only then.
+TEST_F(Settings, WritingOverAnotherInstancesSettingsIsLogged) {
+    const auto overwritten = [] {
+        return AppLog::TakeRecentLines().join('\n').contains(
+            QStringLiteral("was written by another instance since this one read it"));
+    };
+    TestInstrument other;
+    other.m_persistenceFolder = instrument.m_persistenceFolder;
+    other.m_settingsFileName = instrument.m_settingsFileName;
+    ASSERT_TRUE(instrument.LoadSettings(true));
+    ASSERT_TRUE(other.LoadSettings(true));
+    AppLog::TakeRecentLines();
+    other.note = QStringLiteral("other");
+    ASSERT_TRUE(other.SaveSettingsNoTTS());
+    EXPECT_FALSE(overwritten());
+    instrument.note = QStringLiteral("this");
+    ASSERT_TRUE(instrument.SaveSettings());
+    EXPECT_TRUE(overwritten());
+    // Its own writing is no one else's.
+    ASSERT_TRUE(instrument.SaveSettings());
+    EXPECT_FALSE(overwritten());
+    // A file the other read after that is its own to write.
+    ASSERT_TRUE(other.LoadSettings(true));
+    EXPECT_EQ(other.note, QStringLiteral("this"));
+    ASSERT_TRUE(other.SaveSettings());
+    EXPECT_FALSE(overwritten());
+
+    // Another process writes the file: a copy of what this instance wrote
+    // before is no longer what it last saw.
+    const QString earlier = dir.filePath(QStringLiteral("earlier.bin"));
+    other.note = QStringLiteral("earlier");
+    other.m_settingsFileName = QStringLiteral("earlier.bin");
+    ASSERT_TRUE(other.SaveSettingsNoTTS());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {earlier, instrument.SettingsFilePath()}), 0);
+    AppLog::TakeRecentLines();
+    ASSERT_TRUE(instrument.SaveSettings());
+    EXPECT_TRUE(overwritten());
 }
 
 TEST_F(Settings, UnreadableFileIsLoggedAndReportedNotThrown) {

@@ -21,7 +21,10 @@
 #include "vantorel/profiles/dreflectorsandtargets.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QTimer>
 #include <optional>
@@ -142,6 +145,50 @@ protected:
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // Chooses every command of the main window's menus, as they stand, that
+    // is no tick of a setting, and reads each window it opens (and each one
+    // that window opens in turn) at the size it opened with, caption too.
+    // A progress window is left to its process. Returns the captions read.
+    QStringList WalkTheMenus(CVantorelDlg& main) {
+        QList<QAction*> commands;
+        const std::function<void(QMenu*)> collect = [&](QMenu* menu) {
+            for (QAction* item : menu->actions()) {
+                if (item->menu())
+                    collect(item->menu());
+                else if (!item->isSeparator() && !item->isCheckable() && item->isVisible() &&
+                         item->data().toInt() != 0)
+                    commands.append(item);
+            }
+        };
+        for (QAction* top : main.GetMenuBar()->actions())
+            collect(top->menu());
+        EXPECT_FALSE(commands.isEmpty());
+        QStringList captions;
+        QString command;
+        DialogScript every(DialogScript::kAnyDialog, [&](Dialog& shown) {
+            if (shown.GetDialogId() == DProg::IDD)
+                return;
+            const QString caption = shown.windowTitle();
+            captions.append(caption);
+            QStringList cut = CutTexts(shown);
+            cut += CutCaption(shown);
+            EXPECT_TRUE(cut.isEmpty())
+                << command.toStdString() << ": \"" << caption.toStdString() << "\"\n"
+                << cut.join(QLatin1Char('\n')).toStdString();
+            shown.close();
+        });
+        for (QAction* item : commands) {
+            command = item->text();
+            SCOPED_TRACE(command.toStdString());
+            item->trigger();
+            // A modeless window's script runs once its posted events are delivered.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return captions;
+    }
 };
 
 TEST_F(ProgramWindowTextsTest, TheSimulatorsWindowsShowEveryTextWhole) {
@@ -194,6 +241,19 @@ TEST_F(ProgramWindowTextsTest, TheAT500sWindowsShowEveryTextWhole) {
         for (const ProgramWindow& window : windows)
             ExpectWholeTexts(main, window);
     });
+}
+
+TEST_F(ProgramWindowTextsTest, EveryWindowTheSimulatorsMenusOpenShowsItsTextsWhole) {
+    RunProgram({.hostCode = kSimulatorHostCode}, [&](CVantorelDlg& main) {
+        const QStringList captions = WalkTheMenus(main);
+        for (const char* caption : {"System Information", "Closure Check", "Function Keys"})
+            EXPECT_TRUE(captions.contains(QString::fromUtf8(caption)))
+                << caption << " not among " << captions.join(QStringLiteral(", ")).toStdString();
+    });
+}
+
+TEST_F(ProgramWindowTextsTest, EveryWindowTheAT500sMenusOpenShowsItsTextsWhole) {
+    RunProgram({.hostCode = kAT500HostCode}, [&](CVantorelDlg& main) { WalkTheMenus(main); });
 }
 
 } // namespace

@@ -123,6 +123,21 @@ TEST(HelpPages, AnEmptyPageStartsNoTimer) {
     EXPECT_TRUE(help.Browser().source().isEmpty());
 }
 
+TEST(HelpPages, AMissingPageIsSaidToBeMissing) {
+    HTMLHelpDlg help{QStringLiteral("MP OpCheck String Commands"),
+                     QStringLiteral("Trackers\\No Such Page.htm")};
+    QString shown;
+    RunModalWithScript(help, [&](HTMLHelpDlg& dialog) {
+        EXPECT_TRUE(PumpUntil([&] { return !dialog.IsNavigatePending(); }));
+        shown = dialog.Browser().toPlainText();
+        dialog.reject();
+    });
+    EXPECT_TRUE(shown.startsWith(
+        QStringLiteral("The help page \"Trackers\\No Such Page.htm\" is missing.")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("No Such Page.htm"))) << shown.toStdString();
+}
+
 // Shows the dialog, moves and sizes it, and closes it.
 template <class D> void MoveAndClose(D& dialog, const QRect& where) {
     RunModalWithScript(dialog, [&](D& shown) {
