@@ -16,6 +16,9 @@
 #include "vantorel/profiles/measprofilewrapper.h"
 #include "vantorel/results/socketgeometry.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace {
 
 constexpr double kMinRotation = 1e-4;
@@ -153,6 +156,8 @@ bool TkrUBProcessor::ProcessDiscretePt(double ppm, Vector& xyz, Vector& polar, d
                                        const QString& note) {
     // Qt may have left the AVX state in use; the point's conversions call libm.
     VectorState::ClearAvxUpper();
+    if (!TakesSamples())
+        return false;
     if (!UBProcessor::ProcessDiscretePt(ppm, xyz, polar, rms, rotation, rejected, sigmaFilter,
                                         sigma, site, dhvFromXyz, unwrapped, QString()))
         return false;
@@ -179,6 +184,8 @@ bool TkrUBProcessor::ProcessDiscretePtSampledOnController(double ppm, double rms
                                                           Vector& polar, Vector& rotation,
                                                           bool site, bool unwrapped) {
     VectorState::ClearAvxUpper();
+    if (!TakesSamples())
+        return false;
     if (!UBProcessor::ProcessDiscretePtSampledOnController(ppm, rms, note, extraNote, xyz, polar,
                                                            rotation, site, unwrapped))
         return false;
@@ -186,6 +193,42 @@ bool TkrUBProcessor::ProcessDiscretePtSampledOnController(double ppm, double rms
     RefreshOffsets();
     PointInput in{true, xyz, polar, rms, rotation, 0, site, note, extraNote};
     return DiscreteRoad(in);
+}
+
+namespace {
+bool IsFinite(const Vector& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+} // namespace
+
+bool TkrUBProcessor::TakesSamples() {
+    for (std::int64_t i = 0; i < m_sampleSet.GetSize(); ++i) {
+        const TkrData& sample = *m_sampleSet.GetAt(i);
+        const bool rotationFinite =
+            !sample.hasRotation ||
+            (std::isfinite(sample.r1) && std::isfinite(sample.r2) && std::isfinite(sample.r3));
+        if (!IsFinite(sample.dhv) || !rotationFinite) {
+            ClearTkrDataSet();
+            RefuseNonFinitePoint();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TkrUBProcessor::TakesPoint(const Vector& xyz, const Vector& polar) {
+    if (IsFinite(xyz) && IsFinite(polar))
+        return true;
+    RefuseNonFinitePoint();
+    return false;
+}
+
+void TkrUBProcessor::RefuseNonFinitePoint() {
+    AppLog::Warning(QStringLiteral("Measured point refused: its position is not finite."));
+    if (VXTrackerLink* link = Link("SendInstReport"))
+        link->SendInstReport(
+            T(QStringLiteral("Point Not Measured")), operation->name,
+            {T(QStringLiteral("The tracker gave a position that is not finite."))});
 }
 
 bool TkrUBProcessor::DiscreteRoad(PointInput& in) {
@@ -524,6 +567,8 @@ bool TkrUBProcessor::ProcessHiddenPt(const Vector& xyz, const Vector& polar, con
                                      const double& radial, const QString& note,
                                      bool sendTopAndBottom, const Vector& top,
                                      const Vector& bottom) {
+    if (!TakesPoint(xyz, polar))
+        return false;
     ++m_pointsTaken;
     TkrData point;
     point.dhv = polar;

@@ -192,4 +192,13 @@ private:
     bool m_noPlanePoints = false;
     void ReportNoPlanePoints(const QString& line);
     int m_pointsTaken = 0;
+    // Whether the point's samples are all finite positions (and rotations,
+    // where they carry one). A point with one that is not is refused before
+    // anything is worked out from it: its samples are dropped, one log line
+    // says why and the host hears that the point was not measured.
+    bool TakesSamples();
+    // Whether a computed point is finite; one that is not is refused as
+    // above.
+    bool TakesPoint(const Vector& xyz, const Vector& polar);
+    void RefuseNonFinitePoint();
 };

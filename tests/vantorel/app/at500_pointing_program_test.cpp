@@ -5,7 +5,8 @@
 // reflector that rests at the zero direction when the host points at it from
 // just across that direction, and every request after the pointing ends as
 // asked. The AT500, AT9x0 and ATS-L keep the resting reflector through a beam
-// recovery that points at it, and measure the next point there.
+// recovery that points at it, and measure the next point there; a recovery
+// that points where no reflector is leaves them free for the next point.
 #include "simulatedprogramkit.h"
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/vxinstbase.h"
@@ -349,6 +350,73 @@ TEST_P(LmfBeamRecoveryTest, PointingAtTheRestingReflectorLeavesTheInstrumentFree
                          .toString()
                          .startsWith(QStringLiteral("No target")))
             << QJsonDocument(report).toJson().toStdString();
+}
+
+// The host asks to recover the beam by pointing where no reflector is: the
+// recovery ends with the head at rest, so the next "Fast Pt. To VX" sent
+// as soon as the recovery has ended is taken and waits for a reflector
+// (never "Instrument is busy"); a stop ends it, and after pointing back at
+// the resting reflector the next point is measured there.
+TEST_P(LmfBeamRecoveryTest, PointingWhereNoReflectorIsLeavesTheInstrumentFree) {
+    QStringList first = Script({}, 0).mid(0, 4);
+    first << QStringLiteral("VXIPDynamicBeamRecovery kind=1 axisPoint1=[0,0,0] axisPoint2=[0,0,1] "
+                            "circlePoint=[0,196.850394,0]")
+          << QStringLiteral("hold");
+    // Requests 1 and 2 were the first point and the recovery.
+    const QStringList rest = {kFastPoint.arg(2),
+                              QStringLiteral("pause 2"),
+                              QStringLiteral("VXIPMPMultiMeasure stop=true"),
+                              QStringLiteral("expect completion 2"),
+                              QStringLiteral("expect completion 3 #3"),
+                              QStringLiteral("expect points 1"),
+                              kPointAtReflector,
+                              QStringLiteral("expect completion 2"),
+                              kFastPoint.arg(3),
+                              QStringLiteral("expect completion 2"),
+                              QStringLiteral("expect points 1"),
+                              QStringLiteral("VXIPCloseRequest"),
+                              QStringLiteral("expect completion 2"),
+                              QStringLiteral("close")};
+    // The pointing's moves take the simulated tracker's own time.
+    lmf::SimTracker::Find(QString::fromLatin1(GetParam().simulator))
+        ->SetDuration(QStringLiteral("PositionTo"), 1000);
+    Host host(GetParam().code, first);
+    bool recovering = false;
+    bool resumed = false;
+    Run(host, [&] {
+        auto* tracker = static_cast<VXTracker*>(VantorelApp::Instrument());
+        if (!tracker || resumed)
+            return;
+        if (tracker->IsBeamRecoveryRunning()) {
+            recovering = true;
+            return;
+        }
+        if (recovering && host.sim->IsHeld()) {
+            resumed = true;
+            QString error;
+            EXPECT_TRUE(host.sim->LoadScript(rest, &error)) << error.toStdString();
+        }
+    });
+    EXPECT_TRUE(resumed);
+    // The point after the recovery was taken and waited for a reflector.
+    int waits = 0;
+    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem"))) {
+        const QString title = report.value(QStringLiteral("title")).toString();
+        waits += title.startsWith(QStringLiteral("Waiting for distance set")) ? 1 : 0;
+        EXPECT_FALSE(report.value(QStringLiteral("lines"))
+                         .toVariant()
+                         .toStringList()
+                         .join('|')
+                         .contains(QStringLiteral("busy")))
+            << QJsonDocument(report).toJson().toStdString();
+    }
+    EXPECT_EQ(waits, 1);
+    const QList<QJsonObject> points = host.Sent(QStringLiteral("VXIPMeasurement"));
+    ASSERT_EQ(points.size(), 2);
+    for (const QJsonObject& point : points) {
+        const QJsonObject item = point.value(QStringLiteral("data")).toArray().first().toObject();
+        EXPECT_NEAR(item.value(QStringLiteral("distance")).toDouble(), 196.8504, 0.01);
+    }
 }
 
 // The host's multi-measure stop during a point that waits for a reflector
