@@ -5,6 +5,7 @@
 // system's input path (its Cancel button, Escape or its close box), and is
 // gone afterwards.
 #include "framework/ui/dialog.h"
+#include "framework/ui/windowowner.h"
 #include "support/dialogdriver.h"
 #include "support/operatorinput.h"
 
@@ -130,6 +131,7 @@ inline void WorkModelessWindowOnce(Dialog& main, const std::function<Dialog*()>&
     EXPECT_EQ(window->parentWidget(), &main);
     EXPECT_TRUE(window->isWindow());
     EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(StackingOwner(*window), &main);
     WorkShownModelessWindow(window, clickId, way);
 }
 
@@ -155,6 +157,9 @@ inline void WorkModelessWindowBesideASecondModalDialog(Dialog& main,
         ASSERT_NE(running, nullptr);
         ASSERT_NE(running, &main);
         EXPECT_TRUE(running->isVisible());
+        // Kept above the main window for stacking, yet outside its loops.
+        EXPECT_EQ(StackingOwner(*window), &main);
+        EXPECT_EQ(window->windowHandle()->transientParent(), nullptr);
         WorkShownModelessWindow(window, clickId, way);
     });
     EXPECT_TRUE(ran) << "the second modal dialog did not run";

@@ -6,6 +6,7 @@
 #include "framework/ui/dialogscript.h"
 #include "framework/ui/messagebox.h"
 #include "framework/ui/quitmessage.h"
+#include "framework/ui/windowowner.h"
 #include "framework/ui/windowrect.h"
 
 #include <QApplication>
@@ -592,7 +593,8 @@ void Dialog::keepOutOfOwnersLoops() {
     // Qt blocks every window beneath a window-modal dialog's owner, so a
     // modeless window that hung below its parent would go dead whenever a
     // dialog of the parent runs. It keeps its parent (it goes with it) but
-    // not as its window's owner: only loops it owns itself block it.
+    // not as its window's owner: only loops it owns itself block it. The
+    // window manager still keeps it above its parent (KeepAboveOwner).
     winId();
     if (QWindow* window = windowHandle())
         window->setTransientParent(nullptr);
@@ -745,7 +747,9 @@ QSize Dialog::sizeHint() const {
 }
 
 void Dialog::setVisible(bool visible) {
-    if (visible && !isVisible() && isWindow() && !isModal() && parentWidget())
+    const bool showsModeless =
+        visible && !isVisible() && isWindow() && !isModal() && parentWidget();
+    if (showsModeless)
         keepOutOfOwnersLoops();
     if (!m_persistKey.isEmpty() && visible != isVisible()) {
         if (visible)
@@ -754,6 +758,8 @@ void Dialog::setVisible(bool visible) {
             SaveWindowRect(m_persistKey);
     }
     QDialog::setVisible(visible);
+    if (showsModeless && isVisible())
+        KeepAboveOwner(*this, *parentWidget()->window());
 }
 
 void Dialog::accept() {
