@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libqt6serialport6-dev qt6-serialport-dev
           libqt6sql6-sqlite libeigen3-dev libboost-dev libvlc-dev vlc-plugin-base libgtest-dev
-          libgmock-dev
+          libgmock-dev libxcb1-dev
           libbenchmark-dev clang-format lld iputils-ping)
 missing=()
 for p in "${packages[@]}"; do
