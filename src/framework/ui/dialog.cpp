@@ -1,5 +1,6 @@
 #include "framework/ui/dialog.h"
 
+#include "framework/fiber.h"
 #include "framework/grid/gridctrlbase.h"
 
 #include "framework/log.h"
@@ -96,7 +97,8 @@ private:
 // The main dialog whose close ended the loops above it, until its loop returns.
 QPointer<Dialog> g_closingDialog;
 
-int g_windowLoops = 0;
+// The windows whose loops run now, innermost last.
+QList<QPointer<QWidget>> g_loopWindows;
 
 } // namespace
 
@@ -565,7 +567,9 @@ int Dialog::DoModal() {
         return m_endResult;
     }
     blockOwnerChainOnly();
-    const WindowLoopScope loop;
+    if (Fiber::CanSuspend())
+        return waitApart();
+    const WindowLoopScope loop(this);
     m_loopLevel = RunningWindowLoops();
     m_inModalLoop = true;
     exec();
@@ -576,6 +580,42 @@ int Dialog::DoModal() {
     return m_ended ? m_endResult : IDCANCEL;
 }
 
+int Dialog::waitApart() {
+    // Opened on a fiber, the dialog holds that fiber only: the code beneath
+    // goes on, and whatever loop runs when the dialog ends resumes it. A box
+    // opened above it meanwhile then keeps nothing waiting on this dialog.
+    m_waitingFiber = Fiber::Current();
+    m_endedApart = false;
+    m_inModalLoop = true;
+    setAttribute(Qt::WA_ShowModal, true);
+    show();
+    // A window of its own that still runs its loop (a box the work asked)
+    // goes with the dialog: the work goes on once that loop has returned.
+    while (!m_endedApart || WindowLoopScope::ChildRunsLoop(this))
+        Fiber::Suspend([this] { EndDialog(IDCANCEL); });
+    m_waitingFiber = nullptr;
+    setAttribute(Qt::WA_ShowModal, false);
+    m_inModalLoop = false;
+    if (g_closingDialog == this)
+        g_closingDialog = nullptr;
+    return m_ended ? m_endResult : IDCANCEL;
+}
+
+void Dialog::resumeWaitingFiber() {
+    // The dialog's own handlers (a process served from its timer) may still
+    // run above the fiber's wait: the work goes on once they have returned.
+    const QPointer<Dialog> self(this);
+    m_waitingFiber->ResumeLater(
+        [self] { return !self || (self->m_eventDepth == 0 && self->ReadyToReturn()); });
+}
+
+bool Dialog::event(QEvent* event) {
+    ++m_eventDepth;
+    const bool handled = QDialog::event(event);
+    --m_eventDepth;
+    return handled;
+}
+
 void Dialog::blockOwnerChainOnly() {
     // Qt's default for exec() is application-modal, which drops the input of
     // every other window of the program.
@@ -583,7 +623,7 @@ void Dialog::blockOwnerChainOnly() {
     if (parentWidget())
         return;
     // A dialog opened while another runs belongs to it.
-    QWidget* running = QApplication::activeModalWidget();
+    QWidget* running = ModalOwner();
     winId();
     if (QWindow* window = windowHandle())
         window->setTransientParent(running && running != this ? running->windowHandle() : nullptr);
@@ -606,7 +646,7 @@ bool Dialog::Create(QWidget* parent) {
     // A window opened while a modal dialog runs belongs to that dialog, in a
     // frame of its own.
     if (!parent && !parentWidget()) {
-        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* modal = ModalOwner();
         if (modal && modal != this) {
             TakenInWindows::Keep(modal, this);
             parent = modal;
@@ -685,7 +725,8 @@ void Dialog::EndDialog(int result) {
 }
 
 void Dialog::done(int result) {
-    const bool beneath = m_inModalLoop && !m_ended && RunningWindowLoops() > m_loopLevel;
+    const bool beneath =
+        m_inModalLoop && !m_waitingFiber && !m_ended && RunningWindowLoops() > m_loopLevel;
     m_ended = true;
     m_endResult = result;
     QDialog::done(result);
@@ -694,15 +735,50 @@ void Dialog::done(int result) {
 }
 
 int RunningWindowLoops() {
-    return g_windowLoops;
+    return static_cast<int>(g_loopWindows.size());
 }
 
-WindowLoopScope::WindowLoopScope() {
-    ++g_windowLoops;
+WindowLoopScope::WindowLoopScope(QWidget* window) : m_window(window) {
+    g_loopWindows.append(m_window);
 }
 
 WindowLoopScope::~WindowLoopScope() {
-    --g_windowLoops;
+    g_loopWindows.removeLast();
+    // A dialog waited on apart that ended while this window of its own ran
+    // a loop goes only now: its work may go on.
+    auto* owner = m_window ? qobject_cast<Dialog*>(m_window->parentWidget()) : nullptr;
+    if (owner && owner->m_waitingFiber && owner->m_endedApart)
+        owner->resumeWaitingFiber();
+}
+
+bool WindowLoopScope::ChildRunsLoop(const QWidget* owner) {
+    return std::any_of(g_loopWindows.begin(), g_loopWindows.end(),
+                       [owner](const QPointer<QWidget>& window) {
+                           return window && window->parentWidget() == owner;
+                       });
+}
+
+QWidget* ModalOwner() {
+    QWidget* owner = QApplication::activeModalWidget();
+    // Each step goes down one owner; a chain of dialogs is never longer than
+    // the windows open.
+    for (int steps = static_cast<int>(QApplication::topLevelWidgets().size()); owner && steps > 0;
+         --steps) {
+        auto* dialog = qobject_cast<Dialog*>(owner);
+        if (!dialog || !dialog->m_waitingFiber)
+            return owner;
+        if (QWidget* parent = dialog->parentWidget()) {
+            owner = parent->window();
+            continue;
+        }
+        const QWindow* below =
+            dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
+        owner = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (below && window->windowHandle() == below)
+                owner = window;
+    }
+    return owner;
 }
 
 void Dialog::dismissUnattended() {
@@ -758,6 +834,12 @@ void Dialog::setVisible(bool visible) {
             SaveWindowRect(m_persistKey);
     }
     QDialog::setVisible(visible);
+    // Hidden, ended or not, a dialog waited on apart lets its fiber go on,
+    // as a hidden dialog's loop returns.
+    if (!visible && m_waitingFiber && !m_endedApart) {
+        m_endedApart = true;
+        resumeWaitingFiber();
+    }
     if (showsModeless && isVisible())
         KeepAboveOwner(*this, *parentWidget()->window());
 }

@@ -9,8 +9,10 @@
 #include <QDialog>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <functional>
 
+class Fiber;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -118,7 +120,9 @@ public:
     // (SetEndsItself) runs its loop.
     // The loop blocks the dialog's owner chain only: its parent window, or
     // without one the modal dialog then running, and their owners. Modeless
-    // windows stay usable beside it.
+    // windows stay usable beside it. On a fiber that may suspend (Fiber),
+    // no loop runs: the fiber waits for the dialog's end and the code beneath
+    // it goes on.
     int DoModal();
     // Modeless: runs OnInitDialog and shows the dialog beside its parent.
     // Without a parent, a dialog created while a modal dialog runs belongs to
@@ -161,6 +165,11 @@ public:
     void done(int result) override;
 
 protected:
+    bool event(QEvent* event) override;
+    // Whether the code that waited on the dialog apart (DoModal on a fiber)
+    // may go on now that it has ended: nothing of the dialog's own work runs
+    // beneath. Its event handlers are already waited for.
+    virtual bool ReadyToReturn() const { return true; }
     // Fills the controls from the members (UpdateData(false)); a dialog
     // that overrides it calls it first.
     virtual bool OnInitDialog();
@@ -182,6 +191,10 @@ private:
     void notify(int id, Notification notification);
     void dismissUnattended();
     void blockOwnerChainOnly();
+    // DoModal on a fiber that may suspend: shows the dialog modal and
+    // suspends the fiber until the dialog ends or is hidden.
+    int waitApart();
+    void resumeWaitingFiber();
     void keepOutOfOwnersLoops();
     void scheduleScript(const std::function<void(Dialog&)>& script);
 
@@ -198,6 +211,12 @@ private:
     QString m_persistKey;
     bool m_endsItself = false;
     bool m_inModalLoop = false;
+    // The fiber suspended on this dialog (waitApart), and whether the
+    // dialog has ended for it.
+    Fiber* m_waitingFiber = nullptr;
+    bool m_endedApart = false;
+    // How many of the dialog's event handlers run now.
+    int m_eventDepth = 0;
     // The window loops running, this dialog's own included, while its loop runs.
     int m_loopLevel = 0;
     bool m_created = false;
@@ -207,6 +226,8 @@ private:
     int m_showing = 0;
 
     friend bool ProgramClosing();
+    friend QWidget* ModalOwner();
+    friend class WindowLoopScope;
 };
 
 // Ends every modal loop running above `dialog`'s (every one for null),
@@ -224,11 +245,23 @@ bool ProgramClosing();
 // run now; each holds the ones beneath it until it returns.
 int RunningWindowLoops();
 
-// Counts a window loop for as long as it lives.
+// The window that a window opened now without an owner belongs to: the
+// modal dialog running, or, where that one is waited on apart by a fiber (it
+// goes as soon as its work ends, whatever runs above it), the window that
+// dialog belongs to. Null when no modal dialog runs.
+QWidget* ModalOwner();
+
+// Counts a window loop, run by `window`, for as long as it lives.
 class WindowLoopScope {
 public:
-    WindowLoopScope();
+    explicit WindowLoopScope(QWidget* window);
     ~WindowLoopScope();
     WindowLoopScope(const WindowLoopScope&) = delete;
     WindowLoopScope& operator=(const WindowLoopScope&) = delete;
+
+    // Whether a child window of `owner` runs a loop now.
+    static bool ChildRunsLoop(const QWidget* owner);
+
+private:
+    QPointer<QWidget> m_window;
 };

@@ -52,8 +52,7 @@ std::optional<QString> GetFilePath(const FileDialogRequest& request, QWidget* pa
         return std::nullopt;
     }
     // Like a modal dialog, it blocks its owner chain only.
-    QFileDialog dialog(parent ? parent : QApplication::activeModalWidget(), request.title,
-                       request.initialFolder);
+    QFileDialog dialog(parent ? parent : ModalOwner(), request.title, request.initialFolder);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -62,7 +61,7 @@ std::optional<QString> GetFilePath(const FileDialogRequest& request, QWidget* pa
     if (!request.fileName.contains(QLatin1Char('*')))
         dialog.selectFile(request.fileName);
     dialog.setSizeGripEnabled(request.resizable);
-    const WindowLoopScope loop;
+    const WindowLoopScope loop(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();

@@ -113,7 +113,7 @@ void logUnattended(const MessageBoxRecord& box) {
 int showBox(QWidget* parent, const MessageBoxRecord& box) {
     // Like a modal dialog, the box blocks its owner chain only: without an
     // owner given it belongs to the modal dialog running.
-    QWidget* owner = parent ? parent->window() : QApplication::activeModalWidget();
+    QWidget* owner = parent ? parent->window() : ModalOwner();
     QMessageBox dialog(owner);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setWindowTitle(box.caption);
@@ -126,7 +126,7 @@ int showBox(QWidget* parent, const MessageBoxRecord& box) {
             dialog.setDefaultButton(button);
     }
     {
-        const WindowLoopScope loop;
+        const WindowLoopScope loop(&dialog);
         dialog.exec();
     }
     const QMessageBox::StandardButton clicked = dialog.standardButton(dialog.clickedButton());
@@ -220,7 +220,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, UIN
 int AfxMessageBox(const QString& text, UINT type) {
     QWidget* owner = nullptr;
     if (onUserInterfaceThread()) {
-        owner = QApplication::activeModalWidget();
+        owner = ModalOwner();
         if (!owner)
             owner = QApplication::activeWindow();
     }

@@ -60,7 +60,7 @@ int TrackPopupMenu(QWidget* parent, const QString& title, const QList<PopupMenuI
         action->setChecked(item.checked);
         action->setData(item.id);
     }
-    const WindowLoopScope loop;
+    const WindowLoopScope loop(&menu);
     const QAction* chosen = menu.exec(position);
     return chosen ? chosen->data().toInt() : 0;
 }

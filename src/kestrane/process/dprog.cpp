@@ -133,6 +133,13 @@ bool DProg::event(QEvent* event) {
     return handled;
 }
 
+bool DProg::ReadyToReturn() const {
+    // The code waiting on the dialog releases the process and what its
+    // steps use (the processor): no step of it may still run beneath.
+    const NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr;
+    return !process || !process->IsRunning();
+}
+
 void DProg::GrowToFit() {
     // The wrapped texts need the height they take at the window's width; the
     // layout leaves that to the window, whose minimum ignores it.

@@ -90,6 +90,7 @@ protected:
     // A text that wraps onto another line, or a bar or label that shows,
     // makes the window taller: no line is cut (GrowToFit).
     bool event(QEvent* event) override;
+    bool ReadyToReturn() const override;
     void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 

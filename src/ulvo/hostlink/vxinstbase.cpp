@@ -2,6 +2,7 @@
 
 #include "framework/archive.h"
 #include "framework/clock.h"
+#include "framework/fiber.h"
 #include "framework/log.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/messagebox.h"
@@ -270,40 +271,76 @@ void VXInstBase::Dispatch(std::unique_ptr<CObject> packet) {
         handler = &VXInstBase::OnVXIRCPacket;
     const PacketClassInfo* info = PacketRegistry::Find(packet->GetRuntimeClass());
     m_running.push_back({RequestNumberOf(*packet), false});
+    RunningRequest* running = &m_running.back();
     if (info && info->kind == PacketKind::measurementRequest)
         m_requestPending = true;
-    if (handler)
-        (this->*handler)(packet.get());
-    else
-        NotHandled("no handler", packet.get());
-    m_running.pop_back();
+    // Each handler runs on a fiber of its own: a dialog it waits on (its
+    // progress dialog) holds that fiber only, so a box the operator opens
+    // above the dialog never holds the request's end, and the next packet is
+    // read while the handler waits.
+    std::shared_ptr<CObject> held(std::move(packet));
+    Fiber::Start(
+        [this, handler, held, running] {
+            if (handler)
+                (this->*handler)(held.get());
+            else
+                NotHandled("no handler", held.get());
+            EndRunning(running);
+        },
+        this, running);
+}
+
+void VXInstBase::EndRunning(const RunningRequest* running) {
+    m_running.remove_if([running](const RunningRequest& held) { return &held == running; });
     if (m_running.empty() && m_closeAfterHandlers) {
         m_closeAfterHandlers = false;
         m_quickSock->Close();
     }
 }
 
+VXInstBase::RunningRequest* VXInstBase::HandlersOwnRequest() const {
+    const Fiber* fiber = Fiber::Current();
+    return fiber && fiber->Owner() == this ? static_cast<RunningRequest*>(fiber->Data()) : nullptr;
+}
+
+int VXInstBase::EndRunningHandlers() {
+    return Fiber::EndAll(this);
+}
+
 void VXInstBase::Complete(CObject& completion, int code, const char* what) {
-    if (!m_running.empty() && m_running.back().endedByProcess) {
+    // A handler completes its own request; code outside every handler (a
+    // timer, a process's end) the latest one running.
+    RunningRequest* own = HandlersOwnRequest();
+    const RunningRequest* latest = own || m_running.empty() ? own : &m_running.back();
+    if (latest && latest->endedByProcess) {
         AppLog::Info(QStringLiteral("Host link: %1(%2) for request %3 dropped: it ended with its "
                                     "process")
                          .arg(QString::fromLatin1(what))
                          .arg(code)
-                         .arg(m_running.back().number));
+                         .arg(latest->number));
         return;
     }
     std::uint32_t number = 0;
-    for (auto it = m_running.rbegin(); it != m_running.rend(); ++it) {
-        if (!it->completed) {
-            it->completed = true;
-            number = it->number;
-            break;
+    if (own) {
+        if (!own->completed) {
+            own->completed = true;
+            number = own->number;
+        }
+    } else {
+        for (auto it = m_running.rbegin(); it != m_running.rend(); ++it) {
+            if (!it->completed) {
+                it->completed = true;
+                number = it->number;
+                break;
+            }
         }
     }
     Send(completion, number, code, what);
 }
 
 std::uint32_t VXInstBase::OpenRequestNumber() const {
+    if (const RunningRequest* own = HandlersOwnRequest())
+        return own->completed ? 0 : own->number;
     for (auto it = m_running.rbegin(); it != m_running.rend(); ++it)
         if (!it->completed)
             return it->number;

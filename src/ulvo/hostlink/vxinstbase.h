@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -191,6 +192,10 @@ public:
     // returning: the completion goes out now, and the one the handler gives
     // once it returns is dropped. False when no such request runs.
     bool EndMeasurementAtProcessEnd(std::uint32_t number, int code);
+    // Ends what the handlers waiting on their fibers wait for (their
+    // dialogs, as cancelled) and lets them run to their ends; called before
+    // what they use goes. Returns how many could not be ended.
+    int EndRunningHandlers();
     void OnMeasurementInitiated(const QString& collection, const QString& group,
                                 const QString& target, const QString& profile);
     void SendAutoMeasFailedMsg();
@@ -325,6 +330,10 @@ private:
     };
 
     void Dispatch(std::unique_ptr<CObject> packet);
+    void EndRunning(const RunningRequest* running);
+    // The request of the handler running now, on its own fiber; null outside
+    // every handler.
+    RunningRequest* HandlersOwnRequest() const;
     void Complete(CObject& completion, int code, const char* what);
     void Send(CObject& completion, std::uint32_t number, int code, const char* what);
     bool SendNotice(CObject& packet);
@@ -346,7 +355,8 @@ private:
     std::unique_ptr<QuickSock> m_quickSock;
     CmdLineSocket m_cmdLine;
     UDPDataBlaster m_udpBlaster;
-    std::vector<RunningRequest> m_running;
+    // Every handler running or waiting on its fiber, oldest first.
+    std::list<RunningRequest> m_running;
     bool m_requestPending = false;
     bool m_closeAfterHandlers = false;
     // The link is to close, at the host's request or this side's.

@@ -54,6 +54,8 @@ CVantorelApp::~CVantorelApp() {
 }
 
 void CVantorelApp::DeleteObjects() {
+    if (m_instrument)
+        m_instrument->EndRunningHandlers();
     m_trackerService.reset();
     // The simulated scanner service this program started ends with it.
     if (m_scannerService && Ruvav::Rds::Sim::Service::Current() == m_scannerService)
@@ -309,6 +311,8 @@ void CVantorelApp::RunMainDialog() {
     VantorelKeyFilter keyFilter(*this);
     QCoreApplication::instance()->installEventFilter(&keyFilter);
     dialog.DoModal();
+    // A host request still waiting on its dialog ends before the window it uses.
+    m_instrument->EndRunningHandlers();
     QCoreApplication::instance()->removeEventFilter(&keyFilter);
     dialog.OnDestroy();
     m_mainDialog = nullptr;

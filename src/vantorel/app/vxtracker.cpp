@@ -49,7 +49,10 @@ VXTracker::VXTracker()
     m_autoMeas->name = QStringLiteral("VX Point Request");
 }
 
-VXTracker::~VXTracker() = default;
+VXTracker::~VXTracker() {
+    // A handler waiting on its fiber uses this object: it ends first.
+    EndRunningHandlers();
+}
 
 // ---- Folders and the settings archive ---------------------------------------
 

@@ -2,11 +2,12 @@
 // window the operator opened meanwhile: with a box of the profile editor open
 // above a measurement's progress dialog (its loop running, so the dialog's
 // loop cannot return), the host stops the measurement and has the request's
-// completion while the box stays open; a request that comes meanwhile ends at
-// once, and once the box is answered no second completion follows.
+// completion while the box stays open; the next measurement is taken and ends
+// meanwhile too, and once the box is answered no second completion follows.
 #include "framework/ui/messagebox.h"
 #include "hostrequesttestkit.h"
 #include "support/operatorinput.h"
+#include "support/whenseen.h"
 #include "vantorel/profiles/dmeasentities.h"
 
 #include <QMessageBox>
@@ -67,26 +68,46 @@ TEST_P(CompletionBeneathABoxTest, TheCompletionGoesOutWhileTheBoxStaysOpen) {
         ASSERT_FALSE(editor.isNull());
 
         int measure = 0;
-        int refused = 0;
+        int next = 0;
         bool boxOpenAtCompletion = false;
-        bool refusedWhileOpen = false;
+        bool nextEndedWhileOpen = false;
         int boxes = 0;
-        // Runs in the box's own loop.
-        const auto whileTheBoxIsOpen = [&] {
-            QPointer<QMessageBox> box = OpenBox();
-            ASSERT_FALSE(box.isNull());
+        const auto stop = [&] {
             QString error;
             EXPECT_TRUE(host->sim->Send(QString::fromLatin1(GetParam().stop), &error))
                 << error.toStdString();
-            EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(measure).isEmpty(); }))
-                << "no completion while the box is open";
-            boxOpenAtCompletion = box && box->isVisible() && OpenBox() == box;
-            // The instrument cannot start another measurement yet: it says so.
-            refused = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
-            EXPECT_TRUE(PumpUntil([&] { return !CompletionOf(refused).isEmpty(); }));
-            refusedWhileOpen = box && box->isVisible();
+        };
+        // Runs in the box's own loop, and polls without a wait of its own, as
+        // the operator's box leaves the loop to whatever comes.
+        const auto whileTheBoxIsOpen = [&] {
+            QPointer<QMessageBox> box = OpenBox();
             ASSERT_FALSE(box.isNull());
-            OperatorKey(box, Qt::Key_Return);
+            stop();
+            WhenSeen(
+                [&] { return !CompletionOf(measure).isEmpty(); },
+                [&, box](bool seen) {
+                    EXPECT_TRUE(seen) << "no completion while the box is open";
+                    boxOpenAtCompletion = box && box->isVisible();
+                    // The instrument is free: the next measurement is taken, and
+                    // ends at the host's stop with the box still open.
+                    next = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
+                    WhenSeen(
+                        [&] {
+                            return Box().GetTrackerWrapper()->GetProcessManager()->GetProcess() !=
+                                   nullptr;
+                        },
+                        [&, box](bool started) {
+                            EXPECT_TRUE(started) << "the next measurement did not start";
+                            stop();
+                            WhenSeen([&] { return !CompletionOf(next).isEmpty(); },
+                                     [&, box](bool ended) {
+                                         EXPECT_TRUE(ended) << "the next measurement did not end";
+                                         nextEndedWhileOpen = box && box->isVisible();
+                                         ASSERT_FALSE(box.isNull());
+                                         OperatorKey(box, Qt::Key_Return);
+                                     });
+                        });
+                });
         };
         MessageBoxScript answers([&](const MessageBoxRecord&) {
             if (++boxes > 1)
@@ -94,27 +115,28 @@ TEST_P(CompletionBeneathABoxTest, TheCompletionGoesOutWhileTheBoxStaysOpen) {
             QTimer::singleShot(0, whileTheBoxIsOpen);
             return MessageBoxScript::kShow;
         });
-        // Once the progress dialog runs, the operator asks the editor for its notes.
+        // Once the first progress dialog runs, the operator asks the editor for its notes.
         OnProcessDialog([&](DProg&) {
+            if (boxes > 0)
+                return;
             ASSERT_FALSE(editor.isNull());
             OperatorClick(editor->GetDlgItem(DMeasEntities::IDC_HELP_NOTES));
         });
         logging.commands.clear();
         measure = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
         ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(measure).isEmpty(); }, 30.0));
-        ASSERT_TRUE(PumpUntil([&] {
-            return QApplication::activeModalWidget() != OpenBox() || OpenBox() == nullptr;
-        }));
+        ASSERT_TRUE(PumpUntil([&] { return next && !CompletionOf(next).isEmpty(); }, 30.0));
+        ASSERT_TRUE(PumpUntil([&] { return OpenBox() == nullptr; }));
         EXPECT_EQ(boxes, 1);
         EXPECT_TRUE(boxOpenAtCompletion);
-        EXPECT_TRUE(refusedWhileOpen);
+        EXPECT_TRUE(nextEndedWhileOpen);
         EXPECT_EQ(CompletionOf(measure), QString::fromLatin1(GetParam().completion));
-        EXPECT_EQ(CompletionOf(refused), QStringLiteral("MeasurementDone 3"));
+        EXPECT_EQ(CompletionOf(next), QString::fromLatin1(GetParam().completion));
         // Once everything returned: no second completion, nothing left open.
         CatchUpWithProgram();
         EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
         EXPECT_EQ(CompletionsOf(measure), 1);
-        EXPECT_EQ(CompletionsOf(refused), 1);
+        EXPECT_EQ(CompletionsOf(next), 1);
         if (editor)
             editor->DestroyWindow();
     });

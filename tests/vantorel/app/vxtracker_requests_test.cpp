@@ -887,7 +887,10 @@ TEST_F(HostRequestTest, AWatchTheLostHeartbeatStopsEndsAtTheHostOnceTheHeartbeat
             });
         };
         const int watch = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=4"));
-        ASSERT_TRUE(PumpUntil([&] { return Tracker().IsHeartbeatLost() && !Box().IsMeasuring(); }));
+        // The wait's own time runs on the jumping clock: its bound is the
+        // program's time, a few seconds of the real one.
+        ASSERT_TRUE(
+            PumpUntil([&] { return Tracker().IsHeartbeatLost() && !Box().IsMeasuring(); }, 3600.0));
         logging.onCommand = nullptr;
         // The watch ended while nothing could reach the host; its end
         // follows the host's next heartbeat.
