@@ -7,6 +7,21 @@
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/process/notificationobject.h"
 
+namespace {
+
+// A pause or a resume asked before the dialog started the process (a remote's
+// button pressed as the dialog opens) has nothing to act on: a resume would
+// start the process's work, and the dialog's start would start it again.
+bool Begun(const NotificationObject& process, const char* request) {
+    if (process.HasBegun())
+        return true;
+    AppLog::Info(QStringLiteral("Process manager: %1 before the process began; ignored")
+                     .arg(QLatin1String(request)));
+    return false;
+}
+
+} // namespace
+
 bool ActiveProcessManager::Take(TrackerWrapper* wrapper, const NotificationObject& prototype) {
     // Taking a second process would lose the running one and its dialog.
     if (m_process) {
@@ -120,7 +135,7 @@ void ActiveProcessManager::OnUserEnd(bool done) {
 }
 
 void ActiveProcessManager::PauseProcess() {
-    if (!m_process)
+    if (!m_process || !Begun(*m_process, "a pause"))
         return;
     const TrackerWrapper* owner = m_process->GetOwner();
     const int type = owner ? owner->GetTrackerType() : -1;
@@ -129,7 +144,7 @@ void ActiveProcessManager::PauseProcess() {
 }
 
 bool ActiveProcessManager::PauseProcessAndWaitForMoveAndStable() {
-    if (!m_process)
+    if (!m_process || !Begun(*m_process, "a pause"))
         return false;
     const NotificationObject::RunningStep step(m_process);
     m_process->PauseProcessAndWaitForMoveAndStable();
@@ -137,7 +152,7 @@ bool ActiveProcessManager::PauseProcessAndWaitForMoveAndStable() {
 }
 
 bool ActiveProcessManager::PauseProcessAndWaitForStable() {
-    if (!m_process)
+    if (!m_process || !Begun(*m_process, "a pause"))
         return false;
     const NotificationObject::RunningStep step(m_process);
     m_process->PauseProcessAndWaitForStable();
@@ -145,7 +160,7 @@ bool ActiveProcessManager::PauseProcessAndWaitForStable() {
 }
 
 void ActiveProcessManager::ResumeProcess(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_process) {
+    if (m_process && Begun(*m_process, "a resume")) {
         const NotificationObject::RunningStep step(m_process);
         m_process->ResumeProcess(message, wParam, lParam);
     }

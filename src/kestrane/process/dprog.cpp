@@ -198,6 +198,7 @@ void DProg::OnTimer(UINT_PTR id) {
         }
         if (NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr) {
             const NotificationObject::RunningStep step(process);
+            process->MarkBegun();
             process->Start();
         }
     } else if (id == kBusyTimer) {

@@ -102,6 +102,10 @@ public:
     // Finish. Later end calls change neither the code nor the driver.
     bool HasEnded() const { return m_ended; }
     bool IsPaused() const { return m_paused; }
+    // Set by the dialog as it starts the process: before it, a pause or a
+    // resume from outside would start the process's work a second time.
+    void MarkBegun() { m_begun = true; }
+    bool HasBegun() const { return m_begun; }
 
     // Marks a step of the process as running for as long as it lives: the
     // dialog's start, a resume, the driver's data and events, the manager's
@@ -192,4 +196,5 @@ private:
     bool m_ended = false;
     int m_runningSteps = 0;
     bool m_released = false;
+    bool m_begun = false;
 };

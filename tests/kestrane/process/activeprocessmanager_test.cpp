@@ -46,6 +46,8 @@ TEST_F(ActiveProcessManagerTest, PauseStopsTheTrackerExceptForTypesEightTenAndTh
         UseTrackerType(c.trackerType);
         Probe local;
         ASSERT_TRUE(manager()->StartProcess(&wrapper, *std::make_unique<TestProcess>(&local)));
+        // As the dialog's start marks it.
+        held()->MarkBegun();
 
         manager()->PauseProcess();
         EXPECT_TRUE(manager()->IsProcessPaused());
@@ -56,6 +58,40 @@ TEST_F(ActiveProcessManagerTest, PauseStopsTheTrackerExceptForTypesEightTenAndTh
         EXPECT_EQ(local.resumes, QList<UINT>{WM_APP + 5});
         manager()->ClearProcess();
     }
+}
+
+// A remote's pause and resume that come before the dialog started the
+// process act on nothing: the process starts once, from the dialog, and the
+// next pause after its start is taken.
+TEST_F(ActiveProcessManagerTest, APauseOrResumeBeforeTheProcessBeganIsIgnored) {
+    UseTrackerType(10);
+    bool pausedAfterStart = false;
+    probe.start = [&](NotificationObject& p) {
+        WaitUntilDialogGone(p, [&](int pass) {
+            if (pass == 0) {
+                manager()->PauseProcess();
+                pausedAfterStart = manager()->IsProcessPaused();
+                manager()->ResumeProcess(WM_APP + 7, 0, 0);
+            } else if (pass == 1) {
+                p.Finish(true);
+            }
+        });
+        return true;
+    };
+    ASSERT_TRUE(manager()->StartProcess(&wrapper, *std::make_unique<TestProcess>(&probe)));
+    manager()->PauseProcess();
+    EXPECT_FALSE(manager()->IsProcessPaused());
+    EXPECT_FALSE(manager()->PauseProcessAndWaitForStable());
+    EXPECT_FALSE(manager()->PauseProcessAndWaitForMoveAndStable());
+    manager()->ResumeProcess(WM_APP + 5, 0, 0);
+    EXPECT_EQ(probe.starts, 0);
+
+    EXPECT_EQ(RunDialog(), IDOK);
+
+    EXPECT_EQ(probe.starts, 1);
+    EXPECT_TRUE(pausedAfterStart);
+    EXPECT_EQ(probe.pauses, QList<bool>{false});
+    EXPECT_EQ(probe.resumes, QList<UINT>{WM_APP + 7});
 }
 
 TEST_F(ActiveProcessManagerTest, ThePauseButtonPausesAndThenResumesThroughTheManager) {

@@ -6,6 +6,7 @@
 // meanwhile too, and once the box is answered no second completion follows.
 #include "framework/ui/messagebox.h"
 #include "hostrequesttestkit.h"
+#include "kestrane/drivers/simulator/simulated4buttonremote.h"
 #include "support/operatorinput.h"
 #include "support/whenseen.h"
 #include "vantorel/profiles/dmeasentities.h"
@@ -36,8 +37,8 @@ struct BeneathABoxCase {
     const char* completion;
 };
 
-class CompletionBeneathABoxTest : public HostRequestTest,
-                                  public ::testing::WithParamInterface<BeneathABoxCase> {
+// Counts the completions the host had for a request: each request has one.
+class CompletionCountingTest : public HostRequestTest {
 protected:
     int CompletionsOf(int number) const {
         int count = 0;
@@ -51,6 +52,9 @@ protected:
         return count;
     }
 };
+
+class CompletionBeneathABoxTest : public CompletionCountingTest,
+                                  public ::testing::WithParamInterface<BeneathABoxCase> {};
 
 // The box open above the progress dialog, as the operator opened it.
 QMessageBox* OpenBox() {
@@ -154,5 +158,141 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BeneathABoxCase>& info) {
         return std::string(info.param.name);
     });
+
+struct ProcessRoad {
+    const char* name;
+    const char* request;
+};
+
+class ProcessCompletionBeneathABoxTest : public CompletionCountingTest,
+                                         public ::testing::WithParamInterface<ProcessRoad> {};
+
+// A request whose process ends by itself: with a box of the profile editor
+// open above its progress dialog, the request ends as it does without one,
+// while the box stays open.
+TEST_P(ProcessCompletionBeneathABoxTest, TheProcessEndsTheRequestWhileTheBoxStaysOpen) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        const QString line = QString::fromLatin1(GetParam().request);
+        const int alone = SendRequest(line);
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(alone).isEmpty(); }, 30.0));
+        const QString expected = CompletionOf(alone);
+
+        ASSERT_TRUE(Store().PopProfileEditor());
+        QPointer<Dialog> editor = Store().Editor();
+        ASSERT_FALSE(editor.isNull());
+        int request = 0;
+        int boxes = 0;
+        bool boxOpenAtCompletion = false;
+        MessageBoxScript answers([&](const MessageBoxRecord&) {
+            if (++boxes > 1)
+                return 0;
+            QTimer::singleShot(0, [&] {
+                QPointer<QMessageBox> box = OpenBox();
+                ASSERT_FALSE(box.isNull());
+                WhenSeen([&] { return !CompletionOf(request).isEmpty(); },
+                         [&, box](bool seen) {
+                             EXPECT_TRUE(seen) << "no completion while the box is open";
+                             boxOpenAtCompletion = box && box->isVisible();
+                             ASSERT_FALSE(box.isNull());
+                             OperatorKey(box, Qt::Key_Return);
+                         });
+            });
+            return MessageBoxScript::kShow;
+        });
+        OnProcessDialog([&](DProg&) {
+            ASSERT_FALSE(editor.isNull());
+            OperatorClick(editor->GetDlgItem(DMeasEntities::IDC_HELP_NOTES));
+        });
+        request = SendRequest(line);
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 30.0));
+        ASSERT_TRUE(PumpUntil([&] { return OpenBox() == nullptr; }));
+        EXPECT_EQ(boxes, 1);
+        EXPECT_TRUE(boxOpenAtCompletion);
+        EXPECT_EQ(CompletionOf(request), expected);
+        CatchUpWithProgram();
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
+        EXPECT_EQ(CompletionsOf(request), 1);
+        if (editor)
+            editor->DestroyWindow();
+    });
+    ASSERT_TRUE(host->Finished());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ProcessCompletionBeneathABoxTest,
+    ::testing::Values(ProcessRoad{"PointAt",
+                                  "VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"},
+                      ProcessRoad{"PointCheck", "VXIPADMPointCheck positions=[[100,30,80]]"},
+                      ProcessRoad{"SearchLock", "VXIPADMSearchLock"}),
+    [](const ::testing::TestParamInfo<ProcessRoad>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The simulated remote acts on a host's measurement as a real one does: its
+// buttons pause, resume and stop the running scan through Qt's input path,
+// and the request's completion reaches the host at the stop.
+TEST_F(CompletionCountingTest, TheSimulatedRemotePausesResumesAndStopsAHostsScan) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        RequestSim& sim = UseRequestSim();
+        QString reply;
+        ASSERT_TRUE(Tracker().SetMeasProfileByName(Tr("Spatial Scan To VX"), reply))
+            << reply.toStdString();
+        sim.ShowSimulated4ButtonRemote();
+        QPointer<Dialog> remote = sim.remoteTracker.GetDlg();
+        ASSERT_FALSE(remote.isNull());
+        const auto process = [] {
+            return Box().GetTrackerWrapper()->GetProcessManager()->GetProcess();
+        };
+        bool paused = false;
+        bool resumed = false;
+        const auto button = [&](int id) { OperatorClick(remote->GetDlgItem(id)); };
+        OnProcessDialog([&](DProg&) {
+            // Once the scan runs, button B pauses and resumes it, button A stops it.
+            WhenSeen([&] { return process() && process()->HasBegun(); },
+                     [&](bool) {
+                         button(Simulated4ButtonRemote::IDC_BUTTON_B);
+                         WhenSeen([&] { return process() && process()->IsPaused(); },
+                                  [&](bool seen) {
+                                      paused = seen;
+                                      button(Simulated4ButtonRemote::IDC_BUTTON_B);
+                                      WhenSeen([&] { return process() && !process()->IsPaused(); },
+                                               [&](bool going) {
+                                                   resumed = going;
+                                                   button(Simulated4ButtonRemote::IDC_BUTTON_A);
+                                               });
+                                  });
+                     });
+        });
+        const int measure = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(measure).isEmpty(); }, 30.0));
+        EXPECT_TRUE(paused);
+        EXPECT_TRUE(resumed);
+        EXPECT_TRUE(CompletionOf(measure).startsWith(QStringLiteral("MeasurementDone")))
+            << CompletionOf(measure).toStdString();
+        EXPECT_FALSE(Box().IsMeasuring());
+        // The remote starts the next measurement as well, and stops it.
+        bool started = false;
+        OnProcessDialog([&](DProg&) {
+            WhenSeen([&] { return process() && process()->HasBegun(); },
+                     [&](bool) {
+                         started = true;
+                         button(Simulated4ButtonRemote::IDC_BUTTON_A);
+                     });
+        });
+        button(Simulated4ButtonRemote::IDC_BUTTON_A);
+        ASSERT_TRUE(PumpUntil([&] { return started && !Box().IsMeasuring(); }, 30.0));
+        CatchUpWithProgram();
+        // No request asked for the remote's own measurement: its end goes out
+        // unsolicited, and the host's request had its one completion.
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), 1);
+        EXPECT_EQ(CompletionsOf(measure), 1);
+        if (remote)
+            remote->DestroyWindow();
+    });
+    ASSERT_TRUE(host->Finished());
+}
 
 } // namespace

@@ -17,9 +17,9 @@ Simulated4ButtonRemote::Simulated4ButtonRemote(SimLowLevel* driver, ModelessDial
     // The note wraps in some forty characters rather than widening the window.
     QLabel* note = addStatic(
         IDC_STATIC,
-        QStringLiteral("NOTE: Being a dialog in the main thread, this remote simulator cannot "
-                       "perform operations  (e.g. pause, resume, stop) on active modal processes. "
-                       "A real remote is needed for those!"),
+        QStringLiteral("NOTE: Each button runs the action programmed for it (Program Remote), "
+                       "on a running measurement too (e.g. pause, resume, stop), as a real "
+                       "remote's button does."),
         Place{2, 0, 1, 2});
     note->setWordWrap(true);
     QSizePolicy policy = note->sizePolicy();
