@@ -18,6 +18,7 @@
 #include <QHostInfo>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -84,7 +85,9 @@ void CVantorelDlg::StandApartFromFirstInstance() {
     // centred); this one leaves the stored place to the first.
     const QString key = QString::fromLatin1(kWindowKey);
     SetPersistKey(QString());
-    QRect first(QPoint(), sizeHint());
+    // The size showing the window would give it.
+    adjustSize();
+    QRect first(QPoint(), size());
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect();
     if (RestoreWindowRect(key))
@@ -92,12 +95,19 @@ void CVantorelDlg::StandApartFromFirstInstance() {
     else if (room.isValid())
         first.moveCenter(room.center());
     // Every instance open keeps its window's frame in the settings: this one
-    // opens where it hides none of them, not only beside the first.
+    // opens where its frame hides none of them, not only beside the first.
+    // The frame is the platform's where it knows it before the window shows,
+    // else the style's title bar above the window.
     const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    first.setTop(first.top() - titleBar);
-    const QRect place = InstanceWindows::FreePlace(first, InstanceWindows::Others(), room,
-                                                   kInstanceGap, titleBar + kInstanceGap);
-    move(place.topLeft());
+    winId();
+    const QWindow* window = windowHandle();
+    QMargins frame = window ? window->frameMargins() : QMargins();
+    if (frame.isNull())
+        frame = QMargins(0, titleBar, 0, 0);
+    const QRect place =
+        InstanceWindows::FreePlace(first.marginsAdded(frame), InstanceWindows::Others(), room,
+                                   kInstanceGap, titleBar + kInstanceGap);
+    setGeometry(place.marginsRemoved(frame));
 }
 
 void CVantorelDlg::TellUDPPortTaken() {

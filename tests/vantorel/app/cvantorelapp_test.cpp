@@ -58,6 +58,9 @@ TEST_F(StartUpTest, SignsOnAsTheSimulatorMeasuresForTheHostAndSavesTheSettings) 
     });
     {
         CVantorelApp app;
+        // A free remote-control port: the program's own belongs to the program run
+        // as itself.
+        app.udpServerPort = 0;
         EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
     }
     ASSERT_TRUE(host.Finished());
@@ -139,6 +142,7 @@ TEST_F(StartUpTest, ASecondStartRestoresTheNames) {
     {
         Host host(43, MeasureThenClose(QStringLiteral("Single Pt. To VX"), 2));
         CVantorelApp app;
+        app.udpServerPort = 0;
         ASSERT_EQ(app.Run(SimulatedStart(host)), 0);
     }
     QString group;
@@ -149,6 +153,7 @@ TEST_F(StartUpTest, ASecondStartRestoresTheNames) {
     });
     Host host(43, CloseOnceReady());
     CVantorelApp app;
+    app.udpServerPort = 0;
     EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
     EXPECT_EQ(group, QStringLiteral("G1"));
     // The point sent went out as p1; the next one is p2.
@@ -158,6 +163,7 @@ TEST_F(StartUpTest, ASecondStartRestoresTheNames) {
 TEST_F(StartUpTest, AnUnknownProfileEndsTheRequestOnceWithoutMeasuring) {
     Host host(43, MeasureThenClose(QStringLiteral("No Such Profile"), 3));
     CVantorelApp app;
+    app.udpServerPort = 0;
     EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
     ASSERT_TRUE(host.Finished());
     EXPECT_EQ(host.sim->ExitCode(), 0) << host.sim->Summary().join('\n').toStdString();
@@ -170,6 +176,7 @@ TEST_F(StartUpTest, AnUnknownProfileEndsTheRequestOnceWithoutMeasuring) {
 TEST_F(StartUpTest, RunWithoutHardwareWithoutASettingsFileEndsAfterTheWarning) {
     Host host(43);
     CVantorelApp app;
+    app.udpServerPort = 0;
     app.runWithoutHardware = true;
     EXPECT_EQ(app.Run({host.Link()}), 1);
     ASSERT_FALSE(boxes.Boxes().isEmpty());
@@ -190,6 +197,7 @@ TEST_F(StartUpTest, RunWithoutHardwareWithASettingsFileRunsWithoutStartingTheTra
                       [&](Dialog&) { started = VantorelApp::TrackerService()->IsStarted(); });
     Host host(43, CloseOnceReady());
     CVantorelApp app;
+    app.udpServerPort = 0;
     app.runWithoutHardware = true;
     EXPECT_EQ(app.Run({host.Link()}), 0);
     ASSERT_TRUE(host.Finished());
@@ -208,6 +216,7 @@ TEST_F(StartUpTest, ARequestThatDoesNotWaitCompletesAtOnceWithoutMeasuring) {
                    QStringLiteral("expect completion 2"), QStringLiteral("VXIPCloseRequest"),
                    QStringLiteral("expect completion 2"), QStringLiteral("close")});
     CVantorelApp app;
+    app.udpServerPort = 0;
     EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
     ASSERT_TRUE(host.Finished());
     EXPECT_EQ(host.sim->ExitCode(), 0) << host.sim->Summary().join('\n').toStdString();
@@ -226,6 +235,7 @@ TEST_F(StartUpTest, ANewStationStartsWithoutACollectionInGroupMainAtTarget1) {
     });
     Host host(43, CloseOnceReady());
     CVantorelApp app;
+    app.udpServerPort = 0;
     app.newStation = true;
     EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
     EXPECT_TRUE(collection.isEmpty());
@@ -245,6 +255,7 @@ TEST_F(StartUpTest, WhileTheMainWindowRunsEscNeverClosesItAndToolbarKeysGoToTheH
     });
     {
         CVantorelApp app;
+        app.udpServerPort = 0;
         EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
     }
     ASSERT_TRUE(host.Finished());
@@ -260,6 +271,7 @@ TEST_F(StartUpTest, WhileTheMainWindowRunsEscNeverClosesItAndToolbarKeysGoToTheH
 TEST_F(StartUpTest, TheHostsCloseRequestEndsTheLinkAsRequested) {
     Host host(43, CloseOnceReady());
     CVantorelApp app;
+    app.udpServerPort = 0;
     AppLog::TakeRecentLines();
     EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
     ASSERT_TRUE(host.Finished());

@@ -79,6 +79,9 @@ TEST_P(HostCloseTest, TheRequestEndsTheOpenDialogsAndTheProgram) {
     AppLog::TakeRecentLines();
     {
         CVantorelApp app;
+        // A free remote-control port: the program's own belongs to the program run
+        // as itself.
+        app.udpServerPort = 0;
         EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
     }
     ended << QStringLiteral("program");
@@ -168,6 +171,7 @@ TEST_P(HostCloseDuringHeartbeatLossTest, TheStopAndTheCloseEndAndEveryEndReaches
         });
         watchKeeping.start(0);
         CVantorelApp app;
+        app.udpServerPort = 0;
         EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
     }
     bound.stop();
@@ -254,6 +258,7 @@ TEST_F(HostCloseDuringASetUpTest, TheLoopsOpenedAfterTheCloseEndAtOnce) {
     AppLog::TakeRecentLines();
     {
         CVantorelApp app;
+        app.udpServerPort = 0;
         EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
     }
     const QStringList logged = AppLog::TakeRecentLines();

@@ -49,6 +49,9 @@ TEST_F(HostNumbersProgramTest, EveryHostileNumberEndsThreeAndTheCloseEndsTheProg
     Host host(43, script);
     {
         CVantorelApp app;
+        // A free remote-control port: the program's own belongs to the program run
+        // as itself.
+        app.udpServerPort = 0;
         EXPECT_EQ(app.Run(SimulatedStart(host)), 0);
     }
     ASSERT_TRUE(host.Finished());
