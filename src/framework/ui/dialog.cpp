@@ -610,9 +610,12 @@ void Dialog::resumeWaitingFiber() {
 }
 
 bool Dialog::event(QEvent* event) {
+    // The event may end the dialog itself (a deferred delete).
+    const QPointer<Dialog> self(this);
     ++m_eventDepth;
     const bool handled = QDialog::event(event);
-    --m_eventDepth;
+    if (self)
+        --m_eventDepth;
     return handled;
 }
 

@@ -83,6 +83,9 @@ struct WrapperWithProcess : ProcessLog, RecordedWrapper {
         : RecordedWrapper(trackerType) {
         RecordingProcess prototype(&process, passesData);
         EXPECT_TRUE(wrapper.GetProcessManager()->StartProcess(&wrapper, prototype));
+        // Running, as its dialog's start leaves it.
+        if (NotificationObject* held = wrapper.GetProcessManager()->GetProcess())
+            held->MarkBegun();
     }
 };
 

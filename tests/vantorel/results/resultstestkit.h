@@ -176,7 +176,8 @@ protected:
                     process->GetDialog()->ClickButton(IDCANCEL);
                 return;
             }
-            if (!pressed && box.IsMeasuring()) {
+            // As an operator could: once the dialog has started the process.
+            if (!pressed && box.IsMeasuring() && process->HasBegun()) {
                 pressed = true;
                 press();
             }
