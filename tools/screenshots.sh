@@ -351,6 +351,27 @@ mp_listing_menu() {
     menu 30
     xdotool key Down Right Down Down Right Right Down Down Down Return
 }
+# Utility > System Info.
+system_info_menu() {
+    menu 228
+    xdotool key Down Return
+}
+# Check/Cal > Closure: the check measures the home position as it opens and shows its lines.
+closure_menu() {
+    menu 160
+    xdotool key Down Down Down Down Down Return
+    # Its set-up says what the closure acquisition is set to; OK goes on to the check.
+    local box=""
+    for _ in $(seq 50); do
+        box=$(xdotool search --onlyvisible --name '^Vantorel$' 2>/dev/null | tail -1 || true)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    if [ -n "$box" ]; then
+        xdotool windowfocus --sync "$box" 2>/dev/null || true
+        xdotool key Return
+    fi
+}
 # A session that opens a window with the clicks and keys given after its title, and captures
 # the window of that title once it shows.
 named_session() {
@@ -391,6 +412,8 @@ window_session 207 at500-utilities utilities_menu
 
 named_session 43 function-keys "Function Keys" function_keys_menu
 named_session 43 mp-command-string-listing "MP OpCheck String Commands" mp_listing_menu
+named_session 43 system-information "System Information" system_info_menu
+named_session 43 closure-check "Closure Check" closure_menu
 
 if ((${#missed[@]})); then
     echo "not taken: ${missed[*]}" >&2

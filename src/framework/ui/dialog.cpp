@@ -586,6 +586,7 @@ int Dialog::waitApart() {
     // opened above it meanwhile then keeps nothing waiting on this dialog.
     m_waitingFiber = Fiber::Current();
     m_endedApart = false;
+    m_loopLevel = RunningWindowLoops();
     m_inModalLoop = true;
     setAttribute(Qt::WA_ShowModal, true);
     show();
@@ -728,8 +729,11 @@ void Dialog::EndDialog(int result) {
 }
 
 void Dialog::done(int result) {
-    const bool beneath =
-        m_inModalLoop && !m_waitingFiber && !m_ended && RunningWindowLoops() > m_loopLevel;
+    // Ended while a loop opened after it runs: the code waiting on the dialog
+    // goes on only once that loop returns, where the dialog's work was done
+    // inside it (a step of a process that runs whole in waits of its own,
+    // with the operator's box above); what must not wait goes now.
+    const bool beneath = m_inModalLoop && !m_ended && RunningWindowLoops() > m_loopLevel;
     m_ended = true;
     m_endResult = result;
     QDialog::done(result);

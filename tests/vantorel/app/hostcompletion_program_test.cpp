@@ -35,6 +35,12 @@ struct BeneathABoxCase {
     const char* stop;
     // The completion the stopped measurement has without a box.
     const char* completion;
+    // The host's request that starts it.
+    const char* request = "VXIPInstrumentAction actionCode=0";
+    // The box opens once the process has begun, inside its step: the
+    // simulated scan runs whole inside its start, and the step returns only
+    // once the box has. The next measurement is then refused as busy.
+    bool inItsStep = false;
 };
 
 // Counts the completions the host had for a request: each request has one.
@@ -95,6 +101,16 @@ TEST_P(CompletionBeneathABoxTest, TheCompletionGoesOutWhileTheBoxStaysOpen) {
                     // The instrument is free: the next measurement is taken, and
                     // ends at the host's stop with the box still open.
                     next = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
+                    if (GetParam().inItsStep) {
+                        WhenSeen([&] { return !CompletionOf(next).isEmpty(); },
+                                 [&, box](bool ended) {
+                                     EXPECT_TRUE(ended) << "the next request had no answer";
+                                     nextEndedWhileOpen = box && box->isVisible();
+                                     ASSERT_FALSE(box.isNull());
+                                     OperatorKey(box, Qt::Key_Return);
+                                 });
+                        return;
+                    }
                     WhenSeen(
                         [&] {
                             return Box().GetTrackerWrapper()->GetProcessManager()->GetProcess() !=
@@ -120,14 +136,27 @@ TEST_P(CompletionBeneathABoxTest, TheCompletionGoesOutWhileTheBoxStaysOpen) {
             return MessageBoxScript::kShow;
         });
         // Once the first progress dialog runs, the operator asks the editor for its notes.
+        const auto askForNotes = [&] {
+            ASSERT_FALSE(editor.isNull());
+            OperatorClick(editor->GetDlgItem(DMeasEntities::IDC_HELP_NOTES));
+        };
         OnProcessDialog([&](DProg&) {
             if (boxes > 0)
                 return;
-            ASSERT_FALSE(editor.isNull());
-            OperatorClick(editor->GetDlgItem(DMeasEntities::IDC_HELP_NOTES));
+            if (!GetParam().inItsStep) {
+                askForNotes();
+                return;
+            }
+            WhenSeen(
+                [] {
+                    const NotificationObject* process =
+                        Box().GetTrackerWrapper()->GetProcessManager()->GetProcess();
+                    return process && process->HasBegun();
+                },
+                [&](bool) { askForNotes(); });
         });
         logging.commands.clear();
-        measure = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
+        measure = SendRequest(QString::fromLatin1(GetParam().request));
         ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(measure).isEmpty(); }, 30.0));
         ASSERT_TRUE(PumpUntil([&] { return next && !CompletionOf(next).isEmpty(); }, 30.0));
         ASSERT_TRUE(PumpUntil([&] { return OpenBox() == nullptr; }));
@@ -154,7 +183,18 @@ INSTANTIATE_TEST_SUITE_P(
                                       "MeasurementDone 3"},
                       BeneathABoxCase{"DiscretePointStoppedByAnAction", "Single Pt. To VX",
                                       "VXIPInstrumentAction #900 actionCode=5",
-                                      "MeasurementDone 3"}),
+                                      "MeasurementDone 3"},
+                      BeneathABoxCase{"ScanStoppedInItsStep", "Spatial Scan To VX",
+                                      "VXIPInstrumentAction #900 actionCode=5", "MeasurementDone 3",
+                                      "VXIPInstrumentAction actionCode=0", true},
+                      BeneathABoxCase{"DiscretePointStoppedInItsStep", "Single Pt. To VX",
+                                      "VXIPInstrumentAction #900 actionCode=5", "MeasurementDone 3",
+                                      "VXIPInstrumentAction actionCode=0", true},
+                      BeneathABoxCase{"ConfiguredScanStoppedByAnAction", "Spatial Scan To VX",
+                                      "VXIPInstrumentAction #900 actionCode=5", "MeasurementDone 3",
+                                      "VXIPMPConfigureAndMeasure collection=\"Demo\" group=\"G\" "
+                                      "target=\"p1\" profileName=\"Spatial Scan To VX\" "
+                                      "measure=true wait=true"}),
     [](const ::testing::TestParamInfo<BeneathABoxCase>& info) {
         return std::string(info.param.name);
     });
