@@ -361,16 +361,10 @@ closure_menu() {
     menu 160
     xdotool key Down Down Down Down Down Return
     # Its set-up says what the closure acquisition is set to; OK goes on to the check.
-    local box=""
-    for _ in $(seq 50); do
-        box=$(xdotool search --onlyvisible --name '^Vantorel$' 2>/dev/null | tail -1 || true)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
-    if [ -n "$box" ]; then
-        xdotool windowfocus --sync "$box" 2>/dev/null || true
-        xdotool key Return
-    fi
+    local box
+    box=$(window '^Vantorel$') || return 0
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return
 }
 # A session that opens a window with the clicks and keys given after its title, and captures
 # the window of that title once it shows.

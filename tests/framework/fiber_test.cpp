@@ -40,6 +40,22 @@ Dialog* ShownModal() {
     return qobject_cast<Dialog*>(QApplication::activeModalWidget());
 }
 
+// Work on a fiber that waits for a dialog of its own and keeps its answer.
+struct WaitingWork {
+    std::optional<int> result;
+    QPointer<WorkDlg> dialog;
+
+    void Start(const void* owner) {
+        Fiber::Start(
+            [this] {
+                WorkDlg shown;
+                dialog = &shown;
+                result = shown.DoModal();
+            },
+            owner, nullptr);
+    }
+};
+
 TEST(Fiber, WorkThatNeverWaitsRunsToItsEndAtOnce) {
     const int owner = 0;
     int seen = 0;
@@ -61,24 +77,17 @@ TEST(Fiber, WorkThatNeverWaitsRunsToItsEndAtOnce) {
 
 TEST(Fiber, ADialogOnAFiberHoldsOnlyTheFiberAndTheOperatorsAnswerResumesIt) {
     const int owner = 0;
-    std::optional<int> result;
-    QPointer<WorkDlg> shown;
-    Fiber::Start(
-        [&] {
-            WorkDlg dialog;
-            shown = &dialog;
-            result = dialog.DoModal();
-        },
-        &owner, nullptr);
+    WaitingWork work;
+    work.Start(&owner);
     // The code beneath goes on while the dialog is open, modal.
-    ASSERT_FALSE(result.has_value());
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(ShownModal(), shown.data());
+    ASSERT_FALSE(work.result.has_value());
+    ASSERT_FALSE(work.dialog.isNull());
+    EXPECT_TRUE(work.dialog->isVisible());
+    EXPECT_EQ(ShownModal(), work.dialog.data());
     EXPECT_EQ(Fiber::SuspendedCount(), 1);
-    OperatorClick(shown->GetDlgItem(IDOK));
-    ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }));
-    EXPECT_EQ(*result, IDOK);
+    OperatorClick(work.dialog->GetDlgItem(IDOK));
+    ASSERT_TRUE(PumpUntil([&] { return work.result.has_value(); }));
+    EXPECT_EQ(*work.result, IDOK);
     EXPECT_EQ(Fiber::SuspendedCount(), 0);
 }
 
@@ -192,19 +201,12 @@ TEST(Fiber, InsideAWaitOrALoopOfItsOwnTheWorkRunsItsDialogsLoop) {
 
 TEST(Fiber, AHiddenDialogResumesItsWorkAsCancelled) {
     const int owner = 0;
-    std::optional<int> result;
-    QPointer<WorkDlg> shown;
-    Fiber::Start(
-        [&] {
-            WorkDlg dialog;
-            shown = &dialog;
-            result = dialog.DoModal();
-        },
-        &owner, nullptr);
-    ASSERT_FALSE(shown.isNull());
-    shown->DestroyWindow();
-    ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }));
-    EXPECT_EQ(*result, IDCANCEL);
+    WaitingWork work;
+    work.Start(&owner);
+    ASSERT_FALSE(work.dialog.isNull());
+    work.dialog->DestroyWindow();
+    ASSERT_TRUE(PumpUntil([&] { return work.result.has_value(); }));
+    EXPECT_EQ(*work.result, IDCANCEL);
 }
 
 TEST(Fiber, FibersStartedOnAFiberResumeInWhateverOrderTheirDialogsEnd) {
@@ -242,8 +244,7 @@ TEST(Fiber, AnOwnerThatGoesEndsItsFibersDialogsAsCancelledAndOnlyItsOwn) {
     const int owner = 0;
     const int other = 0;
     std::optional<int> mine;
-    std::optional<int> theirs;
-    QPointer<WorkDlg> theirDialog;
+    WaitingWork theirs;
     int dialogsAfterTheFirst = 0;
     Fiber::Start(
         [&] {
@@ -255,24 +256,18 @@ TEST(Fiber, AnOwnerThatGoesEndsItsFibersDialogsAsCancelledAndOnlyItsOwn) {
             next.DoModal();
         },
         &owner, nullptr);
-    Fiber::Start(
-        [&] {
-            WorkDlg dialog;
-            theirDialog = &dialog;
-            theirs = dialog.DoModal();
-        },
-        &other, nullptr);
+    theirs.Start(&other);
     EXPECT_EQ(Fiber::SuspendedCount(), 2);
     EXPECT_EQ(Fiber::EndAll(&owner), 0);
     ASSERT_TRUE(mine.has_value());
     EXPECT_EQ(*mine, IDCANCEL);
     EXPECT_EQ(dialogsAfterTheFirst, 1);
-    EXPECT_FALSE(theirs.has_value());
+    EXPECT_FALSE(theirs.result.has_value());
     EXPECT_EQ(Fiber::SuspendedCount(), 1);
-    ASSERT_FALSE(theirDialog.isNull());
-    theirDialog->EndDialog(IDOK);
-    ASSERT_TRUE(PumpUntil([&] { return theirs.has_value(); }));
-    EXPECT_EQ(*theirs, IDOK);
+    ASSERT_FALSE(theirs.dialog.isNull());
+    theirs.dialog->EndDialog(IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return theirs.result.has_value(); }));
+    EXPECT_EQ(*theirs.result, IDOK);
     EXPECT_EQ(Fiber::SuspendedCount(), 0);
 }
 
