@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -117,6 +119,9 @@ int main(int argc, char** argv) {
                               QStringLiteral("--instrument=%1").arg(parser.value(instrument))};
         arguments += parser.positionalArguments();
         program.setProcessChannelMode(QProcess::ForwardedChannels);
+        // The program ends with the emulator, however the emulator ends: a
+        // program left behind would keep its ports from the next.
+        program.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         program.start(parser.value(start), arguments);
         if (!program.waitForStarted()) {
             Print(QStringLiteral("cannot start %1: %2")

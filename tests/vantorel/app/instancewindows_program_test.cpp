@@ -12,8 +12,10 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/prctl.h>
 
 namespace instancesprogram {
 
@@ -52,6 +54,9 @@ public:
         EXPECT_TRUE(m_host->Listen(&error)) << error.toStdString();
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        // A test ended by force (its time-out) leaves no instance behind to
+        // hold the program's port for the next.
+        m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         QObject::connect(&m_process, &QProcess::readyRead,
                          [this] { m_output += m_process.readAll(); });
         m_process.start(QStringLiteral(VANTOREL_PROGRAM),
