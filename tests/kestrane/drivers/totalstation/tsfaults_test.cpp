@@ -223,7 +223,9 @@ const FaultCase kCases[] = {
      },
      {false, R"(the face could not be read; the station is not turned over)"},
      {false, R"(the face could not be read; the station is not turned over)"},
-     2000 + 3000 + 1000,
+     // The battery's wait, the late answer's second, the face's wait; each
+     // wait ends at the first clock step past its time.
+     2000 + 1000 + 3000 + 500,
      true},
     // The battery answers during the compensator's request, and the
     // compensator, answering in order, only once the face is asked: the
