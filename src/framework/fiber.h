@@ -46,7 +46,6 @@ public:
 
     const void* Owner() const { return m_owner; }
     void* Data() const { return m_data; }
-    bool IsSuspended() const { return m_suspended; }
 
     ~Fiber();
     Fiber(const Fiber&) = delete;

@@ -310,8 +310,8 @@ TEST_F(CompletionCountingTest, TheSimulatedRemotePausesResumesAndStopsAHostsScan
         ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(measure).isEmpty(); }, 30.0));
         EXPECT_TRUE(paused);
         EXPECT_TRUE(resumed);
-        EXPECT_TRUE(CompletionOf(measure).startsWith(QStringLiteral("MeasurementDone")))
-            << CompletionOf(measure).toStdString();
+        // Button A ends the scan as done: its points went out, the request ends 2.
+        EXPECT_EQ(CompletionOf(measure), QStringLiteral("MeasurementDone 2"));
         EXPECT_FALSE(Box().IsMeasuring());
         // The remote starts the next measurement as well, and stops it.
         bool started = false;
