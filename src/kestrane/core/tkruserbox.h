@@ -129,12 +129,16 @@ public:
     // The distance of each distance-and-angles result the measurement wrote
     // comes back in inches: the front face's on success, the back face's
     // with Front/Back as well. What was not written keeps the caller's value.
+    // Should the point's dialog end beneath another window's loop, the
+    // results are ready at the process's end and endedBeneathWindow runs
+    // then, with what this call returns.
     bool MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, WeatherMan& weather, int samples, double rate,
                            bool onController, bool frontBack, int sendAs, double ppm,
                            bool outlierRejection, double outlierSigma, bool confirmOutOfTolerance,
-                           bool confirmBelowMinimum, double quietModeMinVal, bool returnFace);
+                           bool confirmBelowMinimum, double quietModeMinVal, bool returnFace,
+                           const ProcessEndedBeneathWindow& endedBeneathWindow = {});
     // Why the last discrete point was refused after it was measured (a point
     // without an RMS); empty when it was not. Taking it clears it.
     QString TakePointRefusal() { return std::exchange(m_pointRefusal, QString()); }

@@ -10,6 +10,7 @@
 #include "ulvo/weatherman.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace facadelengths;
 
@@ -46,27 +47,42 @@ bool TkrUserBox::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Ve
                                    int sendAs, double ppm, bool outlierRejection,
                                    double outlierSigma, bool confirmOutOfTolerance,
                                    bool confirmBelowMinimum, double quietModeMinVal,
-                                   bool returnFace) {
+                                   bool returnFace,
+                                   const ProcessEndedBeneathWindow& endedBeneathWindow) {
     m_pointRefusal.clear();
+    // The results are taken once, at the process's end or at the return,
+    // whichever comes first.
+    std::optional<bool> taken;
+    const auto take = [&](bool ok) {
+        if (taken)
+            return *taken;
+        WrittenDistancesToInches(ok, frontBack, dhv, backDhv);
+        // A point whose RMS cannot be formed (the sigma filter left one
+        // sample) is not available, as GetControllerSamplingRMSErr answers.
+        if (ok && (std::isnan(value) || (frontBack && std::isnan(backValue)))) {
+            endState.ProcessEndCode = TkrProcessEndState::EndStateFailed;
+            m_pointRefusal =
+                onController
+                    ? QStringLiteral("Point refused: the controller gave no RMS error.")
+                    : QString::asprintf("Point refused: RMS error not available, the %g sigma "
+                                        "filter left a single sample.",
+                                        outlierSigma);
+            AppLog::Warning(m_pointRefusal);
+            ok = false;
+        }
+        taken = ok;
+        return ok;
+    };
     const bool ok = m_wrapper->MeasureDiscretePt(
         endState, xyz, dhv, value, count, backXyz, backDhv, backValue, backCount, weather, samples,
         rate, onController, frontBack, sendAs, ppm, outlierRejection, outlierSigma,
-        confirmOutOfTolerance, confirmBelowMinimum, quietModeMinVal, returnFace);
-    WrittenDistancesToInches(ok, frontBack, dhv, backDhv);
-    // A point whose RMS cannot be formed (the sigma filter left one sample)
-    // is not available, as GetControllerSamplingRMSErr answers.
-    if (ok && (std::isnan(value) || (frontBack && std::isnan(backValue)))) {
-        endState.ProcessEndCode = TkrProcessEndState::EndStateFailed;
-        m_pointRefusal =
-            onController
-                ? QStringLiteral("Point refused: the controller gave no RMS error.")
-                : QString::asprintf("Point refused: RMS error not available, the %g sigma filter "
-                                    "left a single sample.",
-                                    outlierSigma);
-        AppLog::Warning(m_pointRefusal);
-        return false;
-    }
-    return ok;
+        confirmOutOfTolerance, confirmBelowMinimum, quietModeMinVal, returnFace,
+        [&](bool done, const TkrProcessEndState&) {
+            const bool measured = take(done);
+            if (endedBeneathWindow)
+                endedBeneathWindow(measured, endState);
+        });
+    return take(ok);
 }
 
 bool TkrUserBox::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Vector& dhv,

@@ -249,13 +249,16 @@ public:
     // processes; until then they fail with end state 1. Lengths are metres.
     // The point's processor runs quiet unless confirmOutOfTolerance is set,
     // and quiet below quietModeMinVal unless confirmBelowMinimum is set;
-    // returnFace goes to the discrete-point process.
+    // returnFace goes to the discrete-point process. Should its dialog end
+    // beneath another window's loop, the point is read at the process's end
+    // and endedBeneathWindow runs then.
     bool MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, WeatherMan& weather, int samples, double rate,
                            bool onController, bool frontBack, int sendAs, double ppm,
                            bool outlierRejection, double outlierSigma, bool confirmOutOfTolerance,
-                           bool confirmBelowMinimum, double quietModeMinVal, bool returnFace);
+                           bool confirmBelowMinimum, double quietModeMinVal, bool returnFace,
+                           const ProcessEndedBeneathWindow& endedBeneathWindow = {});
     // With the cells of the given acquisition.
     bool MeasureDiscretePt(Vector& xyz, Vector& dhv, double& value, int& count, Vector& backXyz,
                            Vector& backDhv, double& backValue, int& backCount,
@@ -402,9 +405,11 @@ private:
     // The end of a point measurement: the dialog over the started process,
     // its point (and the back face's), the end state, the distance brought
     // back and the position timer restarted unless the type keeps it off.
+    // The point is read once, at the process's end (endedBeneathWindow).
     bool FinishPointProcess(bool started, bool frontBack, Vector& xyz, Vector& dhv, double& value,
                             Vector& backXyz, Vector& backDhv, double& backValue,
-                            TkrProcessEndState& endState, bool positionTimerOff);
+                            TkrProcessEndState& endState, bool positionTimerOff,
+                            const ProcessEndedBeneathWindow& endedBeneathWindow = {});
     // The measurement operations whose process object comes with a later
     // acquisition: the message, end state 1, false.
     bool NoProcessObject(TkrProcessEndState* endState);

@@ -38,6 +38,7 @@
 #include "ulvo/weatherman.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -264,25 +265,41 @@ bool TrackerWrapper::DoMeasurementNoUI(MAcquisition* acquisition) {
 bool TrackerWrapper::FinishPointProcess(bool started, bool frontBack, Vector& xyz, Vector& dhv,
                                         double& value, Vector& backXyz, Vector& backDhv,
                                         double& backValue, TkrProcessEndState& endState,
-                                        bool positionTimerOff) {
+                                        bool positionTimerOff,
+                                        const ProcessEndedBeneathWindow& endedBeneathWindow) {
     bool ok = false;
     if (started) {
-        ok = RunProgressDialog();
-        if (ok) {
-            if (const auto* process =
-                    dynamic_cast<const SinglePtNO*>(GetProcessManager()->GetProcess())) {
-                xyz = process->GetFirst().xyz;
-                dhv = process->GetFirst().dhv;
-                value = process->GetFirst().rms;
-                if (frontBack) {
-                    backXyz = process->GetSecond().xyz;
-                    backDhv = process->GetSecond().dhv;
-                    backValue = process->GetSecond().rms;
+        // The point is read once, at the process's end: a window's loop
+        // above the dialog may keep DoModal from returning for long.
+        std::optional<bool> read;
+        const auto readPoint = [&](bool done) {
+            if (read)
+                return;
+            read = done;
+            if (done) {
+                if (const auto* process =
+                        dynamic_cast<const SinglePtNO*>(GetProcessManager()->GetProcess())) {
+                    xyz = process->GetFirst().xyz;
+                    dhv = process->GetFirst().dhv;
+                    value = process->GetFirst().rms;
+                    if (frontBack) {
+                        backXyz = process->GetSecond().xyz;
+                        backDhv = process->GetSecond().dhv;
+                        backValue = process->GetSecond().rms;
+                    }
                 }
             }
+            GetProcessManager()->GetEndState(endState);
+        };
+        const bool dialogOk = RunProgressDialog([&](bool done) {
+            readPoint(done);
+            if (endedBeneathWindow)
+                endedBeneathWindow(done, endState);
+        });
+        readPoint(dialogOk);
+        ok = *read;
+        if (ok)
             BeepUser(kBeepDone);
-        }
-        GetProcessManager()->GetEndState(endState);
         GetProcessManager()->ClearProcess();
     } else {
         RunStartedProcess(false, &endState);
@@ -304,7 +321,8 @@ bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz
                                        double rate, bool onController, bool frontBack, int sendAs,
                                        double ppm, bool outlierRejection, double outlierSigma,
                                        bool confirmOutOfTolerance, bool confirmBelowMinimum,
-                                       double quietModeMinVal, bool returnFace) {
+                                       double quietModeMinVal, bool returnFace,
+                                       const ProcessEndedBeneathWindow& endedBeneathWindow) {
     if (m_measuring || m_polling || !m_driver)
         return false;
     // Position updates go on while a 6D target is measured.
@@ -336,9 +354,9 @@ bool TrackerWrapper::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz
         ReadWeather(processor.GetWeatherMan(), source);
         weather = processor.GetWeatherMan();
     }
-    return FinishPointProcess(started, frontBack, xyz, dhv, value, backXyz, backDhv, backValue,
-                              endState,
-                              TrackerTraits(m_trackerType).positionTimerOffAfterDiscretePoint);
+    return FinishPointProcess(
+        started, frontBack, xyz, dhv, value, backXyz, backDhv, backValue, endState,
+        TrackerTraits(m_trackerType).positionTimerOffAfterDiscretePoint, endedBeneathWindow);
 }
 
 bool TrackerWrapper::MeasureDiscretePt(Vector& xyz, Vector& dhv, double& value, int& count,

@@ -375,6 +375,11 @@ bool VXInstBase::EndMeasurementAtProcessEnd(std::uint32_t number, int code) {
     return false;
 }
 
+bool VXInstBase::RequestEndedWithItsProcess() const {
+    const RunningRequest* own = HandlersOwnRequest();
+    return own && own->endedByProcess;
+}
+
 void VXInstBase::Send(CObject& completion, std::uint32_t number, int code, const char* what) {
     SetRequestNumber(completion, number);
     if (!number)

@@ -192,6 +192,8 @@ public:
     // returning: the completion goes out now, and the one the handler gives
     // once it returns is dropped. False when no such request runs.
     bool EndMeasurementAtProcessEnd(std::uint32_t number, int code);
+    // Whether the running handler's request already ended that way.
+    bool RequestEndedWithItsProcess() const;
     // Ends what the handlers waiting on their fibers wait for (their
     // dialogs, as cancelled) and lets them run to their ends; called before
     // what they use goes. Returns how many could not be ended.

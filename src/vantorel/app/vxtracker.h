@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -48,6 +49,10 @@ public:
     static constexpr BYTE kSettingsVersion = 10;
     // How many measurements an iteration count of 0 stands for.
     static constexpr int kEndlessIterations = 50000;
+    // Told once, at the end of a host's point's process, when a window's
+    // loop above its progress dialog keeps the measuring call from
+    // returning: whether the point was measured and sent, and its ppm.
+    using PointEndedBeneathWindow = std::function<void(bool measured, double ppm)>;
 
     VXTracker();
     ~VXTracker() override;
@@ -455,12 +460,19 @@ private:
     // reported to the host.
     bool IsSendablePoint(const MeasuredPoint& measured);
     // The auto-measurement acquisition's point, optionally after the wait
-    // that lets a two-face measurement settle.
+    // that lets a two-face measurement settle. The point goes out once, at
+    // its process's end: then endedBeneathWindow runs, should a window's
+    // loop hold the call.
     bool MeasureAndSendPoint(TkrProcessEndState& endState, Vector& position, double& ppm,
-                             bool frontBackWait);
+                             bool frontBackWait,
+                             const PointEndedBeneathWindow& endedBeneathWindow = {});
     // 2 when measured within the acquisition's "PPM Tolerance", 4 beyond
     // it, 3 when not measured.
     int PointCompletion(bool measured, double ppm) const;
+    // Ends the running handler's request with its point's completion at the
+    // point's process's end, while a window's loop holds the handler; the
+    // handler's own completion is then dropped.
+    PointEndedBeneathWindow EndAtThePointsProcess();
     // The names of a point request: the packet's where given, else the main
     // dialog's.
     void TakeRequestNames(const QString& collection, const QString& group, const QString& target);

@@ -38,10 +38,14 @@ void OnMeasureBatchOfPoints(CObject* packet) override;
 // ---- Pointing, ADM and update requests ----
 // Measures one point with the auto-measurement acquisition and sends it;
 // the point's distance and angles and the ppm deviation come back.
-bool MeasureDiscretePtForHost(TkrProcessEndState& endState, Vector& position, double& ppm);
-// Goes to the target (inches) and measures one point there.
+// endedBeneathWindow as MeasureAndSendPoint's.
+bool MeasureDiscretePtForHost(TkrProcessEndState& endState, Vector& position, double& ppm,
+                              const PointEndedBeneathWindow& endedBeneathWindow = {});
+// Goes to the target (inches) and measures one point there; endedBeneathWindow
+// is told about the point's process, the last one.
 bool MeasureAtPosition(const Vector& target, Vector& position, double& ppm,
-                       TkrProcessEndState& endState);
+                       TkrProcessEndState& endState,
+                       const PointEndedBeneathWindow& endedBeneathWindow = {});
 void OnPointAt(CObject* packet) override;
 void OnADMSearchLock(CObject* packet) override;
 void OnADMPointCheck(CObject* packet) override;

@@ -89,6 +89,12 @@ int VXTracker::PointCompletion(bool measured, double ppm) const {
     return std::abs(ppm) > m_autoMeas->ppmTolerance.GetValue() ? 4 : 2;
 }
 
+VXTracker::PointEndedBeneathWindow VXTracker::EndAtThePointsProcess() {
+    return [this, request = OpenRequestNumber()](bool measured, double ppm) {
+        EndMeasurementAtProcessEnd(request, PointCompletion(measured, ppm));
+    };
+}
+
 // ---- Single points ----------------------------------------------------------------------
 
 bool VXTracker::IsSendablePoint(const MeasuredPoint& measured) {
@@ -140,7 +146,8 @@ bool VXTracker::SendMeasuredPoint(MeasuredPoint& measured, WeatherMan& weather, 
 }
 
 bool VXTracker::MeasureAndSendPoint(TkrProcessEndState& endState, Vector& position, double& ppm,
-                                    bool frontBackWait) {
+                                    bool frontBackWait,
+                                    const PointEndedBeneathWindow& endedBeneathWindow) {
     TkrUserBox* box = VantorelApp::TrackerService();
     if (!box)
         return false;
@@ -148,26 +155,43 @@ bool VXTracker::MeasureAndSendPoint(TkrProcessEndState& endState, Vector& positi
     WeatherMan weather;
     weather.MarkNotRead();
     MeasuredPoint measured;
-    if (!box->MeasureDiscretePt(
-            endState, measured.xyz, measured.dhv, measured.value, measured.rejected,
-            measured.backXyz, measured.backDhv, measured.backValue, measured.backRejected, weather,
-            point.samplesPerPt.GetValue(), point.sampleRate.GetValue(),
-            point.sampleOnController.GetValue(), point.frontBack.GetValue(),
-            point.sendFtBkPointsAs.GetValue(), point.ppmTolerance.GetValue(),
-            point.autoOutlierRejection.GetValue(), point.autoOutlierThreshold.GetValue(),
-            !box->GetQuietMode(), !box->GetQuietModeMin(), box->GetQuietModeMinVal(), true)) {
+    // The point goes out once, at its process's end or at the return,
+    // whichever comes first.
+    std::optional<bool> sent;
+    const auto send = [&](bool ok) {
+        if (sent)
+            return *sent;
+        if (ok) {
+            sent = SendMeasuredPoint(measured, weather, frontBackWait, position, ppm);
+            return *sent;
+        }
+        sent = false;
         // A point measured but refused says why; the request then fails.
         const QString refusal = box->TakePointRefusal();
         if (!refusal.isEmpty())
             SendInstReport(Tr("Point Not Measured"), QString(), {refusal});
         return false;
-    }
-    return SendMeasuredPoint(measured, weather, frontBackWait, position, ppm);
+    };
+    const bool ok = box->MeasureDiscretePt(
+        endState, measured.xyz, measured.dhv, measured.value, measured.rejected, measured.backXyz,
+        measured.backDhv, measured.backValue, measured.backRejected, weather,
+        point.samplesPerPt.GetValue(), point.sampleRate.GetValue(),
+        point.sampleOnController.GetValue(), point.frontBack.GetValue(),
+        point.sendFtBkPointsAs.GetValue(), point.ppmTolerance.GetValue(),
+        point.autoOutlierRejection.GetValue(), point.autoOutlierThreshold.GetValue(),
+        !box->GetQuietMode(), !box->GetQuietModeMin(), box->GetQuietModeMinVal(), true,
+        [&](bool done, const TkrProcessEndState&) {
+            const bool pointSent = send(done);
+            if (endedBeneathWindow)
+                endedBeneathWindow(pointSent, ppm);
+        });
+    return send(ok);
 }
 
 bool VXTracker::MeasureDiscretePtForHost(TkrProcessEndState& endState, Vector& position,
-                                         double& ppm) {
-    return MeasureAndSendPoint(endState, position, ppm, true);
+                                         double& ppm,
+                                         const PointEndedBeneathWindow& endedBeneathWindow) {
+    return MeasureAndSendPoint(endState, position, ppm, true, endedBeneathWindow);
 }
 
 bool VXTracker::MeasureAndSendDiscretePt() {
@@ -178,7 +202,8 @@ bool VXTracker::MeasureAndSendDiscretePt() {
 }
 
 bool VXTracker::MeasureAtPosition(const Vector& target, Vector& position, double& ppm,
-                                  TkrProcessEndState& endState) {
+                                  TkrProcessEndState& endState,
+                                  const PointEndedBeneathWindow& endedBeneathWindow) {
     TkrUserBox* box = VantorelApp::TrackerService();
     if (!box)
         return false;
@@ -199,7 +224,7 @@ bool VXTracker::MeasureAtPosition(const Vector& target, Vector& position, double
     if (!box->ADMGoToSearchLock(endState, target, box->GetADMSearchRadius(),
                                 long(box->GetADMTimeout()), box->GetADMWaitForTarget()))
         return false;
-    return MeasureDiscretePtForHost(endState, position, ppm);
+    return MeasureDiscretePtForHost(endState, position, ppm, endedBeneathWindow);
 }
 
 // ---- Pointing and the ADM -------------------------------------------------------------------
@@ -275,7 +300,7 @@ void VXTracker::OnADMSearchLock(CObject* packet) {
     if (box->ValidDist() ||
         box->ADMSearchLock(endState, box->GetADMSearchRadius(), box->GetADMSeedDistance(), -1)) {
         box->EnsureInFrontFace();
-        measured = MeasureDiscretePtForHost(endState, position, ppm);
+        measured = MeasureDiscretePtForHost(endState, position, ppm, EndAtThePointsProcess());
     }
     OnMeasurementDone(PointCompletion(measured, ppm));
 }
@@ -298,7 +323,8 @@ void VXTracker::OnADMPointCheck(CObject* packet) {
     TkrProcessEndState endState;
     Vector position;
     double ppm = 0.0;
-    const bool measured = MeasureAtPosition(*target, position, ppm, endState);
+    const bool measured =
+        MeasureAtPosition(*target, position, ppm, endState, EndAtThePointsProcess());
     OnMeasurementDone(PointCompletion(measured, ppm));
 }
 

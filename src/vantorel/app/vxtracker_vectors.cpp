@@ -185,14 +185,21 @@ void VXTracker::OnMultiMeasVectorInput(CObject* packet) {
     Vector position;
     double ppm = 0.0;
     bool measured = false;
+    // A single point ends the request at its process's end, should a
+    // window's loop hold this handler.
+    const auto endWithThePoint = [this, number = OpenRequestNumber()](bool ok, double) {
+        if (!ok)
+            SendAutoMeasFailedMsg();
+        EndMeasurementAtProcessEnd(number, ok ? 2 : 3);
+    };
     if (here) {
         if (box->ValidDist() || box->ADMSearchLock(endState, box->GetADMSearchRadius(),
                                                    box->GetADMSeedDistance(), -1)) {
             box->EnsureInFrontFace();
-            measured = MeasureDiscretePtForHost(endState, position, ppm);
+            measured = MeasureDiscretePtForHost(endState, position, ppm, endWithThePoint);
         }
     } else if (items == 1) {
-        measured = MeasureAtPosition(targets[0], position, ppm, endState);
+        measured = MeasureAtPosition(targets[0], position, ppm, endState, endWithThePoint);
     } else if (items == 2 && !request->data[0].probing && !request->data[1].probing &&
                box->SetInstForSVIMeas()) {
         const Vector base = targets[0];
@@ -211,6 +218,8 @@ void VXTracker::OnMultiMeasVectorInput(CObject* packet) {
             return;
         }
     }
+    if (RequestEndedWithItsProcess())
+        return;
     if (!measured) {
         failed();
         return;

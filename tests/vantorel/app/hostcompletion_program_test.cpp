@@ -7,6 +7,7 @@
 #include "framework/ui/messagebox.h"
 #include "hostrequesttestkit.h"
 #include "kestrane/drivers/simulator/simulated4buttonremote.h"
+#include "kestrane/process/acquisitionno.h"
 #include "support/operatorinput.h"
 #include "support/whenseen.h"
 #include "vantorel/profiles/dmeasentities.h"
@@ -37,9 +38,10 @@ struct BeneathABoxCase {
     const char* completion;
     // The host's request that starts it.
     const char* request = "VXIPInstrumentAction actionCode=0";
-    // The box opens once the process has begun, inside its step: the
-    // simulated scan runs whole inside its start, and the step returns only
-    // once the box has. The next measurement is then refused as busy.
+    // The box opens once the measurement's process has begun (a search ahead
+    // of a point not counting), inside its step: the simulated scan or point
+    // runs whole inside its start, and the step returns only once the box
+    // has. The next measurement is then refused as busy.
     bool inItsStep = false;
 };
 
@@ -149,11 +151,14 @@ TEST_P(CompletionBeneathABoxTest, TheCompletionGoesOutWhileTheBoxStaysOpen) {
             }
             WhenSeen(
                 [] {
-                    const NotificationObject* process =
-                        Box().GetTrackerWrapper()->GetProcessManager()->GetProcess();
-                    return process && process->HasBegun();
+                    const auto* measurement = dynamic_cast<const AcquisitionNO*>(
+                        Box().GetTrackerWrapper()->GetProcessManager()->GetProcess());
+                    return measurement && measurement->HasBegun();
                 },
-                [&](bool) { askForNotes(); });
+                [&](bool begun) {
+                    EXPECT_TRUE(begun) << "the measurement's process did not begin";
+                    askForNotes();
+                });
         });
         logging.commands.clear();
         measure = SendRequest(QString::fromLatin1(GetParam().request));
@@ -190,6 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BeneathABoxCase{"DiscretePointStoppedInItsStep", "Single Pt. To VX",
                                       "VXIPInstrumentAction #900 actionCode=5", "MeasurementDone 3",
                                       "VXIPInstrumentAction actionCode=0", true},
+                      BeneathABoxCase{"SearchLocksPointStoppedInItsStep", "Single Pt. To VX",
+                                      "VXIPInstrumentAction #900 actionCode=5", "MeasurementDone 3",
+                                      "VXIPADMSearchLock", true},
+                      BeneathABoxCase{"PointChecksPointStoppedInItsStep", "Single Pt. To VX",
+                                      "VXIPInstrumentAction #900 actionCode=5", "MeasurementDone 3",
+                                      "VXIPADMPointCheck positions=[[100,30,80]]", true},
+                      BeneathABoxCase{"MeasureHerePointStoppedInItsStep", "Single Pt. To VX",
+                                      "VXIPInstrumentAction #900 actionCode=5", "MeasurementDone 3",
+                                      "VXIPMultiMeasVectorInput measureHere=1", true},
                       BeneathABoxCase{"ConfiguredScanStoppedByAnAction", "Spatial Scan To VX",
                                       "VXIPInstrumentAction #900 actionCode=5", "MeasurementDone 3",
                                       "VXIPMPConfigureAndMeasure collection=\"Demo\" group=\"G\" "
