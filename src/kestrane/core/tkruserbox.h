@@ -154,7 +154,8 @@ public:
     bool RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, const Vector& target, double seconds, bool frontBack,
-                           int sendAs, long unused);
+                           int sendAs, long unused,
+                           const ProcessEndedBeneathWindow& endedBeneathWindow = {});
     bool CanDoRuvavGoAndMeasure();
     // Drives without locking on; the option is the driver's point-at option.
     bool PointAt(TkrProcessEndState& endState, const Vector& target, bool option);

@@ -102,12 +102,26 @@ bool TkrUserBox::MeasureDiscretePt(TkrProcessEndState& endState, Vector& xyz, Ve
 bool TkrUserBox::RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Vector& dhv,
                                    double& value, int& count, Vector& backXyz, Vector& backDhv,
                                    double& backValue, int& backCount, const Vector& target,
-                                   double seconds, bool frontBack, int sendAs, long) {
-    const bool ok =
-        m_wrapper->RuvavGoAndMeasure(endState, xyz, dhv, value, count, backXyz, backDhv, backValue,
-                                     backCount, ToMetres(target), seconds, frontBack, sendAs);
-    WrittenDistancesToInches(ok, frontBack, dhv, backDhv);
-    return ok;
+                                   double seconds, bool frontBack, int sendAs, long,
+                                   const ProcessEndedBeneathWindow& endedBeneathWindow) {
+    // The distances are brought to inches once, at the process's end or at
+    // the return, whichever comes first.
+    std::optional<bool> taken;
+    const auto take = [&](bool ok) {
+        if (!taken) {
+            WrittenDistancesToInches(ok, frontBack, dhv, backDhv);
+            taken = ok;
+        }
+        return *taken;
+    };
+    const bool ok = m_wrapper->RuvavGoAndMeasure(
+        endState, xyz, dhv, value, count, backXyz, backDhv, backValue, backCount, ToMetres(target),
+        seconds, frontBack, sendAs, [&](bool done, const TkrProcessEndState&) {
+            const bool measured = take(done);
+            if (endedBeneathWindow)
+                endedBeneathWindow(measured, endState);
+        });
+    return take(ok);
 }
 
 bool TkrUserBox::CanDoRuvavGoAndMeasure() {

@@ -267,7 +267,7 @@ public:
     bool RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Vector& dhv, double& value,
                            int& count, Vector& backXyz, Vector& backDhv, double& backValue,
                            int& backCount, const Vector& target, double seconds, bool frontBack,
-                           int sendAs);
+                           int sendAs, const ProcessEndedBeneathWindow& endedBeneathWindow = {});
     // Homes with the reflector and the value the driver takes; OK marks the
     // last distance reset as made at home.
     bool Home(const Reflector& reflector, double value);

@@ -381,7 +381,8 @@ bool TrackerWrapper::MeasureDiscretePt(Vector& xyz, Vector& dhv, double& value, 
 bool TrackerWrapper::RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Vector& dhv,
                                        double& value, int&, Vector& backXyz, Vector& backDhv,
                                        double& backValue, int&, const Vector& target,
-                                       double seconds, bool frontBack, int sendAs) {
+                                       double seconds, bool frontBack, int sendAs,
+                                       const ProcessEndedBeneathWindow& endedBeneathWindow) {
     if (m_measuring || m_polling || !m_driver)
         return false;
     m_messenger->KillTimer(kPositionTimer);
@@ -406,9 +407,9 @@ bool TrackerWrapper::RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz
         GetProcessManager()->StartProcess(this, *prototype, acquisition, reflector, &processor);
     prototype.reset();
 
-    return FinishPointProcess(started, frontBack, xyz, dhv, value, backXyz, backDhv, backValue,
-                              endState,
-                              TrackerTraits(m_trackerType).positionTimerOffAfterGoAndMeasure);
+    return FinishPointProcess(
+        started, frontBack, xyz, dhv, value, backXyz, backDhv, backValue, endState,
+        TrackerTraits(m_trackerType).positionTimerOffAfterGoAndMeasure, endedBeneathWindow);
 }
 
 // ---- Home and remote -------------------------------------------------------------

@@ -211,15 +211,29 @@ bool VXTracker::MeasureAtPosition(const Vector& target, Vector& position, double
     if (box->CanDoRuvavGoAndMeasure() && !box->GetADMWaitForTarget()) {
         MeasuredPoint measured;
         const double seconds = point.samplesPerPt.GetValue() / point.sampleRate.GetValue();
-        if (!box->RuvavGoAndMeasure(
-                endState, measured.xyz, measured.dhv, measured.value, measured.rejected,
-                measured.backXyz, measured.backDhv, measured.backValue, measured.backRejected,
-                target, seconds, point.frontBack.GetValue(), point.sendFtBkPointsAs.GetValue(), 10))
-            return false;
-        WeatherMan weather;
-        QString source;
-        box->ReadWeather(weather, source);
-        return SendMeasuredPoint(measured, weather, false, position, ppm);
+        // The point goes out once, at its process's end or at the return,
+        // whichever comes first.
+        std::optional<bool> sent;
+        const auto send = [&](bool ok) {
+            if (!sent) {
+                WeatherMan weather;
+                QString source;
+                if (ok)
+                    box->ReadWeather(weather, source);
+                sent = ok && SendMeasuredPoint(measured, weather, false, position, ppm);
+            }
+            return *sent;
+        };
+        const bool ok = box->RuvavGoAndMeasure(
+            endState, measured.xyz, measured.dhv, measured.value, measured.rejected,
+            measured.backXyz, measured.backDhv, measured.backValue, measured.backRejected, target,
+            seconds, point.frontBack.GetValue(), point.sendFtBkPointsAs.GetValue(), 10,
+            [&](bool done, const TkrProcessEndState&) {
+                const bool pointSent = send(done);
+                if (endedBeneathWindow)
+                    endedBeneathWindow(pointSent, ppm);
+            });
+        return send(ok);
     }
     if (!box->ADMGoToSearchLock(endState, target, box->GetADMSearchRadius(),
                                 long(box->GetADMTimeout()), box->GetADMWaitForTarget()))

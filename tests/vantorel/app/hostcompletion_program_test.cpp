@@ -28,6 +28,19 @@ public:
     }
 };
 
+// A tracker that goes to a position and measures there in one command,
+// sampling until it is stopped.
+class HeldGoAndMeasureSim : public HeldPointSim {
+public:
+    using HeldPointSim::HeldPointSim;
+    bool CanDoRuvavGoAndMeasure() override { return true; }
+    bool RuvavGoAndMeasure(const Vector&, double seconds, double) override {
+        return Run(QStringLiteral("RuvavGoAndMeasure()"), [&] {
+            return HeldPointSim::MeasureDiscretePt(seconds > 0.0 ? 1.0 / seconds : 1.0, 1, true);
+        });
+    }
+};
+
 struct BeneathABoxCase {
     const char* name;
     // The profile the host's measurement uses.
@@ -43,6 +56,8 @@ struct BeneathABoxCase {
     // runs whole inside its start, and the step returns only once the box
     // has. The next measurement is then refused as busy.
     bool inItsStep = false;
+    // The tracker goes to a position and measures there in one command.
+    bool goAndMeasure = false;
 };
 
 // Counts the completions the host had for a request: each request has one.
@@ -71,7 +86,8 @@ QMessageBox* OpenBox() {
 
 TEST_P(CompletionBeneathABoxTest, TheCompletionGoesOutWhileTheBoxStaysOpen) {
     RunProgram({}, [&](CVantorelDlg&) {
-        RequestSim& logging = UseRequestSim<HeldPointSim>();
+        RequestSim& logging = GetParam().goAndMeasure ? UseRequestSim<HeldGoAndMeasureSim>()
+                                                      : UseRequestSim<HeldPointSim>();
         QString reply;
         ASSERT_TRUE(Tracker().SetMeasProfileByName(Tr(GetParam().profile), reply))
             << reply.toStdString();
@@ -175,6 +191,8 @@ TEST_P(CompletionBeneathABoxTest, TheCompletionGoesOutWhileTheBoxStaysOpen) {
         EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
         EXPECT_EQ(CompletionsOf(measure), 1);
         EXPECT_EQ(CompletionsOf(next), 1);
+        EXPECT_EQ(logging.Names().contains(QStringLiteral("RuvavGoAndMeasure")),
+                  GetParam().goAndMeasure);
         if (editor)
             editor->DestroyWindow();
     });
@@ -201,6 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BeneathABoxCase{"PointChecksPointStoppedInItsStep", "Single Pt. To VX",
                                       "VXIPInstrumentAction #900 actionCode=5", "MeasurementDone 3",
                                       "VXIPADMPointCheck positions=[[100,30,80]]", true},
+                      BeneathABoxCase{"PointChecksGoAndMeasureStoppedInItsStep", "Single Pt. To VX",
+                                      "VXIPInstrumentAction #900 actionCode=5", "MeasurementDone 3",
+                                      "VXIPADMPointCheck positions=[[100,30,80]]", true, true},
                       BeneathABoxCase{"MeasureHerePointStoppedInItsStep", "Single Pt. To VX",
                                       "VXIPInstrumentAction #900 actionCode=5", "MeasurementDone 3",
                                       "VXIPMultiMeasVectorInput measureHere=1", true},
