@@ -61,9 +61,9 @@ struct Fiber::Context {
     std::size_t fromSize = 0;
 };
 
-Fiber::Fiber(std::function<void()> work, const void* owner, void* data)
+Fiber::Fiber(std::function<void()> work, const void* owner, void* data, Waits waits)
     : m_work(std::move(work)), m_owner(owner), m_data(data), m_id(g_nextId++),
-      m_context(new Context) {
+      m_context(new Context), m_waitsApart(waits == Waits::Apart) {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     m_context->mapped = kStackBytes + page;
     m_context->mapping = mmap(nullptr, m_context->mapped, PROT_READ | PROT_WRITE,
@@ -86,8 +86,8 @@ Fiber::~Fiber() {
     delete m_context;
 }
 
-void Fiber::Start(std::function<void()> work, const void* owner, void* data) {
-    std::unique_ptr<Fiber> made(new Fiber(std::move(work), owner, data));
+void Fiber::Start(std::function<void()> work, const void* owner, void* data, Waits waits) {
+    std::unique_ptr<Fiber> made(new Fiber(std::move(work), owner, data, waits));
     if (made->m_context->mapping == MAP_FAILED || getcontext(&made->m_context->own) != 0) {
         AppLog::Warning(QStringLiteral("Fiber: no stack of its own; the work runs in place"));
         made->m_work();
@@ -127,7 +127,7 @@ void Fiber::SwitchIn() {
     m_enteredFrom = g_current;
     g_current = this;
     m_baseLoopLevel = QThread::currentThread()->loopLevel();
-    m_baseWaits = RunningWaits();
+    m_baseWaits = WaitsOnThisStack();
     m_suspended = false;
 #if defined(VEXLAR_FIBER_ASAN)
     void* fake = nullptr;
@@ -163,7 +163,15 @@ Fiber* Fiber::Current() {
 
 bool Fiber::CanSuspend() {
     return g_current && QThread::currentThread()->loopLevel() == g_current->m_baseLoopLevel &&
-           RunningWaits() == g_current->m_baseWaits;
+           WaitsOnThisStack() == g_current->m_baseWaits;
+}
+
+bool Fiber::DialogsWaitApart() {
+    return CanSuspend() && !g_current->m_waitsApart;
+}
+
+bool Fiber::WaitsApart() {
+    return CanSuspend() && g_current->m_waitsApart && !g_current->m_ending;
 }
 
 void Fiber::Suspend(std::function<void()> end) {
@@ -193,7 +201,9 @@ void Fiber::TryResume(std::uint64_t id, std::uint64_t suspension,
     Fiber* fiber = Find(id);
     if (!fiber || !fiber->m_suspended || fiber->m_suspensions != suspension)
         return;
-    if (!g_current && (!ready || ready())) {
+    // A wait apart resumes inside another fiber's loop too: that fiber's
+    // work may itself wait on the process the waiting step belongs to.
+    if ((!g_current || fiber->m_waitsApart) && (!ready || ready())) {
         fiber->SwitchIn();
         return;
     }
@@ -219,6 +229,7 @@ int Fiber::EndAll(const void* owner) {
             Fiber* fiber = Find(id);
             if (!fiber || !fiber->m_suspended)
                 continue;
+            fiber->m_ending = true;
             if (const std::function<void()> end = fiber->m_end)
                 end();
             fiber = Find(id);

@@ -4,16 +4,25 @@
 // the code beneath it: while the fiber waits, whatever started or last
 // resumed it goes on, and the dialog's end resumes the fiber from whatever
 // loop then runs. A dialog the operator opens meanwhile therefore never keeps
-// the handler from going on once its own dialog ends.
+// the handler from going on once its own dialog ends. A process's step
+// started on a fiber for its waits suspends in each wait instead (a sample's
+// time, the tracker's answer), so a box opened meanwhile never holds the
+// process's end either.
 #include <cstdint>
 #include <functional>
 
 class Fiber {
 public:
+    // What suspends the work: a dialog it waits for (a request handler's),
+    // or a wait for time or a reply (a process's step, whose dialogs run
+    // their loops in place).
+    enum class Waits { Dialogs, Apart };
+
     // Runs `work` on a new fiber until it ends or first suspends. `owner`
     // names who started it (EndAll ends only an owner's fibers); `data` is
     // the owner's own record for the work, read back through Data().
-    static void Start(std::function<void()> work, const void* owner, void* data);
+    static void Start(std::function<void()> work, const void* owner, void* data,
+                      Waits waits = Waits::Dialogs);
 
     // The fiber running now, or null on the thread's own stack.
     static Fiber* Current();
@@ -22,6 +31,15 @@ public:
     // entered no event loop and no wait since the fiber was last entered, so
     // nothing beneath it on its own stack expects to be returned to first.
     static bool CanSuspend();
+
+    // Whether a dialog opened now may wait apart: CanSuspend() on a fiber
+    // started for its dialogs.
+    static bool DialogsWaitApart();
+
+    // Whether a wait started now may suspend rather than run a loop:
+    // CanSuspend() on a fiber started for its waits, while its owner is not
+    // ending it (its waits then run in place).
+    static bool WaitsApart();
 
     // Suspends the running fiber until it is resumed. `end` ends what the
     // fiber waits for, should its owner go first (EndAll). Only where
@@ -54,7 +72,7 @@ public:
 private:
     struct Context;
 
-    Fiber(std::function<void()> work, const void* owner, void* data);
+    Fiber(std::function<void()> work, const void* owner, void* data, Waits waits);
     static void Entry();
     // Switches from the code running now onto this fiber, and back once it
     // suspends or ends; an ended fiber is then released.
@@ -82,4 +100,7 @@ private:
     std::uint64_t m_suspensions = 0;
     bool m_suspended = false;
     bool m_ended = false;
+    bool m_waitsApart = false;
+    // EndAll has ended what it waited for: its waits now run in place.
+    bool m_ending = false;
 };

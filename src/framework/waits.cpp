@@ -1,12 +1,14 @@
 #include "framework/waits.h"
 
 #include "framework/clock.h"
+#include "framework/fiber.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWaitCondition>
 #include <algorithm>
@@ -18,6 +20,8 @@
 namespace {
 
 thread_local int runningWaits = 0;
+// Of those, the waits apart: suspended on their fibers, not on the stack.
+thread_local int apartWaits = 0;
 
 // Counts one running wait for as long as it lives.
 class WaitScope {
@@ -86,15 +90,54 @@ void Pause(qint64 ms) {
         never.wait(&mutex, QDeadlineTimer(std::min(ms - elapsed, kPauseSliceMs), Qt::PreciseTimer));
 }
 
+// How often a wait apart looks at what it waits for on the real clock, in
+// milliseconds; an injected clock moves on with the loop's passes, and the
+// wait looks at every pass.
+constexpr int kLookApartMs = 1;
+
+// A wait on a fiber that waits apart: the fiber suspends, and the loop that
+// runs (whichever it is) resumes it to look again at every tick, so nothing
+// opened meanwhile holds the wait's end. No result once the fiber's owner
+// ends it: the wait then goes on in place.
+std::optional<bool> WaitApart(const std::function<std::optional<bool>()>& finished) {
+    Fiber* self = Fiber::Current();
+    bool ended = false;
+    QTimer look;
+    look.setInterval(Clock::TicksInjected() ? 0 : kLookApartMs);
+    QObject::connect(&look, &QTimer::timeout, [self] { self->ResumeLater(); });
+    look.start();
+    const WaitScope scope;
+    ++apartWaits;
+    const auto leave = qScopeGuard([] { --apartWaits; });
+    for (;;) {
+        if (const std::optional<bool> result = finished())
+            return result;
+        if (ended || !Fiber::WaitsApart())
+            return std::nullopt;
+        Fiber::Suspend([&ended] { ended = true; });
+    }
+}
+
 // Handles events until `settled` gives a result, the abort flag is set or the
 // clock's time is up. After every batch of events the settled test comes
 // first, so a reply in the last batch before the time-out still counts; the
 // time is checked before sleeping, so a time-out of 0 makes one pass only.
 bool PumpUntil(double timeout, const std::function<std::optional<bool>()>& settled,
                const bool* abortFlag) {
-    const WaitScope scope;
     const qint64 limit = TicksToWait(ToMilliseconds(timeout));
     ClockSpan span;
+    const auto settledInTime = [&]() -> std::optional<bool> {
+        if (const std::optional<bool> result = settled())
+            return result;
+        if ((abortFlag && *abortFlag) || span.Elapsed() >= limit)
+            return false;
+        return std::nullopt;
+    };
+    if (Fiber::WaitsApart()) {
+        if (const std::optional<bool> result = WaitApart(settledInTime))
+            return *result;
+    }
+    const WaitScope scope;
     // Only wakes the event loop when nothing else arrives before the clock's
     // time is up; re-armed should it fire early or the wait be longer than
     // one timer can run.
@@ -109,22 +152,15 @@ bool PumpUntil(double timeout, const std::function<std::optional<bool>()>& settl
     QObject::connect(&wake, &QTimer::timeout, arm);
     arm();
 
-    const auto finished = [&]() -> std::optional<bool> {
-        if (const std::optional<bool> result = settled())
-            return result;
-        if ((abortFlag && *abortFlag) || span.Elapsed() >= limit)
-            return false;
-        return std::nullopt;
-    };
     QEventLoop loop;
     for (;;) {
-        if (const std::optional<bool> result = finished())
+        if (const std::optional<bool> result = settledInTime())
             return *result;
         // Some event dispatchers deliver the posted events and then sleep in
         // the same call; delivering them first lets the wait see their effect
         // before it sleeps.
         QCoreApplication::sendPostedEvents();
-        if (const std::optional<bool> result = finished())
+        if (const std::optional<bool> result = settledInTime())
             return *result;
         loop.processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -187,4 +223,8 @@ bool BlockingTriState::Wait() {
 
 int RunningWaits() {
     return runningWaits;
+}
+
+int WaitsOnThisStack() {
+    return runningWaits - apartWaits;
 }

@@ -19,9 +19,13 @@ void ProcessWaitingMessages();
 bool WaitUntil(double timeout, const std::function<bool()>& condition, const bool* abortFlag);
 
 // How many of the waits above run on this thread now. Whatever an event
-// handled during a wait does, the operation that started the wait is still
-// on the stack below it.
+// handled during a wait does, the operation that started the wait still
+// runs: on the stack below it, or suspended on its fiber (a wait apart).
 int RunningWaits();
+
+// Of those, the ones running on the stack of the code running now: a wait
+// on a fiber that waits apart is suspended there instead.
+int WaitsOnThisStack();
 
 // Waits until the caller's busy flag is cleared by a reply handler; the
 // time-out is the clock's time.

@@ -2,7 +2,8 @@
 // the dialog's end resumes the work from whatever loop then runs, a box
 // opened above that dialog included; inside a wait or a loop of its own the
 // work runs its dialog's loop as before; an owner that goes first ends its
-// fibers' dialogs as cancelled.
+// fibers' dialogs as cancelled. Work started for its waits (a process's step)
+// suspends in each wait instead, and whatever loop runs lets it look again.
 #include "framework/fiber.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/messagebox.h"
@@ -12,6 +13,7 @@
 #include "support/whenseen.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
@@ -268,6 +270,95 @@ TEST(Fiber, AnOwnerThatGoesEndsItsFibersDialogsAsCancelledAndOnlyItsOwn) {
     theirs.dialog->EndDialog(IDOK);
     ASSERT_TRUE(PumpUntil([&] { return theirs.result.has_value(); }));
     EXPECT_EQ(*theirs.result, IDOK);
+    EXPECT_EQ(Fiber::SuspendedCount(), 0);
+}
+
+// A step's wait, on a fiber started for its waits, holds nothing beneath it:
+// the reply comes while a loop opened meanwhile (the operator's box) runs,
+// and the step ends inside that loop, before the loop returns.
+TEST(Fiber, AWaitApartEndsInsideALoopOpenedAfterIt) {
+    const int owner = 0;
+    bool replied = false;
+    std::optional<bool> waited;
+    bool dialogsApart = true;
+    Fiber::Start(
+        [&] {
+            dialogsApart = Fiber::DialogsWaitApart();
+            waited = WaitUntil(
+                30.0, [&] { return replied; }, nullptr);
+        },
+        &owner, nullptr, Fiber::Waits::Apart);
+    EXPECT_FALSE(dialogsApart);
+    EXPECT_FALSE(waited.has_value());
+    EXPECT_EQ(Fiber::SuspendedCount(), 1);
+    // The wait still runs, though nothing of it is on this stack.
+    EXPECT_EQ(RunningWaits(), 1);
+    EXPECT_EQ(WaitsOnThisStack(), 0);
+
+    QEventLoop box;
+    bool endedInsideTheBox = false;
+    QTimer::singleShot(0, [&] {
+        replied = true;
+        WhenSeen([&] { return waited.has_value(); },
+                 [&](bool seen) {
+                     endedInsideTheBox = seen;
+                     box.quit();
+                 });
+    });
+    box.exec();
+    EXPECT_TRUE(endedInsideTheBox);
+    ASSERT_TRUE(waited.has_value());
+    EXPECT_TRUE(*waited);
+    EXPECT_EQ(Fiber::SuspendedCount(), 0);
+}
+
+// The wait's time counts as it does in place: without a reply it ends false
+// once its time is up, and a delay lasts its time.
+TEST(Fiber, AWaitApartEndsAtItsTime) {
+    const int owner = 0;
+    std::optional<bool> waited;
+    bool delayed = false;
+    Fiber::Start(
+        [&] {
+            const QElapsedTimer clock = [] {
+                QElapsedTimer started;
+                started.start();
+                return started;
+            }();
+            Delay(0.05, 1);
+            delayed = clock.elapsed() >= 50;
+            waited = WaitUntil(
+                0.05, [] { return false; }, nullptr);
+        },
+        &owner, nullptr, Fiber::Waits::Apart);
+    EXPECT_FALSE(waited.has_value());
+    ASSERT_TRUE(PumpUntil([&] { return waited.has_value(); }));
+    EXPECT_TRUE(delayed);
+    EXPECT_FALSE(*waited);
+}
+
+// An owner that goes first lets its waiting steps run on in place: the wait
+// goes on until it settles, and the work ends before EndAll returns.
+TEST(Fiber, AnOwnerThatGoesLetsAWaitApartRunOnInPlace) {
+    const int owner = 0;
+    bool replied = false;
+    std::optional<bool> waited;
+    bool after = false;
+    Fiber::Start(
+        [&] {
+            waited = WaitUntil(
+                30.0, [&] { return replied; }, nullptr);
+            // A later wait runs in place too.
+            Delay(0.01, 1);
+            after = true;
+        },
+        &owner, nullptr, Fiber::Waits::Apart);
+    ASSERT_EQ(Fiber::SuspendedCount(), 1);
+    QTimer::singleShot(20, [&] { replied = true; });
+    EXPECT_EQ(Fiber::EndAll(&owner), 0);
+    ASSERT_TRUE(waited.has_value());
+    EXPECT_TRUE(*waited);
+    EXPECT_TRUE(after);
     EXPECT_EQ(Fiber::SuspendedCount(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "framework/ui/quitmessage.h"
 #include "framework/ui/windowowner.h"
 #include "framework/ui/windowrect.h"
+#include "framework/waits.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -29,6 +30,10 @@
 #include <algorithm>
 
 namespace {
+
+// A step waited on after the dialog's end returns once its own waits have;
+// the wait itself sets no bound of its own.
+constexpr double kNoLimitSeconds = 1e9;
 
 Dialog::GridFactory& gridFactory() {
     static Dialog::GridFactory factory;
@@ -567,12 +572,16 @@ int Dialog::DoModal() {
         return m_endResult;
     }
     blockOwnerChainOnly();
-    if (Fiber::CanSuspend())
+    if (Fiber::DialogsWaitApart())
         return waitApart();
     const WindowLoopScope loop(this);
     m_loopLevel = RunningWindowLoops();
     m_inModalLoop = true;
     exec();
+    // Work the dialog started apart (a process's step waiting on its own
+    // stack) may still use what the caller releases once this returns.
+    if (!ReadyToReturn())
+        WaitUntil(kNoLimitSeconds, [this] { return ReadyToReturn(); }, nullptr);
     m_inModalLoop = false;
     if (g_closingDialog == this)
         g_closingDialog = nullptr;

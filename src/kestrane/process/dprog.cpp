@@ -1,6 +1,7 @@
 #include "kestrane/process/dprog.h"
 
 #include "framework/clock.h"
+#include "framework/fiber.h"
 #include "framework/ui/sharedicons.h"
 
 #include "framework/log.h"
@@ -90,7 +91,11 @@ DProg::DProg(TrackerWrapper* wrapper, ActiveProcessManager* manager, QWidget* pa
     OnCommand(IDC_MEASURE, [this] { OnMeasure(); });
 }
 
-DProg::~DProg() = default;
+DProg::~DProg() {
+    // A start still waiting apart runs on to its end in place: what it uses
+    // goes with the dialog.
+    Fiber::EndAll(this);
+}
 
 int DProg::DoModal() {
     DlgFontCode::PreModalWithFont(this);
@@ -136,8 +141,9 @@ bool DProg::event(QEvent* event) {
 bool DProg::ReadyToReturn() const {
     // The code waiting on the dialog releases the process and what its
     // steps use (the processor): no step of it may still run beneath.
+    // A start still waiting apart counts even once the process was cleared.
     const NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr;
-    return !process || !process->IsRunning();
+    return !m_startRunning && (!process || !process->IsRunning());
 }
 
 void DProg::GrowToFit() {
@@ -197,9 +203,21 @@ void DProg::OnTimer(UINT_PTR id) {
                 messenger->OnProcessStarted();
         }
         if (NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr) {
-            const NotificationObject::RunningStep step(process);
             process->MarkBegun();
-            process->Start();
+            // The start runs on a stack of its own, where its waits (a
+            // sample's time, the tracker's answer) leave the loop to whatever
+            // comes: a box the operator opens meanwhile never holds the
+            // process's end, nor the request that waits on it.
+            m_startRunning = true;
+            Fiber::Start(
+                [this, process] {
+                    {
+                        const NotificationObject::RunningStep step(process);
+                        process->Start();
+                    }
+                    m_startRunning = false;
+                },
+                this, nullptr, Fiber::Waits::Apart);
         }
     } else if (id == kBusyTimer) {
         const int pos = m_busySlider->value();

@@ -110,6 +110,8 @@ private:
     int m_lastBusyPos = 0;
     bool m_suppressBufferDisplay = false;
     bool m_shown = false;
+    // The process's start, run on a fiber of its own, has not returned yet.
+    bool m_startRunning = false;
     // Start-timer ticks waited for the window system to show the window.
     static constexpr int kMostTicksBeforeShown = 50;
     int m_ticksBeforeShown = 0;

@@ -198,6 +198,9 @@ public:
     // dialogs, as cancelled) and lets them run to their ends; called before
     // what they use goes. Returns how many could not be ended.
     int EndRunningHandlers();
+    // How many requests' handlers run now, those waiting on their fibers
+    // included.
+    int RunningHandlers() const { return int(m_running.size()); }
     void OnMeasurementInitiated(const QString& collection, const QString& group,
                                 const QString& target, const QString& profile);
     void SendAutoMeasFailedMsg();

@@ -8,12 +8,14 @@
 #include "hostrequesttestkit.h"
 #include "kestrane/drivers/simulator/simulated4buttonremote.h"
 #include "kestrane/process/acquisitionno.h"
+#include "kestrane/process/singleptno.h"
 #include "support/operatorinput.h"
 #include "support/whenseen.h"
 #include "vantorel/profiles/dmeasentities.h"
 
 #include <QMessageBox>
 #include <QTimer>
+#include <utility>
 
 using namespace apptest;
 
@@ -53,8 +55,7 @@ struct BeneathABoxCase {
     const char* request = "VXIPInstrumentAction actionCode=0";
     // The box opens once the measurement's process has begun (a search ahead
     // of a point not counting), inside its step: the simulated scan or point
-    // runs whole inside its start, and the step returns only once the box
-    // has. The next measurement is then refused as busy.
+    // runs whole inside its start.
     bool inItsStep = false;
     // The tracker goes to a position and measures there in one command.
     bool goAndMeasure = false;
@@ -105,47 +106,43 @@ TEST_P(CompletionBeneathABoxTest, TheCompletionGoesOutWhileTheBoxStaysOpen) {
             EXPECT_TRUE(host->sim->Send(QString::fromLatin1(GetParam().stop), &error))
                 << error.toStdString();
         };
+        const auto measureNext = [&](QPointer<QMessageBox> box) {
+            next = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
+            WhenSeen(
+                [&] {
+                    return Box().GetTrackerWrapper()->GetProcessManager()->GetProcess() != nullptr;
+                },
+                [&, box](bool started) {
+                    EXPECT_TRUE(started) << "the next measurement did not start";
+                    stop();
+                    WhenSeen([&] { return !CompletionOf(next).isEmpty(); },
+                             [&, box](bool ended) {
+                                 EXPECT_TRUE(ended) << "the next measurement did not end";
+                                 nextEndedWhileOpen = box && box->isVisible();
+                                 ASSERT_FALSE(box.isNull());
+                                 OperatorKey(box, Qt::Key_Return);
+                             });
+                });
+        };
         // Runs in the box's own loop, and polls without a wait of its own, as
         // the operator's box leaves the loop to whatever comes.
         const auto whileTheBoxIsOpen = [&] {
             QPointer<QMessageBox> box = OpenBox();
             ASSERT_FALSE(box.isNull());
             stop();
-            WhenSeen(
-                [&] { return !CompletionOf(measure).isEmpty(); },
-                [&, box](bool seen) {
-                    EXPECT_TRUE(seen) << "no completion while the box is open";
-                    boxOpenAtCompletion = box && box->isVisible();
-                    // The instrument is free: the next measurement is taken, and
-                    // ends at the host's stop with the box still open.
-                    next = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
-                    if (GetParam().inItsStep) {
-                        WhenSeen([&] { return !CompletionOf(next).isEmpty(); },
-                                 [&, box](bool ended) {
-                                     EXPECT_TRUE(ended) << "the next request had no answer";
-                                     nextEndedWhileOpen = box && box->isVisible();
-                                     ASSERT_FALSE(box.isNull());
-                                     OperatorKey(box, Qt::Key_Return);
-                                 });
-                        return;
-                    }
-                    WhenSeen(
-                        [&] {
-                            return Box().GetTrackerWrapper()->GetProcessManager()->GetProcess() !=
-                                   nullptr;
-                        },
-                        [&, box](bool started) {
-                            EXPECT_TRUE(started) << "the next measurement did not start";
-                            stop();
-                            WhenSeen([&] { return !CompletionOf(next).isEmpty(); },
-                                     [&, box](bool ended) {
-                                         EXPECT_TRUE(ended) << "the next measurement did not end";
-                                         nextEndedWhileOpen = box && box->isVisible();
-                                         ASSERT_FALSE(box.isNull());
-                                         OperatorKey(box, Qt::Key_Return);
-                                     });
-                        });
-                });
+            WhenSeen([&] { return !CompletionOf(measure).isEmpty(); },
+                     [&, box](bool seen) {
+                         EXPECT_TRUE(seen) << "no completion while the box is open";
+                         boxOpenAtCompletion = box && box->isVisible();
+                         // Once the request's handler has returned, the instrument
+                         // is free: the next measurement is taken, and ends at the
+                         // host's stop with the box still open.
+                         WhenSeen([] { return !Box().IsBusy() && !Box().IsMeasuring(); },
+                                  [&, box](bool free) {
+                                      EXPECT_TRUE(free) << "the instrument stayed busy";
+                                      measureNext(box);
+                                  });
+                     });
         };
         MessageBoxScript answers([&](const MessageBoxRecord&) {
             if (++boxes > 1)
@@ -237,6 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct ProcessRoad {
     const char* name;
     const char* request;
+    // The box opens once the point's process has begun, inside its step:
+    // the simulated point is taken whole inside its start.
+    bool inThePointsStep = false;
 };
 
 class ProcessCompletionBeneathABoxTest : public CompletionCountingTest,
@@ -275,9 +275,28 @@ TEST_P(ProcessCompletionBeneathABoxTest, TheProcessEndsTheRequestWhileTheBoxStay
             });
             return MessageBoxScript::kShow;
         });
-        OnProcessDialog([&](DProg&) {
+        const auto askForNotes = [&] {
             ASSERT_FALSE(editor.isNull());
             OperatorClick(editor->GetDlgItem(DMeasEntities::IDC_HELP_NOTES));
+        };
+        bool asked = false;
+        OnProcessDialog([&](DProg&) {
+            if (std::exchange(asked, true))
+                return;
+            if (!GetParam().inThePointsStep) {
+                askForNotes();
+                return;
+            }
+            WhenSeen(
+                [] {
+                    const auto* point = dynamic_cast<const SinglePtNO*>(
+                        Box().GetTrackerWrapper()->GetProcessManager()->GetProcess());
+                    return point && point->HasBegun();
+                },
+                [&](bool begun) {
+                    EXPECT_TRUE(begun) << "the point's process did not begin";
+                    askForNotes();
+                });
         });
         request = SendRequest(line);
         ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 30.0));
@@ -296,10 +315,17 @@ TEST_P(ProcessCompletionBeneathABoxTest, TheProcessEndsTheRequestWhileTheBoxStay
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, ProcessCompletionBeneathABoxTest,
-    ::testing::Values(ProcessRoad{"PointAt",
-                                  "VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"},
-                      ProcessRoad{"PointCheck", "VXIPADMPointCheck positions=[[100,30,80]]"},
-                      ProcessRoad{"SearchLock", "VXIPADMSearchLock"}),
+    ::testing::Values(
+        ProcessRoad{"PointAt", "VXIPPointAt distance=100 horizontalAngle=30 verticalAngle=80"},
+        ProcessRoad{"PointCheck", "VXIPADMPointCheck positions=[[100,30,80]]"},
+        ProcessRoad{"SearchLock", "VXIPADMSearchLock"},
+        ProcessRoad{"PointCheckInThePointsStep", "VXIPADMPointCheck positions=[[100,30,80]]", true},
+        ProcessRoad{"SearchLockInThePointsStep", "VXIPADMSearchLock", true},
+        ProcessRoad{"MeasureHereInThePointsStep", "VXIPMultiMeasVectorInput measureHere=1", true},
+        ProcessRoad{"MeasureAtAPositionInThePointsStep",
+                    "VXIPMultiMeasVectorInput data=[{\"distance\":100,"
+                    "\"horizontalAngle\":30,\"verticalAngle\":80,\"valid\":true}]",
+                    true}),
     [](const ::testing::TestParamInfo<ProcessRoad>& info) { return std::string(info.param.name); });
 
 } // namespace

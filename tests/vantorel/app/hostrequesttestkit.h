@@ -284,6 +284,10 @@ protected:
         } else {
             EXPECT_TRUE(PumpUntil([&] { return sim->Names().size() >= commands; }))
                 << line.toStdString();
+            // The handler goes on after its commands (a point sent once its
+            // process has ended), beside the requests read meanwhile.
+            EXPECT_TRUE(PumpUntil([&] { return Tracker().RunningHandlers() == 0; }))
+                << line.toStdString();
             CatchUpWithProgram();
         }
         Outcome outcome;
