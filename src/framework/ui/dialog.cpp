@@ -581,7 +581,8 @@ int Dialog::DoModal() {
     // Work the dialog started apart (a process's step waiting on its own
     // stack) may still use what the caller releases once this returns.
     if (!ReadyToReturn())
-        WaitUntil(kNoLimitSeconds, [this] { return ReadyToReturn(); }, nullptr);
+        WaitUntil(
+            kNoLimitSeconds, [this] { return ReadyToReturn(); }, nullptr);
     m_inModalLoop = false;
     if (g_closingDialog == this)
         g_closingDialog = nullptr;

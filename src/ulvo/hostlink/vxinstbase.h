@@ -200,7 +200,9 @@ public:
     int EndRunningHandlers();
     // How many requests' handlers run now, those waiting on their fibers
     // included.
-    int RunningHandlers() const { return int(m_running.size()); }
+    int RunningHandlers() const {
+        return int(m_running.size());
+    }
     void OnMeasurementInitiated(const QString& collection, const QString& group,
                                 const QString& target, const QString& profile);
     void SendAutoMeasFailedMsg();

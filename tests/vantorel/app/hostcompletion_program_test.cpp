@@ -15,6 +15,7 @@
 
 #include <QMessageBox>
 #include <QTimer>
+#include <functional>
 #include <utility>
 
 using namespace apptest;
@@ -64,6 +65,21 @@ struct BeneathABoxCase {
 // Counts the completions the host had for a request: each request has one.
 class CompletionCountingTest : public HostRequestTest {
 protected:
+    // Runs `then` once a process of the kind runs and has begun, inside its
+    // step when the step waits.
+    template <class Process> static void OnceBegun(std::function<void()> then) {
+        WhenSeen(
+            [] {
+                const auto* process = dynamic_cast<const Process*>(
+                    Box().GetTrackerWrapper()->GetProcessManager()->GetProcess());
+                return process && process->HasBegun();
+            },
+            [then = std::move(then)](bool begun) {
+                EXPECT_TRUE(begun) << "the process did not begin";
+                then();
+            });
+    }
+
     int CompletionsOf(int number) const {
         int count = 0;
         for (const QJsonObject& object : host->received) {
@@ -162,16 +178,7 @@ TEST_P(CompletionBeneathABoxTest, TheCompletionGoesOutWhileTheBoxStaysOpen) {
                 askForNotes();
                 return;
             }
-            WhenSeen(
-                [] {
-                    const auto* measurement = dynamic_cast<const AcquisitionNO*>(
-                        Box().GetTrackerWrapper()->GetProcessManager()->GetProcess());
-                    return measurement && measurement->HasBegun();
-                },
-                [&](bool begun) {
-                    EXPECT_TRUE(begun) << "the measurement's process did not begin";
-                    askForNotes();
-                });
+            OnceBegun<AcquisitionNO>(askForNotes);
         });
         logging.commands.clear();
         measure = SendRequest(QString::fromLatin1(GetParam().request));
@@ -287,16 +294,7 @@ TEST_P(ProcessCompletionBeneathABoxTest, TheProcessEndsTheRequestWhileTheBoxStay
                 askForNotes();
                 return;
             }
-            WhenSeen(
-                [] {
-                    const auto* point = dynamic_cast<const SinglePtNO*>(
-                        Box().GetTrackerWrapper()->GetProcessManager()->GetProcess());
-                    return point && point->HasBegun();
-                },
-                [&](bool begun) {
-                    EXPECT_TRUE(begun) << "the point's process did not begin";
-                    askForNotes();
-                });
+            OnceBegun<SinglePtNO>(askForNotes);
         });
         request = SendRequest(line);
         ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 30.0));
