@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QMutex>
 #include <QMutexLocker>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -99,11 +101,12 @@ constexpr int kLookApartMs = 1;
 // runs (whichever it is) resumes it to look again at every tick, so nothing
 // opened meanwhile holds the wait's end. No result once the fiber's owner
 // ends it: the wait then goes on in place.
-std::optional<bool> WaitApart(const std::function<std::optional<bool>()>& finished) {
+std::optional<bool> WaitApart(const std::function<std::optional<bool>()>& finished,
+                              int lookMs = kLookApartMs) {
     Fiber* self = Fiber::Current();
     bool ended = false;
     QTimer look;
-    look.setInterval(Clock::TicksInjected() ? 0 : kLookApartMs);
+    look.setInterval(Clock::TicksInjected() ? 0 : lookMs);
     QObject::connect(&look, &QTimer::timeout, [self] { self->ResumeLater(); });
     look.start();
     const WaitScope scope;
@@ -114,6 +117,9 @@ std::optional<bool> WaitApart(const std::function<std::optional<bool>()>& finish
             return result;
         if (ended || !Fiber::WaitsApart())
             return std::nullopt;
+        // What the work changed is laid out before anything beneath looks
+        // at it (a window that grows to its new texts).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         Fiber::Suspend([&ended] { ended = true; });
     }
 }
@@ -189,6 +195,17 @@ bool WaitUntil(double timeout, const std::function<bool()>& condition, const boo
 }
 
 void ProcessWaitingMessages() {
+    // Apart, the loop beneath handles what waits, and the next pass resumes.
+    if (Fiber::WaitsApart()) {
+        bool looked = false;
+        const auto onePass = [&looked]() -> std::optional<bool> {
+            if (std::exchange(looked, true))
+                return true;
+            return std::nullopt;
+        };
+        if (WaitApart(onePass, 0))
+            return;
+    }
     const WaitScope scope;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

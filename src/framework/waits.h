@@ -11,7 +11,9 @@
 // the thread blocks, and an injected clock that stands still ends the pause.
 void Delay(double seconds, int pump);
 
-// Handles the events that are waiting now, then returns without blocking.
+// Handles the events that are waiting now, then returns without blocking. On
+// a fiber that waits apart the loop beneath handles them, and the fiber goes
+// on at that loop's next pass.
 void ProcessWaitingMessages();
 
 // Handles events until the condition holds (true), the abort flag is set or

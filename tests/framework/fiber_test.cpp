@@ -337,6 +337,24 @@ TEST(Fiber, AWaitApartEndsAtItsTime) {
     EXPECT_FALSE(*waited);
 }
 
+// Events a step handles as it goes (a scan between its points) are left to
+// the loop beneath, and the step goes on at that loop's next pass.
+TEST(Fiber, WaitingEventsHandledApartAreLeftToTheLoopBeneath) {
+    const int owner = 0;
+    bool handled = false;
+    std::optional<bool> handledWhenBack;
+    Fiber::Start(
+        [&] {
+            QTimer::singleShot(0, [&] { handled = true; });
+            ProcessWaitingMessages();
+            handledWhenBack = handled;
+        },
+        &owner, nullptr, Fiber::Waits::Apart);
+    EXPECT_FALSE(handledWhenBack.has_value());
+    ASSERT_TRUE(PumpUntil([&] { return handledWhenBack.has_value(); }));
+    EXPECT_TRUE(*handledWhenBack);
+}
+
 // An owner that goes first lets its waiting steps run on in place: the wait
 // goes on until it settles, and the work ends before EndAll returns.
 TEST(Fiber, AnOwnerThatGoesLetsAWaitApartRunOnInPlace) {
