@@ -4,7 +4,7 @@
 # need, when any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libqt6serialport6-dev qt6-serialport-dev
-          libqt6sql6-sqlite libeigen3-dev libboost-dev libvlc-dev vlc-plugin-base libgtest-dev
+          libqt6sql6-sqlite libeigen3-dev libboost-dev libboost-context-dev libvlc-dev vlc-plugin-base libgtest-dev
           libgmock-dev libxcb1-dev
           libbenchmark-dev clang-format lld iputils-ping)
 missing=()

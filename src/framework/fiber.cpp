@@ -3,14 +3,17 @@
 #include "framework/log.h"
 #include "framework/waits.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
+#include <boost/context/detail/fcontext.hpp>
 #include <exception>
 #include <memory>
 #include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +22,8 @@
 #include <sanitizer/common_interface_defs.h>
 #define VEXLAR_FIBER_ASAN 1
 #endif
+
+namespace fcontext = boost::context::detail;
 
 namespace {
 
@@ -34,8 +39,9 @@ constexpr std::size_t kStackBytes = std::size_t(8) << 20;
 // again, a few times at most.
 constexpr int kEndRounds = 16;
 
-// How soon a fiber that could not be resumed yet looks again.
-constexpr int kRetryMs = 5;
+// Within one pass of the loop, works that another's going on may concern are
+// resumed again, a few rounds at most; the next pass comes at once after.
+constexpr int kRoundsPerPass = 8;
 
 std::vector<std::unique_ptr<Fiber>>& Fibers() {
     static std::vector<std::unique_ptr<Fiber>> fibers;
@@ -43,14 +49,94 @@ std::vector<std::unique_ptr<Fiber>>& Fibers() {
 }
 
 Fiber* g_current = nullptr;
-Fiber* g_starting = nullptr;
 std::uint64_t g_nextId = 1;
+// The event loop's wakes, the events it handled (its own for the fibers not
+// counted) and how often suspended work went on, so far.
+std::uint64_t g_pass = 0;
+std::uint64_t g_events = 0;
+std::uint64_t g_progress = 0;
+std::uint64_t g_switches = 0;
+
+// The keeper's own events, each naming a fiber.
+const QEvent::Type kResume = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kRunBegins = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kRunEnds = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kDeleteHeld = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class FiberEvent : public QEvent {
+public:
+    FiberEvent(QEvent::Type type, std::uint64_t fiber) : QEvent(type), id(fiber) {}
+    std::uint64_t id;
+    QList<QPointer<QObject>> held;
+};
 
 } // namespace
 
+// Resumes fibers as the loop delivers an event, so that their work runs as a
+// handler does, and keeps what their work gave deleteLater: posted events
+// are delivered in the order they were posted, so a deferred delete that
+// comes between the marks of a fiber's run was asked for by that run. It is
+// kept while the fiber waits apart and deleted once the work has ended; in
+// place it would have waited for the wait to return, and for the handler.
+class Fiber::Keeper : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == this)
+            return OwnEvent(event);
+        if (event->type() == QEvent::DeferredDelete && !m_runs.isEmpty()) {
+            Fiber* fiber = Find(m_runs.last());
+            if (fiber && fiber->m_suspended && !fiber->m_ending) {
+                fiber->m_heldDeletes.append(watched);
+                return true;
+            }
+        }
+        ++g_events;
+        return false;
+    }
+
+    static Keeper* Instance() {
+        static QPointer<Keeper> keeper;
+        if (!keeper && QCoreApplication::instance()) {
+            keeper = new Keeper;
+            keeper->moveToThread(QCoreApplication::instance()->thread());
+            QCoreApplication::instance()->installEventFilter(keeper);
+        }
+        return keeper;
+    }
+
+    static void Mark(QEvent::Type type, std::uint64_t id) {
+        if (Keeper* keeper = Instance())
+            QCoreApplication::postEvent(keeper, new FiberEvent(type, id));
+    }
+
+private:
+    bool OwnEvent(QEvent* event) {
+        const QEvent::Type type = event->type();
+        if (type != kResume && type != kRunBegins && type != kRunEnds && type != kDeleteHeld)
+            return false;
+        auto* own = static_cast<FiberEvent*>(event);
+        if (type == kResume) {
+            if (Fiber* fiber = Find(own->id))
+                fiber->SwitchIn();
+        } else if (type == kRunBegins) {
+            m_runs.append(own->id);
+        } else if (type == kRunEnds) {
+            m_runs.removeOne(own->id);
+        } else {
+            // Delivered by the loop as a deferred delete would be.
+            for (const QPointer<QObject>& object : own->held)
+                delete object.data();
+        }
+        return true;
+    }
+
+    // The fibers whose runs' marks came, innermost last.
+    QList<std::uint64_t> m_runs;
+};
+
 struct Fiber::Context {
-    ucontext_t own{};
-    ucontext_t enteredFrom{};
+    fcontext::fcontext_t own = nullptr;
+    fcontext::fcontext_t enteredFrom = nullptr;
     void* mapping = MAP_FAILED;
     std::size_t mapped = 0;
     void* stackLow = nullptr;
@@ -61,9 +147,9 @@ struct Fiber::Context {
     std::size_t fromSize = 0;
 };
 
-Fiber::Fiber(std::function<void()> work, const void* owner, void* data, Waits waits)
+Fiber::Fiber(std::function<void()> work, const void* owner, void* data)
     : m_work(std::move(work)), m_owner(owner), m_data(data), m_id(g_nextId++),
-      m_context(new Context), m_waitsApart(waits == Waits::Apart) {
+      m_context(new Context) {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     m_context->mapped = kStackBytes + page;
     m_context->mapping = mmap(nullptr, m_context->mapped, PROT_READ | PROT_WRITE,
@@ -86,26 +172,26 @@ Fiber::~Fiber() {
     delete m_context;
 }
 
-void Fiber::Start(std::function<void()> work, const void* owner, void* data, Waits waits) {
-    std::unique_ptr<Fiber> made(new Fiber(std::move(work), owner, data, waits));
-    if (made->m_context->mapping == MAP_FAILED || getcontext(&made->m_context->own) != 0) {
+void Fiber::Start(std::function<void()> work, const void* owner, void* data) {
+    WatchLoopPasses();
+    std::unique_ptr<Fiber> made(new Fiber(std::move(work), owner, data));
+    if (made->m_context->mapping == MAP_FAILED) {
         AppLog::Warning(QStringLiteral("Fiber: no stack of its own; the work runs in place"));
         made->m_work();
         return;
     }
     Fiber* fiber = made.get();
     Fibers().push_back(std::move(made));
-    fiber->m_context->own.uc_stack.ss_sp = fiber->m_context->stackLow;
-    fiber->m_context->own.uc_stack.ss_size = fiber->m_context->stackSize;
-    fiber->m_context->own.uc_link = nullptr;
-    makecontext(&fiber->m_context->own, &Fiber::Entry, 0);
-    g_starting = fiber;
+    // The stack grows down from its top.
+    fiber->m_context->own = fcontext::make_fcontext(
+        static_cast<char*>(fiber->m_context->stackLow) + fiber->m_context->stackSize,
+        fiber->m_context->stackSize,
+        [](fcontext::transfer_t from) { Entry(from.fctx, static_cast<Fiber*>(from.data)); });
     fiber->SwitchIn();
 }
 
-void Fiber::Entry() {
-    Fiber* self = g_starting;
-    g_starting = nullptr;
+void Fiber::Entry(void* from, Fiber* self) {
+    self->m_context->enteredFrom = from;
 #if defined(VEXLAR_FIBER_ASAN)
     __sanitizer_finish_switch_fiber(nullptr, &self->m_context->fromBottom,
                                     &self->m_context->fromSize);
@@ -120,6 +206,8 @@ void Fiber::Entry() {
     }
     self->m_work = nullptr;
     self->m_ended = true;
+    ++g_progress;
+    // Never returns: the fiber is released once it is left.
     self->SwitchOut(true);
 }
 
@@ -129,16 +217,22 @@ void Fiber::SwitchIn() {
     m_baseLoopLevel = QThread::currentThread()->loopLevel();
     m_baseWaits = WaitsOnThisStack();
     m_suspended = false;
+    m_resume = Resume::Never;
+    m_ready = nullptr;
+    ++g_switches;
+    Keeper::Mark(kRunBegins, m_id);
 #if defined(VEXLAR_FIBER_ASAN)
     void* fake = nullptr;
     __sanitizer_start_switch_fiber(&fake, m_context->stackLow, m_context->stackSize);
 #endif
-    swapcontext(&m_context->enteredFrom, &m_context->own);
+    const fcontext::transfer_t back = fcontext::jump_fcontext(m_context->own, this);
+    m_context->own = back.fctx;
 #if defined(VEXLAR_FIBER_ASAN)
     __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
 #endif
     g_current = m_enteredFrom;
     m_enteredFrom = nullptr;
+    Keeper::Mark(kRunEnds, m_id);
     if (m_ended)
         Release(this);
 }
@@ -150,7 +244,8 @@ void Fiber::SwitchOut(bool ending) {
 #else
     (void)ending;
 #endif
-    swapcontext(&m_context->own, &m_context->enteredFrom);
+    const fcontext::transfer_t back = fcontext::jump_fcontext(m_context->enteredFrom, nullptr);
+    m_context->enteredFrom = back.fctx;
 #if defined(VEXLAR_FIBER_ASAN)
     __sanitizer_finish_switch_fiber(m_context->fakeStack, &m_context->fromBottom,
                                     &m_context->fromSize);
@@ -167,50 +262,130 @@ bool Fiber::CanSuspend() {
 }
 
 bool Fiber::DialogsWaitApart() {
-    return CanSuspend() && !g_current->m_waitsApart;
+    return CanSuspend();
 }
 
 bool Fiber::WaitsApart() {
-    return CanSuspend() && g_current->m_waitsApart && !g_current->m_ending;
+    return CanSuspend() && !g_current->m_ending;
 }
 
 void Fiber::Suspend(std::function<void()> end) {
-    Fiber* self = g_current;
-    if (!self || !CanSuspend())
+    if (!CanSuspend())
         return;
-    self->m_end = std::move(end);
-    self->m_suspended = true;
-    ++self->m_suspensions;
-    self->SwitchOut(false);
-    self->m_end = nullptr;
+    g_current->SuspendHere(std::move(end), Resume::WhenAsked);
+}
+
+void Fiber::SuspendForEvents(std::uint64_t wait, std::function<void()> end, bool passAtOnce) {
+    if (!CanSuspend())
+        return;
+    Fiber* self = g_current;
+    self->m_wait = wait;
+    self->m_passOnly = passAtOnce;
+    self->m_suspendedInPass = g_pass;
+    self->m_eventsSeen = g_events;
+    self->m_progressSeen = g_progress;
+    if (passAtOnce)
+        WakeLoop();
+    self->SuspendHere(std::move(end), Resume::NextPass);
+}
+
+void Fiber::SuspendHere(std::function<void()> end, Resume resume) {
+    m_end = std::move(end);
+    m_resume = resume;
+    m_suspended = true;
+    ++m_suspensions;
+    SwitchOut(false);
+    m_end = nullptr;
 }
 
 void Fiber::ResumeLater(std::function<bool()> ready) {
-    if (!m_suspended)
+    if (!m_suspended || (m_resume != Resume::WhenAsked && m_resume != Resume::Asked))
         return;
-    const std::uint64_t id = m_id;
-    const std::uint64_t suspension = m_suspensions;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [id, suspension, ready = std::move(ready)] { TryResume(id, suspension, ready); },
-        Qt::QueuedConnection);
+    m_resume = Resume::Asked;
+    m_ready = std::move(ready);
+    WakeLoop();
 }
 
-void Fiber::TryResume(std::uint64_t id, std::uint64_t suspension,
-                      const std::function<bool()>& ready) {
-    Fiber* fiber = Find(id);
-    if (!fiber || !fiber->m_suspended || fiber->m_suspensions != suspension)
-        return;
-    // A wait apart resumes inside another fiber's loop too: that fiber's
-    // work may itself wait on the process the waiting step belongs to.
-    if ((!g_current || fiber->m_waitsApart) && (!ready || ready())) {
-        fiber->SwitchIn();
+bool Fiber::Due() const {
+    switch (m_resume) {
+    case Resume::Asked:
+        return !m_ready || m_ready();
+    case Resume::NextPass:
+        if (m_passOnly)
+            return m_suspendedInPass < g_pass;
+        return m_eventsSeen < g_events || m_progressSeen < g_progress;
+    case Resume::Never:
+    case Resume::WhenAsked:
+        break;
+    }
+    return false;
+}
+
+void Fiber::OnLoopPass() {
+    // The loop has handled what came since it last woke and is about to
+    // sleep: work whose wait that may concern looks again now, wherever this
+    // loop runs (a box's own loop included), so nothing opened meanwhile
+    // holds it. Work that goes on may concern the others, which look again.
+    bool progressed = false;
+    for (int round = 0; round < kRoundsPerPass; ++round) {
+        std::vector<std::uint64_t> due;
+        for (const std::unique_ptr<Fiber>& fiber : Fibers())
+            if (fiber->m_suspended && fiber->Due())
+                due.push_back(fiber->m_id);
+        bool wentOn = false;
+        for (const std::uint64_t id : due) {
+            Fiber* fiber = Find(id);
+            if (!fiber || !fiber->m_suspended || !fiber->Due())
+                continue;
+            const std::uint64_t wait = fiber->m_resume == Resume::NextPass ? fiber->m_wait : 0;
+            fiber->ResumeAsHandler();
+            fiber = Find(id);
+            if (fiber && fiber->m_suspended && fiber->m_resume == Resume::NextPass && wait &&
+                fiber->m_wait == wait)
+                continue;
+            ++g_progress;
+            if (fiber)
+                fiber->m_progressSeen = g_progress;
+            wentOn = true;
+        }
+        progressed = progressed || wentOn;
+        if (!wentOn)
+            break;
+    }
+    // Waits in place beneath look again too, and what is left goes on at the
+    // next pass.
+    if (progressed)
+        WakeLoop();
+}
+
+void Fiber::ResumeAsHandler() {
+    Keeper* keeper = Keeper::Instance();
+    if (!keeper) {
+        SwitchIn();
         return;
     }
-    // What holds it returns soon (another fiber's wait, a step of the work's
-    // process); the fiber looks again a little later.
-    QTimer::singleShot(kRetryMs, QCoreApplication::instance(),
-                       [id, suspension, ready] { TryResume(id, suspension, ready); });
+    FiberEvent resume(kResume, m_id);
+    QCoreApplication::sendEvent(keeper, &resume);
+}
+
+void Fiber::WatchLoopPasses() {
+    Keeper::Instance();
+    static QPointer<QAbstractEventDispatcher> watched;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || watched == dispatcher)
+        return;
+    watched = dispatcher;
+    // Each wake of the loop begins a pass: what it handles may concern a wait.
+    QObject::connect(
+        dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { ++g_pass; },
+        Qt::DirectConnection);
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+                     &Fiber::OnLoopPass, Qt::DirectConnection);
+}
+
+void Fiber::WakeLoop() {
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
 }
 
 int Fiber::EndAll(const void* owner) {
@@ -250,6 +425,10 @@ int Fiber::SuspendedCount() {
                       [](const std::unique_ptr<Fiber>& fiber) { return fiber->m_suspended; }));
 }
 
+std::uint64_t Fiber::Switches() {
+    return g_switches;
+}
+
 Fiber* Fiber::Find(std::uint64_t id) {
     for (const std::unique_ptr<Fiber>& fiber : Fibers())
         if (fiber->m_id == id)
@@ -258,6 +437,13 @@ Fiber* Fiber::Find(std::uint64_t id) {
 }
 
 void Fiber::Release(Fiber* fiber) {
+    if (!fiber->m_heldDeletes.isEmpty()) {
+        if (Keeper* keeper = Keeper::Instance()) {
+            auto* release = new FiberEvent(kDeleteHeld, fiber->m_id);
+            release->held = std::move(fiber->m_heldDeletes);
+            QCoreApplication::postEvent(keeper, release);
+        }
+    }
     std::vector<std::unique_ptr<Fiber>>& fibers = Fibers();
     fibers.erase(
         std::remove_if(fibers.begin(), fibers.end(),

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -92,35 +93,53 @@ void Pause(qint64 ms) {
         never.wait(&mutex, QDeadlineTimer(std::min(ms - elapsed, kPauseSliceMs), Qt::PreciseTimer));
 }
 
-// How often a wait apart looks at what it waits for on the real clock, in
-// milliseconds; an injected clock moves on with the loop's passes, and the
-// wait looks at every pass.
-constexpr int kLookApartMs = 1;
+// Numbers the waits apart, so that work resumed into the wait it suspended in
+// is told from work that went on.
+std::uint64_t nextApartWait = 0;
 
 // A wait on a fiber that waits apart: the fiber suspends, and the loop that
-// runs (whichever it is) resumes it to look again at every tick, so nothing
-// opened meanwhile holds the wait's end. No result once the fiber's owner
-// ends it: the wait then goes on in place.
+// runs (whichever it is) resumes it to look again once what it waits for can
+// have changed: after a pass that handled events (a reply, input, the
+// deadline's own timer), or in which other suspended work went on. Nothing
+// opened meanwhile holds the wait's end, and a loop with nothing to do
+// sleeps. `leftMs` gives the time left, should the wait have a deadline; with
+// `everyPass` (and on an injected clock, which moves with the loop's passes)
+// the wait looks at every pass and the loop never sleeps. No result once the
+// fiber's owner ends it: the wait then goes on in place.
 std::optional<bool> WaitApart(const std::function<std::optional<bool>()>& finished,
-                              int lookMs = kLookApartMs) {
-    Fiber* self = Fiber::Current();
+                              const std::function<qint64()>& leftMs, bool everyPass = false) {
+    const std::uint64_t wait = ++nextApartWait;
+    const bool eachPass = everyPass || Clock::TicksInjected();
     bool ended = false;
-    QTimer look;
-    look.setInterval(Clock::TicksInjected() ? 0 : lookMs);
-    QObject::connect(&look, &QTimer::timeout, [self] { self->ResumeLater(); });
-    look.start();
+    // Its event alone makes the pass at which the wait finds its time up.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     const WaitScope scope;
     ++apartWaits;
     const auto leave = qScopeGuard([] { --apartWaits; });
+    // What the wait looks at runs as inside a wait of its own: nothing it
+    // calls suspends the fiber beneath the wait's back.
+    const auto look = [&finished] {
+        --apartWaits;
+        const auto back = qScopeGuard([] { ++apartWaits; });
+        return finished();
+    };
     for (;;) {
-        if (const std::optional<bool> result = finished())
+        if (const std::optional<bool> result = look())
             return result;
         if (ended || !Fiber::WaitsApart())
             return std::nullopt;
+        if (leftMs && !eachPass && !deadline.isActive()) {
+            const qint64 left = leftMs();
+            if (left > 0)
+                deadline.start(static_cast<int>(std::min<qint64>(left, INT_MAX)));
+        }
         // What the work changed is laid out before anything beneath looks
         // at it (a window that grows to its new texts).
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        Fiber::Suspend([&ended] { ended = true; });
+        Fiber::SuspendForEvents(
+            wait, [&ended] { ended = true; }, eachPass);
     }
 }
 
@@ -140,7 +159,8 @@ bool PumpUntil(double timeout, const std::function<std::optional<bool>()>& settl
         return std::nullopt;
     };
     if (Fiber::WaitsApart()) {
-        if (const std::optional<bool> result = WaitApart(settledInTime))
+        const auto left = [&span, limit] { return limit - span.Elapsed(); };
+        if (const std::optional<bool> result = WaitApart(settledInTime, left))
             return *result;
     }
     const WaitScope scope;
@@ -203,7 +223,7 @@ void ProcessWaitingMessages() {
                 return true;
             return std::nullopt;
         };
-        if (WaitApart(onePass, 0))
+        if (WaitApart(onePass, {}, true))
             return;
     }
     const WaitScope scope;

@@ -2,8 +2,9 @@
 // the dialog's end resumes the work from whatever loop then runs, a box
 // opened above that dialog included; inside a wait or a loop of its own the
 // work runs its dialog's loop as before; an owner that goes first ends its
-// fibers' dialogs as cancelled. Work started for its waits (a process's step)
-// suspends in each wait instead, and whatever loop runs lets it look again.
+// fibers' dialogs as cancelled. The work suspends in each of its waits and
+// boxes too, and whatever loop runs lets it look again once what it waits for
+// can have changed: an event handled or the wait's own deadline, never a tick.
 #include "framework/fiber.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/messagebox.h"
@@ -12,6 +13,7 @@
 #include "support/pumpuntil.h"
 #include "support/whenseen.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,6 +21,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -273,22 +277,22 @@ TEST(Fiber, AnOwnerThatGoesEndsItsFibersDialogsAsCancelledAndOnlyItsOwn) {
     EXPECT_EQ(Fiber::SuspendedCount(), 0);
 }
 
-// A step's wait, on a fiber started for its waits, holds nothing beneath it:
-// the reply comes while a loop opened meanwhile (the operator's box) runs,
-// and the step ends inside that loop, before the loop returns.
+// A step's wait on a fiber holds nothing beneath it: the reply comes while a
+// loop opened meanwhile (the operator's box) runs, and the step ends inside
+// that loop, before the loop returns.
 TEST(Fiber, AWaitApartEndsInsideALoopOpenedAfterIt) {
     const int owner = 0;
     bool replied = false;
     std::optional<bool> waited;
-    bool dialogsApart = true;
+    bool dialogsApart = false;
     Fiber::Start(
         [&] {
             dialogsApart = Fiber::DialogsWaitApart();
             waited = WaitUntil(
                 30.0, [&] { return replied; }, nullptr);
         },
-        &owner, nullptr, Fiber::Waits::Apart);
-    EXPECT_FALSE(dialogsApart);
+        &owner, nullptr);
+    EXPECT_TRUE(dialogsApart);
     EXPECT_FALSE(waited.has_value());
     EXPECT_EQ(Fiber::SuspendedCount(), 1);
     // The wait still runs, though nothing of it is on this stack.
@@ -330,7 +334,7 @@ TEST(Fiber, AWaitApartEndsAtItsTime) {
             waited = WaitUntil(
                 0.05, [] { return false; }, nullptr);
         },
-        &owner, nullptr, Fiber::Waits::Apart);
+        &owner, nullptr);
     EXPECT_FALSE(waited.has_value());
     ASSERT_TRUE(PumpUntil([&] { return waited.has_value(); }));
     EXPECT_TRUE(delayed);
@@ -349,7 +353,7 @@ TEST(Fiber, WaitingEventsHandledApartAreLeftToTheLoopBeneath) {
             ProcessWaitingMessages();
             handledWhenBack = handled;
         },
-        &owner, nullptr, Fiber::Waits::Apart);
+        &owner, nullptr);
     EXPECT_FALSE(handledWhenBack.has_value());
     ASSERT_TRUE(PumpUntil([&] { return handledWhenBack.has_value(); }));
     EXPECT_TRUE(*handledWhenBack);
@@ -370,7 +374,7 @@ TEST(Fiber, AnOwnerThatGoesLetsAWaitApartRunOnInPlace) {
             Delay(0.01, 1);
             after = true;
         },
-        &owner, nullptr, Fiber::Waits::Apart);
+        &owner, nullptr);
     ASSERT_EQ(Fiber::SuspendedCount(), 1);
     QTimer::singleShot(20, [&] { replied = true; });
     EXPECT_EQ(Fiber::EndAll(&owner), 0);
@@ -379,5 +383,307 @@ TEST(Fiber, AnOwnerThatGoesLetsAWaitApartRunOnInPlace) {
     EXPECT_TRUE(after);
     EXPECT_EQ(Fiber::SuspendedCount(), 0);
 }
+
+// A wait apart costs nothing while nothing comes: the loop beneath sleeps, and
+// the work is looked at again only at the passes that handled an event and at
+// the wait's own deadline, never on a tick of its own.
+TEST(Fiber, AWaitApartIsLookedAtOnlyWhenAnEventCameAndAtItsDeadline) {
+    const int owner = 0;
+    std::optional<bool> waited;
+    QEventLoop beneath;
+    QElapsedTimer clock;
+    clock.start();
+    Fiber::Start(
+        [&] {
+            waited = WaitUntil(
+                0.3, [] { return false; }, nullptr);
+            beneath.quit();
+        },
+        &owner, nullptr);
+    ASSERT_FALSE(waited.has_value());
+    const std::uint64_t before = Fiber::Switches();
+    // A few events of the program's own come meanwhile.
+    int events = 0;
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] {
+        if (++events == 5)
+            other.stop();
+    });
+    other.start(20);
+    beneath.exec();
+    ASSERT_TRUE(waited.has_value());
+    EXPECT_FALSE(*waited);
+    EXPECT_GE(clock.elapsed(), 300);
+    // One look per event at most, and the deadline's.
+    EXPECT_LE(Fiber::Switches() - before, static_cast<std::uint64_t>(events + 2));
+}
+
+// Every wait a step or a handler makes suspends it, and ends at its own event
+// while a loop opened meanwhile (the operator's box) still runs.
+struct ApartRoad {
+    const char* name;
+    // Waits on the fiber; true when it ended as it should.
+    std::function<bool(bool& busy, int& state)> wait;
+    // What the wait waits for, given in the box's loop.
+    std::function<void(bool& busy, int& state)> reply;
+};
+
+class WaitsApartTest : public ::testing::TestWithParam<ApartRoad> {};
+
+TEST_P(WaitsApartTest, TheWaitEndsAtItsEventWhileTheOperatorsBoxStaysOpen) {
+    const int owner = 0;
+    bool busy = true;
+    int state = 0;
+    std::optional<bool> waited;
+    Fiber::Start([&] { waited = GetParam().wait(busy, state); }, &owner, nullptr);
+    ASSERT_FALSE(waited.has_value());
+    EXPECT_EQ(Fiber::SuspendedCount(), 1);
+    bool boxOpenAtTheEnd = false;
+    MessageBoxScript show([&](const MessageBoxRecord&) {
+        QTimer::singleShot(0, [&] {
+            GetParam().reply(busy, state);
+            WhenSeen([&] { return waited.has_value(); },
+                     [&](bool seen) {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         boxOpenAtTheEnd = seen && box && box->isVisible();
+                         ASSERT_NE(box, nullptr);
+                         OperatorKey(box, Qt::Key_Return);
+                     });
+        });
+        return MessageBoxScript::kShow;
+    });
+    EXPECT_EQ(MessageBox(nullptr, QStringLiteral("Notes"), QStringLiteral("Editor"), MB_OK), IDOK);
+    EXPECT_TRUE(boxOpenAtTheEnd);
+    ASSERT_TRUE(waited.has_value());
+    EXPECT_TRUE(*waited);
+    EXPECT_EQ(Fiber::SuspendedCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, WaitsApartTest,
+    ::testing::Values(ApartRoad{"Delay",
+                                [](bool&, int&) {
+                                    QElapsedTimer clock;
+                                    clock.start();
+                                    Delay(0.02, 1);
+                                    return clock.elapsed() >= 20;
+                                },
+                                [](bool&, int&) {}},
+                      ApartRoad{"WaitUntil",
+                                [](bool& busy, int&) {
+                                    return WaitUntil(
+                                        30.0, [&busy] { return !busy; }, nullptr);
+                                },
+                                [](bool& busy, int&) { busy = false; }},
+                      ApartRoad{"Blocking",
+                                [](bool& busy, int&) {
+                                    bool abort = false;
+                                    return Blocking(30.0, &busy, &abort).Wait();
+                                },
+                                [](bool& busy, int&) { busy = false; }},
+                      ApartRoad{"BlockingTriState",
+                                [](bool&, int& state) {
+                                    bool abort = false;
+                                    return BlockingTriState(30.0, &state, &abort).Wait();
+                                },
+                                [](bool&, int& state) { state = 1; }},
+                      ApartRoad{"AbortFlag",
+                                [](bool& busy, int&) {
+                                    static bool abort;
+                                    abort = false;
+                                    QTimer::singleShot(0, [] { abort = true; });
+                                    return !Blocking(30.0, &busy, &abort).Wait() && busy;
+                                },
+                                [](bool&, int&) {}},
+                      ApartRoad{"ProcessWaitingMessages",
+                                [](bool&, int&) {
+                                    bool handled = false;
+                                    QTimer::singleShot(0, [&handled] { handled = true; });
+                                    ProcessWaitingMessages();
+                                    return handled;
+                                },
+                                [](bool&, int&) {}}),
+    [](const ::testing::TestParamInfo<ApartRoad>& info) { return std::string(info.param.name); });
+
+// An object the work gave deleteLater before a wait apart is still there when
+// the wait returns, as it is after a wait in place, however many events the
+// loop beneath handled meanwhile; it is deleted once the work has ended.
+TEST(Fiber, WhatTheWorkGaveDeleteLaterLivesThroughItsWaitApart) {
+    const int owner = 0;
+    bool replied = false;
+    std::optional<bool> aliveAfterTheWait;
+    QPointer<QObject> given = new QObject;
+    QEventLoop beneath;
+    // The work starts as a handler of the loop does, as a process's start.
+    QTimer::singleShot(0, [&] {
+        Fiber::Start(
+            [&] {
+                given->deleteLater();
+                WaitUntil(
+                    30.0, [&] { return replied; }, nullptr);
+                aliveAfterTheWait = !given.isNull();
+            },
+            &owner, nullptr);
+    });
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (++ticks == 5)
+            replied = true;
+        if (aliveAfterTheWait.has_value() && given.isNull())
+            beneath.quit();
+    });
+    tick.start(2);
+    QTimer::singleShot(10000, &beneath, &QEventLoop::quit);
+    beneath.exec();
+    ASSERT_TRUE(aliveAfterTheWait.has_value());
+    EXPECT_TRUE(*aliveAfterTheWait);
+    EXPECT_TRUE(given.isNull());
+    EXPECT_EQ(Fiber::SuspendedCount(), 0);
+}
+
+// A handler's own wait for the instrument (a jog) suspends its fiber: a box
+// a window opens from the loop beneath never holds the handler's end.
+TEST(Fiber, AHandlersWaitEndsWhileABoxOpenedBesideItStaysOpen) {
+    const int owner = 0;
+    bool replied = false;
+    std::optional<bool> waited;
+    bool boxOpenAtTheEnd = false;
+    int answer = 0;
+    MessageBoxScript show([&](const MessageBoxRecord&) {
+        QTimer::singleShot(0, [&] {
+            replied = true;
+            WhenSeen([&] { return waited.has_value(); },
+                     [&](bool seen) {
+                         EXPECT_TRUE(seen) << "the handler's wait was held by the box";
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         boxOpenAtTheEnd = seen && box && box->isVisible();
+                         ASSERT_NE(box, nullptr);
+                         OperatorKey(box, Qt::Key_Return);
+                     });
+        });
+        return MessageBoxScript::kShow;
+    });
+    // The operator's box opens from the loop that runs once the handler waits.
+    QTimer::singleShot(0, [&] {
+        answer = MessageBox(nullptr, QStringLiteral("Notes"), QStringLiteral("Editor"), MB_OK);
+    });
+    Fiber::Start(
+        [&] {
+            waited = WaitUntil(
+                30.0, [&] { return replied; }, nullptr);
+        },
+        &owner, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return answer != 0; }, 30.0));
+    ASSERT_TRUE(waited.has_value());
+    EXPECT_TRUE(*waited);
+    EXPECT_TRUE(boxOpenAtTheEnd);
+}
+
+// A box a step opens itself suspends the step: a wait in place beneath the
+// loop that resumed the step (another request's handler) ends at its reply
+// while the step's box stays open.
+TEST(Fiber, AStepsOwnBoxNeverHoldsAWaitInPlaceBeneathIt) {
+    const int owner = 0;
+    bool goOn = false;
+    bool replied = false;
+    std::optional<int> stepAnswer;
+    std::optional<bool> handlerWaited;
+    MessageBoxScript show([&](const MessageBoxRecord&) {
+        // The step's box is open: the handler's reply comes now.
+        QTimer::singleShot(0, [&] {
+            replied = true;
+            WhenSeen([&] { return handlerWaited.has_value(); },
+                     [&](bool seen) {
+                         EXPECT_TRUE(seen) << "the handler's wait was held by the step's box";
+                         if (auto* box =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                             OperatorKey(box, Qt::Key_Return);
+                     });
+        });
+        return MessageBoxScript::kShow;
+    });
+    Fiber::Start(
+        [&] {
+            WaitUntil(
+                30.0, [&] { return goOn; }, nullptr);
+            stepAnswer =
+                MessageBox(nullptr, QStringLiteral("Fit failed"), QStringLiteral("Step"), MB_OK);
+        },
+        &owner, nullptr);
+    ASSERT_FALSE(stepAnswer.has_value());
+    // A handler on the thread's own stack waits in place for its reply; the
+    // step goes on inside that wait and opens its box.
+    QTimer::singleShot(0, [&] { goOn = true; });
+    handlerWaited = WaitUntil(
+        30.0, [&] { return replied; }, nullptr);
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    EXPECT_TRUE(*handlerWaited);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(stepAnswer.has_value());
+    OperatorKey(box, Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return stepAnswer.has_value(); }));
+    EXPECT_EQ(*stepAnswer, IDOK);
+    EXPECT_EQ(Fiber::SuspendedCount(), 0);
+}
+
+// A dialog whose own work (a step on a fiber of its own) may still run after
+// it ended.
+class DialogWithWork : public WorkDlg {
+public:
+    explicit DialogWithWork(const bool& workRunning) : m_workRunning(workRunning) {}
+
+protected:
+    bool ReadyToReturn() const override { return !m_workRunning; }
+
+private:
+    const bool& m_workRunning;
+};
+
+// The code waiting apart on such a dialog goes on only once that work has
+// returned, on every road: the dialog's end, and its owner's end (EndAll).
+class ReadyToReturnTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReadyToReturnTest, TheWaitingCodeGoesOnOnlyOnceTheDialogsWorkHasReturned) {
+    const bool byTheOwnersEnd = GetParam();
+    const int handlers = 0;
+    const int steps = 0;
+    bool workRunning = true;
+    bool replied = false;
+    bool workReturnedFirst = false;
+    std::optional<int> result;
+    QPointer<WorkDlg> shown;
+    Fiber::Start(
+        [&] {
+            WaitUntil(
+                30.0, [&] { return replied; }, nullptr);
+            workRunning = false;
+            workReturnedFirst = !result.has_value();
+        },
+        &steps, nullptr);
+    Fiber::Start(
+        [&] {
+            DialogWithWork dialog(workRunning);
+            shown = &dialog;
+            result = dialog.DoModal();
+        },
+        &handlers, nullptr);
+    ASSERT_FALSE(shown.isNull());
+    shown->EndDialog(IDOK);
+    QTimer::singleShot(20, [&] { replied = true; });
+    if (byTheOwnersEnd) {
+        EXPECT_EQ(Fiber::EndAll(&handlers), 0);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(workReturnedFirst);
+    EXPECT_FALSE(workRunning);
+    EXPECT_EQ(Fiber::SuspendedCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ReadyToReturnTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OwnersEnd" : "DialogsEnd");
+                         });
 
 } // namespace

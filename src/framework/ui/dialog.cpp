@@ -602,9 +602,19 @@ int Dialog::waitApart() {
     show();
     // A window of its own that still runs its loop (a box the work asked)
     // goes with the dialog: the work goes on once that loop has returned.
+    // The owner's end cancels a dialog still open; one that has ended keeps
+    // its result.
     while (!m_endedApart || WindowLoopScope::ChildRunsLoop(this))
-        Fiber::Suspend([this] { EndDialog(IDCANCEL); });
+        Fiber::Suspend([this] {
+            if (!m_endedApart)
+                EndDialog(IDCANCEL);
+        });
     m_waitingFiber = nullptr;
+    // Resumed by its owner's end as well: the dialog's own work (a process's
+    // start) returns first, as it does when the dialog ran its loop.
+    if (!ReadyToReturn())
+        WaitUntil(
+            kNoLimitSeconds, [this] { return ReadyToReturn(); }, nullptr);
     setAttribute(Qt::WA_ShowModal, false);
     m_inModalLoop = false;
     if (g_closingDialog == this)

@@ -1,5 +1,6 @@
 #include "framework/ui/messagebox.h"
 
+#include "framework/fiber.h"
 #include "framework/log.h"
 #include "framework/settings.h"
 #include "framework/ui/dialog.h"
@@ -125,7 +126,19 @@ int showBox(QWidget* parent, const MessageBoxRecord& box) {
         if (answer == box.defaultAnswer)
             dialog.setDefaultButton(button);
     }
-    {
+    if (Fiber::DialogsWaitApart()) {
+        // On a fiber the box holds that fiber only: the code beneath goes on,
+        // and the box never runs a loop above another's wait.
+        Fiber* waiting = Fiber::Current();
+        bool finished = false;
+        QObject::connect(&dialog, &QDialog::finished, [&finished, waiting] {
+            finished = true;
+            waiting->ResumeLater();
+        });
+        dialog.open();
+        while (!finished && dialog.isVisible())
+            Fiber::Suspend([&dialog] { dialog.done(QDialog::Rejected); });
+    } else {
         const WindowLoopScope loop(&dialog);
         dialog.exec();
     }

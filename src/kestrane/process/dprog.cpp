@@ -217,7 +217,7 @@ void DProg::OnTimer(UINT_PTR id) {
                     }
                     m_startRunning = false;
                 },
-                this, nullptr, Fiber::Waits::Apart);
+                this, nullptr);
         }
     } else if (id == kBusyTimer) {
         const int pos = m_busySlider->value();

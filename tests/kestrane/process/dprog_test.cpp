@@ -3,6 +3,7 @@
 #include "support/kestrane/processtestsupport.h"
 
 #include "framework/clock.h"
+#include "framework/fiber.h"
 #include "framework/grid/gridtypes.h"
 #include "framework/settings.h"
 #include "framework/waits.h"
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -338,5 +341,45 @@ TEST_F(DProgRunTest, TheRectangleIsRestoredWhenShownAndSavedWhenTheDialogCloses)
         AppSettings::GetValue(QStringLiteral("windows"), QStringLiteral("kestrane_progdlg"));
     EXPECT_EQ(saved.toRect().topLeft(), QPoint(70, 90));
 }
+
+// A host request's handler waiting apart on the progress dialog goes on only
+// once the process's start has returned, though the process ended and was
+// cleared while the start still waited: on the dialog's end and on the
+// handler's owner's end alike.
+class DProgStartReturnsFirstTest : public ProcessFixture,
+                                   public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DProgStartReturnsFirstTest, TheWaitingHandlerGoesOnOnlyOnceTheStartHasReturned) {
+    const bool byTheOwnersEnd = GetParam();
+    const int handlers = 0;
+    bool replied = false;
+    bool startReturnedFirst = false;
+    std::optional<int> result;
+    probe.start = [&](NotificationObject& p) {
+        const bool finished = p.Finish(true);
+        WaitUntil(
+            30.0, [&] { return replied; }, nullptr);
+        startReturnedFirst = !result.has_value();
+        return finished;
+    };
+    ASSERT_TRUE(manager()->StartProcess(&wrapper, *std::make_unique<TestProcess>(&probe)));
+    Fiber::Start([&] { result = RunDialog(); }, &handlers, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return probe.starts == 1; }));
+    ASSERT_FALSE(result.has_value());
+    manager()->ClearProcess();
+    QTimer::singleShot(20, [&] { replied = true; });
+    if (byTheOwnersEnd) {
+        EXPECT_EQ(Fiber::EndAll(&handlers), 0);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, IDOK);
+    EXPECT_TRUE(startReturnedFirst);
+    ASSERT_TRUE(PumpUntil([] { return Fiber::SuspendedCount() == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, DProgStartReturnsFirstTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OwnersEnd" : "DialogsEnd");
+                         });
 
 } // namespace

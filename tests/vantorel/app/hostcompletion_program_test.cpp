@@ -13,6 +13,7 @@
 #include "support/whenseen.h"
 #include "vantorel/profiles/dmeasentities.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -393,5 +394,111 @@ TEST_F(CompletionCountingTest, TheSimulatedRemotePausesResumesAndStopsAHostsScan
     });
     ASSERT_TRUE(host->Finished());
 }
+
+} // namespace
+
+namespace {
+
+// A simulator whose moves take their time, and that tells when one runs.
+class TimedMovesSim : public RequestSim {
+public:
+    TimedMovesSim(TrackerLLCallBack* callback, bool totalStation)
+        : RequestSim(callback, totalStation) {
+        removeSimulationDelays = false;
+    }
+    bool Jog(const Vector& delta, bool relative, bool second, bool report, bool sixD) override {
+        const MoveScope scope(moving);
+        return RequestSim::Jog(delta, relative, second, report, sixD);
+    }
+    bool moving = false;
+
+private:
+    class MoveScope {
+    public:
+        explicit MoveScope(bool& moving) : m_moving(moving) { m_moving = true; }
+        ~MoveScope() { m_moving = false; }
+        MoveScope(const MoveScope&) = delete;
+        MoveScope& operator=(const MoveScope&) = delete;
+
+    private:
+        bool& m_moving;
+    };
+};
+
+struct HandlerMoveCase {
+    const char* name;
+    const char* command;
+    // The simulated move's own time.
+    int moveMs;
+};
+
+class HandlerMoveBeneathABoxTest : public CompletionCountingTest,
+                                   public ::testing::WithParamInterface<HandlerMoveCase> {};
+
+// A text-command move waits for the instrument in the request's handler,
+// outside every process: with the profile editor's Help Notes box opened
+// while the move runs, the request ends in the move's own time while the box
+// stays open, and once with it.
+TEST_P(HandlerMoveBeneathABoxTest, TheMoveEndsInItsTimeWhileTheBoxStaysOpen) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        TimedMovesSim& sim = UseRequestSim<TimedMovesSim>();
+        ASSERT_TRUE(Store().PopProfileEditor());
+        QPointer<Dialog> editor = Store().Editor();
+        ASSERT_FALSE(editor.isNull());
+
+        int request = 0;
+        int boxes = 0;
+        bool boxOpenAtCompletion = false;
+        qint64 completedAfterMs = -1;
+        QElapsedTimer sent;
+        MessageBoxScript answers([&](const MessageBoxRecord&) {
+            if (++boxes > 1)
+                return 0;
+            QTimer::singleShot(0, [&] {
+                QPointer<QMessageBox> box = OpenBox();
+                ASSERT_FALSE(box.isNull());
+                WhenSeen([&] { return !CompletionOf(request).isEmpty(); },
+                         [&, box](bool seen) {
+                             EXPECT_TRUE(seen) << "no completion while the box is open";
+                             completedAfterMs = sent.elapsed();
+                             boxOpenAtCompletion = box && box->isVisible();
+                             ASSERT_FALSE(box.isNull());
+                             OperatorKey(box, Qt::Key_Return);
+                         });
+            });
+            return MessageBoxScript::kShow;
+        });
+        // The operator asks for the notes while the move runs.
+        WhenSeen([&] { return sim.moving; },
+                 [&](bool moving) {
+                     EXPECT_TRUE(moving) << "the move did not begin";
+                     ASSERT_FALSE(editor.isNull());
+                     OperatorClick(editor->GetDlgItem(DMeasEntities::IDC_HELP_NOTES));
+                 });
+        sent.start();
+        request = SendRequest(QStringLiteral("VXIPMPCommandString command=\"%1\"")
+                                  .arg(QString::fromLatin1(GetParam().command)));
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 60.0));
+        ASSERT_TRUE(PumpUntil([&] { return OpenBox() == nullptr; }, 60.0));
+        EXPECT_EQ(boxes, 1);
+        EXPECT_TRUE(boxOpenAtCompletion);
+        EXPECT_EQ(CompletionOf(request), QStringLiteral("ProcessCompleted 2"));
+        EXPECT_GE(completedAfterMs, 0);
+        EXPECT_LE(completedAfterMs, GetParam().moveMs + 500);
+        CatchUpWithProgram();
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
+        EXPECT_EQ(CompletionsOf(request), 1);
+        if (editor)
+            editor->DestroyWindow();
+    });
+    ASSERT_TRUE(host->Finished());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, HandlerMoveBeneathABoxTest,
+                         ::testing::Values(HandlerMoveCase{"JogUp", "Jog Up 1", 750},
+                                           HandlerMoveCase{"JogLeft", "Jog Left 1", 750}),
+                         [](const ::testing::TestParamInfo<HandlerMoveCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
