@@ -390,18 +390,24 @@ TEST(Fiber, AnOwnerThatGoesLetsAWaitApartRunOnInPlace) {
 TEST(Fiber, AWaitApartIsLookedAtOnlyWhenAnEventCameAndAtItsDeadline) {
     const int owner = 0;
     std::optional<bool> waited;
+    int looks = 0;
     QEventLoop beneath;
     QElapsedTimer clock;
     clock.start();
     Fiber::Start(
         [&] {
             waited = WaitUntil(
-                0.3, [] { return false; }, nullptr);
+                0.3,
+                [&] {
+                    ++looks;
+                    return false;
+                },
+                nullptr);
             beneath.quit();
         },
         &owner, nullptr);
     ASSERT_FALSE(waited.has_value());
-    const std::uint64_t before = Fiber::Switches();
+    const int looksBefore = looks;
     // A few events of the program's own come meanwhile.
     int events = 0;
     QTimer other;
@@ -415,7 +421,7 @@ TEST(Fiber, AWaitApartIsLookedAtOnlyWhenAnEventCameAndAtItsDeadline) {
     EXPECT_FALSE(*waited);
     EXPECT_GE(clock.elapsed(), 300);
     // One look per event at most, and the deadline's.
-    EXPECT_LE(Fiber::Switches() - before, static_cast<std::uint64_t>(events + 2));
+    EXPECT_LE(looks - looksBefore, events + 2);
 }
 
 // Every wait a step or a handler makes suspends it, and ends at its own event
