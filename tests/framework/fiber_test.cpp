@@ -548,6 +548,43 @@ TEST(Fiber, WhatTheWorkGaveDeleteLaterLivesThroughItsWaitApart) {
     EXPECT_EQ(Fiber::SuspendedCount(), 0);
 }
 
+// Work that keeps a window across its wait holds it by a guarded pointer: a
+// dialog or a box whose owner goes while the work waits on it apart goes with
+// it, and the work goes on as cancelled.
+TEST(Fiber, AWindowWhoseOwnerGoesWhileItsWorkWaitsResumesTheWorkAsCancelled) {
+    const int owner = 0;
+    auto* dialogsOwner = new QWidget;
+    auto* boxesOwner = new QWidget;
+    boxesOwner->show();
+    std::optional<int> dialogResult;
+    std::optional<int> boxAnswer;
+    QPointer<WorkDlg> shown;
+    Fiber::Start(
+        [&] {
+            auto* dialog = new WorkDlg;
+            dialog->setParent(dialogsOwner, dialog->windowFlags());
+            shown = dialog;
+            dialogResult = dialog->DoModal();
+        },
+        &owner, nullptr);
+    MessageBoxScript show([](const MessageBoxRecord&) { return MessageBoxScript::kShow; });
+    Fiber::Start(
+        [&] {
+            boxAnswer = MessageBox(boxesOwner, QStringLiteral("Go on?"), QStringLiteral("Step"),
+                                   MB_OKCANCEL);
+        },
+        &owner, nullptr);
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_EQ(Fiber::SuspendedCount(), 2);
+    delete dialogsOwner;
+    delete boxesOwner;
+    EXPECT_TRUE(shown.isNull());
+    ASSERT_TRUE(PumpUntil([&] { return dialogResult.has_value() && boxAnswer.has_value(); }));
+    EXPECT_EQ(*dialogResult, IDCANCEL);
+    EXPECT_EQ(*boxAnswer, IDCANCEL);
+    EXPECT_EQ(Fiber::SuspendedCount(), 0);
+}
+
 // A handler's own wait for the instrument (a jog) suspends its fiber: a box
 // a window opens from the loop beneath never holds the handler's end.
 TEST(Fiber, AHandlersWaitEndsWhileABoxOpenedBesideItStaysOpen) {

@@ -121,6 +121,9 @@ Dialog::~Dialog() {
     // QWidget's destructor hides the window without reaching setVisible here.
     if (!m_persistKey.isEmpty() && isVisible())
         SaveWindowRect(m_persistKey);
+    // Work waiting apart on the dialog goes on, as cancelled.
+    if (m_waitingFiber)
+        m_waitingFiber->ResumeLater();
 }
 
 QLineEdit* Dialog::addEdit(int id, Place where) {
@@ -604,17 +607,23 @@ int Dialog::waitApart() {
     // goes with the dialog: the work goes on once that loop has returned.
     // The owner's end cancels a dialog still open; one that has ended keeps
     // its result.
-    while (!m_endedApart || WindowLoopScope::ChildRunsLoop(this))
-        Fiber::Suspend([this] {
-            if (!m_endedApart)
-                EndDialog(IDCANCEL);
+    // Deleted meanwhile (its parent went), it resumes the work as cancelled.
+    const QPointer<Dialog> self(this);
+    while (self && (!m_endedApart || WindowLoopScope::ChildRunsLoop(this)))
+        Fiber::Suspend([self] {
+            if (self && !self->m_endedApart)
+                self->EndDialog(IDCANCEL);
         });
+    if (!self)
+        return IDCANCEL;
     m_waitingFiber = nullptr;
     // Resumed by its owner's end as well: the dialog's own work (a process's
     // start) returns first, as it does when the dialog ran its loop.
     if (!ReadyToReturn())
         WaitUntil(
-            kNoLimitSeconds, [this] { return ReadyToReturn(); }, nullptr);
+            kNoLimitSeconds, [self] { return !self || self->ReadyToReturn(); }, nullptr);
+    if (!self)
+        return IDCANCEL;
     setAttribute(Qt::WA_ShowModal, false);
     m_inModalLoop = false;
     if (g_closingDialog == this)

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <atomic>
@@ -113,36 +114,44 @@ void logUnattended(const MessageBoxRecord& box) {
 
 int showBox(QWidget* parent, const MessageBoxRecord& box) {
     // Like a modal dialog, the box blocks its owner chain only: without an
-    // owner given it belongs to the modal dialog running.
+    // owner given it belongs to the modal dialog running. Should the owner go
+    // while the box is open, the box goes with it, and the caller has the
+    // box's cancel.
     QWidget* owner = parent ? parent->window() : ModalOwner();
-    QMessageBox dialog(owner);
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setWindowTitle(box.caption);
-    dialog.setText(box.text);
-    dialog.setIcon(standardIcon(box.icon));
+    const QPointer<QMessageBox> dialog = new QMessageBox(owner);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(box.caption);
+    dialog->setText(box.text);
+    dialog->setIcon(standardIcon(box.icon));
     const QList<int> answers = MessageBoxAnswers(box.type);
     for (int answer : answers) {
-        QPushButton* button = dialog.addButton(standardButton(answer));
+        QPushButton* button = dialog->addButton(standardButton(answer));
         if (answer == box.defaultAnswer)
-            dialog.setDefaultButton(button);
+            dialog->setDefaultButton(button);
     }
     if (Fiber::DialogsWaitApart()) {
         // On a fiber the box holds that fiber only: the code beneath goes on,
         // and the box never runs a loop above another's wait.
         Fiber* waiting = Fiber::Current();
         bool finished = false;
-        QObject::connect(&dialog, &QDialog::finished, [&finished, waiting] {
+        QObject::connect(dialog, &QDialog::finished, [&finished, waiting] {
             finished = true;
             waiting->ResumeLater();
         });
-        dialog.open();
-        while (!finished && dialog.isVisible())
-            Fiber::Suspend([&dialog] { dialog.done(QDialog::Rejected); });
+        QObject::connect(dialog, &QObject::destroyed, [waiting] { waiting->ResumeLater(); });
+        dialog->open();
+        while (dialog && !finished && dialog->isVisible())
+            Fiber::Suspend([dialog] {
+                if (dialog)
+                    dialog->done(QDialog::Rejected);
+            });
     } else {
-        const WindowLoopScope loop(&dialog);
-        dialog.exec();
+        const WindowLoopScope loop(dialog);
+        dialog->exec();
     }
-    const QMessageBox::StandardButton clicked = dialog.standardButton(dialog.clickedButton());
+    const QMessageBox::StandardButton clicked =
+        dialog ? dialog->standardButton(dialog->clickedButton()) : QMessageBox::NoButton;
+    delete dialog.data();
     for (int answer : answers) {
         if (standardButton(answer) == clicked)
             return answer;
