@@ -66,6 +66,9 @@ public:
     bool resynchronising = false;
     // How many bytes of the dropped message did not come before the drop.
     qsizetype owedRest = 0;
+    // While a rest is owed, a message shorter than this is none the caller
+    // can take: a reading that holds one is not taken.
+    qsizetype shortestMessage = 1;
     // How the connection ended, once a read saw it.
     std::optional<ReadResult> end;
 
@@ -139,19 +142,20 @@ void DropUntrusted(Session& session, const char* why) {
 }
 
 // How `bytes` frame: whole when they are keep-alives and session messages
-// that a buffer of `longest` bytes holds, at least one, ending where the
-// bytes end; begun when they could become so with more bytes.
+// of `shortest` to `longest` bytes, at least one, ending where the bytes
+// end; begun when they could become so with more bytes.
 enum class Framing { whole, begun, broken };
-Framing FramingOf(QByteArrayView bytes, qsizetype longest) {
+Framing FramingOf(QByteArrayView bytes, qsizetype longest, qsizetype shortest) {
     if (bytes.isEmpty())
         return Framing::begun;
     while (!bytes.isEmpty()) {
         if (bytes.size() < NetBiosFrame::kHeaderSize)
             return Framing::begun;
         const auto header = NetBiosFrame::DecodeHeader(bytes);
-        if (!header || (header->type != NetBiosFrame::typeKeepAlive &&
-                        (header->type != NetBiosFrame::typeSessionMessage ||
-                         qsizetype(header->length) > longest)))
+        if (!header ||
+            (header->type != NetBiosFrame::typeKeepAlive &&
+             (header->type != NetBiosFrame::typeSessionMessage ||
+              qsizetype(header->length) > longest || qsizetype(header->length) < shortest)))
             return Framing::broken;
         const qsizetype size = NetBiosFrame::kHeaderSize + qsizetype(header->length);
         if (bytes.size() < size)
@@ -173,12 +177,16 @@ void Resynchronise(Session& session, qsizetype longest) {
     if (!session.resynchronising || reader.BufferedBytes() == 0)
         return;
     const QByteArray buffered = reader.Peek();
-    const Framing fromStart = FramingOf(buffered, longest);
     const qsizetype rest = session.owedRest;
-    const Framing afterRest = rest > 0 && buffered.size() >= rest
-                                  ? FramingOf(QByteArrayView(buffered).sliced(rest), longest)
-                              : rest > 0 ? Framing::begun
-                                         : Framing::broken;
+    // While a rest is owed, its bytes may read as messages of their own:
+    // empty ones, or ones too short to be a message of the caller's.
+    const qsizetype shortest = rest > 0 ? session.shortestMessage : 0;
+    const Framing fromStart = FramingOf(buffered, longest, shortest);
+    const Framing afterRest =
+        rest > 0 && buffered.size() >= rest
+            ? FramingOf(QByteArrayView(buffered).sliced(rest), longest, shortest)
+        : rest > 0 ? Framing::begun
+                   : Framing::broken;
     if (fromStart == Framing::whole && afterRest == Framing::whole)
         return DropUntrusted(session, "could be read from two places");
     if (fromStart == Framing::whole) {
@@ -571,7 +579,8 @@ void SetAdapters(const QList<BYTE>& adapters) {
     AppSettings::SetValue(kSection, kAdaptersEntry, entries);
 }
 
-BYTE DropIncompleteMessage(BYTE adapter, BYTE sessionNumber, QByteArray& begun) {
+BYTE DropIncompleteMessage(BYTE adapter, BYTE sessionNumber, QByteArray& begun,
+                           qsizetype shortestMessage) {
     begun.clear();
     BYTE rc = rcSuccess;
     const auto session = FindSession(adapter, sessionNumber, rc);
@@ -603,6 +612,7 @@ BYTE DropIncompleteMessage(BYTE adapter, BYTE sessionNumber, QByteArray& begun) 
                             .arg(incomplete.size())
                             .arg(NetBiosFrame::kHeaderSize));
     }
+    session->shortestMessage = std::max<qsizetype>(1, shortestMessage);
     session->quarantined = true;
     session->quarantinedBytes = 0;
     session->resynchronising = true;

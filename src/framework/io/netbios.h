@@ -101,7 +101,11 @@ QList<BYTE> ConfiguredAdapters();
 // message's or a keep-alive's, or a message longer than the receiving buffer,
 // drops what is buffered in the same way. Whole messages received before the
 // drop stay to be received. No effect on a session without a begun message.
-BYTE DropIncompleteMessage(BYTE adapter, BYTE sessionNumber, QByteArray& begun);
+// While the rest of the dropped message is owed, a reading of the bytes that
+// holds a message shorter than `shortestMessage` bytes (at least 1: an empty
+// message) is not taken: the rest of a message is no message of the caller's.
+BYTE DropIncompleteMessage(BYTE adapter, BYTE sessionNumber, QByteArray& begun,
+                           qsizetype shortestMessage = 1);
 void SetAdapters(const QList<BYTE>& adapters);
 
 } // namespace NetBios

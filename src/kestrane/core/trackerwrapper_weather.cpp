@@ -107,7 +107,9 @@ bool TrackerWrapper::RunPoll(bool (TrackerLowLevel::*poll)(Vector&, bool), Vecto
     const bool wasPolling = m_polling;
     m_polling = true;
     const bool polled = (m_driver.get()->*poll)(dhv, force);
-    if (polled)
+    // A forced poll may give a direction without a distance: no good
+    // position.
+    if (polled && dhv.x > 0.0)
         m_driver->lastGoodPosition = dhv;
     m_polling = wasPolling;
     return polled;

@@ -255,8 +255,9 @@ void VXTracker::OnInstrumentAction(CObject* packet) {
         float radial = 0.0f;
         float planar = 0.0f;
         ActiveTargetOffsets(radial, planar, 0.0f);
-        SendUpdatePoint(VXdhvInches::FromMeasuredInches(position), true, &radial, &planar, false,
-                        false);
+        // A position without a distance is never sent as a valid one.
+        SendUpdatePoint(VXdhvInches::FromMeasuredInches(position), position.x > 0.0, &radial,
+                        &planar, false, false);
         break;
     }
     default:

@@ -484,8 +484,11 @@ bool TkrUBProcessor::MainRoads(PointInput& in) {
     if (operation->SendFrames()) {
         const Transform frame = FrameOf(in.xyz, in.rotation);
         QStringList notes;
-        notes << QString::asprintf("RMS Error %f %s", in.rms / DisplayFactor(),
-                                   qUtf8Printable(DisplayUnitName()));
+        // An RMS that is not known is written as none, never as a number.
+        notes << (std::isfinite(in.rms) && in.rms >= 0.0
+                      ? QString::asprintf("RMS Error %f %s", in.rms / DisplayFactor(),
+                                          qUtf8Printable(DisplayUnitName()))
+                      : QString::asprintf("RMS Error --- %s", qUtf8Printable(DisplayUnitName())));
         if (!in.controller && in.rejected > 0)
             notes << QString::asprintf("%d Points rejected", in.rejected);
         operation->GetDescription(notes);

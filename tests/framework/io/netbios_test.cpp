@@ -280,6 +280,11 @@ struct CutMessageCase {
 
 // A reply whose last four bytes are 0, as an empty message's header is.
 const QByteArray kEndsInZeros = "M_GET/" + QByteArray(22, '\x11') + QByteArray(4, '\0');
+// A position without a distance: its last eight bytes, the range, are 0.
+const QByteArray kRangeZero = "M_GET/" + QByteArray(18, '\x11') + QByteArray(8, '\0');
+// A reply whose last eight bytes read as a message of four bytes.
+const QByteArray kEndsInAHeader =
+    "M_GET/" + QByteArray(18, '\x11') + QByteArray("\0\0\0\x04", 4) + "ABCD";
 
 const CutMessageCase kCutMessages[] = {
     {"TheRestNeverComes",
@@ -322,14 +327,43 @@ const CutMessageCase kCutMessages[] = {
      QByteArray("\0\0\0\x10", 4) + QByteArray(8, '\x22') + Framed("M_GET/next"),
      "M_GET/next",
      "the 12 bytes of a dropped message that came late were passed over"},
-    // Read from their start or after the rest, the bytes are whole messages:
-    // nothing tells which, and neither is taken.
+    // Read from their start, the rest is an empty message: no message of a
+    // caller's, so the reading after the rest is taken.
     {"TheRestReadsAsAnEmptyMessage",
      Framed(kEndsInZeros).left(32),
      kEndsInZeros.left(28),
      "a message cut at 28 of 32 bytes was dropped",
      {},
      QByteArray(4, '\0') + Framed("M_GET/next"),
+     "M_GET/next",
+     "the 4 bytes of a dropped message that came late were passed over"},
+    // A position without a distance cut before its range: its rest is 8 zero
+    // bytes, two empty messages' headers. Alone after the next request, they
+    // are no message; in front of its reply, they are passed over.
+    {"TheRestOfARangeZeroReplyAloneAfterTheNextRequest",
+     Framed(kRangeZero).left(28),
+     kRangeZero.left(24),
+     "a message cut at 24 of 32 bytes was dropped",
+     {},
+     QByteArray(8, '\0'),
+     {},
+     "were not settled when a reply's wait ended"},
+    {"TheRestOfARangeZeroReplyInFrontOfTheNextReply",
+     Framed(kRangeZero).left(28),
+     kRangeZero.left(24),
+     "a message cut at 24 of 32 bytes was dropped",
+     {},
+     QByteArray(8, '\0') + Framed("M_GET/next"),
+     "M_GET/next",
+     "the 8 bytes of a dropped message that came late were passed over"},
+    // Both readings are whole messages of a caller's size: nothing tells
+    // which, and neither is taken.
+    {"TheRestReadsAsAMessage",
+     Framed(kEndsInAHeader).left(28),
+     kEndsInAHeader.left(24),
+     "a message cut at 24 of 32 bytes was dropped",
+     {},
+     kEndsInAHeader.mid(24) + Framed("M_GET/next"),
      {},
      "could be read from two places"},
     // More than the rest came before the reply: neither reading frames it.

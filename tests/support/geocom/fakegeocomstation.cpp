@@ -250,6 +250,9 @@ void FakeGeoComStation::Answer_(const QByteArray& line) {
     else if (answer.kind == Answer::Kind::Reply)
         bytes = "%R1P,0," + echoed + ":" + QByteArray::number(answer.returnCode) +
                 (answer.bytes.isEmpty() ? QByteArray() : "," + answer.bytes) + "\r\n";
+    if (answer.following)
+        m_heldForNextRequest.append(
+            {0, "%R1P,0," + echoed + ":0," + answer.followingFields + "\r\n"});
     if (bytes.isEmpty() || answer.untilNextRequest) {
         Send(late);
         if (!bytes.isEmpty())

@@ -128,6 +128,19 @@ public:
             later.inOrderUntilRpc = rpc;
             return later;
         }
+        // The same answer, then a second reply with these fields naming the
+        // same request, held back until the station reads its next request
+        // and sent ahead of that request's answer: a station that answered
+        // with a line of another shape and then, late, with the request's
+        // own reply.
+        Answer FollowedAtNextRequestBy(const QByteArray& fields) const {
+            Answer followed = *this;
+            followed.following = true;
+            followed.followingFields = fields;
+            return followed;
+        }
+        bool following = false;
+        QByteArray followingFields;
     };
     static Answer Reply(int returnCode, const QByteArray& fields = {});
     static Answer NoReply();

@@ -455,3 +455,32 @@ TEST_F(TPLinkProgramTest, ALatePollReplyNeverReachesTheHostAsTheHeadsPosition) {
         EXPECT_NEAR(distances.last(), 2.0 * kInchesPerMetre, 1e-6);
     });
 }
+
+// The host's search-lock finds the reflector, but the poll after it, and the
+// forced poll before it, find the head's direction without a distance:
+// neither becomes the last good position, and whatever the host is sent as
+// a valid position has a distance.
+TEST_F(TPLinkProgramTest, ASearchLockAfterAPollWithoutADistanceSendsNoValidPositionWithoutOne) {
+    RunOnController([&](RuvavTPLowLevel& tp, VirtualClock&) {
+        controller.Script("T_POSHZV", FakeTPController::Reply::Answer("T_POSHZV/"));
+        controller.Script("M_GET", FakeTPController::Reply::Answer(
+                                       FakeTPController::PositionPacket(0.5, 1.0, 0.0)));
+        const Vector before = tp.lastGoodPosition;
+        Vector position;
+        EXPECT_TRUE(Box().PollPosition(position, true));
+        EXPECT_EQ(tp.lastGoodPosition, before);
+        const qsizetype updates = host->Sent(QStringLiteral("VXIPUpdate")).size();
+        SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=6 position=[78.740157,0,90]"));
+        EXPECT_TRUE(
+            PumpUntil([&] { return host->Sent(QStringLiteral("VXIPUpdate")).size() > updates; }));
+        CatchUpWithProgram();
+        EXPECT_EQ(tp.lastGoodPosition, before);
+        const QList<QJsonObject> sent = host->Sent(QStringLiteral("VXIPUpdate"));
+        for (qsizetype i = updates; i < sent.size(); ++i) {
+            const QJsonObject data = sent[i].value(QStringLiteral("data")).toObject();
+            if (data.value(QStringLiteral("valid")).toBool()) {
+                EXPECT_GT(data.value(QStringLiteral("distance")).toDouble(), 0.0) << i;
+            }
+        }
+    });
+}

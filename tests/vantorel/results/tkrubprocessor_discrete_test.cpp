@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <limits>
 
 using namespace resultstest;
 
@@ -431,6 +432,28 @@ TEST_F(DiscreteRoad, FrameIsCountedAndSentWithTheProcessorsOffsets) {
     ASSERT_EQ(tracker.Ops(), QStringList{kFrame});
     EXPECT_EQ(tracker.calls[0].groupSuffix, QStringLiteral("F"));
     EXPECT_NEAR(tracker.calls[0].planar, 0.75, 1e-6);
+}
+
+// A frame's note gives its RMS as a number only when the RMS is known.
+TEST_F(DiscreteRoad, AFramesNoteWritesAnUnknownRmsAsNone) {
+    const struct {
+        double rms;
+        const char* note;
+    } cases[] = {
+        {0.0254, "RMS Error 1.000000 in"},
+        {std::numeric_limits<double>::quiet_NaN(), "RMS Error --- in"},
+        {std::numeric_limits<double>::infinity(), "RMS Error --- in"},
+        {-1.0, "RMS Error --- in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rms);
+        tracker.calls.clear();
+        MSendFrames operation;
+        TkrUBProcessor processor(&tracker, &operation, true, false, 0.0);
+        ASSERT_TRUE(ControllerPoint(processor, At(0.0), kRotation, c.rms, QString(), QString()));
+        ASSERT_EQ(tracker.Ops(), QStringList{kFrame});
+        EXPECT_EQ(tracker.calls[0].notes.value(0), QString::fromLatin1(c.note));
+    }
 }
 
 // Where the controller-sampled point takes another road than the plain one.

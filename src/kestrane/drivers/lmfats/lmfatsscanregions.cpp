@@ -11,6 +11,9 @@
 #include "ulvo/ulvolang.h"
 #include "ulvo/ulvoprogress.h"
 
+#include <cmath>
+#include <optional>
+
 using namespace lmf;
 
 namespace {
@@ -67,12 +70,21 @@ template <class Shape> void SetRefDistance(Shape& shape, const Transform& tkrToW
 
 // The points added to the controller's list one by one, each fetching the
 // list anew; a point the controller refuses is answered and ends the
-// writing (false).
+// writing (false). Each horizontal angle is written the shorter way round
+// from the one written before it (`previousHz`, carried from shape to shape
+// of one region), not brought into 0 to 360 on its own: a shape across the
+// zero direction (a host region from -60 to 60 degrees) is written as one
+// piece, never as an edge from 300 to 60 degrees that could be meant either
+// way round.
 bool AddShapePoints(LmfAtsDriverBase& driver,
                     const std::function<LmfPtr<LmfShapePoints>()>& pointList,
-                    const VectorArray& points, bool raiseNearPoints) {
+                    const VectorArray& points, bool raiseNearPoints,
+                    std::optional<double>& previousHz) {
     for (int k = 0; k < points.GetSize(); ++k) {
         Vector angles = driver.WorldPointToTrackerAngles(points[k]);
+        if (previousHz && std::abs(angles.x - *previousHz) > 180.0)
+            angles.x -= 360.0 * std::round((angles.x - *previousHz) / 360.0);
+        previousHz = angles.x;
         if (raiseNearPoints && angles.z <= kNearestPerimeterDistance)
             angles.z = kRaisedPerimeterDistance;
         try {
@@ -209,6 +221,7 @@ bool LmfAtsDriverBase::SetRuvavScanRegions(ScanRegions& regions, bool clearFirst
             item->GrowShrinkWidth()->SetValue(region.growShrinkWidth);
             SetRefDistance(region, tkrToWorld);
             const LmfPtr<LmfScanPerimeters> perimeters = item->Perimeters();
+            std::optional<double> previousHz;
             for (int j = 0; j < region.GetPerimeterCount(); ++j) {
                 ScanPerimeter& perimeter = region.GetPerimeter(j);
                 if (onlyNew && !perimeter.newPerimeter && perimeters->Count() >= j + 1)
@@ -217,7 +230,7 @@ bool LmfAtsDriverBase::SetRuvavScanRegions(ScanRegions& regions, bool clearFirst
                 const LmfPtr<LmfPerimeterPolygon> added = perimeters->Add();
                 added.Query<LmfScanPerimeter>()->SetFlag(ToVariantBool(perimeter.perimeterFlag));
                 if (!AddShapePoints(
-                        *this, [&] { return added->Points(); }, perimeter.points, true))
+                        *this, [&] { return added->Points(); }, perimeter.points, true, previousHz))
                     return false;
             }
         }
@@ -272,8 +285,9 @@ bool LmfAtsDriverBase::SetRuvavScanLines(ScanPolyLines& lines, bool clearFirst, 
                     continue;
                 line.newLine = false;
                 const LmfPtr<LmfPolyline> added = polylines->Add();
+                std::optional<double> previousHz;
                 if (!AddShapePoints(
-                        *this, [&] { return added->Points(); }, line.points, false))
+                        *this, [&] { return added->Points(); }, line.points, false, previousHz))
                     return false;
             }
         }

@@ -220,6 +220,37 @@ bool FitsRequest(const Rpc& row, int returnCode, const QString& fields) {
     return count == 0 && returnCode != 0;
 }
 
+namespace {
+
+// An integer written as one, within the range of an int.
+bool WrittenInteger(QStringView text, int& value) {
+    const QStringView digits =
+        text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? text.mid(1) : text;
+    if (digits.isEmpty() || digits.size() > 10)
+        return false;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+bool ReadDeviceConfiguration(const QString& fields, int& deviceClass, int& typeBits) {
+    const QList<QStringView> tokens = QStringView(fields).trimmed().split(QLatin1Char(','));
+    int first = 0;
+    int second = 0;
+    if (tokens.size() != 2 || !WrittenInteger(tokens[0].trimmed(), first) ||
+        !WrittenInteger(tokens[1].trimmed(), second))
+        return false;
+    deviceClass = first;
+    typeBits = second;
+    return true;
+}
+
 QString GeoComRelease() {
     return Text(Row(110));
 }

@@ -42,6 +42,11 @@ int FieldCount(const QString& fields);
 // that is not 0 (an error). A success with fewer fields than the request's
 // reply carries answers another request.
 bool FitsRequest(const Rpc& row, int returnCode, const QString& fields);
+// The device configuration a reply's field text gives: exactly two fields,
+// each an integer written as one (a sign at most, then digits), the device
+// class and the device type bits. False for any other text, so that another
+// request's answer, read by truncation, is never taken for it.
+bool ReadDeviceConfiguration(const QString& fields, int& deviceClass, int& typeBits);
 
 // ---- Requests, each exactly as the station expects it ------------------------
 

@@ -168,11 +168,10 @@ bool RuvavTotalStationLowLevel::ConnectAndConfigure() {
             QString fieldText;
             int returnCode = -1;
             GeoCom::ParseReply(line, fieldText, returnCode);
-            GeoCom::FieldReader fields(fieldText);
             int deviceClassRead = 0;
             int typeBits = 0;
-            configured =
-                returnCode == 0 && fields.NextInt(deviceClassRead) && fields.NextInt(typeBits);
+            configured = returnCode == 0 &&
+                         GeoCom::ReadDeviceConfiguration(fieldText, deviceClassRead, typeBits);
             if (configured) {
                 deviceClass = deviceClassRead;
                 deviceTypeBits = typeBits;

@@ -336,8 +336,15 @@ private:
     int NextTransactionId();
     // The reply that names the request's id (0 on a station that echoes
     // none); a reply naming another id is late, logged and dropped. A line
-    // without the reply shape ends the wait: it fails the request.
-    QString ReadReply(const GeoCom::Rpc& row, int id, qint64 limitMs);
+    // without the reply shape ends the wait: it fails the request, and so
+    // does a reply naming no request on a station that echoes
+    // (`namedNoRequest`). Until the station's naming is known, only the
+    // device configuration's answer is taken.
+    QString ReadReply(const GeoCom::Rpc& row, int id, qint64 limitMs, bool& namedNoRequest);
+    // Whether the line is the device configuration's answer to the request
+    // of `id`: return code 0, two integer fields, naming that id or 0; the
+    // id it names tells how the station names its replies.
+    bool IsDeviceConfigurationAnswer(const QString& line, int id);
     // On a station that answers in order, after a request that went
     // unanswered: asks the device configuration and drops every line before
     // its answer, which must read as at connect. False when it does not come.

@@ -52,10 +52,11 @@ QString RuvavTotalStationLowLevel::Transact(const QString& request, double secon
         if (row.waitBefore > 0.0)
             Delay(row.waitBefore, 0);
         const qint64 limitMs = std::llround(seconds * row.reads * 1000.0);
-        line = RunInSimulation() ? ReadLine(limitMs) : ReadReply(row, id, limitMs);
+        bool namedNoRequest = false;
+        line = RunInSimulation() ? ReadLine(limitMs) : ReadReply(row, id, limitMs, namedNoRequest);
         if (row.waitAfter > 0.0)
             Delay(row.waitAfter, 0);
-        if (line.isEmpty() && !RunInSimulation()) {
+        if (line.isEmpty() && !RunInSimulation() && !namedNoRequest) {
             AppLog::Warning(QStringLiteral("GeoCOM: no reply to %1 within %2 s")
                                 .arg(request.trimmed())
                                 .arg(seconds * row.reads));
@@ -79,7 +80,8 @@ int RuvavTotalStationLowLevel::NextTransactionId() {
     return transactionId;
 }
 
-QString RuvavTotalStationLowLevel::ReadReply(const GeoCom::Rpc& row, int id, qint64 limitMs) {
+QString RuvavTotalStationLowLevel::ReadReply(const GeoCom::Rpc& row, int id, qint64 limitMs,
+                                             bool& namedNoRequest) {
     // One bound for the request however many lines come: a late answer
     // dropped on the way costs no wait of its own.
     const quint32 began = Clock::GetTickCount();
@@ -87,6 +89,18 @@ QString RuvavTotalStationLowLevel::ReadReply(const GeoCom::Rpc& row, int id, qin
         const QString got = ReadLine(left);
         if (got.isEmpty() || row.number < 0)
             return got;
+        // Until the device configuration is read, nothing tells whether the
+        // station echoes ids: only its answer, read as what it is, decides,
+        // and every line before it is an earlier request's.
+        if (replyNaming == ReplyNaming::Unknown) {
+            if (IsDeviceConfigurationAnswer(got, id))
+                return got;
+            AppLog::Warning(
+                QStringLiteral(
+                    "GeoCOM: a line before the device configuration's answer dropped: %1")
+                    .arg(AppLog::Quoted(got.trimmed())));
+            continue;
+        }
         int named = 0;
         if (!GeoCom::ReplyTransactionId(got, named)) {
             // A line that names no request fails this one; its answer, if
@@ -100,21 +114,35 @@ QString RuvavTotalStationLowLevel::ReadReply(const GeoCom::Rpc& row, int id, qin
         const bool resyncAnswer = replyNaming == ReplyNaming::AnswersInOrder &&
                                   &row != &GeoCom::RpcOf(GeoCom::DeviceConfiguration()) &&
                                   got.trimmed() == configurationAnswer;
-        if (named == id && !resyncAnswer) {
-            if (replyNaming == ReplyNaming::Unknown)
-                replyNaming = ReplyNaming::EchoesIds;
+        if (named == id && !resyncAnswer)
             return got;
-        }
-        if (named == 0 && replyNaming == ReplyNaming::Unknown) {
-            // The station echoes no id: it answers in the order it is asked,
-            // and a request of this connection that went unanswered may yet
-            // be answered ahead of this one.
-            replyNaming = ReplyNaming::AnswersInOrder;
-            return got;
+        if (named == 0 && replyNaming == ReplyNaming::EchoesIds) {
+            // A station that echoes answered without an id: the line is no
+            // request's, and the request it came for has had its answer.
+            AppLog::Warning(QStringLiteral("GeoCOM: a reply naming no request dropped: %1")
+                                .arg(AppLog::Quoted(got.trimmed())));
+            namedNoRequest = true;
+            return {};
         }
         LogDroppedLine(got);
     }
     return {};
+}
+
+bool RuvavTotalStationLowLevel::IsDeviceConfigurationAnswer(const QString& line, int id) {
+    int named = -1;
+    QString fields;
+    int returnCode = -1;
+    int deviceClassRead = 0;
+    int typeBits = 0;
+    if (!GeoCom::ReplyTransactionId(line, named) || (named != id && named != 0) ||
+        !GeoCom::ParseReply(line, fields, returnCode) || returnCode != 0 ||
+        !GeoCom::ReadDeviceConfiguration(fields, deviceClassRead, typeBits))
+        return false;
+    // A reply naming the request's id comes from a station that echoes; one
+    // naming 0, from a station that answers in the order it is asked.
+    replyNaming = named == id ? ReplyNaming::EchoesIds : ReplyNaming::AnswersInOrder;
+    return true;
 }
 
 bool RuvavTotalStationLowLevel::Resynchronise() {
@@ -197,6 +225,10 @@ RuvavTotalStationLowLevel::Reply RuvavTotalStationLowLevel::Request(const QStrin
         AppLog::Warning(QStringLiteral("GeoCOM: reply refused for %1: %2")
                             .arg(request.trimmed(), line.trimmed()));
         reply = Reply();
+        // On a station that answers in order, a reply of another shape may
+        // be another request's, and this one's may still come.
+        if (replyNaming == ReplyNaming::AnswersInOrder)
+            outOfStep = true;
     }
     return reply;
 }

@@ -53,8 +53,8 @@ BYTE NetBiosSession::Receive(BYTE sessionNumber, char* buffer, WORD length) {
     return NetBiosCommand(m_block);
 }
 
-BYTE NetBiosSession::DropIncompleteMessage(QByteArray& begun) {
-    return NetBios::DropIncompleteMessage(m_adapter, m_sessionNumber, begun);
+BYTE NetBiosSession::DropIncompleteMessage(QByteArray& begun, qsizetype shortestMessage) {
+    return NetBios::DropIncompleteMessage(m_adapter, m_sessionNumber, begun, shortestMessage);
 }
 
 void NetBiosSession::HangUp(BYTE sessionNumber) {

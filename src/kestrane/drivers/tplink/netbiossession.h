@@ -25,7 +25,9 @@ public:
     WORD GetReceivedLength() const { return m_block.length; }
     // Drops a message the session began to receive and did not complete
     // (NetBios::DropIncompleteMessage); `begun` gets what came of its body.
-    BYTE DropIncompleteMessage(QByteArray& begun);
+    // While its rest is owed, no message shorter than `shortestMessage` is
+    // taken.
+    BYTE DropIncompleteMessage(QByteArray& begun, qsizetype shortestMessage = 1);
     // Its return code is of no use to anyone.
     void HangUp(BYTE sessionNumber);
     BYTE EnumAdapters(NetBiosAdapterList& list);

@@ -254,8 +254,7 @@ bool RuvavTPLowLevel::UpdateTkrStatus() {
         return false;
     if (BlockingTriState(settings.getStatusTimeOut, &record->state, &abortFlag).Wait())
         return true;
-    awaited.GiveUp(record);
-    return false;
+    return GiveUpWaiting(record, true);
 }
 
 bool RuvavTPLowLevel::UpdateTkrSystemInfo() {
@@ -265,8 +264,7 @@ bool RuvavTPLowLevel::UpdateTkrSystemInfo() {
         return false;
     if (BlockingTriState(settings.getSystemInfoTimeOut, &record->state, &abortFlag).Wait())
         return true;
-    awaited.GiveUp(record);
-    return false;
+    return GiveUpWaiting(record, true);
 }
 
 bool RuvavTPLowLevel::GetSysInfo(QStringList& lines) {

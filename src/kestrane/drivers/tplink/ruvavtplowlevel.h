@@ -268,8 +268,14 @@ private:
     // Where what came of it names its kind, it ends the oldest request of
     // that kind as refused, as a reply too short to read does.
     void DropIncompleteReply();
-    // Reports a time-out: the text, a second's wait.
+    // Reports a time-out after dropping a message half received: the text,
+    // a second's wait.
     void TimedOut(const QString& text);
+    void ReportTimeOut(const QString& text);
+    // Every wait for a reply that ends without it gives up here: a message
+    // half received is dropped first (DropIncompleteReply), then the
+    // request is held for its late reply (`hold`) or ended as failed. False.
+    bool GiveUpWaiting(const TPAwaitedReplies::Record& record, bool hold);
     // Ends the positioning request with false.
     bool FailPositioning(const TPAwaitedReplies::Record& record);
     // Opens a positioning request and sends "T_POSHZV"; null when it could

@@ -96,7 +96,8 @@ void RuvavTPLowLevel::Tick() {
 
 void RuvavTPLowLevel::DropIncompleteReply() {
     QByteArray begun;
-    if (session.DropIncompleteMessage(begun) != NetBios::rcSuccess || begun.isEmpty())
+    if (session.DropIncompleteMessage(begun, TPReply::kShortestName) != NetBios::rcSuccess ||
+        begun.isEmpty())
         return;
     auto packet = std::make_unique<TPPacket>();
     packet->received = int(std::min<qsizetype>(begun.size(), kTPPacketSize));
@@ -108,8 +109,27 @@ void RuvavTPLowLevel::DropIncompleteReply() {
 
 void RuvavTPLowLevel::TimedOut(const QString& text) {
     DropIncompleteReply();
+    ReportTimeOut(text);
+}
+
+void RuvavTPLowLevel::ReportTimeOut(const QString& text) {
     SetStatusText(text);
     Delay(kFailurePauseSeconds, 1);
+}
+
+bool RuvavTPLowLevel::GiveUpWaiting(const TPAwaitedReplies::Record& record, bool hold) {
+    // A wait ended by its reply, refused or failed, has nothing to give up.
+    if (record->state != TPAwaitedReply::awaiting)
+        return false;
+    // What came of its reply, cut, ends it as refused.
+    DropIncompleteReply();
+    if (record->state == TPAwaitedReply::awaiting) {
+        if (hold)
+            awaited.GiveUp(record);
+        else
+            awaited.Fail(record);
+    }
+    return false;
 }
 
 double RuvavTPLowLevel::RangeWindow(double range) {
@@ -420,8 +440,8 @@ bool RuvavTPLowLevel::ChangeFace() {
         // The request stays owed: the driver is busy until the controller
         // answers.
         if (Elapsed(start, kChangeFaceTimeOutMs)) {
-            awaited.GiveUp(record);
-            TimedOut(QStringLiteral("Change Face Timeout Error"));
+            GiveUpWaiting(record, true);
+            ReportTimeOut(QStringLiteral("Change Face Timeout Error"));
             return false;
         }
         Tick();
@@ -453,8 +473,8 @@ bool RuvavTPLowLevel::VelocityDrive(int& horizontal, int& vertical, bool cameraV
             return false;
         }
         if (Elapsed(start, kVelocityDriveTimeOutMs)) {
-            TimedOut(QStringLiteral("Velocity Drive Timeout Error"));
-            awaited.Fail(record);
+            GiveUpWaiting(record, false);
+            ReportTimeOut(QStringLiteral("Velocity Drive Timeout Error"));
             return false;
         }
         Tick();
@@ -468,9 +488,11 @@ bool RuvavTPLowLevel::VelocityDrive(int& horizontal, int& vertical, bool cameraV
     Vector polled;
     if (!PollPosition(polled, true))
         return true;
-    if (polled.x <= 0.0)
+    // Only a position with a distance is the last good one.
+    if (polled.x > 0.0)
+        lastGoodPosition = polled;
+    else
         polled.x = settings.admSearchSeedDistance;
-    lastGoodPosition = polled;
     TkrData observation;
     observation.dhv = polled;
     SendPosUpdate(observation, false, false);
@@ -553,9 +575,7 @@ bool RuvavTPLowLevel::WaitAnswered(const TPAwaitedReplies::Record& record, quint
     const quint32 start = Clock::GetTickCount();
     while (record->state == TPAwaitedReply::awaiting) {
         if (Elapsed(start, timeOutMs)) {
-            DropIncompleteReply();
-            if (record->state == TPAwaitedReply::awaiting)
-                awaited.GiveUp(record);
+            GiveUpWaiting(record, true);
             SetStatusText(timeOutText);
             return false;
         }

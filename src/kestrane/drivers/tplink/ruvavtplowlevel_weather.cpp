@@ -233,8 +233,8 @@ bool RuvavTPLowLevel::ReadNivel(double& x, double& y, bool& accurate, bool& noDa
             return false;
         }
         if (Since(start) >= kNivelTimeOutMs) {
+            GiveUpWaiting(record, false);
             SetStatusText(Tr("Level Measure Timeout Error"));
-            awaited.Fail(record);
             return false;
         }
         Delay(kTickSeconds, 1);

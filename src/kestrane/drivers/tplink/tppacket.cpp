@@ -121,10 +121,14 @@ bool PossibleRange(double range) {
 std::optional<Position> DecodePosition(const TPPacket& packet) {
     if (!Holds(packet, kPositionSize))
         return std::nullopt;
-    const Position position{ReadAt<double>(packet, 6), ReadAt<double>(packet, 15),
-                            ReadAt<double>(packet, 24)};
-    if (!Finite({position.horizontal, position.vertical}) ||
-        (position.range != 0.0 && !PossibleRange(position.range)))
+    Position position{ReadAt<double>(packet, 6), ReadAt<double>(packet, 15),
+                      ReadAt<double>(packet, 24)};
+    if (!Finite({position.horizontal, position.vertical, position.range}))
+        return std::nullopt;
+    // No range at all, or one below zero: the controller has no distance.
+    if (position.range <= 0.0)
+        position.range = 0.0;
+    else if (!PossibleRange(position.range))
         return std::nullopt;
     return position;
 }

@@ -46,6 +46,9 @@ QByteArray Text(const TPPacket& packet);
 QByteArray Name(const TPPacket& packet);
 // The class of a name, compared exactly; any name not listed is 0.
 int Classify(const QByteArray& name);
+// The shortest name of a reply the driver reads ("MEAS"): a message shorter
+// than it is no reply.
+inline constexpr int kShortestName = 4;
 // Whether the text holds "ERROR".
 bool IsError(const TPPacket& packet);
 // The controller error code: a 32-bit integer 6 bytes after the 'E' of
@@ -94,9 +97,10 @@ inline constexpr double kMostRange = 1000.0;
 // kMostRange. The one rule for every position the controller sends.
 bool PossibleRange(double range);
 
-// "M_GET": angles in radians, range in metres. Range 0 is the head's
-// direction without a distance (the beam is off the reflector). Refused when
-// a value is not finite or any other range is not possible, as a sample's.
+// "M_GET": angles in radians, range in metres. A range of 0 or below is the
+// head's direction without a distance (the beam is off the reflector), read
+// as range 0. Refused when a value is not finite or a range above 0 is not
+// possible, as a sample's.
 struct Position {
     double horizontal = 0;
     double vertical = 0;

@@ -5,6 +5,9 @@
 #include "lmfatsscanfixture.h"
 #include "vendor/lmf/simtracker.h"
 
+#include <cmath>
+#include <utility>
+
 using namespace lmf;
 
 namespace {
@@ -65,6 +68,31 @@ TEST_P(LmfAtsAreaScanTest, AStartedScanArmsItsSettingsAndTheController) {
     EXPECT_EQ(ProfileNamed(tracker, QStringLiteral("Area Scan"))->Name(),
               tracker->Measurement()->Profiles()->Selected()->Name());
     EXPECT_TRUE(driver->IsAreaScanRunning());
+}
+
+// A host region across the tracker's zero direction, from 300 to 60 degrees
+// of the tracker's horizontal angle, is written as one piece, each edge less
+// than half a turn long as written: its scan starts.
+TEST_P(LmfAtsAreaScanTest, ARegionAcrossTheZeroDirectionIsWrittenInOnePieceAndScanned) {
+    ScanRegions regions;
+    VectorArray corners;
+    for (const auto& [hz, v] :
+         {std::pair{300.0, 80.0}, {60.0, 80.0}, {60.0, 100.0}, {300.0, 100.0}})
+        corners.Add(World(hz, v, 5.0));
+    AddPerimeter(regions.AddRegion(), corners);
+    ASSERT_TRUE(driver->SetRuvavScanRegions(regions, true, false));
+    const auto points =
+        ControllerRegions()->Item(0)->Perimeters()->Item(0).Query<LmfPerimeterPolygon>()->Points();
+    ASSERT_EQ(points->Count(), 4);
+    for (int k = 0; k < 4; ++k) {
+        const double from = points->Item(k)->Hz()->Value();
+        const double to = points->Item((k + 1) % 4)->Hz()->Value();
+        EXPECT_LT(std::abs(to - from), 180.0) << k;
+        // The same directions as the corners.
+        EXPECT_NEAR(std::remainder(from - (k == 0 || k == 3 ? 300.0 : 60.0), 360.0), 0.0, 1e-9);
+    }
+    EXPECT_TRUE(Area());
+    EXPECT_TRUE(Measuring());
 }
 
 TEST_P(LmfAtsAreaScanTest, TheDistanceWindowIsLimited) {

@@ -88,7 +88,10 @@ enum class Operation {
     MeasureLateThenPrismThenAgain,
     SilentPollsThenAnswers,
     UnansweredDeviceConfigurations,
-    Start
+    Start,
+    StartAfterAStaleLine,
+    LateResyncThenReads,
+    AnglesRefusedThenFace
 };
 
 // What a case gives on a station of one naming.
@@ -544,6 +547,75 @@ const FaultCase kCases[] = {
      {true, R"(late reply dropped: "%R1P,0,0:0,123456")"},
      60000,
      true},
+    // A station still finishing a measurement of an earlier connection
+    // sends its answer just before the device configuration's: that line
+    // is no configuration, and every answer after it is its own request's.
+    {"stale measurement before the first configuration answer",
+     false,
+     kBothModes,
+     Operation::StartAfterAStaleLine,
+     [](Station& s, RuvavTotalStationLowLevel&, Naming) {
+         s.Script(5035, {Station::RawFor([](const QByteArray& id) {
+                             return "%R1P,0,0:0,0.5,1.5,5.5\r\n%R1P,0," + id + ":0,910,2718\r\n";
+                         }),
+                         Station::Reply(0, "910,2718")});
+     },
+     {true,
+      R"(a line before the device configuration's answer dropped: "%R1P,0,0:0,0\.5,1\.5,5\.5")"},
+     {true,
+      R"(a line before the device configuration's answer dropped: "%R1P,0,0:0,0\.5,1\.5,5\.5")"},
+     60000,
+     true},
+    // The device configuration asked to bring the link back in step is
+    // answered only after its 0.5 s, once the next one is asked; that next
+    // one's answer comes in turn only once a face read is asked, ahead of
+    // the face's own answer. Every read after it has its own value.
+    {"resync answered after its time then one-field reads",
+     false,
+     kBothModes,
+     Operation::LateResyncThenReads,
+     [](Station& s, RuvavTotalStationLowLevel&, Naming) {
+         s.Script(5039, {Station::NoReply(), Station::Reply(0, "42")});
+         s.Script(5035, {Station::Reply(0, "910,2718").InOrderUntilRequestOf(5035),
+                         Station::Reply(0, "910,2718").InOrderUntilRequestOf(2026),
+                         Station::Reply(0, "910,2718")});
+         s.Script(2026, {Station::Reply(0, "55")});
+         s.Script(17022, {Station::Reply(0, "3")});
+     },
+     {true, R"(no reply to %R1Q,5039: within 2 s)"},
+     {true, R"(late reply dropped: "%R1P,0,0:0,910,2718")"},
+     2000 + 500 + 4 * 3000 + 2000,
+     true},
+    // The angles are answered by a line of one field, and their own answer
+    // comes only with the next request's.
+    {"reply of another shape then a read",
+     false,
+     kBothModes,
+     Operation::AnglesRefusedThenFace,
+     [](Station& s, RuvavTotalStationLowLevel&, Naming) {
+         s.Script(2107, {Station::Reply(0, "55").FollowedAtNextRequestBy(Radians(12.0) + "," +
+                                                                         Radians(20.0))});
+         s.Script(2026, {Station::Reply(0, "0")});
+     },
+     {true, R"(late reply dropped: "%R1P,0,\d+:0,0\.209439510)"},
+     {true, R"(late reply dropped: "%R1P,0,0:0,0\.209439510)"},
+     6000 + 500 + 3000,
+     true},
+    // A station that echoes ids answers without one: the line names no
+    // request and fails the angles at once. On a station that answers in
+    // order that is how every reply names its request.
+    {"reply naming id 0",
+     false,
+     kBothModes,
+     Operation::Angles,
+     [](Station& s, RuvavTotalStationLowLevel&, Naming) {
+         s.Script(2107,
+                  {Station::Raw("%R1P,0,0:0," + Radians(30.0) + "," + Radians(80.0) + "\r\n")});
+     },
+     {false, R"(a reply naming no request dropped: "%R1P,0,0:0,0\.523598776)"},
+     {true, ""},
+     1000,
+     true},
 };
 
 #undef LATE_MEASUREMENT
@@ -691,6 +763,44 @@ protected:
         case Operation::Start:
             outcome.result = driver->StartTracker();
             break;
+        case Operation::StartAfterAStaleLine:
+            outcome.result = driver->StartTracker();
+            // Every value of the start is its own request's.
+            EXPECT_EQ(driver->deviceClass, 910);
+            EXPECT_EQ(driver->deviceTypeBits, 2718);
+            EXPECT_EQ(driver->reflectorlessClass, 2);
+            EXPECT_EQ(driver->serialNumber, 123456);
+            EXPECT_EQ(driver->trackerName, QStringLiteral("\"MS60\""));
+            EXPECT_TRUE(driver->levelCompOn);
+            break;
+        case Operation::LateResyncThenReads: {
+            EXPECT_FALSE(driver->ReadBattery());
+            // A station that answers in order has not answered the device
+            // configuration in its time: the face is not asked.
+            const int first = driver->QueryFaceNumber();
+            EXPECT_EQ(first, InOrder() ? -1 : 55);
+            EXPECT_EQ(driver->QueryFaceNumber(), 55);
+            const bool battery = driver->ReadBattery();
+            EXPECT_TRUE(battery);
+            EXPECT_EQ(driver->batteryCapacity, 42);
+            const bool target = driver->ReadTargetType();
+            EXPECT_TRUE(target);
+            EXPECT_EQ(driver->targetType, 3);
+            const int last = driver->QueryFaceNumber();
+            EXPECT_EQ(last, 55);
+            outcome.result = battery && target && last == 55;
+            break;
+        }
+        case Operation::AnglesRefusedThenFace: {
+            double horizontal = -1.0;
+            double vertical = -1.0;
+            EXPECT_FALSE(driver->GetAngle(horizontal, vertical));
+            EXPECT_EQ(horizontal, -1.0);
+            const int face = driver->QueryFaceNumber();
+            EXPECT_EQ(face, 0);
+            outcome.result = face == 0;
+            break;
+        }
         }
         return outcome;
     }
@@ -722,7 +832,7 @@ TEST_P(TotalStationFaultTest, TheDriverSurvivesTheFault) {
     const FaultCase& c = Case();
     const Expected& expected = Expectation();
     const Watchdog watchdog(c.name, 60);
-    if (c.operation != Operation::Start) {
+    if (c.operation != Operation::Start && c.operation != Operation::StartAfterAStaleLine) {
         ASSERT_TRUE(driver->StartTracker());
     }
     c.fault(*station, *driver, StationNaming());
@@ -795,7 +905,9 @@ TEST_P(TotalStationFaultTest, TheDriverSurvivesTheFault) {
             return pattern.match(line).hasMatch();
         });
         // A dropped line is named once, the other lines at least once.
-        if (pattern.pattern().contains(QStringLiteral("late reply dropped")))
+        if (pattern.pattern().contains(QStringLiteral("late reply dropped")) ||
+            pattern.pattern().contains(QStringLiteral("answer dropped")) ||
+            pattern.pattern().contains(QStringLiteral("no request dropped")))
             EXPECT_EQ(matching, 1) << expected.logged << "\n"
                                    << logged.join(QLatin1Char('\n')).toStdString();
         else

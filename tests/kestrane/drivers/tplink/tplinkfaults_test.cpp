@@ -5,6 +5,7 @@
 // has words for it, hands nothing wrong on, and a second start (without
 // terminating, as the wrapper starts) brings the link back.
 #include "framework/log.h"
+#include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrdata.h"
 #include "support/fakeweatherstation.h"
 #include "support/otherthread.h"
@@ -193,6 +194,28 @@ const Check kNextPositionTaken = [](const RuvavTPLowLevel& d) {
 };
 const QString kCutMessageDropped =
     QStringLiteral("NetBIOS: a message cut at 20 of 32 bytes was dropped");
+const QString kEightLateBytesPassedOver =
+    QStringLiteral("NetBIOS: the 8 bytes of a dropped message that came late were passed over");
+
+// The request a row runs fails with its reply cut inside its message; the
+// poll after it reads its own reply, on a session that stays up: the status
+// asked then is answered too.
+Operation PollAfterACutReplyTo(Operation cut) {
+    return [cut](Peers& p) {
+        if (cut(p))
+            return false;
+        p.controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 2.5)));
+        Vector position;
+        const bool polled = p.driver.PollPosition(position, false);
+        EXPECT_TRUE(polled);
+        EXPECT_EQ(position.x, 2.5);
+        p.controller.Script("T_STATUS",
+                            FakeTPController::Reply::Answer(StatusBytes(true, true, true, 2)));
+        const bool status = p.driver.UpdateTkrStatus();
+        EXPECT_TRUE(status);
+        return polled && position.x == 2.5 && status && !p.driver.IsTrackerBusy();
+    };
+}
 
 // The outer poll's reply never comes: the controller drops the session once
 // it has the command, and a handler polls again inside the wait. True when
@@ -436,6 +459,25 @@ const Check kEverySlowSample = [](const RuvavTPLowLevel& d) {
 // A poll whose reply has valid angles and range 0: the head points, but the
 // beam holds no distance (it is off the reflector).
 const QByteArray kNoDistance = PositionBytes(0.5, 1.0, 0.0);
+
+// A poll's range-0 reply is cut before its range; the rest (8 zero bytes)
+// comes alone after the next send, a reflector's target that awaits no
+// reply, while a command waits for its acknowledgement. The rest ends no
+// wait: the next poll reads its own reply and the command still waits.
+const Operation kPollAfterALoneRangeZeroRest = [](Peers& p) {
+    Vector position;
+    if (p.driver.PollPosition(position, false) || p.driver.awaited.Awaiting(TPReply::classPosition))
+        return false;
+    p.driver.waitCommand = true;
+    p.controller.Script("C_SETTARGET", FakeTPController::Reply::Raw(kNoDistance.mid(24)));
+    p.driver.SetActiveReflector(Reflector());
+    p.controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 2.5)));
+    const bool polled = p.driver.PollPosition(position, false);
+    const bool stillWaiting = p.driver.waitCommand;
+    EXPECT_TRUE(stillWaiting);
+    p.driver.waitCommand = false;
+    return polled && position.x == 2.5 && stillWaiting;
+};
 // Where that reply says the head is, in the host's convention.
 const Vector kPolledNoDistance(0.0, 360.0 - 0.5 / kDTR, 1.0 / kDTR);
 bool SameDirection(const Vector& a, const Vector& b) {
@@ -606,15 +648,27 @@ const FaultCase kCases[] = {
     {"PositionRangeBeyondReach", "M_GET",
      FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 1.0e300)), kPoll, false, 3000,
      Refused("M_GET", 32), kPositionKept},
-    {"PositionRangeNegative", "M_GET",
-     FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, -3.5)), kPoll, false, 3000,
-     Refused("M_GET", 32), kPositionKept},
+    // A range below 0 is a controller's way of saying it has no distance:
+    // the head's direction, as with range 0.
+    {"PositionRangeNegative",
+     "M_GET",
+     FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, -3.5)),
+     kPollWithAndWithoutAcceptingInvalid,
+     true,
+     3000,
+     {},
+     kPositionKept},
     {"VelocityDrivePollRangeBeyondReach", "M_GET",
      FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 1.0e300)), kVelocityDrive, true, 3000,
      Refused("M_GET", 32), kPositionKept},
-    {"VelocityDrivePollRangeNegative", "M_GET",
-     FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, -3.5)), kVelocityDrive, true, 3000,
-     Refused("M_GET", 32), kPositionKept},
+    {"VelocityDrivePollRangeNegative",
+     "M_GET",
+     FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, -3.5)),
+     kVelocityDriveShowsTheHead,
+     true,
+     3000,
+     {},
+     kPositionKept},
     {"PositionTruncated", "M_GET",
      FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 2.5).left(24)), kPoll, false, 3000,
      Refused("M_GET", 24), kPositionKept},
@@ -626,6 +680,32 @@ const FaultCase kCases[] = {
      FakeTPController::Reply::Cut(PositionBytes(0.5, 1.0, 2.0), 20),
      PollAfterACutReply(kCutPositionRest), true, 3000, kCutMessageDropped, kNextPositionTaken,
      false, true},
+    // The rest of a range-0 reply (8 zero bytes, as two empty messages'
+    // headers read) comes in front of the next poll's reply, or alone after
+    // the next send: it is passed over, no empty message is taken and no
+    // command wait is ended by one.
+    {"PositionRangeZeroCutItsRestInFrontOfTheNextReply", "M_GET",
+     FakeTPController::Reply::Cut(kNoDistance, 24), PollAfterACutReply(kNoDistance.mid(24)), true,
+     3000, kEightLateBytesPassedOver, kNextPositionTaken, false, true},
+    {"PositionRangeZeroCutItsRestAloneAfterTheNextSend", "M_GET",
+     FakeTPController::Reply::Cut(kNoDistance, 24), kPollAfterALoneRangeZeroRest, true, 3000,
+     kEightLateBytesPassedOver, kNextPositionTaken, false, true},
+    // A status, system-information or level reply cut inside its message:
+    // its wait drops it, and the next poll reads its own reply.
+    {"StatusMessageCutThenAPoll", "T_STATUS", FakeTPController::Reply::Cut(kStatusReply, 20),
+     PollAfterACutReplyTo(kStatus), true, 2500,
+     QStringLiteral("NetBIOS: a message cut at 20 of 39 bytes was dropped"), kNextPositionTaken,
+     false, true},
+    {"SystemInformationMessageCutThenAPoll", "D_HWCFG",
+     FakeTPController::Reply::Cut(
+         HardwareConfigBytes({1234, 0x01F40202, 3, 310, 420, 530, 150, 77, 1, 0, 0}), 30),
+     PollAfterACutReplyTo([](Peers& p) { return p.driver.UpdateTkrSystemInfo(); }), true, 2500,
+     QStringLiteral("NetBIOS: a message cut at 30 of 62 bytes was dropped"), kNextPositionTaken,
+     false, true},
+    {"NivelMessageCutThenAPoll", "M_NIVEL",
+     FakeTPController::Reply::Cut(NivelBytes(0.0001, 0.0, 21.0), 20), PollAfterACutReplyTo(kNivel),
+     true, 3000, QStringLiteral("NetBIOS: a message cut at 20 of 39 bytes was dropped"),
+     kNextPositionTaken, false, true},
     {"PositionSessionClosed", "M_GET", FakeTPController::Reply::Close(), kPoll, false, 3000,
      kSessionLost, kPositionKept},
     {"PositionSessionHalfOpen", "M_GET", FakeTPController::Reply::HalfOpen(), kPoll, false, 3000,
@@ -762,7 +842,7 @@ const FaultCase kCases[] = {
      true,
      3000,
      {},
-     kStatusKept,
+     [](const RuvavTPLowLevel& d) { return kStatusKept(d) && kPositionKept(d); },
      false,
      true},
     // A camera view whose poll failed sends nothing, never a default

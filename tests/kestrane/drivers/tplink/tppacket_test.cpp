@@ -294,19 +294,30 @@ TEST(TPReplyTest, MeasRecordsAsFarAsTheyArrived) {
 
 // A position with range 0 is the head's direction without a distance; a
 // negative range or one beyond reach is no position.
-TEST(TPReplyTest, PositionsKeepRangeZeroAndRefuseImpossibleRanges) {
+// A range of 0 or below is the head's direction without a distance, read
+// as range 0; a range above 0 must be one a beam travelled.
+TEST(TPReplyTest, PositionsReadRangesOfZeroOrBelowAsNoDistanceAndRefuseImpossibleOnes) {
     const struct {
         double range;
         bool kept;
-    } cases[] = {{0.0, true},      {-0.0, true},  {2.5, true},       {1000.0, true},
-                 {-1.0e-9, false}, {-3.5, false}, {1000.001, false}, {1.0e300, false}};
+        double read;
+    } cases[] = {{0.0, true, 0.0},
+                 {-0.0, true, 0.0},
+                 {2.5, true, 2.5},
+                 {1000.0, true, 1000.0},
+                 {-1.0e-9, true, 0.0},
+                 {-3.5, true, 0.0},
+                 {1000.001, false, 0.0},
+                 {1.0e300, false, 0.0},
+                 {-std::numeric_limits<double>::infinity(), false, 0.0},
+                 {std::numeric_limits<double>::quiet_NaN(), false, 0.0}};
     for (const auto& c : cases) {
         const auto position =
             TPReply::DecodePosition(Packet(FakeTPController::PositionPacket(0.5, 1.25, c.range)));
         EXPECT_EQ(bool(position), c.kept) << c.range;
         if (position) {
             EXPECT_EQ(position->horizontal, 0.5);
-            EXPECT_EQ(position->range, c.range);
+            EXPECT_EQ(position->range, c.read) << c.range;
         }
     }
 }
