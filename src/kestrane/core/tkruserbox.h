@@ -157,6 +157,13 @@ public:
                            int sendAs, long unused,
                            const ProcessEndedBeneathWindow& endedBeneathWindow = {});
     bool CanDoRuvavGoAndMeasure();
+    // Whether the tracker may be sent to the point (inches, Cartesian) or
+    // search at the distance (inches): finite, at least 1 mm and within the
+    // seed bound (trackertarget.h). Every entry here that sends the tracker
+    // somewhere asks first and, refused, moves nothing and answers false; a
+    // refusal is logged in one line.
+    static bool AdmitTarget(const Vector& xyz);
+    static bool AdmitDistance(double inches);
     // Drives without locking on; the option is the driver's point-at option.
     bool PointAt(TkrProcessEndState& endState, const Vector& target, bool option);
     bool PointAtNoUI(const Vector& target);
@@ -192,6 +199,9 @@ public:
     void ClearProcMgr();
     bool IsBusy();
     bool IsMeasuring();
+    // Busy or measuring only with the tracker service's own background
+    // polls, which end by themselves.
+    bool IsBusyWithOwnWorkOnly();
     bool WaitForProcessDoneOrUserStop(bool* flag, const QString& title, const QString& prompt,
                                       const QString& status);
     // The wait window shares the running flag with the caller.
@@ -265,7 +275,9 @@ public:
     double GetADMSearchRadius() const;
     void SetADMSearchRadius(const double& radius);
     double GetADMSeedDistance() const;
-    void SetADMSeedDistance(const double& distance);
+    // A distance AdmitDistance refuses is not taken: the seed stays and the
+    // answer is false.
+    bool SetADMSeedDistance(const double& distance);
     double GetADMTimeout() const;
     void SetADMTimeout(const double& seconds);
     bool GetADMWaitForTarget() const;

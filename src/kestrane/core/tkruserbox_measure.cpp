@@ -104,6 +104,10 @@ bool TkrUserBox::RuvavGoAndMeasure(TkrProcessEndState& endState, Vector& xyz, Ve
                                    double& backValue, int& backCount, const Vector& target,
                                    double seconds, bool frontBack, int sendAs, long,
                                    const ProcessEndedBeneathWindow& endedBeneathWindow) {
+    if (!AdmitTarget(target)) {
+        endState.ProcessEndCode = TkrProcessEndState::EndStateFailed;
+        return false;
+    }
     // The distances are brought to inches once, at the process's end or at
     // the return, whichever comes first.
     std::optional<bool> taken;
@@ -171,8 +175,11 @@ double TkrUserBox::GetADMSeedDistance() const {
     return ToInches(m_wrapper->GetADMSeedDistance());
 }
 
-void TkrUserBox::SetADMSeedDistance(const double& distance) {
+bool TkrUserBox::SetADMSeedDistance(const double& distance) {
+    if (!AdmitDistance(distance))
+        return false;
     m_wrapper->SetADMSeedDistance(ToMetres(distance));
+    return true;
 }
 
 double TkrUserBox::GetADMTimeout() const {

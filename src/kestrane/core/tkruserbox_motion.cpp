@@ -1,9 +1,11 @@
 // The facade's drives, homes, face changes and jogs.
 #include "kestrane/core/tkruserbox.h"
 
+#include "framework/log.h"
 #include "kestrane/base/tkrprocessendstate.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/facadelengths.h"
+#include "kestrane/core/trackertarget.h"
 #include "kestrane/core/trackerwrapper.h"
 
 using namespace facadelengths;
@@ -16,7 +18,28 @@ constexpr double kDriveSearchRadius = 0.0381;
 constexpr double kDriveSeedDistance = 7.62;
 constexpr long kDriverTimeOut = -1;
 
+bool AdmittedTarget(const QString& refusal) {
+    if (refusal.isEmpty())
+        return true;
+    AppLog::Warning(QStringLiteral("Tracker target refused: %1.").arg(refusal));
+    return false;
+}
+
+// A refused target ends its drive as failed, having moved nothing.
+bool RefuseDrive(TkrProcessEndState& endState) {
+    endState.ProcessEndCode = TkrProcessEndState::EndStateFailed;
+    return false;
+}
+
 } // namespace
+
+bool TkrUserBox::AdmitTarget(const Vector& xyz) {
+    return AdmittedTarget(TrackerTarget::PointRefusal(xyz));
+}
+
+bool TkrUserBox::AdmitDistance(double inches) {
+    return AdmittedTarget(TrackerTarget::DistanceRefusal(inches));
+}
 
 bool TkrUserBox::Home(const Reflector& reflector, double value) {
     return m_wrapper->Home(reflector, value);
@@ -46,15 +69,21 @@ bool TkrUserBox::Drive(TkrProcessEndState& endState, const Vector& target, bool 
 }
 
 bool TkrUserBox::PointAt(TkrProcessEndState& endState, const Vector& target, bool option) {
+    if (!AdmitTarget(target))
+        return RefuseDrive(endState);
     return Drive(endState, ToMetres(target), false, false, false, false, option, kDriveSearchRadius,
                  kDriveSeedDistance, kDriverTimeOut);
 }
 
 bool TkrUserBox::PointAtNoUI(const Vector& target) {
+    if (!AdmitTarget(target))
+        return false;
     return m_wrapper->PointAtNoUI(ToMetres(target));
 }
 
 bool TkrUserBox::PointAtAndGetPos(const Vector& target, Vector& reached) {
+    if (!AdmitTarget(target))
+        return false;
     if (!m_wrapper->PointAtAndGetPos(ToMetres(target), reached))
         return false;
     reached = reached * Units::LocalToInches;
@@ -63,6 +92,8 @@ bool TkrUserBox::PointAtAndGetPos(const Vector& target, Vector& reached) {
 
 bool TkrUserBox::ADMGoToSearchLock(TkrProcessEndState& endState, const Vector& target,
                                    double radius, long timeOut, bool waitForTarget) {
+    if (!AdmitTarget(target))
+        return RefuseDrive(endState);
     const Vector metres = ToMetres(target);
     return Drive(endState, metres, true, waitForTarget, true, false, false, ToMetres(radius),
                  metres.Length(), timeOut);
@@ -70,16 +101,22 @@ bool TkrUserBox::ADMGoToSearchLock(TkrProcessEndState& endState, const Vector& t
 
 bool TkrUserBox::ADMSearchLock(TkrProcessEndState& endState, double radius, double seedDistance,
                                long timeOut) {
+    if (!AdmitDistance(seedDistance))
+        return RefuseDrive(endState);
     return Drive(endState, Vector(), true, false, true, true, false, ToMetres(radius),
                  ToMetres(seedDistance), timeOut);
 }
 
 bool TkrUserBox::IFMGoToLock(TkrProcessEndState& endState, const Vector& target) {
+    if (!AdmitTarget(target))
+        return RefuseDrive(endState);
     return Drive(endState, ToMetres(target), true, false, false, false, false, kDriveSearchRadius,
                  kDriveSeedDistance, kDriverTimeOut);
 }
 
 bool TkrUserBox::IFMGoToWaitLock(TkrProcessEndState& endState, const Vector& target) {
+    if (!AdmitTarget(target))
+        return RefuseDrive(endState);
     return Drive(endState, ToMetres(target), true, true, false, false, false, kDriveSearchRadius,
                  kDriveSeedDistance, kDriverTimeOut);
 }
@@ -97,6 +134,8 @@ void TkrUserBox::AutoIFM() {
 }
 
 bool TkrUserBox::LookForTarget(const Vector& target) {
+    if (!AdmitTarget(target))
+        return false;
     return m_wrapper->LookForTarget(ToMetres(target));
 }
 

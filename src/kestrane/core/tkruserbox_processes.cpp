@@ -35,6 +35,10 @@ bool TkrUserBox::IsBusy() {
     return m_wrapper->IsBusy();
 }
 
+bool TkrUserBox::IsBusyWithOwnWorkOnly() {
+    return m_wrapper->IsBusyWithOwnWorkOnly();
+}
+
 bool TkrUserBox::WaitForProcessDoneOrUserStop(bool* flag, const QString& title,
                                               const QString& prompt, const QString& status) {
     return m_wrapper->WaitForProcessDoneOrUserStop(flag, title, prompt, status, false);

@@ -99,6 +99,10 @@ bool TrackerWrapper::IsBusy() {
     return m_processManager->GetRunningProcess() != nullptr;
 }
 
+bool TrackerWrapper::IsBusyWithOwnWorkOnly() const {
+    return m_ownWork > 0 && !m_processManager->GetRunningProcess();
+}
+
 bool TrackerWrapper::ValidDist() {
     if (!m_driver)
         return false;

@@ -134,6 +134,14 @@ public:
 
     // The driver is busy, or a process is held.
     bool IsBusy();
+    // Only the wrapper's own background work runs: a poll of its position,
+    // beam-state or weather timer, and no process is held. Whatever keeps
+    // the tracker busy or measuring now is that work, which nobody asked
+    // for and which ends by itself.
+    bool IsBusyWithOwnWorkOnly() const;
+    // The timers' work runs between these.
+    void BeginOwnWork() { ++m_ownWork; }
+    void EndOwnWork() { --m_ownWork; }
     // A measurement or a position poll runs.
     bool IsMeasuring() const { return m_measuring || m_polling; }
     bool ValidDist();
@@ -454,6 +462,8 @@ private:
     VectorNamed m_closureBaseline;
     bool m_measuring = false;
     bool m_polling = false;
+    // How deep the timers' own work runs (a host request may run within it).
+    int m_ownWork = 0;
     std::unique_ptr<TkrWeatherParams> m_weatherParams;
     int m_trackerType = kTypeSimulator;
     ModelessDialogTracker m_rmsMonitorTracker;

@@ -2,6 +2,8 @@
 
 #include "kestrane/core/trackerwrapper.h"
 
+#include <QScopeGuard>
+
 TWWindowsMessenger::TWWindowsMessenger(TrackerWrapper* owner) : m_owner(owner) {}
 
 TWWindowsMessenger::~TWWindowsMessenger() = default;
@@ -30,6 +32,10 @@ LRESULT TWWindowsMessenger::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void TWWindowsMessenger::OnTimer(UINT_PTR id) {
     if (m_windowCreated) {
+        // The timers' polls are the wrapper's own work: a host request that
+        // finds the tracker busy with them waits for them to end.
+        m_owner->BeginOwnWork();
+        const auto ended = qScopeGuard([this] { m_owner->EndOwnWork(); });
         switch (id) {
         case TrackerWrapper::kWeatherTimer:
             m_owner->SetWeatherFromSource();

@@ -3,6 +3,8 @@
 // a packet, is read and checked here against the range of its use: a value
 // that is not finite, or that its use cannot hold, is refused before
 // anything changes.
+#include "kestrane/core/trackertarget.h"
+
 #include <QString>
 
 #include <optional>
@@ -31,9 +33,10 @@ inline constexpr Field kRobotWaitSeconds{"seconds", 0.0, true, 3600.0};
 inline constexpr Field kADMSearchRadius{"ADM Search Radius", 0.0, false, 100000.0};
 inline constexpr Field kJogDistance{"Jog", 0.0, false, 100000.0};
 // The ADM seed distance: every distance the host points at ends in it (a
-// pointing request's, an instrument action's, "ADM Reset"'s), so one bound
-// holds for all of them.
-inline constexpr Field kADMSeedDistance{"distance", 0.0, false, 100000.0};
+// pointing request's, an instrument action's, "ADM Reset"'s), so the bounds
+// of where the tracker may be sent hold for all of them.
+inline constexpr Field kADMSeedDistance{"distance", TrackerTarget::kNearestInches, true,
+                                        TrackerTarget::kFarthestInches};
 // An angle of a pointing request, degrees.
 inline constexpr Field kPointingAngle{"angle", -720.0, true, 720.0};
 // A profile's "Increment" in the shown length unit.

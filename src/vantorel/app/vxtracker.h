@@ -9,6 +9,7 @@
 #include "ulvo/transform.h"
 #include "ulvo/vector.h"
 #include "ulvo/vxipgeom.h"
+#include "vantorel/app/pendingsample.h"
 #include "vantorel/app/vantorelapplink.h"
 
 #include <QString>
@@ -383,30 +384,7 @@ private:
     // The discrete-point packet, reused for every point.
     std::unique_ptr<VXIPMeasurement> m_measurement;
     bool m_alternateSite = false;
-    // The next update sample taken as a point: asked for by the host's
-    // trigger (with that request's number) or by the operator (without).
-    // Its one end clears the ask and the number together, so nothing reaches
-    // the host for a request after its completion.
-    class PendingSample {
-    public:
-        void AskFor(std::uint32_t request) {
-            m_wanted = true;
-            m_request = request;
-        }
-        // Asked for without a request of its own; a request waiting keeps
-        // its number.
-        void Want() { m_wanted = true; }
-        bool IsWanted() const { return m_wanted; }
-        // Clears the ask; the number of the request that waited, 0 for none.
-        std::uint32_t End() {
-            m_wanted = false;
-            return std::exchange(m_request, 0);
-        }
-
-    private:
-        bool m_wanted = false;
-        std::uint32_t m_request = 0;
-    };
+    // The next update sample taken as a point.
     PendingSample m_pendingSample;
     // Ends the pending sample and its request (or, with evenUnasked, sends
     // the completion unsolicited when no request asked).
@@ -431,6 +409,14 @@ private:
     bool MeasureWatchUpdate();
     void TriggerStop();
     void RefuseInstrumentActionWhileBusy(int actionCode);
+    // The longest a host request waits for the program's own work.
+    static constexpr double kOwnWorkSeconds = 30.0;
+    // Busy or measuring only with what the program does by itself: the
+    // tracker service's background polls, or a beam recovery's move.
+    bool IsBusyWithOwnWorkOnly();
+    // A host request that would start work waits, its events flowing, for
+    // such work to end (kOwnWorkSeconds at most) and then goes on.
+    void LetOwnWorkEnd();
     void TriggerMeasurement();
     bool m_triggerStop = false;
     bool m_batchRunning = false;
@@ -478,8 +464,6 @@ private:
     void TakeRequestNames(const QString& collection, const QString& group, const QString& target);
     // The active target's offsets in inches; fallback for both without one.
     void ActiveTargetOffsets(float& radial, float& planar, float fallback) const;
-    // The circle search of the dynamic beam recovery.
-    bool RecoverBeamOnCircle(std::array<Vector, 6>& vectors);
     std::unique_ptr<TkrData> m_latestObservation;
 
     // ---- Profile, frame, unit and weather requests; 6D frames; text commands ----
@@ -557,7 +541,10 @@ private:
     QString PointGroup(const QString& suffix);
     bool SendSingleSampleFromUpdate(const VXdhvInches& polar, Transform& probingFrame,
                                     float* radial, float* planar, bool probing);
+    static bool IsFiniteSample(const VXdhvInches& polar);
     bool m_beamRecoveryRunning = false;
+    // Updates are being refused for positions that are not finite.
+    bool m_refusingUpdates = false;
     bool m_sendingArray = false;
     bool m_sendingCloud = false;
     float m_lastCloudRadial = 0.0f;

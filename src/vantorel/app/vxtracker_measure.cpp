@@ -237,6 +237,7 @@ void VXTracker::OnMPConfigureAndMeasure(CObject* packet) {
         OnMeasurementDone(3);
         return;
     }
+    LetOwnWorkEnd();
     if (box->IsBusy() || box->IsMeasuring()) {
         request->replyText = Tr("Instrument is busy.");
         SendInstReport(Tr("MP Configure and Measure Command Failed"), QString(),

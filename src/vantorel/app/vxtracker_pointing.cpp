@@ -252,6 +252,8 @@ void VXTracker::OnPointAt(CObject* packet) {
     }
     const std::optional<Vector> target =
         HostTarget(Vector(request->distance, request->horizontalAngle, request->verticalAngle));
+    if (target)
+        LetOwnWorkEnd();
     if (!target) {
         SendAutoMeasFailedMsg();
         ProcessCompleted(3);
@@ -298,6 +300,8 @@ void VXTracker::TakeRequestNames(const QString& collection, const QString& group
 void VXTracker::OnADMSearchLock(CObject* packet) {
     const auto* request = DynamicDowncast<VXIPADMSearchLock>(packet);
     TkrUserBox* box = VantorelApp::TrackerService();
+    if (box)
+        LetOwnWorkEnd();
     if (!request || !box || box->IsMeasuring()) {
         OnMeasurementDone(3);
         return;
@@ -322,6 +326,8 @@ void VXTracker::OnADMSearchLock(CObject* packet) {
 void VXTracker::OnADMPointCheck(CObject* packet) {
     const auto* request = DynamicDowncast<VXIPADMPointCheck>(packet);
     TkrUserBox* box = VantorelApp::TrackerService();
+    if (box)
+        LetOwnWorkEnd();
     if (!request || !box || box->IsMeasuring() || !box->IsStarted() ||
         request->positions.IsEmpty() || !box->HasADM()) {
         OnMeasurementDone(3);
@@ -427,13 +433,6 @@ void VXTracker::On6DStreamUpdates(CObject* packet) {
 
 // ---- Dynamic beam recovery ---------------------------------------------------------------
 
-bool VXTracker::RecoverBeamOnCircle(std::array<Vector, 6>& vectors) {
-    BeamRecovery& recovery = GetBeamRecovery();
-    recovery.SetCircle(vectors[0], vectors[1], vectors[2]);
-    recovery.SetFrame(vectors[3], vectors[4], vectors[5]);
-    return recovery.Recover();
-}
-
 void VXTracker::OnDynamicBeamRecovery(CObject* packet) {
     const auto* request = DynamicDowncast<VXIPDynamicBeamRecovery>(packet);
     TkrUserBox* box = VantorelApp::TrackerService();
@@ -451,10 +450,27 @@ void VXTracker::OnDynamicBeamRecovery(CObject* packet) {
             SendAutoMeasFailedMsg();
             return;
         }
+    // The first target is where the tracker is sent before anything else:
+    // the circle's point at angle 0, or the circle point itself. Refused, the
+    // recovery moves nothing. The search's further points pass the same
+    // check as they are tried.
+    BeamRecovery& recovery = GetBeamRecovery();
+    if (request->kind == kRecoverOnCircle) {
+        recovery.SetCircle(vectors[0], vectors[1], vectors[2]);
+        recovery.SetFrame(vectors[3], vectors[4], vectors[5]);
+    }
+    const bool knownKind = request->kind == kRecoverOnCircle || request->kind == kPointAtCircle;
+    if (knownKind &&
+        !TkrUserBox::AdmitTarget(request->kind == kRecoverOnCircle ? recovery.GetCirclePoint(0.0)
+                                                                   : vectors[2])) {
+        SendAutoMeasFailedMsg();
+        return;
+    }
+    LetOwnWorkEnd();
     box->InitFor6DBeamRecovery();
     SetBeamRecoveryRunning(true);
     if (request->kind == kRecoverOnCircle) {
-        if (RecoverBeamOnCircle(vectors)) {
+        if (recovery.Recover()) {
             ReadWeather();
             Vector position;
             const bool polled = box->PollPosition(position, true);
@@ -551,10 +567,16 @@ Outcome AdmReset(MPCommand& c) {
     // "ADM Reset" and its blank are ten characters.
     constexpr qsizetype kWithDistance = 10;
     if (c.command.size() > kWithDistance) {
+        // The distance is where the reset searches: refused, it ends the
+        // command as a refused pointing does, and nothing moves.
         const std::optional<double> distance = c.Value(HostNumbers::kADMSeedDistance);
         if (!distance)
+            AppLog::Warning(QStringLiteral("Host position refused: \"ADM Reset\" distance %1.")
+                                .arg(AppLog::Quoted(c.argument)));
+        if (!distance || !c.box.SetADMSeedDistance(*distance)) {
+            c.tracker.SendAutoMeasFailedMsg();
             return Outcome::Refused;
-        c.box.SetADMSeedDistance(*distance);
+        }
         return Of(c.box.ADMResetHere());
     }
     if (c.box.ADMResetHere())

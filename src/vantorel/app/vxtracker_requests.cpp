@@ -112,6 +112,9 @@ void VXTracker::OnMPMultiMeasure(CObject* packet) {
         return;
     }
     const QString title = Tr("MP Multi Measure Command Failed");
+    // A stop is heard at once; anything else lets the program's own work end.
+    if (!request->stop)
+        LetOwnWorkEnd();
     if (box->IsBusy() || box->IsMeasuring()) {
         if (request->stop) {
             box->Stop(true);
@@ -156,6 +159,7 @@ void VXTracker::OnSetMeasProfile(CObject* packet) {
             box->Stop(false);
         return;
     }
+    LetOwnWorkEnd();
     if (box->IsMeasuring() || box->IsBusy())
         return;
     if (TrackerTraits(m_trackerType).lacksPointScans) {
@@ -200,6 +204,8 @@ void VXTracker::OnInstrumentAction(CObject* packet) {
         SendAutoMeasFailedMsg();
         return;
     }
+    if (action->actionCode != kActionStop)
+        LetOwnWorkEnd();
     if (box->IsBusy()) {
         RefuseInstrumentActionWhileBusy(action->actionCode);
         return;
@@ -366,11 +372,12 @@ void VXTracker::OnTriggerProbeMeasurement(CObject* packet) {
         ProcessCompleted(3);
         return;
     }
-    if (trigger->kind == kTriggerStop)
+    if (trigger->kind == kTriggerStop) {
         TriggerStop();
-    else if (trigger->kind == kTriggerMeasure)
+    } else if (trigger->kind == kTriggerMeasure) {
+        LetOwnWorkEnd();
         TriggerMeasurement();
-    else
+    } else
         ProcessCompleted(3);
 }
 
@@ -390,6 +397,7 @@ void VXTracker::OnMeasureBatchOfPoints(CObject* packet) {
         OnMeasurementDone(3);
         return;
     }
+    LetOwnWorkEnd();
     if (!box->HasADM()) {
         AfxMessageBox(Tr("ADM is not present on this tracker, cannot auto measure."),
                       MB_OK | MB_ICONINFORMATION);

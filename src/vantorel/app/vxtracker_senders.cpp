@@ -24,8 +24,10 @@
 
 #include <QScopedValueRollback>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -425,6 +427,11 @@ bool VXTracker::SendAutoMeasuredPoint(VXInstBase*, const VXdhvInches& polar, QSt
 
 // ---- Updates -----------------------------------------------------------------------------
 
+bool VXTracker::IsFiniteSample(const VXdhvInches& polar) {
+    return std::isfinite(polar.Distance()) && std::isfinite(polar.Horizontal()) &&
+           std::isfinite(polar.Vertical());
+}
+
 bool VXTracker::SendSingleSampleFromUpdate(const VXdhvInches& polar, Transform& probingFrame,
                                            float* radial, float* planar, bool probing) {
     // The sample is taken now: whatever happens while it is sent, its
@@ -434,7 +441,7 @@ bool VXTracker::SendSingleSampleFromUpdate(const VXdhvInches& polar, Transform& 
         if (request || evenUnasked)
             OnMeasurementDoneFor(request, code);
     };
-    if (polar.Distance() <= 0.0) {
+    if (!(polar.Distance() > 0.0) || !IsFiniteSample(polar)) {
         end(3, false);
         return false;
     }
@@ -482,6 +489,14 @@ bool VXTracker::SendUpdate(VXInstBase*, const VXdhvInches& polar, Transform& pro
         return false;
     if (m_pendingSample.IsWanted())
         return SendSingleSampleFromUpdate(polar, probingFrame, radial, planar, probing);
+    // A sample that is not finite never reaches the host, valid or not; the
+    // first of a run of them is logged.
+    if (!IsFiniteSample(polar)) {
+        if (!std::exchange(m_refusingUpdates, true))
+            AppLog::Warning(QStringLiteral("Update not sent: its position is not finite."));
+        return false;
+    }
+    m_refusingUpdates = false;
     TkrUserBox* box = VantorelApp::TrackerService();
     VXIPUpdate packet;
     packet.radialOffset = radial ? *radial : 0.0f;

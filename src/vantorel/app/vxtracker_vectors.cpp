@@ -1,6 +1,7 @@
 // Measurement along host vectors: the tracker is pointed along each vector
 // until it finds where a surface meets it, and the position found (or a
 // point measured there) goes to the host with its distance from the vector.
+#include "framework/log.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/base/tkrprocessendstate.h"
@@ -12,6 +13,7 @@
 #include "vantorel/app/svisearch.h"
 #include "vantorel/app/vxtracker.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -178,6 +180,7 @@ void VXTracker::OnMultiMeasVectorInput(CObject* packet) {
             targets.push_back(*target);
         }
     }
+    LetOwnWorkEnd();
     TakeRequestNames(request->collection, request->group, request->target);
     box->SetReflectorParametersViaRemoteMeasCommand(request->reflectorParameters1,
                                                     request->reflectorParameters2);
@@ -230,9 +233,34 @@ void VXTracker::OnMultiMeasVectorInput(CObject* packet) {
 void VXTracker::OnMeasBatchOfVectors(CObject* packet) {
     const auto* batch = DynamicDowncast<VXIPMeasBatchOfVectors>(packet);
     TkrUserBox* box = VantorelApp::TrackerService();
-    if (!batch || !box || batch->vectors.empty() || !box->SetInstForSVIMeas()) {
+    const auto refused = [this] {
         SendAutoMeasFailedMsg();
         OnMeasurementDone(3);
+    };
+    if (!batch || !box || batch->vectors.empty()) {
+        refused();
+        return;
+    }
+    // Each vector's point is where its search first sends the tracker, and
+    // its direction where the search goes on: a batch with one the tracker
+    // cannot be sent along is refused before anything moves.
+    for (const VXIPBatchVector& item : batch->vectors) {
+        const Vector& d = item.direction;
+        if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z)) {
+            AppLog::Warning(QStringLiteral("Batch of vectors refused: the direction of %1 is not "
+                                           "finite.")
+                                .arg(AppLog::Quoted(item.target)));
+            refused();
+            return;
+        }
+        if (!TkrUserBox::AdmitTarget(item.point)) {
+            refused();
+            return;
+        }
+    }
+    LetOwnWorkEnd();
+    if (!box->SetInstForSVIMeas()) {
+        refused();
         return;
     }
     box->ToggleSendReflectorPositions(true);

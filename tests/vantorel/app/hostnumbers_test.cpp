@@ -88,18 +88,21 @@ TEST(HostNumbers, ARefusalNamesTheValueAndTheRange) {
                              "most 1e+06."));
 }
 
-TEST(HostPosition, APositionIsPointableWithAFiniteLengthAboveZero) {
+TEST(HostPosition, APositionIsPointableWithAFiniteLengthOfAtLeastOneMillimetre) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(VXTracker::IsPointablePosition(Vector(100.0, 30.0, 80.0)));
-    EXPECT_TRUE(VXTracker::IsPointablePosition(Vector(0.001, -180.0, 90.0)));
+    EXPECT_TRUE(VXTracker::IsPointablePosition(Vector(0.04, -180.0, 90.0)));
+    EXPECT_TRUE(VXTracker::IsPointablePosition(Vector(100000.0, 359.99, 90.0)));
     // The length ends in the ADM seed distance: one bound, whichever road it came by.
     EXPECT_EQ(VXTracker::IsPointablePosition(Vector(0.0, 0.0, 90.0)),
               HostNumbers::Holds(HostNumbers::kADMSeedDistance, 0.0));
     for (const Vector& position :
          {Vector(0.0, 0.0, 90.0), Vector(-4.248, 30.0, 80.0), Vector(-0.001, 0.0, 90.0),
-          Vector(inf, 30.0, 80.0), Vector(nan, 30.0, 80.0), Vector(1e308, 30.0, 80.0),
-          Vector(100.0, nan, 80.0), Vector(100.0, 30.0, -inf), Vector(100.0, 1e308, 80.0)}) {
+          Vector(0.001, -180.0, 90.0), Vector(1e-6, 0.0, 90.0), Vector(5e-324, 0.0, 90.0),
+          Vector(1e-300, 0.0, 90.0), Vector(100000.5, 0.0, 90.0), Vector(inf, 30.0, 80.0),
+          Vector(nan, 30.0, 80.0), Vector(1e308, 30.0, 80.0), Vector(100.0, nan, 80.0),
+          Vector(100.0, 30.0, -inf), Vector(100.0, 1e308, 80.0)}) {
         SCOPED_TRACE(testing::Message() << position.x << " " << position.y << " " << position.z);
         EXPECT_FALSE(VXTracker::IsPointablePosition(position));
     }
