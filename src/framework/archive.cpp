@@ -1,5 +1,7 @@
 #include "framework/archive.h"
 
+#include "framework/archivetrace.h"
+
 #include <QFileDevice>
 #include <QIODevice>
 #include <QtEndian>
@@ -57,6 +59,27 @@ bool canLoadAndStore(const CRuntimeClass* runtimeClass) {
 
 } // namespace
 
+// One value as a traced archive writes it: the bytes of the outermost call
+// make one token, whatever it writes through the calls inside it.
+class ArchiveValueMark {
+public:
+    ArchiveValueMark(CArchive& ar, ArchiveToken::Kind kind) : m_ar(ar), m_kind(kind) {
+        if (m_ar.m_trace && m_ar.m_traceDepth++ == 0)
+            m_begin = m_ar.m_storeSize;
+    }
+    ~ArchiveValueMark() {
+        if (m_ar.m_trace && --m_ar.m_traceDepth == 0)
+            m_ar.m_trace->AddValue(m_kind, m_begin, m_ar.m_storeSize);
+    }
+    ArchiveValueMark(const ArchiveValueMark&) = delete;
+    ArchiveValueMark& operator=(const ArchiveValueMark&) = delete;
+
+private:
+    CArchive& m_ar;
+    ArchiveToken::Kind m_kind;
+    qsizetype m_begin = 0;
+};
+
 CArchiveException::CArchiveException(Cause cause, const QString& reason)
     : std::runtime_error(reason.toStdString()), m_cause(cause) {}
 
@@ -89,42 +112,52 @@ qint64 CArchive::BytesRemaining() const {
 }
 
 CArchive& CArchive::operator<<(BYTE v) {
+    ArchiveValueMark mark(*this, ArchiveToken::value);
     Write(&v, 1);
     return *this;
 }
 CArchive& CArchive::operator<<(WORD v) {
+    ArchiveValueMark mark(*this, ArchiveToken::value);
     writeLittleEndian(*this, v);
     return *this;
 }
 CArchive& CArchive::operator<<(std::int16_t v) {
+    ArchiveValueMark mark(*this, ArchiveToken::value);
     writeLittleEndian(*this, v);
     return *this;
 }
 CArchive& CArchive::operator<<(std::int32_t v) {
+    ArchiveValueMark mark(*this, ArchiveToken::value);
     writeLittleEndian(*this, v);
     return *this;
 }
 CArchive& CArchive::operator<<(std::uint32_t v) {
+    ArchiveValueMark mark(*this, ArchiveToken::value);
     writeLittleEndian(*this, v);
     return *this;
 }
 CArchive& CArchive::operator<<(std::int64_t v) {
+    ArchiveValueMark mark(*this, ArchiveToken::value);
     writeLittleEndian(*this, v);
     return *this;
 }
 CArchive& CArchive::operator<<(std::uint64_t v) {
+    ArchiveValueMark mark(*this, ArchiveToken::value);
     writeLittleEndian(*this, v);
     return *this;
 }
 CArchive& CArchive::operator<<(float v) {
+    ArchiveValueMark mark(*this, ArchiveToken::value);
     writeLittleEndian(*this, std::bit_cast<std::uint32_t>(v));
     return *this;
 }
 CArchive& CArchive::operator<<(double v) {
+    ArchiveValueMark mark(*this, ArchiveToken::value);
     writeLittleEndian(*this, std::bit_cast<std::uint64_t>(v));
     return *this;
 }
 CArchive& CArchive::operator<<(bool v) {
+    ArchiveValueMark mark(*this, ArchiveToken::value);
     return *this << BYTE(v ? 1 : 0);
 }
 
@@ -132,6 +165,7 @@ CArchive& CArchive::operator<<(bool v) {
 // both forms. The characters are read in place: utf16() would copy a literal
 // or any other string that does not own its characters, to end it with a null.
 CArchive& CArchive::operator<<(const QString& v) {
+    ArchiveValueMark mark(*this, ArchiveToken::value);
     WriteStringLength(quint64(v.size()), true);
     const auto* characters = reinterpret_cast<const char16_t*>(v.constData());
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
@@ -213,6 +247,7 @@ CArchive& CArchive::operator>>(QString& v) {
 }
 
 void CArchive::WriteDoubles(const double* values, int count) {
+    ArchiveValueMark mark(*this, ArchiveToken::value);
     if constexpr (std::endian::native == std::endian::little) {
         Write(values, qint64(count) * qint64(sizeof(double)));
     } else {
@@ -236,6 +271,8 @@ void CArchive::WriteOut(const void* data, qint64 size) {
                                 QStringLiteral("cannot write to an archive opened for loading"));
     if (size <= 0)
         return;
+    // Bytes a record writes on its own are a value of their own.
+    ArchiveValueMark mark(*this, ArchiveToken::value);
     if (m_storeBytes) {
         if (m_storeBytes->size() - m_storeSize < size)
             GrowStore(size);
@@ -294,6 +331,7 @@ void CArchive::Fail(CArchiveException::Cause cause, const QString& reason) {
 }
 
 void CArchive::WriteCount(quint32 count) {
+    ArchiveValueMark mark(*this, ArchiveToken::count);
     if (count < 0xFFFF) {
         *this << WORD(count);
     } else {
@@ -404,26 +442,64 @@ void CArchive::Flush() {
 }
 
 void CArchive::WriteObject(const CObject* object) {
+    // Traced, the tag is one token; the object's own record follows it, up
+    // to an end token.
+    ArchiveToken tag;
+    tag.from = m_storeSize;
+    ++m_traceDepth;
+    quint32 index = 0;
     if (!object) {
+        tag.kind = ArchiveToken::null;
         *this << nullTag;
-        return;
-    }
-    if (const auto found = m_storeMap.constFind(object); found != m_storeMap.constEnd()) {
-        const quint32 index = *found;
-        if (index < bigObjectTag) {
-            *this << WORD(index);
-        } else {
-            *this << bigObjectTag << DWORD(index);
+    } else if (const auto found = m_storeMap.constFind(object); found != m_storeMap.constEnd()) {
+        tag.kind = ArchiveToken::reference;
+        index = *found;
+        WriteObjectReference(index);
+    } else {
+        tag.kind = ArchiveToken::newObject;
+        tag.runtimeClass = object->GetRuntimeClass();
+        try {
+            index = WriteNewObjectTag(tag.runtimeClass);
+        } catch (...) {
+            --m_traceDepth;
+            throw;
         }
-        return;
+        // Mapped before its data, so objects inside it can refer back to it.
+        m_storeMap.insert(object, index);
     }
-    WriteClass(object->GetRuntimeClass());
+    --m_traceDepth;
+    tag.to = m_storeSize;
+    tag.index = index;
+    if (m_trace && m_traceDepth == 0)
+        m_trace->AddObject(tag);
+    if (tag.kind != ArchiveToken::newObject)
+        return;
+    const_cast<CObject*>(object)->Serialize(*this);
+    if (m_trace && m_traceDepth == 0)
+        m_trace->End();
+}
+
+quint32 CArchive::WriteNewObjectTag(const CRuntimeClass* runtimeClass) {
+    WriteClass(runtimeClass);
     if (m_mapCount >= maxMapCount)
         throw CArchiveException(CArchiveException::generic,
                                 QStringLiteral("too many objects for one archive"));
-    // Mapped before its data, so objects inside it can refer back to it.
-    m_storeMap.insert(object, m_mapCount++);
-    const_cast<CObject*>(object)->Serialize(*this);
+    return m_mapCount++;
+}
+
+void CArchive::WriteObjectReference(quint32 index) {
+    if (index < bigObjectTag) {
+        *this << WORD(index);
+    } else {
+        *this << bigObjectTag << DWORD(index);
+    }
+}
+
+void CArchive::SetTrace(ArchiveTrace* trace) {
+    if (trace && (m_mode != store || !m_storeBytes))
+        throw CArchiveException(CArchiveException::generic,
+                                QStringLiteral("only an archive storing in memory is traced"));
+    m_trace = trace;
 }
 
 void CArchive::WriteClass(const CRuntimeClass* runtimeClass) {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class ArchiveTrace;
 class QIODevice;
 
 class CArchiveException : public std::runtime_error {
@@ -91,7 +92,7 @@ public:
     // In memory, a value that fits goes straight in or out: a packet of many
     // points writes and reads hundreds of them.
     void Write(const void* data, qint64 size) {
-        if (m_storeBytes && size > 0 && m_storeBytes->size() - m_storeSize >= size) {
+        if (m_storeBytes && !m_trace && size > 0 && m_storeBytes->size() - m_storeSize >= size) {
             std::memcpy(m_storeBytes->data() + m_storeSize, data, std::size_t(size));
             m_storeSize += qsizetype(size);
             return;
@@ -138,12 +139,24 @@ public:
 
     void Flush();
 
+    // Storing in memory: from now on each value, count, object and named
+    // part written goes into the trace as well, which must outlive the
+    // archive (archivetrace.h).
+    void SetTrace(ArchiveTrace* trace);
+    ArchiveTrace* Trace() const { return m_trace; }
+    // Writing a record again from a trace: a new object's class tag, which
+    // takes the object's index, returned; and a reference to an object whose
+    // index was taken before.
+    quint32 WriteNewObjectTag(const CRuntimeClass* runtimeClass);
+    void WriteObjectReference(quint32 index);
+
     // Throws the archive exception for a record's own checks as well. A
     // loading archive refuses every read after a failure: objects it handed
     // out may since have been deleted by the owners unwinding.
     [[noreturn]] void Fail(CArchiveException::Cause cause, const QString& reason);
 
 private:
+    friend class ArchiveValueMark;
     void WriteOut(const void* data, qint64 size);
     void ReadIn(void* data, qint64 size);
     void GrowStore(qint64 size);
@@ -173,6 +186,8 @@ private:
     quint32 m_mapCount = 1;
     bool m_failed = false;
     int m_depth = 0; // objects being read inside one another
+    ArchiveTrace* m_trace = nullptr;
+    int m_traceDepth = 0; // values being written inside one another
 };
 
 // Loads into a fresh object and hands it over only when the whole record was

@@ -112,6 +112,29 @@ void logUnattended(const MessageBoxRecord& box) {
         AppLog::Info(line);
 }
 
+// Brings a box up above every window as it shows, its owner's with it:
+// another program's window (another instance's main window) may cover the
+// owner, and a box kept above its owner only would stay hidden with it.
+class ComesUpOnTop : public QObject {
+public:
+    ComesUpOnTop(QWidget& box, QWidget* owner) : m_owner(owner) { box.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* box = static_cast<QWidget*>(watched);
+            if (m_owner)
+                m_owner->raise();
+            box->raise();
+            box->activateWindow();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
 int showBox(QWidget* parent, const MessageBoxRecord& box) {
     // Like a modal dialog, the box blocks its owner chain only: without an
     // owner given it belongs to the modal dialog running. Should the owner go
@@ -129,6 +152,7 @@ int showBox(QWidget* parent, const MessageBoxRecord& box) {
         if (answer == box.defaultAnswer)
             dialog->setDefaultButton(button);
     }
+    const ComesUpOnTop onTop(*dialog, owner);
     if (Fiber::DialogsWaitApart()) {
         // On a fiber the box holds that fiber only: the code beneath goes on,
         // and the box never runs a loop above another's wait.
@@ -210,7 +234,9 @@ int MessageBox(const QString& text, const QString& caption, UINT type) {
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, UINT type) {
     MessageBoxRecord box;
     box.text = text;
-    box.caption = caption;
+    // A box given no caption is captioned with the program's name, as every
+    // other box of the program is.
+    box.caption = caption.isEmpty() ? AppSettings::ApplicationName() : caption;
     box.type = type;
     box.icon = type & MB_ICONMASK;
     box.buttons = type & MB_TYPEMASK;

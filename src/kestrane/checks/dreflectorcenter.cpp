@@ -67,6 +67,7 @@ DReflectorCenter::DReflectorCenter(TrackerWrapper* wrapper, UBProcessor* process
     addButton(IDC_CLEAR, QStringLiteral("Clear Results"), Place{3, 3});
     auto* help = new PictureButton(this);
     help->SetIcon(kHelpIcon);
+    help->setToolTip(QStringLiteral("Help Notes"));
     addControl(IDC_HELP, help, Place{3, 4});
     addButton(IDC_DEFAULT, QStringLiteral("Default"), Place{3, 5});
     SetWatch(m_watch);

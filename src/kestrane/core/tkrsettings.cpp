@@ -1,6 +1,7 @@
 #include "kestrane/core/tkrsettings.h"
 
 #include "framework/archive.h"
+#include "framework/archivetrace.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkrsettingsdlg_general.h"
 #include "kestrane/core/trackerlowlevel.h"
@@ -80,6 +81,25 @@ void TkrSettings::PopDlg(TrackerLowLevel* driver, int showSpecific, const QStrin
 
 void TkrSettings::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
+        // The names the log gives a field that two instances both changed.
+        static const QStringList kFieldNames = {QStringLiteral("record version"),
+                                                QStringLiteral("Beam Break Behaviour"),
+                                                QStringLiteral("ADM Search Radius"),
+                                                QStringLiteral("ADM Search Seed Distance"),
+                                                QStringLiteral("ADM Search Timeout"),
+                                                QStringLiteral("Get Status Time Out"),
+                                                QStringLiteral("Get System Info Time Out"),
+                                                QStringLiteral("Read Weather Time Out"),
+                                                QStringLiteral("Set Weather Time Out"),
+                                                QStringLiteral("Home At Startup"),
+                                                QStringLiteral("Update Rate When Not Measuring"),
+                                                QStringLiteral("Update VX When Not Measuring"),
+                                                QStringLiteral("Auto Start Watch Update"),
+                                                QStringLiteral("Stable Time"),
+                                                QStringLiteral("Stable Space"),
+                                                QStringLiteral("Send Updates In UDP Stream"),
+                                                QStringLiteral("Wait For Target")};
+        const ArchiveScope part(ar, QStringLiteral("General Tracker Settings"), kFieldNames);
         ar << kRecordVersion;
         ar << beamBreakBehavior << admSearchRadius << admSearchSeedDistance << admSearchTimeOut;
         ar << getStatusTimeOut << getSystemInfoTimeOut << readWeatherTimeOut << setWeatherTimeOut;

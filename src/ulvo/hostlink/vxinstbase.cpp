@@ -1,6 +1,7 @@
 #include "ulvo/hostlink/vxinstbase.h"
 
 #include "framework/archive.h"
+#include "framework/archivemerge.h"
 #include "framework/clock.h"
 #include "framework/fiber.h"
 #include "framework/log.h"
@@ -790,6 +791,7 @@ bool VXInstBase::LoadSettings(bool quiet) {
     m_settingsSeenKnown = true;
     if (!QFile::exists(path)) {
         AppLog::Info(QStringLiteral("No settings file %1; the defaults stand").arg(path));
+        NoteSettingsRead();
         return true;
     }
     const int result = UlvoSerialize::ReadUsingSerialize(path, this);
@@ -797,11 +799,39 @@ bool VXInstBase::LoadSettings(bool quiet) {
         AppLog::Error(QStringLiteral("The settings file %1 could not be read").arg(path));
         KeepUnreadableSettings(path);
         m_settingsSeen = SettingsFingerprint(path);
+        NoteSettingsRead();
         return false;
     }
+    NoteSettingsRead();
     if (!quiet)
         AppLog::Info(QStringLiteral("Settings read from %1").arg(path));
     return true;
+}
+
+void VXInstBase::NoteSettingsRead() {
+    try {
+        m_settingsRead = std::make_unique<TracedRecord>(StoreTraced(*this));
+    } catch (const CArchiveException& error) {
+        m_settingsRead.reset();
+        AppLog::Warning(QStringLiteral("The settings as read could not be kept: %1; a file "
+                                       "another instance writes meanwhile is replaced")
+                            .arg(error.Reason()));
+    }
+}
+
+void VXInstBase::KeepSettingsAsStarted() {
+    NoteSettingsRead();
+}
+
+bool VXInstBase::LoadSettingsFrom(const QByteArray& bytes) {
+    try {
+        CArchive ar{QByteArrayView(bytes)};
+        Serialize(ar);
+        return true;
+    } catch (const CArchiveException& error) {
+        AppLog::Error(QStringLiteral("Settings could not be taken up: %1").arg(error.Reason()));
+        return false;
+    }
 }
 
 void VXInstBase::KeepUnreadableSettings(const QString& path) {
@@ -835,18 +865,68 @@ bool VXInstBase::SaveSettings() {
 bool VXInstBase::SaveSettingsNoTTS() {
     const QString path = SettingsFilePath();
     // Another instance of the program with the same settings file may have
-    // closed since this one read it: its settings are replaced by these.
-    if (m_settingsSeenKnown && SettingsFingerprint(path) != m_settingsSeen)
-        AppLog::Warning(QStringLiteral("The settings file %1 was written by another instance "
-                                       "since this one read it; this instance's settings "
-                                       "replace it")
-                            .arg(path));
+    // written it since this one read it: what it saved stays, and only what
+    // this instance's operator changed goes over it.
+    if (m_settingsSeenKnown && SettingsFingerprint(path) != m_settingsSeen && QFile::exists(path)) {
+        std::unique_ptr<TracedRecord> mine;
+        try {
+            mine = std::make_unique<TracedRecord>(StoreTraced(*this));
+        } catch (const CArchiveException& error) {
+            AppLog::Error(
+                QStringLiteral("The settings could not be written: %1").arg(error.Reason()));
+            return false;
+        }
+        if (!TakeUpOtherInstancesSettings(path, *mine))
+            AppLog::Warning(QStringLiteral("The settings file %1 was written by another instance "
+                                           "since this one read it; this instance's settings "
+                                           "replace it")
+                                .arg(path));
+    }
     if (UlvoSerialize::WriteUsingSerialize(path, *this) != UlvoSerialize::WriteOk) {
         AppLog::Error(QStringLiteral("The settings file %1 could not be written").arg(path));
         return false;
     }
     m_settingsSeen = SettingsFingerprint(path);
     m_settingsSeenKnown = true;
+    // What is on disk now is what this instance holds: a later save compares
+    // with it.
+    NoteSettingsRead();
+    return true;
+}
+
+bool VXInstBase::TakeUpOtherInstancesSettings(const QString& path, const TracedRecord& mine) {
+    if (!m_settingsRead)
+        return false;
+    // What the other instance saved, as this program writes it: read into
+    // this object, then written to memory.
+    if (UlvoSerialize::ReadUsingSerialize(path, this) != UlvoSerialize::ReadOk) {
+        AppLog::Warning(QStringLiteral("The settings file %1 that another instance wrote could "
+                                       "not be read")
+                            .arg(path));
+        LoadSettingsFrom(mine.bytes);
+        return false;
+    }
+    RecordMerge merged;
+    try {
+        merged = MergeRecords(*m_settingsRead, StoreTraced(*this), mine);
+    } catch (const CArchiveException& error) {
+        merged.reason = error.Reason();
+    }
+    if (!merged.merged || !LoadSettingsFrom(merged.bytes)) {
+        AppLog::Warning(QStringLiteral("The settings file %1 that another instance wrote could "
+                                       "not be merged with this instance's settings: %2")
+                            .arg(path, merged.reason));
+        LoadSettingsFrom(mine.bytes);
+        return false;
+    }
+    AppLog::Warning(QStringLiteral("The settings file %1 was written by another instance since "
+                                   "this one read it; its settings stay, and those this "
+                                   "instance changed go over them")
+                        .arg(path));
+    for (const QString& field : std::as_const(merged.bothChanged))
+        AppLog::Warning(QStringLiteral("The settings file %1: this instance and another both "
+                                       "changed \"%2\"; this instance's value, saved later, holds")
+                            .arg(path, field));
     return true;
 }
 

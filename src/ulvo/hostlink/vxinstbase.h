@@ -21,6 +21,7 @@
 #include <vector>
 
 class QWidget;
+struct TracedRecord;
 
 class VXInstBase : public CObject {
     DECLARE_DYNAMIC(VXInstBase)
@@ -140,12 +141,18 @@ public:
     // file that cannot be read is moved to a free name and the operator
     // told; false then.
     virtual bool LoadSettings(bool quiet);
-    // Writes the settings archive (temporary file, then renamed). A file that
-    // another instance wrote since this one read or wrote it is said so in
-    // the log first: the last to write wins.
+    // Writes the settings archive (temporary file, then renamed). Where
+    // another instance wrote the file since this one read or wrote it, this
+    // instance takes up what that one saved and writes over it only the
+    // settings this one changed; a setting both changed takes this one's
+    // value, and the log names it.
     virtual bool SaveSettings();
     // As SaveSettings, without telling the operator.
     virtual bool SaveSettingsNoTTS();
+    // Start-up has filled what the file left empty: the settings as they
+    // stand now are what this instance began from, and what its operator
+    // changes differs from them.
+    void KeepSettingsAsStarted();
     // The host answered the jump request; the base keeps the instrument's
     // new name and index.
     virtual void OnVXIPJumpVXInstrument(CObject* packet);
@@ -357,6 +364,15 @@ private:
     static void KeepUnreadableSettings(const QString& path);
     // The settings file's bytes as a digest; empty when there is no file.
     static QByteArray SettingsFingerprint(const QString& path);
+    // Keeps the settings as they stand now as what this instance read.
+    void NoteSettingsRead();
+    // Takes up what another instance saved in the file since this one read
+    // it, and keeps this instance's own changes over it; false when the
+    // file's settings cannot be merged, and this instance's stand.
+    bool TakeUpOtherInstancesSettings(const QString& path, const TracedRecord& mine);
+    // Reads settings this program wrote into this object; false, logged,
+    // when they cannot be read, and this object is as it was.
+    bool LoadSettingsFrom(const QByteArray& bytes);
     static const QHash<QString, Handler>& DispatchTable();
 
     std::unique_ptr<QuickSock> m_quickSock;
@@ -372,6 +388,9 @@ private:
     // The settings file as this instance last read or wrote it.
     QByteArray m_settingsSeen;
     bool m_settingsSeenKnown = false;
+    // The settings as this instance read them (or last wrote them), as this
+    // program writes them: what its operator changed since differs from it.
+    std::unique_ptr<TracedRecord> m_settingsRead;
 
     // The first sign-on acknowledgement's identity, kept for the run.
     bool m_signOnKept = false;

@@ -4,6 +4,7 @@
 // the tracker, makes sure the default profiles exist, runs the main dialog
 // and, when that closes, saves the settings and deletes what it made. It is
 // the process-wide link the rest of the program reaches it through.
+#include "ulvo/modelessdialog.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/app/vantorelkeys.h"
 
@@ -137,4 +138,6 @@ private:
     std::shared_ptr<Ruvav::Rds::Sim::Service> m_scannerService;
     CVantorelDlg* m_mainDialog = nullptr;
     bool m_mainDialogRan = false;
+    // "MP Command String Listing": one window, modeless.
+    ModelessDialogTracker m_commandListing;
 };

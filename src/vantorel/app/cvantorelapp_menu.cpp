@@ -83,17 +83,16 @@ bool CVantorelApp::OnMenuCommand(int id) {
         dialog.DoModal();
         return true;
     }
-    case 32817: {
-        HTMLHelpDlg help(
-            QStringLiteral("MP OpCheck String Commands"),
+    case 32817:
+        // A listing changes nothing: it stays usable beside a measurement.
+        HTMLHelpDlg::OpenModeless(
+            m_commandListing, QStringLiteral("MP OpCheck String Commands"),
             traits.totalStation
                 ? QStringLiteral("TotalStations\\RuvavTotalStation\\RuvavTotalStation_MP "
                                  "OpCheck_Command Strings.htm")
                 : QStringLiteral("Trackers\\Tracker_MP OpCheck_Command Strings.htm"),
             m_mainDialog);
-        help.DoModal();
         return true;
-    }
     case 32832:
         box.SetUpdateVXWhenNotMeasuring(!box.GetUpdateVXWhenNotMeasuring());
         return true;

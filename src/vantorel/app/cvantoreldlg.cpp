@@ -133,6 +133,9 @@ void CVantorelDlg::OnStartUpTimer() {
     VXTracker& tracker = *m_app.GetInstrumentObject();
     if (!m_app.runWithoutHardware)
         tracker.ReadWeather();
+    // What the operator changes from now on is what this instance writes
+    // over the settings another instance saves meanwhile.
+    tracker.KeepSettingsAsStarted();
     tracker.SignalInterfaceReady();
     BroadcastAnnounce();
     m_started = true;

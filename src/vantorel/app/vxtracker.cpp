@@ -1,5 +1,6 @@
 #include "vantorel/app/vxtracker.h"
 
+#include "framework/archivetrace.h"
 #include "framework/clock.h"
 #include "framework/log.h"
 #include "framework/settings.h"
@@ -113,11 +114,25 @@ void VXTracker::Serialize(CArchive& ar) {
     if (!box || !store || !fits)
         ar.Fail(CArchiveException::generic,
                 QStringLiteral("the settings need the tracker service and both profile stores"));
+    // The parts are named for the log, which names a setting two instances
+    // both changed.
     const auto parts = [this, box, store, fits](CArchive& file) {
-        VXInstBase::Serialize(file);
-        box->Serialize(file);
-        store->Serialize(file);
-        fits->Serialize(file);
+        {
+            const ArchiveScope part(file, QStringLiteral("host link"));
+            VXInstBase::Serialize(file);
+        }
+        {
+            const ArchiveScope part(file, QStringLiteral("tracker service"));
+            box->Serialize(file);
+        }
+        {
+            const ArchiveScope part(file, QStringLiteral("measurement profiles"));
+            store->Serialize(file);
+        }
+        {
+            const ArchiveScope part(file, QStringLiteral("fit profiles"));
+            fits->Serialize(file);
+        }
     };
     // A file that ends early or fails a check anywhere leaves every part as
     // it was, also the parts read before the fault: the program then runs on
@@ -144,16 +159,37 @@ template <class T> void SerializePart(CArchive& ar, T* part, T&& standIn) {
 } // namespace
 
 void VXTracker::StoreProgramFields(CArchive& ar) {
+    // The fields' names for the log; the nested records are parts of their own.
+    static const QStringList kFieldNames = {QStringLiteral("record version"),
+                                            QStringLiteral("Collection"),
+                                            QStringLiteral("Group"),
+                                            QStringLiteral("Target"),
+                                            QStringLiteral("Increment Group"),
+                                            QStringLiteral("spare text"),
+                                            QStringLiteral("ASCII import azimuth"),
+                                            QStringLiteral("ASCII import elevation"),
+                                            QStringLiteral("Point and Attempt Reset"),
+                                            QStringLiteral("profile quick-select"),
+                                            QStringLiteral("target quick-select")};
+    const ArchiveScope program(ar, QStringLiteral("program"), kFieldNames);
+    const auto nested = [&ar](const QString& name, const auto& serialize) {
+        const ArchiveScope part(ar, name);
+        serialize();
+    };
     ar << kSettingsVersion << m_collectionName << m_groupName << m_targetName
        << m_autoIncrementGroup;
-    m_autoMeas->Serialize(ar);
+    nested(QStringLiteral("auto-measurement acquisition"), [&] { m_autoMeas->Serialize(ar); });
     ar << m_spareText << m_importAzimuthCW << m_importElevation;
-    SerializePart(ar, VantorelApp::FunctionKeys(), ProgrammableKeys());
-    SerializePart(ar, VantorelApp::Remote(0), Programmable4ButtonRemote(0));
+    nested(QStringLiteral("function keys"),
+           [&] { SerializePart(ar, VantorelApp::FunctionKeys(), ProgrammableKeys()); });
+    nested(QStringLiteral("remote 1"),
+           [&] { SerializePart(ar, VantorelApp::Remote(0), Programmable4ButtonRemote(0)); });
     ar << m_holdPositionOff << std::int32_t(m_profileQuickSelect)
        << std::int32_t(m_targetQuickSelect);
-    SerializePart(ar, VantorelApp::Remote(1), Programmable4ButtonRemote(1));
-    SerializePart(ar, VantorelApp::Remote(2), Programmable4ButtonRemote(2));
+    nested(QStringLiteral("remote 2"),
+           [&] { SerializePart(ar, VantorelApp::Remote(1), Programmable4ButtonRemote(1)); });
+    nested(QStringLiteral("remote 3"),
+           [&] { SerializePart(ar, VantorelApp::Remote(2), Programmable4ButtonRemote(2)); });
 }
 
 void VXTracker::LoadProgramFields(CArchive& ar) {

@@ -2,6 +2,8 @@
 
 #include "framework/log.h"
 #include "framework/ui/messagebox.h"
+#include "ulvo/dlgfontcode.h"
+#include "ulvo/modelessdialog.h"
 #include "ulvo/ulvolang.h"
 #include "vantorel/app/vantorelapplink.h"
 
@@ -35,6 +37,40 @@ HTMLHelpDlg::HTMLHelpDlg(const QString& titleText, const QString& pageText, QWid
     // A page loads at once, so nothing is loading by the time Stop is pressed.
     OnCommand(IDC_STOP, [] {});
     OnCommand(IDC_PRINT, [this] { OnPrint(); });
+}
+
+HTMLHelpDlg::~HTMLHelpDlg() = default;
+
+HTMLHelpDlg* HTMLHelpDlg::OpenModeless(ModelessDialogTracker& tracker, const QString& title,
+                                       const QString& page, QWidget* parent) {
+    if (tracker.IsAlreadyPopped(true)) {
+        auto* open = static_cast<HTMLHelpDlg*>(tracker.GetDlg());
+        open->page = page;
+        open->m_navigate.start();
+        return open;
+    }
+    auto* window = new HTMLHelpDlg(title, page, parent);
+    window->m_modeless = std::make_unique<ModelessDialogHelper>(tracker, window);
+    DlgFontCode::PreModelessWithFont(window, parent);
+    return window;
+}
+
+void HTMLHelpDlg::OnCancel() {
+    if (!m_modeless) {
+        Dialog::OnCancel();
+        return;
+    }
+    DestroyWindow();
+}
+
+void HTMLHelpDlg::PostNcDestroy() {
+    if (!m_modeless)
+        return;
+    m_navigate.stop();
+    // Let go now, so the tracker sees the window closed; the object goes later.
+    if (ModelessDialogTracker* tracker = m_modeless->GetTracker())
+        tracker->CloseDialog();
+    deleteLater();
 }
 
 bool HTMLHelpDlg::OnInitDialog() {

@@ -16,11 +16,15 @@
 #include "vantorel/app/vxtracker.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHostInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QNetworkDatagram>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
 using namespace apptest;
@@ -473,4 +477,80 @@ TEST_F(MainDialogUdpTest, ASecondInstanceCannotTakeTheRemotePortAndSaysSo) {
                                     QString::fromLatin1(CVantorelDlg::kWindowKey))
                   .toRect(),
               firstPlace);
+}
+
+// Counts the raises a window is given.
+class RaiseCounter : public QObject {
+public:
+    explicit RaiseCounter(QWidget& window) { window.installEventFilter(this); }
+    int raises = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ZOrderChange)
+            ++raises;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The box a second instance opens at start-up comes up above the window of
+// another instance that covers this one's main window, its main window with
+// it, and takes the operator's click while the main dialog runs its loop.
+TEST_F(MainDialogUdpTest, TheStartUpBoxComesUpAboveAnotherInstancesWindow) {
+    FirstInstance first;
+    ASSERT_TRUE(first.StartUDPMessageServer(0, 0));
+    serverPort = first.GetServerPort();
+    QWidget otherInstance;
+    otherInstance.setWindowTitle(QStringLiteral("Vantorel - Part B::0"));
+    std::unique_ptr<RaiseCounter> mainRaises;
+    QWidget* mainWindow = nullptr;
+    struct Seen {
+        bool shown = false;
+        bool active = false;
+        bool aboveItsOwner = false;
+        int mainRaised = 0;
+    } seen;
+    QTimer operatorLooks;
+    operatorLooks.setInterval(0);
+    QObject::connect(&operatorLooks, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        operatorLooks.stop();
+        seen.shown = true;
+        // The window system hands the box the focus as it maps it.
+        seen.active = PumpUntil([&] { return QApplication::activeWindow() == box; }, 5.0);
+        seen.aboveItsOwner = box->parentWidget() == mainWindow;
+        seen.mainRaised = mainRaises->raises;
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    int answer = 0;
+    MessageBoxScript told([&](const MessageBoxRecord& box) {
+        if (!box.text.startsWith(QStringLiteral("UDP port")))
+            return 0;
+        // The window system put the other instance's window over this one's
+        // main window, and it has the focus.
+        mainWindow = QApplication::activeModalWidget();
+        EXPECT_NE(mainWindow, nullptr);
+        if (!mainWindow)
+            return 0;
+        otherInstance.setGeometry(mainWindow->geometry());
+        otherInstance.show();
+        otherInstance.raise();
+        otherInstance.activateWindow();
+        mainRaises = std::make_unique<RaiseCounter>(*mainWindow);
+        operatorLooks.start();
+        return MessageBoxScript::kShow;
+    });
+    RunProgram([&](CVantorelDlg&) {});
+    for (const auto& box : told.Boxes())
+        if (box.text.startsWith(QStringLiteral("UDP port")))
+            answer = box.answer;
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.active);
+    EXPECT_TRUE(seen.aboveItsOwner);
+    EXPECT_GE(seen.mainRaised, 1) << "the main window stayed under the other instance's";
+    EXPECT_EQ(answer, IDOK);
 }

@@ -2,20 +2,11 @@
 // one data root, one screen. Each opens where it hides none of the windows
 // already open, and each closes on its host's request without taking what
 // the others keep in the settings.
-#include "hostsim.h"
-#include "support/pumpuntil.h"
+#include "programinstancekit.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <csignal>
-#include <gtest/gtest.h>
-#include <memory>
-#include <sys/prctl.h>
 
 namespace instancesprogram {
 
@@ -23,8 +14,6 @@ namespace instancesprogram {
 const QRect kScreen(0, 0, 1920, 1080);
 // What the program keeps between the windows of two instances.
 constexpr int kInstanceGap = 8;
-// Start-up and close each take about a second; a loaded machine takes a few.
-constexpr double kBoundSeconds = 15.0;
 const QString kOverwritten =
     QStringLiteral("was written by another instance since this one read it");
 const QString kSaved = QStringLiteral("Settings saved to ");
@@ -38,94 +27,9 @@ std::string Text(const QRect& rect) {
         .toStdString();
 }
 
-// One instance: its host, which signs it on, and the process, whose output
-// (its log) is kept.
-class Instance {
-public:
-    explicit Instance(const QProcessEnvironment& environment) {
-        HostSimOptions options;
-        options.code = 43;
-        options.collection = QStringLiteral("Part A");
-        options.fullName = QStringLiteral("Test Tracker");
-        options.quiet = true;
-        options.timeoutSeconds = kBoundSeconds;
-        m_host = std::make_unique<HostSim>(options, [](const QString&) {});
-        QString error;
-        EXPECT_TRUE(m_host->Listen(&error)) << error.toStdString();
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        // A test ended by force (its time-out) leaves no instance behind to
-        // hold the program's port for the next.
-        m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        QObject::connect(&m_process, &QProcess::readyRead,
-                         [this] { m_output += m_process.readAll(); });
-        m_process.start(QStringLiteral(VANTOREL_PROGRAM),
-                        {QStringLiteral("--host=127.0.0.1:%1").arg(m_host->Port()),
-                         QStringLiteral("--instrument=Tracker"), QStringLiteral("--simulate")});
-        PumpUntil([this] { return m_process.state() != QProcess::Starting; }, kBoundSeconds);
-        EXPECT_EQ(m_process.state(), QProcess::Running) << m_process.errorString().toStdString();
-        m_pid = m_process.processId();
-    }
-    ~Instance() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
-
-    qint64 Pid() const { return m_pid; }
-    bool InterfaceReady() const { return m_host->IsInterfaceReady(); }
-
-    // The program's own close: the host asks it to close.
-    bool Close() {
-        QString error;
-        EXPECT_TRUE(m_host->Send(QStringLiteral("VXIPCloseRequest"), &error))
-            << error.toStdString();
-        const bool ended =
-            PumpUntil([this] { return m_process.state() == QProcess::NotRunning; }, kBoundSeconds);
-        m_output += m_process.readAll();
-        return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    }
-
-    QStringList Log() const {
-        return QString::fromUtf8(m_output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    std::unique_ptr<HostSim> m_host;
-    QProcess m_process;
-    QByteArray m_output;
-    qint64 m_pid = 0;
-};
-
 class InstanceWindowsProgram : public ::testing::Test {
 protected:
-    InstanceWindowsProgram() {
-        EXPECT_TRUE(m_root.isValid());
-        QFile screens(m_root.filePath(QStringLiteral("screens.json")));
-        EXPECT_TRUE(screens.open(QIODevice::WriteOnly));
-        screens.write(QStringLiteral("{\"screens\": [{\"name\": \"Desk\", \"x\": %1, \"y\": %2, "
-                                     "\"width\": %3, \"height\": %4}]}")
-                          .arg(kScreen.x())
-                          .arg(kScreen.y())
-                          .arg(kScreen.width())
-                          .arg(kScreen.height())
-                          .toUtf8());
-        screens.close();
-        const QString data = m_root.filePath(QStringLiteral("data"));
-        QDir().mkpath(data);
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert(QStringLiteral("HOME"), m_root.path());
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                             m_root.filePath(QStringLiteral("config")));
-        m_environment.insert(QStringLiteral("VEXLAR_DATA"), data);
-        m_environment.insert(QStringLiteral("VEXLAR_DMS_DATA"),
-                             m_root.filePath(QStringLiteral("dms")));
-        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                             QStringLiteral("offscreen:configfile=") + screens.fileName());
-    }
+    InstanceWindowsProgram() : m_environment(InstanceEnvironment(m_root, kScreen)) {}
 
     // The store every instance shares.
     QString SettingsPath() const {
@@ -147,9 +51,9 @@ protected:
 
     // Starts one more instance and waits until it has started up and its
     // window's frame stands in the store.
-    Instance& StartInstance() {
-        m_instances.push_back(std::make_unique<Instance>(m_environment));
-        Instance& instance = *m_instances.back();
+    ProgramInstance& StartInstance() {
+        m_instances.push_back(std::make_unique<ProgramInstance>(m_environment));
+        ProgramInstance& instance = *m_instances.back();
         const bool up = PumpUntil(
             [&] { return instance.InterfaceReady() && RecordedFrames().contains(instance.Pid()); },
             kBoundSeconds);
@@ -160,7 +64,7 @@ protected:
 
     QTemporaryDir m_root;
     QProcessEnvironment m_environment;
-    std::vector<std::unique_ptr<Instance>> m_instances;
+    std::vector<std::unique_ptr<ProgramInstance>> m_instances;
 };
 
 TEST_F(InstanceWindowsProgram, EachFurtherInstanceOpensWhereItHidesNoneAndClosesKeepingTheOthers) {
@@ -196,7 +100,7 @@ TEST_F(InstanceWindowsProgram, EachFurtherInstanceOpensWhereItHidesNoneAndCloses
     // window's stored place; those still open keep their frames.
     QRect firstPlace;
     for (size_t closing = 0; closing < m_instances.size(); ++closing) {
-        Instance& instance = *m_instances[closing];
+        ProgramInstance& instance = *m_instances[closing];
         ASSERT_TRUE(instance.Close()) << "instance " << closing + 1 << " did not close:\n"
                                       << instance.Log().join(QLatin1Char('\n')).toStdString();
         const QMap<qint64, QRect> left = RecordedFrames();

@@ -15,6 +15,7 @@
 #include "vantorel/profiles/dmeasentities.h"
 #include "vantorel/profiles/measprofilewrapper.h"
 #include "vantorel/results/dbiggroupandtarget.h"
+#include "vantorel/results/htmlhelpdlg.h"
 
 using namespace apptest;
 
@@ -158,6 +159,36 @@ TEST_F(ProgramModelessWindowsTest, TheWindowsTakeTheOperatorsInputWhileASecondMo
                                                            window.way, second.run);
             }
         }
+    });
+    ASSERT_TRUE(host->Finished());
+}
+
+// "MP Command String Listing" only lists what a host may send: it opens
+// beside the main window, one at a time, and its Back and Print take the
+// operator's clicks while a measurement's progress dialog runs.
+TEST_F(ProgramModelessWindowsTest,
+       TheCommandStringListingTakesTheOperatorsInputBesideAMeasurement) {
+    constexpr int kListingMenuItem = 32817;
+    RunProgram({.hostCode = kAT500HostCode}, [&](CVantorelDlg& dialog) {
+        const auto open = [&dialog]() -> Dialog* {
+            dialog.FindMenuItem(kListingMenuItem)->trigger();
+            return ShownWindow<HTMLHelpDlg>();
+        };
+        WorkModelessWindow(dialog, open, HTMLHelpDlg::IDC_BACK);
+        for (const int control : {HTMLHelpDlg::IDC_BACK, HTMLHelpDlg::IDC_PRINT}) {
+            SCOPED_TRACE(control);
+            WorkModelessWindowBesideASecondModalDialog(dialog, open, control, CloseWay::CloseBox,
+                                                       Measuring(dialog));
+        }
+        // Chosen again while it is open, the listing comes forward: still one.
+        Dialog* listing = open();
+        ASSERT_NE(listing, nullptr);
+        dialog.FindMenuItem(kListingMenuItem)->trigger();
+        int listings = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            listings += qobject_cast<HTMLHelpDlg*>(widget) && widget->isVisible() ? 1 : 0;
+        EXPECT_EQ(listings, 1);
+        WorkShownModelessWindow(listing, 0, CloseWay::CloseBox);
     });
     ASSERT_TRUE(host->Finished());
 }

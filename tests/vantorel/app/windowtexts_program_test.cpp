@@ -4,6 +4,7 @@
 // elided nor hidden behind a scroll bar.
 #include "framework/ui/dialogscript.h"
 #include "kestrane/checks/dlevelmonitor.h"
+#include "kestrane/checks/dreflectorcenter.h"
 #include "kestrane/core/dparttempmonitor.h"
 #include "kestrane/core/drmsmonitor.h"
 #include "kestrane/core/weatherdeltasdlg.h"
@@ -20,6 +21,7 @@
 #include "vantorel/profiles/dmeasprofiles.h"
 #include "vantorel/profiles/dreflectorsandtargets.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
@@ -254,6 +256,33 @@ TEST_F(ProgramWindowTextsTest, EveryWindowTheSimulatorsMenusOpenShowsItsTextsWho
 
 TEST_F(ProgramWindowTextsTest, EveryWindowTheAT500sMenusOpenShowsItsTextsWhole) {
     RunProgram({.hostCode = kAT500HostCode}, [&](CVantorelDlg& main) { WalkTheMenus(main); });
+}
+
+// Every button of the Reflector Center Check's bottom row shows something:
+// its text, or (the help button) its picture and a tip.
+TEST_F(ProgramWindowTextsTest, EveryButtonOfTheReflectorCenterCheckShowsATextOrAPicture) {
+    RunProgram({.hostCode = kAT500HostCode}, [&](CVantorelDlg&) {
+        DialogScript check(DReflectorCenter::IDD, [](Dialog& shown) {
+            for (const int id : {DReflectorCenter::IDC_START, DReflectorCenter::IDC_SAVE,
+                                 DReflectorCenter::IDC_VIEW, DReflectorCenter::IDC_CLEAR,
+                                 DReflectorCenter::IDC_HELP}) {
+                SCOPED_TRACE(id);
+                auto* button = qobject_cast<QAbstractButton*>(shown.GetDlgItem(id));
+                ASSERT_NE(button, nullptr);
+                const bool picture = !button->icon().isNull() &&
+                                     !button->icon().pixmap(button->iconSize()).toImage().isNull();
+                EXPECT_TRUE(!button->text().isEmpty() || (picture && !button->toolTip().isEmpty()))
+                    << "a blank button";
+            }
+            EXPECT_FALSE(
+                qobject_cast<QAbstractButton*>(shown.GetDlgItem(DReflectorCenter::IDC_HELP))
+                    ->icon()
+                    .isNull());
+            shown.EndDialog(IDCANCEL);
+        });
+        static_cast<CVantorelApp&>(*VantorelApp::Link()).ReflectorCenterOpCheck();
+        EXPECT_EQ(check.Runs(), 1);
+    });
 }
 
 } // namespace

@@ -87,8 +87,9 @@ void InclinationStreamDialog::ShowValues() {
     SetLine(1, QStringLiteral("T Value: %1").arg(QString::asprintf("%f", t)));
     lmf::SYSTEMTIME time;
     OleDateToSystemTime(date, time);
+    // Minutes and seconds in two digits, so that 18:02:56 does not read 18:2:56.
     SetDlgItemText(IDC_TIME,
-                   QString::asprintf("%d.%d.%d %d:%d:%d:%d", time.wDay, time.wMonth, time.wYear,
+                   QString::asprintf("%d.%d.%d %d:%02d:%02d:%d", time.wDay, time.wMonth, time.wYear,
                                      time.wHour, time.wMinute, time.wSecond, time.wMilliseconds));
     SetDlgItemText(IDC_WORKING_RANGE, inWorkingRange ? QStringLiteral("In Working Range")
                                                      : QStringLiteral("NOT In Working Range"));

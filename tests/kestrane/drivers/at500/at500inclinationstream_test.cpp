@@ -102,12 +102,18 @@ TEST_F(At500InclinationStreamTest, EachTickShowsTheReadingColouredByItsRanges) {
         window->OnTimer(Window::kUpdateTimer);
         EXPECT_FALSE(driver->abortFlag);
         EXPECT_EQ(Lines(*window), QStringList({"L Value: -12.000000", "T Value: 7.250000"}));
-        EXPECT_EQ(window->GetDlgItemText(Window::IDC_TIME), "15.3.2023 12:0:0:750");
+        EXPECT_EQ(window->GetDlgItemText(Window::IDC_TIME), "15.3.2023 12:00:00:750");
         EXPECT_EQ(window->GetDlgItemText(Window::IDC_WORKING_RANGE), c.workingText);
         EXPECT_EQ(window->GetDlgItemText(Window::IDC_VALID_RANGE), c.validText);
         EXPECT_EQ(window->GetWatch()->backColour, c.ground);
         EXPECT_EQ(Window::RangeColour(c.working, c.valid), c.ground);
     }
+    // Minutes and seconds below ten keep their two digits; the milliseconds
+    // keep their own form.
+    driver->OnBubbleReadoutArrived(-12.0, 7.25, 45000.0 + (18 * 3600 + 2 * 60 + 5.25) / 86400.0,
+                                   true, true);
+    window->OnTimer(Window::kUpdateTimer);
+    EXPECT_EQ(window->GetDlgItemText(Window::IDC_TIME), "15.3.2023 18:02:05:250");
     window->reject();
 }
 
@@ -152,7 +158,7 @@ TEST_F(At500InclinationStreamTest, OneUpdateFlagServesEveryWindow) {
     EXPECT_TRUE(window->GetDlgItemText(Window::IDC_TIME).isEmpty()) << "nothing shown";
     Window::updating = false;
     window->OnTimer(Window::kUpdateTimer);
-    EXPECT_EQ(window->GetDlgItemText(Window::IDC_TIME), "15.3.2023 0:0:0:0");
+    EXPECT_EQ(window->GetDlgItemText(Window::IDC_TIME), "15.3.2023 0:00:00:0");
     EXPECT_FALSE(Window::updating);
     window->reject();
 }
