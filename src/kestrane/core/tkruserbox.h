@@ -202,6 +202,8 @@ public:
     // Busy or measuring only with the tracker service's own background
     // polls, which end by themselves.
     bool IsBusyWithOwnWorkOnly();
+    // A tracker process (a measurement, a drive, a search) is held.
+    bool HoldsProcess();
     bool WaitForProcessDoneOrUserStop(bool* flag, const QString& title, const QString& prompt,
                                       const QString& status);
     // The wait window shares the running flag with the caller.

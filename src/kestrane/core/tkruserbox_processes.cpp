@@ -39,6 +39,10 @@ bool TkrUserBox::IsBusyWithOwnWorkOnly() {
     return m_wrapper->IsBusyWithOwnWorkOnly();
 }
 
+bool TkrUserBox::HoldsProcess() {
+    return m_wrapper->HoldsProcess();
+}
+
 bool TkrUserBox::WaitForProcessDoneOrUserStop(bool* flag, const QString& title,
                                               const QString& prompt, const QString& status) {
     return m_wrapper->WaitForProcessDoneOrUserStop(flag, title, prompt, status, false);

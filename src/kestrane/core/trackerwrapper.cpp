@@ -103,6 +103,10 @@ bool TrackerWrapper::IsBusyWithOwnWorkOnly() const {
     return m_ownWork > 0 && !m_processManager->GetRunningProcess();
 }
 
+bool TrackerWrapper::HoldsProcess() const {
+    return m_processManager->GetRunningProcess() != nullptr;
+}
+
 bool TrackerWrapper::ValidDist() {
     if (!m_driver)
         return false;

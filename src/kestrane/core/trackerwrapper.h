@@ -139,6 +139,8 @@ public:
     // the tracker busy or measuring now is that work, which nobody asked
     // for and which ends by itself.
     bool IsBusyWithOwnWorkOnly() const;
+    // A process is held.
+    bool HoldsProcess() const;
     // The timers' work runs between these.
     void BeginOwnWork() { ++m_ownWork; }
     void EndOwnWork() { --m_ownWork; }

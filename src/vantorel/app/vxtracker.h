@@ -414,6 +414,9 @@ private:
     // Busy or measuring only with what the program does by itself: the
     // tracker service's background polls, or a beam recovery's move.
     bool IsBusyWithOwnWorkOnly();
+    // When the last beam recovery ended (the clock's ticks), while the
+    // tracker may still be busy with its move.
+    std::optional<quint32> m_recoveryMoveEnded;
     // A host request that would start work waits, its events flowing, for
     // such work to end (kOwnWorkSeconds at most) and then goes on.
     void LetOwnWorkEnd();

@@ -47,9 +47,17 @@ bool WaitApartWhileBusy(double seconds, const std::function<bool()>& busy) {
 
 bool VXTracker::IsBusyWithOwnWorkOnly() {
     TkrUserBox* box = VantorelApp::TrackerService();
-    if (!box || (!box->IsBusy() && !box->IsMeasuring()))
+    if (!box || (!box->IsBusy() && !box->IsMeasuring())) {
+        m_recoveryMoveEnded.reset();
         return false;
-    return box->IsBusyWithOwnWorkOnly() || m_beamRecoveryRunning;
+    }
+    if (box->IsBusyWithOwnWorkOnly() || m_beamRecoveryRunning)
+        return true;
+    // A recovery's pointing may end before the head has come to rest: the
+    // driver stays busy with that move, no process held, for a while after.
+    if (!m_recoveryMoveEnded || box->HoldsProcess())
+        return false;
+    return Clock::GetTickCount() - *m_recoveryMoveEnded < quint32(kOwnWorkSeconds * 1000.0);
 }
 
 void VXTracker::LetOwnWorkEnd() {

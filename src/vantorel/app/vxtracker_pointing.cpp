@@ -1,6 +1,7 @@
 // The host's requests that point the tracker, search and lock the ADM,
 // measure single points with the auto-measurement acquisition, ask for
 // position updates and the 6D stream, and recover the beam.
+#include "framework/clock.h"
 #include "framework/log.h"
 #include "framework/waits.h"
 #include "kestrane/base/tkrdata.h"
@@ -485,6 +486,7 @@ void VXTracker::OnDynamicBeamRecovery(CObject* packet) {
         box->PointAt(endState, vectors[2], false);
     }
     SetBeamRecoveryRunning(false);
+    m_recoveryMoveEnded = Clock::GetTickCount();
 }
 
 // ---- Text commands ----

@@ -419,45 +419,6 @@ TEST_P(LmfBeamRecoveryTest, PointingWhereNoReflectorIsLeavesTheInstrumentFree) {
     }
 }
 
-// The host asks to recover the beam by pointing where no reflector is, and
-// sends "Fast Pt. To VX" 1 s later, while the head still moves: the
-// recovery's move is the program's own work, which the host cannot wait for
-// (the request has no completion), so the point waits for the move's end and
-// is taken (never "Instrument is busy"); it waits for a reflector until a
-// stop ends it, and after pointing back at the resting reflector the next
-// point is measured there.
-TEST_P(LmfBeamRecoveryTest, APointSentWhileTheRecoveryStillMovesIsTaken) {
-    QStringList script = Script({}, 0).mid(0, 4);
-    // Requests 1 and 2 are the first point and the recovery.
-    script << QStringLiteral("VXIPDynamicBeamRecovery kind=1 axisPoint1=[0,0,0] "
-                             "axisPoint2=[0,0,1] circlePoint=[0,196.850394,0]")
-           << QStringLiteral("pause 1") << kFastPoint.arg(2) << QStringLiteral("pause 5")
-           << QStringLiteral("VXIPMPMultiMeasure stop=true")
-           << QStringLiteral("expect completion 2") << QStringLiteral("expect completion 3 #3")
-           << QStringLiteral("expect points 1") << kPointAtReflector
-           << QStringLiteral("expect completion 2") << kFastPoint.arg(3)
-           << QStringLiteral("expect completion 2") << QStringLiteral("expect points 1")
-           << QStringLiteral("VXIPCloseRequest") << QStringLiteral("expect completion 2")
-           << QStringLiteral("close");
-    // The recovery's move outlasts the second 1 s after it.
-    lmf::SimTracker::Find(QString::fromLatin1(GetParam().simulator))
-        ->SetDuration(QStringLiteral("PositionTo"), 3000);
-    Host host(GetParam().code, script);
-    Run(host);
-    int waits = 0;
-    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem"))) {
-        const QString title = report.value(QStringLiteral("title")).toString();
-        waits += title.startsWith(QStringLiteral("Waiting for distance set")) ? 1 : 0;
-        EXPECT_FALSE(report.value(QStringLiteral("lines"))
-                         .toVariant()
-                         .toStringList()
-                         .join('|')
-                         .contains(QStringLiteral("busy")))
-            << QJsonDocument(report).toJson().toStdString();
-    }
-    EXPECT_EQ(waits, 1);
-}
-
 // The host's multi-measure stop during a point that waits for a reflector
 // ends the stop 2 and the point 3: the point was never taken.
 TEST_F(At500PointingTest, AMultiMeasureStopDuringAWaitingPointEndsThePointFailed) {

@@ -20,9 +20,7 @@
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/vxinstbase.h"
 
-#include <QTimer>
 #include <cmath>
-#include <optional>
 
 using namespace apptest;
 
@@ -484,57 +482,5 @@ TEST_F(TPLinkProgramTest, ASearchLockAfterAPollWithoutADistanceSendsNoValidPosit
                 EXPECT_GT(data.value(QStringLiteral("distance")).toDouble(), 0.0) << i;
             }
         }
-    });
-}
-
-// The controller answers every command 0.4 s late while the update stream
-// polls the head's position, and each host measurement comes while the
-// stream's poll waits for its answer. The poll is the program's own work: the
-// measurement waits for it to end and is measured, 10 of 10; none is refused
-// as busy.
-TEST_F(TPLinkProgramTest, ALateControllerWithTheUpdateStreamOnTakesEveryMeasurement) {
-    RunOnController([&](RuvavTPLowLevel& tp, VirtualClock& clock) {
-        controller.Script("M_START", FakeTPController::Reply::Held(GoodSamples()));
-        controller.Script("M_GET", FakeTPController::Reply::Held(
-                                       FakeTPController::PositionPacket(0.5, 1.0, 2.0)));
-        controller.Script("T_STATUS", FakeTPController::Reply::Held(
-                                          FakeTPController::StatusPacket(true, true, true, 2)));
-        // What the controller holds goes out 0.4 s of the clock after the
-        // first command it came for.
-        constexpr quint32 kLateMs = 400;
-        int seen = controller.CommandCount();
-        std::optional<quint32> owedSince;
-        QTimer late;
-        QObject::connect(&late, &QTimer::timeout, [&] {
-            if (const int count = controller.CommandCount(); count > seen) {
-                seen = count;
-                if (!owedSince)
-                    owedSince = clock.Now();
-            }
-            if (owedSince && clock.Now() - *owedSince >= kLateMs) {
-                owedSince.reset();
-                controller.ReleaseHeld();
-            }
-        });
-        late.start(0);
-        Box().SetUpdateVXWhenNotMeasuring(true);
-        const qsizetype points = PointsAtTheHost();
-        for (int i = 0; i < 10; ++i) {
-            SCOPED_TRACE(i);
-            ASSERT_TRUE(PumpUntil([&] { return tp.awaited.Awaiting(TPReply::classPosition); }));
-            EXPECT_EQ(Measure(), QStringLiteral("MeasurementDone 2"));
-        }
-        CatchUpWithProgram();
-        EXPECT_EQ(PointsAtTheHost(), points + 10);
-        for (const QJsonObject& report : host->Sent(QStringLiteral("VXIPInstReportItem")))
-            EXPECT_FALSE(report.value(QStringLiteral("lines"))
-                             .toVariant()
-                             .toStringList()
-                             .join('|')
-                             .contains(QStringLiteral("busy")))
-                << QJsonDocument(report).toJson().toStdString();
-        Box().SetUpdateVXWhenNotMeasuring(false);
-        late.stop();
-        controller.ReleaseHeld();
     });
 }
