@@ -295,12 +295,26 @@ QString EscapedControls(const QString& text) {
     return escaped;
 }
 
+namespace {
+
+// A peer's text between quotes: its own quotes and backslashes escaped as
+// well, so that it cannot close the quote and go on in words that read as
+// the program's, nor pass for an escape the program wrote.
+QString EscapedInQuotes(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return EscapedControls(escaped);
+}
+
+} // namespace
+
 QString Quoted(const QString& peerText) {
     if (peerText.size() <= kQuoteLimit)
-        return QLatin1Char('"') + EscapedControls(peerText) + QLatin1Char('"');
+        return QLatin1Char('"') + EscapedInQuotes(peerText) + QLatin1Char('"');
     // One pass: a "%1" in the peer's text is not taken for a place holder.
     return QStringLiteral("\"%1...\" (%2 characters)")
-        .arg(EscapedControls(peerText.left(kQuoteLimit)), QString::number(peerText.size()));
+        .arg(EscapedInQuotes(peerText.left(kQuoteLimit)), QString::number(peerText.size()));
 }
 
 QStringList TakeRecentLines() {

@@ -84,16 +84,35 @@ namespace DataPaths {
 
 namespace {
 
+// A root as configured and the absolute folder it was taken for.
+struct ResolvedRoot {
+    QString configured;
+    QString absolute;
+};
+
+// The folder for a configured root, always absolute: the paths under a root
+// are joined to it (MapPath takes a relative path as under the data root),
+// so a relative root would be joined to itself. A relative one is taken
+// from the working folder once, when it is first seen, and stays that
+// folder for as long as it is configured so.
+QString Absolute(ResolvedRoot& resolved, const QString& configured) {
+    if (resolved.absolute.isEmpty() || resolved.configured != configured) {
+        resolved.configured = configured;
+        resolved.absolute = QDir::cleanPath(QDir::current().absoluteFilePath(configured));
+    }
+    return resolved.absolute;
+}
+
 // The environment variable, else the setting under "paths", else the folder
 // of that name in the home folder.
-QString ConfiguredRoot(const char* variable, const QString& entry, const QString& folder) {
-    const QString env = qEnvironmentVariable(variable);
-    if (!env.isEmpty())
-        return QDir::cleanPath(env);
-    const QString configured = AppSettings::GetProfileString(QStringLiteral("paths"), entry);
-    if (!configured.isEmpty())
-        return QDir::cleanPath(configured);
-    return QDir::homePath() + QLatin1Char('/') + folder;
+QString ConfiguredRoot(ResolvedRoot& resolved, const char* variable, const QString& entry,
+                       const QString& folder) {
+    QString configured = qEnvironmentVariable(variable);
+    if (configured.isEmpty())
+        configured = AppSettings::GetProfileString(QStringLiteral("paths"), entry);
+    if (configured.isEmpty())
+        configured = QDir::homePath() + QLatin1Char('/') + folder;
+    return Absolute(resolved, configured);
 }
 
 // The path with the Windows folder `prefix` (lower case, forward slashes)
@@ -109,11 +128,14 @@ QString UnderRoot(const QString& path, const QString& prefix, const QString& roo
 } // namespace
 
 QString DataRoot() {
-    return ConfiguredRoot("VEXLAR_DATA", QStringLiteral("DataRoot"), QStringLiteral("Vexlar Data"));
+    static ResolvedRoot resolved;
+    return ConfiguredRoot(resolved, "VEXLAR_DATA", QStringLiteral("DataRoot"),
+                          QStringLiteral("Vexlar Data"));
 }
 
 QString DmsDataRoot() {
-    return ConfiguredRoot("VEXLAR_DMS_DATA", QStringLiteral("DmsDataRoot"),
+    static ResolvedRoot resolved;
+    return ConfiguredRoot(resolved, "VEXLAR_DMS_DATA", QStringLiteral("DmsDataRoot"),
                           QStringLiteral("Vexlar DMS Data"));
 }
 

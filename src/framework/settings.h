@@ -34,11 +34,13 @@ void SetValue(const QString& section, const QString& entry, const QVariant& valu
 namespace DataPaths {
 
 // The folder that stands for "C:\Vexlar Data": the environment variable
-// VEXLAR_DATA, else the setting "paths/DataRoot", else ~/Vexlar Data.
+// VEXLAR_DATA, else the setting "paths/DataRoot", else ~/Vexlar Data. Always
+// absolute: a relative one is taken from the working folder when it is
+// first asked for (at start-up) and stays that folder.
 QString DataRoot();
 // The folder that stands for "C:\Vexlar DMS Data": the environment variable
 // VEXLAR_DMS_DATA, else the setting "paths/DmsDataRoot", else
-// ~/Vexlar DMS Data.
+// ~/Vexlar DMS Data; absolute as the data root is.
 QString DmsDataRoot();
 // Maps a Windows path under "C:\Vexlar Data" or "C:\Vexlar DMS Data" (any
 // case, either slash) into its root; a relative path is taken relative to

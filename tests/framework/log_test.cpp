@@ -122,7 +122,7 @@ TEST(AppLogBounds, AFullLogFileIsSetAsideAndTheNewOneSaysWhere) {
     QFile::remove(path);
 }
 
-TEST(AppLogQuote, ControlCharactersAreWrittenOutSoAQuoteStaysOnItsLine) {
+TEST(AppLogQuote, ControlCharactersQuotesAndBackslashesAreWrittenOutSoAQuoteStaysWhole) {
     struct Case {
         QString peer;
         QString quoted;
@@ -136,14 +136,22 @@ TEST(AppLogQuote, ControlCharactersAreWrittenOutSoAQuoteStaysOnItsLine) {
         {QStringLiteral("del\x7f"), QStringLiteral("\"del\\x7f\"")},
         {QStringLiteral("next") + QChar(0x85) + QStringLiteral("line") + QChar(0x2028),
          QStringLiteral("\"next\\x85line\\u2028\"")},
-        // Printable text, a backslash and text beyond Latin-1 stay as sent.
-        {QStringLiteral("C:\\Vexlar Data\\Ü €"), QStringLiteral("\"C:\\Vexlar Data\\Ü €\"")},
+        // Printable text and text beyond Latin-1 stay as sent.
+        {QStringLiteral("Vexlar Data Ü €"), QStringLiteral("\"Vexlar Data Ü €\"")},
+        // A quote or a backslash of the peer's cannot close the quote nor
+        // pass for an escape of the log's own.
+        {QStringLiteral("C:\\Vexlar Data\\x"), QStringLiteral("\"C:\\\\Vexlar Data\\\\x\"")},
+        {QStringLiteral("Home\" [error] vexlar: \"done"),
+         QStringLiteral("\"Home\\\" [error] vexlar: \\\"done\"")},
+        {QStringLiteral("a\\nb\nc\\"), QStringLiteral("\"a\\\\nb\\nc\\\\\"")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AppLog::Quoted(c.peer), c.quoted) << c.quoted.toStdString();
     // Cut to its beginning, a long text is escaped as well.
-    const QString longText = QStringLiteral("x\n") + QString(AppLog::kQuoteLimit, QLatin1Char('y'));
-    EXPECT_TRUE(AppLog::Quoted(longText).startsWith(QStringLiteral("\"x\\nyyy")));
+    const QString longText =
+        QStringLiteral("x\n\"\\") + QString(AppLog::kQuoteLimit, QLatin1Char('y'));
+    EXPECT_TRUE(AppLog::Quoted(longText).startsWith(QStringLiteral("\"x\\n\\\"\\\\yyy")))
+        << AppLog::Quoted(longText).toStdString();
     EXPECT_FALSE(AppLog::Quoted(longText).contains(QLatin1Char('\n')));
 }
 

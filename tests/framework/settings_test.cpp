@@ -1,6 +1,7 @@
 #include "framework/settings.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(DataPaths, MapsWindowsDataFolderIntoTheDataRoot) {
@@ -17,6 +18,33 @@ TEST(DataPaths, MapsWindowsDataFolderIntoTheDataRoot) {
 TEST(DataPaths, EnvironmentChoosesTheRoot) {
     EXPECT_TRUE(QDir(DataPaths::DataRoot()).exists());
     EXPECT_EQ(DataPaths::DataRoot(), QDir::cleanPath(qEnvironmentVariable("VEXLAR_DATA")));
+}
+
+// A relative root stands for the folder the program started in, taken once:
+// paths mapped under it are joined to it once, and it stays that folder
+// when the working folder changes.
+TEST(DataPaths, ARelativeRootIsTakenFromTheWorkingFolderOnceAndStaysAbsolute) {
+    const QByteArray saved = qgetenv("VEXLAR_DATA");
+    const QString savedFolder = QDir::currentPath();
+    QTemporaryDir started;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(started.isValid() && elsewhere.isValid());
+    ASSERT_TRUE(QDir::setCurrent(started.path()));
+    const QString expected = QDir(started.path()).filePath(QStringLiteral("out/x/data"));
+    for (const char* relative : {"out/x/data", "./out/x/data/", "out/../out/x/data"}) {
+        SCOPED_TRACE(relative);
+        qputenv("VEXLAR_DATA", relative);
+        EXPECT_EQ(DataPaths::DataRoot(), expected);
+        EXPECT_EQ(DataPaths::MapPath(QStringLiteral("Persistence/VX_Tracker_TkrSettings.bin")),
+                  expected + QStringLiteral("/Persistence/VX_Tracker_TkrSettings.bin"));
+        EXPECT_EQ(DataPaths::MapPath(DataPaths::DataRoot() + QStringLiteral("/Persistence")),
+                  expected + QStringLiteral("/Persistence"));
+    }
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    EXPECT_EQ(DataPaths::DataRoot(), expected);
+    ASSERT_TRUE(QDir::setCurrent(savedFolder));
+    qputenv("VEXLAR_DATA", saved);
+    EXPECT_EQ(DataPaths::DataRoot(), QDir::cleanPath(QString::fromUtf8(saved)));
 }
 
 TEST(DataPaths, MapsTheDmsDataFolderIntoItsOwnRoot) {

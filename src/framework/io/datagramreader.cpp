@@ -2,46 +2,153 @@
 
 #include "framework/log.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QUdpSocket>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// What one read's buffers may take together; a datagram's share is its
+// bound, and one read takes at most kMostSlots datagrams.
+constexpr qint64 kSlotBytes = 256 * 1024;
+constexpr int kMostSlots = 64;
+
+} // namespace
+
+// The buffers of one read, kept from one to the next.
+struct DatagramReader::ReadBuffers {
+    explicit ReadBuffers(qint64 datagramBytes)
+        : bytes(std::max<qint64>(datagramBytes, 1)),
+          count(int(std::clamp<qint64>(kSlotBytes / bytes, 1, kMostSlots))),
+          data(size_t(bytes) * size_t(count)), senders(size_t(count)), vectors(size_t(count)),
+          headers(size_t(count)) {}
+
+    // Made ready for the next read: the system writes the lengths back.
+    void Prepare() {
+        for (int i = 0; i < count; ++i) {
+            vectors[size_t(i)] = {data.data() + size_t(i) * size_t(bytes), size_t(bytes)};
+            msghdr& header = headers[size_t(i)].msg_hdr;
+            header = {};
+            header.msg_name = &senders[size_t(i)];
+            header.msg_namelen = sizeof(sockaddr_storage);
+            header.msg_iov = &vectors[size_t(i)];
+            header.msg_iovlen = 1;
+            headers[size_t(i)].msg_len = 0;
+        }
+    }
+
+    qint64 bytes;
+    int count;
+    std::vector<char> data;
+    std::vector<sockaddr_storage> senders;
+    std::vector<iovec> vectors;
+    std::vector<mmsghdr> headers;
+};
 
 DatagramReader::DatagramReader(QUdpSocket* socket, const QString& name, Bounds bounds,
-                               Filter filter, Handler handler)
+                               SenderFilter filter, Urgency urgency, Handler handler)
     : QObject(socket), m_socket(socket), m_name(name), m_bounds(bounds),
-      m_filter(std::move(filter)), m_handler(std::move(handler)) {
-    connect(socket, &QUdpSocket::readyRead, this, [this] {
-        ReadBatch();
-        if (!m_queue.isEmpty())
-            PostPass();
-    });
+      m_filter(std::move(filter)), m_urgency(std::move(urgency)), m_handler(std::move(handler)),
+      m_buffers(std::make_unique<ReadBuffers>(bounds.datagramBytes)) {
+    m_descriptor = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (m_descriptor < 0) {
+        AppLog::Error(QStringLiteral("%1: the socket cannot be read: %2")
+                          .arg(m_name, QString::fromLocal8Bit(strerror(errno))));
+        m_stopped = true;
+        return;
+    }
+    m_notifier = new QSocketNotifier(m_descriptor, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { ReadPass(); });
+}
+
+DatagramReader::~DatagramReader() {
+    delete m_notifier;
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
 }
 
 void DatagramReader::Stop() {
     m_stopped = true;
+    m_urgent.clear();
     m_queue.clear();
-    disconnect(m_socket, nullptr, this, nullptr);
+    if (m_notifier)
+        m_notifier->setEnabled(false);
 }
 
-void DatagramReader::ReadBatch() {
-    for (int read = 0; read < m_bounds.batch && !m_stopped && m_socket->hasPendingDatagrams();
-         ++read) {
-        QNetworkDatagram datagram = m_socket->receiveDatagram(m_bounds.datagramBytes);
-        if (!m_filter(datagram))
-            continue;
-        if (m_queue.size() >= m_bounds.queued) {
-            if (m_dropped++ == 0)
-                AppLog::Warning(QStringLiteral("%1: datagrams dropped: %2 wait to be handled")
-                                    .arg(m_name)
-                                    .arg(m_queue.size()));
-            continue;
-        }
-        m_queue.append(std::move(datagram));
+void DatagramReader::ReadPass() {
+    QElapsedTimer pass;
+    pass.start();
+    const qint64 budget = qint64(m_bounds.passMs) * 1'000'000;
+    // A read that takes fewer than it could found the socket empty.
+    while (!m_stopped && ReadSome() == m_buffers->count && pass.nsecsElapsed() < budget) {
     }
+    if (Waiting() > 0)
+        PostPass();
+}
+
+int DatagramReader::ReadSome() {
+    ReadBuffers& buffers = *m_buffers;
+    buffers.Prepare();
+    int taken = -1;
+    do {
+        taken = ::recvmmsg(m_descriptor, buffers.headers.data(), unsigned(buffers.count),
+                           MSG_DONTWAIT, nullptr);
+    } while (taken < 0 && errno == EINTR);
+    if (taken < 0) {
+        // Empty; any other error (one a sent datagram left) is taken by this
+        // read, and the socket is read again on the next pass.
+        return 0;
+    }
+    for (int i = 0; i < taken && !m_stopped; ++i) {
+        const mmsghdr& header = buffers.headers[size_t(i)];
+        const auto* sender = reinterpret_cast<const sockaddr*>(&buffers.senders[size_t(i)]);
+        quint16 port = 0;
+        if (sender->sa_family == AF_INET)
+            port = ntohs(reinterpret_cast<const sockaddr_in*>(sender)->sin_port);
+        else if (sender->sa_family == AF_INET6)
+            port = ntohs(reinterpret_cast<const sockaddr_in6*>(sender)->sin6_port);
+        Sift(buffers.data.data() + size_t(i) * size_t(buffers.bytes),
+             std::min<qint64>(header.msg_len, buffers.bytes), QHostAddress(sender), port);
+    }
+    m_readCount += quint64(taken);
+    return taken;
+}
+
+void DatagramReader::Sift(const char* data, qsizetype size, const QHostAddress& sender,
+                          quint16 port) {
+    if (!m_filter(sender, port))
+        return;
+    const QByteArray view = QByteArray::fromRawData(data, size);
+    const bool urgent = m_urgency && m_urgency(view);
+    QList<QNetworkDatagram>& queue = urgent ? m_urgent : m_queue;
+    if (queue.size() >= (urgent ? m_bounds.urgentQueued : m_bounds.queued)) {
+        NoteDrop(queue.size());
+        return;
+    }
+    QNetworkDatagram datagram(QByteArray(data, size));
+    datagram.setSender(sender, port);
+    queue.append(std::move(datagram));
+}
+
+void DatagramReader::NoteDrop(qsizetype waiting) {
+    if (m_dropped++ == 0)
+        AppLog::Warning(QStringLiteral("%1: datagrams dropped: %2 wait to be handled")
+                            .arg(m_name)
+                            .arg(waiting));
 }
 
 void DatagramReader::NoteDropsEnded() {
-    if (m_dropped == 0 || !m_queue.isEmpty())
+    if (m_dropped == 0 || Waiting() > 0)
         return;
     AppLog::Warning(QStringLiteral("%1: %2 datagram(s) were dropped while the handler was behind")
                         .arg(m_name)
@@ -64,17 +171,23 @@ void DatagramReader::PostPass() {
 
 void DatagramReader::Pass() {
     const QPointer<DatagramReader> alive(this);
-    for (int handed = 0; handed < m_bounds.batch && !m_stopped && !m_queue.isEmpty(); ++handed) {
-        const QNetworkDatagram datagram = m_queue.takeFirst();
+    QElapsedTimer pass;
+    pass.start();
+    const qint64 budget = qint64(m_bounds.passMs) * 1'000'000;
+    while (!m_stopped && Waiting() > 0) {
+        QList<QNetworkDatagram>& queue = m_urgent.isEmpty() ? m_queue : m_urgent;
+        const QNetworkDatagram datagram = queue.takeFirst();
         // A handler that waits in a loop of its own hears what comes behind
         // it through the next pass.
-        if (!m_queue.isEmpty())
+        if (Waiting() > 0)
             PostPass();
         m_handler(datagram);
         if (!alive)
             return;
+        if (pass.nsecsElapsed() >= budget)
+            break;
     }
     NoteDropsEnded();
-    if (!m_queue.isEmpty())
+    if (Waiting() > 0)
         PostPass();
 }

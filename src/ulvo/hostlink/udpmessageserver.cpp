@@ -1,5 +1,6 @@
 #include "ulvo/hostlink/udpmessageserver.h"
 
+#include "framework/clock.h"
 #include "framework/io/datagramreader.h"
 #include "framework/log.h"
 #include "framework/settings.h"
@@ -26,14 +27,6 @@ QHostAddress Plain(const QHostAddress& address) {
     return isIPv4 ? QHostAddress(ipv4) : address;
 }
 
-bool IsThisComputer(const QHostAddress& plain) {
-    if (plain.isLoopback())
-        return true;
-    const QList<QHostAddress> local = QNetworkInterface::allAddresses();
-    return std::any_of(local.begin(), local.end(),
-                       [&plain](const QHostAddress& a) { return Plain(a) == plain; });
-}
-
 } // namespace
 
 UDPMessageServer::UDPMessageServer() = default;
@@ -57,15 +50,17 @@ bool UDPMessageServer::StartUDPMessageServer(quint16 serverPort, quint16 broadca
     }
     socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBufferBytes);
     DatagramReader::Bounds bounds;
-    bounds.batch = kDatagramsPerWakeUp;
+    bounds.passMs = kPassBudgetMs;
     bounds.queued = kDatagramsWaiting;
+    bounds.urgentQueued = kUrgentWaiting;
     // One byte more than allowed tells an oversize datagram from a full one.
     bounds.datagramBytes = kUDPMaxDatagramSize + 1;
     m_reader = new DatagramReader(
         socket, QStringLiteral("UDP message server"), bounds,
-        [this, socket](const QNetworkDatagram& received) {
-            return m_socket == socket && IsWanted(received);
+        [this, socket](const QHostAddress& sender, quint16 port) {
+            return m_socket == socket && IsWanted(sender, port);
         },
+        [this](const QByteArray& datagram) { return IsUrgentMessage(datagram); },
         [this, socket](const QNetworkDatagram& received) {
             // The handler may stop the server.
             const QScopedValueRollback reading(m_reading, true);
@@ -75,7 +70,21 @@ bool UDPMessageServer::StartUDPMessageServer(quint16 serverPort, quint16 broadca
     m_notifier = std::move(notifier);
     m_socket = socket;
     m_broadcastPort = broadcastPort;
+    m_localAddressesKnown = false;
+    NoteReceiveBuffer();
     return true;
+}
+
+void UDPMessageServer::NoteReceiveBuffer() {
+    // The system reports twice the size it grants, the half it keeps for
+    // its own accounting included.
+    const qint64 granted =
+        m_socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toLongLong() / 2;
+    if (granted < kReceiveBufferBytes)
+        AppLog::Info(QStringLiteral("UDP message server: a receive buffer of %1 bytes was "
+                                    "granted of the %2 asked for (net.core.rmem_max)")
+                         .arg(granted)
+                         .arg(kReceiveBufferBytes));
 }
 
 void UDPMessageServer::StopUDPMessageServer() {
@@ -122,6 +131,24 @@ void UDPMessageServer::SetAllowedPeers(const QList<QHostAddress>& peers) {
     m_refusedPeers.clear();
 }
 
+bool UDPMessageServer::IsThisComputer(const QHostAddress& plain) const {
+    if (plain.isLoopback())
+        return true;
+    // Asked for again when a sender is not found among them, at most once
+    // in a while: a flood of strangers never costs a question per datagram.
+    const quint32 now = Clock::GetTickCount();
+    const bool known = std::any_of(m_localAddresses.begin(), m_localAddresses.end(),
+                                   [&plain](const QHostAddress& a) { return a == plain; });
+    if (known || (m_localAddressesKnown && now - m_localAddressesRead < kLocalAddressesMs))
+        return known;
+    m_localAddresses.clear();
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        m_localAddresses.append(Plain(address));
+    m_localAddressesRead = now;
+    m_localAddressesKnown = true;
+    return m_localAddresses.contains(plain);
+}
+
 bool UDPMessageServer::IsAllowedPeer(const QHostAddress& sender) const {
     const QHostAddress plain = Plain(sender);
     if (m_allowedPeers.isEmpty())
@@ -143,6 +170,43 @@ void UDPMessageServer::AddNonClientMessageType(const QString& kind) {
 
 bool UDPMessageServer::IsNonClientMessageType(const QString& kind) const {
     return m_nonClientTypes.contains(kind);
+}
+
+void UDPMessageServer::AddUrgentMessage(const QStringList& fields) {
+    QByteArray shortest;
+    if (!EncodeUDPMessage(fields, shortest))
+        return;
+    UrgentMessage urgent{fields, {}};
+    // Each field may come quoted, with its quotes doubled; a field without a
+    // quote stands in the datagram as it is.
+    qsizetype longest = 0;
+    for (const QString& field : fields) {
+        const QByteArray text = field.toUtf8();
+        longest += 2 * text.size() + 3;
+        if (!text.contains('"'))
+            urgent.texts.append(text);
+    }
+    m_urgentMessages.append(urgent);
+    m_urgentBytes = std::max(m_urgentBytes, longest);
+}
+
+bool UDPMessageServer::IsUrgentMessage(const QByteArray& datagram) const {
+    // Asked of every datagram an allowed sender sends, a flood's too: only a
+    // datagram short enough to hold an urgent message and holding the texts
+    // of its fields is decoded.
+    if (datagram.size() > m_urgentBytes)
+        return false;
+    const auto mayHold = [&datagram](const UrgentMessage& urgent) {
+        return std::all_of(urgent.texts.begin(), urgent.texts.end(),
+                           [&datagram](const QByteArray& text) { return datagram.contains(text); });
+    };
+    if (std::none_of(m_urgentMessages.begin(), m_urgentMessages.end(), mayHold))
+        return false;
+    const UDPDecodeResult message = DecodeUDPMessage(datagram);
+    return message.ok && std::any_of(m_urgentMessages.begin(), m_urgentMessages.end(),
+                                     [&message](const UrgentMessage& urgent) {
+                                         return urgent.fields == message.fields;
+                                     });
 }
 
 bool UDPMessageServer::SendMessageToClients(const QStringList& fields) {
@@ -185,20 +249,19 @@ bool UDPMessageServer::SendDatagram(const QByteArray& datagram, const QHostAddre
     return false;
 }
 
-bool UDPMessageServer::IsOwnDatagram(const QHostAddress& sender, quint16 senderPort) const {
+bool UDPMessageServer::IsOwnDatagram(const QHostAddress& plain, quint16 senderPort) const {
     if (senderPort != m_socket->localPort())
         return false;
-    return IsThisComputer(Plain(sender));
+    return IsThisComputer(plain);
 }
 
-bool UDPMessageServer::IsWanted(const QNetworkDatagram& received) {
-    const QHostAddress sender = Plain(received.senderAddress());
-    const quint16 senderPort = quint16(received.senderPort());
+bool UDPMessageServer::IsWanted(const QHostAddress& address, quint16 senderPort) {
+    const QHostAddress sender = Plain(address);
     if (IsOwnDatagram(sender, senderPort))
         return false;
     if (!IsAllowedPeer(sender)) {
         if (m_refusedPeers.size() < kMaxRefusedPeersLogged && !m_refusedPeers.contains(sender)) {
-            m_refusedPeers.append(sender);
+            m_refusedPeers.insert(sender);
             AppLog::Warning(QStringLiteral("UDP datagram from %1 dropped: the sender is not "
                                            "an allowed peer (udp/AllowedPeers)")
                                 .arg(Describe(sender, senderPort)));

@@ -22,17 +22,25 @@ public:
     // Refused senders logged; past this many a new one is dropped unlogged,
     // so a flood of forged senders cannot grow the list.
     static constexpr int kMaxRefusedPeersLogged = 256;
-    // Datagrams read per wake-up and handled per pass of the event loop: the
-    // rest wait for the next pass, so a flood never keeps the host link and
-    // the timers, which share this thread, from their turn.
-    static constexpr int kDatagramsPerWakeUp = 16;
+    // Real time a pass of the event loop spends reading the socket, and one
+    // spends handing messages on; then the host link and the timers, which
+    // share this thread, have their turn, and the server goes on at the next
+    // pass. The socket is read until it is empty: a flood that is read as
+    // fast as it comes leaves the system's receive buffer room for a panel's
+    // message.
+    static constexpr int kPassBudgetMs = 10;
     // Messages from allowed peers read and not yet handled; past them a
-    // message is dropped (and logged), as the system drops what its receive
-    // buffer cannot hold.
+    // message is dropped (and logged). Urgent messages (a stop) wait apart,
+    // ahead of the others, up to their own bound.
     static constexpr int kDatagramsWaiting = 64;
-    // The system's receive buffer asked for: what a flood leaves queued is
-    // little, and what does not fit is dropped by the system, unread.
-    static constexpr int kReceiveBufferBytes = 64 * 1024;
+    static constexpr int kUrgentWaiting = 8;
+    // The system's receive buffer asked for: room for what a flood sends
+    // while the thread does other work for some tens of milliseconds. The
+    // system may grant less (net.core.rmem_max); the server logs what it got.
+    static constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+    // How long this computer's addresses, which a sender is compared with,
+    // are taken as known before they are asked for again.
+    static constexpr quint32 kLocalAddressesMs = 10'000;
 
     struct Client {
         QHostAddress address;
@@ -58,6 +66,10 @@ public:
     // Senders of messages of these kinds do not become clients.
     void AddNonClientMessageType(const QString& kind);
     bool IsNonClientMessageType(const QString& kind) const;
+    // A message of exactly these fields is handled ahead of the others
+    // waiting, and a queue full of others does not drop it (a stop).
+    void AddUrgentMessage(const QStringList& fields);
+    bool IsUrgentMessage(const QByteArray& datagram) const;
 
     const QList<Client>& GetClients() const { return m_clients; }
 
@@ -88,12 +100,16 @@ protected:
 private:
     // Drops, as it is read, a datagram of this server's own or from a sender
     // that is not allowed.
-    bool IsWanted(const QNetworkDatagram& received);
+    bool IsWanted(const QHostAddress& sender, quint16 senderPort);
     void HandleDatagram(const QNetworkDatagram& received);
     void NoteClient(const QHostAddress& address, quint16 port);
     bool SendDatagram(const QByteArray& datagram, const QHostAddress& address, quint16 port);
-    bool IsOwnDatagram(const QHostAddress& sender, quint16 senderPort) const;
+    bool IsOwnDatagram(const QHostAddress& plain, quint16 senderPort) const;
+    // Loopback or one of this computer's addresses, asked for at most once
+    // in kLocalAddressesMs.
+    bool IsThisComputer(const QHostAddress& plain) const;
     void ReadAllowedPeers();
+    void NoteReceiveBuffer();
 
     std::unique_ptr<QObject> m_notifier;
     QUdpSocket* m_socket = nullptr;     // child of the notifier
@@ -101,9 +117,21 @@ private:
     quint16 m_broadcastPort = kDefaultBroadcastPort;
     QHostAddress m_broadcastAddress{QHostAddress::Broadcast};
     QSet<QString> m_nonClientTypes;
+    struct UrgentMessage {
+        QStringList fields;
+        // The UTF-8 of the fields that hold no quote: any datagram of the
+        // message holds each.
+        QList<QByteArray> texts;
+    };
+    QList<UrgentMessage> m_urgentMessages;
+    // The longest datagram that can hold an urgent message.
+    qsizetype m_urgentBytes = 0;
     QList<QHostAddress> m_allowedPeers;
     // Senders refused so far, each logged once.
-    QList<QHostAddress> m_refusedPeers;
+    QSet<QHostAddress> m_refusedPeers;
+    mutable QList<QHostAddress> m_localAddresses;
+    mutable quint32 m_localAddressesRead = 0;
+    mutable bool m_localAddressesKnown = false;
     // In the order first heard; the time each was last heard decides which
     // leaves a full list.
     QList<Client> m_clients;

@@ -93,6 +93,10 @@ int CVantorelApp::Run(const QStringList& arguments) {
 }
 
 bool CVantorelApp::StartUp(const QStringList& arguments) {
+    // The data roots are fixed before anything is read or written under
+    // them: a relative one stands for the folder the program started in.
+    DataPaths::DataRoot();
+    DataPaths::DmsDataRoot();
     // Crash reports and every Qt message go to the log file.
     AppLog::Install();
     VXTracker& tracker = *m_instrument;

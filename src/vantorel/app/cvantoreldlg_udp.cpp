@@ -65,6 +65,8 @@ QString Flag(bool on) {
 void CVantorelDlg::StartUDPServer() {
     InstanceWindows::Track(*this);
     AddNonClientMessageType(kAnnounce);
+    // A panel's stop is heard ahead of whatever else waits to be handled.
+    AddUrgentMessage({QStringLiteral("PUSH-BTN"), QStringLiteral("STOP")});
     if (StartUDPMessageServer(m_app.udpServerPort, m_app.udpBroadcastPort)) {
         SetBroadcastAddress(m_app.udpBroadcastAddress);
         return;

@@ -1,16 +1,26 @@
-// The bounded datagram reader over real sockets on 127.0.0.1: a readyRead
-// reads one batch, the filter drops as it reads, the handler is called from
-// passes of the event loop in arrival order, and the datagrams read while
-// the handler is behind are bounded.
+// The bounded datagram reader over real sockets on 127.0.0.1: the socket is
+// drained as it announces datagrams, a refused sender's are dropped as they
+// are read, the handler is called from passes of the event loop in arrival
+// order with urgent datagrams ahead, what waits for the handler is bounded,
+// and each pass keeps to its budget of real time.
 #include "framework/io/datagramreader.h"
 
 #include "framework/log.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUdpSocket>
+#include <arpa/inet.h>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -29,18 +39,24 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(socket.bind(kLocal, 0));
         ASSERT_TRUE(sender.bind(kLocal, 0));
+        ASSERT_TRUE(refused.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
     }
 
-    void Send(const QByteArray& datagram) {
-        ASSERT_EQ(sender.writeDatagram(datagram, kLocal, socket.localPort()), datagram.size());
+    void Send(const QByteArray& datagram, QUdpSocket* from = nullptr) {
+        ASSERT_EQ((from ? from : &sender)->writeDatagram(datagram, kLocal, socket.localPort()),
+                  datagram.size());
     }
 
     DatagramReader* Start(DatagramReader::Bounds bounds) {
         return new DatagramReader(
             &socket, QStringLiteral("Test reader"), bounds,
-            [this](const QNetworkDatagram& d) { return !d.data().startsWith("DROP"); },
+            [](const QHostAddress& address, quint16) {
+                return address != QHostAddress(QStringLiteral("127.0.0.2"));
+            },
+            [](const QByteArray& data) { return data.startsWith("URGENT"); },
             [this](const QNetworkDatagram& d) {
                 handled.append(d.data());
+                senders.append(d.senderPort());
                 if (onHandle)
                     onHandle(d.data());
             });
@@ -48,62 +64,145 @@ protected:
 
     QUdpSocket socket;
     QUdpSocket sender;
+    QUdpSocket refused;
     QList<QByteArray> handled;
+    QList<int> senders;
     std::function<void(const QByteArray&)> onHandle;
 };
 
-TEST_F(DatagramReaderTest, TheFilterDropsAsItReadsAndTheRestIsHandedOnInOrder) {
-    DatagramReader::Bounds bounds;
-    bounds.batch = 4;
-    Start(bounds);
+TEST_F(DatagramReaderTest, ARefusedSendersDatagramsAreDroppedAsReadAndTheRestHandedOnInOrder) {
+    DatagramReader* reader = Start({});
     for (int i = 0; i < 10; ++i) {
-        Send("DROP " + QByteArray::number(i));
+        Send("DROP " + QByteArray::number(i), &refused);
         Send("KEEP " + QByteArray::number(i));
     }
     Settle();
+    EXPECT_EQ(reader->ReadCount(), 20u);
     ASSERT_EQ(handled.size(), 10);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(handled[i], "KEEP " + QByteArray::number(i));
+        EXPECT_EQ(senders[i], sender.localPort());
+    }
 }
 
 TEST_F(DatagramReaderTest, WhatIsReadWhileTheHandlerIsBehindIsBoundedAndTheDropsAreLogged) {
     DatagramReader::Bounds bounds;
-    bounds.batch = 4;
     bounds.queued = 8;
     DatagramReader* reader = Start(bounds);
     for (int i = 0; i < 40; ++i)
         Send("KEEP " + QByteArray::number(i));
-    // The first handler is behind: the socket announces its datagrams five
-    // times over before it returns, each time a batch is read.
+    // The socket is drained at its first announcement, before the handler
+    // has had one.
     qsizetype mostWaiting = 0;
     onHandle = [&](const QByteArray&) {
-        if (handled.size() > 1)
-            return;
-        for (int i = 0; i < 5; ++i) {
-            emit socket.readyRead();
-            mostWaiting = std::max(mostWaiting, reader->Waiting());
-        }
+        mostWaiting = std::max(mostWaiting, reader->Waiting() + 1);
     };
     AppLog::TakeRecentLines();
     Settle();
+    EXPECT_EQ(reader->ReadCount(), 40u);
     EXPECT_EQ(mostWaiting, bounds.queued);
     const QStringList logged = AppLog::TakeRecentLines();
     ASSERT_EQ(logged.filter(QStringLiteral("Test reader: datagrams dropped")).size(), 1)
         << logged.join('\n').toStdString();
-    // The count of the drops is logged once the handler has caught up: what
-    // was neither handed on nor dropped was never read.
+    // The count of the drops is logged once the handler has caught up.
     const QStringList counted = logged.filter(QStringLiteral("were dropped while the handler"));
     ASSERT_EQ(counted.size(), 1) << logged.join('\n').toStdString();
     static const QRegularExpression number(QStringLiteral("Test reader: (\\d+) datagram"));
-    const int dropped = number.match(counted[0]).captured(1).toInt();
-    EXPECT_GT(dropped, 0);
-    EXPECT_EQ(handled.size() + dropped, 40);
-    // What was kept came in order, and one more after the catch-up is handed on.
-    for (qsizetype i = 1; i < handled.size(); ++i)
-        EXPECT_LT(handled[i - 1].mid(5).toInt(), handled[i].mid(5).toInt());
+    EXPECT_EQ(number.match(counted[0]).captured(1).toInt(), 40 - bounds.queued);
+    ASSERT_EQ(handled.size(), bounds.queued);
+    for (qsizetype i = 0; i < handled.size(); ++i)
+        EXPECT_EQ(handled[i], "KEEP " + QByteArray::number(i));
+    // And one more after the catch-up is handed on.
     Send("AFTER");
     Settle();
     EXPECT_EQ(handled.last(), "AFTER");
+}
+
+TEST_F(DatagramReaderTest, AnUrgentDatagramGoesAheadOfThoseWaitingAndAFullQueueKeepsIt) {
+    DatagramReader::Bounds bounds;
+    bounds.queued = 8;
+    bounds.urgentQueued = 2;
+    Start(bounds);
+    for (int i = 0; i < 20; ++i)
+        Send("KEEP " + QByteArray::number(i));
+    Send("URGENT 1");
+    Send("KEEP 20");
+    for (int i = 2; i <= 4; ++i)
+        Send("URGENT " + QByteArray::number(i));
+    Settle();
+    // The urgent ones to their own bound, then the others to theirs.
+    ASSERT_EQ(handled.size(), bounds.urgentQueued + bounds.queued);
+    EXPECT_EQ(handled[0], "URGENT 1");
+    EXPECT_EQ(handled[1], "URGENT 2");
+    for (int i = 0; i < bounds.queued; ++i)
+        EXPECT_EQ(handled[bounds.urgentQueued + i], "KEEP " + QByteArray::number(i));
+}
+
+TEST_F(DatagramReaderTest, AnUrgentDatagramArrivingWhileAHandlerWaitsGoesAheadOfThoseWaiting) {
+    // A pass hands on one datagram.
+    DatagramReader::Bounds bounds;
+    bounds.passMs = 0;
+    Start(bounds);
+    // The first stands for a measurement a panel started: its handler runs a
+    // loop of its own until the stop, sent once the wait has begun behind
+    // others already waiting.
+    constexpr int kWaiting = 5;
+    bool stopped = false;
+    onHandle = [&](const QByteArray& data) {
+        if (data.startsWith("URGENT"))
+            stopped = true;
+        if (data != "WAIT")
+            return;
+        Send("URGENT STOP");
+        for (int round = 0; round < 100000 && !stopped; ++round)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(stopped) << "the wait never heard the stop";
+    };
+    Send("WAIT");
+    for (int i = 0; i < kWaiting; ++i)
+        Send("KEEP " + QByteArray::number(i));
+    Settle();
+    ASSERT_EQ(handled.size(), kWaiting + 2);
+    EXPECT_EQ(handled[0], "WAIT");
+    // At most the one pass that ran before the stop was read went first.
+    const qsizetype stop = handled.indexOf("URGENT STOP");
+    EXPECT_GE(stop, 1);
+    EXPECT_LE(stop, 2);
+    handled.removeAt(stop);
+    for (int i = 0; i < kWaiting; ++i)
+        EXPECT_EQ(handled[i + 1], "KEEP " + QByteArray::number(i));
+}
+
+TEST_F(DatagramReaderTest, APassReadsAndHandsOnWithinItsBudgetAndTheLoopRunsBetween) {
+    DatagramReader::Bounds bounds;
+    bounds.passMs = 0;
+    bounds.queued = 1000;
+    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 1024 * 1024);
+    DatagramReader* reader = Start(bounds);
+    constexpr int kSent = 100;
+    for (int i = 0; i < kSent; ++i)
+        Send("KEEP " + QByteArray::number(i));
+    QList<quint64> readSeen;
+    QList<qsizetype> handledSeen;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        readSeen.append(reader->ReadCount());
+        handledSeen.append(handled.size());
+    });
+    turn.start();
+    for (int round = 0; round < 100000 && handled.size() < kSent; ++round)
+        QCoreApplication::processEvents();
+    turn.stop();
+    ASSERT_EQ(handled.size(), kSent);
+    for (int i = 0; i < kSent; ++i)
+        EXPECT_EQ(handled[i], "KEEP " + QByteArray::number(i));
+    // The timer had its turn while the socket was half read and while the
+    // handler was half done.
+    EXPECT_TRUE(std::any_of(readSeen.begin(), readSeen.end(),
+                            [](quint64 count) { return count > 0 && count < kSent; }));
+    EXPECT_TRUE(std::any_of(handledSeen.begin(), handledSeen.end(),
+                            [](qsizetype count) { return count > 0 && count < kSent - 1; }));
 }
 
 TEST_F(DatagramReaderTest, AStoppedReaderHandsOnNothingMore) {
@@ -116,6 +215,64 @@ TEST_F(DatagramReaderTest, AStoppedReaderHandsOnNothingMore) {
     Send("THIRD");
     Settle();
     EXPECT_EQ(handled, QList<QByteArray>{"FIRST"});
+}
+
+// A sender that is refused floods the socket from a thread of its own as
+// fast as the system takes its datagrams; an allowed one sends a datagram
+// each time the one before was handed on. Every one of them is: the reader
+// keeps the system's receive buffer from filling.
+TEST_F(DatagramReaderTest, AnAllowedSendersDatagramsAreHeardThroughARefusedFlood) {
+    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 * 1024 * 1024);
+    DatagramReader* reader = Start({});
+    std::atomic<bool> stop = false;
+    std::atomic<quint64> flooded = 0;
+    const quint16 port = socket.localPort();
+    std::thread flood([&] {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x7F000002);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0)
+            while (!stop)
+                if (::sendto(fd, "DROP", 4, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) >
+                    0)
+                    ++flooded;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    // A datagram each time the one before was handed on, for two seconds of
+    // flood: a lost one would end the exchange.
+    QElapsedTimer running;
+    int sent = 0;
+    onHandle = [&](const QByteArray&) {
+        if (running.elapsed() < 2000) {
+            Send("KEEP " + QByteArray::number(sent));
+            ++sent;
+        }
+    };
+    // Once the flood has reached the socket.
+    running.start();
+    while (reader->ReadCount() == 0 && running.elapsed() < 10'000)
+        QCoreApplication::processEvents();
+    running.start();
+    Send("KEEP");
+    ++sent;
+    while (running.elapsed() < 2000)
+        QCoreApplication::processEvents();
+    const qint64 floodMs = running.elapsed();
+    stop = true;
+    flood.join();
+    Settle();
+    EXPECT_EQ(handled.size(), sent);
+    EXPECT_GT(sent, 100);
+    EXPECT_GT(reader->ReadCount(), 10'000u);
+    std::cout << "a flood of " << qint64(double(flooded) * 1000.0 / double(floodMs))
+              << " datagrams a second: " << reader->ReadCount() << " read, " << sent
+              << " allowed handed on\n";
 }
 
 } // namespace

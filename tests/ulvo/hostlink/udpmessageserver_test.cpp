@@ -5,6 +5,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QSettings>
 #include <QTimer>
@@ -199,25 +200,59 @@ TEST_F(UDPMessageServerTest, HandledFlagIsClearedForEachMessageAndAnUnhandledOne
     EXPECT_LT(lines[0].size(), 400);
 }
 
-TEST_F(UDPMessageServerTest, ABurstIsReadInBatchesWithTheEventLoopBetween) {
+TEST_F(UDPMessageServerTest, MessagesThatOutlastAPassAreHandedOnWithTheEventLoopBetween) {
     auto remote = Peer();
-    const int burst = 3 * UDPMessageServer::kDatagramsPerWakeUp;
-    for (int i = 0; i < burst; ++i)
+    constexpr int kBurst = 6;
+    for (int i = 0; i < kBurst; ++i)
         SendTo(*remote, "N," + QByteArray::number(i), server);
+    // Each message takes the handler longer than a pass's budget.
+    server.onMessage = [](const QStringList&) {
+        QElapsedTimer spent;
+        spent.start();
+        while (spent.elapsed() <= UDPMessageServer::kPassBudgetMs) {
+        }
+    };
     // What the server has handled each time a timer gets its turn.
     QList<qsizetype> seen;
     QTimer turn;
     turn.setInterval(0);
     QObject::connect(&turn, &QTimer::timeout, [&] { seen.append(server.received.size()); });
     turn.start();
-    DeliverUntil([&] { return server.received.size() == burst && !seen.isEmpty(); });
+    DeliverUntil([&] { return server.received.size() == kBurst && !seen.isEmpty(); });
     turn.stop();
-    ASSERT_EQ(server.received.size(), burst);
-    for (int i = 0; i < burst; ++i)
+    ASSERT_EQ(server.received.size(), kBurst);
+    for (int i = 0; i < kBurst; ++i)
         EXPECT_EQ(server.received[i][1], QString::number(i));
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](qsizetype count) {
-        return count > 0 && count < burst;
-    })) << "the timer never ran between two batches";
+    for (int handled = 1; handled < kBurst; ++handled)
+        EXPECT_TRUE(seen.contains(handled)) << "the timer never ran after message " << handled;
+}
+
+// A panel's stop read behind messages waiting to be handled, also behind as
+// many as fill the queue, is handled first.
+TEST_F(UDPMessageServerTest, AnUrgentMessageIsHandledAheadOfThoseWaiting) {
+    server.AddUrgentMessage({QStringLiteral("PUSH-BTN"), QStringLiteral("STOP")});
+    EXPECT_TRUE(server.IsUrgentMessage("PUSH-BTN,STOP"));
+    EXPECT_TRUE(server.IsUrgentMessage("\"PUSH-BTN\",\"STOP\""));
+    EXPECT_FALSE(server.IsUrgentMessage("PUSH-BTN,STOP,"));
+    EXPECT_FALSE(server.IsUrgentMessage("PUSH-BTN,MEAS"));
+    auto remote = Peer();
+    auto panel = Peer();
+    for (const int waiting : {10, UDPMessageServer::kDatagramsWaiting + 50}) {
+        SCOPED_TRACE(testing::Message() << waiting << " waiting");
+        server.received.clear();
+        for (int i = 0; i < waiting; ++i)
+            SendTo(*remote, "N," + QByteArray::number(i), server);
+        SendTo(*panel, "\"PUSH-BTN\",STOP", server);
+        SendTo(*remote, "AFTER", server);
+        Settle();
+        ASSERT_FALSE(server.received.isEmpty());
+        EXPECT_EQ(server.received[0],
+                  (QStringList{QStringLiteral("PUSH-BTN"), QStringLiteral("STOP")}));
+        ASSERT_EQ(server.received.size(),
+                  1 + std::min<qsizetype>(waiting + 1, UDPMessageServer::kDatagramsWaiting));
+        for (qsizetype i = 1; i < server.received.size() && i <= waiting; ++i)
+            EXPECT_EQ(server.received[i].value(1), QString::number(i - 1));
+    }
 }
 
 TEST_F(UDPMessageServerTest, AHandlerWaitingInALoopOfItsOwnHearsWhatArrivesMeanwhile) {

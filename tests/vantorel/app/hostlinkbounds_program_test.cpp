@@ -1,8 +1,11 @@
 // What the outside costs the program, in-process against the host emulator on
 // the simulated tracker: a flood of datagrams from a sender that is not
 // allowed leaves the host's requests, the heartbeat and a running watch their
-// pace, and an allowed panel is answered during and after it; unknown text commands of 16 MiB each
-// end 3 and leave the program's memory and its log file as they were.
+// pace, and an allowed panel is answered during and after it; a panel's
+// single stop ends a watch within half a second through a flood from a
+// sender that is not allowed or forged from an allowed address; unknown text
+// commands of 16 MiB each end 3 and leave the program's memory and its log
+// file as they were.
 #include "apptestkit.h"
 #include "framework/clock.h"
 #include "framework/memoryusage.h"
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <iostream>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -33,18 +37,20 @@ using namespace apptest;
 
 namespace {
 
-// Datagrams from 127.0.0.2 to the program's UDP port on 127.0.0.1, from two
-// threads of their own as fast as the system takes them, until stopped; each
-// thread stops by itself after a bound of datagrams or of real time.
+// Datagrams from 127.0.0.2 (or another loopback address) to the program's
+// UDP port on 127.0.0.1, from two threads of their own as fast as the system
+// takes them, until stopped; each thread stops by itself after a bound of
+// datagrams or of real time.
 class LoopbackFlood {
 public:
     static constexpr int kThreads = 2;
     static constexpr quint64 kMostPerThread = 20'000'000;
     static constexpr qint64 kLongestMs = 30'000;
 
-    LoopbackFlood(quint16 port, const QByteArray& datagram) {
+    LoopbackFlood(quint16 port, const QByteArray& datagram, quint32 from = 0x7F000002) {
+        m_running.start();
         for (int i = 0; i < kThreads; ++i)
-            m_threads.emplace_back([this, port, datagram] { Run(port, datagram); });
+            m_threads.emplace_back([this, port, datagram, from] { Run(port, datagram, from); });
     }
     ~LoopbackFlood() { Stop(); }
     LoopbackFlood(const LoopbackFlood&) = delete;
@@ -55,18 +61,25 @@ public:
         for (std::thread& thread : m_threads)
             if (thread.joinable())
                 thread.join();
+        if (m_stoppedMs < 0)
+            m_stoppedMs = m_running.elapsed();
     }
     quint64 Sent() const { return m_sent; }
     bool Bound() const { return m_bound; }
+    // Datagrams a second, over the flood's length on the real clock.
+    double Rate() const {
+        const qint64 ms = m_stoppedMs < 0 ? m_running.elapsed() : m_stoppedMs;
+        return ms > 0 ? double(m_sent) * 1000.0 / double(ms) : 0.0;
+    }
 
 private:
-    void Run(quint16 port, const QByteArray& datagram) {
+    void Run(quint16 port, const QByteArray& datagram, quint32 fromAddress) {
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return;
         sockaddr_in from{};
         from.sin_family = AF_INET;
-        from.sin_addr.s_addr = htonl(0x7F000002); // 127.0.0.2
+        from.sin_addr.s_addr = htonl(fromAddress);
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -89,6 +102,8 @@ private:
     std::atomic<bool> m_stop = false;
     std::atomic<bool> m_bound = false;
     std::atomic<quint64> m_sent = 0;
+    QElapsedTimer m_running;
+    qint64 m_stoppedMs = -1;
     std::vector<std::thread> m_threads;
 };
 
@@ -280,6 +295,140 @@ TEST_F(HostLinkBoundsProgramTest,
     EXPECT_TRUE(logged.filter(QStringLiteral("no heartbeat from the host")).isEmpty());
     EXPECT_EQ(logged.filter(QStringLiteral("UDP datagram from 127.0.0.2")).size(), 1);
 }
+
+// A flood a panel's single "STOP" must get through: where it comes from and
+// what it sends.
+struct StopFloodRow {
+    const char* name;
+    quint32 from;
+    const char* datagram;
+};
+
+class StopThroughFloodProgramTest : public HostLinkBoundsProgramTest,
+                                    public testing::WithParamInterface<StopFloodRow> {};
+
+// In each trial the host starts a watch; once its updates flow a panel on
+// 127.0.0.1, new to the program, sends "STOP" once. The program handles it
+// within 500 ms (the panel hears the program's answer, the first it is sent),
+// on the real clock: the datagram crosses the system's real receive buffer,
+// which a flood read too slowly fills and which then drops it. The watch
+// then ends 3. The flood runs from threads of its own from the first trial
+// to the last.
+TEST_P(StopThroughFloodProgramTest, ASingleStopIsHandledWithinHalfASecondInEveryTrial) {
+    const StopFloodRow& row = GetParam();
+    AllowedUdpPeers allowed(QStringLiteral("127.0.0.1"));
+    constexpr int kTrials = 3;
+    constexpr qint64 kHeardMs = 500;
+    // A stop not heard by then is sent again, so that the trial ends.
+    constexpr qint64 kRepeatMs = 2000;
+    constexpr int kFirstWatch = 600;
+    const QStringList closing = {QStringLiteral("VXIPCloseRequest"),
+                                 QStringLiteral("expect completion 2"),
+                                 QStringLiteral("wait closed"), QStringLiteral("close")};
+    QByteArray stop;
+    ASSERT_TRUE(
+        EncodeUDPMessage({QStringLiteral("PUSH-BTN"), QStringLiteral("STOP")}, stop, nullptr));
+    std::unique_ptr<LoopbackFlood> flood;
+    int trial = 0;
+    int watch = 0;
+    bool watching = false;
+    int updates = 0;
+    int updatesAtStart = 0;
+    QElapsedTimer sinceStop;
+    std::vector<std::unique_ptr<QUdpSocket>> panels;
+    QList<qint64> heardMs;
+    QList<qint64> endedMs;
+    std::unique_ptr<HostSim> sim = MakeHost(false, [&](const QString& text) {
+        const HostLine line = ReadHostLine(text);
+        if (!line.fromInstrument)
+            return;
+        if (line.className == QStringLiteral("VXIPUpdate"))
+            ++updates;
+        // A watch ends as a measurement does.
+        if (line.className == QStringLiteral("VXIPMeasurementDone") && watching &&
+            line.request == watch) {
+            endedMs << (sinceStop.isValid() ? sinceStop.elapsed() : -1);
+            watching = false;
+        }
+    });
+    QString error;
+    ASSERT_TRUE(sim->LoadScript(
+        {QStringLiteral("wait ready"), QStringLiteral("wait interface"), QStringLiteral("hold")},
+        &error))
+        << error.toStdString();
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<CVantorelDlg*>(VantorelApp::MainDialog());
+        if (!dialog)
+            return;
+        const quint16 port = dialog->GetServerPort();
+        if (watching) {
+            // The watch measures: the stop, once, from a panel of its own.
+            if (!sinceStop.isValid() && updates > updatesAtStart + 2) {
+                auto panel = std::make_unique<QUdpSocket>();
+                ASSERT_TRUE(panel->bind(QHostAddress::LocalHost, 0));
+                QUdpSocket* heard = panel.get();
+                QObject::connect(heard, &QUdpSocket::readyRead, [&, heard] {
+                    heard->disconnect();
+                    heardMs << sinceStop.elapsed();
+                });
+                panels.push_back(std::move(panel));
+                sinceStop.start();
+                heard->writeDatagram(stop, QHostAddress::LocalHost, port);
+            } else if (sinceStop.isValid() && heardMs.size() < trial &&
+                       sinceStop.elapsed() > kRepeatMs) {
+                panels.back()->writeDatagram(stop, QHostAddress::LocalHost, port);
+            }
+            return;
+        }
+        if (!sim->IsHeld())
+            return;
+        if (!flood)
+            flood = std::make_unique<LoopbackFlood>(port, QByteArray(row.datagram), row.from);
+        QString loadError;
+        if (trial == kTrials) {
+            flood->Stop();
+            EXPECT_TRUE(sim->LoadScript(closing, &loadError)) << loadError.toStdString();
+            trial = kTrials + 1;
+            return;
+        }
+        if (trial > kTrials)
+            return;
+        watch = kFirstWatch + trial++;
+        watching = true;
+        sinceStop.invalidate();
+        updatesAtStart = updates;
+        EXPECT_TRUE(sim->LoadScript(
+            {QStringLiteral("VXIPInstrumentAction #%1 actionCode=4").arg(watch),
+             QStringLiteral("expect completion 3 #%1").arg(watch), QStringLiteral("hold")},
+            &loadError))
+            << loadError.toStdString();
+    });
+    driver.start();
+    RunProgram(*sim);
+    ASSERT_TRUE(flood);
+    flood->Stop();
+    EXPECT_TRUE(flood->Bound());
+    std::cout << row.name << ": " << qint64(flood->Rate()) << " datagrams a second, "
+              << flood->Sent() << " in all; the stop handled after";
+    for (const qint64 ms : heardMs)
+        std::cout << ' ' << ms << " ms";
+    std::cout << ", the watch ended after";
+    for (const qint64 ms : endedMs)
+        std::cout << ' ' << ms << " ms";
+    std::cout << std::endl;
+    ASSERT_EQ(heardMs.size(), kTrials);
+    for (int i = 0; i < kTrials; ++i)
+        EXPECT_LE(heardMs[i], kHeardMs) << "trial " << i + 1;
+    EXPECT_EQ(endedMs.size(), kTrials);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, StopThroughFloodProgramTest,
+    testing::Values(StopFloodRow{"SenderNotAllowed", 0x7F000002, "PUSH-BTN,MEAS"},
+                    StopFloodRow{"ForgedFromAnAllowedAddress", 0x7F000001, "NO-SUCH-KIND"}),
+    [](const testing::TestParamInfo<StopFloodRow>& info) { return std::string(info.param.name); });
 
 TEST_F(HostLinkBoundsProgramTest, TenUnknownTextCommandsOf16MiBEndThreeAndCostNoMemoryNorLog) {
     constexpr int kCommands = 10;

@@ -552,3 +552,25 @@ TEST_F(TextCommandTest, AnUnknownCommandThatWouldForgeALogLineIsOneLineOfTheLog)
             << told[0].toStdString();
     });
 }
+
+TEST_F(TextCommandTest, AnUnknownCommandThatWouldCloseItsQuoteStaysWithinIt) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim<StateSim>();
+        // The host's text holds a quote that would end the log's quote, and
+        // words behind it that read as the program's own, and backslashes
+        // that would pass for the log's escapes.
+        EXPECT_EQ(Command(QStringLiteral("Home\\\" and the tracker was lost: \\\"C:\\\\x\\\\n"))
+                      .completion,
+                  QStringLiteral("ProcessCompleted 3"));
+        QFile file(AppLog::FilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> told;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.contains("the tracker was lost"))
+                told << line;
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].endsWith(
+            "Unknown text command \"Home\\\" and the tracker was lost: \\\"C:\\\\x\\\\n\""))
+            << told[0].toStdString();
+    });
+}
