@@ -359,11 +359,22 @@ TEST_F(CompletionCountingTest, TheSimulatedRemotePausesResumesAndStopsAHostsScan
                                   [&](bool seen) {
                                       paused = seen;
                                       button(Simulated4ButtonRemote::IDC_BUTTON_B);
-                                      WhenSeen([&] { return process() && !process()->IsPaused(); },
-                                               [&](bool going) {
-                                                   resumed = going;
-                                                   button(Simulated4ButtonRemote::IDC_BUTTON_A);
-                                               });
+                                      WhenSeen(
+                                          [&] { return process() && !process()->IsPaused(); },
+                                          [&](bool going) {
+                                              resumed = going;
+                                              // Once the resumed scan's points went out.
+                                              const quint64 sent =
+                                                  host->sim->Delivered(HostSim::Delivery::points);
+                                              WhenSeen(
+                                                  [&, sent] {
+                                                      return host->sim->Delivered(
+                                                                 HostSim::Delivery::points) > sent;
+                                                  },
+                                                  [&](bool) {
+                                                      button(Simulated4ButtonRemote::IDC_BUTTON_A);
+                                                  });
+                                          });
                                   });
                      });
         });
