@@ -13,6 +13,7 @@
 #include "framework/object.h"
 #include "framework/types.h"
 #include "kestrane/base/tkrdataset.h"
+#include "kestrane/core/measuringloops.h"
 #include "kestrane/core/tkrsettings.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/tkrsysteminfo.h"
@@ -553,6 +554,8 @@ public:
     bool stopFlag = false;
     bool abortFlag = false;
     bool busyFlag = false;
+    // Ended by the process that started them, whatever the flags above say.
+    MeasuringLoops measuringLoops;
     QString spareString;
     WeatherMan manualWeather;
     WeatherMan internalWeather;

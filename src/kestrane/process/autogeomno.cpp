@@ -67,14 +67,15 @@ bool AutoGeomNO::StartScan() {
         return true;
     }
     const auto* geometry = dynamic_cast<const MAutoGeom*>(m_acquisition);
-    TrackerLowLevel* driver = BeginDriverScan();
+    const DriverLoop loop(this);
+    TrackerLowLevel* driver = BeginDriverScan(loop);
     if (!driver || !geometry)
         return false;
     m_fitThreshold = geometry->fitThreshold.GetValue() * kInchesPerMetre;
     if (!driver->MeasureSpatialScan(geometry->spatialIncrement.GetValue(),
                                     geometry->sampleRate.GetValue(), 1, 0, PausesAtBeamBreak()))
         return false;
-    return WaitWhileScanning();
+    return WaitWhileScanning(loop);
 }
 
 bool AutoGeomNO::OnData(TkrDataSet& batch) {

@@ -170,8 +170,10 @@ bool DiscretePtNO::StartFirstPoint() {
             !m_processor->IsSendPointsOp())
             return true;
     }
+    // A point paused during its samples waits for the resume.
+    m_samplesCutShort = false;
     if (!MeasurePoint(acq->samplesPerPt.GetValue()))
-        return Finish(false);
+        return m_paused || m_samplesCutShort || Finish(false);
 
     const int points = acq->points.GetValue();
     const int needed =
@@ -204,19 +206,25 @@ bool DiscretePtNO::MeasurePoint(int samples) {
     ShowMeasuring();
 
     const double rate = acq->sampleRate.GetValue();
+    // A point the operator paused stays open: the resume measures it.
     auto failed = [this] {
-        if (StoredCount() == 0)
+        if (StoredCount() == 0 && !m_paused)
             Finish(false);
         return false;
     };
-    if (driver->MeasureDiscretePt(rate, samples, onController)) {
+    bool cutShort = false;
+    if (SampleOnDriver(rate, samples, onController, &cutShort)) {
         if (onController && m_owner)
             m_first.rms = m_owner->GetControllerSamplingRMSErr();
         if (const auto done = HandOverFirstFace(*acq, driverFlag, frontBack, separate))
             return *done;
     } else {
+        // Samples its process cut short (a pause, a restart) fail nothing.
+        m_samplesCutShort = cutShort;
+        if (cutShort)
+            return false;
         failed();
-        if (!frontBack)
+        if (!frontBack || m_paused)
             return false;
     }
 
@@ -266,7 +274,7 @@ bool DiscretePtNO::MeasureSecondFace(double rate, int samples, bool onController
         return false;
     SetPromptText(MeasuringPrompt());
     driver->ResetMeasurementState();
-    return driver->MeasureDiscretePt(rate, samples, onController);
+    return SampleOnDriver(rate, samples, onController);
 }
 
 std::optional<bool> DiscretePtNO::ResumeBlocked(bool finished) {

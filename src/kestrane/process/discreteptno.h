@@ -105,6 +105,8 @@ private:
     void PauseBetweenPoints();
 
     bool m_finished = false;
+    // The last point's samples were cut short by the process itself.
+    bool m_samplesCutShort = false;
     bool m_resumeDue = false;
     // Point steps waiting for their samples (a sample delivery may run the
     // step of its own point), and whether the innermost still waits.

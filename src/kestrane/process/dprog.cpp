@@ -93,13 +93,16 @@ DProg::DProg(TrackerWrapper* wrapper, ActiveProcessManager* manager, QWidget* pa
 
 DProg::~DProg() {
     // A start still waiting apart runs on to its end in place: what it uses
-    // goes with the dialog.
-    Fiber::EndAll(this);
+    // goes with the dialog. One given up stays where its driver holds it.
+    if (!m_startGivenUp)
+        Fiber::EndAll(this);
 }
 
 int DProg::DoModal() {
     DlgFontCode::PreModalWithFont(this);
-    const int result = Dialog::DoModal();
+    int result = Dialog::DoModal();
+    if (m_startGivenUp)
+        result = IDCANCEL;
     // A process that outlives this dialog must not reach it.
     if (NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr) {
         if (process->GetDialog() == this)
@@ -143,7 +146,28 @@ bool DProg::ReadyToReturn() const {
     // steps use (the processor): no step of it may still run beneath.
     // A start still waiting apart counts even once the process was cleared.
     const NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr;
-    return !m_startRunning && (!process || !process->IsRunning());
+    const bool running = *m_startRunning || (process && process->IsRunning());
+    return !running || StartGivenUp();
+}
+
+bool DProg::StartGivenUp() const {
+    if (m_startGivenUp)
+        return true;
+    const quint32 now = Clock::GetTickCount();
+    if (!m_startAwaitedSince)
+        m_startAwaitedSince = now;
+    if (now - *m_startAwaitedSince < kStartReturnsWithinMs)
+        return false;
+    m_startGivenUp = true;
+    AppLog::Warning(QStringLiteral("The tracker process's start did not return within %1 ms of "
+                                   "its end (the driver ignored its stop); it is given up")
+                        .arg(kStartReturnsWithinMs));
+    return true;
+}
+
+void DProg::done(int result) {
+    Dialog::done(result);
+    m_startBoundTimer.start(kStartLookMs, this);
 }
 
 void DProg::GrowToFit() {
@@ -174,7 +198,11 @@ void DProg::timerEvent(QTimerEvent* event) {
         OnTimer(kBusyTimer);
     else if (event->timerId() == m_bufferBarTimer.timerId())
         ShowBufferProgress();
-    else
+    else if (event->timerId() == m_startBoundTimer.timerId()) {
+        // The wait for the start looks again at every event; this is one.
+        if (ReadyToReturn())
+            m_startBoundTimer.stop();
+    } else
         Dialog::timerEvent(event);
 }
 
@@ -208,14 +236,15 @@ void DProg::OnTimer(UINT_PTR id) {
             // sample's time, the tracker's answer) leave the loop to whatever
             // comes: a box the operator opens meanwhile never holds the
             // process's end, nor the request that waits on it.
-            m_startRunning = true;
+            const std::shared_ptr<bool> running = m_startRunning;
+            *running = true;
             Fiber::Start(
-                [this, process] {
+                [running, process] {
                     {
                         const NotificationObject::RunningStep step(process);
                         process->Start();
                     }
-                    m_startRunning = false;
+                    *running = false;
                 },
                 this, nullptr);
         }

@@ -91,12 +91,15 @@ protected:
     // makes the window taller: no line is cut (GrowToFit).
     bool event(QEvent* event) override;
     bool ReadyToReturn() const override;
+    void done(int result) override;
     void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
     void OnPause();
     void OnMeasure();
+    // True once the start, awaited since the first ask, is past its bound.
+    bool StartGivenUp() const;
     void SetColorStatus(const QString& text, COLORREF colour, bool toRMSMonitor);
     void EndWith(int result);
     bool CanRedraw() const;
@@ -110,8 +113,18 @@ private:
     int m_lastBusyPos = 0;
     bool m_suppressBufferDisplay = false;
     bool m_shown = false;
-    // The process's start, run on a fiber of its own, has not returned yet.
-    bool m_startRunning = false;
+    // The process's start, run on a fiber of its own, has not returned yet;
+    // shared with the start, which outlives a dialog that gave it up.
+    std::shared_ptr<bool> m_startRunning = std::make_shared<bool>(false);
+    // Once the dialog has ended, its start is waited for this long (clock
+    // milliseconds): a start still held by a driver that ignores its stop
+    // is then given up, logged once, and the dialog returns as cancelled.
+    static constexpr quint32 kStartReturnsWithinMs = 5000;
+    mutable std::optional<quint32> m_startAwaitedSince;
+    mutable bool m_startGivenUp = false;
+    // Wakes the wait for the start now and then, should nothing else.
+    static constexpr int kStartLookMs = 250;
+    QBasicTimer m_startBoundTimer;
     // Start-timer ticks waited for the window system to show the window.
     static constexpr int kMostTicksBeforeShown = 50;
     int m_ticksBeforeShown = 0;

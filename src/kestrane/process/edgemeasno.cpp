@@ -93,7 +93,8 @@ bool EdgeMeasNO::Start() {
 }
 
 bool EdgeMeasNO::StartEdgeScan() {
-    TrackerLowLevel* driver = BeginDriverScan();
+    const DriverLoop loop(this);
+    TrackerLowLevel* driver = BeginDriverScan(loop);
     if (!driver)
         return false;
     if (m_owner)

@@ -85,7 +85,8 @@ bool HighPointNO::Start() {
 
 bool HighPointNO::StartScan() {
     const MHighPoint* acquisition = HighPointOf(m_acquisition);
-    TrackerLowLevel* driver = BeginDriverScan();
+    const DriverLoop loop(this);
+    TrackerLowLevel* driver = BeginDriverScan(loop);
     if (!driver || !acquisition)
         return false;
     m_dialog->StartBusyIndicator();
@@ -100,7 +101,7 @@ bool HighPointNO::StartScan() {
                                    acquisition->sampleRate.GetValue(), 1, 0, PausesAtBeamBreak());
     if (!TrackerTraits(TrackerType()).highPointScanWaits)
         return true;
-    return started && WaitWhileScanning();
+    return started && WaitWhileScanning(loop);
 }
 
 bool HighPointNO::IsNewHighPoint(const TkrData& sample, int axis, int pointType, TkrData& best) {

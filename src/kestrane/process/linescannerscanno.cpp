@@ -39,10 +39,11 @@ bool LineScannerScanNO::Start() {
 }
 
 bool LineScannerScanNO::RunScan() {
-    TrackerLowLevel* driver = BeginDriverScan();
+    const DriverLoop loop(this);
+    TrackerLowLevel* driver = BeginDriverScan(loop);
     if (!driver || !driver->MeasureLineScannerScan())
         return false;
-    return WaitWhileScanning();
+    return WaitWhileScanning(loop);
 }
 
 bool LineScannerScanNO::ResumeProcess(UINT, WPARAM, LPARAM) {
@@ -53,7 +54,7 @@ bool LineScannerScanNO::ResumeProcess(UINT, WPARAM, LPARAM) {
         EnablePauseButton(false);
         return true;
     }
-    RunScan();
+    RestartScanApart([this] { return RunScan(); });
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "kestrane/process/multiptno.h"
 
 #include "framework/clock.h"
+#include "framework/fiber.h"
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/core/trackerlowlevel.h"
@@ -73,22 +74,36 @@ bool MultiPtNO::ActiveReflectorIs6D() const {
     return driver->GetActiveReflector(active).is6D;
 }
 
-TrackerLowLevel* MultiPtNO::BeginDriverScan() {
+TrackerLowLevel* MultiPtNO::BeginDriverScan(const DriverLoop& loop) {
     TrackerLowLevel* driver = Driver();
-    if (!m_dialog || !driver)
+    if (!loop.Began() || !m_dialog || !driver)
         return nullptr;
     driver->ResetMeasurementState();
     ShowMeasuring();
     return m_dialog ? Driver() : nullptr;
 }
 
-bool MultiPtNO::WaitWhileScanning() {
+bool MultiPtNO::WaitWhileScanning(const DriverLoop& loop) {
     for (;;) {
-        if (!WaitPass(0.1))
+        if (!m_dialog)
             return false;
-        if (m_paused)
+        if (m_paused || loop.Ended())
             return true;
+        WaitPass(0.1);
     }
+}
+
+void MultiPtNO::RestartScanApart(const std::function<bool()>& scan) {
+    if (!m_dialog) {
+        scan();
+        return;
+    }
+    Fiber::Start(
+        [this, scan] {
+            const RunningStep step(this);
+            scan();
+        },
+        m_dialog, nullptr, Fiber::Waits::Apart);
 }
 
 bool MultiPtNO::ProcessUnlessPaused(TkrDataSet& batch, int stopTrigger, unsigned int pointCount) {
@@ -127,13 +142,14 @@ QString MultiPtNO::ConstructedPointsPrompt() const {
 }
 
 bool MultiPtNO::RunSpatialScan(double increment) {
-    TrackerLowLevel* driver = BeginDriverScan();
+    const DriverLoop loop(this);
+    TrackerLowLevel* driver = BeginDriverScan(loop);
     if (!driver || !m_acquisition)
         return false;
     if (!driver->MeasureSpatialScan(increment, m_acquisition->sampleRate.GetValue(), 1, 0,
                                     PausesAtBeamBreak()))
         return false;
-    return WaitWhileScanning();
+    return WaitWhileScanning(loop);
 }
 
 void MultiPtNO::OnConstructedPoint(const TkrData& point, int stored, int stopTrigger, int points,

@@ -59,11 +59,15 @@ protected:
     bool ActiveReflectorIs6D() const;
     // The driver ready for a new scan and the dialog showing "Measuring":
     // the driver, fetched again after the processor has heard of it; null
-    // once the driver or the dialog has gone.
-    TrackerLowLevel* BeginDriverScan();
-    // Until paused (true) or the dialog has gone (false), pumping messages;
-    // the driver's data arrive meanwhile.
-    bool WaitWhileScanning();
+    // once the driver or the dialog has gone, or when the loop did not begin.
+    TrackerLowLevel* BeginDriverScan(const DriverLoop& loop);
+    // Until paused or the process ended the loop (true) or the dialog has
+    // gone (false), pumping messages; the driver's data arrive meanwhile.
+    bool WaitWhileScanning(const DriverLoop& loop);
+    // A resume's scan, run on a stack of its own as the start's is: the
+    // resume (the operator's button, a posted continue, the host) returns at
+    // once, and the loop it replaces can leave the driver first.
+    void RestartScanApart(const std::function<bool()>& scan);
     // ProcessData with a dialog and the point not complete; a batch that
     // arrives while paused is dropped.
     bool ProcessUnlessPaused(TkrDataSet& batch, int stopTrigger, unsigned int pointCount);

@@ -1,5 +1,7 @@
 #include "kestrane/process/notificationobject.h"
 
+#include "framework/fiber.h"
+#include "framework/log.h"
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/remoteifmreset.h"
@@ -10,6 +12,18 @@
 #include "kestrane/model/macquisition.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/nowindowsmessenger.h"
+
+#include <QTimer>
+
+namespace {
+
+// How long a restart waits for the loop before it to leave the driver, in
+// seconds of the clock: a loop looks at its end at least once a sample.
+constexpr double kLoopLeavesWithin = 5.0;
+// How soon a resume that found its loop beneath it comes again.
+constexpr int kResumeAgainMs = 5;
+
+} // namespace
 
 NotificationObject::NotificationObject()
     : m_messenger(new NOWindowsMessenger(this)), m_endState(new TkrProcessEndState) {}
@@ -146,6 +160,7 @@ bool NotificationObject::Finish(bool ok) {
     if (m_finishCalled)
         return ok;
     m_finishCalled = true;
+    EndDriverLoop();
     // An end already settled by the operator or the caller's stop is final.
     if (m_ended)
         return ok;
@@ -314,6 +329,10 @@ NotificationObject::RunningStep::RunningStep(NotificationObject* process) : m_pr
 NotificationObject::RunningStep::~RunningStep() {
     if (!m_process)
         return;
+    // Whatever step paused or ended the process, its driver loop ends here.
+    if ((m_process->m_paused && !m_process->BatchesWhilePaused()) || m_process->m_ended ||
+        m_process->m_finishCalled)
+        m_process->EndDriverLoop();
     m_process->OnStepReturned();
     if (--m_process->m_runningSteps == 0 && m_process->m_released)
         delete m_process;
@@ -358,7 +377,74 @@ void NotificationObject::ApplyRMSMonitorRule() {
         ClearRMSMonitor();
 }
 
+void NotificationObject::EndDriverLoop() {
+    if (m_openLoops == 0 || m_loopEnded)
+        return;
+    m_loopEnded = true;
+    if (TrackerLowLevel* driver = Driver())
+        driver->measuringLoops.EndAll();
+}
+
+NotificationObject::DriverLoop::DriverLoop(NotificationObject* process) : m_process(process) {
+    if (m_process->m_openLoops > 0) {
+        m_process->EndDriverLoop();
+        // A loop on another stack (the start's, suspended in a wait) leaves
+        // at its next look; one beneath this, on the same stack, only once
+        // this has returned.
+        if (m_process->m_loopStack != Fiber::Current()) {
+            WaitUntil(
+                kLoopLeavesWithin, [process] { return process->m_openLoops == 0; }, nullptr);
+        }
+        if (m_process->m_openLoops > 0) {
+            if (m_process->m_loopStack == Fiber::Current()) {
+                m_process->ResumeLater();
+            } else {
+                AppLog::Warning(QStringLiteral(
+                    "A tracker process's driver loop did not leave the driver when ended; "
+                    "the driver is not started again"));
+            }
+            return;
+        }
+    }
+    m_began = true;
+    ++m_process->m_openLoops;
+    m_run = ++m_process->m_loopRun;
+    m_process->m_loopEnded = false;
+    m_process->m_loopStack = Fiber::Current();
+}
+
+NotificationObject::DriverLoop::~DriverLoop() {
+    if (!m_began)
+        return;
+    --m_process->m_openLoops;
+    if (m_run == m_process->m_loopRun)
+        m_process->m_loopEnded = true;
+}
+
+bool NotificationObject::DriverLoop::Ended() const {
+    return !m_began || m_run != m_process->m_loopRun || m_process->m_loopEnded;
+}
+
+bool NotificationObject::SampleOnDriver(double rate, int samples, bool onController,
+                                        bool* endedByProcess) {
+    const DriverLoop loop(this);
+    TrackerLowLevel* driver = Driver();
+    const bool sampled =
+        loop.Began() && driver && driver->MeasureDiscretePt(rate, samples, onController);
+    if (endedByProcess)
+        *endedByProcess = loop.Ended();
+    return sampled;
+}
+
+void NotificationObject::ResumeLater() {
+    NOWindowsMessenger* messenger = m_messenger;
+    QTimer::singleShot(kResumeAgainMs, messenger, [messenger] {
+        messenger->PostMessage(NOWindowsMessenger::kContinueMessage);
+    });
+}
+
 void NotificationObject::EndWithCode(int code) {
+    EndDriverLoop();
     m_endState->ProcessEndCode = code;
     if (!m_owner)
         return;

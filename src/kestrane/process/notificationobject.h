@@ -122,6 +122,41 @@ public:
         NotificationObject* m_process;
     };
     bool IsRunning() const { return m_runningSteps > 0; }
+
+    // Marks the driver measuring for this process (a point's samples, a scan
+    // and the wait beside it) for as long as it lives. Beginning one ends the
+    // process's loop before it and waits, within a bound, for that loop to
+    // leave the driver: one process never has two loops in the driver. A
+    // loop that runs beneath on the same stack cannot leave before this one
+    // returns: the new loop then does not begin, and the resume comes again
+    // once the old one has gone.
+    class DriverLoop {
+    public:
+        explicit DriverLoop(NotificationObject* process);
+        ~DriverLoop();
+        DriverLoop(const DriverLoop&) = delete;
+        DriverLoop& operator=(const DriverLoop&) = delete;
+
+        // False when a loop before it still runs: nothing may start the driver.
+        bool Began() const { return m_began; }
+        // True once the process ended the loop: it paused, ended, finished or
+        // began the next loop.
+        bool Ended() const;
+
+    private:
+        NotificationObject* m_process;
+        quint64 m_run = 0;
+        bool m_began = false;
+    };
+    // Ends the process's driver loop, should one run; every stop, pause,
+    // finish and restart comes here.
+    void EndDriverLoop();
+    // One point's samples from the driver as one loop of this process.
+    // `endedByProcess` tells whether the process ended the loop (a pause,
+    // its end, the next loop's start) or it never began (the loop before it
+    // still ran, and the resume comes again): the samples are cut short.
+    bool SampleOnDriver(double rate, int samples, bool onController,
+                        bool* endedByProcess = nullptr);
     // Deletes the process now, or, while a step of it runs, once the last
     // running step has returned.
     static void Release(NotificationObject* process);
@@ -157,6 +192,9 @@ protected:
     // Pumps messages for `seconds`; false once the dialog is gone. The end
     // state then stays as whoever closed the dialog set it.
     bool WaitPass(double seconds);
+    // A process whose driver streams on through a pause (its batches go on
+    // to the processor) keeps its loop until its restart or its end.
+    virtual bool BatchesWhilePaused() const { return false; }
     // Runs as each running step of this process returns, while the process
     // lives; a step that waits learns here what the others changed.
     virtual void OnStepReturned() {}
@@ -192,6 +230,15 @@ private:
     void ApplyRMSMonitorRule();
     // Sets the code and hands it to the driver.
     void EndWithCode(int code);
+    // A resume that found its loop beneath it comes again a little later.
+    void ResumeLater();
+
+    // The driver loops begun and not yet returned, the newest one's number
+    // and stack, and whether the process has ended the newest.
+    int m_openLoops = 0;
+    quint64 m_loopRun = 0;
+    const void* m_loopStack = nullptr;
+    bool m_loopEnded = true;
 
     bool m_ended = false;
     int m_runningSteps = 0;

@@ -30,7 +30,7 @@ bool RegionScanNO::ResumeProcess(UINT, WPARAM, LPARAM) {
     m_paused = false;
     InitDialog();
     ShowResumed();
-    RunScan();
+    RestartScanApart([this] { return RunScan(); });
     return true;
 }
 
@@ -51,7 +51,8 @@ bool RegionScanNO::SendStoredData(TrackerLowLevel& driver) {
 }
 
 bool RegionScanNO::RunScan() {
-    TrackerLowLevel* driver = BeginDriverScan();
+    const DriverLoop loop(this);
+    TrackerLowLevel* driver = BeginDriverScan(loop);
     if (!driver || !LoadShape())
         return false;
     m_messenger->StartTickTimer();
@@ -61,7 +62,7 @@ bool RegionScanNO::RunScan() {
         m_messenger->StopTickTimer();
         return false;
     }
-    switch (WaitWhileDriverScans()) {
+    switch (WaitWhileDriverScans(loop)) {
     case Wait::Paused:
         m_messenger->StopTickTimer();
         return true;
@@ -86,13 +87,14 @@ bool RegionScanNO::RunScan() {
     return true;
 }
 
-RegionScanNO::Wait RegionScanNO::WaitWhileDriverScans() {
+RegionScanNO::Wait RegionScanNO::WaitWhileDriverScans(const DriverLoop& loop) {
     WaitPass(0.1);
     for (;;) {
         TrackerLowLevel* driver = Driver();
         if (!driver || !ScanRunning(*driver))
             return Wait::Ended;
-        if (m_paused)
+        // A loop ended by the next one's start leaves the scan to it.
+        if (m_paused || (loop.Ended() && m_dialog))
             return Wait::Paused;
         if (!m_dialog)
             return Wait::DialogGone;

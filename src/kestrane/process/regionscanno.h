@@ -33,7 +33,7 @@ protected:
 private:
     // Until the scan ends (true), the process pauses or the dialog goes.
     enum class Wait { Ended, Paused, DialogGone };
-    Wait WaitWhileDriverScans();
+    Wait WaitWhileDriverScans(const DriverLoop& loop);
 
     const char* m_caption;
 };

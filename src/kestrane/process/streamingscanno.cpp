@@ -123,10 +123,11 @@ bool StreamingScanNO::Start() {
 }
 
 bool StreamingScanNO::RunScan() {
-    TrackerLowLevel* driver = BeginDriverScan();
+    const DriverLoop loop(this);
+    TrackerLowLevel* driver = BeginDriverScan(loop);
     if (!driver || !StartDriverScan(*driver))
         return false;
-    return WaitWhileScanning();
+    return WaitWhileScanning(loop);
 }
 
 bool StreamingScanNO::ResumeProcess(UINT, WPARAM, LPARAM) {
@@ -134,7 +135,7 @@ bool StreamingScanNO::ResumeProcess(UINT, WPARAM, LPARAM) {
     InitDialog();
     ShowResumed();
     if (!m_preparingToMeasure) {
-        RunScan();
+        RestartScanApart([this] { return RunScan(); });
         return true;
     }
     if (!m_spatialRules)

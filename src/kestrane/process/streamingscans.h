@@ -23,6 +23,9 @@ public:
     // Batched on while paused: the send rule flushes them.
     bool OnData(TkrDataSet& batch) override;
 
+protected:
+    bool BatchesWhilePaused() const override { return true; }
+
 private:
     bool StartDriverScan(TrackerLowLevel& driver) override;
 };

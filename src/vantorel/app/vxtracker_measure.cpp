@@ -139,9 +139,12 @@ bool VXTracker::MeasureIteration(int iteration, bool& stop) {
     TkrUBProcessor processor(this, operation.get(), box->GetQuietMode(), box->GetQuietModeMin(),
                              box->GetQuietModeMinVal());
     processor.SetBasePointName(m_targetName);
+    const int count = store->GetCurrentIterations();
+    const bool last = iteration >= (count == 0 ? kEndlessIterations : count);
     // What follows the process runs once, at its end: a window opened above
     // the progress dialog (an operator's box) may hold the dialog's loop, and
-    // the host's request then ends at once rather than when the box closes.
+    // the host's request then ends at once rather than when the box closes,
+    // when no iteration follows.
     std::optional<bool> measured;
     const auto afterProcess = [&](bool ok, const TkrProcessEndState& end) {
         if (measured)
@@ -151,8 +154,9 @@ bool VXTracker::MeasureIteration(int iteration, bool& stop) {
             stop = end.ProcessEndCode == TkrProcessEndState::EndStateUserAbort;
             return;
         }
-        // A stop that ends a single point as done before the point was taken
-        // leaves nothing measured: the request fails and no iteration follows.
+        // A stop that ends a single point as done before the point was taken,
+        // or a scan before its first point, leaves nothing measured: the
+        // request fails and no iteration follows.
         const bool singlePoint = DynamicDowncast<MSinglePt>(acquisition.get()) ||
                                  DynamicDowncast<MStablePt>(acquisition.get()) ||
                                  DynamicDowncast<MSteadyPt>(acquisition.get());
@@ -161,20 +165,27 @@ bool VXTracker::MeasureIteration(int iteration, bool& stop) {
             stop = true;
             return;
         }
+        if (!singlePoint && end.ProcessEndCode == TkrProcessEndState::EndStateUserDone &&
+            processor.GetPointsReceived() == 0) {
+            AppLog::Info(QStringLiteral("The scan was stopped before its first point."));
+            stop = true;
+            return;
+        }
         measured = ProcessIteration(processor, *acquisition, *operation);
     };
     const std::uint32_t request = OpenRequestNumber();
     TkrProcessEndState endState;
-    const bool ok =
-        box->DoMeasurement(acquisition.get(), &processor, endState, iteration,
-                           [&](bool done, const TkrProcessEndState& end) {
-                               afterProcess(done, end);
-                               // The request has its end; no further iteration runs for it.
-                               if (EndMeasurementAtProcessEnd(request, *measured ? 2 : 3)) {
-                                   stop = true;
-                                   EndSampleRequest(3, false);
-                               }
-                           });
+    const bool ok = box->DoMeasurement(
+        acquisition.get(), &processor, endState, iteration,
+        [&](bool done, const TkrProcessEndState& end) {
+            afterProcess(done, end);
+            // Only the last iteration, or one that ends the
+            // iterations, ends the request; the others go on.
+            if ((last || stop) && EndMeasurementAtProcessEnd(request, *measured ? 2 : 3)) {
+                stop = true;
+                EndSampleRequest(3, false);
+            }
+        });
     afterProcess(ok, endState);
     return *measured;
 }

@@ -7,6 +7,8 @@
 #include "framework/ui/messagebox.h"
 #include "hostrequesttestkit.h"
 #include "kestrane/drivers/simulator/simulated4buttonremote.h"
+#include "kestrane/model/msendops.h"
+#include "kestrane/model/msinglept.h"
 #include "kestrane/process/acquisitionno.h"
 #include "kestrane/process/singleptno.h"
 #include "support/operatorinput.h"
@@ -358,11 +360,22 @@ TEST_F(CompletionCountingTest, TheSimulatedRemotePausesResumesAndStopsAHostsScan
                                   [&](bool seen) {
                                       paused = seen;
                                       button(Simulated4ButtonRemote::IDC_BUTTON_B);
-                                      WhenSeen([&] { return process() && !process()->IsPaused(); },
-                                               [&](bool going) {
-                                                   resumed = going;
-                                                   button(Simulated4ButtonRemote::IDC_BUTTON_A);
-                                               });
+                                      WhenSeen(
+                                          [&] { return process() && !process()->IsPaused(); },
+                                          [&](bool going) {
+                                              resumed = going;
+                                              // Once the resumed scan's points went out.
+                                              const quint64 sent =
+                                                  host->sim->Delivered(HostSim::Delivery::points);
+                                              WhenSeen(
+                                                  [&, sent] {
+                                                      return host->sim->Delivered(
+                                                                 HostSim::Delivery::points) > sent;
+                                                  },
+                                                  [&](bool) {
+                                                      button(Simulated4ButtonRemote::IDC_BUTTON_A);
+                                                  });
+                                          });
                                   });
                      });
         });
@@ -391,6 +404,106 @@ TEST_F(CompletionCountingTest, TheSimulatedRemotePausesResumesAndStopsAHostsScan
         EXPECT_EQ(CompletionsOf(measure), 1);
         if (remote)
             remote->DestroyWindow();
+    });
+    ASSERT_TRUE(host->Finished());
+}
+
+// Iterations of a discrete point of one sample set each.
+class IterationTest : public CompletionCountingTest {
+protected:
+    // Measured `iterations` times (0: until stopped), made the current profile.
+    static void UseIteratedPointProfile(int iterations) {
+        const QString name = QStringLiteral("Iterated Point");
+        Store().RemoveMeasureProfileByName(name);
+        auto point = std::make_unique<MSinglePt>();
+        point->sampleOnController.SetValue(false);
+        point->samplesPerPt.SetValue(50);
+        point->points.SetValue(1);
+        point->sampleRate.SetValue(100.0);
+        point->startTrigger.SetValue(0);
+        point->delayBeforeMeas.SetValue(0.0);
+        MProfile profile;
+        profile.name = name;
+        profile.AddPart(std::make_unique<MTarget>());
+        profile.AddPart(std::move(point));
+        profile.AddPart(std::make_unique<MSendPoints>());
+        profile.SetIterations(iterations);
+        Store().AddAcquisition(*profile.GetAc());
+        Store().AddProfile(profile);
+        QString reply;
+        EXPECT_TRUE(Tracker().SetMeasProfileByName(name, reply)) << reply.toStdString();
+    }
+};
+
+// Three iterations with the operator's box opened during the first: the
+// box ends none of them, every iteration measures its point, and the
+// request has its one completion after the last.
+TEST_F(IterationTest, EveryIterationRunsWithABoxOpenedInTheFirstAndOneCompletionFollows) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        UseIteratedPointProfile(3);
+        ASSERT_TRUE(Store().PopProfileEditor());
+        QPointer<Dialog> editor = Store().Editor();
+        ASSERT_FALSE(editor.isNull());
+        const auto points = [this] { return host->sim->Delivered(HostSim::Delivery::points); };
+        int boxes = 0;
+        MessageBoxScript answers([&](const MessageBoxRecord&) {
+            if (++boxes > 1)
+                return 0;
+            // The operator answers once the first iteration's point went out.
+            QTimer::singleShot(0, [&] {
+                QPointer<QMessageBox> box = OpenBox();
+                ASSERT_FALSE(box.isNull());
+                WhenSeen([&] { return points() >= 1; },
+                         [&, box](bool seen) {
+                             EXPECT_TRUE(seen) << "the first iteration's point did not go out";
+                             ASSERT_FALSE(box.isNull());
+                             OperatorKey(box, Qt::Key_Return);
+                         });
+            });
+            return MessageBoxScript::kShow;
+        });
+        bool asked = false;
+        OnProcessDialog([&](DProg&) {
+            if (std::exchange(asked, true))
+                return;
+            OnceBegun<SinglePtNO>([&] {
+                ASSERT_FALSE(editor.isNull());
+                OperatorClick(editor->GetDlgItem(DMeasEntities::IDC_HELP_NOTES));
+            });
+        });
+        const int request = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 30.0));
+        ASSERT_TRUE(PumpUntil([&] { return !Box().IsMeasuring() && OpenBox() == nullptr; }));
+        CatchUpWithProgram();
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(points(), 3u);
+        EXPECT_EQ(CompletionOf(request), QStringLiteral("MeasurementDone 2"));
+        EXPECT_EQ(CompletionsOf(request), 1);
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
+        if (editor)
+            editor->DestroyWindow();
+    });
+    ASSERT_TRUE(host->Finished());
+}
+
+// Iterations without a count run until the host stops them: the points
+// measured went out, and the request has one completion.
+TEST_F(IterationTest, EndlessIterationsEndAtTheHostsStopWithOneCompletion) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        UseRequestSim();
+        UseIteratedPointProfile(0);
+        const auto points = [this] { return host->sim->Delivered(HostSim::Delivery::points); };
+        const int request = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
+        ASSERT_TRUE(PumpUntil([&] { return points() >= 5; }, 30.0));
+        const int stop = SendRequest(QStringLiteral("VXIPMPMultiMeasure stop=true"));
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 30.0));
+        ASSERT_TRUE(PumpUntil([&] { return !Box().IsMeasuring(); }));
+        CatchUpWithProgram();
+        EXPECT_EQ(points(), 5u);
+        EXPECT_EQ(CompletionsOf(request), 1);
+        EXPECT_EQ(CompletionsOf(stop), 1);
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
     });
     ASSERT_TRUE(host->Finished());
 }
