@@ -103,7 +103,7 @@ void MultiPtNO::RestartScanApart(const std::function<bool()>& scan) {
             const RunningStep step(this);
             scan();
         },
-        m_dialog, nullptr, Fiber::Waits::Apart);
+        m_dialog, nullptr);
 }
 
 bool MultiPtNO::ProcessUnlessPaused(TkrDataSet& batch, int stopTrigger, unsigned int pointCount) {
