@@ -112,12 +112,16 @@ void logUnattended(const MessageBoxRecord& box) {
         AppLog::Info(line);
 }
 
-// Brings a box up above every window as it shows, its owner's with it:
-// another program's window (another instance's main window) may cover the
-// owner, and a box kept above its owner only would stay hidden with it.
+// Brings a box up above every window as it shows, its owner's with it, and
+// keeps it there: another program's window (another instance's main window,
+// also one that opens later) may cover the owner, and a box kept above its
+// owner only would stay hidden with it.
 class ComesUpOnTop : public QObject {
 public:
-    ComesUpOnTop(QWidget& box, QWidget* owner) : m_owner(owner) { box.installEventFilter(this); }
+    ComesUpOnTop(QWidget& box, QWidget* owner) : m_owner(owner) {
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        box.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {

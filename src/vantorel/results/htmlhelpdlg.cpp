@@ -115,6 +115,8 @@ void HTMLHelpDlg::OnPrint() {
     }
     QPrinter printer;
     QPrintPreviewDialog preview(&printer, this);
+    // The preview holds the help window only: a measurement beside it goes on.
+    preview.setWindowModality(Qt::WindowModal);
     connect(&preview, &QPrintPreviewDialog::paintRequested, m_browser,
             [this](QPrinter* target) { m_browser->print(target); });
     preview.exec();

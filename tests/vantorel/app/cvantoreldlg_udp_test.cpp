@@ -508,6 +508,7 @@ TEST_F(MainDialogUdpTest, TheStartUpBoxComesUpAboveAnotherInstancesWindow) {
         bool shown = false;
         bool active = false;
         bool aboveItsOwner = false;
+        bool staysOnTop = false;
         int mainRaised = 0;
     } seen;
     QTimer operatorLooks;
@@ -521,6 +522,8 @@ TEST_F(MainDialogUdpTest, TheStartUpBoxComesUpAboveAnotherInstancesWindow) {
         // The window system hands the box the focus as it maps it.
         seen.active = PumpUntil([&] { return QApplication::activeWindow() == box; }, 5.0);
         seen.aboveItsOwner = box->parentWidget() == mainWindow;
+        // Above every window, also one another instance opens later.
+        seen.staysOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         seen.mainRaised = mainRaises->raises;
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         ASSERT_NE(ok, nullptr);
@@ -551,6 +554,7 @@ TEST_F(MainDialogUdpTest, TheStartUpBoxComesUpAboveAnotherInstancesWindow) {
     EXPECT_TRUE(seen.shown);
     EXPECT_TRUE(seen.active);
     EXPECT_TRUE(seen.aboveItsOwner);
+    EXPECT_TRUE(seen.staysOnTop);
     EXPECT_GE(seen.mainRaised, 1) << "the main window stayed under the other instance's";
     EXPECT_EQ(answer, IDOK);
 }

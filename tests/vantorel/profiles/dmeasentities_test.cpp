@@ -22,6 +22,7 @@
 #include "plimbar/dfitprofilemanagerdlg.h"
 #include "plimbar/gfitprofilewrapper.h"
 #include "profilemaking.h"
+#include "support/operatorinput.h"
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/packets_link.h"
 #include "ulvo/ulvoprogress.h"
@@ -862,6 +863,18 @@ TEST_F(ProfileEditorTest, PlaneOptionsEnableAndShowTheFitControls) {
             });
             EXPECT_EQ(dialog.DoModal(), IDCANCEL);
         }
+    });
+}
+
+TEST_F(ProfileEditorTest, TheHelpNotesBoxIsCaptionedWithTheProgramsName) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        DMeasEntities& editor = OpenEditor();
+        OperatorClick(editor.GetDlgItem(DMeasEntities::IDC_HELP_NOTES));
+        ASSERT_EQ(boxes.Boxes().size(), 1);
+        EXPECT_TRUE(
+            boxes.Boxes()[0].text.startsWith(QStringLiteral("- Notes regarding structure")));
+        EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Vantorel"));
+        editor.DestroyWindow();
     });
 }
 
