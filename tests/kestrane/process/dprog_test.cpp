@@ -363,7 +363,14 @@ TEST_P(DProgStartReturnsFirstTest, TheWaitingHandlerGoesOnOnlyOnceTheStartHasRet
         return finished;
     };
     ASSERT_TRUE(manager()->StartProcess(&wrapper, *std::make_unique<TestProcess>(&probe)));
-    Fiber::Start([&] { result = RunDialog(); }, &handlers, nullptr);
+    // The handler has the dialog's answer before the dialog goes, as the
+    // code after its DoModal does.
+    Fiber::Start(
+        [&] {
+            DProg dialog(&wrapper, manager());
+            result = RunDialog(dialog);
+        },
+        &handlers, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return probe.starts == 1; }));
     ASSERT_FALSE(result.has_value());
     manager()->ClearProcess();
