@@ -306,7 +306,8 @@ TEST_F(SmallDialogsTest, AHelpPageLoadsAndBackAndNextWalkItsHistory) {
             shown.reject();
         });
         EXPECT_TRUE(window.RunCommand(kCommandListingCommand));
-        EXPECT_EQ(help.Runs(), 1);
+        // The listing opens modeless: the operator works it once it shows.
+        EXPECT_TRUE(PumpUntil([&] { return help.Runs() == 1; }));
         EXPECT_EQ(caption, QStringLiteral("MP OpCheck String Commands"));
         EXPECT_TRUE(firstText.contains(QStringLiteral("First page"))) << firstText.toStdString();
         EXPECT_TRUE(secondText.contains(QStringLiteral("Second page")));
