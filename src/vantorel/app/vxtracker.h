@@ -366,6 +366,8 @@ private:
     // from stays as it was.
     std::unique_ptr<AcquisitionDescription> m_description;
     bool m_heartbeatStopped = false;
+    // The host's multi-measure stop: no further iteration of the running request.
+    bool m_iterationsStopped = false;
 
     // The settings' remaining fields.
     QString m_spareText;

@@ -104,7 +104,8 @@ bool VXTracker::StartMeasurement() {
     if (count == 0)
         count = kEndlessIterations;
     bool measured = false;
-    for (int i = 1; i <= count; ++i) {
+    m_iterationsStopped = false;
+    for (int i = 1; i <= count && !m_iterationsStopped; ++i) {
         NamesFromDialog();
         OnMeasurementInitiated(m_collectionName, m_groupName, m_targetName,
                                store->GetCurrentProfileName());

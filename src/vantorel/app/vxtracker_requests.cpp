@@ -115,6 +115,8 @@ void VXTracker::OnMPMultiMeasure(CObject* packet) {
     // A stop is heard at once; anything else lets the program's own work end.
     if (!request->stop)
         LetOwnWorkEnd();
+    else
+        m_iterationsStopped = true;
     if (box->IsBusy() || box->IsMeasuring()) {
         if (request->stop) {
             box->Stop(true);

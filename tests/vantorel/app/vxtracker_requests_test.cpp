@@ -427,9 +427,10 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
          kNone,
          kNone,
          {}},
-        {"dynamic beam recovery kind 0",
+        {"dynamic beam recovery kind 0 on a circle about the vertical axis",
          Idle,
-         QStringLiteral("VXIPDynamicBeamRecovery kind=0"),
+         QStringLiteral("VXIPDynamicBeamRecovery kind=0 axisPoint1=[0,0,0] axisPoint2=[0,0,1] "
+                        "circlePoint=[100,0,0]"),
          false,
          {"PointAt"},
          {"VXIPUpdate"},
