@@ -23,6 +23,14 @@ namespace {
 constexpr qint64 kSlotBytes = 256 * 1024;
 constexpr int kMostSlots = 64;
 
+quint16 PortOf(const sockaddr* address) {
+    if (address->sa_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in*>(address)->sin_port);
+    if (address->sa_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6*>(address)->sin6_port);
+    return 0;
+}
+
 } // namespace
 
 // The buffers of one read, kept from one to the next.
@@ -89,6 +97,8 @@ void DatagramReader::ReadPass() {
     QElapsedTimer pass;
     pass.start();
     const qint64 budget = qint64(m_bounds.passMs) * 1'000'000;
+    // A sender is judged afresh in each pass: what the filter asks may change.
+    m_judgedLength = 0;
     // A read that takes fewer than it could found the socket empty.
     while (!m_stopped && ReadSome() == m_buffers->count && pass.nsecsElapsed() < budget) {
     }
@@ -111,23 +121,32 @@ int DatagramReader::ReadSome() {
     }
     for (int i = 0; i < taken && !m_stopped; ++i) {
         const mmsghdr& header = buffers.headers[size_t(i)];
-        const auto* sender = reinterpret_cast<const sockaddr*>(&buffers.senders[size_t(i)]);
-        quint16 port = 0;
-        if (sender->sa_family == AF_INET)
-            port = ntohs(reinterpret_cast<const sockaddr_in*>(sender)->sin_port);
-        else if (sender->sa_family == AF_INET6)
-            port = ntohs(reinterpret_cast<const sockaddr_in6*>(sender)->sin6_port);
+        const sockaddr_storage& sender = buffers.senders[size_t(i)];
+        if (!Admits(sender, header.msg_hdr.msg_namelen))
+            continue;
         Sift(buffers.data.data() + size_t(i) * size_t(buffers.bytes),
-             std::min<qint64>(header.msg_len, buffers.bytes), QHostAddress(sender), port);
+             std::min<qint64>(header.msg_len, buffers.bytes), sender);
     }
     m_readCount += quint64(taken);
     return taken;
 }
 
-void DatagramReader::Sift(const char* data, qsizetype size, const QHostAddress& sender,
-                          quint16 port) {
-    if (!m_filter(sender, port))
-        return;
+bool DatagramReader::Admits(const sockaddr_storage& sender, socklen_t length) {
+    // A flood comes from one sender: its verdict holds for the rest of the
+    // pass, so each further datagram of it costs one comparison.
+    if (m_judgedLength == length && std::memcmp(&m_judged, &sender, size_t(length)) == 0)
+        return m_judgedKept;
+    m_judgedLength = 0;
+    const auto* address = reinterpret_cast<const sockaddr*>(&sender);
+    m_judgedKept = m_filter(QHostAddress(address), PortOf(address));
+    if (length > 0 && size_t(length) <= sizeof m_judged) {
+        std::memcpy(&m_judged, &sender, size_t(length));
+        m_judgedLength = length;
+    }
+    return m_judgedKept;
+}
+
+void DatagramReader::Sift(const char* data, qsizetype size, const sockaddr_storage& sender) {
     const QByteArray view = QByteArray::fromRawData(data, size);
     const bool urgent = m_urgency && m_urgency(view);
     QList<QNetworkDatagram>& queue = urgent ? m_urgent : m_queue;
@@ -135,8 +154,9 @@ void DatagramReader::Sift(const char* data, qsizetype size, const QHostAddress& 
         NoteDrop(queue.size());
         return;
     }
+    const auto* address = reinterpret_cast<const sockaddr*>(&sender);
     QNetworkDatagram datagram(QByteArray(data, size));
-    datagram.setSender(sender, port);
+    datagram.setSender(QHostAddress(address), PortOf(address));
     queue.append(std::move(datagram));
 }
 

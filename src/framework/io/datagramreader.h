@@ -8,7 +8,8 @@
 // it: what the reader leaves in the system's receive buffer fills it, and
 // the system then drops a panel's datagram unread. Many datagrams are taken
 // per system call into buffers kept from one read to the next, and one the
-// sender filter refuses costs no more than its share of that read.
+// sender filter refuses costs no more than its share of that read: the
+// filter is asked once per sender and pass, not once per datagram.
 //
 // What is kept is handed on from a pass posted to the event loop, outside
 // the socket's notification, so a handler that runs a modal loop still hears
@@ -29,6 +30,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <sys/socket.h>
 
 class QSocketNotifier;
 class QUdpSocket;
@@ -78,7 +80,9 @@ private:
     void ReadPass();
     // One system call's worth; the number of datagrams it took.
     int ReadSome();
-    void Sift(const char* data, qsizetype size, const QHostAddress& sender, quint16 port);
+    // The sender filter's verdict on a datagram's sender.
+    bool Admits(const sockaddr_storage& sender, socklen_t length);
+    void Sift(const char* data, qsizetype size, const sockaddr_storage& sender);
     void Pass();
     void PostPass();
     void NoteDrop(qsizetype waiting);
@@ -98,6 +102,10 @@ private:
     bool m_passPosted = false;
     bool m_stopped = false;
     quint64 m_readCount = 0;
+    // The last sender judged in this pass, and the verdict.
+    sockaddr_storage m_judged{};
+    socklen_t m_judgedLength = 0;
+    bool m_judgedKept = false;
     // Datagrams dropped since the handler last caught up.
     qint64 m_dropped = 0;
 };

@@ -85,6 +85,33 @@ TEST_F(DatagramReaderTest, ARefusedSendersDatagramsAreDroppedAsReadAndTheRestHan
     }
 }
 
+// A burst from one sender asks the filter once a pass, not once a datagram;
+// a verdict holds no longer than its pass, so a filter that changes its mind
+// is heard from the next pass on.
+TEST_F(DatagramReaderTest, TheFilterIsAskedOncePerSenderAndPassAndAgainInTheNext) {
+    int asked = 0;
+    bool admitRefused = false;
+    auto* reader = new DatagramReader(
+        &socket, QStringLiteral("Test reader"), {},
+        [&](const QHostAddress& address, quint16) {
+            ++asked;
+            return admitRefused || address != QHostAddress(QStringLiteral("127.0.0.2"));
+        },
+        nullptr, [this](const QNetworkDatagram& d) { handled.append(d.data()); });
+    constexpr int kBurst = 200;
+    for (int i = 0; i < kBurst; ++i)
+        Send("DROP " + QByteArray::number(i), &refused);
+    Settle();
+    EXPECT_EQ(reader->ReadCount(), quint64(kBurst));
+    EXPECT_TRUE(handled.isEmpty());
+    EXPECT_GE(asked, 1);
+    EXPECT_LT(asked, kBurst / 10);
+    admitRefused = true;
+    Send("NOW KEPT", &refused);
+    Settle();
+    EXPECT_EQ(handled, QList<QByteArray>{"NOW KEPT"});
+}
+
 TEST_F(DatagramReaderTest, WhatIsReadWhileTheHandlerIsBehindIsBoundedAndTheDropsAreLogged) {
     DatagramReader::Bounds bounds;
     bounds.queued = 8;
