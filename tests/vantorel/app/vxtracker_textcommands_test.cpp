@@ -281,18 +281,22 @@ TEST_F(TextCommandTest, HomeNoWaitCompletesBeforeTheHomeReachesTheDriver) {
     RunProgram({}, [&](CVantorelDlg&) {
         StateSim& logging = UseRequestSim<StateSim>();
         QString completionAtHome;
+        bool homeAnswered = false;
         int number = 0;
         // The tracker holds its answer to the home while the host reads
         // what the program sent it: the completion is on its way already.
+        // The host's wait below ends once the tracker has answered, not once
+        // the home reached it: the tracker's wait runs beside it.
         logging.onCommand = [&](const QString& name) {
             if (name != QStringLiteral("Home"))
                 return;
             PumpUntil([&] { return !CompletionOf(number).isEmpty(); });
             completionAtHome = CompletionOf(number);
+            homeAnswered = true;
         };
         logging.commands.clear();
         number = SendRequest(QStringLiteral("VXIPMPCommandString command=\"Home No Wait\""));
-        ASSERT_TRUE(PumpUntil([&] { return logging.CommandNames().contains("Home"); }));
+        ASSERT_TRUE(PumpUntil([&] { return homeAnswered; }));
         EXPECT_EQ(completionAtHome, QStringLiteral("ProcessCompleted 2"));
         // Homing sends no second completion.
         EXPECT_TRUE(CompletionOf(0).isEmpty());
