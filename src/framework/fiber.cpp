@@ -20,6 +20,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
 #define VEXLAR_FIBER_ASAN 1
 #endif
 
@@ -167,7 +168,8 @@ Fiber::Fiber(std::function<void()> work, const void* owner, void* data)
 }
 
 Fiber::~Fiber() {
-    if (m_context->mapping != MAP_FAILED)
+    // What an abandoned fiber's stack refers to stays referred to.
+    if (m_context->mapping != MAP_FAILED && !m_abandoned)
         munmap(m_context->mapping, m_context->mapped);
     delete m_context;
 }
@@ -299,7 +301,7 @@ void Fiber::SuspendHere(std::function<void()> end, Resume resume) {
 }
 
 void Fiber::ResumeLater(std::function<bool()> ready) {
-    if (!m_suspended || (m_resume != Resume::WhenAsked && m_resume != Resume::Asked))
+    if (!m_suspended || m_abandoned || (m_resume != Resume::WhenAsked && m_resume != Resume::Asked))
         return;
     m_resume = Resume::Asked;
     m_ready = std::move(ready);
@@ -392,7 +394,7 @@ int Fiber::EndAll(const void* owner) {
     const auto waiting = [owner] {
         std::vector<std::uint64_t> ids;
         for (const std::unique_ptr<Fiber>& fiber : Fibers())
-            if (fiber->m_owner == owner && fiber->m_suspended)
+            if (fiber->m_owner == owner && fiber->m_suspended && !fiber->m_abandoned)
                 ids.push_back(fiber->m_id);
         return ids;
     };
@@ -416,6 +418,32 @@ int Fiber::EndAll(const void* owner) {
     if (left)
         AppLog::Warning(
             QStringLiteral("Fiber: %1 suspended work could not be ended with its owner").arg(left));
+    return left;
+}
+
+void Fiber::HandOver(const void* from, const void* to) {
+    for (const std::unique_ptr<Fiber>& fiber : Fibers())
+        if (fiber->m_owner == from && !fiber->m_ended)
+            fiber->m_owner = to;
+}
+
+int Fiber::Abandon(const void* owner) {
+    int left = 0;
+    for (const std::unique_ptr<Fiber>& fiber : Fibers()) {
+        if (fiber->m_owner != owner || !fiber->m_suspended || fiber->m_abandoned)
+            continue;
+        fiber->m_abandoned = true;
+        fiber->m_resume = Resume::Never;
+        fiber->m_ready = nullptr;
+#if defined(VEXLAR_FIBER_ASAN)
+        __lsan_register_root_region(fiber->m_context->stackLow, fiber->m_context->stackSize);
+#endif
+        ++left;
+    }
+    if (left)
+        AppLog::Warning(QStringLiteral("Fiber: %1 suspended work that could not be ended is left "
+                                       "where it waits")
+                            .arg(left));
     return left;
 }
 

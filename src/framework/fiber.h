@@ -63,6 +63,15 @@ public:
     // they end; returns how many could not be ended so.
     static int EndAll(const void* owner);
 
+    // Hands the owner's unended fibers to another owner, whose EndAll or
+    // Abandon then concerns them: work that outlives the one who started it.
+    static void HandOver(const void* from, const void* to);
+
+    // Leaves the owner's suspended fibers where they wait, never to be
+    // resumed, their stacks kept: for work that could not be ended and whose
+    // objects are about to go. Returns how many were left so.
+    static int Abandon(const void* owner);
+
     // How many fibers are suspended now.
     static int SuspendedCount();
 
@@ -132,4 +141,6 @@ private:
     bool m_ended = false;
     // EndAll has ended what it waited for: its waits now run in place.
     bool m_ending = false;
+    // Never resumed again (Abandon).
+    bool m_abandoned = false;
 };

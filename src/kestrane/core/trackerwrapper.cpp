@@ -1,5 +1,6 @@
 #include "kestrane/core/trackerwrapper.h"
 
+#include "framework/fiber.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
@@ -47,6 +48,9 @@ TrackerWrapper::~TrackerWrapper() {
         // A position report the driver has under way gets one period to end.
         Delay(PositionTimerPeriod() / 1000.0, 0);
     }
+    // A process's start given up while its driver ignored the stop must
+    // never be resumed into a driver that has gone.
+    Fiber::Abandon(this);
     // The driver goes before its callback: a driver may still report while
     // it shuts down.
     m_driver.reset();

@@ -159,6 +159,11 @@ bool DProg::StartGivenUp() const {
     if (now - *m_startAwaitedSince < kStartReturnsWithinMs)
         return false;
     m_startGivenUp = true;
+    // The start still runs in the driver, which goes with the wrapper: the
+    // wrapper sees to it before the driver goes, whether this dialog is
+    // there then or not.
+    if (m_wrapper)
+        Fiber::HandOver(this, m_wrapper);
     AppLog::Warning(QStringLiteral("The tracker process's start did not return within %1 ms of "
                                    "its end (the driver ignored its stop); it is given up")
                         .arg(kStartReturnsWithinMs));

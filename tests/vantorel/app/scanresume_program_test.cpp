@@ -14,7 +14,10 @@
 #include "support/operatorinput.h"
 #include "support/virtualclock.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
+#include <memory>
 
 using namespace apptest;
 
@@ -321,28 +324,36 @@ public:
 
     bool release = false;
     bool inside = false;
+    // Counts the scan's looks, kept by the test: it outlives the driver.
+    std::shared_ptr<int> looks = std::make_shared<int>(0);
 
     bool MeasureSpatialScan(double, double, int, int, bool) override {
         inside = true;
-        while (!release)
+        const std::shared_ptr<int> counted = looks;
+        while (!release) {
+            ++*counted;
             Delay(0.01, 1);
+        }
         inside = false;
         return true;
     }
 };
+
+std::unique_ptr<MSpatialScan> HeldScan() {
+    auto spatial = std::make_unique<MSpatialScan>();
+    spatial->sampleRate.SetValue(kResumeRateHz);
+    spatial->stopTrigger.SetValue(MultiPtNO::kStopOnBeamBreak);
+    spatial->startTrigger.SetValue(0);
+    spatial->delayBeforeMeas.SetValue(0.0);
+    return spatial;
+}
 
 // The host stops a scan whose driver does not stop: the wait for the
 // process's start is bounded, the request ends 3, and the program closes.
 TEST_F(ScanResumeTest, AStartHeldByADriverThatIgnoresItsStopIsGivenUpAndTheRequestEnds3) {
     RunProgram({}, [&](CVantorelDlg&) {
         StubbornScanSim& sim = UseRequestSim<StubbornScanSim>();
-        auto spatial = std::make_unique<MSpatialScan>();
-        spatial->sampleRate.SetValue(kResumeRateHz);
-        spatial->stopTrigger.SetValue(MultiPtNO::kStopOnBeamBreak);
-        spatial->startTrigger.SetValue(0);
-        spatial->delayBeforeMeas.SetValue(0.0);
-        UseProfile(QStringLiteral("Held Scan"), std::move(spatial),
-                   std::make_unique<MSendPoints>());
+        UseProfile(QStringLiteral("Held Scan"), HeldScan(), std::make_unique<MSendPoints>());
         VirtualClock clock(1, Clock::GetTickCount());
         clock.LimitRate(10);
         clock.onTick = [this](quint32 now) {
@@ -361,6 +372,43 @@ TEST_F(ScanResumeTest, AStartHeldByADriverThatIgnoresItsStopIsGivenUpAndTheReque
         sim.release = true;
         EXPECT_TRUE(PumpUntil([&] { return !sim.inside; }));
     });
+}
+
+// The same driver never lets go: the program still closes, and the start it
+// gave up is never run again once the driver has gone.
+TEST_F(ScanResumeTest, AStartGivenUpIsLeftWhereItWaitsWhenTheProgramCloses) {
+    std::shared_ptr<int> looks;
+    RunProgram({}, [&](CVantorelDlg&) {
+        StubbornScanSim& sim = UseRequestSim<StubbornScanSim>();
+        looks = sim.looks;
+        UseProfile(QStringLiteral("Held Scan"), HeldScan(), std::make_unique<MSendPoints>());
+        VirtualClock clock(1, Clock::GetTickCount());
+        clock.LimitRate(10);
+        clock.onTick = [this](quint32 now) {
+            if (now % VXInstBase::kHeartbeatPeriodMs == 0)
+                host->sim->SendHeartbeat();
+        };
+        const int request = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
+        ASSERT_TRUE(PumpUntil([&] { return sim.inside; }, 60.0));
+        Stop();
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 60.0));
+        EXPECT_EQ(CompletionOf(request), QStringLiteral("MeasurementDone 3"));
+        AppLog::TakeRecentLines();
+    });
+    ASSERT_TRUE(looks);
+    EXPECT_TRUE(AppLog::TakeRecentLines()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral(
+                        "Fiber: 1 suspended work that could not be ended is left where it waits")));
+    // Passes of the loop after the close, each one that sleeps, resume nothing.
+    const int looked = *looks;
+    for (int pass = 0; pass < 10; ++pass) {
+        bool fired = false;
+        QTimer::singleShot(5, [&fired] { fired = true; });
+        while (!fired)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    EXPECT_EQ(*looks, looked);
 }
 
 } // namespace
