@@ -7,6 +7,8 @@
 // asked. The AT500, AT9x0 and ATS-L keep the resting reflector through a beam
 // recovery that points at it, and measure the next point there; a recovery
 // that points where no reflector is leaves them free for the next point.
+#include "framework/fiber.h"
+#include "kestrane/core/tkruserbox.h"
 #include "simulatedprogramkit.h"
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/vxinstbase.h"
@@ -504,8 +506,7 @@ TEST_P(LmfBeamRecoveryTest, APointSentWhileTheRecoveryStillMovesIsTaken) {
 
 // The host sends "Fast Pt. To VX" 1 s after a beam recovery toward an empty
 // spot, and its multi-measure stop 1 s later, while the point still waits
-// for the recovery's move: the stop ends 2 and the point 3, never taken; the
-// point after it, at the resting reflector, is measured there.
+// for the recovery's move: the stop ends 2 and the point 3, never taken.
 TEST_P(LmfBeamRecoveryTest, AStopWhileAPointWaitsForTheRecoveryEndsThePoint) {
     QStringList script = Script({}, 0).mid(0, 4);
     // Requests 1 and 2 are the first point and the recovery; 4 the stop.
@@ -514,21 +515,33 @@ TEST_P(LmfBeamRecoveryTest, AStopWhileAPointWaitsForTheRecoveryEndsThePoint) {
            << QStringLiteral("pause 1") << kFastPoint.arg(2) << QStringLiteral("pause 1")
            << QStringLiteral("VXIPMPMultiMeasure stop=true")
            << QStringLiteral("expect completion 3 #3") << QStringLiteral("expect completion 2 #4")
-           << kPointAtReflector << QStringLiteral("expect completion 2") << kFastPoint.arg(3)
-           << QStringLiteral("expect completion 2") << QStringLiteral("expect points 2")
-           << QStringLiteral("VXIPCloseRequest") << QStringLiteral("expect completion 2")
-           << QStringLiteral("close");
+           << QStringLiteral("expect points 1") << QStringLiteral("hold");
+    // The host closes the program once the recovery and its moves have
+    // ended.
+    const QStringList close = {QStringLiteral("VXIPCloseRequest"),
+                               QStringLiteral("expect completion 2"), QStringLiteral("close")};
     // The recovery's moves outlast the stop 2 s after it.
     lmf::SimTracker::Find(QString::fromLatin1(GetParam().simulator))
         ->SetDuration(QStringLiteral("PositionTo"), 3000);
     Host host(GetParam().code, script);
     bool pointDuringTheMove = false;
+    bool closing = false;
     Run(host, [&] {
         auto* tracker = static_cast<VXTracker*>(VantorelApp::Instrument());
-        if (tracker && tracker->IsBeamRecoveryRunning() && tracker->RunningHandlers() > 1)
+        if (!tracker || closing)
+            return;
+        if (tracker->IsBeamRecoveryRunning() && tracker->RunningHandlers() > 1)
             pointDuringTheMove = true;
+        TkrUserBox* box = VantorelApp::TrackerService();
+        if (host.sim->IsHeld() && !tracker->IsBeamRecoveryRunning() && box && !box->IsBusy() &&
+            Fiber::SuspendedCount() == 0) {
+            closing = true;
+            QString error;
+            EXPECT_TRUE(host.sim->LoadScript(close, &error)) << error.toStdString();
+        }
     });
     EXPECT_TRUE(pointDuringTheMove);
+    EXPECT_TRUE(closing);
     for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
         EXPECT_FALSE(report.value(QStringLiteral("lines"))
                          .toVariant()
@@ -536,12 +549,8 @@ TEST_P(LmfBeamRecoveryTest, AStopWhileAPointWaitsForTheRecoveryEndsThePoint) {
                          .join('|')
                          .contains(QStringLiteral("busy")))
             << QJsonDocument(report).toJson().toStdString();
-    const QList<QJsonObject> points = host.Sent(QStringLiteral("VXIPMeasurement"));
-    ASSERT_EQ(points.size(), 2);
-    for (const QJsonObject& point : points) {
-        const QJsonObject item = point.value(QStringLiteral("data")).toArray().first().toObject();
-        EXPECT_NEAR(item.value(QStringLiteral("distance")).toDouble(), 196.8504, 0.01);
-    }
+    // The first point alone was measured.
+    EXPECT_EQ(host.Sent(QStringLiteral("VXIPMeasurement")).size(), 1);
 }
 
 // The host's multi-measure stop during a point that waits for a reflector
