@@ -436,6 +436,7 @@ void VXTracker::OnCloseRequest(CObject* packet) {
     AppLog::Info(QStringLiteral("The host asked the program to close"));
     NoteCloseRequested();
     m_closeRequestedByHost = true;
+    ++m_hostStops;
     if (TkrUserBox* box = VantorelApp::TrackerService(); box && box->IsBusy())
         box->Stop(false);
     if (packet && RequestNumberOf(*packet))

@@ -419,9 +419,11 @@ private:
     // When the last beam recovery ended (the clock's ticks), while the
     // tracker may still be busy with its move.
     std::optional<quint32> m_recoveryMoveEnded;
-    // A host request that would start work waits, its events flowing, for
-    // such work to end (kOwnWorkSeconds at most) and then goes on.
-    void LetOwnWorkEnd();
+    // Counts the host's stops: one heard while a request waits ends it.
+    std::uint64_t m_hostStops = 0;
+    // A host request that would start work waits on its fiber for such work
+    // to end (kOwnWorkSeconds at most); false when a host stop ended it.
+    bool LetOwnWorkEnd();
     void TriggerMeasurement();
     bool m_triggerStop = false;
     bool m_batchRunning = false;

@@ -47,6 +47,7 @@ void VXTracker::RunAutoMeasureProximity(const VXIPAutoMeasProximity& request) {
     // A stop gets through to the run that is measuring; any other request
     // waits for it to end.
     if (request.stop) {
+        ++m_hostStops;
         *m_autoMeasProximity = request;
         tone->Clear();
         if (box->IsBusy())
@@ -81,6 +82,11 @@ void VXTracker::RunAutoMeasureProximity(const VXIPAutoMeasProximity& request) {
     }
     tone->SetParams(request.tolerance1, request.tolerance3);
     tone->Start();
+    if (!LetOwnWorkEnd()) {
+        tone->Stop();
+        OnMeasurementDone(3);
+        return;
+    }
     if (!box->IsScannerActive() && !box->IsMeasuring())
         MeasureAutoProximity();
     if (!tone->IsRunning())

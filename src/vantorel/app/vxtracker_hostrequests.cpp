@@ -342,6 +342,10 @@ bool VXTracker::MeasureOnlineRawFrame(const VXIPMPSetOffsetFrame& request, Refle
                                             qUtf8Printable(active.name)));
         return false;
     }
+    if (!LetOwnWorkEnd()) {
+        ProcessCompleted(3);
+        return false;
+    }
     if (box->IsBusy())
         Delay(kBusyWait, 1);
     if (box->IsBusy()) {

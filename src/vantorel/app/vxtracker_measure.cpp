@@ -69,6 +69,10 @@ bool VXTracker::CheckMeasurementAllowed() {
         OnMeasurementDone(3);
         return false;
     }
+    if (!LetOwnWorkEnd()) {
+        OnMeasurementDone(3);
+        return false;
+    }
     return !(traits.refusesMeasureWhileBusy && box->IsBusy());
 }
 
@@ -76,6 +80,10 @@ bool VXTracker::StartMeasurement() {
     TkrUserBox* box = VantorelApp::TrackerService();
     MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!box || !store) {
+        OnMeasurementDone(3);
+        return false;
+    }
+    if (!LetOwnWorkEnd()) {
         OnMeasurementDone(3);
         return false;
     }
@@ -229,6 +237,10 @@ bool VXTracker::SetMeasProfileByName(const QString& name, QString& reply) {
     MeasProfileWrapper* store = VantorelApp::ProfileStore();
     if (!box || !store)
         return false;
+    if (!LetOwnWorkEnd()) {
+        reply = Tr("Stopped by the host.");
+        return false;
+    }
     if (box->IsMeasuring())
         Delay(5.0, 1);
     if (box->IsMeasuring()) {
@@ -249,7 +261,10 @@ void VXTracker::OnMPConfigureAndMeasure(CObject* packet) {
         OnMeasurementDone(3);
         return;
     }
-    LetOwnWorkEnd();
+    if (!LetOwnWorkEnd()) {
+        OnMeasurementDone(3);
+        return;
+    }
     if (box->IsBusy() || box->IsMeasuring()) {
         request->replyText = Tr("Instrument is busy.");
         SendInstReport(Tr("MP Configure and Measure Command Failed"), QString(),

@@ -5,6 +5,7 @@
 // recovery's move end by themselves, and the host has no completion of
 // theirs to wait for.
 #include "framework/clock.h"
+#include "framework/fiber.h"
 #include "framework/log.h"
 #include "framework/waits.h"
 #include "kestrane/core/tkruserbox.h"
@@ -25,14 +26,27 @@ bool VXTracker::IsBusyWithOwnWorkOnly() {
     return Clock::GetTickCount() - *m_recoveryMoveEnded < quint32(kOwnWorkSeconds * 1000.0);
 }
 
-void VXTracker::LetOwnWorkEnd() {
+bool VXTracker::LetOwnWorkEnd() {
     if (!IsBusyWithOwnWorkOnly())
-        return;
-    // On the request's fiber the wait suspends it, so the work beneath (a
-    // poll's wait, a recovery's progress window) goes on to its end.
-    if (!WaitUntil(
-            kOwnWorkSeconds, [this] { return !IsBusyWithOwnWorkOnly(); }, nullptr))
+        return true;
+    // Only a request's own fiber waits: on the stack, the work waited for may
+    // lie beneath the wait and could not end before it.
+    if (!Fiber::WaitsApart())
+        return true;
+    // A host stop heard meanwhile is meant for this request too, which has
+    // not started yet: it ends here instead.
+    const std::uint64_t stops = m_hostStops;
+    const bool ended = WaitUntil(
+        kOwnWorkSeconds, [this, stops] { return m_hostStops != stops || !IsBusyWithOwnWorkOnly(); },
+        nullptr);
+    if (m_hostStops != stops) {
+        AppLog::Info(QStringLiteral("A host request that waited for the tracker's own work was "
+                                    "stopped before it started."));
+        return false;
+    }
+    if (!ended)
         AppLog::Warning(QStringLiteral("The tracker's own work did not end within %1 s; the "
                                        "host's request finds it busy.")
                             .arg(kOwnWorkSeconds));
+    return true;
 }

@@ -152,6 +152,10 @@ void VXTracker::RunPerimeterScan(const PerimeterScan& scan) {
         return;
     }
     const auto fail = [&](const QString& line) { FailPerimeterScan(scan, line); };
+    if (!LetOwnWorkEnd()) {
+        OnMeasurementDone(3);
+        return;
+    }
     if (box->IsBusy())
         Delay(kBusyWaitSeconds, 1);
     if (box->IsBusy()) {

@@ -253,10 +253,12 @@ void VXTracker::OnPointAt(CObject* packet) {
     }
     const std::optional<Vector> target =
         HostTarget(Vector(request->distance, request->horizontalAngle, request->verticalAngle));
-    if (target)
-        LetOwnWorkEnd();
     if (!target) {
         SendAutoMeasFailedMsg();
+        ProcessCompleted(3);
+        return;
+    }
+    if (!LetOwnWorkEnd()) {
         ProcessCompleted(3);
         return;
     }
@@ -301,9 +303,7 @@ void VXTracker::TakeRequestNames(const QString& collection, const QString& group
 void VXTracker::OnADMSearchLock(CObject* packet) {
     const auto* request = DynamicDowncast<VXIPADMSearchLock>(packet);
     TkrUserBox* box = VantorelApp::TrackerService();
-    if (box)
-        LetOwnWorkEnd();
-    if (!request || !box || box->IsMeasuring()) {
+    if (!request || !box || !LetOwnWorkEnd() || box->IsMeasuring()) {
         OnMeasurementDone(3);
         return;
     }
@@ -327,9 +327,7 @@ void VXTracker::OnADMSearchLock(CObject* packet) {
 void VXTracker::OnADMPointCheck(CObject* packet) {
     const auto* request = DynamicDowncast<VXIPADMPointCheck>(packet);
     TkrUserBox* box = VantorelApp::TrackerService();
-    if (box)
-        LetOwnWorkEnd();
-    if (!request || !box || box->IsMeasuring() || !box->IsStarted() ||
+    if (!request || !box || !LetOwnWorkEnd() || box->IsMeasuring() || !box->IsStarted() ||
         request->positions.IsEmpty() || !box->HasADM()) {
         OnMeasurementDone(3);
         return;
@@ -362,6 +360,10 @@ void VXTracker::OnUpdateRequest(CObject* packet) {
     if (!request || !box || !store)
         return;
     if (request->requestCode == kOneUpdate) {
+        // A position the program polls by itself is no measurement of the
+        // host's: the update waits for it.
+        if (!LetOwnWorkEnd())
+            return;
         float radial = 0.0f;
         float planar = 0.0f;
         Vector position;
@@ -467,7 +469,10 @@ void VXTracker::OnDynamicBeamRecovery(CObject* packet) {
         SendAutoMeasFailedMsg();
         return;
     }
-    LetOwnWorkEnd();
+    if (!LetOwnWorkEnd()) {
+        SendAutoMeasFailedMsg();
+        return;
+    }
     box->InitFor6DBeamRecovery();
     SetBeamRecoveryRunning(true);
     if (request->kind == kRecoverOnCircle) {

@@ -52,7 +52,7 @@ constexpr int kTriggerMeasure = 1;
 bool VXTracker::MeasureWithProfile(const QString& name, bool& notSet, bool showMessages) {
     TkrUserBox* box = VantorelApp::TrackerService();
     MeasProfileWrapper* store = VantorelApp::ProfileStore();
-    if (!box || !store || box->IsMeasuring())
+    if (!box || !store || !LetOwnWorkEnd() || box->IsMeasuring())
         return false;
     if (!store->ShowProfileByName(name)) {
         notSet = true;
@@ -113,10 +113,13 @@ void VXTracker::OnMPMultiMeasure(CObject* packet) {
     }
     const QString title = Tr("MP Multi Measure Command Failed");
     // A stop is heard at once; anything else lets the program's own work end.
-    if (!request->stop)
-        LetOwnWorkEnd();
-    else
+    if (request->stop) {
         m_iterationsStopped = true;
+        ++m_hostStops;
+    } else if (!LetOwnWorkEnd()) {
+        OnMeasurementDone(3);
+        return;
+    }
     if (box->IsBusy() || box->IsMeasuring()) {
         if (request->stop) {
             box->Stop(true);
@@ -161,8 +164,7 @@ void VXTracker::OnSetMeasProfile(CObject* packet) {
             box->Stop(false);
         return;
     }
-    LetOwnWorkEnd();
-    if (box->IsMeasuring() || box->IsBusy())
+    if (!LetOwnWorkEnd() || box->IsMeasuring() || box->IsBusy())
         return;
     if (TrackerTraits(m_trackerType).lacksPointScans) {
         MessageBox(Tr("This tracker does not support point scans."), Tr("Not Supported"),
@@ -206,8 +208,16 @@ void VXTracker::OnInstrumentAction(CObject* packet) {
         SendAutoMeasFailedMsg();
         return;
     }
-    if (action->actionCode != kActionStop)
-        LetOwnWorkEnd();
+    if (action->actionCode == kActionStop) {
+        ++m_hostStops;
+    } else if (!LetOwnWorkEnd()) {
+        // Stopped before it started: it ends as each kind ends refused.
+        if (action->actionCode == kActionMeasure || action->actionCode == kActionWatchUpdates)
+            OnMeasurementDone(3);
+        else
+            RefuseInstrumentActionWhileBusy(action->actionCode);
+        return;
+    }
     if (box->IsBusy()) {
         RefuseInstrumentActionWhileBusy(action->actionCode);
         return;
@@ -300,6 +310,7 @@ void VXTracker::RefuseInstrumentActionWhileBusy(int actionCode) {
 }
 
 void VXTracker::TriggerStop() {
+    ++m_hostStops;
     TkrUserBox* box = VantorelApp::TrackerService();
     if (VantorelApp::AudibleFeedbackRunning()) {
         if (box->IsScannerActive())
@@ -377,8 +388,10 @@ void VXTracker::OnTriggerProbeMeasurement(CObject* packet) {
     if (trigger->kind == kTriggerStop) {
         TriggerStop();
     } else if (trigger->kind == kTriggerMeasure) {
-        LetOwnWorkEnd();
-        TriggerMeasurement();
+        if (LetOwnWorkEnd())
+            TriggerMeasurement();
+        else
+            ProcessCompleted(3);
     } else
         ProcessCompleted(3);
 }
@@ -399,7 +412,10 @@ void VXTracker::OnMeasureBatchOfPoints(CObject* packet) {
         OnMeasurementDone(3);
         return;
     }
-    LetOwnWorkEnd();
+    if (!LetOwnWorkEnd()) {
+        OnMeasurementDone(3);
+        return;
+    }
     if (!box->HasADM()) {
         AfxMessageBox(Tr("ADM is not present on this tracker, cannot auto measure."),
                       MB_OK | MB_ICONINFORMATION);

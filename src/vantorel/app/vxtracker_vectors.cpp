@@ -180,7 +180,10 @@ void VXTracker::OnMultiMeasVectorInput(CObject* packet) {
             targets.push_back(*target);
         }
     }
-    LetOwnWorkEnd();
+    if (!LetOwnWorkEnd()) {
+        failed();
+        return;
+    }
     TakeRequestNames(request->collection, request->group, request->target);
     box->SetReflectorParametersViaRemoteMeasCommand(request->reflectorParameters1,
                                                     request->reflectorParameters2);
@@ -258,8 +261,7 @@ void VXTracker::OnMeasBatchOfVectors(CObject* packet) {
             return;
         }
     }
-    LetOwnWorkEnd();
-    if (!box->SetInstForSVIMeas()) {
+    if (!LetOwnWorkEnd() || !box->SetInstForSVIMeas()) {
         refused();
         return;
     }

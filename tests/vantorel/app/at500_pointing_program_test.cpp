@@ -7,6 +7,8 @@
 // asked. The AT500, AT9x0 and ATS-L keep the resting reflector through a beam
 // recovery that points at it, and measure the next point there; a recovery
 // that points where no reflector is leaves them free for the next point.
+#include "framework/fiber.h"
+#include "kestrane/core/tkruserbox.h"
 #include "simulatedprogramkit.h"
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/vxinstbase.h"
@@ -417,6 +419,138 @@ TEST_P(LmfBeamRecoveryTest, PointingWhereNoReflectorIsLeavesTheInstrumentFree) {
         const QJsonObject item = point.value(QStringLiteral("data")).toArray().first().toObject();
         EXPECT_NEAR(item.value(QStringLiteral("distance")).toDouble(), 196.8504, 0.01);
     }
+}
+
+// The host asks to recover the beam by pointing where no reflector is, and
+// sends "Fast Pt. To VX" 1 s later, while the head still moves: the
+// recovery's move is the program's own work, which the host cannot wait for
+// (the request has no completion), so the point waits for the move's end and
+// is taken (never "Instrument is busy"); it waits for a reflector until a
+// stop ends it, and after pointing back at the resting reflector the next
+// point is measured there.
+TEST_P(LmfBeamRecoveryTest, APointSentWhileTheRecoveryStillMovesIsTaken) {
+    QStringList first = Script({}, 0).mid(0, 4);
+    // Requests 1 and 2 are the first point and the recovery.
+    first << QStringLiteral("VXIPDynamicBeamRecovery kind=1 axisPoint1=[0,0,0] "
+                            "axisPoint2=[0,0,1] circlePoint=[0,196.850394,0]")
+          << QStringLiteral("pause 1") << kFastPoint.arg(2) << QStringLiteral("hold");
+    // Once the point waits for a reflector, the host stops it.
+    const QStringList rest = {QStringLiteral("VXIPMPMultiMeasure stop=true"),
+                              QStringLiteral("expect completion 2"),
+                              QStringLiteral("expect completion 3 #3"),
+                              QStringLiteral("expect points 1"),
+                              kPointAtReflector,
+                              QStringLiteral("expect completion 2"),
+                              kFastPoint.arg(3),
+                              QStringLiteral("expect completion 2"),
+                              QStringLiteral("expect points 1"),
+                              QStringLiteral("VXIPCloseRequest"),
+                              QStringLiteral("expect completion 2"),
+                              QStringLiteral("close")};
+    // The recovery's move outlasts the second 1 s after it.
+    lmf::SimTracker::Find(QString::fromLatin1(GetParam().simulator))
+        ->SetDuration(QStringLiteral("PositionTo"), 3000);
+    Host host(GetParam().code, first);
+    const auto waitsForAReflector = [&host] {
+        int waits = 0;
+        for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
+            waits += report.value(QStringLiteral("title"))
+                             .toString()
+                             .startsWith(QStringLiteral("Waiting for distance set"))
+                         ? 1
+                         : 0;
+        return waits;
+    };
+    // A point refused at once ends before it could wait: the rest goes on
+    // then too, and the checks below tell.
+    const auto pointEnded = [&host] {
+        for (const QJsonObject& object : host.received)
+            if (object.value(QStringLiteral("class")).toString() ==
+                    QStringLiteral("VXIPMeasurementDone") &&
+                object.value(QStringLiteral("request")).toInt() == 3)
+                return true;
+        return false;
+    };
+    bool pointDuringTheMove = false;
+    bool resumed = false;
+    Run(host, [&] {
+        auto* tracker = static_cast<VXTracker*>(VantorelApp::Instrument());
+        if (!tracker || resumed)
+            return;
+        // The recovery's handler and the point's run side by side.
+        if (tracker->IsBeamRecoveryRunning() && tracker->RunningHandlers() > 1)
+            pointDuringTheMove = true;
+        if (host.sim->IsHeld() && (waitsForAReflector() > 0 || pointEnded())) {
+            resumed = true;
+            QString error;
+            EXPECT_TRUE(host.sim->LoadScript(rest, &error)) << error.toStdString();
+        }
+    });
+    EXPECT_TRUE(pointDuringTheMove);
+    EXPECT_TRUE(resumed);
+    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
+        EXPECT_FALSE(report.value(QStringLiteral("lines"))
+                         .toVariant()
+                         .toStringList()
+                         .join('|')
+                         .contains(QStringLiteral("busy")))
+            << QJsonDocument(report).toJson().toStdString();
+    EXPECT_EQ(waitsForAReflector(), 1);
+    const QList<QJsonObject> points = host.Sent(QStringLiteral("VXIPMeasurement"));
+    ASSERT_EQ(points.size(), 2);
+    for (const QJsonObject& point : points) {
+        const QJsonObject item = point.value(QStringLiteral("data")).toArray().first().toObject();
+        EXPECT_NEAR(item.value(QStringLiteral("distance")).toDouble(), 196.8504, 0.01);
+    }
+}
+
+// The host sends "Fast Pt. To VX" 1 s after a beam recovery toward an empty
+// spot, and its multi-measure stop 1 s later, while the point still waits
+// for the recovery's move: the stop ends 2 and the point 3, never taken.
+TEST_P(LmfBeamRecoveryTest, AStopWhileAPointWaitsForTheRecoveryEndsThePoint) {
+    QStringList script = Script({}, 0).mid(0, 4);
+    // Requests 1 and 2 are the first point and the recovery; 4 the stop.
+    script << QStringLiteral("VXIPDynamicBeamRecovery kind=1 axisPoint1=[0,0,0] "
+                             "axisPoint2=[0,0,1] circlePoint=[0,196.850394,0]")
+           << QStringLiteral("pause 1") << kFastPoint.arg(2) << QStringLiteral("pause 1")
+           << QStringLiteral("VXIPMPMultiMeasure stop=true")
+           << QStringLiteral("expect completion 3 #3") << QStringLiteral("expect completion 2 #4")
+           << QStringLiteral("expect points 1") << QStringLiteral("hold");
+    // The host closes the program once the recovery and its moves have
+    // ended.
+    const QStringList close = {QStringLiteral("VXIPCloseRequest"),
+                               QStringLiteral("expect completion 2"), QStringLiteral("close")};
+    // The recovery's moves outlast the stop 2 s after it.
+    lmf::SimTracker::Find(QString::fromLatin1(GetParam().simulator))
+        ->SetDuration(QStringLiteral("PositionTo"), 3000);
+    Host host(GetParam().code, script);
+    bool pointDuringTheMove = false;
+    bool closing = false;
+    Run(host, [&] {
+        auto* tracker = static_cast<VXTracker*>(VantorelApp::Instrument());
+        if (!tracker || closing)
+            return;
+        if (tracker->IsBeamRecoveryRunning() && tracker->RunningHandlers() > 1)
+            pointDuringTheMove = true;
+        TkrUserBox* box = VantorelApp::TrackerService();
+        if (host.sim->IsHeld() && !tracker->IsBeamRecoveryRunning() && box && !box->IsBusy() &&
+            Fiber::SuspendedCount() == 0) {
+            closing = true;
+            QString error;
+            EXPECT_TRUE(host.sim->LoadScript(close, &error)) << error.toStdString();
+        }
+    });
+    EXPECT_TRUE(pointDuringTheMove);
+    EXPECT_TRUE(closing);
+    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
+        EXPECT_FALSE(report.value(QStringLiteral("lines"))
+                         .toVariant()
+                         .toStringList()
+                         .join('|')
+                         .contains(QStringLiteral("busy")))
+            << QJsonDocument(report).toJson().toStdString();
+    // The first point alone was measured.
+    EXPECT_EQ(host.Sent(QStringLiteral("VXIPMeasurement")).size(), 1);
 }
 
 // The host's multi-measure stop during a point that waits for a reflector

@@ -20,7 +20,9 @@
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/vxinstbase.h"
 
+#include <QTimer>
 #include <cmath>
+#include <optional>
 
 using namespace apptest;
 
@@ -482,5 +484,69 @@ TEST_F(TPLinkProgramTest, ASearchLockAfterAPollWithoutADistanceSendsNoValidPosit
                 EXPECT_GT(data.value(QStringLiteral("distance")).toDouble(), 0.0) << i;
             }
         }
+    });
+}
+
+// The controller answers every command 0.4 s late while the update stream
+// polls the head's position, and each host measurement comes while the
+// stream's poll waits for its answer. The poll is the program's own work: the
+// measurement waits for it to end and is measured, 10 of 10; none is refused
+// as busy.
+TEST_F(TPLinkProgramTest, ALateControllerWithTheUpdateStreamOnTakesEveryMeasurement) {
+    RunOnController([&](RuvavTPLowLevel& tp, VirtualClock& clock) {
+        controller.Script("M_START", FakeTPController::Reply::Held(GoodSamples()));
+        controller.Script("M_GET", FakeTPController::Reply::Held(
+                                       FakeTPController::PositionPacket(0.5, 1.0, 2.0)));
+        controller.Script("T_STATUS", FakeTPController::Reply::Held(
+                                          FakeTPController::StatusPacket(true, true, true, 2)));
+        constexpr int kMeasurements = 10;
+        constexpr quint32 kLateMs = 400;
+        const qsizetype points = PointsAtTheHost();
+        QList<int> requests;
+        const auto lastEnded = [&] {
+            return requests.isEmpty() || !CompletionOf(requests.last()).isEmpty();
+        };
+        int seen = controller.CommandCount();
+        std::optional<quint32> owedSince;
+        // The stream's poll waits for its answer in a wait of its own, and
+        // this timer fires inside it: the next measurement goes out while
+        // the poll is in flight, and what the controller holds goes out 0.4 s
+        // of the clock after the first command it came for, once the
+        // program is handling the measurement sent meanwhile.
+        QTimer late;
+        QObject::connect(&late, &QTimer::timeout, [&] {
+            if (requests.size() < kMeasurements && lastEnded() &&
+                tp.awaited.Awaiting(TPReply::classPosition))
+                requests << SendRequest(kTPMeasure);
+            if (const int count = controller.CommandCount(); count > seen) {
+                seen = count;
+                if (!owedSince)
+                    owedSince = clock.Now();
+            }
+            if (owedSince && clock.Now() - *owedSince >= kLateMs &&
+                (lastEnded() || Tracker().RunningHandlers() > 0)) {
+                owedSince.reset();
+                controller.ReleaseHeld();
+            }
+        });
+        late.start(0);
+        Box().SetUpdateVXWhenNotMeasuring(true);
+        EXPECT_TRUE(PumpUntil([&] { return requests.size() == kMeasurements && lastEnded(); },
+                              kMeasurements * 30.0));
+        Box().SetUpdateVXWhenNotMeasuring(false);
+        late.stop();
+        controller.ReleaseHeld();
+        ASSERT_EQ(requests.size(), kMeasurements);
+        for (const int number : requests)
+            EXPECT_EQ(CompletionOf(number), QStringLiteral("MeasurementDone 2")) << number;
+        CatchUpWithProgram();
+        EXPECT_EQ(PointsAtTheHost(), points + kMeasurements);
+        for (const QJsonObject& report : host->Sent(QStringLiteral("VXIPInstReportItem")))
+            EXPECT_FALSE(report.value(QStringLiteral("lines"))
+                             .toVariant()
+                             .toStringList()
+                             .join('|')
+                             .contains(QStringLiteral("busy")))
+                << QJsonDocument(report).toJson().toStdString();
     });
 }
