@@ -8,7 +8,6 @@
 // recovery that points at it, and measure the next point there; a recovery
 // that points where no reflector is leaves them free for the next point.
 #include "framework/fiber.h"
-#include "kestrane/core/tkruserbox.h"
 #include "simulatedprogramkit.h"
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/vxinstbase.h"
@@ -516,8 +515,8 @@ TEST_P(LmfBeamRecoveryTest, AStopWhileAPointWaitsForTheRecoveryEndsThePoint) {
            << QStringLiteral("VXIPMPMultiMeasure stop=true")
            << QStringLiteral("expect completion 3 #3") << QStringLiteral("expect completion 2 #4")
            << QStringLiteral("expect points 1") << QStringLiteral("hold");
-    // The host closes the program once the recovery and its moves have
-    // ended.
+    // The host closes the program as soon as the stop has ended, while the
+    // recovery's moves may still run: the program closes all the same.
     const QStringList close = {QStringLiteral("VXIPCloseRequest"),
                                QStringLiteral("expect completion 2"), QStringLiteral("close")};
     // The recovery's moves outlast the stop 2 s after it.
@@ -532,9 +531,7 @@ TEST_P(LmfBeamRecoveryTest, AStopWhileAPointWaitsForTheRecoveryEndsThePoint) {
             return;
         if (tracker->IsBeamRecoveryRunning() && tracker->RunningHandlers() > 1)
             pointDuringTheMove = true;
-        TkrUserBox* box = VantorelApp::TrackerService();
-        if (host.sim->IsHeld() && !tracker->IsBeamRecoveryRunning() && box && !box->IsBusy() &&
-            Fiber::SuspendedCount() == 0) {
+        if (host.sim->IsHeld()) {
             closing = true;
             QString error;
             EXPECT_TRUE(host.sim->LoadScript(close, &error)) << error.toStdString();
