@@ -196,10 +196,13 @@ bool SteadyPtNO::MeasureAttempt(int samples) {
 
     const double requirement = Steady()->rmsRequirement.GetValue();
     const bool onController = OnController();
-    driver = Driver();
-    if (!driver || !m_dialog ||
-        !driver->MeasureDiscretePt(m_acquisition->sampleRate.GetValue(), samples, onController))
+    if (!m_dialog)
         return Failed();
+    // Samples the process itself cut short (a pause, a restart) are no
+    // failed attempt: the resume measures again.
+    bool cutShort = false;
+    if (!SampleOnDriver(m_acquisition->sampleRate.GetValue(), samples, onController, &cutShort))
+        return cutShort && m_dialog ? false : Failed();
 
     // Samples cut short by the operator's end make no point.
     if (!m_dialog) {
