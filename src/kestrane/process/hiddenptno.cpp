@@ -158,8 +158,8 @@ bool HiddenPtNO::MeasureSamples() {
     TrackerLowLevel* driver = Driver();
     if (!driver || !acq)
         return false;
-    return driver->MeasureDiscretePt(acq->sampleRate.GetValue(), acq->samplesPerPt.GetValue(),
-                                     acq->sampleOnController.GetValue() != 0);
+    return SampleOnDriver(acq->sampleRate.GetValue(), acq->samplesPerPt.GetValue(),
+                          acq->sampleOnController.GetValue() != 0);
 }
 
 bool HiddenPtNO::MeasurePointPair() {

@@ -135,12 +135,11 @@ MSinglePt* HomeNO::BaselineAcquisition() const {
 
 bool HomeNO::MeasureBaseline() {
     const MSinglePt* acquisition = BaselineAcquisition();
-    TrackerLowLevel* driver = Driver();
-    if (!acquisition || !m_processor || !driver)
+    if (!acquisition || !m_processor || !Driver())
         return false;
     m_pointComplete = false;
-    return driver->MeasureDiscretePt(acquisition->sampleRate.GetValue(),
-                                     acquisition->samplesPerPt.GetValue(), false);
+    return SampleOnDriver(acquisition->sampleRate.GetValue(), acquisition->samplesPerPt.GetValue(),
+                          false);
 }
 
 bool HomeNO::WaitForBaseline() {

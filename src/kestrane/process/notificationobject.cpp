@@ -411,6 +411,8 @@ NotificationObject::DriverLoop::DriverLoop(NotificationObject* process) : m_proc
     m_run = ++m_process->m_loopRun;
     m_process->m_loopEnded = false;
     m_process->m_loopStack = Fiber::Current();
+    if (TrackerLowLevel* driver = m_process->Driver())
+        m_driverLoop.emplace(driver->measuringLoops);
 }
 
 NotificationObject::DriverLoop::~DriverLoop() {

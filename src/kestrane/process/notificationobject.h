@@ -10,10 +10,12 @@
 #include "framework/object.h"
 #include "framework/types.h"
 #include "kestrane/base/driveinstructions.h"
+#include "kestrane/core/measuringloops.h"
 #include "kestrane/core/runningprocesslink.h"
 #include "ulvo/transform.h"
 
 #include <QString>
+#include <optional>
 
 class DProg;
 class MAcquisition;
@@ -147,6 +149,8 @@ public:
         NotificationObject* m_process;
         quint64 m_run = 0;
         bool m_began = false;
+        // The driver's side of the loop, which its measuring waits look at.
+        std::optional<MeasuringLoops::Loop> m_driverLoop;
     };
     // Ends the process's driver loop, should one run; every stop, pause,
     // finish and restart comes here.

@@ -263,7 +263,7 @@ bool StablePtNO::MeasureSecondFace(double rate, int samples, bool onController, 
     if (!driver || !m_dialog)
         return false;
     driver->ResetMeasurementState();
-    if (!driver->MeasureDiscretePt(rate, samples, onController)) {
+    if (!SampleOnDriver(rate, samples, onController)) {
         m_driving = true;
         if (TrackerLowLevel* current = Driver(); current && m_dialog)
             current->ChangeFace();
@@ -348,8 +348,7 @@ bool StablePtNO::MeasureStablePoint(int samples) {
     const double rate = m_acquisition->sampleRate.GetValue();
     const bool onController = OnController();
     driver = Driver();
-    const bool measured =
-        driver && m_dialog && driver->MeasureDiscretePt(rate, samples, onController);
+    const bool measured = driver && m_dialog && SampleOnDriver(rate, samples, onController);
     // Samples cut short by the operator's end make no point.
     if (!m_dialog)
         return LeaveStep(Pass::Gone);

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -139,13 +140,20 @@ bool SteadyPtNO::MeasureAttempts() {
         if (!WaitForMoveAndStable(m_stableTime, m_stableDistance))
             return false;
     }
+    // A resume runs the attempts anew: a run it finds waiting leaves at its
+    // next look, and so does one whose samples the process cut short.
+    const quint64 run = ++m_runs;
     while (m_attempts <= Retries()) {
         Delay(kPassSeconds, 1);
+        if (run != m_runs)
+            return false;
         if (const Pass pass = CheckPass(); pass != Pass::Go)
             return LeaveStep(pass);
         SetProgress(0);
         if (MeasureAttempt(m_acquisition->samplesPerPt.GetValue()))
             break;
+        if (std::exchange(m_samplesCutShort, false))
+            return false;
         Delay(SecondsBetweenRetries(), 1);
     }
     if (m_processor && m_owner) {
@@ -196,10 +204,17 @@ bool SteadyPtNO::MeasureAttempt(int samples) {
 
     const double requirement = Steady()->rmsRequirement.GetValue();
     const bool onController = OnController();
-    driver = Driver();
-    if (!driver || !m_dialog ||
-        !driver->MeasureDiscretePt(m_acquisition->sampleRate.GetValue(), samples, onController))
+    if (!m_dialog)
         return Failed();
+    // Samples the process itself cut short (a pause, a restart) are no
+    // failed attempt: the resume measures again.
+    bool cutShort = false;
+    if (!SampleOnDriver(m_acquisition->sampleRate.GetValue(), samples, onController, &cutShort)) {
+        if (!cutShort || !m_dialog)
+            return Failed();
+        m_samplesCutShort = true;
+        return false;
+    }
 
     // Samples cut short by the operator's end make no point.
     if (!m_dialog) {

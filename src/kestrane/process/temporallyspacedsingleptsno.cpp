@@ -11,6 +11,8 @@
 #include "kestrane/process/makenotificationobject.h"
 #include "ulvo/ulvolang.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kTemporallySpacedMode = 7;
@@ -59,11 +61,18 @@ bool TemporallySpacedSinglePtsNO::MeasurePoints() {
     if (!m_acquisition)
         return false;
     const int needed = Needed();
+    // A resume runs the points anew: a run it finds waiting leaves at its
+    // next look, and so does one whose samples the process cut short (a
+    // pause, the newer run's own samples). One run measures at a time.
+    const quint64 run = ++m_runs;
     while (needed == 0 || StoredCount() < needed) {
         Delay(kPassSeconds, 1);
+        if (run != m_runs)
+            return false;
         if (const Pass pass = CheckPass(); pass != Pass::Go)
             return LeaveStep(pass);
-        MeasureTimedPoint(SamplesForNextPoint());
+        if (!MeasureTimedPoint(SamplesForNextPoint()) && std::exchange(m_runCutShort, false))
+            return false;
     }
     SetLastGoodPosition();
     Finish(true);
@@ -119,6 +128,7 @@ bool TemporallySpacedSinglePtsNO::MeasureTimedPoint(int samples) {
     m_driving = false;
 
     if (!m_firstPoint) {
+        const quint64 run = m_runs;
         bool paused = false;
         if (!CountDown(paused)) {
             OnUserEnd(false);
@@ -126,6 +136,10 @@ bool TemporallySpacedSinglePtsNO::MeasureTimedPoint(int samples) {
         }
         if (paused)
             return true;
+        if (run != m_runs) {
+            m_runCutShort = true;
+            return false;
+        }
     }
     m_firstPoint = false;
     const bool frontBack = FrontBack();
@@ -135,10 +149,14 @@ bool TemporallySpacedSinglePtsNO::MeasureTimedPoint(int samples) {
 
     const double rate = m_acquisition->sampleRate.GetValue();
     const bool onController = OnController();
-    driver = Driver();
-    if (!driver || !m_dialog)
+    if (!Driver() || !m_dialog)
         return false;
-    if (!driver->MeasureDiscretePt(rate, samples, onController)) {
+    bool cutShort = false;
+    if (!SampleOnDriver(rate, samples, onController, &cutShort)) {
+        if (cutShort) {
+            m_runCutShort = true;
+            return false;
+        }
         if (m_owner)
             m_owner->BeepUser(kBeepReady);
         return true;

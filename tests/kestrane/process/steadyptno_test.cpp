@@ -179,4 +179,48 @@ TEST_F(SteadyPtTest, PauseKeepsTheAttemptCount) {
                            AttemptPrompt(4, 4)}));
 }
 
+// Paused during an attempt's samples and resumed: the pause ends the
+// samples at once and fails no attempt, and the resume measures the point
+// anew; the point is accepted at its first attempt.
+TEST_F(SteadyPtTest, APauseDuringTheSamplesEndsThemAndTheResumeMeasuresThePoint) {
+    PlainSim* plain = &UsePlainSim();
+    plain->hAngleNoise = 1.3;
+    plain->vAngleNoise = 1.3;
+    int measured = 0;
+    bool inside = false;
+    bool paused = false;
+    bool sampledWhilePaused = false;
+    plain->onCommand = [&](const QString& name) {
+        if (name == QStringLiteral("MeasureDiscretePt"))
+            ++measured;
+    };
+    VirtualClock clock;
+    acquisition.retries.SetValue(0);
+    acquisition.samplesPerPt.SetValue(200);
+    acquisition.sampleRate.SetValue(100.0);
+    UBProcessor local(false, false, 0.0);
+    auto* watch = new QTimer(&timers);
+    QObject::connect(watch, &QTimer::timeout, [&] {
+        NotificationObject* process = held();
+        if (!process || !process->GetDialog())
+            return;
+        const qsizetype samples = local.GetTkrDataSet().GetSize();
+        if (measured == 1 && !paused && samples > 0) {
+            inside = true;
+            paused = process->GetDialog()->ClickButton(DProg::IDC_PAUSE);
+        } else if (paused && process->IsPaused()) {
+            // Samples that came once the pause was taken were not dropped.
+            sampledWhilePaused = local.GetTkrDataSet().GetSize() > samples;
+            process->GetDialog()->ClickButton(DProg::IDC_PAUSE);
+        }
+    });
+    watch->start(0);
+    EXPECT_EQ(RunSteady(local), TkrProcessEndState::EndStateOk);
+    EXPECT_TRUE(inside);
+    EXPECT_TRUE(paused);
+    EXPECT_FALSE(sampledWhilePaused);
+    EXPECT_EQ(measured, 2);
+    EXPECT_EQ(local.GetStoredDataSet().GetSize(), 1);
+}
+
 } // namespace

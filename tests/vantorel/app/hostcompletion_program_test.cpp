@@ -435,10 +435,23 @@ protected:
     }
 };
 
+// When the operator answers the box opened during the first iteration.
+enum class IterationBoxAnswer { AfterTheFirstPoint, AfterTheCompletion };
+
+struct IterationBoxCase {
+    const char* name;
+    IterationBoxAnswer answer;
+};
+
+class IterationBeneathABoxTest : public IterationTest,
+                                 public ::testing::WithParamInterface<IterationBoxCase> {};
+
 // Three iterations with the operator's box opened during the first: the
 // box ends none of them, every iteration measures its point, and the
-// request has its one completion after the last.
-TEST_F(IterationTest, EveryIterationRunsWithABoxOpenedInTheFirstAndOneCompletionFollows) {
+// request has its one completion after the last, whether the box was
+// answered meanwhile or is still open when the completion goes out.
+TEST_P(IterationBeneathABoxTest, EveryIterationRunsAndOneCompletionFollows) {
+    const bool openToTheEnd = GetParam().answer == IterationBoxAnswer::AfterTheCompletion;
     RunProgram({}, [&](CVantorelDlg&) {
         UseRequestSim();
         UseIteratedPointProfile(3);
@@ -446,17 +459,32 @@ TEST_F(IterationTest, EveryIterationRunsWithABoxOpenedInTheFirstAndOneCompletion
         QPointer<Dialog> editor = Store().Editor();
         ASSERT_FALSE(editor.isNull());
         const auto points = [this] { return host->sim->Delivered(HostSim::Delivery::points); };
+        int request = 0;
         int boxes = 0;
+        bool boxOpenAtCompletion = false;
+        quint64 pointsAtCompletion = 0;
         MessageBoxScript answers([&](const MessageBoxRecord&) {
             if (++boxes > 1)
                 return 0;
-            // The operator answers once the first iteration's point went out.
             QTimer::singleShot(0, [&] {
                 QPointer<QMessageBox> box = OpenBox();
                 ASSERT_FALSE(box.isNull());
-                WhenSeen([&] { return points() >= 1; },
+                if (!openToTheEnd) {
+                    // The operator answers once the first iteration's point went out.
+                    WhenSeen([&] { return points() >= 1; },
+                             [&, box](bool seen) {
+                                 EXPECT_TRUE(seen) << "the first iteration's point did not go out";
+                                 ASSERT_FALSE(box.isNull());
+                                 OperatorKey(box, Qt::Key_Return);
+                             });
+                    return;
+                }
+                // The operator answers only once the request has ended.
+                WhenSeen([&] { return request != 0 && !CompletionOf(request).isEmpty(); },
                          [&, box](bool seen) {
-                             EXPECT_TRUE(seen) << "the first iteration's point did not go out";
+                             EXPECT_TRUE(seen) << "no completion while the box is open";
+                             boxOpenAtCompletion = box && box->isVisible();
+                             pointsAtCompletion = points();
                              ASSERT_FALSE(box.isNull());
                              OperatorKey(box, Qt::Key_Return);
                          });
@@ -472,12 +500,16 @@ TEST_F(IterationTest, EveryIterationRunsWithABoxOpenedInTheFirstAndOneCompletion
                 OperatorClick(editor->GetDlgItem(DMeasEntities::IDC_HELP_NOTES));
             });
         });
-        const int request = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
+        request = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
         ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 30.0));
         ASSERT_TRUE(PumpUntil([&] { return !Box().IsMeasuring() && OpenBox() == nullptr; }));
         CatchUpWithProgram();
         EXPECT_EQ(boxes, 1);
         EXPECT_EQ(points(), 3u);
+        if (openToTheEnd) {
+            EXPECT_TRUE(boxOpenAtCompletion);
+            EXPECT_EQ(pointsAtCompletion, 3u);
+        }
         EXPECT_EQ(CompletionOf(request), QStringLiteral("MeasurementDone 2"));
         EXPECT_EQ(CompletionsOf(request), 1);
         EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
@@ -486,6 +518,16 @@ TEST_F(IterationTest, EveryIterationRunsWithABoxOpenedInTheFirstAndOneCompletion
     });
     ASSERT_TRUE(host->Finished());
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, IterationBeneathABoxTest,
+                         ::testing::Values(IterationBoxCase{"AnsweredAfterTheFirstPoint",
+                                                            IterationBoxAnswer::AfterTheFirstPoint},
+                                           IterationBoxCase{
+                                               "OpenUntilTheCompletion",
+                                               IterationBoxAnswer::AfterTheCompletion}),
+                         [](const ::testing::TestParamInfo<IterationBoxCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Iterations without a count run until the host stops them: the points
 // measured went out, and the request has one completion.

@@ -365,12 +365,15 @@ protected:
     }
     // Once a spatial or temporal scan runs, the host sends the line; the
     // scan's own loop runs the timer.
-    void SendWhileScanning(const QString& line) {
+    // With `seen`, the line waits for it too.
+    void SendWhileScanning(const QString& line, std::function<bool()> seen = {}) {
         m_sender = std::make_unique<QTimer>();
         m_sender->setInterval(1);
-        QObject::connect(m_sender.get(), &QTimer::timeout, [this, line] {
+        QObject::connect(m_sender.get(), &QTimer::timeout, [this, line, seen] {
             if (!sim || (!sim->CommandNames().contains(QStringLiteral("MeasureTemporalScan")) &&
                          !sim->CommandNames().contains(QStringLiteral("MeasureSpatialScan"))))
+                return;
+            if (seen && !seen())
                 return;
             m_sender->stop();
             QString error;

@@ -13,7 +13,11 @@
 #include "kestrane/drivers/tplink/ruvavtplowlevel.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
+#include "kestrane/model/mtemporalscan.h"
+#include "kestrane/process/dprog.h"
+#include "kestrane/process/multiptno.h"
 #include "support/fakeweatherstation.h"
+#include "support/operatorinput.h"
 #include "support/serialportmap.h"
 #include "support/tplink/faketpcontroller.h"
 #include "support/tplink/tpdriverwaits.h"
@@ -549,4 +553,134 @@ TEST_F(TPLinkProgramTest, ALateControllerWithTheUpdateStreamOnTakesEveryMeasurem
                              .contains(QStringLiteral("busy")))
                 << QJsonDocument(report).toJson().toStdString();
     });
+}
+
+namespace {
+
+// The controller's stream of a temporal scan: one sample every so many
+// milliseconds of the clock while a start stands, as a controller streams
+// one scan at a time; a stop ends the stream with its end record.
+constexpr quint32 kStreamPeriodMs = 25;
+// Clock time each side of the interruption over which the rate is taken.
+constexpr quint32 kRateWindowMs = 2000;
+
+enum class ScanInterruption { PauseAndResumeInOnePass, Apart20ms, Apart200ms };
+
+class TPLinkScanResumeTest : public TPLinkHostMeasurementTest {
+protected:
+    void PauseAndResume(ScanInterruption interruption);
+
+    static NotificationObject* Process() {
+        return Box().GetTrackerWrapper()->GetProcessManager()->GetProcess();
+    }
+    // The operator's "Pause [F4]" (or "Resume [F4]" while paused).
+    static bool PressPause() {
+        NotificationObject* process = Process();
+        DProg* dialog = process ? process->GetDialog() : nullptr;
+        QWidget* button = dialog ? dialog->GetDlgItem(DProg::IDC_PAUSE) : nullptr;
+        if (!button || !button->isVisible() || !button->isEnabled())
+            return false;
+        OperatorClick(button);
+        return true;
+    }
+    // Follows the driver's starts and stops among the commands received.
+    void FollowStream(quint32 now) {
+        const QList<QByteArray> commands = controller.Commands();
+        for (; seenCommands < commands.size(); ++seenCommands) {
+            const QByteArray& command = commands.at(seenCommands);
+            if (command.contains("M_START")) {
+                ++starts;
+                streaming = true;
+            } else if (command.contains("M_STOP") && streaming) {
+                streaming = false;
+                controller.Send(FakeTPController::MeasPacket({{'4', 0.0, 0.0, 0.0}}));
+            }
+        }
+        if (streaming && now % kStreamPeriodMs == 0)
+            controller.Send(FakeTPController::MeasPacket({{'0', 0.5, M_PI / 2, 2.0}}));
+    }
+    quint64 HostPoints() const { return host->sim->Delivered(HostSim::Delivery::points); }
+
+    qsizetype seenCommands = 0;
+    int starts = 0;
+    bool streaming = false;
+};
+
+} // namespace
+
+// A temporal scan on the controller paused and resumed by the operator
+// through the progress dialog's own button: the controller is started once
+// more, the host's points come at the rate they came before the pause (one
+// stream, not two), and the host's stop ends the request with one completion.
+void TPLinkScanResumeTest::PauseAndResume(ScanInterruption interruption) {
+    RunOnController([&](RuvavTPLowLevel&, VirtualClock& clock) {
+        auto scan = std::make_unique<MTemporalScan>();
+        scan->sampleRate.SetValue(1000.0 / kStreamPeriodMs);
+        scan->stopTrigger.SetValue(MultiPtNO::kStopOnBeamBreak);
+        scan->pauseAtBeamBreak.SetValue(false);
+        scan->stableRecovery.SetValue(false);
+        scan->startTrigger.SetValue(0);
+        scan->delayBeforeMeas.SetValue(0.0);
+        const QString name = QStringLiteral("TP Scan");
+        AddProfile(name, std::move(scan), std::make_unique<MSendPoints>());
+        QString reply;
+        ASSERT_TRUE(Tracker().SetMeasProfileByName(name, reply)) << reply.toStdString();
+        const auto heartbeat = clock.onTick;
+        clock.onTick = [&, heartbeat](quint32 now) {
+            heartbeat(now);
+            FollowStream(now);
+        };
+        const auto pumpFor = [&](quint32 ms) {
+            const quint32 until = clock.Now() + ms;
+            return PumpUntil([&] { return clock.Now() >= until; }, 60.0);
+        };
+
+        const int request = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
+        ASSERT_TRUE(PumpUntil([&] { return HostPoints() > 0; }, 60.0));
+        const quint64 firstPoints = HostPoints();
+        const quint32 firstAt = clock.Now();
+        ASSERT_TRUE(pumpFor(kRateWindowMs));
+        const double before = double(HostPoints() - firstPoints) / (clock.Now() - firstAt);
+
+        ASSERT_TRUE(PressPause());
+        if (interruption != ScanInterruption::PauseAndResumeInOnePass) {
+            ASSERT_TRUE(PumpUntil([] { return Process() && Process()->IsPaused(); }));
+            ASSERT_TRUE(pumpFor(interruption == ScanInterruption::Apart20ms ? 20 : 200));
+        }
+        ASSERT_TRUE(PressPause());
+        ASSERT_TRUE(PumpUntil([] { return Process() && !Process()->IsPaused(); }));
+        // The rate is taken from the first point after the resume.
+        const quint64 resumedFrom = HostPoints();
+        ASSERT_TRUE(PumpUntil([&] { return HostPoints() > resumedFrom; }, 60.0));
+        const quint64 resumedPoints = HostPoints();
+        const quint32 resumedAt = clock.Now();
+        ASSERT_TRUE(pumpFor(kRateWindowMs));
+        const double after = double(HostPoints() - resumedPoints) / (clock.Now() - resumedAt);
+
+        QString error;
+        EXPECT_TRUE(host->sim->Send(QStringLiteral("VXIPMPMultiMeasure stop=true"), &error))
+            << error.toStdString();
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 60.0));
+        ASSERT_TRUE(PumpUntil([] { return !Box().IsMeasuring(); }));
+        CatchUpWithProgram();
+        EXPECT_GT(before, 0.0);
+        EXPECT_NEAR(after, before, 0.2 * before) << "before " << before << " after " << after;
+        EXPECT_GE(starts, 2);
+        EXPECT_FALSE(streaming) << "the controller's stream was left running";
+        EXPECT_EQ(CompletionOf(request), QStringLiteral("MeasurementDone 2"));
+        EXPECT_TRUE(OpenRequests().isEmpty()) << OpenRequests().join(' ').toStdString();
+        clock.onTick = heartbeat;
+    });
+}
+
+TEST_F(TPLinkScanResumeTest, OneStreamGoesOnAtItsRateAfterAResumeInTheSamePass) {
+    PauseAndResume(ScanInterruption::PauseAndResumeInOnePass);
+}
+
+TEST_F(TPLinkScanResumeTest, OneStreamGoesOnAtItsRateAfterAResume20msLater) {
+    PauseAndResume(ScanInterruption::Apart20ms);
+}
+
+TEST_F(TPLinkScanResumeTest, OneStreamGoesOnAtItsRateAfterAResume200msLater) {
+    PauseAndResume(ScanInterruption::Apart200ms);
 }

@@ -33,6 +33,10 @@ struct RequestCase {
     QStringList commands;
     QStringList packets;
     QString completion;
+    // The request streams points until it ends: how many went out before
+    // the host's stop took effect is the clock's, so one or more in a row
+    // stand for the one the row lists.
+    bool streams = false;
 };
 
 const QStringList kNone;
@@ -89,6 +93,13 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
     // The host's stop trigger, once the watch's scan streams.
     const auto stopWhileScanning = [this](RequestSim&) {
         SendWhileScanning(QStringLiteral("VXIPTriggerProbeMeasurement #900 kind=0"));
+    };
+    // The host's stop, once the scan's first point reached it.
+    const auto stopOnceAPointWentOut = [this](RequestSim&) {
+        const quint64 before = host->sim->Delivered(HostSim::Delivery::points);
+        SendWhileScanning(
+            QStringLiteral("VXIPTriggerProbeMeasurement #900 kind=0"),
+            [this, before] { return host->sim->Delivered(HostSim::Delivery::points) > before; });
     };
     const QStringList point = {QStringLiteral("VXIPMeasurementInitiated"),
                                QStringLiteral("VXIPMeasurement")};
@@ -247,12 +258,13 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
          {"VXIPInstReportItem"},
          "MeasurementDone 3"},
         {"the arm-controlled profile scans until the host's stop",
-         stopWhileScanning,
+         stopOnceAPointWentOut,
          QStringLiteral("VXIPSetMeasProfile start=true"),
          true,
          {"MeasureSpatialScan"},
-         {"VXIPMeasurementInitiated"},
-         "MeasurementDone 3"},
+         {"VXIPMeasurementInitiated", "VXIPMeasurement"},
+         "MeasurementDone 3",
+         true},
         {"the arm-controlled profile stopped while idle",
          Idle,
          QStringLiteral("VXIPSetMeasProfile start=false"),
@@ -471,6 +483,13 @@ TEST_F(HostRequestTest, EachRequestGivesItsCommandsPacketsAndCompletion) {
             const bool updated = packets.removeAll(QStringLiteral("VXIPUpdate")) > 0;
             const bool wantsUpdate = expected.removeAll(QStringLiteral("VXIPUpdate")) > 0;
             EXPECT_TRUE(updated || !wantsUpdate);
+            if (c.streams) {
+                for (qsizetype i = packets.size() - 1; i > 0; --i) {
+                    if (packets[i] == QStringLiteral("VXIPMeasurement") &&
+                        packets[i - 1] == packets[i])
+                        packets.removeAt(i);
+                }
+            }
             EXPECT_EQ(packets.join(QLatin1Char(' ')).toStdString(),
                       expected.join(QLatin1Char(' ')).toStdString());
             EXPECT_EQ(outcome.completion.toStdString(), c.completion.toStdString());

@@ -330,8 +330,11 @@ protected:
     // answer is stopped.
     bool StartNotAnswered();
     // Whether a running point measurement has to end: an abort, a link that
-    // is gone (the operator was told when it went), or a result refused.
-    bool MeasurementCut() const { return abortFlag || !LinkUp() || resultRefused; }
+    // is gone (the operator was told when it went), a result refused, or its
+    // process ended the loop it runs in.
+    bool MeasurementCut() const {
+        return abortFlag || !LinkUp() || resultRefused || !measuringLoops.GoesOn();
+    }
     // A result packet refused for a number that is not finite, or one whose
     // records all were: the measurement waiting for it fails, with a report.
     void RefuseResult();

@@ -336,14 +336,14 @@ bool MeasureLmfDiscretePoint(const LmfModeDriver& mode, double rateHz, int sampl
     measuring = true;
     // The stop flag ends the wait too: a Stop before the measurement's first
     // status leaves `measuring` set. So does a failed measurement, which
-    // never brings its point.
+    // never brings its point, and the end of the loop by its process.
     while (mode.pointCount < mode.pointLimit && measuring && !driver.stopFlag && !failed) {
         Delay(kSleepSeconds, 0);
         ProcessWaitingMessages();
-        if (!validDistance)
+        if (!validDistance || !driver.measuringLoops.GoesOn())
             return false;
     }
-    return !driver.stopFlag && !failed;
+    return !driver.stopFlag && !failed && driver.measuringLoops.GoesOn();
 }
 
 bool LmfGoAndMeasure(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,

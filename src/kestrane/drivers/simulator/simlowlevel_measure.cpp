@@ -75,9 +75,8 @@ bool SimLowLevel::MeasureDiscretePt(double rate, int count, bool) {
     GetActiveReflector(active);
     // A loop its process ended (a pause, its end, a restart) leaves at once:
     // the point is the process's to measure again or to drop.
-    const MeasuringLoops::Loop loop(measuringLoops);
     for (int i = 0; i < count; ++i) {
-        if (!loop.GoesOn())
+        if (!measuringLoops.GoesOn())
             return false;
         if (abortFlag) {
             Delay(0.5, 1);
@@ -89,7 +88,7 @@ bool SimLowLevel::MeasureDiscretePt(double rate, int count, bool) {
         }
         if (rate > 0.0)
             Delay(1.0 / rate, 1);
-        if (!loop.GoesOn())
+        if (!measuringLoops.GoesOn())
             return false;
         VectorState::ClearAvxUpper();
         StoreMadeUpPoint(base, 0.0, active);
@@ -109,7 +108,6 @@ bool SimLowLevel::MeasureTemporalScan(double askedRate, int, int pointLimit, boo
     double lastStamp = -1.0;
     int count = 0;
     const bool paced = 1.0 / rate > 0.01;
-    const MeasuringLoops::Loop loop(measuringLoops);
     while (true) {
         if (paced)
             Delay(1.0 / rate, 1);
@@ -121,7 +119,7 @@ bool SimLowLevel::MeasureTemporalScan(double askedRate, int, int pointLimit, boo
         }
         if (abortFlag)
             return false;
-        if (stopFlag || !loop.GoesOn())
+        if (stopFlag || !measuringLoops.GoesOn())
             return true;
         Vector dhv;
         bool substituted = false;
@@ -156,13 +154,12 @@ bool SimLowLevel::MeasureSpatialScan(double spacing, double askedRate, int, int,
     Vector lastAccepted(0.0, 0.0, 0.0);
     const quint32 start = Clock::GetTickCount();
     int accepted = 0;
-    const MeasuringLoops::Loop loop(measuringLoops);
     Delay(1.0 / rate, 1);
     while (!abortFlag) {
-        if (stopFlag || !loop.GoesOn())
+        if (stopFlag || !measuringLoops.GoesOn())
             return true;
         ProcessWaitingMessages();
-        if (stopFlag || !loop.GoesOn())
+        if (stopFlag || !measuringLoops.GoesOn())
             return true;
         VectorState::ClearAvxUpper();
         const Vector position = currentPosition.RTPtoXYZ() + RandomScanDirection().RTPtoXYZ();

@@ -211,7 +211,10 @@ bool RuvavTotalStationLowLevel::MeasureDiscretePt(double rate, int, bool) {
         return false;
     }
     Vector observation;
-    const bool measured = GetSimpleMea(observation, true, anglesOnly != 0);
+    // A point whose loop its process ended while the station measured is
+    // not handed over: the process measures again or drops it.
+    const bool measured =
+        GetSimpleMea(observation, true, anglesOnly != 0) && measuringLoops.GoesOn();
     if (measured) {
         dataReady.AddPt(observation, 0.0);
         FlushDataSet(true);

@@ -674,7 +674,7 @@ bool RuvavTPLowLevel::MeasureDiscretePt(double rate, int count, bool) {
     const quint32 overall =
         BoundMs(kStreamSlownessFactor * count * periodMs + kStreamOverallGraceMs);
     while (pointsTaken < pointsWanted || measuring) {
-        if (stopFlag || !tpStatus.validDistance)
+        if (stopFlag || !tpStatus.validDistance || !measuringLoops.GoesOn())
             return false;
         if (!measurementFailure.isEmpty())
             return FailMeasurement();
