@@ -630,6 +630,10 @@ void TPLinkScanResumeTest::PauseAndResume(ScanInterruption interruption) {
             heartbeat(now);
             FollowStream(now);
         };
+        // The rate is taken on the clock while the points cross real sockets:
+        // at real time, what is still under way when a window closes is a
+        // small part of the window, however loaded the machine is.
+        clock.LimitRate(1);
         const auto pumpFor = [&](quint32 ms) {
             const quint32 until = clock.Now() + ms;
             return PumpUntil([&] { return clock.Now() >= until; }, 60.0);
@@ -670,6 +674,7 @@ void TPLinkScanResumeTest::PauseAndResume(ScanInterruption interruption) {
         EXPECT_EQ(CompletionOf(request), QStringLiteral("MeasurementDone 2"));
         EXPECT_TRUE(OpenRequests().isEmpty()) << OpenRequests().join(' ').toStdString();
         clock.onTick = heartbeat;
+        clock.LimitRate(kTPClockRatio);
     });
 }
 
