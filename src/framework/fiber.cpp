@@ -433,6 +433,9 @@ int Fiber::Abandon(const void* owner) {
         if (fiber->m_owner != owner || !fiber->m_suspended || fiber->m_abandoned)
             continue;
         fiber->m_abandoned = true;
+        // Suspended for events it is inside a wait apart, which now never ends.
+        if (fiber->m_resume == Resume::NextPass)
+            ForgetAbandonedWaitApart();
         fiber->m_resume = Resume::Never;
         fiber->m_ready = nullptr;
 #if defined(VEXLAR_FIBER_ASAN)

@@ -265,3 +265,8 @@ int RunningWaits() {
 int WaitsOnThisStack() {
     return runningWaits - apartWaits;
 }
+
+void ForgetAbandonedWaitApart() {
+    --runningWaits;
+    --apartWaits;
+}

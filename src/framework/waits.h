@@ -29,6 +29,10 @@ int RunningWaits();
 // on a fiber that waits apart is suspended there instead.
 int WaitsOnThisStack();
 
+// A wait apart whose fiber is left suspended for good (Fiber::Abandon) never
+// returns: from now on it no longer counts as running.
+void ForgetAbandonedWaitApart();
+
 // Waits until the caller's busy flag is cleared by a reply handler; the
 // time-out is the clock's time.
 class Blocking : public CObject {

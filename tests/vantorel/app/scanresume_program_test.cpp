@@ -4,6 +4,7 @@
 // host's points come at the rate they came before the pause, and a point
 // paused during its samples is measured once it is resumed. A beam-break
 // scan that sends clouds ends with its last cloud, and the program closes.
+#include "framework/waits.h"
 #include "hostrequesttestkit.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/model/msendops.h"
@@ -409,6 +410,12 @@ TEST_F(ScanResumeTest, AStartGivenUpIsLeftWhereItWaitsWhenTheProgramCloses) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     EXPECT_EQ(*looks, looked);
+    // The wait it was left in no longer counts as running: the next program
+    // on this thread finds its tracker free and runs.
+    EXPECT_EQ(RunningWaits(), 0);
+    bool ranAgain = false;
+    RunProgram({}, [&](CVantorelDlg&) { ranAgain = true; });
+    EXPECT_TRUE(ranAgain);
 }
 
 } // namespace
