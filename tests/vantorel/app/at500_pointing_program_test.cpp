@@ -7,7 +7,6 @@
 // asked. The AT500, AT9x0 and ATS-L keep the resting reflector through a beam
 // recovery that points at it, and measure the next point there; a recovery
 // that points where no reflector is leaves them free for the next point.
-#include "framework/fiber.h"
 #include "simulatedprogramkit.h"
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/vxinstbase.h"
