@@ -16,6 +16,9 @@ void Delay(double seconds, int pump);
 // on at that loop's next pass.
 void ProcessWaitingMessages();
 
+// A time-out far beyond any operator's session: a wait with no limit.
+constexpr double kNoLimitSeconds = 1e9;
+
 // Handles events until the condition holds (true), the abort flag is set or
 // `timeout` seconds of the clock's time have passed (false).
 bool WaitUntil(double timeout, const std::function<bool()>& condition, const bool* abortFlag);

@@ -2,16 +2,15 @@
 
 #include "framework/log.h"
 #include "framework/settings.h"
+#include "framework/waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -24,26 +23,14 @@ QString Counterpart(const QString& baseName) {
     return baseName;
 }
 
-// Runs `process` until it ends or the time is up, handling events meanwhile.
-// False when it did not end by itself.
+// Waits for `process` to end, or for the time to be up, handling events
+// meanwhile; a step on a fiber suspends instead, so the program it started
+// never holds another's wait. False when it did not end by itself.
 bool WaitForEnd(QProcess& process, int timeoutMs) {
-    if (process.state() == QProcess::NotRunning)
-        return true;
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer limit;
-    limit.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    if (timeoutMs > 0)
-        limit.start(timeoutMs);
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
-    if (timedOut || process.state() != QProcess::NotRunning) {
+    const double limit = timeoutMs > 0 ? timeoutMs / 1000.0 : kNoLimitSeconds;
+    WaitUntil(
+        limit, [&process] { return process.state() == QProcess::NotRunning; }, nullptr);
+    if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(1000);
         return false;

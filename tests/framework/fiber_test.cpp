@@ -7,6 +7,7 @@
 // can have changed: an event handled or the wait's own deadline, never a tick.
 #include "framework/fiber.h"
 #include "framework/ui/dialog.h"
+#include "framework/ui/filedialog.h"
 #include "framework/ui/messagebox.h"
 #include "framework/waits.h"
 #include "support/operatorinput.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -668,6 +670,62 @@ TEST(Fiber, AStepsOwnBoxNeverHoldsAWaitInPlaceBeneathIt) {
     OperatorKey(box, Qt::Key_Return);
     ASSERT_TRUE(PumpUntil([&] { return stepAnswer.has_value(); }));
     EXPECT_EQ(*stepAnswer, IDOK);
+    EXPECT_EQ(Fiber::SuspendedCount(), 0);
+}
+
+// A file dialog a step opens suspends the step as its boxes do: a wait in
+// place beneath the loop that resumed the step ends at its reply while the
+// dialog stays open, and the operator's Cancel then resumes the step.
+TEST(Fiber, AStepsFileDialogNeverHoldsAWaitInPlaceBeneathIt) {
+    const int owner = 0;
+    bool goOn = false;
+    bool replied = false;
+    std::optional<std::optional<QString>> chosen;
+    std::optional<bool> handlerWaited;
+    bool watched = false;
+    FileDialogScript show(FileDialogScript::kShow);
+    Fiber::Start(
+        [&] {
+            WaitUntil(
+                30.0, [&] { return goOn; }, nullptr);
+            FileDialogRequest request;
+            request.title = QStringLiteral("Select Program");
+            chosen = GetFilePath(request);
+        },
+        &owner, nullptr);
+    ASSERT_FALSE(chosen.has_value());
+    const auto shownDialog = [] {
+        return qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    };
+    // The step's dialog is open: the handler's reply comes now. Should the
+    // dialog hold the handler, it is cancelled after a while instead.
+    WhenSeen([&] { return shownDialog() && shownDialog()->isVisible(); },
+             [&](bool seen) {
+                 EXPECT_TRUE(seen);
+                 replied = true;
+                 WhenSeen([&] { return handlerWaited.has_value(); },
+                          [&](bool waited) {
+                              watched = true;
+                              EXPECT_TRUE(waited) << "the handler's wait was held by the dialog";
+                              if (!waited && shownDialog())
+                                  OperatorKey(shownDialog(), Qt::Key_Escape);
+                          },
+                          3000);
+             });
+    // A handler on the thread's own stack waits in place for its reply; the
+    // step goes on inside that wait and opens its dialog.
+    QTimer::singleShot(0, [&] { goOn = true; });
+    handlerWaited = WaitUntil(
+        30.0, [&] { return replied; }, nullptr);
+    EXPECT_TRUE(*handlerWaited);
+    QFileDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(chosen.has_value());
+    EXPECT_EQ(show.Requests().size(), 1);
+    OperatorKey(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([&] { return chosen.has_value() && watched; }));
+    EXPECT_EQ(*chosen, std::nullopt);
     EXPECT_EQ(Fiber::SuspendedCount(), 0);
 }
 

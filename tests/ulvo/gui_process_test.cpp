@@ -1,4 +1,7 @@
+#include "framework/fiber.h"
 #include "framework/settings.h"
+#include "framework/waits.h"
+#include "support/pumpuntil.h"
 #include "ulvo/applauncher.h"
 #include "ulvo/dotnet.h"
 
@@ -8,7 +11,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -98,6 +103,44 @@ TEST(Launcher, FailuresAreReportedAsFailures) {
     EXPECT_LT(clock.elapsed(), 3000);
 
     EXPECT_TRUE(launcher.Launch(QStringLiteral("true"), {}, {}, 5, CAppLauncher::kLaunchDetached));
+}
+
+// A program a step on a fiber waits for holds only that step: the code
+// beneath goes on and its own waits end at their events while the program
+// runs; the program's end resumes the step with its answer.
+TEST(Launcher, AProgramAStepWaitsForHoldsOnlyTheStep) {
+    QTemporaryDir dir;
+    const QString go = dir.filePath(QStringLiteral("go"));
+    const int owner = 0;
+    std::optional<bool> launched;
+    int exitCode = -1;
+    // The program ends once the test lets it, or by itself after a while.
+    const QString script = QStringLiteral(
+        "i=0; while [ ! -e \"$1\" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done; "
+        "[ -e \"$1\" ]");
+    Fiber::Start(
+        [&] {
+            CAppLauncher launcher;
+            launched = launcher.Launch(QStringLiteral("sh"),
+                                       {QStringLiteral("-c"), script, QStringLiteral("sh"), go});
+            exitCode = launcher.GetExitCode();
+        },
+        &owner, nullptr);
+    EXPECT_FALSE(launched.has_value()) << "the program held the code beneath the step";
+    EXPECT_EQ(Fiber::SuspendedCount(), 1);
+
+    // A handler's wait in place ends at its own event while the program runs.
+    bool replied = false;
+    QTimer::singleShot(0, [&] { replied = true; });
+    EXPECT_TRUE(WaitUntil(
+        30.0, [&] { return replied; }, nullptr));
+    EXPECT_FALSE(launched.has_value());
+
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(PumpUntil([&] { return launched.has_value(); }, 60.0));
+    EXPECT_TRUE(*launched);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(Fiber::SuspendedCount(), 0);
 }
 
 TEST(HostFolders, FoundInSettingStartFolderOrDataRoot) {

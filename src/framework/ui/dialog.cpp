@@ -31,10 +31,6 @@
 
 namespace {
 
-// A step waited on after the dialog's end returns once its own waits have;
-// the wait itself sets no bound of its own.
-constexpr double kNoLimitSeconds = 1e9;
-
 Dialog::GridFactory& gridFactory() {
     static Dialog::GridFactory factory;
     return factory;
@@ -768,6 +764,33 @@ void Dialog::done(int result) {
     QDialog::done(result);
     if (beneath)
         emit endedBeneathAnotherLoop(result);
+}
+
+void RunWindowLoop(const QPointer<QDialog>& window) {
+    if (!window)
+        return;
+    if (!Fiber::DialogsWaitApart()) {
+        const WindowLoopScope loop(window);
+        window->exec();
+        return;
+    }
+    Fiber* waiting = Fiber::Current();
+    bool finished = false;
+    const QMetaObject::Connection ended =
+        QObject::connect(window, &QDialog::finished, [&finished, waiting] {
+            finished = true;
+            waiting->ResumeLater();
+        });
+    const QMetaObject::Connection gone =
+        QObject::connect(window, &QObject::destroyed, [waiting] { waiting->ResumeLater(); });
+    window->open();
+    while (window && !finished && window->isVisible())
+        Fiber::Suspend([window] {
+            if (window)
+                window->done(QDialog::Rejected);
+        });
+    QObject::disconnect(ended);
+    QObject::disconnect(gone);
 }
 
 int RunningWindowLoops() {

@@ -251,6 +251,13 @@ int RunningWindowLoops();
 // dialog belongs to. Null when no modal dialog runs.
 QWidget* ModalOwner();
 
+// Runs a window of Qt's own (a box, a file dialog) as the system's modal
+// dialogs run: on a fiber that may suspend, the window holds that fiber only
+// and its end (or its going) resumes it, so it never runs a loop above
+// another's wait; elsewhere its loop runs here. The window may be gone when
+// this returns.
+void RunWindowLoop(const QPointer<QDialog>& window);
+
 // Counts a window loop, run by `window`, for as long as it lives.
 class WindowLoopScope {
 public:

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 
 namespace {
 
@@ -36,38 +37,48 @@ QStringList FileDialogNameFilters(const QString& filter) {
 }
 
 std::optional<QString> GetFilePath(const FileDialogRequest& request, QWidget* parent) {
+    const bool shown = !scripts().isEmpty() && !scripts().last()->m_answerer;
     if (!scripts().isEmpty()) {
         FileDialogScript* script = scripts().last();
         script->m_requests.append(request);
-        return script->m_answerer(request);
+        if (!shown)
+            return script->m_answerer(request);
     }
     if (ProgramClosing() || QuitMessagePosted()) {
         AppLog::Info(QStringLiteral("File dialog \"%1\" cancelled: the program is closing")
                          .arg(request.title));
         return std::nullopt;
     }
-    if (IsUnattended()) {
+    if (IsUnattended() && !shown) {
         AppLog::Info(QStringLiteral("File dialog \"%1\" cancelled: no operator is present.")
                          .arg(request.title));
         return std::nullopt;
     }
-    // Like a modal dialog, it blocks its owner chain only.
-    QFileDialog dialog(parent ? parent : ModalOwner(), request.title, request.initialFolder);
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilters(FileDialogNameFilters(request.filter));
-    dialog.setDefaultSuffix(request.defaultExtension);
+    // Like a modal dialog, it blocks its owner chain only. Should the owner
+    // go while it is open, it goes with it, as cancelled.
+    const QPointer<QFileDialog> dialog =
+        new QFileDialog(parent ? parent : ModalOwner(), request.title, request.initialFolder);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog->setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setNameFilters(FileDialogNameFilters(request.filter));
+    dialog->setDefaultSuffix(request.defaultExtension);
     if (!request.fileName.contains(QLatin1Char('*')))
-        dialog.selectFile(request.fileName);
-    dialog.setSizeGripEnabled(request.resizable);
-    const WindowLoopScope loop(&dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first();
+        dialog->selectFile(request.fileName);
+    dialog->setSizeGripEnabled(request.resizable);
+    RunWindowLoop(dialog.data());
+    std::optional<QString> chosen;
+    if (dialog && dialog->result() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+        chosen = dialog->selectedFiles().first();
+    delete dialog.data();
+    return chosen;
 }
 
 FileDialogScript::FileDialogScript(Answerer answerer) : m_answerer(std::move(answerer)) {
+    scripts().append(this);
+}
+
+FileDialogScript::FileDialogScript(ShowToTheOperator) {
     scripts().append(this);
 }
 

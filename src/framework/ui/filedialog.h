@@ -31,13 +31,17 @@ QStringList FileDialogNameFilters(const QString& filter);
 std::optional<QString> GetFilePath(const FileDialogRequest& request, QWidget* parent = nullptr);
 
 // While alive, answers every file dialog of the user-interface thread and
-// records its request. Scripts nest; the newest answers.
+// records its request. Scripts nest; the newest answers. A script made with
+// kShow lets the dialog show as the operator sees it, headless too.
 class FileDialogScript {
 public:
     // A path, or nothing for Cancel.
     using Answerer = std::function<std::optional<QString>(const FileDialogRequest& request)>;
+    struct ShowToTheOperator {};
+    static constexpr ShowToTheOperator kShow{};
 
     explicit FileDialogScript(Answerer answerer);
+    explicit FileDialogScript(ShowToTheOperator);
     ~FileDialogScript();
     FileDialogScript(const FileDialogScript&) = delete;
     FileDialogScript& operator=(const FileDialogScript&) = delete;

@@ -1,6 +1,5 @@
 #include "framework/ui/messagebox.h"
 
-#include "framework/fiber.h"
 #include "framework/log.h"
 #include "framework/settings.h"
 #include "framework/ui/dialog.h"
@@ -157,26 +156,7 @@ int showBox(QWidget* parent, const MessageBoxRecord& box) {
             dialog->setDefaultButton(button);
     }
     const ComesUpOnTop onTop(*dialog, owner);
-    if (Fiber::DialogsWaitApart()) {
-        // On a fiber the box holds that fiber only: the code beneath goes on,
-        // and the box never runs a loop above another's wait.
-        Fiber* waiting = Fiber::Current();
-        bool finished = false;
-        QObject::connect(dialog, &QDialog::finished, [&finished, waiting] {
-            finished = true;
-            waiting->ResumeLater();
-        });
-        QObject::connect(dialog, &QObject::destroyed, [waiting] { waiting->ResumeLater(); });
-        dialog->open();
-        while (dialog && !finished && dialog->isVisible())
-            Fiber::Suspend([dialog] {
-                if (dialog)
-                    dialog->done(QDialog::Rejected);
-            });
-    } else {
-        const WindowLoopScope loop(dialog);
-        dialog->exec();
-    }
+    RunWindowLoop(dialog.data());
     const QMessageBox::StandardButton clicked =
         dialog ? dialog->standardButton(dialog->clickedButton()) : QMessageBox::NoButton;
     delete dialog.data();

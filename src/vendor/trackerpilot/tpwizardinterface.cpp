@@ -1,6 +1,7 @@
 #include "vendor/trackerpilot/tpwizardinterface.h"
 
-#include <QEventLoop>
+#include "framework/waits.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -20,16 +21,11 @@ int RunWizard(const char* kind, const char* path, const char* address, int wizar
         {QString::fromLatin1(kind), QString::number(wizardId), QString::fromLocal8Bit(address)});
     program.setProcessChannelMode(QProcess::SeparateChannels);
     program.setStandardInputFile(QProcess::nullDevice());
-    QEventLoop loop;
-    QObject::connect(&program, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&program, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            loop.quit();
-    });
     program.start();
-    // The wizard runs as long as the operator works in it.
-    if (program.state() != QProcess::NotRunning)
-        loop.exec();
+    // The wizard runs as long as the operator works in it; a step on a fiber
+    // suspends meanwhile rather than hold another's wait.
+    WaitUntil(
+        kNoLimitSeconds, [&program] { return program.state() == QProcess::NotRunning; }, nullptr);
     if (program.error() == QProcess::FailedToStart)
         return kPathWrong;
     if (program.exitStatus() != QProcess::NormalExit)
