@@ -51,10 +51,15 @@ public:
     virtual bool MidPoint(quint32 now) = 0;
 };
 
-// A simulated LMF tracker: the reflector rests 5 m ahead, a stationary
-// point lasts a second; the tracker refuses a start while it measures.
+// A simulated LMF tracker: the reflector rests 5 m ahead; the tracker
+// refuses a start while it measures. Its stationary point lasts longer
+// than a process waits for an ended loop to leave the driver, as a precise
+// point may: the old loop has to leave at its end, not when its point
+// comes.
 class LmfPeer : public InstrumentPeer {
 public:
+    static constexpr quint32 kStationaryMs = 8000;
+
     explicit LmfPeer(const char* simulator) {
         lmf::SimTracker::ResetAll();
         m_sim = lmf::SimTracker::Find(QString::fromLatin1(simulator));
@@ -62,7 +67,7 @@ public:
         m_sim->SetDuration(QStringLiteral("PositionTo"), 200);
         m_sim->SetDuration(QStringLiteral("TargetSearch"), 200);
         for (const char* accuracy : {"StationaryPrecise", "StationaryStandard", "StationaryFast"})
-            m_sim->SetDuration(QString::fromLatin1(accuracy), 1000);
+            m_sim->SetDuration(QString::fromLatin1(accuracy), kStationaryMs);
     }
     ~LmfPeer() override { lmf::SimTracker::ResetAll(); }
 
