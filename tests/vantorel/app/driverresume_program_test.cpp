@@ -11,6 +11,7 @@
 #include "kestrane/drivers/emscon/ruvaveslowlevel.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
+#include "kestrane/model/mtemporalscan.h"
 #include "kestrane/process/multiptno.h"
 #include "progresspause.h"
 #include "support/emscon/eshealthytracker.h"
@@ -279,6 +280,110 @@ const PointFamily kPointFamilies[] = {
 INSTANTIATE_TEST_SUITE_P(
     Families, DriverPausedPointTest,
     ::testing::Combine(::testing::ValuesIn(kPointFamilies), ::testing::Values(0u, 150u, 1500u)),
+    [](const ::testing::TestParamInfo<std::tuple<PointFamily, quint32>>& info) {
+        return std::string(std::get<0>(info.param).name) + "ResumedAfter" +
+               std::to_string(std::get<1>(info.param)) + "ms";
+    });
+
+// A temporal scan streams on the instrument itself: the emScon server and
+// the simulated LMF trackers send its points until the driver stops it.
+// Paused and resumed in one pass or 200 ms apart, the instrument is
+// started once after the resume, never while its stream still runs, and
+// the host's points come at the rate they came before.
+constexpr double kScanRateHz = 20.0;
+// Clock time each side of the interruption over which the rate is taken.
+constexpr quint32 kRateWindowMs = 3000;
+
+class DriverScanResumeTest
+    : public HostRequestTest,
+      public ::testing::WithParamInterface<std::tuple<PointFamily, quint32>> {
+protected:
+    DriverScanResumeTest() { MultiPtNO::ForgetLastSendTime(); }
+
+    static void UseScanProfile() {
+        auto scan = std::make_unique<MTemporalScan>();
+        scan->sampleRate.SetValue(kScanRateHz);
+        scan->stopTrigger.SetValue(MultiPtNO::kStopOnBeamBreak);
+        scan->pauseAtBeamBreak.SetValue(false);
+        scan->stableRecovery.SetValue(false);
+        scan->startTrigger.SetValue(0);
+        scan->delayBeforeMeas.SetValue(0.0);
+        const QString name = QStringLiteral("Paused Scan");
+        Store().RemoveMeasureProfileByName(name);
+        AddProfile(name, std::move(scan), std::make_unique<MSendPoints>());
+        QString reply;
+        EXPECT_TRUE(Tracker().SetMeasProfileByName(name, reply)) << reply.toStdString();
+    }
+    quint64 HostPoints() const { return host->sim->Delivered(HostSim::Delivery::points); }
+};
+
+TEST_P(DriverScanResumeTest, OneStreamGoesOnAtItsRateAfterTheResume) {
+    const auto& [family, resumeAfterMs] = GetParam();
+    ASSERT_GE(family.hostCode, 0);
+    const std::unique_ptr<InstrumentPeer> peer = MakePeer(family);
+    VirtualClock clock(1, Clock::GetTickCount());
+    clock.LimitRate(peer->ClockRatio());
+    peer->Watch(clock);
+    clock.onTick = [this, &peer](quint32 now) {
+        if (host && now % VXInstBase::kHeartbeatPeriodMs == 0)
+            host->sim->SendHeartbeat();
+        peer->OnTick(now);
+    };
+    RunProgram({.hostCode = family.hostCode}, [&](CVantorelDlg&) {
+        ASSERT_TRUE(peer->Attach());
+        UseScanProfile();
+        const auto pumpFor = [&](quint32 ms) {
+            const quint32 until = clock.Now() + ms;
+            return PumpUntil([&] { return clock.Now() >= until; }, 60.0);
+        };
+        const int request = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
+        ASSERT_TRUE(PumpUntil([&] { return HostPoints() > 0; }, 60.0));
+        const quint64 firstPoints = HostPoints();
+        const quint32 firstAt = clock.Now();
+        ASSERT_TRUE(pumpFor(kRateWindowMs));
+        const double before = double(HostPoints() - firstPoints) / (clock.Now() - firstAt);
+
+        ASSERT_TRUE(PressProgressPause());
+        // 0: "Resume [F4]" in the same pass of the loop as the pause.
+        if (resumeAfterMs > 0) {
+            ASSERT_TRUE(PumpUntil([] { return RunningProcess() && RunningProcess()->IsPaused(); }));
+            ASSERT_TRUE(pumpFor(resumeAfterMs));
+        }
+        const int startsAtResume = peer->Starts();
+        ASSERT_TRUE(PressProgressPause());
+        ASSERT_TRUE(PumpUntil([] { return RunningProcess() && !RunningProcess()->IsPaused(); }));
+        // The rate is taken from the first point after the resume.
+        const quint64 resumedFrom = HostPoints();
+        ASSERT_TRUE(PumpUntil([&] { return HostPoints() > resumedFrom; }, 60.0));
+        const quint64 resumedPoints = HostPoints();
+        const quint32 resumedAt = clock.Now();
+        ASSERT_TRUE(pumpFor(kRateWindowMs));
+        const double after = double(HostPoints() - resumedPoints) / (clock.Now() - resumedAt);
+
+        QString error;
+        EXPECT_TRUE(host->sim->Send(QStringLiteral("VXIPMPMultiMeasure stop=true"), &error))
+            << error.toStdString();
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 60.0));
+        CatchUpWithProgram();
+        EXPECT_EQ(CompletionOf(request), QStringLiteral("MeasurementDone 2"));
+        EXPECT_EQ(peer->Starts() - startsAtResume, 1);
+        EXPECT_EQ(peer->StartsWhileMeasuring(), 0);
+        ASSERT_GT(before, 0.0);
+        EXPECT_NEAR(after / before, 1.0, 0.2)
+            << "before " << before * 1000.0 << "/s, after " << after * 1000.0 << "/s";
+        EXPECT_TRUE(OpenRequests().isEmpty()) << OpenRequests().join(' ').toStdString();
+    });
+}
+
+const PointFamily kScanFamilies[] = {
+    {"emScon", HostCodeOfType(kTypeEmScon), PeerKind::emscon},
+    {"AT500", 207, PeerKind::lmf, "at500simulator"},
+    {"AT9x0", 154, PeerKind::lmf, "AT960Simulator"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, DriverScanResumeTest,
+    ::testing::Combine(::testing::ValuesIn(kScanFamilies), ::testing::Values(0u, 200u)),
     [](const ::testing::TestParamInfo<std::tuple<PointFamily, quint32>>& info) {
         return std::string(std::get<0>(info.param).name) + "ResumedAfter" +
                std::to_string(std::get<1>(info.param)) + "ms";
