@@ -1,10 +1,10 @@
-// A discrete point the operator pauses during its samples through the
-// progress dialog's own button and resumes, in the same pass or later, on
-// the drivers that reach an instrument: the emScon driver on a fake emScon
-// server, the LMF families on their simulated trackers. Whenever the resume
-// comes, exactly one point reaches the host, the request ends 2, and the
-// instrument is started once after the resume, never while it still
-// measures for the paused loop.
+// Pause and resume through the progress dialog's own button on the drivers
+// that reach an instrument: the emScon driver on a fake emScon server and
+// the LMF families on their simulated trackers. A discrete point paused
+// during its samples is measured once it is resumed, whenever the resume
+// comes: one point, the request ends 2, and the instrument is started once
+// after the resume, never while it still measures for the paused loop. A
+// temporal scan goes on after the resume as one stream at its rate.
 #include "hostrequesttestkit.h"
 #include "kestrane/drivers/emscon/escodec.h"
 #include "kestrane/drivers/emscon/esmeasurementmodes.h"
@@ -74,6 +74,20 @@ public:
 
     int Starts() const override {
         return int(m_sim->Log().count(QStringLiteral("LmfMeasurement.StartMeasurement")));
+    }
+    // The tracker refuses such a start; the driver must not have asked.
+    int StartsWhileMeasuring() const override {
+        int starts = 0;
+        bool measuring = false;
+        for (const QString& call : m_sim->Log()) {
+            if (call == QStringLiteral("LmfMeasurement.StartMeasurement")) {
+                starts += measuring ? 1 : 0;
+                measuring = true;
+            } else if (call == QStringLiteral("LmfMeasurement.StopMeasurement")) {
+                measuring = false;
+            }
+        }
+        return starts;
     }
     bool MidPoint(quint32 now) override {
         if (Starts() == 0)
