@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the host's points come at the rate they came before.
 constexpr double kScanRateHz = 20.0;
 // Clock time each side of the interruption over which the rate is taken.
-constexpr quint32 kRateWindowMs = 3000;
+constexpr quint32 kRateWindowMs = 2000;
 
 class DriverScanResumeTest
     : public HostRequestTest,
@@ -346,6 +346,10 @@ TEST_P(DriverScanResumeTest, OneStreamGoesOnAtItsRateAfterTheResume) {
     RunProgram({.hostCode = family.hostCode}, [&](CVantorelDlg&) {
         ASSERT_TRUE(peer->Attach());
         UseScanProfile();
+        // The rate is taken on the clock while the points cross real sockets
+        // to the host: at real time, what is still under way when a window
+        // closes is a small part of it, however loaded the machine is.
+        clock.LimitRate(1);
         const auto pumpFor = [&](quint32 ms) {
             const quint32 until = clock.Now() + ms;
             return PumpUntil([&] { return clock.Now() >= until; }, 60.0);
