@@ -427,17 +427,13 @@ bool NotificationObject::DriverLoop::Ended() const {
     return !m_began || m_run != m_process->m_loopRun || m_process->m_loopEnded;
 }
 
-bool NotificationObject::SampleOnDriver(double rate, int samples, bool onController,
-                                        bool* endedByProcess) {
+bool NotificationObject::SampleOnDriver(double rate, int samples, bool onController) {
     const DriverLoop loop(this);
     TrackerLowLevel* driver = Driver();
     const bool sampled =
         loop.Began() && driver && driver->MeasureDiscretePt(rate, samples, onController);
-    const bool cutShort = !sampled && loop.Ended();
-    if (endedByProcess)
-        *endedByProcess = cutShort;
     // The run these samples were for measures nothing more.
-    if (cutShort) {
+    if (!sampled && loop.Ended()) {
         const void* stack = Fiber::Current();
         for (qsizetype i = m_openRuns.size(); i-- > 0;) {
             if (m_openRuns.at(i).stack == stack) {

@@ -157,11 +157,11 @@ public:
     // finish and restart comes here.
     void EndDriverLoop();
     // One point's samples from the driver as one loop of this process.
-    // `endedByProcess` tells whether the process ended the loop (a pause,
-    // its end, the next loop's start) or it never began (the loop before it
-    // still ran, and the resume comes again): the samples are cut short.
-    bool SampleOnDriver(double rate, int samples, bool onController,
-                        bool* endedByProcess = nullptr);
+    // Samples the process cut short (it ended the loop by a pause, its end
+    // or the next loop's start, or the loop never began because the loop
+    // before it still ran, and the resume comes again) end the run they
+    // were taken in: see RunGoesOn.
+    bool SampleOnDriver(double rate, int samples, bool onController);
     // One run of a process's measuring steps: the start's, or a resume's.
     // Beginning a run replaces the one before it, which may still wait
     // beside it on a stack of its own (the start's, suspended in a wait).
