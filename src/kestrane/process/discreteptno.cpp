@@ -170,10 +170,13 @@ bool DiscretePtNO::StartFirstPoint() {
             !m_processor->IsSendPointsOp())
             return true;
     }
-    // A point paused during its samples waits for the resume.
-    m_samplesCutShort = false;
+    // A point paused during its samples waits for the resume, which
+    // measures it in a run of its own.
+    const MeasuringRun run(this);
     if (!MeasurePoint(acq->samplesPerPt.GetValue()))
-        return m_paused || m_samplesCutShort || Finish(false);
+        return m_paused || !RunGoesOn() || Finish(false);
+    if (!RunGoesOn())
+        return true;
 
     const int points = acq->points.GetValue();
     const int needed =
@@ -212,16 +215,14 @@ bool DiscretePtNO::MeasurePoint(int samples) {
             Finish(false);
         return false;
     };
-    bool cutShort = false;
-    if (SampleOnDriver(rate, samples, onController, &cutShort)) {
+    if (SampleOnDriver(rate, samples, onController)) {
         if (onController && m_owner)
             m_first.rms = m_owner->GetControllerSamplingRMSErr();
         if (const auto done = HandOverFirstFace(*acq, driverFlag, frontBack, separate))
             return *done;
     } else {
         // Samples its process cut short (a pause, a restart) fail nothing.
-        m_samplesCutShort = cutShort;
-        if (cutShort)
+        if (!RunGoesOn())
             return false;
         failed();
         if (!frontBack || m_paused)
@@ -236,15 +237,53 @@ bool DiscretePtNO::MeasurePoint(int samples) {
         m_paused = true;
         return false;
     }
-    if (!MeasureSecondFace(rate, samples, onController))
-        return failed();
-    const bool ok = ProcessMeasuredPoint(*acq, driverFlag, false, true);
+    m_secondFacePending = true;
+    m_pendingDriverFlag = driverFlag;
+    return SecondFace(*acq, driverFlag);
+}
+
+// The tracker is on the second face: its samples, whole whatever the first
+// face still needed, and the point step. A pause during them leaves the
+// face pending for the resume, on this face.
+bool DiscretePtNO::SecondFace(MSinglePt& acquisition, bool driverFlag) {
+    const double rate = acquisition.sampleRate.GetValue();
+    const bool onController = acquisition.sampleOnController.GetValue() != 0;
+    if (m_paused)
+        return false;
+    if (!MeasureSecondFace(rate, acquisition.samplesPerPt.GetValue(), onController)) {
+        if (!RunGoesOn() || m_paused)
+            return false;
+        m_secondFacePending = false;
+        if (StoredCount() == 0)
+            Finish(false);
+        return false;
+    }
+    const bool ok = ProcessMeasuredPoint(acquisition, driverFlag, false, true);
+    if (m_secondFacePending)
+        return ok;
     // Once the process has ended, the driver hears nothing more from it.
     if (m_returnFace && m_dialog && !HasEnded()) {
         if (TrackerLowLevel* current = Driver())
             current->ChangeFace();
     }
     return ok;
+}
+
+// The resume of a pending second face measures that face again: an
+// averaged point keeps its first face's samples, and nothing else.
+bool DiscretePtNO::ResumeSecondFace() {
+    MSinglePt* acq = SinglePt();
+    if (!acq || !m_dialog)
+        return false;
+    if (m_processor) {
+        TkrDataSet& samples = m_processor->GetTkrDataSet();
+        const bool averaged = acq->sendFtBkPointsAs.GetValue() == kSingleAvgPt;
+        const qsizetype firstFace = averaged ? SamplesPerPoint() / 2 : 0;
+        if (samples.GetSize() > firstFace)
+            samples.ShaveData(samples.GetSize() - firstFace);
+    }
+    ShowMeasuring();
+    return SecondFace(*acq, m_pendingDriverFlag);
 }
 
 std::optional<bool> DiscretePtNO::HandOverFirstFace(MSinglePt& acquisition, bool driverFlag,
@@ -344,7 +383,9 @@ bool DiscretePtNO::ResumeNextPoint() {
         samplesPerPt *= 2;
     const int remaining =
         samplesPerPt - (m_processor ? int(m_processor->GetTkrDataSet().GetSize()) : 0);
-    auto have = [&] { return frontBack ? StoredCount() / 2 : StoredCount(); };
+    // Each face is a point of its own only with "Separate Obs".
+    const bool separateFaces = frontBack && acq->sendFtBkPointsAs.GetValue() == kSeparateObs;
+    auto have = [&] { return separateFaces ? StoredCount() / 2 : StoredCount(); };
     const int points = acq->points.GetValue();
     const int state = PlaneState();
     if (state < 0 && points != 0 && have() >= points) {
@@ -362,10 +403,17 @@ bool DiscretePtNO::ResumeNextPoint() {
     if (ResumeShowsPreparation())
         return true;
 
-    MeasurePoint(remaining);
+    const MeasuringRun run(this);
+    if (m_secondFacePending)
+        ResumeSecondFace();
+    else
+        MeasurePoint(remaining);
+    // A newer run goes on with the acquisition.
+    if (!RunGoesOn())
+        return true;
     if (sending) {
         const int sent =
-            frontBack ? m_processor->GetPointsSent() / 2 : m_processor->GetPointsSent();
+            separateFaces ? m_processor->GetPointsSent() / 2 : m_processor->GetPointsSent();
         if (sent < points || points == 0)
             return true;
     } else if (PlaneState() >= 0 || have() < points || points == 0) {
@@ -391,6 +439,8 @@ bool DiscretePtNO::ProcessMeasuredPoint(MSinglePt& acquisition, bool driverFlag,
     if (!m_processor)
         return false;
     m_pointComplete = false;
+    if (secondFace)
+        m_secondFacePending = false;
 
     const bool accepted = HandOverPoint(acquisition, firstOfTwo, secondFace);
     KeepQuietModeSettings();

@@ -60,6 +60,9 @@ protected:
     TrackerLowLevel* TurnToSecondFace();
     // The second face's samples, on the driver as it is after the turn.
     bool MeasureSecondFace(double rate, int samples, bool onController);
+    // The second face once the tracker is on it, and the point step.
+    bool SecondFace(MSinglePt& acquisition, bool driverFlag);
+    bool ResumeSecondFace();
     // What a resume returns when there is nothing to measure (true once the
     // run has `finished`, false without an acquisition); nothing when it
     // goes on, the pause over.
@@ -105,8 +108,10 @@ private:
     void PauseBetweenPoints();
 
     bool m_finished = false;
-    // The last point's samples were cut short by the process itself.
-    bool m_samplesCutShort = false;
+    // The tracker is on the second face of a point whose second face is
+    // still to be measured, and the driver's flag as the point began.
+    bool m_secondFacePending = false;
+    bool m_pendingDriverFlag = false;
     bool m_resumeDue = false;
     // Point steps waiting for their samples (a sample delivery may run the
     // step of its own point), and whether the innermost still waits.

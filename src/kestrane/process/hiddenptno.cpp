@@ -117,6 +117,7 @@ bool HiddenPtNO::Start() {
     if (m_processor && m_processor->OpSetToSendProjectionPlane())
         m_dialog->ShowItem(IDOK, true);
     SetBufferText(Tr("Ensure beam locked on Top target."));
+    const MeasuringRun run(this);
     return MeasureNextPoint();
 }
 
@@ -130,6 +131,9 @@ bool HiddenPtNO::MeasureNextPoint() {
         if (const Pass pass = CheckPass(); pass != Pass::Go)
             return LeaveStep(pass);
         MeasurePointPair();
+        // A newer run (a resume's) goes on with the pair.
+        if (!RunGoesOn())
+            return true;
         const TkrDataSet& points = m_processor->GetProcessDataSet();
         if (!points.IsEmpty() && m_owner)
             m_owner->SetLastGoodTkrPos(points.GetAt(points.GetSize() - 1)->dhv);
@@ -185,10 +189,10 @@ bool HiddenPtNO::MeasurePointPair() {
     if (ProcessCount() >= 2 && ProcessCount() % 2 == 0) {
         ReturnTo(ProcessCount() - 2);
         SetBufferText(Tr("Ensure beam locked on Top target."));
-        if (!WaitForMoveAndStable(m_stableTime, m_stableDistance))
+        if (!WaitForMoveAndStable(m_stableTime, m_stableDistance) || !RunGoesOn())
             return false;
     }
-    if (!MeasureSamples())
+    if (!MeasureSamples() || !RunGoesOn())
         return false;
     bool rmsAvailable = true;
     const bool onController = acq->sampleOnController.GetValue() != 0;
@@ -219,7 +223,8 @@ bool HiddenPtNO::MeasurePointPair() {
     SetBufferText(traits.hiddenBottomBlocksBothRetros
                       ? Tr("Block Both Retros, and Then Expose Bottom Retro")
                       : Tr("Catch the beam with a second smr, and place it in Bottom nest"));
-    if (!WaitForMoveAndStable(m_stableTime, m_stableDistance) || !m_dialog || !ValidDistance())
+    if (!WaitForMoveAndStable(m_stableTime, m_stableDistance) || !m_dialog || !ValidDistance() ||
+        !RunGoesOn())
         return false;
     if (!MeasureSamples())
         return true;
@@ -347,15 +352,24 @@ void HiddenPtNO::OnTrackerEvent(int event) {
 bool HiddenPtNO::ResumeProcess(UINT, WPARAM, LPARAM) {
     SetProgress(0);
     m_paused = false;
+    // The run a resume replaces, waiting or sampling beside it, leaves at
+    // its next look: one run measures the pair.
+    const MeasuringRun run(this);
     if (ProcessCount() % 2 == 1) {
         if (!TrackerTraits(TrackerType()).hiddenRetryWaitsForMove) {
             Delay(1.0, 1);
             ShowWaitForMove();
             if (!WaitForMoveAndStable(m_stableTime, m_stableDistance) || !m_dialog ||
-                !ValidDistance())
+                !ValidDistance() || !RunGoesOn())
                 return false;
         }
-        if (MeasureSamples()) {
+        // A pause may have stopped the driver since the pair began.
+        if (TrackerLowLevel* driver = Driver())
+            driver->ResetMeasurementState();
+        const bool measured = MeasureSamples();
+        if (!RunGoesOn())
+            return true;
+        if (measured) {
             switch (CheckBottom()) {
             case BottomResult::Accepted:
                 return MeasureNextPoint();

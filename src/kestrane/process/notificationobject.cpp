@@ -427,15 +427,42 @@ bool NotificationObject::DriverLoop::Ended() const {
     return !m_began || m_run != m_process->m_loopRun || m_process->m_loopEnded;
 }
 
-bool NotificationObject::SampleOnDriver(double rate, int samples, bool onController,
-                                        bool* endedByProcess) {
+bool NotificationObject::SampleOnDriver(double rate, int samples, bool onController) {
     const DriverLoop loop(this);
     TrackerLowLevel* driver = Driver();
     const bool sampled =
         loop.Began() && driver && driver->MeasureDiscretePt(rate, samples, onController);
-    if (endedByProcess)
-        *endedByProcess = loop.Ended();
+    // The run these samples were for measures nothing more.
+    if (!sampled && loop.Ended()) {
+        const void* stack = Fiber::Current();
+        for (qsizetype i = m_openRuns.size(); i-- > 0;) {
+            if (m_openRuns.at(i).stack == stack) {
+                m_openRuns[i].cutShort = true;
+                break;
+            }
+        }
+    }
     return sampled;
+}
+
+NotificationObject::MeasuringRun::MeasuringRun(NotificationObject* process)
+    : m_process(process), m_number(++process->m_lastRun) {
+    m_process->m_openRuns.append({Fiber::Current(), m_number, false});
+}
+
+NotificationObject::MeasuringRun::~MeasuringRun() {
+    const quint64 number = m_number;
+    m_process->m_openRuns.removeIf([number](const OpenRun& run) { return run.number == number; });
+}
+
+bool NotificationObject::RunGoesOn() const {
+    const void* stack = Fiber::Current();
+    for (qsizetype i = m_openRuns.size(); i-- > 0;) {
+        const OpenRun& run = m_openRuns.at(i);
+        if (run.stack == stack)
+            return run.number == m_lastRun && !run.cutShort;
+    }
+    return true;
 }
 
 void NotificationObject::ResumeLater() {

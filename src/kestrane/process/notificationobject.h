@@ -14,6 +14,7 @@
 #include "kestrane/core/runningprocesslink.h"
 #include "ulvo/transform.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -156,11 +157,32 @@ public:
     // finish and restart comes here.
     void EndDriverLoop();
     // One point's samples from the driver as one loop of this process.
-    // `endedByProcess` tells whether the process ended the loop (a pause,
-    // its end, the next loop's start) or it never began (the loop before it
-    // still ran, and the resume comes again): the samples are cut short.
-    bool SampleOnDriver(double rate, int samples, bool onController,
-                        bool* endedByProcess = nullptr);
+    // Samples the process cut short (it ended the loop by a pause, its end
+    // or the next loop's start, or the loop never began because the loop
+    // before it still ran, and the resume comes again) end the run they
+    // were taken in: see RunGoesOn.
+    bool SampleOnDriver(double rate, int samples, bool onController);
+    // One run of a process's measuring steps: the start's, or a resume's.
+    // Beginning a run replaces the one before it, which may still wait
+    // beside it on a stack of its own (the start's, suspended in a wait).
+    // A replaced run, and a run whose samples the process cut short (a
+    // pause, its end, the next run's samples), measures and fails nothing
+    // more: it leaves at its next look, and the newest run goes on.
+    class MeasuringRun {
+    public:
+        explicit MeasuringRun(NotificationObject* process);
+        ~MeasuringRun();
+        MeasuringRun(const MeasuringRun&) = delete;
+        MeasuringRun& operator=(const MeasuringRun&) = delete;
+
+    private:
+        NotificationObject* m_process;
+        quint64 m_number;
+    };
+    // What each look of a run's step asks: false once the innermost run
+    // open on the running stack has been replaced or its samples cut short.
+    // A step that runs in no run goes on.
+    bool RunGoesOn() const;
     // Deletes the process now, or, while a step of it runs, once the last
     // running step has returned.
     static void Release(NotificationObject* process);
@@ -236,6 +258,16 @@ private:
     void EndWithCode(int code);
     // A resume that found its loop beneath it comes again a little later.
     void ResumeLater();
+
+    // The measuring runs open now, each on its stack, and the newest run's
+    // number.
+    struct OpenRun {
+        const void* stack;
+        quint64 number;
+        bool cutShort;
+    };
+    QList<OpenRun> m_openRuns;
+    quint64 m_lastRun = 0;
 
     // The driver loops begun and not yet returned, the newest one's number
     // and stack, and whether the process has ended the newest.

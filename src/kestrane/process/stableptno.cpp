@@ -214,12 +214,19 @@ bool StablePtNO::MeasurePoints() {
     if (!m_acquisition)
         return false;
     const int needed = Needed();
+    // A resume runs the points anew; the run it replaced leaves at its next
+    // look, and so does a run whose samples the process cut short.
+    const MeasuringRun run(this);
     while (PlaneState() >= 0 || StoredCount() < needed ||
            (needed == 0 && !(m_processor && m_processor->Is3PlanePoint()))) {
         Delay(kPassSeconds, 1);
+        if (!RunGoesOn())
+            return true;
         if (const Pass pass = CheckPass(); pass != Pass::Go)
             return LeaveStep(pass);
         MeasureStablePoint(SamplesForNextPoint());
+        if (!RunGoesOn())
+            return true;
     }
     SetLastGoodPosition();
     Finish(true);
@@ -264,6 +271,10 @@ bool StablePtNO::MeasureSecondFace(double rate, int samples, bool onController, 
         return false;
     driver->ResetMeasurementState();
     if (!SampleOnDriver(rate, samples, onController)) {
+        // Cut short while the face is pending: the resume measures it on
+        // this face.
+        if (m_secondFacePending && (!RunGoesOn() || m_paused))
+            return false;
         m_driving = true;
         if (TrackerLowLevel* current = Driver(); current && m_dialog)
             current->ChangeFace();
@@ -285,6 +296,10 @@ bool StablePtNO::MeasureStablePoint(int samples) {
     TrackerLowLevel* driver = Driver();
     if (!driver)
         return false;
+    // The tracker waits on the second face of the point: that face is
+    // measured again, without a move.
+    if (m_secondFacePending)
+        return MeasurePendingSecondFace(samples);
     driver->ResetMeasurementState();
     m_driving = false;
 
@@ -352,6 +367,9 @@ bool StablePtNO::MeasureStablePoint(int samples) {
     // Samples cut short by the operator's end make no point.
     if (!m_dialog)
         return LeaveStep(Pass::Gone);
+    // Samples the process cut short (a pause, a newer run) are no point.
+    if (!measured && !RunGoesOn())
+        return true;
     if (measured) {
         if (!average && !HandOverOrEnd(false, frontBack, false))
             return false;
@@ -359,20 +377,50 @@ bool StablePtNO::MeasureStablePoint(int samples) {
             driver = Driver();
             if (!driver || !m_dialog || !driver->ChangeFace())
                 return false;
-            if (!MeasureSecondFace(rate, samples, onController, average))
-                return false;
+            m_secondFacePending = true;
+            return SecondFaceAndAfter(rate, samples, onController, average);
         }
         // Paused and not awaited go on with the run; gone ends it.
         if (const Completion done = WaitForPointComplete(); done != Completion::Complete)
             return done != Completion::Gone;
-        if (frontBack) {
-            if (TrackerLowLevel* current = Driver())
-                current->ChangeFace();
-        }
     }
+    return AfterPoint();
+}
 
+bool StablePtNO::MeasurePendingSecondFace(int samples) {
+    m_driving = true;
+    if (TrackerLowLevel* driver = Driver())
+        driver->firstFlag = false;
+    SetStatusText(QString());
+    ShowMeasuring();
+    return SecondFaceAndAfter(m_acquisition->sampleRate.GetValue(), samples, OnController(),
+                              SingleAvg());
+}
+
+bool StablePtNO::SecondFaceAndAfter(double rate, int samples, bool onController, bool average) {
+    const bool measured = MeasureSecondFace(rate, samples, onController, average);
+    if (!measured && m_secondFacePending && m_dialog && (!RunGoesOn() || m_paused))
+        return true;
+    m_secondFacePending = false;
+    if (!measured)
+        return false;
+    // Paused and not awaited go on with the run; gone ends it.
+    if (const Completion done = WaitForPointComplete(); done != Completion::Complete)
+        return done != Completion::Gone;
+    if (TrackerLowLevel* current = Driver())
+        current->ChangeFace();
+    return AfterPoint();
+}
+
+// The beep for the point, and the wait for the minimum move before the next.
+bool StablePtNO::AfterPoint() {
     if (m_owner)
         m_owner->BeepUser(kBeepReady);
+    const PointCells cells = Cells();
+    auto isStable = [this](double seconds, double metres) {
+        TrackerLowLevel* current = Driver();
+        return current && current->IsPositionStable(seconds, metres);
+    };
     const double minMove = cells.minMoveFromPrevPt ? cells.minMoveFromPrevPt->GetValue() : 0.0;
     if (minMove > 0.0) {
         SetStatusText(Tr("Waiting for Minimum Distance Move..."));
@@ -469,7 +517,9 @@ void StablePtNO::OnTrackerEvent(int event) {
 }
 
 bool StablePtNO::PrepareResume() {
-    if (m_processor)
+    if (m_processor && m_secondFacePending)
+        KeepFirstFaceSamples();
+    else if (m_processor)
         m_processor->ClearTkrDataSet();
     SetProgress(0);
     m_paused = false;
@@ -485,4 +535,11 @@ bool StablePtNO::ResumeProcess(UINT, WPARAM, LPARAM) {
     if (!PrepareResume())
         return true;
     return MeasurePoints();
+}
+
+void StablePtNO::KeepFirstFaceSamples() {
+    TkrDataSet& samples = m_processor->GetTkrDataSet();
+    const qsizetype firstFace = SingleAvg() ? SamplesPerPoint() / 2 : 0;
+    if (samples.GetSize() > firstFace)
+        samples.ShaveData(samples.GetSize() - firstFace);
 }

@@ -85,4 +85,19 @@ protected:
     // The continue step up to the point loop; false when the loop is not
     // to run (a preparation goes on).
     bool PrepareResume();
+
+    // The tracker is on the second face of a point whose second face is
+    // still to be measured: a pause during that face's samples leaves it
+    // so, and the resume measures that face again.
+    bool m_secondFacePending = false;
+
+private:
+    bool MeasurePendingSecondFace(int samples);
+    // The second face, the wait for the whole point, the turn back to the
+    // first face and what follows every point.
+    bool SecondFaceAndAfter(double rate, int samples, bool onController, bool average);
+    bool AfterPoint();
+    // Drops the samples of an unfinished second face; an averaged point
+    // keeps its first face's.
+    void KeepFirstFaceSamples();
 };

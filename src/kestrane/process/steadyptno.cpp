@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace {
 
@@ -142,17 +141,17 @@ bool SteadyPtNO::MeasureAttempts() {
     }
     // A resume runs the attempts anew: a run it finds waiting leaves at its
     // next look, and so does one whose samples the process cut short.
-    const quint64 run = ++m_runs;
+    const MeasuringRun run(this);
     while (m_attempts <= Retries()) {
         Delay(kPassSeconds, 1);
-        if (run != m_runs)
+        if (!RunGoesOn())
             return false;
         if (const Pass pass = CheckPass(); pass != Pass::Go)
             return LeaveStep(pass);
         SetProgress(0);
         if (MeasureAttempt(m_acquisition->samplesPerPt.GetValue()))
             break;
-        if (std::exchange(m_samplesCutShort, false))
+        if (!RunGoesOn())
             return false;
         Delay(SecondsBetweenRetries(), 1);
     }
@@ -208,11 +207,9 @@ bool SteadyPtNO::MeasureAttempt(int samples) {
         return Failed();
     // Samples the process itself cut short (a pause, a restart) are no
     // failed attempt: the resume measures again.
-    bool cutShort = false;
-    if (!SampleOnDriver(m_acquisition->sampleRate.GetValue(), samples, onController, &cutShort)) {
-        if (!cutShort || !m_dialog)
+    if (!SampleOnDriver(m_acquisition->sampleRate.GetValue(), samples, onController)) {
+        if (RunGoesOn() || !m_dialog)
             return Failed();
-        m_samplesCutShort = true;
         return false;
     }
 

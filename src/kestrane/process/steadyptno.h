@@ -41,8 +41,4 @@ private:
     bool Failed();
 
     int m_attempts = 0;
-    // The runs of the attempts begun (the start's, every resume's), and
-    // whether the last attempt's samples were cut short by the process.
-    quint64 m_runs = 0;
-    bool m_samplesCutShort = false;
 };

@@ -11,8 +11,6 @@
 #include "kestrane/process/makenotificationobject.h"
 #include "ulvo/ulvolang.h"
 
-#include <utility>
-
 namespace {
 
 constexpr int kTemporallySpacedMode = 7;
@@ -64,14 +62,15 @@ bool TemporallySpacedSinglePtsNO::MeasurePoints() {
     // A resume runs the points anew: a run it finds waiting leaves at its
     // next look, and so does one whose samples the process cut short (a
     // pause, the newer run's own samples). One run measures at a time.
-    const quint64 run = ++m_runs;
+    const MeasuringRun run(this);
     while (needed == 0 || StoredCount() < needed) {
         Delay(kPassSeconds, 1);
-        if (run != m_runs)
+        if (!RunGoesOn())
             return false;
         if (const Pass pass = CheckPass(); pass != Pass::Go)
             return LeaveStep(pass);
-        if (!MeasureTimedPoint(SamplesForNextPoint()) && std::exchange(m_runCutShort, false))
+        MeasureTimedPoint(SamplesForNextPoint());
+        if (!RunGoesOn())
             return false;
     }
     SetLastGoodPosition();
@@ -128,7 +127,6 @@ bool TemporallySpacedSinglePtsNO::MeasureTimedPoint(int samples) {
     m_driving = false;
 
     if (!m_firstPoint) {
-        const quint64 run = m_runs;
         bool paused = false;
         if (!CountDown(paused)) {
             OnUserEnd(false);
@@ -136,10 +134,8 @@ bool TemporallySpacedSinglePtsNO::MeasureTimedPoint(int samples) {
         }
         if (paused)
             return true;
-        if (run != m_runs) {
-            m_runCutShort = true;
+        if (!RunGoesOn())
             return false;
-        }
     }
     m_firstPoint = false;
     const bool frontBack = FrontBack();
@@ -151,12 +147,9 @@ bool TemporallySpacedSinglePtsNO::MeasureTimedPoint(int samples) {
     const bool onController = OnController();
     if (!Driver() || !m_dialog)
         return false;
-    bool cutShort = false;
-    if (!SampleOnDriver(rate, samples, onController, &cutShort)) {
-        if (cutShort) {
-            m_runCutShort = true;
+    if (!SampleOnDriver(rate, samples, onController)) {
+        if (!RunGoesOn())
             return false;
-        }
         if (m_owner)
             m_owner->BeepUser(kBeepReady);
         return true;

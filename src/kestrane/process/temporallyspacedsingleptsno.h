@@ -28,8 +28,4 @@ private:
     bool CountDown(bool& paused);
 
     bool m_firstPoint = true;
-    // The runs of the points begun (the start's, every resume's), and whether
-    // the last point of a run was cut short by the process.
-    quint64 m_runs = 0;
-    bool m_runCutShort = false;
 };

@@ -67,10 +67,11 @@ protected:
         UsePathSim(5);
     }
 
-    PathSim& UsePathSim(int type) {
-        wrapper.ReplaceDriver([](TrackerLLCallBack* callback) { return new PathSim(callback); },
-                              type);
-        sim = static_cast<PathSim*>(wrapper.GetDriver());
+    // The path simulator, or a test's own kind of it.
+    template <class Sim = PathSim> Sim& UsePathSim(int type) {
+        wrapper.ReplaceDriver([](TrackerLLCallBack* callback) { return new Sim(callback); }, type);
+        auto* own = static_cast<Sim*>(wrapper.GetDriver());
+        sim = own;
         sim->Lock();
         sim->SetPath(Vector(1.0, 0.0, 0.0), {});
         // The stability reference is the drivers' shared one: it starts where
@@ -93,7 +94,7 @@ protected:
             if (onCommand)
                 onCommand(name);
         };
-        return *sim;
+        return *own;
     }
 
     PlainSim& UsePlainSim() {
