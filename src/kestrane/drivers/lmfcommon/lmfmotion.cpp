@@ -41,10 +41,6 @@ LmfGuard MoveGuard(const char* detail, const char* title) {
     return guard;
 }
 
-bool& AbortFlag(TrackerLowLevel& driver, const LmfMoveStyle& style) {
-    return style.abort ? *style.abort : driver.stopFlag;
-}
-
 bool Sent(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, const LmfGuard& guard,
           const std::function<void()>& command) {
     return RunGuarded(driver, tracker, guard, command) != LmfGuardOutcome::Failed;
@@ -154,8 +150,8 @@ bool CheckLmfTargetSearchRanges(TrackerLowLevel& driver, const LmfPtr<LmfTargetS
 }
 
 bool LmfGoHome(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& goHomeState,
-               double timeOutSeconds, const LmfMoveStyle& style) {
-    bool& abort = AbortFlag(driver, style);
+               double timeOutSeconds) {
+    bool& abort = driver.stopFlag;
     goHomeState = 0;
     abort = false;
     const double wait = timeOutSeconds > 0.0 ? timeOutSeconds : kDefaultMoveWait;
@@ -169,7 +165,7 @@ bool LmfGoHome(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& 
 bool LmfPointAt(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& positionToState,
                 RuvavLMFStatus& status, bool realTracker, const Vector& rtp, bool cameraView,
                 const LmfMoveStyle& style) {
-    bool& abort = AbortFlag(driver, style);
+    bool& abort = driver.stopFlag;
     positionToState = 0;
     abort = false;
     const bool sent =
@@ -236,7 +232,7 @@ bool LmfPositionAfterPointing(TrackerLowLevel& driver, const LmfPtr<LmfTracker>&
 
 bool LmfJog(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& positionToState,
             const Vector& delta, bool relative, bool cameraView, const LmfMoveStyle& style) {
-    bool& abort = AbortFlag(driver, style);
+    bool& abort = driver.stopFlag;
     positionToState = 0;
     abort = false;
     if (!Sent(driver, tracker, MoveGuard(),
@@ -284,9 +280,8 @@ bool LmfGoToSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracke
 }
 
 bool LmfSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
-                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds,
-                   const LmfMoveStyle& style) {
-    bool& abort = AbortFlag(driver, style);
+                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds) {
+    bool& abort = driver.stopFlag;
     targetSearchState = 0;
     abort = false;
     const double wait = double(timeOutSeconds) + kSearchWaitExtra;
@@ -311,7 +306,7 @@ bool LmfSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
 
 bool LmfChangeFace(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, bool& frontFace,
                    const bool& validDistance, const LmfMoveStyle& style) {
-    bool& abort = AbortFlag(driver, style);
+    bool& abort = driver.stopFlag;
     abort = false;
     LmfGuard guard;
     guard.comError = LmfGuard::OnComError::Report;

@@ -74,6 +74,58 @@ TEST_P(LmfAtsMotionTest, MovesEndAsTheirCompletionTheAbortFlagOrTheTimeOutSays) 
     }
 }
 
+// A Stop during any move ends its wait at once, whatever the end state the
+// process passes (it ended well, failed or was stopped): the caller goes on
+// while the tracker ends the move by itself. Once it has, the next move is
+// waited for to its own end and leaves the beam on the reflector.
+TEST_P(LmfAtsMotionTest, AStopEndsEveryMoveAtOnceWhateverTheEndStateAndTheNextMoveGoesOn) {
+    struct Move {
+        const char* name;
+        const char* command;
+        std::function<bool(LmfAtsDriverBase&)> run;
+    };
+    // Each leaves the reflector at rest straight ahead, 5 m out.
+    const Move moves[] = {
+        {"Home", "GoHomePosition", [](LmfAtsDriverBase& d) { return d.Home(Reflector(), 10.0); }},
+        {"Jog", "PositionTo",
+         [](LmfAtsDriverBase& d) {
+             return d.Jog(Vector(5.0, 10.0, 80.0), false, false, false, false);
+         }},
+        {"PointAt", "PositionTo",
+         [](LmfAtsDriverBase& d) { return d.PointAt(At(5.0, 10.0, 80.0), false); }},
+        {"ADMGoToSearchLock", "PositionTo",
+         [](LmfAtsDriverBase& d) {
+             return d.ADMGoToSearchLock(At(5.0, 10.0, 80.0), 0.1, 10, false);
+         }},
+        {"ADMSearchLock", "TargetSearch",
+         [](LmfAtsDriverBase& d) { return d.ADMSearchLock(0.1, 5.0, 8); }},
+    };
+    constexpr quint32 kMoveMs = 3000;
+    constexpr quint32 kStopAfterMs = 300;
+    for (const Move& move : moves) {
+        for (const int endState : {0, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << move.name << " end state " << endState);
+            Fresh();
+            sim->SetDuration(QString::fromLatin1(move.command), kMoveMs);
+            After(kStopAfterMs, [this, endState] { EXPECT_TRUE(driver->Stop(endState)); });
+            quint32 start = Now();
+            EXPECT_FALSE(move.run(*driver));
+            EXPECT_NEAR(double(Now() - start), double(kStopAfterMs), 30.0);
+
+            // The tracker ends the move it was given; then the next one.
+            RunFor(kMoveMs);
+            Deliver();
+            sim->SetDuration(QStringLiteral("PositionTo"), 200);
+            start = Now();
+            EXPECT_TRUE(driver->PointAt(At(5.0, 0.0, 90.0), false));
+            EXPECT_NEAR(double(Now() - start), 200.0, 20.0);
+            Deliver();
+            EXPECT_TRUE(sim->IsLocked());
+            EXPECT_TRUE(driver->m_status.validDistance);
+        }
+    }
+}
+
 TEST_P(LmfAtsMotionTest, HomeWaitsTenSecondsForATimeOutOfZeroOrLess) {
     for (const double timeOut : {0.0, -1.0}) {
         SCOPED_TRACE(timeOut);
