@@ -614,7 +614,10 @@ TEST_P(LmfBeamRecoveryTest, AStopDuringTheRecoverysMoveLetsItsStartReturnAtOnce)
     EXPECT_EQ(Fiber::SuspendedCount(), suspendedBefore);
     // The first point and the one after pointing back, both on the reflector.
     const QList<QJsonObject> points = host.Sent(QStringLiteral("VXIPMeasurement"));
-    ASSERT_EQ(points.size(), 2);
+    QStringList reports;
+    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
+        reports << QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact));
+    ASSERT_EQ(points.size(), 2) << reports.join('\n').toStdString();
     for (const QJsonObject& point : points) {
         const QJsonObject item = point.value(QStringLiteral("data")).toArray().first().toObject();
         EXPECT_NEAR(item.value(QStringLiteral("distance")).toDouble(), 196.8504, 0.01);

@@ -92,10 +92,10 @@ bool LmfAtsDriverBase::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
         Vector rtp;
         if (!ConvertXYZToTrackerAngles(xyz, rtp))
             return false;
-        // Every Stop ends the move's wait, whatever the process's end state.
-        bool& abort = stopFlag;
-        m_moveState = 0;
-        abort = false;
+        // Every Stop ends the move's wait, whatever the process's end state;
+        // the end of a stopped move the tracker still owes comes first.
+        if (!BeginLmfMove(*this, m_moveState))
+            return false;
         const double seconds = double(timeOut);
         LmfGuard guard;
         guard.comError = LmfGuard::OnComError::Report;
@@ -118,14 +118,14 @@ bool LmfAtsDriverBase::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
             start == SearchLockStart::Searching) {
             // The move was not confirmed: the completion or the lock decides.
             if (!waitForTarget)
-                return BlockingTriState(seconds, &m_moveState, &abort).Wait();
-            LmfReflectorWait wait{m_status.validDistance, abort};
+                return WaitForLmfMove(*this, m_moveState, seconds);
+            LmfReflectorWait wait{m_status.validDistance, stopFlag};
             wait.timeOutPause = kRetroTimeOutPause;
             wait.settleOnLock = false;
             return WaitForLmfReflector(*this, wait, timeOut);
         }
-        const bool result = start == SearchLockStart::OnTarget &&
-                            BlockingTriState(seconds, &m_moveState, &abort).Wait();
+        const bool result =
+            start == SearchLockStart::OnTarget && WaitForLmfMove(*this, m_moveState, seconds);
         for (int pause = 0; pause < m_traits.notReadyPausesAfterPositioning &&
                             m_pLmfTracker->Measurement()->Status()->Value() != 0;
              ++pause)

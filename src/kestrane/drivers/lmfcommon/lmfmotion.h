@@ -48,6 +48,22 @@ bool CheckLmfTargetSearchRanges(TrackerLowLevel& driver,
 // the completion event's state or the stop flag: every Stop of the driver
 // ends the wait, whatever the process's end state.
 
+// The completion state of a move whose wait a Stop ended before the tracker
+// reported the move's end: the tracker still owes that report, which must
+// not end the next move's wait.
+inline constexpr int kLmfMoveCompletionOwed = -1;
+
+// Begins a move on its completion state: clears the stop flag and, while the
+// tracker still owes a stopped move's end, waits for it first (at most the
+// default move time); then marks the state pending. False when a Stop ended
+// that wait: the new move is not to be sent.
+bool BeginLmfMove(TrackerLowLevel& driver, int& state);
+
+// Waits up to `seconds` for the move's completion; false when it failed, the
+// time ran out or a Stop came. A Stop before the end of a move that was sent
+// leaves the completion owed.
+bool WaitForLmfMove(TrackerLowLevel& driver, int& state, double seconds, bool sent = true);
+
 // Where a family's moves differ from the others'.
 struct LmfMoveStyle {
     // A reported failure of the pointing or jogging command still goes on
