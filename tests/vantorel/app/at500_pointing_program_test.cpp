@@ -408,13 +408,8 @@ TEST_P(LmfBeamRecoveryTest, PointingWhereNoReflectorIsLeavesTheInstrumentFree) {
     for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem"))) {
         const QString title = report.value(QStringLiteral("title")).toString();
         waits += title.startsWith(QStringLiteral("Waiting for distance set")) ? 1 : 0;
-        EXPECT_FALSE(report.value(QStringLiteral("lines"))
-                         .toVariant()
-                         .toStringList()
-                         .join('|')
-                         .contains(QStringLiteral("busy")))
-            << QJsonDocument(report).toJson().toStdString();
     }
+    ExpectNoReportSaysBusy(host);
     EXPECT_EQ(waits, 1);
     const QList<QJsonObject> points = host.Sent(QStringLiteral("VXIPMeasurement"));
     ASSERT_EQ(points.size(), 2);
@@ -491,13 +486,7 @@ TEST_P(LmfBeamRecoveryTest, APointSentWhileTheRecoveryStillMovesIsTaken) {
     });
     EXPECT_TRUE(pointDuringTheMove);
     EXPECT_TRUE(resumed);
-    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
-        EXPECT_FALSE(report.value(QStringLiteral("lines"))
-                         .toVariant()
-                         .toStringList()
-                         .join('|')
-                         .contains(QStringLiteral("busy")))
-            << QJsonDocument(report).toJson().toStdString();
+    ExpectNoReportSaysBusy(host);
     EXPECT_EQ(waitsForAReflector(), 1);
     const QList<QJsonObject> points = host.Sent(QStringLiteral("VXIPMeasurement"));
     ASSERT_EQ(points.size(), 2);
@@ -543,13 +532,7 @@ TEST_P(LmfBeamRecoveryTest, AStopWhileAPointWaitsForTheRecoveryEndsThePoint) {
     });
     EXPECT_TRUE(pointDuringTheMove);
     EXPECT_TRUE(closing);
-    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
-        EXPECT_FALSE(report.value(QStringLiteral("lines"))
-                         .toVariant()
-                         .toStringList()
-                         .join('|')
-                         .contains(QStringLiteral("busy")))
-            << QJsonDocument(report).toJson().toStdString();
+    ExpectNoReportSaysBusy(host);
     // The first point alone was measured.
     EXPECT_EQ(host.Sent(QStringLiteral("VXIPMeasurement")).size(), 1);
 }
@@ -612,6 +595,7 @@ TEST_P(LmfBeamRecoveryTest, AStopDuringTheRecoverysMoveLetsItsStartReturnAtOnce)
     EXPECT_LT(*freeAt - *heldAt, 1000u);
     EXPECT_TRUE(AppLog::TakeRecentLines().filter(QStringLiteral("given up")).isEmpty());
     EXPECT_EQ(Fiber::SuspendedCount(), suspendedBefore);
+    ExpectNoReportSaysBusy(host);
     // The first point and the one after pointing back, both on the reflector.
     const QList<QJsonObject> points = host.Sent(QStringLiteral("VXIPMeasurement"));
     QStringList reports;
