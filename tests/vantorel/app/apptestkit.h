@@ -95,6 +95,18 @@ public:
     qsizetype catchUps = 0;
 };
 
+// No report the instrument sent the host says it was busy: a request the
+// program took waited for the tracker instead of being turned away.
+inline void ExpectNoReportSaysBusy(const Host& host) {
+    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
+        EXPECT_FALSE(report.value(QStringLiteral("lines"))
+                         .toVariant()
+                         .toStringList()
+                         .join('|')
+                         .contains(QStringLiteral("busy")))
+            << QJsonDocument(report).toJson().toStdString();
+}
+
 // The script that lets the program start, then asks it to close.
 inline QStringList CloseOnceReady() {
     return {QStringLiteral("wait ready"), QStringLiteral("wait interface"),

@@ -6,7 +6,10 @@
 // just across that direction, and every request after the pointing ends as
 // asked. The AT500, AT9x0 and ATS-L keep the resting reflector through a beam
 // recovery that points at it, and measure the next point there; a recovery
-// that points where no reflector is leaves them free for the next point.
+// that points where no reflector is leaves them free for the next point,
+// and a stop during its move lets its start return at once.
+#include "framework/clock.h"
+#include "framework/fiber.h"
 #include "simulatedprogramkit.h"
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/vxinstbase.h"
@@ -15,6 +18,8 @@
 #include "vantorel/app/vxtracker.h"
 #include "vendor/lmf/lmfenums.h"
 #include "vendor/lmf/simtracker.h"
+
+#include <optional>
 
 using namespace apptest;
 
@@ -403,13 +408,8 @@ TEST_P(LmfBeamRecoveryTest, PointingWhereNoReflectorIsLeavesTheInstrumentFree) {
     for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem"))) {
         const QString title = report.value(QStringLiteral("title")).toString();
         waits += title.startsWith(QStringLiteral("Waiting for distance set")) ? 1 : 0;
-        EXPECT_FALSE(report.value(QStringLiteral("lines"))
-                         .toVariant()
-                         .toStringList()
-                         .join('|')
-                         .contains(QStringLiteral("busy")))
-            << QJsonDocument(report).toJson().toStdString();
     }
+    ExpectNoReportSaysBusy(host);
     EXPECT_EQ(waits, 1);
     const QList<QJsonObject> points = host.Sent(QStringLiteral("VXIPMeasurement"));
     ASSERT_EQ(points.size(), 2);
@@ -486,13 +486,7 @@ TEST_P(LmfBeamRecoveryTest, APointSentWhileTheRecoveryStillMovesIsTaken) {
     });
     EXPECT_TRUE(pointDuringTheMove);
     EXPECT_TRUE(resumed);
-    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
-        EXPECT_FALSE(report.value(QStringLiteral("lines"))
-                         .toVariant()
-                         .toStringList()
-                         .join('|')
-                         .contains(QStringLiteral("busy")))
-            << QJsonDocument(report).toJson().toStdString();
+    ExpectNoReportSaysBusy(host);
     EXPECT_EQ(waitsForAReflector(), 1);
     const QList<QJsonObject> points = host.Sent(QStringLiteral("VXIPMeasurement"));
     ASSERT_EQ(points.size(), 2);
@@ -538,15 +532,80 @@ TEST_P(LmfBeamRecoveryTest, AStopWhileAPointWaitsForTheRecoveryEndsThePoint) {
     });
     EXPECT_TRUE(pointDuringTheMove);
     EXPECT_TRUE(closing);
-    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
-        EXPECT_FALSE(report.value(QStringLiteral("lines"))
-                         .toVariant()
-                         .toStringList()
-                         .join('|')
-                         .contains(QStringLiteral("busy")))
-            << QJsonDocument(report).toJson().toStdString();
+    ExpectNoReportSaysBusy(host);
     // The first point alone was measured.
     EXPECT_EQ(host.Sent(QStringLiteral("VXIPMeasurement")).size(), 1);
+}
+
+// As above, but the host holds after the stop: the stop ends the recovery's
+// move on every family, so its start leaves the driver at once (well inside
+// the progress dialog's bound, nothing given up) and the tracker holds no
+// process; pointed back at the resting reflector, the next point is measured
+// there before the close.
+TEST_P(LmfBeamRecoveryTest, AStopDuringTheRecoverysMoveLetsItsStartReturnAtOnce) {
+    QStringList script = Script({}, 0).mid(0, 4);
+    // Requests 1 and 2 are the first point and the recovery; 4 the stop.
+    script << QStringLiteral("VXIPDynamicBeamRecovery kind=1 axisPoint1=[0,0,0] "
+                             "axisPoint2=[0,0,1] circlePoint=[0,196.850394,0]")
+           << QStringLiteral("pause 1") << kFastPoint.arg(2) << QStringLiteral("pause 1")
+           << QStringLiteral("VXIPMPMultiMeasure stop=true")
+           << QStringLiteral("expect completion 3 #3") << QStringLiteral("expect completion 2 #4")
+           << QStringLiteral("expect points 1") << QStringLiteral("hold");
+    const QStringList rest = {kPointAtReflector,
+                              QStringLiteral("expect completion 2"),
+                              kFastPoint.arg(3),
+                              QStringLiteral("expect completion 2"),
+                              QStringLiteral("expect points 1"),
+                              QStringLiteral("VXIPCloseRequest"),
+                              QStringLiteral("expect completion 2"),
+                              QStringLiteral("close")};
+    // The recovery's moves outlast the stop 2 s after it.
+    lmf::SimTracker::Find(QString::fromLatin1(GetParam().simulator))
+        ->SetDuration(QStringLiteral("PositionTo"), 3000);
+    // Work left suspended by rows before this one stays so.
+    const int suspendedBefore = Fiber::SuspendedCount();
+    AppLog::TakeRecentLines();
+    Host host(GetParam().code, script);
+    std::optional<quint32> heldAt;
+    std::optional<quint32> freeAt;
+    bool resumed = false;
+    Run(host, [&] {
+        auto* tracker = static_cast<VXTracker*>(VantorelApp::Instrument());
+        TkrUserBox* box = VantorelApp::TrackerService();
+        if (!tracker || !box || resumed || !host.sim->IsHeld())
+            return;
+        const quint32 now = Clock::GetTickCount();
+        if (!heldAt)
+            heldAt = now;
+        // Nothing of the recovery is left in the driver: no process held and
+        // no work waiting apart.
+        if (!box->HoldsProcess() && !tracker->IsBeamRecoveryRunning() &&
+            Fiber::SuspendedCount() == suspendedBefore)
+            freeAt = now;
+        // A start that stays in the driver is waited for past its bound, so
+        // the session still ends and the checks below tell.
+        if (freeAt || now - *heldAt > 6000) {
+            resumed = true;
+            QString error;
+            EXPECT_TRUE(host.sim->LoadScript(rest, &error)) << error.toStdString();
+        }
+    });
+    ASSERT_TRUE(resumed);
+    ASSERT_TRUE(freeAt.has_value()) << "the recovery's start never returned";
+    EXPECT_LT(*freeAt - *heldAt, 1000u);
+    EXPECT_TRUE(AppLog::TakeRecentLines().filter(QStringLiteral("given up")).isEmpty());
+    EXPECT_EQ(Fiber::SuspendedCount(), suspendedBefore);
+    ExpectNoReportSaysBusy(host);
+    // The first point and the one after pointing back, both on the reflector.
+    const QList<QJsonObject> points = host.Sent(QStringLiteral("VXIPMeasurement"));
+    QStringList reports;
+    for (const QJsonObject& report : host.Sent(QStringLiteral("VXIPInstReportItem")))
+        reports << QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact));
+    ASSERT_EQ(points.size(), 2) << reports.join('\n').toStdString();
+    for (const QJsonObject& point : points) {
+        const QJsonObject item = point.value(QStringLiteral("data")).toArray().first().toObject();
+        EXPECT_NEAR(item.value(QStringLiteral("distance")).toDouble(), 196.8504, 0.01);
+    }
 }
 
 // The host's multi-measure stop during a point that waits for a reflector

@@ -545,13 +545,7 @@ TEST_F(TPLinkProgramTest, ALateControllerWithTheUpdateStreamOnTakesEveryMeasurem
             EXPECT_EQ(CompletionOf(number), QStringLiteral("MeasurementDone 2")) << number;
         CatchUpWithProgram();
         EXPECT_EQ(PointsAtTheHost(), points + kMeasurements);
-        for (const QJsonObject& report : host->Sent(QStringLiteral("VXIPInstReportItem")))
-            EXPECT_FALSE(report.value(QStringLiteral("lines"))
-                             .toVariant()
-                             .toStringList()
-                             .join('|')
-                             .contains(QStringLiteral("busy")))
-                << QJsonDocument(report).toJson().toStdString();
+        ExpectNoReportSaysBusy(*host);
     });
 }
 

@@ -17,7 +17,7 @@ const QList<qint64> kSearchNotFinished{840707};
 
 bool RuvavLMFAT500LowLevel::Home(const Reflector&, double timeOut) {
     return AtDriverBoundary(QStringLiteral("Home"), [&] {
-        return m_pTracker && LmfGoHome(*this, m_pTracker, m_nGoHomeState, timeOut, Traits().move);
+        return m_pTracker && LmfGoHome(*this, m_pTracker, m_nGoHomeState, timeOut);
     });
 }
 
@@ -68,7 +68,7 @@ bool RuvavLMFAT500LowLevel::ADMSearchLock(double radius, double seedDistance, in
         return true;
     return AtDriverBoundary(QStringLiteral("ADMSearchLock"), [&] {
         return m_pTracker && LmfSearchLock(*this, m_pTracker, m_nTargetSearchState, radius,
-                                           seedDistance, timeOut, Traits().move);
+                                           seedDistance, timeOut);
     });
 }
 

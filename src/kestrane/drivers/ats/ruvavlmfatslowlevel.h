@@ -48,8 +48,6 @@ public:
 
     // ---- LmfAtsDriverBase ------------------------------------------------------
 
-    // Every Stop ends the motion waits.
-    bool& MotionAbortFlag() override { return stopFlag; }
     // Onto the measurement target with firmware 1.1, a target and LMF
     // library 1.3; otherwise a searching move.
     SearchLockStart SendGoToSearchLock(const Vector& rtp) override;

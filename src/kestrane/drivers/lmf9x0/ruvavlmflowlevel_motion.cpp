@@ -49,8 +49,7 @@ bool RuvavLMFLowLevel::ADMSearchLock(double radius, double seedDistance, int tim
     if (!lmfTracker || lmfRdsSwitching)
         return false;
     return Unguarded("ADMSearchLock", [&] {
-        return LmfSearchLock(*this, lmfTracker, targetSearchState, radius, seedDistance, timeOut,
-                             Traits().move);
+        return LmfSearchLock(*this, lmfTracker, targetSearchState, radius, seedDistance, timeOut);
     });
 }
 
@@ -82,8 +81,7 @@ bool RuvavLMFLowLevel::Jog(const Vector& delta, bool relative, bool cameraView, 
 bool RuvavLMFLowLevel::Home(const Reflector&, double timeOut) {
     if (!LmfGuardPasses())
         return false;
-    return Unguarded(
-        "Home", [&] { return LmfGoHome(*this, lmfTracker, goHomeState, timeOut, Traits().move); });
+    return Unguarded("Home", [&] { return LmfGoHome(*this, lmfTracker, goHomeState, timeOut); });
 }
 
 bool RuvavLMFLowLevel::ChangeFace() {

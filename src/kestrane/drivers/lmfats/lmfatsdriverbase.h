@@ -42,7 +42,6 @@
 
 class LmfAtsSinkBase;
 struct LmfCameraStyle;
-struct LmfMoveStyle;
 struct LmfReflectorFamily;
 class LmfAtsWindowsMessenger;
 class RuvavLMF1StartParams;
@@ -279,8 +278,6 @@ public:
     static bool s_bPartTemperatureSeen;
 
 protected:
-    // The family's moves, ended by this driver's motion flag.
-    LmfMoveStyle MoveStyle();
     // What the shared reflector bodies need of this driver; the reload hands
     // in where the first plain reflector's name goes.
     LmfReflectorFamily ReflectorFamily(std::optional<QString>* firstPlainName);

@@ -1,7 +1,7 @@
 // Where the ATS-L and ATS drivers point, move and look: home, jog, pointing,
 // the searches, the face, the camera view, the keyboard drive and the polls.
-// The moves are the LMF families' shared ones; their waits end on the flag
-// the family names.
+// The moves are the LMF families' shared ones; their waits end on every
+// Stop, as the other families' do.
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/tkrstartparams.h"
@@ -31,16 +31,9 @@ bool IsStillSearching(const LmfComError& error) {
 
 } // namespace
 
-LmfMoveStyle LmfAtsDriverBase::MoveStyle() {
-    LmfMoveStyle style = m_traits.move;
-    style.abort = &MotionAbortFlag();
-    return style;
-}
-
 bool LmfAtsDriverBase::Home(const Reflector&, double timeOut) {
     return AtDriverBoundary(QStringLiteral("Home"), [&] {
-        return IsIdleConnected() &&
-               LmfGoHome(*this, m_pLmfTracker, m_homeState, timeOut, MoveStyle());
+        return IsIdleConnected() && LmfGoHome(*this, m_pLmfTracker, m_homeState, timeOut);
     });
 }
 
@@ -53,7 +46,7 @@ bool LmfAtsDriverBase::PointAt(const Vector& xyz, bool cameraView) {
             return false;
         m_bPositionReceived = false;
         return LmfPointAt(*this, m_pLmfTracker, m_moveState, m_status,
-                          m_pStartParams->connectToTracker, rtp, cameraView, MoveStyle());
+                          m_pStartParams->connectToTracker, rtp, cameraView, m_traits.move);
     });
 }
 
@@ -67,8 +60,8 @@ bool LmfAtsDriverBase::PointAtAndGetPos(const Vector& xyz, Vector& reached) {
 
 bool LmfAtsDriverBase::Jog(const Vector& delta, bool relative, bool cameraView, bool, bool) {
     return AtDriverBoundary(QStringLiteral("Jog"), [&] {
-        return IsIdleConnected() &&
-               LmfJog(*this, m_pLmfTracker, m_moveState, delta, relative, cameraView, MoveStyle());
+        return IsIdleConnected() && LmfJog(*this, m_pLmfTracker, m_moveState, delta, relative,
+                                           cameraView, m_traits.move);
     });
 }
 
@@ -99,9 +92,10 @@ bool LmfAtsDriverBase::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
         Vector rtp;
         if (!ConvertXYZToTrackerAngles(xyz, rtp))
             return false;
-        bool& abort = MotionAbortFlag();
-        m_moveState = 0;
-        abort = false;
+        // Every Stop ends the move's wait, whatever the process's end state;
+        // the end of a stopped move the tracker still owes comes first.
+        if (!BeginLmfMove(*this, m_moveState))
+            return false;
         const double seconds = double(timeOut);
         LmfGuard guard;
         guard.comError = LmfGuard::OnComError::Report;
@@ -124,14 +118,14 @@ bool LmfAtsDriverBase::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
             start == SearchLockStart::Searching) {
             // The move was not confirmed: the completion or the lock decides.
             if (!waitForTarget)
-                return BlockingTriState(seconds, &m_moveState, &abort).Wait();
-            LmfReflectorWait wait{m_status.validDistance, abort};
+                return WaitForLmfMove(*this, m_moveState, seconds);
+            LmfReflectorWait wait{m_status.validDistance, stopFlag};
             wait.timeOutPause = kRetroTimeOutPause;
             wait.settleOnLock = false;
             return WaitForLmfReflector(*this, wait, timeOut);
         }
-        const bool result = start == SearchLockStart::OnTarget &&
-                            BlockingTriState(seconds, &m_moveState, &abort).Wait();
+        const bool result =
+            start == SearchLockStart::OnTarget && WaitForLmfMove(*this, m_moveState, seconds);
         for (int pause = 0; pause < m_traits.notReadyPausesAfterPositioning &&
                             m_pLmfTracker->Measurement()->Status()->Value() != 0;
              ++pause)
@@ -144,8 +138,8 @@ bool LmfAtsDriverBase::ADMSearchLock(double radius, double seedDistance, int tim
     if (IsRunWithoutHardwareSet())
         return true;
     return AtDriverBoundary(QStringLiteral("ADMSearchLock"), [&] {
-        return IsIdleConnected() && LmfSearchLock(*this, m_pLmfTracker, m_searchState, radius,
-                                                  seedDistance, timeOut, MoveStyle());
+        return IsIdleConnected() &&
+               LmfSearchLock(*this, m_pLmfTracker, m_searchState, radius, seedDistance, timeOut);
     });
 }
 
@@ -177,7 +171,7 @@ bool LmfAtsDriverBase::PopDriveADMUI() {
 bool LmfAtsDriverBase::ChangeFace() {
     return Guarded("ChangeFace", [this] {
         return IsIdleConnected() && LmfChangeFace(*this, m_pLmfTracker, m_bFrontFace,
-                                                  m_status.validDistance, MoveStyle());
+                                                  m_status.validDistance, m_traits.move);
     });
 }
 

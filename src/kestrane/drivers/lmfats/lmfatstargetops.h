@@ -30,10 +30,6 @@ bool GetReflectorCenterForBeamReset(Vector& centre) override;
 
 // ---- The family's hooks of the motions ---------------------------------------------
 
-// The flag the motion waits and the reflector wait end on.
-virtual bool& MotionAbortFlag() {
-    return abortFlag;
-}
 // Sends the move that drives to the tracker angles rtp and locks on a
 // reflector.
 virtual SearchLockStart SendGoToSearchLock(const Vector& rtp);

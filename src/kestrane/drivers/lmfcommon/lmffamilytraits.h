@@ -40,7 +40,7 @@ struct LmfFamilyTraits {
 
     // ---- Motion and the camera -------------------------------------------------------------
 
-    // The moves' style; the driver names the flag that ends its waits.
+    // The moves' style; every family's waits end on any Stop of its driver.
     LmfMoveStyle move;
     // The half-second pauses, at most, for the measurement status to read
     // ready after a move onto the target.

@@ -41,9 +41,28 @@ LmfGuard MoveGuard(const char* detail, const char* title) {
     return guard;
 }
 
-bool& AbortFlag(TrackerLowLevel& driver, const LmfMoveStyle& style) {
-    return style.abort ? *style.abort : driver.stopFlag;
+} // namespace
+
+bool BeginLmfMove(TrackerLowLevel& driver, int& state) {
+    driver.stopFlag = false;
+    if (state == kLmfMoveCompletionOwed)
+        WaitUntil(
+            kDefaultMoveWait, [&state] { return state != kLmfMoveCompletionOwed; },
+            &driver.stopFlag);
+    if (driver.stopFlag)
+        return false;
+    state = 0;
+    return true;
 }
+
+bool WaitForLmfMove(TrackerLowLevel& driver, int& state, double seconds, bool sent) {
+    const bool done = BlockingTriState(seconds, &state, &driver.stopFlag).Wait();
+    if (!done && sent && state == 0 && driver.stopFlag)
+        state = kLmfMoveCompletionOwed;
+    return done;
+}
+
+namespace {
 
 bool Sent(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, const LmfGuard& guard,
           const std::function<void()>& command) {
@@ -154,8 +173,8 @@ bool CheckLmfTargetSearchRanges(TrackerLowLevel& driver, const LmfPtr<LmfTargetS
 }
 
 bool LmfGoHome(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& goHomeState,
-               double timeOutSeconds, const LmfMoveStyle& style) {
-    bool& abort = AbortFlag(driver, style);
+               double timeOutSeconds) {
+    bool& abort = driver.stopFlag;
     goHomeState = 0;
     abort = false;
     const double wait = timeOutSeconds > 0.0 ? timeOutSeconds : kDefaultMoveWait;
@@ -169,9 +188,8 @@ bool LmfGoHome(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& 
 bool LmfPointAt(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& positionToState,
                 RuvavLMFStatus& status, bool realTracker, const Vector& rtp, bool cameraView,
                 const LmfMoveStyle& style) {
-    bool& abort = AbortFlag(driver, style);
-    positionToState = 0;
-    abort = false;
+    if (!BeginLmfMove(driver, positionToState))
+        return false;
     const bool sent =
         Sent(driver, tracker, MoveGuard("Exception when trying to PositionTo", "PositionTo Failed"),
              [&] { tracker->PositionTo(false, false, rtp.y, rtp.z, rtp.x); });
@@ -179,15 +197,18 @@ bool LmfPointAt(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int&
         return false;
     bool result = true;
     if (realTracker) {
-        result = BlockingTriState(kDefaultMoveWait, &positionToState, &abort).Wait();
+        result = WaitForLmfMove(driver, positionToState, kDefaultMoveWait, sent);
     } else {
         // The simulator's head swings off and back so that the move shows.
         // Each move is waited for to its end, as its completion says; a
-        // command the tracker refused started no move.
+        // command the tracker refused started no move. A Stop ends the
+        // pointing: no further move is sent.
         const auto moveEnded = [&] {
-            const bool ended = BlockingTriState(kDefaultMoveWait, &positionToState, &abort).Wait();
+            return WaitForLmfMove(driver, positionToState, kDefaultMoveWait);
+        };
+        const auto moveTo = [&](double h, double v, double d) {
             positionToState = 0;
-            return ended;
+            tracker->PositionTo(false, false, h, v, d);
         };
         const auto onReflector = [&] {
             return tracker->Measurement()->Status()->Value() == LmfMeasurementStatusValue::Ready;
@@ -200,11 +221,17 @@ bool LmfPointAt(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int&
         if (arrived && onReflector()) {
             result = true;
         } else {
-            tracker->PositionTo(false, false, rtp.y - 5.0, rtp.z + 7.0, rtp.x * 2.0);
-            moveEnded();
-            Delay(0.2, 0);
-            tracker->PositionTo(false, false, rtp.y, rtp.z, rtp.x);
-            result = moveEnded();
+            if (!driver.stopFlag) {
+                moveTo(rtp.y - 5.0, rtp.z + 7.0, rtp.x * 2.0);
+                moveEnded();
+                Delay(0.2, 0);
+            }
+            if (!driver.stopFlag) {
+                moveTo(rtp.y, rtp.z, rtp.x);
+                result = moveEnded();
+            } else {
+                result = false;
+            }
         }
         Delay(0.1, 0);
         // Where the head came to rest, the beam and the distance are the
@@ -236,19 +263,17 @@ bool LmfPositionAfterPointing(TrackerLowLevel& driver, const LmfPtr<LmfTracker>&
 
 bool LmfJog(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& positionToState,
             const Vector& delta, bool relative, bool cameraView, const LmfMoveStyle& style) {
-    bool& abort = AbortFlag(driver, style);
-    positionToState = 0;
-    abort = false;
-    if (!Sent(driver, tracker, MoveGuard(),
-              [&] {
-                  if (relative)
-                      tracker->PositionTo(false, true, -delta.y, delta.z, 0.0);
-                  else
-                      tracker->PositionTo(false, false, -delta.y, delta.z, delta.x);
-              }) &&
-        !style.goesOnAfterFailedCommand)
+    if (!BeginLmfMove(driver, positionToState))
         return false;
-    const bool result = BlockingTriState(kDefaultMoveWait, &positionToState, &abort).Wait();
+    const bool sent = Sent(driver, tracker, MoveGuard(), [&] {
+        if (relative)
+            tracker->PositionTo(false, true, -delta.y, delta.z, 0.0);
+        else
+            tracker->PositionTo(false, false, -delta.y, delta.z, delta.x);
+    });
+    if (!sent && !style.goesOnAfterFailedCommand)
+        return false;
+    const bool result = WaitForLmfMove(driver, positionToState, kDefaultMoveWait, sent);
     if (cameraView && result)
         driver.PopCameraView();
     return result;
@@ -258,14 +283,14 @@ bool LmfGoToSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracke
                        int& positionToState, const LmfPtr<LmfTarget>& target, const Vector& rtp,
                        int timeOutSeconds, bool waitForTarget, const LmfReflectorWait& wait,
                        const QList<qint64>& stillSearchingCodes) {
-    positionToState = 0;
-    driver.stopFlag = false;
+    if (!BeginLmfMove(driver, positionToState))
+        return false;
     const double seconds = double(timeOutSeconds);
     if (target) {
         if (!Sent(driver, tracker, MoveGuard(),
                   [&] { tracker->PositionToTarget(target, rtp.y, rtp.z, rtp.x); }))
             return false;
-        return BlockingTriState(seconds, &positionToState, &driver.stopFlag).Wait();
+        return WaitForLmfMove(driver, positionToState, seconds);
     }
     if (!Sent(driver, tracker, MoveGuard(), [&] {
             try {
@@ -279,14 +304,13 @@ bool LmfGoToSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracke
         }))
         return false;
     if (!waitForTarget)
-        return BlockingTriState(seconds, &positionToState, &driver.stopFlag).Wait();
+        return WaitForLmfMove(driver, positionToState, seconds);
     return WaitForLmfReflector(driver, wait, timeOutSeconds);
 }
 
 bool LmfSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
-                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds,
-                   const LmfMoveStyle& style) {
-    bool& abort = AbortFlag(driver, style);
+                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds) {
+    bool& abort = driver.stopFlag;
     targetSearchState = 0;
     abort = false;
     const double wait = double(timeOutSeconds) + kSearchWaitExtra;
@@ -311,7 +335,7 @@ bool LmfSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
 
 bool LmfChangeFace(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, bool& frontFace,
                    const bool& validDistance, const LmfMoveStyle& style) {
-    bool& abort = AbortFlag(driver, style);
+    bool& abort = driver.stopFlag;
     abort = false;
     LmfGuard guard;
     guard.comError = LmfGuard::OnComError::Report;

@@ -43,14 +43,29 @@ bool CheckLmfTargetSearchRanges(TrackerLowLevel& driver,
                                 double seedDistance, int timeOutSeconds);
 
 // ---- Moves every LMF family makes the same way ------------------------------------------------
-// Each sets its completion state to running, clears the flag its wait ends
-// on, sends its command under the move's failure report and waits, pumping,
-// for the completion event's state.
+// Each sets its completion state to running, clears the driver's stop flag,
+// sends its command under the move's failure report and waits, pumping, for
+// the completion event's state or the stop flag: every Stop of the driver
+// ends the wait, whatever the process's end state.
+
+// The completion state of a move whose wait a Stop ended before the tracker
+// reported the move's end: the tracker still owes that report, which must
+// not end the next move's wait.
+inline constexpr int kLmfMoveCompletionOwed = -1;
+
+// Begins a move on its completion state: clears the stop flag and, while the
+// tracker still owes a stopped move's end, waits for it first (at most the
+// default move time); then marks the state pending. False when a Stop ended
+// that wait: the new move is not to be sent.
+bool BeginLmfMove(TrackerLowLevel& driver, int& state);
+
+// Waits up to `seconds` for the move's completion; false when it failed, the
+// time ran out or a Stop came. A Stop before the end of a move that was sent
+// leaves the completion owed.
+bool WaitForLmfMove(TrackerLowLevel& driver, int& state, double seconds, bool sent = true);
 
 // Where a family's moves differ from the others'.
 struct LmfMoveStyle {
-    // The flag that ends the waits; the driver's stop flag when null.
-    bool* abort = nullptr;
     // A reported failure of the pointing or jogging command still goes on
     // to the wait (or the simulator's swing), which decides the result.
     bool goesOnAfterFailedCommand = false;
@@ -61,7 +76,7 @@ struct LmfMoveStyle {
 
 // Home; a time-out of 0 or less waits 10 s.
 bool LmfGoHome(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-               int& goHomeState, double timeOutSeconds, const LmfMoveStyle& style = {});
+               int& goHomeState, double timeOutSeconds);
 
 // Points at the tracker angles rtp (distance, horizontal, vertical) and waits
 // for the move's end. On the simulator the head then swings off and back so
@@ -98,8 +113,7 @@ bool LmfGoToSearchLock(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracke
 // The target search around the head's direction, its values checked first;
 // it is waited for 2 s beyond its own time-out.
 bool LmfSearchLock(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds,
-                   const LmfMoveStyle& style = {});
+                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds);
 
 // Changes the face; a face of 0 or 1 counts as changed and sets `frontFace`,
 // after which the lock is waited for up to 10 s. After a second more the

@@ -6,6 +6,7 @@
 #include "kestrane/base/units.h"
 #include "kestrane/drivers/simulator/driveadm_kbd_dlg.h"
 #include "lmfatsmotionfixture.h"
+#include "ulvo/ulvomath.h"
 #include "vendor/lmf/lmfenums.h"
 
 using namespace lmf;
@@ -69,6 +70,70 @@ TEST_P(LmfAtsMotionTest, MovesEndAsTheirCompletionTheAbortFlagOrTheTimeOutSays) 
             case Ending::Abort:
                 EXPECT_NEAR(elapsed, 50.0, 20.0);
                 break;
+            }
+        }
+    }
+}
+
+// A Stop during any move ends its wait at once, whatever the end state the
+// process passes (it ended well, failed or was stopped): the caller goes on
+// while the tracker ends the move by itself. The next move, sent at once or
+// once the tracker has ended the stopped one, is waited for to its own end
+// (a stopped move's late end never ends it) and leaves the beam on the
+// reflector.
+TEST_P(LmfAtsMotionTest, AStopEndsEveryMoveAtOnceWhateverTheEndStateAndTheNextMoveGoesOn) {
+    struct Move {
+        const char* name;
+        const char* command;
+        // The move's end, still owed once stopped, comes before the next
+        // move's (a stopped search ends on the tracker at once).
+        bool endPrecedesNextMove;
+        std::function<bool(LmfAtsDriverBase&)> run;
+    };
+    const Move moves[] = {
+        {"Home", "GoHomePosition", false,
+         [](LmfAtsDriverBase& d) { return d.Home(Reflector(), 10.0); }},
+        {"Jog", "PositionTo", true,
+         [](LmfAtsDriverBase& d) {
+             return d.Jog(Vector(5.0, 10.0, 80.0), false, false, false, false);
+         }},
+        {"PointAt", "PositionTo", true,
+         [](LmfAtsDriverBase& d) { return d.PointAt(At(5.0, 10.0, 80.0), false); }},
+        {"ADMGoToSearchLock", "PositionTo", true,
+         [](LmfAtsDriverBase& d) {
+             return d.ADMGoToSearchLock(At(5.0, 10.0, 80.0), 0.1, 10, false);
+         }},
+        {"ADMSearchLock", "TargetSearch", false,
+         [](LmfAtsDriverBase& d) { return d.ADMSearchLock(0.1, 5.0, 8); }},
+    };
+    constexpr quint32 kMoveMs = 3000;
+    constexpr quint32 kStopAfterMs = 300;
+    constexpr quint32 kNextMoveMs = 200;
+    for (const Move& move : moves) {
+        for (const int endState : {0, 2, 3}) {
+            for (const bool atOnce : {true, false}) {
+                SCOPED_TRACE(testing::Message() << move.name << " end state " << endState
+                                                << (atOnce ? " next at once" : " next after"));
+                Fresh();
+                sim->SetDuration(QString::fromLatin1(move.command), kMoveMs);
+                After(kStopAfterMs, [this, endState] { EXPECT_TRUE(driver->Stop(endState)); });
+                quint32 start = Now();
+                EXPECT_FALSE(move.run(*driver));
+                EXPECT_NEAR(double(Now() - start), double(kStopAfterMs), 30.0);
+
+                quint32 owed = 0;
+                if (!atOnce)
+                    RunFor(kMoveMs);
+                else if (move.endPrecedesNextMove)
+                    owed = kMoveMs - kStopAfterMs;
+                sim->SetDuration(QStringLiteral("PositionTo"), kNextMoveMs);
+                start = Now();
+                EXPECT_TRUE(driver->PointAt(At(5.0, 0.0, 90.0), false));
+                EXPECT_NEAR(double(Now() - start), double(owed + kNextMoveMs), 30.0);
+                Deliver();
+                EXPECT_TRUE(sim->IsLocked());
+                EXPECT_TRUE(driver->m_status.validDistance);
+                EXPECT_NEAR(AngleDifference(HeadH(), 0.0), 0.0, 1e-6);
             }
         }
     }

@@ -135,9 +135,10 @@ public:
         return lines;
     }
     bool IsAtsL() const { return dynamic_cast<RuvavLMFATSLLowLevel*>(driver.get()) != nullptr; }
-    // The flag that ends the row's motion waits, and the one that does not.
-    bool& MotionFlag() { return IsAtsL() ? driver->abortFlag : driver->stopFlag; }
-    bool& OtherFlag() { return IsAtsL() ? driver->stopFlag : driver->abortFlag; }
+    // The flag that ends the motion waits (every Stop sets it), and the one
+    // that does not (a Stop sets it unless the process ended well).
+    bool& MotionFlag() { return driver->stopFlag; }
+    bool& OtherFlag() { return driver->abortFlag; }
     double HeadH() const { return sim->State()->headH; }
     double HeadV() const { return sim->State()->headV; }
     // A point `distance` metres out at the host's horizontal and vertical
