@@ -8,33 +8,16 @@
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/model/msendops.h"
 #include "kestrane/model/msinglept.h"
+#include "loopcountingsim.h"
+#include "progresspause.h"
 #include "support/operatorinput.h"
 #include "support/virtualclock.h"
 
-#include <algorithm>
 #include <memory>
 
 using namespace apptest;
 
 namespace {
-
-// Counts the sampling loops inside the driver, and those at once.
-class SamplingLoopSim : public RequestSim {
-public:
-    using RequestSim::RequestSim;
-
-    int inside = 0;
-    int mostInside = 0;
-    int loops = 0;
-
-    bool MeasureDiscretePt(double rate, int count, bool onController) override {
-        ++loops;
-        mostInside = std::max(mostInside, ++inside);
-        const bool ok = RequestSim::MeasureDiscretePt(rate, count, onController);
-        --inside;
-        return ok;
-    }
-};
 
 struct PausedPointRow {
     const char* name;
@@ -52,22 +35,9 @@ constexpr int kPausedSamples = 50;
 class PausedPointProgramTest : public HostRequestTest,
                                public ::testing::WithParamInterface<PausedPointRow> {
 protected:
-    static NotificationObject* Process() {
-        return Box().GetTrackerWrapper()->GetProcessManager()->GetProcess();
-    }
-    // The operator's "Pause [F4]" (or "Resume [F4]" while paused).
-    static bool PressPause() {
-        NotificationObject* process = Process();
-        DProg* dialog = process ? process->GetDialog() : nullptr;
-        QWidget* button = dialog ? dialog->GetDlgItem(DProg::IDC_PAUSE) : nullptr;
-        if (!button || !button->isVisible() || !button->isEnabled())
-            return false;
-        OperatorClick(button);
-        return true;
-    }
     // Samples of the loop in progress in the processor's set.
     static qsizetype SamplesIn() {
-        NotificationObject* process = Process();
+        NotificationObject* process = RunningProcess();
         return process && process->GetProcessor()
                    ? process->GetProcessor()->GetTkrDataSet().GetSize()
                    : 0;
@@ -77,7 +47,7 @@ protected:
 TEST_P(PausedPointProgramTest, ThePausedPointReachesTheHostOnceWithOneCompletion) {
     const PausedPointRow& row = GetParam();
     RunProgram({}, [&](CVantorelDlg&) {
-        SamplingLoopSim& sim = UseRequestSim<SamplingLoopSim>();
+        LoopCountingSim& sim = UseRequestSim<LoopCountingSim>();
         auto point = std::make_unique<MSinglePt>();
         point->sampleOnController.SetValue(false);
         point->samplesPerPt.SetValue(kPausedSamples);
@@ -107,11 +77,11 @@ TEST_P(PausedPointProgramTest, ThePausedPointReachesTheHostOnceWithOneCompletion
                 return sim.loops == row.pausedLoop && sim.inside == 1 && SamplesIn() >= before + 10;
             },
             60.0));
-        ASSERT_TRUE(PressPause());
-        ASSERT_TRUE(Process()->IsPaused());
+        ASSERT_TRUE(PressProgressPause());
+        ASSERT_TRUE(RunningProcess()->IsPaused());
         const quint32 until = clock.Now() + row.resumeAfterMs;
         ASSERT_TRUE(PumpUntil([&] { return clock.Now() >= until; }, 60.0));
-        ASSERT_TRUE(PressPause());
+        ASSERT_TRUE(PressProgressPause());
         ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 60.0));
         EXPECT_EQ(CompletionOf(request), QStringLiteral("MeasurementDone 2"));
         EXPECT_EQ(host->sim->Delivered(HostSim::Delivery::points), row.hostPoints);

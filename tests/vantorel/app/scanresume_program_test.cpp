@@ -12,53 +12,18 @@
 #include "kestrane/model/mspatialscan.h"
 #include "kestrane/model/mtemporalscan.h"
 #include "kestrane/process/multiptno.h"
+#include "loopcountingsim.h"
+#include "progresspause.h"
 #include "support/operatorinput.h"
 #include "support/virtualclock.h"
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <algorithm>
 #include <memory>
 
 using namespace apptest;
 
 namespace {
-
-// Counts the measuring loops running inside the driver at once.
-class LoopCountingSim : public RequestSim {
-public:
-    using RequestSim::RequestSim;
-
-    int inside = 0;
-    int mostInside = 0;
-    int loops = 0;
-
-    bool MeasureSpatialScan(double spacing, double rate, int samples, int pointLimit,
-                            bool pauseAtBeamBreak) override {
-        return Counted([&] {
-            return RequestSim::MeasureSpatialScan(spacing, rate, samples, pointLimit,
-                                                  pauseAtBeamBreak);
-        });
-    }
-    bool MeasureTemporalScan(double rate, int samples, int pointLimit,
-                             bool pauseAtBeamBreak) override {
-        return Counted([&] {
-            return RequestSim::MeasureTemporalScan(rate, samples, pointLimit, pauseAtBeamBreak);
-        });
-    }
-    bool MeasureDiscretePt(double rate, int count, bool onController) override {
-        return Counted([&] { return RequestSim::MeasureDiscretePt(rate, count, onController); });
-    }
-
-private:
-    template <class Work> bool Counted(const Work& work) {
-        ++loops;
-        mostInside = std::max(mostInside, ++inside);
-        const bool ok = work();
-        --inside;
-        return ok;
-    }
-};
 
 enum class ResumedScan { Spatial, Temporal, SpatialCloud };
 enum class ResumeInterruption { BeamBreak, PauseAndResumeInOnePass, Apart20ms, Apart200ms };
@@ -113,22 +78,6 @@ protected:
         }
         UseProfile(QStringLiteral("Resumed Scan"), std::move(acquisition), std::move(operation));
     }
-    static NotificationObject* Process() {
-        return Box().GetTrackerWrapper()->GetProcessManager()->GetProcess();
-    }
-    static QWidget* PauseButton() {
-        NotificationObject* process = Process();
-        DProg* dialog = process ? process->GetDialog() : nullptr;
-        return dialog ? dialog->GetDlgItem(DProg::IDC_PAUSE) : nullptr;
-    }
-    // The operator's "Pause [F4]" (or "Resume [F4]" while paused).
-    static bool PressPause() {
-        QWidget* button = PauseButton();
-        if (!button || !button->isVisible() || !button->isEnabled())
-            return false;
-        OperatorClick(button);
-        return true;
-    }
     quint64 HostPoints(ResumedScan scan) const {
         return host->sim->Delivered(scan == ResumedScan::SpatialCloud
                                         ? HostSim::Delivery::cloudPoints
@@ -172,31 +121,32 @@ TEST_P(ScanResumeTableTest, OneDriverLoopAtATimeAndTheRateGoesOnAsBefore) {
         case ResumeInterruption::BeamBreak:
             sim.simStatus->validDistance = false;
             sim.OnBeamBroken();
-            ASSERT_TRUE(PumpUntil([] { return Process() && Process()->IsPaused(); }));
+            ASSERT_TRUE(PumpUntil([] { return RunningProcess() && RunningProcess()->IsPaused(); }));
             ASSERT_TRUE(pumpFor(100));
             sim.simStatus->validDistance = true;
             sim.OnBeamValidIFMDistance();
             // The beam's return resumes the scan, or asks the operator to.
             ASSERT_TRUE(PumpUntil([] {
-                const QWidget* button = PauseButton();
-                return Process() && (!Process()->IsPaused() || (button && button->isEnabled()));
+                const QWidget* button = ProgressPauseButton();
+                return RunningProcess() &&
+                       (!RunningProcess()->IsPaused() || (button && button->isEnabled()));
             }));
-            if (Process()->IsPaused()) {
-                ASSERT_TRUE(PressPause());
+            if (RunningProcess()->IsPaused()) {
+                ASSERT_TRUE(PressProgressPause());
             }
             break;
         case ResumeInterruption::PauseAndResumeInOnePass:
-            ASSERT_TRUE(PressPause());
-            ASSERT_TRUE(PressPause());
+            ASSERT_TRUE(PressProgressPause());
+            ASSERT_TRUE(PressProgressPause());
             break;
         case ResumeInterruption::Apart20ms:
         case ResumeInterruption::Apart200ms:
-            ASSERT_TRUE(PressPause());
+            ASSERT_TRUE(PressProgressPause());
             ASSERT_TRUE(pumpFor(row.interruption == ResumeInterruption::Apart20ms ? 20 : 200));
-            ASSERT_TRUE(PressPause());
+            ASSERT_TRUE(PressProgressPause());
             break;
         }
-        ASSERT_TRUE(PumpUntil([] { return Process() && !Process()->IsPaused(); }));
+        ASSERT_TRUE(PumpUntil([] { return RunningProcess() && !RunningProcess()->IsPaused(); }));
         // The rate is taken from the first points after the resume.
         const quint64 resumedFrom = HostPoints(row.scan);
         ASSERT_TRUE(PumpUntil([&] { return HostPoints(row.scan) > resumedFrom; }, 60.0));
@@ -263,15 +213,15 @@ TEST_P(PausedPointTest, APointPausedDuringItsSamplesIsMeasuredOnceResumed) {
         // Pause once a few of the point's samples are in.
         ASSERT_TRUE(PumpUntil(
             [] {
-                NotificationObject* process = Process();
+                NotificationObject* process = RunningProcess();
                 return process && process->GetProcessor() &&
                        process->GetProcessor()->GetTkrDataSet().GetSize() >= 10;
             },
             60.0));
-        ASSERT_TRUE(PressPause());
+        ASSERT_TRUE(PressProgressPause());
         const quint32 until = clock.Now() + quint32(GetParam());
         ASSERT_TRUE(PumpUntil([&] { return clock.Now() >= until; }, 60.0));
-        ASSERT_TRUE(PressPause());
+        ASSERT_TRUE(PressProgressPause());
         ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 60.0));
         EXPECT_EQ(CompletionOf(request), QStringLiteral("MeasurementDone 2"));
         EXPECT_EQ(host->sim->Delivered(HostSim::Delivery::points), 1u);

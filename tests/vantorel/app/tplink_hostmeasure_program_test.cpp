@@ -16,6 +16,7 @@
 #include "kestrane/model/mtemporalscan.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/multiptno.h"
+#include "progresspause.h"
 #include "support/fakeweatherstation.h"
 #include "support/operatorinput.h"
 #include "support/serialportmap.h"
@@ -564,19 +565,6 @@ class TPLinkScanResumeTest : public TPLinkHostMeasurementTest {
 protected:
     void PauseAndResume(ScanInterruption interruption);
 
-    static NotificationObject* Process() {
-        return Box().GetTrackerWrapper()->GetProcessManager()->GetProcess();
-    }
-    // The operator's "Pause [F4]" (or "Resume [F4]" while paused).
-    static bool PressPause() {
-        NotificationObject* process = Process();
-        DProg* dialog = process ? process->GetDialog() : nullptr;
-        QWidget* button = dialog ? dialog->GetDlgItem(DProg::IDC_PAUSE) : nullptr;
-        if (!button || !button->isVisible() || !button->isEnabled())
-            return false;
-        OperatorClick(button);
-        return true;
-    }
     // Follows the driver's starts and stops among the commands received.
     void FollowStream(quint32 now) {
         const QList<QByteArray> commands = controller.Commands();
@@ -640,13 +628,13 @@ void TPLinkScanResumeTest::PauseAndResume(ScanInterruption interruption) {
         ASSERT_TRUE(pumpFor(kRateWindowMs));
         const double before = double(HostPoints() - firstPoints) / (clock.Now() - firstAt);
 
-        ASSERT_TRUE(PressPause());
+        ASSERT_TRUE(PressProgressPause());
         if (interruption != ScanInterruption::PauseAndResumeInOnePass) {
-            ASSERT_TRUE(PumpUntil([] { return Process() && Process()->IsPaused(); }));
+            ASSERT_TRUE(PumpUntil([] { return RunningProcess() && RunningProcess()->IsPaused(); }));
             ASSERT_TRUE(pumpFor(interruption == ScanInterruption::Apart20ms ? 20 : 200));
         }
-        ASSERT_TRUE(PressPause());
-        ASSERT_TRUE(PumpUntil([] { return Process() && !Process()->IsPaused(); }));
+        ASSERT_TRUE(PressProgressPause());
+        ASSERT_TRUE(PumpUntil([] { return RunningProcess() && !RunningProcess()->IsPaused(); }));
         // The rate is taken from the first point after the resume.
         const quint64 resumedFrom = HostPoints();
         ASSERT_TRUE(PumpUntil([&] { return HostPoints() > resumedFrom; }, 60.0));
