@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -25,11 +26,19 @@ QString Counterpart(const QString& baseName) {
 
 // Waits for `process` to end, or for the time to be up, handling events
 // meanwhile; a step on a fiber suspends instead, so the program it started
-// never holds another's wait. False when it did not end by itself.
+// never holds another's wait. The program runs in the computer's own time,
+// whatever clock the waits are given, so its limit is a real timer. False
+// when it did not end by itself.
 bool WaitForEnd(QProcess& process, int timeoutMs) {
-    const double limit = timeoutMs > 0 ? timeoutMs / 1000.0 : kNoLimitSeconds;
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&timedOut] { timedOut = true; });
+    if (timeoutMs > 0)
+        limit.start(timeoutMs);
     WaitUntil(
-        limit, [&process] { return process.state() == QProcess::NotRunning; }, nullptr);
+        kNoLimitSeconds, [&] { return timedOut || process.state() == QProcess::NotRunning; },
+        nullptr);
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished(1000);

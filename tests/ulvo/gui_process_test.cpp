@@ -2,6 +2,7 @@
 #include "framework/settings.h"
 #include "framework/waits.h"
 #include "support/pumpuntil.h"
+#include "support/virtualclock.h"
 #include "ulvo/applauncher.h"
 #include "ulvo/dotnet.h"
 
@@ -141,6 +142,29 @@ TEST(Launcher, AProgramAStepWaitsForHoldsOnlyTheStep) {
     EXPECT_TRUE(*launched);
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(Fiber::SuspendedCount(), 0);
+}
+
+// An outside program runs in the computer's own time: on a clock that runs
+// a thousand times faster its limit is still the real one, so a program
+// that ends within it is not stopped, on a step's fiber or in place.
+TEST(Launcher, AProgramsLimitIsRealTimeWhateverTheClock) {
+    VirtualClock clock(1000);
+    for (const bool onAFiber : {false, true}) {
+        SCOPED_TRACE(onAFiber ? "on a fiber" : "in place");
+        const int owner = 0;
+        std::optional<bool> launched;
+        const auto launch = [&] {
+            CAppLauncher launcher;
+            launched = launcher.Launch(QStringLiteral("sleep"), {QStringLiteral("0.3")}, {}, 5,
+                                       CAppLauncher::kLaunchAndWait, 20000);
+        };
+        if (onAFiber)
+            Fiber::Start(launch, &owner, nullptr);
+        else
+            launch();
+        ASSERT_TRUE(PumpUntil([&] { return launched.has_value(); }, 1e6));
+        EXPECT_TRUE(*launched);
+    }
 }
 
 TEST(HostFolders, FoundInSettingStartFolderOrDataRoot) {
