@@ -232,11 +232,8 @@ protected:
         point->sampleRate.SetValue(kRateHz);
         point->startTrigger.SetValue(0);
         point->delayBeforeMeas.SetValue(0.0);
-        const QString name = QStringLiteral("Paused Point");
-        Store().RemoveMeasureProfileByName(name);
-        AddProfile(name, std::move(point), std::make_unique<MSendPoints>());
-        QString reply;
-        EXPECT_TRUE(Tracker().SetMeasProfileByName(name, reply)) << reply.toStdString();
+        UseProfile(QStringLiteral("Paused Point"), std::move(point),
+                   std::make_unique<MSendPoints>());
     }
 };
 
@@ -322,11 +319,7 @@ protected:
         scan->stableRecovery.SetValue(false);
         scan->startTrigger.SetValue(0);
         scan->delayBeforeMeas.SetValue(0.0);
-        const QString name = QStringLiteral("Paused Scan");
-        Store().RemoveMeasureProfileByName(name);
-        AddProfile(name, std::move(scan), std::make_unique<MSendPoints>());
-        QString reply;
-        EXPECT_TRUE(Tracker().SetMeasProfileByName(name, reply)) << reply.toStdString();
+        UseProfile(QStringLiteral("Paused Scan"), std::move(scan), std::make_unique<MSendPoints>());
     }
     quint64 HostPoints() const { return host->sim->Delivered(HostSim::Delivery::points); }
 };

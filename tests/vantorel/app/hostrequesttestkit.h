@@ -355,6 +355,17 @@ protected:
         Store().AddAcquisition(*profile.GetAc());
         Store().AddProfile(profile);
     }
+    // A profile of the acquisition and operation, made current; it replaces
+    // one of its name. False when the tracker refused it.
+    static bool UseProfile(const QString& name, std::unique_ptr<MAcquisition> acquisition,
+                           std::unique_ptr<MOperation> operation) {
+        Store().RemoveMeasureProfileByName(name);
+        AddProfile(name, std::move(acquisition), std::move(operation));
+        QString reply;
+        const bool used = Tracker().SetMeasProfileByName(name, reply);
+        EXPECT_TRUE(used) << reply.toStdString();
+        return used;
+    }
     // Removes the profiles of the acquisition and operation types.
     static void RemoveProfilesOfTypes(const QString& acquisition, const QString& operation) {
         QStringList names;

@@ -57,11 +57,8 @@ TEST_P(PausedPointProgramTest, ThePausedPointReachesTheHostOnceWithOneCompletion
         point->delayBeforeMeas.SetValue(0.0);
         point->frontBack.SetValue(row.frontBack);
         point->sendFtBkPointsAs.SetValue(row.sendAs);
-        const QString name = QStringLiteral("Paused Two-Face Point");
-        Store().RemoveMeasureProfileByName(name);
-        AddProfile(name, std::move(point), std::make_unique<MSendPoints>());
-        QString reply;
-        ASSERT_TRUE(Tracker().SetMeasProfileByName(name, reply)) << reply.toStdString();
+        ASSERT_TRUE(UseProfile(QStringLiteral("Paused Two-Face Point"), std::move(point),
+                               std::make_unique<MSendPoints>()));
         VirtualClock clock(1, Clock::GetTickCount());
         clock.LimitRate(10);
         clock.onTick = [this](quint32 now) {

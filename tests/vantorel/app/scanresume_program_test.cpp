@@ -43,14 +43,6 @@ class ScanResumeTest : public HostRequestTest {
 protected:
     ScanResumeTest() { MultiPtNO::ForgetLastSendTime(); }
 
-    // A profile of the acquisition and operation, made current.
-    static void UseProfile(const QString& name, std::unique_ptr<MAcquisition> acquisition,
-                           std::unique_ptr<MOperation> operation) {
-        Store().RemoveMeasureProfileByName(name);
-        AddProfile(name, std::move(acquisition), std::move(operation));
-        QString reply;
-        EXPECT_TRUE(Tracker().SetMeasProfileByName(name, reply)) << reply.toStdString();
-    }
     // A scan that runs until the host stops it, pausing at a beam break.
     static void UseScanProfile(ResumedScan scan) {
         std::unique_ptr<MAcquisition> acquisition;

@@ -28,15 +28,6 @@ class HostScanTest : public HostRequestTest {
 protected:
     HostScanTest() { MultiPtNO::ForgetLastSendTime(); }
 
-    // A profile of the acquisition and operation, made current; it
-    // replaces one of its name.
-    static void AddCurrentProfile(const QString& name, std::unique_ptr<MAcquisition> acquisition,
-                                  std::unique_ptr<MOperation> operation) {
-        Store().RemoveMeasureProfileByName(name);
-        AddProfile(name, std::move(acquisition), std::move(operation));
-        QString reply;
-        EXPECT_TRUE(Tracker().SetMeasProfileByName(name, reply)) << reply.toStdString();
-    }
     // The square area scan's profile of a cloud or of a point operation.
     static QString SquareProfile(bool clouds) {
         return clouds ? QStringLiteral("Square Cloud") : QStringLiteral("Square");
@@ -97,8 +88,8 @@ TEST_F(HostScanTest, ASpatialScanProfileOnTheSimulatorReachesTheHostWithItsPoint
         spatial->stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
         spatial->startTrigger.SetValue(0);
         spatial->delayBeforeMeas.SetValue(0.0);
-        AddCurrentProfile(QStringLiteral("Spatial 100"), std::move(spatial),
-                          std::make_unique<MSendPoints>());
+        UseProfile(QStringLiteral("Spatial 100"), std::move(spatial),
+                   std::make_unique<MSendPoints>());
         const QString completion = RunRequest(
             QStringLiteral("VXIPMPConfigureAndMeasure profileName=\"Spatial 100\" measure=true "
                            "wait=true"));
@@ -126,7 +117,7 @@ TEST_F(HostScanTest, AShiftedOrProjectedScanWithoutItsPlaneIsReportedOnceAndFail
             spatial->startTrigger.SetValue(0);
             spatial->delayBeforeMeas.SetValue(0.0);
             const QString name = QStringLiteral("No Plane %1").arg(QLatin1String(row.what));
-            AddCurrentProfile(name, std::move(spatial), row.operation());
+            UseProfile(name, std::move(spatial), row.operation());
             const qsizetype points = host->Sent(QStringLiteral("VXIPMeasurement")).size();
             const qsizetype reports = host->Sent(QStringLiteral("VXIPInstReportItem")).size();
             const QString completion = RunRequest(
@@ -165,8 +156,8 @@ TEST_F(HostScanTest, ALineScanWithinAHostPerimeterCompletesOnThePathSimulator) {
                                 {Vector(2.54, 0.03, z), Vector(2.54, 0.04, z)}};
         sim->commands.clear();
         RemoveProfilesOfTypes(QStringLiteral("Line Scan"), QStringLiteral("Send Points"));
-        AddCurrentProfile(QStringLiteral("Line Template"), std::make_unique<MLineScan>(),
-                          std::make_unique<MSendPoints>());
+        UseProfile(QStringLiteral("Line Template"), std::make_unique<MLineScan>(),
+                   std::make_unique<MSendPoints>());
         const QString completion = RunRequest(QStringLiteral(
             "VXIPMPScanWithinPerimeter collection=\"C\" group=\"G\" parameterSet=\"mmP5LW2P\" "
             "closed=true boundary=[[100,0,100],[100,10,100],[110,10,100]]"));
@@ -269,7 +260,7 @@ TEST_P(HostAtslScanTest, AnAreaScanReachesTheHostAsEveryPointTheTrackerMeasured)
                 operation = std::make_unique<MSendCloudPts>();
             else
                 operation = std::make_unique<MSendPoints>();
-            AddCurrentProfile(SquareProfile(clouds), std::move(area), std::move(operation));
+            UseProfile(SquareProfile(clouds), std::move(area), std::move(operation));
         }
 
         if (before == ScanBefore::TemporalScan) {
@@ -278,8 +269,8 @@ TEST_P(HostAtslScanTest, AnAreaScanReachesTheHostAsEveryPointTheTrackerMeasured)
             temporal->stopTrigger.SetValue(0);
             temporal->points.SetValue(3);
             temporal->pauseAtBeamBreak.SetValue(0);
-            AddCurrentProfile(QStringLiteral("Three"), std::move(temporal),
-                              std::make_unique<MSendPoints>());
+            UseProfile(QStringLiteral("Three"), std::move(temporal),
+                       std::make_unique<MSendPoints>());
             EXPECT_EQ(RunRequest(QStringLiteral("VXIPMPConfigureAndMeasure "
                                                 "profileName=\"Three\" measure=true wait=true")),
                       QStringLiteral("MeasurementDone 2"));
