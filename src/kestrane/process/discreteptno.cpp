@@ -269,18 +269,37 @@ bool DiscretePtNO::SecondFace(MSinglePt& acquisition, bool driverFlag) {
     return ok;
 }
 
-// The resume of a pending second face measures that face again: an
-// averaged point keeps its first face's samples, and nothing else.
+// The resume of a pending second face: a point is measured at one place.
+// An averaged point drops its first face and is measured again whole, from
+// the first face. Separate faces, the first handed over already, measure
+// the second face again while the reflector stands where the first was
+// measured; otherwise the point fails as a refused one does.
 bool DiscretePtNO::ResumeSecondFace() {
     MSinglePt* acq = SinglePt();
     if (!acq || !m_dialog)
         return false;
-    if (m_processor) {
-        TkrDataSet& samples = m_processor->GetTkrDataSet();
-        const bool averaged = acq->sendFtBkPointsAs.GetValue() == kSingleAvgPt;
-        const qsizetype firstFace = averaged ? SamplesPerPoint() / 2 : 0;
-        if (samples.GetSize() > firstFace)
-            samples.ShaveData(samples.GetSize() - firstFace);
+    if (m_processor)
+        m_processor->ClearTkrDataSet();
+    TrackerLowLevel* driver = DriverSettled() ? Driver() : nullptr;
+    if (!driver)
+        return false;
+    if (acq->sendFtBkPointsAs.GetValue() == kSingleAvgPt) {
+        if (!driver->ChangeFace()) {
+            m_paused = true;
+            return false;
+        }
+        m_secondFacePending = false;
+        RestoreDriverFlag(m_pendingDriverFlag);
+        return MeasurePoint(acq->samplesPerPt.GetValue());
+    }
+    if (!StandsAtFirstFace(m_stableDistance)) {
+        ReportMovedBetweenFaces();
+        m_secondFacePending = false;
+        if (m_returnFace)
+            driver->ChangeFace();
+        RestoreDriverFlag(m_pendingDriverFlag);
+        EndOrPauseAfterRefusal(acq->points.GetValue());
+        return false;
     }
     ShowMeasuring();
     return SecondFace(*acq, m_pendingDriverFlag);
@@ -378,11 +397,14 @@ bool DiscretePtNO::ResumeNextPoint() {
         return *blocked;
     MSinglePt* acq = SinglePt();
     const bool frontBack = acq->frontBack.GetValue() != 0;
-    int samplesPerPt = acq->samplesPerPt.GetValue();
-    if (frontBack && acq->sendFtBkPointsAs.GetValue() == kSingleAvgPt)
-        samplesPerPt *= 2;
-    const int remaining =
-        samplesPerPt - (m_processor ? int(m_processor->GetTkrDataSet().GetSize()) : 0);
+    // A point on one face takes the samples it still needs. A two-face
+    // point measures each face whole, at one place: the samples a pause cut
+    // short are dropped.
+    int remaining = acq->samplesPerPt.GetValue();
+    if (!frontBack && m_processor)
+        remaining -= int(m_processor->GetTkrDataSet().GetSize());
+    else if (m_processor)
+        m_processor->ClearTkrDataSet();
     // Each face is a point of its own only with "Separate Obs".
     const bool separateFaces = frontBack && acq->sendFtBkPointsAs.GetValue() == kSeparateObs;
     auto have = [&] { return separateFaces ? StoredCount() / 2 : StoredCount(); };

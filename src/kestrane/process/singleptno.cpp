@@ -1,5 +1,6 @@
 #include "kestrane/process/singleptno.h"
 
+#include "kestrane/core/trackerlowlevel.h"
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/process/dprog.h"
@@ -74,6 +75,35 @@ bool SinglePtNO::LeaveStep(Pass pass) {
     }
     OnUserEnd(false);
     return false;
+}
+
+bool SinglePtNO::StandsAtFirstFace(double tolerance) const {
+    TrackerLowLevel* driver = Driver();
+    Vector now;
+    if (!driver || !ValidDistance() || !driver->PollPosition(now, false))
+        return false;
+    // Not finite compares as moved.
+    return now.RTPtoXYZ().Distance(m_first.dhv.RTPtoXYZ()) <= tolerance;
+}
+
+bool SinglePtNO::DriverSettled() {
+    const DriverLoop loop(this);
+    return loop.Began();
+}
+
+void SinglePtNO::ReportMovedBetweenFaces() {
+    const QString text = Tr("The reflector left the place of the point's first face while "
+                            "the measurement was paused: the two faces are no point.");
+    if (m_processor) {
+        TkrDataSet& stored = m_processor->GetStoredDataSet();
+        if (stored.GetSize() == 1)
+            stored.Clear();
+        else
+            stored.ShaveData(1);
+    }
+    SetStatusText(text);
+    if (m_owner)
+        m_owner->OnReportDataAvailable({Tr("Point Not Measured"), text});
 }
 
 void SinglePtNO::OnPointTrackerEvent(int event) {

@@ -42,6 +42,19 @@ protected:
     enum class Pass { Go, Paused, Gone };
     Pass CheckPass() const;
     bool LeaveStep(Pass pass);
+    // Whether the reflector stands within `tolerance` metres of the place
+    // the point's first face was measured at; false when the tracker cannot
+    // tell (no distance, no position).
+    bool StandsAtFirstFace(double tolerance) const;
+    // Ends the driver loop a pause cut short and waits for it to leave the
+    // driver, as the next loop's start does; false when it is still there.
+    // A resume's face turn and position check come after it.
+    bool DriverSettled();
+    // A two-face point whose reflector left its first face's place while
+    // the process was paused is no point: the operator and the host are
+    // told, and the first face, handed over already, leaves the stored
+    // points.
+    void ReportMovedBetweenFaces();
 
     Result m_first;
     Result m_second;

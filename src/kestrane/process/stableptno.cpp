@@ -296,10 +296,18 @@ bool StablePtNO::MeasureStablePoint(int samples) {
     TrackerLowLevel* driver = Driver();
     if (!driver)
         return false;
-    // The tracker waits on the second face of the point: that face is
-    // measured again, without a move.
-    if (m_secondFacePending)
-        return MeasurePendingSecondFace(samples);
+    // The tracker waits on the second face of the point: separate faces
+    // measure that face again, without a move; an averaged point is
+    // measured whole, after its wait for move and stable.
+    if (m_secondFacePending) {
+        if (const auto left = ResumePendingFace())
+            return *left;
+        if (m_secondFacePending)
+            return MeasurePendingSecondFace(samples);
+        driver = Driver();
+        if (!driver)
+            return false;
+    }
     driver->ResetMeasurementState();
     m_driving = false;
 
@@ -516,10 +524,10 @@ void StablePtNO::OnTrackerEvent(int event) {
     OnPointTrackerEvent(event);
 }
 
+// The samples a pause cut short are dropped, a kept first face's too: a
+// point is measured at one place.
 bool StablePtNO::PrepareResume() {
-    if (m_processor && m_secondFacePending)
-        KeepFirstFaceSamples();
-    else if (m_processor)
+    if (m_processor)
         m_processor->ClearTkrDataSet();
     SetProgress(0);
     m_paused = false;
@@ -537,9 +545,32 @@ bool StablePtNO::ResumeProcess(UINT, WPARAM, LPARAM) {
     return MeasurePoints();
 }
 
-void StablePtNO::KeepFirstFaceSamples() {
-    TkrDataSet& samples = m_processor->GetTkrDataSet();
-    const qsizetype firstFace = SingleAvg() ? SamplesPerPoint() / 2 : 0;
-    if (samples.GetSize() > firstFace)
-        samples.ShaveData(samples.GetSize() - firstFace);
+double StablePtNO::StableSpace() const {
+    const PointCells cells = Cells();
+    return cells.stableSpace ? cells.stableSpace->GetValue() : m_stableDistance;
+}
+
+bool StablePtNO::TurnFace() {
+    m_driving = true;
+    TrackerLowLevel* driver = Driver();
+    return driver && m_dialog && driver->ChangeFace();
+}
+
+std::optional<bool> StablePtNO::ResumePendingFace() {
+    if (!DriverSettled())
+        return false;
+    if (SingleAvg()) {
+        if (!TurnFace())
+            return false;
+        m_secondFacePending = false;
+        return std::nullopt;
+    }
+    if (StandsAtFirstFace(StableSpace()))
+        return std::nullopt;
+    ReportMovedBetweenFaces();
+    m_secondFacePending = false;
+    TurnFace();
+    if (Points() == 1)
+        Finish(false);
+    return false;
 }

@@ -86,9 +86,21 @@ protected:
     // to run (a preparation goes on).
     bool PrepareResume();
 
+    // The radius within which the reflector counts as still (metres).
+    double StableSpace() const;
+    // A pending second face as the point step comes to it again. An
+    // averaged point drops its first face and turns back to it, to be
+    // measured whole (nothing when the turn went; false when it did not).
+    // Separate faces go on with the second face only while the reflector
+    // stands where the first face was measured; otherwise the point fails
+    // (false).
+    std::optional<bool> ResumePendingFace();
+    // The tracker turns as the process's own move, not the operator's.
+    bool TurnFace();
+
     // The tracker is on the second face of a point whose second face is
     // still to be measured: a pause during that face's samples leaves it
-    // so, and the resume measures that face again.
+    // so, and the resume measures the point again (see ResumePendingFace).
     bool m_secondFacePending = false;
 
 private:
@@ -97,7 +109,4 @@ private:
     // first face and what follows every point.
     bool SecondFaceAndAfter(double rate, int samples, bool onController, bool average);
     bool AfterPoint();
-    // Drops the samples of an unfinished second face; an averaged point
-    // keeps its first face's.
-    void KeepFirstFaceSamples();
 };

@@ -123,6 +123,24 @@ bool TemporallySpacedSinglePtsNO::MeasureTimedPoint(int samples) {
     TrackerLowLevel* driver = Driver();
     if (!driver)
         return false;
+    // The second face a pause left pending: separate faces measure it
+    // without a countdown while the reflector stands where the first face
+    // was measured; an averaged point is measured whole.
+    if (m_secondFacePending) {
+        const auto left = ResumePendingFace();
+        m_driving = false;
+        if (left)
+            return *left;
+        if (m_secondFacePending) {
+            SetStatusText(QString());
+            ShowMeasuring();
+            return SecondFaceAndAfter(m_acquisition->sampleRate.GetValue(), samples, OnController(),
+                                      false);
+        }
+        driver = Driver();
+        if (!driver)
+            return false;
+    }
     driver->ResetMeasurementState();
     m_driving = false;
 
@@ -169,9 +187,24 @@ bool TemporallySpacedSinglePtsNO::MeasureTimedPoint(int samples) {
         if (!driver || !m_dialog || !driver->ChangeFace())
             return false;
         m_driving = false;
-        if (!MeasureSecondFace(rate, samples, onController, average))
-            return false;
+        m_secondFacePending = true;
+        return SecondFaceAndAfter(rate, samples, onController, average);
     }
+    return CompletePoint(false);
+}
+
+bool TemporallySpacedSinglePtsNO::SecondFaceAndAfter(double rate, int samples, bool onController,
+                                                     bool average) {
+    const bool measured = MeasureSecondFace(rate, samples, onController, average);
+    if (!measured && m_secondFacePending && m_dialog && (!RunGoesOn() || m_paused))
+        return true;
+    m_secondFacePending = false;
+    if (!measured)
+        return false;
+    return CompletePoint(true);
+}
+
+bool TemporallySpacedSinglePtsNO::CompletePoint(bool frontBack) {
     // Paused and not awaited go on with the run; gone ends it.
     if (const Completion done = WaitForPointComplete(); done != Completion::Complete)
         return done != Completion::Gone;

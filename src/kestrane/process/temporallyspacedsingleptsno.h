@@ -26,6 +26,11 @@ private:
     // The countdown before every point but the run's first; false once the
     // dialog is gone, `paused` set when the beam was lost.
     bool CountDown(bool& paused);
+    // The second face once the tracker is on it; a pause during its samples
+    // leaves it pending for the resume.
+    bool SecondFaceAndAfter(double rate, int samples, bool onController, bool average);
+    // The wait for the whole point, the turn back to the first face and the beep.
+    bool CompletePoint(bool frontBack);
 
     bool m_firstPoint = true;
 };

@@ -565,6 +565,14 @@ public:
         const MoveScope scope(moving);
         return RequestSim::Jog(delta, relative, second, report, sixD);
     }
+    bool PointAt(const Vector& xyz, bool cameraView) override {
+        const MoveScope scope(moving);
+        return RequestSim::PointAt(xyz, cameraView);
+    }
+    bool ADMSearchLock(double radius, double seedDistance, int timeOut) override {
+        const MoveScope scope(moving);
+        return RequestSim::ADMSearchLock(radius, seedDistance, timeOut);
+    }
     bool moving = false;
 
 private:
@@ -582,18 +590,20 @@ private:
 
 struct HandlerMoveCase {
     const char* name;
-    const char* command;
+    const char* request;
     // The simulated move's own time.
     int moveMs;
+    const char* completion;
 };
 
 class HandlerMoveBeneathABoxTest : public CompletionCountingTest,
                                    public ::testing::WithParamInterface<HandlerMoveCase> {};
 
-// A text-command move waits for the instrument in the request's handler,
-// outside every process: with the profile editor's Help Notes box opened
-// while the move runs, the request ends in the move's own time while the box
-// stays open, and once with it.
+// A move waits for the instrument in the request's handler: a jog outside
+// every process, a pointing and an ADM search in the drive process the
+// handler runs. With the profile editor's Help Notes box opened while the
+// move runs, the request ends in the move's own time while the box stays
+// open, and once with it.
 TEST_P(HandlerMoveBeneathABoxTest, TheMoveEndsInItsTimeWhileTheBoxStaysOpen) {
     RunProgram({}, [&](CVantorelDlg&) {
         TimedMovesSim& sim = UseRequestSim<TimedMovesSim>();
@@ -631,13 +641,12 @@ TEST_P(HandlerMoveBeneathABoxTest, TheMoveEndsInItsTimeWhileTheBoxStaysOpen) {
                      OperatorClick(editor->GetDlgItem(DMeasEntities::IDC_HELP_NOTES));
                  });
         sent.start();
-        request = SendRequest(QStringLiteral("VXIPMPCommandString command=\"%1\"")
-                                  .arg(QString::fromLatin1(GetParam().command)));
+        request = SendRequest(QString::fromLatin1(GetParam().request));
         ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 60.0));
         ASSERT_TRUE(PumpUntil([&] { return OpenBox() == nullptr; }, 60.0));
         EXPECT_EQ(boxes, 1);
         EXPECT_TRUE(boxOpenAtCompletion);
-        EXPECT_EQ(CompletionOf(request), QStringLiteral("ProcessCompleted 2"));
+        EXPECT_EQ(CompletionOf(request), QString::fromLatin1(GetParam().completion));
         EXPECT_GE(completedAfterMs, 0);
         EXPECT_LE(completedAfterMs, GetParam().moveMs + 500);
         CatchUpWithProgram();
@@ -649,11 +658,20 @@ TEST_P(HandlerMoveBeneathABoxTest, TheMoveEndsInItsTimeWhileTheBoxStaysOpen) {
     ASSERT_TRUE(host->Finished());
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, HandlerMoveBeneathABoxTest,
-                         ::testing::Values(HandlerMoveCase{"JogUp", "Jog Up 1", 750},
-                                           HandlerMoveCase{"JogLeft", "Jog Left 1", 750}),
-                         [](const ::testing::TestParamInfo<HandlerMoveCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Moves, HandlerMoveBeneathABoxTest,
+    ::testing::Values(HandlerMoveCase{"JogUp", "VXIPMPCommandString command=\"Jog Up 1\"", 750,
+                                      "ProcessCompleted 2"},
+                      HandlerMoveCase{"JogLeft", "VXIPMPCommandString command=\"Jog Left 1\"", 750,
+                                      "ProcessCompleted 2"},
+                      HandlerMoveCase{"PointAt",
+                                      "VXIPPointAt distance=100 horizontalAngle=30 "
+                                      "verticalAngle=80",
+                                      1750, "ProcessCompleted 2"},
+                      HandlerMoveCase{"ADMReset", "VXIPMPCommandString command=\"ADM Reset\"", 1750,
+                                      "ProcessCompleted 2"}),
+    [](const ::testing::TestParamInfo<HandlerMoveCase>& info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace

@@ -1,8 +1,11 @@
 // A discrete point the operator pauses during its samples with the progress
 // dialog's own button, on the simulator through the host emulator: paused
 // and resumed in one pass, and paused on the second face of a two-face
-// point. The host gets the point's own count of points and one completion
-// 2, and the driver runs one sampling loop at a time.
+// point, the reflector left in its nest or carried 5 cm on during the
+// pause. The host gets the point's own count of points and one completion,
+// and the driver runs one sampling loop at a time: an averaged point is
+// measured whole again, separate faces whose reflector left the first
+// face's place fail with a report.
 #include "framework/waits.h"
 #include "hostrequesttestkit.h"
 #include "kestrane/core/ubprocessor.h"
@@ -27,7 +30,13 @@ struct PausedPointRow {
     // face, 2 the second.
     int pausedLoop;
     quint32 resumeAfterMs; // 0: in the same pass
+    // The reflector carried to the next nest during the pause.
+    bool carried;
     quint64 hostPoints;
+    const char* completion;
+    int changeFaces;
+    // The host's last report says the point was not measured.
+    bool failureReport;
 };
 
 constexpr int kPausedSamples = 50;
@@ -76,23 +85,38 @@ TEST_P(PausedPointProgramTest, ThePausedPointReachesTheHostOnceWithOneCompletion
             60.0));
         ASSERT_TRUE(PressProgressPause());
         ASSERT_TRUE(RunningProcess()->IsPaused());
+        if (row.carried)
+            sim.currentPosition =
+                (sim.currentPosition.RTPtoXYZ() + Vector(0.0, 0.05, 0.0)).XYZtoRTP();
         const quint32 until = clock.Now() + row.resumeAfterMs;
         ASSERT_TRUE(PumpUntil([&] { return clock.Now() >= until; }, 60.0));
         ASSERT_TRUE(PressProgressPause());
         ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 60.0));
-        EXPECT_EQ(CompletionOf(request), QStringLiteral("MeasurementDone 2"));
+        CatchUpWithProgram();
+        EXPECT_EQ(CompletionOf(request), QString::fromLatin1(row.completion));
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
         EXPECT_EQ(host->sim->Delivered(HostSim::Delivery::points), row.hostPoints);
         EXPECT_EQ(sim.mostInside, 1);
-        EXPECT_EQ(sim.Names().count(QStringLiteral("ChangeFace")), row.frontBack ? 2 : 0);
+        EXPECT_EQ(sim.Names().count(QStringLiteral("ChangeFace")), row.changeFaces);
+        EXPECT_EQ(LastReport().value(0) == QStringLiteral("Point Not Measured"), row.failureReport)
+            << LastReport().join('|').toStdString();
     });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Discrete, PausedPointProgramTest,
-    ::testing::Values(PausedPointRow{"OneFaceInOnePass", false, 0, 1, 0, 1},
-                      PausedPointRow{"SecondFaceAveraged150ms", true, 1, 2, 150, 1},
-                      PausedPointRow{"SecondFaceSeparate1500ms", true, 0, 2, 1500, 2},
-                      PausedPointRow{"SecondFaceAveragedInOnePass", true, 1, 2, 0, 1}),
+    ::testing::Values(PausedPointRow{"OneFaceInOnePass", false, 0, 1, 0, false, 1,
+                                     "MeasurementDone 2", 0, false},
+                      PausedPointRow{"SecondFaceAveraged150ms", true, 1, 2, 150, false, 1,
+                                     "MeasurementDone 2", 4, false},
+                      PausedPointRow{"SecondFaceSeparate1500ms", true, 0, 2, 1500, false, 2,
+                                     "MeasurementDone 2", 2, false},
+                      PausedPointRow{"SecondFaceAveragedInOnePass", true, 1, 2, 0, false, 1,
+                                     "MeasurementDone 2", 4, false},
+                      PausedPointRow{"SecondFaceAveragedCarried150ms", true, 1, 2, 150, true, 1,
+                                     "MeasurementDone 2", 4, false},
+                      PausedPointRow{"SecondFaceSeparateCarried150ms", true, 0, 2, 150, true, 1,
+                                     "MeasurementDone 3", 2, true}),
     [](const ::testing::TestParamInfo<PausedPointRow>& info) {
         return std::string(info.param.name);
     });

@@ -565,35 +565,50 @@ class TPLinkScanResumeTest : public TPLinkHostMeasurementTest {
 protected:
     void PauseAndResume(ScanInterruption interruption);
 
-    // Follows the driver's starts and stops among the commands received.
+    // Follows the driver's starts and stops among the commands received:
+    // each start opens a stream of its own, as a controller that measures
+    // once per start would send them, and a stop ends them all.
     void FollowStream(quint32 now) {
         const QList<QByteArray> commands = controller.Commands();
         for (; seenCommands < commands.size(); ++seenCommands) {
             const QByteArray& command = commands.at(seenCommands);
             if (command.contains("M_START")) {
                 ++starts;
-                streaming = true;
-            } else if (command.contains("M_STOP") && streaming) {
-                streaming = false;
+                if (streams > 0)
+                    ++startsWhileStreaming;
+                ++streams;
+            } else if (command.contains("M_STOP") && streams > 0) {
+                streams = 0;
                 controller.Send(FakeTPController::MeasPacket({{'4', 0.0, 0.0, 0.0}}));
             }
         }
-        if (streaming && now % kStreamPeriodMs == 0)
-            controller.Send(FakeTPController::MeasPacket({{'0', 0.5, M_PI / 2, 2.0}}));
+        if (now % kStreamPeriodMs == 0) {
+            for (int stream = 0; stream < streams; ++stream)
+                controller.Send(FakeTPController::MeasPacket({{'0', 0.5, M_PI / 2, 2.0}}));
+        }
+    }
+    // The starts the controller has received so far, followed or not.
+    int StartsReceived() const {
+        int received = 0;
+        for (const QByteArray& command : controller.Commands())
+            received += command.contains("M_START") ? 1 : 0;
+        return received;
     }
     quint64 HostPoints() const { return host->sim->Delivered(HostSim::Delivery::points); }
 
     qsizetype seenCommands = 0;
     int starts = 0;
-    bool streaming = false;
+    int startsWhileStreaming = 0;
+    int streams = 0;
 };
 
 } // namespace
 
 // A temporal scan on the controller paused and resumed by the operator
 // through the progress dialog's own button: the controller is started once
-// more, the host's points come at the rate they came before the pause (one
-// stream, not two), and the host's stop ends the request with one completion.
+// after the resume and never while its stream runs, the host's points come
+// at the rate they came before the pause (one stream, not two), and the
+// host's stop ends the request with one completion.
 void TPLinkScanResumeTest::PauseAndResume(ScanInterruption interruption) {
     RunOnController([&](RuvavTPLowLevel&, VirtualClock& clock) {
         auto scan = std::make_unique<MTemporalScan>();
@@ -628,11 +643,13 @@ void TPLinkScanResumeTest::PauseAndResume(ScanInterruption interruption) {
         ASSERT_TRUE(pumpFor(kRateWindowMs));
         const double before = double(HostPoints() - firstPoints) / (clock.Now() - firstAt);
 
+        EXPECT_EQ(StartsReceived(), 1);
         ASSERT_TRUE(PressProgressPause());
         if (interruption != ScanInterruption::PauseAndResumeInOnePass) {
             ASSERT_TRUE(PumpUntil([] { return RunningProcess() && RunningProcess()->IsPaused(); }));
             ASSERT_TRUE(pumpFor(interruption == ScanInterruption::Apart20ms ? 20 : 200));
         }
+        const int startsAtResume = StartsReceived();
         ASSERT_TRUE(PressProgressPause());
         ASSERT_TRUE(PumpUntil([] { return RunningProcess() && !RunningProcess()->IsPaused(); }));
         // The rate is taken from the first point after the resume.
@@ -651,8 +668,11 @@ void TPLinkScanResumeTest::PauseAndResume(ScanInterruption interruption) {
         CatchUpWithProgram();
         EXPECT_GT(before, 0.0);
         EXPECT_NEAR(after, before, 0.2 * before) << "before " << before << " after " << after;
-        EXPECT_GE(starts, 2);
-        EXPECT_FALSE(streaming) << "the controller's stream was left running";
+        FollowStream(clock.Now());
+        EXPECT_EQ(StartsReceived() - startsAtResume, 1);
+        EXPECT_EQ(starts, StartsReceived());
+        EXPECT_EQ(startsWhileStreaming, 0);
+        EXPECT_EQ(streams, 0) << "the controller's stream was left running";
         EXPECT_EQ(CompletionOf(request), QStringLiteral("MeasurementDone 2"));
         EXPECT_TRUE(OpenRequests().isEmpty()) << OpenRequests().join(' ').toStdString();
         clock.onTick = heartbeat;
