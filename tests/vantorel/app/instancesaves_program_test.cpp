@@ -26,7 +26,7 @@
 
 using namespace apptest;
 
-namespace {
+namespace instancesaves {
 
 const QRect kScreen(0, 0, 1920, 1080);
 const QString kBothChanged = QStringLiteral("this instance and another both changed");
@@ -315,4 +315,4 @@ TEST_F(InstanceSavesProgram, ASaveThatFailsAtCloseTellsTheOperatorWhy) {
     }
 }
 
-} // namespace
+} // namespace instancesaves

@@ -19,7 +19,7 @@
 
 using namespace apptest;
 
-namespace {
+namespace processdialogsight {
 
 // A discrete point that takes samples until it is stopped.
 class HeldPointSim : public RequestSim {
@@ -109,4 +109,4 @@ TEST_F(ProcessDialogSightProgram, TheProgressDialogIsAboveTheEditorOnceTheEditor
     });
 }
 
-} // namespace
+} // namespace processdialogsight
