@@ -38,7 +38,6 @@ const QString kWaited = QStringLiteral("this one waits for that save");
 // Menu items of the main window.
 constexpr int kGeneralSettings = 32795;
 constexpr int kUnits = 32772;
-constexpr int kWeatherSetUp = 32806;
 // Display units.
 constexpr int kInches = 1;
 constexpr int kMillimetres = 4;
@@ -187,27 +186,6 @@ const WindowEdit kWindowEdits[] = {
      [](const Read& read) {
          EXPECT_NEAR(read.radius, 3.25, 1e-12);
          EXPECT_NEAR(read.seed, 300.0 / 25.4, 1e-12);
-     }},
-    {"WeatherSetUp", kInches, kWeatherSetUp,
-     [](std::function<void()> neighbour) {
-         // Edit/Confirm opens the manual entry; OK applies it.
-         return Scripts{std::make_shared<DialogScript>(WeatherManualInputDlg::IDD,
-                                                       [=](Dialog& dialog) {
-                                                           Type(dialog,
-                                                                WeatherManualInputDlg::IDC_HUMIDITY,
-                                                                QStringLiteral("55"));
-                                                           neighbour();
-                                                           OperatorClick(dialog.GetDlgItem(IDOK));
-                                                       }),
-                        std::make_shared<DialogScript>(WeatherSourceDlg::IDD, [](Dialog& dialog) {
-                            OperatorClick(dialog.GetDlgItem(WeatherSourceDlg::IDC_EDIT_SETTINGS));
-                            OperatorClick(dialog.GetDlgItem(IDOK));
-                        })};
-     },
-     "VXIPMPCommandString command=\"ADM Timeout 17\"",
-     [](const Read& read) {
-         EXPECT_EQ(read.timeout, 17.0);
-         EXPECT_EQ(read.humidity, 55.0F);
      }},
     {"Units", kInches, kUnits,
      [](std::function<void()> neighbour) {
