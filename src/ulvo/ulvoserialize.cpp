@@ -4,12 +4,12 @@
 #include "framework/log.h"
 #include "framework/object.h"
 #include "framework/settings.h"
+#include "framework/sharedfile.h"
 #include "ulvo/stringhelper.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <exception>
 
 namespace {
@@ -31,29 +31,39 @@ bool EndedInsideAValue(const std::exception_ptr& failure) {
 
 namespace UlvoSerialize {
 
-int WriteUsingSerialize(const QString& path, CObject& object) {
+int WriteUsingSerialize(const QString& path, CObject& object, QString* reason) {
     const QString mapped = DataPaths::MapPath(path);
-    QSaveFile file(mapped);
-    if (!file.open(QIODevice::WriteOnly)) {
-        AppLog::Warning(
-            QStringLiteral("Cannot open %1 for writing: %2").arg(mapped, file.errorString()));
-        return WriteCannotOpen;
-    }
+    // The record is put together in memory first: a record that fails
+    // leaves no file behind.
+    QByteArray bytes;
     try {
-        CArchive ar(&file, CArchive::store);
+        CArchive ar(&bytes);
         object.Serialize(ar);
         ar.Flush();
     } catch (...) {
-        AppLog::Error(StringHelper::GetLastErrorTrace(QStringLiteral("Writing ") + mapped));
-        file.cancelWriting();
+        const QString trace = StringHelper::GetLastErrorTrace(QStringLiteral("Writing ") + mapped);
+        AppLog::Error(trace);
+        if (reason)
+            *reason = trace;
         return WriteError;
     }
-    // The old file is replaced only here, after every byte was written.
-    if (!file.commit()) {
-        AppLog::Error(QStringLiteral("Writing %1 failed: %2").arg(mapped, file.errorString()));
-        return WriteError;
+    QString failure;
+    // The old file is replaced only once every byte was written.
+    switch (ReplaceFileWhole(mapped, bytes, &failure)) {
+    case FileReplace::replaced:
+        return WriteOk;
+    case FileReplace::cannotOpen:
+        AppLog::Warning(QStringLiteral("Cannot open %1 for writing: %2").arg(mapped, failure));
+        if (reason)
+            *reason = failure;
+        return WriteCannotOpen;
+    case FileReplace::failed:
+        break;
     }
-    return WriteOk;
+    AppLog::Error(QStringLiteral("Writing %1 failed: %2").arg(mapped, failure));
+    if (reason)
+        *reason = failure;
+    return WriteError;
 }
 
 int ReadUsingSerialize(const QString& path, CObject* object, bool* cut) {

@@ -13,8 +13,9 @@ enum ReadResult { ReadCannotOpen = 0, ReadOk = 1, ReadIncompatible = 2 };
 // Writes the object's record (its Serialize, no object header) to the file.
 // The bytes go to a temporary file that replaces the old one only when
 // everything was written, so a failure never destroys an existing file.
-// Answers WriteCannotOpen, WriteError or WriteOk.
-int WriteUsingSerialize(const QString& path, CObject& object);
+// Answers WriteCannotOpen, WriteError or WriteOk; on a failure *reason
+// (when given) says why, with the system's own words where the system failed.
+int WriteUsingSerialize(const QString& path, CObject& object, QString* reason = nullptr);
 
 // Fills the existing object from the file with its Serialize. Answers
 // ReadIncompatible when the archive cannot be read by these classes (the

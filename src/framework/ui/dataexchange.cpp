@@ -4,6 +4,7 @@
 #include "framework/ui/messagebox.h"
 
 #include <QLineEdit>
+#include <QVariant>
 #include <cmath>
 
 namespace {
@@ -11,6 +12,23 @@ namespace {
 // As many digits as a double holds, so a value survives a round trip.
 QString formatDouble(double value) {
     return QString::asprintf("%.*g", 15, value);
+}
+
+// The text the exchange last put in a control: a control that still shows
+// it was not edited, and its member keeps the value it was given, whatever
+// the text would read back as.
+const char* const kShownText = "vexlarShownText";
+
+void Show(Dialog& dialog, int id, const QString& text) {
+    dialog.SetDlgItemText(id, text);
+    if (QWidget* control = dialog.GetDlgItem(id))
+        control->setProperty(kShownText, text);
+}
+
+bool ShowsWhatItWasGiven(Dialog& dialog, int id) {
+    const QWidget* control = dialog.GetDlgItem(id);
+    const QVariant shown = control ? control->property(kShownText) : QVariant();
+    return shown.isValid() && shown.toString() == dialog.GetDlgItemText(id);
 }
 
 } // namespace
@@ -42,9 +60,11 @@ void DDX_Text(DataExchange& dx, int id, int& value) {
     dx.PrepareCtrl(id);
     Dialog& dialog = dx.DialogWnd();
     if (!dx.SaveAndValidate()) {
-        dialog.SetDlgItemText(id, QString::number(value));
+        Show(dialog, id, QString::number(value));
         return;
     }
+    if (ShowsWhatItWasGiven(dialog, id))
+        return;
     bool ok = false;
     const int read = dialog.GetDlgItemText(id).trimmed().toInt(&ok);
     if (!ok) {
@@ -60,9 +80,11 @@ void DDX_Text(DataExchange& dx, int id, double& value) {
     dx.PrepareCtrl(id);
     Dialog& dialog = dx.DialogWnd();
     if (!dx.SaveAndValidate()) {
-        dialog.SetDlgItemText(id, formatDouble(value));
+        Show(dialog, id, formatDouble(value));
         return;
     }
+    if (ShowsWhatItWasGiven(dialog, id))
+        return;
     bool ok = false;
     const double read = dialog.GetDlgItemText(id).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(read)) {

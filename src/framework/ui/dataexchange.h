@@ -32,6 +32,9 @@ private:
     bool m_failed = false;
 };
 
+// A number whose edit still shows the text the exchange gave it keeps its
+// value as it was: an edit the operator did not touch changes nothing,
+// though its text would read back as another double.
 void DDX_Text(DataExchange& dx, int id, int& value);
 void DDX_Text(DataExchange& dx, int id, double& value);
 void DDX_Text(DataExchange& dx, int id, QString& value);
@@ -48,3 +51,12 @@ void DDV_MinMaxInt(DataExchange& dx, int value, int minValue, int maxValue);
 void DDV_MinMaxDouble(DataExchange& dx, double value, double minValue, double maxValue);
 // Also limits the edit to count characters when the controls are filled.
 void DDV_MaxChars(DataExchange& dx, const QString& value, int count);
+
+// A stored value that a window showed converted (into display units): kept
+// as it was where the window hands back the value it was given (the operator
+// did not edit it), else what was entered, converted back. A value shown and
+// taken back through a unit is no change unless the operator changed it.
+template <typename ToStored>
+double KeptUnlessEdited(double stored, double shown, double returned, ToStored toStored) {
+    return returned == shown ? stored : toStored(returned);
+}

@@ -101,6 +101,9 @@ QPointer<Dialog> g_closingDialog;
 // The windows whose loops run now, innermost last.
 QList<QPointer<QWidget>> g_loopWindows;
 
+// The dialogs waited on apart (a process's progress dialog), oldest first.
+QList<QPointer<Dialog>> g_apartDialogs;
+
 } // namespace
 
 Dialog::Dialog(int idd, QWidget* parent) : QDialog(parent), m_idd(idd) {
@@ -598,6 +601,7 @@ int Dialog::waitApart() {
     m_loopLevel = RunningWindowLoops();
     m_inModalLoop = true;
     setAttribute(Qt::WA_ShowModal, true);
+    g_apartDialogs.append(this);
     show();
     // A window of its own that still runs its loop (a box the work asked)
     // goes with the dialog: the work goes on once that loop has returned.
@@ -610,8 +614,10 @@ int Dialog::waitApart() {
             if (self && !self->m_endedApart)
                 self->EndDialog(IDCANCEL);
         });
+    g_apartDialogs.removeAll(nullptr);
     if (!self)
         return IDCANCEL;
+    g_apartDialogs.removeAll(self);
     m_waitingFiber = nullptr;
     // Resumed by its owner's end as well: the dialog's own work (a process's
     // start) returns first, as it does when the dialog ran its loop.
@@ -709,6 +715,13 @@ void Dialog::EndModalLoopsAboveThis() {
         return;
     g_closingDialog = this;
     EndModalLoopsAbove(this);
+}
+
+void RaiseDialogsWaitedApart() {
+    const QList<QPointer<Dialog>> apart = g_apartDialogs;
+    for (const QPointer<Dialog>& dialog : apart)
+        if (dialog && dialog->isVisible() && !dialog->m_endedApart)
+            dialog->raise();
 }
 
 bool ProgramClosing() {
@@ -892,7 +905,13 @@ void Dialog::setVisible(bool visible) {
         else
             SaveWindowRect(m_persistKey);
     }
+    const bool hides = !visible && isVisible() && isWindow();
     QDialog::setVisible(visible);
+    // A window closing while a process's dialog runs gives the operator that
+    // dialog back in sight: a window opened from one beneath it (a box's
+    // owner raised as the box showed) may stand above it.
+    if (hides)
+        RaiseDialogsWaitedApart();
     // Hidden, ended or not, a dialog waited on apart lets its fiber go on,
     // as a hidden dialog's loop returns.
     if (!visible && m_waitingFiber && !m_endedApart) {

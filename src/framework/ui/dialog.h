@@ -227,6 +227,7 @@ private:
 
     friend bool ProgramClosing();
     friend QWidget* ModalOwner();
+    friend void RaiseDialogsWaitedApart();
     friend class WindowLoopScope;
 };
 
@@ -236,6 +237,12 @@ private:
 // one path by which the program's close (the host's request, the quit
 // message, the main window's close box) ends what an operator left open.
 void EndModalLoopsAbove(QWidget* dialog);
+
+// Raises the dialogs waited on apart that still show (a process's progress
+// dialog) above the program's other windows, oldest first. Called as a box
+// or a window closes: the operator always sees the dialog of the work that
+// runs.
+void RaiseDialogsWaitedApart();
 
 // Whether a closing main dialog (EndModalLoopsAboveThis) has ended and its
 // loop has not returned yet: a loop opened now would hold it.

@@ -111,16 +111,13 @@ void logUnattended(const MessageBoxRecord& box) {
         AppLog::Info(line);
 }
 
-// Brings a box up above every window as it shows, its owner's with it, and
-// keeps it there: another program's window (another instance's main window,
-// also one that opens later) may cover the owner, and a box kept above its
-// owner only would stay hidden with it.
+// Brings a box up as it shows, its owner's window with it, above the
+// windows of other programs that may cover the owner (another instance's
+// main window). It stays above its owner, whose transient window it is, and
+// no more: the windows of other programs may cover it again.
 class ComesUpOnTop : public QObject {
 public:
-    ComesUpOnTop(QWidget& box, QWidget* owner) : m_owner(owner) {
-        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        box.installEventFilter(this);
-    }
+    ComesUpOnTop(QWidget& box, QWidget* owner) : m_owner(owner) { box.installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -144,6 +141,9 @@ int showBox(QWidget* parent, const MessageBoxRecord& box) {
     // while the box is open, the box goes with it, and the caller has the
     // box's cancel.
     QWidget* owner = parent ? parent->window() : ModalOwner();
+    // A box belongs to a window of the program, which it stays above.
+    if (!owner)
+        owner = QApplication::activeWindow();
     const QPointer<QMessageBox> dialog = new QMessageBox(owner);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(box.caption);
@@ -157,6 +157,8 @@ int showBox(QWidget* parent, const MessageBoxRecord& box) {
     }
     const ComesUpOnTop onTop(*dialog, owner);
     RunWindowLoop(dialog.data());
+    // The owner raised as the box showed may cover a process's dialog.
+    RaiseDialogsWaitedApart();
     const QMessageBox::StandardButton clicked =
         dialog ? dialog->standardButton(dialog->clickedButton()) : QMessageBox::NoButton;
     delete dialog.data();

@@ -1,3 +1,4 @@
+#include "framework/ui/dataexchange.h"
 #include "framework/ui/dialog.h"
 #include "kestrane/base/units.h"
 #include "kestrane/checks/dalarms.h"
@@ -67,25 +68,37 @@ void Alarms::PopDlg() {
         dlg.switches[static_cast<std::size_t>(which)] = alarmOn[quantity] ? 1 : 0;
     dlg.switches[DAlarms::rmsMonitorOn] = dontUse ? 1 : 0;
 
+    // What the dialog was given, to tell the values the operator edited.
+    const std::array<double, DAlarms::kLimits> shownLimits = dlg.limits;
+    const double shownWarning = dlg.warningLevel;
+    const double shownOut = dlg.outLevel;
     const OpenFlag open(dialogOpen);
     DlgFontCode::PreModalWithFont(&dlg);
     if (dlg.DoModal() != IDOK)
         return;
 
-    const double newWarning = dlg.warningLevel * distance;
-    const double newOut = dlg.outLevel * distance;
+    // A value the operator did not edit keeps its stored value: shown in
+    // display units and taken back, it would come back as another double.
+    const auto inMeters = [distance](double entered) { return entered * distance; };
+    const auto inMmHg = [pressure](double entered) { return entered * pressure; };
+    const auto inCelsius = [](double entered) { return Units::GetTempinBaseUnits(entered); };
+    const double newWarning = KeptUnlessEdited(warning, shownWarning, dlg.warningLevel, inMeters);
+    const double newOut = KeptUnlessEdited(out, shownOut, dlg.outLevel, inMeters);
     const bool newDontUse = dlg.switches[DAlarms::rmsMonitorOn] != 0;
     const bool rmsChanged = newWarning != warning || newOut != out || newDontUse != dontUse;
 
-    limits[airTemperatureLow] = Units::GetTempinBaseUnits(dlg.limits[DAlarms::airTemperatureLow]);
-    limits[airTemperatureHigh] = Units::GetTempinBaseUnits(dlg.limits[DAlarms::airTemperatureHigh]);
-    limits[airPressureLow] = dlg.limits[DAlarms::airPressureLow] * pressure;
-    limits[airPressureHigh] = dlg.limits[DAlarms::airPressureHigh] * pressure;
+    const auto take = [&](Limit limit, int field, const auto& toStored) {
+        limits[limit] = KeptUnlessEdited(limits[limit], shownLimits[std::size_t(field)],
+                                         dlg.limits[std::size_t(field)], toStored);
+    };
+    take(airTemperatureLow, DAlarms::airTemperatureLow, inCelsius);
+    take(airTemperatureHigh, DAlarms::airTemperatureHigh, inCelsius);
+    take(airPressureLow, DAlarms::airPressureLow, inMmHg);
+    take(airPressureHigh, DAlarms::airPressureHigh, inMmHg);
     limits[humidityLow] = dlg.limits[DAlarms::humidityLow];
     limits[humidityHigh] = dlg.limits[DAlarms::humidityHigh];
-    limits[partTemperatureLow] = Units::GetTempinBaseUnits(dlg.limits[DAlarms::partTemperatureLow]);
-    limits[partTemperatureHigh] =
-        Units::GetTempinBaseUnits(dlg.limits[DAlarms::partTemperatureHigh]);
+    take(partTemperatureLow, DAlarms::partTemperatureLow, inCelsius);
+    take(partTemperatureHigh, DAlarms::partTemperatureHigh, inCelsius);
     limits[levelXLow] = dlg.limits[DAlarms::levelXLow];
     limits[levelXHigh] = dlg.limits[DAlarms::levelXHigh];
     limits[levelYLow] = dlg.limits[DAlarms::levelYLow];

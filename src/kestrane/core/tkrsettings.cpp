@@ -2,6 +2,7 @@
 
 #include "framework/archive.h"
 #include "framework/archivetrace.h"
+#include "framework/ui/dataexchange.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkrsettingsdlg_general.h"
 #include "kestrane/core/trackerlowlevel.h"
@@ -37,8 +38,8 @@ void TkrSettings::PopDlg(TrackerLowLevel* driver, int showSpecific, const QStrin
     TkrSettingsDlg_General dlg(driver, showSpecific, specificText);
     const double lengthFactor = Units::MetersPerUnit(Units::distunit);
     double searchFactor = SearchFactor(driver);
-    dlg.seedDistance = admSearchSeedDistance / searchFactor;
-    dlg.radius = admSearchRadius / searchFactor;
+    const double shownSeedDistance = dlg.seedDistance = admSearchSeedDistance / searchFactor;
+    const double shownRadius = dlg.radius = admSearchRadius / searchFactor;
     dlg.admSearchTimeOut = admSearchTimeOut;
     dlg.waitForTarget = waitForTarget ? 1 : 0;
     dlg.getStatusTimeOut = getStatusTimeOut;
@@ -49,16 +50,20 @@ void TkrSettings::PopDlg(TrackerLowLevel* driver, int showSpecific, const QStrin
     dlg.updateRate = updateRateWhenNotMeasuring;
     dlg.sendUpdatesInUDPStream = sendUpdatesInUDPStream ? 1 : 0;
     dlg.stableTime = stableTime;
-    dlg.stableSpace = stableSpace / lengthFactor;
+    const double shownStableSpace = dlg.stableSpace = stableSpace / lengthFactor;
 
     DlgFontCode::PreModalWithFont(&dlg);
     if (dlg.DoModal() != IDOK)
         return;
 
+    // A length the operator did not edit keeps its stored value: shown in
+    // display units and taken back, it would come back as another double.
     // The driver's own settings dialog may have been opened meanwhile.
     searchFactor = SearchFactor(driver);
-    admSearchSeedDistance = dlg.seedDistance * searchFactor;
-    admSearchRadius = dlg.radius * searchFactor;
+    const auto inSearchUnits = [searchFactor](double entered) { return entered * searchFactor; };
+    admSearchSeedDistance =
+        KeptUnlessEdited(admSearchSeedDistance, shownSeedDistance, dlg.seedDistance, inSearchUnits);
+    admSearchRadius = KeptUnlessEdited(admSearchRadius, shownRadius, dlg.radius, inSearchUnits);
     admSearchTimeOut = dlg.admSearchTimeOut;
     waitForTarget = dlg.waitForTarget != 0;
     getStatusTimeOut = dlg.getStatusTimeOut;
@@ -71,7 +76,9 @@ void TkrSettings::PopDlg(TrackerLowLevel* driver, int showSpecific, const QStrin
     updateRateWhenNotMeasuring = LimitUpdateRate(enteredRate);
     sendUpdatesInUDPStream = dlg.sendUpdatesInUDPStream != 0;
     stableTime = dlg.stableTime;
-    stableSpace = dlg.stableSpace * lengthFactor;
+    stableSpace =
+        KeptUnlessEdited(stableSpace, shownStableSpace, dlg.stableSpace,
+                         [lengthFactor](double entered) { return entered * lengthFactor; });
 
     // The host restarts its position-update timer only for a new rate; the
     // rate as entered counts, before the limit.

@@ -3,6 +3,7 @@
 #include "kestrane/core/trackerlowlevel.h"
 
 #include "framework/clock.h"
+#include "framework/ui/dataexchange.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/dexternalweathersource.h"
@@ -170,8 +171,9 @@ void TrackerLowLevel::ShowWeatherDisplay() {
 void TrackerLowLevel::PopWeatherManualInputDlg() {
     WeatherManualInputDlg dlg;
     const double pressureFactor = Units::MmHgPerUnit(Units::pressunit);
-    dlg.temperature = Units::GetTempinDisplayUnits(manualWeather.GetTemperature());
-    dlg.pressure = manualWeather.GetPressure() / pressureFactor;
+    const double shownTemperature = dlg.temperature =
+        Units::GetTempinDisplayUnits(manualWeather.GetTemperature());
+    const double shownPressure = dlg.pressure = manualWeather.GetPressure() / pressureFactor;
     dlg.humidity = manualWeather.GetHumidity();
     // Before the first entry there is no time to name (the stamp is 0).
     if (manualWeather.GetTimeStamp() > 0) {
@@ -184,8 +186,15 @@ void TrackerLowLevel::PopWeatherManualInputDlg() {
     DlgFontCode::PreModalWithFont(&dlg);
     if (dlg.DoModal() != IDOK)
         return;
-    StoreReading(manualWeather, Units::GetTempinBaseUnits(dlg.temperature),
-                 dlg.pressure * pressureFactor, dlg.humidity);
+    // A value the operator did not edit keeps its stored value; the entry is
+    // confirmed (stamped) all the same.
+    StoreReading(
+        manualWeather,
+        KeptUnlessEdited(manualWeather.GetTemperature(), shownTemperature, dlg.temperature,
+                         [](double entered) { return Units::GetTempinBaseUnits(entered); }),
+        KeptUnlessEdited(manualWeather.GetPressure(), shownPressure, dlg.pressure,
+                         [pressureFactor](double entered) { return entered * pressureFactor; }),
+        dlg.humidity);
 }
 
 void TrackerLowLevel::PopLevelMeasParamsDlg(const QString& notes) {

@@ -5,6 +5,7 @@
 #include "framework/clock.h"
 #include "framework/fiber.h"
 #include "framework/log.h"
+#include "framework/sharedfile.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/messagebox.h"
 #include "ulvo/dlgfontcode.h"
@@ -787,14 +788,23 @@ QByteArray VXInstBase::SettingsFingerprint(const QString& path) {
 
 bool VXInstBase::LoadSettings(bool quiet) {
     const QString path = SettingsFilePath();
-    m_settingsSeen = SettingsFingerprint(path);
-    m_settingsSeenKnown = true;
-    if (!QFile::exists(path)) {
+    int result = UlvoSerialize::ReadOk;
+    bool exists = false;
+    {
+        // The file and its fingerprint are taken in one step: another
+        // instance's save comes before or after both.
+        const SharedFileLock lock(path);
+        m_settingsSeen = SettingsFingerprint(path);
+        m_settingsSeenKnown = true;
+        exists = QFile::exists(path);
+        if (exists)
+            result = UlvoSerialize::ReadUsingSerialize(path, this);
+    }
+    if (!exists) {
         AppLog::Info(QStringLiteral("No settings file %1; the defaults stand").arg(path));
         NoteSettingsRead();
         return true;
     }
-    const int result = UlvoSerialize::ReadUsingSerialize(path, this);
     if (result != UlvoSerialize::ReadOk) {
         AppLog::Error(QStringLiteral("The settings file %1 could not be read").arg(path));
         KeepUnreadableSettings(path);
@@ -864,16 +874,25 @@ bool VXInstBase::SaveSettings() {
 
 bool VXInstBase::SaveSettingsNoTTS() {
     const QString path = SettingsFilePath();
-    // Another instance of the program with the same settings file may have
-    // written it since this one read it: what it saved stays, and only what
-    // this instance's operator changed goes over it.
+    m_saveFailure.clear();
+    // Another instance of the program with the same settings file may save
+    // it at the same time: the check, the merge and the write are one step
+    // under the file's lock, so neither save goes over the other's unseen.
+    const SharedFileLock lock(path, [&path] {
+        AppLog::Info(QStringLiteral("The settings file %1 is being saved by another instance; "
+                                    "this one waits for that save")
+                         .arg(path));
+    });
+    // Another instance may have written it since this one read it: what it
+    // saved stays, and only what this instance's operator changed goes over it.
     if (m_settingsSeenKnown && SettingsFingerprint(path) != m_settingsSeen && QFile::exists(path)) {
         std::unique_ptr<TracedRecord> mine;
         try {
             mine = std::make_unique<TracedRecord>(StoreTraced(*this));
         } catch (const CArchiveException& error) {
+            m_saveFailure = error.Reason();
             AppLog::Error(
-                QStringLiteral("The settings could not be written: %1").arg(error.Reason()));
+                QStringLiteral("The settings could not be written: %1").arg(m_saveFailure));
             return false;
         }
         if (!TakeUpOtherInstancesSettings(path, *mine))
@@ -882,8 +901,12 @@ bool VXInstBase::SaveSettingsNoTTS() {
                                            "replace it")
                                 .arg(path));
     }
-    if (UlvoSerialize::WriteUsingSerialize(path, *this) != UlvoSerialize::WriteOk) {
-        AppLog::Error(QStringLiteral("The settings file %1 could not be written").arg(path));
+    HoldAfterCheckForTest(path);
+    QString reason;
+    if (UlvoSerialize::WriteUsingSerialize(path, *this, &reason) != UlvoSerialize::WriteOk) {
+        m_saveFailure = reason.isEmpty() ? QStringLiteral("the file could not be written") : reason;
+        AppLog::Error(QStringLiteral("The settings file %1 could not be written: %2")
+                          .arg(path, m_saveFailure));
         return false;
     }
     m_settingsSeen = SettingsFingerprint(path);
@@ -892,6 +915,20 @@ bool VXInstBase::SaveSettingsNoTTS() {
     // with it.
     NoteSettingsRead();
     return true;
+}
+
+void VXInstBase::HoldAfterCheckForTest(const QString& path) {
+    // A test makes two instances' saves overlap: the save says it has made
+    // its check, then waits for a byte on the pipe the test names.
+    const QString pipe = qEnvironmentVariable("VEXLAR_TEST_HOLD_SETTINGS_SAVE");
+    if (pipe.isEmpty())
+        return;
+    AppLog::Info(QStringLiteral("The save of %1 is held after its check").arg(path));
+    QFile held(pipe);
+    if (held.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        char byte = 0;
+        held.read(&byte, 1);
+    }
 }
 
 bool VXInstBase::TakeUpOtherInstancesSettings(const QString& path, const TracedRecord& mine) {

@@ -149,6 +149,11 @@ public:
     virtual bool SaveSettings();
     // As SaveSettings, without telling the operator.
     virtual bool SaveSettingsNoTTS();
+    // Why the last save failed, in the system's words where the system
+    // failed ("No space left on device"); empty after a save that wrote.
+    QString SaveFailure() const {
+        return m_saveFailure;
+    }
     // Start-up has filled what the file left empty: the settings as they
     // stand now are what this instance began from, and what its operator
     // changes differs from them.
@@ -362,6 +367,7 @@ private:
     void SendThroughHold(CObject& completion);
     void OnLinkLost(const QString& reason);
     static void KeepUnreadableSettings(const QString& path);
+    static void HoldAfterCheckForTest(const QString& path);
     // The settings file's bytes as a digest; empty when there is no file.
     static QByteArray SettingsFingerprint(const QString& path);
     // Keeps the settings as they stand now as what this instance read.
@@ -391,6 +397,7 @@ private:
     // The settings as this instance read them (or last wrote them), as this
     // program writes them: what its operator changed since differs from it.
     std::unique_ptr<TracedRecord> m_settingsRead;
+    QString m_saveFailure;
 
     // The first sign-on acknowledgement's identity, kept for the run.
     bool m_signOnKept = false;

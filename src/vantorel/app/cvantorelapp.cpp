@@ -325,12 +325,25 @@ void CVantorelApp::RunMainDialog() {
 void CVantorelApp::ShutDown() {
     // What the last handlers wrote to the host goes out before the link closes.
     ProcessWaitingMessages();
-    m_instrument->SaveSettings();
+    if (!m_instrument->SaveSettings() && !m_instrument->SaveFailure().isEmpty())
+        TellSettingsNotSaved();
     m_instrument->DisconnectFromVX();
     ProcessWaitingMessages();
     DeleteObjects();
     // What the session leaves behind, for the long runs that watch it.
     AppLog::Info(QStringLiteral("Memory at close: %1").arg(MemoryUsage::OfThisProcess().Text()));
+}
+
+void CVantorelApp::TellSettingsNotSaved() {
+    // The operator's changes of this session are gone with the program; the
+    // file keeps the settings it had.
+    MessageBox(QString::asprintf("%s\n%s\n\n%s\n\n%s",
+                                 qUtf8Printable(Tr("The settings were not saved to:")),
+                                 qUtf8Printable(m_instrument->SettingsFilePath()),
+                                 qUtf8Printable(m_instrument->SaveFailure()),
+                                 qUtf8Printable(Tr("The changes made since the program started are "
+                                                   "lost; the file keeps the settings it had."))),
+               Tr("Settings Not Saved"), MB_OK | MB_ICONERROR);
 }
 
 // ---- Service operations -------------------------------------------------------------

@@ -124,6 +124,8 @@ private:
     // closes it.
     void RunMainDialog();
     void ShutDown();
+    // The save at close failed: the operator hears why in a box.
+    void TellSettingsNotSaved();
     // Deletes the owned objects in shutdown order.
     void DeleteObjects();
 

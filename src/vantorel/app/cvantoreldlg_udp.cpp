@@ -67,15 +67,20 @@ void CVantorelDlg::StartUDPServer() {
     AddNonClientMessageType(kAnnounce);
     // A panel's stop is heard ahead of whatever else waits to be handled.
     AddUrgentMessage({QStringLiteral("PUSH-BTN"), QStringLiteral("STOP")});
+    // Another instance's window open on this computer (its frame in the
+    // shared settings) makes this one a further instance, whoever holds the
+    // UDP port: a program of another kind may hold it as well.
+    const bool furtherInstance = !InstanceWindows::Others().isEmpty();
     if (StartUDPMessageServer(m_app.udpServerPort, m_app.udpBroadcastPort)) {
         SetBroadcastAddress(m_app.udpBroadcastAddress);
-        return;
+    } else {
+        // Most often a further instance: the first keeps the port. The
+        // operator hears of it once the host has heard the interface is ready
+        // (TellUDPPortTaken); a host must not wait on the box.
+        m_udpPortTaken = true;
     }
-    // Most often a second instance on this computer: the first keeps the
-    // port. The operator hears of it once the host has heard the interface
-    // is ready (TellUDPPortTaken); a host must not wait on the box.
-    m_udpPortTaken = true;
-    StandApartFromFirstInstance();
+    if (furtherInstance)
+        StandApartFromFirstInstance();
 }
 
 void CVantorelDlg::StandApartFromFirstInstance() {

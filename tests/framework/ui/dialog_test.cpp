@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -243,6 +244,27 @@ TEST(Dialog, NumbersAreShownSoTheyReadBackUnchanged) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_NAME))->maxLength(), 8);
     dlg.SetDlgItemText(IDC_NAME, QStringLiteral("123456789"));
     EXPECT_EQ(dlg.GetDlgItemText(IDC_NAME), QStringLiteral("12345678"));
+}
+
+// A number whose edit the operator left as it was shown keeps its value to
+// the last bit, though its text reads back as another double; one typed in
+// reads as typed.
+TEST(Dialog, ANumberNotEditedKeepsItsValue) {
+    SampleDlg dlg;
+    dlg.m_factor = 1.0 / 3.0;
+    dlg.m_count = 7;
+    dlg.UpdateData(false);
+    ASSERT_NE(dlg.GetDlgItemText(IDC_FACTOR).toDouble(), 1.0 / 3.0);
+    ASSERT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(dlg.m_factor, 1.0 / 3.0);
+    EXPECT_EQ(dlg.m_count, 7);
+
+    auto* factor = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_FACTOR));
+    factor->selectAll();
+    QTest::keyClicks(factor, QStringLiteral("0.25"));
+    ASSERT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(dlg.m_factor, 0.25);
+    EXPECT_EQ(dlg.m_count, 7);
 }
 
 TEST(Dialog, GetDlgItemIntTakesOnlyWholeNumbers) {

@@ -292,4 +292,33 @@ TEST_F(TkrSettingsPopDlg, TheFieldsNotShownStayAsTheyWere) {
     EXPECT_TRUE(driver.settings.autoStartWatchUpdate);
 }
 
+// OK with no length edited stores no length anew, in every display unit: a
+// length shown in the unit and read back would come back as another double
+// (the default radius 0.0381 m as 0.038099999999999995), which another
+// instance's save would take for this operator's change. An edited length
+// is stored from what was entered.
+TEST_F(TkrSettingsPopDlg, OkKeepsTheLengthsNotEditedAsTheyWere) {
+    const struct {
+        int distunit;
+        const char* typed;
+        double seed;
+    } cases[] = {
+        {1, "12.5", 12.5 * 0.0254}, {4, "300", 0.3}, {2, "0.75", 0.75}, {0, "2", 2 * 0.3048}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distunit);
+        Units::distunit = c.distunit;
+        TrackerLowLevel driver(&callback);
+        driver.settings.stableSpace = 0.1 + 0.2;
+        const double radius = driver.settings.admSearchRadius;
+        Edit(driver, [&](Dialog& dlg) {
+            dlg.SetDlgItemText(TkrSettingsDlg_General::IDC_SEED_DISTANCE,
+                               QString::fromLatin1(c.typed));
+            dlg.ClickButton(IDOK);
+        });
+        EXPECT_EQ(driver.settings.admSearchRadius, radius);
+        EXPECT_EQ(driver.settings.stableSpace, 0.1 + 0.2);
+        EXPECT_DOUBLE_EQ(driver.settings.admSearchSeedDistance, c.seed);
+    }
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -439,10 +440,16 @@ TEST_F(MainDialogUdpTest, ASecondInstanceCannotTakeTheRemotePortAndSaysSo) {
     FirstInstance first;
     ASSERT_TRUE(first.StartUDPMessageServer(0, 0));
     serverPort = first.GetServerPort();
-    // Where the first instance's window stands.
+    // Where the first instance's window stands, and its frame as every
+    // instance keeps it: a process that runs (this test's parent).
     const QRect firstPlace(20, 20, 320, 240);
     AppSettings::SetValue(QStringLiteral("windows"), QString::fromLatin1(CVantorelDlg::kWindowKey),
                           firstPlace);
+    const QString firstInstance = QString::number(::getppid());
+    AppSettings::SetValue(QStringLiteral("instances"), firstInstance,
+                          firstPlace.adjusted(0, -20, 0, 0));
+    const auto forget = qScopeGuard(
+        [&] { AppSettings::Store().remove(QStringLiteral("instances/") + firstInstance); });
     // The host hears the interface is ready without the box's answer: the
     // box waits until it has.
     bool readyBeforeTheBox = false;
@@ -522,7 +529,8 @@ TEST_F(MainDialogUdpTest, TheStartUpBoxComesUpAboveAnotherInstancesWindow) {
         // The window system hands the box the focus as it maps it.
         seen.active = PumpUntil([&] { return QApplication::activeWindow() == box; }, 5.0);
         seen.aboveItsOwner = box->parentWidget() == mainWindow;
-        // Above every window, also one another instance opens later.
+        // Above its own program's windows only, as its owner's transient
+        // window: never above every other program's.
         seen.staysOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         seen.mainRaised = mainRaises->raises;
         QAbstractButton* ok = box->button(QMessageBox::Ok);
@@ -554,7 +562,7 @@ TEST_F(MainDialogUdpTest, TheStartUpBoxComesUpAboveAnotherInstancesWindow) {
     EXPECT_TRUE(seen.shown);
     EXPECT_TRUE(seen.active);
     EXPECT_TRUE(seen.aboveItsOwner);
-    EXPECT_TRUE(seen.staysOnTop);
+    EXPECT_FALSE(seen.staysOnTop);
     EXPECT_GE(seen.mainRaised, 1) << "the main window stayed under the other instance's";
     EXPECT_EQ(answer, IDOK);
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSettings>
+#include <QUdpSocket>
 
 namespace instancesprogram {
 
@@ -132,6 +133,22 @@ TEST_F(InstanceWindowsProgram, EachFurtherInstanceOpensWhereItHidesNoneAndCloses
         }
     }
     EXPECT_GT(QFileInfo(settingsFile).size(), 0);
+}
+
+// The first instance on the computer keeps the main window's stored place
+// whoever holds the remote-control port: a program of another kind (or a
+// program of another data root) may hold it.
+TEST_F(InstanceWindowsProgram, TheFirstInstanceKeepsTheStoredPlaceWhoeverHoldsTheRemotePort) {
+    QUdpSocket other;
+    // Where it cannot bind, another program holds the port already.
+    other.bind(QHostAddress::AnyIPv4, 10001, QUdpSocket::DontShareAddress);
+    ProgramInstance& instance = StartInstance();
+    ASSERT_FALSE(HasFailure());
+    const QRect frame = RecordedFrames().value(instance.Pid());
+    ASSERT_TRUE(instance.Close()) << instance.Log().join(QLatin1Char('\n')).toStdString();
+    const QRect stored = StoredMainWindowPlace();
+    EXPECT_TRUE(stored.isValid()) << Text(stored);
+    EXPECT_TRUE(frame.contains(stored)) << Text(stored) << " outside " << Text(frame);
 }
 
 } // namespace instancesprogram

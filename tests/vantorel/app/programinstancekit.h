@@ -88,31 +88,44 @@ public:
     // The host's text command, once the instance has ended it (whether done
     // or refused).
     bool Command(const QString& text) {
-        const int before = Ended();
+        const int before = Completed();
         QString error;
         EXPECT_TRUE(
             m_host->Send(QStringLiteral("VXIPMPCommandString command=\"%1\"").arg(text), &error))
             << error.toStdString();
-        return PumpUntil([&] { return Ended() > before; }, kBoundSeconds);
+        return PumpUntil([&] { return Completed() > before; }, kBoundSeconds);
+    }
+
+    // A packet from the host, as hostsim writes it.
+    bool Send(const QString& packet) {
+        QString error;
+        const bool sent = m_host->Send(packet, &error);
+        EXPECT_TRUE(sent) << error.toStdString();
+        return sent;
     }
 
     // The program's own close: the host asks it to close.
     bool Close() {
-        QString error;
-        EXPECT_TRUE(m_host->Send(QStringLiteral("VXIPCloseRequest"), &error))
-            << error.toStdString();
-        const bool ended =
-            PumpUntil([this] { return m_process.state() == QProcess::NotRunning; }, kBoundSeconds);
+        RequestClose();
+        return Closed();
+    }
+    // The host asks the program to close; Closed waits for its end.
+    void RequestClose() { Send(QStringLiteral("VXIPCloseRequest")); }
+    bool Closed() {
+        const bool ended = PumpUntil([this] { return Ended(); }, kBoundSeconds);
         m_output += m_process.readAll();
         return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
+    bool Ended() const { return m_process.state() == QProcess::NotRunning; }
+    // Whether a line of the log holds the text.
+    bool Logged(const QString& text) const { return !Log().filter(text).isEmpty(); }
 
     QStringList Log() const {
         return QString::fromUtf8(m_output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
 private:
-    int Ended() const { return m_host->Completions(2) + m_host->Completions(3); }
+    int Completed() const { return m_host->Completions(2) + m_host->Completions(3); }
 
     std::unique_ptr<HostSim> m_host;
     QProcess m_process;

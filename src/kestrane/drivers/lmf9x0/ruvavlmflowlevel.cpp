@@ -3,6 +3,7 @@
 #include "framework/archive.h"
 #include "framework/clock.h"
 #include "framework/log.h"
+#include "framework/ui/dataexchange.h"
 #include "framework/waits.h"
 #include "kestrane/base/recordrollback.h"
 #include "kestrane/base/tkrdata.h"
@@ -377,7 +378,11 @@ void RuvavLMFLowLevel::StoreSettingsDialogFields(const SettingsDialogFields& fie
     LineScanThinningFactor = fields.thinningFactor;
     LineScanMinAngleFilter = fields.minAngleFilter;
     lineScanMinAngle = fields.minAngle;
-    lineScanMaxDistance = fields.maxDistance * Units::UnitToMeters[Units::distunit];
+    // A distance as the dialog showed it keeps its stored value.
+    const double perUnit = Units::UnitToMeters[Units::distunit];
+    lineScanMaxDistance =
+        KeptUnlessEdited(lineScanMaxDistance, lineScanMaxDistance / perUnit, fields.maxDistance,
+                         [perUnit](double entered) { return entered * perUnit; });
 }
 
 void RuvavLMFLowLevel::PopAlarmsDlg() {
