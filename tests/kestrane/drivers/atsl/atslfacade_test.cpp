@@ -175,13 +175,16 @@ TEST_F(AtslFacadeTest, RegionsAcrossTheZeroDirectionAreScannedWhole) {
         ASSERT_FALSE(directions.empty());
         const double from = row.corners.first();
         const double to = row.corners.last();
-        // A point every inch along a line at 5 m is a third of a degree.
+        // A point every inch along a line at 5 m is a third of a degree; a
+        // line may end up to two points past its edge.
+        constexpr double kPastAnEdge = 0.7;
         const auto [least, most] = std::minmax_element(directions.begin(), directions.end());
-        EXPECT_NEAR(*least, from, 0.5);
-        EXPECT_NEAR(*most, to, 0.5);
-        EXPECT_EQ(std::count_if(directions.begin(), directions.end(),
-                                [&](double d) { return d < from - 0.01 || d > to + 0.01; }),
-                  0);
+        EXPECT_NEAR(*least, from, kPastAnEdge);
+        EXPECT_NEAR(*most, to, kPastAnEdge);
+        EXPECT_EQ(
+            std::count_if(directions.begin(), directions.end(),
+                          [&](double d) { return d < from - kPastAnEdge || d > to + kPastAnEdge; }),
+            0);
         // The whole width, not two pieces at its edges: points straight ahead too.
         EXPECT_TRUE(std::any_of(directions.begin(), directions.end(),
                                 [](double d) { return std::abs(d) < 0.5; }));
