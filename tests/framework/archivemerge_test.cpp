@@ -176,8 +176,17 @@ TEST(ArchiveMerge, BothSidesChangingAFieldToOneValueIsNoConflict) {
     c.mine.seed = 250.0;
     c.mine.radius = 11;
     const RecordMerge merge = c.Merge();
-    ASSERT_TRUE(merge.merged);
-    EXPECT_TRUE(merge.bothChanged.isEmpty());
+    ASSERT_TRUE(merge.merged) << merge.reason.toStdString();
+    EXPECT_TRUE(merge.bothChanged.isEmpty()) << merge.bothChanged.join(", ").toStdString();
+    // The value both wrote, this side's radius beside it, the rest as read.
+    MergeTestSettings merged;
+    Load(merged, merge.bytes);
+    EXPECT_EQ(merged.seed, 250.0);
+    EXPECT_EQ(merged.radius, 11);
+    EXPECT_EQ(merged.name, QStringLiteral("Tracker"));
+    EXPECT_EQ(merged.timeout, 5.0);
+    EXPECT_FALSE(merged.flag);
+    EXPECT_EQ(merge.bytes, Untraced(merged));
 }
 
 // The other added an object to an array, so the layouts differ there; the

@@ -1,5 +1,8 @@
 #include "kestrane/core/trackertarget.h"
 
+#include "ulvo/transform.h"
+#include "ulvo/vectorarray.h"
+
 #include <cmath>
 
 namespace TrackerTarget {
@@ -25,6 +28,19 @@ QString PointRefusal(const Vector& xyz) {
     // The length of a point whose coordinates are all finite may still
     // overflow: that one is beyond the bound too.
     return DistanceRefusal(std::hypot(xyz.x, xyz.y, xyz.z));
+}
+
+QString ShapeRefusal(const VectorArray& points, const Transform& instrumentToWorking, int& index) {
+    const Transform toInstrument = instrumentToWorking.Inverse();
+    for (index = 0; index < points.GetSize(); ++index) {
+        const Vector& point = points[index];
+        const bool finite =
+            std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+        const QString refusal = PointRefusal(finite ? toInstrument * point : point);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return {};
 }
 
 } // namespace TrackerTarget

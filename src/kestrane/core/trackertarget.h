@@ -7,6 +7,9 @@
 
 #include <QString>
 
+class Transform;
+class VectorArray;
+
 namespace TrackerTarget {
 
 // No tracker measures closer than 1 mm, and from about that length on a
@@ -22,5 +25,11 @@ QString DistanceRefusal(double inches);
 // Why the tracker cannot be sent to the Cartesian point: a coordinate that
 // is not finite, or a length the distance rule refuses; empty when it can.
 QString PointRefusal(const Vector& xyz);
+// Why a host's shape cannot bound a scan: the point rule for the first of
+// its points (working frame, inches) it refuses as the instrument sees it
+// (`instrumentToWorking` places the instrument; a point that is not finite
+// is named as sent); empty when every point passes. `index` gets the
+// refused point's index.
+QString ShapeRefusal(const VectorArray& points, const Transform& instrumentToWorking, int& index);
 
 } // namespace TrackerTarget

@@ -140,7 +140,8 @@ void DriveADM_Mouse_Dlg::OnRightButtonDown() {
 
 void DriveADM_Mouse_Dlg::OnSearchLock() {
     Redraw(true);
-    if (!UpdateData(true) || !m_driver)
+    if (!UpdateData(true) || !m_driver ||
+        !DriveADMSearchFields::AdmitSeed(DriveADMSearchFields::Metres(seedDistance)))
         return;
     m_driver->ADMSearchLock(DriveADMSearchFields::Metres(searchRadius),
                             DriveADMSearchFields::Metres(seedDistance),

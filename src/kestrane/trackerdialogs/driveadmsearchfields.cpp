@@ -1,8 +1,11 @@
 #include "kestrane/trackerdialogs/driveadmsearchfields.h"
 
+#include "framework/log.h"
 #include "framework/ui/dialog.h"
+#include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkrsettings.h"
+#include "kestrane/core/trackertarget.h"
 #include "ulvo/ulvolang.h"
 
 namespace {
@@ -30,4 +33,14 @@ void DriveADMSearchFields::Store(double seedDistance, double searchRadius, TkrSe
 
 double DriveADMSearchFields::Metres(double displayValue) {
     return displayValue * Units::MetersPerUnit(Units::distunit);
+}
+
+bool DriveADMSearchFields::AdmitSeed(double seedMetres) {
+    const QString refusal = TrackerTarget::DistanceRefusal(seedMetres * Units::LocalToInches);
+    if (refusal.isEmpty())
+        return true;
+    AppLog::Warning(QStringLiteral("Drive ADM search refused: %1.").arg(refusal));
+    AfxMessageBox(Tr("Seed Distance") + QStringLiteral(": ") + refusal + QLatin1Char('.'),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }

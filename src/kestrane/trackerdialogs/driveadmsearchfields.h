@@ -15,5 +15,9 @@ void Show(Dialog& dialog, int seedUnitId, int radiusUnitId, const TkrSettings& s
 void Store(double seedDistance, double searchRadius, TkrSettings& settings);
 // A display value in metres.
 double Metres(double displayValue);
+// Whether a search may seek at the seed distance (metres), as the one
+// target check says; a refusal is logged and shown to the operator, and
+// nothing moves.
+bool AdmitSeed(double seedMetres);
 
 } // namespace DriveADMSearchFields

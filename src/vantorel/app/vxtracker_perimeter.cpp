@@ -1,9 +1,11 @@
 // Scans within boundaries the host gives: a template scan profile takes the
 // boundary (or the host's selected perimeters) in a copy of its acquisition
 // and measures with it, or a profile keeps the perimeters for later.
+#include "framework/log.h"
 #include "framework/waits.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertarget.h"
 #include "kestrane/model/macquisition.h"
 #include "kestrane/model/mprofile.h"
 #include "ostwick/scanshape.h"
@@ -51,6 +53,35 @@ struct VXTracker::PerimeterScan {
     VectorArray boundary;
     bool selected = false;
     QList<SelectedPerimeter> perimeters;
+
+    // Why the tracker cannot scan within the boundary: the first of its
+    // points (working frame, inches) that the one target check refuses as
+    // the instrument sees it; empty when every point passes.
+    QString Refusal(const Transform& instrumentToWorking) const {
+        QList<const VectorArray*> shapes;
+        if (selected) {
+            for (const SelectedPerimeter& perimeter : perimeters)
+                shapes.append(&perimeter.points);
+        } else {
+            shapes.append(&boundary);
+        }
+        int before = 0;
+        for (const VectorArray* points : shapes) {
+            int index = 0;
+            const QString refusal =
+                TrackerTarget::ShapeRefusal(*points, instrumentToWorking, index);
+            if (refusal.isEmpty()) {
+                before += points->GetSize();
+                continue;
+            }
+            const int number = before + index + 1;
+            AppLog::Warning(
+                QStringLiteral("Scan boundary refused: point %1: %2.").arg(number).arg(refusal));
+            return QString::asprintf(qUtf8Printable(Tr("Boundary point %d refused: %s.")), number,
+                                     qUtf8Printable(refusal));
+        }
+        return {};
+    }
 
     // The template's acquisition type; empty when the set is too short.
     QString Kind(bool totalStation) const {
@@ -152,6 +183,11 @@ void VXTracker::RunPerimeterScan(const PerimeterScan& scan) {
         return;
     }
     const auto fail = [&](const QString& line) { FailPerimeterScan(scan, line); };
+    // Refused before anything waits, moves or is built from it.
+    if (const QString refusal = scan.Refusal(GetInstToWorkingTransform()); !refusal.isEmpty()) {
+        fail(refusal);
+        return;
+    }
     if (!LetOwnWorkEnd()) {
         OnMeasurementDone(3);
         return;
@@ -269,6 +305,10 @@ void VXTracker::EditScanPerimeters(const VXIPRequestPerimeters& request) {
         return;
     }
     scan.parameterSet = request.perimeters.front().name;
+    if (const QString refusal = scan.Refusal(GetInstToWorkingTransform()); !refusal.isEmpty()) {
+        fail(refusal);
+        return;
+    }
     const QString& name = request.profileName;
     const bool exists = store->FindProfile(name) >= 0;
     if (request.create && exists) {

@@ -4,6 +4,7 @@
 #include "framework/log.h"
 #include "framework/waits.h"
 #include "kestrane/core/tkruserbox.h"
+#include "kestrane/core/trackertarget.h"
 #include "kestrane/model/macquisition.h"
 #include "kestrane/model/mpatchscan.h"
 #include "ulvo/hostlink/packets_selections.h"
@@ -18,6 +19,23 @@ namespace {
 constexpr double kSelectionStep = 0.05;
 // A cylinder's and a sphere's size as the host gives it.
 constexpr double kHostGeometryScale = 1.0;
+
+// Whether a shape of the host's selection (working frame, inches) holds a
+// point the tracker cannot be sent to; the first such point is logged.
+bool SelectedShapeRefused(const QList<VectorArray>& shapes, const Transform& toWorking) {
+    for (qsizetype shape = 0; shape < shapes.size(); ++shape) {
+        int index = 0;
+        const QString refusal = TrackerTarget::ShapeRefusal(shapes[shape], toWorking, index);
+        if (refusal.isEmpty())
+            continue;
+        AppLog::Warning(QStringLiteral("Selected points refused: shape %1, point %2: %3.")
+                            .arg(shape + 1)
+                            .arg(index + 1)
+                            .arg(refusal));
+        return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -193,6 +211,13 @@ void VXTracker::OnVXIPRequestPoints(CObject* packet) {
     MAcquisition* acquisition = EditedAcquisition();
     TkrUserBox* box = VantorelApp::TrackerService();
     const Transform toWorking = GetInstToWorkingTransform();
+    // Points the tracker cannot be sent to bound no scan: the answer is
+    // taken, and nothing is built from it.
+    if (SelectedShapeRefused({reply->points}, toWorking)) {
+        if (!TakeAwaiting(Awaiting::PerimeterPoints) && !TakeAwaiting(Awaiting::PolyLinePoints))
+            TakeAwaiting(Awaiting::PatchPoints);
+        return;
+    }
     if (TakeAwaiting(Awaiting::PerimeterPoints)) {
         if (!acquisition)
             return;
@@ -229,6 +254,16 @@ void VXTracker::OnVXIPRequestPerimeters(CObject* packet) {
     MAcquisition* acquisition = EditedAcquisition();
     TkrUserBox* box = VantorelApp::TrackerService();
     const Transform toWorking = GetInstToWorkingTransform();
+    if (IsAwaiting(Awaiting::PerimetersAsAreas) || IsAwaiting(Awaiting::PerimetersAsLines)) {
+        QList<VectorArray> shapes;
+        for (const SelectedPerimeter& perimeter : SelectedPerimeters(*reply))
+            shapes.append(perimeter.points);
+        if (SelectedShapeRefused(shapes, toWorking)) {
+            if (!TakeAwaiting(Awaiting::PerimetersAsAreas))
+                TakeAwaiting(Awaiting::PerimetersAsLines);
+            return;
+        }
+    }
     if (TakeAwaiting(Awaiting::PerimetersAsAreas)) {
         if (!acquisition)
             return;

@@ -4,6 +4,7 @@
 #include "kestrane/trackerdialogs/driveadm_mouse_dlg.h"
 
 #include "framework/ui/dialogscript.h"
+#include "framework/ui/messagebox.h"
 #include "support/dialogdriver.h"
 #include "support/kestrane/recordingcallback.h"
 #include "support/kestrane/recordingdriver.h"
@@ -211,6 +212,32 @@ TEST_F(MouseDriveTest, SearchLockAndCameraTakeTheSearchValuesInMetres) {
             << "the settings hold the values before the view opens";
         ASSERT_TRUE(d.ClickButton(Dlg::IDC_RELEASE_MOTORS));
         EXPECT_EQ(driver.CallsOf(QStringLiteral("ToggleMotors")).size(), 1);
+    });
+}
+
+// A seed distance the tracker cannot search at (nearer than 1 mm, below 0,
+// beyond the seed bound) is refused with a box and nothing moves; the next,
+// a distance it can, searches. (An edit that is no finite number is refused
+// by the dialog's own reading.)
+TEST_F(MouseDriveTest, ASeedDistanceTheTrackerCannotSearchAtIsRefused) {
+    Units::distunit = 4; // mm
+    MessageBoxScript boxes(QList<int>{});
+    Run(true, true, [&](Dlg& d) {
+        for (const char* seed : {"0", "0.99", "-5000", "1e308"}) {
+            SCOPED_TRACE(seed);
+            const qsizetype shown = boxes.Boxes().size();
+            d.SetDlgItemText(Dlg::IDC_SEED_DISTANCE, QString::fromLatin1(seed));
+            ASSERT_TRUE(d.ClickButton(Dlg::IDC_SEARCH_LOCK));
+            EXPECT_TRUE(driver.CallsOf(QStringLiteral("ADMSearchLock")).isEmpty());
+            ASSERT_EQ(boxes.Boxes().size(), shown + 1);
+            EXPECT_TRUE(boxes.Boxes().last().text.startsWith(QStringLiteral("Seed Distance: ")))
+                << boxes.Boxes().last().text.toStdString();
+        }
+        d.SetDlgItemText(Dlg::IDC_SEED_DISTANCE, QStringLiteral("2"));
+        d.SetDlgItemText(Dlg::IDC_SEARCH_RADIUS, QStringLiteral("25"));
+        ASSERT_TRUE(d.ClickButton(Dlg::IDC_SEARCH_LOCK));
+        EXPECT_EQ(driver.CallsOf(QStringLiteral("ADMSearchLock")),
+                  QStringList(QStringLiteral("ADMSearchLock(0.025,0.002,40)")));
     });
 }
 

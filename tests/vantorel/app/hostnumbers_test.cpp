@@ -4,6 +4,7 @@
 #include "vantorel/app/hostnumbers.h"
 #include "vantorel/app/vxtracker.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -94,9 +95,13 @@ TEST(HostPosition, APositionIsPointableWithAFiniteLengthOfAtLeastOneMillimetre) 
     EXPECT_TRUE(VXTracker::IsPointablePosition(Vector(100.0, 30.0, 80.0)));
     EXPECT_TRUE(VXTracker::IsPointablePosition(Vector(0.04, -180.0, 90.0)));
     EXPECT_TRUE(VXTracker::IsPointablePosition(Vector(100000.0, 359.99, 90.0)));
-    // The length ends in the ADM seed distance: one bound, whichever road it came by.
-    EXPECT_EQ(VXTracker::IsPointablePosition(Vector(0.0, 0.0, 90.0)),
-              HostNumbers::Holds(HostNumbers::kADMSeedDistance, 0.0));
+    // One millimetre exactly is the nearest, 100000 in the farthest.
+    const double millimetre = 1.0 / 25.4;
+    EXPECT_TRUE(VXTracker::IsPointablePosition(Vector(millimetre, 0.0, 90.0)));
+    EXPECT_FALSE(
+        VXTracker::IsPointablePosition(Vector(std::nextafter(millimetre, 0.0), 0.0, 90.0)));
+    EXPECT_FALSE(VXTracker::IsPointablePosition(Vector(0.039, 0.0, 90.0)));
+    EXPECT_FALSE(VXTracker::IsPointablePosition(Vector(std::nextafter(100000.0, 1e6), 30.0, 80.0)));
     for (const Vector& position :
          {Vector(0.0, 0.0, 90.0), Vector(-4.248, 30.0, 80.0), Vector(-0.001, 0.0, 90.0),
           Vector(0.001, -180.0, 90.0), Vector(1e-6, 0.0, 90.0), Vector(5e-324, 0.0, 90.0),

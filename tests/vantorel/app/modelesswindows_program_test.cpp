@@ -180,14 +180,25 @@ TEST_F(ProgramModelessWindowsTest,
             WorkModelessWindowBesideASecondModalDialog(dialog, open, control, CloseWay::CloseBox,
                                                        Measuring(dialog));
         }
-        // Chosen again while it is open, the listing comes forward: still one.
+        // Chosen again while it is open behind the main window, or
+        // minimised, the listing comes forward in front of the main window:
+        // still one.
         Dialog* listing = open();
         ASSERT_NE(listing, nullptr);
-        dialog.FindMenuItem(kListingMenuItem)->trigger();
-        int listings = 0;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            listings += qobject_cast<HTMLHelpDlg*>(widget) && widget->isVisible() ? 1 : 0;
-        EXPECT_EQ(listings, 1);
+        for (const bool minimised : {false, true}) {
+            SCOPED_TRACE(minimised ? "minimised" : "behind the main window");
+            if (minimised)
+                listing->showMinimized();
+            dialog.activateWindow();
+            ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &dialog; }));
+            dialog.FindMenuItem(kListingMenuItem)->trigger();
+            EXPECT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == listing; }));
+            EXPECT_FALSE(listing->isMinimized());
+            int listings = 0;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                listings += qobject_cast<HTMLHelpDlg*>(widget) && widget->isVisible() ? 1 : 0;
+            EXPECT_EQ(listings, 1);
+        }
         WorkShownModelessWindow(listing, 0, CloseWay::CloseBox);
     });
     ASSERT_TRUE(host->Finished());

@@ -16,9 +16,13 @@
 #include "kestrane/process/multiptno.h"
 #include "support/kestrane/pathsim.h"
 #include "support/virtualclock.h"
+#include "ulvo/hostlink/packet.h"
+#include "ulvo/hostlink/packets_hostrequests.h"
 #include "ulvo/hostlink/packets_measurement.h"
 #include "vendor/lmf/simstate.h"
 #include "vendor/lmf/simtracker.h"
+
+#include <limits>
 
 using namespace apptest;
 
@@ -175,6 +179,79 @@ TEST_F(HostScanTest, ALineScanWithinAHostPerimeterCompletesOnThePathSimulator) {
                       ->GetAc()
                       ->scanPolyLines.GetPolyLinesCount(),
                   0);
+    });
+}
+
+// A boundary with a point the tracker cannot be sent to (the tracker's
+// origin, not finite, beyond reach) is refused before anything is asked of
+// the tracker, with its own report; the same request with a finite
+// boundary then scans.
+TEST_F(HostScanTest, ABoundaryPointTheTrackerCannotReachRefusesTheScanWithoutMotion) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        Vector point;
+        const char* refusal;
+    } rows[] = {
+        {"the origin", Vector(0, 0, 0), "the distance 0 in is closer than 1 mm."},
+        {"NaN", Vector(nan, 10, 100), "the point (nan, 10, 100) is not finite."},
+        {"inf", Vector(100, inf, 100), "the point (100, inf, 100) is not finite."},
+        {"1e308", Vector(1e308, 10, 100), " in is beyond 100000 in."},
+    };
+    RunProgram({}, [&](CVantorelDlg&) {
+        TrackerWrapper& wrapper = *Box().GetTrackerWrapper();
+        PathSim* sim = nullptr;
+        ASSERT_TRUE(wrapper.ReplaceDriver(
+            [&](TrackerLLCallBack* callback) {
+                sim = new PathSim(callback);
+                return sim;
+            },
+            wrapper.GetTrackerType()));
+        sim->Lock();
+        MakeActiveReflectorASurface(true);
+        const double z = 100.0 * Units::InchesToLocal;
+        RemoveProfilesOfTypes(QStringLiteral("Line Scan"), QStringLiteral("Send Points"));
+        UseProfile(QStringLiteral("Line Template"), std::make_unique<MLineScan>(),
+                   std::make_unique<MSendPoints>());
+        const auto scan = [&](const Vector& second) {
+            VXIPMPScanWithinPerimeter request;
+            request.collection = QStringLiteral("C");
+            request.group = QStringLiteral("G");
+            request.parameterSet = QStringLiteral("mmP5LW2P");
+            request.closed = true;
+            request.boundary.Add(Vector(100, 0, 100));
+            request.boundary.Add(second);
+            request.boundary.Add(Vector(110, 10, 100));
+            CatchUpWithProgram();
+            const int number = 1000 + int(host->Sent(QStringLiteral("VXIPMeasurementDone")).size());
+            SetRequestNumber(request, std::uint32_t(number));
+            QString error;
+            EXPECT_TRUE(host->sim->Send(request, &error)) << error.toStdString();
+            EXPECT_TRUE(PumpOnHostTime([&] { return !CompletionOf(number).isEmpty(); }));
+            return CompletionOf(number);
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            sim->commands.clear();
+            const qsizetype reports = host->Sent(QStringLiteral("VXIPInstReportItem")).size();
+            EXPECT_EQ(scan(row.point), QStringLiteral("MeasurementDone 3"));
+            EXPECT_EQ(host->Sent(QStringLiteral("VXIPInstReportItem")).size(), reports + 1);
+            const QStringList report = LastReport();
+            ASSERT_EQ(report.size(), 1);
+            EXPECT_TRUE(report[0].startsWith(QStringLiteral("Boundary point 2 refused: the ")))
+                << report[0].toStdString();
+            EXPECT_TRUE(report[0].endsWith(QLatin1String(row.refusal))) << report[0].toStdString();
+            // Nothing was asked of the tracker: no lines loaded, no scan, no move.
+            EXPECT_EQ(sim->CommandNames(), QStringList());
+        }
+        // The next boundary, finite, is scanned.
+        sim->scriptedBatches = {{Vector(2.54, 0, z), Vector(2.54, 0.01, z), Vector(2.54, 0.02, z)},
+                                {Vector(2.54, 0.03, z), Vector(2.54, 0.04, z)}};
+        sim->commands.clear();
+        EXPECT_EQ(scan(Vector(100, 10, 100)), QStringLiteral("MeasurementDone 2"));
+        EXPECT_EQ(PointsSent(), 5);
+        EXPECT_TRUE(sim->CommandNames().contains(QStringLiteral("MeasureLineScan")));
     });
 }
 

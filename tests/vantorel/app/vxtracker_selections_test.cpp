@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <limits>
 
 using namespace apptest;
 
@@ -226,6 +227,57 @@ TEST_F(SelectionsTest, PerimetersAwaitedBothWaysFillTheAreasOnly) {
         const int last = edited.scanRegions.GetRegionCount() - 1;
         EXPECT_TRUE(edited.scanRegions.GetRegion(last - 1).GetPerimeter(0).perimeterFlag);
         EXPECT_FALSE(edited.scanRegions.GetRegion(last).GetPerimeter(0).perimeterFlag);
+    });
+}
+
+// A selection with a point the tracker cannot be sent to (at the tracker,
+// not finite, beyond reach) answers the selection that waited for it, and
+// nothing is built from it; a finite one then is.
+TEST_F(SelectionsTest, ASelectedPointTheTrackerCannotReachBuildsNoShape) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Awaiting kinds[] = {Awaiting::PerimeterPoints, Awaiting::PolyLinePoints,
+                              Awaiting::PatchPoints, Awaiting::PerimetersAsAreas,
+                              Awaiting::PerimetersAsLines};
+    RunProgram({}, [&](CVantorelDlg&) {
+        MAcquisition& edited = EditPatchScan();
+        for (const Awaiting awaited : kinds) {
+            const bool perimeters =
+                awaited == Awaiting::PerimetersAsAreas || awaited == Awaiting::PerimetersAsLines;
+            for (const Vector& bad :
+                 {Vector(0, 0, 0), Vector(nan, 10, 0), Vector(1e308, 10, 0), Vector(100, 10, 10)}) {
+                SCOPED_TRACE(testing::Message() << "awaited " << int(awaited) << ", point " << bad.x
+                                                << " " << bad.y << " " << bad.z);
+                const bool finite = bad.x == 100;
+                ClearAwaiting();
+                Tracker().SetAwaiting(awaited, true);
+                VectorArray points = Triangle(100);
+                points[1] = bad;
+                const Counts before = Of(edited);
+                if (perimeters) {
+                    VXIPRequestPerimeters reply;
+                    reply.perimeters = {{QStringLiteral("mmP5"), QStringLiteral("C"),
+                                         QStringLiteral("G"), Triangle(120), true},
+                                        {QStringLiteral("mmP5"), QStringLiteral("C"),
+                                         QStringLiteral("G"), points, true}};
+                    Tracker().OnVXIPRequestPerimeters(&reply);
+                } else {
+                    VXIPRequestPoints reply;
+                    reply.points = points;
+                    Tracker().OnVXIPRequestPoints(&reply);
+                }
+                EXPECT_TRUE(AwaitedNow().isEmpty());
+                const Counts after = Of(edited);
+                if (!finite) {
+                    EXPECT_EQ(after, before);
+                    continue;
+                }
+                const int added = perimeters ? 2 : awaited == Awaiting::PatchPoints ? 3 : 1;
+                const bool lines =
+                    awaited == Awaiting::PolyLinePoints || awaited == Awaiting::PerimetersAsLines;
+                EXPECT_EQ(after.regions - before.regions, lines ? 0 : added);
+                EXPECT_EQ(after.lines - before.lines, lines ? added : 0);
+            }
+        }
     });
 }
 

@@ -120,9 +120,9 @@ bool DriveADM_Kbd_Dlg::PreTranslateKey(QEvent* event) {
 }
 
 void DriveADM_Kbd_Dlg::SearchLock() {
-    if (!UpdateData(true) || !m_driver)
-        return;
     const double factor = Units::MetersPerUnit(Units::distunit);
+    if (!UpdateData(true) || !m_driver || !DriveADMSearchFields::AdmitSeed(seedDistance * factor))
+        return;
     m_driver->ADMSearchLock(searchRadius * factor, seedDistance * factor,
                             m_driver->settings.admSearchTimeOut);
 }

@@ -155,41 +155,64 @@ bool RuvavTotalStationLowLevel::StartTracker() {
     return ConnectAndConfigure();
 }
 
-bool RuvavTotalStationLowLevel::ConnectAndConfigure() {
-    if (!RunInSimulation()) {
-        bool configured = false;
-        for (int attempt = 0; attempt < kDeviceConfigTries && !configured; ++attempt) {
-            if (attempt > 0)
+bool RuvavTotalStationLowLevel::ReadConfirmedConfiguration() {
+    int unanswered = 0;
+    int unconfirmed = 0;
+    // An answer naming no request, until a second one reads the same.
+    QString candidate;
+    while (unanswered < kDeviceConfigTries && unconfirmed < kDeviceConfigTries) {
+        // Its reply tells whether the station echoes transaction ids, and
+        // is the answer that later brings the link back in step.
+        const QString request = GeoCom::DeviceConfiguration();
+        const QString line = Transact(request, GeoCom::RpcOf(request).timeout);
+        QString fieldText;
+        int returnCode = -1;
+        int named = 0;
+        int deviceClassRead = 0;
+        int typeBits = 0;
+        if (!GeoCom::ParseReply(line, fieldText, returnCode) || returnCode != 0 ||
+            !GeoCom::ReadDeviceConfiguration(fieldText, deviceClassRead, typeBits) ||
+            !GeoCom::ReplyTransactionId(line, named)) {
+            if (++unanswered < kDeviceConfigTries)
                 Delay(0.25, 0);
-            // Its reply tells whether the station echoes transaction ids,
-            // and is the answer that later brings the link back in step.
-            const QString request = GeoCom::DeviceConfiguration();
-            const QString line = Transact(request, GeoCom::RpcOf(request).timeout);
-            QString fieldText;
-            int returnCode = -1;
-            GeoCom::ParseReply(line, fieldText, returnCode);
-            int deviceClassRead = 0;
-            int typeBits = 0;
-            configured = returnCode == 0 &&
-                         GeoCom::ReadDeviceConfiguration(fieldText, deviceClassRead, typeBits);
-            if (configured) {
-                deviceClass = deviceClassRead;
-                deviceTypeBits = typeBits;
-                configurationAnswer = line.trimmed();
-            }
+            continue;
         }
-        if (!configured) {
-            if (AfxMessageBox(Tr("Communication problems with station.  Run Simulation?"),
-                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
-                SetStatusText(QString::asprintf(
-                    Tr("Device config not recieved on port %d").toLatin1().constData(),
-                    int(startParams->port)));
-                Delay(1.5, 1);
-                link.Disconnect();
-                return false;
-            }
-            SetRunInSimulation();
+        const QString answer = line.trimmed();
+        // A reply naming the request's id is its own: the station echoes.
+        // One naming 0 may be a line of an earlier session; only a second
+        // request answered the same confirms it, from a station that
+        // answers in the order it is asked.
+        const bool confirmed = named != 0 || answer == candidate;
+        if (!candidate.isEmpty() && answer != candidate)
+            AppLog::Warning(
+                QStringLiteral("GeoCOM: an unconfirmed device configuration answer dropped: %1")
+                    .arg(AppLog::Quoted(candidate)));
+        if (!confirmed) {
+            candidate = answer;
+            ++unconfirmed;
+            continue;
         }
+        replyNaming = named != 0 ? ReplyNaming::EchoesIds : ReplyNaming::AnswersInOrder;
+        deviceClass = deviceClassRead;
+        deviceTypeBits = typeBits;
+        configurationAnswer = answer;
+        return true;
+    }
+    return false;
+}
+
+bool RuvavTotalStationLowLevel::ConnectAndConfigure() {
+    if (!RunInSimulation() && !ReadConfirmedConfiguration()) {
+        if (AfxMessageBox(Tr("Communication problems with station.  Run Simulation?"),
+                          MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+            SetStatusText(QString::asprintf(
+                Tr("Device config not recieved on port %d").toLatin1().constData(),
+                int(startParams->port)));
+            Delay(1.5, 1);
+            link.Disconnect();
+            return false;
+        }
+        SetRunInSimulation();
     }
     if (RunInSimulation()) {
         deviceClass = kSimulatedDeviceClass;

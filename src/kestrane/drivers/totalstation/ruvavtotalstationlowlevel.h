@@ -321,6 +321,12 @@ private:
     void Store(CArchive& ar);
     void LoadFields(CArchive& ar);
     bool ConnectAndConfigure();
+    // The device configuration read at connect: the answer that names the
+    // request's id, or, from a station that names none, two answers in a row
+    // that read the same, so that a line of an earlier session never becomes
+    // the configuration. Sets how the station names its replies; false when
+    // four requests go unanswered or four answers are not confirmed.
+    bool ReadConfirmedConfiguration();
     // Around an operation that talks to the station at length: the distance
     // cleared and the poll timers stopped, then the timers and the lock back.
     void BeginDeviceOperation();
@@ -341,9 +347,9 @@ private:
     // (`namedNoRequest`). Until the station's naming is known, only the
     // device configuration's answer is taken.
     QString ReadReply(const GeoCom::Rpc& row, int id, qint64 limitMs, bool& namedNoRequest);
-    // Whether the line is the device configuration's answer to the request
-    // of `id`: return code 0, two integer fields, naming that id or 0; the
-    // id it names tells how the station names its replies.
+    // Whether the line may be the device configuration's answer to the
+    // request of `id`: return code 0, two integer fields, naming that id or
+    // 0.
     bool IsDeviceConfigurationAnswer(const QString& line, int id);
     // On a station that answers in order, after a request that went
     // unanswered: asks the device configuration and drops every line before

@@ -135,14 +135,9 @@ bool RuvavTotalStationLowLevel::IsDeviceConfigurationAnswer(const QString& line,
     int returnCode = -1;
     int deviceClassRead = 0;
     int typeBits = 0;
-    if (!GeoCom::ReplyTransactionId(line, named) || (named != id && named != 0) ||
-        !GeoCom::ParseReply(line, fields, returnCode) || returnCode != 0 ||
-        !GeoCom::ReadDeviceConfiguration(fields, deviceClassRead, typeBits))
-        return false;
-    // A reply naming the request's id comes from a station that echoes; one
-    // naming 0, from a station that answers in the order it is asked.
-    replyNaming = named == id ? ReplyNaming::EchoesIds : ReplyNaming::AnswersInOrder;
-    return true;
+    return GeoCom::ReplyTransactionId(line, named) && (named == id || named == 0) &&
+           GeoCom::ParseReply(line, fields, returnCode) && returnCode == 0 &&
+           GeoCom::ReadDeviceConfiguration(fields, deviceClassRead, typeBits);
 }
 
 bool RuvavTotalStationLowLevel::Resynchronise() {
@@ -216,14 +211,14 @@ RuvavTotalStationLowLevel::Reply RuvavTotalStationLowLevel::Request(const QStrin
         return reply;
     if (!reply.parsed) {
         AppLog::Warning(QStringLiteral("GeoCOM: malformed reply to %1: %2")
-                            .arg(request.trimmed(), line.trimmed()));
+                            .arg(request.trimmed(), AppLog::Quoted(line.trimmed())));
     } else if (GeoCom::FieldCount(reply.fields) > 0 &&
                !GeoCom::FitsRequest(GeoCom::RpcOf(request), reply.returnCode, reply.fields)) {
         // The request's own reply, cut or swollen. One without values is
         // the operation's to judge, with its return code: a success that
         // lacks the values asked for fails there.
         AppLog::Warning(QStringLiteral("GeoCOM: reply refused for %1: %2")
-                            .arg(request.trimmed(), line.trimmed()));
+                            .arg(request.trimmed(), AppLog::Quoted(line.trimmed())));
         reply = Reply();
         // On a station that answers in order, a reply of another shape may
         // be another request's, and this one's may still come.
@@ -235,7 +230,7 @@ RuvavTotalStationLowLevel::Reply RuvavTotalStationLowLevel::Request(const QStrin
 
 void RuvavTotalStationLowLevel::LogMissingValues(const QString& context, const Reply& reply) {
     AppLog::Warning(QStringLiteral("GeoCOM: %1: the reply lacks its values: %2")
-                        .arg(context, reply.fields.trimmed()));
+                        .arg(context, AppLog::Quoted(reply.fields.trimmed())));
 }
 
 bool RuvavTotalStationLowLevel::ParseReply(const QString& line, QString& fields, int& returnCode) {

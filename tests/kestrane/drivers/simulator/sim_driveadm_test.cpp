@@ -1,4 +1,5 @@
 #include "framework/ui/dialogscript.h"
+#include "framework/ui/messagebox.h"
 #include "kestrane/base/reflector.h"
 #include "kestrane/base/units.h"
 #include "kestrane/drivers/simulator/driveadm_kbd_dlg.h"
@@ -132,6 +133,35 @@ TEST_F(SimDriveADMTest, SearchLockByButtonOrF7UsesTheEditsInMetres) {
         EXPECT_DOUBLE_EQ(sim.currentPosition.x, 4.5);
         EXPECT_DOUBLE_EQ(sim.settings.admSearchSeedDistance, 4.5);
         EXPECT_GE(callback.Count("OnBeamValidADMDistance"), 1);
+    }
+}
+
+// A seed distance the tracker cannot search at is refused with a box, by
+// the button and by F7 alike, and the head stays where it was.
+TEST_F(SimDriveADMTest, ASeedDistanceTheTrackerCannotSearchAtIsRefused) {
+    Units::distunit = 3; // cm
+    MessageBoxScript boxes(QList<int>{});
+    for (bool byKey : {false, true}) {
+        for (const char* seed : {"0", "0.09", "-3", "1e308"}) {
+            SCOPED_TRACE(testing::Message() << seed << (byKey ? " by F7" : " by the button"));
+            DialogScript script(Dlg::IDD, [byKey, seed](Dialog& d) {
+                d.SetDlgItemText(Dlg::IDC_SEED_DISTANCE, QString::fromLatin1(seed));
+                if (byKey)
+                    EXPECT_TRUE(SendKey(d.GetDlgItem(Dlg::IDC_SEED_DISTANCE), QEvent::KeyPress,
+                                        Qt::Key_F7));
+                else
+                    d.ClickButton(Dlg::IDC_SEARCH_LOCK);
+                d.ClickButton(IDCANCEL);
+            });
+            sim.currentPosition.x = 1.0;
+            const qsizetype shown = boxes.Boxes().size();
+            callback.calls.clear();
+            sim.PopDriveADMUI();
+            EXPECT_DOUBLE_EQ(sim.currentPosition.x, 1.0);
+            EXPECT_EQ(callback.Count("OnBeamValidADMDistance"), 0);
+            ASSERT_EQ(boxes.Boxes().size(), shown + 1);
+            EXPECT_TRUE(boxes.Boxes().last().text.startsWith(QStringLiteral("Seed Distance: ")));
+        }
     }
 }
 

@@ -463,8 +463,8 @@ const FaultCase kCases[] = {
      [](Station& s, RuvavTotalStationLowLevel&, Naming) {
          s.Script(2107, {Station::Raw("%R1P,0,<id>:0,0.5235987\r\n")});
      },
-     {false, R"(reply refused for %R1Q,2107:1: %R1P,0,\d+:0,0\.5235987)"},
-     {false, R"(reply refused for %R1Q,2107:1: %R1P,0,0:0,0\.5235987)"},
+     {false, R"(reply refused for %R1Q,2107:1: "%R1P,0,\d+:0,0\.5235987)"},
+     {false, R"(reply refused for %R1Q,2107:1: "%R1P,0,0:0,0\.5235987)"},
      6000 + 500,
      true},
     {"oversized reply",
@@ -485,8 +485,8 @@ const FaultCase kCases[] = {
      [](Station& s, RuvavTotalStationLowLevel&, Naming) {
          s.Script(2107, {Station::Raw("\x15\xfe%R1P;0;0:0;1.5\r\n")});
      },
-     {false, R"(malformed reply to %R1Q,2107:1)"},
-     {false, R"(malformed reply to %R1Q,2107:1)"},
+     {false, R"(malformed reply to %R1Q,2107:1: "\\x15)"},
+     {false, R"(malformed reply to %R1Q,2107:1: "\\x15)"},
      6000 + 500,
      true},
     {"angles not a number",
@@ -496,8 +496,8 @@ const FaultCase kCases[] = {
      [](Station& s, RuvavTotalStationLowLevel&, Naming) {
          s.Script(2107, {Station::Reply(0, "nan,0.5")});
      },
-     {false, R"(GetAngle: the reply lacks its values: nan,0\.5)"},
-     {false, R"(GetAngle: the reply lacks its values: nan,0\.5)"},
+     {false, R"(GetAngle: the reply lacks its values: "nan,0\.5")"},
+     {false, R"(GetAngle: the reply lacks its values: "nan,0\.5")"},
      6000 + 500,
      true},
     {"measured horizontal angle infinite",
@@ -508,8 +508,8 @@ const FaultCase kCases[] = {
          ValidDistanceHeld(s, d, n);
          s.Script(2108, {Station::Reply(0, "inf,1.5,10.0")});
      },
-     {false, R"(GetSimpleMea: the reply lacks its values: inf,1\.5,10\.0)"},
-     {false, R"(GetSimpleMea: the reply lacks its values: inf,1\.5,10\.0)"},
+     {false, R"(GetSimpleMea: the reply lacks its values: "inf,1\.5,10\.0")"},
+     {false, R"(GetSimpleMea: the reply lacks its values: "inf,1\.5,10\.0")"},
      30000,
      true},
     {"measured distance beyond the doubles",
@@ -520,8 +520,8 @@ const FaultCase kCases[] = {
          ValidDistanceHeld(s, d, n);
          s.Script(2108, {Station::Reply(0, "0.5,1.5,1e400")});
      },
-     {false, R"(GetSimpleMea: the reply lacks its values: 0\.5,1\.5,1e400)"},
-     {false, R"(GetSimpleMea: the reply lacks its values: 0\.5,1\.5,1e400)"},
+     {false, R"(GetSimpleMea: the reply lacks its values: "0\.5,1\.5,1e400")"},
+     {false, R"(GetSimpleMea: the reply lacks its values: "0\.5,1\.5,1e400")"},
      30000,
      true},
     {"measurement reply without its distance",
@@ -532,8 +532,8 @@ const FaultCase kCases[] = {
          ValidDistanceHeld(s, d, n);
          s.Script(2108, {Station::Reply(0, "0.5,1.5")});
      },
-     {false, R"(GetSimpleMea: the reply lacks its values: 0\.5,1\.5)"},
-     {false, R"(GetSimpleMea: the reply lacks its values: 0\.5,1\.5)"},
+     {false, R"(GetSimpleMea: the reply lacks its values: "0\.5,1\.5")"},
+     {false, R"(GetSimpleMea: the reply lacks its values: "0\.5,1\.5")"},
      30000,
      true},
     {"late serial number while connecting",
@@ -564,6 +564,38 @@ const FaultCase kCases[] = {
       R"(a line before the device configuration's answer dropped: "%R1P,0,0:0,0\.5,1\.5,5\.5")"},
      {true,
       R"(a line before the device configuration's answer dropped: "%R1P,0,0:0,0\.5,1\.5,5\.5")"},
+     60000,
+     true},
+    // A stale answer of two fields written as integers reads as a device
+    // configuration: angles of 0 radians, a prism's constant of 0 and its
+    // type. Only an answer naming the request's id, or a second answer that
+    // reads the same, is the configuration.
+    {"stale zero angles before the first configuration answer",
+     false,
+     kBothModes,
+     Operation::StartAfterAStaleLine,
+     [](Station& s, RuvavTotalStationLowLevel&, Naming) {
+         s.Script(5035, {Station::RawFor([](const QByteArray& id) {
+                             return "%R1P,0,0:0,0,0\r\n%R1P,0," + id + ":0,910,2718\r\n";
+                         }),
+                         Station::Reply(0, "910,2718")});
+     },
+     {true, R"(an unconfirmed device configuration answer dropped: "%R1P,0,0:0,0,0")"},
+     {true, R"(an unconfirmed device configuration answer dropped: "%R1P,0,0:0,0,0")"},
+     60000,
+     true},
+    {"stale prism constant and type before the first configuration answer",
+     false,
+     kBothModes,
+     Operation::StartAfterAStaleLine,
+     [](Station& s, RuvavTotalStationLowLevel&, Naming) {
+         s.Script(5035, {Station::RawFor([](const QByteArray& id) {
+                             return "%R1P,0,0:0,0,1\r\n%R1P,0," + id + ":0,910,2718\r\n";
+                         }),
+                         Station::Reply(0, "910,2718")});
+     },
+     {true, R"(an unconfirmed device configuration answer dropped: "%R1P,0,0:0,0,1")"},
+     {true, R"(an unconfirmed device configuration answer dropped: "%R1P,0,0:0,0,1")"},
      60000,
      true},
     // The device configuration asked to bring the link back in step is

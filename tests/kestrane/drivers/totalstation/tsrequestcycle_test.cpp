@@ -67,13 +67,16 @@ TEST_P(TotalStationLinkTest, AStationThatEchoesNoIdIsAskedAsBeforeAfterConnect) 
     station->Script(5035, {Station::NoReply(), Station::Reply(0, "910,2718")});
     ASSERT_TRUE(driver->StartTracker());
     const QList<QByteArray> start = station->RequestsAsSent();
-    ASSERT_GE(start.size(), 4);
-    // The device configuration asks with ids; its reply of id 0 tells that
-    // the station answers in order, and the try left unanswered puts the
-    // link out of step: the device configuration brings it back first.
+    ASSERT_GE(start.size(), 5);
+    // The device configuration asks with ids; a reply of id 0, confirmed by
+    // the next request's reading the same, tells that the station answers
+    // in order, and the try left unanswered puts the link out of step: the
+    // device configuration brings it back first.
     EXPECT_GT(Station::TransactionIdOf(start[0]), 0);
     EXPECT_EQ(Station::TransactionIdOf(start[1]), Station::TransactionIdOf(start[0]) + 1);
-    EXPECT_EQ(start.mid(2, 2), Lines({"%R1Q,5035:\r\n", "%R1Q,5100:\r\n"}));
+    EXPECT_EQ(Station::TransactionIdOf(start[2]), Station::TransactionIdOf(start[0]) + 2);
+    EXPECT_EQ(Station::RpcOf(start[2]), 5035);
+    EXPECT_EQ(start.mid(3, 2), Lines({"%R1Q,5035:\r\n", "%R1Q,5100:\r\n"}));
     station->ClearRequests();
     station->Script(2107, {Station::Reply(0, "0.5,0.25")});
     double horizontal = 0.0;
