@@ -8,6 +8,7 @@
 #include "framework/memoryusage.h"
 #include "simulatedprogramkit.h"
 #include "support/memorymargin.h"
+#include "ulvo/hostlink/udpmessagecodec.h"
 #include "ulvo/hostlink/udpmessageserver.h"
 
 #include <QElapsedTimer>
@@ -157,23 +158,39 @@ TEST_P(PanelOrderProgramTest, ThePanelsOrderHoldsAndItsStopIsHeardWithinHalfASec
             ASSERT_TRUE(PumpUntil([&] { return flood->Sent() > 1000; }));
         }
         const qsizetype initiatedBefore = Initiated().size();
+        // The stop is heard when the panel hears the process stopped: a
+        // handler's own reply when the stop leads, else the process's end,
+        // which comes alone (a handler's reply tells the selections first).
         QElapsedTimer sinceStop;
+        qint64 stoppedMs = -1;
+        const bool stopLeads = row.sent.first() == "PUSH-BTN,STOP";
+        QString previous;
+        QObject::connect(&panel, &QUdpSocket::readyRead, [&] {
+            while (panel.hasPendingDatagrams()) {
+                const QString kind =
+                    DecodeUDPMessage(panel.receiveDatagram().data()).fields.value(0);
+                if (kind == QStringLiteral("PROCESS-STOPPED") && stoppedMs < 0 &&
+                    (stopLeads || previous != QStringLiteral("CUR-OBS-NAMES")))
+                    stoppedMs = sinceStop.elapsed();
+                previous = kind;
+            }
+        });
         for (const QByteArray& datagram : row.sent) {
             if (datagram == "PUSH-BTN,STOP")
                 sinceStop.start();
             Send(dialog, datagram);
         }
+        ASSERT_TRUE(PumpUntil([&] { return stoppedMs >= 0; })) << row.name;
+        std::cout << row.name << ": the stop was heard after " << stoppedMs << " ms" << std::endl;
+        EXPECT_LE(stoppedMs, kHeardMs);
         // The stop has ended what ran: the last "MEAS" may begin anew.
         ASSERT_TRUE(PumpUntil([&] {
             return Initiated().size() - initiatedBefore == begun &&
                    Box().IsMeasuring() == row.measuringAfter &&
                    dialog.HandlersInProgress() == (row.measuringAfter ? 1 : 0);
         })) << row.name;
-        const qint64 stoppedMs = sinceStop.elapsed();
         if (flood)
             flood->Stop();
-        std::cout << row.name << ": the stop was heard after " << stoppedMs << " ms" << std::endl;
-        EXPECT_LE(stoppedMs, kHeardMs);
         const QStringList groups = Initiated().mid(initiatedBefore);
         ASSERT_EQ(groups.size(), begun);
         for (const QString& group : groups)
