@@ -165,7 +165,9 @@ TEST_P(PanelOrderProgramTest, ThePanelsOrderHoldsAndItsStopIsHeardWithinHalfASec
         qint64 stoppedMs = -1;
         const bool stopLeads = row.sent.first() == "PUSH-BTN,STOP";
         QString previous;
-        QObject::connect(&panel, &QUdpSocket::readyRead, [&] {
+        // Its end disconnects the listening before what it captures goes.
+        const QObject listening;
+        QObject::connect(&panel, &QUdpSocket::readyRead, &listening, [&] {
             while (panel.hasPendingDatagrams()) {
                 const QString kind =
                     DecodeUDPMessage(panel.receiveDatagram().data()).fields.value(0);
