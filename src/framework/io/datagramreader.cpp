@@ -31,6 +31,23 @@ quint16 PortOf(const sockaddr* address) {
     return 0;
 }
 
+// A sender's address and port as bytes, to tell senders apart cheaply.
+QByteArray SenderKey(const sockaddr* address) {
+    if (address->sa_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(address);
+        QByteArray key(reinterpret_cast<const char*>(&in->sin_addr), sizeof in->sin_addr);
+        key.append(reinterpret_cast<const char*>(&in->sin_port), sizeof in->sin_port);
+        return key;
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
+        QByteArray key(reinterpret_cast<const char*>(&in6->sin6_addr), sizeof in6->sin6_addr);
+        key.append(reinterpret_cast<const char*>(&in6->sin6_port), sizeof in6->sin6_port);
+        return key;
+    }
+    return {};
+}
+
 } // namespace
 
 // The buffers of one read, kept from one to the next.
@@ -88,7 +105,9 @@ DatagramReader::~DatagramReader() {
 void DatagramReader::Stop() {
     m_stopped = true;
     m_urgent.clear();
+    m_urgentCount = 0;
     m_queue.clear();
+    m_queuedBySender.clear();
     if (m_notifier)
         m_notifier->setEnabled(false);
 }
@@ -149,15 +168,59 @@ bool DatagramReader::Admits(const sockaddr_storage& sender, socklen_t length) {
 void DatagramReader::Sift(const char* data, qsizetype size, const sockaddr_storage& sender) {
     const QByteArray view = QByteArray::fromRawData(data, size);
     const bool urgent = m_urgency && m_urgency(view);
-    QList<QNetworkDatagram>& queue = urgent ? m_urgent : m_queue;
-    if (queue.size() >= (urgent ? m_bounds.urgentQueued : m_bounds.queued)) {
-        NoteDrop(queue.size());
+    const auto* address = reinterpret_cast<const sockaddr*>(&sender);
+    const QByteArray key = SenderKey(address);
+    if (urgent ? m_urgentCount >= m_bounds.urgentQueued
+               : m_queue.size() >= m_bounds.queued && !MakeRoomFor(key)) {
+        NoteDrop(urgent ? m_urgentCount : m_queue.size());
         return;
     }
-    const auto* address = reinterpret_cast<const sockaddr*>(&sender);
     QNetworkDatagram datagram(QByteArray(data, size));
     datagram.setSender(QHostAddress(address), PortOf(address));
-    queue.append(std::move(datagram));
+    if (!urgent) {
+        ++m_queuedBySender[key];
+        m_queue.append({std::move(datagram), key, false});
+        return;
+    }
+    // The sender's earlier datagrams go ahead with it, in their order.
+    if (m_queuedBySender.contains(key)) {
+        for (qsizetype i = 0; i < m_queue.size();) {
+            if (m_queue[i].sender == key) {
+                Forget(m_queue[i]);
+                m_urgent.append(m_queue.takeAt(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    m_urgent.append({std::move(datagram), key, true});
+    ++m_urgentCount;
+}
+
+bool DatagramReader::MakeRoomFor(const QByteArray& sender) {
+    const int own = m_queuedBySender.value(sender);
+    auto most = m_queuedBySender.cend();
+    for (auto it = m_queuedBySender.cbegin(); it != m_queuedBySender.cend(); ++it)
+        if (most == m_queuedBySender.cend() || it.value() > most.value())
+            most = it;
+    if (most == m_queuedBySender.cend() || most.value() <= own + 1)
+        return false;
+    const QByteArray crowding = most.key();
+    for (qsizetype i = m_queue.size() - 1; i >= 0; --i) {
+        if (m_queue[i].sender == crowding) {
+            Forget(m_queue[i]);
+            m_queue.removeAt(i);
+            break;
+        }
+    }
+    NoteDrop(m_queue.size());
+    return true;
+}
+
+void DatagramReader::Forget(const Kept& kept) {
+    const auto it = m_queuedBySender.find(kept.sender);
+    if (it != m_queuedBySender.end() && --it.value() <= 0)
+        m_queuedBySender.erase(it);
 }
 
 void DatagramReader::NoteDrop(qsizetype waiting) {
@@ -189,14 +252,42 @@ void DatagramReader::PostPass() {
         Qt::QueuedConnection);
 }
 
+void DatagramReader::HandOnLater() {
+    if (Waiting() > 0)
+        PostPass();
+}
+
 void DatagramReader::Pass() {
     const QPointer<DatagramReader> alive(this);
     QElapsedTimer pass;
     pass.start();
     const qint64 budget = qint64(m_bounds.passMs) * 1'000'000;
+    bool held = false;
     while (!m_stopped && Waiting() > 0) {
-        QList<QNetworkDatagram>& queue = m_urgent.isEmpty() ? m_queue : m_urgent;
-        const QNetworkDatagram datagram = queue.takeFirst();
+        QNetworkDatagram datagram;
+        if (!m_urgent.isEmpty()) {
+            const bool urgent = m_urgent.first().urgent;
+            if (!GateOpen(urgent)) {
+                if (urgent) {
+                    held = true;
+                    break;
+                }
+                // Taken along by a stop that must not wait for it.
+                m_urgent.removeFirst();
+                NoteDrop(Waiting());
+                continue;
+            }
+            if (urgent)
+                --m_urgentCount;
+            datagram = m_urgent.takeFirst().datagram;
+        } else {
+            if (!GateOpen(false)) {
+                held = true;
+                break;
+            }
+            Forget(m_queue.first());
+            datagram = m_queue.takeFirst().datagram;
+        }
         // A handler that waits in a loop of its own hears what comes behind
         // it through the next pass.
         if (Waiting() > 0)
@@ -208,6 +299,7 @@ void DatagramReader::Pass() {
             break;
     }
     NoteDropsEnded();
-    if (Waiting() > 0)
+    // What the gate holds is handed on once the owner says it may be.
+    if (Waiting() > 0 && !held)
         PostPass();
 }

@@ -14,15 +14,25 @@
 // What is kept is handed on from a pass posted to the event loop, outside
 // the socket's notification, so a handler that runs a modal loop still hears
 // the datagrams behind its own. A pass hands on for at most the budget too
-// (one datagram at least) and posts the next while any wait. Urgent
-// datagrams (a stop) are handed on ahead of every other waiting, and have a
-// bound of their own: a queue full of others never drops them.
+// (one datagram at least) and posts the next while any wait. Each sender's
+// datagrams are handed on in the order it sent them. An urgent datagram (a
+// stop) goes ahead of the other senders' waiting datagrams, taking its own
+// sender's earlier ones along ahead of them, and has a bound of its own: a
+// queue full of others never drops it. A full queue makes room for a sender
+// with fewer datagrams waiting than another: that one's newest is dropped,
+// so that a flood from one sender never crowds out another's.
+//
+// A gate may hold what is not urgent until the handler is ready for it (a
+// handler still in progress); the owner calls HandOnLater once it is. One
+// taken along by an urgent datagram is not held: when the gate is shut it is
+// dropped, so that nothing keeps the urgent one waiting.
 //
 // The reader reads through a notifier of its own on a duplicate of the
 // socket's descriptor. Nothing reads through the socket itself, which so
 // announces its first datagram and stays quiet (it announces again only
 // after a read through it); writing through it is unchanged.
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkDatagram>
@@ -42,6 +52,9 @@ public:
     // True hands the datagram on ahead of the others waiting.
     using Urgency = std::function<bool(const QByteArray& data)>;
     using Handler = std::function<void(const QNetworkDatagram&)>;
+    // True when a datagram may be handed on now; `urgent` tells an urgent
+    // one from the others.
+    using Gate = std::function<bool(bool urgent)>;
 
     struct Bounds {
         // Real time one pass may spend reading the socket, and one may spend
@@ -70,6 +83,12 @@ public:
     // that closes the socket's owner.
     void Stop();
 
+    // Without a gate every datagram is handed on as its turn comes.
+    void SetGate(Gate gate) { m_gate = std::move(gate); }
+    // The gate may have opened: what waits is handed on from the loop's next
+    // pass.
+    void HandOnLater();
+
     qsizetype Waiting() const { return m_urgent.size() + m_queue.size(); }
     // Datagrams read so far, kept or not.
     quint64 ReadCount() const { return m_readCount; }
@@ -85,6 +104,7 @@ private:
     void Sift(const char* data, qsizetype size, const sockaddr_storage& sender);
     void Pass();
     void PostPass();
+    bool GateOpen(bool urgent) const { return !m_gate || m_gate(urgent); }
     void NoteDrop(qsizetype waiting);
     void NoteDropsEnded();
 
@@ -94,11 +114,29 @@ private:
     SenderFilter m_filter;
     Urgency m_urgency;
     Handler m_handler;
+    Gate m_gate;
     int m_descriptor = -1;
     QSocketNotifier* m_notifier = nullptr;
     std::unique_ptr<ReadBuffers> m_buffers;
-    QList<QNetworkDatagram> m_urgent;
-    QList<QNetworkDatagram> m_queue;
+    // One datagram kept, with its sender's key (address and port).
+    struct Kept {
+        QNetworkDatagram datagram;
+        QByteArray sender;
+        // Urgent itself, not taken along.
+        bool urgent = false;
+    };
+    // Drops the newest of the sender with most waiting, when that is more
+    // than the newcomer's sender has; false when the newcomer goes instead.
+    bool MakeRoomFor(const QByteArray& sender);
+    void Forget(const Kept& kept);
+
+    // Ahead of the others: urgent datagrams, each after its sender's earlier
+    // ones taken along.
+    QList<Kept> m_urgent;
+    qsizetype m_urgentCount = 0;
+    QList<Kept> m_queue;
+    // How many of each sender's wait in the queue.
+    QHash<QByteArray, int> m_queuedBySender;
     bool m_passPosted = false;
     bool m_stopped = false;
     quint64 m_readCount = 0;

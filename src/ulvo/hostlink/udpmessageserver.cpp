@@ -1,6 +1,7 @@
 #include "ulvo/hostlink/udpmessageserver.h"
 
 #include "framework/clock.h"
+#include "framework/fiber.h"
 #include "framework/io/datagramreader.h"
 #include "framework/log.h"
 #include "framework/settings.h"
@@ -32,6 +33,9 @@ QHostAddress Plain(const QHostAddress& address) {
 UDPMessageServer::UDPMessageServer() = default;
 
 UDPMessageServer::~UDPMessageServer() {
+    // What a handler still waiting uses is gone with the derived object: it
+    // is never resumed.
+    Fiber::Abandon(this);
     StopUDPMessageServer();
 }
 
@@ -67,7 +71,9 @@ bool UDPMessageServer::StartUDPMessageServer(quint16 serverPort, quint16 broadca
             if (m_socket == socket)
                 HandleDatagram(received);
         });
+    m_reader->SetGate([this](bool urgent) { return MayHandOn(urgent); });
     m_notifier = std::move(notifier);
+    m_deepestHandlers = int(m_handling.size());
     m_socket = socket;
     m_broadcastPort = broadcastPort;
     m_localAddressesKnown = false;
@@ -103,6 +109,10 @@ void UDPMessageServer::StopUDPMessageServer() {
     }
     m_clients.clear();
     m_clientHeard.clear();
+    // A handler waiting on its fiber runs on to its end in place; one that
+    // cannot end so is never resumed, for what it uses may go.
+    if (Fiber::EndAll(this) > 0)
+        Fiber::Abandon(this);
 }
 
 void UDPMessageServer::ReadAllowedPeers() {
@@ -283,11 +293,61 @@ void UDPMessageServer::HandleDatagram(const QNetworkDatagram& received) {
     if (!IsNonClientMessageType(message.fields.first()))
         NoteClient(sender, senderPort);
     m_messageHandled = false;
-    HandleRemoteMessage(message.fields);
-    if (!m_messageHandled)
-        AppLog::Info(
-            QStringLiteral("UDP message from %1 not handled: %2")
-                .arg(Describe(sender, senderPort), AppLog::Quoted(message.fields.first())));
+    Handling* handling = &m_handling.emplace_back();
+    m_deepestHandlers = std::max(m_deepestHandlers, int(m_handling.size()));
+    const QStringList fields = message.fields;
+    Fiber::Start(
+        [this, handling, fields, sender, senderPort] {
+            HandleRemoteMessage(fields);
+            if (!handling->handled)
+                AppLog::Info(
+                    QStringLiteral("UDP message from %1 not handled: %2")
+                        .arg(Describe(sender, senderPort), AppLog::Quoted(fields.first())));
+            EndHandling(handling);
+        },
+        this, handling);
+}
+
+void UDPMessageServer::SetMessageHandled(bool handled) {
+    m_messageHandled = handled;
+    if (Handling* own = OwnHandling())
+        own->handled = handled;
+}
+
+UDPMessageServer::Handling* UDPMessageServer::OwnHandling() const {
+    const Fiber* fiber = Fiber::Current();
+    return fiber && fiber->Owner() == this ? static_cast<Handling*>(fiber->Data()) : nullptr;
+}
+
+bool UDPMessageServer::MayHandOn(bool urgent) const {
+    const int running = int(m_handling.size());
+    if (urgent)
+        return running < kMostHandlers;
+    if (running == 0)
+        return true;
+    return running < kMostHandlers - 1 &&
+           std::all_of(m_handling.begin(), m_handling.end(),
+                       [](const Handling& handling) { return handling.meanwhile; });
+}
+
+void UDPMessageServer::HandleMessagesMeanwhile() {
+    Handling* own = OwnHandling();
+    if (!own)
+        return;
+    own->meanwhile = true;
+    if (m_reader)
+        m_reader->HandOnLater();
+}
+
+void UDPMessageServer::EndMessagesMeanwhile() {
+    for (Handling& handling : m_handling)
+        handling.meanwhile = false;
+}
+
+void UDPMessageServer::EndHandling(const Handling* handling) {
+    m_handling.remove_if([handling](const Handling& held) { return &held == handling; });
+    if (m_reader)
+        m_reader->HandOnLater();
 }
 
 void UDPMessageServer::NoteClient(const QHostAddress& address, quint16 port) {

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <list>
 #include <memory>
 
 class DatagramReader;
@@ -34,6 +35,11 @@ public:
     // ahead of the others, up to their own bound.
     static constexpr int kDatagramsWaiting = 64;
     static constexpr int kUrgentWaiting = 8;
+    // Handlers in progress at once, each on a fiber of its own: an urgent
+    // message is handed on while fewer run, any other only while none runs
+    // or while every one that runs takes the messages that follow
+    // (HandleMessagesMeanwhile), with room left for a stop.
+    static constexpr int kMostHandlers = 4;
     // The system's receive buffer asked for: room for what a flood sends
     // while the thread does other work for some tens of milliseconds. The
     // system may grant less (net.core.rmem_max); the server logs what it got.
@@ -90,12 +96,27 @@ public:
     QHostAddress GetBroadcastAddress() const { return m_broadcastAddress; }
 
     // Cleared before each message is handed on; the handler sets it.
-    void SetMessageHandled(bool handled = true) { m_messageHandled = handled; }
+    void SetMessageHandled(bool handled = true);
     bool IsMessageHandled() const { return m_messageHandled; }
 
+    // Handlers started and not yet returned, and the most there were at once
+    // since the server started.
+    int HandlersInProgress() const { return int(m_handling.size()); }
+    int DeepestHandlers() const { return m_deepestHandlers; }
+
 protected:
-    // One received message, on the user-interface thread.
+    // One received message, on the user-interface thread, on a fiber of its
+    // own: a wait in it suspends the fiber and leaves the loop to what comes.
+    // The next message that is not urgent waits until it has returned.
     virtual void HandleRemoteMessage(const QStringList& fields) = 0;
+
+    // From the running handler: while it waits from now on (a measurement it
+    // starts, which the messages that follow command), further messages are
+    // handled, one at a time, until it returns or EndMessagesMeanwhile.
+    void HandleMessagesMeanwhile();
+    // The handlers in progress take no more messages meanwhile (what they
+    // waited in was stopped): the next waits until they have returned.
+    void EndMessagesMeanwhile();
 
 private:
     // Drops, as it is read, a datagram of this server's own or from a sender
@@ -110,6 +131,15 @@ private:
     bool IsThisComputer(const QHostAddress& plain) const;
     void ReadAllowedPeers();
     void NoteReceiveBuffer();
+
+    // One handler in progress.
+    struct Handling {
+        bool handled = false;
+        bool meanwhile = false;
+    };
+    bool MayHandOn(bool urgent) const;
+    Handling* OwnHandling() const;
+    void EndHandling(const Handling* handling);
 
     std::unique_ptr<QObject> m_notifier;
     QUdpSocket* m_socket = nullptr;     // child of the notifier
@@ -138,6 +168,8 @@ private:
     QList<quint64> m_clientHeard;
     quint64 m_heardCount = 0;
     bool m_messageHandled = false;
-    // A message is being handled: a stop leaves the socket to the loop.
+    // A message is being handed on: a stop leaves the socket to the loop.
     bool m_reading = false;
+    std::list<Handling> m_handling;
+    int m_deepestHandlers = 0;
 };

@@ -2,6 +2,7 @@
 // (docs/udp-protocol.md): what remote-control clients may ask and what they
 // hear back.
 #include "framework/ui/messagebox.h"
+#include "framework/waits.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkruserbox.h"
 #include "kestrane/model/moperation.h"
@@ -58,6 +59,19 @@ QString TrafficLightText(int state) {
 
 QString Flag(bool on) {
     return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// How long a panel's stop waits for the measurement it stopped to end.
+constexpr double kStopEndsWithinSeconds = 5.0;
+
+// Stops what runs and returns once the measurement has ended (or the bound
+// has passed): what the panel sent after its stop finds none running.
+void StopAndLetEnd(TkrUserBox& box, bool done) {
+    const bool measuring = box.IsMeasuring();
+    box.Stop(done);
+    if (measuring)
+        WaitUntil(
+            kStopEndsWithinSeconds, [&box] { return !box.IsMeasuring(); }, nullptr);
 }
 
 } // namespace
@@ -227,16 +241,22 @@ void CVantorelDlg::HandlePushButton(const QString& button) {
     VXTracker& tracker = *m_app.GetInstrumentObject();
     if (button == QStringLiteral("MEAS")) {
         if (!box.IsMeasuring()) {
+            // The panel commands the measurement from inside it: its stop,
+            // its navigation, its next "MEAS".
+            HandleMessagesMeanwhile();
             tracker.StartMeasurement();
         } else if (box.ActiveProcessIsPaused()) {
             box.ResumeProcess();
         } else {
             const std::unique_ptr<MOperation> operation(
                 m_app.GetProfileStore()->GetCurrentOperation());
-            if (operation && operation->SendUpdates() && box.ValidDist())
+            if (operation && operation->SendUpdates() && box.ValidDist()) {
                 tracker.SetSendMeasWithUpdate(true);
-            else
-                box.Stop(true);
+            } else {
+                // What the panel sends next finds the measurement ended.
+                EndMessagesMeanwhile();
+                StopAndLetEnd(box, true);
+            }
         }
     } else if (button == QStringLiteral("ADM-RESET")) {
         box.ADMResetHere();
@@ -246,7 +266,8 @@ void CVantorelDlg::HandlePushButton(const QString& button) {
         else
             box.Home(0.0);
     } else if (button == QStringLiteral("STOP")) {
-        box.Stop(false);
+        EndMessagesMeanwhile();
+        StopAndLetEnd(box, false);
     } else if (button == QStringLiteral("NAVIGATE-PREV")) {
         tracker.InspectionNavigation(VXIPInspectionNavigation::previous);
     } else if (button == QStringLiteral("NAVIGATE-NEXT")) {

@@ -145,17 +145,21 @@ TEST_F(DatagramReaderTest, WhatIsReadWhileTheHandlerIsBehindIsBoundedAndTheDrops
     EXPECT_EQ(handled.last(), "AFTER");
 }
 
-TEST_F(DatagramReaderTest, AnUrgentDatagramGoesAheadOfThoseWaitingAndAFullQueueKeepsIt) {
+// An urgent datagram goes ahead of another sender's waiting ones, also
+// when they fill the queue, up to its own bound.
+TEST_F(DatagramReaderTest, AnUrgentDatagramGoesAheadOfAnotherSendersAndAFullQueueKeepsIt) {
     DatagramReader::Bounds bounds;
     bounds.queued = 8;
     bounds.urgentQueued = 2;
     Start(bounds);
+    QUdpSocket panel;
+    ASSERT_TRUE(panel.bind(kLocal, 0));
     for (int i = 0; i < 20; ++i)
         Send("KEEP " + QByteArray::number(i));
-    Send("URGENT 1");
+    Send("URGENT 1", &panel);
     Send("KEEP 20");
     for (int i = 2; i <= 4; ++i)
-        Send("URGENT " + QByteArray::number(i));
+        Send("URGENT " + QByteArray::number(i), &panel);
     Settle();
     // The urgent ones to their own bound, then the others to theirs.
     ASSERT_EQ(handled.size(), bounds.urgentQueued + bounds.queued);
@@ -165,14 +169,96 @@ TEST_F(DatagramReaderTest, AnUrgentDatagramGoesAheadOfThoseWaitingAndAFullQueueK
         EXPECT_EQ(handled[bounds.urgentQueued + i], "KEEP " + QByteArray::number(i));
 }
 
+// A sender's urgent datagram never goes ahead of its own earlier ones: they
+// go ahead of the other senders' with it, in the order it sent them, and
+// what it sends after the urgent one comes after it.
+TEST_F(DatagramReaderTest, EachSendersOrderHoldsAndItsUrgentOneTakesItsEarlierOnesAhead) {
+    // All is read in one pass, however loaded the machine.
+    DatagramReader::Bounds bounds;
+    bounds.passMs = 60'000;
+    Start(bounds);
+    QUdpSocket panel;
+    ASSERT_TRUE(panel.bind(kLocal, 0));
+    for (int i = 0; i < 5; ++i)
+        Send("OTHER " + QByteArray::number(i));
+    Send("MEAS", &panel);
+    Send("OTHER 5");
+    Send("NAMES", &panel);
+    Send("URGENT STOP", &panel);
+    Send("MEAS AGAIN", &panel);
+    Send("OTHER 6");
+    Settle();
+    EXPECT_EQ(handled,
+              (QList<QByteArray>{"MEAS", "NAMES", "URGENT STOP", "OTHER 0", "OTHER 1", "OTHER 2",
+                                 "OTHER 3", "OTHER 4", "OTHER 5", "MEAS AGAIN", "OTHER 6"}));
+}
+
+// A queue full of one sender's datagrams makes room for another's: the
+// newest of the crowding sender's goes, and the log counts it with the drops.
+TEST_F(DatagramReaderTest, AFullQueueMakesRoomForASenderWithFewerWaiting) {
+    DatagramReader::Bounds bounds;
+    bounds.queued = 8;
+    bounds.passMs = 60'000;
+    Start(bounds);
+    QUdpSocket panel;
+    ASSERT_TRUE(panel.bind(kLocal, 0));
+    for (int i = 0; i < 20; ++i)
+        Send("FLOOD " + QByteArray::number(i));
+    Send("MEAS", &panel);
+    Send("FLOOD 20");
+    Send("NAMES", &panel);
+    AppLog::TakeRecentLines();
+    Settle();
+    EXPECT_EQ(handled, (QList<QByteArray>{"FLOOD 0", "FLOOD 1", "FLOOD 2", "FLOOD 3", "FLOOD 4",
+                                          "FLOOD 5", "MEAS", "NAMES"}));
+    const QStringList counted =
+        AppLog::TakeRecentLines().filter(QStringLiteral("were dropped while the handler"));
+    ASSERT_EQ(counted.size(), 1);
+    EXPECT_TRUE(counted[0].contains(QStringLiteral(": 15 datagram(s)")))
+        << counted[0].toStdString();
+}
+
+// The gate holds what is not urgent until the owner hands on again; an
+// urgent datagram passes it, and one taken along by it is dropped and
+// logged rather than keep it waiting.
+TEST_F(DatagramReaderTest, TheGateHoldsTheOthersAndAnUrgentOnePassesWithoutWhatItTookAlong) {
+    DatagramReader* reader = Start({});
+    bool open = false;
+    reader->SetGate([&open](bool urgent) { return urgent || open; });
+    QUdpSocket panel;
+    ASSERT_TRUE(panel.bind(kLocal, 0));
+    Send("OTHER 0");
+    Send("MEAS", &panel);
+    Send("URGENT STOP", &panel);
+    Send("OTHER 1");
+    AppLog::TakeRecentLines();
+    Settle();
+    EXPECT_EQ(handled, QList<QByteArray>{"URGENT STOP"});
+    EXPECT_EQ(reader->Waiting(), 2);
+    EXPECT_EQ(AppLog::TakeRecentLines().filter(QStringLiteral("datagrams dropped")).size(), 1);
+    // Held until the owner says so.
+    open = true;
+    Settle();
+    EXPECT_EQ(handled.size(), 1);
+    reader->HandOnLater();
+    Settle();
+    EXPECT_EQ(handled, (QList<QByteArray>{"URGENT STOP", "OTHER 0", "OTHER 1"}));
+    const QStringList counted =
+        AppLog::TakeRecentLines().filter(QStringLiteral("were dropped while the handler"));
+    ASSERT_EQ(counted.size(), 1);
+    EXPECT_TRUE(counted[0].contains(QStringLiteral(": 1 datagram(s)"))) << counted[0].toStdString();
+}
+
 TEST_F(DatagramReaderTest, AnUrgentDatagramArrivingWhileAHandlerWaitsGoesAheadOfThoseWaiting) {
     // A pass hands on one datagram.
     DatagramReader::Bounds bounds;
     bounds.passMs = 0;
     Start(bounds);
+    QUdpSocket panel;
+    ASSERT_TRUE(panel.bind(kLocal, 0));
     // The first stands for a measurement a panel started: its handler runs a
-    // loop of its own until the stop, sent once the wait has begun behind
-    // others already waiting.
+    // loop of its own until the panel's stop, sent once the wait has begun
+    // behind another sender's datagrams already waiting.
     constexpr int kWaiting = 5;
     bool stopped = false;
     onHandle = [&](const QByteArray& data) {
@@ -180,12 +266,12 @@ TEST_F(DatagramReaderTest, AnUrgentDatagramArrivingWhileAHandlerWaitsGoesAheadOf
             stopped = true;
         if (data != "WAIT")
             return;
-        Send("URGENT STOP");
+        Send("URGENT STOP", &panel);
         for (int round = 0; round < 100000 && !stopped; ++round)
             QCoreApplication::processEvents();
         EXPECT_TRUE(stopped) << "the wait never heard the stop";
     };
-    Send("WAIT");
+    Send("WAIT", &panel);
     for (int i = 0; i < kWaiting; ++i)
         Send("KEEP " + QByteArray::number(i));
     Settle();

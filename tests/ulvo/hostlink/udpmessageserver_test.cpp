@@ -1,7 +1,10 @@
 #include "ulvo/hostlink/udpmessageserver.h"
 
+#include "framework/fiber.h"
 #include "framework/log.h"
 #include "framework/settings.h"
+#include "framework/waits.h"
+#include "support/pumpuntil.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -11,9 +14,16 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +35,9 @@ public:
     QList<bool> handledOnArrival;
     bool markHandled = true;
     std::function<void(const QStringList&)> onMessage;
+
+    void Meanwhile() { HandleMessagesMeanwhile(); }
+    void EndMeanwhile() { EndMessagesMeanwhile(); }
 
 protected:
     void HandleRemoteMessage(const QStringList& fields) override {
@@ -255,28 +268,166 @@ TEST_F(UDPMessageServerTest, AnUrgentMessageIsHandledAheadOfThoseWaiting) {
     }
 }
 
-TEST_F(UDPMessageServerTest, AHandlerWaitingInALoopOfItsOwnHearsWhatArrivesMeanwhile) {
+TEST_F(UDPMessageServerTest, AHandlerWaitingForWhatFollowsHearsWhatArrivesMeanwhile) {
     auto remote = Peer();
-    // "WAIT" stands for a measurement the panel started: its handler runs a
-    // loop until the panel's "STOP", sent only once the wait has begun.
+    // "WAIT" stands for a measurement the panel started: its handler takes
+    // the messages that follow and waits until the panel's "STOP", sent only
+    // once the wait has begun.
     bool stopped = false;
+    bool returned = false;
     server.onMessage = [&](const QStringList& fields) {
         if (fields.first() == QStringLiteral("STOP"))
             stopped = true;
         if (fields.first() != QStringLiteral("WAIT"))
             return;
+        server.Meanwhile();
         SendTo(*remote, "STOP", server);
-        DeliverUntil([&] { return stopped; });
-        EXPECT_TRUE(stopped) << "the wait never heard the stop";
+        EXPECT_TRUE(WaitUntil(
+            kNoLimitSeconds, [&] { return stopped; }, nullptr));
+        returned = true;
     };
     SendTo(*remote, "WAIT", server);
-    DeliverUntil([&] { return server.received.size() == 2; });
+    ASSERT_TRUE(PumpUntil([&] { return returned; }));
     ASSERT_EQ(server.received.size(), 2);
     EXPECT_EQ(server.received[1], QStringList{QStringLiteral("STOP")});
+    EXPECT_EQ(server.DeepestHandlers(), 2);
     // And the server reads on afterwards.
     SendAndDeliver(*remote, "AFTER");
     EXPECT_EQ(server.received.last(), QStringList{QStringLiteral("AFTER")});
+    EXPECT_EQ(server.HandlersInProgress(), 0);
 }
+
+// A handler that waits holds the next message until it returns: another
+// sender's too. An urgent message is handled inside its wait, on a fiber of
+// its own.
+TEST_F(UDPMessageServerTest, AWaitingHandlerHoldsTheNextMessageButNotAStop) {
+    server.AddUrgentMessage({QStringLiteral("PUSH-BTN"), QStringLiteral("STOP")});
+    auto remote = Peer();
+    auto panel = Peer();
+    bool release = false;
+    bool returned = false;
+    QList<int> inProgress;
+    server.onMessage = [&](const QStringList& fields) {
+        inProgress.append(server.HandlersInProgress());
+        if (fields.first() != QStringLiteral("WAIT"))
+            return;
+        EXPECT_TRUE(WaitUntil(
+            kNoLimitSeconds, [&] { return release; }, nullptr));
+        returned = true;
+    };
+    SendTo(*remote, "WAIT", server);
+    ASSERT_TRUE(PumpUntil([&] { return server.received.size() == 1; }));
+    SendTo(*panel, "NEXT", server);
+    SendTo(*panel, "PUSH-BTN,STOP", server);
+    ASSERT_TRUE(PumpUntil([&] { return server.received.size() == 2; }));
+    // The stop went ahead of its sender's held message, which was dropped.
+    EXPECT_EQ(server.received[1],
+              (QStringList{QStringLiteral("PUSH-BTN"), QStringLiteral("STOP")}));
+    SendTo(*remote, "AFTER", server);
+    // Nothing more is handled while the first waits.
+    ASSERT_FALSE(PumpUntil([&] { return server.received.size() > 2; }, 0.2));
+    release = true;
+    ASSERT_TRUE(PumpUntil([&] { return server.received.size() == 3; }));
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(server.received[2], QStringList{QStringLiteral("AFTER")});
+    EXPECT_EQ(inProgress, (QList<int>{1, 2, 1}));
+    EXPECT_EQ(server.DeepestHandlers(), 2);
+}
+
+// A panel's sequences, alone and behind another sender's messages waiting:
+// the panel's are handled in the order it sent them, its stop ahead of the
+// other sender's. "MEAS" stands for a measurement: it takes the messages
+// that follow until a stop; a "MEAS" while one runs only marks it.
+struct SequenceRow {
+    const char* name;
+    QList<QByteArray> sent;
+    QStringList expected;
+    // The last "MEAS" leaves a measurement running, which the test stops.
+    bool leftRunning = false;
+};
+
+class UDPMessageServerOrderTest : public UDPMessageServerTest,
+                                  public testing::WithParamInterface<std::tuple<SequenceRow, int>> {
+};
+
+TEST_P(UDPMessageServerOrderTest, EachSendersOrderHoldsAndItsStopGoesAheadOfOthers) {
+    const SequenceRow& row = std::get<0>(GetParam());
+    const int othersWaiting = std::get<1>(GetParam());
+    server.AddUrgentMessage({QStringLiteral("PUSH-BTN"), QStringLiteral("STOP")});
+    auto other = Peer();
+    auto panel = Peer();
+    QStringList events;
+    bool measuring = false;
+    bool stopped = false;
+    int othersBeforeStop = -1;
+    int othersHandled = 0;
+    server.onMessage = [&](const QStringList& fields) {
+        if (fields.first() == QStringLiteral("OTHER")) {
+            ++othersHandled;
+            return;
+        }
+        const QString button = fields.value(1);
+        if (button == QStringLiteral("STOP")) {
+            events << QStringLiteral("stop");
+            if (othersBeforeStop < 0)
+                othersBeforeStop = othersHandled;
+            stopped = true;
+            server.EndMeanwhile();
+        } else if (button == QStringLiteral("MEAS") && measuring) {
+            events << QStringLiteral("meas while measuring");
+        } else if (button == QStringLiteral("MEAS")) {
+            events << QStringLiteral("measure");
+            measuring = true;
+            stopped = false;
+            server.Meanwhile();
+            EXPECT_TRUE(WaitUntil(
+                kNoLimitSeconds, [&] { return stopped; }, nullptr));
+            measuring = false;
+            events << QStringLiteral("measured");
+        } else {
+            events << fields.join(QLatin1Char(' '));
+        }
+    };
+    for (int i = 0; i < othersWaiting; ++i)
+        SendTo(*other, "OTHER," + QByteArray::number(i), server);
+    for (const QByteArray& datagram : row.sent)
+        SendTo(*panel, datagram, server);
+    const auto done = [&] {
+        return events.size() == row.expected.size() && !measuring &&
+               server.HandlersInProgress() == 0;
+    };
+    // A measurement left running is stopped once its sequence is through.
+    bool stopSent = false;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (row.leftRunning && !stopSent && events.size() == row.expected.size() - 2) {
+            stopSent = true;
+            SendTo(*panel, "PUSH-BTN,STOP", server);
+        }
+        return done();
+    })) << events.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(events, row.expected);
+    EXPECT_EQ(othersBeforeStop, 0);
+    ASSERT_TRUE(PumpUntil([&] { return othersHandled == othersWaiting; }));
+}
+
+const SequenceRow kSequences[] = {
+    {"MeasStop", {"PUSH-BTN,MEAS", "PUSH-BTN,STOP"}, {"measure", "stop", "measured"}},
+    {"StopMeas", {"PUSH-BTN,STOP", "PUSH-BTN,MEAS"}, {"stop", "measure", "stop", "measured"}, true},
+    {"NamesMeasStop",
+     {"SET-OBS-NAMES,c,g,t", "PUSH-BTN,MEAS", "PUSH-BTN,STOP"},
+     {"SET-OBS-NAMES c g t", "measure", "stop", "measured"}},
+    {"MeasStopMeas",
+     {"PUSH-BTN,MEAS", "PUSH-BTN,STOP", "PUSH-BTN,MEAS"},
+     {"measure", "stop", "measured", "measure", "stop", "measured"},
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sequences, UDPMessageServerOrderTest,
+                         testing::Combine(testing::ValuesIn(kSequences), testing::Values(0, 40)),
+                         [](const testing::TestParamInfo<std::tuple<SequenceRow, int>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "BehindAnotherSender" : "Alone");
+                         });
 
 TEST_F(UDPMessageServerTest, MessagesArriveInOrder) {
     auto remote = Peer();
