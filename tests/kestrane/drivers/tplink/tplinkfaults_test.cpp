@@ -239,7 +239,7 @@ const auto kStop = [](Peers& p) { EXPECT_TRUE(p.driver.Stop(0)); };
 const auto kSessionEnd = [](Peers& p) { p.controller.CloseSession(); };
 
 const Operation kPointAt = [](Peers& p) { return p.driver.PointAt(Vector(2.0, 0.0, 0.0), false); };
-const Operation kVelocityDrive = [](Peers& p) {
+const Operation kDrive = [](Peers& p) {
     int h = 50, v = 0;
     return p.driver.VelocityDrive(h, v, false);
 };
@@ -759,7 +759,7 @@ const FaultCase kCases[] = {
      CutDropped(10, kPositioningReply.size()), kNextPositionTaken, false, true},
     {"VelocityDriveMessageCutThenAStop", "T_MOVEHZV",
      FakeTPController::Reply::Cut(kVelocityDriveReply, 11),
-     PollAfterACutReplyTo(EndOnceCut("T_MOVEHZV", kVelocityDrive, kStop)), true, 200,
+     PollAfterACutReplyTo(EndOnceCut("T_MOVEHZV", kDrive, kStop)), true, 200,
      CutDropped(11, kVelocityDriveReply.size()), kNextPositionTaken, false, true},
     // The session lost while a reply is half received ends the wait at
     // once; the start after it reads its replies whole.
@@ -775,8 +775,7 @@ const FaultCase kCases[] = {
      kStatusKeptNotStarted},
     {"VelocityDriveMessageCutThenTheSessionLost", "T_MOVEHZV",
      FakeTPController::Reply::Cut(kVelocityDriveReply, 11),
-     EndOnceCut("T_MOVEHZV", kVelocityDrive, kSessionEnd), false, 200, kSessionLost,
-     kStatusKeptNotStarted},
+     EndOnceCut("T_MOVEHZV", kDrive, kSessionEnd), false, 200, kSessionLost, kStatusKeptNotStarted},
     {"PositionSessionClosed", "M_GET", FakeTPController::Reply::Close(), kPoll, false, 3000,
      kSessionLost, kPositionKept},
     {"PositionSessionHalfOpen", "M_GET", FakeTPController::Reply::HalfOpen(), kPoll, false, 3000,
