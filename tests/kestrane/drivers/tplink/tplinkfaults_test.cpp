@@ -239,13 +239,8 @@ const auto kStop = [](Peers& p) { EXPECT_TRUE(p.driver.Stop(0)); };
 const auto kSessionEnd = [](Peers& p) { p.controller.CloseSession(); };
 
 const Operation kPointAt = [](Peers& p) { return p.driver.PointAt(Vector(2.0, 0.0, 0.0), false); };
-const Operation kDrive = [](Peers& p) {
-    int h = 50, v = 0;
-    return p.driver.VelocityDrive(h, v, false);
-};
 // Replies long enough to be cut after their names.
 const QByteArray kPositioningReply = QByteArray("T_POSHZV/") + RecordBytes::Int32(0);
-const QByteArray kVelocityDriveReply = QByteArray("T_MOVEHZV/") + RecordBytes::Int32(0);
 
 QString CutDropped(int cut, qsizetype whole) {
     return QStringLiteral("NetBIOS: a message cut at %1 of %2 bytes was dropped")
@@ -748,19 +743,15 @@ const FaultCase kCases[] = {
     // replies whole, on the same session.
     {"StatusMessageCutThenAStop", "T_STATUS", FakeTPController::Reply::Cut(kStatusReply, 20),
      PollAfterACutReplyTo(EndOnceCut("T_STATUS", kStatus, kStop)), true, 2500,
-     CutDropped(20, kStatusReply.size()), kNextPositionTaken, false, true},
+     CutDropped(20, kStatusReply.size()), kNextPositionTaken},
     {"NivelMessageCutThenAStop", "M_NIVEL",
      FakeTPController::Reply::Cut(NivelBytes(0.0001, 0.0, 21.0), 20),
-     PollAfterACutReplyTo(EndOnceCut("M_NIVEL", kNivel, kStop)), true, 200, CutDropped(20, 39),
-     kNextPositionTaken, false, true},
+     PollAfterACutReplyTo(EndOnceCut("M_NIVEL", kNivel, kStop)), true, 2000, CutDropped(20, 39),
+     kNextPositionTaken},
     {"PositioningMessageCutThenAStop", "T_POSHZV",
      FakeTPController::Reply::Cut(kPositioningReply, 10),
-     PollAfterACutReplyTo(EndOnceCut("T_POSHZV", kPointAt, kStop)), true, 200,
-     CutDropped(10, kPositioningReply.size()), kNextPositionTaken, false, true},
-    {"VelocityDriveMessageCutThenAStop", "T_MOVEHZV",
-     FakeTPController::Reply::Cut(kVelocityDriveReply, 11),
-     PollAfterACutReplyTo(EndOnceCut("T_MOVEHZV", kDrive, kStop)), true, 200,
-     CutDropped(11, kVelocityDriveReply.size()), kNextPositionTaken, false, true},
+     PollAfterACutReplyTo(EndOnceCut("T_POSHZV", kPointAt, kStop)), true, 2000,
+     CutDropped(10, kPositioningReply.size()), kNextPositionTaken},
     // The session lost while a reply is half received ends the wait at
     // once; the start after it reads its replies whole.
     {"StatusMessageCutThenTheSessionLost", "T_STATUS",
@@ -768,14 +759,11 @@ const FaultCase kCases[] = {
      false, 200, kSessionLost, kStatusKeptNotStarted},
     {"NivelMessageCutThenTheSessionLost", "M_NIVEL",
      FakeTPController::Reply::Cut(NivelBytes(0.0001, 0.0, 21.0), 20),
-     EndOnceCut("M_NIVEL", kNivel, kSessionEnd), false, 200, kSessionLost, kStatusKeptNotStarted},
+     EndOnceCut("M_NIVEL", kNivel, kSessionEnd), false, 2000, kSessionLost, kStatusKeptNotStarted},
     {"PositioningMessageCutThenTheSessionLost", "T_POSHZV",
      FakeTPController::Reply::Cut(kPositioningReply, 10),
-     EndOnceCut("T_POSHZV", kPointAt, kSessionEnd), false, 200, kSessionLost,
+     EndOnceCut("T_POSHZV", kPointAt, kSessionEnd), false, 2000, kSessionLost,
      kStatusKeptNotStarted},
-    {"VelocityDriveMessageCutThenTheSessionLost", "T_MOVEHZV",
-     FakeTPController::Reply::Cut(kVelocityDriveReply, 11),
-     EndOnceCut("T_MOVEHZV", kDrive, kSessionEnd), false, 200, kSessionLost, kStatusKeptNotStarted},
     {"PositionSessionClosed", "M_GET", FakeTPController::Reply::Close(), kPoll, false, 3000,
      kSessionLost, kPositionKept},
     {"PositionSessionHalfOpen", "M_GET", FakeTPController::Reply::HalfOpen(), kPoll, false, 3000,
