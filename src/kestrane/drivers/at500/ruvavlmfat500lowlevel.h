@@ -15,6 +15,7 @@
 #include <vector>
 
 class LMFWindowsMessengerBase;
+struct LmfMoveStates;
 class RuvavLMF1StartParams;
 
 class RuvavLMFAT500LowLevel : public RuvavLMFBase {
@@ -263,6 +264,8 @@ private:
     // The power state the driver reads and listens to.
     lmf::LmfPtr<lmf::LmfPowerSupply> ReadPowerSupply();
 
+    // The completion states of the moves, which every move waits on.
+    LmfMoveStates Moves();
     // Shows or closes the tracker's camera dialog, keeping both open flags.
     bool RunCameraDialog(bool show);
     // The modes' view of the driver.

@@ -15,9 +15,13 @@ const QList<qint64> kSearchNotFinished{840707};
 
 } // namespace
 
+LmfMoveStates RuvavLMFAT500LowLevel::Moves() {
+    return {m_nPositionToState, m_nGoHomeState, m_nTargetSearchState};
+}
+
 bool RuvavLMFAT500LowLevel::Home(const Reflector&, double timeOut) {
     return AtDriverBoundary(QStringLiteral("Home"), [&] {
-        return m_pTracker && LmfGoHome(*this, m_pTracker, m_nGoHomeState, timeOut);
+        return m_pTracker && LmfGoHome(*this, m_pTracker, Moves(), timeOut);
     });
 }
 
@@ -29,8 +33,8 @@ bool RuvavLMFAT500LowLevel::PointAt(const Vector& xyz, bool cameraView) {
         if (!ConvertXYZToTrackerAngles(xyz, rtp))
             return false;
         m_bPositionArrived = false;
-        return LmfPointAt(*this, m_pTracker, m_nPositionToState, m_Status,
-                          m_pStartParams->connectToTracker, rtp, cameraView, Traits().move);
+        return LmfPointAt(*this, m_pTracker, Moves(), m_Status, m_pStartParams->connectToTracker,
+                          rtp, cameraView, Traits().move);
     });
 }
 
@@ -44,8 +48,8 @@ bool RuvavLMFAT500LowLevel::PointAtAndGetPos(const Vector& xyz, Vector& reached)
 
 bool RuvavLMFAT500LowLevel::Jog(const Vector& delta, bool relative, bool cameraView, bool, bool) {
     return AtDriverBoundary(QStringLiteral("Jog"), [&] {
-        return m_pTracker && LmfJog(*this, m_pTracker, m_nPositionToState, delta, relative,
-                                    cameraView, Traits().move);
+        return m_pTracker &&
+               LmfJog(*this, m_pTracker, Moves(), delta, relative, cameraView, Traits().move);
     });
 }
 
@@ -57,8 +61,8 @@ bool RuvavLMFAT500LowLevel::ADMGoToSearchLock(const Vector& xyz, double, int tim
         Vector rtp;
         if (!ConvertXYZToTrackerAngles(xyz, rtp))
             return false;
-        return LmfGoToSearchLock(*this, m_pTracker, m_nPositionToState, m_pActiveTarget, rtp,
-                                 timeOut, waitForTarget, {m_Status.validDistance, stopFlag},
+        return LmfGoToSearchLock(*this, m_pTracker, Moves(), m_pActiveTarget, rtp, timeOut,
+                                 waitForTarget, {m_Status.validDistance, stopFlag},
                                  kSearchNotFinished);
     });
 }
@@ -67,8 +71,8 @@ bool RuvavLMFAT500LowLevel::ADMSearchLock(double radius, double seedDistance, in
     if (IsRunWithoutHardwareSet())
         return true;
     return AtDriverBoundary(QStringLiteral("ADMSearchLock"), [&] {
-        return m_pTracker && LmfSearchLock(*this, m_pTracker, m_nTargetSearchState, radius,
-                                           seedDistance, timeOut);
+        return m_pTracker &&
+               LmfSearchLock(*this, m_pTracker, Moves(), radius, seedDistance, timeOut);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
 #include "kestrane/drivers/lmfcommon/lmflevel.h"
+#include "kestrane/drivers/lmfcommon/lmfmotion.h"
 #include "kestrane/drivers/lmfcommon/lmfstartupbodies.h"
 
 using namespace lmf;
@@ -27,8 +28,9 @@ bool RuvavLMFAT500LowLevel::TogglePowerLock(bool on) {
 
 bool RuvavLMFAT500LowLevel::VelocityDrive(int&, int&, bool) {
     m_bInitializePending = false;
-    m_nGoHomeState = 0;
-    m_nPositionToState = 0;
+    // A stopped move's end stays owed: the head may still be turning.
+    ClearLmfMoveState(m_nGoHomeState);
+    ClearLmfMoveState(m_nPositionToState);
     m_nGetDirectionState = 0;
     return false;
 }

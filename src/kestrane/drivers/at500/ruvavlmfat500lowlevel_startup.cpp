@@ -7,6 +7,7 @@
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfmotion.h"
 #include "kestrane/drivers/lmfcommon/lmfstartupbodies.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
@@ -25,6 +26,8 @@ bool RuvavLMFAT500LowLevel::RunStartUp() {
     // twice.
     m_adviseCookies.ReleaseAll();
     m_bSinksAdvised = false;
+    // A new start owes no end of a move stopped before it.
+    Moves().ForgetOwedEnds();
     m_bConnectAborted = false;
     const LmfPtr<LmfConnection> connection = CreateConnection();
     m_bTerminating = false;

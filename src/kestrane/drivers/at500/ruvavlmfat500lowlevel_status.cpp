@@ -3,6 +3,7 @@
 #include "kestrane/drivers/at500/lmfwindowsmessengerbase.h"
 #include "kestrane/drivers/at500/ruvavlmfat500lowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
+#include "kestrane/drivers/lmfcommon/lmfmotion.h"
 #include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
 
 using namespace lmf;
@@ -25,8 +26,8 @@ void RuvavLMFAT500LowLevel::OnMeasurementStatusChanged(short status) {
     case 0:
         m_bLmfMeasurementInProgress = false;
         m_Status.validDistance = true;
-        m_nTargetSearchState = 1;
-        m_nPositionToState = 1;
+        EndLmfMoveOnLock(m_nTargetSearchState);
+        EndLmfMoveOnLock(m_nPositionToState);
         UpdateBeamState();
         return;
     default:

@@ -16,6 +16,7 @@
 #include "kestrane/drivers/lmf9x0/rdswindowsmessenger.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfmotion.h"
 #include "kestrane/drivers/lmfcommon/lmfstatusbodies.h"
 #include "ulvo/hostlink/packets_measurement.h"
 #include "ulvo/ulvolang.h"
@@ -300,8 +301,9 @@ bool RuvavLMFLowLevel::ToggleSendReflectorPositions(bool on) {
 bool RuvavLMFLowLevel::VelocityDrive(int&, int&, bool) {
     // It drives nothing, so it says so: it only ends the motions' waits.
     initializePending = false;
-    goHomeState = 0;
-    positionToState = 0;
+    // A stopped move's end stays owed: the head may still be turning.
+    ClearLmfMoveState(goHomeState);
+    ClearLmfMoveState(positionToState);
     return false;
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 class LMFWindowsMessenger;
+struct LmfMoveStates;
 class Lmf9x0SinkBase;
 struct LmfWizard;
 class RDSWindowsMessenger;
@@ -390,6 +391,8 @@ public:
 
 private:
     void SetDefaults();
+    // The completion states of the moves, which every move waits on.
+    LmfMoveStates Moves();
     void StoreRecord(CArchive& ar);
     void LoadRecord(CArchive& ar);
 

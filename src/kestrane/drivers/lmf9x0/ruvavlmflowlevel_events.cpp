@@ -7,6 +7,7 @@
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfmotion.h"
 #include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
 
 #include <cmath>
@@ -42,8 +43,8 @@ void RuvavLMFLowLevel::OnLmfTrackingStateChanged(qint32 state) {
         return;
     case 0:
         m_Status.validDistance = true;
-        targetSearchState = 1;
-        positionToState = 1;
+        EndLmfMoveOnLock(targetSearchState);
+        EndLmfMoveOnLock(positionToState);
         UpdateBeamState();
         return;
     default:

@@ -22,6 +22,10 @@ constexpr double kTimeOutPause = 2.0;
 
 } // namespace
 
+LmfMoveStates RuvavLMFLowLevel::Moves() {
+    return {positionToState, goHomeState, targetSearchState};
+}
+
 bool RuvavLMFLowLevel::LmfAnglesOfMove(const Vector& xyz, Vector& rtp) {
     return ::ConvertXYZToTrackerAngles(xyz, rtp);
 }
@@ -35,9 +39,9 @@ bool RuvavLMFLowLevel::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
         return RdsPositionToTarget(xyz);
     return Unguarded("ADMGoToSearchLock", [&] {
         const LmfPtr<LmfTarget> target = TargetMovesSupported() ? activeLmfTarget : nullptr;
-        return LmfGoToSearchLock(
-            *this, lmfTracker, positionToState, target, rtp, timeOut, waitForTarget,
-            {m_Status.validDistance, stopFlag, kTimeOutPause, false}, kSearchNotFinished);
+        return LmfGoToSearchLock(*this, lmfTracker, Moves(), target, rtp, timeOut, waitForTarget,
+                                 {m_Status.validDistance, stopFlag, kTimeOutPause, false},
+                                 kSearchNotFinished);
     });
 }
 
@@ -49,7 +53,7 @@ bool RuvavLMFLowLevel::ADMSearchLock(double radius, double seedDistance, int tim
     if (!lmfTracker || lmfRdsSwitching)
         return false;
     return Unguarded("ADMSearchLock", [&] {
-        return LmfSearchLock(*this, lmfTracker, targetSearchState, radius, seedDistance, timeOut);
+        return LmfSearchLock(*this, lmfTracker, Moves(), radius, seedDistance, timeOut);
     });
 }
 
@@ -64,8 +68,8 @@ bool RuvavLMFLowLevel::PointAt(const Vector& xyz, bool cameraView) {
     if (scannerActive)
         return RdsPositionToTarget(xyz);
     return Unguarded("PointAt", [&] {
-        return LmfPointAt(*this, lmfTracker, positionToState, m_Status,
-                          startParams->connectToTracker, rtp, cameraView, Traits().move);
+        return LmfPointAt(*this, lmfTracker, Moves(), m_Status, startParams->connectToTracker, rtp,
+                          cameraView, Traits().move);
     });
 }
 
@@ -73,15 +77,14 @@ bool RuvavLMFLowLevel::Jog(const Vector& delta, bool relative, bool cameraView, 
     if (!LmfGuardPasses())
         return false;
     return Unguarded("Jog", [&] {
-        return LmfJog(*this, lmfTracker, positionToState, delta, relative, cameraView,
-                      Traits().move);
+        return LmfJog(*this, lmfTracker, Moves(), delta, relative, cameraView, Traits().move);
     });
 }
 
 bool RuvavLMFLowLevel::Home(const Reflector&, double timeOut) {
     if (!LmfGuardPasses())
         return false;
-    return Unguarded("Home", [&] { return LmfGoHome(*this, lmfTracker, goHomeState, timeOut); });
+    return Unguarded("Home", [&] { return LmfGoHome(*this, lmfTracker, Moves(), timeOut); });
 }
 
 bool RuvavLMFLowLevel::ChangeFace() {

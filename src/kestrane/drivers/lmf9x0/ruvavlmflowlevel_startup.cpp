@@ -12,6 +12,7 @@
 #include "kestrane/drivers/lmf9x0/ruvavlmflowlevel.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfmotion.h"
 #include "kestrane/drivers/lmfcommon/lmfstartupbodies.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
@@ -36,6 +37,8 @@ bool RuvavLMFLowLevel::RunStartUp() {
     // What an earlier start left joined would hear the tracker twice.
     sinkConnections.ReleaseAll();
     sinksAdvised = false;
+    // A new start owes no end of a move stopped before it.
+    Moves().ForgetOwedEnds();
 
     const LmfPtr<LmfConnection> connection = CreateConnection();
     terminating = false;

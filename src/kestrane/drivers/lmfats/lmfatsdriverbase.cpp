@@ -11,6 +11,7 @@
 #include "kestrane/drivers/lmfats/lmfatswindowsmessenger.h"
 #include "kestrane/drivers/lmfcommon/lmfcommonoperations.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfmotion.h"
 #include "kestrane/drivers/lmfcommon/lmfsharedbodies.h"
 #include "kestrane/drivers/lmfcommon/lmfstatusbodies.h"
 #include "ulvo/hostlink/packets_measurement.h"
@@ -113,8 +114,9 @@ bool LmfAtsDriverBase::ToggleSendReflectorPositions(bool on) {
 
 bool LmfAtsDriverBase::VelocityDrive(int&, int&, bool) {
     m_bInitInProgress = false;
-    m_homeState = 0;
-    m_moveState = 0;
+    // A stopped move's end stays owed: the head may still be turning.
+    ClearLmfMoveState(m_homeState);
+    ClearLmfMoveState(m_moveState);
     return true;
 }
 

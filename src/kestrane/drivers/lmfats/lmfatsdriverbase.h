@@ -42,6 +42,7 @@
 
 class LmfAtsSinkBase;
 struct LmfCameraStyle;
+struct LmfMoveStates;
 struct LmfReflectorFamily;
 class LmfAtsWindowsMessenger;
 class RuvavLMF1StartParams;

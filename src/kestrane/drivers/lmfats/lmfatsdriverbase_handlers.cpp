@@ -3,6 +3,7 @@
 #include "framework/waits.h"
 #include "kestrane/drivers/lmfats/lmfatsdriverbase.h"
 #include "kestrane/drivers/lmfcommon/lmfeventbodies.h"
+#include "kestrane/drivers/lmfcommon/lmfmotion.h"
 #include "ulvo/hostlink/packets_measurement.h"
 
 #include <algorithm>
@@ -84,6 +85,6 @@ void LmfAtsDriverBase::OnMeasurementStatusChanged(short status) {
     m_bRingScanActive = false;
     m_status.validDistance = status == 0;
     if (status == 0)
-        m_searchState = 1;
+        EndLmfMoveOnLock(m_searchState);
     UpdateBeamState();
 }

@@ -10,6 +10,7 @@
 #include "kestrane/drivers/lmfats/lmfatseventsinks.h"
 #include "kestrane/drivers/lmfats/lmfatswindowsmessenger.h"
 #include "kestrane/drivers/lmfcommon/lmffailurereport.h"
+#include "kestrane/drivers/lmfcommon/lmfmotion.h"
 #include "kestrane/drivers/lmfcommon/lmfstartupbodies.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfevents.h"
@@ -31,6 +32,8 @@ bool LmfAtsDriverBase::RunStartUp() {
     // A start after an earlier one, given up or not, joins afresh.
     ReleaseConnections();
     m_bSinksAdvised = false;
+    // A new start owes no end of a move stopped before it.
+    Moves().ForgetOwedEnds();
     // The connection object goes when the start ends; the tracker stays.
     const LmfPtr<LmfConnection> connection = CreateConnection();
     m_bTerminating = false;

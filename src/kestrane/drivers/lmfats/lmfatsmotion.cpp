@@ -33,7 +33,7 @@ bool IsStillSearching(const LmfComError& error) {
 
 bool LmfAtsDriverBase::Home(const Reflector&, double timeOut) {
     return AtDriverBoundary(QStringLiteral("Home"), [&] {
-        return IsIdleConnected() && LmfGoHome(*this, m_pLmfTracker, m_homeState, timeOut);
+        return IsIdleConnected() && LmfGoHome(*this, m_pLmfTracker, Moves(), timeOut);
     });
 }
 
@@ -45,8 +45,8 @@ bool LmfAtsDriverBase::PointAt(const Vector& xyz, bool cameraView) {
         if (!ConvertXYZToTrackerAngles(xyz, rtp))
             return false;
         m_bPositionReceived = false;
-        return LmfPointAt(*this, m_pLmfTracker, m_moveState, m_status,
-                          m_pStartParams->connectToTracker, rtp, cameraView, m_traits.move);
+        return LmfPointAt(*this, m_pLmfTracker, Moves(), m_status, m_pStartParams->connectToTracker,
+                          rtp, cameraView, m_traits.move);
     });
 }
 
@@ -60,9 +60,13 @@ bool LmfAtsDriverBase::PointAtAndGetPos(const Vector& xyz, Vector& reached) {
 
 bool LmfAtsDriverBase::Jog(const Vector& delta, bool relative, bool cameraView, bool, bool) {
     return AtDriverBoundary(QStringLiteral("Jog"), [&] {
-        return IsIdleConnected() && LmfJog(*this, m_pLmfTracker, m_moveState, delta, relative,
-                                           cameraView, m_traits.move);
+        return IsIdleConnected() &&
+               LmfJog(*this, m_pLmfTracker, Moves(), delta, relative, cameraView, m_traits.move);
     });
+}
+
+LmfMoveStates LmfAtsDriverBase::Moves() {
+    return {m_moveState, m_homeState, m_searchState};
 }
 
 bool LmfAtsDriverBase::IsPointedOnly(std::int32_t reflectorType) const {
@@ -94,7 +98,7 @@ bool LmfAtsDriverBase::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
             return false;
         // Every Stop ends the move's wait, whatever the process's end state;
         // the end of a stopped move the tracker still owes comes first.
-        if (!BeginLmfMove(*this, m_moveState))
+        if (!BeginLmfMove(*this, Moves(), m_moveState, "PositionTo Failed"))
             return false;
         const double seconds = double(timeOut);
         LmfGuard guard;
@@ -122,7 +126,7 @@ bool LmfAtsDriverBase::ADMGoToSearchLock(const Vector& xyz, double, int timeOut,
             LmfReflectorWait wait{m_status.validDistance, stopFlag};
             wait.timeOutPause = kRetroTimeOutPause;
             wait.settleOnLock = false;
-            return WaitForLmfReflector(*this, wait, timeOut);
+            return WaitForLmfMoveLock(*this, m_moveState, !stillSearching, wait, timeOut);
         }
         const bool result =
             start == SearchLockStart::OnTarget && WaitForLmfMove(*this, m_moveState, seconds);
@@ -139,7 +143,7 @@ bool LmfAtsDriverBase::ADMSearchLock(double radius, double seedDistance, int tim
         return true;
     return AtDriverBoundary(QStringLiteral("ADMSearchLock"), [&] {
         return IsIdleConnected() &&
-               LmfSearchLock(*this, m_pLmfTracker, m_searchState, radius, seedDistance, timeOut);
+               LmfSearchLock(*this, m_pLmfTracker, Moves(), radius, seedDistance, timeOut);
     });
 }
 

@@ -33,6 +33,8 @@ bool GetReflectorCenterForBeamReset(Vector& centre) override;
 // Sends the move that drives to the tracker angles rtp and locks on a
 // reflector.
 virtual SearchLockStart SendGoToSearchLock(const Vector& rtp);
+// The completion states of the moves, which every move waits on.
+LmfMoveStates Moves();
 // Reflector kinds ADMGoToSearchLock only points at.
 bool IsPointedOnly(std::int32_t reflectorType) const;
 // Makes the selected reflectorless target the one measured on; false

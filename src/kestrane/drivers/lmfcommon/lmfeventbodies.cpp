@@ -4,6 +4,7 @@
 #include "framework/ui/quitmessage.h"
 #include "framework/waits.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/drivers/lmfcommon/lmfmotion.h"
 #include "ulvo/ulvolang.h"
 #include "vendor/lmf/lmfenums.h"
 
@@ -83,7 +84,8 @@ void ReportLmfCompletionFailure(TrackerLowLevel& driver, const LmfPtr<ILmfExcept
 void CompleteLmfCommand(TrackerLowLevel& driver, const LmfPtr<ILmfExceptionCOM>& exception,
                         int& state, LmfCommandFailureStep step, bool doneSets) {
     if (!exception) {
-        if (doneSets)
+        // A stopped move's end is its end, whatever else its success waits for.
+        if (doneSets || state == kLmfMoveCompletionOwed)
             state = kFinished;
         return;
     }

@@ -23,6 +23,9 @@ constexpr double kSearchWaitExtra = 2.0;    // seconds beyond the search's own t
 constexpr double kFaceLockWait = 10.0;      // seconds
 constexpr quint32 kPositionArrivalMs = 300; // after pointing
 constexpr double kPositionArrivalStep = 0.002;
+constexpr const char* kStoppedMoveNotEnded =
+    "The tracker did not report the end of the move stopped before";
+constexpr const char* kPositionToFailed = "PositionTo Failed";
 
 // The guard of a move: COM errors reported (the error's own text without a
 // tracker), LMF exceptions in full, a null exception going on as after success.
@@ -43,14 +46,30 @@ LmfGuard MoveGuard(const char* detail, const char* title) {
 
 } // namespace
 
-bool BeginLmfMove(TrackerLowLevel& driver, int& state) {
+bool LmfMoveStates::EndOwed() const {
+    return pointing == kLmfMoveCompletionOwed || home == kLmfMoveCompletionOwed ||
+           search == kLmfMoveCompletionOwed;
+}
+
+void LmfMoveStates::ForgetOwedEnds() const {
+    for (int* state : {&pointing, &home, &search}) {
+        if (*state == kLmfMoveCompletionOwed)
+            *state = 1;
+    }
+}
+
+bool BeginLmfMove(TrackerLowLevel& driver, const LmfMoveStates& moves, int& state,
+                  const char* failureTitle) {
     driver.stopFlag = false;
-    if (state == kLmfMoveCompletionOwed)
-        WaitUntil(
-            kDefaultMoveWait, [&state] { return state != kLmfMoveCompletionOwed; },
-            &driver.stopFlag);
-    if (driver.stopFlag)
+    if (moves.EndOwed() &&
+        !WaitUntil(
+            kDefaultMoveWait, [&moves] { return !moves.EndOwed(); }, &driver.stopFlag)) {
+        // The stopped move may still turn the head: a move sent now would
+        // end while the head goes on to where the old one was going.
+        if (!driver.stopFlag)
+            LmfFailure::ReportGeneralFailure(driver, {kStoppedMoveNotEnded, failureTitle});
         return false;
+    }
     state = 0;
     return true;
 }
@@ -60,6 +79,16 @@ bool WaitForLmfMove(TrackerLowLevel& driver, int& state, double seconds, bool se
     if (!done && sent && state == 0 && driver.stopFlag)
         state = kLmfMoveCompletionOwed;
     return done;
+}
+
+void EndLmfMoveOnLock(int& state) {
+    if (state != kLmfMoveCompletionOwed)
+        state = 1;
+}
+
+void ClearLmfMoveState(int& state) {
+    if (state != kLmfMoveCompletionOwed)
+        state = 0;
 }
 
 namespace {
@@ -172,26 +201,26 @@ bool CheckLmfTargetSearchRanges(TrackerLowLevel& driver, const LmfPtr<LmfTargetS
     return false;
 }
 
-bool LmfGoHome(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& goHomeState,
-               double timeOutSeconds) {
-    bool& abort = driver.stopFlag;
-    goHomeState = 0;
-    abort = false;
+bool LmfGoHome(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+               const LmfMoveStates& moves, double timeOutSeconds) {
+    if (!BeginLmfMove(driver, moves, moves.home, "GoHomePosition Failed"))
+        return false;
     const double wait = timeOutSeconds > 0.0 ? timeOutSeconds : kDefaultMoveWait;
     if (!Sent(driver, tracker,
               MoveGuard("Exception when trying to GoHomePosition", "GoHomePosition Failed"),
               [&] { tracker->GoHomePosition(); }))
         return false;
-    return BlockingTriState(wait, &goHomeState, &abort).Wait();
+    return WaitForLmfMove(driver, moves.home, wait);
 }
 
-bool LmfPointAt(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& positionToState,
-                RuvavLMFStatus& status, bool realTracker, const Vector& rtp, bool cameraView,
-                const LmfMoveStyle& style) {
-    if (!BeginLmfMove(driver, positionToState))
+bool LmfPointAt(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
+                const LmfMoveStates& moves, RuvavLMFStatus& status, bool realTracker,
+                const Vector& rtp, bool cameraView, const LmfMoveStyle& style) {
+    int& positionToState = moves.pointing;
+    if (!BeginLmfMove(driver, moves, positionToState, kPositionToFailed))
         return false;
     const bool sent =
-        Sent(driver, tracker, MoveGuard("Exception when trying to PositionTo", "PositionTo Failed"),
+        Sent(driver, tracker, MoveGuard("Exception when trying to PositionTo", kPositionToFailed),
              [&] { tracker->PositionTo(false, false, rtp.y, rtp.z, rtp.x); });
     if (!sent && !style.goesOnAfterFailedCommand)
         return false;
@@ -261,9 +290,10 @@ bool LmfPositionAfterPointing(TrackerLowLevel& driver, const LmfPtr<LmfTracker>&
     return false;
 }
 
-bool LmfJog(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& positionToState,
+bool LmfJog(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, const LmfMoveStates& moves,
             const Vector& delta, bool relative, bool cameraView, const LmfMoveStyle& style) {
-    if (!BeginLmfMove(driver, positionToState))
+    int& positionToState = moves.pointing;
+    if (!BeginLmfMove(driver, moves, positionToState, kPositionToFailed))
         return false;
     const bool sent = Sent(driver, tracker, MoveGuard(), [&] {
         if (relative)
@@ -280,10 +310,11 @@ bool LmfJog(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker, int& pos
 }
 
 bool LmfGoToSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
-                       int& positionToState, const LmfPtr<LmfTarget>& target, const Vector& rtp,
-                       int timeOutSeconds, bool waitForTarget, const LmfReflectorWait& wait,
-                       const QList<qint64>& stillSearchingCodes) {
-    if (!BeginLmfMove(driver, positionToState))
+                       const LmfMoveStates& moves, const LmfPtr<LmfTarget>& target,
+                       const Vector& rtp, int timeOutSeconds, bool waitForTarget,
+                       const LmfReflectorWait& wait, const QList<qint64>& stillSearchingCodes) {
+    int& positionToState = moves.pointing;
+    if (!BeginLmfMove(driver, moves, positionToState, kPositionToFailed))
         return false;
     const double seconds = double(timeOutSeconds);
     if (target) {
@@ -292,9 +323,11 @@ bool LmfGoToSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracke
             return false;
         return WaitForLmfMove(driver, positionToState, seconds);
     }
+    bool answered = false;
     if (!Sent(driver, tracker, MoveGuard(), [&] {
             try {
                 tracker->PositionTo(true, false, rtp.y, rtp.z, rtp.x);
+                answered = true;
             } catch (const LmfComError& error) {
                 // The search goes on on the tracker; the lock is waited for.
                 if (!waitForTarget ||
@@ -305,14 +338,25 @@ bool LmfGoToSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracke
         return false;
     if (!waitForTarget)
         return WaitForLmfMove(driver, positionToState, seconds);
-    return WaitForLmfReflector(driver, wait, timeOutSeconds);
+    return WaitForLmfMoveLock(driver, positionToState, answered, wait, timeOutSeconds);
+}
+
+bool WaitForLmfMoveLock(TrackerLowLevel& driver, int& state, bool answered,
+                        const LmfReflectorWait& wait, int timeOutSeconds) {
+    const bool locked = WaitForLmfReflector(driver, wait, timeOutSeconds);
+    // The move the tracker took goes on after a Stop, and its end is owed.
+    if (!locked && answered && state == 0 && driver.stopFlag)
+        state = kLmfMoveCompletionOwed;
+    return locked;
 }
 
 bool LmfSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
-                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds) {
+                   const LmfMoveStates& moves, double radius, double seedDistance,
+                   int timeOutSeconds) {
+    int& targetSearchState = moves.search;
+    if (!BeginLmfMove(driver, moves, targetSearchState, "Target Search Failed"))
+        return false;
     bool& abort = driver.stopFlag;
-    targetSearchState = 0;
-    abort = false;
     const double wait = double(timeOutSeconds) + kSearchWaitExtra;
     bool inRange = false;
     if (!Sent(driver, tracker,
@@ -330,6 +374,7 @@ bool LmfSearchLock(TrackerLowLevel& driver, const LmfPtr<LmfTracker>& tracker,
               }) ||
         !inRange)
         return false;
+    // Every family's Stop stops the search on the tracker: it owes no end.
     return BlockingTriState(wait, &targetSearchState, &abort).Wait();
 }
 

@@ -50,19 +50,48 @@ bool CheckLmfTargetSearchRanges(TrackerLowLevel& driver,
 
 // The completion state of a move whose wait a Stop ended before the tracker
 // reported the move's end: the tracker still owes that report, which must
-// not end the next move's wait.
+// not end the next move's wait. Only that end clears it.
 inline constexpr int kLmfMoveCompletionOwed = -1;
 
-// Begins a move on its completion state: clears the stop flag and, while the
-// tracker still owes a stopped move's end, waits for it first (at most the
-// default move time); then marks the state pending. False when a Stop ended
-// that wait: the new move is not to be sent.
-bool BeginLmfMove(TrackerLowLevel& driver, int& state);
+// The completion states of one driver's moves. Every kind of move turns the
+// same head: a move of any kind waits for the end a stopped one still owes.
+// A target search a Stop ends is stopped on the tracker, and owes nothing.
+struct LmfMoveStates {
+    int& pointing; // pointing, jogging and driving to a target
+    int& home;
+    int& search;
+
+    bool EndOwed() const;
+    // A new connection: the ends the old one owed come no more.
+    void ForgetOwedEnds() const;
+};
+
+// Begins a move on its completion state `state` (one of `moves`): clears the
+// stop flag and, while the tracker still owes a stopped move's end, waits
+// for it first (at most the default move time); then marks the state
+// pending. False when a Stop ended that wait, and when the end did not come
+// in time: the head may still be turning, so the new move is not sent and
+// fails with its report (`failureTitle`).
+bool BeginLmfMove(TrackerLowLevel& driver, const LmfMoveStates& moves, int& state,
+                  const char* failureTitle);
 
 // Waits up to `seconds` for the move's completion; false when it failed, the
 // time ran out or a Stop came. A Stop before the end of a move that was sent
 // leaves the completion owed.
 bool WaitForLmfMove(TrackerLowLevel& driver, int& state, double seconds, bool sent = true);
+
+// A searching move's wait for the lock (WaitForLmfReflector) instead of its
+// completion. A Stop before the lock leaves the end of a move the tracker
+// `answered` owed.
+bool WaitForLmfMoveLock(TrackerLowLevel& driver, int& state, bool answered,
+                        const LmfReflectorWait& wait, int timeOutSeconds);
+
+// A lock ends the wait of a move that waits for it; an end a stopped move
+// still owes stays owed.
+void EndLmfMoveOnLock(int& state);
+
+// Forgets a move's completion state, but not an end a stopped move still owes.
+void ClearLmfMoveState(int& state);
 
 // Where a family's moves differ from the others'.
 struct LmfMoveStyle {
@@ -76,7 +105,7 @@ struct LmfMoveStyle {
 
 // Home; a time-out of 0 or less waits 10 s.
 bool LmfGoHome(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-               int& goHomeState, double timeOutSeconds);
+               const LmfMoveStates& moves, double timeOutSeconds);
 
 // Points at the tracker angles rtp (distance, horizontal, vertical) and waits
 // for the move's end. On the simulator the head then swings off and back so
@@ -85,8 +114,8 @@ bool LmfGoHome(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& trac
 // came to rest. The camera view opens after a move that succeeded, when
 // asked.
 bool LmfPointAt(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-                int& positionToState, RuvavLMFStatus& status, bool realTracker, const Vector& rtp,
-                bool cameraView, const LmfMoveStyle& style = {});
+                const LmfMoveStates& moves, RuvavLMFStatus& status, bool realTracker,
+                const Vector& rtp, bool cameraView, const LmfMoveStyle& style = {});
 
 // After pointing: the position that arrives within 300 ms (`arrived` set by
 // the family's target-position handling) as a point in metres; false at
@@ -98,7 +127,7 @@ bool LmfPositionAfterPointing(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::Lm
 // The head moved by the host's angles, the horizontal one negated (a
 // relative move keeps the distance).
 bool LmfJog(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-            int& positionToState, const Vector& delta, bool relative, bool cameraView,
+            const LmfMoveStates& moves, const Vector& delta, bool relative, bool cameraView,
             const LmfMoveStyle& style = {});
 
 // Drives to rtp and gets locked: onto `target` when one is given, else by a
@@ -106,14 +135,15 @@ bool LmfJog(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker
 // `stillSearchingCodes` goes on when the caller waits for the target; that
 // wait is `wait`'s.
 bool LmfGoToSearchLock(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-                       int& positionToState, const lmf::LmfPtr<lmf::LmfTarget>& target,
+                       const LmfMoveStates& moves, const lmf::LmfPtr<lmf::LmfTarget>& target,
                        const Vector& rtp, int timeOutSeconds, bool waitForTarget,
                        const LmfReflectorWait& wait, const QList<qint64>& stillSearchingCodes);
 
 // The target search around the head's direction, its values checked first;
 // it is waited for 2 s beyond its own time-out.
 bool LmfSearchLock(TrackerLowLevel& driver, const lmf::LmfPtr<lmf::LmfTracker>& tracker,
-                   int& targetSearchState, double radius, double seedDistance, int timeOutSeconds);
+                   const LmfMoveStates& moves, double radius, double seedDistance,
+                   int timeOutSeconds);
 
 // Changes the face; a face of 0 or 1 counts as changed and sets `frontFace`,
 // after which the lock is waited for up to 10 s. After a second more the

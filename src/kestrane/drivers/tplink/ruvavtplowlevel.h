@@ -272,9 +272,10 @@ private:
     // a second's wait.
     void TimedOut(const QString& text);
     void ReportTimeOut(const QString& text);
-    // Every wait for a reply that ends without it gives up here: a message
-    // half received is dropped first (DropIncompleteReply), then the
-    // request is held for its late reply (`hold`) or ended as failed. False.
+    // Every wait for a reply that ends without it gives up here, whatever
+    // ended it (its time-out, a stop, a lost session): a message half
+    // received is dropped first (DropIncompleteReply), then the request is
+    // held for its late reply (`hold`) or ended as failed. False.
     bool GiveUpWaiting(const TPAwaitedReplies::Record& record, bool hold);
     // Ends the positioning request with false.
     bool FailPositioning(const TPAwaitedReplies::Record& record);

@@ -118,10 +118,12 @@ void RuvavTPLowLevel::ReportTimeOut(const QString& text) {
 }
 
 bool RuvavTPLowLevel::GiveUpWaiting(const TPAwaitedReplies::Record& record, bool hold) {
-    // A wait ended by its reply, refused or failed, has nothing to give up.
-    if (record->state != TPAwaitedReply::awaiting)
+    // A wait its reply ended, taken or refused, has nothing to give up.
+    if (record->state == TPAwaitedReply::answered || record->state == TPAwaitedReply::refused)
         return false;
-    // What came of its reply, cut, ends it as refused.
+    // Whatever else ended it (its time-out, a stop, a lost session), what
+    // came of a reply, cut, is dropped: the next reply is framed from its
+    // own header. A reply of its kind, cut, ends it as refused.
     DropIncompleteReply();
     if (record->state == TPAwaitedReply::awaiting) {
         if (hold)
@@ -156,7 +158,7 @@ TPAwaitedReplies::Record RuvavTPLowLevel::SendPositioning(const Vector& target, 
 
 bool RuvavTPLowLevel::FailPositioning(const TPAwaitedReplies::Record& record) {
     if (record)
-        awaited.Fail(record);
+        GiveUpWaiting(record, false);
     return false;
 }
 
@@ -193,8 +195,9 @@ bool RuvavTPLowLevel::PositionAndWait(const Vector& target, bool lock, bool wait
             if (stopFlag)
                 return FailPositioning(record);
             if (Elapsed(start, limit)) {
-                TimedOut(QStringLiteral("Positioning Timeout Error"));
-                return FailPositioning(record);
+                FailPositioning(record);
+                ReportTimeOut(QStringLiteral("Positioning Timeout Error"));
+                return false;
             }
             Tick();
             UpdateTkrStatus();
@@ -223,8 +226,9 @@ bool RuvavTPLowLevel::PositionAndWait(const Vector& target, bool lock, bool wait
             if (stopFlag || sessionLost)
                 return FailPositioning(record);
             if (Elapsed(start, limit)) {
-                TimedOut(QStringLiteral("ADM Timeout Error"));
-                return FailPositioning(record);
+                FailPositioning(record);
+                ReportTimeOut(QStringLiteral("ADM Timeout Error"));
+                return false;
             }
             Tick();
             UpdateTkrStatus();
@@ -330,8 +334,9 @@ bool RuvavTPLowLevel::ADMSearchLoop(const TPAwaitedReplies::Record& record, int 
         if (stopFlag || record->state == TPAwaitedReply::failed)
             return FailPositioning(record);
         if (Elapsed(start, limit)) {
-            TimedOut(timeOutText);
-            return FailPositioning(record);
+            FailPositioning(record);
+            ReportTimeOut(timeOutText);
+            return false;
         }
         Tick();
         UpdateTkrStatus();
@@ -468,10 +473,8 @@ bool RuvavTPLowLevel::VelocityDrive(int& horizontal, int& vertical, bool cameraV
         return false;
     const quint32 start = Clock::GetTickCount();
     while (record->state == TPAwaitedReply::awaiting) {
-        if (stopFlag) {
-            awaited.Fail(record);
-            return false;
-        }
+        if (stopFlag)
+            return GiveUpWaiting(record, false);
         if (Elapsed(start, kVelocityDriveTimeOutMs)) {
             GiveUpWaiting(record, false);
             ReportTimeOut(QStringLiteral("Velocity Drive Timeout Error"));

@@ -228,10 +228,8 @@ bool RuvavTPLowLevel::ReadNivel(double& x, double& y, bool& accurate, bool& noDa
         return false;
     const quint32 start = Clock::GetTickCount();
     while (record->state == TPAwaitedReply::awaiting) {
-        if (stopFlag) {
-            awaited.Fail(record);
-            return false;
-        }
+        if (stopFlag)
+            return GiveUpWaiting(record, false);
         if (Since(start) >= kNivelTimeOutMs) {
             GiveUpWaiting(record, false);
             SetStatusText(Tr("Level Measure Timeout Error"));

@@ -4,6 +4,7 @@
 #include "at500startfixture.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
+#include "kestrane/drivers/lmfcommon/lmfmotion.h"
 #include "vendor/lmf/lmfenums.h"
 
 class At500StatusTest : public At500StartTest {
@@ -62,6 +63,14 @@ TEST_F(At500StatusTest, TheMeasurementStatusFollowsTheTrackersEvents) {
         EXPECT_EQ(driver->m_nTargetSearchState, c.to == 0 ? 1 : 0);
         EXPECT_EQ(driver->m_nPositionToState, c.to == 0 ? 1 : 0);
     }
+    // A lock ends no end a stopped move still owes: only that end does.
+    Status().Change(2);
+    Deliver();
+    driver->m_nPositionToState = kLmfMoveCompletionOwed;
+    Status().Change(0);
+    Deliver();
+    EXPECT_TRUE(driver->m_Status.validDistance);
+    EXPECT_EQ(driver->m_nPositionToState, kLmfMoveCompletionOwed);
 }
 
 TEST_F(At500StatusTest, UnmetConditionsAreReportedAndAdjustTheStatus) {
@@ -203,6 +212,11 @@ TEST_F(At500StatusTest, VelocityDriveOnlyResetsTheMotionStates) {
     EXPECT_EQ(driver->m_nPositionToState, 0);
     EXPECT_EQ(driver->m_nGetDirectionState, 0);
     EXPECT_TRUE(sim->Log().isEmpty()) << "the tracker is not moved";
+    // The end a stopped move still owes stays owed: the head may still turn.
+    driver->m_nGoHomeState = kLmfMoveCompletionOwed;
+    EXPECT_FALSE(driver->VelocityDrive(h, v, false));
+    EXPECT_EQ(driver->m_nGoHomeState, kLmfMoveCompletionOwed);
+    EXPECT_EQ(driver->m_nPositionToState, 0);
 }
 
 // A driver whose level measurement answers as the test says.

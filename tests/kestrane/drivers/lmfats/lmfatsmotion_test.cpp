@@ -80,7 +80,7 @@ TEST_P(LmfAtsMotionTest, MovesEndAsTheirCompletionTheAbortFlagOrTheTimeOutSays) 
 // while the tracker ends the move by itself. The next move, sent at once or
 // once the tracker has ended the stopped one, is waited for to its own end
 // (a stopped move's late end never ends it) and leaves the beam on the
-// reflector.
+// reflector, which sits away from home: a late home end would show.
 TEST_P(LmfAtsMotionTest, AStopEndsEveryMoveAtOnceWhateverTheEndStateAndTheNextMoveGoesOn) {
     struct Move {
         const char* name;
@@ -91,7 +91,7 @@ TEST_P(LmfAtsMotionTest, AStopEndsEveryMoveAtOnceWhateverTheEndStateAndTheNextMo
         std::function<bool(LmfAtsDriverBase&)> run;
     };
     const Move moves[] = {
-        {"Home", "GoHomePosition", false,
+        {"Home", "GoHomePosition", true,
          [](LmfAtsDriverBase& d) { return d.Home(Reflector(), 10.0); }},
         {"Jog", "PositionTo", true,
          [](LmfAtsDriverBase& d) {
@@ -127,13 +127,14 @@ TEST_P(LmfAtsMotionTest, AStopEndsEveryMoveAtOnceWhateverTheEndStateAndTheNextMo
                 else if (move.endPrecedesNextMove)
                     owed = kMoveMs - kStopAfterMs;
                 sim->SetDuration(QStringLiteral("PositionTo"), kNextMoveMs);
+                sim->PlaceTarget(340.0, 90.0, 5.0);
                 start = Now();
-                EXPECT_TRUE(driver->PointAt(At(5.0, 0.0, 90.0), false));
+                EXPECT_TRUE(driver->PointAt(At(5.0, 20.0, 90.0), false));
                 EXPECT_NEAR(double(Now() - start), double(owed + kNextMoveMs), 30.0);
                 Deliver();
                 EXPECT_TRUE(sim->IsLocked());
                 EXPECT_TRUE(driver->m_status.validDistance);
-                EXPECT_NEAR(AngleDifference(HeadH(), 0.0), 0.0, 1e-6);
+                EXPECT_NEAR(AngleDifference(HeadH(), 340.0), 0.0, 1e-6);
             }
         }
     }

@@ -217,6 +217,37 @@ Operation PollAfterACutReplyTo(Operation cut) {
     };
 }
 
+// Runs the operation, and once the reply to `command` has come cut inside
+// its message, `end` ends what it waits for: the operator's stop or the
+// controller's end of the session.
+Operation EndOnceCut(QByteArray command, Operation operation, std::function<void(Peers&)> end) {
+    return [command, operation, end](Peers& p) {
+        const qsizetype sent = Named(p.controller.Commands(), command).size();
+        QTimer ender;
+        QObject::connect(&ender, &QTimer::timeout, [&] {
+            if (Named(p.controller.Commands(), command).size() <= sent ||
+                p.controller.Owes(command))
+                return;
+            ender.stop();
+            end(p);
+        });
+        ender.start(0);
+        return operation(p);
+    };
+}
+const auto kStop = [](Peers& p) { EXPECT_TRUE(p.driver.Stop(0)); };
+const auto kSessionEnd = [](Peers& p) { p.controller.CloseSession(); };
+
+const Operation kPointAt = [](Peers& p) { return p.driver.PointAt(Vector(2.0, 0.0, 0.0), false); };
+// Replies long enough to be cut after their names.
+const QByteArray kPositioningReply = QByteArray("T_POSHZV/") + RecordBytes::Int32(0);
+
+QString CutDropped(int cut, qsizetype whole) {
+    return QStringLiteral("NetBIOS: a message cut at %1 of %2 bytes was dropped")
+        .arg(cut)
+        .arg(whole);
+}
+
 // The outer poll's reply never comes: the controller drops the session once
 // it has the command, and a handler polls again inside the wait. True when
 // either poll succeeded, or a later request on the lost session did.
@@ -706,6 +737,33 @@ const FaultCase kCases[] = {
      FakeTPController::Reply::Cut(NivelBytes(0.0001, 0.0, 21.0), 20), PollAfterACutReplyTo(kNivel),
      true, 3000, QStringLiteral("NetBIOS: a message cut at 20 of 39 bytes was dropped"),
      kNextPositionTaken, false, true},
+    // A stop while a reply is half received ends the wait (the status
+    // wait, which no stop ends, at its time-out) through the give-up that
+    // drops the cut message: the next poll and status read their own
+    // replies whole, on the same session.
+    {"StatusMessageCutThenAStop", "T_STATUS", FakeTPController::Reply::Cut(kStatusReply, 20),
+     PollAfterACutReplyTo(EndOnceCut("T_STATUS", kStatus, kStop)), true, 2500,
+     CutDropped(20, kStatusReply.size()), kNextPositionTaken},
+    {"NivelMessageCutThenAStop", "M_NIVEL",
+     FakeTPController::Reply::Cut(NivelBytes(0.0001, 0.0, 21.0), 20),
+     PollAfterACutReplyTo(EndOnceCut("M_NIVEL", kNivel, kStop)), true, 2000, CutDropped(20, 39),
+     kNextPositionTaken},
+    {"PositioningMessageCutThenAStop", "T_POSHZV",
+     FakeTPController::Reply::Cut(kPositioningReply, 10),
+     PollAfterACutReplyTo(EndOnceCut("T_POSHZV", kPointAt, kStop)), true, 2000,
+     CutDropped(10, kPositioningReply.size()), kNextPositionTaken},
+    // The session lost while a reply is half received ends the wait at
+    // once; the start after it reads its replies whole.
+    {"StatusMessageCutThenTheSessionLost", "T_STATUS",
+     FakeTPController::Reply::Cut(kStatusReply, 20), EndOnceCut("T_STATUS", kStatus, kSessionEnd),
+     false, 200, kSessionLost, kStatusKeptNotStarted},
+    {"NivelMessageCutThenTheSessionLost", "M_NIVEL",
+     FakeTPController::Reply::Cut(NivelBytes(0.0001, 0.0, 21.0), 20),
+     EndOnceCut("M_NIVEL", kNivel, kSessionEnd), false, 2000, kSessionLost, kStatusKeptNotStarted},
+    {"PositioningMessageCutThenTheSessionLost", "T_POSHZV",
+     FakeTPController::Reply::Cut(kPositioningReply, 10),
+     EndOnceCut("T_POSHZV", kPointAt, kSessionEnd), false, 2000, kSessionLost,
+     kStatusKeptNotStarted},
     {"PositionSessionClosed", "M_GET", FakeTPController::Reply::Close(), kPoll, false, 3000,
      kSessionLost, kPositionKept},
     {"PositionSessionHalfOpen", "M_GET", FakeTPController::Reply::HalfOpen(), kPoll, false, 3000,
