@@ -199,9 +199,11 @@ public:
     void ClearProcMgr();
     bool IsBusy();
     bool IsMeasuring();
-    // Busy or measuring only with the tracker service's own background
-    // polls, which end by themselves.
+    // Only the tracker service's own background polls run, which end by
+    // themselves.
     bool IsBusyWithOwnWorkOnly();
+    // How many stops the service has raised (see TrackerWrapper::StopsRaised).
+    std::uint64_t StopsRaised();
     // A tracker process (a measurement, a drive, a search) is held.
     bool HoldsProcess();
     bool WaitForProcessDoneOrUserStop(bool* flag, const QString& title, const QString& prompt,

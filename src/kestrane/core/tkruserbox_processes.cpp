@@ -39,6 +39,10 @@ bool TkrUserBox::IsBusyWithOwnWorkOnly() {
     return m_wrapper->IsBusyWithOwnWorkOnly();
 }
 
+std::uint64_t TkrUserBox::StopsRaised() {
+    return m_wrapper->StopsRaised();
+}
+
 bool TkrUserBox::HoldsProcess() {
     return m_wrapper->HoldsProcess();
 }

@@ -317,6 +317,7 @@ void TrackerWrapper::InitFor6DBeamRecovery() {
 // ---- Running process -------------------------------------------------------
 
 bool TrackerWrapper::Stop(bool done) {
+    RaiseStop();
     if (m_processManager->GetRunningProcess()) {
         m_processManager->StopProcess(done);
         return true;

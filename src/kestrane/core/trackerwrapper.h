@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -135,9 +136,8 @@ public:
     // The driver is busy, or a process is held.
     bool IsBusy();
     // Only the wrapper's own background work runs: a poll of its position,
-    // beam-state or weather timer, and no process is held. Whatever keeps
-    // the tracker busy or measuring now is that work, which nobody asked
-    // for and which ends by itself.
+    // beam-state or weather timer has begun and not yet returned, and no
+    // process is held. That work nobody asked for, and it ends by itself.
     bool IsBusyWithOwnWorkOnly() const;
     // A process is held.
     bool HoldsProcess() const;
@@ -223,7 +223,14 @@ public:
     // ---- Running process -------------------------------------------------
 
     // Stops the running process, else the driver (with the opposite flag).
+    // Every call raises the stop event, whatever it found running.
     bool Stop(bool done);
+    // The stop event: raised by every stop of the service, whichever road
+    // asked for it, and by the operator's Done and Abort on the progress
+    // dialog. A wait that a stop should end notes the count as it begins and
+    // ends once the count has moved on.
+    std::uint64_t StopsRaised() const { return m_stopsRaised; }
+    void RaiseStop() { ++m_stopsRaised; }
     // Tracker events for the running process.
     void OnTargetMismatch();
     void AbortProcessDelayed();
@@ -466,6 +473,7 @@ private:
     bool m_polling = false;
     // How deep the timers' own work runs (a host request may run within it).
     int m_ownWork = 0;
+    std::uint64_t m_stopsRaised = 0;
     std::unique_ptr<TkrWeatherParams> m_weatherParams;
     int m_trackerType = kTypeSimulator;
     ModelessDialogTracker m_rmsMonitorTracker;

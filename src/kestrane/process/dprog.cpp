@@ -409,6 +409,9 @@ bool DProg::CanRedraw() const {
 }
 
 void DProg::OnOK() {
+    // The operator's Done and Abort are stops of the service like any other.
+    if (m_wrapper)
+        m_wrapper->RaiseStop();
     if (m_manager)
         m_manager->OnUserEnd(true);
     EndDialog(IDOK);
@@ -417,6 +420,8 @@ void DProg::OnOK() {
 }
 
 void DProg::OnCancel() {
+    if (m_wrapper)
+        m_wrapper->RaiseStop();
     if (m_manager)
         m_manager->OnUserEnd(false);
     EndDialog(IDCANCEL);

@@ -436,8 +436,8 @@ void VXTracker::OnCloseRequest(CObject* packet) {
     AppLog::Info(QStringLiteral("The host asked the program to close"));
     NoteCloseRequested();
     m_closeRequestedByHost = true;
-    ++m_hostStops;
-    if (TkrUserBox* box = VantorelApp::TrackerService(); box && box->IsBusy())
+    if (TkrUserBox* box = VantorelApp::TrackerService();
+        box && (box->IsBusy() || IsBusyWithOwnWorkOnly()))
         box->Stop(false);
     if (packet && RequestNumberOf(*packet))
         ProcessCompleted(2);

@@ -262,6 +262,10 @@ public:
     // Waits the retry wait; false, at once, when the host asks to close
     // meanwhile, so a command never holds the program open.
     bool WaitBeforeRetry();
+    // A host request that would start work waits on its fiber for the
+    // program's own work to end (kOwnWorkSeconds at most); false when a stop
+    // of the tracker service came first.
+    bool LetOwnWorkEnd();
     // The angle (degrees) and distance (metres) of a "Min Angle Filter"
     // command; -420 and -42 for a command without that form or with a
     // negative value.
@@ -413,17 +417,13 @@ private:
     void RefuseInstrumentActionWhileBusy(int actionCode);
     // The longest a host request waits for the program's own work.
     static constexpr double kOwnWorkSeconds = 30.0;
-    // Busy or measuring only with what the program does by itself: the
-    // tracker service's background polls, or a beam recovery's move.
+    // Only what the program started by itself runs: the tracker service's
+    // background polls, or a beam recovery's move.
     bool IsBusyWithOwnWorkOnly();
-    // When the last beam recovery ended (the clock's ticks), while the
-    // tracker may still be busy with its move.
-    std::optional<quint32> m_recoveryMoveEnded;
-    // Counts the host's stops: one heard while a request waits ends it.
-    std::uint64_t m_hostStops = 0;
-    // A host request that would start work waits on its fiber for such work
-    // to end (kOwnWorkSeconds at most); false when a host stop ended it.
-    bool LetOwnWorkEnd();
+    // A beam recovery's move: from the recovery's start until the driver
+    // reports it ended (no longer busy, or a process held is someone else's).
+    bool m_recoveryMove = false;
+    bool RecoveryMoveGoesOn();
     void TriggerMeasurement();
     bool m_triggerStop = false;
     bool m_batchRunning = false;

@@ -47,10 +47,9 @@ void VXTracker::RunAutoMeasureProximity(const VXIPAutoMeasProximity& request) {
     // A stop gets through to the run that is measuring; any other request
     // waits for it to end.
     if (request.stop) {
-        ++m_hostStops;
         *m_autoMeasProximity = request;
         tone->Clear();
-        if (box->IsBusy())
+        if (box->IsBusy() || IsBusyWithOwnWorkOnly())
             box->Stop(false);
         // Without a measurement to return, nothing else would end the tone.
         tone->Stop();

@@ -1,7 +1,6 @@
 // The host's requests that point the tracker, search and lock the ADM,
 // measure single points with the auto-measurement acquisition, ask for
 // position updates and the 6D stream, and recover the beam.
-#include "framework/clock.h"
 #include "framework/log.h"
 #include "framework/waits.h"
 #include "kestrane/base/tkrdata.h"
@@ -475,6 +474,7 @@ void VXTracker::OnDynamicBeamRecovery(CObject* packet) {
     }
     box->InitFor6DBeamRecovery();
     SetBeamRecoveryRunning(true);
+    m_recoveryMove = true;
     if (request->kind == kRecoverOnCircle) {
         if (recovery.Recover()) {
             ReadWeather();
@@ -491,7 +491,8 @@ void VXTracker::OnDynamicBeamRecovery(CObject* packet) {
         box->PointAt(endState, vectors[2], false);
     }
     SetBeamRecoveryRunning(false);
-    m_recoveryMoveEnded = Clock::GetTickCount();
+    // The move ends here unless the driver still reports it busy.
+    RecoveryMoveGoesOn();
 }
 
 // ---- Text commands ----
@@ -500,7 +501,7 @@ namespace TextCommands {
 
 Outcome Jog(MPCommand& c, double horizontal, double vertical) {
     const std::optional<double> d = c.Value(HostNumbers::kJogDistance);
-    if (!d)
+    if (!d || !c.tracker.LetOwnWorkEnd())
         return Outcome::Refused;
     const double seed = c.box.GetADMSeedDistance();
     return Of(c.box.Jog(Vector(seed, horizontal * *d, vertical * *d), true, false, true, false));

@@ -115,12 +115,12 @@ void VXTracker::OnMPMultiMeasure(CObject* packet) {
     // A stop is heard at once; anything else lets the program's own work end.
     if (request->stop) {
         m_iterationsStopped = true;
-        ++m_hostStops;
     } else if (!LetOwnWorkEnd()) {
         OnMeasurementDone(3);
         return;
     }
-    if (box->IsBusy() || box->IsMeasuring()) {
+    // The program's own work is stopped too: a request waiting for it ends.
+    if (box->IsBusy() || box->IsMeasuring() || (request->stop && IsBusyWithOwnWorkOnly())) {
         if (request->stop) {
             box->Stop(true);
             OnMeasurementDone(2);
@@ -160,7 +160,7 @@ void VXTracker::OnSetMeasProfile(CObject* packet) {
     if (!request || !box || !store)
         return;
     if (!request->start) {
-        if (box->IsMeasuring())
+        if (box->IsBusy() || box->IsMeasuring() || IsBusyWithOwnWorkOnly())
             box->Stop(false);
         return;
     }
@@ -208,9 +208,7 @@ void VXTracker::OnInstrumentAction(CObject* packet) {
         SendAutoMeasFailedMsg();
         return;
     }
-    if (action->actionCode == kActionStop) {
-        ++m_hostStops;
-    } else if (!LetOwnWorkEnd()) {
+    if (action->actionCode != kActionStop && !LetOwnWorkEnd()) {
         // Stopped before it started: it ends as each kind ends refused.
         if (action->actionCode == kActionMeasure || action->actionCode == kActionWatchUpdates)
             OnMeasurementDone(3);
@@ -310,7 +308,6 @@ void VXTracker::RefuseInstrumentActionWhileBusy(int actionCode) {
 }
 
 void VXTracker::TriggerStop() {
-    ++m_hostStops;
     TkrUserBox* box = VantorelApp::TrackerService();
     if (VantorelApp::AudibleFeedbackRunning()) {
         if (box->IsScannerActive())
@@ -318,7 +315,7 @@ void VXTracker::TriggerStop() {
         WeaselWrapper* feedback = VantorelApp::AudibleFeedback();
         feedback->Clear();
         feedback->Stop();
-        if (box->IsBusy())
+        if (box->IsBusy() || IsBusyWithOwnWorkOnly())
             box->Stop(false);
         ProcessCompleted(2);
         return;
@@ -329,8 +326,12 @@ void VXTracker::TriggerStop() {
     }
     m_triggerStop = true;
     int code = 2;
-    if (box->IsMeasuring() && !box->Stop(false))
-        code = 3;
+    if (box->IsMeasuring()) {
+        if (!box->Stop(false))
+            code = 3;
+    } else if (IsBusyWithOwnWorkOnly()) {
+        box->Stop(false);
+    }
     ProcessCompleted(code);
     if (UBMessenger* messenger = box->GetMessenger())
         messenger->SetVXIRCMeasureStoppedAndUpdateBeamState();

@@ -14,6 +14,7 @@
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/vxinstbase.h"
 #include "ulvo/ulvomath.h"
+#include "vantorel/app/cvantoreldlg.h"
 #include "vantorel/app/vantorelapplink.h"
 #include "vantorel/app/vxtracker.h"
 #include "vendor/lmf/lmfenums.h"
@@ -607,6 +608,97 @@ TEST_P(LmfBeamRecoveryTest, AStopDuringTheRecoverysMoveLetsItsStartReturnAtOnce)
         EXPECT_NEAR(item.value(QStringLiteral("distance")).toDouble(), 196.8504, 0.01);
     }
 }
+
+// A road that stops the tracker, as the host or the panel takes it.
+struct StopRoadCase {
+    const char* name;
+    // The host's packet; empty for the remote panel's STOP.
+    const char* packet;
+    // The host's close: the program ends with the stop.
+    bool closes = false;
+};
+
+class At500StopRoadTest : public At500PointingTest,
+                          public ::testing::WithParamInterface<StopRoadCase> {};
+
+// The host sends "Fast Pt. To VX" while a beam recovery toward an empty spot
+// still moves, and stops once the point is seen waiting for that move,
+// whichever road it takes: the point ends 3, never taken, once; 10 s of the
+// clock later nothing measures and no process is held.
+TEST_P(At500StopRoadTest, AStopWhileAPointWaitsForTheRecoveryEndsThePoint) {
+    QStringList script = Script({}, 0).mid(0, 4);
+    // Requests 1 and 2 are the first point and the recovery, 3 the point.
+    script << QStringLiteral("VXIPDynamicBeamRecovery kind=1 axisPoint1=[0,0,0] "
+                             "axisPoint2=[0,0,1] circlePoint=[0,196.850394,0]")
+           << QStringLiteral("pause 0.5") << kFastPoint.arg(2) << QStringLiteral("hold");
+    QStringList afterStop = {QStringLiteral("expect completion 3 #3")};
+    if (GetParam().closes) {
+        afterStop << QStringLiteral("expect completion 2") << QStringLiteral("close");
+    } else {
+        afterStop << QStringLiteral("pause 10") << QStringLiteral("hold");
+    }
+    const QStringList close = {QStringLiteral("VXIPCloseRequest"),
+                               QStringLiteral("expect completion 2"), QStringLiteral("close")};
+    // The recovery's move outlasts the point's wait.
+    lmf::SimTracker::Find(QStringLiteral("at500simulator"))
+        ->SetDuration(QStringLiteral("PositionTo"), 3000);
+    Host host(kAt500Code, script);
+    enum class Step { waiting, stopped, closing } step = Step::waiting;
+    bool idleAfterwards = false;
+    Run(host, [&] {
+        auto* tracker = static_cast<VXTracker*>(VantorelApp::Instrument());
+        TkrUserBox* box = VantorelApp::TrackerService();
+        if (!tracker || !box || !host.sim->IsHeld())
+            return;
+        QString error;
+        if (step == Step::waiting && tracker->IsBeamRecoveryRunning() &&
+            tracker->RunningHandlers() == 2) {
+            step = Step::stopped;
+            QStringList stop = afterStop;
+            if (*GetParam().packet) {
+                stop.prepend(QString::fromLatin1(GetParam().packet));
+            } else {
+                auto* dialog = dynamic_cast<CVantorelDlg*>(VantorelApp::MainDialog());
+                ASSERT_NE(dialog, nullptr);
+                QUdpSocket panel;
+                const QByteArray datagram("PUSH-BTN,STOP");
+                EXPECT_EQ(panel.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost),
+                                              dialog->GetServerPort()),
+                          datagram.size());
+            }
+            EXPECT_TRUE(host.sim->LoadScript(stop, &error)) << error.toStdString();
+        } else if (step == Step::stopped) {
+            step = Step::closing;
+            idleAfterwards = !box->IsMeasuring() && !box->HoldsProcess();
+            EXPECT_TRUE(host.sim->LoadScript(close, &error)) << error.toStdString();
+        }
+    });
+    EXPECT_NE(step, Step::waiting) << "the point was not seen waiting for the recovery";
+    if (!GetParam().closes) {
+        EXPECT_TRUE(idleAfterwards);
+    }
+    ExpectNoReportSaysBusy(host);
+    // The first point alone was measured, and the waiting point ended once.
+    EXPECT_EQ(host.Sent(QStringLiteral("VXIPMeasurement")).size(), 1);
+    int pointEnds = 0;
+    for (const QJsonObject& object : host.received)
+        pointEnds += object.value(QStringLiteral("class")).toString() ==
+                         QStringLiteral("VXIPMeasurementDone") &&
+                     object.value(QStringLiteral("request")).toInt() == 3;
+    EXPECT_EQ(pointEnds, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, At500StopRoadTest,
+    ::testing::Values(StopRoadCase{"Action5", "VXIPInstrumentAction actionCode=5"},
+                      StopRoadCase{"TriggerStop", "VXIPTriggerProbeMeasurement kind=0"},
+                      StopRoadCase{"ArmProfileStop", "VXIPSetMeasProfile start=false"},
+                      StopRoadCase{"ToolbarStop", "VXIRCActionTracker actionCode=212"},
+                      StopRoadCase{"PanelStop", ""},
+                      StopRoadCase{"Close", "VXIPCloseRequest", true}),
+    [](const ::testing::TestParamInfo<StopRoadCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // The host's multi-measure stop during a point that waits for a reflector
 // ends the stop 2 and the point 3: the point was never taken.

@@ -1,0 +1,259 @@
+// Every road that stops the tracker ends what it stops, and a host request
+// waiting for the program's own work ends with it: on the simulator, each
+// stop (the host's action 5, multi-measure stop, trigger stop, arm profile
+// stop, toolbar stop; the remote panel's STOP; the operator's Abort on the
+// progress dialog) meets a point request waiting for a beam recovery's move,
+// a point measuring and a scan running. Each ends its request 3, once, and
+// nothing is left measuring or waiting to start. Work the program did not
+// start itself is never waited for.
+#include "framework/ui/dialogscript.h"
+#include "framework/waits.h"
+#include "hostrequesttestkit.h"
+#include "kestrane/drivers/simulator/driveadm_kbd_dlg.h"
+#include "support/operatorinput.h"
+#include "support/whenseen.h"
+
+#include <QUdpSocket>
+#include <functional>
+
+using namespace apptest;
+
+namespace {
+
+// Points are sampled, and the tracker moves, until a stop comes; a jog goes
+// on, the tracker reporting itself busy, until the test lets it end.
+class HeldWorkSim : public RequestSim {
+public:
+    using RequestSim::RequestSim;
+    bool MeasureDiscretePt(double rate, int, bool onController) override {
+        return RequestSim::MeasureDiscretePt(rate, 1'000'000, onController);
+    }
+    // Pointing moves go on until stopped; cleared, they end at once.
+    bool holdMoves = true;
+    // A move is under way.
+    bool moving = false;
+    bool PointAt(const Vector& xyz, bool cameraView) override {
+        if (!holdMoves)
+            return RequestSim::PointAt(xyz, cameraView);
+        return Run(QStringLiteral("PointAt()"), [&] {
+            moving = true;
+            stopFlag = false;
+            Blocking(kNoLimitSeconds, &moving, &stopFlag).Wait();
+            moving = false;
+            return false;
+        });
+    }
+    // A jog is under way; the test clears it to end the jog.
+    bool jogging = false;
+    bool Jog(const Vector&, bool, bool, bool, bool) override {
+        return Run(QStringLiteral("Jog()"), [&] {
+            jogging = true;
+            busy = true;
+            stopFlag = false;
+            Blocking(kNoLimitSeconds, &jogging, &stopFlag).Wait();
+            jogging = false;
+            busy = false;
+            return true;
+        });
+    }
+};
+
+// What the stopped work is.
+enum class Work { WaitingForOwnWork, PointMeasuring, ScanRunning };
+
+struct StopRoad {
+    const char* name;
+    // The host's packet, or empty for the two roads below.
+    const char* packet;
+    bool panel = false;
+    bool progressDialog = false;
+};
+
+const StopRoad kStopRoads[] = {
+    {"Action5", "VXIPInstrumentAction actionCode=5"},
+    {"MultiMeasureStop", "VXIPMPMultiMeasure stop=true"},
+    {"TriggerStop", "VXIPTriggerProbeMeasurement kind=0"},
+    {"ArmProfileStop", "VXIPSetMeasProfile start=false"},
+    {"ToolbarStop", "VXIRCActionTracker actionCode=212"},
+    {"PanelStop", "", true},
+    {"ProgressDialogAbort", "", false, true},
+};
+
+const QString kPoint = QStringLiteral("VXIPInstrumentAction actionCode=0");
+
+class OwnWorkStopTest : public HostRequestTest {
+protected:
+    int CompletionsOf(int number) const {
+        int count = 0;
+        for (const QJsonObject& object : host->received) {
+            const QString name = object.value(QStringLiteral("class")).toString();
+            if ((name == QStringLiteral("VXIPProcessCompleted") ||
+                 name == QStringLiteral("VXIPMeasurementDone")) &&
+                object.value(QStringLiteral("request")).toInt() == number)
+                ++count;
+        }
+        return count;
+    }
+
+    static NotificationObject* Process() {
+        return Box().GetTrackerWrapper()->GetProcessManager()->GetProcess();
+    }
+
+    // Stops the work by the road; false when the road could not be taken.
+    bool Stop(const StopRoad& road, quint16 panelPort) {
+        if (road.panel) {
+            QUdpSocket panel;
+            const QByteArray datagram("PUSH-BTN,STOP");
+            return panel.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost),
+                                       panelPort) == datagram.size();
+        }
+        if (road.progressDialog) {
+            NotificationObject* process = Process();
+            DProg* dialog = process ? process->GetDialog() : nullptr;
+            QWidget* abort = dialog ? dialog->GetDlgItem(IDCANCEL) : nullptr;
+            if (!abort)
+                return false;
+            OperatorClick(abort);
+            return true;
+        }
+        SendRequest(QString::fromLatin1(road.packet));
+        return true;
+    }
+
+    // Starts the work; returns the request the stop is to end, once the work
+    // is seen running (0 when it was not).
+    int Begin(Work work, HeldWorkSim& sim) {
+        switch (work) {
+        case Work::WaitingForOwnWork: {
+            // A beam recovery whose move goes on, and a point sent meanwhile.
+            SendRequest(QStringLiteral("VXIPDynamicBeamRecovery kind=1 circlePoint=[0,196.85,0]"));
+            if (!PumpUntil([&] { return sim.moving && Process() && Process()->GetDialog(); }))
+                return 0;
+            const int point = SendRequest(kPoint);
+            // Both handlers run: the point waits for the recovery's move.
+            if (!PumpUntil([&] { return Tracker().RunningHandlers() == 2; }))
+                return 0;
+            return point;
+        }
+        case Work::PointMeasuring:
+        case Work::ScanRunning: {
+            QString reply;
+            EXPECT_TRUE(Tracker().SetMeasProfileByName(
+                work == Work::PointMeasuring ? Tr("Single Pt. To VX") : Tr("Spatial Scan To VX"),
+                reply))
+                << reply.toStdString();
+            sim.commands.clear();
+            const int measure = SendRequest(kPoint);
+            const QString command = work == Work::PointMeasuring
+                                        ? QStringLiteral("MeasureDiscretePt")
+                                        : QStringLiteral("MeasureSpatialScan");
+            if (!PumpUntil([&] {
+                    return sim.CommandNames().contains(command) && Process() &&
+                           Process()->HasBegun() && Process()->GetDialog();
+                }))
+                return 0;
+            return measure;
+        }
+        }
+        return 0;
+    }
+};
+
+TEST_F(OwnWorkStopTest, EveryStopEndsTheWorkItFindsAndTheRequestOnce) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        HeldWorkSim& sim = UseRequestSim<HeldWorkSim>();
+        const quint16 panelPort = dialog.GetServerPort();
+        for (const Work work : {Work::WaitingForOwnWork, Work::PointMeasuring, Work::ScanRunning}) {
+            for (const StopRoad& road : kStopRoads) {
+                SCOPED_TRACE(testing::Message() << road.name << " / " << int(work));
+                const int request = Begin(work, sim);
+                ASSERT_NE(request, 0) << "the work was not seen running";
+                ASSERT_TRUE(Stop(road, panelPort));
+                ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }));
+                EXPECT_EQ(CompletionOf(request), QStringLiteral("MeasurementDone 3"));
+                // Every handler has returned: nothing is left to start later.
+                ASSERT_TRUE(PumpUntil([&] { return Tracker().RunningHandlers() == 0; }));
+                ASSERT_TRUE(PumpUntil([&] { return !Process(); }));
+                EXPECT_FALSE(Box().IsMeasuring());
+                EXPECT_FALSE(Box().IsBusy());
+                EXPECT_FALSE(sim.moving);
+                CatchUpWithProgram();
+                EXPECT_EQ(CompletionsOf(request), 1);
+            }
+        }
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
+    });
+    ASSERT_TRUE(host->Finished());
+}
+
+// After a beam recovery whose move has ended, a jog the host sent and one
+// the operator drives from the drive dialog are their work, not the
+// program's: a point request sent while either moves is refused "Instrument
+// is busy" at once, the jog still under way.
+TEST_F(OwnWorkStopTest, AJogOfTheHostsOrTheOperatorsAfterARecoveryRefusesAPointAtOnce) {
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        HeldWorkSim& sim = UseRequestSim<HeldWorkSim>();
+        sim.holdMoves = false;
+        const auto recover = [&] {
+            SendRequest(QStringLiteral("VXIPDynamicBeamRecovery kind=1 circlePoint=[0,196.85,0]"));
+            ASSERT_TRUE(PumpUntil([&] {
+                return sim.CommandNames().contains(QStringLiteral("PointAt")) &&
+                       Tracker().RunningHandlers() == 0;
+            }));
+        };
+        // A point sent while the jog goes on is refused at once, the jog
+        // still under way; then the jog ends.
+        int refused = 0;
+        bool refusedDuringTheJog = false;
+        const auto sendPointDuringTheJog = [&](std::function<void()> then) {
+            const int point = SendRequest(kPoint);
+            WhenSeen([&, point] { return !CompletionOf(point).isEmpty(); },
+                     [&, point, then = std::move(then)](bool ended) {
+                         EXPECT_TRUE(ended) << "the point did not end";
+                         refusedDuringTheJog = sim.jogging;
+                         EXPECT_EQ(CompletionOf(point), QStringLiteral("MeasurementDone 3"));
+                         EXPECT_TRUE(LastReport().contains(QStringLiteral("Instrument is busy")))
+                             << LastReport().join('|').toStdString();
+                         ++refused;
+                         sim.jogging = false;
+                         then();
+                     });
+        };
+
+        sim.commands.clear();
+        recover();
+        const int jog = SendRequest(QStringLiteral("VXIPMPCommandString command=\"Jog Up 5\""));
+        ASSERT_TRUE(PumpUntil([&] { return sim.jogging; }));
+        sendPointDuringTheJog([] {});
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(jog).isEmpty(); }));
+        EXPECT_EQ(refused, 1);
+        EXPECT_TRUE(refusedDuringTheJog) << "the point waited for the host's jog";
+        EXPECT_EQ(CompletionOf(jog), QStringLiteral("ProcessCompleted 2"));
+
+        sim.commands.clear();
+        recover();
+        refusedDuringTheJog = false;
+        DialogScript drive(DriveADM_Kbd_Dlg::IDD, [&](Dialog& shown) {
+            Dialog* window = &shown;
+            WhenSeen([&] { return sim.jogging; },
+                     [&, window](bool jogging) {
+                         EXPECT_TRUE(jogging) << "the operator's key did not jog";
+                         sendPointDuringTheJog([window] {
+                             QTimer::singleShot(0,
+                                                [window] { OperatorKey(window, Qt::Key_Escape); });
+                         });
+                     });
+            // The operator holds the arrow key down: the head jogs.
+            OperatorKey(window, Qt::Key_Up);
+        });
+        OperatorClick(dialog.GetDlgItem(CVantorelDlg::IDC_DRIVE));
+        ASSERT_TRUE(PumpUntil([&] { return drive.Runs() == 1 && refused == 2; }));
+        EXPECT_TRUE(refusedDuringTheJog) << "the point waited for the operator's jog";
+        ASSERT_TRUE(PumpUntil([&] { return Tracker().RunningHandlers() == 0 && !sim.jogging; }));
+        CatchUpWithProgram();
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
+    });
+    ASSERT_TRUE(host->Finished());
+}
+
+} // namespace
