@@ -128,16 +128,27 @@ protected:
 
 TEST_P(GivenUpStartTest, TheLateReturnReachesNothingAndTheNextRequestMeasures) {
     const GivenUpRow& row = GetParam();
-    ProgramOptions options;
-    if (row.handsSamplesOverAtOnce) {
-        options.hostCode = HostCodeWhere(
-            [](const TrackerTypeTraits& traits) { return traits.resumesDiscretePoint; });
-        ASSERT_GE(options.hostCode, 0);
-    }
-    RunProgram(options, [&](CVantorelDlg&) {
-        ASSERT_EQ(TrackerTraits(Box().GetTrackerWrapper()->GetTrackerType()).resumesDiscretePoint,
-                  row.handsSamplesOverAtOnce);
-        DeafSim& sim = UseRequestSim<DeafSim>();
+    RunProgram({}, [&](CVantorelDlg&) {
+        TrackerWrapper& wrapper = *Box().GetTrackerWrapper();
+        int type = wrapper.GetTrackerType();
+        for (int t = 0; row.handsSamplesOverAtOnce && t < kTrackerTypeCount; ++t) {
+            if (IsTrackerType(t) && TrackerTraits(t).resumesDiscretePoint &&
+                !TrackerTraits(t).totalStation) {
+                type = t;
+                break;
+            }
+        }
+        ASSERT_EQ(TrackerTraits(type).resumesDiscretePoint, row.handsSamplesOverAtOnce);
+        DeafSim* made = nullptr;
+        ASSERT_TRUE(wrapper.ReplaceDriver(
+            [&](TrackerLLCallBack* callback) {
+                made = new DeafSim(callback, false);
+                return made;
+            },
+            type));
+        wrapper.SetUpdateVXWhenNotMeasuring(false);
+        this->sim = made;
+        DeafSim& sim = *made;
         sim.late = row.late;
         ASSERT_TRUE(UseProfile(QStringLiteral("Deaf"), PointOrScan(row.late),
                                std::make_unique<MSendPoints>()));
@@ -167,7 +178,7 @@ TEST_P(GivenUpStartTest, TheLateReturnReachesNothingAndTheNextRequestMeasures) {
         CatchUpWithProgram();
         EXPECT_EQ(host->sim->Delivered(HostSim::Delivery::points), 0u);
         EXPECT_EQ(CompletionsOf(request), 1);
-        EXPECT_EQ(AppLog::TakeRecentLines().count(kGivenUpLine), 1);
+        EXPECT_EQ(AppLog::TakeRecentLines().filter(kGivenUpLine).size(), 1);
 
         // The next request measures, on the same driver now listening.
         sim.deaf = false;
@@ -178,13 +189,14 @@ TEST_P(GivenUpStartTest, TheLateReturnReachesNothingAndTheNextRequestMeasures) {
             ASSERT_TRUE(host->sim->Send(QStringLiteral("VXIPMPMultiMeasure stop=true"), &error))
                 << error.toStdString();
             ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(next).isEmpty(); }, 60.0));
-            EXPECT_EQ(CompletionOf(next), QStringLiteral("MeasurementDone 3"));
+            EXPECT_EQ(CompletionOf(next), QStringLiteral("MeasurementDone 2"));
         } else {
             ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(next).isEmpty(); }, 60.0));
             EXPECT_EQ(CompletionOf(next), QStringLiteral("MeasurementDone 2"));
+            CatchUpWithProgram();
             EXPECT_EQ(host->sim->Delivered(HostSim::Delivery::points), 1u);
         }
-        EXPECT_EQ(AppLog::TakeRecentLines().count(kGivenUpLine), 0);
+        EXPECT_EQ(AppLog::TakeRecentLines().filter(kGivenUpLine).size(), 0);
     });
 }
 

@@ -123,10 +123,10 @@ TEST_P(ResumedPointTest, TheResumedPointEndsInItsTimeBesideAnOpenBox) {
         ASSERT_TRUE(PumpUntil(
             [&] {
                 return sim.loops == 1 && sim.inside == 0 && RunningProcess() &&
-                       RunningProcess()->IsPaused();
+                       RunningProcess()->IsPaused() &&
+                       host->sim->Delivered(HostSim::Delivery::points) == 1;
             },
             60.0));
-        ASSERT_EQ(host->sim->Delivered(HostSim::Delivery::points), 1u);
         // The operator asks for the notes a tenth of a second into the
         // second point's samples.
         WhenSeen([&] { return sim.loops == 2 && SamplesIn() >= kSamplesBeforeTheBox; },
