@@ -160,8 +160,10 @@ bool ActiveProcessManager::PauseProcessAndWaitForStable() {
 }
 
 void ActiveProcessManager::ResumeProcess(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_process && Begun(*m_process, "a resume"))
-        m_process->ResumeApart(message, wParam, lParam);
+    if (m_process && Begun(*m_process, "a resume")) {
+        const NotificationObject::RunningStep step(m_process);
+        m_process->ResumeProcess(message, wParam, lParam);
+    }
 }
 
 bool ActiveProcessManager::IsProcessPaused() const {

@@ -338,23 +338,6 @@ NotificationObject::RunningStep::~RunningStep() {
         delete m_process;
 }
 
-void NotificationObject::ResumeApart(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_cutOff)
-        return;
-    const RunningStep step(this);
-    DProg* owner = m_dialog;
-    if (!owner) {
-        ResumeProcess(message, wParam, lParam);
-        return;
-    }
-    Fiber::Start(
-        [this, message, wParam, lParam] {
-            const RunningStep apart(this);
-            ResumeProcess(message, wParam, lParam);
-        },
-        owner, nullptr);
-}
-
 void NotificationObject::CutOff() {
     m_cutOff = true;
     m_dialog = nullptr;

@@ -186,11 +186,6 @@ public:
     // Deletes the process now, or, while a step of it runs, once the last
     // running step has returned.
     static void Release(NotificationObject* process);
-    // A resume from outside (the dialog's button, the host's or a remote's
-    // request) as a measuring step of its own: on a fiber the dialog owns, as
-    // the start runs, so that its waits leave the loop to whatever comes and
-    // no box opened meanwhile holds the point.
-    void ResumeApart(UINT message, WPARAM wParam, LPARAM lParam);
     // The dialog gave up a step a driver holds beyond its stop: the request
     // that started the process ends and takes its processor with it. From
     // now on the process reaches neither the processor, nor the driver, nor

@@ -159,22 +159,25 @@ TEST_P(GivenUpStartTest, TheLateReturnReachesNothingAndTheNextRequestMeasures) {
                 host->sim->SendHeartbeat();
         };
         AppLog::TakeRecentLines();
+        // Fibers an earlier program in this test run left where they wait.
+        const int suspendedBefore = Fiber::SuspendedCount();
         const quint32 sentAt = clock.Now();
         sim.returnAt = sentAt + kDriverReturnsAtMs;
         const int request = SendRequest(QStringLiteral("VXIPInstrumentAction actionCode=0"));
         ASSERT_TRUE(
             PumpUntil([&] { return sim.inside && clock.Now() >= sentAt + kStopAtMs; }, 60.0));
-        QString error;
-        ASSERT_TRUE(host->sim->Send(QStringLiteral("VXIPMPMultiMeasure stop=true"), &error))
-            << error.toStdString();
+        // Numbered by the test, so that no later request shares its number.
+        SendRequest(QStringLiteral("VXIPMPMultiMeasure stop=true"));
         ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(request).isEmpty(); }, 60.0));
         EXPECT_EQ(CompletionOf(request), QStringLiteral("MeasurementDone 3"));
         EXPECT_LT(clock.Now(), sim.returnAt);
         EXPECT_TRUE(sim.inside);
 
         // The driver lets go at last; the start it held ends without a trace.
-        ASSERT_TRUE(
-            PumpUntil([&] { return sim.returned == 1 && Fiber::SuspendedCount() == 0; }, 60.0));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return sim.returned == 1 && Fiber::SuspendedCount() == suspendedBefore; }, 60.0))
+            << "returned " << sim.returned << ", suspended " << Fiber::SuspendedCount() << " of "
+            << suspendedBefore;
         CatchUpWithProgram();
         EXPECT_EQ(host->sim->Delivered(HostSim::Delivery::points), 0u);
         EXPECT_EQ(CompletionsOf(request), 1);
@@ -186,8 +189,7 @@ TEST_P(GivenUpStartTest, TheLateReturnReachesNothingAndTheNextRequestMeasures) {
         if (row.late == LateReturn::ScanPoint) {
             ASSERT_TRUE(PumpUntil(
                 [&] { return host->sim->Delivered(HostSim::Delivery::points) > 0; }, 60.0));
-            ASSERT_TRUE(host->sim->Send(QStringLiteral("VXIPMPMultiMeasure stop=true"), &error))
-                << error.toStdString();
+            SendRequest(QStringLiteral("VXIPMPMultiMeasure stop=true"));
             ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(next).isEmpty(); }, 60.0));
             EXPECT_EQ(CompletionOf(next), QStringLiteral("MeasurementDone 2"));
         } else {
