@@ -159,6 +159,10 @@ bool DProg::StartGivenUp() const {
     if (now - *m_startAwaitedSince < kStartReturnsWithinMs)
         return false;
     m_startGivenUp = true;
+    // The request that waits on the dialog ends now and takes what it lent
+    // the process: whatever the driver returns later ends there.
+    if (NotificationObject* process = m_manager ? m_manager->GetProcess() : nullptr)
+        process->CutOff();
     // The start still runs in the driver, which goes with the wrapper: the
     // wrapper sees to it before the driver goes, whether this dialog is
     // there then or not.

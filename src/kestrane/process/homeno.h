@@ -28,6 +28,7 @@ public:
     const Vector& GetBaseline() const { return m_baseline; }
 
 protected:
+    bool OwnsProcessor() const override { return true; }
     // The discrete-point acquisition the baseline is sampled with; null when
     // the process was given none.
     MSinglePt* BaselineAcquisition() const;

@@ -338,6 +338,15 @@ NotificationObject::RunningStep::~RunningStep() {
         delete m_process;
 }
 
+void NotificationObject::CutOff() {
+    m_cutOff = true;
+    m_dialog = nullptr;
+    if (!OwnsProcessor())
+        m_processor = nullptr;
+    m_waitFlag = nullptr;
+    m_messenger->StopTickTimer();
+}
+
 void NotificationObject::Release(NotificationObject* process) {
     if (!process)
         return;
@@ -348,7 +357,7 @@ void NotificationObject::Release(NotificationObject* process) {
 }
 
 TrackerLowLevel* NotificationObject::Driver() const {
-    return m_owner ? m_owner->GetDriver() : nullptr;
+    return m_owner && !m_cutOff ? m_owner->GetDriver() : nullptr;
 }
 
 QString NotificationObject::CaptionFor(const QString& text) const {
@@ -368,7 +377,7 @@ bool NotificationObject::KeepsRMSMonitorReading() const {
 }
 
 void NotificationObject::ClearRMSMonitor() {
-    if (m_owner)
+    if (m_owner && !m_cutOff)
         m_owner->ClearRMSMonitor();
 }
 
@@ -430,10 +439,10 @@ bool NotificationObject::DriverLoop::Ended() const {
 bool NotificationObject::SampleOnDriver(double rate, int samples, bool onController) {
     const DriverLoop loop(this);
     TrackerLowLevel* driver = Driver();
-    const bool sampled =
-        loop.Began() && driver && driver->MeasureDiscretePt(rate, samples, onController);
+    const bool sampled = loop.Began() && driver &&
+                         driver->MeasureDiscretePt(rate, samples, onController) && !m_cutOff;
     // The run these samples were for measures nothing more.
-    if (!sampled && loop.Ended()) {
+    if (!sampled && (loop.Ended() || m_cutOff)) {
         const void* stack = Fiber::Current();
         for (qsizetype i = m_openRuns.size(); i-- > 0;) {
             if (m_openRuns.at(i).stack == stack) {
@@ -456,6 +465,8 @@ NotificationObject::MeasuringRun::~MeasuringRun() {
 }
 
 bool NotificationObject::RunGoesOn() const {
+    if (m_cutOff)
+        return false;
     const void* stack = Fiber::Current();
     for (qsizetype i = m_openRuns.size(); i-- > 0;) {
         const OpenRun& run = m_openRuns.at(i);
@@ -475,8 +486,6 @@ void NotificationObject::ResumeLater() {
 void NotificationObject::EndWithCode(int code) {
     EndDriverLoop();
     m_endState->ProcessEndCode = code;
-    if (!m_owner)
-        return;
-    if (TrackerLowLevel* driver = m_owner->GetDriver())
+    if (TrackerLowLevel* driver = Driver())
         driver->PassProcessEndState(code);
 }

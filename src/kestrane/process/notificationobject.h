@@ -186,6 +186,13 @@ public:
     // Deletes the process now, or, while a step of it runs, once the last
     // running step has returned.
     static void Release(NotificationObject* process);
+    // The dialog gave up a step a driver holds beyond its stop: the request
+    // that started the process ends and takes its processor with it. From
+    // now on the process reaches neither the processor, nor the driver, nor
+    // the dialog, the host or the wrapper's monitor; its messenger runs no
+    // continue step; every step looks, returns and measures nothing more.
+    void CutOff();
+    bool IsCutOff() const { return m_cutOff; }
     // The outside flag BlockingWithUI waits on; the caller keeps it alive.
     void SetWaitFlag(const bool* flag) { m_waitFlag = flag; }
     void SetMeasurementTransform(const Transform& transform) { m_measTransform = transform; }
@@ -224,6 +231,9 @@ protected:
     // Runs as each running step of this process returns, while the process
     // lives; a step that waits learns here what the others changed.
     virtual void OnStepReturned() {}
+    // A processor the process made for itself (and deletes) stays with it
+    // when it is cut off; a lent one goes with the request.
+    virtual bool OwnsProcessor() const { return false; }
     // Whoever ends the process clears the RMS monitor, unless the process
     // measures a single discrete, stable or steady point, whose reading stays.
     bool KeepsRMSMonitorReading() const;
@@ -277,6 +287,7 @@ private:
     bool m_loopEnded = true;
 
     bool m_ended = false;
+    bool m_cutOff = false;
     int m_runningSteps = 0;
     bool m_released = false;
     bool m_begun = false;

@@ -18,9 +18,10 @@ void NOWindowsMessenger::StopTickTimer() {
 
 LRESULT NOWindowsMessenger::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const LRESULT result = MessengerWindow::WindowProc(msg, wParam, lParam);
-    if (msg == kContinueMessage && m_owner) {
-        // A process cleared during the step is deleted with this window when
-        // the step returns; nothing here runs after that.
+    // A process cleared during the step is deleted with this window when
+    // the step returns; nothing here runs after that. A process cut off
+    // from its request runs no step.
+    if (msg == kContinueMessage && m_owner && !m_owner->IsCutOff()) {
         const NotificationObject::RunningStep step(m_owner);
         m_owner->ResumeProcess(msg, wParam, lParam);
     }
