@@ -19,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QNetworkDatagram>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QUdpSocket>
