@@ -299,7 +299,9 @@ TEST_P(PanelFloodProgramTest, TheProgramLivesWithFewHandlersAndThenAnswersTheHos
                   << deepest << " handlers in progress at once, resident set " << before.currentKb
                   << " kB before and " << after.currentKb << " kB after" << std::endl;
         EXPECT_EQ(deepest, row.startedByPanel ? 2 : 1);
-        EXPECT_EQ(mostInProgress, deepest);
+        // The look samples every millisecond and can miss a handler that returns at once; what
+        // it sees never exceeds what the server counted.
+        EXPECT_LE(mostInProgress, deepest);
         EXPECT_TRUE(Box().IsMeasuring());
         if (kMemoryComparable && before.IsKnown() && after.IsKnown()) {
             EXPECT_LT(after.currentKb - before.currentKb, kMemoryBoundKb);
