@@ -405,11 +405,19 @@ bool StablePtNO::MeasurePendingSecondFace(int samples) {
                               SingleAvg());
 }
 
-bool StablePtNO::SecondFaceAndAfter(double rate, int samples, bool onController, bool average) {
-    const bool measured = MeasureSecondFace(rate, samples, onController, average);
+bool StablePtNO::SecondFaceStaysPending(double rate, int samples, bool onController, bool average,
+                                        bool& measured) {
+    measured = MeasureSecondFace(rate, samples, onController, average);
     if (!measured && m_secondFacePending && m_dialog && (!RunGoesOn() || m_paused))
         return true;
     m_secondFacePending = false;
+    return false;
+}
+
+bool StablePtNO::SecondFaceAndAfter(double rate, int samples, bool onController, bool average) {
+    bool measured = false;
+    if (SecondFaceStaysPending(rate, samples, onController, average, measured))
+        return true;
     if (!measured)
         return false;
     // Paused and not awaited go on with the run; gone ends it.

@@ -102,6 +102,11 @@ protected:
     // still to be measured: a pause during that face's samples leaves it
     // so, and the resume measures the point again (see ResumePendingFace).
     bool m_secondFacePending = false;
+    // Measures the pending second face; true when its samples were cut
+    // short by a pause or a newer run, so the face stays pending for the
+    // resume, false when the point goes on (measured says how).
+    bool SecondFaceStaysPending(double rate, int samples, bool onController, bool average,
+                                bool& measured);
 
 private:
     bool MeasurePendingSecondFace(int samples);

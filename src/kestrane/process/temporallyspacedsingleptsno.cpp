@@ -195,10 +195,9 @@ bool TemporallySpacedSinglePtsNO::MeasureTimedPoint(int samples) {
 
 bool TemporallySpacedSinglePtsNO::SecondFaceAndAfter(double rate, int samples, bool onController,
                                                      bool average) {
-    const bool measured = MeasureSecondFace(rate, samples, onController, average);
-    if (!measured && m_secondFacePending && m_dialog && (!RunGoesOn() || m_paused))
+    bool measured = false;
+    if (SecondFaceStaysPending(rate, samples, onController, average, measured))
         return true;
-    m_secondFacePending = false;
     if (!measured)
         return false;
     return CompletePoint(true);
