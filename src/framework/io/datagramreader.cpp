@@ -1,5 +1,6 @@
 #include "framework/io/datagramreader.h"
 
+#include "framework/clock.h"
 #include "framework/log.h"
 
 #include <QElapsedTimer>
@@ -46,6 +47,11 @@ QByteArray SenderKey(const sockaddr* address) {
         return key;
     }
     return {};
+}
+
+// The address part of a sender's key: all but its port.
+QByteArray AddressOf(const QByteArray& senderKey) {
+    return senderKey.chopped(std::min<qsizetype>(senderKey.size(), 2));
 }
 
 } // namespace
@@ -108,6 +114,7 @@ void DatagramReader::Stop() {
     m_urgentCount = 0;
     m_queue.clear();
     m_queuedBySender.clear();
+    m_queuedByAddress.clear();
     if (m_notifier)
         m_notifier->setEnabled(false);
 }
@@ -170,15 +177,27 @@ void DatagramReader::Sift(const char* data, qsizetype size, const sockaddr_stora
     const bool urgent = m_urgency && m_urgency(view);
     const auto* address = reinterpret_cast<const sockaddr*>(&sender);
     const QByteArray key = SenderKey(address);
-    if (urgent ? m_urgentCount >= m_bounds.urgentQueued
-               : m_queue.size() >= m_bounds.queued && !MakeRoomFor(key)) {
-        NoteDrop(urgent ? m_urgentCount : m_queue.size());
+    if (urgent && m_urgentCount >= m_bounds.urgentQueued) {
+        // Urgent datagrams are alike (a stop): the newest does whatever the
+        // oldest waiting would have, from later in the order, so the oldest
+        // gives way. What it took along stays ahead of the rest.
+        for (qsizetype i = 0; i < m_urgent.size(); ++i) {
+            if (m_urgent[i].urgent) {
+                m_urgent.removeAt(i);
+                --m_urgentCount;
+                break;
+            }
+        }
+        NoteDrop(m_urgentCount);
+    } else if (!urgent && m_queue.size() >= m_bounds.queued && !MakeRoomFor(key)) {
+        NoteDrop(m_queue.size());
         return;
     }
     QNetworkDatagram datagram(QByteArray(data, size));
     datagram.setSender(QHostAddress(address), PortOf(address));
     if (!urgent) {
         ++m_queuedBySender[key];
+        ++m_queuedByAddress[AddressOf(key)];
         m_queue.append({std::move(datagram), key, false});
         return;
     }
@@ -198,16 +217,33 @@ void DatagramReader::Sift(const char* data, qsizetype size, const sockaddr_stora
 }
 
 bool DatagramReader::MakeRoomFor(const QByteArray& sender) {
-    const int own = m_queuedBySender.value(sender);
-    auto most = m_queuedBySender.cend();
-    for (auto it = m_queuedBySender.cbegin(); it != m_queuedBySender.cend(); ++it)
-        if (most == m_queuedBySender.cend() || it.value() > most.value())
-            most = it;
-    if (most == m_queuedBySender.cend() || most.value() <= own + 1)
-        return false;
-    const QByteArray crowding = most.key();
+    // Between addresses first, so that a flood from many ports of one
+    // address crowds out no other address; then between the ports of the
+    // newcomer's own address.
+    const QByteArray address = AddressOf(sender);
+    QByteArray crowding;
+    int most = m_queuedByAddress.value(address) + 1;
+    for (auto it = m_queuedByAddress.cbegin(); it != m_queuedByAddress.cend(); ++it) {
+        if (it.key() != address && it.value() > most) {
+            crowding = it.key();
+            most = it.value();
+        }
+    }
+    const bool byAddress = !crowding.isEmpty();
+    if (!byAddress) {
+        most = m_queuedBySender.value(sender) + 1;
+        for (auto it = m_queuedBySender.cbegin(); it != m_queuedBySender.cend(); ++it) {
+            if (it.key() != sender && it.value() > most && AddressOf(it.key()) == address) {
+                crowding = it.key();
+                most = it.value();
+            }
+        }
+        if (crowding.isEmpty())
+            return false;
+    }
     for (qsizetype i = m_queue.size() - 1; i >= 0; --i) {
-        if (m_queue[i].sender == crowding) {
+        const QByteArray& held = m_queue[i].sender;
+        if (byAddress ? AddressOf(held) == crowding : held == crowding) {
             Forget(m_queue[i]);
             m_queue.removeAt(i);
             break;
@@ -221,10 +257,14 @@ void DatagramReader::Forget(const Kept& kept) {
     const auto it = m_queuedBySender.find(kept.sender);
     if (it != m_queuedBySender.end() && --it.value() <= 0)
         m_queuedBySender.erase(it);
+    const auto at = m_queuedByAddress.find(AddressOf(kept.sender));
+    if (at != m_queuedByAddress.end() && --at.value() <= 0)
+        m_queuedByAddress.erase(at);
 }
 
 void DatagramReader::NoteDrop(qsizetype waiting) {
-    if (m_dropped++ == 0)
+    if (m_dropped++ == 0 &&
+        (!m_dropsTold || Clock::GetTickCount() - m_dropsToldAt >= quint32(kDropsToldMs)))
         AppLog::Warning(QStringLiteral("%1: datagrams dropped: %2 wait to be handled")
                             .arg(m_name)
                             .arg(waiting));
@@ -233,6 +273,13 @@ void DatagramReader::NoteDrop(qsizetype waiting) {
 void DatagramReader::NoteDropsEnded() {
     if (m_dropped == 0 || Waiting() > 0)
         return;
+    // A flood that never stops catches up and falls behind again many times
+    // a second: its drops are counted on and told at most once a second.
+    const quint32 now = Clock::GetTickCount();
+    if (m_dropsTold && now - m_dropsToldAt < quint32(kDropsToldMs))
+        return;
+    m_dropsTold = true;
+    m_dropsToldAt = now;
     AppLog::Warning(QStringLiteral("%1: %2 datagram(s) were dropped while the handler was behind")
                         .arg(m_name)
                         .arg(m_dropped));

@@ -18,9 +18,12 @@
 // datagrams are handed on in the order it sent them. An urgent datagram (a
 // stop) goes ahead of the other senders' waiting datagrams, taking its own
 // sender's earlier ones along ahead of them, and has a bound of its own: a
-// queue full of others never drops it. A full queue makes room for a sender
-// with fewer datagrams waiting than another: that one's newest is dropped,
-// so that a flood from one sender never crowds out another's.
+// queue full of others never drops it, and past that bound the oldest
+// urgent one waiting gives way to the newest, which does what it would
+// have. A full queue makes room for an address with fewer datagrams waiting
+// than another, then for a sender with fewer than another of its own
+// address: that one's newest is dropped, so that a flood from one sender,
+// or from many ports of one address, never crowds out another's.
 //
 // A gate may hold what is not urgent until the handler is ready for it (a
 // handler still in progress); the owner calls HandOnLater once it is. One
@@ -56,15 +59,19 @@ public:
     // one from the others.
     using Gate = std::function<bool(bool urgent)>;
 
+    // The least time between two lines that count drops.
+    static constexpr int kDropsToldMs = 1000;
+
     struct Bounds {
         // Real time one pass may spend reading the socket, and one may spend
         // handing on.
         int passMs = 10;
         // Datagrams kept for the handler; one read while this many wait is
         // dropped. The first drop is logged, and their number once the
-        // handler has caught up.
+        // handler has caught up, at most once in kDropsToldMs.
         int queued = 64;
-        // Urgent datagrams kept, apart from the others.
+        // Urgent datagrams kept, apart from the others; past them the
+        // oldest gives way to the newest.
         int urgentQueued = 8;
         // The bytes taken of one datagram: the caller tells an oversize
         // datagram by its size.
@@ -125,8 +132,10 @@ private:
         // Urgent itself, not taken along.
         bool urgent = false;
     };
-    // Drops the newest of the sender with most waiting, when that is more
-    // than the newcomer's sender has; false when the newcomer goes instead.
+    // Drops the newest of the address with most waiting, when that is more
+    // than the newcomer's address has, or else of the sender of the
+    // newcomer's address with most waiting; false when the newcomer goes
+    // instead.
     bool MakeRoomFor(const QByteArray& sender);
     void Forget(const Kept& kept);
 
@@ -135,8 +144,9 @@ private:
     QList<Kept> m_urgent;
     qsizetype m_urgentCount = 0;
     QList<Kept> m_queue;
-    // How many of each sender's wait in the queue.
+    // How many of each sender's, and of each address's, wait in the queue.
     QHash<QByteArray, int> m_queuedBySender;
+    QHash<QByteArray, int> m_queuedByAddress;
     bool m_passPosted = false;
     bool m_stopped = false;
     quint64 m_readCount = 0;
@@ -144,6 +154,8 @@ private:
     sockaddr_storage m_judged{};
     socklen_t m_judgedLength = 0;
     bool m_judgedKept = false;
-    // Datagrams dropped since the handler last caught up.
+    // Datagrams dropped since their number was last told, and when it was.
     qint64 m_dropped = 0;
+    bool m_dropsTold = false;
+    quint32 m_dropsToldAt = 0;
 };

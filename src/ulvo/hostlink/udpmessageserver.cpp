@@ -73,7 +73,8 @@ bool UDPMessageServer::StartUDPMessageServer(quint16 serverPort, quint16 broadca
         });
     m_reader->SetGate([this](bool urgent) { return MayHandOn(urgent); });
     m_notifier = std::move(notifier);
-    m_deepestHandlers = int(m_handling.size());
+    ++m_run;
+    m_deepestHandlers = 0;
     m_socket = socket;
     m_broadcastPort = broadcastPort;
     m_localAddressesKnown = false;
@@ -286,15 +287,16 @@ void UDPMessageServer::HandleDatagram(const QNetworkDatagram& received) {
     const quint16 senderPort = quint16(received.senderPort());
     const UDPDecodeResult message = DecodeUDPMessage(received.data());
     if (!message.ok) {
-        AppLog::Warning(QStringLiteral("UDP datagram from %1 refused: %2")
-                            .arg(Describe(sender, senderPort), message.error));
+        NoteRefusal(QStringLiteral("UDP datagram from %1 refused: %2")
+                        .arg(Describe(sender, senderPort), message.error));
         return;
     }
     if (!IsNonClientMessageType(message.fields.first()))
         NoteClient(sender, senderPort);
     m_messageHandled = false;
     Handling* handling = &m_handling.emplace_back();
-    m_deepestHandlers = std::max(m_deepestHandlers, int(m_handling.size()));
+    handling->run = m_run;
+    m_deepestHandlers = std::max(m_deepestHandlers, HandlersInProgress());
     const QStringList fields = message.fields;
     Fiber::Start(
         [this, handling, fields, sender, senderPort] {
@@ -308,6 +310,25 @@ void UDPMessageServer::HandleDatagram(const QNetworkDatagram& received) {
         this, handling);
 }
 
+void UDPMessageServer::NoteRefusal(const QString& line) {
+    // A flood of malformed datagrams costs at most one line a second; the
+    // refusals between are counted on the next.
+    const quint32 now = Clock::GetTickCount();
+    if (m_refusalsTold && now - m_refusalToldAt < quint32(kRefusalsToldMs)) {
+        ++m_refusalsUntold;
+        return;
+    }
+    m_refusalsTold = true;
+    m_refusalToldAt = now;
+    if (m_refusalsUntold > 0)
+        AppLog::Warning(QStringLiteral("%1 (and %2 more datagram(s) refused since the last line)")
+                            .arg(line)
+                            .arg(m_refusalsUntold));
+    else
+        AppLog::Warning(line);
+    m_refusalsUntold = 0;
+}
+
 void UDPMessageServer::SetMessageHandled(bool handled) {
     m_messageHandled = handled;
     if (Handling* own = OwnHandling())
@@ -319,15 +340,21 @@ UDPMessageServer::Handling* UDPMessageServer::OwnHandling() const {
     return fiber && fiber->Owner() == this ? static_cast<Handling*>(fiber->Data()) : nullptr;
 }
 
+int UDPMessageServer::HandlersInProgress() const {
+    return int(std::count_if(m_handling.begin(), m_handling.end(),
+                             [this](const Handling& handling) { return handling.run == m_run; }));
+}
+
 bool UDPMessageServer::MayHandOn(bool urgent) const {
-    const int running = int(m_handling.size());
+    const int running = HandlersInProgress();
     if (urgent)
         return running < kMostHandlers;
     if (running == 0)
         return true;
     return running < kMostHandlers - 1 &&
-           std::all_of(m_handling.begin(), m_handling.end(),
-                       [](const Handling& handling) { return handling.meanwhile; });
+           std::all_of(m_handling.begin(), m_handling.end(), [this](const Handling& handling) {
+               return handling.meanwhile || handling.run != m_run;
+           });
 }
 
 void UDPMessageServer::HandleMessagesMeanwhile() {

@@ -23,6 +23,8 @@ public:
     // Refused senders logged; past this many a new one is dropped unlogged,
     // so a flood of forged senders cannot grow the list.
     static constexpr int kMaxRefusedPeersLogged = 256;
+    // The least time between two lines about malformed datagrams refused.
+    static constexpr int kRefusalsToldMs = 1000;
     // Real time a pass of the event loop spends reading the socket, and one
     // spends handing messages on; then the host link and the timers, which
     // share this thread, have their turn, and the server goes on at the next
@@ -101,7 +103,7 @@ public:
 
     // Handlers started and not yet returned, and the most there were at once
     // since the server started.
-    int HandlersInProgress() const { return int(m_handling.size()); }
+    int HandlersInProgress() const;
     int DeepestHandlers() const { return m_deepestHandlers; }
 
 protected:
@@ -124,6 +126,7 @@ private:
     bool IsWanted(const QHostAddress& sender, quint16 senderPort);
     void HandleDatagram(const QNetworkDatagram& received);
     void NoteClient(const QHostAddress& address, quint16 port);
+    void NoteRefusal(const QString& line);
     bool SendDatagram(const QByteArray& datagram, const QHostAddress& address, quint16 port);
     bool IsOwnDatagram(const QHostAddress& plain, quint16 senderPort) const;
     // Loopback or one of this computer's addresses, asked for at most once
@@ -136,6 +139,8 @@ private:
     struct Handling {
         bool handled = false;
         bool meanwhile = false;
+        // The server's start it was handed on in.
+        quint64 run = 0;
     };
     bool MayHandOn(bool urgent) const;
     Handling* OwnHandling() const;
@@ -159,6 +164,9 @@ private:
     QList<QHostAddress> m_allowedPeers;
     // Senders refused so far, each logged once.
     QSet<QHostAddress> m_refusedPeers;
+    bool m_refusalsTold = false;
+    quint32 m_refusalToldAt = 0;
+    qint64 m_refusalsUntold = 0;
     mutable QList<QHostAddress> m_localAddresses;
     mutable quint32 m_localAddressesRead = 0;
     mutable bool m_localAddressesKnown = false;
@@ -170,6 +178,9 @@ private:
     bool m_messageHandled = false;
     // A message is being handed on: a stop leaves the socket to the loop.
     bool m_reading = false;
+    // Handlers of an earlier start may be left where they wait (their fibers
+    // never resumed), their records kept for them; only this start's count.
     std::list<Handling> m_handling;
+    quint64 m_run = 0;
     int m_deepestHandlers = 0;
 };

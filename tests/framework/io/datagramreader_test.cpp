@@ -5,6 +5,7 @@
 // and each pass keeps to its budget of real time.
 #include "framework/io/datagramreader.h"
 
+#include "framework/clock.h"
 #include "framework/log.h"
 
 #include <QAbstractEventDispatcher>
@@ -17,10 +18,12 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -145,6 +148,39 @@ TEST_F(DatagramReaderTest, WhatIsReadWhileTheHandlerIsBehindIsBoundedAndTheDrops
     EXPECT_EQ(handled.last(), "AFTER");
 }
 
+// A flood that falls behind and catches up again and again is told at most
+// once a second: the drops between are counted on the next line.
+TEST_F(DatagramReaderTest, DropsOfBurstsWithinASecondAreToldOnOneLine) {
+    quint32 now = 5000;
+    Clock::SetTickSource([&now] { return now; });
+    DatagramReader::Bounds bounds;
+    bounds.queued = 4;
+    bounds.passMs = 60'000;
+    Start(bounds);
+    const auto burst = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            Send("KEEP " + QByteArray::number(i));
+        Settle();
+    };
+    const auto told = [] {
+        return AppLog::TakeRecentLines().filter(
+            QRegularExpression(QStringLiteral("datagrams dropped|were dropped while")));
+    };
+    AppLog::TakeRecentLines();
+    burst(10);
+    EXPECT_EQ(told().size(), 2);
+    burst(10);
+    burst(10);
+    EXPECT_TRUE(told().isEmpty());
+    now += DatagramReader::kDropsToldMs;
+    burst(5);
+    const QStringList lines = told();
+    Clock::SetTickSource({});
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(": 13 datagram(s) were dropped")))
+        << lines[0].toStdString();
+}
+
 // An urgent datagram goes ahead of another sender's waiting ones, also
 // when they fill the queue, up to its own bound.
 TEST_F(DatagramReaderTest, AnUrgentDatagramGoesAheadOfAnotherSendersAndAFullQueueKeepsIt) {
@@ -161,10 +197,11 @@ TEST_F(DatagramReaderTest, AnUrgentDatagramGoesAheadOfAnotherSendersAndAFullQueu
     for (int i = 2; i <= 4; ++i)
         Send("URGENT " + QByteArray::number(i), &panel);
     Settle();
-    // The urgent ones to their own bound, then the others to theirs.
+    // The urgent ones to their own bound, the newest kept, then the others
+    // to theirs.
     ASSERT_EQ(handled.size(), bounds.urgentQueued + bounds.queued);
-    EXPECT_EQ(handled[0], "URGENT 1");
-    EXPECT_EQ(handled[1], "URGENT 2");
+    EXPECT_EQ(handled[0], "URGENT 3");
+    EXPECT_EQ(handled[1], "URGENT 4");
     for (int i = 0; i < bounds.queued; ++i)
         EXPECT_EQ(handled[bounds.urgentQueued + i], "KEEP " + QByteArray::number(i));
 }
@@ -191,6 +228,46 @@ TEST_F(DatagramReaderTest, EachSendersOrderHoldsAndItsUrgentOneTakesItsEarlierOn
     EXPECT_EQ(handled,
               (QList<QByteArray>{"MEAS", "NAMES", "URGENT STOP", "OTHER 0", "OTHER 1", "OTHER 2",
                                  "OTHER 3", "OTHER 4", "OTHER 5", "MEAS AGAIN", "OTHER 6"}));
+}
+
+// Past the urgent bound the oldest urgent datagram waiting gives way: a
+// sender's stop behind a burst of others' still comes after its own
+// earlier datagram, and last.
+TEST_F(DatagramReaderTest, AStopPastTheUrgentBoundStillFollowsItsSendersEarlierOnes) {
+    DatagramReader::Bounds bounds;
+    bounds.urgentQueued = 2;
+    bounds.passMs = 60'000;
+    Start(bounds);
+    QUdpSocket panel;
+    ASSERT_TRUE(panel.bind(kLocal, 0));
+    for (int i = 0; i < bounds.urgentQueued + 1; ++i)
+        Send("URGENT OTHER " + QByteArray::number(i));
+    Send("MEAS", &panel);
+    Send("URGENT STOP", &panel);
+    Settle();
+    EXPECT_EQ(handled, (QList<QByteArray>{"URGENT OTHER 2", "MEAS", "URGENT STOP"}));
+}
+
+// A flood from many ports of one address leaves room for another
+// address's datagrams, as a flood from one port does.
+TEST_F(DatagramReaderTest, AFloodFromManyPortsOfOneAddressLeavesRoomForAnotherAddress) {
+    DatagramReader::Bounds bounds;
+    bounds.queued = 8;
+    bounds.passMs = 60'000;
+    Start(bounds);
+    std::vector<std::unique_ptr<QUdpSocket>> ports;
+    for (int i = 0; i < 3 * bounds.queued; ++i) {
+        ports.push_back(std::make_unique<QUdpSocket>());
+        ASSERT_TRUE(ports.back()->bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+        Send("FLOOD " + QByteArray::number(i), ports.back().get());
+    }
+    Send("MEAS");
+    Send("NAMES");
+    Settle();
+    ASSERT_EQ(handled.size(), bounds.queued);
+    EXPECT_EQ(handled.mid(bounds.queued - 2), (QList<QByteArray>{"MEAS", "NAMES"}));
+    for (int i = 0; i < bounds.queued - 2; ++i)
+        EXPECT_EQ(handled[i], "FLOOD " + QByteArray::number(i));
 }
 
 // A queue full of one sender's datagrams makes room for another's: the

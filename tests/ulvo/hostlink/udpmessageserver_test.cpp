@@ -1,5 +1,6 @@
 #include "ulvo/hostlink/udpmessageserver.h"
 
+#include "framework/clock.h"
 #include "framework/fiber.h"
 #include "framework/log.h"
 #include "framework/settings.h"
@@ -170,11 +171,15 @@ TEST_F(UDPMessageServerTest, BroadcastReachesAClientListeningOnTheBroadcastPort)
 
 TEST_F(UDPMessageServerTest, OversizeAndMalformedDatagramsAreRefused) {
     auto remote = Peer();
+    // Each refusal a second after the one before, so each is told.
+    quint32 now = 0;
+    Clock::SetTickSource([&now] { return now += UDPMessageServer::kRefusalsToldMs; });
     AppLog::TakeRecentLines();
     SendTo(*remote, QByteArray(1401, 'A'), server);
     SendTo(*remote, "A,\"open", server);
     SendTo(*remote, QByteArray(), server);
     SendAndDeliver(*remote, QByteArray(1400, 'B'));
+    Clock::SetTickSource({});
     ASSERT_EQ(server.received.size(), 1);
     EXPECT_EQ(server.received[0], QStringList{QString(1400, QLatin1Char('B'))});
     const QString log = AppLog::TakeRecentLines().join(QLatin1Char('\n'));
@@ -189,6 +194,39 @@ TEST_F(UDPMessageServerTest, OversizeAndMalformedDatagramsAreRefused) {
         server.SendMessageToClients({QStringLiteral("X"), QString(1400, QLatin1Char('x'))}));
     EXPECT_FALSE(server.BroadcastMessage(QStringList(33, QStringLiteral("X"))));
     EXPECT_TRUE(Take(*remote).isEmpty());
+}
+
+// A flood of malformed datagrams is told at most once a second; the line
+// after counts those between, and the valid messages among them are handled.
+TEST_F(UDPMessageServerTest, AFloodOfMalformedDatagramsIsToldOnceASecond) {
+    auto remote = Peer();
+    quint32 now = 1000;
+    Clock::SetTickSource([&now] { return now; });
+    AppLog::TakeRecentLines();
+    // In bursts the queue holds whole.
+    constexpr int kBursts = 10;
+    constexpr int kFlood = kBursts * 50;
+    for (int burst = 0; burst < kBursts; ++burst) {
+        for (int i = 0; i < kFlood / kBursts; ++i)
+            SendTo(*remote, "A,\"open", server);
+        Settle();
+    }
+    SendAndDeliver(*remote, "VALID");
+    const auto refusals = [] {
+        return AppLog::TakeRecentLines().filter(QStringLiteral("UDP datagram from"));
+    };
+    EXPECT_EQ(refusals().size(), 1);
+    now += UDPMessageServer::kRefusalsToldMs;
+    SendTo(*remote, QByteArray(), server);
+    SendAndDeliver(*remote, "VALID AGAIN");
+    const QStringList lines = refusals();
+    Clock::SetTickSource({});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(
+        QStringLiteral("empty datagram (and %1 more datagram(s) refused").arg(kFlood - 1)))
+        << lines[0].toStdString();
+    EXPECT_EQ(server.received,
+              (QList<QStringList>{{QStringLiteral("VALID")}, {QStringLiteral("VALID AGAIN")}}));
 }
 
 TEST_F(UDPMessageServerTest, HandledFlagIsClearedForEachMessageAndAnUnhandledOneIsLogged) {
@@ -485,6 +523,32 @@ TEST_F(UDPMessageServerTest, TheHandlerMayStopTheServer) {
     EXPECT_TRUE(server.GetClients().isEmpty());
     EXPECT_FALSE(server.SendMessageToClients({QStringLiteral("X")}));
     EXPECT_FALSE(server.BroadcastMessage({QStringLiteral("X")}));
+}
+
+// A handler whose wait cannot be ended is left where it waits when the
+// server stops; the server started again handles what comes as it would
+// have before.
+TEST_F(UDPMessageServerTest, AHandlerLeftWaitingAtAStopHoldsNothingOnceTheServerStartsAgain) {
+    auto remote = Peer();
+    server.onMessage = [&](const QStringList& fields) {
+        if (fields.first() != QStringLiteral("DEAF"))
+            return;
+        // Deaf to its end: it only ever suspends again.
+        for (;;)
+            Fiber::Suspend([] {});
+    };
+    SendTo(*remote, "DEAF", server);
+    ASSERT_TRUE(PumpUntil([&] { return server.received.size() == 1; }));
+    ASSERT_EQ(server.HandlersInProgress(), 1);
+    server.StopUDPMessageServer();
+    ASSERT_TRUE(server.StartUDPMessageServer(0, 0));
+    EXPECT_EQ(server.HandlersInProgress(), 0);
+    SendTo(*remote, "AFTER", server);
+    SendTo(*remote, "AGAIN", server);
+    ASSERT_TRUE(PumpUntil([&] { return server.received.size() == 3; }));
+    EXPECT_EQ(server.received[1], QStringList{QStringLiteral("AFTER")});
+    EXPECT_EQ(server.received[2], QStringList{QStringLiteral("AGAIN")});
+    EXPECT_EQ(server.DeepestHandlers(), 1);
 }
 
 // Sets "udp/AllowedPeers" for one test and removes it afterwards.

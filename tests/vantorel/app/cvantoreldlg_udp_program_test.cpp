@@ -128,6 +128,9 @@ struct SequenceRow {
     int begun;
     int begunBesideWatch;
     bool measuringAfter;
+    // Handlers in progress at once at most: each stop waits for what it
+    // stopped to end, so stops back to back may fill the server's bound.
+    int deepest = 3;
 };
 
 class PanelOrderProgramTest : public PanelProgramTest,
@@ -208,7 +211,7 @@ TEST_P(PanelOrderProgramTest, ThePanelsOrderHoldsAndItsStopIsHeardWithinHalfASec
             EXPECT_TRUE(PumpUntil(
                 [&] { return !Box().IsMeasuring() && dialog.HandlersInProgress() == 0; }));
         }
-        EXPECT_LE(dialog.DeepestHandlers(), 3);
+        EXPECT_LE(dialog.DeepestHandlers(), row.deepest);
     });
 }
 
@@ -217,7 +220,17 @@ const SequenceRow kSequences[] = {
     {"StopMeas", {"PUSH-BTN,STOP", "PUSH-BTN,MEAS"}, 1, 1, true},
     {"NamesMeasStop", {"SET-OBS-NAMES,c,g,t", "PUSH-BTN,MEAS", "PUSH-BTN,STOP"}, 1, 0, false},
     {"MeasStopMeas", {"PUSH-BTN,MEAS", "PUSH-BTN,STOP", "PUSH-BTN,MEAS"}, 2, 1, true},
+    // One stop more than may wait, then the panel's measurement and its stop.
+    {"StopsMeasStop",
+     {"PUSH-BTN,STOP", "PUSH-BTN,STOP", "PUSH-BTN,STOP", "PUSH-BTN,STOP", "PUSH-BTN,STOP",
+      "PUSH-BTN,STOP", "PUSH-BTN,STOP", "PUSH-BTN,STOP", "PUSH-BTN,STOP", "PUSH-BTN,MEAS",
+      "PUSH-BTN,STOP"},
+     1,
+     1,
+     false,
+     UDPMessageServer::kMostHandlers},
 };
+static_assert(UDPMessageServer::kUrgentWaiting == 8);
 
 std::string BesideName(Beside beside) {
     switch (beside) {
