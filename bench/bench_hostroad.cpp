@@ -172,7 +172,11 @@ void RunHostRoad(benchmark::State& state, const QString& profileName, int points
             PumpUntil([&] { return host.Completions() > done; }, 600.0);
             PumpUntil([&] { return host.PointsReceived() - before >= points; }, 60.0);
             if (host.PointsReceived() - before != points || host.Failures()) {
-                state.SkipWithError("the measurement did not send every point");
+                const std::string told = "the measurement did not send every point: " +
+                                         std::to_string(host.PointsReceived() - before) + " of " +
+                                         std::to_string(points) + ", " +
+                                         std::to_string(host.Failures()) + " failed";
+                state.SkipWithError(told.c_str());
                 break;
             }
         }
@@ -323,6 +327,8 @@ void BM_HostSpatialScanRoad(benchmark::State& state) {
         scan->sampleRate.SetValue(1e6);
         scan->startTrigger.SetValue(0);
         scan->stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
+        // A spatial scan's point count is the cell it shows as "Points".
+        scan->samplesPerPt.SetValue(points);
         scan->points.SetValue(points);
         scan->pauseAtBeamBreak.SetValue(0);
         profile.AddPart(std::move(scan));
