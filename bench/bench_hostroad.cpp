@@ -12,6 +12,7 @@
 #include "hostsim.h"
 #include "kestrane/model/mprofile.h"
 #include "kestrane/model/msendops.h"
+#include "kestrane/model/mspatialscan.h"
 #include "kestrane/model/mtarget.h"
 #include "kestrane/model/mtemporalscan.h"
 #include "kestrane/process/multiptno.h"
@@ -171,7 +172,11 @@ void RunHostRoad(benchmark::State& state, const QString& profileName, int points
             PumpUntil([&] { return host.Completions() > done; }, 600.0);
             PumpUntil([&] { return host.PointsReceived() - before >= points; }, 60.0);
             if (host.PointsReceived() - before != points || host.Failures()) {
-                state.SkipWithError("the measurement did not send every point");
+                const std::string told = "the measurement did not send every point: " +
+                                         std::to_string(host.PointsReceived() - before) + " of " +
+                                         std::to_string(points) + ", " +
+                                         std::to_string(host.Failures()) + " failed";
+                state.SkipWithError(told.c_str());
                 break;
             }
         }
@@ -297,6 +302,44 @@ void BM_HostScanRoad(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_HostScanRoad)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+const QString kSpatialProfile = QStringLiteral("Bench Spatial Scan To VX");
+
+// The host's road for a spatial scan without pacing: every sample the
+// simulated tracker makes is a point (no increment), at a rate whose pause
+// between samples rounds to none, so the scan's one look at the waiting
+// events per point is its only wait. Counted as the temporal road is.
+void BM_HostSpatialScanRoad(benchmark::State& state) {
+    const int points = int(state.range(0));
+    RunHostRoad(state, kSpatialProfile, points, [points](MeasProfileWrapper& store) {
+        MProfile profile;
+        profile.name = kSpatialProfile;
+        profile.AddPart(std::make_unique<MTarget>());
+        auto scan = std::make_unique<MSpatialScan>();
+        scan->name = kSpatialProfile;
+        scan->SetIncrement(0.0);
+        scan->sampleRate.SetValue(1e6);
+        scan->startTrigger.SetValue(0);
+        scan->stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
+        // A spatial scan's point count is the cell it shows as "Points".
+        scan->samplesPerPt.SetValue(points);
+        scan->points.SetValue(points);
+        scan->pauseAtBeamBreak.SetValue(0);
+        profile.AddPart(std::move(scan));
+        profile.AddPart(std::make_unique<MSendPoints>());
+        store.RemoveMeasureProfileByName(kSpatialProfile);
+        store.AddAcquisition(*profile.GetAc());
+        store.AddProfile(profile);
+        return true;
+    });
+}
+BENCHMARK(BM_HostSpatialScanRoad)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)

@@ -4,7 +4,8 @@
 // program's loop with nothing to do. Each reports the share of a core it took
 // (user and system time per second) and the thread's context switches per
 // second, and how often the fiber was entered. Run with --benchmark_filter to
-// take one at a time.
+// take one at a time. The rounds below time one suspension and resumption of
+// a step against the same step in place.
 #include "framework/fiber.h"
 #include "framework/waits.h"
 #include "kestrane/process/dprog.h"
@@ -90,6 +91,49 @@ void BM_WaitInPlace(benchmark::State& state) {
 void BM_WaitApart(benchmark::State& state) {
     RunWait(state, Mode::Apart);
 }
+// One round of a step that handles the events waiting (as a scan does once
+// per point): apart on a fiber it suspends, the loop beneath makes a pass and
+// resumes it; in place it makes that pass itself. Each iteration runs the
+// step's rounds one after another, the fiber's entries per round beside.
+constexpr int kRounds = 100'000;
+
+void RunRounds(benchmark::State& state, bool apart) {
+    std::uint64_t entries = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        const int owner = 0;
+        int rounds = 0;
+        const std::uint64_t switchesBefore = Fiber::Switches();
+        QTimer::singleShot(0, [&] {
+            const auto step = [&] {
+                for (rounds = 0; rounds < kRounds; ++rounds)
+                    ProcessWaitingMessages();
+                loop.quit();
+            };
+            if (apart)
+                Fiber::Start(step, &owner, nullptr);
+            else
+                step();
+        });
+        loop.exec();
+        entries += Fiber::Switches() - switchesBefore;
+        if (rounds != kRounds)
+            state.SkipWithError("the step did not make its rounds");
+    }
+    state.SetItemsProcessed(state.iterations() * kRounds);
+    state.counters["fiber_entries_per_round"] =
+        double(entries) / double(state.iterations() * kRounds);
+}
+
+void BM_RoundInPlace(benchmark::State& state) {
+    RunRounds(state, false);
+}
+void BM_RoundApart(benchmark::State& state) {
+    RunRounds(state, true);
+}
+BENCHMARK(BM_RoundInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RoundApart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_IdleProgram)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_WaitInPlace)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_WaitApart)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -44,6 +45,21 @@ constexpr int kEndRounds = 16;
 // resumed again, a few rounds at most; the next pass comes at once after.
 constexpr int kRoundsPerPass = 8;
 
+// Stacks of fibers that ended, kept for the next fibers (a resumed step of a
+// process starts one each time): a kept stack needs no new mapping, and the
+// pages its last work touched are there already.
+constexpr std::size_t kKeptStacks = 4;
+
+struct KeptStack {
+    void* mapping;
+    std::size_t mapped;
+};
+
+std::vector<KeptStack>& KeptStacks() {
+    static std::vector<KeptStack> kept;
+    return kept;
+}
+
 std::vector<std::unique_ptr<Fiber>>& Fibers() {
     static std::vector<std::unique_ptr<Fiber>> fibers;
     return fibers;
@@ -57,11 +73,14 @@ std::uint64_t g_pass = 0;
 std::uint64_t g_events = 0;
 std::uint64_t g_progress = 0;
 std::uint64_t g_switches = 0;
+// The fiber whose run the loop's pass resuming it has marked.
+std::uint64_t g_markedByPass = 0;
 
 // The keeper's own events, each naming a fiber.
 const QEvent::Type kResume = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type kRunBegins = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type kRunEnds = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kRunChanges = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type kDeleteHeld = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 class FiberEvent : public QEvent {
@@ -79,6 +98,10 @@ public:
 // comes between the marks of a fiber's run was asked for by that run. It is
 // kept while the fiber waits apart and deleted once the work has ended; in
 // place it would have waited for the wait to return, and for the handler.
+// A pass of the loop that resumes suspended work marks its runs together:
+// one mark before the first, one where the work running changes, and one
+// after the last, whose post also wakes the loop for its next pass. A switch
+// into a fiber so posts nothing of its own: the pass's marks are its wake.
 class Fiber::Keeper : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -105,15 +128,20 @@ public:
         return keeper;
     }
 
-    static void Mark(QEvent::Type type, std::uint64_t id) {
-        if (Keeper* keeper = Instance())
-            QCoreApplication::postEvent(keeper, new FiberEvent(type, id));
+    // Posts a mark; false when there is no loop to post it to.
+    static bool Mark(QEvent::Type type, std::uint64_t id) {
+        Keeper* keeper = Instance();
+        if (!keeper)
+            return false;
+        QCoreApplication::postEvent(keeper, new FiberEvent(type, id));
+        return true;
     }
 
 private:
     bool OwnEvent(QEvent* event) {
         const QEvent::Type type = event->type();
-        if (type != kResume && type != kRunBegins && type != kRunEnds && type != kDeleteHeld)
+        if (type != kResume && type != kRunBegins && type != kRunEnds && type != kRunChanges &&
+            type != kDeleteHeld)
             return false;
         auto* own = static_cast<FiberEvent*>(event);
         if (type == kResume) {
@@ -123,6 +151,11 @@ private:
             m_runs.append(own->id);
         } else if (type == kRunEnds) {
             m_runs.removeOne(own->id);
+        } else if (type == kRunChanges) {
+            // The pass's next work runs where the one before it did: the
+            // marks of whatever ran inside that one have come in pairs.
+            if (!m_runs.isEmpty())
+                m_runs.last() = own->id;
         } else {
             // Delivered by the loop as a deferred delete would be.
             for (const QPointer<QObject>& object : own->held)
@@ -151,15 +184,21 @@ struct Fiber::Context {
 Fiber::Fiber(std::function<void()> work, const void* owner, void* data)
     : m_work(std::move(work)), m_owner(owner), m_data(data), m_id(g_nextId++),
       m_context(new Context) {
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    m_context->mapped = kStackBytes + page;
-    m_context->mapping = mmap(nullptr, m_context->mapped, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (m_context->mapping == MAP_FAILED)
-        return;
-    // The lowest page stays out of reach: a stack that overflows faults at
-    // once instead of writing over whatever lies below.
-    mprotect(m_context->mapping, page, PROT_NONE);
+    static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (!KeptStacks().empty()) {
+        m_context->mapping = KeptStacks().back().mapping;
+        m_context->mapped = KeptStacks().back().mapped;
+        KeptStacks().pop_back();
+    } else {
+        m_context->mapped = kStackBytes + page;
+        m_context->mapping = mmap(nullptr, m_context->mapped, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (m_context->mapping == MAP_FAILED)
+            return;
+        // The lowest page stays out of reach: a stack that overflows faults
+        // at once instead of writing over whatever lies below.
+        mprotect(m_context->mapping, page, PROT_NONE);
+    }
     m_context->stackLow = static_cast<char*>(m_context->mapping) + page;
     m_context->stackSize = kStackBytes;
 #if defined(VEXLAR_FIBER_ASAN)
@@ -168,9 +207,14 @@ Fiber::Fiber(std::function<void()> work, const void* owner, void* data)
 }
 
 Fiber::~Fiber() {
-    // What an abandoned fiber's stack refers to stays referred to.
-    if (m_context->mapping != MAP_FAILED && !m_abandoned)
-        munmap(m_context->mapping, m_context->mapped);
+    // What an abandoned fiber's stack refers to stays referred to. Only a
+    // fiber that ended has left its stack.
+    if (m_context->mapping != MAP_FAILED && !m_abandoned) {
+        if (m_ended && KeptStacks().size() < kKeptStacks)
+            KeptStacks().push_back({m_context->mapping, m_context->mapped});
+        else
+            munmap(m_context->mapping, m_context->mapped);
+    }
     delete m_context;
 }
 
@@ -222,7 +266,8 @@ void Fiber::SwitchIn() {
     m_resume = Resume::Never;
     m_ready = nullptr;
     ++g_switches;
-    Keeper::Mark(kRunBegins, m_id);
+    // A loop's pass marks the runs it resumes itself.
+    const bool marked = std::exchange(g_markedByPass, 0) != m_id && Keeper::Mark(kRunBegins, m_id);
 #if defined(VEXLAR_FIBER_ASAN)
     void* fake = nullptr;
     __sanitizer_start_switch_fiber(&fake, m_context->stackLow, m_context->stackSize);
@@ -234,7 +279,8 @@ void Fiber::SwitchIn() {
 #endif
     g_current = m_enteredFrom;
     m_enteredFrom = nullptr;
-    Keeper::Mark(kRunEnds, m_id);
+    if (marked)
+        Keeper::Mark(kRunEnds, m_id);
     if (m_ended)
         Release(this);
 }
@@ -286,7 +332,9 @@ void Fiber::SuspendForEvents(std::uint64_t wait, std::function<void()> end, bool
     self->m_suspendedInPass = g_pass;
     self->m_eventsSeen = g_events;
     self->m_progressSeen = g_progress;
-    if (passAtOnce)
+    // The mark that follows the run it suspends is posted, and so wakes the
+    // loop; without a loop to post to, the wake is the loop's own.
+    if (passAtOnce && !Keeper::Instance())
         WakeLoop();
     self->SuspendHere(std::move(end), Resume::NextPass);
 }
@@ -329,6 +377,8 @@ void Fiber::OnLoopPass() {
     // loop runs (a box's own loop included), so nothing opened meanwhile
     // holds it. Work that goes on may concern the others, which look again.
     bool progressed = false;
+    // The work this pass resumed last, whose run its marks began.
+    std::uint64_t marking = 0;
     for (int round = 0; round < kRoundsPerPass; ++round) {
         std::vector<std::uint64_t> due;
         for (const std::unique_ptr<Fiber>& fiber : Fibers())
@@ -340,7 +390,11 @@ void Fiber::OnLoopPass() {
             if (!fiber || !fiber->m_suspended || !fiber->Due())
                 continue;
             const std::uint64_t wait = fiber->m_resume == Resume::NextPass ? fiber->m_wait : 0;
+            if (marking != id && Keeper::Mark(marking ? kRunChanges : kRunBegins, id))
+                marking = id;
+            g_markedByPass = marking == id ? id : 0;
             fiber->ResumeAsHandler();
+            g_markedByPass = 0;
             fiber = Find(id);
             if (fiber && fiber->m_suspended && fiber->m_resume == Resume::NextPass && wait &&
                 fiber->m_wait == wait)
@@ -355,8 +409,10 @@ void Fiber::OnLoopPass() {
             break;
     }
     // Waits in place beneath look again too, and what is left goes on at the
-    // next pass.
-    if (progressed)
+    // next pass: the last mark's post wakes the loop for it.
+    if (marking)
+        Keeper::Mark(kRunEnds, marking);
+    else if (progressed)
         WakeLoop();
 }
 

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -547,6 +548,115 @@ TEST(Fiber, WhatTheWorkGaveDeleteLaterLivesThroughItsWaitApart) {
     ASSERT_TRUE(aliveAfterTheWait.has_value());
     EXPECT_TRUE(*aliveAfterTheWait);
     EXPECT_TRUE(given.isNull());
+    EXPECT_EQ(Fiber::SuspendedCount(), 0);
+}
+
+// What the work gives deleteLater in a run that a loop's pass resumed (the
+// step after its first wait, as a scan's next point) lives through its next
+// wait apart as well; several works resumed in one pass keep each their own:
+// the work that ended lets its object go at once, the one that waits on
+// keeps its object until it ends; and what the loop's own handlers give
+// deleteLater meanwhile goes at once, held by no work that waits.
+TEST(Fiber, WhatEachResumedRunGaveDeleteLaterLivesThroughItsOwnWaitApartOnly) {
+    const int owner = 0;
+    bool first = false;
+    bool second = false;
+    bool ended = false;
+    QPointer<QObject> endingWorks = new QObject;
+    QPointer<QObject> waitingWorks = new QObject;
+    QPointer<QObject> handlers = new QObject;
+    std::optional<bool> endingWorksGoneBeforeTheSecond;
+    std::optional<bool> handlersGoneBeforeTheSecond;
+    std::optional<bool> aliveAfterTheWait;
+    QEventLoop beneath;
+    QTimer::singleShot(0, [&] {
+        // Both wait for the same reply, so one pass resumes both, in turn.
+        Fiber::Start(
+            [&] {
+                WaitUntil(
+                    30.0, [&] { return first; }, nullptr);
+                endingWorks->deleteLater();
+            },
+            &owner, nullptr);
+        Fiber::Start(
+            [&] {
+                WaitUntil(
+                    30.0, [&] { return first; }, nullptr);
+                waitingWorks->deleteLater();
+                WaitUntil(
+                    30.0, [&] { return second; }, nullptr);
+                aliveAfterTheWait = !waitingWorks.isNull();
+                ended = true;
+            },
+            &owner, nullptr);
+    });
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticks == 2)
+            first = true;
+        if (ticks == 3)
+            handlers->deleteLater();
+        if (ticks == 6) {
+            endingWorksGoneBeforeTheSecond = endingWorks.isNull();
+            handlersGoneBeforeTheSecond = handlers.isNull();
+            second = true;
+        }
+        if (ended && waitingWorks.isNull())
+            beneath.quit();
+    });
+    tick.start(2);
+    QTimer::singleShot(10000, &beneath, &QEventLoop::quit);
+    beneath.exec();
+    ASSERT_TRUE(aliveAfterTheWait.has_value());
+    EXPECT_TRUE(*aliveAfterTheWait);
+    EXPECT_TRUE(waitingWorks.isNull());
+    ASSERT_TRUE(endingWorksGoneBeforeTheSecond.has_value());
+    EXPECT_TRUE(*endingWorksGoneBeforeTheSecond);
+    EXPECT_TRUE(*handlersGoneBeforeTheSecond);
+    EXPECT_EQ(Fiber::SuspendedCount(), 0);
+}
+
+// The writes this thread has made so far (each post to its loop writes one
+// to wake it), as the system counts them.
+qint64 ThreadWrites() {
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A switch into work on a fiber and back writes nothing: a step that looks
+// at the waiting events round after round (a scan's points) costs the loop's
+// pass that resumes it two marks, the second of which is the pass's wake,
+// and the wake the step's layout before it suspends asks for while the first
+// mark waits to be delivered.
+TEST(Fiber, ARoundOfAStepApartWritesOnlyWhatItsPassNeeds) {
+    constexpr int kRounds = 1000;
+    const int owner = 0;
+    int rounds = 0;
+    qint64 writes = -1;
+    QEventLoop beneath;
+    QTimer::singleShot(0, [&] {
+        Fiber::Start(
+            [&] {
+                const qint64 before = ThreadWrites();
+                for (rounds = 0; rounds < kRounds; ++rounds)
+                    ProcessWaitingMessages();
+                writes = ThreadWrites() - before;
+                beneath.quit();
+            },
+            &owner, nullptr);
+    });
+    QTimer::singleShot(30000, &beneath, &QEventLoop::quit);
+    beneath.exec();
+    ASSERT_EQ(rounds, kRounds);
+    ASSERT_GE(writes, 0);
+    EXPECT_LE(writes, 3 * kRounds);
     EXPECT_EQ(Fiber::SuspendedCount(), 0);
 }
 

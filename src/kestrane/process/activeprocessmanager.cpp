@@ -6,6 +6,7 @@
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/process/notificationobject.h"
+#include "kestrane/process/resumeapart.h"
 
 namespace {
 
@@ -160,10 +161,8 @@ bool ActiveProcessManager::PauseProcessAndWaitForStable() {
 }
 
 void ActiveProcessManager::ResumeProcess(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_process && Begun(*m_process, "a resume")) {
-        const NotificationObject::RunningStep step(m_process);
-        m_process->ResumeProcess(message, wParam, lParam);
-    }
+    if (m_process && Begun(*m_process, "a resume"))
+        ResumeApart(*m_process, message, wParam, lParam);
 }
 
 bool ActiveProcessManager::IsProcessPaused() const {

@@ -12,6 +12,7 @@
 #include "kestrane/model/macquisition.h"
 #include "kestrane/process/dprog.h"
 #include "kestrane/process/nowindowsmessenger.h"
+#include "kestrane/process/resumeapart.h"
 
 #include <QTimer>
 
@@ -336,6 +337,25 @@ NotificationObject::RunningStep::~RunningStep() {
     m_process->OnStepReturned();
     if (--m_process->m_runningSteps == 0 && m_process->m_released)
         delete m_process;
+}
+
+void ResumeApart(NotificationObject& process, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (process.IsCutOff())
+        return;
+    DProg* owner = process.GetDialog();
+    NotificationObject* resumed = &process;
+    if (!owner) {
+        const NotificationObject::RunningStep step(resumed);
+        resumed->ResumeProcess(message, wParam, lParam);
+        return;
+    }
+    // The dialog returns only once the step has, on every road.
+    Fiber::Start(
+        [resumed, message, wParam, lParam] {
+            const NotificationObject::RunningStep step(resumed);
+            resumed->ResumeProcess(message, wParam, lParam);
+        },
+        owner, nullptr);
 }
 
 void NotificationObject::CutOff() {

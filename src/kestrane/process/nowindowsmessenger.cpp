@@ -1,6 +1,7 @@
 #include "kestrane/process/nowindowsmessenger.h"
 
 #include "kestrane/process/notificationobject.h"
+#include "kestrane/process/resumeapart.h"
 
 NOWindowsMessenger::NOWindowsMessenger(NotificationObject* owner)
     : MessengerWindow(QStringLiteral("NOWinMessengerWnd")), m_owner(owner) {}
@@ -21,10 +22,8 @@ LRESULT NOWindowsMessenger::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     // A process cleared during the step is deleted with this window when
     // the step returns; nothing here runs after that. A process cut off
     // from its request runs no step.
-    if (msg == kContinueMessage && m_owner && !m_owner->IsCutOff()) {
-        const NotificationObject::RunningStep step(m_owner);
-        m_owner->ResumeProcess(msg, wParam, lParam);
-    }
+    if (msg == kContinueMessage && m_owner)
+        ResumeApart(*m_owner, msg, wParam, lParam);
     return result;
 }
 

@@ -7,10 +7,15 @@
 #include "kestrane/process/makenotificationobject.h"
 #include "kestrane/process/nowindowsmessenger.h"
 
+#include "framework/ui/messagebox.h"
 #include "framework/waits.h"
+#include "support/operatorinput.h"
 #include "support/virtualclock.h"
+#include "support/whenseen.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <optional>
 
 namespace {
@@ -599,6 +604,60 @@ TEST_F(DiscretePtTest, SendingUpdatesCountsThePointsSent) {
     EXPECT_EQ(pausedTexts,
               QStringList{QStringLiteral(
                   "Resume to measure pt. 2 of 2\nHit 'Measure' first to send a point.")});
+}
+
+// The point a continue message resumes (as the host's resume and the
+// process's own come) runs apart as the start does: a box opened from the
+// loop during its samples never holds it, and the process ends at the
+// samples' own time while the box stays open.
+TEST_F(DiscretePtTest, APointItsContinueMessageResumesEndsBesideAnOpenBox) {
+    constexpr int kSamples = 50;
+    constexpr quint32 kSamplesMs = 500;
+    VirtualClock clock(10);
+    acquisition.samplesPerPt.SetValue(kSamples);
+    acquisition.sampleRate.SetValue(100.0);
+    acquisition.points.SetValue(2);
+    ResumePauses(1, IDCANCEL);
+    int measured = 0;
+    std::optional<quint32> secondAt;
+    std::optional<quint32> endedAt;
+    bool boxOpenAtTheEnd = false;
+    int boxes = 0;
+    MessageBoxScript show([&](const MessageBoxRecord&) {
+        ++boxes;
+        WhenSeen(
+            [&] {
+                if (!endedAt && held() && !held()->GetDialog())
+                    endedAt = clock.Now();
+                return endedAt.has_value();
+            },
+            [&](bool seen) {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                boxOpenAtTheEnd = seen && box && box->isVisible();
+                ASSERT_NE(box, nullptr);
+                OperatorKey(box, Qt::Key_Return);
+            },
+            3000);
+        return MessageBoxScript::kShow;
+    });
+    onCommand = [&](const QString& name) {
+        if (name != QStringLiteral("MeasureDiscretePt") || ++measured != 2)
+            return;
+        secondAt = clock.Now();
+        // The operator opens a box from the loop as the samples begin.
+        QTimer::singleShot(0, &timers, [] {
+            MessageBox(nullptr, QStringLiteral("Notes"), QStringLiteral("Editor"), MB_OK);
+        });
+    };
+    UBProcessor processor(true, false, 0.0);
+    const Outcome outcome = RunPoint(processor);
+    EXPECT_EQ(outcome.code, TkrProcessEndState::EndStateOk);
+    EXPECT_EQ(processor.GetStoredDataSet().GetSize(), 2);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(boxOpenAtTheEnd) << "the box held the resumed point";
+    ASSERT_TRUE(secondAt && endedAt);
+    // The samples took their time beside the box; the box held nothing.
+    EXPECT_GE(*endedAt - *secondAt, kSamplesMs);
 }
 
 // Points that follow each other without the operator (a plain reflector on

@@ -12,6 +12,7 @@
 #include "kestrane/drivers/simulator/driveadm_kbd_dlg.h"
 #include "support/operatorinput.h"
 #include "support/whenseen.h"
+#include "ulvo/ulvolang.h"
 
 #include <QUdpSocket>
 #include <functional>
