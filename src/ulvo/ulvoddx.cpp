@@ -1,6 +1,7 @@
 #include "ulvo/ulvoddx.h"
 
 #include "framework/ui/dialog.h"
+#include "framework/ui/shownnumber.h"
 #include "ulvo/stringhelper.h"
 #include "ulvo/ulvolang.h"
 
@@ -23,9 +24,13 @@ void DDX_TextUlvo(DataExchange& dx, int id, double& value) {
     dx.PrepareCtrl(id);
     Dialog& dialog = dx.DialogWnd();
     if (!dx.SaveAndValidate()) {
-        dialog.SetDlgItemText(id, FormatDouble(value));
+        ShowGivenNumber(dialog, id, FormatDouble(value), value);
         return;
     }
+    // Fifteen digits shown read back as another double: a value whose text
+    // is the one it was shown with keeps its bits.
+    if (ReadsAsGiven(dialog, id, value))
+        return;
     const QString text = dialog.GetDlgItemText(id).trimmed();
     bool ok = StringHelper::IsValidNumString(text);
     const double read = ok ? text.toDouble(&ok) : 0.0;

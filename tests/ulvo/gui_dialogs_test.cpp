@@ -348,6 +348,39 @@ TEST_F(DialogHelpers, UlvoTextExchangeShowsPlainDecimalsAndRejectsNonNumbers) {
 
 } // namespace
 
+// Fifteen digits shown read back as another double: a number whose edit
+// shows the text it was given, untouched or typed back to it, keeps its
+// value to the last bit; one typed anew is taken.
+TEST_F(DialogHelpers, UlvoTextExchangeKeepsANumberShownAsItWasGiven) {
+    class NumberDialog : public Dialog {
+    public:
+        NumberDialog() : Dialog(4205) { addEdit(3170); }
+        double level = 0.0005 / 0.0254;
+
+    protected:
+        void DoDataExchange(DataExchange& dx) override {
+            UlvoDDXFunctions::DDX_TextUlvo(dx, 3170, level);
+        }
+    } dialog;
+    const double given = dialog.level;
+    ASSERT_TRUE(dialog.UpdateData(false));
+    const QString shown = dialog.GetDlgItemText(3170);
+    ASSERT_NE(shown.toDouble(), given);
+    ASSERT_TRUE(dialog.UpdateData(true));
+    EXPECT_EQ(dialog.level, given);
+
+    auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(3170));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("0.02"));
+    ASSERT_TRUE(dialog.UpdateData(true));
+    EXPECT_EQ(dialog.level, 0.02);
+    edit->selectAll();
+    QTest::keyClicks(edit, shown);
+    ASSERT_TRUE(dialog.UpdateData(true));
+    EXPECT_EQ(dialog.level, given);
+}
+
 TEST_F(DialogHelpers, GroupBoxTitlesTurnBoldAndTheirControlsDoNot) {
     Dialog dialog(1);
     QGroupBox* outer = dialog.addGroup(10, QStringLiteral("Outer"));

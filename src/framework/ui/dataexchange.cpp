@@ -2,6 +2,7 @@
 
 #include "framework/ui/dialog.h"
 #include "framework/ui/messagebox.h"
+#include "framework/ui/shownnumber.h"
 
 #include <QLineEdit>
 #include <QVariant>
@@ -14,21 +15,29 @@ QString formatDouble(double value) {
     return QString::asprintf("%.*g", 15, value);
 }
 
-// The text the exchange last put in a control: a control that still shows
-// it was not edited, and its member keeps the value it was given, whatever
-// the text would read back as.
+// The text the exchange last put in a control and the value it stood for:
+// a control that still shows that text was not edited, or was edited back,
+// and its member takes the value it was given, whatever the text would read
+// back as.
 const char* const kShownText = "vexlarShownText";
+const char* const kShownValue = "vexlarShownValue";
 
-void Show(Dialog& dialog, int id, const QString& text) {
+void Show(Dialog& dialog, int id, const QString& text, const QVariant& value) {
     dialog.SetDlgItemText(id, text);
-    if (QWidget* control = dialog.GetDlgItem(id))
+    if (QWidget* control = dialog.GetDlgItem(id)) {
         control->setProperty(kShownText, text);
+        control->setProperty(kShownValue, value);
+    }
 }
 
-bool ShowsWhatItWasGiven(Dialog& dialog, int id) {
+QVariant GivenValue(const Dialog& dialog, int id) {
     const QWidget* control = dialog.GetDlgItem(id);
-    const QVariant shown = control ? control->property(kShownText) : QVariant();
-    return shown.isValid() && shown.toString() == dialog.GetDlgItemText(id);
+    if (!control)
+        return {};
+    const QVariant shown = control->property(kShownText);
+    if (!shown.isValid() || shown.toString() != dialog.GetDlgItemText(id))
+        return {};
+    return control->property(kShownValue);
 }
 
 } // namespace
@@ -54,17 +63,31 @@ void DataExchange::Fail(const QString& message) {
     }
 }
 
+void ShowGivenNumber(Dialog& dialog, int id, const QString& text, double value) {
+    Show(dialog, id, text, value);
+}
+
+bool ReadsAsGiven(const Dialog& dialog, int id, double& value) {
+    const QVariant given = GivenValue(dialog, id);
+    if (given.typeId() != QMetaType::Double)
+        return false;
+    value = given.toDouble();
+    return true;
+}
+
 void DDX_Text(DataExchange& dx, int id, int& value) {
     if (dx.Failed())
         return;
     dx.PrepareCtrl(id);
     Dialog& dialog = dx.DialogWnd();
     if (!dx.SaveAndValidate()) {
-        Show(dialog, id, QString::number(value));
+        Show(dialog, id, QString::number(value), value);
         return;
     }
-    if (ShowsWhatItWasGiven(dialog, id))
+    if (const QVariant given = GivenValue(dialog, id); given.typeId() == QMetaType::Int) {
+        value = given.toInt();
         return;
+    }
     bool ok = false;
     const int read = dialog.GetDlgItemText(id).trimmed().toInt(&ok);
     if (!ok) {
@@ -80,10 +103,10 @@ void DDX_Text(DataExchange& dx, int id, double& value) {
     dx.PrepareCtrl(id);
     Dialog& dialog = dx.DialogWnd();
     if (!dx.SaveAndValidate()) {
-        Show(dialog, id, formatDouble(value));
+        Show(dialog, id, formatDouble(value), value);
         return;
     }
-    if (ShowsWhatItWasGiven(dialog, id))
+    if (ReadsAsGiven(dialog, id, value))
         return;
     bool ok = false;
     const double read = dialog.GetDlgItemText(id).trimmed().toDouble(&ok);

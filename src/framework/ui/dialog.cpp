@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -103,6 +104,52 @@ QList<QPointer<QWidget>> g_loopWindows;
 
 // The dialogs waited on apart (a process's progress dialog), oldest first.
 QList<QPointer<Dialog>> g_apartDialogs;
+
+// While a dialog waits apart, the operator's press on another window of the
+// program (a modeless editor), or that window's activation (the window
+// manager's answer to a press on the main window the dialog blocks), brings
+// the dialog back above it once the press has been handled: a window the
+// operator brings up never hides the work's dialog. A window of a modal loop
+// (a box, a modal dialog) stays above it.
+class ApartDialogsInSight : public QObject {
+public:
+    // Installed with the first dialog waited apart; idle while none is.
+    static void Watch() {
+        static ApartDialogsInSight* const filter = [] {
+            auto* made = new ApartDialogsInSight(qApp);
+            qApp->installEventFilter(made);
+            return made;
+        }();
+        (void)filter;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (g_apartDialogs.isEmpty() || m_raisePending ||
+            (type != QEvent::MouseButtonPress && type != QEvent::WindowActivate) ||
+            !watched->isWidgetType())
+            return false;
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (type == QEvent::WindowActivate && watched != window)
+            return false;
+        if (window->testAttribute(Qt::WA_ShowModal))
+            return false;
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && !g_apartDialogs.contains(qobject_cast<Dialog*>(modal)))
+            return false;
+        m_raisePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_raisePending = false;
+            RaiseDialogsWaitedApart();
+        });
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    bool m_raisePending = false;
+};
 
 } // namespace
 
@@ -602,6 +649,7 @@ int Dialog::waitApart() {
     m_inModalLoop = true;
     setAttribute(Qt::WA_ShowModal, true);
     g_apartDialogs.append(this);
+    ApartDialogsInSight::Watch();
     show();
     // A window of its own that still runs its loop (a box the work asked)
     // goes with the dialog: the work goes on once that loop has returned.

@@ -208,10 +208,11 @@ void DAlarms::ExchangeShown(DataExchange& dx, int id, double& value, double perU
     if (dx.SaveAndValidate() && (GetDlgItemText(id) == FormatNumber(value / perUnit) ||
                                  GetDlgItemText(id) == PlainNumber(value / perUnit)))
         return;
-    double shown = value / perUnit;
+    const double given = value / perUnit;
+    double shown = given;
     UlvoDDXFunctions::DDX_TextUlvo(dx, id, shown);
     if (dx.SaveAndValidate() && !dx.Failed())
-        value = shown * perUnit;
+        value = KeptUnlessEdited(value, given, shown, [perUnit](double s) { return s * perUnit; });
 }
 
 QString DAlarms::PlainNumber(double value) const {

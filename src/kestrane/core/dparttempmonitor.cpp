@@ -90,8 +90,10 @@ bool DPartTempMonitor::OnInitDialog() {
     high = m_driver->partTempHigh;
     baseline = m_driver->partTempBaseline;
     displayDeltas = m_driver->partTempDisplayDeltas;
-    lowShown = Units::GetTempinDisplayUnits(low);
-    highShown = Units::GetTempinDisplayUnits(high);
+    lowShown = m_lowGivenShown = Units::GetTempinDisplayUnits(low);
+    highShown = m_highGivenShown = Units::GetTempinDisplayUnits(high);
+    m_lowGiven = low;
+    m_highGiven = high;
     UpdateData(false);
     if (resetOptions) {
         alarmOn = false;
@@ -218,10 +220,11 @@ void DPartTempMonitor::EnableAlarmControls(bool enable) {
 void DPartTempMonitor::TakeControlValues() {
     ReadDecimals(IDC_DECIMALS, decimals);
     // The alarm follows the thresholds the window shows.
+    const auto inCelsius = [](double shown) { return Units::GetTempinBaseUnits(shown); };
     if (ReadNumber(IDC_LOW, lowShown))
-        low = Units::GetTempinBaseUnits(lowShown);
+        low = KeptUnlessEdited(m_lowGiven, m_lowGivenShown, lowShown, inCelsius);
     if (ReadNumber(IDC_HIGH, highShown))
-        high = Units::GetTempinBaseUnits(highShown);
+        high = KeptUnlessEdited(m_highGiven, m_highGivenShown, highShown, inCelsius);
 }
 
 void DPartTempMonitor::StoreSettings() {

@@ -78,6 +78,14 @@ private:
     void TakeControlValues();
     // Takes the controls and copies the settings into the driver.
     void StoreSettings();
+
+    // The thresholds as the window opened with them, in Celsius and shown: a
+    // threshold whose edit shows what it was given keeps its Celsius value
+    // to the bit.
+    double m_lowGiven = 15.0;
+    double m_highGiven = 25.0;
+    double m_lowGivenShown = 15.0;
+    double m_highGivenShown = 25.0;
     void ShowBaseline();
     void SetRateLabel(double periodMs);
     void OnAlarm();

@@ -77,8 +77,7 @@ DRMSMonitor* DRMSMonitor::OpenModeless(TrackerWrapper* owner, ModelessDialogTrac
                                        bool dontUseOut) {
     auto* monitor = new DRMSMonitor(owner, tracker);
     monitor->decimals = decimals;
-    monitor->warningLevel = warningMetres / DistanceFactor();
-    monitor->outLevel = outMetres / DistanceFactor();
+    monitor->GiveLevels(warningMetres, outMetres);
     monitor->dontUse = dontUseOut ? 1 : 0;
     monitor->ShowModeless();
     return monitor;
@@ -131,7 +130,7 @@ bool DRMSMonitor::ShowRMS(double rms) {
     TakeControlValues();
     const double factor = DistanceFactor();
     if (m_owner) {
-        m_owner->SetRMSMonitorThresholds(outLevel * factor, warningLevel * factor);
+        m_owner->SetRMSMonitorThresholds(m_outMetres, m_warningMetres);
         m_owner->SetRMSDontUseOutOfTolerance(dontUse != 0);
     }
     // An RMS that is not known shows as such, and is out of tolerance.
@@ -174,14 +173,13 @@ void DRMSMonitor::RestoreWindow() {
 
 void DRMSMonitor::GetSettings(double& warningMetres, double& outMetres, bool& dontUseOut) {
     TakeControlValues();
-    warningMetres = warningLevel * DistanceFactor();
-    outMetres = outLevel * DistanceFactor();
+    warningMetres = m_warningMetres;
+    outMetres = m_outMetres;
     dontUseOut = dontUse != 0;
 }
 
 void DRMSMonitor::SetSettings(double warningMetres, double outMetres, bool dontUseOut) {
-    warningLevel = warningMetres / DistanceFactor();
-    outLevel = outMetres / DistanceFactor();
+    GiveLevels(warningMetres, outMetres);
     dontUse = dontUseOut ? 1 : 0;
     UpdateData(false);
 }
@@ -191,7 +189,7 @@ void DRMSMonitor::StoreSettings() {
         return;
     TakeControlValues();
     m_owner->SetRMSDecimalPlaces(decimals);
-    m_owner->SetRMSMonitorThresholds(outLevel * DistanceFactor(), warningLevel * DistanceFactor());
+    m_owner->SetRMSMonitorThresholds(m_outMetres, m_warningMetres);
     m_owner->SetRMSDontUseOutOfTolerance(dontUse != 0);
 }
 
@@ -200,4 +198,16 @@ void DRMSMonitor::TakeControlValues() {
     ReadNumber(IDC_WARNING, warningLevel);
     ReadNumber(IDC_OUT, outLevel);
     dontUse = IsDlgButtonChecked(IDC_DONT_USE) != 0 ? 1 : 0;
+    const double factor = DistanceFactor();
+    const auto inMetres = [factor](double level) { return level * factor; };
+    m_warningMetres =
+        KeptUnlessEdited(m_warningGivenMetres, m_warningGiven, warningLevel, inMetres);
+    m_outMetres = KeptUnlessEdited(m_outGivenMetres, m_outGiven, outLevel, inMetres);
+}
+
+void DRMSMonitor::GiveLevels(double warningMetres, double outMetres) {
+    m_warningMetres = m_warningGivenMetres = warningMetres;
+    m_outMetres = m_outGivenMetres = outMetres;
+    warningLevel = m_warningGiven = warningMetres / DistanceFactor();
+    outLevel = m_outGiven = outMetres / DistanceFactor();
 }

@@ -76,8 +76,19 @@ private:
     // The edits and the check box, quietly: text that is not a valid
     // number leaves its member as it was.
     void TakeControlValues();
+    // Sets the levels in metres and shows them in the distance unit.
+    void GiveLevels(double warningMetres, double outMetres);
 
     TrackerWrapper* m_owner;
+    // The levels in metres as the window takes them, and as they were given
+    // with the levels shown for them: a level whose edit shows what it was
+    // given keeps its metres to the bit.
+    double m_warningMetres = 0.0;
+    double m_outMetres = 0.0;
+    double m_warningGivenMetres = 0.0;
+    double m_outGivenMetres = 0.0;
+    double m_warningGiven = 0.0;
+    double m_outGiven = 0.0;
     QLineEdit* m_warningEdit;
     QLineEdit* m_outEdit;
 };

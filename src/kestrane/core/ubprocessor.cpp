@@ -1,6 +1,7 @@
 #include "kestrane/core/ubprocessor.h"
 
 #include "framework/log.h"
+#include "framework/ui/dataexchange.h"
 #include "framework/ui/messagebox.h"
 #include "kestrane/base/units.h"
 #include "kestrane/core/trackerwrapperlink.h"
@@ -362,12 +363,15 @@ bool UBProcessor::CheckDiscretePtTolAndConfirm(const double& rms, const double& 
     DDiscretePtTolExceededWarning dlg(text);
     dlg.quietMode = m_quietMode;
     dlg.quietModeMin = m_quietModeMin;
-    dlg.quietModeMinVal = m_quietModeMinVal / metersPerUnit;
+    const double shownMinVal = dlg.quietModeMinVal = m_quietModeMinVal / metersPerUnit;
     DlgFontCode::PreModalWithFont(&dlg);
     const bool usePoint = dlg.DoModal() == IDOK;
     m_quietMode = dlg.quietMode;
     m_quietModeMin = dlg.quietModeMin;
-    m_quietModeMinVal = dlg.quietModeMinVal * metersPerUnit;
+    // A minimum the operator did not edit keeps its stored value.
+    m_quietModeMinVal =
+        KeptUnlessEdited(m_quietModeMinVal, shownMinVal, dlg.quietModeMinVal,
+                         [metersPerUnit](double entered) { return entered * metersPerUnit; });
     m_errorWasReported = true;
     return usePoint;
 }

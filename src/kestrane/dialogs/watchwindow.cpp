@@ -1,6 +1,7 @@
 #include "kestrane/dialogs/watchwindow.h"
 
 #include "framework/ui/messagebox.h"
+#include "framework/ui/shownnumber.h"
 #include "kestrane/dialogs/watchcontrol.h"
 #include "ulvo/dlgfontcode.h"
 #include "ulvo/ulvoddx.h"
@@ -114,6 +115,10 @@ void WatchWindow::ReadDecimals(int id, int& decimals) const {
 }
 
 bool WatchWindow::ReadNumber(int id, double& value) const {
+    // An edit that shows the text the exchange gave it reads as the value it
+    // was given, though its text would read back as another double.
+    if (ReadsAsGiven(*this, id, value))
+        return true;
     bool ok = false;
     const double read = QLocale::c().toDouble(GetDlgItemText(id).trimmed(), &ok);
     if (!ok || !std::isfinite(read))

@@ -267,6 +267,25 @@ TEST(Dialog, ANumberNotEditedKeepsItsValue) {
     EXPECT_EQ(dlg.m_count, 7);
 }
 
+// A window that reads its edits more than once (each Apply, each reading of
+// a monitor): a number typed anew is taken, and typed back to the text it was
+// shown with it reads as the value it was given again, to the last bit.
+TEST(Dialog, ANumberEditedBackToItsShownTextReadsAsItWasGiven) {
+    SampleDlg dlg;
+    dlg.m_factor = 1.0 / 3.0;
+    dlg.UpdateData(false);
+    auto* factor = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_FACTOR));
+    const QString shown = factor->text();
+    factor->selectAll();
+    QTest::keyClicks(factor, QStringLiteral("0.25"));
+    ASSERT_TRUE(dlg.UpdateData(true));
+    ASSERT_EQ(dlg.m_factor, 0.25);
+    factor->selectAll();
+    QTest::keyClicks(factor, shown);
+    ASSERT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(dlg.m_factor, 1.0 / 3.0);
+}
+
 TEST(Dialog, GetDlgItemIntTakesOnlyWholeNumbers) {
     struct Case {
         QString text;

@@ -126,4 +126,68 @@ INSTANTIATE_TEST_SUITE_P(Closings, ProcessDialogSight, ::testing::ValuesIn(kClos
                              return std::string(info.param.name);
                          });
 
+// The operator brings up another window of the program while the work's
+// dialog runs: a press on the editor, or the main window the dialog blocks
+// made active (the window manager's answer to a press on it, since Qt takes
+// no input there). The work's dialog comes back above it, raised once.
+struct BringingUp {
+    const char* name;
+    std::function<void(Dialog& main, Dialog& editor)> bringUp;
+};
+
+class ProcessDialogSightOnPress : public ::testing::TestWithParam<BringingUp> {};
+
+TEST_P(ProcessDialogSightOnPress, TheWorksDialogComesBackAboveTheWindowTheOperatorBringsUp) {
+    PlainDlg main(IDD_MAIN, QStringLiteral("Main"));
+    main.show();
+    auto* editor = new PlainDlg(IDD_EDITOR, QStringLiteral("Editor"), &main);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    ASSERT_TRUE(editor->Create(&main));
+    const QPointer<Dialog> editorAlive(editor);
+
+    const int owner = 0;
+    QPointer<Dialog> work;
+    std::optional<int> result;
+    Fiber::Start(
+        [&] {
+            PlainDlg dialog(IDD_WORK, QStringLiteral("Work"), &main);
+            dialog.SetEndsItself(true);
+            work = &dialog;
+            result = dialog.DoModal();
+        },
+        &owner, nullptr);
+    ASSERT_FALSE(work.isNull());
+    // The work's dialog, shown last, has the keyboard.
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == work.data(); }));
+    QApplication::processEvents();
+    RaiseLog log;
+    log.Watch(*editor);
+    log.Watch(main);
+    log.Watch(*work);
+
+    GetParam().bringUp(main, *editor);
+    EXPECT_TRUE(PumpUntil([&] { return !log.raised.isEmpty(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(log.raised, QStringList{QStringLiteral("Work")});
+    EXPECT_TRUE(work->isVisible());
+
+    work->EndDialog(IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }));
+    if (editorAlive)
+        editorAlive->DestroyWindow();
+}
+
+const BringingUp kBringingsUp[] = {
+    {"PressOnTheEditor",
+     [](Dialog&, Dialog& editor) {
+         QTest::mouseClick(editor.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+     }},
+    {"MainWindowMadeActive", [](Dialog& main, Dialog&) { main.activateWindow(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(BringingsUp, ProcessDialogSightOnPress, ::testing::ValuesIn(kBringingsUp),
+                         [](const ::testing::TestParamInfo<BringingUp>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace

@@ -356,6 +356,24 @@ TEST_F(DAlarmsTest, ChangedRmsLevelsReachTheTrackerUnchangedOnesDoNot) {
     EXPECT_EQ(sim.resets, 1);
 }
 
+// Levels and limits whose fifteen shown digits read back as another double:
+// left as shown, OK keeps every one to the bit and sends no RMS level.
+TEST_F(DAlarmsTest, LevelsAndLimitsLeftAsShownKeepTheirValuesToTheBit) {
+    callback.rmsWarning = 0.0005;
+    callback.rmsOut = 0.0011;
+    Owner().limits[Alarms::humidityHigh] = 200.0 / 3.0;
+    Owner().limits[Alarms::controllerBatteryLow] = 0.1F;
+    const std::array<double, Alarms::kLimits> before = Owner().limits;
+    PopWith([](Dlg& dlg) {
+        ASSERT_NE(dlg.GetDlgItemText(Dlg::IDC_RMS_WARNING).toDouble(), 0.0005 / 0.0254);
+        dlg.ClickButton(IDOK);
+    });
+    EXPECT_EQ(callback.Count("SetRMSMonitorReading"), 0);
+    for (int i = 0; i < Alarms::kLimits; ++i)
+        EXPECT_EQ(Owner().limits[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)])
+            << i;
+}
+
 TEST_F(DAlarmsTest, CancelStoresNothing) {
     const std::array<double, Alarms::kLimits> before = Owner().limits;
     PopWith([](Dlg& dlg) {

@@ -8,8 +8,10 @@
 #include "support/kestrane/recordingcallback.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSlider>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -423,3 +425,32 @@ TEST_F(DPartTempMonitorTest, AWindowClosedDuringItsReadingIsLeftAlone) {
 }
 
 } // namespace
+
+// In Fahrenheit, a threshold shown and read back is another Celsius double.
+// One the operator left as it was shown, or typed back to that text, keeps
+// its stored value to the bit; one typed anew is taken.
+TEST_F(DPartTempMonitorTest, AThresholdLeftAsShownKeepsItsStoredValue) {
+    Units::tempunit = 1;
+    const double low = 15.3;
+    const double high = 25.3;
+    Alarm(low, high);
+    auto monitor = Open();
+    const QString lowText = monitor->GetDlgItemText(Dlg::IDC_LOW);
+    ASSERT_NE(Units::GetTempinBaseUnits(lowText.toDouble()), low);
+    auto* highEdit = qobject_cast<QLineEdit*>(monitor->GetDlgItem(Dlg::IDC_HIGH));
+    ASSERT_NE(highEdit, nullptr);
+    const QString highText = highEdit->text();
+    ASSERT_NE(Units::GetTempinBaseUnits(highText.toDouble()), high);
+
+    highEdit->selectAll();
+    QTest::keyClicks(highEdit, QStringLiteral("86"));
+    monitor->accept(); // Enter
+    EXPECT_EQ(sim.partTempLow, low);
+    EXPECT_DOUBLE_EQ(sim.partTempHigh, 30.0);
+
+    highEdit->selectAll();
+    QTest::keyClicks(highEdit, highText);
+    monitor->accept();
+    EXPECT_EQ(sim.partTempLow, low);
+    EXPECT_EQ(sim.partTempHigh, high);
+}

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -151,6 +152,45 @@ TEST_F(DRMSMonitorTest, ShowRMSWritesTheWindowsLevelsBackIntoTheWrapper) {
     EXPECT_TRUE(dontUse);
     // The decimals go back when the window closes.
     EXPECT_EQ(wrapper->GetRMSDecimalPlaces(), 4);
+}
+
+// In inches, a level shown and read back is another double of metres. A
+// level the operator left as it was shown, or typed back to that text, keeps
+// the wrapper's value to the bit, each time the window writes it back; one
+// typed anew is taken.
+TEST_F(DRMSMonitorTest, ALevelLeftAsShownKeepsTheWrappersValue) {
+    const double warningMetres = 0.0005;
+    const double outMetres = 0.0011;
+    wrapper->SetRMSMonitorSettings(warningMetres, outMetres, false);
+    Dlg* monitor = Pop();
+    ASSERT_NE(monitor, nullptr);
+    auto* warningEdit = qobject_cast<QLineEdit*>(monitor->GetDlgItem(Dlg::IDC_WARNING));
+    ASSERT_NE(warningEdit, nullptr);
+    const QString warningText = warningEdit->text();
+    ASSERT_NE(warningText.toDouble() * kInch, warningMetres);
+    ASSERT_NE(monitor->GetDlgItemText(Dlg::IDC_OUT).toDouble() * kInch, outMetres);
+    double warning = 0.0;
+    double out = 0.0;
+    bool dontUse = false;
+
+    wrapper->ShowRMSInMonitor(0.0);
+    Stored(warning, out, dontUse);
+    EXPECT_EQ(warning, warningMetres);
+    EXPECT_EQ(out, outMetres);
+
+    warningEdit->selectAll();
+    QTest::keyClicks(warningEdit, QStringLiteral("0.05"));
+    wrapper->ShowRMSInMonitor(0.0);
+    Stored(warning, out, dontUse);
+    EXPECT_DOUBLE_EQ(warning, 0.05 * kInch);
+    EXPECT_EQ(out, outMetres);
+
+    warningEdit->selectAll();
+    QTest::keyClicks(warningEdit, warningText);
+    wrapper->ShowRMSInMonitor(0.0);
+    Stored(warning, out, dontUse);
+    EXPECT_EQ(warning, warningMetres);
+    EXPECT_EQ(out, outMetres);
 }
 
 TEST_F(DRMSMonitorTest, OpenWindowAnswersForTheSettingsAndTakesTheDriversOnes) {

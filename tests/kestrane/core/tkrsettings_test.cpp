@@ -322,3 +322,25 @@ TEST_F(TkrSettingsPopDlg, OkKeepsTheLengthsNotEditedAsTheyWere) {
 }
 
 } // namespace
+
+// Lengths whose shown value does not come back to the same metres through
+// the unit: left as shown, OK keeps each to the bit; a length typed anew is
+// taken.
+TEST_F(TkrSettingsPopDlg, LengthsLeftAsShownKeepTheirMetres) {
+    const double radius = 0.0001;
+    const double seed = 0.0011;
+    ASSERT_NE(radius / 0.0254 * 0.0254, radius);
+    TrackerLowLevel driver(&callback);
+    driver.settings.admSearchRadius = radius;
+    driver.settings.admSearchSeedDistance = seed;
+    Edit(driver, [](Dialog& dlg) { dlg.ClickButton(IDOK); });
+    EXPECT_EQ(driver.settings.admSearchRadius, radius);
+    EXPECT_EQ(driver.settings.admSearchSeedDistance, seed);
+
+    Edit(driver, [](Dialog& dlg) {
+        dlg.SetDlgItemText(TkrSettingsDlg_General::IDC_RADIUS, QStringLiteral("2"));
+        dlg.ClickButton(IDOK);
+    });
+    EXPECT_EQ(driver.settings.admSearchRadius, 2 * 0.0254);
+    EXPECT_EQ(driver.settings.admSearchSeedDistance, seed);
+}

@@ -584,6 +584,32 @@ TEST_F(UBProcessorTest, TheDialogGivesBackTheQuietModeSettingsWhateverTheAnswer)
     EXPECT_FALSE(processor.ErrorWasReported());
 }
 
+// In inches the minimum shown and taken back is another double of metres:
+// left as shown, it keeps its stored value to the bit; typed anew, it is
+// taken.
+TEST_F(UBProcessorTest, AQuietMinimumLeftAsShownKeepsItsStoredValue) {
+    Units::distunit = 1;
+    const double minimum = 0.0001;
+    ASSERT_NE(minimum / 0.0254 * 0.0254, minimum);
+    const struct {
+        const char* typed;
+        double kept;
+    } cases[] = {{nullptr, minimum}, {"0.002", 0.002 * 0.0254}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "left as shown");
+        TestProcessor processor(false, true, minimum);
+        DialogScript script(DDiscretePtTolExceededWarning::IDD, [&](Dialog& dlg) {
+            if (c.typed)
+                dlg.SetDlgItemText(DDiscretePtTolExceededWarning::IDC_QUIET_MODE_MIN_VAL,
+                                   QString::fromLatin1(c.typed));
+            dlg.ClickButton(IDOK);
+        });
+        EXPECT_TRUE(processor.CheckDiscretePtTolAndConfirm(1e-3, 10.0, Vector(10.0, 0, 90)));
+        ASSERT_EQ(script.Runs(), 1);
+        EXPECT_EQ(processor.GetQuietModeMinVal(), c.kept);
+    }
+}
+
 TEST_F(UBProcessorTest, TheQuietModeBoxesExcludeEachOther) {
     DialogScript script(DDiscretePtTolExceededWarning::IDD, [](Dialog& dlg) {
         const int edit = DDiscretePtTolExceededWarning::IDC_QUIET_MODE_MIN_VAL;

@@ -19,9 +19,11 @@
 #include "support/smallfilesystem.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <sys/stat.h>
 
 using namespace apptest;
@@ -38,6 +40,7 @@ const QString kWaited = QStringLiteral("this one waits for that save");
 // Menu items of the main window.
 constexpr int kGeneralSettings = 32795;
 constexpr int kUnits = 32772;
+constexpr int kWeatherSetUp = 32806;
 // Display units.
 constexpr int kInches = 1;
 constexpr int kMillimetres = 4;
@@ -187,6 +190,29 @@ const WindowEdit kWindowEdits[] = {
          EXPECT_NEAR(read.radius, 3.25, 1e-12);
          EXPECT_NEAR(read.seed, 300.0 / 25.4, 1e-12);
      }},
+    {"WeatherSetUp", kInches, kWeatherSetUp,
+     [](std::function<void()> neighbour) {
+         // The operator makes the manual entry the source (its Set Active
+         // opens the entry), edits the humidity, and OK applies it.
+         return Scripts{std::make_shared<DialogScript>(WeatherManualInputDlg::IDD,
+                                                       [=](Dialog& dialog) {
+                                                           Type(dialog,
+                                                                WeatherManualInputDlg::IDC_HUMIDITY,
+                                                                QStringLiteral("55"));
+                                                           neighbour();
+                                                           OperatorClick(dialog.GetDlgItem(IDOK));
+                                                       }),
+                        std::make_shared<DialogScript>(WeatherSourceDlg::IDD, [](Dialog& dialog) {
+                            OperatorClick(dialog.GetDlgItem(WeatherSourceDlg::IDC_MANUAL));
+                            OperatorClick(dialog.GetDlgItem(WeatherSourceDlg::IDC_SET_ACTIVE));
+                            OperatorClick(dialog.GetDlgItem(IDOK));
+                        })};
+     },
+     "VXIPMPCommandString command=\"ADM Timeout 17\"",
+     [](const Read& read) {
+         EXPECT_EQ(read.timeout, 17.0);
+         EXPECT_EQ(read.humidity, 55.0F);
+     }},
     {"Units", kInches, kUnits,
      [](std::function<void()> neighbour) {
          return Scripts{std::make_shared<DialogScript>(DSetUnits::IDD, [=](Dialog& dialog) {
@@ -215,6 +241,155 @@ INSTANTIATE_TEST_SUITE_P(Windows, InstanceSavesWindowEdit, ::testing::ValuesIn(k
                          [](const ::testing::TestParamInfo<WindowEdit>& info) {
                              return std::string(info.param.name);
                          });
+
+// A further instance whose operator edits one field of General Settings
+// through the window and presses OK: this test program run again as a
+// process, driving the window of the program it runs as the test here
+// drives its own. It says when OK is pressed, and closes its program once
+// the file named appears.
+const char* const kWindowEdit = "VEXLAR_TEST_INSTANCE_WINDOW_EDIT"; // "<control id>=<text>"
+const char* const kWindowEditData = "VEXLAR_TEST_INSTANCE_WINDOW_EDIT_DATA";
+const char* const kWindowEditClose = "VEXLAR_TEST_INSTANCE_WINDOW_EDIT_CLOSE";
+const char* const kWindowEditTaken = "window edit taken";
+const char* const kWindowEditLog = "instance log: ";
+
+class WindowEditInstance : public MainWindowTest {
+public:
+    void TestBody() override {
+        const QStringList edit = qEnvironmentVariable(kWindowEdit).split(QLatin1Char('='));
+        ASSERT_EQ(edit.size(), 2);
+        const int id = edit[0].toInt();
+        const QString text = edit[1];
+        const QString close = qEnvironmentVariable(kWindowEditClose);
+        qputenv("VEXLAR_DATA", qgetenv(kWindowEditData));
+        AppLog::TakeRecentLines();
+        RunProgram({}, [&](CVantorelDlg& dialog) {
+            DialogScript window(TkrSettingsDlg_General::IDD, [&](Dialog& shown) {
+                Type(shown, id, text);
+                OperatorClick(shown.GetDlgItem(IDOK));
+            });
+            QAction* item = dialog.FindMenuItem(kGeneralSettings);
+            ASSERT_NE(item, nullptr);
+            item->trigger();
+            ASSERT_EQ(window.Runs(), 1);
+            std::cout << kWindowEditTaken << std::endl;
+            ASSERT_TRUE(PumpUntil([&] { return QFile::exists(close); }, 4 * kBoundSeconds));
+        });
+        for (const QString& line : AppLog::TakeRecentLines())
+            std::cout << kWindowEditLog << line.toStdString() << '\n';
+        std::cout << std::flush;
+    }
+};
+
+// Present only in the process started as such an instance.
+const bool kWindowEditInstance = [] {
+    if (qEnvironmentVariableIsEmpty(kWindowEdit))
+        return false;
+    ::testing::RegisterTest("WindowEditInstance", "EditsOneFieldAndClosesWhenTold", nullptr,
+                            nullptr, __FILE__, __LINE__,
+                            []() -> MainWindowTest* { return new WindowEditInstance; });
+    return true;
+}();
+
+// The process of such an instance, on the data root given.
+class WindowEditProcess {
+public:
+    WindowEditProcess(QProcessEnvironment environment, const QString& dataRoot,
+                      const QString& closeFile, int id, const QString& text) {
+        environment.insert(QString::fromLatin1(kWindowEdit),
+                           QStringLiteral("%1=%2").arg(id).arg(text));
+        environment.insert(QString::fromLatin1(kWindowEditData), dataRoot);
+        environment.insert(QString::fromLatin1(kWindowEditClose), closeFile);
+        m_close = closeFile;
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        QObject::connect(&m_process, &QProcess::readyRead,
+                         [this] { m_output += m_process.readAll(); });
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=WindowEditInstance.*")});
+    }
+    ~WindowEditProcess() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    WindowEditProcess(const WindowEditProcess&) = delete;
+    WindowEditProcess& operator=(const WindowEditProcess&) = delete;
+
+    bool Edited() {
+        return PumpUntil([this] { return m_output.contains(kWindowEditTaken) || Ended(); },
+                         kBoundSeconds) &&
+               m_output.contains(kWindowEditTaken);
+    }
+    bool Close() {
+        QFile file(m_close);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        const bool ended = PumpUntil([this] { return Ended(); }, kBoundSeconds);
+        m_output += m_process.readAll();
+        return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+    bool Ended() const { return m_process.state() == QProcess::NotRunning; }
+    QStringList Log() const {
+        QStringList log;
+        for (const QString& line : QString::fromUtf8(m_output).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String(kWindowEditLog)))
+                log << line.mid(int(std::strlen(kWindowEditLog)));
+        return log;
+    }
+    std::string Output() const { return m_output.toStdString(); }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+    QString m_close;
+};
+
+// Three instances on one data root, each operator editing one field of
+// General Settings through the window: A the seed distance, B the radius
+// from its default, C the time-out. They close B, A, C. Every field holds,
+// and no log says another instance changed a field its operator left.
+TEST_F(InstanceSavesProgram, ThreeInstancesEachKeepTheFieldTheirOperatorEdited) {
+    Units::distunit = kInches;
+    Read before;
+    RunProgram({}, [&](CVantorelDlg&) {
+        before.radius = Box().GetADMSearchRadius();
+        before.seed = Box().GetADMSeedDistance();
+        before.timeout = Box().GetADMTimeout();
+    });
+    ASSERT_NE(before.radius, 3.25);
+    ASSERT_NE(before.seed, 12.5);
+    ASSERT_NE(before.timeout, 17.0);
+    WindowEditProcess b(m_environment, data.Path(), m_root.filePath(QStringLiteral("close-b")),
+                        TkrSettingsDlg_General::IDC_RADIUS, QStringLiteral("3.25"));
+    WindowEditProcess c(m_environment, data.Path(), m_root.filePath(QStringLiteral("close-c")),
+                        TkrSettingsDlg_General::IDC_ADM_TIMEOUT, QStringLiteral("17"));
+    ASSERT_TRUE(b.Edited()) << b.Output();
+    ASSERT_TRUE(c.Edited()) << c.Output();
+
+    AppLog::TakeRecentLines();
+    RunProgram({}, [&](CVantorelDlg& dialog) {
+        const Scripts scripts = EditSeedDistance([] {}, QStringLiteral("12.5"));
+        QAction* item = dialog.FindMenuItem(kGeneralSettings);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_TRUE(b.Close()) << b.Output();
+    });
+    const QStringList aLog = AppLog::TakeRecentLines();
+    ASSERT_TRUE(c.Close()) << c.Output();
+
+    // A and C each took up the file of the instance that closed before.
+    EXPECT_EQ(aLog.filter(kTakenUp).size(), 1) << Lines(aLog);
+    EXPECT_EQ(c.Log().filter(kTakenUp).size(), 1) << Lines(c.Log());
+    for (const QStringList& log : {aLog, b.Log(), c.Log()})
+        EXPECT_EQ(log.filter(kBothChanged).size(), 0) << Lines(log);
+    const Read read = ReadByTheProgram();
+    EXPECT_NEAR(read.seed, 12.5, 1e-12);
+    EXPECT_NEAR(read.radius, 3.25, 1e-12);
+    EXPECT_EQ(read.timeout, 17.0);
+}
 
 // Instance A's save is held just after its check, while B saves: B waits
 // for A's save to end, then takes it up; both changes are in the file.
