@@ -10,7 +10,12 @@
 // and a stop during its move lets its start return at once.
 #include "framework/clock.h"
 #include "framework/fiber.h"
+#include "kestrane/core/trackerwrapper.h"
+#include "kestrane/process/activeprocessmanager.h"
+#include "kestrane/process/dprog.h"
+#include "kestrane/process/notificationobject.h"
 #include "simulatedprogramkit.h"
+#include "support/operatorinput.h"
 #include "support/virtualclock.h"
 #include "ulvo/hostlink/vxinstbase.h"
 #include "ulvo/ulvomath.h"
@@ -609,22 +614,33 @@ TEST_P(LmfBeamRecoveryTest, AStopDuringTheRecoverysMoveLetsItsStartReturnAtOnce)
     }
 }
 
-// A road that stops the tracker, as the host or the panel takes it.
+// A road that stops the tracker, as the host, the panel or the operator
+// takes it.
 struct StopRoadCase {
     const char* name;
-    // The host's packet; empty for the remote panel's STOP.
+    // The host's packet; empty for the remote panel's STOP and the
+    // operator's Abort key.
     const char* packet;
     // The host's close: the program ends with the stop.
     bool closes = false;
+    // The operator's Abort key on the recovery's progress dialog.
+    bool abortKey = false;
 };
+
+// The progress dialog of the process the service holds, if it shows one.
+DProg* ShownProgressDialog(TkrUserBox& box) {
+    NotificationObject* process = box.GetTrackerWrapper()->GetProcessManager()->GetProcess();
+    return process ? process->GetDialog() : nullptr;
+}
 
 class At500StopRoadTest : public At500PointingTest,
                           public ::testing::WithParamInterface<StopRoadCase> {};
 
 // The host sends "Fast Pt. To VX" while a beam recovery toward an empty spot
-// still moves, and stops once the point is seen waiting for that move,
-// whichever road it takes: the point ends 3, never taken, once; 10 s of the
-// clock later nothing measures and no process is held.
+// still moves, and the host, the panel or the operator stops once the point
+// is seen waiting for that move, whichever road it takes: the point ends 3,
+// never taken, once; 10 s of the clock later nothing measures and no
+// process is held.
 TEST_P(At500StopRoadTest, AStopWhileAPointWaitsForTheRecoveryEndsThePoint) {
     QStringList script = Script({}, 0).mid(0, 4);
     // Requests 1 and 2 are the first point and the recovery, 3 the point.
@@ -652,11 +668,14 @@ TEST_P(At500StopRoadTest, AStopWhileAPointWaitsForTheRecoveryEndsThePoint) {
             return;
         QString error;
         if (step == Step::waiting && tracker->IsBeamRecoveryRunning() &&
-            tracker->RunningHandlers() == 2) {
+            tracker->RunningHandlers() == 2 &&
+            (!GetParam().abortKey || ShownProgressDialog(*box))) {
             step = Step::stopped;
             QStringList stop = afterStop;
             if (*GetParam().packet) {
                 stop.prepend(QString::fromLatin1(GetParam().packet));
+            } else if (GetParam().abortKey) {
+                OperatorKey(ShownProgressDialog(*box), Qt::Key_F6);
             } else {
                 auto* dialog = dynamic_cast<CVantorelDlg*>(VantorelApp::MainDialog());
                 ASSERT_NE(dialog, nullptr);
@@ -695,6 +714,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StopRoadCase{"ArmProfileStop", "VXIPSetMeasProfile start=false"},
                       StopRoadCase{"ToolbarStop", "VXIRCActionTracker actionCode=212"},
                       StopRoadCase{"PanelStop", ""},
+                      StopRoadCase{"ProgressDialogAbortKey", "", false, true},
                       StopRoadCase{"Close", "VXIPCloseRequest", true}),
     [](const ::testing::TestParamInfo<StopRoadCase>& info) {
         return std::string(info.param.name);

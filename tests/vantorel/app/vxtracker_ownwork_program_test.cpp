@@ -2,10 +2,11 @@
 // waiting for the program's own work ends with it: on the simulator, each
 // stop (the host's action 5, multi-measure stop, trigger stop, arm profile
 // stop, toolbar stop; the remote panel's STOP; the operator's Abort on the
-// progress dialog) meets a point request waiting for a beam recovery's move,
-// a point measuring and a scan running. Each ends its request 3, once, and
-// nothing is left measuring or waiting to start. Work the program did not
-// start itself is never waited for.
+// progress dialog, by its button, its key or the close box) meets a point
+// request waiting for a beam recovery's move, a point measuring and a scan
+// running. Each ends its request 3, once, and nothing is left measuring or
+// waiting to start. Work the program did not start itself is never waited
+// for.
 #include "framework/ui/dialogscript.h"
 #include "framework/waits.h"
 #include "hostrequesttestkit.h"
@@ -62,12 +63,15 @@ public:
 // What the stopped work is.
 enum class Work { WaitingForOwnWork, PointMeasuring, ScanRunning };
 
+// How the operator stops on the progress dialog.
+enum class OnDialog { No, AbortButton, AbortKey, CloseBox };
+
 struct StopRoad {
     const char* name;
-    // The host's packet, or empty for the two roads below.
+    // The host's packet, or empty for the roads below.
     const char* packet;
     bool panel = false;
-    bool progressDialog = false;
+    OnDialog dialog = OnDialog::No;
 };
 
 const StopRoad kStopRoads[] = {
@@ -77,7 +81,9 @@ const StopRoad kStopRoads[] = {
     {"ArmProfileStop", "VXIPSetMeasProfile start=false"},
     {"ToolbarStop", "VXIRCActionTracker actionCode=212"},
     {"PanelStop", "", true},
-    {"ProgressDialogAbort", "", false, true},
+    {"ProgressDialogAbort", "", false, OnDialog::AbortButton},
+    {"ProgressDialogAbortKey", "", false, OnDialog::AbortKey},
+    {"ProgressDialogCloseBox", "", false, OnDialog::CloseBox},
 };
 
 const QString kPoint = QStringLiteral("VXIPInstrumentAction actionCode=0");
@@ -108,13 +114,25 @@ protected:
             return panel.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost),
                                        panelPort) == datagram.size();
         }
-        if (road.progressDialog) {
+        if (road.dialog != OnDialog::No) {
             NotificationObject* process = Process();
             DProg* dialog = process ? process->GetDialog() : nullptr;
             QWidget* abort = dialog ? dialog->GetDlgItem(IDCANCEL) : nullptr;
             if (!abort)
                 return false;
-            OperatorClick(abort);
+            switch (road.dialog) {
+            case OnDialog::AbortButton:
+                OperatorClick(abort);
+                break;
+            case OnDialog::AbortKey:
+                OperatorKey(dialog, Qt::Key_F6);
+                break;
+            case OnDialog::CloseBox:
+                dialog->windowHandle()->close();
+                break;
+            case OnDialog::No:
+                break;
+            }
             return true;
         }
         SendRequest(QString::fromLatin1(road.packet));

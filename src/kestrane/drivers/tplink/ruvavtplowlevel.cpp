@@ -247,7 +247,9 @@ void RuvavTPLowLevel::OnSessionLost() {
 // ---- Status and system information ----------------------------------------------
 
 bool RuvavTPLowLevel::UpdateTkrStatus() {
-    if (setDistancePending || Positioning())
+    // One reply awaited at a time while a move's is: a reply cut inside its
+    // message would otherwise be completed by the status reply after it.
+    if (setDistancePending || Positioning() || awaited.Awaiting(TPReply::classVelocityDrive))
         return false;
     const TPAwaitedReplies::Record record = SendAwaited(TPRecord("T_STATUS"), TPReply::classStatus);
     if (!record)

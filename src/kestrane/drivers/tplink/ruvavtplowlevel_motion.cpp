@@ -471,6 +471,8 @@ bool RuvavTPLowLevel::VelocityDrive(int& horizontal, int& vertical, bool cameraV
                     TPReply::classVelocityDrive);
     if (!record)
         return false;
+    // No status is asked meanwhile (see UpdateTkrStatus); a lost session
+    // ends the record, and the wait with it.
     const quint32 start = Clock::GetTickCount();
     while (record->state == TPAwaitedReply::awaiting) {
         if (stopFlag)
@@ -481,7 +483,6 @@ bool RuvavTPLowLevel::VelocityDrive(int& horizontal, int& vertical, bool cameraV
             return false;
         }
         Tick();
-        UpdateTkrStatus();
     }
     if (record->state != TPAwaitedReply::answered)
         return false;

@@ -239,8 +239,13 @@ const auto kStop = [](Peers& p) { EXPECT_TRUE(p.driver.Stop(0)); };
 const auto kSessionEnd = [](Peers& p) { p.controller.CloseSession(); };
 
 const Operation kPointAt = [](Peers& p) { return p.driver.PointAt(Vector(2.0, 0.0, 0.0), false); };
+const Operation kDrive = [](Peers& p) {
+    int h = 50, v = 0;
+    return p.driver.VelocityDrive(h, v, false);
+};
 // Replies long enough to be cut after their names.
 const QByteArray kPositioningReply = QByteArray("T_POSHZV/") + RecordBytes::Int32(0);
+const QByteArray kVelocityDriveReply = QByteArray("T_MOVEHZV/") + RecordBytes::Int32(0);
 
 QString CutDropped(int cut, qsizetype whole) {
     return QStringLiteral("NetBIOS: a message cut at %1 of %2 bytes was dropped")
@@ -752,6 +757,10 @@ const FaultCase kCases[] = {
      FakeTPController::Reply::Cut(kPositioningReply, 10),
      PollAfterACutReplyTo(EndOnceCut("T_POSHZV", kPointAt, kStop)), true, 2000,
      CutDropped(10, kPositioningReply.size()), kNextPositionTaken},
+    {"VelocityDriveMessageCutThenAStop", "T_MOVEHZV",
+     FakeTPController::Reply::Cut(kVelocityDriveReply, 11),
+     PollAfterACutReplyTo(EndOnceCut("T_MOVEHZV", kDrive, kStop)), true, 200,
+     CutDropped(11, kVelocityDriveReply.size()), kNextPositionTaken},
     // The session lost while a reply is half received ends the wait at
     // once; the start after it reads its replies whole.
     {"StatusMessageCutThenTheSessionLost", "T_STATUS",
@@ -764,6 +773,9 @@ const FaultCase kCases[] = {
      FakeTPController::Reply::Cut(kPositioningReply, 10),
      EndOnceCut("T_POSHZV", kPointAt, kSessionEnd), false, 2000, kSessionLost,
      kStatusKeptNotStarted},
+    {"VelocityDriveMessageCutThenTheSessionLost", "T_MOVEHZV",
+     FakeTPController::Reply::Cut(kVelocityDriveReply, 11),
+     EndOnceCut("T_MOVEHZV", kDrive, kSessionEnd), false, 200, kSessionLost, kStatusKeptNotStarted},
     {"PositionSessionClosed", "M_GET", FakeTPController::Reply::Close(), kPoll, false, 3000,
      kSessionLost, kPositionKept},
     {"PositionSessionHalfOpen", "M_GET", FakeTPController::Reply::HalfOpen(), kPoll, false, 3000,
