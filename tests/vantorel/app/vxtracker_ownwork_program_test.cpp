@@ -27,10 +27,16 @@ namespace {
 class HeldWorkSim : public RequestSim {
 public:
     using RequestSim::RequestSim;
-    bool MeasureDiscretePt(double rate, int, bool onController) override {
-        return RequestSim::MeasureDiscretePt(rate, 1'000'000, onController);
+    // Points are held until stopped; cleared, they take their own samples.
+    bool holdPoints = true;
+    // A point's samples were taken while a move was under way.
+    bool measuredDuringMove = false;
+    bool MeasureDiscretePt(double rate, int count, bool onController) override {
+        measuredDuringMove = measuredDuringMove || moving;
+        return RequestSim::MeasureDiscretePt(rate, holdPoints ? 1'000'000 : count, onController);
     }
-    // Pointing moves go on until stopped; cleared, they end at once.
+    // Pointing moves go on until stopped, or until the test clears `moving`
+    // and the move has reached its target; cleared, they end at once.
     bool holdMoves = true;
     // A move is under way.
     bool moving = false;
@@ -42,7 +48,7 @@ public:
             stopFlag = false;
             Blocking(kNoLimitSeconds, &moving, &stopFlag).Wait();
             moving = false;
-            return false;
+            return !stopFlag;
         });
     }
     // A jog is under way; the test clears it to end the jog.
@@ -57,6 +63,36 @@ public:
             busy = false;
             return true;
         });
+    }
+};
+
+// The first background poll of the position is held, the tracker reporting
+// itself busy, until the test lets it end; a point's samples note whether a
+// poll was under way.
+class HeldPollSim : public RequestSim {
+public:
+    using RequestSim::RequestSim;
+    // Called once the held poll has begun.
+    std::function<void()> onHeldPoll;
+    bool holdNextPoll = true;
+    bool polling = false;
+    bool measuredDuringPoll = false;
+    bool FastPollPosition(Vector& dhv, bool force) override {
+        if (holdNextPoll) {
+            holdNextPoll = false;
+            polling = true;
+            busy = true;
+            if (onHeldPoll)
+                onHeldPoll();
+            bool never = false;
+            Blocking(kNoLimitSeconds, &polling, &never).Wait();
+            busy = false;
+        }
+        return RequestSim::FastPollPosition(dhv, force);
+    }
+    bool MeasureDiscretePt(double rate, int count, bool onController) override {
+        measuredDuringPoll = measuredDuringPoll || polling;
+        return RequestSim::MeasureDiscretePt(rate, count, onController);
     }
 };
 
@@ -270,6 +306,77 @@ TEST_F(OwnWorkStopTest, AJogOfTheHostsOrTheOperatorsAfterARecoveryRefusesAPointA
         EXPECT_TRUE(refusedDuringTheJog) << "the point waited for the operator's jog";
         ASSERT_TRUE(PumpUntil([&] { return Tracker().RunningHandlers() == 0 && !sim.jogging; }));
         CatchUpWithProgram();
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
+    });
+    ASSERT_TRUE(host->Finished());
+}
+
+// A point request that arrives while a background poll of the position is
+// under way waits for the poll, then is taken once.
+TEST_F(OwnWorkStopTest, APointDuringABackgroundPollIsTakenOnceThePollEnds) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        HeldPollSim& sim = UseRequestSim<HeldPollSim>();
+        QString reply;
+        ASSERT_TRUE(Tracker().SetMeasProfileByName(Tr("Single Pt. To VX"), reply))
+            << reply.toStdString();
+        int point = 0;
+        bool waitedForThePoll = false;
+        sim.onHeldPoll = [&] {
+            point = SendRequest(kPoint);
+            // The request's handler has begun and not ended while the poll
+            // goes on: it waits; then the poll ends.
+            WhenSeen(
+                [&] { return Tracker().RunningHandlers() == 1 || !CompletionOf(point).isEmpty(); },
+                [&](bool seen) {
+                    EXPECT_TRUE(seen) << "the request was not seen";
+                    waitedForThePoll =
+                        CompletionOf(point).isEmpty() &&
+                        !sim.CommandNames().contains(QStringLiteral("MeasureDiscretePt"));
+                    sim.polling = false;
+                });
+        };
+        sim.commands.clear();
+        Box().SetUpdateVXWhenNotMeasuring(true);
+        ASSERT_TRUE(PumpUntil([&] { return point != 0 && !sim.polling; }));
+        Box().SetUpdateVXWhenNotMeasuring(false);
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(point).isEmpty(); }));
+        EXPECT_TRUE(waitedForThePoll) << "the request did not wait for the poll";
+        EXPECT_EQ(CompletionOf(point), QStringLiteral("MeasurementDone 2"))
+            << LastReport().join('|').toStdString();
+        EXPECT_FALSE(sim.measuredDuringPoll);
+        ASSERT_TRUE(PumpUntil([&] { return Tracker().RunningHandlers() == 0; }));
+        CatchUpWithProgram();
+        EXPECT_EQ(sim.CommandNames().count(QStringLiteral("MeasureDiscretePt")), 1);
+        EXPECT_EQ(CompletionsOf(point), 1);
+        EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
+    });
+    ASSERT_TRUE(host->Finished());
+}
+
+// A point request sent while a beam recovery's move goes on waits for the
+// move's end, then is taken once.
+TEST_F(OwnWorkStopTest, APointDuringARecoverysMoveIsTakenOnceTheMoveEnds) {
+    RunProgram({}, [&](CVantorelDlg&) {
+        HeldWorkSim& sim = UseRequestSim<HeldWorkSim>();
+        sim.holdPoints = false;
+        QString reply;
+        ASSERT_TRUE(Tracker().SetMeasProfileByName(Tr("Single Pt. To VX"), reply))
+            << reply.toStdString();
+        sim.commands.clear();
+        const int point = Begin(Work::WaitingForOwnWork, sim);
+        ASSERT_NE(point, 0) << "the point was not seen waiting for the move";
+        EXPECT_TRUE(CompletionOf(point).isEmpty());
+        EXPECT_FALSE(sim.CommandNames().contains(QStringLiteral("MeasureDiscretePt")));
+        // The move reaches its target.
+        sim.moving = false;
+        ASSERT_TRUE(PumpUntil([&] { return !CompletionOf(point).isEmpty(); }));
+        EXPECT_EQ(CompletionOf(point), QStringLiteral("MeasurementDone 2"))
+            << LastReport().join('|').toStdString();
+        EXPECT_FALSE(sim.measuredDuringMove);
+        ASSERT_TRUE(PumpUntil([&] { return Tracker().RunningHandlers() == 0; }));
+        CatchUpWithProgram();
+        EXPECT_EQ(sim.CommandNames().count(QStringLiteral("MeasureDiscretePt")), 1);
+        EXPECT_EQ(CompletionsOf(point), 1);
         EXPECT_EQ(host->sim->UnsolicitedCompletions(), 0);
     });
     ASSERT_TRUE(host->Finished());

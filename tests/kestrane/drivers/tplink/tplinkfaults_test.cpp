@@ -1010,7 +1010,7 @@ const FaultCase kCases[] = {
      true},
 };
 
-class TPLinkPeerFaults : public TPDriverTest, public ::testing::WithParamInterface<FaultCase> {
+class TPLinkFaultsTest : public TPDriverTest {
 protected:
     void SetUp() override {
         TPDriverTest::SetUp();
@@ -1038,6 +1038,9 @@ protected:
         ASSERT_TRUE(kStatusKept(*driver));
     }
 };
+
+class TPLinkPeerFaults : public TPLinkFaultsTest,
+                         public ::testing::WithParamInterface<FaultCase> {};
 
 } // namespace
 
@@ -1092,6 +1095,29 @@ INSTANTIATE_TEST_SUITE_P(Faults, TPLinkPeerFaults, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A velocity drive stopped while its reply is half received drops the cut
+// message as its own wait ends, not at a later wait's time-out: the poll
+// after it is answered at once.
+TEST_F(TPLinkFaultsTest, AStoppedVelocityDriveDropsItsCutReplyAsItsWaitEnds) {
+    StartAndPoll();
+    controller.Script("T_MOVEHZV", FakeTPController::Reply::Cut(kVelocityDriveReply, 11));
+    AppLog::TakeRecentLines();
+    Peers peers{*driver, controller, clock, callback};
+    EXPECT_FALSE(EndOnceCut("T_MOVEHZV", kDrive, kStop)(peers));
+    const QStringList logged = AppLog::TakeRecentLines();
+    EXPECT_EQ(logged.filter(CutDropped(11, kVelocityDriveReply.size())).size(), 1)
+        << logged.join('\n').toStdString();
+
+    controller.Script("M_GET", FakeTPController::Reply::Answer(PositionBytes(0.5, 1.0, 2.5)));
+    const quint32 before = clock.Now();
+    Vector position;
+    EXPECT_TRUE(driver->PollPosition(position, false));
+    EXPECT_EQ(position.x, 2.5);
+    // A poll answered at once takes about 100 ms of this clock; one that
+    // waits out its time-out first, 3 s.
+    EXPECT_LT(clock.Now() - before, 1000u);
+}
 
 TEST_F(TPDriverTest, EachStartWithoutTerminatingReceivesOnItsNewSession) {
     Connect();
