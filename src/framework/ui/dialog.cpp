@@ -105,12 +105,12 @@ QList<QPointer<QWidget>> g_loopWindows;
 // The dialogs waited on apart (a process's progress dialog), oldest first.
 QList<QPointer<Dialog>> g_apartDialogs;
 
-// While a dialog waits apart, the operator's press on another window of the
-// program (a modeless editor), or that window's activation (the window
-// manager's answer to a press on the main window the dialog blocks), brings
-// the dialog back above it once the press has been handled: a window the
-// operator brings up never hides the work's dialog. A window of a modal loop
-// (a box, a modal dialog) stays above it.
+// While a dialog waits apart, the window it blocks made active (the window
+// manager's answer to the operator's press on it, which Qt takes no input
+// from) brings the dialog back above it: the operator sees why the window
+// does not answer. A window the dialog does not block (a modeless editor)
+// keeps the operator's press and its place, and a window of a modal loop (a
+// box, a modal dialog) stays above it.
 class ApartDialogsInSight : public QObject {
 public:
     // Installed with the first dialog waited apart; idle while none is.
@@ -126,12 +126,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (g_apartDialogs.isEmpty() || m_raisePending ||
-            (type != QEvent::MouseButtonPress && type != QEvent::WindowActivate) ||
+        if (g_apartDialogs.isEmpty() || m_raisePending || type != QEvent::WindowActivate ||
             !watched->isWidgetType())
             return false;
         QWidget* window = static_cast<QWidget*>(watched)->window();
-        if (type == QEvent::WindowActivate && watched != window)
+        if (watched != window)
+            return false;
+        const bool blocked = std::any_of(g_apartDialogs.cbegin(), g_apartDialogs.cend(),
+                                         [window](const QPointer<Dialog>& dialog) {
+                                             return dialog && dialog->parentWidget() &&
+                                                    dialog->parentWidget()->window() == window;
+                                         });
+        if (!blocked)
             return false;
         if (window->testAttribute(Qt::WA_ShowModal))
             return false;

@@ -126,10 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Closings, ProcessDialogSight, ::testing::ValuesIn(kClos
                              return std::string(info.param.name);
                          });
 
-// The operator brings up another window of the program while the work's
-// dialog runs: a press on the editor, or the main window the dialog blocks
-// made active (the window manager's answer to a press on it, since Qt takes
-// no input there). The work's dialog comes back above it, raised once.
+// The operator brings up the window the work's dialog blocks while it runs:
+// the main window made active (the window manager's answer to a press on it,
+// since Qt takes no input there). The work's dialog comes back above it,
+// raised once.
 struct BringingUp {
     const char* name;
     std::function<void(Dialog& main, Dialog& editor)> bringUp;
@@ -178,10 +178,6 @@ TEST_P(ProcessDialogSightOnPress, TheWorksDialogComesBackAboveTheWindowTheOperat
 }
 
 const BringingUp kBringingsUp[] = {
-    {"PressOnTheEditor",
-     [](Dialog&, Dialog& editor) {
-         QTest::mouseClick(editor.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-     }},
     {"MainWindowMadeActive", [](Dialog& main, Dialog&) { main.activateWindow(); }},
 };
 
