@@ -21,6 +21,13 @@ bool Begun(const NotificationObject& process, const char* request) {
     return false;
 }
 
+// A process a stop or its end has ended is paused and resumed no more: a
+// resume would start its driver loop again for nothing, and keep its end
+// waiting on that loop.
+bool Goes(const NotificationObject& process, const char* request) {
+    return Begun(process, request) && !process.HasEnded();
+}
+
 } // namespace
 
 bool ActiveProcessManager::Take(TrackerWrapper* wrapper, const NotificationObject& prototype) {
@@ -136,7 +143,7 @@ void ActiveProcessManager::OnUserEnd(bool done) {
 }
 
 void ActiveProcessManager::PauseProcess() {
-    if (!m_process || !Begun(*m_process, "a pause"))
+    if (!m_process || !Goes(*m_process, "a pause"))
         return;
     const TrackerWrapper* owner = m_process->GetOwner();
     const int type = owner ? owner->GetTrackerType() : -1;
@@ -145,7 +152,7 @@ void ActiveProcessManager::PauseProcess() {
 }
 
 bool ActiveProcessManager::PauseProcessAndWaitForMoveAndStable() {
-    if (!m_process || !Begun(*m_process, "a pause"))
+    if (!m_process || !Goes(*m_process, "a pause"))
         return false;
     const NotificationObject::RunningStep step(m_process);
     m_process->PauseProcessAndWaitForMoveAndStable();
@@ -153,7 +160,7 @@ bool ActiveProcessManager::PauseProcessAndWaitForMoveAndStable() {
 }
 
 bool ActiveProcessManager::PauseProcessAndWaitForStable() {
-    if (!m_process || !Begun(*m_process, "a pause"))
+    if (!m_process || !Goes(*m_process, "a pause"))
         return false;
     const NotificationObject::RunningStep step(m_process);
     m_process->PauseProcessAndWaitForStable();
@@ -161,7 +168,7 @@ bool ActiveProcessManager::PauseProcessAndWaitForStable() {
 }
 
 void ActiveProcessManager::ResumeProcess(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_process && Begun(*m_process, "a resume"))
+    if (m_process && Goes(*m_process, "a resume"))
         ResumeApart(*m_process, message, wParam, lParam);
 }
 

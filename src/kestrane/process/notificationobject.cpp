@@ -419,15 +419,22 @@ NotificationObject::DriverLoop::DriverLoop(NotificationObject* process) : m_proc
         m_process->EndDriverLoop();
         // A loop on another stack (the start's, suspended in a wait) leaves
         // at its next look; one beneath this, on the same stack, only once
-        // this has returned.
+        // this has returned. The wait also ends when the process ends (no
+        // loop is to run then) or when another start took the driver
+        // meanwhile: that one runs the loop this one was to run.
+        const quint64 run = m_process->m_loopRun;
+        const auto goneBy = [process, run] {
+            return process->m_ended || process->m_loopRun != run;
+        };
         if (m_process->m_loopStack != Fiber::Current()) {
             WaitUntil(
-                kLoopLeavesWithin, [process] { return process->m_openLoops == 0; }, nullptr);
+                kLoopLeavesWithin,
+                [process, &goneBy] { return process->m_openLoops == 0 || goneBy(); }, nullptr);
         }
         if (m_process->m_openLoops > 0) {
             if (m_process->m_loopStack == Fiber::Current()) {
                 m_process->ResumeLater();
-            } else {
+            } else if (!goneBy()) {
                 AppLog::Warning(QStringLiteral(
                     "A tracker process's driver loop did not leave the driver when ended; "
                     "the driver is not started again"));

@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace apptest;
 
@@ -29,12 +30,16 @@ namespace panelprogram {
 
 const QHostAddress kLocal(QHostAddress::LocalHost);
 
-// Datagrams to the program's port from 127.0.0.3, from a thread of its own
-// as fast as the system takes them, until stopped or a count is sent.
+// Datagrams to the program's port from 127.0.0.3 (or another address, from
+// as many ports of it as asked, in turn), from a thread of its own as fast as
+// the system takes them, until stopped or a count is sent.
 class Flood {
 public:
-    Flood(quint16 port, const QByteArray& datagram, quint64 most)
-        : m_thread([this, port, datagram, most] { Run(port, datagram, most); }) {}
+    Flood(quint16 port, const QByteArray& datagram, quint64 most, quint32 address = 0x7F000003,
+          int sockets = 1)
+        : m_thread([this, port, datagram, most, address, sockets] {
+              Run(port, datagram, most, address, sockets);
+          }) {}
     ~Flood() { Stop(); }
     Flood(const Flood&) = delete;
     Flood& operator=(const Flood&) = delete;
@@ -48,21 +53,29 @@ public:
     quint64 Sent() const { return m_sent; }
 
 private:
-    void Run(quint16 port, const QByteArray& datagram, quint64 most) {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    void Run(quint16 port, const QByteArray& datagram, quint64 most, quint32 address, int sockets) {
         sockaddr_in from{};
         from.sin_family = AF_INET;
-        from.sin_addr.s_addr = htonl(0x7F000003);
+        from.sin_addr.s_addr = htonl(address);
+        std::vector<int> fds;
+        for (int i = 0; i < sockets; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                continue;
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0)
+                fds.push_back(fd);
+            else
+                ::close(fd);
+        }
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         to.sin_port = htons(port);
-        if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0)
-            while (!m_stop && m_sent < most)
-                if (::sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
-                             reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0)
-                    ++m_sent;
-        if (fd >= 0)
+        for (std::size_t i = 0; !fds.empty() && !m_stop && m_sent < most; ++i)
+            if (::sendto(fds[i % fds.size()], datagram.constData(), size_t(datagram.size()), 0,
+                         reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0)
+                ++m_sent;
+        for (const int fd : fds)
             ::close(fd);
         m_done = true;
     }
@@ -373,5 +386,91 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name) +
                (info.param.startedByPanel ? "InThePanelsScan" : "InTheHostsWatch");
     });
+
+// A panel's stop while navigations flood in from many ports of one address,
+// in a scan the panel started: each navigation pauses the scan, waits for the
+// move and resumes it. The flood goes on after the stop.
+struct StopInFloodRow {
+    const char* name;
+    const char* datagram;
+    int ports;
+};
+
+class PanelStopInFloodProgramTest : public PanelProgramTest,
+                                    public testing::WithParamInterface<StopInFloodRow> {};
+
+// The process stops within 500 ms of the panel's stop, the host
+// hears the measurement end once, and the host's next request is answered.
+TEST_P(PanelStopInFloodProgramTest, TheStopEndsTheScanWithinHalfASecondAndOnce) {
+    const StopInFloodRow& row = GetParam();
+    constexpr qint64 kBeforeStopMs = 1000;
+    constexpr qint64 kAfterStopMs = 3000;
+    constexpr qint64 kHeardMs = 500;
+    constexpr qint64 kAnsweredMs = 2000;
+    constexpr int kAsked = 721;
+    const auto endsHeard = [&] { return host.Sent(QStringLiteral("VXIPMeasurementDone")).size(); };
+    RunProgram([&](CVantorelDlg& dialog) {
+        UseProfile(dialog, QStringLiteral("Watch Update"));
+        const qsizetype endsBefore = endsHeard();
+        Send(dialog, "PUSH-BTN,MEAS");
+        ASSERT_TRUE(
+            PumpUntil([&] { return Box().IsMeasuring() && dialog.HandlersInProgress() == 1; }));
+        QElapsedTimer flooding;
+        flooding.start();
+        Flood flood(dialog.GetServerPort(), row.datagram, kUnlimited, 0x7F000007, row.ports);
+        PumpUntil([&] { return flooding.elapsed() >= kBeforeStopMs; }, 60.0);
+        ASSERT_TRUE(Box().IsMeasuring());
+        ASSERT_TRUE(dialog.IsProcessFlagSet());
+        // The stop is heard when the program tells its panels the process
+        // stopped (the flood's senders crowd the panel out of the clients).
+        QElapsedTimer sinceStop;
+        qint64 stoppedMs = -1;
+        QTimer look;
+        look.setInterval(1);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (stoppedMs < 0 && !dialog.IsProcessFlagSet())
+                stoppedMs = sinceStop.elapsed();
+        });
+        sinceStop.start();
+        look.start();
+        Send(dialog, "PUSH-BTN,STOP");
+        PumpUntil([&] { return sinceStop.elapsed() >= kAfterStopMs; }, 60.0);
+        look.stop();
+        flood.Stop();
+        std::cout << row.name << ": " << flood.Sent() << " datagrams from " << row.ports
+                  << " ports; the process stopped " << stoppedMs << " ms after its stop"
+                  << std::endl;
+        ASSERT_GE(stoppedMs, 0);
+        EXPECT_LE(stoppedMs, kHeardMs);
+        // The host's next request is answered.
+        QString error;
+        QElapsedTimer asking;
+        asking.start();
+        ASSERT_TRUE(host.sim->Send(QStringLiteral("VXIPGetBeamStatus #%1").arg(kAsked), &error))
+            << error.toStdString();
+        EXPECT_TRUE(PumpUntil([&] {
+            for (const QJsonObject& object : host.received)
+                if (object.value(QStringLiteral("class")).toString() ==
+                        QStringLiteral("VXIPProcessCompleted") &&
+                    object.value(QStringLiteral("request")).toInt() == kAsked)
+                    return true;
+            return false;
+        }));
+        std::cout << row.name << ": the host's request was answered after " << asking.elapsed()
+                  << " ms" << std::endl;
+        EXPECT_LE(asking.elapsed(), kAnsweredMs);
+        // What the flood left waiting is handled; the measurement ended once.
+        EXPECT_TRUE(
+            PumpUntil([&] { return dialog.HandlersInProgress() == 0 && !Box().IsMeasuring(); }));
+        EXPECT_EQ(endsHeard() - endsBefore, 1);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(StopInFloods, PanelStopInFloodProgramTest,
+                         testing::Values(StopInFloodRow{"NextFrom200Ports",
+                                                        "PUSH-BTN,NAVIGATE-NEXT", 200}),
+                         [](const testing::TestParamInfo<StopInFloodRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace panelprogram
