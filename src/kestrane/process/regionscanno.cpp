@@ -53,14 +53,16 @@ bool RegionScanNO::SendStoredData(TrackerLowLevel& driver) {
 bool RegionScanNO::RunScan() {
     const DriverLoop loop(this);
     TrackerLowLevel* driver = BeginDriverScan(loop);
-    if (!driver || !LoadShape())
+    if (!driver)
         return false;
+    if (!LoadShape())
+        return EndRefusedStart(loop);
     m_messenger->StartTickTimer();
     const bool sendCloud = m_processor && m_processor->SendingCloudPts();
     driver = Driver();
     if (!driver || !StartDriverScan(*driver, sendCloud)) {
         m_messenger->StopTickTimer();
-        return false;
+        return EndRefusedStart(loop);
     }
     switch (WaitWhileDriverScans(loop)) {
     case Wait::Paused:
@@ -85,6 +87,14 @@ bool RegionScanNO::RunScan() {
     }
     Finish(ok);
     return true;
+}
+
+bool RegionScanNO::EndRefusedStart(const DriverLoop& loop) {
+    // The driver has reported why; a loop the operator paused or a next
+    // start ended is theirs to go on with.
+    if (!m_paused && !loop.Ended())
+        Finish(false);
+    return false;
 }
 
 RegionScanNO::Wait RegionScanNO::WaitWhileDriverScans(const DriverLoop& loop) {

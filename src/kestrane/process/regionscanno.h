@@ -21,8 +21,9 @@ public:
 protected:
     explicit RegionScanNO(const char* caption) : m_caption(caption) {}
 
-    // Hands the scan's shape to the driver; false stops the run and leaves
-    // the process open. The scan regions unless a scan says otherwise.
+    // Hands the scan's shape to the driver; false (the driver refused it
+    // and said why) ends the process as failed, as a refused start does.
+    // The scan regions unless a scan says otherwise.
     virtual bool LoadShape();
     virtual bool StartDriverScan(TrackerLowLevel& driver, bool sendCloud) = 0;
     // The driver's scan-running query.
@@ -34,6 +35,9 @@ private:
     // Until the scan ends (true), the process pauses or the dialog goes.
     enum class Wait { Ended, Paused, DialogGone };
     Wait WaitWhileDriverScans(const DriverLoop& loop);
+    // A shape or start the driver refused ends the process as failed,
+    // unless the loop was paused or ended meanwhile; false.
+    bool EndRefusedStart(const DriverLoop& loop);
 
     const char* m_caption;
 };

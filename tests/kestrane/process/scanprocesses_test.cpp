@@ -358,21 +358,11 @@ TEST_F(ScanProcessTest, AnAbortedRegionScanDoesNotFinishAgain) {
     EXPECT_FALSE(sim->CommandNames().contains(QStringLiteral("SendStoredScanData")));
 }
 
-TEST_F(ScanProcessTest, ARefusedRegionLoadLeavesTheProcessOpen) {
+TEST_F(ScanProcessTest, ARefusedRegionLoadEndsTheProcessAsFailed) {
     VirtualClock clock;
     sim->refused.insert(QStringLiteral("LoadCurrentScanRegions"));
     MAreaScan acquisition;
-    bool openAfterLoad = false;
-    int passes = 0;
-    OnEachTick(clock, [&](DProg& dialog) {
-        if (!sim->CommandNames().contains(QStringLiteral("LoadCurrentScanRegions")) ||
-            ++passes != 500)
-            return;
-        openAfterLoad = dialog.isVisible();
-        Click(dialog, IDCANCEL);
-    });
-    EXPECT_EQ(RunScan(acquisition), TkrProcessEndState::EndStateUserAbort);
-    EXPECT_TRUE(openAfterLoad);
+    EXPECT_EQ(RunScan(acquisition), TkrProcessEndState::EndStateFailed);
     EXPECT_EQ(Lines(sim->CommandNames()), Lines({QStringLiteral("ResetMeasurementState"),
                                                  QStringLiteral("LoadCurrentScanRegions")}));
 }

@@ -12,6 +12,7 @@
 #include "kestrane/core/trackerwrapper.h"
 #include "kestrane/core/ubprocessor.h"
 #include "kestrane/model/mareascan.h"
+#include "kestrane/model/mlinescan.h"
 #include "kestrane/model/msinglept.h"
 #include "kestrane/model/mtemporalscan.h"
 #include "ostwick/scanregions.h"
@@ -20,6 +21,7 @@
 #include "support/lmf/lmftestkit.h"
 #include "support/lmf/simfixture.h"
 #include "ulvo/hostlink/packets_measurement.h"
+#include "vendor/lmf/simscanplan.h"
 #include "vendor/lmf/simstate.h"
 #include "vendor/lmf/simtracker.h"
 
@@ -298,6 +300,89 @@ protected:
         EXPECT_EQ(ExpectStripesThenOneClosingCloud(messenger, from, sim, measuredFrom), 21);
         EXPECT_FALSE(driver.m_bAreaScanActive);
         EXPECT_TRUE(driver.m_pStripeCloud->stripes.empty());
+    }
+
+    // Every road by which a region scan's start is refused (the driver
+    // refuses the shape, the controller a point of it or the scan's start,
+    // for an area scan and a line scan) ends the measurement as failed,
+    // with the refusal reported; the next scan then runs.
+    void ExpectARefusedScanStartEndsTheMeasurement(TkrUserBox& box, Driver& driver, SimTracker& sim,
+                                                   CloudMessenger& messenger) {
+        constexpr double kMetresPerInch = 0.0254;
+        // 5 m out in the direction (degrees), `up` metres above the tracker.
+        const auto at = [](double direction, double up) {
+            const double radians = direction * M_PI / 180.0;
+            return Vector(std::cos(radians), std::sin(radians), 0.0) * (5.0 / kMetresPerInch) +
+                   Vector(0.0, 0.0, up / kMetresPerInch);
+        };
+        const VectorArray ahead = [&] {
+            VectorArray points;
+            for (const double corner : {-5.0, 5.0})
+                points.Add(at(corner, -0.5));
+            for (const double corner : {5.0, -5.0})
+                points.Add(at(corner, 0.5));
+            return points;
+        }();
+        const VectorArray roundTheTracker = [&] {
+            VectorArray points;
+            for (const double corner : {0.0, 120.0, 240.0})
+                points.Add(at(corner, corner == 120.0 ? 0.5 : -0.5));
+            return points;
+        }();
+        enum class Refusal { Shape, Point, Start };
+        const struct {
+            const char* what;
+            bool lineScan;
+            Refusal refusal;
+            const char* reported;
+        } rows[] = {
+            {"an area scan of a region round the tracker", false, Refusal::Shape,
+             "winds round the tracker"},
+            {"an area scan with a point refused", false, Refusal::Point, "Scan shape edge"},
+            {"an area scan whose start is refused", false, Refusal::Start, "Scan shape edge"},
+            {"a line scan with a point refused", true, Refusal::Point, "Scan shape edge"},
+            {"a line scan whose start is refused", true, Refusal::Start, "Scan shape edge"},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            std::unique_ptr<MAcquisition> acquisition;
+            if (row.lineScan) {
+                auto line = std::make_unique<MLineScan>();
+                line->scanPolyLines.ClearLinesAndAddLineFromVectorArray(ahead, Transform());
+                acquisition = std::move(line);
+            } else {
+                auto area = std::make_unique<MAreaScan>();
+                area->scanRegions.AddRegion().AddPerimeter().points =
+                    row.refusal == Refusal::Shape ? roundTheTracker : ahead;
+                acquisition = std::move(area);
+            }
+            if (row.refusal == Refusal::Point)
+                sim.FailNext(QStringLiteral("LmfShapePoints.Add"), SimFailure::LmfException, E_FAIL,
+                             sim::kShapeEdgeEitherWayRound);
+            if (row.refusal == Refusal::Start)
+                sim.FailNext(QStringLiteral("LmfMeasurement.StartMeasurement"),
+                             SimFailure::LmfException, E_FAIL, sim::kShapeEdgeEitherWayRound);
+            CloudProcessor processor;
+            TkrProcessEndState endState;
+            endState.ProcessEndCode = -1;
+            sim.ClearLog();
+            messenger.calls.clear();
+            const qsizetype shown = boxes.Boxes().size();
+            box.DoMeasurement(acquisition.get(), &processor, endState, 0);
+            EXPECT_EQ(endState.ProcessEndCode, TkrProcessEndState::EndStateFailed);
+            EXPECT_EQ(
+                SimCallsStartingWith(sim, QStringLiteral("LmfMeasurement.StartMeasurement")).size(),
+                row.refusal == Refusal::Start ? 1 : 0);
+            // Reported to the program (a report, the status or the error
+            // line) or to the operator.
+            QStringList reported = messenger.calls;
+            for (qsizetype i = shown; i < boxes.Boxes().size(); ++i)
+                reported.append(boxes.Boxes().at(i).text);
+            EXPECT_TRUE(reported.join(QLatin1Char('\n')).contains(QLatin1String(row.reported)))
+                << reported.join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(driver.m_bAreaScanActive);
+        }
+        ExpectAreaScanReachesHost(box, driver, sim, messenger);
     }
 
     // The one-button camera scan of one region the controller holds, on a

@@ -4,6 +4,7 @@
 #include "kestrane/base/units.h"
 #include "kestrane/core/tkrstatus.h"
 #include "kestrane/core/trackerlowlevel.h"
+#include "kestrane/trackerdialogs/driveadmsearchfields.h"
 #include "ulvo/ulvolang.h"
 #include "ulvo/vector.h"
 #include "vendor/ltvideo/ltvideo2ctrl.h"
@@ -148,16 +149,20 @@ void EsVideoDlg::OnVideoClick(double horizontal, double vertical, long x, long y
 
 // ---- Buttons and sliders ---------------------------------------------------------------
 
-void EsVideoDlg::FindReflector() {
-    UpdateData(true);
-    m_driver->ADMSearchLock(SearchRadius(), seedDistance * Units::MetersPerUnit(Units::distunit),
-                            -1);
+bool EsVideoDlg::FindReflector() {
+    // A seed the fields refuse, or the one target check, starts no search.
+    if (!UpdateData(true) ||
+        !DriveADMSearchFields::AdmitSeed(DriveADMSearchFields::Metres(seedDistance)))
+        return false;
+    m_driver->ADMSearchLock(SearchRadius(), DriveADMSearchFields::Metres(seedDistance), -1);
     reactivateView = true;
+    return true;
 }
 
 void EsVideoDlg::Measure() {
-    if (!m_driver->GetTkrStatus().validDistance)
-        FindReflector();
+    // Without a distance nothing is measured unless the search starts.
+    if (!m_driver->GetTkrStatus().validDistance && !FindReflector())
+        return;
     m_driver->OnTriggerButtonPressed();
     reactivateView = true;
 }

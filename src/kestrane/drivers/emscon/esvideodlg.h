@@ -72,7 +72,8 @@ private:
     bool PreTranslateKey(QEvent* event);
     void OnVideoClick(double horizontal, double vertical, long x, long y);
     void OnSliderReleased(int slot, QSlider* slider);
-    void FindReflector();
+    // Whether the search started.
+    bool FindReflector();
     void Measure();
     // The next action only opens the camera view again, when it is due.
     bool ReactivateViewFirst();

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 using namespace lmf;
 
@@ -75,18 +76,34 @@ template <class Shape> void SetRefDistance(Shape& shape, const Transform& tkrToW
 // of one region), not brought into 0 to 360 on its own: a shape across the
 // zero direction (a host region from -60 to 60 degrees) is written as one
 // piece, never as an edge from 300 to 60 degrees that could be meant either
-// way round.
+// way round. A perimeter (`closed`) whose closing edge would still span more
+// than half a turn winds round the tracker: no polygon of angles is that
+// region, so it is refused with its report before any point is written.
 bool AddShapePoints(LmfAtsDriverBase& driver,
                     const std::function<LmfPtr<LmfShapePoints>()>& pointList,
-                    const VectorArray& points, bool raiseNearPoints,
-                    std::optional<double>& previousHz) {
+                    const VectorArray& points, bool closed, std::optional<double>& previousHz) {
+    std::vector<Vector> written;
+    written.reserve(size_t(points.GetSize()));
+    std::optional<double> hz = previousHz;
     for (int k = 0; k < points.GetSize(); ++k) {
         Vector angles = driver.WorldPointToTrackerAngles(points[k]);
-        if (previousHz && std::abs(angles.x - *previousHz) > 180.0)
-            angles.x -= 360.0 * std::round((angles.x - *previousHz) / 360.0);
-        previousHz = angles.x;
-        if (raiseNearPoints && angles.z <= kNearestPerimeterDistance)
+        if (hz && std::abs(angles.x - *hz) > 180.0)
+            angles.x -= 360.0 * std::round((angles.x - *hz) / 360.0);
+        hz = angles.x;
+        if (closed && angles.z <= kNearestPerimeterDistance)
             angles.z = kRaisedPerimeterDistance;
+        written.push_back(angles);
+    }
+    if (closed && written.size() > 1 && std::abs(written.back().x - written.front().x) > 180.0) {
+        const QString text =
+            Tr("A scan region winds round the tracker: it cannot be scanned as one region. "
+               "Split it into regions that each span less than half a turn.");
+        driver.SetStatusText(text);
+        driver.OnReportDataAvailable({text});
+        return false;
+    }
+    previousHz = hz;
+    for (const Vector& angles : written) {
         try {
             pointList()->Add(angles.x, angles.y, angles.z);
         } catch (const LmfComError& error) {

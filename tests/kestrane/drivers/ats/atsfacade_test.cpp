@@ -162,6 +162,17 @@ TEST_F(AtsFacadeTest, AnAreaScanProcessSendsItsStripesAndClosingCloud) {
     EXPECT_TRUE(box.TerminateTracker());
 }
 
+TEST_F(AtsFacadeTest, ARefusedScanStartEndsTheMeasurementAsFailed) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
+    ASSERT_TRUE(sim);
+    CloudMessenger* messenger = PrepareAreaScan(*sim);
+    TkrUserBox box(messenger);
+    auto* ats = StartAts(box);
+    ASSERT_NE(ats, nullptr);
+    ExpectARefusedScanStartEndsTheMeasurement(box, *ats, *sim, *messenger);
+    EXPECT_TRUE(box.TerminateTracker());
+}
+
 TEST_F(AtsFacadeTest, APointLimitedScanWithoutAProcessEndsAndTheNextMeasurementRuns) {
     const auto sim = SimTracker::Find(QStringLiteral("ats600simulator"));
     ASSERT_TRUE(sim);

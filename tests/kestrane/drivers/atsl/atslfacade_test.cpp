@@ -191,3 +191,16 @@ TEST_F(AtslFacadeTest, RegionsAcrossTheZeroDirectionAreScannedWhole) {
     }
     EXPECT_TRUE(box.TerminateTracker());
 }
+
+TEST_F(AtslFacadeTest, ARefusedScanStartEndsTheMeasurementAsFailed) {
+    const auto sim = SimTracker::Find(QStringLiteral("ats800simulator"));
+    ASSERT_TRUE(sim);
+    CloudMessenger* messenger = PrepareAreaScan(*sim);
+    TkrUserBox box(messenger);
+    auto* atsl = StartThroughFacade(box, kTypeATSL);
+    ASSERT_NE(atsl, nullptr);
+    lmf::DeliverQueuedEvents();
+    QCoreApplication::sendPostedEvents();
+    ExpectARefusedScanStartEndsTheMeasurement(box, *atsl, *sim, *messenger);
+    EXPECT_TRUE(box.TerminateTracker());
+}

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QTest>
 #include <numbers>
 
 using namespace EsCodec;
@@ -237,6 +238,27 @@ TEST_F(Es4xxVideoDlgTest, AfterASearchTheNextActionOpensTheViewFirst) {
         EXPECT_EQ(callback.Count(QStringLiteral("OnTriggerButtonPressed")), 1);
         Release(d, EsVideoDlg::IDC_BRIGHTNESS, 40);
         EXPECT_EQ(Sent(), (QStringList{"9", "83:11,40,33"}));
+    });
+}
+
+TEST_F(Es4xxVideoDlgTest, ARefusedSeedDistanceStartsNoSearchNorMeasurement) {
+    Dlg4xx dialog(driver.get(), false, false);
+    Run(dialog, [&](Dlg4xx& d) {
+        driver->GetTkrStatus().validDistance = false;
+        for (const char* typed : {"0", "-2", "0.0000001", "1e9"}) {
+            SCOPED_TRACE(typed);
+            const qsizetype shown = boxes.Boxes().size();
+            d.SetDlgItemText(EsVideoDlg::IDC_SEED_DISTANCE, QString::fromLatin1(typed));
+            QTest::mouseClick(d.GetDlgItem(Dlg4xx::IDC_FIND_REFLECTOR), Qt::LeftButton);
+            QTest::mouseClick(d.GetDlgItem(Dlg4xx::IDC_MEASURE), Qt::LeftButton);
+            EXPECT_EQ(Sent(), QStringList{});
+            // The operator is told each time, and nothing is measured.
+            EXPECT_EQ(boxes.Boxes().size(), shown + 2);
+            EXPECT_EQ(callback.Count(QStringLiteral("OnTriggerButtonPressed")), 0);
+        }
+        d.SetDlgItemText(EsVideoDlg::IDC_SEED_DISTANCE, QStringLiteral("4.25"));
+        QTest::mouseClick(d.GetDlgItem(Dlg4xx::IDC_FIND_REFLECTOR), Qt::LeftButton);
+        EXPECT_EQ(Sent().filter(QStringLiteral("63:")), QStringList{"63:4.25"});
     });
 }
 
