@@ -2,7 +2,6 @@
 
 #include <QMutexLocker>
 #include <QScopeGuard>
-#include <algorithm>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
@@ -115,25 +114,6 @@ void FakeGeoComStation::SendUnasked(const QByteArray& bytes) {
     m_unasked.append(bytes);
 }
 
-void FakeGeoComStation::Owe(const QList<QPair<quint32, QByteArray>>& lines) {
-    const QMutexLocker lock(&m_mutex);
-    m_owed = lines;
-    m_owedUnsent = int(lines.size());
-}
-
-void FakeGeoComStation::HoldOwedLines() {
-    QList<QPair<quint32, QByteArray>> owed;
-    {
-        const QMutexLocker lock(&m_mutex);
-        owed.swap(m_owed);
-    }
-    const quint32 now = m_clock ? m_clock->Peek() : 0;
-    QList<Held> held;
-    for (const auto& [afterMs, bytes] : owed)
-        held.append({bytes, now + afterMs, 0, true});
-    m_held = held + m_held;
-}
-
 QList<QByteArray> FakeGeoComStation::Requests() const {
     QList<QByteArray> lines = RequestsAsSent();
     for (QByteArray& line : lines) {
@@ -196,7 +176,7 @@ void FakeGeoComStation::Send(const QByteArray& bytes) {
 }
 
 bool FakeGeoComStation::InFlight() const {
-    if (m_inHand.load() || m_owedUnsent.load() > 0)
+    if (m_inHand.load())
         return true;
     if (m_link == Link::Pty) {
         // What the controller side has not read is a request on its way;
@@ -304,17 +284,11 @@ void FakeGeoComStation::Run() {
             Send(bytes);
         // Answers due together go out in one write, as the station sends
         // one answer straight after the other.
-        if (m_link == Link::Pty || m_client.load() >= 0)
-            HoldOwedLines();
         QByteArray due;
-        int owedDue = 0;
         while (!m_held.isEmpty() && m_held.first().untilRpc == 0 &&
-               qint32(m_clock->Peek() - m_held.first().due) >= 0) {
-            owedDue += m_held.first().owed ? 1 : 0;
+               qint32(m_clock->Peek() - m_held.first().due) >= 0)
             due += m_held.takeFirst().bytes;
-        }
         Send(due);
-        m_owedUnsent -= owedDue;
 
         pollfd ready[2] = {{-1, POLLIN, 0}, {-1, POLLIN, 0}};
         if (m_link == Link::Pty) {
@@ -332,9 +306,6 @@ void FakeGeoComStation::Run() {
                 // single port does.
                 ReplaceClient(accepted);
                 pending.clear();
-                // Owed lines not sent on the old connection are gone with it.
-                m_owedUnsent -= int(std::count_if(m_held.begin(), m_held.end(),
-                                                  [](const Held& held) { return held.owed; }));
                 m_held.clear();
                 m_heldForNextRequest.clear();
                 m_deaf = false;

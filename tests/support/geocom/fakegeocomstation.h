@@ -171,12 +171,6 @@ public:
     void Script(int rpc, const QList<Answer>& answers);
     // Sends the bytes now, as they stand.
     void SendUnasked(const QByteArray& bytes);
-    // Answers a station still owes requests of an earlier session: on the
-    // next connection (on a pseudo-terminal, from now), each line goes out
-    // once the clock has moved on by its time from then, and the answers to
-    // the requests read meanwhile wait behind them. The clock moves slowly
-    // until the last has gone out.
-    void Owe(const QList<QPair<quint32, QByteArray>>& lines);
 
     // A station that answers every request with id 0 instead of its
     // transaction id; from the next request on.
@@ -203,7 +197,6 @@ private:
         quint32 due;
         // Not due by the clock: let go by a request of this procedure.
         int untilRpc = 0;
-        bool owed = false;
     };
     void Run();
     void Answer_(const QByteArray& line);
@@ -214,9 +207,6 @@ private:
     bool InFlight() const;
     // Closes the TCP connection, if any, and puts `replacement` in its place.
     void ReplaceClient(int replacement);
-    // The owed lines held from now, ahead of every answer; on the station's
-    // thread.
-    void HoldOwedLines();
 
     Link m_link;
     SharedSteppingClock* m_clock;
@@ -230,8 +220,6 @@ private:
     QList<QByteArray> m_requests; // as they came
     std::atomic<bool> m_echoNoIds{false};
     QList<QByteArray> m_unasked;
-    QList<QPair<quint32, QByteArray>> m_owed;
-    std::atomic<int> m_owedUnsent{0};
     QList<Held> m_held;
     // Answers held for a later request, with the procedure that lets each
     // go (0 for any); on the station's thread.

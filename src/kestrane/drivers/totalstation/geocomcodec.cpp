@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringView>
-#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -177,13 +176,6 @@ template <typename... Args> QString Fill(int number, Args... args) {
 const Rpc* RpcTable(int& count) {
     count = int(std::size(kTable));
     return kTable;
-}
-
-double LongestReplySeconds() {
-    double longest = 0.0;
-    for (const Rpc& row : kTable)
-        longest = std::max(longest, row.timeout * row.reads);
-    return longest;
 }
 
 const Rpc& RpcOf(const QString& request) {

@@ -34,8 +34,6 @@ const Rpc* RpcTable(int& count);
 // The row a request text belongs to; a text of no row gets a row of its own
 // that waits two seconds and checks no fields.
 const Rpc& RpcOf(const QString& request);
-// The longest any request's answer may take, in seconds: all its reads.
-double LongestReplySeconds();
 
 // The parameter fields of a reply's field text, blank ones not counted.
 int FieldCount(const QString& fields);

@@ -155,31 +155,7 @@ bool RuvavTotalStationLowLevel::StartTracker() {
     return ConnectAndConfigure();
 }
 
-void RuvavTotalStationLowLevel::DropEarlierSessionsAnswers() {
-    const int suspended = link.hookSuspended;
-    link.hookSuspended = 1;
-    int dropped = 0;
-    // The lines come in while the wait handles events; each is taken as it
-    // comes, so the link never holds more than the lines of one pass.
-    const auto dropArrived = [this, &dropped] {
-        QString got;
-        while (link.GetLineCount() > 0 && link.PopLine(got) != 0) {
-            if (++dropped <= kMostDroppedLines)
-                AppLog::Warning(QStringLiteral("GeoCOM: a line of an earlier session dropped: %1")
-                                    .arg(AppLog::Quoted(got.trimmed())));
-        }
-        return false;
-    };
-    WaitUntil(GeoCom::LongestReplySeconds(), dropArrived, nullptr);
-    dropArrived();
-    if (dropped > kMostDroppedLines)
-        AppLog::Warning(QStringLiteral("GeoCOM: lines of an earlier session dropped unlogged: %1")
-                            .arg(dropped - kMostDroppedLines));
-    link.hookSuspended = suspended;
-}
-
 bool RuvavTotalStationLowLevel::ReadConfirmedConfiguration() {
-    DropEarlierSessionsAnswers();
     int unanswered = 0;
     int unconfirmed = 0;
     // An answer naming no request, until a second one reads the same.

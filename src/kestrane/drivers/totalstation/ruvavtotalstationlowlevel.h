@@ -327,10 +327,6 @@ private:
     // the configuration. Sets how the station names its replies; false when
     // four requests go unanswered or four answers are not confirmed.
     bool ReadConfirmedConfiguration();
-    // Before the connect's first request: for as long as any answer may
-    // take, every line that comes answers a request of an earlier session.
-    // Each is dropped, the first ones logged.
-    void DropEarlierSessionsAnswers();
     // Around an operation that talks to the station at length: the distance
     // cleared and the poll timers stopped, then the timers and the lock back.
     void BeginDeviceOperation();

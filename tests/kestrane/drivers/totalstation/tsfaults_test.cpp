@@ -598,21 +598,6 @@ const FaultCase kCases[] = {
      {true, R"(an unconfirmed device configuration answer dropped: "%R1P,0,0:0,0,1")"},
      60000,
      true},
-    // A station still working through answers of an earlier session when
-    // the connect begins: two alike lines that read as a configuration
-    // (angles of 0 radians), the second only once the first request would
-    // have been asked. None is taken for the configuration.
-    {"two alike stale zero angle lines while connecting",
-     false,
-     kBothModes,
-     Operation::StartAfterAStaleLine,
-     [](Station& s, RuvavTotalStationLowLevel&, Naming) {
-         s.Owe({{100, "%R1P,0,0:0,0,0\r\n"}, {300, "%R1P,0,0:0,0,0\r\n"}});
-     },
-     {true, R"(a line of an earlier session dropped: "%R1P,0,0:0,0,0")"},
-     {true, R"(a line of an earlier session dropped: "%R1P,0,0:0,0,0")"},
-     60000,
-     true},
     // The device configuration asked to bring the link back in step is
     // answered only after its 0.5 s, once the next one is asked; that next
     // one's answer comes in turn only once a face read is asked, ahead of

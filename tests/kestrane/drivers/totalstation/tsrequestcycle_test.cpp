@@ -86,54 +86,6 @@ TEST_P(TotalStationLinkTest, AStationThatEchoesNoIdIsAskedAsBeforeAfterConnect) 
     EXPECT_EQ(station->RequestsAsSent(), Lines({"%R1Q,2107:1\r\n"}));
 }
 
-TEST_P(TotalStationLinkTest, EachConnectFirstWaitsOutTheAnswersOfAnEarlierSession) {
-    const auto longestMs = quint32(GeoCom::LongestReplySeconds() * 1000.0);
-    for (int session = 0; session < 2; ++session) {
-        SCOPED_TRACE(session);
-        driver->deviceClass = 0;
-        station->ClearRequests();
-        const quint32 began = clock.Peek();
-        ASSERT_TRUE(driver->StartTracker());
-        // Nothing is asked until no earlier answer can come; then the
-        // configuration's first answer, naming its request, is taken.
-        const QList<QByteArray> asked = station->Requests();
-        ASSERT_FALSE(asked.isEmpty());
-        EXPECT_EQ(asked.first(), QByteArray("%R1Q,5035:\r\n"));
-        EXPECT_EQ(station->RequestCount(5035), 1);
-        EXPECT_EQ(driver->deviceClass, 910);
-        EXPECT_EQ(driver->deviceTypeBits, 2718);
-        EXPECT_GE(clock.Peek() - began, longestMs);
-        EXPECT_LE(clock.Peek() - began, longestMs + 10000u);
-        station->Script(2107, {Station::Reply(0, "0.5,0.25")});
-        double horizontal = 0.0;
-        double vertical = 0.0;
-        ASSERT_TRUE(driver->GetAngle(horizontal, vertical));
-        EXPECT_NEAR(horizontal, 0.5 / DTR, 1e-9);
-        EXPECT_TRUE(driver->TerminateTracker());
-    }
-}
-
-TEST_P(TotalStationLinkTest, TheLinesOfAnEarlierSessionAreLoggedQuotedUpToTheirBound) {
-    constexpr int kBound = 64;
-    QList<QPair<quint32, QByteArray>> owed;
-    for (int line = 0; line <= kBound; ++line)
-        owed.append({quint32(100 + line), "%R1P,0,0:0," + QByteArray::number(line) + ",0\r\n"});
-    station->Owe(owed);
-    AppLog::TakeRecentLines();
-    ASSERT_TRUE(driver->StartTracker());
-    const QStringList logged = AppLog::TakeRecentLines();
-    const QStringList dropped = logged.filter(QStringLiteral("of an earlier session dropped"));
-    ASSERT_EQ(dropped.size(), kBound + 1) << logged.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(dropped.first().endsWith(
-        QStringLiteral("GeoCOM: a line of an earlier session dropped: \"%R1P,0,0:0,0,0\"")))
-        << dropped.first().toStdString();
-    EXPECT_TRUE(dropped.last().endsWith(
-        QStringLiteral("GeoCOM: lines of an earlier session dropped unlogged: 1")))
-        << dropped.last().toStdString();
-    EXPECT_EQ(driver->deviceClass, 910);
-    EXPECT_EQ(station->RequestCount(5035), 1);
-}
-
 TEST_P(TotalStationLinkTest, AStationSwitchedOffCostsEachPollItsOwnTimeOut) {
     Start();
     station->Script(5039, {Station::NoReply()});
