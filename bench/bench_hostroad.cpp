@@ -274,6 +274,26 @@ BENCHMARK(BM_SenderRoadPoints)
 
 const QString kScanProfile = QStringLiteral("Bench Temporal Scan To VX");
 
+// Stores a profile of the target, `scan` ending on its point count, and the
+// points sent on, under `name`, in place of any of that name.
+bool StoreScanProfile(MeasProfileWrapper& store, const QString& name,
+                      std::unique_ptr<MAcquisition> scan, int points) {
+    MProfile profile;
+    profile.name = name;
+    profile.AddPart(std::make_unique<MTarget>());
+    scan->name = name;
+    scan->startTrigger.SetValue(0);
+    scan->stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
+    scan->points.SetValue(points);
+    scan->pauseAtBeamBreak.SetValue(0);
+    profile.AddPart(std::move(scan));
+    profile.AddPart(std::make_unique<MSendPoints>());
+    store.RemoveMeasureProfileByName(name);
+    store.AddAcquisition(*profile.GetAc());
+    store.AddProfile(profile);
+    return true;
+}
+
 // The host's scan road end to end: the simulated tracker's temporal scan of
 // N points (stopped by its point count, no pause between samples) through
 // the wrapper and the program's result processor, over loopback to the host
@@ -283,22 +303,9 @@ const QString kScanProfile = QStringLiteral("Bench Temporal Scan To VX");
 void BM_HostScanRoad(benchmark::State& state) {
     const int points = int(state.range(0));
     RunHostRoad(state, kScanProfile, points, [points](MeasProfileWrapper& store) {
-        MProfile profile;
-        profile.name = kScanProfile;
-        profile.AddPart(std::make_unique<MTarget>());
         auto scan = std::make_unique<MTemporalScan>();
-        scan->name = kScanProfile;
         scan->sampleRate.SetValue(1000.0);
-        scan->startTrigger.SetValue(0);
-        scan->stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
-        scan->points.SetValue(points);
-        scan->pauseAtBeamBreak.SetValue(0);
-        profile.AddPart(std::move(scan));
-        profile.AddPart(std::make_unique<MSendPoints>());
-        store.RemoveMeasureProfileByName(kScanProfile);
-        store.AddAcquisition(*profile.GetAc());
-        store.AddProfile(profile);
-        return true;
+        return StoreScanProfile(store, kScanProfile, std::move(scan), points);
     });
 }
 BENCHMARK(BM_HostScanRoad)
@@ -318,25 +325,12 @@ const QString kSpatialProfile = QStringLiteral("Bench Spatial Scan To VX");
 void BM_HostSpatialScanRoad(benchmark::State& state) {
     const int points = int(state.range(0));
     RunHostRoad(state, kSpatialProfile, points, [points](MeasProfileWrapper& store) {
-        MProfile profile;
-        profile.name = kSpatialProfile;
-        profile.AddPart(std::make_unique<MTarget>());
         auto scan = std::make_unique<MSpatialScan>();
-        scan->name = kSpatialProfile;
         scan->SetIncrement(0.0);
         scan->sampleRate.SetValue(1e6);
-        scan->startTrigger.SetValue(0);
-        scan->stopTrigger.SetValue(MultiPtNO::kStopOnPoints);
         // A spatial scan's point count is the cell it shows as "Points".
         scan->samplesPerPt.SetValue(points);
-        scan->points.SetValue(points);
-        scan->pauseAtBeamBreak.SetValue(0);
-        profile.AddPart(std::move(scan));
-        profile.AddPart(std::make_unique<MSendPoints>());
-        store.RemoveMeasureProfileByName(kSpatialProfile);
-        store.AddAcquisition(*profile.GetAc());
-        store.AddProfile(profile);
-        return true;
+        return StoreScanProfile(store, kSpatialProfile, std::move(scan), points);
     });
 }
 BENCHMARK(BM_HostSpatialScanRoad)
